@@ -1,0 +1,60 @@
+#include "editor/KorvaneAudioProcessorEditor.h"
+
+#include "processor/KorvaneAudioProcessor.h"
+#include "services/diagnostics/DiagnosticService.h"
+
+#include <cmath>
+
+namespace
+{
+int scaled (int designUnits, float scale)
+{
+    return static_cast<int> (std::lround (static_cast<double> (designUnits) * scale));
+}
+} // namespace
+
+KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      korvaneProcessor (p),
+      keyboard (p.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
+{
+    korvaneProcessor.outputPeaks[0].exchange (0.0f);
+    korvaneProcessor.outputPeaks[1].exchange (0.0f);
+    korvaneProcessor.peakMeteringEnabled.store (true);
+    korvaneProcessor.getUpdateService();
+    korvaneProcessor.getEngine().setUiSnapshotEnabled (true);
+    korvaneProcessor.logDiagnosticsEvent (static_cast<int> (kvane::services::diagnostics::DiagnosticEventType::editorOpened));
+
+    addAndMakeVisible (keyboard);
+    setSize (scaled (designWidth, defaultUiScale), scaled (designHeight, defaultUiScale));
+}
+
+KorvaneAudioProcessorEditor::~KorvaneAudioProcessorEditor()
+{
+    korvaneProcessor.logDiagnosticsEvent (static_cast<int> (kvane::services::diagnostics::DiagnosticEventType::editorClosed));
+
+    {
+        auto& latch = korvaneProcessor.getKeyboardLatch();
+        const juce::ScopedLock guard (latch.getLock());
+        latch.setLatchMode (false);
+        latch.releaseAll();
+    }
+
+    korvaneProcessor.peakMeteringEnabled.store (false);
+    korvaneProcessor.outputPeaks[0].store (0.0f);
+    korvaneProcessor.outputPeaks[1].store (0.0f);
+    korvaneProcessor.getOutputMeter().setEnabled (false);
+    korvaneProcessor.monoCheckEnabled.store (false);
+    korvaneProcessor.getEngine().setUiSnapshotEnabled (false);
+}
+
+void KorvaneAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff101418));
+}
+
+void KorvaneAudioProcessorEditor::resized()
+{
+    auto area = getLocalBounds();
+    keyboard.setBounds (area.removeFromBottom (juce::jmax (40, getHeight() / 10)));
+}

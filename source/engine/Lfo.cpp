@@ -1,0 +1,235 @@
+#include "engine/Lfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925286766559;
+constexpr float minSyncBeats = 0.0416667f;
+constexpr float slewThresholdSeconds = 1.0e-6f;
+} // namespace
+
+void Lfo::prepare (double newSampleRate) noexcept
+{
+    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 1.0, 768000.0) : 44100.0;
+    updateIncrement();
+    updateSlewCoefficient();
+    updateDelayAndFadeLengths();
+}
+
+void Lfo::setWaveform (int newWaveform) noexcept
+{
+    waveform = std::clamp (newWaveform, 0, 5);
+}
+
+void Lfo::setRateHz (float hz) noexcept
+{
+    if (! std::isfinite (hz))
+        return;
+
+    hz = std::clamp (hz, 0.01f, 40.0f);
+    if (hz == rateHz)
+        return;
+
+    rateHz = hz;
+    updateIncrement();
+}
+
+void Lfo::setTempoSync (bool enabled) noexcept
+{
+    if (enabled == tempoSync)
+        return;
+
+    tempoSync = enabled;
+    updateIncrement();
+}
+
+void Lfo::setSyncBeats (float beats) noexcept
+{
+    if (! std::isfinite (beats))
+        return;
+
+    beats = std::clamp (beats, minSyncBeats, 96.0f);
+    if (beats == syncBeats)
+        return;
+
+    syncBeats = beats;
+    updateIncrement();
+}
+
+void Lfo::setTempo (double bpm) noexcept
+{
+    if (! std::isfinite (bpm))
+        return;
+
+    bpm = std::clamp (bpm, 20.0, 400.0);
+    if (bpm == tempo)
+        return;
+
+    tempo = bpm;
+    updateIncrement();
+}
+
+void Lfo::setPhaseOffset (float cycles) noexcept
+{
+    if (! std::isfinite (cycles))
+        return;
+
+    double fraction = static_cast<double> (cycles) - std::floor (static_cast<double> (cycles));
+    if (fraction >= 1.0)
+        fraction = 0.0;
+
+    // Only the start phase moves; a running LFO picks it up at its next restart.
+    startPhase = fraction;
+}
+
+void Lfo::setRetriggerMode (int mode) noexcept
+{
+    retriggerMode = std::clamp (mode, 0, 2);
+}
+
+void Lfo::setPolarity (int newPolarity) noexcept
+{
+    polarity = std::clamp (newPolarity, 0, 1);
+}
+
+void Lfo::setDelaySeconds (float seconds) noexcept
+{
+    if (! std::isfinite (seconds))
+        return;
+
+    seconds = std::clamp (seconds, 0.0f, 10.0f);
+    if (seconds == delaySeconds)
+        return;
+
+    delaySeconds = seconds;
+    updateDelayAndFadeLengths();
+}
+
+void Lfo::setFadeInSeconds (float seconds) noexcept
+{
+    if (! std::isfinite (seconds))
+        return;
+
+    seconds = std::clamp (seconds, 0.0f, 10.0f);
+    if (seconds == fadeInSeconds)
+        return;
+
+    fadeInSeconds = seconds;
+    updateDelayAndFadeLengths();
+}
+
+void Lfo::setSlewSeconds (float seconds) noexcept
+{
+    if (! std::isfinite (seconds))
+        return;
+
+    seconds = std::clamp (seconds, 0.0f, 0.1f);
+    if (seconds == slewSeconds)
+        return;
+
+    slewSeconds = seconds;
+    updateSlewCoefficient();
+}
+
+void Lfo::retriggerFromNote() noexcept
+{
+    if (retriggerMode == onNote)
+        restart();
+}
+
+void Lfo::retriggerFromTransport() noexcept
+{
+    if (retriggerMode == onTransport)
+        restart();
+}
+
+void Lfo::restart() noexcept
+{
+    phase = startPhase;
+    sampleCounter = 0;
+    lastOutput = 0.0f;
+    randomState = restartSeed;
+    heldValue = heldValueFor (restartSeed);
+}
+
+void Lfo::updateIncrement() noexcept
+{
+    if (tempoSync)
+        phaseIncrement = (tempo / 60.0) / static_cast<double> (std::max (syncBeats, minSyncBeats)) / sampleRate;
+    else
+        phaseIncrement = static_cast<double> (rateHz) / sampleRate;
+}
+
+void Lfo::updateSlewCoefficient() noexcept
+{
+    const double samples = std::max (static_cast<double> (slewSeconds) * sampleRate, 1.0);
+    slewCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / samples));
+}
+
+void Lfo::updateDelayAndFadeLengths() noexcept
+{
+    delayLength = std::llround (static_cast<double> (delaySeconds) * sampleRate);
+    fadeLength = std::llround (static_cast<double> (fadeInSeconds) * sampleRate);
+}
+
+float Lfo::getNextValue() noexcept
+{
+    const bool slewing = slewSeconds > slewThresholdSeconds;
+
+    // During the delay the phase stands still; the output is 0, or glides
+    // there when a slew is set.
+    if (static_cast<std::int64_t> (sampleCounter) < delayLength)
+    {
+        ++sampleCounter;
+        const float held = slewing ? lastOutput + (0.0f - lastOutput) * slewCoefficient : 0.0f;
+        lastOutput = held;
+        return held;
+    }
+
+    float value;
+    switch (waveform)
+    {
+        case sine:     value = static_cast<float> (std::sin (twoPi * phase)); break;
+        case triangle: value = static_cast<float> (1.0 - 4.0 * std::abs (phase - 0.5)); break;
+        case sawUp:    value = static_cast<float> (2.0 * phase - 1.0); break;
+        case square:   value = phase < 0.5 ? 1.0f : -1.0f; break;
+        case sawDown:  value = static_cast<float> (1.0 - 2.0 * phase); break;
+        default:       value = heldValue; break;
+    }
+
+    if (polarity == 1)
+        value = (value + 1.0f) * 0.5f;
+
+    if (fadeLength > 0)
+    {
+        const double sinceDelay = static_cast<double> (static_cast<std::int64_t> (sampleCounter) - delayLength);
+        value *= static_cast<float> (std::clamp (sinceDelay / static_cast<double> (fadeLength), 0.0, 1.0));
+    }
+
+    phase += phaseIncrement;
+    const bool wrapped = phase >= 1.0;
+    if (wrapped)
+        phase -= std::floor (phase);
+
+    // A new random value is drawn at the wrap and heard from the next sample.
+    if (wrapped && waveform == sampleAndHold)
+    {
+        randomState ^= randomState << 13;
+        randomState ^= randomState >> 17;
+        randomState ^= randomState << 5;
+        heldValue = heldValueFor (randomState);
+    }
+
+    ++sampleCounter;
+
+    if (slewing)
+        value = lastOutput + (value - lastOutput) * slewCoefficient;
+
+    lastOutput = value;
+    return value;
+}
+} // namespace kvane

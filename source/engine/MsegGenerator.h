@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace kvane
+{
+// A multi-segment shape as the engine's parameter snapshot carries it.
+struct MsegShape
+{
+    static constexpr int maxPoints = 32;
+    static constexpr int maxSegments = maxPoints - 1;
+
+    int mode = 0;                 // 0 One Shot, 1 Loop, 2 Envelope
+    int rateMode = 0;             // 0 free duration, 1 tempo sync
+    int syncRate = 2;             // index into the sync rate table
+    float durationSeconds = 2.0f; // cycle length when free
+    bool retriggerOnNote = true;  // kept for the owner: retrigger mode 1
+    int perVoice = 1;             // scope, used by the owner only
+    int retriggerMode = 1;        // 0 free running, 1 note, 2 transport start
+    bool unipolar = false;
+    int pointCount = 8;
+    bool usePointTimes = false;
+    int loopStart = 0;
+    int loopEnd = 7;
+    int sustainPoint = 4;
+    std::array<float, maxPoints> points { 0.0f, 1.0f, 0.6f, 0.2f, 0.75f, 0.35f, 0.55f, 0.0f };
+    std::array<float, maxPoints> times {};
+    std::array<float, maxSegments> curves {};
+    std::array<int, maxSegments> segmentTypes {}; // 0 Smooth, 1 Linear, 2 Step
+};
+
+// Plays an MsegShape once, looped between two points, or held at a sustain
+// point like an envelope. The time table and the increment are rebuilt only
+// when the layout or timing changes, so the shape can be handed in per block.
+class MsegGenerator
+{
+public:
+    enum Mode
+    {
+        oneShot = 0,
+        loop = 1,
+        envelope = 2
+    };
+
+    enum SegmentType
+    {
+        smooth = 0,
+        linear = 1,
+        step = 2
+    };
+
+    MsegGenerator() noexcept;
+
+    void prepare (double newSampleRate) noexcept;
+    void setTempo (double bpm) noexcept;
+    void setShape (const MsegShape& newShape) noexcept;
+
+    void noteOn() noexcept;
+    void noteOff() noexcept { released = true; }
+    void retriggerFromTransport() noexcept;
+    void reset() noexcept;
+
+    float getNextValue() noexcept;
+
+    // The shape's value at a position 0..1, without polarity and without advancing.
+    float valueAt (double position) const noexcept;
+
+    // Beats per cycle of a sync rate index (4 for unknown indices).
+    static double beatsForSyncRate (int index) noexcept;
+
+    const MsegShape& getShape() const noexcept { return shape; }
+    double getPosition() const noexcept { return position; }
+    double getIncrement() const noexcept { return increment; }
+    double getPointTime (int index) const noexcept { return pointTimes[(std::size_t) index]; }
+    bool isReleased() const noexcept { return released; }
+
+private:
+    void updateIncrement() noexcept;
+    void rebuildTimeTable() noexcept;
+
+    double sampleRate = 44100.0;
+    double tempo = 120.0;
+    double position = 0.0;
+    bool released = false;
+    MsegShape shape;
+    double increment = 0.0;
+    std::array<double, MsegShape::maxPoints> pointTimes {};
+    std::array<double, MsegShape::maxSegments> segmentLengths {};
+};
+} // namespace kvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/JuceCompat.h"
+
+#include <array>
+#include <atomic>
+
+// Holds on-screen keyboard notes while the user edits. The notes themselves live
+// in the processor's juce::MidiKeyboardState; the latch only remembers which it
+// holds, and on which channel, so it can release exactly those later.
+class KorvaneKeyboardLatch : public kvane::compat::MidiKeyboardListener
+{
+public:
+    explicit KorvaneKeyboardLatch (juce::MidiKeyboardState& state);
+    ~KorvaneKeyboardLatch() override;
+
+    // Any thread (the audio thread too): forgets the note when the note-off is
+    // on the channel the latch holds it on. Lock-free.
+    void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float) override;
+
+    // Sends a note-off for every latched note and forgets them all.
+    void releaseAll();
+
+    // Editor switch; switching off releases everything.
+    void setLatchMode (bool shouldLatch);
+    bool isLatchMode() const noexcept { return latchMode.load(); }
+
+    // A left click on key n of the on-screen keyboard while latching. Returns
+    // true when the click was consumed (latched or released a note).
+    bool handleLatchingClick (int midiChannel, int midiNoteNumber, float velocity);
+
+    int getNumHeldNotes() const noexcept;
+
+    juce::CriticalSection& getLock() noexcept { return lock; }
+
+private:
+    juce::MidiKeyboardState& keyboardState;
+    juce::CriticalSection lock;
+    std::atomic<bool> latchMode { false };
+    std::array<std::atomic<int>, 128> latchedChannel {};
+};

@@ -1,0 +1,203 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kvane::params
+{
+// One row of a parameter family table. A row describes one parameter, or one per
+// value of its loop variables, through ID and display-name patterns:
+//
+//   "<N>"  member number           "<C>"  letter A-D (of the member number when the
+//   "<B>"  scene bank 0-3                 loop itself is not over letters)
+//   "<B+1>" scene bank + 1         "<K>", "<P>"  inner number
+//   "<Env>" envelope ID prefix ("ampEnv", "env2" ..), "<EnvName>" its display prefix
+//
+// so "mod<N>Amount" / "Mod <N> Amount" for member 12 is "mod12Amount" / "Mod 12 Amount".
+// Everything else in a pattern is literal.
+
+enum class Kind : std::uint8_t
+{
+    Float,
+    Choice,
+    Int,
+    Bool
+};
+
+enum class Scaling : std::uint8_t
+{
+    Linear,
+    Centre, // skew chosen so that scalingValue sits at normalised 0.5
+    Skew    // fixed skew scalingValue
+};
+
+// Choice lists that several families use; the builder makes each once per build.
+enum class SharedList : std::uint8_t
+{
+    None,               // the row lists its own items, separated by '|'
+    ModSources,         // 34 modulation sources
+    ModDestinations,    // 45 modulation destinations
+    FxTargets,          // 25 FX targets of the oldest route field
+    MacroControllers,   // "Off", then "CC 0" .. "CC 127" (index = controller + 1)
+    ModControllers,     // "CC 0" .. "CC 127" (index = controller)
+    MidiChannels,       // "1" .. "16"
+    MpeMemberChannels,  // "1" .. "15"
+    MsegPointCounts,    // "2" .. "32"
+    MsegPoints,         // "1" .. "32"
+    SceneCustomTargets, // the 59 Custom scene targets
+    SyncDivisions,      // 33 LFO sync divisions
+    DelayDivisions,     // 13 delay divisions
+    PreDelayDivisions   // 10 reverb pre-delay divisions
+};
+
+enum class Var : std::uint8_t
+{
+    None,
+    N,
+    C,
+    B,
+    K,
+    P,
+    Env
+};
+
+struct Loop
+{
+    Var var = Var::None;
+    int from = 0;
+    int to = 0;
+};
+
+// Default of a row that varies with its loop variables (member, inner value).
+using DefaultFunction = float (*) (int member, int inner);
+
+struct Row
+{
+    const char* id = "";
+    const char* name = "";
+    Kind kind = Kind::Float;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+    float interval = 0.0f;
+    Scaling scaling = Scaling::Linear;
+    float scalingValue = 1.0f;
+    float defaultValue = 0.0f; // plain value, choice index, or 0 / 1
+    SharedList list = SharedList::None;
+    const char* items = nullptr;
+    Loop inner {};
+    DefaultFunction defaultOf = nullptr;
+
+    /** The row repeated for an inner variable, e.g. "mseg<N>Point<K>" for K = 9..32. */
+    constexpr Row over (Var var, int from, int to) const
+    {
+        auto s = *this;
+        s.inner = { var, from, to };
+        return s;
+    }
+
+    /** The row's default taken from a function of (member, inner). */
+    constexpr Row defaults (DefaultFunction f) const
+    {
+        auto s = *this;
+        s.defaultOf = f;
+        return s;
+    }
+};
+
+// Row constructors, named after the kind of parameter they make.
+
+constexpr Row flt (const char* id, const char* name, float minimum, float maximum, float interval, float def)
+{
+    Row s;
+    s.id = id;
+    s.name = name;
+    s.kind = Kind::Float;
+    s.minimum = minimum;
+    s.maximum = maximum;
+    s.interval = interval;
+    s.defaultValue = def;
+    return s;
+}
+
+constexpr Row fltCentre (const char* id, const char* name, float minimum, float maximum, float interval, float centre, float def)
+{
+    auto s = flt (id, name, minimum, maximum, interval, def);
+    s.scaling = Scaling::Centre;
+    s.scalingValue = centre;
+    return s;
+}
+
+constexpr Row fltSkew (const char* id, const char* name, float minimum, float maximum, float interval, float skew, float def)
+{
+    auto s = flt (id, name, minimum, maximum, interval, def);
+    s.scaling = Scaling::Skew;
+    s.scalingValue = skew;
+    return s;
+}
+
+constexpr Row choice (const char* id, const char* name, const char* items, int defaultIndex)
+{
+    Row s;
+    s.id = id;
+    s.name = name;
+    s.kind = Kind::Choice;
+    s.items = items;
+    s.defaultValue = static_cast<float> (defaultIndex);
+    return s;
+}
+
+constexpr Row choice (const char* id, const char* name, SharedList list, int defaultIndex)
+{
+    auto s = choice (id, name, nullptr, defaultIndex);
+    s.list = list;
+    return s;
+}
+
+constexpr Row integer (const char* id, const char* name, int minimum, int maximum, int def)
+{
+    Row s;
+    s.id = id;
+    s.name = name;
+    s.kind = Kind::Int;
+    s.minimum = static_cast<float> (minimum);
+    s.maximum = static_cast<float> (maximum);
+    s.interval = 1.0f;
+    s.defaultValue = static_cast<float> (def);
+    return s;
+}
+
+constexpr Row toggle (const char* id, const char* name, bool def)
+{
+    Row s;
+    s.id = id;
+    s.name = name;
+    s.kind = Kind::Bool;
+    s.defaultValue = def ? 1.0f : 0.0f;
+    return s;
+}
+
+/** A family table: a view of a constant array of rows. */
+struct Rows
+{
+    const Row* data = nullptr;
+    std::size_t size = 0;
+
+    constexpr Rows() = default;
+
+    template <std::size_t Count>
+    constexpr Rows (const Row (&rows)[Count]) : data (rows), size (Count)
+    {
+    }
+
+    constexpr const Row* begin() const { return data; }
+    constexpr const Row* end() const { return data + size; }
+};
+
+// Choice items used by several rows.
+inline constexpr const char* offOn = "Off|On";
+inline constexpr const char* freeRetrig = "Free|Retrig";
+inline constexpr const char* freeSync = "Free|Sync";
+inline constexpr const char* freeHostSync = "Free|Host Sync";
+inline constexpr const char* legacyExtended = "Legacy|Extended";
+inline constexpr const char* bipolarUnipolar = "Bipolar|Unipolar";
+} // namespace kvane::params

@@ -1,0 +1,210 @@
+#include "services/diagnostics/DiagnosticService.h"
+
+#include "platform/AppDataPaths.h"
+#include "platform/ProcessInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace kvane::services::diagnostics
+{
+namespace
+{
+constexpr const char* eventNames[] = {
+    "instance_created", "instance_closed", "prepared", "released", "state_saved",
+    "state_loaded", "state_rejected", "sound_state_applied", "preset_saved",
+    "editor_opened", "editor_closed", "effect_added", "effect_removed"
+};
+
+bool allOf (const juce::String& s, const char* allowed)
+{
+    return s.isNotEmpty() && s.containsOnly (allowed);
+}
+
+juce::String makeRunBaseName()
+{
+    const auto uuid = juce::Uuid().toString(); // 32 lower-case hex digits
+    return juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S") + "-"
+           + juce::String (platform::currentProcessId()) + "-" + uuid.substring (0, 8);
+}
+
+juce::String toLogLineEnds (const juce::String& text)
+{
+    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+}
+} // namespace
+
+juce::String getEventName (int code)
+{
+    if (code < 0 || code >= static_cast<int> (std::size (eventNames)))
+        return {};
+    return eventNames[code];
+}
+
+bool isRunFileName (const juce::String& fileName)
+{
+    juce::String base;
+    if (fileName.endsWith (".crash.txt"))
+        base = fileName.dropLastCharacters (10);
+    else if (fileName.endsWith (".log"))
+        base = fileName.dropLastCharacters (4);
+    else
+        return false;
+
+    juce::StringArray pieces;
+    pieces.addTokens (base, "-", {});
+    if (pieces.size() != 4)
+        return false;
+
+    const char* digits = "0123456789";
+    return pieces[0].length() == 8 && allOf (pieces[0], digits)
+           && pieces[1].length() == 6 && allOf (pieces[1], digits)
+           && allOf (pieces[2], digits)
+           && pieces[3].length() == 8 && allOf (pieces[3], "0123456789abcdefABCDEF");
+}
+
+DiagnosticService::DiagnosticService (juce::File folderToUse)
+    : juce::Thread ("Korvane local diagnostics")
+{
+    if (! folderToUse.createDirectory())
+        return;
+
+    folder = folderToUse;
+    const auto base = makeRunBaseName();
+    logFile = folder.getChildFile (base + ".log");
+    runningMarker = folder.getChildFile (base + ".running");
+    crashFile = folder.getChildFile (base + ".crash.txt");
+
+    runningMarker.replaceWithText (juce::String (platform::currentProcessId()), false, false, nullptr);
+
+    enabled = startThread();
+}
+
+DiagnosticService::~DiagnosticService()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (3000);
+
+    if (runningMarker != juce::File())
+        runningMarker.deleteFile();
+    if (crashFile.existsAsFile() && crashFile.getSize() == 0)
+        crashFile.deleteFile();
+}
+
+std::shared_ptr<DiagnosticService> DiagnosticService::getShared()
+{
+    static juce::SpinLock lock;
+    static std::weak_ptr<DiagnosticService> holder;
+
+    const juce::SpinLock::ScopedLockType guard (lock);
+    if (auto live = holder.lock())
+        return live;
+
+    auto created = std::make_shared<DiagnosticService> (
+        platform::getKorvaneDataFolder().getChildFile ("Diagnostics"));
+    holder = created;
+    return created;
+}
+
+void DiagnosticService::logEvent (int code, int instance, double a, double b)
+{
+    if (! enabled)
+        return;
+
+    {
+        const juce::ScopedLock guard (queueLock);
+        if (static_cast<int> (events.size()) >= maxQueuedEvents)
+        {
+            ++droppedEvents;
+            return;
+        }
+        events.push_back ({ code, instance, a, b, juce::Time::currentTimeMillis() });
+        queuedCount.fetch_add (1);
+    }
+    notify();
+}
+
+bool DiagnosticService::flush (int timeoutMs)
+{
+    if (! enabled)
+        return false;
+
+    const auto target = queuedCount.load();
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (writtenCount.load() < target)
+    {
+        notify();
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= deadline)
+            return false;
+        batchWritten.wait (static_cast<int> (juce::jmin<juce::uint32> (50, deadline - now)));
+    }
+    return true;
+}
+
+void DiagnosticService::writeHeader()
+{
+    const juce::String header = juce::String ("Korvane local diagnostic log\n")
+                                + "version=" JucePlugin_VersionString "\n"
+                                + "os=" + juce::SystemStats::getOperatingSystemName() + "\n"
+                                + "host=" + juce::PluginHostType().getHostDescription() + "\n"
+                                + "This log holds no audio, MIDI or project data; nothing is uploaded automatically.\n";
+
+    const juce::ScopedLock guard (fileLock);
+    logFile.replaceWithText (toLogLineEnds (header), false, false, nullptr);
+}
+
+void DiagnosticService::appendToLog (const juce::String& text)
+{
+    const juce::ScopedLock guard (fileLock);
+    logFile.appendText (toLogLineEnds (text), false, false, nullptr);
+}
+
+void DiagnosticService::run()
+{
+    writeHeader();
+
+    for (;;)
+    {
+        std::deque<DiagnosticEvent> batch;
+        std::int32_t dropped = 0;
+        {
+            const juce::ScopedLock guard (queueLock);
+            batch.swap (events);
+            dropped = droppedEvents;
+            droppedEvents = 0;
+        }
+
+        juce::String text;
+        for (const auto& e : batch)
+            text << juce::String (static_cast<juce::uint64> (e.timeMs)) << " instance=" << e.instance
+                 << " event=" << getEventName (e.code) << " a=" << juce::String (e.a, 2)
+                 << " b=" << juce::String (e.b, 2) << "\n";
+        if (dropped > 0)
+            text << "queue_dropped=" << dropped << "\n";
+
+        if (text.isNotEmpty() && ! limitReached)
+        {
+            const auto size = logFile.getSize();
+            const auto bytes = static_cast<juce::int64> (toLogLineEnds (text).getNumBytesAsUTF8());
+            if (size + bytes < maxLogBytes)
+            {
+                appendToLog (text);
+            }
+            else
+            {
+                if (size + 24 < maxLogBytes)
+                    appendToLog ("Log size limit reached.\n");
+                limitReached = true;
+            }
+        }
+
+        writtenCount.fetch_add (batch.size());
+        batchWritten.signal();
+
+        if (threadShouldExit())
+            break;
+        wait (250);
+    }
+}
+} // namespace kvane::services::diagnostics

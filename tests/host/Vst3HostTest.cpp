@@ -1,0 +1,142 @@
+// Loads the built VST3 bundle in-process through JUCE's own VST3 hosting, the
+// way a DAW would, and checks what a host sees of it.
+
+#include "processor/KorvaneAudioProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+juce::File getBundle()
+{
+    // The binary sits in Korvane.vst3/Contents/<arch>; the bundle is two up.
+    return juce::File (KORVANE_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate, int block)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, getBundle().getFullPathName());
+    if (types.isEmpty())
+        return {};
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+float renderBlock (juce::AudioPluginInstance& plugin, int numSamples, bool withNotes)
+{
+    juce::AudioBuffer<float> buffer (2, std::max (1, numSamples));
+    buffer.setSize (2, numSamples, false, false, true);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    if (withNotes && numSamples > 0)
+        for (int note : { 48, 60, 64, 67 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
+    plugin.processBlock (buffer, midi);
+    return numSamples > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
+}
+} // namespace
+
+class Vst3Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (getBundle().isDirectory()) << getBundle().getFullPathName();
+    }
+};
+
+TEST_F (Vst3Host, DescribesItselfAsAStereoSynthWithMidiInput)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, getBundle().getFullPathName());
+    ASSERT_EQ (types.size(), 1);
+
+    const auto& d = *types[0];
+    EXPECT_EQ (d.name, "Korvane");
+    EXPECT_EQ (d.manufacturerName, "Brindle Mill Audio");
+    EXPECT_EQ (d.version, "1.0.5");
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 0);
+    EXPECT_EQ (d.numOutputChannels, 2);
+    EXPECT_TRUE (d.category.contains ("Synth")) << d.category;
+
+    auto plugin = loadPlugin (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+}
+
+TEST_F (Vst3Host, SeesEveryLayoutParameterInLayoutOrder)
+{
+    auto plugin = loadPlugin (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    KorvaneAudioProcessor reference;
+    const auto& expected = reference.getParameters().processor.getParameters();
+    const auto& seen = plugin->getParameters();
+    ASSERT_GE (seen.size(), expected.size());
+
+    for (int i = 0; i < expected.size(); ++i)
+        ASSERT_EQ (seen[i]->getName (128), expected[i]->getName (128)) << "parameter #" << i;
+
+    // Beyond the layout the client adds only its own bypass and MIDI
+    // controller parameters.
+    bool hasBypass = false;
+    for (int i = expected.size(); i < seen.size(); ++i)
+        hasBypass = hasBypass || seen[i]->getName (64) == "Bypass";
+    EXPECT_TRUE (hasBypass);
+}
+
+TEST_F (Vst3Host, PlaysSilenceForAnyBlockSizeAndRate)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto plugin = loadPlugin (rate, 4096);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (rate, 4096);
+        for (int n : { 0, 1, 17, 512, 4096 })
+            EXPECT_EQ (renderBlock (*plugin, n, true), 0.0f) << rate << " Hz, " << n << " samples";
+        plugin->releaseResources();
+    }
+}
+
+TEST_F (Vst3Host, StateSurvivesARoundTripIntoANewInstance)
+{
+    auto first = loadPlugin (48000.0, 512);
+    ASSERT_NE (first, nullptr);
+
+    // Move a few continuous parameters away from their defaults (stepped ones
+    // would snap, and the host keeps the unsnapped value it sent).
+    auto& params = first->getParameters();
+    KorvaneAudioProcessor reference;
+    const auto& layout = reference.getParameters().processor.getParameters();
+    std::vector<int> picks;
+    for (int i = 0; i < layout.size() && picks.size() < 6; i += 37)
+        if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (layout[i]))
+            if (f->range.interval <= (f->range.end - f->range.start) * 1.0e-4f)
+                picks.push_back (i);
+    ASSERT_FALSE (picks.empty());
+    for (int index : picks)
+        params[index]->setValueNotifyingHost (0.25f + 0.0001f * (float) index);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto second = loadPlugin (48000.0, 512);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (int index : picks)
+        EXPECT_NEAR (second->getParameters()[index]->getValue(), params[index]->getValue(), 1.0e-4f)
+            << "parameter #" << index;
+}

@@ -1,0 +1,72 @@
+#include "processor/OutputAnalysisMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+OutputAnalysisMeter::Reading measure (const std::vector<float>& left, const std::vector<float>* right)
+{
+    OutputAnalysisMeter meter;
+    meter.reset (48000.0);
+    meter.setEnabled (true);
+    for (int block = 0; block < 20; ++block)
+        meter.process (left.data(), right != nullptr ? right->data() : nullptr, (int) left.size());
+    OutputAnalysisMeter::Reading r;
+    EXPECT_TRUE (meter.read (r));
+    return r;
+}
+} // namespace
+
+TEST (OutputAnalysisMeter, CorrelationAndMonoLossOfTypicalSignals)
+{
+    std::vector<float> sine (4800), inverted (4800), silent (4800, 0.0f);
+    for (size_t i = 0; i < sine.size(); ++i)
+    {
+        sine[i] = (float) std::sin (2.0 * M_PI * 440.0 * (double) i / 48000.0);
+        inverted[i] = -sine[i];
+    }
+
+    struct Case
+    {
+        const char* name;
+        const std::vector<float>* right;
+        float correlation, monoLossDb;
+    };
+    const Case cases[] = {
+        { "identical", &sine, 1.0f, 0.0f },
+        { "opposite", &inverted, -1.0f, -60.0f },
+        { "left only", &silent, 0.0f, (float) (10.0 * std::log10 (0.5)) },
+        { "mono buffer", nullptr, 1.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = measure (sine, c.right);
+        EXPECT_NEAR (r.correlation, c.correlation, 1e-3) << c.name;
+        EXPECT_NEAR (r.monoLossDb, c.monoLossDb, 0.05) << c.name;
+    }
+
+    // 2 s of a full-scale sine settles the RMS near 1/sqrt(2).
+    EXPECT_NEAR (measure (sine, &sine).rmsLeft, 0.7071f, 0.01f);
+}
+
+TEST (OutputAnalysisMeter, DisabledMeterPublishesNothingAndSilenceReadsZero)
+{
+    OutputAnalysisMeter meter;
+    meter.reset (48000.0);
+    std::vector<float> loud (480, 1.0f), quiet (48000, 0.0f);
+    meter.process (loud.data(), loud.data(), (int) loud.size()); // still off
+    OutputAnalysisMeter::Reading r;
+    ASSERT_TRUE (meter.read (r));
+    EXPECT_EQ (r.rmsLeft, 0.0f);
+
+    meter.setEnabled (true);
+    meter.process (loud.data(), loud.data(), (int) loud.size());
+    for (int i = 0; i < 40; ++i) // 40 s of silence: far below the 1e-16 floors
+        meter.process (quiet.data(), quiet.data(), (int) quiet.size());
+    ASSERT_TRUE (meter.read (r));
+    EXPECT_EQ (r.correlation, 0.0f);
+    EXPECT_EQ (r.monoLossDb, 0.0f);
+}
