@@ -84,6 +84,8 @@ void Envelope::setSettings (const EnvelopeSettings& incoming) noexcept
 
     if (affectsRunningStage)
         rescaleRunningStage();
+
+    updateRampCurve();
 }
 
 // Continues the running ramp from the present level to its target over the
@@ -140,6 +142,7 @@ void Envelope::enterAttack() noexcept
     segmentOrigin = 0;
     sustainGlideRemaining = 0;
     segmentLength = lengthFor (settings.attackSeconds);
+    updateRampCurve();
 }
 
 void Envelope::enterHold() noexcept
@@ -156,6 +159,7 @@ void Envelope::enterHold() noexcept
     segmentPosition = 0;
     segmentOrigin = 0;
     segmentLength = lengthFor (settings.holdSeconds);
+    updateRampCurve();
 }
 
 void Envelope::enterDecay() noexcept
@@ -168,6 +172,7 @@ void Envelope::enterDecay() noexcept
         stage = sustainStage;
         segmentPosition = 0;
         segmentOrigin = 0;
+        updateRampCurve();
         return;
     }
 
@@ -177,6 +182,7 @@ void Envelope::enterDecay() noexcept
     segmentPosition = 0;
     segmentOrigin = 0;
     segmentLength = lengthFor (settings.decaySeconds);
+    updateRampCurve();
 }
 
 void Envelope::noteOff() noexcept
@@ -198,6 +204,7 @@ void Envelope::noteOff() noexcept
     segmentStart = level;
     segmentTarget = 0.0f;
     segmentLength = lengthFor (settings.releaseSeconds);
+    updateRampCurve();
 }
 
 void Envelope::goIdle() noexcept
@@ -209,6 +216,7 @@ void Envelope::goIdle() noexcept
     segmentPosition = 0;
     segmentLength = 1;
     segmentOrigin = 0;
+    rampCurve = 0.0f;
 }
 
 void Envelope::reset() noexcept
@@ -217,82 +225,69 @@ void Envelope::reset() noexcept
     sustainGlideRemaining = 0;
 }
 
-float Envelope::curveFor (int stageNumber) const noexcept
-{
-    switch (stageNumber)
-    {
-        case attack: return settings.attackCurve;
-        case decay: return settings.decayCurve;
-        default: return settings.releaseCurve;
-    }
-}
-
-float Envelope::getNextValue() noexcept
+void Envelope::updateRampCurve() noexcept
 {
     switch (stage)
     {
-        case idle:
-            return 0.0f;
-
-        case hold:
-            ++segmentPosition;
-            level = 1.0f;
-            if (segmentPosition >= segmentLength)
-                enterDecay();
-            return level;
-
-        case sustainStage:
-            if (sustainGlideRemaining > 0)
-            {
-                level += (settings.sustain - level) / static_cast<float> (sustainGlideRemaining);
-                --sustainGlideRemaining;
-            }
-            else
-            {
-                level = settings.sustain;
-            }
-
-            // A looping envelope spends one step in sustain, then rises again
-            // from where it is, without dropping to 0.
-            if (settings.loop)
-                enterAttack();
-            return level;
-
-        default:
-            break;
+        case attack:  rampCurve = settings.attackCurve; break;
+        case decay:   rampCurve = settings.decayCurve; break;
+        case release: rampCurve = settings.releaseCurve; break;
+        default:      rampCurve = 0.0f; break;
     }
+}
 
-    // Attack, decay and release ramps.
+// x^e for a positive curve (slow start, fast finish), 1 - (1 - x)^e for a
+// negative one, with e = 1 + 5 |curve|.
+float Envelope::bend (float x, float curve) noexcept
+{
+    const float exponent = 1.0f + 5.0f * std::abs (curve);
+    return curve > 0.0f ? std::pow (x, exponent) : 1.0f - std::pow (1.0f - x, exponent);
+}
+
+float Envelope::stepHold() noexcept
+{
     ++segmentPosition;
-
+    level = 1.0f;
     if (segmentPosition >= segmentLength)
+        enterDecay();
+    return level;
+}
+
+float Envelope::stepSustain() noexcept
+{
+    if (sustainGlideRemaining > 0)
     {
-        level = segmentTarget;
-
-        if (stage == attack)
-            enterHold();
-        else if (stage == decay)
-        {
-            stage = sustainStage;
-            sustainGlideRemaining = 0;
-        }
-        else
-            goIdle();
-
-        return level;
+        level += (settings.sustain - level) / static_cast<float> (sustainGlideRemaining);
+        --sustainGlideRemaining;
+    }
+    else
+    {
+        level = settings.sustain;
     }
 
-    float x = static_cast<float> (segmentPosition - segmentOrigin) / static_cast<float> (segmentLength - segmentOrigin);
-    x = std::clamp (x, 0.0f, 1.0f);
+    // A looping envelope spends one step in sustain, then rises again from
+    // where it is, without dropping to 0.
+    if (settings.loop)
+        enterAttack();
+    return level;
+}
 
-    const float curve = curveFor (stage);
-    if (std::abs (curve) > 1.0e-5f)
+// The step on which a ramp reaches its length lands exactly on its target.
+float Envelope::finishRamp() noexcept
+{
+    level = segmentTarget;
+
+    if (stage == attack)
+        enterHold();
+    else if (stage == decay)
     {
-        const float exponent = 1.0f + 5.0f * std::abs (curve);
-        x = curve > 0.0f ? std::pow (x, exponent) : 1.0f - std::pow (1.0f - x, exponent);
+        stage = sustainStage;
+        sustainGlideRemaining = 0;
+        updateRampCurve();
     }
+    else
+        goIdle();
 
-    level = segmentStart + (segmentTarget - segmentStart) * x;
     return level;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace kvane
@@ -62,7 +64,13 @@ private:
     void enterDecay() noexcept;
     void goIdle() noexcept;
     void rescaleRunningStage() noexcept;
-    float curveFor (int stageNumber) const noexcept;
+    void updateRampCurve() noexcept;
+
+    // The steps that are not taken on most samples, out of line.
+    float stepHold() noexcept;
+    float stepSustain() noexcept;
+    float finishRamp() noexcept;
+    static float bend (float x, float curve) noexcept;
 
     double sampleRate = 44100.0;
     EnvelopeSettings settings;
@@ -74,5 +82,45 @@ private:
     std::int32_t segmentLength = 1;
     std::int32_t segmentOrigin = 0;
     std::int32_t sustainGlideRemaining = 0;
+    float rampCurve = 0.0f; // the curve of the running ramp (attack, decay or release)
 };
+
+// Inline so the owner's sample loop carries the envelope in registers: idle,
+// a plain sustain and a ramp step that does not end its stage cost a few
+// operations; every stage change goes through the out-of-line helpers.
+inline float Envelope::getNextValue() noexcept
+{
+    switch (stage)
+    {
+        case idle:
+            return 0.0f;
+
+        case sustainStage:
+            if (sustainGlideRemaining == 0 && ! settings.loop)
+            {
+                level = settings.sustain;
+                return level;
+            }
+            return stepSustain();
+
+        case hold:
+            return stepHold();
+
+        default:
+            break;
+    }
+
+    // Attack, decay and release ramps.
+    if (++segmentPosition >= segmentLength)
+        return finishRamp();
+
+    float x = static_cast<float> (segmentPosition - segmentOrigin) / static_cast<float> (segmentLength - segmentOrigin);
+    x = std::clamp (x, 0.0f, 1.0f);
+
+    if (std::abs (rampCurve) > 1.0e-5f)
+        x = bend (x, rampCurve);
+
+    level = segmentStart + (segmentTarget - segmentStart) * x;
+    return level;
+}
 } // namespace kvane

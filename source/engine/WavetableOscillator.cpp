@@ -97,6 +97,7 @@ void WavetableOscillator::prepare (double newSampleRate, const WavetableBank* ne
     bank = newBank;
     frameCount = bank != nullptr ? bank->getNumFrames() : 0;
     keyFrameCount = -1; // a new bank always forces a new frame selection
+    selectionStale = true;
 
     phaseIncrement = frequency / sampleRate;
     if (bank != nullptr)
@@ -108,7 +109,14 @@ void WavetableOscillator::setFrequency (double hz) noexcept
     frequency = hz > 0.0 ? hz : 0.0;
     phaseIncrement = frequency / sampleRate;
     if (bank != nullptr)
+    {
         mipLevel = WavetableBank::getMipLevel (frequency, sampleRate);
+        // The selection key holds the frame count and mip level it was made
+        // for; a change of either is flagged here instead of being compared
+        // on every sample.
+        if (mipLevel != keyMipLevel)
+            selectionStale = true;
+    }
 }
 
 void WavetableOscillator::resetPhase (double startPhase) noexcept
@@ -202,37 +210,13 @@ void WavetableOscillator::selectFrames (float position) noexcept
     keyFrameCount = frameCount;
     keyMipLevel = mipLevel;
     keyPosition = position;
+    selectionStale = false;
 
     if (frameCount > 0)
     {
         tableA = bank->getTable (frameA, levelInUse);
         tableB = bank->getTable (frameB, levelInUse);
     }
-}
-
-float WavetableOscillator::renderWavetable (double p, float position) noexcept
-{
-    if (keyFrameCount != frameCount || keyMipLevel != mipLevel || keyPosition != position)
-        selectFrames (position);
-
-    if (frameCount == 0)
-        return 0.0f;
-
-    if (! (p >= 0.0 && p < 1.0))
-        p = wrapUnit (p);
-
-    const double x = p * WavetableBank::tableSize;
-    // Phase exactly 1.0 (a wrap of a tiny negative value, or the fold warp)
-    // reads index 2047 at fraction 1: the guard sample, equal to phase 0.
-    const int i = std::min (static_cast<int> (x), WavetableBank::tableSize - 1);
-    const float f = static_cast<float> (x - i);
-
-    const float a = tableA[i] + (tableA[i + 1] - tableA[i]) * f;
-    if (frameCount < 2)
-        return a;
-
-    const float b = tableB[i] + (tableB[i + 1] - tableB[i]) * f;
-    return a + (b - a) * frameBlend;
 }
 
 float WavetableOscillator::renderShapedEngine (double p, double& increment, double phaseOffset, float fmIndexOffset) noexcept
@@ -289,27 +273,10 @@ float WavetableOscillator::renderShapedEngine (double p, double& increment, doub
     }
 }
 
-float WavetableOscillator::renderSample (float position, double phaseOffset, int warpMode, float warpAmount, float fmIndexOffset) noexcept
+// An engine switch would step the output; the step is carried as an offset
+// that decays with the 15 ms smoothing time.
+float WavetableOscillator::applyDeclick (float sample) noexcept
 {
-    if (bank == nullptr && engine == wavetable)
-        return 0.0f;
-
-    if (! std::isfinite (phaseOffset))
-        phaseOffset = 0.0;
-
-    double p = phase + phaseOffset;
-    if (! (p >= 0.0 && p < 1.0))
-        p = wrapUnit (p);
-
-    if (engine != fmOperators && warpMode != warpOff)
-        p = warpPhase (p, warpMode, warpAmount);
-
-    double increment = phaseIncrement;
-    float sample = engine == wavetable ? renderWavetable (p, position)
-                                       : renderShapedEngine (p, increment, phaseOffset, fmIndexOffset);
-
-    // An engine switch would step the output; the step is carried as an
-    // offset that decays with the 15 ms smoothing time.
     if (declickPending)
     {
         declickPending = false;
@@ -322,15 +289,6 @@ float WavetableOscillator::renderSample (float position, double phaseOffset, int
         declickOffset *= 1.0f - smoothing;
         if (std::abs (declickOffset) < 1.0e-8f)
             declickOffset = 0.0f;
-    }
-
-    lastOutput = sample;
-    wrapped = false;
-    phase += increment;
-    if (phase >= 1.0)
-    {
-        phase = wrapUnit (phase);
-        wrapped = true;
     }
 
     return sample;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/FmOperators.h"
+#include "engine/OscillatorMath.h"
+
+#include <algorithm>
 
 namespace kvane
 {
@@ -78,8 +81,9 @@ public:
     static double warpPhase (double p, int warpMode, float warpAmount) noexcept;
 
 private:
-    float renderWavetable (double p, float position) noexcept;
+    float readWavetable (double p, float position) noexcept;
     float renderShapedEngine (double p, double& increment, double phaseOffset, float fmIndexOffset) noexcept;
+    float applyDeclick (float sample) noexcept;
     void selectFrames (float position) noexcept;
 
     const WavetableBank* bank = nullptr;
@@ -94,6 +98,7 @@ private:
     float frameBlend = 0.0f;
     int keyFrameCount = -1, keyMipLevel = -1;
     float keyPosition = 0.0f;
+    bool selectionStale = true; // frame count or mip level moved since the last selection
     bool wrapped = false;
     int engine = wavetable;
     int sourceShape = saw;
@@ -111,4 +116,77 @@ private:
     const float* tableA = nullptr;
     const float* tableB = nullptr;
 };
+
+// The per-sample path is inline so that a caller's loop keeps the oscillator's
+// state in registers; everything that is not needed every sample (frame
+// selection, the shaped engines, warps, the declick) stays out of line.
+inline float WavetableOscillator::readWavetable (double p, float position) noexcept
+{
+    if (selectionStale || keyPosition != position)
+        selectFrames (position);
+
+    if (frameCount == 0)
+        return 0.0f;
+
+    const double x = p * 2048.0;
+    // Phase exactly 1.0 (a wrap of a tiny negative value, or the fold warp)
+    // reads index 2047 at fraction 1: the guard sample, equal to phase 0.
+    const int i = std::min (static_cast<int> (x), 2047);
+    const float f = static_cast<float> (x - i);
+
+    const float a = tableA[i] + (tableA[i + 1] - tableA[i]) * f;
+    if (frameCount < 2)
+        return a;
+
+    const float b = tableB[i] + (tableB[i + 1] - tableB[i]) * f;
+    return a + (b - a) * frameBlend;
+}
+
+inline float WavetableOscillator::renderSample (float position, double phaseOffset, int warpMode, float warpAmount,
+                                                float fmIndexOffset) noexcept
+{
+    double increment = phaseIncrement;
+    float sample;
+
+    if (engine == wavetable)
+    {
+        if (bank == nullptr)
+            return 0.0f; // nothing advances
+
+        double p = phase + phaseOffset;
+        if (! (p >= 0.0 && p < 1.0))
+            p = std::isfinite (p) ? oscmath::wrapUnit (p) : phase; // a non-finite offset counts as none
+
+        if (warpMode != warpOff)
+        {
+            p = warpPhase (p, warpMode, warpAmount);
+            if (! (p >= 0.0 && p < 1.0))
+                p = oscmath::wrapUnit (p);
+        }
+
+        sample = readWavetable (p, position);
+    }
+    else
+    {
+        double p = phase + phaseOffset;
+        if (! (p >= 0.0 && p < 1.0))
+            p = std::isfinite (p) ? oscmath::wrapUnit (p) : phase;
+
+        if (warpMode != warpOff && engine != fmOperators)
+            p = warpPhase (p, warpMode, warpAmount);
+
+        sample = renderShapedEngine (p, increment, std::isfinite (phaseOffset) ? phaseOffset : 0.0, fmIndexOffset);
+    }
+
+    if (declickPending || declickOffset != 0.0f)
+        sample = applyDeclick (sample);
+
+    lastOutput = sample;
+    phase += increment;
+    wrapped = phase >= 1.0;
+    if (wrapped)
+        phase = oscmath::wrapUnit (phase);
+
+    return sample;
+}
 } // namespace kvane

@@ -101,6 +101,10 @@ public:
     std::atomic<bool> monoCheckEnabled { false };
 
 private:
+    // Turns the block's MIDI into engineEvents (at most 1,024) and serves the
+    // learn mailboxes, hold pedals and MIDI-moved macros. Audio thread.
+    int convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples) noexcept;
+
     void handleAsyncUpdate() override;
     void takeParameterPointers();
     int computeLatencySamples (double sampleRate) const noexcept;

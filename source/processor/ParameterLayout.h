@@ -74,7 +74,7 @@ private:
 
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
     std::vector<juce::RangedAudioParameter*> slotOneFamily;
-    std::array<juce::StringArray, 14> sharedLists;
+    std::array<juce::StringArray, params::numSharedLists> sharedLists;
     std::unordered_map<const char*, juce::StringArray> inlineLists;
 };
 } // namespace kvane

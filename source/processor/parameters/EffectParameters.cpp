@@ -10,8 +10,7 @@ namespace kvane::params
 namespace
 {
 constexpr const char* distortionModes = "Soft Clip|Tanh|Asymmetric|Fold";
-constexpr const char* slotDivisionDefault = "1/16"; // index 6 of the delay divisions
-constexpr int extendedDivisionDefault = 6;
+constexpr int extendedDivisionDefault = 6; // "1/16" in the delay divisions
 
 // clang-format off
 constexpr Row legacyEffect[] = {
@@ -202,7 +201,6 @@ const Rows slotQualityRows { slotQuality };
 void addExtendedKindParameters (ParameterLayoutBuilder& builder, int firstSlot, int lastSlot)
 {
     const auto& divisions = builder.getSharedList (SharedList::DelayDivisions);
-    jassert (divisions[extendedDivisionDefault] == slotDivisionDefault);
 
     const juce::StringArray clockChoices { "Free", "Host Sync" };
 

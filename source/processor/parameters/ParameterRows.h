@@ -50,6 +50,8 @@ enum class SharedList : std::uint8_t
     PreDelayDivisions   // 10 reverb pre-delay divisions
 };
 
+inline constexpr int numSharedLists = static_cast<int> (SharedList::PreDelayDivisions) + 1;
+
 enum class Var : std::uint8_t
 {
     None,
