@@ -7,7 +7,6 @@ namespace kvane
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr float minSyncBeats = 0.0416667f;
 constexpr float slewThresholdSeconds = 1.0e-6f;
 } // namespace
@@ -176,60 +175,21 @@ void Lfo::updateDelayAndFadeLengths() noexcept
     fadeLength = std::llround (static_cast<double> (fadeInSeconds) * sampleRate);
 }
 
-float Lfo::getNextValue() noexcept
+// During the delay the phase stands still; the output is 0, or glides there
+// when a slew is set.
+float Lfo::delayStep() noexcept
 {
-    const bool slewing = slewSeconds > slewThresholdSeconds;
-
-    // During the delay the phase stands still; the output is 0, or glides
-    // there when a slew is set.
-    if (static_cast<std::int64_t> (sampleCounter) < delayLength)
-    {
-        ++sampleCounter;
-        const float held = slewing ? lastOutput + (0.0f - lastOutput) * slewCoefficient : 0.0f;
-        lastOutput = held;
-        return held;
-    }
-
-    float value;
-    switch (waveform)
-    {
-        case sine:     value = static_cast<float> (std::sin (twoPi * phase)); break;
-        case triangle: value = static_cast<float> (1.0 - 4.0 * std::abs (phase - 0.5)); break;
-        case sawUp:    value = static_cast<float> (2.0 * phase - 1.0); break;
-        case square:   value = phase < 0.5 ? 1.0f : -1.0f; break;
-        case sawDown:  value = static_cast<float> (1.0 - 2.0 * phase); break;
-        default:       value = heldValue; break;
-    }
-
-    if (polarity == 1)
-        value = (value + 1.0f) * 0.5f;
-
-    if (fadeLength > 0)
-    {
-        const double sinceDelay = static_cast<double> (static_cast<std::int64_t> (sampleCounter) - delayLength);
-        value *= static_cast<float> (std::clamp (sinceDelay / static_cast<double> (fadeLength), 0.0, 1.0));
-    }
-
-    phase += phaseIncrement;
-    const bool wrapped = phase >= 1.0;
-    if (wrapped)
-        phase -= std::floor (phase);
-
-    // A new random value is drawn at the wrap and heard from the next sample.
-    if (wrapped && waveform == sampleAndHold)
-    {
-        randomState ^= randomState << 13;
-        randomState ^= randomState >> 17;
-        randomState ^= randomState << 5;
-        heldValue = heldValueFor (randomState);
-    }
-
     ++sampleCounter;
+    const float held = slewSeconds > slewThresholdSeconds ? lastOutput + (0.0f - lastOutput) * slewCoefficient : 0.0f;
+    lastOutput = held;
+    return held;
+}
 
-    if (slewing)
-        value = lastOutput + (value - lastOutput) * slewCoefficient;
-
-    lastOutput = value;
-    return value;
+void Lfo::drawHeldValue() noexcept
+{
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 17;
+    randomState ^= randomState << 5;
+    heldValue = heldValueFor (randomState);
 }
 } // namespace kvane

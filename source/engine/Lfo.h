@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/OscillatorMath.h"
+
+#include <algorithm>
 #include <cstdint>
 
 namespace kvane
@@ -66,6 +69,8 @@ public:
 
 private:
     void restart() noexcept;
+    float delayStep() noexcept;
+    void drawHeldValue() noexcept;
     void updateIncrement() noexcept;
     void updateSlewCoefficient() noexcept;
     void updateDelayAndFadeLengths() noexcept;
@@ -92,4 +97,49 @@ private:
     int polarity = 0;
     int waveform = sine;
 };
+
+// Inline so the owner's sample loop carries the LFO in registers; the delay
+// and the sample-and-hold draw are out of line.
+inline float Lfo::getNextValue() noexcept
+{
+    if (static_cast<std::int64_t> (sampleCounter) < delayLength)
+        return delayStep();
+
+    float value;
+    switch (waveform)
+    {
+        case sine:     value = static_cast<float> (oscmath::sinTwoPi (phase)); break;
+        case triangle: value = static_cast<float> (1.0 - 4.0 * std::abs (phase - 0.5)); break;
+        case sawUp:    value = static_cast<float> (2.0 * phase - 1.0); break;
+        case square:   value = phase < 0.5 ? 1.0f : -1.0f; break;
+        case sawDown:  value = static_cast<float> (1.0 - 2.0 * phase); break;
+        default:       value = heldValue; break;
+    }
+
+    if (polarity == 1)
+        value = (value + 1.0f) * 0.5f;
+
+    if (fadeLength > 0)
+    {
+        const double sinceDelay = static_cast<double> (static_cast<std::int64_t> (sampleCounter) - delayLength);
+        value *= static_cast<float> (std::clamp (sinceDelay / static_cast<double> (fadeLength), 0.0, 1.0));
+    }
+
+    phase += phaseIncrement;
+    if (phase >= 1.0)
+    {
+        phase = oscmath::wrapUnit (phase);
+        // A new random value is drawn at the wrap and heard from the next sample.
+        if (waveform == sampleAndHold)
+            drawHeldValue();
+    }
+
+    ++sampleCounter;
+
+    if (slewSeconds > 1.0e-6f)
+        value = lastOutput + (value - lastOutput) * slewCoefficient;
+
+    lastOutput = value;
+    return value;
+}
 } // namespace kvane

@@ -162,94 +162,10 @@ void MsegGenerator::reset() noexcept
     released = false;
 }
 
-float MsegGenerator::valueAt (double x) const noexcept
+// u^p for a positive curve, 1 - (1 - u)^p for a negative one, p = 5 |c| + 1.
+float MsegGenerator::bend (float u, float curve) noexcept
 {
-    const int n = shape.pointCount;
-    x = std::isnan (x) ? 0.0 : std::clamp (x, 0.0, 1.0);
-
-    if (x >= 1.0)
-        return shape.points[(size_t) (n - 1)];
-
-    int k;
-    if (shape.usePointTimes)
-    {
-        k = n - 2;
-        for (int candidate = 0; candidate <= n - 2; ++candidate)
-        {
-            if (x < pointTimes[(size_t) std::min (candidate + 1, n - 1)])
-            {
-                k = candidate;
-                break;
-            }
-        }
-    }
-    else
-    {
-        // x is non-negative here, so truncation is floor.
-        k = static_cast<int> (static_cast<double> (n - 1) * std::min (x, 0.999999999));
-        k = std::clamp (k, 0, n - 2);
-    }
-
-    const double t = (x - pointTimes[(size_t) k]) / segmentLengths[(size_t) k];
-
-    float u = 0.0f;
-    switch (shape.segmentTypes[(size_t) k])
-    {
-        case step:
-            u = 0.0f;
-            break;
-
-        case linear:
-            u = static_cast<float> (std::clamp (t, 0.0, 1.0));
-            break;
-
-        default:
-        {
-            u = static_cast<float> (std::clamp (t, 0.0, 1.0));
-            const float c = std::clamp (shape.curves[(size_t) k], -1.0f, 1.0f);
-            if (std::abs (c) >= 1.0e-5f)
-            {
-                const float p = 5.0f * std::abs (c) + 1.0f;
-                u = c > 0.0f ? std::pow (u, p) : 1.0f - std::pow (1.0f - u, p);
-            }
-            break;
-        }
-    }
-
-    const float a = shape.points[(size_t) k];
-    const float b = shape.points[(size_t) k + 1];
-    return a + (b - a) * u;
-}
-
-float MsegGenerator::getNextValue() noexcept
-{
-    float v = valueAt (position);
-    const int n = shape.pointCount;
-
-    if (shape.mode == envelope && ! released)
-    {
-        // Rise to the sustain point and hold there while the gate is held.
-        const double s = pointTimes[(size_t) std::clamp (shape.sustainPoint, 0, n - 1)];
-        position = position < s ? std::min (position + increment, s) : s;
-    }
-    else if (shape.mode == loop)
-    {
-        position += increment;
-        const double e = pointTimes[(size_t) std::clamp (shape.loopEnd, 0, n - 1)];
-        if (position >= e)
-        {
-            const double b = pointTimes[(size_t) std::clamp (shape.loopStart, 0, n - 1)];
-            position = std::fmod (position - b, std::max (e - b, 1.0e-6)) + b;
-        }
-    }
-    else
-    {
-        position = std::min (position + increment, 1.0);
-    }
-
-    if (shape.unipolar)
-        v = std::clamp ((v + 1.0f) * 0.5f, 0.0f, 1.0f);
-
-    return v;
+    const float p = 5.0f * std::abs (curve) + 1.0f;
+    return curve > 0.0f ? std::pow (u, p) : 1.0f - std::pow (1.0f - u, p);
 }
 } // namespace kvane

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace kvane
@@ -78,6 +80,7 @@ public:
 private:
     void updateIncrement() noexcept;
     void rebuildTimeTable() noexcept;
+    static float bend (float u, float curve) noexcept;
 
     double sampleRate = 44100.0;
     double tempo = 120.0;
@@ -88,4 +91,86 @@ private:
     std::array<double, MsegShape::maxPoints> pointTimes {};
     std::array<double, MsegShape::maxSegments> segmentLengths {};
 };
+
+// Inline so the owner's sample loop carries the generator in registers; only
+// curved segments leave the line (for powf).
+inline float MsegGenerator::valueAt (double x) const noexcept
+{
+    const int n = shape.pointCount;
+    x = std::isnan (x) ? 0.0 : std::clamp (x, 0.0, 1.0);
+
+    if (x >= 1.0)
+        return shape.points[(std::size_t) (n - 1)];
+
+    int k;
+    if (shape.usePointTimes)
+    {
+        k = n - 2;
+        for (int candidate = 0; candidate <= n - 2; ++candidate)
+        {
+            if (x < pointTimes[(std::size_t) std::min (candidate + 1, n - 1)])
+            {
+                k = candidate;
+                break;
+            }
+        }
+    }
+    else
+    {
+        // x is non-negative here, so truncation is floor.
+        k = static_cast<int> (static_cast<double> (n - 1) * std::min (x, 0.999999999));
+        k = std::clamp (k, 0, n - 2);
+    }
+
+    const auto segment = (std::size_t) k;
+    const double t = (x - pointTimes[segment]) / segmentLengths[segment];
+
+    float u = 0.0f; // a Step segment holds point k's value
+    if (shape.segmentTypes[segment] != step)
+    {
+        u = static_cast<float> (std::clamp (t, 0.0, 1.0));
+        if (shape.segmentTypes[segment] == smooth)
+        {
+            const float c = std::clamp (shape.curves[segment], -1.0f, 1.0f);
+            if (std::abs (c) >= 1.0e-5f)
+                u = bend (u, c);
+        }
+    }
+
+    const float a = shape.points[segment];
+    const float b = shape.points[segment + 1];
+    return a + (b - a) * u;
+}
+
+inline float MsegGenerator::getNextValue() noexcept
+{
+    float v = valueAt (position);
+    const int n = shape.pointCount;
+
+    if (shape.mode == envelope && ! released)
+    {
+        // Rise to the sustain point and hold there while the gate is held.
+        const double s = pointTimes[(std::size_t) std::clamp (shape.sustainPoint, 0, n - 1)];
+        position = position < s ? std::min (position + increment, s) : s;
+    }
+    else if (shape.mode == loop)
+    {
+        position += increment;
+        const double e = pointTimes[(std::size_t) std::clamp (shape.loopEnd, 0, n - 1)];
+        if (position >= e)
+        {
+            const double b = pointTimes[(std::size_t) std::clamp (shape.loopStart, 0, n - 1)];
+            position = std::fmod (position - b, std::max (e - b, 1.0e-6)) + b;
+        }
+    }
+    else
+    {
+        position = std::min (position + increment, 1.0);
+    }
+
+    if (shape.unipolar)
+        v = std::clamp ((v + 1.0f) * 0.5f, 0.0f, 1.0f);
+
+    return v;
+}
 } // namespace kvane

@@ -48,6 +48,35 @@ inline float sine (double x) noexcept
     return a + (b - a) * static_cast<float> (p - i);
 }
 
+// sin(2 pi x) for x in [0, 1], accurate to a few parts in 1e16 so that the
+// float result is the correctly rounded one (bar ties closer than that). The
+// phase is reduced to the nearest quarter cycle exactly, then sine or cosine of
+// at most pi / 4 comes from its Taylor series, which converges well below
+// double precision there.
+inline double sinTwoPi (double x) noexcept
+{
+    const int quarter = static_cast<int> (x * 4.0 + 0.5); // x >= 0: rounds to nearest
+    const double r = x - quarter * 0.25;                  // exact, |r| <= 1/8
+    const double t = r * 6.283185307179586476925286766559;
+    const double t2 = t * t;
+
+    double v;
+    if ((quarter & 1) == 0)
+    {
+        v = t * (1.0 + t2 * (-1.0 / 6.0 + t2 * (1.0 / 120.0 + t2 * (-1.0 / 5040.0 + t2 * (1.0 / 362880.0
+              + t2 * (-1.0 / 39916800.0 + t2 * (1.0 / 6227020800.0 + t2 * (-1.0 / 1307674368000.0
+              + t2 * (1.0 / 355687428096000.0)))))))));
+    }
+    else
+    {
+        v = 1.0 + t2 * (-0.5 + t2 * (1.0 / 24.0 + t2 * (-1.0 / 720.0 + t2 * (1.0 / 40320.0
+              + t2 * (-1.0 / 3628800.0 + t2 * (1.0 / 479001600.0 + t2 * (-1.0 / 87178291200.0
+              + t2 * (1.0 / 20922789888000.0 + t2 * (-1.0 / 6402373705728000.0)))))))));
+    }
+
+    return (quarter & 2) == 0 ? v : -v;
+}
+
 // Polynomial band-limited step correction for a discontinuity at phase 0 of
 // a ramp advancing d per sample.
 inline double polyBlep (double x, double d) noexcept
