@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -22,14 +24,52 @@ void setPerSampleCounter (benchmark::State& state)
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-kvane::WavetableOscillator makeOscillator (int engine, int shape)
+// Reference points for reading the figures on a given machine: a phase
+// accumulator advanced once per sample, kept in a register, and kept in memory
+// between samples as a unit's state is when a caller interleaves it with other
+// work (each sample then waits for the store of the previous one).
+void BM_ReferencePhaseInRegister (benchmark::State& state)
+{
+    double phase = 0.0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            phase += 0.0123;
+            if (phase >= 1.0)
+                phase -= 1.0;
+        }
+        benchmark::DoNotOptimize (phase);
+    }
+    setPerSampleCounter (state);
+}
+BENCHMARK (BM_ReferencePhaseInRegister);
+
+void BM_ReferencePhaseInMemory (benchmark::State& state)
+{
+    double phase = 0.0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            phase += 0.0123;
+            if (phase >= 1.0)
+                phase -= 1.0;
+            benchmark::DoNotOptimize (phase);
+        }
+    }
+    setPerSampleCounter (state);
+}
+BENCHMARK (BM_ReferencePhaseInMemory);
+
+kvane::WavetableOscillator makeOscillator (int engine, int shape, float drift = 0.0f)
 {
     kvane::WavetableOscillator osc;
     osc.prepare (rate, &kvane::WavetableBank::getFactoryBank());
     kvane::OscillatorEngineSettings settings;
     settings.engine = engine;
     settings.sourceShape = shape;
-    settings.drift = engine == 0 ? 0.0f : 3.0f; // the slow pitch drift runs in engines 1 to 4
+    settings.drift = drift; // cents of slow pitch drift (engines 1 to 4); 0 by default
     osc.setEngineSettings (settings, kvane::FmSettings {});
     osc.setFrequency (440.0);
     osc.resetPhase (0.0);
@@ -37,13 +77,13 @@ kvane::WavetableOscillator makeOscillator (int engine, int shape)
     return osc;
 }
 
-// Args: engine, source shape, position modulated every sample (0/1).
+// Args: engine, source shape, position modulated every sample (0/1), drift in cents.
 void BM_Oscillator (benchmark::State& state)
 {
     const int engine = static_cast<int> (state.range (0));
     const int shape = static_cast<int> (state.range (1));
     const bool movingPosition = state.range (2) != 0;
-    auto osc = makeOscillator (engine, shape);
+    auto osc = makeOscillator (engine, shape, static_cast<float> (state.range (3)));
 
     float position = 0.4f;
     for (auto _ : state)
@@ -60,14 +100,43 @@ void BM_Oscillator (benchmark::State& state)
     setPerSampleCounter (state);
 }
 BENCHMARK (BM_Oscillator)
-    ->ArgNames ({ "engine", "shape", "movingPos" })
-    ->Args ({ 0, 0, 0 })  // Wavetable
-    ->Args ({ 0, 0, 1 })  // Wavetable, position modulated per sample
-    ->Args ({ 1, 0, 0 })  // Vintage, saw
-    ->Args ({ 1, 1, 0 })  // Vintage, pulse
-    ->Args ({ 2, 0, 0 })  // Hard Digital, saw
-    ->Args ({ 3, 0, 0 })  // Electric, saw
-    ->Args ({ 4, 0, 0 }); // FM Operators
+    ->ArgNames ({ "engine", "shape", "movingPos", "drift" })
+    ->Args ({ 0, 0, 0, 0 })  // Wavetable
+    ->Args ({ 0, 0, 1, 0 })  // Wavetable, position modulated per sample
+    ->Args ({ 1, 0, 0, 0 })  // Vintage, saw
+    ->Args ({ 1, 1, 0, 0 })  // Vintage, pulse
+    ->Args ({ 1, 0, 0, 3 })  // Vintage, saw, drifting
+    ->Args ({ 2, 0, 0, 0 })  // Hard Digital, saw
+    ->Args ({ 3, 0, 0, 0 })  // Electric, saw
+    ->Args ({ 4, 0, 0, 0 })  // FM Operators
+    ->Args ({ 4, 0, 0, 3 }); // FM Operators, drifting: coefficients recomputed every sample
+
+// Eight unison copies rendered sample by sample, as a voice runs them: each
+// copy's state stays in memory between its calls, but the copies' chains
+// overlap. The figure is per copy and sample.
+void BM_OscillatorUnison (benchmark::State& state)
+{
+    constexpr int copies = 8;
+    const int engine = static_cast<int> (state.range (0));
+    std::array<kvane::WavetableOscillator, copies> oscs;
+    for (int c = 0; c < copies; ++c)
+    {
+        oscs[(size_t) c] = makeOscillator (engine, 0);
+        oscs[(size_t) c].setFrequency (440.0 * (1.0 + 0.002 * c));
+        oscs[(size_t) c].resetPhase (0.13 * c);
+    }
+
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < blockSize / copies; ++i)
+            for (auto& osc : oscs)
+                sum += osc.renderSample (0.4f, 0.0, 0, 0.0f, 0.0f);
+        benchmark::DoNotOptimize (sum);
+    }
+    setPerSampleCounter (state);
+}
+BENCHMARK (BM_OscillatorUnison)->ArgName ("engine")->DenseRange (0, 4);
 
 // Args: curve x 100. Cycles through attack, decay, sustain and release.
 void BM_Envelope (benchmark::State& state)

@@ -2,14 +2,14 @@
 
 namespace kvane
 {
-void FxRack::prepare (double newSampleRate, int) noexcept
+void FxRack::prepare (double newSampleRate) noexcept
 {
-    sampleRate = newSampleRate;
-    reset();
+    sampleRate = newSampleRate >= 1.0 ? newSampleRate : 1.0;
 }
 
-void FxRack::reset() noexcept
+void FxRack::applySettings (const EngineParametersEffects& newSettings) noexcept
 {
-    latencySamples = 0;
+    settings = newSettings;
+    latencySamples = 0; // nothing processes yet, so nothing delays
 }
 } // namespace kvane

@@ -19,7 +19,9 @@ enum : std::int32_t
     mpeTimbre = 7,
     sustain = 8,
     controller = 9,
-    macro = 10
+    macro = 10,
+    mpePressure = 11,
+    mpeMasterBend = 12
 };
 }
 

@@ -18,12 +18,6 @@ float validated (float incoming, float stored, float low, float high) noexcept
 }
 } // namespace
 
-std::int32_t Envelope::lengthFor (float seconds) const noexcept
-{
-    const long samples = std::lround (static_cast<double> (seconds) * sampleRate);
-    return static_cast<std::int32_t> (std::max (1L, samples));
-}
-
 void Envelope::prepare (double newSampleRate) noexcept
 {
     const double rate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, minSampleRate, maxSampleRate)
@@ -117,178 +111,12 @@ void Envelope::rescaleRunningStage() noexcept
     segmentStart = level;
 }
 
-void Envelope::noteOn (bool retrigger) noexcept
-{
-    if (retrigger)
-        level = 0.0f;
-
-    enterAttack();
-}
-
-void Envelope::enterAttack() noexcept
-{
-    if (isZeroTime (settings.attackSeconds))
-    {
-        level = 1.0f;
-        enterHold();
-        return;
-    }
-
-    // The whole attack time, whatever level the ramp starts from.
-    stage = attack;
-    segmentStart = level;
-    segmentTarget = 1.0f;
-    segmentPosition = 0;
-    segmentOrigin = 0;
-    sustainGlideRemaining = 0;
-    segmentLength = lengthFor (settings.attackSeconds);
-    updateRampCurve();
-}
-
-void Envelope::enterHold() noexcept
-{
-    if (isZeroTime (settings.holdSeconds))
-    {
-        enterDecay();
-        return;
-    }
-
-    stage = hold;
-    segmentStart = level;
-    segmentTarget = 1.0f;
-    segmentPosition = 0;
-    segmentOrigin = 0;
-    segmentLength = lengthFor (settings.holdSeconds);
-    updateRampCurve();
-}
-
-void Envelope::enterDecay() noexcept
-{
-    sustainGlideRemaining = 0;
-
-    if (isZeroTime (settings.decaySeconds))
-    {
-        level = settings.sustain;
-        stage = sustainStage;
-        segmentPosition = 0;
-        segmentOrigin = 0;
-        updateRampCurve();
-        return;
-    }
-
-    stage = decay;
-    segmentStart = level;
-    segmentTarget = settings.sustain;
-    segmentPosition = 0;
-    segmentOrigin = 0;
-    segmentLength = lengthFor (settings.decaySeconds);
-    updateRampCurve();
-}
-
-void Envelope::noteOff() noexcept
-{
-    if (stage < attack || stage > sustainStage)
-        return;
-
-    segmentPosition = 0;
-    segmentOrigin = 0;
-    sustainGlideRemaining = 0;
-
-    if (isZeroTime (settings.releaseSeconds))
-    {
-        goIdle();
-        return;
-    }
-
-    stage = release;
-    segmentStart = level;
-    segmentTarget = 0.0f;
-    segmentLength = lengthFor (settings.releaseSeconds);
-    updateRampCurve();
-}
-
-void Envelope::goIdle() noexcept
-{
-    stage = idle;
-    level = 0.0f;
-    segmentStart = 0.0f;
-    segmentTarget = 1.0f;
-    segmentPosition = 0;
-    segmentLength = 1;
-    segmentOrigin = 0;
-    rampCurve = 0.0f;
-}
-
-void Envelope::reset() noexcept
-{
-    goIdle();
-    sustainGlideRemaining = 0;
-}
-
-void Envelope::updateRampCurve() noexcept
-{
-    switch (stage)
-    {
-        case attack:  rampCurve = settings.attackCurve; break;
-        case decay:   rampCurve = settings.decayCurve; break;
-        case release: rampCurve = settings.releaseCurve; break;
-        default:      rampCurve = 0.0f; break;
-    }
-}
-
 // x^e for a positive curve (slow start, fast finish), 1 - (1 - x)^e for a
 // negative one, with e = 1 + 5 |curve|.
 float Envelope::bend (float x, float curve) noexcept
 {
     const float exponent = 1.0f + 5.0f * std::abs (curve);
     return curve > 0.0f ? std::pow (x, exponent) : 1.0f - std::pow (1.0f - x, exponent);
-}
-
-float Envelope::stepHold() noexcept
-{
-    ++segmentPosition;
-    level = 1.0f;
-    if (segmentPosition >= segmentLength)
-        enterDecay();
-    return level;
-}
-
-float Envelope::stepSustain() noexcept
-{
-    if (sustainGlideRemaining > 0)
-    {
-        level += (settings.sustain - level) / static_cast<float> (sustainGlideRemaining);
-        --sustainGlideRemaining;
-    }
-    else
-    {
-        level = settings.sustain;
-    }
-
-    // A looping envelope spends one step in sustain, then rises again from
-    // where it is, without dropping to 0.
-    if (settings.loop)
-        enterAttack();
-    return level;
-}
-
-// The step on which a ramp reaches its length lands exactly on its target.
-float Envelope::finishRamp() noexcept
-{
-    level = segmentTarget;
-
-    if (stage == attack)
-        enterHold();
-    else if (stage == decay)
-    {
-        stage = sustainStage;
-        sustainGlideRemaining = 0;
-        updateRampCurve();
-    }
-    else
-        goIdle();
-
-    return level;
 }
 
 float Envelope::getStageProgress() const noexcept

@@ -85,6 +85,183 @@ private:
     float rampCurve = 0.0f; // the curve of the running ramp (attack, decay or release)
 };
 
+inline std::int32_t Envelope::lengthFor (float seconds) const noexcept
+{
+    // lround (halves away from zero) for the non-negative products here, done
+    // inline: the fraction x - trunc (x) is exact.
+    const double x = static_cast<double> (seconds) * sampleRate;
+    auto samples = static_cast<std::int64_t> (x);
+    if (x - static_cast<double> (samples) >= 0.5)
+        ++samples;
+    return static_cast<std::int32_t> (std::max<std::int64_t> (1, samples));
+}
+
+inline void Envelope::noteOn (bool retrigger) noexcept
+{
+    if (retrigger)
+        level = 0.0f;
+
+    enterAttack();
+}
+
+inline void Envelope::enterAttack() noexcept
+{
+    if (isZeroTime (settings.attackSeconds))
+    {
+        level = 1.0f;
+        enterHold();
+        return;
+    }
+
+    // The whole attack time, whatever level the ramp starts from.
+    stage = attack;
+    segmentStart = level;
+    segmentTarget = 1.0f;
+    segmentPosition = 0;
+    segmentOrigin = 0;
+    sustainGlideRemaining = 0;
+    segmentLength = lengthFor (settings.attackSeconds);
+    updateRampCurve();
+}
+
+inline void Envelope::enterHold() noexcept
+{
+    if (isZeroTime (settings.holdSeconds))
+    {
+        enterDecay();
+        return;
+    }
+
+    stage = hold;
+    segmentStart = level;
+    segmentTarget = 1.0f;
+    segmentPosition = 0;
+    segmentOrigin = 0;
+    segmentLength = lengthFor (settings.holdSeconds);
+    updateRampCurve();
+}
+
+inline void Envelope::enterDecay() noexcept
+{
+    sustainGlideRemaining = 0;
+
+    if (isZeroTime (settings.decaySeconds))
+    {
+        level = settings.sustain;
+        stage = sustainStage;
+        segmentPosition = 0;
+        segmentOrigin = 0;
+        updateRampCurve();
+        return;
+    }
+
+    stage = decay;
+    segmentStart = level;
+    segmentTarget = settings.sustain;
+    segmentPosition = 0;
+    segmentOrigin = 0;
+    segmentLength = lengthFor (settings.decaySeconds);
+    updateRampCurve();
+}
+
+inline void Envelope::noteOff() noexcept
+{
+    if (stage < attack || stage > sustainStage)
+        return;
+
+    segmentPosition = 0;
+    segmentOrigin = 0;
+    sustainGlideRemaining = 0;
+
+    if (isZeroTime (settings.releaseSeconds))
+    {
+        goIdle();
+        return;
+    }
+
+    stage = release;
+    segmentStart = level;
+    segmentTarget = 0.0f;
+    segmentLength = lengthFor (settings.releaseSeconds);
+    updateRampCurve();
+}
+
+inline void Envelope::goIdle() noexcept
+{
+    stage = idle;
+    level = 0.0f;
+    segmentStart = 0.0f;
+    segmentTarget = 1.0f;
+    segmentPosition = 0;
+    segmentLength = 1;
+    segmentOrigin = 0;
+    rampCurve = 0.0f;
+}
+
+inline void Envelope::reset() noexcept
+{
+    goIdle();
+    sustainGlideRemaining = 0;
+}
+
+inline void Envelope::updateRampCurve() noexcept
+{
+    switch (stage)
+    {
+        case attack:  rampCurve = settings.attackCurve; break;
+        case decay:   rampCurve = settings.decayCurve; break;
+        case release: rampCurve = settings.releaseCurve; break;
+        default:      rampCurve = 0.0f; break;
+    }
+}
+
+inline float Envelope::stepHold() noexcept
+{
+    ++segmentPosition;
+    level = 1.0f;
+    if (segmentPosition >= segmentLength)
+        enterDecay();
+    return level;
+}
+
+inline float Envelope::stepSustain() noexcept
+{
+    if (sustainGlideRemaining > 0)
+    {
+        level += (settings.sustain - level) / static_cast<float> (sustainGlideRemaining);
+        --sustainGlideRemaining;
+    }
+    else
+    {
+        level = settings.sustain;
+    }
+
+    // A looping envelope spends one step in sustain, then rises again from
+    // where it is, without dropping to 0.
+    if (settings.loop)
+        enterAttack();
+    return level;
+}
+
+// The step on which a ramp reaches its length lands exactly on its target.
+inline float Envelope::finishRamp() noexcept
+{
+    level = segmentTarget;
+
+    if (stage == attack)
+        enterHold();
+    else if (stage == decay)
+    {
+        stage = sustainStage;
+        sustainGlideRemaining = 0;
+        updateRampCurve();
+    }
+    else
+        goIdle();
+
+    return level;
+}
+
 // Inline so the owner's sample loop carries the envelope in registers: idle,
 // a plain sustain and a ramp step that does not end its stage cost a few
 // operations; every stage change goes through the out-of-line helpers.

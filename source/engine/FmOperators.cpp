@@ -124,56 +124,77 @@ float FmOperatorBlock::render (double noteFrequency, double phaseOffset, float i
     // The anti-alias coefficients depend only on the note frequency and each
     // operator's ratio, so they are recomputed only when one of those moved.
     const bool recomputeAll = ! frequencySeenValid || noteFrequency != frequencySeen;
-    const auto& wiring = fmAlgorithms[(size_t) algorithm];
 
-    std::array<float, 4> out {};
-
-    for (int i = numOperators - 1; i >= 0; --i)
+    for (std::size_t op = 0; op < numOperators; ++op)
     {
-        const auto op = (size_t) i;
         ratios[op] += (ratioTargets[op] - ratios[op]) * c;
         levels[op] += (levelTargets[op] - levels[op]) * c;
 
         if (recomputeAll || ratios[op] != ratioSeen[op])
         {
+            // Output gain clamp ((0.48 rate - f) / (0.06 rate), 0, 1) and depth
+            // clamp ((0.42 rate - f) / max (16 F, 1), 0, 1). Division is
+            // monotonic, so a numerator at or above its denominator gives
+            // exactly 1 and one at or below 0 exactly 0; only the fades divide.
             const double f = static_cast<double> (ratios[op]) * noteFrequency;
-            outputGain[op] = static_cast<float> (std::clamp ((0.48 * sampleRate - f) / (0.06 * sampleRate), 0.0, 1.0));
-            modulationDepth[op] = static_cast<float> (
-                std::clamp ((0.42 * sampleRate - f) / std::max (16.0 * noteFrequency, 1.0), 0.0, 1.0));
+            const double gainNumerator = 0.48 * sampleRate - f;
+            const double gainDenominator = 0.06 * sampleRate;
+            outputGain[op] = gainNumerator >= gainDenominator ? 1.0f
+                           : gainNumerator <= 0.0           ? 0.0f
+                                                            : static_cast<float> (gainNumerator / gainDenominator);
+
+            const double depthNumerator = 0.42 * sampleRate - f;
+            const double depthDenominator = std::max (16.0 * noteFrequency, 1.0);
+            modulationDepth[op] = depthNumerator >= depthDenominator ? 1.0f
+                                : depthNumerator <= 0.0            ? 0.0f
+                                                                   : static_cast<float> (depthNumerator / depthDenominator);
+
             operatorIncrement[op] = std::min (f / sampleRate, 0.49);
             ratioSeen[op] = ratios[op];
         }
-
-        float m;
-        if (i == numOperators - 1)
-        {
-            m = previousOutputs[3] * feedback;
-        }
-        else
-        {
-            const auto& row = wiring.modulators[op];
-            float sum = 0.0f;
-            for (size_t j = op + 1; j < numOperators; ++j)
-                sum += row[j] * out[j];
-            m = sum * wiring.modulationScale[op];
-        }
-
-        const double x = phases[op] + phaseOffset + static_cast<double> (g * m * modulationDepth[op]);
-        out[op] = envelopes[op].getNextValue() * oscmath::sine (x) * levels[op] * outputGain[op];
-
-        phases[op] += operatorIncrement[op];
-        if (phases[op] >= 1.0)
-            phases[op] = oscmath::wrapUnit (phases[op]);
     }
 
     frequencySeen = noteFrequency;
     frequencySeenValid = true;
-    previousOutputs = out;
 
-    float y = 0.0f;
-    for (size_t j = 0; j < numOperators; ++j)
-        y += wiring.outputs[j] * out[j];
-    y *= wiring.outputScale;
+    // Everything that does not depend on this sample's operator outputs is
+    // computed first, so that the chain D -> C -> B -> A, where each phase
+    // waits for the output before it, holds only that chain: per operator the
+    // modulation scale times index times depth, and envelope times level
+    // times anti-alias gain.
+    const auto& wiring = fmAlgorithms[(std::size_t) algorithm];
+    std::array<float, 4> modulationAmount;
+    std::array<float, 4> outputScale;
+    for (std::size_t op = 0; op < numOperators; ++op)
+    {
+        const float scale = op < 3 ? wiring.modulationScale[op] : 1.0f;
+        modulationAmount[op] = scale * g * modulationDepth[op];
+        outputScale[op] = envelopes[op].getNextValue() * levels[op] * outputGain[op];
+    }
+
+    auto runOperator = [&] (std::size_t op, float modulation)
+    {
+        const double x = (phases[op] + phaseOffset) + static_cast<double> (modulation * modulationAmount[op]);
+        const float out = oscmath::sine (x) * outputScale[op];
+
+        phases[op] += operatorIncrement[op];
+        if (phases[op] >= 1.0)
+            phases[op] = oscmath::wrapUnit (phases[op]);
+        return out;
+    };
+
+    // Modulation sums run from the oldest output to the newest, so the
+    // operator just computed enters last.
+    const auto& m = wiring.modulators;
+    const float o3 = runOperator (3, previousOutputs[3] * feedback);
+    const float o2 = runOperator (2, m[2][3] * o3);
+    const float o1 = runOperator (1, m[1][3] * o3 + m[1][2] * o2);
+    const float o0 = runOperator (0, (m[0][3] * o3 + m[0][2] * o2) + m[0][1] * o1);
+
+    previousOutputs = { o0, o1, o2, o3 };
+
+    const auto& w = wiring.outputs;
+    const float y = (((w[3] * o3 + w[2] * o2) + w[1] * o1) + w[0] * o0) * wiring.outputScale;
 
     // One-pole DC blocker (5 Hz): feedback and asymmetric spectra leave an offset.
     dcState += (static_cast<double> (y) - dcState) * dcCoefficient;

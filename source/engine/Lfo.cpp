@@ -8,7 +8,6 @@ namespace kvane
 namespace
 {
 constexpr float minSyncBeats = 0.0416667f;
-constexpr float slewThresholdSeconds = 1.0e-6f;
 } // namespace
 
 void Lfo::prepare (double newSampleRate) noexcept
@@ -173,23 +172,5 @@ void Lfo::updateDelayAndFadeLengths() noexcept
 {
     delayLength = std::llround (static_cast<double> (delaySeconds) * sampleRate);
     fadeLength = std::llround (static_cast<double> (fadeInSeconds) * sampleRate);
-}
-
-// During the delay the phase stands still; the output is 0, or glides there
-// when a slew is set.
-float Lfo::delayStep() noexcept
-{
-    ++sampleCounter;
-    const float held = slewSeconds > slewThresholdSeconds ? lastOutput + (0.0f - lastOutput) * slewCoefficient : 0.0f;
-    lastOutput = held;
-    return held;
-}
-
-void Lfo::drawHeldValue() noexcept
-{
-    randomState ^= randomState << 13;
-    randomState ^= randomState >> 17;
-    randomState ^= randomState << 5;
-    heldValue = heldValueFor (randomState);
 }
 } // namespace kvane

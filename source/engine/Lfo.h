@@ -142,4 +142,22 @@ inline float Lfo::getNextValue() noexcept
     lastOutput = value;
     return value;
 }
+
+// During the delay the phase stands still; the output is 0, or glides there
+// when a slew is set.
+inline float Lfo::delayStep() noexcept
+{
+    ++sampleCounter;
+    const float held = slewSeconds > 1.0e-6f ? lastOutput + (0.0f - lastOutput) * slewCoefficient : 0.0f;
+    lastOutput = held;
+    return held;
+}
+
+inline void Lfo::drawHeldValue() noexcept
+{
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 17;
+    randomState ^= randomState << 5;
+    heldValue = heldValueFor (randomState);
+}
 } // namespace kvane

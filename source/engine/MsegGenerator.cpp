@@ -21,6 +21,14 @@ MsegGenerator::MsegGenerator() noexcept
     rebuildTimeTable();
 }
 
+void MsegGenerator::updateMarkerTimes() noexcept
+{
+    const int last = shape.pointCount - 1;
+    loopStartTime = pointTimes[(size_t) std::clamp (shape.loopStart, 0, last)];
+    loopEndTime = pointTimes[(size_t) std::clamp (shape.loopEnd, 0, last)];
+    sustainTime = pointTimes[(size_t) std::clamp (shape.sustainPoint, 0, last)];
+}
+
 double MsegGenerator::beatsForSyncRate (int index) noexcept
 {
     // "4 Bars", "2 Bars", "1 Bar", "1/2", "1/4", "1/8", "1/16", "1/8T",
@@ -117,6 +125,8 @@ void MsegGenerator::setShape (const MsegShape& newShape) noexcept
 
     if (layoutChanged)
         rebuildTimeTable();
+    else
+        updateMarkerTimes(); // the loop and sustain points may have moved on their own
 }
 
 void MsegGenerator::updateIncrement() noexcept
@@ -140,6 +150,8 @@ void MsegGenerator::rebuildTimeTable() noexcept
 
     for (int k = 0; k < MsegShape::maxSegments; ++k)
         segmentLengths[(size_t) k] = std::max (pointTimes[(size_t) k + 1] - pointTimes[(size_t) k], 1.0e-6);
+
+    updateMarkerTimes();
 }
 
 void MsegGenerator::noteOn() noexcept

@@ -80,6 +80,7 @@ public:
 private:
     void updateIncrement() noexcept;
     void rebuildTimeTable() noexcept;
+    void updateMarkerTimes() noexcept;
     static float bend (float u, float curve) noexcept;
 
     double sampleRate = 44100.0;
@@ -90,6 +91,9 @@ private:
     double increment = 0.0;
     std::array<double, MsegShape::maxPoints> pointTimes {};
     std::array<double, MsegShape::maxSegments> segmentLengths {};
+    // Times of the loop start, loop end and sustain points, looked up once per
+    // shape rather than on every sample.
+    double loopStartTime = 0.0, loopEndTime = 1.0, sustainTime = 0.5;
 };
 
 // Inline so the owner's sample loop carries the generator in registers; only
@@ -131,7 +135,7 @@ inline float MsegGenerator::valueAt (double x) const noexcept
         u = static_cast<float> (std::clamp (t, 0.0, 1.0));
         if (shape.segmentTypes[segment] == smooth)
         {
-            const float c = std::clamp (shape.curves[segment], -1.0f, 1.0f);
+            const float c = shape.curves[segment]; // already limited to -1..1 by setShape
             if (std::abs (c) >= 1.0e-5f)
                 u = bend (u, c);
         }
@@ -145,21 +149,20 @@ inline float MsegGenerator::valueAt (double x) const noexcept
 inline float MsegGenerator::getNextValue() noexcept
 {
     float v = valueAt (position);
-    const int n = shape.pointCount;
 
     if (shape.mode == envelope && ! released)
     {
         // Rise to the sustain point and hold there while the gate is held.
-        const double s = pointTimes[(std::size_t) std::clamp (shape.sustainPoint, 0, n - 1)];
+        const double s = sustainTime;
         position = position < s ? std::min (position + increment, s) : s;
     }
     else if (shape.mode == loop)
     {
         position += increment;
-        const double e = pointTimes[(std::size_t) std::clamp (shape.loopEnd, 0, n - 1)];
+        const double e = loopEndTime;
         if (position >= e)
         {
-            const double b = pointTimes[(std::size_t) std::clamp (shape.loopStart, 0, n - 1)];
+            const double b = loopStartTime;
             position = std::fmod (position - b, std::max (e - b, 1.0e-6)) + b;
         }
     }

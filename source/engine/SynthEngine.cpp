@@ -1,34 +1,450 @@
 #include "engine/SynthEngine.h"
 
+#include "effects/FxKinds.h"
+#include "engine/ModulatorSettings.h"
+#include "engine/SceneModel.h"
+#include "engine/WavetableBank.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
 
 namespace kvane
 {
-SynthEngine::SynthEngine() = default;
-
-void SynthEngine::prepare (double newSampleRate, int newMaxBlockSize)
+namespace
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    maxBlockSize = std::max (1, newMaxBlockSize);
-    fxRack.prepare (sampleRate, maxBlockSize);
+constexpr std::align_val_t voiceAlignment { 32 };
+
+// One allocation for all voices, each zero-filled before it is constructed.
+SynthVoice* allocateVoices (int count)
+{
+    const auto bytes = sizeof (SynthVoice) * (std::size_t) count;
+    auto* raw = ::operator new (bytes, voiceAlignment);
+    std::memset (raw, 0, bytes);
+    auto* block = static_cast<SynthVoice*> (raw);
+    for (int i = 0; i < count; ++i)
+        new (block + i) SynthVoice();
+    return block;
+}
+} // namespace
+
+void SynthEngine::VoiceStorageDeleter::operator() (SynthVoice* block) const noexcept
+{
+    for (int i = 0; i < numVoices; ++i)
+        block[i].~SynthVoice();
+    ::operator delete (static_cast<void*> (block), voiceAlignment);
+}
+
+SynthEngine::SynthEngine()
+    : voiceStorage (allocateVoices (numVoices))
+{
+    voices = voiceStorage.get();
+    racks[0] = std::make_unique<FxRack>();
+    racks[1] = std::make_unique<FxRack>();
+    fxRack.store (racks[0].get());
+    tailFxRack = racks[1].get();
+}
+
+SynthEngine::~SynthEngine() = default;
+
+//==============================================================================
+void SynthEngine::prepare (double newSampleRate, int) noexcept
+{
+    sampleRate = newSampleRate >= 1.0 ? newSampleRate : 1.0; // NaN -> 1
+    outputStage.setSampleRate (sampleRate);
+
+    const auto* factory = &WavetableBank::getFactoryBank();
+    oscillatorBanks = { factory, factory, factory, factory };
+
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].prepare (sampleRate, oscillatorBanks, parameters);
+
+    arpeggiator.prepare (sampleRate);
+    arpeggiator.setSettings (parameters);
+    vectorMotion.prepare (sampleRate);
+    vectorMotion.setSettings (parameters);
+
+    for (auto& lfo : globalLfos)
+        lfo.prepare (sampleRate);
+    for (auto& mseg : globalMsegs)
+        mseg.prepare (sampleRate);
+    modMatrix.prepare (sampleRate);
+
+    applyModulatorSettings();
+    applyGlobalModRoutes();
+
+    auto& current = *fxRack.load();
+    current.prepare (sampleRate);
+    finishStage.prepare (sampleRate);
+    finishStage.setSettings (parameters);
+    tailFxRack->prepare (sampleRate);
+    current.applySettings (parameters.effects());
+
     prepared = true;
+    reset();
 }
 
 void SynthEngine::reset() noexcept
 {
-    fxRack.reset();
+    killAllVoices();
+
+    tailSamplesRemaining = 0;
+    tailFxRack->reset();
+    outputStage.reset(); // also lands the gain on its target
+    hasRendered = false;
+
+    arpeggiator.reset();
+    vectorMotion.reset();
+    vectorMotionOutput = {};
+    for (auto& lfo : globalLfos)
+        lfo.reset();
+    transportPlaying = false;
+    for (auto& mseg : globalMsegs)
+        mseg.reset();
+    modMatrix.reset();
+    fxRack.load()->reset();
+    finishStage.reset();
+    finishGainMatchDb.store (0.0f, std::memory_order_relaxed);
+
+    clearKeyTables();
+    noteStartCounter = 0;
+    keyOrderCounter = 0;
+
+    modWheel = {};
+    channelPressure = {};
+    pitchBend = {};
+    timbre = {};
+    sustain = {};
+    for (auto& channel : controllers)
+        channel.fill (0.0f);
+    lastModWheel = 0.0f;
+    mpeMasterBend = 0.0f;
+
+    liveMacroValues = parameters.macroValues;
+
+    scopeRing.fill (0.0f);
+    scopeWritePosition = 0;
+    scopeAccumulatedCount = 0;
+    scopeAccumulatedSum = 0.0f;
+    outputPeak = 0.0f;
+    scopeWasEnabled = false;
 }
 
-void SynthEngine::render (float* left, float* right, int numSamples) noexcept
+void SynthEngine::killAllVoices() noexcept
 {
-    fxRack.beginBlock();
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].kill();
+}
+
+void SynthEngine::clearKeyTables() noexcept
+{
+    heldKeys.fill (false);
+    keyVelocity.fill (0.0f);
+    keyChannel.fill (1);
+    keyOrder.fill (0);
+}
+
+//==============================================================================
+bool SynthEngine::requestsDeclick (const EngineParameters& in) const noexcept
+{
+    const auto& old = parameters;
+    if (in.qualityMode != old.qualityMode || in.voiceCount != old.voiceCount || in.fxRoutingMode != old.fxRoutingMode)
+        return true;
+
+    for (int s = 0; s < numFxSlots; ++s)
     {
-        float l = 0.0f, r = 0.0f;
-        fxRack.process (l, r);
-        left[i] = l;
-        right[i] = r;
+        const auto& a = old.fxSlots[(std::size_t) s];
+        const auto& b = in.fxSlots[(std::size_t) s];
+        if (a.kind != b.kind || a.distortion.mode != b.distortion.mode
+            || a.distortion.highQuality != b.distortion.highQuality)
+            return true;
+        if (isExtendedFxKind (a.kind) && a.extendedFor (a.kind).mode != b.extendedFor (a.kind).mode)
+            return true;
     }
-    fxRack.updateMeters (numSamples);
+    return false;
+}
+
+void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
+{
+    const auto oldVoiceMode = parameters.voiceMode;
+    const auto oldInputMode = parameters.midiInputMode;
+    const auto oldInputChannel = parameters.midiInputChannel;
+    const auto oldMemberChannels = parameters.mpeMemberChannels;
+
+    if (requestsDeclick (snapshot))
+        outputStage.requestDeclick();
+    if (! hasRendered)
+        outputStage.cancelDeclick();
+
+    const int oldLimit = parameters.voiceCount;
+    parameters = snapshot;
+
+    finishStage.setSettings (parameters);
+    if (! hasRendered)
+        finishStage.reset();
+
+    parameters.voiceCount = std::clamp (snapshot.voiceCount, 1, numVoices);
+    limitVoices (oldLimit, parameters.voiceCount);
+
+    evaluateSceneState (parameters, snapshot, vectorMotionOutput.x, vectorMotionOutput.y);
+
+    auto& p = parameters;
+    p.pitchBendRange = std::clamp (p.pitchBendRange, 1.0f, 96.0f);
+    p.mpeMemberBendRange = std::clamp (p.mpeMemberBendRange, 0.0f, 96.0f);
+    p.mpeMasterBendRange = std::clamp (p.mpeMasterBendRange, 0.0f, 24.0f);
+    p.midiInputMode = std::clamp (p.midiInputMode, 0, 3);
+    p.midiInputChannel = std::clamp (p.midiInputChannel, 1, 16);
+    p.mpeMemberChannels = std::clamp (p.mpeMemberChannels, 1, 15);
+    for (auto& m : p.macroValues)
+        m = std::clamp (m, 0.0f, 1.0f);
+    liveMacroValues = p.macroValues;
+
+    if (p.voiceMode != oldVoiceMode || p.midiInputMode != oldInputMode || p.midiInputChannel != oldInputChannel
+        || p.mpeMemberChannels != oldMemberChannels)
+    {
+        killAllVoices();
+        clearKeyTables();
+    }
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto& voice = voices[i];
+        if (! voice.isActive())
+            continue;
+        voice.applySettings (p);
+        if (voice.isActive())
+        {
+            pushVoiceExpression (voice);
+            voice.setPitchBend (bendSemitonesFor (voice.getChannel()));
+        }
+    }
+
+    arpeggiator.setSettings (p);
+    vectorMotion.setSettings (p);
+    applyModulatorSettings();
+    applyGlobalModRoutes();
+
+    auto& current = *fxRack.load();
+    current.applySettings (p.effects());
+    if (! hasRendered)
+        current.updateGainTargets();
+}
+
+void SynthEngine::limitVoices (int oldLimit, int newLimit) noexcept
+{
+    if (newLimit < oldLimit)
+    {
+        // Clear voices until the limit holds: the quietest releasing voice
+        // first, else the oldest.
+        for (;;)
+        {
+            int active = 0;
+            int quietest = -1, oldest = -1;
+            for (int i = 0; i < numVoices; ++i)
+            {
+                const auto& v = voices[i];
+                if (! v.isActive())
+                    continue;
+                ++active;
+                if (v.isReleasing() && (quietest < 0 || v.getLevel() < voices[quietest].getLevel()))
+                    quietest = i;
+                if (oldest < 0 || v.getStartOrder() < voices[oldest].getStartOrder())
+                    oldest = i;
+            }
+            if (active <= newLimit)
+                break;
+            voices[quietest >= 0 ? quietest : oldest].kill();
+        }
+
+        // Move the survivors below the limit.
+        for (int i = 0; i < newLimit; ++i)
+        {
+            if (voices[i].isActive())
+                continue;
+            for (int j = newLimit; j < numVoices; ++j)
+            {
+                if (voices[j].isActive())
+                {
+                    std::swap (voices[i], voices[j]);
+                    break;
+                }
+            }
+        }
+    }
+
+    for (int i = newLimit; i < numVoices; ++i)
+        if (voices[i].isActive())
+            voices[i].kill();
+}
+
+void SynthEngine::applyModulatorSettings() noexcept
+{
+    for (std::size_t i = 0; i < globalLfos.size(); ++i)
+        applyLfoSettings (globalLfos[i], parameters.lfos[i]);
+    for (std::size_t i = 0; i < globalMsegs.size(); ++i)
+        globalMsegs[i].setShape (parameters.msegs[i]);
+}
+
+void SynthEngine::applyGlobalModRoutes() noexcept
+{
+    // The global matrix drives only FX targets; synth destinations are
+    // evaluated by each voice's own matrix. Which per-voice routes are kept
+    // away from FX targets is decided with the routes' scope rules once the
+    // modulation sources know their scopes.
+    globalRoutes = parameters.modRoutes;
+    for (auto& route : globalRoutes)
+    {
+        if (route.fxTarget == 0)
+            route.enabled = false;
+        route.destination = 0;
+    }
+    modMatrix.setRoutes (globalRoutes);
+}
+
+float SynthEngine::bendSemitonesFor (int channel) const noexcept
+{
+    const auto& p = parameters;
+    const float bend = pitchBend[(std::size_t) std::clamp (channel, 1, 16) - 1];
+    const float range = p.mpeEnabled ? p.mpeMemberBendRange : p.pitchBendRange;
+    return bend * range + (p.mpeEnabled ? mpeMasterBend * p.mpeMasterBendRange : 0.0f);
+}
+
+void SynthEngine::pushVoiceExpression (SynthVoice& voice) noexcept
+{
+    const auto c = (std::size_t) std::clamp (voice.getChannel(), 1, 16) - 1;
+    const auto cc = (std::size_t) std::clamp (parameters.modMidiCcNumber, 0, 127);
+    voice.setChannelExpression (modWheel[c], channelPressure[c], timbre[c], controllers[c][cc], liveMacroValues);
+}
+
+//==============================================================================
+void SynthEngine::setMasterGain (float linearGain) noexcept
+{
+    outputStage.setGain (linearGain);
+}
+
+void SynthEngine::setTempo (double bpm) noexcept
+{
+    arpeggiator.setTempo (bpm);
+    vectorMotion.setTempo (bpm);
+    for (auto& lfo : globalLfos)
+        lfo.setTempo (bpm);
+    for (auto& mseg : globalMsegs)
+        mseg.setTempo (bpm);
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].setTempo (bpm);
+}
+
+void SynthEngine::setTransport (double bpm, double position, bool playing) noexcept
+{
+    const bool started = playing && ! transportPlaying;
+    transportPlaying = playing;
+
+    arpeggiator.setTransport (bpm, position, playing);
+    vectorMotion.setTempo (bpm);
+    for (auto& lfo : globalLfos)
+        lfo.setTempo (bpm);
+    for (auto& mseg : globalMsegs)
+        mseg.setTempo (bpm);
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].setTempo (bpm);
+
+    if (started)
+    {
+        for (auto& lfo : globalLfos)
+            lfo.retriggerFromTransport();
+        for (auto& mseg : globalMsegs)
+            mseg.retriggerFromTransport();
+        for (int i = 0; i < numVoices; ++i)
+            voices[i].restartTransportModulators();
+    }
+}
+
+void SynthEngine::clearTransport() noexcept
+{
+    arpeggiator.clearTransport();
+    transportPlaying = false;
+}
+
+void SynthEngine::resetArpeggiator() noexcept
+{
+    arpeggiator.reset();
+    transportPlaying = false;
+}
+
+void SynthEngine::setOscillatorBanks (const WavetableBank* a, const WavetableBank* b, const WavetableBank* c,
+                                      const WavetableBank* d) noexcept
+{
+    const auto* factory = &WavetableBank::getFactoryBank();
+    const std::array<const WavetableBank*, 4> banks { a != nullptr ? a : factory, b != nullptr ? b : factory,
+                                                      c != nullptr ? c : factory, d != nullptr ? d : factory };
+    if (banks == oscillatorBanks)
+        return;
+
+    oscillatorBanks = banks;
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].setOscillatorBanks (oscillatorBanks);
+}
+
+void SynthEngine::beginFxRackChange (bool preserveTails) noexcept
+{
+    if (! hasRendered)
+        return;
+
+    outputStage.requestDeclick();
+    if (! preserveTails)
+        return;
+
+    const auto& p = parameters;
+    bool canRing = false;
+    if (p.fxRackMode)
+    {
+        for (const auto& slot : p.fxSlots)
+            canRing = canRing || (slot.enabled && slot.kind != 0);
+    }
+    else
+    {
+        canRing = p.legacyDistortion.enabled || p.legacyChorus.enabled || p.legacyPhaser.enabled
+                  || p.legacyDelay.enabled || p.legacyReverb.enabled;
+    }
+    if (! canRing)
+        return;
+
+    // The rack that played becomes the tail and keeps its delay lines and
+    // reverb state; the new sound starts on the other one, cleared. A tail
+    // that still rang is cut.
+    auto* previous = fxRack.load();
+    auto* next = tailFxRack;
+    next->reset();
+    fxRack.store (next, std::memory_order_release);
+    tailFxRack = previous;
+    rackModulationIsZero = false; // the new current rack still holds what it last received
+
+    tailSettings = p.effects();
+    tailSettings.releaseHolds();
+    tailFxRack->applySettings (tailSettings);
+    tailSamplesRemaining = static_cast<std::int32_t> (sampleRate * 30.0);
+}
+
+void SynthEngine::resetFxTails() noexcept
+{
+    fxRack.load()->reset();
+    tailFxRack->reset();
+    tailSamplesRemaining = 0;
+    outputStage.requestDeclick();
+}
+
+int SynthEngine::getActiveVoiceCount() const noexcept
+{
+    int count = 0;
+    for (int i = 0; i < numVoices; ++i)
+        count += voices[i].isActive() ? 1 : 0;
+    return count;
+}
+
+SceneEvaluationState SynthEngine::readUiSnapshot() const noexcept
+{
+    // Nothing is published yet: readers get the default record.
+    return {};
 }
 } // namespace kvane

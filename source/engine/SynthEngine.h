@@ -1,39 +1,162 @@
 #pragma once
 
 #include "effects/FxRack.h"
+#include "engine/Arpeggiator.h"
+#include "engine/EngineEvent.h"
+#include "engine/EngineEventList.h"
+#include "engine/EngineParameters.h"
+#include "engine/FinishStage.h"
+#include "engine/Lfo.h"
+#include "engine/ModMatrix.h"
+#include "engine/MsegGenerator.h"
+#include "engine/OutputStage.h"
+#include "engine/SceneEvaluationState.h"
+#include "engine/SynthVoice.h"
+#include "engine/VectorMotion.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <memory>
 
 namespace kvane
 {
-// The synth engine: renders stereo audio sample by sample from engine events
-// and the per-block parameter snapshot. Voices, modulation and the render loop
-// grow here; until then the engine renders silence through its FX rack.
+class WavetableBank;
+
+// The sound engine of one processor instance. It owns the 64 voices, the
+// global modulators, the arpeggiator, the global modulation matrix, two FX
+// racks, the finish stage, the output gain ramp, the declick and the live
+// state for the editor. Everything it needs per block arrives in one
+// EngineParameters snapshot, which it copies into its own member.
+//
+// All storage is made by the constructor; nothing is allocated afterwards.
+// Every operation runs on the audio thread (prepare and reset also on the
+// host's thread while no block runs), except the few reads the editor makes:
+// setUiSnapshotEnabled, readUiSnapshot, getFinishGainMatchDb and the current
+// rack, which are atomics.
 class SynthEngine
 {
 public:
+    static constexpr int numVoices = 64;
+
     SynthEngine();
+    ~SynthEngine();
 
-    void prepare (double sampleRate, int maxBlockSize);
+    // The engine renders sample by sample; the block size needs no preparation.
+    void prepare (double newSampleRate, int maxBlockSize = 0) noexcept;
     void reset() noexcept;
+    void applyParameters (const EngineParameters& snapshot) noexcept;
 
-    // Renders numSamples of silence into the two channel pointers.
-    void render (float* left, float* right, int numSamples) noexcept;
+    void setMasterGain (float linearGain) noexcept;
+    void setTempo (double bpm) noexcept;
+    void setTransport (double bpm, double positionInQuarterNotes, bool playing) noexcept;
+    // The host gives no musical position: the arpeggiator leaves the transport
+    // and keeps stepping free-running (it is not reset).
+    void clearTransport() noexcept;
+    void setOscillatorBanks (const WavetableBank* a, const WavetableBank* b, const WavetableBank* c,
+                             const WavetableBank* d) noexcept;
+    void beginFxRackChange (bool preserveTails) noexcept;
+    void resetFxTails() noexcept;
+    void resetArpeggiator() noexcept;
 
-    // Switches publishing of the live state for the UI on or off.
-    void setUiSnapshotEnabled (bool shouldPublish) noexcept { uiSnapshotEnabled.store (shouldPublish); }
-    bool isUiSnapshotEnabled() const noexcept { return uiSnapshotEnabled.load(); }
+    // Renders numSamples into left (and right when not null), overwriting them.
+    void render (float* left, float* right, int numSamples, const EngineEvent* events, int numEvents) noexcept;
 
-    FxRack& getCurrentFxRack() noexcept { return fxRack; }
-    int getLatencySamples() const noexcept { return fxRack.getLatencySamples(); }
+    // One event of the sample on its way to the voices (note dispatch).
+    void handleEvent (const EngineEvent& event) noexcept;
+
+    int getActiveVoiceCount() const noexcept;
+
+    void setUiSnapshotEnabled (bool shouldPublish) noexcept { uiSnapshotEnabled.store (shouldPublish, std::memory_order_relaxed); }
+    bool isUiSnapshotEnabled() const noexcept { return uiSnapshotEnabled.load (std::memory_order_relaxed); }
+    SceneEvaluationState readUiSnapshot() const noexcept;
+
+    // Read-outs.
+    const EngineParameters& getParameters() const noexcept { return parameters; }
+    FxRack& getCurrentFxRack() noexcept { return *fxRack.load (std::memory_order_acquire); }
+    const FxRack& getCurrentFxRack() const noexcept { return *fxRack.load (std::memory_order_acquire); }
+    const FxRack& getTailFxRack() const noexcept { return *tailFxRack; }
+    int getLatencySamples() const noexcept { return getCurrentFxRack().getLatencySamples(); }
+    float getFinishGainMatchDb() const noexcept { return finishGainMatchDb.load (std::memory_order_relaxed); }
+    const VectorMotion::Output& getVectorMotionOutput() const noexcept { return vectorMotionOutput; }
     double getSampleRate() const noexcept { return sampleRate; }
     bool isPrepared() const noexcept { return prepared; }
+    int getTailSamplesRemaining() const noexcept { return tailSamplesRemaining; }
+    const OutputStage& getOutputStage() const noexcept { return outputStage; }
+    bool isTransportPlaying() const noexcept { return transportPlaying; }
+    const Arpeggiator& getArpeggiator() const noexcept { return arpeggiator; }
+    const SynthVoice& getVoice (int index) const noexcept { return voices[index]; }
+    const std::array<const WavetableBank*, 4>& getOscillatorBanks() const noexcept { return oscillatorBanks; }
 
 private:
-    double sampleRate = 44100.0;
-    int maxBlockSize = 512;
+    struct VoiceStorageDeleter
+    {
+        void operator() (SynthVoice* block) const noexcept;
+    };
+
+    void applyModulatorSettings() noexcept;
+    void applyGlobalModRoutes() noexcept;
+    void limitVoices (int oldLimit, int newLimit) noexcept;
+    void killAllVoices() noexcept;
+    void clearKeyTables() noexcept;
+    void pushVoiceExpression (SynthVoice& voice) noexcept;
+    float bendSemitonesFor (int channel) const noexcept;
+    bool requestsDeclick (const EngineParameters& incoming) const noexcept;
+    void publishLiveState (int numSamples, float blockPeak) noexcept;
+
+    // Note dispatch.
+    void handlePolyNoteEvent (const EngineEvent& event) noexcept;
+
+    std::unique_ptr<SynthVoice[], VoiceStorageDeleter> voiceStorage;
+    SynthVoice* voices = nullptr;
+    std::array<const WavetableBank*, 4> oscillatorBanks {};
+    EngineParameters parameters;
+    Arpeggiator arpeggiator;
+    VectorMotion vectorMotion;
+    VectorMotion::Output vectorMotionOutput;
+    std::array<Lfo, 4> globalLfos;
+    std::array<MsegGenerator, 2> globalMsegs;
+    ModMatrix modMatrix;
+    std::array<ModRoute, numModRoutes> globalRoutes {};
+    GlobalModulationResult globalModulation;
+    bool rackModulationIsZero = false; // the current rack holds an all-zero record
+    std::array<std::unique_ptr<FxRack>, 2> racks;
+    std::atomic<FxRack*> fxRack { nullptr };
+    FxRack* tailFxRack = nullptr;
+    EngineParametersEffects tailSettings; // the copy with holds released for the tail rack
+    FinishStage finishStage;
+    std::atomic<float> finishGainMatchDb { 0.0f };
+    std::int32_t tailSamplesRemaining = 0;
+    OutputStage outputStage; // gain ramp and declick
+    bool hasRendered = false;
     bool prepared = false;
+    double sampleRate = 44100.0;
+    bool transportPlaying = false;
+    std::uint64_t noteStartCounter = 0;
+
+    std::array<bool, 128> heldKeys {};
+    std::array<float, 128> keyVelocity {};
+    std::array<std::int32_t, 128> keyChannel {};
+    std::array<std::uint64_t, 128> keyOrder {};
+    std::uint64_t keyOrderCounter = 0;
+    std::array<float, 16> modWheel {};
+    float lastModWheel = 0.0f;
+    std::array<float, 16> channelPressure {};
+    std::array<float, 16> pitchBend {};
+    std::array<float, 16> timbre {};
+    float mpeMasterBend = 0.0f;
+    std::array<bool, 16> sustain {};
+    std::array<std::array<float, 128>, 16> controllers {};
+    std::array<float, 8> liveMacroValues {};
+
     std::atomic<bool> uiSnapshotEnabled { false };
-    FxRack fxRack;
+    std::atomic<std::int32_t> uiSnapshotSequence { 0 };
+    ModSourceValues lastGlobalSources;
+    std::array<float, 128> scopeRing {};
+    std::uint64_t scopeWritePosition = 0;
+    std::int32_t scopeAccumulatedCount = 0;
+    float scopeAccumulatedSum = 0.0f;
+    float outputPeak = 0.0f;
+    bool scopeWasEnabled = false;
 };
 } // namespace kvane

@@ -9,7 +9,7 @@
 namespace kvane
 {
 using oscmath::polyBlep;
-using oscmath::sine;
+using oscmath::sinePositive;
 using oscmath::wrapUnit;
 
 namespace
@@ -19,21 +19,22 @@ constexpr double maxShapedIncrement = 0.49;
 
 // Band-limited triangle from its first four odd harmonics (8 / pi^2 scaling),
 // each only while it stays below 0.45 of the sample rate.
-float triangleSeries (double p, double d) noexcept
+KVANE_FORCE_INLINE float triangleSeries (double p, double d) noexcept
 {
+    // Phases here are non-negative, so the direct table read applies.
     float sum = 0.0f;
     if (d < 0.45)
-        sum += sine (p + 0.25);
+        sum += sinePositive (p + 0.25);
     if (3.0 * d < 0.45)
-        sum += sine (3.0 * p + 0.25) / 9.0f;
+        sum += sinePositive (3.0 * p + 0.25) * (1.0f / 9.0f);
     if (5.0 * d < 0.45)
-        sum += sine (5.0 * p + 0.25) / 25.0f;
+        sum += sinePositive (5.0 * p + 0.25) * (1.0f / 25.0f);
     if (7.0 * d < 0.45)
-        sum += sine (7.0 * p + 0.25) / 49.0f;
+        sum += sinePositive (7.0 * p + 0.25) * (1.0f / 49.0f);
     return sum * 0.81056947f;
 }
 
-float basicShape (int shape, double p, double d, float t) noexcept
+KVANE_FORCE_INLINE float basicShape (int shape, double p, double d, float t) noexcept
 {
     switch (shape)
     {
@@ -51,7 +52,7 @@ float basicShape (int shape, double p, double d, float t) noexcept
         case WavetableOscillator::triangleShape:
             return triangleSeries (p, d);
         default:
-            return sine (p);
+            return sinePositive (p);
     }
 }
 } // namespace
@@ -96,8 +97,8 @@ void WavetableOscillator::prepare (double newSampleRate, const WavetableBank* ne
 
     bank = newBank;
     frameCount = bank != nullptr ? bank->getNumFrames() : 0;
-    keyFrameCount = -1; // a new bank always forces a new frame selection
-    selectionStale = true;
+    selectionStale = true; // a new bank always forces a new frame selection
+    wavetableFastPath = false;
 
     phaseIncrement = frequency / sampleRate;
     if (bank != nullptr)
@@ -111,11 +112,11 @@ void WavetableOscillator::setFrequency (double hz) noexcept
     if (bank != nullptr)
     {
         mipLevel = WavetableBank::getMipLevel (frequency, sampleRate);
-        // The selection key holds the frame count and mip level it was made
-        // for; a change of either is flagged here instead of being compared
-        // on every sample.
         if (mipLevel != keyMipLevel)
+        {
             selectionStale = true;
+            wavetableFastPath = false;
+        }
     }
 }
 
@@ -160,6 +161,8 @@ void WavetableOscillator::setEngineSettings (const OscillatorEngineSettings& set
 
     if (engine != previousEngine)
         declickPending = true;
+
+    updateFastPath();
 }
 
 void WavetableOscillator::startNote (bool retrigger) noexcept
@@ -186,10 +189,12 @@ void WavetableOscillator::reset() noexcept
     declickPending = false;
     lastOutput = 0.0f;
     declickOffset = 0.0f;
+    updateFastPath();
 }
 
 void WavetableOscillator::selectFrames (float position) noexcept
 {
+    static_assert (framesStride == WavetableBank::floatsPerFrame);
     levelInUse = std::clamp (mipLevel, 0, WavetableBank::numMipLevels - 1);
 
     if (frameCount < 2)
@@ -207,13 +212,14 @@ void WavetableOscillator::selectFrames (float position) noexcept
         frameBlend = s - static_cast<float> (frameA);
     }
 
-    keyFrameCount = frameCount;
     keyMipLevel = mipLevel;
     keyPosition = position;
     selectionStale = false;
+    updateFastPath();
 
     if (frameCount > 0)
     {
+        levelBase = bank->getTable (0, levelInUse);
         tableA = bank->getTable (frameA, levelInUse);
         tableB = bank->getTable (frameB, levelInUse);
     }
@@ -234,7 +240,7 @@ float WavetableOscillator::renderShapedEngine (double p, double& increment, doub
     double d = phaseIncrement;
     if (smoothedDrift > 0.0f)
     {
-        const float wobble = 0.35f * sine (driftPhase2) + 0.65f * sine (driftPhase1);
+        const float wobble = 0.35f * sinePositive (driftPhase2) + 0.65f * sinePositive (driftPhase1);
         d *= 1.0 + static_cast<double> (wobble * smoothedDrift) * centsToLog;
     }
     d = std::clamp (d, 1.0e-10, maxShapedIncrement);
@@ -246,7 +252,8 @@ float WavetableOscillator::renderShapedEngine (double p, double& increment, doub
     {
         case vintage:
         {
-            const float tri = triangleSeries (p, d);
+            const bool needTriangle = sourceShape == triangleShape || t != 0.0f;
+            const float tri = needTriangle ? triangleSeries (p, d) : 0.0f;
             const float h = sourceShape == triangleShape ? tri : basicShape (sourceShape, p, d, t);
             return tri * (0.08f * t) + h * 0.92f;
         }
@@ -261,16 +268,89 @@ float WavetableOscillator::renderShapedEngine (double p, double& increment, doub
         case electric:
         {
             const float h = basicShape (sourceShape, p, d, t);
-            const float s1 = d < 0.45 ? sine (p) : 0.0f;
-            const float s3 = 3.0 * d < 0.45 ? sine (3.0 * p + 0.11) : 0.0f;
-            const float s7 = 7.0 * d < 0.45 ? sine (7.0 * p + 0.23) : 0.0f;
-            const float s2 = 2.0 * d < 0.45 ? sine (2.0 * p) : 0.0f;
+            const float s1 = d < 0.45 ? sinePositive (p) : 0.0f;
+            const float s3 = 3.0 * d < 0.45 ? sinePositive (3.0 * p + 0.11) : 0.0f;
+            const float s7 = 7.0 * d < 0.45 ? sinePositive (7.0 * p + 0.23) : 0.0f;
+            const float s2 = 2.0 * d < 0.45 ? sinePositive (2.0 * p) : 0.0f;
             return (0.3f * s3 + 0.2f * s7) * t + 0.3f * s1 + 0.55f * h + 0.15f * (1.0f - t) * s2;
         }
         default:
             // FM runs on its own operator phases; only the caller's offset is shared.
             return fm.render (d * sampleRate, phaseOffset, fmIndexOffset);
     }
+}
+
+void WavetableOscillator::updateFastPath() noexcept
+{
+    wavetableFastPath = engine == wavetable && bank != nullptr && frameCount > 0 && ! selectionStale
+                     && ! declickPending && declickOffset == 0.0f;
+}
+
+float WavetableOscillator::readWavetable (double p, float position) noexcept
+{
+    if (selectionStale || keyPosition != position)
+        selectFrames (position);
+
+    if (frameCount == 0)
+        return 0.0f;
+
+    const double x = p * 2048.0;
+    // Phase exactly 1.0 (a wrap of a tiny negative value, or the fold warp)
+    // reads index 2047 at fraction 1: the guard sample, equal to phase 0.
+    const int i = std::min (static_cast<int> (x), 2047);
+    const float f = static_cast<float> (x - i);
+
+    const float a = tableA[i] + (tableA[i + 1] - tableA[i]) * f;
+    const float b = tableB[i] + (tableB[i + 1] - tableB[i]) * f;
+    return a + (b - a) * frameBlend;
+}
+
+float WavetableOscillator::renderSampleGeneral (float position, double phaseOffset, int warpMode, float warpAmount,
+                                                float fmIndexOffset) noexcept
+{
+    double increment = phaseIncrement;
+    float sample;
+
+    if (engine == wavetable)
+    {
+        if (bank == nullptr)
+            return 0.0f; // nothing advances
+
+        double p = phase + phaseOffset;
+        if (! (p >= 0.0 && p < 1.0))
+            p = std::isfinite (p) ? wrapUnit (p) : phase; // a non-finite offset counts as none
+
+        if (warpMode != warpOff)
+        {
+            p = warpPhase (p, warpMode, warpAmount);
+            if (! (p >= 0.0 && p < 1.0))
+                p = wrapUnit (p);
+        }
+
+        sample = readWavetable (p, position);
+    }
+    else
+    {
+        double p = phase + phaseOffset;
+        if (! (p >= 0.0 && p < 1.0))
+            p = std::isfinite (p) ? wrapUnit (p) : phase;
+
+        if (warpMode != warpOff && engine != fmOperators)
+            p = warpPhase (p, warpMode, warpAmount);
+
+        sample = renderShapedEngine (p, increment, std::isfinite (phaseOffset) ? phaseOffset : 0.0, fmIndexOffset);
+    }
+
+    if (declickPending || declickOffset != 0.0f)
+        sample = applyDeclick (sample);
+
+    lastOutput = sample;
+    phase += increment;
+    wrapped = phase >= 1.0;
+    if (wrapped)
+        phase = wrapUnit (phase);
+
+    return sample;
 }
 
 // An engine switch would step the output; the step is carried as an offset
@@ -291,6 +371,7 @@ float WavetableOscillator::applyDeclick (float sample) noexcept
             declickOffset = 0.0f;
     }
 
+    updateFastPath(); // the inline path resumes once the offset has died away
     return sample;
 }
 } // namespace kvane

@@ -25,6 +25,8 @@ struct OscillatorEngineSettings
 // modulation block. The bank is not owned: the holder keeps it alive.
 class WavetableOscillator
 {
+    static constexpr int framesStride = 11 * 2049; // floats from one frame to the next in a bank
+
 public:
     enum Engine
     {
@@ -81,8 +83,11 @@ public:
     static double warpPhase (double p, int warpMode, float warpAmount) noexcept;
 
 private:
+    float renderSampleGeneral (float position, double phaseOffset, int warpMode, float warpAmount, float fmIndexOffset) noexcept;
     float readWavetable (double p, float position) noexcept;
-    float renderShapedEngine (double p, double& increment, double phaseOffset, float fmIndexOffset) noexcept;
+    void updateFastPath() noexcept;
+    void moveFrameSelection (float position) noexcept;
+    KVANE_FORCE_INLINE float renderShapedEngine (double p, double& increment, double phaseOffset, float fmIndexOffset) noexcept;
     float applyDeclick (float sample) noexcept;
     void selectFrames (float position) noexcept;
 
@@ -96,9 +101,13 @@ private:
     int frameA = 0, frameB = 0;
     int frameCount = 0;
     float frameBlend = 0.0f;
-    int keyFrameCount = -1, keyMipLevel = -1;
+    // The selection key: the mip level and position the frame selection was
+    // made for. A new bank or level marks the selection stale instead of being
+    // compared on every sample.
+    int keyMipLevel = -1;
     float keyPosition = 0.0f;
-    bool selectionStale = true; // frame count or mip level moved since the last selection
+    bool selectionStale = true;
+    bool wavetableFastPath = false; // engine 0 with frames, a fresh selection and no declick running
     bool wrapped = false;
     int engine = wavetable;
     int sourceShape = saw;
@@ -115,74 +124,58 @@ private:
     double driftIncrement1 = 0.137 / 44100.0, driftIncrement2 = 0.100147 / 44100.0;
     const float* tableA = nullptr;
     const float* tableB = nullptr;
+    const float* levelBase = nullptr; // frame 0 at the level in use
 };
 
-// The per-sample path is inline so that a caller's loop keeps the oscillator's
-// state in registers; everything that is not needed every sample (frame
-// selection, the shaped engines, warps, the declick) stays out of line.
-inline float WavetableOscillator::readWavetable (double p, float position) noexcept
+// A new position at an unchanged level and bank: the frame selection of
+// selectFrames without the level and bank bookkeeping, cheap enough for a
+// position modulated on every sample.
+inline void WavetableOscillator::moveFrameSelection (float position) noexcept
 {
-    if (selectionStale || keyPosition != position)
-        selectFrames (position);
-
-    if (frameCount == 0)
-        return 0.0f;
-
-    const double x = p * 2048.0;
-    // Phase exactly 1.0 (a wrap of a tiny negative value, or the fold warp)
-    // reads index 2047 at fraction 1: the guard sample, equal to phase 0.
-    const int i = std::min (static_cast<int> (x), 2047);
-    const float f = static_cast<float> (x - i);
-
-    const float a = tableA[i] + (tableA[i + 1] - tableA[i]) * f;
-    if (frameCount < 2)
-        return a;
-
-    const float b = tableB[i] + (tableB[i + 1] - tableB[i]) * f;
-    return a + (b - a) * frameBlend;
+    if (frameCount >= 2)
+    {
+        const int last = frameCount - 1;
+        const float clamped = std::isnan (position) ? 0.0f : std::clamp (position, 0.0f, 1.0f);
+        const float s = static_cast<float> (last) * clamped;
+        frameA = std::clamp (static_cast<int> (s), 0, last);
+        frameB = std::min (frameA + 1, last);
+        frameBlend = s - static_cast<float> (frameA);
+        tableA = levelBase + static_cast<std::ptrdiff_t> (frameA) * framesStride;
+        tableB = levelBase + static_cast<std::ptrdiff_t> (frameB) * framesStride;
+    }
+    keyPosition = position;
 }
 
+// The common case, the Wavetable engine at an unchanged frame selection with
+// no warp and no declick running, is inline so a caller's loop spends a few
+// operations on it; every other case goes through the out-of-line general path,
+// which gives the same result for this case too.
 inline float WavetableOscillator::renderSample (float position, double phaseOffset, int warpMode, float warpAmount,
                                                 float fmIndexOffset) noexcept
 {
-    double increment = phaseIncrement;
-    float sample;
+    if (! (wavetableFastPath && warpMode == warpOff))
+        return renderSampleGeneral (position, phaseOffset, warpMode, warpAmount, fmIndexOffset);
 
-    if (engine == wavetable)
-    {
-        if (bank == nullptr)
-            return 0.0f; // nothing advances
+    if (position != keyPosition)
+        moveFrameSelection (position);
 
-        double p = phase + phaseOffset;
-        if (! (p >= 0.0 && p < 1.0))
-            p = std::isfinite (p) ? oscmath::wrapUnit (p) : phase; // a non-finite offset counts as none
+    double p = phase + phaseOffset;
+    if (! (p >= 0.0 && p < 1.0))
+        p = std::isfinite (p) ? oscmath::wrapUnit (p) : phase; // a non-finite offset counts as none
 
-        if (warpMode != warpOff)
-        {
-            p = warpPhase (p, warpMode, warpAmount);
-            if (! (p >= 0.0 && p < 1.0))
-                p = oscmath::wrapUnit (p);
-        }
+    const double x = p * 2048.0;
+    // Phase exactly 1.0 (the wrap of a tiny negative value) reads index 2047
+    // at fraction 1: the guard sample, equal to phase 0.
+    const int i = std::min (static_cast<int> (x), 2047);
+    const float f = static_cast<float> (x - i);
 
-        sample = readWavetable (p, position);
-    }
-    else
-    {
-        double p = phase + phaseOffset;
-        if (! (p >= 0.0 && p < 1.0))
-            p = std::isfinite (p) ? oscmath::wrapUnit (p) : phase;
-
-        if (warpMode != warpOff && engine != fmOperators)
-            p = warpPhase (p, warpMode, warpAmount);
-
-        sample = renderShapedEngine (p, increment, std::isfinite (phaseOffset) ? phaseOffset : 0.0, fmIndexOffset);
-    }
-
-    if (declickPending || declickOffset != 0.0f)
-        sample = applyDeclick (sample);
+    // With one frame, table B is table A and the blend 0: b - a is exactly 0.
+    const float a = tableA[i] + (tableA[i + 1] - tableA[i]) * f;
+    const float b = tableB[i] + (tableB[i + 1] - tableB[i]) * f;
+    const float sample = a + (b - a) * frameBlend;
 
     lastOutput = sample;
-    phase += increment;
+    phase += phaseIncrement;
     wrapped = phase >= 1.0;
     if (wrapped)
         phase = oscmath::wrapUnit (phase);

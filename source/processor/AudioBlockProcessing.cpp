@@ -1,26 +1,239 @@
 // The audio thread's one entry: a host block becomes engine input, engine
-// output and the live values the editor reads.
+// output and the live values the editor reads. Nothing here allocates, locks
+// or looks a parameter up by its ID; the message thread is reached only
+// through atomics and the asynchronous updater.
 
 #include "processor/KorvaneAudioProcessor.h"
 
-void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+#include "engine/WavetableBank.h"
+#include "processor/EngineParametersFill.h"
+#include "processor/MonoCheckFold.h"
+
+#include <cmath>
+
+namespace
 {
-    juce::ScopedNoDenormals noDenormals;
-    const int numSamples = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
-
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-
-    if (numSamples <= 0 || numChannels <= 0)
-        return;
-
-    float* left = buffer.getWritePointer (0);
-    float* right = numChannels > 1 ? buffer.getWritePointer (1) : left;
-    engine.render (left, right, numSamples);
-
-    for (int ch = 2; ch < numChannels; ++ch)
-        buffer.clear (ch, 0, numSamples);
-
-    outputMeter.process (left, numChannels > 1 ? right : nullptr, numSamples);
+float plainValue (const std::atomic<float>* p) noexcept
+{
+    return p->load (std::memory_order_relaxed);
 }
 
+// Raises a peak the editor clears, only ever upwards.
+void raisePeak (std::atomic<float>& peak, float value) noexcept
+{
+    auto current = peak.load (std::memory_order_relaxed);
+    while (value > current && ! peak.compare_exchange_weak (current, value, std::memory_order_relaxed))
+    {
+    }
+}
+
+// The largest magnitude of a channel; a non-finite result counts as 0 so a bad
+// sample cannot pin the meter.
+float channelPeak (const float* samples, int numSamples) noexcept
+{
+    float peak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    return std::isfinite (peak) ? peak : 0.0f;
+}
+} // namespace
+
+void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // 1. Denormals off for the whole block; one clock read at each end.
+    juce::ScopedNoDenormals noDenormals;
+    const auto startTicks = juce::Time::getHighResolutionTicks();
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    const auto& pointers = parameterPointers;
+
+    // 2. The four banks, kept alive by these references until the block ends;
+    // an empty slot plays the factory bank.
+    std::array<std::shared_ptr<const kvane::WavetableBank>, 4> banks;
+    for (std::size_t i = 0; i < banks.size(); ++i)
+        banks[i] = oscillatorBanks[i].load();
+    engine.setOscillatorBanks (banks[0].get(), banks[1].get(), banks[2].get(), banks[3].get());
+
+    // 3. On-screen keyboard notes join the host's MIDI and pass the same filter.
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+
+    // 4. Transport and tempo. The engine gets the host's tempo as it is; only
+    // the value the message thread converts with is limited.
+    double tempo = plainValue (pointers.performanceTempoBpm);
+    bool musicalPosition = false;
+    if (auto* playHead = getPlayHead())
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            hostPlaying.store (position->getIsPlaying() || position->getIsRecording(), std::memory_order_relaxed);
+            if (const auto bpm = position->getBpm())
+                tempo = *bpm;
+            if (const auto quarterNotes = position->getPpqPosition())
+            {
+                engine.setTransport (tempo, *quarterNotes, position->getIsPlaying());
+                musicalPosition = true;
+            }
+        }
+    }
+    displayTempo.store (std::isfinite (tempo) ? juce::jlimit (20.0, 400.0, tempo) : 120.0, std::memory_order_relaxed);
+    if (! musicalPosition)
+    {
+        // Stepping goes on free-running: a reset here would stop the
+        // arpeggiator and sequencer every block wherever no host gives a position.
+        engine.clearTransport();
+        engine.setTempo (tempo);
+    }
+
+    // 5. Macros follow their parameters unless MIDI moved them and the message
+    // thread has not written the parameter yet.
+    const auto movedByMidi = midiMailboxes.midiMacroMask.load();
+    for (int k = 0; k < 8; ++k)
+        if ((movedByMidi & (1u << k)) == 0)
+            midiMailboxes.macroValues[(std::size_t) k].store (
+                juce::jlimit (0.0f, 1.0f, plainValue (pointers.macros[(std::size_t) k]) / 100.0f));
+
+    // 6-7. MIDI input settings and MIDI to engine events.
+    int eventCount = convertMidiToEvents (midi, numSamples);
+
+    // 8. The snapshot, filled in place.
+    auto& snapshot = *blockParameters;
+    kvane::EngineParametersSources sources { pointers, engineParameterCache, midiMailboxes.macroValues, &macroRouteRanges };
+    for (int group = 0; group < 5; ++group)
+    {
+        for (int value = 0; value < 3; ++value)
+        {
+            const auto v = getEffectiveVectorValue (group, value, std::numeric_limits<float>::quiet_NaN());
+            const auto i = (std::size_t) (group * 3 + value);
+            sources.hardwareXy.pending[i] = ! std::isnan (v);
+            sources.hardwareXy.values[i] = sources.hardwareXy.pending[i] ? v : 0.0f;
+        }
+    }
+    sources.holdToggles = &midiMailboxes.fxHoldToggles;
+    sources.slotOrder = fxSlotOrder;
+    sources.routingTopology = fxRoutingTopology;
+    sources.slotBranches = fxSlotBranch;
+    sources.tempoBpm = tempo;
+    sources.renderingOffline = isNonRealtime();
+    sources.engineQualityOverride = engineQualityOverride.load();
+    sources.renderQualityOverride = renderQualityOverride.load();
+    sources.polyphonyOverride = polyphonyOverride.load();
+    kvane::fillEngineParameters (snapshot, sources);
+
+    // 9. A sound change since the last block starts an FX rack change.
+    if (fxRackChangePending.exchange (false))
+        engine.beginFxRackChange (preserveFxTails.load());
+
+    // 10-11. Finish fields, then the snapshot goes to the engine.
+    kvane::fillFinishSettings (snapshot, pointers);
+    engine.applyParameters (snapshot);
+
+    // 12. Commands from the message thread, each served once. A reset drops
+    // this block's events: panic means silence now.
+    const auto commands = audioCommands.exchange (0);
+    const bool engineWasReset = (commands & 1u) != 0;
+    if (engineWasReset)
+    {
+        engine.reset();
+        eventCount = 0;
+    }
+    else if ((commands & 2u) != 0)
+    {
+        engine.resetFxTails();
+    }
+
+    // 13. Latency as the current rack recomputed it.
+    const int latency = engine.getLatencySamples();
+    if (latency != latencySamples.load())
+    {
+        latencySamples.store (latency);
+        pendingLatencyReport.store (latency);
+        triggerAsyncUpdate();
+    }
+
+    // 14. Master gain, ramped by the engine.
+    const float masterDb = plainValue (pointers.masterGain);
+    engine.setMasterGain (kvane::decibelsToGain (masterDb));
+
+    // 15. Render. With a mono bus the engine writes the left channel only.
+    float* left = nullptr;
+    float* right = nullptr;
+    if (numChannels > 0 && numSamples > 0)
+    {
+        left = buffer.getWritePointer (0);
+        right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
+        engine.render (left, right, numSamples, engineEvents.data(), eventCount);
+    }
+
+    // 16-17. The wavetable audition restarts with the engine and follows the
+    // master gain without ever boosting; it is silent while rendering offline.
+    if (engineWasReset)
+    {
+        auditionBuffer->acquireLatest();
+        auditionBuffer->silence();
+    }
+    auditionBuffer->mixInto (buffer, ! isNonRealtime(), WavetableAuditionBuffer::gainForMasterDb (masterDb));
+
+    // 18. Mono check fold, a monitoring aid: never while rendering offline.
+    if (isNonRealtime())
+    {
+        monoFoldSmoother.setCurrentAndTargetValue (0.0f);
+    }
+    else
+    {
+        monoFoldSmoother.setTargetValue (monoCheckEnabled.load (std::memory_order_relaxed) ? 1.0f : 0.0f);
+        if (right != nullptr)
+            kvane::foldToMono (monoFoldSmoother, left, right, numSamples);
+    }
+
+    // 19. Output meter.
+    if (left != nullptr)
+        outputMeter.process (left, right, numSamples);
+
+    // 20. Peaks for the editor's meters.
+    if (peakMeteringEnabled.load (std::memory_order_relaxed) && numSamples > 0)
+    {
+        const bool clear = buffer.hasBeenCleared() || left == nullptr;
+        const float peakLeft = clear ? 0.0f : channelPeak (left, numSamples);
+        const float peakRight = clear ? 0.0f : (right != nullptr ? channelPeak (right, numSamples) : peakLeft);
+        raisePeak (outputPeaks[0], peakLeft);
+        raisePeak (outputPeaks[1], peakRight);
+    }
+
+    // 21. The vector position the HOME page draws.
+    const auto& motion = engine.getVectorMotionOutput();
+    liveVector[0].store (juce::jlimit (0.0f, 1.0f, snapshot.vectorX + motion.x), std::memory_order_relaxed);
+    liveVector[1].store (juce::jlimit (0.0f, 1.0f, snapshot.vectorY + motion.y), std::memory_order_relaxed);
+    liveVector[2].store (motion.x, std::memory_order_relaxed);
+    liveVector[3].store (motion.y, std::memory_order_relaxed);
+    liveVector[4].store (motion.phase, std::memory_order_relaxed);
+
+    // 22. DSP statistics: load in percent of real time.
+    if (dspStatsResetRequested.exchange (false))
+    {
+        dspLoadAverage.store (0.0f, std::memory_order_relaxed);
+        dspLoadPeak.store (0.0f, std::memory_order_relaxed);
+        lateBlockCount.store (0, std::memory_order_relaxed);
+    }
+    const double blockSeconds = numSamples / std::max (getSampleRate(), 1.0);
+    if (blockSeconds > 0.0)
+    {
+        const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
+        const double load = elapsed * 100.0 / blockSeconds;
+        const double average = dspLoadAverage.load (std::memory_order_relaxed);
+        dspLoadAverage.store (static_cast<float> (average + (load - average) * (1.0 - std::exp (-2.0 * blockSeconds))),
+                              std::memory_order_relaxed);
+        dspLoadPeak.store (std::max (dspLoadPeak.load (std::memory_order_relaxed), static_cast<float> (load)),
+                           std::memory_order_relaxed);
+        activeVoiceCount.store (engine.getActiveVoiceCount(), std::memory_order_relaxed);
+        voiceLimitInForce.store (snapshot.voiceCount, std::memory_order_relaxed);
+        if (load > 100.0)
+            lateBlockCount.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    // 23. Channels beyond the stereo pair stay silent.
+    if (! buffer.hasBeenCleared())
+        for (int ch = 2; ch < numChannels; ++ch)
+            buffer.clear (ch, 0, numSamples);
+
+    // 24. The bank references and the denormal scope end here.
+}

@@ -48,6 +48,7 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 
     keyboardState.addListener (&keyboardLatch);
     takeParameterPointers();
+    midiInputPointers = kvane::takeMidiInputParameterPointers (parameters);
 
     juce::String error;
     const auto factoryBank = wavetableLibrary.loadBank (factoryCoreId, error, true);
@@ -64,7 +65,15 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
     presetLibrary = std::make_unique<KorvanePresetLibrary> (*this, parameters, undoManager,
                                                             [this] { onSoundStateApplied(); });
 
+    initialiseHardwareXy(); // reads "MidiXY.xml"
+    presetLibrary->wavetableRandomizer = [this] (unsigned int seed, float probability, bool) {
+        return randomizeOscillatorWavetables (seed, probability);
+    };
+
     undoManager.clearUndoHistory();
+
+    // The second stretch: LFOs, envelopes, MSEGs and modulation routes.
+    parameterPointers.takeSecondStretch (parameters);
 }
 
 KorvaneAudioProcessor::~KorvaneAudioProcessor()
@@ -73,24 +82,14 @@ KorvaneAudioProcessor::~KorvaneAudioProcessor()
     cancelPendingUpdate();
 }
 
+// The first stretch of cached parameter pointers (oscillators through
+// sequencer); the macro values start from their parameters.
 void KorvaneAudioProcessor::takeParameterPointers()
 {
-    const auto raw = [this] (const juce::String& id) { return parameters.getRawParameterValue (id); };
-
-    masterGainParam = raw ("masterGain");
-    fxRackModeParam = raw ("fxRackMode");
-    for (int n = 1; n <= 16; ++n)
-    {
-        const auto slot = "fxSlot" + juce::String (n);
-        fxSlotTypeParams[(size_t) n - 1] = raw (slot + "Type");
-        fxSlotTypeV2Params[(size_t) n - 1] = raw (slot + "TypeV2");
-        fxSlotTypeCodeParams[(size_t) n - 1] = raw (slot + "TypeCode");
-    }
-    for (int n = 1; n <= 8; ++n)
-    {
-        macroParams[(size_t) n - 1] = raw ("macro" + juce::String (n));
-        macroValues[(size_t) n - 1].store (juce::jlimit (0.0f, 1.0f, readParameter (macroParams[(size_t) n - 1]) / 100.0f));
-    }
+    parameterPointers.takeFirstStretch (parameters);
+    for (size_t k = 0; k < parameterPointers.macros.size(); ++k)
+        midiMailboxes.macroValues[k].store (juce::jlimit (0.0f, 1.0f, readParameter (parameterPointers.macros[k]) / 100.0f));
+    blockParameters = std::make_unique<kvane::EngineParameters>();
 }
 
 void KorvaneAudioProcessor::logDiagnosticsEvent (int eventCode, double a, double b)
@@ -103,11 +102,8 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 {
     logDiagnosticsEvent (code (DiagnosticEventType::prepared), sampleRate, samplesPerBlock);
 
-    for (size_t i = 0; i < fxHoldTogglePending.size(); ++i)
-    {
-        fxHoldTogglePending[i].store (false);
-        fxHoldToggleValues[i] = 0;
-    }
+    markHardwareXyValuesPublished(); // positions not yet pushed are dropped
+    midiMailboxes.clearHoldPedals();
 
     fxRackChangePending.store (false);
     audioCommands.store (0);
@@ -135,7 +131,7 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
 int KorvaneAudioProcessor::computeLatencySamples (double sampleRate) const noexcept
 {
-    if (readParameter (fxRackModeParam) < 0.5f)
+    if (readParameter (parameterPointers.fxRackMode) < 0.5f)
         return 0;
 
     int total = 0;
@@ -172,7 +168,7 @@ void KorvaneAudioProcessor::releaseResources()
 
 double KorvaneAudioProcessor::getTailLengthSeconds() const
 {
-    if (readParameter (fxRackModeParam) < 0.5f)
+    if (readParameter (parameterPointers.fxRackMode) < 0.5f)
         return 30.0;
 
     double tail = 30.0;
@@ -200,33 +196,8 @@ bool KorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 int KorvaneAudioProcessor::getFxSlotKind (int slot) const noexcept
 {
     const auto s = (size_t) juce::jlimit (0, 15, slot);
-    return kind (kvane::resolveFxSlotKind (readParameter (fxSlotTypeCodeParams[s]),
-                                           readParameter (fxSlotTypeV2Params[s]), readParameter (fxSlotTypeParams[s])));
-}
-
-//==============================================================================
-void KorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    logDiagnosticsEvent (code (DiagnosticEventType::stateSaved));
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
-    {
-        logDiagnosticsEvent (code (DiagnosticEventType::stateRejected));
-        return;
-    }
-    if (! xml->hasTagName (parameters.state.getType()))
-        return;
-
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-    syncMacroStateFromTree();
-    syncFxRackStateFromTree();
-    logDiagnosticsEvent (code (DiagnosticEventType::stateLoaded), sizeInBytes);
+    const auto& p = parameterPointers.fxSlots[s];
+    return kind (kvane::resolveFxSlotKind (readParameter (p.typeCode), readParameter (p.typeV2), readParameter (p.type)));
 }
 
 //==============================================================================
@@ -243,7 +214,7 @@ kvane::services::distribution::UpdateService* KorvaneAudioProcessor::getUpdateSe
     return updateServiceHolder->get();
 }
 
-std::shared_ptr<const kvane::WavetableBank> KorvaneAudioProcessor::getOscillatorBank (int slot) const
+std::shared_ptr<const kvane::WavetableBank> KorvaneAudioProcessor::getOscillatorWavetableBank (int slot) const
 {
     return oscillatorBanks[(size_t) juce::jlimit (0, 3, slot)].load();
 }
@@ -251,18 +222,6 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneAudioProcessor::getOscillator
 juce::String KorvaneAudioProcessor::getOscillatorWavetableId (int slot) const
 {
     return oscillatorWavetableIds[(size_t) juce::jlimit (0, 3, slot)];
-}
-
-juce::File KorvaneAudioProcessor::getMidiXyFile()
-{
-    return KorvanePresetLibrary::getUserPresetsFolder().getParentDirectory().getParentDirectory().getChildFile (
-        "MidiXY.xml");
-}
-
-void KorvaneAudioProcessor::syncMacroStateFromTree()
-{
-    if (! parameters.state.getChildWithName ("Macro2State").isValid())
-        parameters.state.appendChild (juce::ValueTree ("Macro2State"), nullptr);
 }
 
 void KorvaneAudioProcessor::syncFxRackStateFromTree()
@@ -274,35 +233,38 @@ void KorvaneAudioProcessor::syncFxRackStateFromTree()
         parameters.state.appendChild (rack, nullptr);
     }
 
-    // Positions must stay a permutation of the 16 slots.
-    std::array<bool, 16> used {};
-    bool valid = true;
-    for (int p = 0; p < 16; ++p)
-    {
-        const int slot = static_cast<int> (rack.getProperty ("position" + juce::String (p + 1), p));
-        if (slot < 0 || slot > 15 || used[(size_t) slot])
-        {
-            valid = false;
-            break;
-        }
-        used[(size_t) slot] = true;
-        fxSlotOrder[(size_t) p] = slot;
-    }
-    if (! valid)
-        for (int p = 0; p < 16; ++p)
-            fxSlotOrder[(size_t) p] = p;
+    loadFxRackLayout (rack);
+}
 
-    fxRoutingTopology = juce::jlimit (0, 2, static_cast<int> (rack.getProperty ("routingMode", 0)));
+void KorvaneAudioProcessor::loadFxRackLayout (const juce::ValueTree& rack)
+{
+    // The slot order is always a permutation of the 16 slots: a position
+    // naming an invalid or already placed slot takes its own slot, or else the
+    // lowest one not yet placed.
+    std::array<bool, 16> placed {};
+    for (int position = 0; position < 16; ++position)
+    {
+        int slot = static_cast<int> (rack.getProperty ("position" + juce::String (position + 1), position));
+        if (slot < 0 || slot > 15 || placed[(size_t) slot])
+        {
+            slot = position;
+            if (placed[(size_t) slot])
+                for (int candidate = 0; candidate < 16; ++candidate)
+                    if (! placed[(size_t) candidate])
+                    {
+                        slot = candidate;
+                        break;
+                    }
+        }
+        placed[(size_t) slot] = true;
+        fxSlotOrder[(size_t) position] = slot;
+    }
+
+    const bool hasTopology = static_cast<int> (rack.getProperty ("topologySchema", 0)) > 0;
+    fxRoutingTopology = hasTopology ? juce::jlimit (0, 2, static_cast<int> (rack.getProperty ("routingMode", 0))) : 0;
     for (int s = 0; s < 16; ++s)
         fxSlotBranch[(size_t) s] =
-            juce::jlimit (0, 2, static_cast<int> (rack.getProperty ("slot" + juce::String (s + 1) + "Branch", 0)));
+            hasTopology ? juce::jlimit (0, 2, static_cast<int> (rack.getProperty ("slot" + juce::String (s + 1) + "Branch", 0)))
+                        : 0;
 }
 
-void KorvaneAudioProcessor::onSoundStateApplied()
-{
-    logDiagnosticsEvent (code (DiagnosticEventType::soundStateApplied));
-    syncFxRackStateFromTree();
-    fxRackChangePending.store (true);
-}
-
-void KorvaneAudioProcessor::handleAsyncUpdate() {}

@@ -8,7 +8,11 @@
 #include "engine/SynthEngine.h"
 #include "processor/HardwareXyController.h"
 #include "processor/KorvaneKeyboardLatch.h"
+#include "processor/MacroRouteRanges.h"
+#include "processor/RetiredWavetableBanks.h"
+#include "processor/MidiInput.h"
 #include "processor/OutputAnalysisMeter.h"
+#include "processor/ParameterPointers.h"
 #include "processor/WavetableAuditionBuffer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,7 +34,7 @@ class UpdateService;
 // per-instance state (parameters and undo, engine, content libraries, meters,
 // keyboard, hardware XY) and is the hub every editor component reaches the
 // rest of the system through. Nothing in it points back to an editor.
-class KorvaneAudioProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
+class KorvaneAudioProcessor : public juce::AudioProcessor, public juce::AsyncUpdater
 {
 public:
     KorvaneAudioProcessor();
@@ -63,6 +67,12 @@ public:
     // The effective effect kind 0-29 of rack slot 0-15 (clamped).
     int getFxSlotKind (int slot) const noexcept;
 
+    // Writes a kind (clamped to 0-29) into the slot's three kind parameters,
+    // and resets every kind's settings of the slot to their defaults. Neither
+    // opens an undo transaction: the rack edits that call them do.
+    void setFxSlotKindParameters (int slot, int kind);
+    void applyFxSlotDefaults (int slot);
+
     // FX rack bookkeeping, maintained by the rack's edit operations.
     int getFxRoutingTopology() const noexcept { return fxRoutingTopology; }
     int getFxSlotBranch (int slot) const noexcept { return fxSlotBranch[(size_t) juce::jlimit (0, 15, slot)]; }
@@ -72,8 +82,26 @@ public:
     // Called after a preset or sound state was applied.
     void onSoundStateApplied();
 
+    // State chunk helpers: the preset toolbar calls syncRuntimeFromStateTrees
+    // after a preset load that wrote the tree directly.
+    void syncRuntimeFromStateTrees();
+    void writePendingVectorValues (juce::ValueTree& stateCopy) const;
+    void markHardwareXyValuesPublished() noexcept;
+
+    // Hardware XY mapping as a "HardwareXY" tree (also the "MidiXY.xml" file).
+    juce::ValueTree createHardwareXyTree() const;
+    void applyHardwareXyTree (const juce::ValueTree& tree);
+
+    // Render overrides stored as root properties of the parameter tree.
+    void loadRenderOverridesFromState();
+
+    // Loads the wavetable named by the slot's state property when it differs
+    // from the loaded one. Returns whether anything changed.
+    bool reloadOscillatorWavetableIfChanged (int slot, bool& catalogueRescanned);
+
     // Accessors; ownership stays with the processor.
-    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& getParameterTree() const noexcept { return parameters; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     kvane::SynthEngine& getEngine() noexcept { return engine; }
     KorvaneWavetableLibrary& getWavetableLibrary() noexcept { return wavetableLibrary; }
@@ -83,29 +111,155 @@ public:
     KorvaneKeyboardLatch& getKeyboardLatch() noexcept { return keyboardLatch; }
     OutputAnalysisMeter& getOutputMeter() noexcept { return outputMeter; }
     HardwareXyController& getHardwareXy() noexcept { return hardwareXy; }
+    kvane::MidiInputMailboxes& getMidiMailboxes() noexcept { return midiMailboxes; }
     kvane::services::diagnostics::DiagnosticService& getDiagnostics() noexcept { return *diagnostics; }
     std::int32_t getInstanceId() const noexcept { return instanceId; }
-    std::shared_ptr<const kvane::WavetableBank> getOscillatorBank (int slot) const;
+    std::shared_ptr<const kvane::WavetableBank> getOscillatorWavetableBank (int slot) const;
     juce::String getOscillatorWavetableId (int slot) const;
     int getLatencySamplesInForce() const noexcept { return latencySamples.load(); }
+
+    // Audio-thread results the editor reads: the block tempo limited to
+    // 20-400 BPM (120 when not finite), the vector position (0 effective X,
+    // 1 effective Y, 2-3 motion offsets, 4 motion phase), the DSP statistics
+    // and the last block's snapshot (for inspection while no block runs).
+    double getDisplayTempo() const noexcept { return displayTempo.load (std::memory_order_relaxed); }
+    float getLiveVector (int index) const noexcept { return liveVector[(size_t) juce::jlimit (0, 4, index)].load (std::memory_order_relaxed); }
+    float getDspLoadAverage() const noexcept { return dspLoadAverage.load (std::memory_order_relaxed); }
+    float getDspLoadPeak() const noexcept { return dspLoadPeak.load (std::memory_order_relaxed); }
+    int getDspActiveVoices() const noexcept { return activeVoiceCount.load (std::memory_order_relaxed); }
+    int getDspVoiceLimit() const noexcept { return voiceLimitInForce.load (std::memory_order_relaxed); }
+    std::uint64_t getLateBlockCount() const noexcept { return lateBlockCount.load (std::memory_order_relaxed); }
+    void requestDspStatisticsReset() noexcept { dspStatsResetRequested.store (true); }
+    const kvane::EngineParameters& getBlockParameters() const noexcept { return *blockParameters; }
+    const kvane::ParameterPointers& getParameterPointers() const noexcept { return parameterPointers; }
 
     // "MidiXY.xml", beside the presets folder of the user data.
     static juce::File getMidiXyFile();
 
+    // Sets a parameter from code as if the user moved it once: one host
+    // gesture, skipped when the normalised value would change by under 1e-6.
+    void setParameterValue (const juce::String& parameterId, float plainValue);
+
     // Sends one diagnostics event of this instance.
     void logDiagnosticsEvent (int code, double a = 0.0, double b = 0.0);
+
+    //==============================================================================
+    // Edit operations of the editor pages. Message thread unless said.
+
+    // Oscillator wavetable slots (slot 0-3 = A-D, clamped).
+    bool setOscillatorWavetable (int slot, const juce::String& id, juce::String& error, bool undoable);
+    juce::String getOscillatorWavetableName (int slot) const;
+    void reloadOscillatorWavetableFromState (int slot, const juce::String& property);
+    void rescanAndReloadOscillatorWavetables();
+    int randomizeOscillatorWavetables (unsigned int seed, float probability);
+    // Replaced banks waiting until the audio thread has let go of them.
+    size_t getNumRetiredWavetableBanks();
+    void releaseRetiredWavetableBanks();
+
+    // Wavetable audition of the wavetable browser.
+    bool isWavetableAuditionEnabled() const;
+    void setWavetableAuditionEnabled (bool shouldAudition);
+    void auditionWavetable (std::shared_ptr<const kvane::WavetableBank> bank);
+    void stopWavetableAudition() noexcept;
+
+    // Performance and UI settings: root properties, never automated or undone.
+    int getUiSkin() const;
+    void setUiSkin (int skin);
+    int getUiVisualQuality() const;
+    void setUiVisualQuality (int quality);
+    int getUiVectorAtmosphere() const;
+    void setUiVectorAtmosphere (int bits);
+    int getUiVectorSurfaceStyle() const;
+    void setUiVectorSurfaceStyle (int style);
+    int getEngineQualityOverride() const noexcept;
+    void setEngineQualityOverride (int quality);
+    int getRenderQualityOverride() const noexcept;
+    void setRenderQualityOverride (int quality);
+    int getEffectiveQualityMode() const;
+    void setQualityMode (int quality);
+    int getPolyphonyOverride() const noexcept;
+    void setPolyphonyOverride (int voices);
+    int getEffectivePolyphony() const;
+    void setVoiceLimit (int voices);
+    bool getLockFlag (const juce::String& name) const;
+    void setLockFlag (const juce::String& name, bool on);
+    bool isPreservingFxTails() const noexcept;
+    void panic();
+    void releaseFxHolds();
+    std::uint32_t getPendingAudioCommands() const noexcept;
+    int getModRouteDestination (int route) const;
+    int getModRouteFxTarget (int route) const;
+
+    // Macros (macro 0-7, route 0-63, clamped).
+    juce::ValueTree getMacro2State();
+    void loadMacroRouteRangesFromTree();
+    void armMacroMidiLearn (int macro);
+    int cancelMacroMidiLearn() noexcept;
+    int getMacroMidiLearnTarget() const noexcept;
+    int getMacroMidiCc (int macro) const;
+    void clearMacroMidiCc (int macro);
+    juce::String getMacroName (int macro) const;
+    void setMacroName (int macro, const juce::String& name);
+    int getMacroColour (int macro) const;
+    void setMacroColour (int macro, int colour);
+    kvane::MacroRouteRange getMacroRouteRange (int route) const noexcept; // any thread
+    void setMacroRouteRange (int route, float minimum, float maximum, bool enabled);
+    void clearMacroRouteRange (int route);
+
+    // Sequencer patterns (bank 0-7, clamped).
+    juce::ValueTree createPatternSnapshot() const;
+    void applyPatternSnapshot (const juce::ValueTree& snapshot, const juce::String& undoName);
+    juce::ValueTree getPatternBanks();
+    void copySequencerPattern();
+    bool pasteSequencerPattern();
+    void clearSequencerPattern();
+    void randomizeSequencerPattern();
+    void rotateSequencerPattern (int direction);
+    void storeSequencerBank (int bank);
+    bool loadSequencerBank (int bank);
+    bool hasSequencerBank (int bank) const;
+
+    // Hardware XY controller.
+    bool setHardwareXyMapping (const HardwareXyMapping& mapping, bool save);
+    void armHardwareXyLearn (int axis);
+    void cancelHardwareXyLearn() noexcept;
+    int getHardwareXyLearnAxis() const noexcept;
+    void beginHardwareXyRangeCapture();
+    void cancelHardwareXyRangeCapture() noexcept;
+    bool isHardwareXyRangeCaptureActive() const noexcept;
+    bool isHardwareXyRangeCaptureReady() const noexcept;
+    bool finishHardwareXyRangeCapture();
+    // Audio thread: every incoming MIDI message, before any input filtering.
+    void handleHardwareXyMidi (const juce::MidiMessage& message) noexcept;
+    void flushHardwareXyToParameters();
+    // The hardware position of group 0-4 (value 0 X, 1 Y, 2 depth, as 0..1)
+    // while it is not yet in its parameter, else parameterValue. Any thread.
+    float getEffectiveVectorValue (int group, int value, float parameterValue) const noexcept;
+    bool saveMidiXyFile();
+    void loadMidiXyFile();
+    void beginSceneEdit();
+    void endSceneEdit();
 
     // Shared between the audio thread and the editor.
     std::atomic<bool> peakMeteringEnabled { false };
     std::array<std::atomic<float>, 2> outputPeaks {};
     std::atomic<bool> monoCheckEnabled { false };
 
+    // Message thread: applies what the audio thread left in the mailboxes.
+    void handleAsyncUpdate() override;
+
 private:
     // Turns the block's MIDI into engineEvents (at most 1,024) and serves the
     // learn mailboxes, hold pedals and MIDI-moved macros. Audio thread.
     int convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples) noexcept;
 
-    void handleAsyncUpdate() override;
+    // State restore: parameters the chunk lacks get "PARAM" children at their
+    // defaults, and stored values are brought into their ranges.
+    void completeMissingParameters (juce::ValueTree& restored, juce::HashMap<juce::String, bool>& present) const;
+    void sanitiseStoredParameterValues (juce::ValueTree& restored) const;
+
+    // Slot order, routing topology and branches from an "FxRackState" tree.
+    void loadFxRackLayout (const juce::ValueTree& rack);
     void takeParameterPointers();
     int computeLatencySamples (double sampleRate) const noexcept;
 
@@ -133,36 +287,51 @@ private:
     std::atomic<std::uint64_t> lateBlockCount { 0 };
     std::atomic<bool> dspStatsResetRequested { false };
     HardwareXyController hardwareXy;
+    // Positions the audio thread derived from the hardware controller, per
+    // group (0-3 scene banks, 4 plain vector) and value (X, Y, depth): the
+    // upper half of a word is a change number, the lower the value as float.
+    std::array<std::atomic<std::uint64_t>, 15> hardwareXyPending {}, hardwareXyPublished {};
     kvane::EngineParameterCache engineParameterCache;
-    std::array<std::atomic<float>, 5> liveVector {};
+    std::array<std::atomic<float>, 5> liveVector { 0.5f, 0.5f, 0.0f, 0.0f, 0.0f };
     std::atomic<std::int32_t> pendingLatencyReport { -1 };
     std::atomic<std::int32_t> latencySamples { 0 };
 
-    // Parameters the audio thread (and getFxSlotKind) read, by cached pointer.
-    std::atomic<float>* fxRackModeParam = nullptr;
-    std::atomic<float>* masterGainParam = nullptr;
-    std::array<std::atomic<float>*, 16> fxSlotTypeParams {}, fxSlotTypeV2Params {}, fxSlotTypeCodeParams {};
-    std::array<std::atomic<float>*, 8> macroParams {};
+    // Parameters the audio thread (and getFxSlotKind) read, by cached pointer,
+    // and the block's snapshot, made once so no block builds one.
+    kvane::ParameterPointers parameterPointers;
+    std::unique_ptr<kvane::EngineParameters> blockParameters;
 
     // FX rack bookkeeping.
     std::array<std::int32_t, 16> fxSlotOrder {};
     std::int32_t fxRoutingTopology = 0;
     std::array<std::int32_t, 16> fxSlotBranch {};
 
-    std::array<std::int32_t, 16> fxHoldToggleValues {};
-    std::array<std::atomic<bool>, 16> fxHoldTogglePending {};
-
-    std::array<std::atomic<float>, 8> macroValues {};
-    std::atomic<std::uint32_t> midiMacroMask { 0 };
-    std::atomic<std::int32_t> macroLearnTarget { -1 }, learnedMacroIndex { -1 }, learnedMacroController { -1 };
-    std::atomic<bool> modCcLearnArmed { false };
-    std::atomic<std::int32_t> learnedModController { -1 };
+    // MIDI learn captures, macro moves and FX hold pedals (audio thread to
+    // message thread).
+    kvane::MidiInputMailboxes midiMailboxes;
+    // Cached pointers of the MIDI settings the conversion reads every block.
+    kvane::MidiInputParameterPointers midiInputPointers;
 
     std::atomic<double> displayTempo { 120.0 };
     juce::MidiKeyboardState keyboardState;
     KorvaneKeyboardLatch keyboardLatch { keyboardState };
     std::array<kvane::EngineEvent, kvane::maxEngineEventsPerBlock> engineEvents {};
     juce::ValueTree patternClipboard { "PatternClipboard" };
+
+    // Edit operations' own helpers and state.
+    void publishOscillatorBank (int slot, std::shared_ptr<const kvane::WavetableBank> bank);
+    void beginPatternTransaction (const juce::String& name);
+    void endPatternTransaction();
+    void initialiseHardwareXy();
+    int getActiveSceneBank() const noexcept;
+
+    kvane::RetiredWavetableBanks retiredBanks;
+    kvane::MacroRouteRangeCache macroRouteRanges;
+    kvane::MacroRouteRangeFollower macroRouteRangeFollower { parameters.state, macroRouteRanges };
+    HardwareXyParameterPointers hardwareXyPointers;
+    std::atomic<bool> hardwareXySaveRequested { false };
+    std::uint32_t hardwareXyChangeCounter = 0; // audio thread
+    int sceneEditDepth = 0;                    // message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessor)
 };

@@ -54,7 +54,9 @@ void OutputAnalysisMeter::reset (double sampleRate) noexcept
 
 void OutputAnalysisMeter::publish (const Reading& r) noexcept
 {
-    sequence.fetch_add (1, std::memory_order_acq_rel);
+    sequence.fetch_add (1, std::memory_order_relaxed);
+    // Keeps the value stores below from becoming visible before the odd count.
+    std::atomic_thread_fence (std::memory_order_release);
     rmsLeft.store (r.rmsLeft, std::memory_order_relaxed);
     rmsRight.store (r.rmsRight, std::memory_order_relaxed);
     correlation.store (r.correlation, std::memory_order_relaxed);
@@ -85,4 +87,23 @@ bool OutputAnalysisMeter::read (Reading& out, int tries) const noexcept
     }
     out = {};
     return false;
+}
+
+float OutputAnalysisMeter::blockPeak (const float* samples, int numSamples) noexcept
+{
+    if (samples == nullptr)
+        return 0.0f;
+
+    float peak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (samples[i])); // NaN samples never win
+    return std::isfinite (peak) ? peak : 0.0f;
+}
+
+void OutputAnalysisMeter::raisePeak (std::atomic<float>& stored, float p) noexcept
+{
+    auto current = stored.load (std::memory_order_relaxed);
+    while (p > current && ! stored.compare_exchange_weak (current, p, std::memory_order_relaxed))
+    {
+    }
 }

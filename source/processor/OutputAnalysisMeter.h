@@ -29,6 +29,14 @@ public:
 
     double getCoefficient() const noexcept { return coefficient; }
 
+    // Sample peaks of the output: the largest absolute sample of a block, where
+    // a block whose peak is infinite or not a number counts as 0.
+    static float blockPeak (const float* samples, int numSamples) noexcept;
+
+    // Raises a stored peak to p unless another thread already stored more; the
+    // reader clears it with an exchange, so no raise is lost.
+    static void raisePeak (std::atomic<float>& stored, float p) noexcept;
+
 private:
     void publish (const Reading& r) noexcept;
 

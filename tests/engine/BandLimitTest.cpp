@@ -76,10 +76,8 @@ TEST (BandLimit, FactorySawStaysFreeOfAliasingUpTo10kHz)
         // the linear read of a 2,048-sample table add up (about -79 dB at 220 Hz,
         // -70 dB at 110 Hz; 9 dB per octave lower, the price of the table size
         // and the linear interpolation rather than of the band limitation).
-        if (hz >= 400.0)
-            EXPECT_LT (figures.totalDb, -80.0) << hz << " Hz";
-        else
-            EXPECT_LT (figures.totalDb, -65.0) << hz << " Hz";
+        const double totalLimit = hz >= 400.0 ? -80.0 : -65.0;
+        EXPECT_LT (figures.totalDb, totalLimit) << hz << " Hz";
     }
 }
 } // namespace

@@ -156,7 +156,9 @@ TEST (Lfo, PolarityAndWaveformShapes)
         EXPECT_NEAR (out[300], c.atQuarter, 1.0e-5f) << c.waveform;
         EXPECT_NEAR (out[900], c.atThreeQuarters, 1.0e-5f) << c.waveform;
         if (c.waveform == Lfo::triangle)
+        {
             EXPECT_NEAR (out[600], 1.0f, 1.0e-5f); // the peak at half a cycle
+        }
     }
 }
 

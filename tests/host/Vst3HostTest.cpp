@@ -81,7 +81,7 @@ TEST_F (Vst3Host, SeesEveryLayoutParameterInLayoutOrder)
     ASSERT_NE (plugin, nullptr);
 
     KorvaneAudioProcessor reference;
-    const auto& expected = reference.getParameters().processor.getParameters();
+    const auto& expected = reference.getParameters();
     const auto& seen = plugin->getParameters();
     ASSERT_GE (seen.size(), expected.size());
 
@@ -114,19 +114,16 @@ TEST_F (Vst3Host, StateSurvivesARoundTripIntoANewInstance)
     auto first = loadPlugin (48000.0, 512);
     ASSERT_NE (first, nullptr);
 
-    // Move a few continuous parameters away from their defaults (stepped ones
-    // would snap, and the host keeps the unsnapped value it sent).
-    auto& params = first->getParameters();
+    // Every layout parameter to a random legal value (on its steps).
     KorvaneAudioProcessor reference;
-    const auto& layout = reference.getParameters().processor.getParameters();
-    std::vector<int> picks;
-    for (int i = 0; i < layout.size() && picks.size() < 6; i += 37)
-        if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (layout[i]))
-            if (f->range.interval <= (f->range.end - f->range.start) * 1.0e-4f)
-                picks.push_back (i);
-    ASSERT_FALSE (picks.empty());
-    for (int index : picks)
-        params[index]->setValueNotifyingHost (0.25f + 0.0001f * (float) index);
+    const auto& layout = reference.getParameters();
+    auto& params = first->getParameters();
+    juce::Random random (5);
+    for (int i = 0; i < layout.size(); ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (layout[i]);
+        params[i]->setValueNotifyingHost (ranged->convertTo0to1 (ranged->convertFrom0to1 (random.nextFloat())));
+    }
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
@@ -136,7 +133,31 @@ TEST_F (Vst3Host, StateSurvivesARoundTripIntoANewInstance)
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), (int) state.getSize());
 
-    for (int index : picks)
-        EXPECT_NEAR (second->getParameters()[index]->getValue(), params[index]->getValue(), 1.0e-4f)
-            << "parameter #" << index;
+    // The first instance's host-side values are what the host sent, before the
+    // plug-in snapped them onto their steps. JUCE snaps in single precision, so
+    // on the few ranges whose step count exceeds float's 24-bit mantissa (0.001
+    // steps over 20 Hz..20 kHz) a value can move by a rounding step on each
+    // restore; everything else must come back exactly.
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+    auto third = loadPlugin (48000.0, 512);
+    ASSERT_NE (third, nullptr);
+    third->setStateInformation (again.getData(), (int) again.getSize());
+
+    int differing = 0;
+    for (int i = 0; i < layout.size(); ++i)
+    {
+        const float sent = params[i]->getValue();
+        const float restored = second->getParameters()[i]->getValue();
+        const float restoredAgain = third->getParameters()[i]->getValue();
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (layout[i]);
+        const auto& range = ranged->getNormalisableRange();
+        const bool beyondFloatSteps = range.interval > 0.0f && (range.end - range.start) / range.interval > 16777216.0f / 2.0f;
+        const float tolerance = beyondFloatSteps ? 1.0e-6f : 0.0f;
+        if (std::abs (restored - sent) > 1.0e-6f || std::abs (restoredAgain - restored) > tolerance)
+            if (++differing < 5)
+                ADD_FAILURE() << "parameter #" << i << " " << params[i]->getName (64) << ": sent " << sent
+                              << ", restored " << restored << ", restored again " << restoredAgain;
+    }
+    EXPECT_EQ (differing, 0);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 struct LatchFixture : public ::testing::Test
@@ -57,4 +59,66 @@ TEST_F (LatchFixture, SecondClickReleasesAndHeldNotesAreNotLatched)
     EXPECT_EQ (latch.getNumHeldNotes(), 0);
 
     EXPECT_FALSE (latch.handleLatchingClick (1, 128, 0.7f)); // out of range
+}
+
+namespace
+{
+// Counts the note-offs the keyboard state sends, per note and channel.
+struct NoteOffCounter : public kvane::compat::MidiKeyboardListener
+{
+    std::map<std::pair<int, int>, int> offs; // (channel, note) -> count
+    void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float) override { ++offs[{ channel, note }]; }
+};
+} // namespace
+
+TEST_F (LatchFixture, ReleaseAllSendsOneNoteOffPerStillLatchedNoteAndKeepsLatchMode)
+{
+    NoteOffCounter counter;
+    state.addListener (&counter);
+
+    latch.handleLatchingClick (1, 60, 0.8f);
+    latch.handleLatchingClick (3, 62, 0.8f);
+    latch.handleLatchingClick (1, 64, 0.8f);
+    hostMessage (juce::MidiMessage::noteOff (1, 64)); // released elsewhere already
+    ASSERT_EQ (counter.offs[std::make_pair (1, 64)], 1);
+
+    latch.releaseAll(); // the release button: latch mode stays on
+    EXPECT_TRUE (latch.isLatchMode());
+    EXPECT_EQ (latch.getNumHeldNotes(), 0);
+    EXPECT_EQ (counter.offs[std::make_pair (1, 60)], 1);
+    EXPECT_EQ (counter.offs[std::make_pair (3, 62)], 1);
+    EXPECT_EQ (counter.offs[std::make_pair (1, 64)], 1); // no second note-off
+    EXPECT_FALSE (state.isNoteOn (3, 62));
+
+    latch.releaseAll(); // nothing left to release
+    EXPECT_EQ (counter.offs.size(), 3u);
+    state.removeListener (&counter);
+}
+
+TEST_F (LatchFixture, ClicksOnlyLatchWhileLatchModeIsOn)
+{
+    latch.setLatchMode (false);
+    EXPECT_FALSE (latch.handleLatchingClick (1, 60, 0.8f));
+    EXPECT_FALSE (state.isNoteOn (1, 60));
+
+    // Velocities are kept inside 0.01..1.
+    latch.setLatchMode (true);
+    EXPECT_TRUE (latch.handleLatchingClick (16, 0, 0.0f));
+    EXPECT_TRUE (latch.handleLatchingClick (2, 127, 5.0f));
+    EXPECT_TRUE (state.isNoteOn (16, 0));
+    EXPECT_TRUE (state.isNoteOn (2, 127));
+    EXPECT_FALSE (latch.handleLatchingClick (1, -1, 0.5f));
+}
+
+TEST (KeyboardLatch, DestroyingTheLatchReleasesItsNotes)
+{
+    juce::MidiKeyboardState state;
+    {
+        KorvaneKeyboardLatch latch (state);
+        state.addListener (&latch);
+        latch.setLatchMode (true);
+        latch.handleLatchingClick (1, 48, 0.7f);
+        ASSERT_TRUE (state.isNoteOn (1, 48));
+    }
+    EXPECT_FALSE (state.isNoteOn (1, 48));
 }

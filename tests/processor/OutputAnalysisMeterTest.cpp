@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -69,4 +71,55 @@ TEST (OutputAnalysisMeter, DisabledMeterPublishesNothingAndSilenceReadsZero)
     ASSERT_TRUE (meter.read (r));
     EXPECT_EQ (r.correlation, 0.0f);
     EXPECT_EQ (r.monoLossDb, 0.0f);
+}
+
+TEST (OutputAnalysisMeter, SamplePeaksIgnoreBlocksThatAreNotFinite)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        std::vector<float> block;
+        float peak;
+    };
+    const Case cases[] = {
+        { { 0.1f, -0.8f, 0.3f }, 0.8f },
+        { { 0.1f, inf, 0.3f }, 0.0f }, // an infinite sample: the block counts 0
+        { { -inf }, 0.0f },
+        { { 0.2f, nan, -0.4f }, 0.4f },
+        { {}, 0.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (OutputAnalysisMeter::blockPeak (c.block.data(), (int) c.block.size()), c.peak);
+    EXPECT_EQ (OutputAnalysisMeter::blockPeak (nullptr, 4), 0.0f);
+
+    // Raising keeps the highest value until the reader takes it.
+    std::atomic<float> stored { 0.0f };
+    OutputAnalysisMeter::raisePeak (stored, 0.5f);
+    OutputAnalysisMeter::raisePeak (stored, 0.25f);
+    EXPECT_EQ (stored.exchange (0.0f), 0.5f);
+    OutputAnalysisMeter::raisePeak (stored, 0.25f);
+    EXPECT_EQ (stored.load(), 0.25f);
+}
+
+TEST (OutputAnalysisMeter, SilenceDecaysWithTheTimeConstantAndResetClears)
+{
+    OutputAnalysisMeter meter;
+    meter.reset (1000.0);
+    EXPECT_NEAR (meter.getCoefficient(), 1.0 - std::exp (-1.0 / 400.0), 1e-12);
+    meter.setEnabled (true);
+
+    std::vector<float> loud (4000, 1.0f), quiet (400, 0.0f);
+    meter.process (loud.data(), loud.data(), (int) loud.size());
+    OutputAnalysisMeter::Reading before, after;
+    ASSERT_TRUE (meter.read (before));
+    meter.process (quiet.data(), quiet.data(), (int) quiet.size()); // 0.4 s of silence
+    ASSERT_TRUE (meter.read (after));
+    // The mean square falls by e, so the RMS by sqrt(e).
+    EXPECT_NEAR (after.rmsLeft / before.rmsLeft, std::exp (-0.5), 1e-3);
+
+    meter.reset (0.0); // a rate of 0 counts as 1 Hz
+    EXPECT_NEAR (meter.getCoefficient(), 1.0 - std::exp (-1.0 / 0.4), 1e-12);
+    ASSERT_TRUE (meter.read (after));
+    EXPECT_EQ (after.rmsLeft, 0.0f);
 }

@@ -12,12 +12,12 @@ namespace
 // Puts kinds into rack slots by their newest kind parameter (kind + 1).
 void setSlotKind (KorvaneAudioProcessor& p, int slot1Based, int kind)
 {
-    setPlainValue (p.getParameters(), "fxSlot" + juce::String (slot1Based) + "TypeCode", (float) (kind + 1));
+    setPlainValue (p.getParameterTree(), "fxSlot" + juce::String (slot1Based) + "TypeCode", (float) (kind + 1));
 }
 
 void setRackMode (KorvaneAudioProcessor& p, bool rack)
 {
-    setPlainValue (p.getParameters(), "fxRackMode", rack ? 1.0f : 0.0f);
+    setPlainValue (p.getParameterTree(), "fxRackMode", rack ? 1.0f : 0.0f);
 }
 } // namespace
 
@@ -75,7 +75,8 @@ TEST (ProcessorShell, LatencyFollowsRackKindsAndTopology)
         setSlotKind (p, 1, 22);
         setSlotKind (p, 2, 22);
         setSlotKind (p, 3, 29);
-        auto rack = p.getParameters().state.getChildWithName ("FxRackState");
+        auto rack = p.getParameterTree().state.getChildWithName ("FxRackState");
+        rack.setProperty ("topologySchema", 1, nullptr);
         rack.setProperty ("routingMode", 1, nullptr);
         rack.setProperty ("slot1Branch", 0, nullptr);
         rack.setProperty ("slot2Branch", 1, nullptr);
@@ -150,10 +151,10 @@ TEST (ProcessorShell, ConstructionLeavesNothingToUndoAndFactoryBanksLoaded)
     for (int slot = 0; slot < 4; ++slot)
     {
         EXPECT_EQ (p.getOscillatorWavetableId (slot), "factory:core");
-        EXPECT_NE (p.getOscillatorBank (slot), nullptr);
+        EXPECT_NE (p.getOscillatorWavetableBank (slot), nullptr);
     }
-    EXPECT_TRUE (p.getParameters().state.getChildWithName ("FxRackState").isValid());
-    EXPECT_TRUE (p.getParameters().state.getChildWithName ("Macro2State").isValid());
+    EXPECT_TRUE (p.getParameterTree().state.getChildWithName ("FxRackState").isValid());
+    EXPECT_TRUE (p.getParameterTree().state.getChildWithName ("Macro2State").isValid());
     EXPECT_FALSE (p.getHardwareXy().isEnabled());
     EXPECT_EQ (p.getHardwareXy().getAxis (0).source, 0);
 }

@@ -12,7 +12,8 @@ namespace
 constexpr const char* eventNames[] = {
     "instance_created", "instance_closed", "prepared", "released", "state_saved",
     "state_loaded", "state_rejected", "sound_state_applied", "preset_saved",
-    "editor_opened", "editor_closed", "effect_added", "effect_removed"
+    "editor_opened", "editor_closed", "effect_added", "effect_removed",
+    "hardware_xy_save_failed" // the mapping file could not be written; the mapping stays in memory
 };
 
 bool allOf (const juce::String& s, const char* allowed)

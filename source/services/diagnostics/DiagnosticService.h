@@ -24,10 +24,11 @@ enum class DiagnosticEventType : int
     editorOpened,
     editorClosed,
     effectAdded,
-    effectRemoved
+    effectRemoved,
+    hardwareXySaveFailed
 };
 
-// The name an event code has in the run log; empty for codes outside 0-12.
+// The name an event code has in the run log; empty for unknown codes.
 juce::String getEventName (int code);
 
 struct DiagnosticEvent

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kvane
+{
+// Vector and scene sections of the engine snapshot, plus nebula and vector
+// motion. The scene block (soundDnaMass to the end of sceneCustomTargets) is a
+// section of its own because the processor keeps a guarded copy of it.
+
+struct ScenePoint
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// The four lane values of one TONE or FX scene point.
+struct SceneLaneValues
+{
+    float value1 = 0.0f;
+    float value2 = 0.0f;
+    float value3 = 0.0f;
+    float value4 = 0.0f;
+};
+
+struct SceneCustomTarget
+{
+    std::int32_t target = 0; // row of the custom scene target table
+    std::array<float, 4> pointValues { 0.5f, 0.5f, 0.5f, 0.5f };
+    std::int32_t curve = 0;
+};
+
+// Anchors 0-3 of a bank sit on the corners: top left, top right, bottom left, bottom right.
+inline constexpr std::array<ScenePoint, 4> defaultSceneAnchors { { { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 0.0f } } };
+
+struct VectorParameters
+{
+    float vectorX = 0.5f;
+    float vectorY = 0.5f;
+    float vectorAmount = 0.0f;
+    std::int32_t vectorSculptMode = 0;
+    float vectorSculptAmount = 0.6f;
+    // Written only into the engine's effective copy by the scene evaluation.
+    float sceneGlobalSculptAmount = 0.0f;
+    float sceneSculptAmountDelta = 0.0f;
+};
+
+struct SceneBlock
+{
+    SceneBlock() noexcept;
+
+    float soundDnaMass = 0.0f;
+    float soundDnaGrain = 0.0f;
+    float soundDnaMotion = 0.0f;
+    std::int32_t sceneBank = 0; // 0-2 the HOME banks, 3 the custom bank
+    float sceneDepth = 0.0f;
+    bool sceneCustomRelativeControls = false;
+    bool sceneGlobalSculpt = false;
+    bool sceneLayered = false;
+    bool sceneRelativeTone = false;
+    bool sceneRelativeFx = false;
+    std::array<float, 4> sceneLayerDepths {};
+    std::array<ScenePoint, 4> scenePositions {};
+    std::array<std::array<ScenePoint, 4>, 4> sceneAnchors {}; // [bank][anchor]
+    std::array<SceneLaneValues, 4> sceneTonePoints {};        // points A-D
+    std::array<SceneLaneValues, 4> sceneFxPoints {};
+    std::array<ScenePoint, 4> activeSceneAnchors = defaultSceneAnchors;
+    std::array<SceneCustomTarget, 8> sceneCustomTargets {};
+};
+
+struct NebulaParameters
+{
+    float nebulaAmount = 0.0f;
+    float nebulaSizeMs = 80.0f;
+    float nebulaSpread = 0.65f;
+    float nebulaTravel = 0.35f;
+};
+
+// The vector motion fields; kvane::VectorMotion takes exactly these.
+struct VectorMotionSettings
+{
+    bool vectorMotionEnabled = false;
+    std::int32_t vectorMotionShape = 0;
+    std::int32_t vectorMotionRateMode = 0;
+    std::int32_t vectorMotionSyncRate = 2;
+    std::int32_t vectorMotionRetrigger = 0;
+    std::int32_t vectorMotionDirection = 0;
+    float vectorMotionRateHz = 0.2f;
+    float vectorMotionDepthX = 1.0f;
+    float vectorMotionDepthY = 1.0f;
+    float vectorMotionPhase = 0.0f; // turns
+};
+} // namespace kvane

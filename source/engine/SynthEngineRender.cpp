@@ -1,0 +1,174 @@
+// The render loop: one block of stereo output, sample by sample. Events take
+// effect at their sample offsets, every modulator and voice advances one
+// sample, and the voice sum passes the FX racks, the finish stage, the output
+// gain ramp and the declick before it is written.
+
+#include "engine/SynthEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+enum : int
+{
+    sourceLfo1 = 1,
+    sourceLfo2 = 2,
+    sourceModWheel = 6,
+    sourceMacro1 = 8,
+    sourceMseg1 = 16,
+    sourceMseg2 = 17,
+    sourceVectorMotionX = 25,
+    sourceVectorMotionY = 26,
+    sourceLfo3 = 28,
+    sourceLfo4 = 29
+};
+
+constexpr int lfoSources[] { sourceLfo1, sourceLfo2, sourceLfo3, sourceLfo4 };
+} // namespace
+
+void SynthEngine::render (float* left, float* right, int numSamples, const EngineEvent* events, int numEvents) noexcept
+{
+    if (left == nullptr || numSamples < 1)
+        return;
+
+    std::fill (left, left + numSamples, 0.0f);
+    if (right != nullptr)
+        std::fill (right, right + numSamples, 0.0f);
+
+    auto& rack = *fxRack.load (std::memory_order_relaxed);
+    rack.beginBlock();
+
+    const bool publishing = uiSnapshotEnabled.load (std::memory_order_relaxed);
+    if (publishing && ! scopeWasEnabled)
+    {
+        scopeRing.fill (0.0f);
+        scopeWritePosition = 0;
+        scopeAccumulatedCount = 0;
+        scopeAccumulatedSum = 0.0f;
+        outputPeak = 0.0f;
+    }
+    scopeWasEnabled = publishing;
+
+    const int decimation = std::max (1, static_cast<int> (sampleRate / 12000.0));
+    const float tailFadeLength = static_cast<float> (0.2 * sampleRate);
+    const bool poly = parameters.voiceMode == 0;
+    float blockPeak = 0.0f;
+    int nextEvent = 0;
+    numEvents = events != nullptr ? std::max (0, numEvents) : 0;
+
+    EngineEventList sampleEvents;
+    std::array<float, 6> globalValues {}; // LFO 1-4, MSEG 1-2
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        // Events: through the arpeggiator into this sample's list, then to dispatch.
+        sampleEvents.clear();
+        while (nextEvent < numEvents && events[nextEvent].sampleOffset <= j)
+            arpeggiator.handleEvent (events[nextEvent++], sampleEvents);
+        arpeggiator.processSample (sampleEvents);
+        for (const auto& e : sampleEvents)
+            handleEvent (e);
+
+        // Global modulators advance before the voices, which read them.
+        vectorMotionOutput = vectorMotion.tick();
+        for (std::size_t i = 0; i < 4; ++i)
+            globalValues[i] = parameters.lfos[i].perVoice ? 0.0f : globalLfos[i].getNextValue();
+        for (std::size_t i = 0; i < 2; ++i)
+            globalValues[4 + i] = parameters.msegs[i].perVoice != 0 ? 0.0f : globalMsegs[i].getNextValue();
+
+        float l = 0.0f, r = 0.0f;
+        const bool capture = publishing && j == numSamples - 1;
+        const int voicesToRender = poly ? numVoices : 1;
+        for (int v = 0; v < voicesToRender; ++v)
+        {
+            // Mono and Legato render voice 0 even while it is idle.
+            auto& voice = voices[v];
+            if (voice.isActive())
+            {
+                voice.setVectorMotionOffset (vectorMotionOutput.x, vectorMotionOutput.y);
+                voice.setGlobalModulatorValues (globalValues[0], globalValues[1], globalValues[2], globalValues[3],
+                                                globalValues[4], globalValues[5]);
+            }
+            else if (poly)
+            {
+                continue;
+            }
+            voice.renderSample (l, r, capture);
+        }
+
+        // The global matrix drives the FX targets of this same sample.
+        ModSourceValues sources;
+        for (std::size_t i = 0; i < 4; ++i)
+            sources.set (lfoSources[i], globalValues[i]);
+        sources.set (sourceMseg1, globalValues[4]);
+        sources.set (sourceMseg2, globalValues[5]);
+        sources.set (sourceModWheel, lastModWheel);
+        for (int k = 0; k < 8; ++k)
+            sources.set (sourceMacro1 + k, liveMacroValues[(std::size_t) k]);
+        sources.set (sourceVectorMotionX, std::clamp (2.0f * vectorMotionOutput.x, -1.0f, 1.0f));
+        sources.set (sourceVectorMotionY, std::clamp (2.0f * vectorMotionOutput.y, -1.0f, 1.0f));
+        // Without active routes the result is zero on every sample: once the
+        // rack holds a zero record, handing it another changes nothing.
+        if (modMatrix.hasActiveRoutes() || ! rackModulationIsZero)
+        {
+            modMatrix.processGlobal (sources, globalModulation);
+            rack.setModulation (globalModulation);
+            rackModulationIsZero = ! modMatrix.hasActiveRoutes();
+        }
+        if (capture)
+            lastGlobalSources = sources;
+
+        rack.process (l, r);
+
+        if (tailSamplesRemaining > 0)
+        {
+            float tl = 0.0f, tr = 0.0f;
+            tailFxRack->process (tl, tr);
+            const float fade = std::min (1.0f, static_cast<float> (tailSamplesRemaining) / tailFadeLength);
+            --tailSamplesRemaining;
+            l += fade * tl;
+            r += fade * tr;
+        }
+
+        finishStage.process (l, r);
+
+        outputStage.process (l, r);
+
+        if (publishing)
+        {
+            ++scopeAccumulatedCount;
+            scopeAccumulatedSum += (l + r) * 0.5f;
+            blockPeak = std::max ({ blockPeak, std::abs (l), std::abs (r) });
+            if (scopeAccumulatedCount >= decimation)
+            {
+                scopeRing[(std::size_t) (scopeWritePosition % scopeRing.size())] =
+                    scopeAccumulatedSum / static_cast<float> (scopeAccumulatedCount);
+                ++scopeWritePosition;
+                scopeAccumulatedCount = 0;
+                scopeAccumulatedSum = 0.0f;
+            }
+        }
+
+        left[j] = l;
+        if (right != nullptr)
+            right[j] = r;
+    }
+
+    rack.updateMeters (numSamples);
+    finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);
+    hasRendered = true;
+
+    if (publishing)
+        publishLiveState (numSamples, blockPeak);
+}
+
+void SynthEngine::publishLiveState (int numSamples, float blockPeak) noexcept
+{
+    outputPeak = std::max (static_cast<float> (std::exp (-numSamples / (0.12 * sampleRate))) * outputPeak, blockPeak);
+    // The live record itself is assembled and published once the voices
+    // report their telemetry; until then readers get the default record.
+}
+} // namespace kvane

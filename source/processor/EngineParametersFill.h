@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/EngineParameterCache.h"
+#include "engine/EngineParameters.h"
+#include "processor/MacroRouteRanges.h"
+#include "processor/ParameterPointers.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace kvane
+{
+// Positions and depths the hardware XY controller moved on the audio thread
+// that are not yet written into their parameters, per group (scene banks 0-3,
+// 4 the plain vector) and value (0 X, 1 Y, 2 depth), at index group x 3 + value.
+// A pending value is already 0..1.
+struct PendingHardwareXyValues
+{
+    static constexpr int plainVectorGroup = 4;
+
+    std::array<bool, 15> pending {};
+    std::array<float, 15> values {};
+
+    bool get (int group, int value, float& out) const noexcept
+    {
+        const auto i = (std::size_t) (group * 3 + value);
+        if (! pending[i])
+            return false;
+        out = values[i];
+        return true;
+    }
+};
+
+// Everything the fill reads besides the parameters.
+struct EngineParametersSources
+{
+    EngineParametersSources (const ParameterPointers& p, EngineParameterCache& cache,
+                             const std::array<std::atomic<float>, 8>& macros, const MacroRouteRangeCache* ranges) noexcept
+        : pointers (p), sceneCache (cache), macroValues (macros), macroRanges (ranges)
+    {
+    }
+
+    const ParameterPointers& pointers;
+    EngineParameterCache& sceneCache;
+    const std::array<std::atomic<float>, 8>& macroValues;
+    const MacroRouteRangeCache* macroRanges; // null: no route has a macro range
+    PendingHardwareXyValues hardwareXy;
+    const std::array<std::atomic<std::int32_t>, 16>* holdToggles = nullptr; // per slot: kind x 2 + state, 0 none
+    std::array<std::int32_t, 16> slotOrder {};
+    std::int32_t routingTopology = 0;
+    std::array<std::int32_t, 16> slotBranches {};
+    double tempoBpm = 120.0; // the block tempo, unlimited
+    bool renderingOffline = false;
+    std::int32_t engineQualityOverride = -1;
+    std::int32_t renderQualityOverride = -1;
+    std::int32_t polyphonyOverride = -1;
+};
+
+// Fills every field of the snapshot the processor owns, in the fill order:
+// sources, filters, quality and voices, the scene block (then the scene block
+// rule against the guarded cache), then modulation, arpeggiator and effects.
+// Every owned field is written on every call, so a record kept from block to
+// block ends up exactly like a freshly constructed one would; the fields the
+// fill does not own keep their defaults. Audio thread: no allocation, no lock.
+void fillEngineParameters (EngineParameters& p, EngineParametersSources& sources) noexcept;
+
+// The finish fields, written just before the record goes to the engine.
+void fillFinishSettings (EngineParameters& p, const ParameterPointers& pointers) noexcept;
+
+// The parts of the fill, in the order fillEngineParameters runs them.
+void fillModulation (EngineParameters& p, const EngineParametersSources& sources) noexcept;
+void fillArpeggiator (EngineParameters& p, const ParameterPointers& pointers) noexcept;
+void fillEffects (EngineParameters& p, const EngineParametersSources& sources) noexcept;
+
+// The filter model-V2 resolution of one filter.
+struct FilterModelResolution
+{
+    int model = 0;
+    int response = 0;
+    bool slope24 = false;
+    bool usesModelV2 = false;
+};
+
+FilterModelResolution resolveFilterModel (int modelV2, int legacyModel, int legacyMode, int responseV2,
+                                          bool slopeV2) noexcept;
+} // namespace kvane

@@ -1,0 +1,114 @@
+#pragma once
+
+// Conversion rows of the snapshot fill: one row reads one parameter value,
+// converts it and stores it in one field. Private to the fill's files.
+
+#include "engine/EngineParameters.h"
+#include "processor/ParameterPointers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+namespace kvane::fill
+{
+// The plain value; a value that is not finite reads as 0.
+inline float plain (const std::atomic<float>* p) noexcept
+{
+    const float v = p->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : 0.0f;
+}
+
+// Truncated toward zero into a 32-bit integer.
+inline int truncated (const std::atomic<float>* p) noexcept
+{
+    return static_cast<int> (std::clamp (plain (p), -2.0e9f, 2.0e9f));
+}
+
+inline int truncated (const std::atomic<float>* p, int lo, int hi) noexcept
+{
+    return std::clamp (truncated (p), lo, hi);
+}
+
+// To the nearest integer, halves away from zero.
+inline int nearest (float v) noexcept
+{
+    return std::isfinite (v) ? static_cast<int> (std::lround (std::clamp (v, -2.0e9f, 2.0e9f))) : 0;
+}
+
+inline bool isOn (const std::atomic<float>* p) noexcept
+{
+    return plain (p) >= 0.5f;
+}
+
+inline constexpr float noLimit = std::numeric_limits<float>::infinity();
+
+enum class Op
+{
+    stored,   // as stored
+    divide,   // "/ k"
+    multiply, // "x k"
+    decibels  // dB to linear gain
+};
+
+template <class Pointers, class Record>
+struct FloatRow
+{
+    ParameterValue Pointers::* source;
+    float Record::* field;
+    Op op = Op::stored;
+    float k = 1.0f;
+    float lo = -noLimit;
+    float hi = noLimit;
+};
+
+template <class Pointers, class Record>
+struct IntRow
+{
+    ParameterValue Pointers::* source;
+    std::int32_t Record::* field;
+    int lo = std::numeric_limits<int>::min();
+    int hi = std::numeric_limits<int>::max();
+};
+
+template <class Pointers, class Record>
+struct BoolRow
+{
+    ParameterValue Pointers::* source;
+    bool Record::* field;
+};
+
+inline float convert (float v, Op op, float k) noexcept
+{
+    switch (op)
+    {
+        case Op::divide: return v / k;
+        case Op::multiply: return v * k;
+        case Op::decibels: return decibelsToGain (v);
+        case Op::stored: break;
+    }
+    return v;
+}
+
+template <class Pointers, class Record>
+void apply (const Pointers& pointers, Record& record, std::initializer_list<FloatRow<Pointers, Record>> rows) noexcept
+{
+    for (const auto& row : rows)
+        record.*row.field = std::clamp (convert (plain (pointers.*row.source), row.op, row.k), row.lo, row.hi);
+}
+
+template <class Pointers, class Record>
+void apply (const Pointers& pointers, Record& record, std::initializer_list<IntRow<Pointers, Record>> rows) noexcept
+{
+    for (const auto& row : rows)
+        record.*row.field = truncated (pointers.*row.source, row.lo, row.hi);
+}
+
+template <class Pointers, class Record>
+void apply (const Pointers& pointers, Record& record, std::initializer_list<BoolRow<Pointers, Record>> rows) noexcept
+{
+    for (const auto& row : rows)
+        record.*row.field = isOn (pointers.*row.source);
+}
+} // namespace kvane::fill

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/EngineEvent.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace kvane
+{
+// Atomics shared between the audio thread, which captures MIDI learn, macro
+// moves and hold pedals, and the message thread, which turns them into
+// parameter changes. Each mailbox holds the latest state, never a queue.
+struct MidiInputMailboxes
+{
+    std::array<std::atomic<float>, 8> macroValues {};
+    std::atomic<std::uint32_t> midiMacroMask { 0 };
+    std::atomic<std::int32_t> macroLearnTarget { -1 };
+    std::atomic<std::int32_t> learnedMacroIndex { -1 };
+    std::atomic<std::int32_t> learnedMacroController { -1 };
+    std::atomic<bool> modulationCcLearnArmed { false };
+    std::atomic<std::int32_t> learnedModulationCc { -1 };
+    // Per slot: 0 none, else kind x 2 + hold state.
+    std::array<std::atomic<std::int32_t>, 16> fxHoldToggles {};
+    std::array<std::atomic<bool>, 16> fxHoldPedalDown {};
+
+    void clearHoldPedals() noexcept
+    {
+        for (auto& t : fxHoldToggles)
+            t.store (0);
+        for (auto& d : fxHoldPedalDown)
+            d.store (false);
+    }
+};
+
+// The per-block settings the conversion reads, taken from the parameters once
+// per block by the processor.
+struct MidiInputSettings
+{
+    int mode = 0;        // 0 omni, 1 one channel, 2 MPE lower zone, 3 MPE upper zone
+    int channel = 1;     // mode 1
+    int memberCount = 15;
+    std::array<int, 16> holdCc {};           // fxSlot<N>HoldCc: controller + 1, 0 = no pedal
+    std::array<bool, 16> holdLatch {};
+    std::array<int, 16> slotKind {};          // effective effect kind per slot
+    std::array<bool, 16> holdParameterOn {};  // the kind's own hold parameter
+    std::array<int, 8> macroCc {};            // macro<N>CC: controller + 1, 0 = off
+
+    int masterChannel() const noexcept { return mode == 3 ? 16 : 1; }
+    int firstMember() const noexcept { return mode == 3 ? 16 - memberCount : 2; }
+    int lastMember() const noexcept { return mode == 3 ? 15 : memberCount + 1; }
+    bool isMpe() const noexcept { return mode == 2 || mode == 3; }
+};
+
+// Raw parameter values the conversion reads, cached once per processor.
+struct MidiInputParameterPointers
+{
+    std::atomic<float>* midiInputMode = nullptr;
+    std::atomic<float>* midiInputChannel = nullptr;
+    std::atomic<float>* mpeMemberChannels = nullptr;
+    std::array<std::atomic<float>*, 16> holdCc {}, holdLatch {}, spaceFreeze {}, bufferHold {}, spectralHold {};
+    std::array<std::atomic<float>*, 8> macroCc {};
+};
+
+// Turns one block's MIDI messages into engine events, in buffer order, and
+// serves learn captures, hold pedals and macro controllers on the way.
+// Audio thread; allocates nothing.
+class MidiEventConverter
+{
+public:
+    MidiEventConverter (const MidiInputSettings& settings, MidiInputMailboxes& mailboxes, EngineEvent* events,
+                        int capacity, int numSamples) noexcept;
+
+    void convert (const juce::MidiMessage& message, int samplePosition) noexcept;
+
+    int getEventCount() const noexcept { return count; }
+    // Whether the message thread has something to pick up.
+    bool needsAsyncUpdate() const noexcept { return asyncUpdateNeeded; }
+
+    // The bend of a 14-bit pitch-wheel value, -1..1 with 8192 at 0.
+    static float pitchBendFromValue (int value) noexcept;
+
+private:
+    void append (std::int32_t type, int note, int channel, float velocity, float value, int controller = 0) noexcept;
+    void toMembers (std::int32_t type, float value, int controller = 0) noexcept;
+    void convertController (int cc, int rawValue, int channel, bool onMaster) noexcept;
+    bool accepts (int channel) const noexcept;
+    bool isMember (int channel) const noexcept;
+
+    const MidiInputSettings& settings;
+    MidiInputMailboxes& mailboxes;
+    EngineEvent* events;
+    int capacity;
+    int lastOffset;
+    int offset = 0;
+    int count = 0;
+    bool asyncUpdateNeeded = false;
+};
+// Takes the pointers from the parameter tree.
+MidiInputParameterPointers takeMidiInputParameterPointers (juce::AudioProcessorValueTreeState& parameters);
+
+// The block's settings; slotKind comes from the caller (it knows the rule).
+MidiInputSettings readMidiInputSettings (const MidiInputParameterPointers& p) noexcept;
+} // namespace kvane

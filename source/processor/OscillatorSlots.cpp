@@ -1,0 +1,190 @@
+// Oscillator wavetable slots: which bank each of the four oscillators plays,
+// the reload after a sound change and the controlled random choice of tables.
+
+#include "processor/KorvaneAudioProcessor.h"
+
+#include "processor/OscillatorSlotRules.h"
+#include "services/diagnostics/DiagnosticService.h"
+
+#include <algorithm>
+
+namespace
+{
+const juce::String factoryCoreId ("factory:core");
+const char* const slotKeys[4] = { "oscAWavetableId", "oscBWavetableId", "oscCWavetableId", "oscDWavetableId" };
+
+size_t slotIndex (int slot) noexcept
+{
+    return (size_t) juce::jlimit (0, 3, slot);
+}
+} // namespace
+
+namespace kvane::oscillatorslots
+{
+std::uint32_t nextRandomState (std::uint32_t s) noexcept
+{
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+
+int chooseRandomWavetables (const juce::StringArray& ids, std::uint32_t seed, float probability,
+                            const std::function<juce::String (int)>& loadedId,
+                            const std::function<bool (int, const juce::String&)>& tryLoad)
+{
+    const int count = ids.size();
+    if (count < 2)
+        return 0;
+
+    std::uint32_t s = seed != 0 ? seed : 0x9E3779B9u;
+    int changed = 0;
+    for (int oscillator = 0; oscillator < 4; ++oscillator)
+    {
+        s = nextRandomState (s);
+        if (static_cast<double> (s) / 4294967295.0 > static_cast<double> (probability))
+            continue;
+
+        s = nextRandomState (s);
+        const int start = static_cast<int> (s % static_cast<std::uint32_t> (count));
+        const auto current = loadedId (oscillator);
+        for (int k = 0; k < count; ++k)
+        {
+            const auto& candidate = ids[(start + k) % count];
+            if (candidate == current)
+                continue;
+            if (tryLoad (oscillator, candidate))
+            {
+                ++changed;
+                break;
+            }
+        }
+    }
+    return changed;
+}
+} // namespace kvane::oscillatorslots
+
+//==============================================================================
+void KorvaneAudioProcessor::publishOscillatorBank (int slot, std::shared_ptr<const kvane::WavetableBank> bank)
+{
+    // The audio thread may still hold the replaced bank for the block it is
+    // rendering; it is freed here on the message thread once it lets go.
+    retiredBanks.retire (oscillatorBanks[slotIndex (slot)].exchange (std::move (bank)));
+}
+
+void KorvaneAudioProcessor::releaseRetiredWavetableBanks()
+{
+    retiredBanks.releaseUnused();
+}
+
+size_t KorvaneAudioProcessor::getNumRetiredWavetableBanks()
+{
+    return retiredBanks.size();
+}
+
+bool KorvaneAudioProcessor::setOscillatorWavetable (int slot, const juce::String& id, juce::String& error, bool undoable)
+{
+    const auto index = slotIndex (slot);
+    auto bank = wavetableLibrary.loadBank (id, error, true);
+    if (bank == nullptr)
+        return false;
+
+    if (undoable)
+        parameters.state.setProperty (slotKeys[index], id, &undoManager);
+
+    publishOscillatorBank ((int) index, std::move (bank));
+    oscillatorWavetableIds[index] = id;
+    parameters.state.setProperty (slotKeys[index], id, nullptr);
+    return true;
+}
+
+juce::String KorvaneAudioProcessor::getOscillatorWavetableName (int slot) const
+{
+    if (const auto* entry = wavetableLibrary.findEntry (oscillatorWavetableIds[slotIndex (slot)]))
+        return entry->name;
+    return "Factory Core";
+}
+
+void KorvaneAudioProcessor::reloadOscillatorWavetableFromState (int slot, const juce::String& property)
+{
+    auto id = parameters.state.getProperty (property, factoryCoreId).toString();
+    if (wavetableLibrary.findEntry (id) == nullptr)
+        id = factoryCoreId;
+
+    juce::String error;
+    if (! setOscillatorWavetable (slot, id, error, false))
+        setOscillatorWavetable (slot, factoryCoreId, error, false);
+}
+
+void KorvaneAudioProcessor::rescanAndReloadOscillatorWavetables()
+{
+    wavetableLibrary.rescan();
+    for (int slot = 0; slot < 4; ++slot)
+        reloadOscillatorWavetableFromState (slot, slotKeys[slot]);
+}
+
+bool KorvaneAudioProcessor::reloadOscillatorWavetableIfChanged (int slot, bool& catalogueRescanned)
+{
+    const auto index = slotIndex (slot);
+    auto id = parameters.state.getProperty (slotKeys[index], factoryCoreId).toString();
+    if (id == oscillatorWavetableIds[index])
+        return false;
+
+    if (! catalogueRescanned)
+    {
+        wavetableLibrary.rescan();
+        catalogueRescanned = true;
+    }
+    if (wavetableLibrary.findEntry (id) == nullptr)
+        id = factoryCoreId;
+
+    juce::String error;
+    auto bank = wavetableLibrary.loadBank (id, error, true);
+    if (bank == nullptr)
+    {
+        id = factoryCoreId;
+        bank = wavetableLibrary.loadBank (id, error, true);
+        if (bank == nullptr)
+            return false;
+    }
+
+    // The state keeps the id the sound asked for, so a preset naming a missing
+    // wavetable still names it when saved again.
+    publishOscillatorBank ((int) index, std::move (bank));
+    oscillatorWavetableIds[index] = id;
+    return true;
+}
+
+void KorvaneAudioProcessor::onSoundStateApplied()
+{
+    logDiagnosticsEvent (static_cast<int> (kvane::services::diagnostics::DiagnosticEventType::soundStateApplied));
+    markHardwareXyValuesPublished();
+    {
+        const juce::ScopedLock guard (keyboardLatch.getLock());
+        keyboardLatch.setLatchMode (false);
+        keyboardLatch.releaseAll();
+    }
+    fxRackChangePending.store (true);
+
+    rescanAndReloadOscillatorWavetables();
+
+    syncMacroStateFromTree();
+    syncFxRackStateFromTree();
+}
+
+int KorvaneAudioProcessor::randomizeOscillatorWavetables (unsigned int seed, float probability)
+{
+    wavetableLibrary.rescan();
+
+    juce::StringArray ids;
+    for (const auto& entry : wavetableLibrary.getEntries())
+        ids.add (entry.id);
+    std::sort (ids.begin(), ids.end());
+
+    return kvane::oscillatorslots::chooseRandomWavetables (
+        ids, seed, probability, [this] (int oscillator) { return getOscillatorWavetableId (oscillator); },
+        [this] (int oscillator, const juce::String& id) {
+            juce::String error;
+            return setOscillatorWavetable (oscillator, id, error, true);
+        });
+}

@@ -1,0 +1,194 @@
+#include "processor/KorvaneAudioProcessor.h"
+
+#include "processor/MonoCheckFold.h"
+#include "TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace
+{
+// A host transport that gives whatever the test sets.
+class TestPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    PositionInfo position;
+};
+
+void setRaw (KorvaneAudioProcessor& p, const juce::String& id, float plain)
+{
+    p.getParameterTree().getRawParameterValue (id)->store (plain);
+}
+
+void runBlock (KorvaneAudioProcessor& p, int numSamples = 64, int channels = 2, juce::MidiBuffer midi = {})
+{
+    juce::AudioBuffer<float> buffer (channels, std::max (numSamples, 1));
+    buffer.setSize (channels, numSamples, false, false, true);
+    p.processBlock (buffer, midi);
+}
+
+juce::MidiBuffer chord (std::initializer_list<int> notes)
+{
+    juce::MidiBuffer midi;
+    for (int note : notes)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+    return midi;
+}
+
+struct PreparedProcessor : ::testing::Test
+{
+    void SetUp() override { p.prepareToPlay (48000.0, 512); }
+    KorvaneAudioProcessor p;
+};
+
+TEST_F (PreparedProcessor, HostTempoReachesTheEngineUnlimitedAndTheDisplayLimited)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double hostBpm;
+        double engineBpm, displayBpm;
+    } cases[] { { 1000.0, 1000.0, 400.0 }, { 5.0, 5.0, 20.0 }, { 128.0, 128.0, 128.0 } };
+
+    TestPlayHead head;
+    p.setPlayHead (&head);
+    for (const auto& c : cases)
+    {
+        head.position.setBpm (c.hostBpm);
+        head.position.setPpqPosition (4.0);
+        runBlock (p);
+        EXPECT_EQ (p.getBlockParameters().legacyDelay.tempoBpm, c.engineBpm);
+        EXPECT_EQ (p.getBlockParameters().fxSlots[5].delay.tempoBpm, c.engineBpm);
+        EXPECT_EQ (p.getDisplayTempo(), c.displayBpm);
+    }
+
+    head.position.setBpm (nan);
+    runBlock (p);
+    EXPECT_EQ (p.getDisplayTempo(), 120.0);
+    p.setPlayHead (nullptr);
+}
+
+TEST_F (PreparedProcessor, WithoutAPositionTheEngineRunsFreeOnThePerformanceTempo)
+{
+    setRaw (p, "performanceTempoBpm", 97.0f);
+    runBlock (p); // no play head at all
+    EXPECT_EQ (p.getDisplayTempo(), 97.0);
+    EXPECT_EQ (p.getEngine().getArpeggiator().getTempo(), 97.0);
+
+    // A host that plays but gives no musical position: no transport, its tempo.
+    TestPlayHead head;
+    head.position.setIsPlaying (true);
+    head.position.setBpm (130.0);
+    p.setPlayHead (&head);
+    runBlock (p);
+    EXPECT_FALSE (p.getEngine().isTransportPlaying());
+    EXPECT_FALSE (p.getEngine().getArpeggiator().isTransportKnown());
+    EXPECT_EQ (p.getEngine().getArpeggiator().getTempo(), 130.0);
+
+    // With a position the engine follows the host...
+    head.position.setPpqPosition (16.0);
+    runBlock (p);
+    EXPECT_TRUE (p.getEngine().isTransportPlaying());
+    EXPECT_EQ (p.getEngine().getArpeggiator().getBeatPosition(), 16.0);
+
+    // ...and without one again it leaves the transport, it is not reset.
+    head.position.setPpqPosition ({});
+    for (int i = 0; i < 3; ++i)
+        runBlock (p);
+    EXPECT_FALSE (p.getEngine().getArpeggiator().isTransportKnown());
+    EXPECT_EQ (p.getEngine().getArpeggiator().getBeatPosition(), 16.0);
+    p.setPlayHead (nullptr);
+}
+
+TEST_F (PreparedProcessor, PanicDropsTheNotesOfItsBlock)
+{
+    runBlock (p, 64, 2, chord ({ 60, 64, 67 }));
+    EXPECT_EQ (p.getEngine().getActiveVoiceCount(), 3);
+
+    KorvaneAudioProcessor other;
+    other.prepareToPlay (48000.0, 512);
+    other.panic();
+    runBlock (other, 64, 2, chord ({ 60, 64, 67 }));
+    EXPECT_EQ (other.getEngine().getActiveVoiceCount(), 0);
+    EXPECT_EQ (other.getPendingAudioCommands(), 0u);
+}
+
+TEST_F (PreparedProcessor, ChannelsBeyondTheStereoPairComeOutSilent)
+{
+    juce::AudioBuffer<float> buffer (4, 128);
+    for (int ch = 0; ch < 4; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.7f, 128);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ (buffer.getMagnitude (ch, 0, 128), 0.0f) << ch;
+
+    juce::AudioBuffer<float> mono (1, 128); // a mono bus renders the left channel only
+    juce::FloatVectorOperations::fill (mono.getWritePointer (0), 0.7f, 128);
+    p.processBlock (mono, midi);
+    EXPECT_EQ (mono.getMagnitude (0, 0, 128), 0.0f);
+}
+
+TEST_F (PreparedProcessor, MasterGainInDecibelsBecomesTheEngineGain)
+{
+    const std::pair<float, float> cases[] { { 6.0f, 1.99526f }, { -100.0f, 0.0f }, { 0.0f, 1.0f }, { -6.0f, 0.501187f } };
+    for (const auto& [db, gain] : cases)
+    {
+        setRaw (p, "masterGain", db);
+        runBlock (p, 512); // longer than the 10 ms ramp
+        EXPECT_NEAR (p.getEngine().getOutputStage().getGain(), gain, 1.0e-5f) << db;
+    }
+}
+
+TEST_F (PreparedProcessor, AnEmptyBlockRendersNothingButServesTheStatisticsReset)
+{
+    p.getEngine().setUiSnapshotEnabled (false);
+    p.peakMeteringEnabled.store (true);
+    runBlock (p, 256);
+    EXPECT_GT (p.getDspLoadAverage(), 0.0f);
+    EXPECT_EQ (p.getDspVoiceLimit(), 16);
+
+    p.requestDspStatisticsReset();
+    setRaw (p, "voiceLimit", 4.0f);
+    runBlock (p, 0);
+    EXPECT_EQ (p.getDspLoadAverage(), 0.0f);
+    EXPECT_EQ (p.getDspLoadPeak(), 0.0f);
+    EXPECT_EQ (p.getDspVoiceLimit(), 16); // not updated by an empty block
+    EXPECT_EQ (p.outputPeaks[0].load(), 0.0f);
+
+    runBlock (p, 256);
+    EXPECT_EQ (p.getDspVoiceLimit(), 64);
+}
+
+TEST_F (PreparedProcessor, LiveVectorFollowsTheSnapshot)
+{
+    EXPECT_EQ (p.getLiveVector (0), 0.5f); // before any block
+    setRaw (p, "vectorY", 25.0f);
+    runBlock (p);
+    EXPECT_EQ (p.getLiveVector (0), 0.5f);
+    EXPECT_EQ (p.getLiveVector (1), 0.25f);
+    EXPECT_EQ (p.getLiveVector (2), 0.0f);
+}
+
+TEST (MonoCheckFold, FadesInOverTwentyFiveMillisecondsAndEndsOnTheMid)
+{
+    kvane::LinearSmoother amount;
+    amount.reset (48000.0, 0.025f);
+    amount.setCurrentAndTargetValue (0.0f);
+
+    std::vector<float> left (1200, 1.0f), right (1200, 0.0f);
+    kvane::foldToMono (amount, left.data(), right.data(), 1200); // off: untouched
+    EXPECT_EQ (left[1199], 1.0f);
+    EXPECT_EQ (right[1199], 0.0f);
+
+    amount.setTargetValue (1.0f);
+    kvane::foldToMono (amount, left.data(), right.data(), 1200);
+    EXPECT_GT (left[0], 0.99f);       // the first step is small
+    EXPECT_LT (left[599], 0.8f);      // halfway
+    EXPECT_EQ (left[1199], 0.5f);     // the 1,200th step lands on the mid
+    EXPECT_EQ (right[1199], 0.5f);
+}
+} // namespace
