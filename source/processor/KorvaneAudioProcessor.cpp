@@ -44,7 +44,7 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
     monoFoldSmoother.reset (44100.0, 0.015f);
 
     for (size_t i = 0; i < fxSlotOrder.size(); ++i)
-        fxSlotOrder[i] = static_cast<std::int32_t> (i);
+        fxSlotOrder[i].store (static_cast<std::int32_t> (i));
 
     keyboardState.addListener (&keyboardLatch);
     takeParameterPointers();
@@ -148,10 +148,10 @@ int KorvaneAudioProcessor::computeLatencySamples (double sampleRate) const noexc
             default: break;
         }
         total += contribution;
-        perBranch[(size_t) juce::jlimit (0, 2, fxSlotBranch[(size_t) slot])] += contribution;
+        perBranch[(size_t) juce::jlimit (0, 2, getFxSlotBranch (slot))] += contribution;
     }
 
-    if (fxRoutingTopology == 1)
+    if (getFxRoutingTopology() == 1)
         return perBranch[2] + std::max (perBranch[0], perBranch[1]);
     return total;
 }
@@ -257,14 +257,14 @@ void KorvaneAudioProcessor::loadFxRackLayout (const juce::ValueTree& rack)
                     }
         }
         placed[(size_t) slot] = true;
-        fxSlotOrder[(size_t) position] = slot;
+        fxSlotOrder[(size_t) position].store (slot);
     }
 
     const bool hasTopology = static_cast<int> (rack.getProperty ("topologySchema", 0)) > 0;
-    fxRoutingTopology = hasTopology ? juce::jlimit (0, 2, static_cast<int> (rack.getProperty ("routingMode", 0))) : 0;
+    fxRoutingTopology.store (hasTopology ? juce::jlimit (0, 2, static_cast<int> (rack.getProperty ("routingMode", 0))) : 0);
     for (int s = 0; s < 16; ++s)
-        fxSlotBranch[(size_t) s] =
+        fxSlotBranch[(size_t) s].store (
             hasTopology ? juce::jlimit (0, 2, static_cast<int> (rack.getProperty ("slot" + juce::String (s + 1) + "Branch", 0)))
-                        : 0;
+                        : 0);
 }
 

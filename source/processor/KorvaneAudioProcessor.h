@@ -74,8 +74,11 @@ public:
     void applyFxSlotDefaults (int slot);
 
     // FX rack bookkeeping, maintained by the rack's edit operations.
-    int getFxRoutingTopology() const noexcept { return fxRoutingTopology; }
-    int getFxSlotBranch (int slot) const noexcept { return fxSlotBranch[(size_t) juce::jlimit (0, 15, slot)]; }
+    int getFxRoutingTopology() const noexcept { return fxRoutingTopology.load (std::memory_order_relaxed); }
+    int getFxSlotBranch (int slot) const noexcept
+    {
+        return fxSlotBranch[(size_t) juce::jlimit (0, 15, slot)].load (std::memory_order_relaxed);
+    }
     void syncFxRackStateFromTree();
     void syncMacroStateFromTree();
 
@@ -193,6 +196,14 @@ public:
     // Macros (macro 0-7, route 0-63, clamped).
     juce::ValueTree getMacro2State();
     void loadMacroRouteRangesFromTree();
+    // Modulation controller learn: the next moving controller becomes
+    // "modMidiCcNumber". Arming withdraws a pending hardware XY learn. Each
+    // returns whether the learn was armed before.
+    bool armModulationCcLearn() noexcept;
+    bool cancelModulationCcLearn() noexcept;
+    bool isModulationCcLearnArmed() const noexcept { return midiMailboxes.modulationCcLearnArmed.load(); }
+    int getModulationCcNumber() const noexcept;
+
     void armMacroMidiLearn (int macro);
     int cancelMacroMidiLearn() noexcept;
     int getMacroMidiLearnTarget() const noexcept;
@@ -302,9 +313,10 @@ private:
     std::unique_ptr<kvane::EngineParameters> blockParameters;
 
     // FX rack bookkeeping.
-    std::array<std::int32_t, 16> fxSlotOrder {};
-    std::int32_t fxRoutingTopology = 0;
-    std::array<std::int32_t, 16> fxSlotBranch {};
+    // Written by the message thread, copied by the audio thread every block.
+    std::array<std::atomic<std::int32_t>, 16> fxSlotOrder {};
+    std::atomic<std::int32_t> fxRoutingTopology { 0 };
+    std::array<std::atomic<std::int32_t>, 16> fxSlotBranch {};
 
     // MIDI learn captures, macro moves and FX hold pedals (audio thread to
     // message thread).

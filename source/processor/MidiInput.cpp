@@ -86,3 +86,21 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
         triggerAsyncUpdate();
     return converter.getEventCount();
 }
+
+bool KorvaneAudioProcessor::armModulationCcLearn() noexcept
+{
+    hardwareXy.cancelLearn();
+    return midiMailboxes.modulationCcLearnArmed.exchange (true);
+}
+
+bool KorvaneAudioProcessor::cancelModulationCcLearn() noexcept
+{
+    return midiMailboxes.modulationCcLearnArmed.exchange (false);
+}
+
+int KorvaneAudioProcessor::getModulationCcNumber() const noexcept
+{
+    const auto* p = parameters.getRawParameterValue ("modMidiCcNumber");
+    const float v = p != nullptr ? p->load() : 0.0f;
+    return std::isfinite (v) ? juce::jlimit (0, 127, static_cast<int> (v)) : 0;
+}

@@ -86,3 +86,21 @@ TEST (MessageThreadRequests, HoldTogglesApplyTheLatestWord)
     for (auto& t : toggles)
         EXPECT_EQ (t.load(), 0);
 }
+
+TEST (MessageThreadRequests, ModulationControllerLearnWithdrawsAHardwareXyLearn)
+{
+    KorvaneAudioProcessor p;
+    p.armHardwareXyLearn (0);
+    ASSERT_EQ (p.getHardwareXyLearnAxis(), 0);
+
+    EXPECT_FALSE (p.armModulationCcLearn());
+    EXPECT_TRUE (p.isModulationCcLearnArmed());
+    EXPECT_EQ (p.getHardwareXyLearnAxis(), -1);
+    EXPECT_TRUE (p.armModulationCcLearn()); // already armed
+
+    EXPECT_TRUE (p.cancelModulationCcLearn());
+    EXPECT_FALSE (p.cancelModulationCcLearn());
+
+    p.setParameterValue ("modMidiCcNumber", 11.0f);
+    EXPECT_EQ (p.getModulationCcNumber(), 11);
+}
