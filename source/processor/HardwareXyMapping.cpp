@@ -5,9 +5,12 @@
 #include "processor/KorvaneAudioProcessor.h"
 
 #include "platform/AppDataPaths.h"
+#include "processor/HardwareXyWords.h"
 
 #include <cmath>
 #include <cstring>
+
+using namespace kvane::hardwarexy;
 
 namespace
 {
@@ -17,37 +20,9 @@ constexpr juce::int64 maxMidiXyFileBytes = 64 * 1024;
 // Diagnostics code of a mapping file that could not be written.
 constexpr int hardwareXySaveFailedEvent = 13;
 
-std::uint32_t floatBits (float v) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &v, sizeof bits);
-    return bits;
-}
-
-float wordValue (std::uint64_t word) noexcept
-{
-    const auto bits = static_cast<std::uint32_t> (word & 0xffffffffu);
-    float v;
-    std::memcpy (&v, &bits, sizeof v);
-    return v;
-}
-
-std::uint64_t makeWord (std::uint32_t counter, float value) noexcept
-{
-    return (static_cast<std::uint64_t> (counter) << 32) | floatBits (value);
-}
-
 float readRaw (const std::atomic<float>* p) noexcept
 {
     return p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f;
-}
-
-juce::String targetParameterId (int group, int value, int activeBank)
-{
-    if (value < 2)
-        return group == 4 ? juce::String (value == 0 ? "vectorX" : "vectorY")
-                          : "scenePosition" + juce::String (group) + (value == 0 ? "X" : "Y");
-    return group == activeBank ? juce::String ("vectorAmount") : "sceneLayerDepth" + juce::String (group);
 }
 
 HardwareXyAxis readAxis (const juce::ValueTree& child, int axis)

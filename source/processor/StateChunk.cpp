@@ -7,6 +7,7 @@
 
 #include "effects/ExtendedFxDescriptors.h"
 #include "effects/FxKinds.h"
+#include "processor/HardwareXyWords.h"
 #include "services/diagnostics/DiagnosticService.h"
 
 #include <cmath>
@@ -31,22 +32,6 @@ bool isWellFormedChunk (const void* data, int sizeInBytes)
     // The declared text length must fit in what was handed over.
     const auto length = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt (bytes + 4));
     return length > 0 && length <= static_cast<juce::int64> (sizeInBytes) - 8;
-}
-
-juce::String hardwareXyTargetId (int group, int value, int activeBank)
-{
-    if (value < 2)
-        return group == 4 ? juce::String (value == 0 ? "vectorX" : "vectorY")
-                          : "scenePosition" + juce::String (group) + (value == 0 ? "X" : "Y");
-    return group == activeBank ? juce::String ("vectorAmount") : "sceneLayerDepth" + juce::String (group);
-}
-
-float wordValue (std::uint64_t word) noexcept
-{
-    const auto bits = static_cast<std::uint32_t> (word & 0xffffffffu);
-    float v;
-    std::memcpy (&v, &bits, sizeof v);
-    return v;
 }
 
 bool matchesCompletionRule (const juce::String& id)
@@ -124,13 +109,7 @@ void KorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KorvaneAudioProcessor::writePendingVectorValues (juce::ValueTree& stateCopy) const
 {
-    const auto readPlain = [this] (const char* id) {
-        auto* p = parameters.getRawParameterValue (id);
-        return p != nullptr ? p->load() : 0.0f;
-    };
-    const int activeBank = readPlain ("sceneCustomEnabled") >= 0.5f
-                               ? 3
-                               : juce::jlimit (0, 2, static_cast<int> (readPlain ("homeSceneBank")));
+    const int activeBank = getActiveSceneBank();
 
     for (int group = 0; group < 5; ++group)
     {
@@ -141,9 +120,9 @@ void KorvaneAudioProcessor::writePendingVectorValues (juce::ValueTree& stateCopy
             if (pending == hardwareXyPublished[index].load())
                 continue;
 
-            auto child = stateCopy.getChildWithProperty ("id", hardwareXyTargetId (group, value, activeBank));
+            auto child = stateCopy.getChildWithProperty ("id", kvane::hardwarexy::targetParameterId (group, value, activeBank));
             if (child.isValid())
-                child.setProperty ("value", wordValue (pending) * 100.0f, nullptr);
+                child.setProperty ("value", kvane::hardwarexy::wordValue (pending) * 100.0f, nullptr);
         }
     }
 }

@@ -247,3 +247,30 @@ TEST (StateChunk, MutatedChunksNeverCrash)
     }
     SUCCEED();
 }
+
+TEST (StateChunk, PendingHardwareXyPositionIsSavedWithoutMovingTheParameter)
+{
+    KorvaneAudioProcessor p;
+    HardwareXyAxis x;
+    x.source = 1; // controller 16, any channel
+    x.controller = 16;
+    p.getHardwareXy().setAxis (0, x);
+    p.getHardwareXy().setEnabled (true);
+    const float before = p.getParameterTree().getRawParameterValue ("vectorX")->load();
+
+    p.handleHardwareXyMidi (juce::MidiMessage::controllerEvent (1, 16, 127));
+
+    const auto chunk = saveState (p);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (xml, nullptr);
+    double saved = -1.0;
+    for (auto* e : xml->getChildWithTagNameIterator ("PARAM"))
+        if (e->getStringAttribute ("id") == "vectorX")
+            saved = e->getDoubleAttribute ("value");
+    EXPECT_DOUBLE_EQ (saved, 100.0);
+    EXPECT_EQ (p.getParameterTree().getRawParameterValue ("vectorX")->load(), before);
+
+    // The next push still sets the parameter.
+    p.handleAsyncUpdate();
+    EXPECT_FLOAT_EQ (p.getParameterTree().getRawParameterValue ("vectorX")->load(), 100.0f);
+}
