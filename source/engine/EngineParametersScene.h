@@ -24,7 +24,8 @@ struct SceneLaneValues
     float value4 = 0.0f;
 };
 
-struct SceneCustomTarget
+// One custom scene lane. (The table row it points at is kvane::SceneCustomTarget.)
+struct SceneCustomLaneSettings
 {
     std::int32_t target = 0; // row of the custom scene target table
     std::array<float, 4> pointValues { 0.5f, 0.5f, 0.5f, 0.5f };
@@ -66,7 +67,7 @@ struct SceneBlock
     std::array<SceneLaneValues, 4> sceneTonePoints {};        // points A-D
     std::array<SceneLaneValues, 4> sceneFxPoints {};
     std::array<ScenePoint, 4> activeSceneAnchors = defaultSceneAnchors;
-    std::array<SceneCustomTarget, 8> sceneCustomTargets {};
+    std::array<SceneCustomLaneSettings, 8> sceneCustomTargets {};
 };
 
 struct NebulaParameters

@@ -43,10 +43,33 @@ struct ModSourceValues
     }
 };
 
-// The summed modulation of the 47 synth destinations.
+// The summed modulation of the 47 synth destinations, in the order of the sum
+// positions below (not in destination-number order): the voice reads them by name.
 struct ModDestinationValues
 {
+    enum Sum : int
+    {
+        osc1WtPos = 0, osc2WtPos, osc3WtPos, osc4WtPos,
+        filter1Cutoff, filter1Resonance,
+        osc1Pitch, osc2Pitch, osc3Pitch, osc4Pitch,
+        osc1Pan, osc2Pan, osc3Pan, osc4Pan,
+        osc1Level, osc2Level, osc3Level, osc4Level,
+        filter2Cutoff, filter2Resonance,
+        fmAmount, ringAmount,
+        osc1Warp, osc2Warp, osc3Warp, osc4Warp,
+        vectorX, vectorY, vectorMorph,
+        allOscWtPos, allOscPitch, allOscWarp,
+        ampLevel, subLevel, noiseLevel,
+        bothFilterCutoff, bothFilterResonance,
+        filter1Drive, filter1Mix, filter1KeyTrack,
+        filter2Drive, filter2Mix, filter2KeyTrack,
+        filterBalance, filterStereoSpread,
+        filter1CutoffSpread, filter2CutoffSpread
+    };
+
     std::array<float, numModDestinationSums> sums {};
+
+    float operator[] (Sum s) const noexcept { return sums[(std::size_t) s]; }
 };
 
 // The global matrix's modulation of the FX rack, per slot 1-16 (index slot - 1).
@@ -61,7 +84,12 @@ struct FxModulationBlock
     PerSlot ferrixMetal {}, ferrixTone {}, ferrixAttack {}, ferrixRaw {};
     PerSlot thermionHeat {}, thermionBody {}, thermionPressure {}, thermionTone {};
     std::array<float, 16 * 16> genericParameters {}; // slot-major: (slot - 1) x 16 + (parameter - 1)
+
+    // The per-slot fields in block order (kvane::FxModField 0-14).
+    PerSlot& perSlotField (int field) noexcept { return (&inputGainDb)[field]; }
 };
+
+static_assert (sizeof (FxModulationBlock) == (15 * 16 + 256) * sizeof (float), "the FX block is one array of floats");
 
 // What one global evaluation produces: the destination sums, then the FX block.
 struct GlobalModulationResult
@@ -70,33 +98,76 @@ struct GlobalModulationResult
     FxModulationBlock fx;
 };
 
-// The modulation matrix: evaluates up to 64 routes per sample. The engine owns
-// one global matrix, whose result drives the FX rack; every voice owns one for
-// the synth destinations.
+// The modulation matrix: up to 64 routes, each reading one source value,
+// shaped by polarity and curve, scaled by an amount (or mapped into a macro
+// range), multiplied by an optional via source, smoothed, and added to a synth
+// destination and/or an FX target. The engine owns one global matrix, whose
+// FX block drives the FX rack; every voice owns one for the synth destinations.
 //
-// Until the route evaluation is built, the matrix keeps the routes it is given
-// and knows which are active, but every evaluation produces zero modulation.
+// setRoutes runs every block but redoes its derived work only for routes that
+// changed, and keeps the list of active routes so an evaluation touches only
+// those. Evaluations never allocate.
 class ModMatrix
 {
 public:
+    ModMatrix() noexcept;
+
     void prepare (double newSampleRate) noexcept;
-    void reset() noexcept {}
-    void setRoutes (const std::array<ModRoute, numModRoutes>& newRoutes) noexcept;
+    void reset() noexcept;
+
+    // With ignoreFxTargets every route's FX target counts as 0: the voices'
+    // matrices take the block's routes that way without a copy of their own.
+    void setRoutes (const std::array<ModRoute, numModRoutes>& newRoutes, bool ignoreFxTargets = false) noexcept;
 
     // A route is active when it is on, reads a source and has a target and an
     // effect; without active routes every evaluation gives zero modulation.
     static bool isActive (const ModRoute& route) noexcept;
-    bool hasActiveRoutes() const noexcept { return activeRouteCount > 0; }
+    bool hasActiveRoutes() const noexcept { return activeCount > 0; }
+    int getActiveRouteCount() const noexcept { return activeCount; }
 
-    void processGlobal (const ModSourceValues& sources, GlobalModulationResult& result) const noexcept;
-    void processVoice (const ModSourceValues& sources, ModDestinationValues& result) const noexcept;
+    void processGlobal (const ModSourceValues& sources, GlobalModulationResult& result) noexcept;
+    void processVoice (const ModSourceValues& sources, ModDestinationValues& result) noexcept;
+
+    // The shaping steps of one route, exposed for the editor's read-outs.
+    static float applyPolarity (float x, bool nativeUnipolar, int polarity) noexcept;
+    static float applyCurve (float x, bool effectiveUnipolar, float curve, int curveMode) noexcept;
 
     const std::array<ModRoute, numModRoutes>& getRoutes() const noexcept { return routes; }
     double getSampleRate() const noexcept { return sampleRate; }
+    float getSmoothingCoefficient (int route) const noexcept { return coefficients[(std::size_t) route]; }
+    float getSmoothedValue (int route) const noexcept { return smoothed[(std::size_t) route]; }
 
 private:
+    struct PreparedRoute
+    {
+        bool sourceUnipolar = false;
+        bool effectiveUnipolar = false;
+        bool viaUnipolar = false;
+        float curve = 0.0f;
+        float exponent = 1.0f;
+        bool flatCurve = true;
+        float amount = 0.0f;
+        float macroMin = 0.0f;
+        float macroMax = 0.0f;
+        bool macroRange = false;
+        bool smoothing = false;
+        std::int32_t sumPosition = -1; // where the destination's sum lives, -1 none
+        float destinationScale = 0.0f;
+        float destinationRange = 0.0f;
+    };
+
+    float evaluateRoute (int index, const ModSourceValues& sources) noexcept;
+    void addToDestinations (ModDestinationValues& result, int index, float value) const noexcept;
+
     std::array<ModRoute, numModRoutes> routes {};
-    int activeRouteCount = 0;
+    std::array<float, numModRoutes> smoothed {};
+    std::array<bool, numModRoutes> primed {};
+    std::array<std::int32_t, numModRoutes> activeRoutes {};
+    std::int32_t activeCount = 0;
+    std::array<float, numModRoutes> coefficients {};
+    std::array<PreparedRoute, numModRoutes> prepared {};
+    bool everPrepared = false;
+    double preparedSampleRate = 0.0;
     double sampleRate = 44100.0;
 };
 } // namespace kvane

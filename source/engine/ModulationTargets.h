@@ -125,6 +125,95 @@ enum class FxModDestination : std::int32_t
 inline constexpr int numFxModDestinations = 497;
 inline constexpr int numLegacyFxTargetChoices = 25; // "None" and slots 1-8 Input, Output, Mix
 
+/** How a source is scoped: always global, always per voice, or as the
+    modulator's own "Scope" setting says (LFOs and MSEGs). */
+enum class ModSourceScope : std::int32_t
+{
+    global = 0,
+    perVoice = 1,
+    bySetting = 2
+};
+
+struct ModSourceInfo
+{
+    const char* name;
+    bool nativeUnipolar; // the source's natural range is 0..1 rather than -1..1
+    ModSourceScope scope;
+};
+
+/** When a destination's sum is applied: at the voice's control interval or on
+    every sample. */
+enum class ModRate : std::int32_t
+{
+    none = 0,
+    control = 1,
+    audio = 2
+};
+
+struct ModDestinationInfo
+{
+    const char* name;
+    ModRate rate;
+    float scale;       // a route's value is multiplied by this before it is summed
+    float range;       // the sum is clamped to -range..range
+    int sumPosition;   // index into ModDestinationValues, -1 for "None"
+};
+
+/** The entry of a source; entry 0 ("None") for numbers outside 0-33. */
+const ModSourceInfo& getModSourceInfo (int source) noexcept;
+
+/** The entry of a synth destination; entry 0 ("None") for numbers outside 0-47. */
+const ModDestinationInfo& getModDestinationInfo (int destination) noexcept;
+
+/** Whether a route runs per voice: either of its two sources (usually the
+    route's source and its via source) is per voice. A source's scope flag is
+    its modulator's "Scope" setting (true = "Poly"); only sources scoped by
+    their setting read it. A second source of 0 leaves the first's answer. */
+bool isModRoutePoly (int firstSource, bool firstScopeIsPoly, int secondSource, bool secondScopeIsPoly) noexcept;
+
+/** FX targets live in the one global rack, so only global routes reach them. */
+bool canModRouteReachFxTarget (int fxTarget, bool routeIsPerVoice) noexcept;
+
+/** Every synth destination but "None" is usable, whatever the route's scope:
+    each voice evaluates all routes on its own matrix. */
+bool isModDestinationUsable (int destination, bool routeIsPerVoice) noexcept;
+
+/** The fields of the FX modulation block an FX target can reach, in the order
+    the block keeps them. */
+enum class FxModField : std::int32_t
+{
+    inputGainDb = 0,
+    outputGainDb,
+    mix,
+    reactorTwist,
+    reactorBody,
+    reactorBite,
+    reactorCoupling,
+    ferrixMetal,
+    ferrixTone,
+    ferrixAttack,
+    ferrixRaw,
+    thermionHeat,
+    thermionBody,
+    thermionPressure,
+    thermionTone,
+    genericParameter
+};
+
+inline constexpr int numFxModPerSlotFields = 15; // every field but the generic parameters
+
+/** Where an FX target lands: a field, a slot 1-16 and, for the generic
+    parameters, the parameter 1-16 (0 otherwise). Target 0 and numbers outside
+    1-496 give slot 0, which means nowhere. */
+struct FxModTargetLocation
+{
+    FxModField field = FxModField::inputGainDb;
+    int slot = 0;
+    int parameter = 0;
+};
+
+FxModTargetLocation locateFxModDestination (int target) noexcept;
+
 /** Name of a modulation source; "None" for numbers outside 0-33. */
 const char* getModSourceName (int source) noexcept;
 

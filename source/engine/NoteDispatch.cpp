@@ -1,8 +1,8 @@
 // Note dispatch: every event the arpeggiator forwards reaches the voices here.
-//
-// This first form applies the fixed velocity, restarts the global modulators
-// at the first key of a phrase and plays notes in Poly mode. The controller
-// tables, the sustain pedal and the Mono and Legato modes come with the voices.
+// It applies the fixed velocity, restarts the global modulators at the first
+// key of a phrase, keeps the per-channel controller tables and hands notes to
+// the allocator of the voice mode: Poly (any of the first voiceCount voices)
+// or Mono and Legato (voice 0, with a held-key table and last-note priority).
 
 #include "engine/SynthEngine.h"
 
@@ -11,6 +11,30 @@
 
 namespace kvane
 {
+namespace
+{
+// Values that are infinite or not a number count as 0 before any clamp.
+float conditioned (float v) noexcept
+{
+    return std::isfinite (v) ? v : 0.0f;
+}
+
+float unit (float v) noexcept
+{
+    return std::clamp (conditioned (v), 0.0f, 1.0f);
+}
+
+float bipolar (float v) noexcept
+{
+    return std::clamp (conditioned (v), -1.0f, 1.0f);
+}
+
+std::size_t channelIndex (int channel) noexcept
+{
+    return (std::size_t) std::clamp (channel, 1, 16) - 1;
+}
+} // namespace
+
 void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
 {
     auto event = incoming;
@@ -19,7 +43,7 @@ void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
     {
         const int level = std::clamp (parameters.fixedVelocityLevel, 0, 127);
         if (level == 0)
-            return;
+            return; // no voice, no modulator trigger
         event.velocity = static_cast<float> (level) / 127.0f;
     }
 
@@ -41,11 +65,117 @@ void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
         vectorMotion.retrigger();
     }
 
-    if (event.type > EngineEventType::allNotesOff)
-        return;
+    const auto ch = channelIndex (event.channel);
+    const auto forEachActiveVoiceOn = [this] (int channel, auto&& action)
+    {
+        for (int i = 0; i < numVoices; ++i)
+            if (voices[i].isActive() && voices[i].getChannel() == channel)
+                action (voices[i]);
+    };
+
+    switch (event.type)
+    {
+        case EngineEventType::modWheel:
+            modWheel[ch] = lastModWheel = unit (event.value);
+            pushChannelExpression (event.channel);
+            return;
+
+        case EngineEventType::channelPressure:
+            channelPressure[ch] = unit (event.value);
+            pushChannelExpression (event.channel);
+            return;
+
+        case EngineEventType::polyPressure:
+            forEachActiveVoiceOn (event.channel, [&] (SynthVoice& voice)
+            {
+                if (voice.getNote() == event.note)
+                    voice.setPolyPressure (unit (event.value));
+            });
+            return;
+
+        case EngineEventType::pitchBend:
+        {
+            pitchBend[ch] = bipolar (event.value);
+            const float semitones = bendSemitonesFor (event.channel);
+            forEachActiveVoiceOn (event.channel, [&] (SynthVoice& voice) { voice.setPitchBend (semitones); });
+            return;
+        }
+
+        case EngineEventType::mpeTimbre:
+            timbre[ch] = unit (event.value);
+            pushChannelExpression (event.channel);
+            return;
+
+        case EngineEventType::sustain:
+        {
+            const bool on = conditioned (event.value) >= 0.5f;
+            if (event.channel >= 1)
+            {
+                const bool wasOn = sustain[ch];
+                sustain[ch] = on;
+                if (wasOn && ! on)
+                    releaseSustainedNotes (event.channel);
+            }
+            else if (on)
+            {
+                sustain.fill (true);
+            }
+            else
+            {
+                for (int c = 0; c < 16; ++c)
+                    if (sustain[(std::size_t) c])
+                    {
+                        sustain[(std::size_t) c] = false;
+                        releaseSustainedNotes (c + 1);
+                    }
+            }
+            return;
+        }
+
+        case EngineEventType::controller:
+        {
+            const int number = std::clamp (event.controller, 0, 127);
+            controllers[ch][(std::size_t) number] = unit (event.value);
+            if (number == parameters.modMidiCcNumber)
+                pushChannelExpression (event.channel);
+            return;
+        }
+
+        case EngineEventType::macro:
+            liveMacroValues[(std::size_t) std::clamp (event.note, 0, 7)] = unit (event.value);
+            for (int i = 0; i < numVoices; ++i)
+                if (voices[i].isActive())
+                    pushVoiceExpression (voices[i]);
+            return;
+
+        case EngineEventType::mpePressure:
+            forEachActiveVoiceOn (event.channel, [&] (SynthVoice& voice) { voice.setMpePressure (unit (event.value)); });
+            return;
+
+        case EngineEventType::mpeMasterBend:
+            mpeMasterBend = bipolar (event.value);
+            if (parameters.mpeEnabled)
+                for (int i = 0; i < numVoices; ++i)
+                    if (voices[i].isActive())
+                        voices[i].setPitchBend (bendSemitonesFor (voices[i].getChannel()));
+            return;
+
+        default:
+            break;
+    }
 
     if (parameters.voiceMode == 0)
         handlePolyNoteEvent (event);
+    else
+        handleMonoNoteEvent (event);
+}
+
+void SynthEngine::startVoice (SynthVoice& voice, int note, float velocity, int channel) noexcept
+{
+    voice.applySettings (parameters);
+    voice.noteOn (note, conditioned (velocity), channel, ++noteStartCounter);
+    pushVoiceExpression (voice);
+    voice.setPitchBend (bendSemitonesFor (channel));
 }
 
 void SynthEngine::handlePolyNoteEvent (const EngineEvent& event) noexcept
@@ -54,35 +184,46 @@ void SynthEngine::handlePolyNoteEvent (const EngineEvent& event) noexcept
     {
         case EngineEventType::noteOn:
         {
-            // A free voice, else the quietest releasing one, else the oldest.
-            const int limit = parameters.voiceCount;
-            int chosen = -1, quietest = -1, oldest = 0;
-            for (int i = 0; i < limit && chosen < 0; ++i)
+            // A free voice, else the quietest releasing one, else the oldest;
+            // ties go to the lower index.
+            const int limit = std::clamp (parameters.voiceCount, 1, numVoices);
+            int chosen = -1, quietest = -1, oldest = -1;
+            for (int i = 0; i < limit; ++i)
             {
                 const auto& v = voices[i];
                 if (! v.isActive())
+                {
                     chosen = i;
-                else if (v.isReleasing() && (quietest < 0 || v.getLevel() < voices[quietest].getLevel()))
+                    break;
+                }
+                if (v.isReleasing() && (quietest < 0 || v.getLevel() < voices[quietest].getLevel()))
                     quietest = i;
-                else if (! v.isReleasing() && v.getStartOrder() < voices[oldest].getStartOrder())
+                if (oldest < 0 || v.getStartOrder() < voices[oldest].getStartOrder())
                     oldest = i;
             }
             if (chosen < 0)
                 chosen = quietest >= 0 ? quietest : oldest;
 
-            auto& voice = voices[chosen];
-            voice.applySettings (parameters);
-            voice.noteOn (event.note, event.velocity, event.channel, ++noteStartCounter);
-            pushVoiceExpression (voice);
-            voice.setPitchBend (bendSemitonesFor (event.channel));
+            startVoice (voices[chosen], event.note, event.velocity, event.channel);
             break;
         }
 
         case EngineEventType::noteOff:
+        {
+            const bool sustained = sustain[channelIndex (event.channel)];
             for (int i = 0; i < numVoices; ++i)
-                if (voices[i].isActive() && voices[i].getNote() == event.note && voices[i].getChannel() == event.channel)
-                    voices[i].noteOff();
+            {
+                auto& v = voices[i];
+                if (! v.isActive() || v.getNote() != event.note || v.getChannel() != event.channel)
+                    continue;
+                v.setReleaseVelocity (unit (event.velocity));
+                if (sustained)
+                    v.markKeyReleased();
+                else
+                    v.noteOff();
+            }
             break;
+        }
 
         case EngineEventType::allNotesOff:
             for (int i = 0; i < numVoices; ++i)
@@ -93,5 +234,103 @@ void SynthEngine::handlePolyNoteEvent (const EngineEvent& event) noexcept
         default:
             break;
     }
+}
+
+void SynthEngine::handleMonoNoteEvent (const EngineEvent& event) noexcept
+{
+    auto& voice = voices[0];
+
+    switch (event.type)
+    {
+        case EngineEventType::noteOn:
+        {
+            const auto key = (std::size_t) std::clamp (event.note, 0, 127);
+            heldKeys[key] = true;
+            keyVelocity[key] = unit (event.velocity);
+            keyChannel[key] = std::clamp (event.channel, 1, 16);
+            keyOrder[key] = ++keyOrderCounter;
+
+            if (voice.isActive() && ! voice.isReleasing())
+                changeMonoNote ((int) key, event.velocity, event.channel);
+            else
+                startVoice (voice, (int) key, event.velocity, event.channel);
+            break;
+        }
+
+        case EngineEventType::noteOff:
+        {
+            const int key = std::clamp (event.note, 0, 127);
+            heldKeys[(std::size_t) key] = false;
+            if (! voice.isActive() || voice.getNote() != key || voice.getChannel() != event.channel)
+                break; // only the key table changes
+
+            voice.setReleaseVelocity (unit (event.velocity));
+            const int last = findLastHeldKey();
+            if (last >= 0)
+                changeMonoNote (last, keyVelocity[(std::size_t) last], keyChannel[(std::size_t) last]);
+            else if (sustain[channelIndex (event.channel)])
+                voice.markKeyReleased();
+            else
+                voice.noteOff();
+            break;
+        }
+
+        case EngineEventType::allNotesOff:
+            clearKeyTables();
+            if (event.channel <= 0 || event.channel == voice.getChannel())
+                voice.kill();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void SynthEngine::changeMonoNote (int key, float velocity, int channel) noexcept
+{
+    bool restartEnvelopes = true, restartModulators = true;
+    if (parameters.voiceMode == 2)
+    {
+        restartEnvelopes = restartModulators = false;
+    }
+    else
+    {
+        switch (parameters.retriggerMode)
+        {
+            case 1:  restartModulators = false; break;                  // Envelope
+            case 2:  restartEnvelopes = restartModulators = false; break; // Legato
+            default: break;                                             // Full
+        }
+    }
+
+    auto& voice = voices[0];
+    voice.applySettings (parameters);
+    voice.legatoNoteOn (key, conditioned (velocity), channel, ++noteStartCounter, parameters.glideSeconds,
+                        restartEnvelopes, restartModulators);
+    pushVoiceExpression (voice);
+    voice.setPitchBend (bendSemitonesFor (std::clamp (channel, 1, 16)));
+}
+
+int SynthEngine::findLastHeldKey() const noexcept
+{
+    int last = -1;
+    for (int key = 0; key < 128; ++key)
+        if (heldKeys[(std::size_t) key] && (last < 0 || keyOrder[(std::size_t) key] > keyOrder[(std::size_t) last]))
+            last = key;
+    return last;
+}
+
+void SynthEngine::releaseSustainedNotes (int channel) noexcept
+{
+    for (int i = 0; i < numVoices; ++i)
+        if (voices[i].isActive() && voices[i].getChannel() == channel && ! voices[i].isKeyHeld())
+            voices[i].noteOff();
+}
+
+void SynthEngine::pushChannelExpression (int channel) noexcept
+{
+    for (int i = 0; i < numVoices; ++i)
+        if (voices[i].isActive() && voices[i].getChannel() == channel)
+            pushVoiceExpression (voices[i]);
 }
 } // namespace kvane

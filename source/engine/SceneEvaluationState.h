@@ -10,7 +10,8 @@ namespace kvane
 // What the engine shows the editor of itself: voices, the newest voice's
 // envelopes, modulation and oscillators, modulation targets, scene read-outs,
 // the output scope and peak. A plain record of 842 four-byte words; a default
-// record is what readers get while nothing consistent is published.
+// record is what readers get while nothing consistent is published. The engine
+// publishes it once per block through LiveStatePublisher.
 struct SceneEvaluationState
 {
     struct EnvelopeView

@@ -2,6 +2,7 @@
 
 #include "effects/FxKinds.h"
 #include "engine/ModulatorSettings.h"
+#include "engine/ModulationTargets.h"
 #include "engine/SceneModel.h"
 #include "engine/WavetableBank.h"
 
@@ -58,7 +59,10 @@ void SynthEngine::prepare (double newSampleRate, int) noexcept
     oscillatorBanks = { factory, factory, factory, factory };
 
     for (int i = 0; i < numVoices; ++i)
-        voices[i].prepare (sampleRate, oscillatorBanks, parameters);
+    {
+        voices[i].prepare (sampleRate, oscillatorBanks);
+        voices[i].applySettings (parameters);
+    }
 
     arpeggiator.prepare (sampleRate);
     arpeggiator.setSettings (parameters);
@@ -129,6 +133,10 @@ void SynthEngine::reset() noexcept
     scopeAccumulatedSum = 0.0f;
     outputPeak = 0.0f;
     scopeWasEnabled = false;
+
+    // A panic or a stop clears the editor's displays at once.
+    if (uiSnapshotEnabled.load (std::memory_order_relaxed))
+        uiSnapshot.publish (SceneEvaluationState {});
 }
 
 void SynthEngine::killAllVoices() noexcept
@@ -266,7 +274,7 @@ void SynthEngine::limitVoices (int oldLimit, int newLimit) noexcept
             {
                 if (voices[j].isActive())
                 {
-                    std::swap (voices[i], voices[j]);
+                    SynthVoice::swapStates (voices[i], voices[j]);
                     break;
                 }
             }
@@ -288,14 +296,28 @@ void SynthEngine::applyModulatorSettings() noexcept
 
 void SynthEngine::applyGlobalModRoutes() noexcept
 {
-    // The global matrix drives only FX targets; synth destinations are
-    // evaluated by each voice's own matrix. Which per-voice routes are kept
-    // away from FX targets is decided with the routes' scope rules once the
-    // modulation sources know their scopes.
+    // The global matrix drives only FX targets, and only from routes that run
+    // globally; synth destinations are evaluated by each voice's own matrix.
+    // LFOs and MSEGs are per voice or global as their scope setting says.
+    const auto scopeIsPoly = [this] (int source)
+    {
+        switch (static_cast<ModSource> (source))
+        {
+            case ModSource::Lfo1:  return parameters.lfos[0].perVoice;
+            case ModSource::Lfo2:  return parameters.lfos[1].perVoice;
+            case ModSource::Lfo3:  return parameters.lfos[2].perVoice;
+            case ModSource::Lfo4:  return parameters.lfos[3].perVoice;
+            case ModSource::Mseg1: return parameters.msegs[0].perVoice != 0;
+            case ModSource::Mseg2: return parameters.msegs[1].perVoice != 0;
+            default:               return false;
+        }
+    };
+
     globalRoutes = parameters.modRoutes;
     for (auto& route : globalRoutes)
     {
-        if (route.fxTarget == 0)
+        const bool poly = isModRoutePoly (route.source, scopeIsPoly (route.source), route.via, scopeIsPoly (route.via));
+        if (! canModRouteReachFxTarget (route.fxTarget, poly))
             route.enabled = false;
         route.destination = 0;
     }
@@ -440,11 +462,5 @@ int SynthEngine::getActiveVoiceCount() const noexcept
     for (int i = 0; i < numVoices; ++i)
         count += voices[i].isActive() ? 1 : 0;
     return count;
-}
-
-SceneEvaluationState SynthEngine::readUiSnapshot() const noexcept
-{
-    // Nothing is published yet: readers get the default record.
-    return {};
 }
 } // namespace kvane

@@ -6,6 +6,7 @@
 #include "engine/EngineEventList.h"
 #include "engine/EngineParameters.h"
 #include "engine/FinishStage.h"
+#include "engine/LiveStatePublisher.h"
 #include "engine/Lfo.h"
 #include "engine/ModMatrix.h"
 #include "engine/MsegGenerator.h"
@@ -86,6 +87,8 @@ public:
     bool isTransportPlaying() const noexcept { return transportPlaying; }
     const Arpeggiator& getArpeggiator() const noexcept { return arpeggiator; }
     const SynthVoice& getVoice (int index) const noexcept { return voices[index]; }
+    const Lfo& getGlobalLfo (int index) const noexcept { return globalLfos[(std::size_t) index]; }
+    const MsegGenerator& getGlobalMseg (int index) const noexcept { return globalMsegs[(std::size_t) index]; }
     const std::array<const WavetableBank*, 4>& getOscillatorBanks() const noexcept { return oscillatorBanks; }
 
 private:
@@ -103,9 +106,16 @@ private:
     float bendSemitonesFor (int channel) const noexcept;
     bool requestsDeclick (const EngineParameters& incoming) const noexcept;
     void publishLiveState (int numSamples, float blockPeak) noexcept;
+    void buildLiveState (SceneEvaluationState& state) const noexcept;
 
     // Note dispatch.
     void handlePolyNoteEvent (const EngineEvent& event) noexcept;
+    void handleMonoNoteEvent (const EngineEvent& event) noexcept;
+    void changeMonoNote (int key, float velocity, int channel) noexcept;
+    int findLastHeldKey() const noexcept;
+    void releaseSustainedNotes (int channel) noexcept;
+    void pushChannelExpression (int channel) noexcept;
+    void startVoice (SynthVoice& voice, int note, float velocity, int channel) noexcept;
 
     std::unique_ptr<SynthVoice[], VoiceStorageDeleter> voiceStorage;
     SynthVoice* voices = nullptr;
@@ -150,7 +160,7 @@ private:
     std::array<float, 8> liveMacroValues {};
 
     std::atomic<bool> uiSnapshotEnabled { false };
-    std::atomic<std::int32_t> uiSnapshotSequence { 0 };
+    LiveStatePublisher uiSnapshot;
     ModSourceValues lastGlobalSources;
     std::array<float, 128> scopeRing {};
     std::uint64_t scopeWritePosition = 0;

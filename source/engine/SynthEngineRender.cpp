@@ -164,11 +164,4 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     if (publishing)
         publishLiveState (numSamples, blockPeak);
 }
-
-void SynthEngine::publishLiveState (int numSamples, float blockPeak) noexcept
-{
-    outputPeak = std::max (static_cast<float> (std::exp (-numSamples / (0.12 * sampleRate))) * outputPeak, blockPeak);
-    // The live record itself is assembled and published once the voices
-    // report their telemetry; until then readers get the default record.
-}
 } // namespace kvane

@@ -4,6 +4,8 @@
 #include "processor/KorvaneAudioProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -96,15 +98,21 @@ TEST_F (Vst3Host, SeesEveryLayoutParameterInLayoutOrder)
     EXPECT_TRUE (hasBypass);
 }
 
-TEST_F (Vst3Host, PlaysSilenceForAnyBlockSizeAndRate)
+TEST_F (Vst3Host, PlaysForAnyBlockSizeAndRate)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
         auto plugin = loadPlugin (rate, 4096);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (rate, 4096);
+        EXPECT_EQ (renderBlock (*plugin, 512, false), 0.0f) << rate << " Hz: silence without notes";
         for (int n : { 0, 1, 17, 512, 4096 })
-            EXPECT_EQ (renderBlock (*plugin, n, true), 0.0f) << rate << " Hz, " << n << " samples";
+        {
+            const float peak = renderBlock (*plugin, n, true);
+            EXPECT_TRUE (std::isfinite (peak)) << rate << " Hz, " << n << " samples";
+            EXPECT_LT (peak, 1.0f) << rate << " Hz, " << n << " samples";
+        }
+        EXPECT_GT (renderBlock (*plugin, 512, false), 0.0f) << rate << " Hz: the held chord sounds";
         plugin->releaseResources();
     }
 }

@@ -159,21 +159,28 @@ TEST (ProcessorShell, ConstructionLeavesNothingToUndoAndFactoryBanksLoaded)
     EXPECT_EQ (p.getHardwareXy().getAxis (0).source, 0);
 }
 
-TEST (ProcessorShell, RendersSilenceForEveryBlockSize)
+TEST (ProcessorShell, OverwritesTheBufferForEveryBlockSize)
 {
     KorvaneAudioProcessor p;
     p.prepareToPlay (48000.0, 4096);
-    for (int n : { 0, 1, 17, 512, 4096 })
-    {
-        juce::AudioBuffer<float> buffer (2, std::max (n, 1));
-        buffer.setSize (2, n, false, false, true);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                buffer.setSample (ch, i, 0.5f); // hosts hand in garbage
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
-        p.processBlock (buffer, midi);
-        EXPECT_EQ (buffer.getMagnitude (0, n), 0.0f) << n;
-    }
+    for (const bool withNote : { false, true })
+        for (int n : { 0, 1, 17, 512, 4096 })
+        {
+            juce::AudioBuffer<float> buffer (2, std::max (n, 1));
+            buffer.setSize (2, n, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (ch, i, 0.5f); // hosts hand in garbage
+            juce::MidiBuffer midi;
+            if (withNote)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + n % 12, 0.8f), 0);
+            p.processBlock (buffer, midi);
+            // Without notes nothing of the garbage survives; a note sounds
+            // well below the 0.5 the host left in the buffer.
+            if (withNote)
+                EXPECT_LT (buffer.getMagnitude (0, n), 0.5f) << n;
+            else
+                EXPECT_EQ (buffer.getMagnitude (0, n), 0.0f) << n;
+        }
     p.releaseResources();
 }

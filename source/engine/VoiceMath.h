@@ -1,0 +1,113 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <emmintrin.h>
+
+namespace kvane::voicemath
+{
+// The hyperbolic tangent of the voice's drive stages and nonlinear filters: a
+// rational fit on [-7.9, 7.9] (tanh is 1 to float precision beyond), within
+// 4e-7 of the exact value everywhere, without the library call and its
+// branches, so four blocks can share one vector evaluation.
+namespace detail
+{
+inline constexpr float tanhClamp = 7.90531110763549805f;
+inline constexpr float tanhTiny = 0.0004f;
+inline constexpr float n13 = -2.76076847742355e-16f, n11 = 2.00018790482477e-13f, n9 = -8.60467152213735e-11f,
+                       n7 = 5.12229709037114e-08f, n5 = 1.48572235717979e-05f, n3 = 6.37261928875436e-04f,
+                       n1 = 4.89352455891786e-03f;
+inline constexpr float d6 = 1.19825839466702e-06f, d4 = 1.18534705686654e-04f, d2 = 2.26843463243900e-03f,
+                       d0 = 4.89352518554385e-03f;
+} // namespace detail
+
+// Numerator and denominator evaluated in Estrin's scheme, which keeps the
+// dependency chain short; the vector form below uses the same order, so a lane
+// gives exactly the scalar result.
+inline float tanh (float x) noexcept
+{
+    using namespace detail;
+    if (std::isnan (x))
+        return x;
+    const float c = std::clamp (x, -tanhClamp, tanhClamp);
+    const float x2 = c * c;
+    const float x4 = x2 * x2;
+    const float x8 = x4 * x4;
+    const float p = c * ((n1 + n3 * x2) + x4 * (n5 + n7 * x2) + x8 * ((n9 + n11 * x2) + x4 * n13));
+    const float q = (d0 + d2 * x2) + x4 * (d4 + d6 * x2);
+    return std::abs (x) < tanhTiny ? x : p / q;
+}
+
+//==============================================================================
+// Four floats side by side, for the parts of the voice that run the same
+// arithmetic on four independent channels (the four filter blocks, the two
+// decimation channels). Every operation is the scalar one lane by lane, so a
+// lane's result is bit for bit what the scalar code gives.
+struct F4
+{
+    __m128 v;
+
+    F4() noexcept : v (_mm_setzero_ps()) {}
+    F4 (__m128 x) noexcept : v (x) {}
+    explicit F4 (float x) noexcept : v (_mm_set1_ps (x)) {}
+    F4 (float a, float b, float c, float d) noexcept : v (_mm_setr_ps (a, b, c, d)) {}
+
+    static F4 load (const float* p) noexcept { return _mm_loadu_ps (p); }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+    float lane (int i) const noexcept
+    {
+        alignas (16) float x[4];
+        _mm_store_ps (x, v);
+        return x[i];
+    }
+
+    friend F4 operator+ (F4 a, F4 b) noexcept { return _mm_add_ps (a.v, b.v); }
+    friend F4 operator- (F4 a, F4 b) noexcept { return _mm_sub_ps (a.v, b.v); }
+    friend F4 operator* (F4 a, F4 b) noexcept { return _mm_mul_ps (a.v, b.v); }
+    friend F4 operator/ (F4 a, F4 b) noexcept { return _mm_div_ps (a.v, b.v); }
+    friend F4 operator& (F4 a, F4 b) noexcept { return _mm_and_ps (a.v, b.v); }
+    friend F4 operator| (F4 a, F4 b) noexcept { return _mm_or_ps (a.v, b.v); }
+};
+
+// Lane masks are all ones or all zeros.
+inline F4 select (F4 mask, F4 ifTrue, F4 ifFalse) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask.v, ifTrue.v), _mm_andnot_ps (mask.v, ifFalse.v));
+}
+inline F4 lessThan (F4 a, F4 b) noexcept { return _mm_cmplt_ps (a.v, b.v); }
+inline F4 greaterOrEqual (F4 a, F4 b) noexcept { return _mm_cmpge_ps (a.v, b.v); }
+inline F4 equal (F4 a, F4 b) noexcept { return _mm_cmpeq_ps (a.v, b.v); }
+inline F4 isNan (F4 a) noexcept { return _mm_cmpunord_ps (a.v, a.v); }
+inline F4 abs (F4 a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
+// std::clamp's order: a NaN stays NaN.
+inline F4 clamp (F4 x, F4 low, F4 high) noexcept
+{
+    return select (lessThan (x, low), low, select (lessThan (high, x), high, x));
+}
+inline int moveMask (F4 mask) noexcept { return _mm_movemask_ps (mask.v); }
+
+// 0 for zero, subnormal, infinite and not-a-number lanes, the value otherwise.
+inline F4 flushToZero (F4 x) noexcept
+{
+    const __m128i bits = _mm_castps_si128 (x.v);
+    const __m128i exponent = _mm_and_si128 (bits, _mm_set1_epi32 (0x7f800000));
+    const __m128i zero = _mm_cmpeq_epi32 (exponent, _mm_setzero_si128());
+    const __m128i full = _mm_cmpeq_epi32 (exponent, _mm_set1_epi32 (0x7f800000));
+    return _mm_andnot_ps (_mm_castsi128_ps (_mm_or_si128 (zero, full)), x.v);
+}
+
+inline F4 tanh (F4 x) noexcept
+{
+    using namespace detail;
+    const F4 c = clamp (x, F4 (-tanhClamp), F4 (tanhClamp));
+    const F4 x2 = c * c;
+    const F4 x4 = x2 * x2;
+    const F4 x8 = x4 * x4;
+    const F4 p = c * ((F4 (n1) + F4 (n3) * x2) + x4 * (F4 (n5) + F4 (n7) * x2)
+                      + x8 * ((F4 (n9) + F4 (n11) * x2) + x4 * F4 (n13)));
+    const F4 q = (F4 (d0) + F4 (d2) * x2) + x4 * (F4 (d4) + F4 (d6) * x2);
+    return select (lessThan (abs (x), F4 (tanhTiny)) | isNan (x), x, p / q);
+}
+} // namespace kvane::voicemath

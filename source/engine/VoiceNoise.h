@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kvane
+{
+// The voice's noise source: white, pink, brown and twelve coloured kinds built
+// from one white generator. The white values come from the voice's own random
+// state (a linear congruential generator it also draws its per-note randoms
+// from), so the caller hands that state in.
+struct VoiceNoise
+{
+    enum Kind : std::int32_t
+    {
+        white = 0, pink, brown, blue, violet, air, dark, crackle, geiger, rain, wind, ocean, digital, radio, steam
+    };
+
+    static constexpr int numKinds = 15;
+
+    // Rates for the internal sample rate; clears every state.
+    void prepare (double internalRate) noexcept;
+    // Pink rows, brown state and the colour filters and counters back to rest.
+    void clear() noexcept;
+
+    // The next sample of the kind (clamped to 0..14), in -1..1.
+    float next (int kind, std::uint32_t& randomState) noexcept;
+
+    static float whiteFrom (std::uint32_t& state) noexcept
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float> (static_cast<double> (state >> 8) * (1.0 / 16777216.0) * 2.0 - 1.0);
+    }
+
+    // Pink (Voss-McCartney rows) and brown (a 20 Hz one-pole) state.
+    std::array<float, 16> pinkRows {};
+    float pinkSum = 0.0f;
+    std::int32_t pinkCounter = 0;
+    bool pinkInitialised = false;
+    float brownState = 0.0f;
+    float brownCoefficient = 0.0f;
+    float brownGain = 0.0f;
+
+    // The colour kinds' shared state.
+    struct Colour
+    {
+        float lp650 = 0.0f, lp3500 = 0.0f, slow = 0.0f;
+        float previous = 0.0f, previousDifference = 0.0f;
+        double swellPhase = 0.0;
+        float impulse = 0.0f;
+        float stepped = 0.0f;
+        std::int32_t stepCounter = 0;
+    } colour;
+
+    float c650 = 0.0f, c3500 = 0.0f, cSlow = 0.0f, impulseDecay = 0.0f;
+    double limitedRate = 8000.0; // max(internal rate, 8000)
+    std::int32_t stepInterval = 1;
+
+private:
+    float colourNoise (int kind, float w) noexcept;
+};
+} // namespace kvane

@@ -1,0 +1,276 @@
+#include "engine/SynthEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using kvane::EngineEvent;
+using kvane::EngineParameters;
+using kvane::SynthEngine;
+namespace Type = kvane::EngineEventType;
+
+EngineEvent event (int type, int note = 60, int channel = 1, float value = 0.0f, int offset = 0)
+{
+    EngineEvent e;
+    e.type = type;
+    e.note = note;
+    e.channel = channel;
+    e.velocity = type == Type::noteOn ? 0.8f : 0.0f;
+    e.value = value;
+    e.sampleOffset = offset;
+    return e;
+}
+
+EngineEvent on (int note, int channel = 1, int offset = 0) { return event (Type::noteOn, note, channel, 0.0f, offset); }
+EngineEvent off (int note, int channel = 1, int offset = 0) { return event (Type::noteOff, note, channel, 0.0f, offset); }
+
+struct DispatchFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        engine->prepare (48000.0);
+        engine->applyParameters (*p);
+    }
+
+    void apply() { engine->applyParameters (*p); }
+
+    void render (int samples, const std::vector<EngineEvent>& events = {})
+    {
+        std::vector<float> l ((size_t) samples), r ((size_t) samples);
+        engine->render (l.data(), r.data(), samples, events.data(), (int) events.size());
+    }
+
+    const kvane::SynthVoice* voiceFor (int note) const
+    {
+        for (int i = 0; i < SynthEngine::numVoices; ++i)
+            if (engine->getVoice (i).isActive() && engine->getVoice (i).getNote() == note)
+                return &engine->getVoice (i);
+        return nullptr;
+    }
+
+    int indexOf (int note) const
+    {
+        for (int i = 0; i < SynthEngine::numVoices; ++i)
+            if (engine->getVoice (i).isActive() && engine->getVoice (i).getNote() == note)
+                return i;
+        return -1;
+    }
+
+    std::unique_ptr<SynthEngine> engine = std::make_unique<SynthEngine>();
+    std::unique_ptr<EngineParameters> p = std::make_unique<EngineParameters>();
+};
+
+TEST_F (DispatchFixture, PolyStealsFreeThenQuietestReleasingThenOldest)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<EngineEvent> releases; // after the four notes 60, 62, 64, 65 (voices 0-3)
+        int stolenIndex;
+    };
+    const Case cases[] = {
+        { "a free voice", { event (Type::allNotesOff, 0, 3) }, -1 },
+        { "the oldest", {}, 0 },
+        { "the quieter releasing voice", { off (62, 1, 0), off (64, 1, 2000) }, 1 },
+        { "on equal levels the lower index", { off (64, 1, 8000), off (62, 1, 8000) }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        p->voiceCount = 4;
+        p->ampReleaseSeconds = 1.0f;
+        apply();
+        render (64, { on (60, 1, 0), on (62, 1, 1), on (64, 1, 2), on (65, 1, 3) });
+        render (9600, c.releases);
+        if (c.stolenIndex < 0)
+        {
+            // Channel 3 has no notes: all four keep sounding, and a fifth note
+            // needs a free voice, which the limit of 4 does not have... so
+            // lower the load first.
+            render (16, { event (Type::allNotesOff, 0, 1) });
+            render (16, { on (60, 1, 0), on (62, 1, 0) });
+            render (16, { on (70) });
+            EXPECT_EQ (indexOf (70), 2) << c.what;
+            continue;
+        }
+        const int victimNote = engine->getVoice (c.stolenIndex).getNote();
+        render (16, { on (70) });
+        EXPECT_EQ (indexOf (70), c.stolenIndex) << c.what;
+        EXPECT_EQ (voiceFor (victimNote), nullptr) << c.what;
+    }
+}
+
+TEST_F (DispatchFixture, PolyNoteOffMatchesItsChannelAndAllNotesOffStopsAtOnce)
+{
+    render (16, { on (60, 1), on (62, 2) });
+    render (16, { off (60, 2) }); // wrong channel
+    ASSERT_NE (voiceFor (60), nullptr);
+    EXPECT_FALSE (voiceFor (60)->isReleasing());
+
+    render (16, { event (Type::allNotesOff, 0, 2) });
+    EXPECT_EQ (voiceFor (62), nullptr);
+    EXPECT_NE (voiceFor (60), nullptr);
+
+    render (16, { on (64, 3), event (Type::allNotesOff, 0, 0, 0.0f, 1) });
+    EXPECT_EQ (engine->getActiveVoiceCount(), 0);
+}
+
+TEST_F (DispatchFixture, MonoPlaysTheLastHeldKey)
+{
+    p->voiceMode = 1;
+    p->glideSeconds = 0.0f;
+    apply();
+    const auto& voice = engine->getVoice (0);
+
+    render (64, { on (60), on (64, 1, 10), on (67, 1, 20) });
+    EXPECT_EQ (voice.getNote(), 67);
+    EXPECT_EQ (engine->getActiveVoiceCount(), 1);
+
+    render (64, { off (60) }); // not sounding: only the key table changes
+    EXPECT_EQ (voice.getNote(), 67);
+    EXPECT_FALSE (voice.isReleasing());
+    render (64, { on (60) });
+
+    render (64, { off (60), off (67) });
+    EXPECT_EQ (voice.getNote(), 64);
+    EXPECT_EQ (voice.getCurrentNote(), 64.0);
+    render (64, { off (64) });
+    EXPECT_TRUE (voice.isReleasing());
+
+    // With the pedal down the last release keeps the note with its key up.
+    render (64, { on (60), on (64), event (Type::sustain, 0, 1, 1.0f) });
+    render (64, { off (64), off (60) });
+    EXPECT_EQ (voice.getNote(), 60);
+    EXPECT_FALSE (voice.isReleasing());
+    EXPECT_FALSE (voice.isKeyHeld());
+    render (64, { event (Type::sustain, 0, 1, 0.0f) });
+    EXPECT_TRUE (voice.isReleasing());
+}
+
+TEST_F (DispatchFixture, MonoRetriggerModes)
+{
+    struct Case
+    {
+        int voiceMode, retriggerMode;
+        bool envelopesRestart, lfosRestart;
+    };
+    const Case cases[] = {
+        { 1, 0, true, true }, { 1, 1, true, false }, { 1, 2, false, false }, { 2, 0, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        p->voiceMode = c.voiceMode;
+        p->retriggerMode = c.retriggerMode;
+        apply();
+        engine->setUiSnapshotEnabled (true);
+        const auto& voice = engine->getVoice (0);
+
+        render (12000, { on (60) }); // 0.25 s: LFO 1 (1 Hz sine) at its top, the envelope in sustain
+        ASSERT_NEAR (voice.getLevel(), 0.75f, 1.0e-3f);
+        render (1, { on (64) });
+        const float lfo1 = voice.getTelemetry().sourceValues.get (1);
+        EXPECT_EQ (voice.getLevel() < 0.1f, c.envelopesRestart) << c.voiceMode << "/" << c.retriggerMode;
+        EXPECT_EQ (lfo1 < 0.1f, c.lfosRestart) << c.voiceMode << "/" << c.retriggerMode << ": " << lfo1;
+        EXPECT_EQ (voice.getNote(), 64);
+    }
+}
+
+TEST_F (DispatchFixture, SustainIsKeptPerChannel)
+{
+    render (16, { on (60, 1), on (62, 2), event (Type::sustain, 0, 1, 1.0f), event (Type::sustain, 0, 2, 1.0f) });
+    render (16, { off (60, 1), off (62, 2) });
+    ASSERT_FALSE (voiceFor (60)->isReleasing());
+    ASSERT_FALSE (voiceFor (62)->isReleasing());
+
+    render (16, { event (Type::sustain, 0, 1, 0.0f) });
+    EXPECT_TRUE (voiceFor (60)->isReleasing());
+    EXPECT_FALSE (voiceFor (62)->isReleasing());
+
+    // Channel 0 means all channels.
+    render (16, { on (64, 3), event (Type::sustain, 0, 0, 1.0f) });
+    render (16, { off (64, 3) });
+    EXPECT_FALSE (voiceFor (64)->isReleasing());
+    render (16, { event (Type::sustain, 0, 0, 0.0f) });
+    EXPECT_TRUE (voiceFor (62)->isReleasing());
+    EXPECT_TRUE (voiceFor (64)->isReleasing());
+}
+
+TEST_F (DispatchFixture, FixedVelocity)
+{
+    p->fixedVelocityEnabled = true;
+    p->lfos[0].perVoice = false;
+    p->fixedVelocityLevel = 0;
+    apply();
+    render (4800);
+    const double phase = engine->getGlobalLfo (0).getPhase();
+    render (1, { on (60) });
+    EXPECT_EQ (engine->getActiveVoiceCount(), 0);
+    EXPECT_GT (engine->getGlobalLfo (0).getPhase(), phase); // not restarted
+
+    p->fixedVelocityLevel = 127;
+    apply();
+    render (1, { on (60) });
+    ASSERT_NE (voiceFor (60), nullptr);
+    EXPECT_EQ (voiceFor (60)->getVelocity(), 1.0f);
+}
+
+TEST_F (DispatchFixture, GlobalModulatorsRestartOnlyAtTheFirstKey)
+{
+    p->lfos[0].perVoice = false;
+    apply();
+    render (4800);
+    render (1, { on (60) });
+    const double restarted = engine->getGlobalLfo (0).getPhase();
+    EXPECT_LT (restarted, 0.001);
+    render (4800, { on (64) }); // a key is held: no restart
+    EXPECT_GT (engine->getGlobalLfo (0).getPhase(), 0.09);
+}
+
+TEST_F (DispatchFixture, ExpressionReachesTheVoicesOfItsChannel)
+{
+    p->modMidiCcNumber = 11;
+    apply();
+    render (16, { on (60, 1), on (62, 2) });
+
+    auto cc = event (Type::controller, 0, 2, 0.5f);
+    cc.controller = 11;
+    auto pressure = event (Type::polyPressure, 62, 2, 0.7f);
+    render (1, { event (Type::modWheel, 0, 1, 0.25f), cc, pressure, event (Type::macro, 3, 1, 2.0f),
+                 event (Type::channelPressure, 0, 1, NAN) });
+    EXPECT_EQ (voiceFor (60)->getModWheel(), 0.25f);
+    EXPECT_EQ (voiceFor (62)->getModWheel(), 0.0f);
+    EXPECT_EQ (voiceFor (62)->getMidiCc(), 0.5f);
+    EXPECT_EQ (voiceFor (62)->getPolyPressure(), 0.7f);
+    EXPECT_EQ (voiceFor (60)->getChannelPressure(), 0.0f); // not a number counts as 0
+    EXPECT_EQ (voiceFor (60)->getMacro (3), 1.0f);
+
+    apply(); // the next snapshot brings the macros back
+    EXPECT_EQ (voiceFor (60)->getMacro (3), 0.0f);
+}
+
+TEST_F (DispatchFixture, BendAtNoteOnUsesTheChannelsLastBend)
+{
+    p->midiInputMode = 2; // MPE lower zone
+    p->mpeEnabled = true;
+    p->mpeMemberBendRange = 48.0f;
+    p->mpeMasterBendRange = 2.0f;
+    apply();
+    render (1, { event (Type::pitchBend, 0, 3, 0.5f), event (Type::mpeMasterBend, 0, 1, 0.25f) });
+    render (1, { on (60, 3), on (62, 4) });
+    EXPECT_FLOAT_EQ (voiceFor (60)->getPitchBend(), 24.5f);
+    EXPECT_FLOAT_EQ (voiceFor (62)->getPitchBend(), 0.5f);
+
+    // Without MPE the plain bend range applies and the master bend does not.
+    p->midiInputMode = 0;
+    p->mpeEnabled = false;
+    p->pitchBendRange = 12.0f;
+    apply();
+    render (1, { on (60, 3) });
+    EXPECT_FLOAT_EQ (voiceFor (60)->getPitchBend(), 6.0f);
+}
+} // namespace

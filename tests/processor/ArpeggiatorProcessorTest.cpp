@@ -1,0 +1,115 @@
+// The arpeggiator and sequencer through the whole processor: MIDI in, the
+// parameter tree, the block loop's transport handling, notes out of the engine.
+
+#include "processor/KorvaneAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+class HostPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    PositionInfo position;
+};
+
+constexpr int blockSize = 500; // 12 blocks to a 1/16 step at 120 BPM and 48 kHz
+
+void setRaw (KorvaneAudioProcessor& p, const juce::String& id, float plain)
+{
+    auto* value = p.getParameterTree().getRawParameterValue (id);
+    ASSERT_NE (value, nullptr) << id;
+    value->store (plain);
+}
+
+// The notes the engine started, in order, seen block by block.
+struct NoteStarts
+{
+    void collect (const kvane::SynthEngine& engine)
+    {
+        for (int i = 0; i < kvane::SynthEngine::numVoices; ++i)
+        {
+            const auto& v = engine.getVoice (i);
+            if (v.isActive() && v.getStartOrder() > lastOrder)
+            {
+                lastOrder = v.getStartOrder();
+                notes.push_back (v.getNote());
+            }
+        }
+    }
+
+    std::uint64_t lastOrder = 0;
+    std::vector<int> notes;
+};
+
+void runBlocks (KorvaneAudioProcessor& p, int count, NoteStarts& starts, juce::MidiBuffer first = {},
+                HostPlayHead* head = nullptr)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int b = 0; b < count; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi = first;
+        p.processBlock (buffer, midi);
+        starts.collect (p.getEngine());
+        if (head != nullptr)
+            head->position.setPpqPosition (*head->position.getPpqPosition() + blockSize / 24000.0);
+    }
+}
+
+juce::MidiBuffer noteOn (int note)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+    return midi;
+}
+
+TEST (ArpeggiatorThroughTheProcessor, StepsFreeRunningWithoutAHostPosition)
+{
+    KorvaneAudioProcessor p;
+    p.prepareToPlay (48000.0, blockSize);
+    setRaw (p, "performanceTempoBpm", 120.0f);
+    setRaw (p, "arpEnabled", 1.0f);
+    setRaw (p, "arpOctaves", 2.0f);
+
+    NoteStarts starts;
+    runBlocks (p, 1, starts); // the switch-on silencing
+    runBlocks (p, 12 * 6, starts, noteOn (60));
+    EXPECT_EQ (starts.notes, (std::vector<int> { 60, 72, 60, 72, 60, 72 }));
+    EXPECT_FALSE (p.getEngine().getArpeggiator().isTransportKnown());
+}
+
+TEST (ArpeggiatorThroughTheProcessor, SequencerFollowsAPlayingHostTransport)
+{
+    KorvaneAudioProcessor p;
+    p.prepareToPlay (48000.0, blockSize);
+    setRaw (p, "seqEnabled", 1.0f);
+    setRaw (p, "seqLength", 8.0f);
+    for (int i = 1; i <= 8; ++i)
+        setRaw (p, "seq" + juce::String (i) + "Pitch", (float) (i - 1));
+
+    HostPlayHead head;
+    head.position.setBpm (120.0);
+    head.position.setIsPlaying (true);
+    head.position.setPpqPosition (0.5);
+    p.setPlayHead (&head);
+
+    NoteStarts starts;
+    runBlocks (p, 1, starts, {}, &head);   // the switch-on silencing
+    head.position.setPpqPosition (1.0);    // step 4 of the 1/16 grid
+    runBlocks (p, 12 * 3, starts, noteOn (60), &head);
+    EXPECT_EQ (starts.notes, (std::vector<int> { 64, 65, 66 }));
+    EXPECT_TRUE (p.getEngine().getArpeggiator().isTransportPlaying());
+
+    // The host jumps back to the start: the grid follows it.
+    head.position.setPpqPosition (0.0);
+    runBlocks (p, 12 * 2, starts, {}, &head);
+    EXPECT_EQ (starts.notes, (std::vector<int> { 64, 65, 66, 60, 61 }));
+    p.setPlayHead (nullptr);
+}
+} // namespace
