@@ -12,6 +12,7 @@ constexpr float minSyncBeats = 0.0416667f;
 
 void Lfo::prepare (double newSampleRate) noexcept
 {
+    settlePendingOutput();
     sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 1.0, 768000.0) : 44100.0;
     updateIncrement();
     updateSlewCoefficient();
@@ -20,6 +21,7 @@ void Lfo::prepare (double newSampleRate) noexcept
 
 void Lfo::setWaveform (int newWaveform) noexcept
 {
+    settlePendingOutput();
     waveform = std::clamp (newWaveform, 0, 5);
 }
 
@@ -91,6 +93,7 @@ void Lfo::setRetriggerMode (int mode) noexcept
 
 void Lfo::setPolarity (int newPolarity) noexcept
 {
+    settlePendingOutput();
     polarity = std::clamp (newPolarity, 0, 1);
 }
 
@@ -103,6 +106,7 @@ void Lfo::setDelaySeconds (float seconds) noexcept
     if (seconds == delaySeconds)
         return;
 
+    settlePendingOutput();
     delaySeconds = seconds;
     updateDelayAndFadeLengths();
 }
@@ -116,6 +120,7 @@ void Lfo::setFadeInSeconds (float seconds) noexcept
     if (seconds == fadeInSeconds)
         return;
 
+    settlePendingOutput();
     fadeInSeconds = seconds;
     updateDelayAndFadeLengths();
 }
@@ -150,6 +155,7 @@ void Lfo::restart() noexcept
     phase = startPhase;
     sampleCounter = 0;
     lastOutput = 0.0f;
+    outputPending = false;
     randomState = restartSeed;
     heldValue = heldValueFor (restartSeed);
 }

@@ -56,6 +56,12 @@ public:
 
     float getNextValue() noexcept;
 
+    // Moves on one sample exactly as getNextValue does, for a sample nobody
+    // reads. Without slew the output itself carries no state, so its working
+    // out is put off: only the slew ever reads the last output back, and it
+    // is made from the remembered phase if that happens.
+    void advance() noexcept;
+
     double getPhase() const noexcept { return phase; }
     double getPhaseIncrement() const noexcept { return phaseIncrement; }
     float getHeldValue() const noexcept { return heldValue; }
@@ -70,6 +76,8 @@ public:
 private:
     void restart() noexcept;
     float delayStep() noexcept;
+    float shapeValue (double atPhase, float held, std::uint64_t atSample) const noexcept;
+    void settlePendingOutput() noexcept;
     void drawHeldValue() noexcept;
     void updateIncrement() noexcept;
     void updateSlewCoefficient() noexcept;
@@ -86,6 +94,12 @@ private:
     float fadeInSeconds = 0.0f;
     float slewSeconds = 0.0f;
     float lastOutput = 0.0f;
+    // A sample passed by advance(): its phase, held value and sample number,
+    // from which lastOutput is made when next needed.
+    bool outputPending = false;
+    double pendingPhase = 0.0;
+    float pendingHeld = 0.0f;
+    std::uint64_t pendingSample = 0;
     float slewCoefficient = 1.0f;
     float heldValue = 0.0f;
     std::uint32_t randomState = constructionSeed;
@@ -98,22 +112,18 @@ private:
     int waveform = sine;
 };
 
-// Inline so the owner's sample loop carries the LFO in registers; the delay
-// and the sample-and-hold draw are out of line.
-inline float Lfo::getNextValue() noexcept
+// The output of one sample before slew, from the waveform at a phase.
+inline float Lfo::shapeValue (double atPhase, float held, std::uint64_t atSample) const noexcept
 {
-    if (static_cast<std::int64_t> (sampleCounter) < delayLength)
-        return delayStep();
-
     float value;
     switch (waveform)
     {
-        case sine:     value = static_cast<float> (oscmath::sinTwoPi (phase)); break;
-        case triangle: value = static_cast<float> (1.0 - 4.0 * std::abs (phase - 0.5)); break;
-        case sawUp:    value = static_cast<float> (2.0 * phase - 1.0); break;
-        case square:   value = phase < 0.5 ? 1.0f : -1.0f; break;
-        case sawDown:  value = static_cast<float> (1.0 - 2.0 * phase); break;
-        default:       value = heldValue; break;
+        case sine:     value = static_cast<float> (oscmath::sinTwoPi (atPhase)); break;
+        case triangle: value = static_cast<float> (1.0 - 4.0 * std::abs (atPhase - 0.5)); break;
+        case sawUp:    value = static_cast<float> (2.0 * atPhase - 1.0); break;
+        case square:   value = atPhase < 0.5 ? 1.0f : -1.0f; break;
+        case sawDown:  value = static_cast<float> (1.0 - 2.0 * atPhase); break;
+        default:       value = held; break;
     }
 
     if (polarity == 1)
@@ -121,9 +131,32 @@ inline float Lfo::getNextValue() noexcept
 
     if (fadeLength > 0)
     {
-        const double sinceDelay = static_cast<double> (static_cast<std::int64_t> (sampleCounter) - delayLength);
+        const double sinceDelay = static_cast<double> (static_cast<std::int64_t> (atSample) - delayLength);
         value *= static_cast<float> (std::clamp (sinceDelay / static_cast<double> (fadeLength), 0.0, 1.0));
     }
+
+    return value;
+}
+
+// The last output of a sample passed by advance(); called before anything
+// that reads it and before any setting the value depends on changes.
+inline void Lfo::settlePendingOutput() noexcept
+{
+    if (outputPending)
+    {
+        lastOutput = shapeValue (pendingPhase, pendingHeld, pendingSample);
+        outputPending = false;
+    }
+}
+
+// Inline so the owner's sample loop carries the LFO in registers; the delay
+// and the sample-and-hold draw are out of line.
+inline float Lfo::getNextValue() noexcept
+{
+    if (static_cast<std::int64_t> (sampleCounter) < delayLength)
+        return delayStep();
+
+    float value = shapeValue (phase, heldValue, sampleCounter);
 
     phase += phaseIncrement;
     if (phase >= 1.0)
@@ -137,10 +170,38 @@ inline float Lfo::getNextValue() noexcept
     ++sampleCounter;
 
     if (slewSeconds > 1.0e-6f)
+    {
+        settlePendingOutput();
         value = lastOutput + (value - lastOutput) * slewCoefficient;
+    }
 
     lastOutput = value;
+    outputPending = false;
     return value;
+}
+
+inline void Lfo::advance() noexcept
+{
+    if (slewSeconds > 1.0e-6f || static_cast<std::int64_t> (sampleCounter) < delayLength)
+    {
+        getNextValue();
+        return;
+    }
+
+    outputPending = true;
+    pendingPhase = phase;
+    pendingHeld = heldValue;
+    pendingSample = sampleCounter;
+
+    phase += phaseIncrement;
+    if (phase >= 1.0)
+    {
+        phase = oscmath::wrapUnit (phase);
+        if (waveform == sampleAndHold)
+            drawHeldValue();
+    }
+
+    ++sampleCounter;
 }
 
 // During the delay the phase stands still; the output is 0, or glides there
@@ -148,8 +209,14 @@ inline float Lfo::getNextValue() noexcept
 inline float Lfo::delayStep() noexcept
 {
     ++sampleCounter;
-    const float held = slewSeconds > 1.0e-6f ? lastOutput + (0.0f - lastOutput) * slewCoefficient : 0.0f;
+    float held = 0.0f;
+    if (slewSeconds > 1.0e-6f)
+    {
+        settlePendingOutput();
+        held = lastOutput + (0.0f - lastOutput) * slewCoefficient;
+    }
     lastOutput = held;
+    outputPending = false;
     return held;
 }
 

@@ -65,6 +65,10 @@ public:
 
     float getNextValue() noexcept;
 
+    // Moves on one sample exactly as getNextValue does, without working out
+    // the value, for a sample nobody reads: the position alone carries state.
+    void advance() noexcept;
+
     // The shape's value at a position 0..1, without polarity and without advancing.
     float valueAt (double position) const noexcept;
 
@@ -149,7 +153,16 @@ inline float MsegGenerator::valueAt (double x) const noexcept
 inline float MsegGenerator::getNextValue() noexcept
 {
     float v = valueAt (position);
+    advance();
 
+    if (shape.unipolar)
+        v = std::clamp ((v + 1.0f) * 0.5f, 0.0f, 1.0f);
+
+    return v;
+}
+
+inline void MsegGenerator::advance() noexcept
+{
     if (shape.mode == envelope && ! released)
     {
         // Rise to the sustain point and hold there while the gate is held.
@@ -170,10 +183,5 @@ inline float MsegGenerator::getNextValue() noexcept
     {
         position = std::min (position + increment, 1.0);
     }
-
-    if (shape.unipolar)
-        v = std::clamp ((v + 1.0f) * 0.5f, 0.0f, 1.0f);
-
-    return v;
 }
 } // namespace kvane

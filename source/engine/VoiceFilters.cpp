@@ -368,8 +368,12 @@ F4 mask (const std::array<std::uint32_t, 4>& m) noexcept
 }
 std::uint32_t maskOf (bool b) noexcept { return b ? 0xffffffffu : 0u; }
 
-// The drive stage of VoiceFilter::process for one style on all lanes.
-F4 drive (int style, F4 d0, F4 root, F4 x) noexcept
+// The drive stage of VoiceFilter::process for one style on all lanes; inline
+// in the per-sample quad path, where a call spilled the vectors.
+#if defined(__GNUC__) || defined(__clang__)
+[[gnu::always_inline]]
+#endif
+inline F4 drive (int style, F4 d0, F4 root, F4 x) noexcept
 {
     switch (style)
     {

@@ -110,21 +110,45 @@ void SynthVoice::evaluateModulation() noexcept
 {
     const auto& s = settings;
 
-    // The per-voice modulators advance on every sample, read or not.
-    std::array<float, 4> lfo;
+    // The per-voice modulators advance on every sample, read or not; a value
+    // only the matrix or the telemetry reads is not worked out when neither
+    // looks (the FM index source is read whenever it is chosen).
+    const bool routes = matrix.hasActiveRoutes();
+    const bool sourcesRead = routes || publishTelemetry;
+    const int chosen = s.fmModSource;
+    std::array<float, 4> lfo {};
     for (std::size_t i = 0; i < 4; ++i)
-        lfo[i] = s.lfoPerVoice[i] ? lfos[i].getNextValue() : globalModulatorValues[i];
+    {
+        if (! s.lfoPerVoice[i])
+            lfo[i] = globalModulatorValues[i];
+        else if (sourcesRead || chosen == static_cast<int> (i) + 1)
+            lfo[i] = lfos[i].getNextValue();
+        else
+            lfos[i].advance();
+    }
     std::array<float, 3> env;
     for (std::size_t e = 0; e < 3; ++e)
     {
         const float depth = s.envelopeVelocity[e];
         env[e] = envelopes[e + 1].getNextValue() * (depth * velocity + 1.0f - depth);
     }
-    const float mseg1Value = s.msegPerVoice[0] ? msegs[0].getNextValue() : globalModulatorValues[4];
-    const float mseg2Value = s.msegPerVoice[1] ? msegs[1].getNextValue() : globalModulatorValues[5];
+    float mseg1Value = globalModulatorValues[4], mseg2Value = globalModulatorValues[5];
+    if (s.msegPerVoice[0])
+    {
+        if (sourcesRead)
+            mseg1Value = msegs[0].getNextValue();
+        else
+            msegs[0].advance();
+    }
+    if (s.msegPerVoice[1])
+    {
+        if (sourcesRead)
+            mseg2Value = msegs[1].getNextValue();
+        else
+            msegs[1].advance();
+    }
 
     // The FM index modulation: one chosen source, smoothed over 15 ms.
-    const int chosen = s.fmModSource;
     if (chosen != 0 || fmIndexModulation != 0.0f)
     {
         float fmSource = 0.0f;
@@ -139,8 +163,7 @@ void SynthVoice::evaluateModulation() noexcept
         fmIndexModulation = flushToZero (fmIndexModulation + (fmSource * s.fmModDepth - fmIndexModulation) * fmIndexCoefficient);
     }
 
-    const bool routes = matrix.hasActiveRoutes();
-    if (! (routes || publishTelemetry))
+    if (! sourcesRead)
     {
         if (! modulationIsZero)
         {
@@ -384,7 +407,13 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
     const bool sync = s.syncMode == 1;
     // Each oscillator's copies in one run (they are independent), then the
     // panned sums four copies at a time.
-    alignas (16) std::array<std::array<float, maxUnison>, 4> samples {};
+    // Cleared with vector stores: the value-initialisation became a string
+    // store whose start-up cost showed up on every internal sample.
+    alignas (16) std::array<std::array<float, maxUnison>, 4> samples;
+    static_assert (maxUnison % 4 == 0);
+    for (auto& row : samples)
+        for (std::size_t c = 0; c < static_cast<std::size_t> (maxUnison); c += 4)
+            _mm_store_ps (row.data() + c, _mm_setzero_ps());
     {
         auto* out2 = samples[1].data();
         for (int i = 0; i < n; ++i)
@@ -429,6 +458,17 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
             const __m128 pairs = _mm_add_ps (v.v, _mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (2, 3, 0, 1)));
             return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
         };
+        // The copies were just written one float at a time. With one group of
+        // four the sums follow at once, and reading them back as single floats
+        // lets each read take its value straight from the store, where one
+        // wide read of four fresh stores would stall; with two groups the
+        // stores have had time to land and the wide read is the cheaper.
+        const auto fresh = [] (const float* p)
+        {
+            const __m128 low = _mm_unpacklo_ps (_mm_load_ss (p), _mm_load_ss (p + 1));
+            const __m128 high = _mm_unpacklo_ps (_mm_load_ss (p + 2), _mm_load_ss (p + 3));
+            return F4 (_mm_movelh_ps (low, high));
+        };
         const std::size_t groups = n > 4 ? 2 : 1;
         F4 accL[4], accR[4], ringAccL, ringAccR;
         for (std::size_t g = 0; g < groups; ++g)
@@ -436,11 +476,12 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
             const std::size_t c = g * 4;
             for (std::size_t k = 0; k < 4; ++k)
             {
-                const F4 x = F4::load (&samples[k][c]);
+                const F4 x = groups == 1 ? fresh (&samples[k][c]) : F4::load (&samples[k][c]);
                 accL[k] = accL[k] + F4::load (&unisonPanGains[(k * 2) * maxUnison + c]) * x;
                 accR[k] = accR[k] + F4::load (&unisonPanGains[(k * 2 + 1) * maxUnison + c]) * x;
             }
-            const F4 product = F4::load (&samples[0][c]) * F4::load (&samples[1][c]);
+            const F4 product = groups == 1 ? fresh (&samples[0][c]) * fresh (&samples[1][c])
+                                           : F4::load (&samples[0][c]) * F4::load (&samples[1][c]);
             const F4 half (0.5f);
             ringAccL = ringAccL + half * (F4::load (&unisonPanGains[0 * maxUnison + c]) + F4::load (&unisonPanGains[2 * maxUnison + c])) * product;
             ringAccR = ringAccR + half * (F4::load (&unisonPanGains[1 * maxUnison + c]) + F4::load (&unisonPanGains[3 * maxUnison + c])) * product;

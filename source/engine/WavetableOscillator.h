@@ -91,24 +91,32 @@ private:
     float applyDeclick (float sample) noexcept;
     void selectFrames (float position) noexcept;
 
-    const WavetableBank* bank = nullptr;
-    double sampleRate = 44100.0;
-    double frequency = 440.0;
+    // What the inline path reads and writes on every sample comes first, so
+    // a copy costs one or two cache lines rather than three when many voices
+    // of unison copies run through the cache.
     double phase = 0.0;
     double phaseIncrement = 0.0;
-    int mipLevel = 0;
-    int levelInUse = 0;
-    int frameA = 0, frameB = 0;
-    int frameCount = 0;
+    const float* tableA = nullptr;
+    const float* tableB = nullptr;
+    const float* levelBase = nullptr; // frame 0 at the level in use
     float frameBlend = 0.0f;
+    float lastOutput = 0.0f;
     // The selection key: the mip level and position the frame selection was
     // made for. A new bank or level marks the selection stale instead of being
     // compared on every sample.
-    int keyMipLevel = -1;
     float keyPosition = 0.0f;
-    bool selectionStale = true;
+    int frameCount = 0;
+    int frameA = 0, frameB = 0;
     bool wavetableFastPath = false; // engine 0 with frames, a fresh selection and no declick running
     bool wrapped = false;
+    bool selectionStale = true;
+
+    const WavetableBank* bank = nullptr;
+    double sampleRate = 44100.0;
+    double frequency = 440.0;
+    int mipLevel = 0;
+    int levelInUse = 0;
+    int keyMipLevel = -1;
     int engine = wavetable;
     int sourceShape = saw;
     float character = 0.35f;
@@ -118,13 +126,9 @@ private:
     bool declickPending = false;
     float smoothedCharacter = 0.35f, smoothedDrift = 0.0f;
     float smoothing = 0.001f;
-    float lastOutput = 0.0f;
     float declickOffset = 0.0f;
     double driftPhase1 = 0.0, driftPhase2 = 0.217;
     double driftIncrement1 = 0.137 / 44100.0, driftIncrement2 = 0.100147 / 44100.0;
-    const float* tableA = nullptr;
-    const float* tableB = nullptr;
-    const float* levelBase = nullptr; // frame 0 at the level in use
 };
 
 // A new position at an unchanged level and bank: the frame selection of

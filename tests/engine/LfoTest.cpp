@@ -321,3 +321,47 @@ TEST (Lfo, NonFiniteSettingsLeaveThePreviousValue)
     EXPECT_DOUBLE_EQ (fresh.getPhaseIncrement(), 1.0 / 44100.0);
 }
 } // namespace
+
+TEST (Lfo, SkippedSamplesLeaveTheSameStateAsReadOnes)
+{
+    // advance() stands in for getNextValue() on samples nobody reads; after
+    // any mix of the two, the next read values must be bit-identical.
+    struct Case
+    {
+        int waveform;
+        float slewSeconds, delaySeconds, fadeSeconds;
+    };
+    const Case cases[] = {
+        { Lfo::sine, 0.0f, 0.0f, 0.0f },           { Lfo::triangle, 0.01f, 0.0f, 0.0f },
+        { Lfo::sampleAndHold, 0.02f, 0.0f, 0.0f }, { Lfo::square, 0.0f, 0.05f, 0.1f },
+        { Lfo::sampleAndHold, 0.0f, 0.01f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto reference = makeLfo (c.waveform, 7.3f);
+        auto skipping = makeLfo (c.waveform, 7.3f);
+        for (auto* lfo : { &reference, &skipping })
+        {
+            lfo->setSlewSeconds (c.slewSeconds);
+            lfo->setDelaySeconds (c.delaySeconds);
+            lfo->setFadeInSeconds (c.fadeSeconds);
+            lfo->reset();
+        }
+
+        for (int block = 0; block < 40; ++block)
+        {
+            const bool skip = (block % 3) != 0;
+            for (int i = 0; i < 257; ++i)
+            {
+                const float expected = reference.getNextValue();
+                if (skip)
+                    skipping.advance();
+                else
+                    ASSERT_EQ (skipping.getNextValue(), expected) << "waveform " << c.waveform << " block " << block;
+            }
+            if (block == 20) // a setting change in the middle of skipped samples
+                for (auto* lfo : { &reference, &skipping })
+                    lfo->setRateHz (2.1f);
+        }
+    }
+}

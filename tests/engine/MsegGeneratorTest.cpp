@@ -333,3 +333,27 @@ TEST (MsegGenerator, TransportRetriggerAndUnipolarOutput)
     EXPECT_FLOAT_EQ (mseg.valueAt (0.5), 0.0f); // valueAt ignores polarity
 }
 } // namespace
+
+TEST (MsegGenerator, SkippedSamplesLeaveTheSameStateAsReadOnes)
+{
+    for (int segmentType : { (int) MsegGenerator::linear, 1, 2 })
+    {
+        auto shape = rampShape (5, segmentType);
+        auto reference = makeGenerator (shape);
+        auto skipping = makeGenerator (shape);
+        reference.noteOn();
+        skipping.noteOn();
+        for (int block = 0; block < 60; ++block)
+        {
+            const bool skip = (block % 4) != 1;
+            for (int i = 0; i < 1031; ++i)
+            {
+                const float expected = reference.getNextValue();
+                if (skip)
+                    skipping.advance();
+                else
+                    ASSERT_EQ (skipping.getNextValue(), expected) << "segment type " << segmentType << " block " << block;
+            }
+        }
+    }
+}
