@@ -78,6 +78,7 @@ private:
     float delayStep() noexcept;
     float shapeValue (double atPhase, float held, std::uint64_t atSample) const noexcept;
     void settlePendingOutput() noexcept;
+    void stepPhase() noexcept;
     void drawHeldValue() noexcept;
     void updateIncrement() noexcept;
     void updateSlewCoefficient() noexcept;
@@ -157,17 +158,7 @@ inline float Lfo::getNextValue() noexcept
         return delayStep();
 
     float value = shapeValue (phase, heldValue, sampleCounter);
-
-    phase += phaseIncrement;
-    if (phase >= 1.0)
-    {
-        phase = oscmath::wrapUnit (phase);
-        // A new random value is drawn at the wrap and heard from the next sample.
-        if (waveform == sampleAndHold)
-            drawHeldValue();
-    }
-
-    ++sampleCounter;
+    stepPhase();
 
     if (slewSeconds > 1.0e-6f)
     {
@@ -192,11 +183,16 @@ inline void Lfo::advance() noexcept
     pendingPhase = phase;
     pendingHeld = heldValue;
     pendingSample = sampleCounter;
+    stepPhase();
+}
 
+inline void Lfo::stepPhase() noexcept
+{
     phase += phaseIncrement;
     if (phase >= 1.0)
     {
         phase = oscmath::wrapUnit (phase);
+        // A new random value is drawn at the wrap and heard from the next sample.
         if (waveform == sampleAndHold)
             drawHeldValue();
     }
