@@ -4,39 +4,13 @@
 // through atomics and the asynchronous updater.
 
 #include "processor/KorvaneAudioProcessor.h"
+#include "processor/ParameterPointers.h"
 
 #include "engine/WavetableBank.h"
 #include "processor/EngineParametersFill.h"
 #include "processor/MonoCheckFold.h"
 
 #include <cmath>
-
-namespace
-{
-float plainValue (const std::atomic<float>* p) noexcept
-{
-    return p->load (std::memory_order_relaxed);
-}
-
-// Raises a peak the editor clears, only ever upwards.
-void raisePeak (std::atomic<float>& peak, float value) noexcept
-{
-    auto current = peak.load (std::memory_order_relaxed);
-    while (value > current && ! peak.compare_exchange_weak (current, value, std::memory_order_relaxed))
-    {
-    }
-}
-
-// The largest magnitude of a channel; a non-finite result counts as 0 so a bad
-// sample cannot pin the meter.
-float channelPeak (const float* samples, int numSamples) noexcept
-{
-    float peak = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-        peak = std::max (peak, std::abs (samples[i]));
-    return std::isfinite (peak) ? peak : 0.0f;
-}
-} // namespace
 
 void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -59,7 +33,7 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // 4. Transport and tempo. The engine gets the host's tempo as it is; only
     // the value the message thread converts with is limited.
-    double tempo = plainValue (pointers.performanceTempoBpm);
+    double tempo = kvane::readPlain (pointers.performanceTempoBpm);
     bool musicalPosition = false;
     if (auto* playHead = getPlayHead())
     {
@@ -90,7 +64,7 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (int k = 0; k < 8; ++k)
         if ((movedByMidi & (1u << k)) == 0)
             midiMailboxes.macroValues[(std::size_t) k].store (
-                juce::jlimit (0.0f, 1.0f, plainValue (pointers.macros[(std::size_t) k]) / 100.0f));
+                juce::jlimit (0.0f, 1.0f, kvane::readPlain (pointers.macros[(std::size_t) k]) / 100.0f));
 
     // 6-7. MIDI input settings and MIDI to engine events.
     int eventCount = convertMidiToEvents (midi, numSamples);
@@ -154,7 +128,7 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     // 14. Master gain, ramped by the engine.
-    const float masterDb = plainValue (pointers.masterGain);
+    const float masterDb = kvane::readPlain (pointers.masterGain);
     engine.setMasterGain (kvane::decibelsToGain (masterDb));
 
     // 15. Render. With a mono bus the engine writes the left channel only.
@@ -196,10 +170,10 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (peakMeteringEnabled.load (std::memory_order_relaxed) && numSamples > 0)
     {
         const bool clear = buffer.hasBeenCleared() || left == nullptr;
-        const float peakLeft = clear ? 0.0f : channelPeak (left, numSamples);
-        const float peakRight = clear ? 0.0f : (right != nullptr ? channelPeak (right, numSamples) : peakLeft);
-        raisePeak (outputPeaks[0], peakLeft);
-        raisePeak (outputPeaks[1], peakRight);
+        const float peakLeft = clear ? 0.0f : OutputAnalysisMeter::blockPeak (left, numSamples);
+        const float peakRight = clear ? 0.0f : (right != nullptr ? OutputAnalysisMeter::blockPeak (right, numSamples) : peakLeft);
+        OutputAnalysisMeter::raisePeak (outputPeaks[0], peakLeft);
+        OutputAnalysisMeter::raisePeak (outputPeaks[1], peakRight);
     }
 
     // 21. The vector position the HOME page draws.

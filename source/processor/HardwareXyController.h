@@ -42,16 +42,6 @@ struct HardwareXyMapping
     HardwareXyAxis& axis (int a) noexcept { return a <= 0 ? x : y; }
 };
 
-// The parameters the audio thread reads to place a hardware position, cached
-// once so no parameter is looked up by name on the audio thread.
-struct HardwareXyParameterPointers
-{
-    std::atomic<float>* sceneCustomEnabled = nullptr;
-    std::atomic<float>* homeSceneBank = nullptr;
-    std::atomic<float>* sceneOwnXY = nullptr;
-    std::atomic<float>* vectorAmount = nullptr;
-};
-
 // Maps a user's MIDI hardware onto the HOME XY position: turns matching MIDI
 // into axis positions on the audio thread, learns an axis from the next moving
 // control and captures the travel of both axes. Everything the two threads

@@ -3,6 +3,7 @@
 // and the per-user mapping file "MidiXY.xml".
 
 #include "processor/KorvaneAudioProcessor.h"
+#include "processor/ParameterPointers.h"
 
 #include "platform/AppDataPaths.h"
 #include "processor/HardwareXyWords.h"
@@ -20,10 +21,6 @@ constexpr juce::int64 maxMidiXyFileBytes = 64 * 1024;
 // Diagnostics code of a mapping file that could not be written.
 constexpr int hardwareXySaveFailedEvent = 13;
 
-float readRaw (const std::atomic<float>* p) noexcept
-{
-    return p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f;
-}
 
 HardwareXyAxis readAxis (const juce::ValueTree& child, int axis)
 {
@@ -53,18 +50,14 @@ HardwareXyAxis readAxis (const juce::ValueTree& child, int axis)
 //==============================================================================
 void KorvaneAudioProcessor::initialiseHardwareXy()
 {
-    hardwareXyPointers.sceneCustomEnabled = parameters.getRawParameterValue ("sceneCustomEnabled");
-    hardwareXyPointers.homeSceneBank = parameters.getRawParameterValue ("homeSceneBank");
-    hardwareXyPointers.sceneOwnXY = parameters.getRawParameterValue ("sceneOwnXY");
-    hardwareXyPointers.vectorAmount = parameters.getRawParameterValue ("vectorAmount");
     loadMidiXyFile();
 }
 
 int KorvaneAudioProcessor::getActiveSceneBank() const noexcept
 {
-    if (readRaw (hardwareXyPointers.sceneCustomEnabled) >= 0.5f)
+    if (kvane::readPlain (parameterPointers.sceneCustomEnabled) >= 0.5f)
         return 3;
-    const float bank = readRaw (hardwareXyPointers.homeSceneBank);
+    const float bank = kvane::readPlain (parameterPointers.homeSceneBank);
     return std::isfinite (bank) ? juce::jlimit (0, 2, static_cast<int> (juce::jlimit (-1.0f, 3.0f, bank))) : 0;
 }
 
@@ -112,7 +105,7 @@ void KorvaneAudioProcessor::handleHardwareXyMidi (const juce::MidiMessage& messa
         return;
 
     const int bank = getActiveSceneBank();
-    const int group = readRaw (hardwareXyPointers.sceneOwnXY) >= 0.5f ? bank : 4;
+    const int group = kvane::readPlain (parameterPointers.sceneOwnXY) >= 0.5f ? bank : 4;
     if (sceneEditSequence.load (std::memory_order_acquire) != sequence)
         return;
 
@@ -131,7 +124,7 @@ void KorvaneAudioProcessor::handleHardwareXyMidi (const juce::MidiMessage& messa
         const auto pendingDepth = depth.load();
         const float current = pendingDepth != hardwareXyPublished[(size_t) bank * 3 + 2].load()
                                   ? wordValue (pendingDepth)
-                                  : readRaw (hardwareXyPointers.vectorAmount) / 100.0f;
+                                  : kvane::readPlain (parameterPointers.vectorAmount) / 100.0f;
         if (current <= 0.0f)
             depth.store (makeWord (counter, 1.0f));
     }

@@ -1,4 +1,5 @@
 #include "processor/KorvaneAudioProcessor.h"
+#include "processor/ParameterPointers.h"
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "effects/FxKinds.h"
@@ -27,10 +28,6 @@ int code (DiagnosticEventType t)
     return static_cast<int> (t);
 }
 
-float readParameter (const std::atomic<float>* p, float fallback = 0.0f) noexcept
-{
-    return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
-}
 } // namespace
 
 KorvaneAudioProcessor::KorvaneAudioProcessor()
@@ -48,7 +45,6 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 
     keyboardState.addListener (&keyboardLatch);
     takeParameterPointers();
-    midiInputPointers = kvane::takeMidiInputParameterPointers (parameters);
 
     juce::String error;
     const auto factoryBank = wavetableLibrary.loadBank (factoryCoreId, error, true);
@@ -88,7 +84,7 @@ void KorvaneAudioProcessor::takeParameterPointers()
 {
     parameterPointers.takeFirstStretch (parameters);
     for (size_t k = 0; k < parameterPointers.macros.size(); ++k)
-        midiMailboxes.macroValues[k].store (juce::jlimit (0.0f, 1.0f, readParameter (parameterPointers.macros[k]) / 100.0f));
+        midiMailboxes.macroValues[k].store (juce::jlimit (0.0f, 1.0f, kvane::readPlain (parameterPointers.macros[k]) / 100.0f));
     blockParameters = std::make_unique<kvane::EngineParameters>();
 }
 
@@ -131,7 +127,7 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
 int KorvaneAudioProcessor::computeLatencySamples (double sampleRate) const noexcept
 {
-    if (readParameter (parameterPointers.fxRackMode) < 0.5f)
+    if (kvane::readPlain (parameterPointers.fxRackMode) < 0.5f)
         return 0;
 
     int total = 0;
@@ -168,7 +164,7 @@ void KorvaneAudioProcessor::releaseResources()
 
 double KorvaneAudioProcessor::getTailLengthSeconds() const
 {
-    if (readParameter (parameterPointers.fxRackMode) < 0.5f)
+    if (kvane::readPlain (parameterPointers.fxRackMode) < 0.5f)
         return 30.0;
 
     double tail = 30.0;
@@ -197,7 +193,7 @@ int KorvaneAudioProcessor::getFxSlotKind (int slot) const noexcept
 {
     const auto s = (size_t) juce::jlimit (0, 15, slot);
     const auto& p = parameterPointers.fxSlots[s];
-    return kind (kvane::resolveFxSlotKind (readParameter (p.typeCode), readParameter (p.typeV2), readParameter (p.type)));
+    return kind (kvane::resolveFxSlotKind (kvane::readPlain (p.typeCode), kvane::readPlain (p.typeV2), kvane::readPlain (p.type)));
 }
 
 //==============================================================================

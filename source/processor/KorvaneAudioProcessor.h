@@ -321,8 +321,6 @@ private:
     // MIDI learn captures, macro moves and FX hold pedals (audio thread to
     // message thread).
     kvane::MidiInputMailboxes midiMailboxes;
-    // Cached pointers of the MIDI settings the conversion reads every block.
-    kvane::MidiInputParameterPointers midiInputPointers;
 
     std::atomic<double> displayTempo { 120.0 };
     juce::MidiKeyboardState keyboardState;
@@ -340,7 +338,6 @@ private:
     kvane::RetiredWavetableBanks retiredBanks;
     kvane::MacroRouteRangeCache macroRouteRanges;
     kvane::MacroRouteRangeFollower macroRouteRangeFollower { parameters.state, macroRouteRanges };
-    HardwareXyParameterPointers hardwareXyPointers;
     std::atomic<bool> hardwareXySaveRequested { false };
     std::uint32_t hardwareXyChangeCounter = 0; // audio thread
     int sceneEditDepth = 0;                    // message thread

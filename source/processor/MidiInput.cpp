@@ -3,6 +3,8 @@
 #include "processor/MidiInput.h"
 
 #include "processor/KorvaneAudioProcessor.h"
+#include "effects/FxKinds.h"
+#include "processor/ParameterPointers.h"
 
 #include <cmath>
 
@@ -10,40 +12,14 @@ namespace kvane
 {
 namespace
 {
-float read (const std::atomic<float>* p) noexcept
-{
-    return p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f;
-}
-
 int truncated (const std::atomic<float>* p) noexcept
 {
-    const float v = read (p);
+    const float v = readPlain (p);
     return std::isfinite (v) ? static_cast<int> (v) : 0;
 }
 } // namespace
 
-MidiInputParameterPointers takeMidiInputParameterPointers (juce::AudioProcessorValueTreeState& parameters)
-{
-    MidiInputParameterPointers p;
-    p.midiInputMode = parameters.getRawParameterValue ("midiInputMode");
-    p.midiInputChannel = parameters.getRawParameterValue ("midiInputChannel");
-    p.mpeMemberChannels = parameters.getRawParameterValue ("mpeMemberChannels");
-    for (int n = 1; n <= 16; ++n)
-    {
-        const auto slot = "fxSlot" + juce::String (n);
-        const auto i = (size_t) n - 1;
-        p.holdCc[i] = parameters.getRawParameterValue (slot + "HoldCc");
-        p.holdLatch[i] = parameters.getRawParameterValue (slot + "HoldLatch");
-        p.spaceFreeze[i] = parameters.getRawParameterValue (slot + "SpaceP7");
-        p.bufferHold[i] = parameters.getRawParameterValue (slot + "BufferP6");
-        p.spectralHold[i] = parameters.getRawParameterValue (slot + "SpectralP1");
-    }
-    for (int n = 1; n <= 8; ++n)
-        p.macroCc[(size_t) n - 1] = parameters.getRawParameterValue ("macro" + juce::String (n) + "CC");
-    return p;
-}
-
-MidiInputSettings readMidiInputSettings (const MidiInputParameterPointers& p) noexcept
+MidiInputSettings readMidiInputSettings (const ParameterPointers& p) noexcept
 {
     MidiInputSettings s;
     s.mode = juce::jlimit (0, 3, truncated (p.midiInputMode));
@@ -51,8 +27,8 @@ MidiInputSettings readMidiInputSettings (const MidiInputParameterPointers& p) no
     s.memberCount = juce::jlimit (1, 15, truncated (p.mpeMemberChannels) + 1);
     for (size_t i = 0; i < 16; ++i)
     {
-        s.holdCc[i] = truncated (p.holdCc[i]);
-        s.holdLatch[i] = read (p.holdLatch[i]) >= 0.5f;
+        s.holdCc[i] = truncated (p.fxSlots[i].holdCc);
+        s.holdLatch[i] = readPlain (p.fxSlots[i].holdLatch) >= 0.5f;
     }
     for (size_t k = 0; k < 8; ++k)
         s.macroCc[k] = truncated (p.macroCc[k]);
@@ -62,14 +38,18 @@ MidiInputSettings readMidiInputSettings (const MidiInputParameterPointers& p) no
 
 int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    auto settings = kvane::readMidiInputSettings (midiInputPointers);
+    auto settings = kvane::readMidiInputSettings (parameterPointers);
     for (size_t s = 0; s < 16; ++s)
     {
         const int kind = getFxSlotKind ((int) s);
         settings.slotKind[s] = kind;
-        const std::atomic<float>* hold = kind == 14   ? midiInputPointers.spaceFreeze[s]
-                                         : kind == 21 ? midiInputPointers.bufferHold[s]
-                                                      : midiInputPointers.spectralHold[s];
+        // The kind's own hold switch: Space P7 "FREEZE", Buffer P6 "HOLD",
+        // Spectral P1 "HOLD".
+        const auto& extended = parameterPointers.fxSlots[s].extended;
+        const auto param = [&extended] (int extendedKind, int number) {
+            return extended[(size_t) (extendedKind - kvane::firstExtendedFxKind)].params[(size_t) number - 1];
+        };
+        const std::atomic<float>* hold = kind == 14 ? param (14, 7) : kind == 21 ? param (21, 6) : param (22, 1);
         settings.holdParameterOn[s] = hold != nullptr && hold->load (std::memory_order_relaxed) >= 0.5f;
     }
 
@@ -100,7 +80,6 @@ bool KorvaneAudioProcessor::cancelModulationCcLearn() noexcept
 
 int KorvaneAudioProcessor::getModulationCcNumber() const noexcept
 {
-    const auto* p = parameters.getRawParameterValue ("modMidiCcNumber");
-    const float v = p != nullptr ? p->load() : 0.0f;
+    const float v = kvane::readPlain (parameterPointers.modMidiCcNumber);
     return std::isfinite (v) ? juce::jlimit (0, 127, static_cast<int> (v)) : 0;
 }

@@ -3,7 +3,6 @@
 #include "engine/EngineEvent.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
@@ -55,16 +54,6 @@ struct MidiInputSettings
     bool isMpe() const noexcept { return mode == 2 || mode == 3; }
 };
 
-// Raw parameter values the conversion reads, cached once per processor.
-struct MidiInputParameterPointers
-{
-    std::atomic<float>* midiInputMode = nullptr;
-    std::atomic<float>* midiInputChannel = nullptr;
-    std::atomic<float>* mpeMemberChannels = nullptr;
-    std::array<std::atomic<float>*, 16> holdCc {}, holdLatch {}, spaceFreeze {}, bufferHold {}, spectralHold {};
-    std::array<std::atomic<float>*, 8> macroCc {};
-};
-
 // Turns one block's MIDI messages into engine events, in buffer order, and
 // serves learn captures, hold pedals and macro controllers on the way.
 // Audio thread; allocates nothing.
@@ -99,9 +88,9 @@ private:
     int count = 0;
     bool asyncUpdateNeeded = false;
 };
-// Takes the pointers from the parameter tree.
-MidiInputParameterPointers takeMidiInputParameterPointers (juce::AudioProcessorValueTreeState& parameters);
+struct ParameterPointers;
 
-// The block's settings; slotKind comes from the caller (it knows the rule).
-MidiInputSettings readMidiInputSettings (const MidiInputParameterPointers& p) noexcept;
+// The block's settings from the processor's cached parameters; slotKind and
+// holdParameterOn come from the caller (it knows the kind rule).
+MidiInputSettings readMidiInputSettings (const ParameterPointers& p) noexcept;
 } // namespace kvane

@@ -12,6 +12,12 @@ namespace kvane
 // A parameter's current plain value, as the parameter tree keeps it.
 using ParameterValue = std::atomic<float>*;
 
+// The plain value behind a cached pointer (the table never holds null).
+inline float readPlain (const std::atomic<float>* p) noexcept
+{
+    return p->load (std::memory_order_relaxed);
+}
+
 struct OscillatorParameterPointers
 {
     ParameterValue wavetablePosition {}, phaseDegrees {}, pan {}, coarseSemitones {}, fineCents {}, gain {};
