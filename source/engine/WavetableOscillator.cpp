@@ -197,20 +197,7 @@ void WavetableOscillator::selectFrames (float position) noexcept
     static_assert (framesStride == WavetableBank::floatsPerFrame);
     levelInUse = std::clamp (mipLevel, 0, WavetableBank::numMipLevels - 1);
 
-    if (frameCount < 2)
-    {
-        frameA = frameB = 0;
-        frameBlend = 0.0f;
-    }
-    else
-    {
-        const int last = frameCount - 1;
-        const float clamped = std::isnan (position) ? 0.0f : std::clamp (position, 0.0f, 1.0f);
-        const float s = static_cast<float> (last) * clamped;
-        frameA = std::clamp (static_cast<int> (s), 0, last);
-        frameB = std::min (frameA + 1, last);
-        frameBlend = s - static_cast<float> (frameA);
-    }
+    placeFrames (position);
 
     keyMipLevel = mipLevel;
     keyPosition = position;

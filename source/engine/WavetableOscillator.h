@@ -90,6 +90,7 @@ private:
     KVANE_FORCE_INLINE float renderShapedEngine (double p, double& increment, double phaseOffset, float fmIndexOffset) noexcept;
     float applyDeclick (float sample) noexcept;
     void selectFrames (float position) noexcept;
+    void placeFrames (float position) noexcept;
 
     // What the inline path reads and writes on every sample comes first, so
     // a copy costs one or two cache lines rather than three when many voices
@@ -132,18 +133,32 @@ private:
 };
 
 // A new position at an unchanged level and bank: the frame selection of
+// Frames A and B around a position (0-1 over the frames; NaN reads as 0) and
+// the blend between them.
+inline void WavetableOscillator::placeFrames (float position) noexcept
+{
+    if (frameCount < 2)
+    {
+        frameA = frameB = 0;
+        frameBlend = 0.0f;
+        return;
+    }
+
+    const int last = frameCount - 1;
+    const float clamped = std::isnan (position) ? 0.0f : std::clamp (position, 0.0f, 1.0f);
+    const float s = static_cast<float> (last) * clamped;
+    frameA = std::clamp (static_cast<int> (s), 0, last);
+    frameB = std::min (frameA + 1, last);
+    frameBlend = s - static_cast<float> (frameA);
+}
+
 // selectFrames without the level and bank bookkeeping, cheap enough for a
 // position modulated on every sample.
 inline void WavetableOscillator::moveFrameSelection (float position) noexcept
 {
     if (frameCount >= 2)
     {
-        const int last = frameCount - 1;
-        const float clamped = std::isnan (position) ? 0.0f : std::clamp (position, 0.0f, 1.0f);
-        const float s = static_cast<float> (last) * clamped;
-        frameA = std::clamp (static_cast<int> (s), 0, last);
-        frameB = std::min (frameA + 1, last);
-        frameBlend = s - static_cast<float> (frameA);
+        placeFrames (position);
         tableA = levelBase + static_cast<std::ptrdiff_t> (frameA) * framesStride;
         tableB = levelBase + static_cast<std::ptrdiff_t> (frameB) * framesStride;
     }

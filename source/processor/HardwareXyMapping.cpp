@@ -134,30 +134,12 @@ void KorvaneAudioProcessor::handleHardwareXyMidi (const juce::MidiMessage& messa
 
 void KorvaneAudioProcessor::flushHardwareXyToParameters()
 {
-    const int bank = getActiveSceneBank();
-    for (int group = 0; group < 5; ++group)
-    {
-        for (int value = 0; value < 3; ++value)
-        {
-            const auto index = (size_t) (group * 3 + value);
-            const auto pending = hardwareXyPending[index].load();
-            if (pending == hardwareXyPublished[index].load())
-                continue;
-
-            if (auto* parameter = parameters.getParameter (targetParameterId (group, value, bank)))
-            {
-                const float normalised = parameter->convertTo0to1 (wordValue (pending) * 100.0f);
-                if (std::abs (normalised - parameter->getValue()) >= 1.0e-6f)
-                {
-                    parameter->beginChangeGesture();
-                    parameter->setValueNotifyingHost (normalised);
-                    parameter->endChangeGesture();
-                }
-            }
-            // A newer value the audio thread stored meanwhile stays pending.
-            hardwareXyPublished[index].store (pending);
-        }
-    }
+    forEachUnpublished (hardwareXyPending, hardwareXyPublished, getActiveSceneBank(),
+                        [this] (std::size_t index, const juce::String& id, std::uint64_t word) {
+                            setParameterValue (id, wordValue (word) * 100.0f);
+                            // A newer value the audio thread stored meanwhile stays pending.
+                            hardwareXyPublished[index].store (word);
+                        });
 }
 
 float KorvaneAudioProcessor::getEffectiveVectorValue (int group, int value, float parameterValue) const noexcept

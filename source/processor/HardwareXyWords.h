@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -34,5 +36,23 @@ inline juce::String targetParameterId (int group, int value, int activeBank)
         return group == 4 ? juce::String (value == 0 ? "vectorX" : "vectorY")
                           : "scenePosition" + juce::String (group) + (value == 0 ? "X" : "Y");
     return group == activeBank ? juce::String ("vectorAmount") : "sceneLayerDepth" + juce::String (group);
+}
+using Words = std::array<std::atomic<std::uint64_t>, 15>;
+
+// Calls fn (index, target parameter ID, pending word) for every value whose
+// pending word differs from its published one.
+template <typename Fn>
+void forEachUnpublished (const Words& pending, const Words& published, int activeBank, Fn&& fn)
+{
+    for (int group = 0; group < 5; ++group)
+    {
+        for (int value = 0; value < 3; ++value)
+        {
+            const auto index = static_cast<std::size_t> (group * 3 + value);
+            const auto word = pending[index].load();
+            if (word != published[index].load())
+                fn (index, targetParameterId (group, value, activeBank), word);
+        }
+    }
 }
 } // namespace kvane::hardwarexy

@@ -109,22 +109,14 @@ void KorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KorvaneAudioProcessor::writePendingVectorValues (juce::ValueTree& stateCopy) const
 {
-    const int activeBank = getActiveSceneBank();
-
-    for (int group = 0; group < 5; ++group)
-    {
-        for (int value = 0; value < 3; ++value)
-        {
-            const auto index = (size_t) (group * 3 + value);
-            const auto pending = hardwareXyPending[index].load();
-            if (pending == hardwareXyPublished[index].load())
-                continue;
-
-            auto child = stateCopy.getChildWithProperty ("id", kvane::hardwarexy::targetParameterId (group, value, activeBank));
+    // Saving does not consume the pending values: the next push still sets them.
+    kvane::hardwarexy::forEachUnpublished (
+        hardwareXyPending, hardwareXyPublished, getActiveSceneBank(),
+        [&stateCopy] (std::size_t, const juce::String& id, std::uint64_t word) {
+            auto child = stateCopy.getChildWithProperty ("id", id);
             if (child.isValid())
-                child.setProperty ("value", kvane::hardwarexy::wordValue (pending) * 100.0f, nullptr);
-        }
-    }
+                child.setProperty ("value", kvane::hardwarexy::wordValue (word) * 100.0f, nullptr);
+        });
 }
 
 void KorvaneAudioProcessor::markHardwareXyValuesPublished() noexcept
