@@ -4,15 +4,33 @@
 
 namespace
 {
-bool isMidiSetting (const juce::String& id)
+struct LockRow
 {
-    return id.startsWith ("midi") || id.startsWith ("mpe") || id == "pitchBendRange" || id == "modMidiCcNumber"
-           || (id.startsWith ("fxSlot") && (id.endsWith ("HoldCc") || id.endsWith ("HoldLatch")));
-}
+    const char* property;
+    std::initializer_list<const char*> exactIds, prefixes, suffixes;
+};
 
-bool isEffectParameter (const juce::String& id)
+// What each lock protects from preset loads, tested in this order.
+const LockRow lockRows[] = {
+    { "lockMaster", { "masterGain" }, {}, {} },
+    { "lockQuality", { "qualityMode" }, {}, {} },
+    { "lockPolyphony", { "voiceLimit" }, {}, {} },
+    { "lockMidi", { "pitchBendRange", "modMidiCcNumber" }, { "midi", "mpe" }, { "HoldCc", "HoldLatch" } },
+    { "lockFx", {}, { "fx", "delay", "reverb", "chorus", "distortion", "phaser" }, {} },
+};
+
+bool rowMatches (const LockRow& row, const juce::String& id)
 {
-    return id.startsWith ("fx");
+    for (auto* exact : row.exactIds)
+        if (id == exact)
+            return true;
+    for (auto* prefix : row.prefixes)
+        if (id.startsWith (prefix))
+            return true;
+    for (auto* suffix : row.suffixes)
+        if (id.endsWith (suffix))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -30,19 +48,9 @@ KorvanePresetLibrary::KorvanePresetLibrary (KorvaneAudioProcessor& processorToUs
 
 bool KorvanePresetLibrary::isLockedParameter (const juce::String& id) const
 {
-    const auto& root = parameters.state;
-    const auto flag = [&root] (const char* name) { return static_cast<bool> (root.getProperty (name, false)); };
-
-    if (id == "masterGain")
-        return flag ("lockMaster");
-    if (id == "qualityMode")
-        return flag ("lockQuality");
-    if (id == "voiceLimit")
-        return flag ("lockPolyphony");
-    if (isMidiSetting (id))
-        return flag ("lockMidi");
-    if (isEffectParameter (id))
-        return flag ("lockFx");
+    for (const auto& row : lockRows)
+        if (static_cast<bool> (parameters.state.getProperty (row.property, false)) && rowMatches (row, id))
+            return true;
     return false;
 }
 
