@@ -23,7 +23,7 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     korvaneProcessor.peakMeteringEnabled.store (true);
     korvaneProcessor.getUpdateService();
     korvaneProcessor.getEngine().setUiSnapshotEnabled (true);
-    korvaneProcessor.logDiagnosticsEvent (static_cast<int> (kvane::services::diagnostics::DiagnosticEventType::editorOpened));
+    korvaneProcessor.logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType::editorOpened);
 
     addAndMakeVisible (keyboard);
     setSize (scaled (designWidth, defaultUiScale), scaled (designHeight, defaultUiScale));
@@ -31,7 +31,7 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
 
 KorvaneAudioProcessorEditor::~KorvaneAudioProcessorEditor()
 {
-    korvaneProcessor.logDiagnosticsEvent (static_cast<int> (kvane::services::diagnostics::DiagnosticEventType::editorClosed));
+    korvaneProcessor.logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType::editorClosed);
 
     {
         auto& latch = korvaneProcessor.getKeyboardLatch();

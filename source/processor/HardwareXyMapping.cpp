@@ -7,6 +7,7 @@
 
 #include "platform/AppDataPaths.h"
 #include "processor/HardwareXyWords.h"
+#include "services/diagnostics/DiagnosticService.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,9 +18,6 @@ namespace
 {
 // A mapping file is a few hundred bytes; anything far larger is not one.
 constexpr juce::int64 maxMidiXyFileBytes = 64 * 1024;
-
-// Diagnostics code of a mapping file that could not be written.
-constexpr int hardwareXySaveFailedEvent = 13;
 
 
 HardwareXyAxis readAxis (const juce::ValueTree& child, int axis)
@@ -313,7 +311,7 @@ bool KorvaneAudioProcessor::saveMidiXyFile()
 
     // The mapping stays in force in memory; the log keeps the failure.
     if (! saved)
-        logDiagnosticsEvent (hardwareXySaveFailedEvent);
+        logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType::hardwareXySaveFailed);
     return saved;
 }
 

@@ -23,10 +23,6 @@ constexpr int kind (kvane::FxKind k)
     return static_cast<int> (k);
 }
 
-int code (DiagnosticEventType t)
-{
-    return static_cast<int> (t);
-}
 
 } // namespace
 
@@ -37,7 +33,7 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
       auditionBuffer (std::make_unique<WavetableAuditionBuffer>()),
       parameters (*this, &undoManager, "KorvaneState", createParameterLayout())
 {
-    logDiagnosticsEvent (code (DiagnosticEventType::instanceCreated));
+    logDiagnosticsEvent (DiagnosticEventType::instanceCreated);
     monoFoldSmoother.reset (44100.0, 0.015f);
 
     for (size_t i = 0; i < fxSlotOrder.size(); ++i)
@@ -74,7 +70,7 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 
 KorvaneAudioProcessor::~KorvaneAudioProcessor()
 {
-    logDiagnosticsEvent (code (DiagnosticEventType::instanceClosed));
+    logDiagnosticsEvent (DiagnosticEventType::instanceClosed);
     cancelPendingUpdate();
 }
 
@@ -88,15 +84,15 @@ void KorvaneAudioProcessor::takeParameterPointers()
     blockParameters = std::make_unique<kvane::EngineParameters>();
 }
 
-void KorvaneAudioProcessor::logDiagnosticsEvent (int eventCode, double a, double b)
+void KorvaneAudioProcessor::logDiagnosticsEvent (DiagnosticEventType type, double a, double b)
 {
-    diagnostics->logEvent (eventCode, instanceId, a, b);
+    diagnostics->logEvent (static_cast<int> (type), instanceId, a, b);
 }
 
 //==============================================================================
 void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    logDiagnosticsEvent (code (DiagnosticEventType::prepared), sampleRate, samplesPerBlock);
+    logDiagnosticsEvent (DiagnosticEventType::prepared, sampleRate, samplesPerBlock);
 
     markHardwareXyValuesPublished(); // positions not yet pushed are dropped
     midiMailboxes.clearHoldPedals();
@@ -154,7 +150,7 @@ int KorvaneAudioProcessor::computeLatencySamples (double sampleRate) const noexc
 
 void KorvaneAudioProcessor::releaseResources()
 {
-    logDiagnosticsEvent (code (DiagnosticEventType::released));
+    logDiagnosticsEvent (DiagnosticEventType::released);
     prepared.store (false);
     hostPlaying.store (false);
     engine.reset();

@@ -24,6 +24,7 @@
 namespace kvane::services::diagnostics
 {
 class DiagnosticService;
+enum class DiagnosticEventType : int;
 }
 namespace kvane::services::distribution
 {
@@ -144,7 +145,7 @@ public:
     void setParameterValue (const juce::String& parameterId, float plainValue);
 
     // Sends one diagnostics event of this instance.
-    void logDiagnosticsEvent (int code, double a = 0.0, double b = 0.0);
+    void logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType type, double a = 0.0, double b = 0.0);
 
     //==============================================================================
     // Edit operations of the editor pages. Message thread unless said.

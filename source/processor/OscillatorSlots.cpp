@@ -157,7 +157,7 @@ bool KorvaneAudioProcessor::reloadOscillatorWavetableIfChanged (int slot, bool& 
 
 void KorvaneAudioProcessor::onSoundStateApplied()
 {
-    logDiagnosticsEvent (static_cast<int> (kvane::services::diagnostics::DiagnosticEventType::soundStateApplied));
+    logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType::soundStateApplied);
     markHardwareXyValuesPublished();
     {
         const juce::ScopedLock guard (keyboardLatch.getLock());

@@ -92,7 +92,7 @@ float sanitisedPlainValue (const juce::RangedAudioParameter& p, const juce::var&
 //==============================================================================
 void KorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    logDiagnosticsEvent (static_cast<int> (DiagnosticEventType::stateSaved));
+    logDiagnosticsEvent (DiagnosticEventType::stateSaved);
 
     auto copy = parameters.copyState();
     writePendingVectorValues (copy);
@@ -134,7 +134,7 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (xml == nullptr)
     {
-        logDiagnosticsEvent (static_cast<int> (DiagnosticEventType::stateRejected));
+        logDiagnosticsEvent (DiagnosticEventType::stateRejected);
         return;
     }
     if (! xml->hasTagName (parameters.state.getType().toString()))
@@ -143,7 +143,7 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     auto restored = juce::ValueTree::fromXml (*xml);
     if (! restored.isValid())
     {
-        logDiagnosticsEvent (static_cast<int> (DiagnosticEventType::stateRejected));
+        logDiagnosticsEvent (DiagnosticEventType::stateRejected);
         return;
     }
 
@@ -178,7 +178,7 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     sanitiseStoredParameterValues (restored);
 
     parameters.replaceState (restored);
-    logDiagnosticsEvent (static_cast<int> (DiagnosticEventType::stateLoaded), sizeInBytes);
+    logDiagnosticsEvent (DiagnosticEventType::stateLoaded, sizeInBytes);
 
     loadRenderOverridesFromState();
     const int quality = static_cast<int> (parameters.state.getProperty ("engineQualityOverride", -1));
