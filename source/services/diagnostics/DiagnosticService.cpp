@@ -2,6 +2,7 @@
 
 #include "platform/AppDataPaths.h"
 #include "platform/ProcessInfo.h"
+#include "services/diagnostics/NativeExceptionReport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -63,6 +64,49 @@ bool isRunFileName (const juce::String& fileName)
            && pieces[3].length() == 8 && allOf (pieces[3], "0123456789abcdefABCDEF");
 }
 
+namespace
+{
+juce::String runBaseOf (const juce::String& fileName)
+{
+    return fileName.endsWith (".log") ? fileName.dropLastCharacters (4) : fileName.dropLastCharacters (10);
+}
+
+bool runIsLive (const juce::File& marker)
+{
+    if (! marker.existsAsFile())
+        return false;
+    const auto text = marker.loadFileAsString().trim();
+    if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 18)
+        return false;
+    return platform::probeProcess (text.getLargeIntValue()) != platform::ProcessLiveness::gone;
+}
+} // namespace
+
+void pruneOldSessions (const juce::File& folder)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
+    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+                      { return a.getLastModificationTime() > b.getLastModificationTime(); });
+
+    int finished = 0;
+    for (const auto& file : files)
+    {
+        const auto name = file.getFileName();
+        if (! isRunFileName (name) || file.isSymbolicLink())
+            continue;
+
+        const auto marker = folder.getChildFile (runBaseOf (name) + ".running");
+        if (runIsLive (marker))
+            continue;
+
+        if (++finished > maxFinishedRunFiles)
+        {
+            file.deleteFile();
+            marker.deleteFile();
+        }
+    }
+}
+
 DiagnosticService::DiagnosticService (juce::File folderToUse)
     : juce::Thread ("Korvane local diagnostics")
 {
@@ -77,6 +121,10 @@ DiagnosticService::DiagnosticService (juce::File folderToUse)
 
     runningMarker.replaceWithText (juce::String (platform::currentProcessId()), false, false, nullptr);
 
+    pruneOldSessions (folder);
+
+    crashFd = nativeExceptionReport::registerFor (this, crashFile);
+
     enabled = startThread();
 }
 
@@ -86,10 +134,18 @@ DiagnosticService::~DiagnosticService()
     notify();
     stopThread (3000);
 
+    nativeExceptionReport::unregisterFor (this, crashFd);
+    crashFd = -1;
+
     if (runningMarker != juce::File())
         runningMarker.deleteFile();
     if (crashFile.existsAsFile() && crashFile.getSize() == 0)
         crashFile.deleteFile();
+}
+
+void DiagnosticService::handleNativeException (const platform::FaultInfo& fault) noexcept
+{
+    nativeExceptionReport::handleFault (fault);
 }
 
 std::shared_ptr<DiagnosticService> DiagnosticService::getShared()
@@ -161,51 +217,101 @@ void DiagnosticService::appendToLog (const juce::String& text)
     logFile.appendText (toLogLineEnds (text), false, false, nullptr);
 }
 
+bool DiagnosticService::requestSupportExport (const juce::File& target, const juce::String& reportText,
+                                              std::function<void (bool)> onComplete)
+{
+    if (! enabled)
+        return false;
+
+    {
+        const juce::ScopedLock guard (queueLock);
+        if (static_cast<int> (exports.size()) >= maxQueuedExports)
+            return false;
+        exports.push_back ({ target, reportText, std::move (onComplete) });
+    }
+    notify();
+    return true;
+}
+
+bool DiagnosticService::writeSupportZip (const juce::File& target, const juce::String& reportText)
+{
+    // Held for the whole export so the ZIP holds the log as it was when the
+    // export began, and no log line lands in the middle of it.
+    const juce::ScopedLock guard (fileLock);
+    return writeSupportZipFile (folder, target, reportText);
+}
+
+void DiagnosticService::writeWaitingEvents()
+{
+    std::deque<DiagnosticEvent> batch;
+    std::int32_t dropped = 0;
+    {
+        const juce::ScopedLock guard (queueLock);
+        batch.swap (events);
+        dropped = droppedEvents;
+        droppedEvents = 0;
+    }
+
+    juce::String text;
+    for (const auto& e : batch)
+        text << juce::String (static_cast<juce::uint64> (e.timeMs)) << " instance=" << e.instance
+             << " event=" << getEventName (e.code) << " a=" << juce::String (e.a, 2)
+             << " b=" << juce::String (e.b, 2) << "\n";
+    if (dropped > 0)
+        text << "queue_dropped=" << dropped << "\n";
+
+    if (text.isNotEmpty() && ! limitReached)
+    {
+        const auto size = logFile.getSize();
+        const auto bytes = static_cast<juce::int64> (toLogLineEnds (text).getNumBytesAsUTF8());
+        if (size + bytes < maxLogBytes)
+        {
+            appendToLog (text);
+        }
+        else
+        {
+            if (size + 24 < maxLogBytes)
+                appendToLog ("Log size limit reached.\n");
+            limitReached = true;
+        }
+    }
+
+    writtenCount.fetch_add (batch.size());
+    batchWritten.signal();
+}
+
+void DiagnosticService::runWaitingExports()
+{
+    std::deque<SupportExportJob> jobs;
+    {
+        const juce::ScopedLock guard (queueLock);
+        jobs.swap (exports);
+    }
+
+    for (auto& job : jobs)
+    {
+        const bool saved = writeSupportZip (job.target, job.reportText);
+        if (job.onComplete)
+            job.onComplete (saved);
+    }
+}
+
 void DiagnosticService::run()
 {
     writeHeader();
 
     for (;;)
     {
-        std::deque<DiagnosticEvent> batch;
-        std::int32_t dropped = 0;
-        {
-            const juce::ScopedLock guard (queueLock);
-            batch.swap (events);
-            dropped = droppedEvents;
-            droppedEvents = 0;
-        }
-
-        juce::String text;
-        for (const auto& e : batch)
-            text << juce::String (static_cast<juce::uint64> (e.timeMs)) << " instance=" << e.instance
-                 << " event=" << getEventName (e.code) << " a=" << juce::String (e.a, 2)
-                 << " b=" << juce::String (e.b, 2) << "\n";
-        if (dropped > 0)
-            text << "queue_dropped=" << dropped << "\n";
-
-        if (text.isNotEmpty() && ! limitReached)
-        {
-            const auto size = logFile.getSize();
-            const auto bytes = static_cast<juce::int64> (toLogLineEnds (text).getNumBytesAsUTF8());
-            if (size + bytes < maxLogBytes)
-            {
-                appendToLog (text);
-            }
-            else
-            {
-                if (size + 24 < maxLogBytes)
-                    appendToLog ("Log size limit reached.\n");
-                limitReached = true;
-            }
-        }
-
-        writtenCount.fetch_add (batch.size());
-        batchWritten.signal();
+        writeWaitingEvents();
+        runWaitingExports();
 
         if (threadShouldExit())
             break;
         wait (250);
     }
+
+    // The last processor's "instance_closed" is logged just before the
+    // service goes; without this pass it would never reach the log.
+    writeWaitingEvents();
 }
 } // namespace kvane::services::diagnostics

@@ -1,35 +1,72 @@
 #include "services/distribution/UpdateService.h"
 
-#include "platform/AppDataPaths.h"
+#include "services/distribution/ReleaseVersion.h"
+#include "services/distribution/UpdateStatusTexts.h"
 
 namespace kvane::services::distribution
 {
-namespace
+UpdatesLock::UpdatesLock (const juce::File& settingsFolder) : global (nameFor (settingsFolder)) {}
+
+juce::String UpdatesLock::nameFor (const juce::File& settingsFolder)
 {
-constexpr const char* makerWebAddress = "https://www.brindlemillaudio.com";
+    auto hash = static_cast<juce::uint64> (settingsFolder.hashCode64());
+    juce::String hex;
+    do
+    {
+        hex = juce::String::charToString ("0123456789abcdef"[hash & 0xf]) + hex;
+        hash >>= 4;
+    } while (hash != 0);
+    return "KorvaneUpdates-" + hex;
 }
 
-UpdateConfiguration UpdateConfiguration::getDefault()
+bool UpdatesLock::enter (int timeoutMs)
 {
-    UpdateConfiguration c;
-    c.installedVersion = JucePlugin_VersionString;
-    c.channel = "stable";
-    c.settingsFolder = platform::getKorvaneDataFolder().getChildFile ("Updates");
-    // No signing key is compiled into this build, so update checks stay off
-    // until one is configured.
-    return c;
+    const auto deadline = juce::Time::currentTimeMillis() + timeoutMs;
+    while (! local.tryEnter())
+    {
+        if (juce::Time::currentTimeMillis() >= deadline)
+            return false;
+        juce::Thread::sleep (5);
+    }
+
+    const auto remaining = static_cast<int> (juce::jmax<juce::int64> (0, deadline - juce::Time::currentTimeMillis()));
+    if (global.enter (remaining))
+        return true;
+    local.exit();
+    return false;
 }
 
-UpdateService::UpdateService (UpdateConfiguration configurationToUse)
-    : configuration (std::move (configurationToUse))
+void UpdatesLock::exit()
 {
-    statusText = configuration.isConfigured()
-                     ? juce::String ("Choose Check now to look for an update.")
-                     : "Updates are not configured in this build. Visit " + juce::String (makerWebAddress)
-                           + " for releases.";
+    global.exit();
+    local.exit();
 }
 
-UpdateService::~UpdateService() = default;
+UpdateService::UpdateService (UpdateConfiguration configurationToUse, StreamFactory factory)
+    : juce::Thread ("Korvane updates"),
+      configuration (std::move (configurationToUse)),
+      streamFactory (std::move (factory)),
+      updatesLock (configuration.settingsFolder)
+{
+    statusText = isConfigured() ? juce::String (statusTexts::chooseCheckNow) : statusTexts::notConfigured();
+
+    // Settings, the cached manifest and a saved installer are read on the
+    // service's own thread: another process holding the updates lock, or a
+    // large installer to hash, must never hold up the host's thread here.
+    if (! startThread (juce::Thread::Priority::low))
+        starting = false;
+}
+
+UpdateService::~UpdateService()
+{
+    signalThreadShouldExit();
+    cancel();
+    notify();
+    // Every job step stops within about a second once cancelled (stream reads
+    // are aborted, hashing checks between chunks); the bound only guards
+    // against a resolver that never returns.
+    stopThread (10000);
+}
 
 std::shared_ptr<UpdateService> UpdateService::getShared()
 {
@@ -45,9 +82,353 @@ std::shared_ptr<UpdateService> UpdateService::getShared()
     return created;
 }
 
+juce::File UpdateService::getInstallerFile (const UpdateRelease& r) const
+{
+    return configuration.settingsFolder.getChildFile ("Downloads").getChildFile (installerFileNameFor (r.version));
+}
+
+bool UpdateService::stopRequested() const
+{
+    return cancelRequested.load() || threadShouldExit();
+}
+
+bool UpdateService::isBusy() const
+{
+    return starting || checking || downloading || verifying || job != 0;
+}
+
+//==============================================================================
+void UpdateService::startUp()
+{
+    // A bounded wait for the lock; without it the settings are still read
+    // (files are replaced whole, so a read never sees half a write).
+    const auto deadline = juce::Time::currentTimeMillis() + configuration.limits.startupLockWaitMs;
+    for (bool loaded = false; ! loaded;)
+    {
+        {
+            const juce::ScopedLock guard (stateLock);
+            if (updatesLock.enter (0))
+            {
+                loadSettings();
+                updatesLock.exit();
+                loaded = true;
+            }
+            else if (juce::Time::currentTimeMillis() >= deadline || threadShouldExit())
+            {
+                loadSettings();
+                loaded = true;
+            }
+        }
+        if (! loaded)
+            wait (20);
+    }
+
+    std::optional<UpdateRelease> cached;
+    const auto cacheFile = configuration.settingsFolder.getChildFile ("manifest.json");
+    if (isConfigured() && cacheFile.existsAsFile() && cacheFile.getSize() <= maxManifestBytes)
+    {
+        juce::String ignored;
+        cached = parseSignedManifest (cacheFile.loadFileAsString(),
+                                      { configuration.keyId, configuration.publicKeyHex, configuration.channel,
+                                        configuration.updateHost },
+                                      ignored);
+    }
+
+    const juce::ScopedLock guard (stateLock);
+    if (cached)
+    {
+        newestVerifiedVersion = cached->version;
+        if (isNewerThanInstalled (cached->version, configuration.installedVersion))
+        {
+            release = cached;
+            statusText = statusTexts::updateAvailable;
+            if (getInstallerFile (*release).existsAsFile())
+            {
+                job = 3;
+                verifying = true;
+                statusText = statusTexts::verifyingSaved;
+            }
+        }
+    }
+    showNotice = shouldShowNotice();
+    starting = false;
+
+    if (job == 0 && pendingCheck)
+    {
+        pendingCheck = false;
+        requestCheck (pendingManual);
+    }
+}
+
+void UpdateService::run()
+{
+    startUp();
+
+    while (! threadShouldExit())
+    {
+        int next = 0;
+        {
+            const juce::ScopedLock guard (stateLock);
+            next = job;
+            job = 0;
+        }
+
+        if (next == 0)
+            wait (-1);
+        else
+            runJob (next);
+    }
+}
+
+void UpdateService::runJob (int jobToRun)
+{
+    juce::String error;
+    if (jobToRun == 1)
+        checkForUpdate (error);
+    else if (jobToRun == 2)
+        downloadInstaller (error);
+    else if (jobToRun == 3)
+        verifySavedInstaller();
+
+    const juce::ScopedLock guard (stateLock);
+    currentStream.reset();
+    checking = downloading = verifying = false;
+
+    const bool stopped = stopRequested();
+    if (stopped)
+        statusText = statusTexts::cancelled;
+    else if (error.isNotEmpty())
+        statusText = error + statusTexts::failureSuffix;
+
+    bool checkNow = false, manual = false;
+    if (jobToRun == 3)
+    {
+        if (! stopped)
+        {
+            checkNow = pendingCheck;
+            manual = pendingManual;
+        }
+        pendingCheck = false;
+    }
+
+    showNotice = shouldShowNotice();
+    if (checkNow)
+        requestCheck (manual);
+}
+
+//==============================================================================
+void UpdateService::requestCheck (bool manual)
+{
+    const juce::ScopedLock guard (stateLock);
+    if (! isConfigured())
+        return;
+
+    if (starting || verifying)
+    {
+        pendingManual = (pendingCheck && pendingManual) || manual;
+        pendingCheck = true;
+        return;
+    }
+    if (checking || downloading)
+        return;
+
+    if (! updatesLock.enter (0))
+    {
+        if (manual)
+            statusText = statusTexts::anotherInstanceChecking;
+        return;
+    }
+
+    loadSettings();
+    const auto now = juce::Time::currentTimeMillis();
+    if (manual || (settings.automatic && now - settings.lastCheck >= 86400000))
+    {
+        settings.lastCheck = now;
+        saveSettings();
+        updatesLock.exit();
+        cancelRequested = false;
+        job = 1;
+        checking = true;
+        statusText = statusTexts::checking;
+        notify();
+        return;
+    }
+
+    updatesLock.exit();
+    refreshNoticeState();
+}
+
+void UpdateService::requestDownload()
+{
+    const juce::ScopedLock guard (stateLock);
+    if (starting || checking || downloading || verifying || ! release)
+        return;
+
+    cancelRequested = false;
+    downloading = true;
+    savedInstaller = juce::File();
+    progress = 0.0f;
+    statusText = statusTexts::downloading;
+    job = 2;
+    notify();
+}
+
+void UpdateService::cancel()
+{
+    cancelRequested = true;
+    std::shared_ptr<juce::WebInputStream> stream;
+    {
+        const juce::ScopedLock guard (stateLock);
+        stream = currentStream;
+    }
+    if (stream != nullptr)
+        stream->cancel();
+}
+
+UpdateStatus UpdateService::getStatus() const
+{
+    const juce::ScopedLock guard (stateLock);
+    UpdateStatus s;
+    s.statusText = statusText;
+    s.hasRelease = release.has_value();
+    if (release)
+        s.release = *release;
+    s.savedInstaller = savedInstaller;
+    s.checking = checking;
+    s.downloading = downloading;
+    s.verifying = verifying;
+    s.automatic = settings.automatic;
+    s.showNotice = shouldShowNotice();
+    s.progress = progress;
+    return s;
+}
+
 juce::String UpdateService::getStatusText() const
 {
     const juce::ScopedLock guard (stateLock);
     return statusText;
+}
+
+bool UpdateService::waitUntilIdle (int timeoutMs) const
+{
+    const auto deadline = juce::Time::currentTimeMillis() + timeoutMs;
+    for (;;)
+    {
+        {
+            const juce::ScopedLock guard (stateLock);
+            if (! isBusy())
+                return true;
+        }
+        if (juce::Time::currentTimeMillis() >= deadline)
+            return false;
+        juce::Thread::sleep (5);
+    }
+}
+
+//==============================================================================
+void UpdateService::loadSettings()
+{
+    readUpdateSettings (configuration.settingsFolder.getChildFile ("settings.json"), juce::Time::currentTimeMillis(),
+                        settings);
+}
+
+void UpdateService::saveSettings() const
+{
+    writeUpdateSettings (configuration.settingsFolder.getChildFile ("settings.json"), settings);
+}
+
+bool UpdateService::shouldShowNotice() const
+{
+    const juce::ScopedLock guard (stateLock);
+    return release.has_value() && release->version != settings.skippedVersion
+           && juce::Time::currentTimeMillis() >= settings.remindUntil;
+}
+
+void UpdateService::refreshNoticeState()
+{
+    const juce::ScopedLock guard (stateLock);
+    showNotice = shouldShowNotice();
+}
+
+void UpdateService::dropReleaseIfNotNewer()
+{
+    if (release && ! isNewerThanInstalled (release->version, configuration.installedVersion))
+        release.reset();
+}
+
+void UpdateService::changeSettings (const std::function<void()>& change)
+{
+    const juce::ScopedLock guard (stateLock);
+    // Reloading under the lock keeps what other processes saved meanwhile.
+    if (! updatesLock.enter (250))
+        return;
+    loadSettings();
+    change();
+    saveSettings();
+    updatesLock.exit();
+    refreshNoticeState();
+}
+
+void UpdateService::setAutomatic (bool on)
+{
+    changeSettings ([this, on] { settings.automatic = on; });
+    if (on)
+        requestCheck (false);
+}
+
+void UpdateService::remindLater()
+{
+    changeSettings ([this]
+                    {
+                        settings.remindUntil = juce::Time::currentTimeMillis() + remindLaterWeekMs;
+                        settings.noticeVersion = {};
+                    });
+}
+
+void UpdateService::remindLaterOneDay()
+{
+    changeSettings ([this]
+                    {
+                        settings.remindUntil = juce::Time::currentTimeMillis() + remindLaterDayMs;
+                        settings.noticeVersion = {};
+                    });
+}
+
+void UpdateService::skipAvailableVersion()
+{
+    changeSettings ([this]
+                    {
+                        if (release)
+                            settings.skippedVersion = release->version;
+                    });
+}
+
+void UpdateService::acknowledgeAvailableVersion()
+{
+    changeSettings ([this]
+                    {
+                        if (release)
+                            settings.noticeVersion = release->version;
+                    });
+}
+
+bool UpdateService::claimNotice()
+{
+    const juce::ScopedLock guard (stateLock);
+    if (! settings.automatic || isBusy() || ! shouldShowNotice())
+        return false;
+    if (! updatesLock.enter (0))
+        return false;
+
+    bool claimed = false;
+    loadSettings();
+    if (settings.automatic && shouldShowNotice() && settings.noticeVersion != release->version)
+    {
+        settings.noticeVersion = release->version;
+        saveSettings();
+        claimed = true;
+    }
+    updatesLock.exit();
+    return claimed;
 }
 } // namespace kvane::services::distribution
