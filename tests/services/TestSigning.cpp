@@ -71,7 +71,7 @@ juce::String makeEnvelope (const juce::String& keyId, const juce::String& payloa
     object->setProperty ("keyId", keyId);
     object->setProperty ("payload", payload);
     object->setProperty ("signature", signature);
-    return juce::JSON::toString (juce::var (object));
+    return juce::JSON::toString (juce::var (object), true);
 }
 
 juce::String sha256Hex (const juce::MemoryBlock& data)

@@ -18,6 +18,16 @@ juce::String toLowerHex (const platform::Sha256Digest& digest)
 {
     return juce::String::toHexString (digest.data(), static_cast<int> (digest.size()), 0).toLowerCase();
 }
+
+// "download.partial", else "download (2).partial", "download (3).partial"...:
+// a partial left by a crashed process is never reused or overwritten.
+juce::File freshPartialFile (const juce::File& downloads)
+{
+    auto file = downloads.getChildFile ("download.partial");
+    for (int n = 2; file.exists(); ++n)
+        file = downloads.getChildFile ("download (" + juce::String (n) + ").partial");
+    return file;
+}
 } // namespace
 
 std::shared_ptr<juce::WebInputStream> UpdateService::openStream (const juce::String& url)
@@ -185,7 +195,7 @@ void UpdateService::downloadInstaller (juce::String& error)
         return;
     }
 
-    const auto partial = downloads.getNonexistentChildFile ("download", ".partial", true);
+    const auto partial = freshPartialFile (downloads);
     auto out = std::make_unique<juce::FileOutputStream> (partial, 16384);
     auto fail = [&] (const char* text)
     {
@@ -207,7 +217,9 @@ void UpdateService::downloadInstaller (juce::String& error)
         if (stopRequested())
             break;
         const int got = stream->read (buffer.data(), static_cast<int> (buffer.size()));
-        if (got <= 0)
+        // A cancel aborts a blocked read, which then returns what it had: it
+        // is discarded, and progress keeps the value last shown.
+        if (got <= 0 || stopRequested())
             break;
         total += got;
         if (total > wanted->size || juce::Time::currentTimeMillis() > deadline)

@@ -1,0 +1,193 @@
+#include "services/ServiceTestFolders.h"
+#include "services/diagnostics/DiagnosticService.h"
+#include "services/diagnostics/NativeExceptionReport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kvane::services::diagnostics;
+
+namespace
+{
+int countReports (const juce::File& crashFile)
+{
+    const auto text = crashFile.loadFileAsString();
+    int count = 0;
+    for (int at = text.indexOf ("Korvane native exception\n"); at >= 0; at = text.indexOf (at + 1, "Korvane native exception\n"))
+        ++count;
+    return count;
+}
+
+kvane::platform::FaultInfo faultHere (int signal)
+{
+    kvane::platform::FaultInfo fault;
+    fault.signal = signal;
+    fault.instructionAddress = reinterpret_cast<std::uintptr_t> (&countReports);
+    return fault;
+}
+
+// Runs this test binary again with one test selected, as a child that may die.
+int runChild (const char* filter, const juce::File& folder, const char* mode)
+{
+    const juce::String exe = juce::File ("/proc/self/exe").getLinkedTarget().getFullPathName();
+    const std::string filterArg = std::string ("--gtest_filter=") + filter;
+    const std::string dirEnv = "KORVANE_FAULT_CHILD_DIR=" + folder.getFullPathName().toStdString();
+    const std::string modeEnv = std::string ("KORVANE_FAULT_CHILD_MODE=") + mode;
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.emplace_back (*e);
+    env.push_back (dirEnv);
+    env.push_back (modeEnv);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+    std::string exePath = exe.toStdString();
+    char* argv[] = { exePath.data(), const_cast<char*> (filterArg.c_str()), const_cast<char*> ("--gtest_also_run_disabled_tests"), nullptr };
+
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        const rlimit noCore { 0, 0 }; // the child's fault must not leave a core file
+        ::setrlimit (RLIMIT_CORE, &noCore);
+        const int quiet = ::open ("/dev/null", O_WRONLY);
+        ::dup2 (quiet, 1);
+        ::execve (exePath.c_str(), argv, envp.data());
+        ::_exit (127);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return status;
+}
+
+juce::Array<juce::File> crashFilesIn (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, false, "*.crash.txt");
+}
+
+volatile std::uintptr_t unmappedAddress = 8;
+} // namespace
+
+TEST (NativeExceptionReport, ReportTextHasFixedWidthHexFields)
+{
+    char buffer[maxReportBytes];
+    const auto size = buildNativeExceptionReport (buffer, exceptionCodes::accessViolation, 0x1234, 0x42);
+    const juce::String text (buffer, size);
+    EXPECT_TRUE (text.startsWith ("Korvane native exception\nversion=1.0.5\ncode=0x00000000c0000005\n"
+                                  "module_offset=0x0000000000001234\nthread=0x0000000000000042\n"
+                                  "first_chance=true\nHost may handle this exception."))
+        << text;
+    EXPECT_TRUE (text.endsWith ("\n\n"));
+    EXPECT_LE (size, static_cast<std::size_t> (maxReportBytes));
+}
+
+TEST (NativeExceptionReport, SignalsMapToTheReportedCodes)
+{
+    kvane::platform::FaultInfo fault;
+    const struct
+    {
+        int signal;
+        bool overflow;
+        std::uint32_t code;
+    } cases[] = {
+        { SIGSEGV, false, exceptionCodes::accessViolation }, { SIGSEGV, true, exceptionCodes::stackOverflow },
+        { SIGBUS, false, exceptionCodes::inPageError },      { SIGILL, false, exceptionCodes::illegalInstruction },
+        { SIGFPE, false, exceptionCodes::integerDivideByZero }, { SIGTRAP, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        fault.signal = c.signal;
+        fault.stackOverflow = c.overflow;
+        EXPECT_EQ (exceptionCodeForFault (fault), c.code) << c.signal;
+    }
+}
+
+TEST (NativeExceptionReport, OnlyFaultsInThisModuleAreReportedAtMostSixteenTimes)
+{
+    const auto folder = kvane::test::makeServiceTestFolder ("faults");
+    juce::File crash;
+    {
+        DiagnosticService service (folder);
+        crash = service.getCrashFile();
+        std::uintptr_t start = 0, end = 0;
+        ASSERT_TRUE (nativeExceptionReport::moduleRange (start, end));
+
+        auto foreign = faultHere (SIGSEGV);
+        foreign.instructionAddress = reinterpret_cast<std::uintptr_t> (dlsym (RTLD_DEFAULT, "strlen"));
+        ASSERT_TRUE (foreign.instructionAddress < start || foreign.instructionAddress >= end);
+        DiagnosticService::handleNativeException (foreign);
+        DiagnosticService::handleNativeException (faultHere (SIGTRAP));
+        EXPECT_EQ (crash.getSize(), 0);
+
+        for (int i = 0; i < 20; ++i)
+            DiagnosticService::handleNativeException (faultHere (i % 2 == 0 ? SIGSEGV : SIGFPE));
+        EXPECT_EQ (countReports (crash), 16);
+
+        const auto text = crash.loadFileAsString();
+        juce::String offset;
+        const auto expected = reinterpret_cast<std::uintptr_t> (&countReports) - start;
+        for (int shift = 60; shift >= 0; shift -= 4)
+            offset << juce::String::charToString ("0123456789abcdef"[(expected >> shift) & 0xf]);
+        EXPECT_TRUE (text.contains ("module_offset=0x" + offset + "\n"));
+        EXPECT_TRUE (text.contains ("code=0x00000000c0000094\n"));
+    }
+    EXPECT_TRUE (crash.existsAsFile()); // a run with reports keeps them
+}
+
+// Runs only as the child of the test below: faults in this module or in the
+// C library and must die of it.
+TEST (NativeExceptionChild, DISABLED_Faults)
+{
+    const char* dir = std::getenv ("KORVANE_FAULT_CHILD_DIR");
+    const char* mode = std::getenv ("KORVANE_FAULT_CHILD_MODE");
+    if (dir == nullptr || mode == nullptr)
+        GTEST_SKIP() << "runs only as a child process";
+
+    static DiagnosticService service { juce::File (dir) };
+    if (std::strcmp (mode, "inside") == 0)
+    {
+        *reinterpret_cast<volatile int*> (unmappedAddress) = 1;
+    }
+    else
+    {
+        auto libcStrlen = reinterpret_cast<std::size_t (*) (const char*)> (dlsym (RTLD_DEFAULT, "strlen"));
+        [[maybe_unused]] volatile auto n = libcStrlen (reinterpret_cast<const char*> (unmappedAddress));
+    }
+    ADD_FAILURE() << "the fault did not end the process";
+}
+
+TEST (NativeExceptionReport, ChildFaultingInThisModuleWritesOneReportAndStillDies)
+{
+    const auto folder = kvane::test::makeServiceTestFolder ("child-inside");
+    const int status = runChild ("NativeExceptionChild.DISABLED_Faults", folder, "inside");
+    ASSERT_TRUE (WIFSIGNALED (status)) << status;
+    EXPECT_EQ (WTERMSIG (status), SIGSEGV);
+
+    const auto crashFiles = crashFilesIn (folder);
+    ASSERT_EQ (crashFiles.size(), 1);
+    EXPECT_EQ (countReports (crashFiles[0]), 1);
+    EXPECT_TRUE (crashFiles[0].loadFileAsString().contains ("code=0x00000000c0000005\n"));
+    // The run ended without shutdown, so its marker stays for the next start to judge.
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.running").size(), 1);
+}
+
+TEST (NativeExceptionReport, ChildFaultingInAnotherModuleWritesNothing)
+{
+    const auto folder = kvane::test::makeServiceTestFolder ("child-outside");
+    const int status = runChild ("NativeExceptionChild.DISABLED_Faults", folder, "outside");
+    ASSERT_TRUE (WIFSIGNALED (status)) << status;
+    EXPECT_EQ (WTERMSIG (status), SIGSEGV);
+
+    const auto crashFiles = crashFilesIn (folder);
+    ASSERT_EQ (crashFiles.size(), 1);
+    EXPECT_EQ (crashFiles[0].getSize(), 0);
+}
