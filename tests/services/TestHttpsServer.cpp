@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdarg>
 
 namespace kvane::test
@@ -114,6 +115,10 @@ bool sendAll (SSL* ssl, const char* data, size_t size)
 
 TestHttpsServer::TestHttpsServer() : tls (std::make_unique<Tls>())
 {
+    // A client that hangs up mid-response (a cancel, a refused size) must
+    // end that connection, not the test process.
+    ::signal (SIGPIPE, SIG_IGN);
+
     // A self-signed certificate for 127.0.0.1, made now and trusted only
     // through ScopedTestTrust.
     tls->key = EVP_EC_gen ("P-256");
