@@ -88,9 +88,9 @@ TEST (DiagnosticService, LogAtItsLimitEndsWithOneLimitLine)
     service.logEvent (0, 1, 0, 0);
     ASSERT_TRUE (service.flush());
 
-    // Bring the log close to its cap, then overflow it twice.
+    // Leave room for the limit line but not for one event line.
     const auto log = service.getLogFile();
-    const auto padding = DiagnosticService::maxLogBytes - log.getSize() - 100;
+    const auto padding = DiagnosticService::maxLogBytes - log.getSize() - 30;
     log.appendText (juce::String::repeatedString ("x", static_cast<int> (padding)), false, false, nullptr);
 
     for (int i = 0; i < 5; ++i)
