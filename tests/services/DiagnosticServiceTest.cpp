@@ -1,3 +1,4 @@
+#include "processor/KorvaneAudioProcessor.h"
 #include "services/ServiceTestFolders.h"
 #include "services/diagnostics/DiagnosticService.h"
 
@@ -196,4 +197,26 @@ TEST (DiagnosticService, PruningKeepsTheNewestFinishedFilesAndEveryLiveRun)
         EXPECT_TRUE (freeForm.existsAsFile());
         EXPECT_TRUE (service.getRunningMarker().existsAsFile());
     }
+}
+
+TEST (DiagnosticService, TwoProcessorsShareOneLogWithTheirOwnNumbers)
+{
+    juce::File log;
+    {
+        KorvaneAudioProcessor first, second;
+        ASSERT_EQ (&first.getDiagnostics(), &second.getDiagnostics());
+        EXPECT_EQ (first.getInstanceId(), 1);
+        EXPECT_EQ (second.getInstanceId(), 2);
+        ASSERT_TRUE (first.getDiagnostics().flush());
+        log = first.getDiagnostics().getLogFile();
+        const auto text = log.loadFileAsString();
+        const auto one = text.indexOf (" instance=1 event=instance_created");
+        const auto two = text.indexOf (" instance=2 event=instance_created");
+        EXPECT_GE (one, 0);
+        EXPECT_GT (two, one);
+    }
+    // Both goodbyes reach the log even though the service ends right after them.
+    const auto text = log.loadFileAsString();
+    EXPECT_TRUE (text.contains (" instance=1 event=instance_closed"));
+    EXPECT_TRUE (text.contains (" instance=2 event=instance_closed"));
 }
