@@ -1,3 +1,4 @@
+#include "services/ChildProcess.h"
 #include "services/ServiceTestFolders.h"
 #include "services/diagnostics/DiagnosticService.h"
 #include "services/diagnostics/NativeExceptionReport.h"
@@ -34,39 +35,11 @@ kvane::platform::FaultInfo faultHere (int signal)
     return fault;
 }
 
-// Runs this test binary again with one test selected, as a child that may die.
 int runChild (const char* filter, const juce::File& folder, const char* mode)
 {
-    const juce::String exe = juce::File ("/proc/self/exe").getLinkedTarget().getFullPathName();
-    const std::string filterArg = std::string ("--gtest_filter=") + filter;
-    const std::string dirEnv = "KORVANE_FAULT_CHILD_DIR=" + folder.getFullPathName().toStdString();
-    const std::string modeEnv = std::string ("KORVANE_FAULT_CHILD_MODE=") + mode;
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        env.emplace_back (*e);
-    env.push_back (dirEnv);
-    env.push_back (modeEnv);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back (e.data());
-    envp.push_back (nullptr);
-    std::string exePath = exe.toStdString();
-    char* argv[] = { exePath.data(), const_cast<char*> (filterArg.c_str()), const_cast<char*> ("--gtest_also_run_disabled_tests"), nullptr };
-
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        const rlimit noCore { 0, 0 }; // the child's fault must not leave a core file
-        ::setrlimit (RLIMIT_CORE, &noCore);
-        const int quiet = ::open ("/dev/null", O_WRONLY);
-        ::dup2 (quiet, 1);
-        ::execve (exePath.c_str(), argv, envp.data());
-        ::_exit (127);
-    }
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    return status;
+    return kvane::test::waitForChild (kvane::test::startChildTest (
+        filter, { "KORVANE_FAULT_CHILD_DIR=" + folder.getFullPathName().toStdString(),
+                  std::string ("KORVANE_FAULT_CHILD_MODE=") + mode }));
 }
 
 juce::Array<juce::File> crashFilesIn (const juce::File& folder)

@@ -1,6 +1,7 @@
 // The update service against a real HTTPS server on 127.0.0.1, with a
 // certificate made for the test and a signing key made at run time.
 
+#include "services/ChildProcess.h"
 #include "services/ServiceTestFolders.h"
 #include "services/TestHttpsServer.h"
 #include "services/TestSigning.h"
@@ -523,4 +524,54 @@ TEST_F (UpdateNetwork, SettingsChangedByTwoServicesBothPersist)
     const auto saved = juce::JSON::parse (folder.getChildFile ("settings.json"));
     EXPECT_EQ (saved["skippedVersion"].toString(), "1.0.6");
     EXPECT_FALSE (static_cast<bool> (saved["automatic"]));
+}
+
+TEST_F (UpdateNetwork, StreamFactoryReplacesTheNetworkWhenGiven)
+{
+    serveManifest (signedManifest (releaseFields()));
+    const auto url = server.baseUrl() + juce::String (manifestPath);
+    std::atomic<int> made { 0 };
+    UpdateService service (configuration(), [&]
+                           {
+                               ++made;
+                               return std::make_shared<juce::WebInputStream> (juce::URL (url), false);
+                           });
+    EXPECT_EQ (check (service), "A verified update is available.");
+    EXPECT_EQ (made.load(), 1);
+}
+
+// Runs only as the second process of the test below.
+TEST (UpdateSettingsChild, DISABLED_TogglesAutomaticChecks)
+{
+    const char* dir = std::getenv ("KORVANE_SETTINGS_CHILD_DIR");
+    if (dir == nullptr)
+        GTEST_SKIP() << "runs only as a child process";
+
+    UpdateConfiguration c;
+    c.installedVersion = "1.0.5";
+    c.channel = "stable";
+    c.settingsFolder = juce::File (dir);
+    UpdateService service (c);
+    const auto end = juce::Time::currentTimeMillis() + 1500;
+    for (int i = 0; juce::Time::currentTimeMillis() < end; ++i)
+        service.setAutomatic (i % 2 != 0);
+    service.setAutomatic (false);
+}
+
+TEST_F (UpdateNetwork, TwoProcessesChangingDifferentKeysBothPersist)
+{
+    const auto child = kvane::test::startChildTest ("UpdateSettingsChild.DISABLED_TogglesAutomaticChecks",
+                                                    { "KORVANE_SETTINGS_CHILD_DIR=" + folder.getFullPathName().toStdString() });
+    UpdateService service (configuration());
+    const auto end = juce::Time::currentTimeMillis() + 2000;
+    for (int i = 0; juce::Time::currentTimeMillis() < end; ++i)
+        i % 2 == 0 ? service.remindLaterOneDay() : service.remindLater();
+    const auto status = kvane::test::waitForChild (child);
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+
+    service.remindLater();
+    const auto now = juce::Time::currentTimeMillis();
+    const auto saved = juce::JSON::parse (folder.getChildFile ("settings.json"));
+    EXPECT_FALSE (static_cast<bool> (saved["automatic"]));
+    EXPECT_NEAR (static_cast<double> (static_cast<juce::int64> (saved["remindUntil"]) - now), 604800000.0, 60000.0);
 }
