@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -27,9 +28,11 @@ struct Installed
 Installed installed;
 std::atomic<FaultCallback> currentCallback { nullptr };
 
-// Large enough for the report writer and the chained handler; static so no
-// allocation happens when the stack is set up or used.
-alignas (16) char alternateStack[64 * 1024];
+// Large enough for the report writer and the chained handler. Mapped once and
+// never unmapped: a thread may keep it registered after this module is
+// unloaded, and it must not point into freed memory then.
+constexpr std::size_t alternateStackSize = 64 * 1024;
+void* alternateStack = nullptr;
 
 int indexOf (int signal) noexcept
 {
@@ -121,9 +124,17 @@ void giveThreadAnAlternateStack()
     if (sigaltstack (nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
         return; // the thread already has one (the host's, perhaps): keep it
 
+    if (alternateStack == nullptr)
+    {
+        void* block = ::mmap (nullptr, alternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return;
+        alternateStack = block;
+    }
+
     stack_t ours {};
     ours.ss_sp = alternateStack;
-    ours.ss_size = sizeof (alternateStack);
+    ours.ss_size = alternateStackSize;
     ours.ss_flags = 0;
     sigaltstack (&ours, nullptr);
 }
@@ -131,7 +142,7 @@ void giveThreadAnAlternateStack()
 void dropOurAlternateStack()
 {
     stack_t current {};
-    if (sigaltstack (nullptr, &current) == 0 && current.ss_sp == alternateStack
+    if (alternateStack != nullptr && sigaltstack (nullptr, &current) == 0 && current.ss_sp == alternateStack
         && (current.ss_flags & SS_ONSTACK) == 0)
     {
         stack_t off {};

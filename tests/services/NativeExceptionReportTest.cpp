@@ -48,6 +48,16 @@ juce::Array<juce::File> crashFilesIn (const juce::File& folder)
 }
 
 volatile std::uintptr_t unmappedAddress = 8;
+volatile int stopDepth = -1;
+
+int recurseWithoutEnd (int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char> (depth);
+    if (depth == stopDepth)
+        return 0;
+    return recurseWithoutEnd (depth + 1) + frame[0];
+}
 } // namespace
 
 TEST (NativeExceptionReport, ReportTextHasFixedWidthHexFields)
@@ -130,6 +140,12 @@ TEST (NativeExceptionChild, DISABLED_Faults)
     {
         *reinterpret_cast<volatile int*> (unmappedAddress) = 1;
     }
+    else if (std::strcmp (mode, "overflow") == 0)
+    {
+        // The report is written on the alternate stack this thread got when
+        // the service was made here.
+        [[maybe_unused]] volatile int n = recurseWithoutEnd (0);
+    }
     else
     {
         auto libcStrlen = reinterpret_cast<std::size_t (*) (const char*)> (dlsym (RTLD_DEFAULT, "strlen"));
@@ -163,4 +179,17 @@ TEST (NativeExceptionReport, ChildFaultingInAnotherModuleWritesNothing)
     const auto crashFiles = crashFilesIn (folder);
     ASSERT_EQ (crashFiles.size(), 1);
     EXPECT_EQ (crashFiles[0].getSize(), 0);
+}
+
+TEST (NativeExceptionReport, StackOverflowInThisModuleIsReportedAsSuch)
+{
+    const auto folder = kvane::test::makeServiceTestFolder ("child-overflow");
+    const int status = runChild ("NativeExceptionChild.DISABLED_Faults", folder, "overflow");
+    ASSERT_TRUE (WIFSIGNALED (status)) << status;
+    EXPECT_EQ (WTERMSIG (status), SIGSEGV);
+
+    const auto crashFiles = crashFilesIn (folder);
+    ASSERT_EQ (crashFiles.size(), 1);
+    EXPECT_EQ (countReports (crashFiles[0]), 1);
+    EXPECT_TRUE (crashFiles[0].loadFileAsString().contains ("code=0x00000000c00000fd\n"));
 }
