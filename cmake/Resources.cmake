@@ -24,6 +24,14 @@ juce_add_binary_data(KorvaneResources
     NAMESPACE KorvaneBinaryData
     SOURCES ${KORVANE_RESOURCE_FILES})
 
+# JUCE 7's generator step depends only on its list of file names, so an edited
+# resource would not be embedded again until the next configure. Make the step
+# depend on the files themselves.
+add_custom_command(
+    OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_KorvaneResources/JuceLibraryCode/BinaryData1.cpp"
+    APPEND
+    DEPENDS ${KORVANE_RESOURCE_FILES})
+
 set_target_properties(KorvaneResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 target_link_libraries(Korvane PUBLIC KorvaneResources)
