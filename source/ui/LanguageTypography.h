@@ -11,6 +11,13 @@ struct ScriptTypeface
     const char* code;        // effective locale code
     const char* windowsName; // the Windows font of that script; empty: the default sans covers it
     const char* openName;    // the open (Noto) family used elsewhere when it is installed
+
+    // Code point ranges the open family draws; the default sans draws every
+    // other character (Latin names, units, digits). Empty: the open family
+    // covers Latin itself and draws everything.
+    std::vector<std::pair<juce::juce_wchar, juce::juce_wchar>> scriptRanges;
+
+    bool drawsCharacter (juce::juce_wchar c) const noexcept;
 };
 
 // The one table of script typefaces.
@@ -25,7 +32,8 @@ juce::String defaultSansTypefaceName();
 juce::Typeface::Ptr embeddedSansTypeface (bool bold);
 
 // For a look-and-feel's getTypefaceForFont: the embedded typeface when the
-// font asks for the default sans (by JUCE's placeholder name or by family),
+// font asks for the default sans (by JUCE's placeholder name or by family), the
+// script typeface with its Latin fallback when it asks for a script family,
 // null when the system should be asked.
 juce::Typeface::Ptr embeddedTypefaceForFont (const juce::Font& font);
 

@@ -28,6 +28,36 @@ TEST (LanguageTypographyTest, DefaultSansIsEmbeddedAndScriptsUseInstalledFamilie
     }
 }
 
+// The open script families have no Latin letters: a Thai, Hindi or Arabic
+// interface draws names, units and digits with the default sans, in one text.
+TEST (LanguageTypographyTest, ScriptFontsFallBackToTheDefaultSansForOtherCharacters)
+{
+    if (! juce::Font::findAllTypefaceNames().contains ("Noto Sans Thai"))
+        GTEST_SKIP() << "Noto Sans Thai is not installed";
+
+    test::LanguageStateGuard guard;
+    ASSERT_TRUE (setInterfaceLanguage ("th", false));
+    auto face = fontForLanguage (12.0f, juce::Font::plain).getTypefacePtr();
+    auto thai = juce::Typeface::createSystemTypefaceFor (juce::Font ("Noto Sans Thai", 12.0f, juce::Font::plain));
+    auto latin = embeddedSansTypeface (false);
+
+    const auto outline = [] (juce::Typeface& typeface, juce::juce_wchar c)
+    {
+        juce::Path path;
+        typeface.getOutlineForGlyph (static_cast<int> (c), path);
+        return path.getBounds();
+    };
+    EXPECT_EQ (outline (*face, 'A'), outline (*latin, 'A'));
+    EXPECT_FALSE (outline (*face, 'A').isEmpty());
+    EXPECT_EQ (outline (*face, 0x0E01), outline (*thai, 0x0E01));
+
+    // Widths add up run by run.
+    const auto text = juce::String ("LFO ") + juce::String::charToString (0x0E01) + "12";
+    const auto expected = latin->getStringWidth ("LFO ") + thai->getStringWidth (juce::String::charToString (0x0E01))
+                        + latin->getStringWidth ("12");
+    EXPECT_NEAR (face->getStringWidth (text), expected, 1.0e-5);
+}
+
 TEST (LanguageTypographyTest, EmbeddedTypefaceServesOnlyTheDefaultSans)
 {
     EXPECT_EQ (embeddedTypefaceForFont (juce::Font (12.0f)), embeddedSansTypeface (false));
