@@ -1,0 +1,245 @@
+#include "ui/DrawingHelpers.h"
+
+#include "ui/LanguageTypography.h"
+#include "ui/TextHelpers.h"
+
+#include <cmath>
+
+namespace kvane::ui
+{
+namespace
+{
+void fillGradient (juce::Graphics& g, juce::Colour from, juce::Point<float> a, juce::Colour to, juce::Point<float> b,
+                   bool radial)
+{
+    g.setGradientFill (juce::ColourGradient (from, a, to, b, radial));
+}
+} // namespace
+
+void drawFocusGlow (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette, float cornerRadius)
+{
+    g.setColour (palette.accent0.withAlpha (0.22f));
+    g.drawRoundedRectangle (area.expanded (1.5f), cornerRadius + 1.5f, 2.2f);
+    g.setColour (palette.accent0.withAlpha (0.82f));
+    g.drawRoundedRectangle (area.expanded (0.5f), cornerRadius + 0.5f, 1.0f);
+}
+
+void strokeGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
+{
+    g.setColour (colour.withAlpha (0.07f));
+    g.strokePath (path, juce::PathStrokeType (width + 7.0f));
+    g.setColour (colour.withAlpha (0.18f));
+    g.strokePath (path, juce::PathStrokeType (width + 3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.setColour (colour);
+    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void drawPageBackdrop (juce::Graphics& g, juce::Rectangle<int> area, const ThemePalette& palette, juce::Colour accent)
+{
+    const auto r = area.toFloat();
+    g.fillAll (palette.windowBackground);
+
+    fillGradient (g, accent.withAlpha (0.095f), { 40.0f, 70.0f }, accent.withAlpha (0.0f),
+                  { 0.72f * r.getWidth(), r.getHeight() }, true);
+    g.fillRect (area);
+    fillGradient (g, palette.accent1.withAlpha (0.045f), { r.getRight(), 190.0f }, palette.accent1.withAlpha (0.0f),
+                  { 0.5f * r.getWidth(), 700.0f }, true);
+    g.fillRect (area);
+
+    g.setColour (palette.gridDot.withAlpha (0.08f));
+    for (int py = 72; py < area.getBottom(); py += 32)
+        for (int px = 24; px < area.getRight(); px += 32)
+            g.fillRect (px, py, 1, 1);
+}
+
+int pageTitleTextWidth (int areaWidth) noexcept
+{
+    return areaWidth - 48 > 240 ? areaWidth - 60 : 228;
+}
+
+void drawPageTitle (juce::Graphics& g, juce::Rectangle<int> area, const ThemePalette& palette,
+                    const juce::String& title, const juce::String& subtitle, const juce::String& tag)
+{
+    const auto centredLeft = juce::Justification::centredLeft;
+    g.setColour (palette.accent0.withAlpha (0.72f));
+    g.fillRoundedRectangle (24.0f, 14.0f, 3.0f, 20.0f, 1.5f);
+
+    g.setColour (palette.textMuted);
+    g.setFont (fontForLanguage (9.0f, juce::Font::bold));
+    drawLocalisedFittedText (g, tag, { 36, 11, 118, 10 }, centredLeft, 1, 0.72f);
+
+    const int tw = pageTitleTextWidth (area.getWidth());
+    g.setColour (palette.textPrimary);
+    g.setFont (fontForLanguage (19.0f, juce::Font::bold));
+    drawLocalisedFittedText (g, title, { 36, 19, juce::jmin (tw, 280), 24 }, centredLeft, 1, 0.72f);
+
+    g.setColour (palette.textSecondary);
+    g.setFont (fontForLanguage (11.0f, juce::Font::plain));
+    drawLocalisedFittedText (g, subtitle, { 36, 39, tw, 16 }, centredLeft, 1, 0.72f);
+
+    g.setColour (palette.outline.withAlpha (0.46f));
+    g.drawHorizontalLine (58, 22.0f, static_cast<float> (area.getRight() - 22));
+    g.setColour (palette.accent0.withAlpha (0.42f));
+    g.drawHorizontalLine (58, 22.0f, 120.0f);
+}
+
+juce::Colour pageAccentColour (const ThemePalette& palette, const juce::String& title)
+{
+    if (title.containsIgnoreCase ("CHARACTER") || title.containsIgnoreCase ("ARP"))
+        return palette.accent3;
+    if (title.containsIgnoreCase ("MSEG"))
+        return palette.accent6;
+    if (title.containsIgnoreCase ("MOD"))
+        return palette.accent1;
+    if (title.containsIgnoreCase ("MACRO"))
+        return palette.accent5;
+    return palette.accent0;
+}
+
+void drawBrandHeader (juce::Graphics& g, juce::Rectangle<int> area, const ThemePalette& palette,
+                      const juce::String& title, const juce::String& subtitle, bool compact)
+{
+    const auto accent = pageAccentColour (palette, title);
+    const auto right = static_cast<float> (area.getRight());
+
+    drawPageTitle (g, { area.getX(), area.getY(), 1050, area.getHeight() }, palette, title, subtitle,
+                   "KORVANE / SOUND DESIGN");
+
+    g.setColour (accent.withAlpha (0.8f));
+    g.fillRoundedRectangle (24.0f, 14.0f, 3.0f, 30.0f, 1.5f);
+
+    g.setColour (palette.outline.withAlpha (0.45f));
+    g.drawHorizontalLine (58, 22.0f, right - 22.0f);
+    fillGradient (g, accent.withAlpha (0.95f), { 22.0f, 58.0f }, accent.withAlpha (0.0f), { right, 58.0f }, false);
+    g.fillRect (juce::Rectangle<float> (22.0f, 58.0f, static_cast<float> (area.getWidth() - 44), 1.0f));
+
+    const float waveWidth = compact ? 95.0f : 405.0f;
+    juce::Path wave;
+    for (int i = 0; i < 160; ++i)
+    {
+        const float t = static_cast<float> (i) / 159.0f;
+        const float envelope = std::pow (std::sin (juce::MathConstants<float>::pi * t), 2.0f);
+        const juce::Point<float> p { 1170.0f + t * waveWidth,
+                                     30.0f + 12.0f * envelope * std::sin (6.0f * juce::MathConstants<float>::pi * t) };
+        if (i == 0)
+            wave.startNewSubPath (p);
+        else
+            wave.lineTo (p);
+    }
+    g.setColour (accent.withAlpha (0.08f));
+    g.strokePath (wave, juce::PathStrokeType (12.0f));
+    g.setColour (accent.withAlpha (0.2f));
+    g.strokePath (wave, juce::PathStrokeType (5.0f));
+    fillGradient (g, palette.accent1.withAlpha (0.55f), { 1170.0f, 30.0f }, accent.withAlpha (0.85f),
+                  { 1170.0f + waveWidth, 30.0f }, false);
+    g.strokePath (wave, juce::PathStrokeType (1.4f));
+
+    g.setColour (accent.withAlpha (0.4f));
+    for (int i = 0; i < 16; ++i)
+        g.fillRoundedRectangle (1170.0f + static_cast<float> (i) * waveWidth / 16.0f, 49.0f, 2.0f,
+                                i % 4 == 0 ? 5.0f : 3.0f, 1.0f);
+}
+
+void drawPanelCard (juce::Graphics& g, juce::Rectangle<float> r, const ThemePalette& palette, juce::Colour accent,
+                    bool highlighted, bool withHeaderBand)
+{
+    constexpr float corner = 7.0f;
+    g.setColour (palette.shadow.withAlpha (palette.shadowAlpha));
+    g.fillRoundedRectangle (r.translated (0.0f, 3.0f), corner);
+
+    fillGradient (g, palette.surface.brighter (highlighted ? 0.075f : 0.035f), r.getTopLeft(), palette.panelLow,
+                  r.getBottomRight(), false);
+    g.fillRoundedRectangle (r, corner);
+
+    g.setColour (palette.outline.withAlpha (highlighted ? 0.95f : 0.78f));
+    g.drawRoundedRectangle (r, corner, 1.0f);
+
+    g.setColour (accent.withAlpha (highlighted ? 0.18f : 0.09f));
+    g.fillRoundedRectangle (r.getX() + 1.0f, r.getY() + 1.0f, 3.0f, r.getHeight() - 2.0f, 1.5f);
+
+    if (withHeaderBand)
+    {
+        const auto band = juce::Rectangle<float> (r.getX() + 1.0f, r.getY() + 1.0f, r.getWidth() - 2.0f, 31.0f);
+        const auto top = palette.surface.brighter (highlighted ? 0.13f : 0.075f);
+        fillGradient (g, top, { r.getX(), r.getY() + 1.0f }, top.withAlpha (0.0f), { r.getX(), r.getY() + 32.0f }, false);
+        g.fillRoundedRectangle (band, 6.0f);
+        g.setColour (palette.outline.withAlpha (0.42f));
+        g.drawHorizontalLine (juce::roundToInt (r.getY()) + 32, r.getX() + 1.0f, r.getRight() - 1.0f);
+    }
+}
+
+void drawPanelSurface (juce::Graphics& g, juce::Rectangle<float> r, const ThemePalette& palette, juce::Colour accent,
+                       bool highlighted, bool withHeaderBand)
+{
+    drawPanelCard (g, r, palette, accent, highlighted, withHeaderBand);
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    juce::Path clip;
+    clip.addRoundedRectangle (r.getX() + 1.0f, r.getY() + 1.0f, juce::jmax (r.getWidth() - 2.0f, 0.0f),
+                              juce::jmax (r.getHeight() - 2.0f, 0.0f), 7.0f);
+    g.reduceClipRegion (clip);
+
+    fillGradient (g, accent.withAlpha (highlighted ? 0.072f : 0.038f), r.getTopLeft(), accent.withAlpha (0.0f),
+                  r.getBottomRight(), false);
+    g.fillRect (r);
+
+    g.setColour (accent.withAlpha (highlighted ? 0.24f : 0.12f));
+    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, r.getWidth() - 1.0f, r.getHeight() - 1.0f, 7.0f, 1.0f);
+
+    fillGradient (g, accent.withAlpha (0.42f), { r.getX() + 12.0f, r.getY() }, accent.withAlpha (0.03f),
+                  { r.getRight() - 12.0f, r.getY() }, false);
+    g.fillRect (juce::Rectangle<float> (r.getX() + 10.0f, r.getY(), r.getWidth() - 20.0f, 1.0f));
+
+    g.setColour (accent.withAlpha (0.55f));
+    g.drawLine (r.getX() + 1.0f, r.getBottom() - 20.0f, r.getX() + 1.0f, r.getBottom() - 8.0f, 2.0f);
+    g.drawLine (r.getRight() - 20.0f, r.getBottom() - 1.0f, r.getRight() - 8.0f, r.getBottom() - 1.0f, 2.0f);
+}
+
+SectionMarkerLayout sectionMarkerLayout (juce::Rectangle<float> r, bool hasDetail)
+{
+    const float mx = r.getX() + 12.0f;
+    const int tx = juce::roundToInt (mx + 19.0f);
+    const int ty = juce::roundToInt (r.getY() + 1.0f);
+    const float width = r.getWidth();
+
+    SectionMarkerLayout layout;
+    if (! hasDetail || width < 500.0f)
+    {
+        const int cw = juce::jmax (80, juce::roundToInt (width - 46.0f));
+        layout.caption = hasDetail ? juce::Rectangle<int> (tx, ty + 1, cw, 17) : juce::Rectangle<int> (tx, ty, cw, 31);
+        if (hasDetail)
+            layout.detail = { tx, ty + 17, cw, 11 };
+        return layout;
+    }
+
+    const float dw = juce::jmin (360.0f, width * 0.45f);
+    layout.detailBeside = true;
+    layout.detail = { juce::roundToInt (r.getX() + width - dw - 12.0f), ty, juce::roundToInt (dw), 31 };
+    layout.caption = { tx, ty, juce::jmax (80, juce::roundToInt (width - dw - 48.0f)), 31 };
+    return layout;
+}
+
+void drawSectionMarker (juce::Graphics& g, juce::Rectangle<float> r, const ThemePalette& palette, juce::Colour accent,
+                        const juce::String& caption, const juce::String& detail, bool selected)
+{
+    const float mx = r.getX() + 12.0f;
+    const float cy = r.getY() + 16.5f;
+    g.setColour (accent.withAlpha (selected ? 0.18f : 0.1f));
+    g.fillEllipse (mx, cy - 6.0f, 12.0f, 12.0f);
+    g.setColour (accent.withAlpha (selected ? 1.0f : 0.72f));
+    g.fillEllipse (mx + 4.0f, cy - 2.0f, 4.0f, 4.0f);
+
+    const auto layout = sectionMarkerLayout (r, detail.isNotEmpty());
+    g.setColour (selected ? palette.textPrimary : palette.textSecondary);
+    g.setFont (fontForLanguage (13.0f, juce::Font::bold));
+    drawLocalisedFittedText (g, caption, layout.caption, juce::Justification::centredLeft, 1, 0.72f);
+
+    if (detail.isEmpty())
+        return;
+    g.setColour (palette.textMuted);
+    g.setFont (fontForLanguage (9.0f, layout.detailBeside ? juce::Font::bold : juce::Font::plain));
+    drawLocalisedFittedText (g, detail, layout.detail,
+                             layout.detailBeside ? juce::Justification::centredRight : juce::Justification::centredLeft,
+                             1, 0.72f);
+}
+} // namespace kvane::ui

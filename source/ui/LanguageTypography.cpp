@@ -1,0 +1,281 @@
+#include "ui/LanguageTypography.h"
+
+#include "KorvaneBinaryData.h"
+#include "ui/ComponentProperties.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/LanguageCatalogue.h"
+#include "ui/Translate.h"
+
+#include <map>
+
+namespace kvane::ui
+{
+namespace
+{
+bool isInstalledFamily (const juce::String& family)
+{
+    static const auto families = juce::Font::findAllTypefaceNames();
+    return families.contains (family);
+}
+
+const ScriptTypeface* findScriptTypeface (const juce::String& code)
+{
+    for (const auto& entry : scriptTypefaces())
+        if (code == entry.code)
+            return &entry;
+    return nullptr;
+}
+
+const ScriptTypeface* findScriptFamily (const juce::String& family)
+{
+    for (const auto& entry : scriptTypefaces())
+        if (family == entry.openName)
+            return &entry;
+    return nullptr;
+}
+
+// The typeface family the current language asks for, or empty for the
+// default sans.
+juce::String scriptFamilyFor (const juce::String& code)
+{
+    const auto* entry = findScriptTypeface (code);
+    if (entry == nullptr)
+        return {};
+   #if JUCE_WINDOWS
+    return entry->windowsName;
+   #else
+    const juce::String family (entry->openName);
+    return isInstalledFamily (family) ? family : juce::String();
+   #endif
+}
+
+// JUCE 7 has no per-character font fallback, and the open script families
+// have no Latin letters, while the interface mixes scripts in one text (names,
+// units, MIDI, digits). This typeface draws the script's own characters with
+// the script family and all others with the default sans. Glyph numbers are
+// character codes in both FreeType typefaces, so routing by character is exact.
+class ScriptFallbackTypeface final : public juce::Typeface
+{
+public:
+    ScriptFallbackTypeface (const ScriptTypeface& scriptEntry, juce::Typeface::Ptr scriptFace,
+                            juce::Typeface::Ptr latinFace)
+        : juce::Typeface (scriptFace->getName(), scriptFace->getStyle()),
+          entry (scriptEntry), script (std::move (scriptFace)), latin (std::move (latinFace))
+    {
+    }
+
+    float getAscent() const override { return script->getAscent(); }
+    float getDescent() const override { return script->getDescent(); }
+    float getHeightToPointsFactor() const override { return script->getHeightToPointsFactor(); }
+
+    float getStringWidth (const juce::String& text) override
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        getGlyphPositions (text, glyphs, offsets);
+        return offsets.isEmpty() ? 0.0f : offsets.getLast();
+    }
+
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        float x = 0.0f;
+        xOffsets.add (x);
+        // Runs of one face keep that face's own spacing within the run.
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto start = p;
+            const bool inScript = entry.drawsCharacter (*p);
+            while (! p.isEmpty() && entry.drawsCharacter (*p) == inScript)
+                ++p;
+
+            juce::Array<int> runGlyphs;
+            juce::Array<float> runOffsets;
+            faceFor (inScript).getGlyphPositions (juce::String (start, p), runGlyphs, runOffsets);
+            for (int i = 0; i < runGlyphs.size(); ++i)
+            {
+                glyphs.add (runGlyphs[i]);
+                xOffsets.add (x + runOffsets[i + 1]);
+            }
+            if (! runOffsets.isEmpty())
+                x += runOffsets.getLast();
+        }
+    }
+
+    bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override
+    {
+        return faceFor (entry.drawsCharacter (static_cast<juce::juce_wchar> (glyphNumber)))
+            .getOutlineForGlyph (glyphNumber, path);
+    }
+
+private:
+    juce::Typeface& faceFor (bool inScript) const { return inScript ? *script : *latin; }
+
+    const ScriptTypeface& entry;
+    juce::Typeface::Ptr script, latin;
+};
+
+juce::Typeface::Ptr scriptTypefaceWithFallback (const ScriptTypeface& entry, bool bold)
+{
+    static std::map<std::pair<juce::String, bool>, juce::Typeface::Ptr> cache;
+    auto& face = cache[{ entry.openName, bold }];
+    if (face == nullptr)
+    {
+        auto script = juce::Typeface::createSystemTypefaceFor (
+            juce::Font (entry.openName, 12.0f, bold ? juce::Font::bold : juce::Font::plain));
+        auto latin = embeddedSansTypeface (bold);
+        if (script == nullptr || latin == nullptr)
+            return script;
+        face = new ScriptFallbackTypeface (entry, std::move (script), std::move (latin));
+    }
+    return face;
+}
+} // namespace
+
+bool ScriptTypeface::drawsCharacter (juce::juce_wchar c) const noexcept
+{
+    if (scriptRanges.empty())
+        return true;
+    for (const auto& [first, last] : scriptRanges)
+        if (c >= first && c <= last)
+            return true;
+    return false;
+}
+
+const std::vector<ScriptTypeface>& scriptTypefaces()
+{
+    // Arabic needs no entry on Windows (Segoe UI covers it), but the embedded
+    // sans has no Arabic letters, so elsewhere it takes the Noto Arabic face.
+    static const std::vector<ScriptTypeface> table {
+        { "ja", "Yu Gothic", "Noto Sans CJK JP", {} },
+        { "ko", "Malgun Gothic", "Noto Sans CJK KR", {} },
+        { "zh-Hans", "Microsoft YaHei", "Noto Sans CJK SC", {} },
+        { "zh-Hant", "Microsoft JhengHei", "Noto Sans CJK TC", {} },
+        { "hi", "Nirmala UI", "Noto Sans Devanagari", { { 0x0900, 0x097F }, { 0x1CD0, 0x1CFF }, { 0xA8E0, 0xA8FF } } },
+        { "th", "Leelawadee UI", "Noto Sans Thai", { { 0x0E00, 0x0E7F } } },
+        { "ar", "", "Noto Sans Arabic",
+          { { 0x0600, 0x06FF }, { 0x0750, 0x077F }, { 0x08A0, 0x08FF }, { 0xFB50, 0xFDFF }, { 0xFE70, 0xFEFF } } },
+    };
+    return table;
+}
+
+juce::String defaultSansTypefaceName()
+{
+   #if JUCE_WINDOWS
+    return "Segoe UI";
+   #else
+    return "Noto Sans";
+   #endif
+}
+
+juce::Typeface::Ptr embeddedSansTypeface (bool bold)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (bold);
+    return {};
+   #else
+    static const juce::Typeface::Ptr regular = juce::Typeface::createSystemTypefaceFor (
+        KorvaneBinaryData::NotoSansRegular_ttf, static_cast<size_t> (KorvaneBinaryData::NotoSansRegular_ttfSize));
+    static const juce::Typeface::Ptr boldFace = juce::Typeface::createSystemTypefaceFor (
+        KorvaneBinaryData::NotoSansBold_ttf, static_cast<size_t> (KorvaneBinaryData::NotoSansBold_ttfSize));
+    return bold ? boldFace : regular;
+   #endif
+}
+
+juce::Typeface::Ptr embeddedTypefaceForFont (const juce::Font& font)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (font);
+    return {};
+   #else
+    if (font.isItalic())
+        return {};
+    const auto name = font.getTypefaceName();
+    if (name == juce::Font::getDefaultSansSerifFontName() || name == defaultSansTypefaceName())
+        return embeddedSansTypeface (font.isBold());
+    if (const auto* entry = findScriptFamily (name); entry != nullptr && ! entry->scriptRanges.empty())
+        return scriptTypefaceWithFallback (*entry, font.isBold());
+    return {};
+   #endif
+}
+
+juce::Font fontForLanguage (float height, int styleFlags)
+{
+    const auto family = scriptFamilyFor (currentLanguage().code);
+    if (family.isNotEmpty())
+    {
+        juce::Font font (family, height, styleFlags);
+       #if ! JUCE_WINDOWS
+        if (auto face = embeddedTypefaceForFont (font); face != nullptr)
+        {
+            font = juce::Font (face);
+            font.setHeight (height);
+            font.setUnderline ((styleFlags & juce::Font::underlined) != 0);
+        }
+       #endif
+        return font;
+    }
+
+    // No script typeface: the default sans. Where it is embedded the font is
+    // built on the typeface itself, so it draws the same under any look-and-feel.
+    const bool bold = (styleFlags & juce::Font::bold) != 0;
+    const bool italic = (styleFlags & juce::Font::italic) != 0;
+    if (auto face = embeddedSansTypeface (bold); face != nullptr && ! italic)
+    {
+        juce::Font font (face);
+        font.setHeight (height);
+        font.setUnderline ((styleFlags & juce::Font::underlined) != 0);
+        return font;
+    }
+    return juce::Font (defaultSansTypefaceName(), height, styleFlags);
+}
+
+juce::Justification justificationForText (const juce::String& text, juce::Justification justification)
+{
+    if (currentLanguage().code == "ar" && justification.testFlags (juce::Justification::left)
+        && containsArabicScript (text))
+        return juce::Justification ((justification.getFlags() & ~juce::Justification::left)
+                                    | juce::Justification::right);
+    return justification;
+}
+
+void applyPlaceholder (juce::TextEditor& editor, const juce::String& text, juce::Colour colour)
+{
+    auto& properties = editor.getProperties();
+    properties.set (props::kvanePlaceholder, text);
+    properties.set (props::kvanePlaceholderColour, static_cast<int> (colour.getARGB()));
+    editor.setTextToShowWhenEmpty (ui::translate (text), colour);
+}
+
+void localiseComponentTree (juce::Component& component)
+{
+    const auto& properties = component.getProperties();
+
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (&component))
+    {
+        if (properties.contains (props::kvanePlaceholder))
+        {
+            const auto colour = juce::Colour (static_cast<juce::uint32> (
+                static_cast<int> (properties[props::kvanePlaceholderColour])));
+            editor->setTextToShowWhenEmpty (ui::translate (properties[props::kvanePlaceholder].toString()), colour);
+        }
+        const auto current = editor->getFont();
+        editor->applyFontToAllText (fontForLanguage (current.getHeight(), current.getStyleFlags()), false);
+    }
+
+    if (! static_cast<bool> (properties.getWithDefault (props::kvaneLiteralText, false)))
+    {
+        juce::String text;
+        if (auto* button = dynamic_cast<juce::Button*> (&component))
+            text = button->getButtonText();
+        else if (auto* label = dynamic_cast<juce::Label*> (&component))
+            if (! label->isEditableOnSingleClick() && ! label->isEditableOnDoubleClick())
+                text = label->getText();
+
+        if (text.isNotEmpty())
+            component.setTitle (ui::translate (text));
+    }
+
+    for (auto* child : component.getChildren())
+        localiseComponentTree (*child);
+}
+} // namespace kvane::ui

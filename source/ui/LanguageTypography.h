@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kvane::ui
+{
+// A typeface name per script, and the open font that stands in for it where
+// the Windows fonts do not exist.
+struct ScriptTypeface
+{
+    const char* code;        // effective locale code
+    const char* windowsName; // the Windows font of that script; empty: the default sans covers it
+    const char* openName;    // the open (Noto) family used elsewhere when it is installed
+
+    // Code point ranges the open family draws; the default sans draws every
+    // other character (Latin names, units, digits). Empty: the open family
+    // covers Latin itself and draws everything.
+    std::vector<std::pair<juce::juce_wchar, juce::juce_wchar>> scriptRanges;
+
+    bool drawsCharacter (juce::juce_wchar c) const noexcept;
+};
+
+// The one table of script typefaces.
+const std::vector<ScriptTypeface>& scriptTypefaces();
+
+// The family of the default sans-serif typeface: "Segoe UI" on Windows; the
+// embedded "Noto Sans" elsewhere, so the interface looks the same on every
+// desktop.
+juce::String defaultSansTypefaceName();
+
+// The embedded default sans (regular or bold). Null on Windows.
+juce::Typeface::Ptr embeddedSansTypeface (bool bold);
+
+// For a look-and-feel's getTypefaceForFont: the embedded typeface when the
+// font asks for the default sans (by JUCE's placeholder name or by family), the
+// script typeface with its Latin fallback when it asks for a script family,
+// null when the system should be asked.
+juce::Typeface::Ptr embeddedTypefaceForFont (const juce::Font& font);
+
+// The font for the current interface language at this height and with these
+// juce::Font style flags. The height is used as given: text-size scaling is
+// the caller's.
+juce::Font fontForLanguage (float height, int styleFlags);
+
+// Mirrors left-justified text that contains Arabic script while the interface
+// language is Arabic; every other case keeps the justification.
+juce::Justification justificationForText (const juce::String& text, juce::Justification justification);
+
+// Shows the translated placeholder in the text editor and keeps the English
+// text and colour on it, so a later language change can translate it again.
+void applyPlaceholder (juce::TextEditor& editor, const juce::String& text, juce::Colour colour);
+
+// One pass over a component tree after a language change: placeholders and
+// text-editor fonts, and the accessibility titles of buttons and static labels.
+// Visible texts are translated when they are drawn.
+void localiseComponentTree (juce::Component& component);
+} // namespace kvane::ui

@@ -1,0 +1,135 @@
+#include "ui/LanguageCatalogue.h"
+
+#include "KorvaneBinaryData.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace kvane::ui
+{
+namespace
+{
+// The embedded catalogue parsed on its own: the shipped file, not whatever a
+// test may have installed process-wide.
+const LanguageCatalogue& shippedCatalogue()
+{
+    static const auto catalogue = parseLanguageCatalogue (juce::String::fromUTF8 (
+        KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize));
+    return catalogue;
+}
+
+juce::var shippedDocument()
+{
+    return juce::JSON::parse (juce::String::fromUTF8 (KorvaneBinaryData::KorvaneLanguages_json,
+                                                      KorvaneBinaryData::KorvaneLanguages_jsonSize));
+}
+
+TEST (LanguageCatalogueTest, ListsTheTwentyFiveLocalesInMenuOrder)
+{
+    const char* codes[] = { "pl", "en", "de", "es", "fr", "it", "pt", "id", "ja", "ko", "zh-Hans", "zh-Hant", "hi",
+                            "ar", "ru", "uk", "tr", "cs", "sk", "nl", "ro", "hu", "sv", "th", "vi" };
+    const auto& locales = shippedCatalogue().locales;
+    ASSERT_EQ (locales.size(), std::size (codes));
+    for (size_t i = 0; i < locales.size(); ++i)
+    {
+        EXPECT_EQ (locales[i].code, juce::String (codes[i]));
+        EXPECT_EQ (locales[i].rtl, locales[i].code == "ar") << codes[i];
+        EXPECT_TRUE (locales[i].name.isNotEmpty()) << codes[i];
+    }
+    EXPECT_EQ (locales[6].name, juce::String::fromUTF8 ("Português"));
+    EXPECT_EQ (locales[13].name, juce::String::fromUTF8 ("العربية"));
+}
+
+// Every table holds exactly the keys of "en" (compared as written in the file,
+// so a key that normalises onto another is caught too), "en" maps every text to
+// itself or a refinement of it, and no translation loses or invents a "%n"
+// marker.
+TEST (LanguageCatalogueTest, EveryLocaleHasExactlyTheEnglishKeysAndKeepsTheMarkers)
+{
+    const auto document = shippedDocument();
+    auto* translations = document["translations"].getDynamicObject();
+    ASSERT_NE (translations, nullptr);
+
+    const auto keysOf = [] (const juce::var& table)
+    {
+        std::set<juce::String> keys;
+        if (auto* object = table.getDynamicObject())
+            for (const auto& entry : object->getProperties())
+                keys.insert (entry.name.toString());
+        return keys;
+    };
+    const auto english = keysOf (translations->getProperty ("en"));
+    ASSERT_FALSE (english.empty());
+
+    const auto markersOf = [] (const juce::String& text)
+    {
+        std::multiset<juce::String> markers;
+        for (int i = text.indexOfChar ('%'); i >= 0; i = text.indexOfChar (i + 1, '%'))
+        {
+            int end = i + 1;
+            while (end < text.length() && juce::CharacterFunctions::isDigit (text[end]))
+                ++end;
+            if (end > i + 1)
+                markers.insert (text.substring (i, end));
+        }
+        return markers;
+    };
+
+    for (const auto& locale : shippedCatalogue().locales)
+    {
+        const auto table = translations->getProperty (locale.code);
+        ASSERT_TRUE (table.isObject()) << locale.code;
+        const auto keys = keysOf (table);
+        std::vector<juce::String> missing, extra;
+        std::set_difference (english.begin(), english.end(), keys.begin(), keys.end(), std::back_inserter (missing));
+        std::set_difference (keys.begin(), keys.end(), english.begin(), english.end(), std::back_inserter (extra));
+        EXPECT_TRUE (missing.empty()) << locale.code << " lacks \"" << missing.front() << "\" and "
+                                      << (missing.size() - 1) << " more";
+        EXPECT_TRUE (extra.empty()) << locale.code << " has extra \"" << (extra.empty() ? "" : extra.front()) << "\"";
+
+        for (const auto& key : english)
+        {
+            const auto translation = table[juce::Identifier (key)].toString();
+            EXPECT_TRUE (translation.isNotEmpty()) << locale.code << ": " << key;
+            EXPECT_EQ (markersOf (translation), markersOf (key)) << locale.code << ": " << key << " -> " << translation;
+        }
+    }
+}
+
+TEST (LanguageCatalogueTest, ParsingKeepsTheFirstOfKeysThatNormaliseAlike)
+{
+    const auto catalogue = parseLanguageCatalogue (R"({
+        "locales": [ { "code": "de" }, { "name": "Nameless" } ],
+        "translations": { "de": { " Two\nlines ": "Erster", "Two lines": "Zweiter", "Tab\there": "Tab" } } })");
+    ASSERT_EQ (catalogue.locales.size(), 2u);
+    EXPECT_EQ (catalogue.locales[0].name, "");
+    EXPECT_FALSE (catalogue.locales[0].rtl);
+    EXPECT_EQ (catalogue.locales[1].code, "");
+    const auto* table = catalogue.findTable ("de");
+    ASSERT_NE (table, nullptr);
+    EXPECT_EQ (lookupTranslation (*table, "Two\tlines"), "Erster");
+    EXPECT_EQ (lookupTranslation (*table, "Tab here"), "Tab");
+    EXPECT_EQ (lookupTranslation (*table, "tab here"), "");
+}
+
+TEST (LanguageCatalogueTest, BrokenDocumentsGiveEmptyParts)
+{
+    for (const auto* text : { "", "{", "[1, 2]", R"({"locales": 3, "translations": []})" })
+    {
+        const auto catalogue = parseLanguageCatalogue (text);
+        EXPECT_TRUE (catalogue.locales.empty()) << text;
+        EXPECT_TRUE (catalogue.translations.empty()) << text;
+    }
+}
+
+TEST (LanguageCatalogueTest, KeyNormalisationAndArabicDetection)
+{
+    EXPECT_EQ (normaliseTranslationKey ("  A\r\nB\tC  "), "A  B C");
+    EXPECT_EQ (normaliseTranslationKey ("\n"), "");
+    EXPECT_TRUE (containsArabicScript (juce::String::fromUTF8 ("FILTER مرشح")));
+    EXPECT_TRUE (containsArabicScript (juce::String::fromUTF8 ("\xdd\x90"))); // U+0750
+    EXPECT_FALSE (containsArabicScript (juce::String::fromUTF8 ("Ελληνικά עברית")));
+}
+} // namespace
+} // namespace kvane::ui
