@@ -204,7 +204,7 @@ TEST_F (WavetableLibrary, AnalysisFilesAreReadLeniently)
         { "<KorvaneWavetable sampledAudio=\"2\"/>", true, 2048, 1, 1, 0.0, 0.0f, false },
         { "<KorvaneWavetable frames=\"-7\" sampleRate=\"44100.5\" confidence=\"0.25\"/>", true, 2048, -7, 1, 44100.5, 0.25f, false },
         { "<OtherRoot frames=\"9\"/>", false, 0, 0, 0, 0.0, 0.0f, false },
-        { "<KorvaneWavetable frames=", false, 0, 0, 0, 0.0, 0.0f, false },
+        { "plain text, no markup", false, 0, 0, 0, 0.0, 0.0f, false },
     };
     for (const auto& c : cases)
     {
