@@ -4,6 +4,7 @@
 
 #include "content/ContentIdentifiers.h"
 #include "content/KorvaneWavetableLibrary.h"
+#include "platform/JuceCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -264,11 +265,9 @@ bool KorvaneWavetableLibrary::writeRegionWav (const juce::File& source, const ju
     }
 
     {
-        // 32-bit sources come out as floating point either way: this WAV
-        // writer has no 32-bit integer form.
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-            stream.get(), reader->sampleRate, reader->numChannels, static_cast<int> (reader->bitsPerSample), {}, 0));
+        auto writer = kvane::compat::createWavWriter (stream.get(), reader->sampleRate, reader->numChannels,
+                                                      static_cast<int> (reader->bitsPerSample),
+                                                      reader->usesFloatingPointData);
         if (writer != nullptr)
             stream.release(); // the writer owns it now
         if (writer == nullptr || ! writer->writeFromAudioReader (*reader, first, last - first))

@@ -256,3 +256,38 @@ TEST_F (WavetableImport, OverviewBracketsZero)
     EXPECT_FALSE (library.readSourceOverview ("user:Short.wav", error).valid);
     EXPECT_EQ (error, "Could not open the source WAV.");
 }
+
+TEST_F (WavetableImport, ThirtyTwoBitIntegerSourcesGiveFloatRegions)
+{
+    // JUCE 7.0.5's WAV writer has no 32-bit integer form; such a source's
+    // region is written as 32-bit float with the same values.
+    juce::MemoryOutputStream out;
+    const int samples = 256;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + samples * 4);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1); // integer PCM
+    out.writeShort (1);
+    out.writeInt (48000);
+    out.writeInt (48000 * 4);
+    out.writeShort (4);
+    out.writeShort (32);
+    out.write ("data", 4);
+    out.writeInt (samples * 4);
+    for (int i = 0; i < samples; ++i)
+        out.writeInt ((int) (0x40000000 * std::sin (2.0 * M_PI * i / 64.0)));
+    const auto source = scratch ("Int32.wav");
+    source.replaceWithData (out.getData(), out.getDataSize());
+    ASSERT_FALSE (openWav (source)->usesFloatingPointData);
+
+    juce::String error;
+    const auto region = scratch ("Int32 region.wav");
+    ASSERT_TRUE (KorvaneWavetableLibrary::writeRegionWav (source, region, 0.0, 1.0, error)) << error;
+    auto reader = openWav (region);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    juce::AudioBuffer<float> back (1, samples);
+    reader->read (&back, 0, samples, 0, true, false);
+    EXPECT_NEAR (back.getSample (0, 16), 0.5f, 1.0e-6f);
+}
