@@ -6,6 +6,8 @@
 // "FromSamples" starts from the decoded samples (detection, extraction and
 // bank build only). Target: under 150 ms.
 //
+// "WavetableLayoutAndFrames" is the detection and extraction alone.
+//
 // "WavetableRescan500" rescans a user folder of 500 WAVs whose analysis files
 // are in place, so no audio is decoded. Target: under 300 ms.
 
@@ -15,7 +17,7 @@
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 
@@ -96,6 +98,24 @@ void WavetableBankFromWavFromSamples (benchmark::State& state)
     }
 }
 
+// The library's own share of FromSamples: detection and extraction alone.
+void WavetableLayoutAndFrames (benchmark::State& state)
+{
+    BenchRoot root;
+    const auto file = KorvaneWavetableLibrary::getUserWavetableFolder().getChildFile ("Ten Seconds.wav");
+    writeWav (file, 2, 441000);
+    std::vector<float> samples;
+    double rate = 0.0;
+    juce::String error;
+    KorvaneWavetableLibrary::decodeWav (file, samples, rate, error);
+    for (auto _ : state)
+    {
+        const kvane::SampleView view { samples.data(), samples.size() };
+        const auto frames = kvane::extractWavetableFrames (view, kvane::detectWavetableFrameLayout (view));
+        benchmark::DoNotOptimize (frames.data());
+    }
+}
+
 void WavetableRescan500 (benchmark::State& state)
 {
     BenchRoot root;
@@ -126,4 +146,5 @@ void WavetableRescan500 (benchmark::State& state)
 
 BENCHMARK (WavetableBankFromWavFull)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (WavetableBankFromWavFromSamples)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (WavetableLayoutAndFrames)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (WavetableRescan500)->Unit (benchmark::kMillisecond)->MinTime (2.0);
