@@ -214,12 +214,19 @@ TEST_F (WavetableDecoding, RefusalsCarryTheDecodersMessages)
     const auto hugeHeader = scratch ("huge.wav");
     hugeHeader.replaceWithData (huge.getData(), huge.getDataSize());
 
+    // Cut off inside its header.
+    const auto whole = scratch ("whole.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (whole, 2048));
+    const auto truncated = scratch ("truncated.wav");
+    truncated.replaceWithData (kvane::test::fileBytes (whole).getData(), 20);
+
     const struct
     {
         juce::File file;
         const char* message;
     } cases[] = {
         { scratch ("missing.wav"), "WAV decoder could not open the file." },
+        { truncated, "WAV decoder could not open the file." },
         { notWav, "WAV decoder could not open the file." },
         { empty, "WAV file contains no audio samples." },
         { hugeHeader, "WAV is too long for the wavetable importer (maximum about 16 million samples)." },
