@@ -233,3 +233,28 @@ TEST_F (StarterContentInstaller, TwoProcessesInstallingAtOnceAgree)
     EXPECT_TRUE (kvane::test::childrenStartingWith (base(), "damaged-").isEmpty());
     EXPECT_TRUE (kvane::test::childrenStartingWith (base(), "staging-").isEmpty());
 }
+
+TEST_F (StarterContentInstaller, VerifiedFoldersAreTrustedBySizeAndTimeUntilTheCacheFills)
+{
+    const auto pack = makePack();
+    const auto zip = pack.zip();
+    const auto folder = install (zip);
+    ASSERT_EQ (install (zip), folder); // hashed once more and remembered
+
+    // Same size, same time, other bytes: trusted while remembered.
+    const auto preset = folder.getChildFile ("Presets/Performance Scenes/Lite/Two.korvanepreset");
+    const auto time = preset.getLastModificationTime();
+    preset.replaceWithText ("<KorvanePreset!!");
+    ASSERT_EQ (preset.getSize(), (juce::int64) pack.files[1].second.getSize());
+    preset.setLastModificationTime (time);
+    EXPECT_EQ (install (zip), folder);
+    EXPECT_TRUE (kvane::test::childrenStartingWith (base(), "damaged-").isEmpty());
+
+    // 64 more verified folders empty the cache: the next check hashes again.
+    for (int i = 0; i < 64; ++i)
+        ASSERT_NE (kvane::installStarterContent (root.getChildFile ("other" + juce::String (i)), { zip.getData(), zip.getSize() }),
+                   juce::File());
+    EXPECT_EQ (install (zip), folder);
+    EXPECT_EQ (kvane::test::childrenStartingWith (base(), "damaged-").size(), 1);
+    EXPECT_EQ (kvane::test::fileBytes (preset), pack.files[1].second);
+}
