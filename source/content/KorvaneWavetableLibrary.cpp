@@ -1,10 +1,16 @@
 #include "content/KorvaneWavetableLibrary.h"
 
+#include "content/ContentIdentifiers.h"
+#include "content/StarterContentInstaller.h"
 #include "platform/AppDataPaths.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
 
 namespace
 {
-const juce::String factoryCoreId ("factory:core");
+const juce::String factoryCoreId (kvane::factoryCoreWavetableId);
 
 KorvaneWavetableLibrary::Entry makeFactoryCoreEntry()
 {
@@ -19,6 +25,31 @@ KorvaneWavetableLibrary::Entry makeFactoryCoreEntry()
     e.analysed = true;
     return e;
 }
+
+KorvaneWavetableLibrary::Entry makeFileEntry (const juce::File& wav, bool starter)
+{
+    KorvaneWavetableLibrary::Entry e;
+    e.id = starter ? juce::String (kvane::starterContentIdPrefix) + wav.getFileName() : kvane::makeUserWavetableId (wav);
+    e.name = wav.getFileNameWithoutExtension();
+    e.kind = starter ? 0 : 1;
+    e.file = wav;
+    // Starter tables are frame-aligned by construction; a user WAV is unknown
+    // until it has been analysed.
+    e.confidence = starter ? 1.0f : 0.0f;
+    e.analysed = starter;
+    return e;
+}
+
+// The WAVs directly inside a folder, extension matched without regard to
+// case (the file system's wildcard match is case-sensitive here).
+juce::Array<juce::File> listWavFiles (const juce::File& folder)
+{
+    juce::Array<juce::File> wavs;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::noCycles))
+        if (f.getFileExtension().equalsIgnoreCase (".wav"))
+            wavs.add (f);
+    return wavs;
+}
 } // namespace
 
 KorvaneWavetableLibrary::KorvaneWavetableLibrary()
@@ -30,6 +61,38 @@ void KorvaneWavetableLibrary::rescan()
 {
     entries.clear();
     entries.push_back (makeFactoryCoreEntry());
+
+    const auto userFolder = getUserWavetableFolder();
+    const auto installed = kvane::installStarterContent (userFolder.getParentDirectory());
+    if (installed != juce::File() && installed.isDirectory())
+    {
+        for (const auto& wav : listWavFiles (installed.getChildFile ("Wavetables")))
+        {
+            auto entry = makeFileEntry (wav, true);
+            readAnalysisCache (wav, entry);
+            entries.push_back (std::move (entry));
+        }
+    }
+
+    if (! userFolder.isDirectory())
+        userFolder.createDirectory();
+
+    auto userWavs = listWavFiles (userFolder);
+    std::sort (userWavs.begin(), userWavs.end(), [] (const juce::File& a, const juce::File& b) {
+        return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+    });
+    for (const auto& wav : userWavs)
+    {
+        auto entry = makeFileEntry (wav, false);
+        readAnalysisCache (wav, entry);
+        entries.push_back (std::move (entry));
+    }
+
+    // Natural order (Table 2 before Table 10); the built-in set stays first
+    // and starter tables precede user tables of the same name.
+    std::stable_sort (entries.begin() + 1, entries.end(), [] (const Entry& a, const Entry& b) {
+        return a.name.compareNatural (b.name, false) < 0;
+    });
 }
 
 const KorvaneWavetableLibrary::Entry* KorvaneWavetableLibrary::findEntry (const juce::String& id) const
@@ -40,10 +103,11 @@ const KorvaneWavetableLibrary::Entry* KorvaneWavetableLibrary::findEntry (const 
     return nullptr;
 }
 
-std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (const juce::String& id,
+std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (juce::StringRef idRef,
                                                                                 juce::String& errorMessage,
-                                                                                bool)
+                                                                                bool persistAnalysis)
 {
+    const juce::String id (idRef);
     if (id == factoryCoreId)
     {
         // The process-wide factory bank lives for the whole process; the
@@ -53,15 +117,137 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (c
         return factory;
     }
 
-    if (auto cached = bankCache.find (id.toStdString()); cached != bankCache.end())
+    const auto key = id.toStdString();
+    if (auto cached = bankCache.find (key); cached != bankCache.end())
         if (auto live = cached->second.lock())
             return live;
 
-    errorMessage = "No wavetable frames could be extracted.";
-    return {};
+    const auto* listed = findEntry (id);
+    if (listed == nullptr || ! listed->file.existsAsFile())
+    {
+        errorMessage = "Wavetable is not present in the library.";
+        return {};
+    }
+    auto entry = *listed;
+
+    std::vector<float> samples;
+    double sampleRate = 0.0;
+    if (! decodeWav (entry.file, samples, sampleRate, errorMessage))
+        return {};
+
+    const kvane::SampleView view { samples.data(), samples.size() };
+    const auto layout = kvane::detectWavetableFrameLayout (view);
+    auto frames = kvane::extractWavetableFrames (view, layout);
+    samples = {}; // the decoded file can be large; the frames are all we keep
+    if (frames.empty())
+    {
+        errorMessage = "No wavetable frames could be extracted.";
+        return {};
+    }
+
+    auto bank = kvane::WavetableBank::createFromFrames (frames, entry.name);
+    if (bank == nullptr)
+    {
+        errorMessage = "Could not build the anti-aliased wavetable bank.";
+        return {};
+    }
+
+    entry.frameSize = layout.frameSize;
+    entry.sourceFrames = layout.sourceFrames;
+    entry.frames = layout.frames;
+    entry.confidence = layout.confidence;
+    entry.sampledAudio = layout.sampledAudio;
+    entry.sampleRate = sampleRate;
+    entry.analysed = true;
+
+    // Starter and built-in tables are never written: the installed starter
+    // folder stays exactly as the pack delivered it.
+    if (persistAnalysis && entry.kind == 1)
+        entry.writeAnalysisCache();
+
+    for (auto& e : entries)
+    {
+        if (e.id == entry.id)
+        {
+            e = entry;
+            break;
+        }
+    }
+
+    bankCache[key] = bank;
+    return bank;
+}
+
+bool KorvaneWavetableLibrary::deleteUserWavetable (const juce::String& id, juce::String& errorMessage)
+{
+    const auto* entry = findEntry (id);
+    if (entry == nullptr || entry->kind != 1)
+    {
+        errorMessage = "Only user wavetables can be deleted.";
+        return false;
+    }
+
+    const auto wav = entry->file;
+    const auto analysis = getAnalysisFile (wav);
+    if (wav.existsAsFile() && ! wav.deleteFile())
+    {
+        errorMessage = "Could not delete the WAV file.";
+        return false;
+    }
+    if (analysis.existsAsFile())
+        analysis.deleteFile();
+
+    bankCache.erase (id.toStdString());
+    rescan();
+    return true;
 }
 
 juce::File KorvaneWavetableLibrary::getUserWavetableFolder()
 {
     return kvane::platform::getKorvaneDataFolder().getChildFile ("Wavetables");
+}
+
+bool KorvaneWavetableLibrary::decodeWav (const juce::File& file, std::vector<float>& samples, double& sampleRate,
+                                         juce::String& errorMessage)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+    {
+        errorMessage = "WAV decoder could not open the file.";
+        return false;
+    }
+
+    // The limits hold before anything is allocated: a header may claim any
+    // length.
+    const auto n = reader->lengthInSamples;
+    if (n <= 0)
+    {
+        errorMessage = "WAV file contains no audio samples.";
+        return false;
+    }
+    if (n > maxSourceSamples)
+    {
+        errorMessage = "WAV is too long for the wavetable importer (maximum about 16 million samples).";
+        return false;
+    }
+
+    const int channels = reader->numChannels >= 2 ? 2 : 1;
+    const auto count = static_cast<size_t> (n);
+    samples.assign (count, 0.0f);
+    std::vector<float> right (channels == 2 ? count : 0);
+    float* destinations[2] = { samples.data(), channels == 2 ? right.data() : nullptr };
+    if (! reader->read (destinations, channels, 0, static_cast<int> (n)))
+    {
+        errorMessage = "Could not decode WAV audio data.";
+        return false;
+    }
+
+    if (channels == 2)
+        for (size_t i = 0; i < count; ++i)
+            samples[i] = (samples[i] + right[i]) * 0.5f;
+
+    sampleRate = reader->sampleRate;
+    return true;
 }

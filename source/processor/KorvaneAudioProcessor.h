@@ -120,6 +120,9 @@ public:
     std::int32_t getInstanceId() const noexcept { return instanceId; }
     std::shared_ptr<const kvane::WavetableBank> getOscillatorWavetableBank (int slot) const;
     juce::String getOscillatorWavetableId (int slot) const;
+    // The id a slot's state names but the catalogue cannot play (the slot
+    // plays "factory:core" meanwhile), or empty when the slot plays its id.
+    juce::String getMissingOscillatorWavetableId (int slot) const;
     int getLatencySamplesInForce() const noexcept { return latencySamples.load(); }
 
     // Audio-thread results the editor reads: the block tempo limited to
@@ -289,6 +292,8 @@ private:
     KorvaneWavetableLibrary wavetableLibrary;
     std::array<std::atomic<std::shared_ptr<const kvane::WavetableBank>>, 4> oscillatorBanks;
     std::array<juce::String, 4> oscillatorWavetableIds;
+    std::array<juce::String, 4> missingOscillatorWavetableIds;
+    void playStoredOscillatorWavetable (size_t slot, const juce::String& storedId);
     std::unique_ptr<KorvanePresetLibrary> presetLibrary;
     std::atomic<std::int32_t> engineQualityOverride { -1 }, renderQualityOverride { -1 }, polyphonyOverride { -1 };
     std::atomic<bool> preserveFxTails { false };

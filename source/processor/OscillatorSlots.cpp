@@ -94,6 +94,7 @@ bool KorvaneAudioProcessor::setOscillatorWavetable (int slot, const juce::String
 
     publishOscillatorBank ((int) index, std::move (bank));
     oscillatorWavetableIds[index] = id;
+    missingOscillatorWavetableIds[index] = {};
     parameters.state.setProperty (slotKeys[index], id, nullptr);
     return true;
 }
@@ -105,15 +106,37 @@ juce::String KorvaneAudioProcessor::getOscillatorWavetableName (int slot) const
     return "Factory Core";
 }
 
+juce::String KorvaneAudioProcessor::getMissingOscillatorWavetableId (int slot) const
+{
+    return missingOscillatorWavetableIds[slotIndex (slot)];
+}
+
+void KorvaneAudioProcessor::playStoredOscillatorWavetable (size_t index, const juce::String& storedId)
+{
+    // The state keeps the id the sound names even while it cannot be played
+    // (a moved or deleted user file): saving again must not lose the
+    // reference, so that repair or a later rescan can bring it back.
+    auto id = storedId;
+    juce::String error;
+    std::shared_ptr<const kvane::WavetableBank> bank;
+    if (wavetableLibrary.findEntry (id) != nullptr)
+        bank = wavetableLibrary.loadBank (id, error, true);
+    if (bank == nullptr)
+    {
+        id = factoryCoreId;
+        bank = wavetableLibrary.loadBank (id, error, true);
+    }
+
+    publishOscillatorBank ((int) index, std::move (bank));
+    oscillatorWavetableIds[index] = id;
+    missingOscillatorWavetableIds[index] = id == storedId ? juce::String() : storedId;
+}
+
 void KorvaneAudioProcessor::reloadOscillatorWavetableFromState (int slot, const juce::String& property)
 {
-    auto id = parameters.state.getProperty (property, factoryCoreId).toString();
-    if (wavetableLibrary.findEntry (id) == nullptr)
-        id = factoryCoreId;
-
-    juce::String error;
-    if (! setOscillatorWavetable (slot, id, error, false))
-        setOscillatorWavetable (slot, factoryCoreId, error, false);
+    if (! parameters.state.hasProperty (property))
+        parameters.state.setProperty (property, factoryCoreId, nullptr);
+    playStoredOscillatorWavetable (slotIndex (slot), parameters.state.getProperty (property).toString());
 }
 
 void KorvaneAudioProcessor::rescanAndReloadOscillatorWavetables()
@@ -126,8 +149,10 @@ void KorvaneAudioProcessor::rescanAndReloadOscillatorWavetables()
 bool KorvaneAudioProcessor::reloadOscillatorWavetableIfChanged (int slot, bool& catalogueRescanned)
 {
     const auto index = slotIndex (slot);
-    auto id = parameters.state.getProperty (slotKeys[index], factoryCoreId).toString();
-    if (id == oscillatorWavetableIds[index])
+    const auto stored = parameters.state.getProperty (slotKeys[index], factoryCoreId).toString();
+    const auto& requested = missingOscillatorWavetableIds[index].isNotEmpty() ? missingOscillatorWavetableIds[index]
+                                                                              : oscillatorWavetableIds[index];
+    if (stored == requested)
         return false;
 
     if (! catalogueRescanned)
@@ -135,23 +160,7 @@ bool KorvaneAudioProcessor::reloadOscillatorWavetableIfChanged (int slot, bool& 
         wavetableLibrary.rescan();
         catalogueRescanned = true;
     }
-    if (wavetableLibrary.findEntry (id) == nullptr)
-        id = factoryCoreId;
-
-    juce::String error;
-    auto bank = wavetableLibrary.loadBank (id, error, true);
-    if (bank == nullptr)
-    {
-        id = factoryCoreId;
-        bank = wavetableLibrary.loadBank (id, error, true);
-        if (bank == nullptr)
-            return false;
-    }
-
-    // The state keeps the id the sound asked for, so a preset naming a missing
-    // wavetable still names it when saved again.
-    publishOscillatorBank ((int) index, std::move (bank));
-    oscillatorWavetableIds[index] = id;
+    playStoredOscillatorWavetable (index, stored);
     return true;
 }
 

@@ -78,11 +78,13 @@ TEST (OscillatorSlots, UnknownIdsPlayFactoryCoreAfterEitherReload)
     KorvaneAudioProcessor p;
     auto& state = p.getParameterTree().state;
 
-    // A restored state or preset: the slot falls back and the state follows.
+    // A restored state or preset: the slot falls back; the state keeps the
+    // id so that saving again does not lose the reference.
     state.setProperty ("oscBWavetableId", "user:gone.wav", nullptr);
     p.onSoundStateApplied();
     EXPECT_EQ (p.getOscillatorWavetableId (1), "factory:core");
-    EXPECT_EQ (state["oscBWavetableId"].toString(), "factory:core");
+    EXPECT_EQ (p.getMissingOscillatorWavetableId (1), "user:gone.wav");
+    EXPECT_EQ (state["oscBWavetableId"].toString(), "user:gone.wav");
     EXPECT_EQ (p.getOscillatorWavetableName (1), "Factory Core");
 
     // A preset load from the editor: the slot falls back, the state keeps the

@@ -1,0 +1,286 @@
+// WAV import, source overviews and regions: how the user's own audio becomes
+// user wavetables. Files of the library are never replaced behind the user's
+// back: imports and regions always take the first free name.
+
+#include "content/ContentIdentifiers.h"
+#include "content/KorvaneWavetableLibrary.h"
+#include "platform/JuceCompat.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace
+{
+std::unique_ptr<juce::AudioFormatReader> openWavReader (const juce::File& file, bool& opened)
+{
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    opened = stream->openedOk();
+    if (! opened)
+        return {};
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
+}
+
+juce::String formatPercent (double fraction)
+{
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.2f", fraction * 100.0);
+    return text;
+}
+
+// Copies without ever replacing: through a temporary sibling that is moved
+// onto the destination only while the destination does not exist.
+bool copyToNewFile (const juce::File& source, const juce::File& destination)
+{
+    juce::TemporaryFile temp (destination);
+    if (! source.copyFileTo (temp.getFile()) || destination.exists())
+        return false;
+    return temp.getFile().moveFileTo (destination);
+}
+} // namespace
+
+KorvaneWavetableLibrary::Entry KorvaneWavetableLibrary::analyseUserWav (const juce::File& wavFile, bool writeAnalysis,
+                                                                        juce::String& errorMessage)
+{
+    Entry entry;
+    entry.id = kvane::makeUserWavetableId (wavFile);
+    entry.name = wavFile.getFileNameWithoutExtension();
+    entry.kind = 1;
+    entry.file = wavFile;
+    entry.confidence = 1.0f;
+    entry.analysed = true;
+
+    std::vector<float> samples;
+    double sampleRate = 0.0;
+    if (! decodeWav (wavFile, samples, sampleRate, errorMessage))
+    {
+        entry.id = {};
+        return entry;
+    }
+
+    const auto layout = kvane::detectWavetableFrameLayout ({ samples.data(), samples.size() });
+    entry.frameSize = layout.frameSize;
+    entry.sourceFrames = layout.sourceFrames;
+    entry.frames = layout.frames;
+    entry.confidence = layout.confidence;
+    entry.sampledAudio = layout.sampledAudio;
+    entry.sampleRate = sampleRate;
+    entry.analysed = true;
+
+    if (writeAnalysis)
+        entry.writeAnalysisCache();
+    return entry;
+}
+
+KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::importWav (const juce::File& chosen)
+{
+    ImportResult result;
+    if (! chosen.existsAsFile())
+    {
+        result.message = "File does not exist.";
+        return result;
+    }
+    if (! chosen.getFileExtension().equalsIgnoreCase (".wav"))
+    {
+        result.message = "Choose a WAV file to import a wavetable or create a source region.";
+        return result;
+    }
+
+    const auto folder = getUserWavetableFolder();
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    {
+        result.message = "Cannot create the user wavetable directory.";
+        return result;
+    }
+
+    auto destination = chosen;
+    const bool inPlace = chosen.getParentDirectory() == folder;
+    if (! inPlace)
+    {
+        destination = folder.getNonexistentChildFile (chosen.getFileNameWithoutExtension(), ".wav", false);
+        if (! copyToNewFile (chosen, destination))
+        {
+            result.message = "Could not copy WAV into the Korvane user library.";
+            return result;
+        }
+    }
+
+    juce::String error;
+    const auto entry = analyseUserWav (destination, true, error);
+    if (entry.id.isEmpty())
+    {
+        if (! inPlace)
+            destination.deleteFile();
+        result.message = error.isNotEmpty() ? error : juce::String ("Could not analyse WAV file.");
+        return result;
+    }
+
+    bankCache.erase (entry.id.toStdString());
+    rescan();
+
+    std::ostringstream percent;
+    percent << entry.confidence * 100.0f;
+    result.success = true;
+    result.wavetableId = entry.id;
+    result.message = "Imported " + entry.name + " - " + juce::String (entry.frames) + " frames x "
+                     + juce::String (entry.frameSize)
+                     + (entry.sampledAudio ? juce::String (" samples (audio scan; WT POS scans the recording).")
+                                           : " samples (confidence " + juce::String (percent.str()) + "%).");
+    return result;
+}
+
+KorvaneWavetableLibrary::SourceOverview KorvaneWavetableLibrary::readSourceOverview (const juce::String& id,
+                                                                                   juce::String& errorMessage) const
+{
+    SourceOverview overview;
+    errorMessage = {};
+
+    const auto* entry = findEntry (id);
+    if (entry == nullptr || entry->kind != 1)
+        return overview;
+
+    bool opened = false;
+    auto reader = openWavReader (entry->file, opened);
+    if (! opened)
+    {
+        errorMessage = "Could not open the source WAV.";
+        return overview;
+    }
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > maxSourceSamples
+        || reader->sampleRate <= 0.0 || reader->numChannels == 0)
+    {
+        errorMessage = "Could not read the source WAV overview.";
+        return overview;
+    }
+
+    const auto n = reader->lengthInSamples;
+    const int channels = static_cast<int> (juce::jmin (reader->numChannels, 2u));
+    for (int i = 0; i < 256; ++i)
+    {
+        const auto start = static_cast<juce::int64> (i) * n / 256;
+        const auto end = static_cast<juce::int64> (i + 1) * n / 256;
+        juce::Range<float> levels[2];
+        reader->readMaxLevels (start, juce::jmax<juce::int64> (1, end - start), levels, channels);
+        for (int c = 0; c < channels; ++c)
+        {
+            overview.minimum[(size_t) i] = juce::jmin (overview.minimum[(size_t) i], levels[c].getStart());
+            overview.maximum[(size_t) i] = juce::jmax (overview.maximum[(size_t) i], levels[c].getEnd());
+        }
+    }
+
+    overview.sampleRate = reader->sampleRate;
+    overview.lengthInSamples = n;
+    overview.numChannels = static_cast<std::int32_t> (reader->numChannels);
+    overview.bitsPerSample = reader->bitsPerSample;
+    overview.valid = true;
+    return overview;
+}
+
+KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::createRegion (const juce::String& id, double start,
+                                                                             double end)
+{
+    ImportResult result;
+    const auto* entry = findEntry (id);
+    if (entry == nullptr || entry->kind != 1)
+    {
+        result.message = "Select a User WAV to create a region.";
+        return result;
+    }
+
+    const auto source = entry->file;
+    const auto regionName = source.getFileNameWithoutExtension() + " - Region " + formatPercent (start) + "-"
+                            + formatPercent (end);
+    const auto destination = getUserWavetableFolder().getNonexistentChildFile (regionName, ".wav", false);
+
+    juce::String error;
+    if (! writeRegionWav (source, destination, start, end, error))
+    {
+        result.message = error;
+        return result;
+    }
+
+    const auto region = analyseUserWav (destination, true, error);
+    if (region.id.isEmpty())
+    {
+        destination.deleteFile();
+        result.message = error;
+        return result;
+    }
+
+    result.success = true;
+    result.wavetableId = region.id;
+    result.message = "Created " + region.name + " (" + juce::String (region.frames)
+                     + " frames). Select LOAD TO OSC to use this region.";
+    rescan();
+    return result;
+}
+
+bool KorvaneWavetableLibrary::writeRegionWav (const juce::File& source, const juce::File& destination, double start,
+                                              double end, juce::String& errorMessage)
+{
+    errorMessage = {};
+    if (! std::isfinite (start) || ! std::isfinite (end) || start < 0.0 || end > 1.0 || end <= start)
+    {
+        errorMessage = "Region START must be before END, within 0-100%.";
+        return false;
+    }
+    if (destination == source || destination.exists())
+    {
+        errorMessage = "A region needs a new file; existing WAVs are never replaced.";
+        return false;
+    }
+
+    bool opened = false;
+    auto reader = openWavReader (source, opened);
+    if (! opened)
+    {
+        errorMessage = "Could not open the source WAV.";
+        return false;
+    }
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples < 1
+        || reader->lengthInSamples > maxSourceSamples || reader->numChannels < 1 || reader->numChannels > 2)
+    {
+        errorMessage = "Choose a valid mono or stereo WAV within the import length limit.";
+        return false;
+    }
+
+    const auto n = static_cast<double> (reader->lengthInSamples);
+    const auto first = static_cast<juce::int64> (std::round (n * start));
+    const auto last = static_cast<juce::int64> (std::round (n * end));
+    if (last - first < 32)
+    {
+        errorMessage = "Select at least 32 source samples for the region.";
+        return false;
+    }
+
+    juce::TemporaryFile temp (destination);
+    auto stream = temp.getFile().createOutputStream (32768);
+    if (stream == nullptr)
+    {
+        errorMessage = "Could not create the region WAV.";
+        return false;
+    }
+
+    {
+        auto writer = kvane::compat::createWavWriter (stream.get(), reader->sampleRate, reader->numChannels,
+                                                      static_cast<int> (reader->bitsPerSample),
+                                                      reader->usesFloatingPointData);
+        if (writer != nullptr)
+            stream.release(); // the writer owns it now
+        if (writer == nullptr || ! writer->writeFromAudioReader (*reader, first, last - first))
+        {
+            errorMessage = "Could not write the selected WAV region.";
+            return false;
+        }
+    }
+
+    if (destination.exists() || ! temp.getFile().moveFileTo (destination))
+    {
+        errorMessage = "Could not save the region as a new WAV file.";
+        return false;
+    }
+    return true;
+}
