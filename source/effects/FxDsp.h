@@ -56,6 +56,21 @@ inline void fxAdvancePhase (double& phase, double rateHz, double sampleRate) noe
         phase -= std::floor (phase);
 }
 
+// sin(2 pi x) for a phase x in cycles, x >= 0. A Taylor series on the quarter
+// cycle around 0 keeps the error below 1e-9, far below what the float results
+// of the LFOs can show, at a fraction of the cost of the library sine.
+inline double fxSinCycles (double x) noexcept
+{
+    x -= std::floor (x);
+    if (x > 0.75)
+        x -= 1.0;
+    else if (x > 0.25)
+        x = 0.5 - x;
+    const double t = fxTwoPi * x; // -pi/2 .. pi/2
+    const double t2 = t * t;
+    return t * (1.0 + t2 * (-1.0 / 6.0 + t2 * (1.0 / 120.0 + t2 * (-1.0 / 5040.0 + t2 * (1.0 / 362880.0 + t2 * (-1.0 / 39916800.0 + t2 * (1.0 / 6227020800.0)))))));
+}
+
 inline double fxWrapUnit (double phase) noexcept
 {
     return phase >= 1.0 ? phase - std::floor (phase) : phase;

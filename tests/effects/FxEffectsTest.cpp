@@ -1,5 +1,6 @@
 #include "effects/FxDelay.h"
 #include "effects/FxDistortion.h"
+#include "effects/FxDsp.h"
 #include "effects/FxDynamics.h"
 #include "effects/FxModulationEffects.h"
 
@@ -17,6 +18,12 @@ void prepareWith (Effect& effect, const Settings& settings, double sampleRate = 
 {
     effect.applySettings (settings);
     effect.prepare (sampleRate);
+}
+
+TEST (FxDsp, CycleSineMatchesTheLibrarySine)
+{
+    for (double x = 0.0; x < 3.0; x += 0.0013)
+        ASSERT_NEAR (kvane::fxSinCycles (x), std::sin (kvane::fxTwoPi * x), 1.0e-9) << x;
 }
 
 TEST (FxDistortion, CurveValues)
