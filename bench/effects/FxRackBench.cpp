@@ -62,7 +62,7 @@ void runBlocks (benchmark::State& state, kvane::FxRack& rack)
     const double samples = static_cast<double> (state.iterations()) * blockSize;
     const auto perSecondInverted = benchmark::Counter::kIsRate | benchmark::Counter::kInvert;
     state.counters["ns_per_sample"] = benchmark::Counter (samples * 1.0e-9, perSecondInverted);
-    state.counters["core_percent"] = benchmark::Counter (samples / rate / 100.0, perSecondInverted);
+    state.counters["core_percent"] = benchmark::Counter (samples / rate * 0.01, perSecondInverted);
 }
 
 std::unique_ptr<kvane::FxRack> makeRack (const kvane::FxRackSettings& settings)
