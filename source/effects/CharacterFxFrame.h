@@ -1,0 +1,132 @@
+#pragma once
+
+#include "engine/SampleSanitise.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace kvane
+{
+// What the three character effects (Vadev Azedaza, FERRIX, THERMION) share:
+// the sample-rate guard, the anti-aliased waveshapers, smoothed modulation
+// offsets and a few one-line steps of their per-sample frame. Each effect is
+// its own class; keeping these here means the three only differ where their
+// sound does.
+
+// A non-finite rate gives 48000; anything else is held to 8000 .. 384000 Hz so
+// the coefficient formulas always see a rate they were designed for.
+double fxClampSampleRate (double rate) noexcept;
+
+// Shapes of the antiderivative anti-aliased shapers.
+enum FxShape : int
+{
+    fxShapeSoft = 0, // x / sqrt(x^2 + 1)
+    fxShapeClip = 1, // x clamped to -1 .. 1
+    fxShapeSine = 2  // sin(x)
+};
+
+// First-order ADAA of one shape: the mean of the shape over the segment from
+// xPrevious to x, or the shape at the midpoint when the segment is too short
+// for the difference quotient to be accurate.
+double fxShapeAdaa (double x, double xPrevious, int shape) noexcept;
+
+// Blends neighbouring shapes: morph 0 soft, 1 clip, 2 sine, crossfaded between.
+float fxMorphShapes (double x, double xPrevious, double morph) noexcept;
+
+// ADAA of shape 0 or 1 evaluated around a bias, with the shape's value at the
+// bias taken off so that silence stays silent. Inputs are held to +-4096.
+float fxBiasedShapeAdaa (double x, double xPrevious, double bias, int shape) noexcept;
+
+// The 30 ms glide of every setting ramp of the character effects.
+inline constexpr float characterFxRampSeconds = 0.03f;
+// The keep-low split frequency.
+inline constexpr double characterFxKeepLowHz = 180.0;
+
+// One-pole coefficient of a corner frequency at a rate: 1 - exp(-2 pi f / rate).
+inline double fxOnePoleCoefficient (double hz, double sampleRate) noexcept
+{
+    return 1.0 - std::exp (-2.0 * 3.14159265358979323846 * hz / sampleRate);
+}
+
+// One-pole coefficient of a time constant in seconds: 1 - exp(-1 / (t rate)).
+inline double fxTimeCoefficient (double seconds, double sampleRate) noexcept
+{
+    return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
+}
+
+// A setting that is not finite takes its default before it is clamped.
+inline float fxFiniteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+// The flush rule for the 64-bit states of the resonators: the same threshold
+// as the 32-bit rule (zero, subnormal as a float, infinite, not a number -> 0),
+// so a ringing mode ends in an exact zero instead of crawling through
+// ever smaller values.
+inline double flushStateToZero (double v) noexcept
+{
+    return (std::abs (v) >= 1.17549435e-38) && std::isfinite (v) ? v : 0.0;
+}
+
+// Coefficient refresh every 16 samples: true when the countdown had run out.
+inline bool fxRefreshDue (std::int32_t& countdown) noexcept
+{
+    if (countdown-- > 0)
+        return false;
+    countdown = 15;
+    return true;
+}
+
+// The four modulation offsets of a character effect: targets set per sample
+// by the slot, followed by 5 ms one-pole smoothing so a stepped modulation
+// source cannot click. One of the four is a frequency in octaves (+-4), the
+// others amounts (+-1).
+struct CharacterFxModulation
+{
+    std::array<float, 4> target {};
+    std::array<float, 4> smoothed {};
+    float coef = 1.0f;
+
+    void prepare (double sampleRate) noexcept { coef = static_cast<float> (fxTimeCoefficient (0.005, sampleRate)); }
+
+    void setTargets (float o1, float o2, float o3, float o4, int frequencyIndex) noexcept
+    {
+        const float values[4] = { o1, o2, o3, o4 };
+        for (int i = 0; i < 4; ++i)
+        {
+            const float limit = i == frequencyIndex ? 4.0f : 1.0f;
+            const float v = std::isfinite (values[i]) ? values[i] : 0.0f;
+            target[(size_t) i] = v < -limit ? -limit : (v > limit ? limit : v);
+        }
+    }
+
+    void advance() noexcept
+    {
+        for (size_t i = 0; i < 4; ++i)
+            smoothed[i] += (target[i] - smoothed[i]) * coef;
+    }
+
+    void clear() noexcept
+    {
+        target = {};
+        smoothed = {};
+    }
+};
+
+// An amount parameter: its ramp value plus its smoothed offset, held to 0 .. 1.
+inline float fxAmount (float rampValue, float offset) noexcept
+{
+    const float v = rampValue + offset;
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+
+// The keep-low tracker: a 180 Hz one-pole low-pass per channel whose output
+// bypasses the nonlinear path.
+inline float fxKeepLowStep (float& low, float x, float lowCoef) noexcept
+{
+    low = flushToZero (low + (x - low) * lowCoef);
+    return low;
+}
+} // namespace kvane

@@ -1,0 +1,202 @@
+#include "effects/FxFerrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925;
+constexpr double sqrtTwo = 1.414213562;
+// Inharmonic ratios of the modes to the tone frequency; ECO uses the first four.
+constexpr std::array<double, FxFerrix::maxModes> modeRatios { 1.0, 1.414213562, 1.932, 2.618,
+                                                               3.743, 4.311, 5.273, 6.791 };
+
+// fmod (phase, 2 pi) for a phase in [0, 4 pi): a step is below 2 pi (at most
+// 0.07 x sqrt 2 of a turn), and for such values the subtraction is exact, so
+// this is the same result without the division.
+double wrapPhase (double phase) noexcept
+{
+    return phase >= twoPi ? phase - twoPi : phase;
+}
+} // namespace
+
+void FxFerrix::prepare (double newSampleRate) noexcept
+{
+    sampleRate = fxClampSampleRate (newSampleRate);
+    lowCoef = static_cast<float> (fxOnePoleCoefficient (characterFxKeepLowHz, sampleRate));
+    modulation.prepare (sampleRate);
+    // A cut-off at 0.26 x the rate whatever the rate.
+    smoothCoef = static_cast<float> (1.0 - std::exp (-twoPi * 0.26));
+    envFastCoef = static_cast<float> (fxTimeCoefficient (0.0008, sampleRate));
+    envSlowCoef = static_cast<float> (fxTimeCoefficient (0.025, sampleRate));
+    for (auto* ramp : { &metalRamp, &logToneRamp, &attackRamp, &rawRamp, &keepLowRamp, &qualityRamp })
+        ramp->reset (sampleRate, characterFxRampSeconds);
+    applySettings (settings);
+    restart();
+}
+
+void FxFerrix::applySettings (const FxFerrixSettings& newSettings) noexcept
+{
+    settings = newSettings;
+    settings.metal = std::clamp (fxFiniteOr (settings.metal, 0.65f), 0.0f, 1.0f);
+    settings.toneHz = std::clamp (fxFiniteOr (settings.toneHz, 1100.0f), 80.0f, 5000.0f);
+    settings.attack = std::clamp (fxFiniteOr (settings.attack, 0.5f), 0.0f, 1.0f);
+    settings.raw = std::clamp (fxFiniteOr (settings.raw, 0.5f), 0.0f, 1.0f);
+
+    metalRamp.setTargetValue (settings.metal);
+    logToneRamp.setTargetValue (std::log2 (settings.toneHz));
+    attackRamp.setTargetValue (settings.attack);
+    rawRamp.setTargetValue (settings.raw);
+    keepLowRamp.setTargetValue (settings.keepLow ? 1.0f : 0.0f);
+    qualityRamp.setTargetValue (settings.quality ? 1.0f : 0.0f);
+}
+
+void FxFerrix::reset() noexcept
+{
+    restart();
+}
+
+void FxFerrix::restart() noexcept
+{
+    clearState();
+    bypassed = false;
+    idle = false;
+    modulation.clear();
+    for (auto* ramp : { &metalRamp, &logToneRamp, &attackRamp, &rawRamp, &keepLowRamp, &qualityRamp })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+    highQualityActive = settings.quality;
+    updateModes (settings.toneHz, settings.quality ? 1.0f : 0.0f);
+}
+
+void FxFerrix::setModulation (float metal, float tone, float attack, float raw) noexcept
+{
+    modulation.setTargets (metal, tone, attack, raw, 1);
+}
+
+void FxFerrix::bypassReset() noexcept
+{
+    if (bypassed)
+        return;
+    clearState();
+    bypassed = true;
+}
+
+void FxFerrix::clearState() noexcept
+{
+    channels = {};
+    envFast = envSlow = 0.0f;
+    phaseA = phaseB = 0.0;
+    refreshCountdown = 0;
+}
+
+void FxFerrix::updateModes (float toneHz, float quality) noexcept
+{
+    const int modes = quality > 0.0f ? maxModes : ecoModes;
+    const double top = 0.4 * sampleRate;
+    for (int i = 0; i < modes; ++i)
+    {
+        const double f = std::clamp (toneHz * modeRatios[(size_t) i], 20.0, top);
+        const double w = twoPi * f / sampleRate;
+        cosine[(size_t) i] = std::cos (w);
+        sine[(size_t) i] = std::sin (w);
+        decay[(size_t) i] = std::exp (-0.5 * w / 18.0); // bandwidth f / 18
+    }
+}
+
+void FxFerrix::process (float& left, float& right) noexcept
+{
+    bypassed = false;
+    modulation.advance();
+
+    const auto& offset = modulation.smoothed;
+    const float metal = fxAmount (metalRamp.getNextValue(), offset[0]);
+    const float tone = std::clamp (std::exp2 (logToneRamp.getNextValue() + offset[1]), 80.0f, 5000.0f);
+    const float attack = fxAmount (attackRamp.getNextValue(), offset[2]);
+    const float raw = fxAmount (rawRamp.getNextValue(), offset[3]);
+    const float keepLow = keepLowRamp.getNextValue();
+    const float quality = qualityRamp.getNextValue();
+
+    if (metal == 0.0f && attack == 0.0f && raw == 0.0f)
+    {
+        if (! idle)
+        {
+            clearState();
+            idle = true;
+        }
+        return;
+    }
+    idle = false;
+
+    // Leaving HIGH: once the crossfade is over the upper modes are silent, so
+    // a later switch back starts them from rest.
+    if (quality == 0.0f && highQualityActive)
+        for (auto& ch : channels)
+            for (int i = ecoModes; i < maxModes; ++i)
+                ch.re[(size_t) i] = ch.im[(size_t) i] = 0.0;
+    highQualityActive = quality > 0.0f;
+
+    if (fxRefreshDue (refreshCountdown))
+        updateModes (tone, quality);
+
+    left = std::clamp (flushToZero (left), -8.0f, 8.0f);
+    right = std::clamp (flushToZero (right), -8.0f, 8.0f);
+
+    // Transients: a fast peak follower running ahead of a slow one.
+    const float peak = std::max (std::abs (left), std::abs (right));
+    envFast += (peak - envFast) * envFastCoef;
+    envSlow += (peak - envSlow) * envSlowCoef;
+    const float transient = std::clamp ((envFast - envSlow) / (envSlow + 0.005f), 0.0f, 2.0f);
+
+    SampleControls c;
+    c.metal = metal;
+    c.raw = raw;
+    c.keepLow = keepLow;
+    c.quality = quality;
+    c.drive = 1.0f + 3.0f * attack * transient;
+    c.ring = static_cast<float> (0.35 * std::sin (phaseB) + 0.65 * std::sin (phaseA));
+    c.base = 1.0 + 31.0 * static_cast<double> (raw) * raw;
+    c.shaperNorm = 1.0 / std::pow (c.base, 0.3);
+
+    const double omega = twoPi * std::min (0.07 * sampleRate, static_cast<double> (tone));
+    phaseA = wrapPhase (phaseA + omega / sampleRate);
+    phaseB = wrapPhase (phaseB + sqrtTwo * omega / sampleRate);
+
+    left = processChannel (channels[0], left, c);
+    right = processChannel (channels[1], right, c);
+}
+
+float FxFerrix::processChannel (Channel& ch, float x, const SampleControls& c) noexcept
+{
+    const float low = fxKeepLowStep (ch.low, x, lowCoef);
+
+    float a = (x - c.keepLow * low) * c.drive;
+    const double driven = c.base * a;
+    const float saturated = static_cast<float> (fxBiasedShapeAdaa (driven, ch.previousDriven, 0.0, fxShapeSoft) * c.shaperNorm);
+    ch.previousDriven = std::clamp (driven, -4096.0, 4096.0);
+    a = std::lerp (a, saturated, c.raw);
+
+    ch.smooth = flushToZero (ch.smooth + (a - ch.smooth) * smoothCoef);
+    const double g = std::clamp (ch.smooth, -8.0f, 8.0f);
+
+    const int modes = c.quality > 0.0f ? maxModes : ecoModes;
+    double sum4 = 0.0, sumN = 0.0;
+    for (int i = 0; i < modes; ++i)
+    {
+        const auto m = (size_t) i;
+        const double re = ch.re[m], im = ch.im[m];
+        const double nextRe = flushStateToZero ((re * cosine[m] - im * sine[m]) * decay[m] + (1.0 - decay[m]) * g);
+        const double nextIm = flushStateToZero ((im * cosine[m] + re * sine[m]) * decay[m]);
+        ch.re[m] = nextRe;
+        ch.im[m] = nextIm;
+        sumN += nextIm;
+        if (i == ecoModes - 1)
+            sum4 = sumN;
+    }
+
+    const double resonance = std::lerp (0.25 * sum4, 0.125 * sumN, static_cast<double> (c.quality));
+    const float metallic = static_cast<float> (1.15 * ch.smooth * c.ring + 2.2 * resonance);
+    return flushToZero (std::lerp (a, metallic, c.metal) + c.keepLow * low);
+}
+} // namespace kvane

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "effects/CharacterFxFrame.h"
+#include "engine/EngineParametersEffects.h"
+#include "engine/LinearSmoother.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kvane
+{
+using FxFerrixSettings = FerrixSettings;
+
+// Effect kind 12, "FERRIX": a metallic resonator. The input is driven into an
+// anti-aliased soft saturator (Raw) with extra drive on transients (Attack),
+// smoothed and fed to 4 or 8 damped modes at inharmonic ratios of the Tone
+// frequency; a ring modulation by two sines at the tone and sqrt(2) times it
+// is added, and Metal blends from the saturated signal to this metallic part.
+class FxFerrix
+{
+public:
+    static constexpr int maxModes = 8;
+    static constexpr int ecoModes = 4;
+
+    void prepare (double newSampleRate) noexcept;
+    void applySettings (const FxFerrixSettings& newSettings) noexcept;
+    void reset() noexcept;
+
+    // Offsets of Metal (amount), Tone (octaves), Attack (amount) and Raw (amount).
+    void setModulation (float metal, float tone, float attack, float raw) noexcept;
+    void process (float& left, float& right) noexcept;
+    // Called instead of process while the slot is disabled and faded out.
+    void bypassReset() noexcept;
+
+    const FxFerrixSettings& getSettings() const noexcept { return settings; }
+
+private:
+    struct Channel
+    {
+        std::array<double, maxModes> re {};
+        std::array<double, maxModes> im {};
+        float low = 0.0f;
+        float smooth = 0.0f;
+        double previousDriven = 0.0;
+    };
+
+    // Per-sample values both channels share.
+    struct SampleControls
+    {
+        float metal, raw, keepLow, quality, drive, ring;
+        double base, shaperNorm;
+    };
+
+    void clearState() noexcept;
+    void restart() noexcept;
+    void updateModes (float toneHz, float quality) noexcept;
+    float processChannel (Channel& ch, float x, const SampleControls& c) noexcept;
+
+    std::array<Channel, 2> channels {};
+    std::array<double, maxModes> cosine {};
+    std::array<double, maxModes> sine {};
+    std::array<double, maxModes> decay {};
+    CharacterFxModulation modulation;
+    FxFerrixSettings settings;
+    LinearSmoother metalRamp, logToneRamp, attackRamp, rawRamp, keepLowRamp, qualityRamp;
+    double sampleRate = 48000.0;
+    double phaseA = 0.0;
+    double phaseB = 0.0;
+    float lowCoef = 0.0f;
+    float smoothCoef = 0.0f;
+    float envFastCoef = 0.0f;
+    float envSlowCoef = 0.0f;
+    float envFast = 0.0f;
+    float envSlow = 0.0f;
+    std::int32_t refreshCountdown = 0;
+    bool bypassed = false;
+    bool idle = false;
+    bool highQualityActive = false;
+};
+} // namespace kvane

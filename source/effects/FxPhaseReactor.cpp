@@ -1,0 +1,169 @@
+#include "effects/FxPhaseReactor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+void FxPhaseReactor::prepare (double newSampleRate) noexcept
+{
+    sampleRate = fxClampSampleRate (newSampleRate);
+    lowCoef = static_cast<float> (fxOnePoleCoefficient (characterFxKeepLowHz, sampleRate));
+    modulation.prepare (sampleRate);
+    for (auto* ramp : { &twistRamp, &logBodyRamp, &biteRamp, &couplingRamp, &keepLowRamp, &characterRamp, &qualityRamp })
+        ramp->reset (sampleRate, characterFxRampSeconds);
+    applySettings (settings);
+    restart();
+}
+
+void FxPhaseReactor::applySettings (const FxPhaseReactorSettings& newSettings) noexcept
+{
+    settings = newSettings;
+    settings.twist = std::clamp (fxFiniteOr (settings.twist, 0.5f), 0.0f, 1.0f);
+    settings.bodyHz = std::clamp (fxFiniteOr (settings.bodyHz, 600.0f), 40.0f, 8000.0f);
+    settings.bite = std::clamp (fxFiniteOr (settings.bite, 0.3f), 0.0f, 1.0f);
+    settings.coupling = std::clamp (fxFiniteOr (settings.coupling, 0.15f), 0.0f, 1.0f);
+    settings.character = std::clamp (settings.character, 0, 2);
+
+    twistRamp.setTargetValue (settings.twist);
+    logBodyRamp.setTargetValue (std::log2 (settings.bodyHz));
+    biteRamp.setTargetValue (settings.bite);
+    couplingRamp.setTargetValue (settings.coupling);
+    keepLowRamp.setTargetValue (settings.keepLow ? 1.0f : 0.0f);
+    characterRamp.setTargetValue (static_cast<float> (settings.character));
+    qualityRamp.setTargetValue (settings.quality ? 1.0f : 0.0f);
+}
+
+void FxPhaseReactor::reset() noexcept
+{
+    restart();
+}
+
+// Everything prepare and reset share once the rate is known: clean states,
+// no modulation, ramps on their targets and coefficients for the settings.
+void FxPhaseReactor::restart() noexcept
+{
+    clearChannels();
+    refreshCountdown = 0;
+    modulation.clear();
+    bypassed = false;
+    idle = false;
+    highQualityActive = settings.quality;
+    for (auto* ramp : { &twistRamp, &logBodyRamp, &biteRamp, &couplingRamp, &keepLowRamp, &characterRamp, &qualityRamp })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+    updateCoefficients (settings.twist, std::log2 (settings.bodyHz));
+}
+
+void FxPhaseReactor::setModulation (float twist, float body, float bite, float coupling) noexcept
+{
+    modulation.setTargets (twist, body, bite, coupling, 1);
+}
+
+void FxPhaseReactor::bypassReset() noexcept
+{
+    if (bypassed)
+        return;
+    clearChannels();
+    refreshCountdown = 0;
+    bypassed = true;
+}
+
+void FxPhaseReactor::clearChannels() noexcept
+{
+    channels = {};
+}
+
+void FxPhaseReactor::updateCoefficients (float twist, float logBody) noexcept
+{
+    const double body = std::clamp (std::exp2 (static_cast<double> (logBody)), 40.0, 8000.0);
+    const double top = 0.4 * sampleRate;
+    const double amount = twist;
+
+    for (int i = 0; i < maxStages; ++i)
+    {
+        const double f = std::clamp ((0.7 + 0.075 * i) * body, 20.0, top);
+        const double t = std::tan (3.14159265358979323846 * f / sampleRate);
+        const double k = (t - 1.0) / (t + 1.0);
+        const double coefficient = std::clamp (1.0 + (k - 1.0) * amount, -0.99999, 1.0);
+        a[(size_t) i] = static_cast<float> (coefficient);
+        b[(size_t) i] = static_cast<float> (std::sqrt (std::max (0.0, 1.0 - coefficient * coefficient)));
+    }
+}
+
+void FxPhaseReactor::process (float& left, float& right) noexcept
+{
+    if (! settings.enabled)
+    {
+        bypassReset();
+        return;
+    }
+
+    bypassed = false;
+    modulation.advance();
+
+    const auto& offset = modulation.smoothed;
+    const float twist = fxAmount (twistRamp.getNextValue(), offset[0]);
+    const float logBody = logBodyRamp.getNextValue() + offset[1];
+    const float bite = fxAmount (biteRamp.getNextValue(), offset[2]);
+    const float coupling = fxAmount (couplingRamp.getNextValue(), offset[3]);
+    const float keepLow = keepLowRamp.getNextValue();
+    const float character = characterRamp.getNextValue();
+    const float quality = qualityRamp.getNextValue();
+
+    if (twist == 0.0f && bite == 0.0f && coupling == 0.0f)
+    {
+        if (! idle)
+        {
+            clearChannels();
+            refreshCountdown = 0;
+            idle = true;
+        }
+        return;
+    }
+    idle = false;
+
+    // Leaving HIGH: once the crossfade is over the upper stages are silent, so
+    // a later switch back starts them from rest.
+    if (quality == 0.0f && highQualityActive)
+        for (auto& ch : channels)
+            std::fill (ch.state.begin() + ecoStages, ch.state.end(), 0.0f);
+    highQualityActive = quality > 0.0f;
+
+    if (fxRefreshDue (refreshCountdown))
+        updateCoefficients (twist, logBody);
+
+    left = processChannel (channels[0], flushToZero (left), coupling, bite, keepLow, character, quality);
+    right = processChannel (channels[1], flushToZero (right), coupling, bite, keepLow, character, quality);
+}
+
+float FxPhaseReactor::processChannel (Channel& ch, float x, float coupling, float bite, float keepLow,
+                                      float character, float quality) noexcept
+{
+    const float low = fxKeepLowStep (ch.low, x, lowCoef);
+    const float o = 0.65f * coupling;
+    float v = (1.0f - o) * ((x - keepLow * low) + o * ch.feedback);
+
+    const int stages = quality > 0.0f ? maxStages : ecoStages;
+    float tap8 = 0.0f;
+    for (int i = 0; i < stages; ++i)
+    {
+        // Normalised lattice form of (a + z^-1) / (1 + a z^-1): with a = 1 and
+        // b = 0 the stage passes v unchanged.
+        const float z = ch.state[(size_t) i];
+        ch.state[(size_t) i] = flushToZero (b[(size_t) i] * v - a[(size_t) i] * z);
+        v = flushToZero (a[(size_t) i] * v + b[(size_t) i] * z);
+        if (i == ecoStages - 1)
+            tap8 = v;
+    }
+
+    const float w = std::lerp (tap8, v, quality);
+    ch.feedback = std::clamp (w, -16.0f, 16.0f);
+
+    const float drive = 1.0f + 15.0f * bite * bite;
+    const double driven = std::clamp (static_cast<double> (w) * drive, -256.0, 256.0);
+    const float shaped = fxMorphShapes (driven, ch.previousDriven, character);
+    ch.previousDriven = driven;
+
+    return flushToZero (std::lerp (w, shaped / std::sqrt (drive), bite) + keepLow * low);
+}
+} // namespace kvane

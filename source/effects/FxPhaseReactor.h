@@ -1,0 +1,65 @@
+#pragma once
+
+#include "effects/CharacterFxFrame.h"
+#include "engine/EngineParametersEffects.h"
+#include "engine/LinearSmoother.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kvane
+{
+using FxPhaseReactorSettings = ReactorSettings;
+
+// Effect kind 11, "Vadev Azedaza": 8 or 16 first-order all-pass stages spread
+// around a body frequency, with feedback around the cascade, then a drive
+// into a soft, hard or sine shaper (anti-aliased by its antiderivative).
+// Twist blends the stages from transparent to full phase shift; Keep Low
+// holds the band below 180 Hz out of all of it.
+class FxPhaseReactor
+{
+public:
+    static constexpr int maxStages = 16;
+    static constexpr int ecoStages = 8;
+
+    void prepare (double newSampleRate) noexcept;
+    void applySettings (const FxPhaseReactorSettings& newSettings) noexcept;
+    void reset() noexcept;
+
+    // Offsets of Twist (amount), Body (octaves), Bite (amount) and Coupling (amount).
+    void setModulation (float twist, float body, float bite, float coupling) noexcept;
+    void process (float& left, float& right) noexcept;
+    // Called instead of process while the slot is disabled and faded out.
+    void bypassReset() noexcept;
+
+    const FxPhaseReactorSettings& getSettings() const noexcept { return settings; }
+
+private:
+    struct Channel
+    {
+        std::array<float, maxStages> state {};
+        float low = 0.0f;
+        float feedback = 0.0f;
+        double previousDriven = 0.0;
+    };
+
+    void updateCoefficients (float twist, float logBody) noexcept;
+    float processChannel (Channel& ch, float x, float coupling, float bite, float keepLow, float character,
+                          float quality) noexcept;
+    void clearChannels() noexcept;
+    void restart() noexcept;
+
+    FxPhaseReactorSettings settings;
+    std::array<Channel, 2> channels {};
+    std::array<float, maxStages> a {};
+    std::array<float, maxStages> b {};
+    CharacterFxModulation modulation;
+    LinearSmoother twistRamp, logBodyRamp, biteRamp, couplingRamp, keepLowRamp, characterRamp, qualityRamp;
+    double sampleRate = 48000.0;
+    float lowCoef = 0.0f;
+    std::int32_t refreshCountdown = 0;
+    bool bypassed = false;
+    bool idle = false;
+    bool highQualityActive = false;
+};
+} // namespace kvane
