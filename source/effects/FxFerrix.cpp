@@ -145,8 +145,8 @@ void FxFerrix::process (float& left, float& right) noexcept
 
     // Transients: a fast peak follower running ahead of a slow one.
     const float peak = std::max (std::abs (left), std::abs (right));
-    envFast += (peak - envFast) * envFastCoef;
-    envSlow += (peak - envSlow) * envSlowCoef;
+    envFast = flushToZero (envFast + (peak - envFast) * envFastCoef);
+    envSlow = flushToZero (envSlow + (peak - envSlow) * envSlowCoef);
     const float transient = std::clamp ((envFast - envSlow) / (envSlow + 0.005f), 0.0f, 2.0f);
 
     SampleControls c;

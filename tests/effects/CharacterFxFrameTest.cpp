@@ -1,0 +1,82 @@
+#include "effects/CharacterFxFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace kvane;
+
+TEST (CharacterFxFrame, SampleRateClamp)
+{
+    const std::pair<double, double> cases[] = { { 4000.0, 8000.0 },
+                                                { 8000.0, 8000.0 },
+                                                { 44100.0, 44100.0 },
+                                                { 500000.0, 384000.0 },
+                                                { -1.0, 8000.0 },
+                                                { std::numeric_limits<double>::infinity(), 48000.0 },
+                                                { -std::numeric_limits<double>::infinity(), 48000.0 },
+                                                { std::numeric_limits<double>::quiet_NaN(), 48000.0 } };
+    for (auto [rate, expected] : cases)
+        EXPECT_EQ (fxClampSampleRate (rate), expected) << rate;
+}
+
+TEST (CharacterFxFrame, ShapeAdaaIsTheSegmentMeanOfEachShape)
+{
+    struct Case
+    {
+        double x, previous;
+        int shape;
+        double expected;
+    };
+    const Case cases[] = {
+        // Equal ends give the shape itself.
+        { 0.5, 0.5, fxShapeSoft, 0.5 / std::sqrt (1.25) },
+        { 3.0, 3.0, fxShapeClip, 1.0 },
+        { -0.3, -0.3, fxShapeClip, -0.3 },
+        { 1.2, 1.2, fxShapeSine, std::sin (1.2) },
+        // Difference quotients of the antiderivatives.
+        { 2.0, 0.0, fxShapeClip, 0.75 },
+        { 1.0, 0.0, fxShapeSoft, std::sqrt (2.0) - 1.0 },
+        { 0.5, -0.5, fxShapeClip, 0.0 },
+        { 3.0, 2.0, fxShapeClip, 1.0 },
+        { 1.0, 0.0, fxShapeSine, 1.0 - std::cos (1.0) },
+        // Within the closeness limit: the midpoint value.
+        { 1.0 + 1e-8, 1.0, fxShapeSine, std::sin (1.0 + 0.5e-8) },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (fxShapeAdaa (c.x, c.previous, c.shape), c.expected, 1e-12)
+            << c.x << ", " << c.previous << ", shape " << c.shape;
+}
+
+TEST (CharacterFxFrame, MorphBlendsNeighbouringShapes)
+{
+    const double x = 1.7, previous = 0.4;
+    const double soft = fxShapeAdaa (x, previous, fxShapeSoft);
+    const double clip = fxShapeAdaa (x, previous, fxShapeClip);
+    const double sine = fxShapeAdaa (x, previous, fxShapeSine);
+    const std::pair<double, double> cases[] = {
+        { 0.0, soft }, { 1.0, clip }, { 2.0, sine }, { 0.25, soft + 0.25 * (clip - soft) }, { 1.5, 0.5 * (clip + sine) }
+    };
+    for (auto [morph, expected] : cases)
+        EXPECT_FLOAT_EQ (fxMorphShapes (x, previous, morph), (float) expected) << morph;
+}
+
+TEST (CharacterFxFrame, BiasedShapeKeepsSilenceAtZero)
+{
+    for (int shape : { fxShapeSoft, fxShapeClip })
+        for (double bias : { 0.0, 0.16, 0.28, -0.5, 2.0 })
+            EXPECT_EQ (fxBiasedShapeAdaa (0.0, 0.0, bias, shape), 0.0f) << shape << " / " << bias;
+
+    // Around a bias the difference quotient is taken on the shifted inputs.
+    const double bias = 0.28;
+    const double expected = ((1.28 - 0.5) - (0.5 * 0.28 * 0.28)) / 1.0 - 0.28;
+    EXPECT_FLOAT_EQ (fxBiasedShapeAdaa (1.0, 0.0, bias, fxShapeClip), (float) expected);
+
+    // Inputs are held to +-4096 first.
+    EXPECT_EQ (fxBiasedShapeAdaa (1.0e9, 1.0e9, 0.16, fxShapeSoft), fxBiasedShapeAdaa (4096.0, 4096.0, 0.16, fxShapeSoft));
+    EXPECT_EQ (fxBiasedShapeAdaa (-1.0e9, 5000.0, 0.0, fxShapeClip), fxBiasedShapeAdaa (-4096.0, 4096.0, 0.0, fxShapeClip));
+}
+} // namespace
