@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace kvane
 {
@@ -78,6 +79,30 @@ inline bool fxRefreshDue (std::int32_t& countdown) noexcept
     countdown = 15;
     return true;
 }
+
+// Remembers the last result of a costly function of one control value, so a
+// per-sample formula (a pow, an exp2) runs only while its input moves. The
+// result is the function's own, bit for bit; forget() is needed when the
+// function itself changes (a new sample rate).
+template <typename Result>
+struct FxLastValue
+{
+    float input = std::numeric_limits<float>::quiet_NaN();
+    Result output {};
+
+    template <typename Function>
+    Result get (float value, Function&& compute) noexcept
+    {
+        if (! (value == input))
+        {
+            input = value;
+            output = compute (value);
+        }
+        return output;
+    }
+
+    void forget() noexcept { input = std::numeric_limits<float>::quiet_NaN(); }
+};
 
 // The four modulation offsets of a character effect: targets set per sample
 // by the slot, followed by 5 ms one-pole smoothing so a stepped modulation

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kvane
 {
 void FxPhaseReactor::prepare (double newSampleRate) noexcept
 {
     sampleRate = fxClampSampleRate (newSampleRate);
+    coefficientTwist = std::numeric_limits<float>::quiet_NaN(); // new rate: recompute
     lowCoef = static_cast<float> (fxOnePoleCoefficient (characterFxKeepLowHz, sampleRate));
     modulation.prepare (sampleRate);
     for (auto* ramp : { &twistRamp, &logBodyRamp, &biteRamp, &couplingRamp, &keepLowRamp, &characterRamp, &qualityRamp })
@@ -75,6 +77,11 @@ void FxPhaseReactor::clearChannels() noexcept
 
 void FxPhaseReactor::updateCoefficients (float twist, float logBody) noexcept
 {
+    if (twist == coefficientTwist && logBody == coefficientLogBody)
+        return;
+    coefficientTwist = twist;
+    coefficientLogBody = logBody;
+
     const double body = std::clamp (std::exp2 (static_cast<double> (logBody)), 40.0, 8000.0);
     const double top = 0.4 * sampleRate;
     const double amount = twist;
@@ -132,38 +139,59 @@ void FxPhaseReactor::process (float& left, float& right) noexcept
     if (fxRefreshDue (refreshCountdown))
         updateCoefficients (twist, logBody);
 
-    left = processChannel (channels[0], flushToZero (left), coupling, bite, keepLow, character, quality);
-    right = processChannel (channels[1], flushToZero (right), coupling, bite, keepLow, character, quality);
+    processChannels (left, right, { coupling, bite, keepLow, character, quality });
 }
 
-float FxPhaseReactor::processChannel (Channel& ch, float x, float coupling, float bite, float keepLow,
-                                      float character, float quality) noexcept
+// Both channels run through the stages side by side: each channel's cascade is
+// one long chain of dependent steps, and two independent chains overlap.
+void FxPhaseReactor::processChannels (float& left, float& right, const SampleControls& c) noexcept
 {
-    const float low = fxKeepLowStep (ch.low, x, lowCoef);
-    const float o = 0.65f * coupling;
-    float v = (1.0f - o) * ((x - keepLow * low) + o * ch.feedback);
+    auto& l = channels[0];
+    auto& r = channels[1];
+    const float xl = flushToZero (left), xr = flushToZero (right);
+    const float lowL = fxKeepLowStep (l.low, xl, lowCoef);
+    const float lowR = fxKeepLowStep (r.low, xr, lowCoef);
 
-    const int stages = quality > 0.0f ? maxStages : ecoStages;
-    float tap8 = 0.0f;
+    const float o = 0.65f * c.coupling;
+    float vl = (1.0f - o) * ((xl - c.keepLow * lowL) + o * l.feedback);
+    float vr = (1.0f - o) * ((xr - c.keepLow * lowR) + o * r.feedback);
+
+    const int stages = c.quality > 0.0f ? maxStages : ecoStages;
+    float tapL = 0.0f, tapR = 0.0f;
     for (int i = 0; i < stages; ++i)
     {
         // Normalised lattice form of (a + z^-1) / (1 + a z^-1): with a = 1 and
         // b = 0 the stage passes v unchanged.
-        const float z = ch.state[(size_t) i];
-        ch.state[(size_t) i] = flushToZero (b[(size_t) i] * v - a[(size_t) i] * z);
-        v = flushToZero (a[(size_t) i] * v + b[(size_t) i] * z);
+        const auto k = (size_t) i;
+        const float ai = a[k], bi = b[k];
+        const float zl = l.state[k], zr = r.state[k];
+        l.state[k] = flushToZero (bi * vl - ai * zl);
+        r.state[k] = flushToZero (bi * vr - ai * zr);
+        vl = flushToZero (ai * vl + bi * zl);
+        vr = flushToZero (ai * vr + bi * zr);
         if (i == ecoStages - 1)
-            tap8 = v;
+        {
+            tapL = vl;
+            tapR = vr;
+        }
     }
 
-    const float w = std::lerp (tap8, v, quality);
-    ch.feedback = std::clamp (w, -16.0f, 16.0f);
+    const float wl = std::lerp (tapL, vl, c.quality);
+    const float wr = std::lerp (tapR, vr, c.quality);
+    l.feedback = std::clamp (wl, -16.0f, 16.0f);
+    r.feedback = std::clamp (wr, -16.0f, 16.0f);
 
-    const float drive = 1.0f + 15.0f * bite * bite;
+    left = shapeChannel (l, wl, lowL, c);
+    right = shapeChannel (r, wr, lowR, c);
+}
+
+float FxPhaseReactor::shapeChannel (Channel& ch, float w, float low, const SampleControls& c) const noexcept
+{
+    const float drive = 1.0f + 15.0f * c.bite * c.bite;
     const double driven = std::clamp (static_cast<double> (w) * drive, -256.0, 256.0);
-    const float shaped = fxMorphShapes (driven, ch.previousDriven, character);
+    const float shaped = fxMorphShapes (driven, ch.previousDriven, c.character);
     ch.previousDriven = driven;
 
-    return flushToZero (std::lerp (w, shaped / std::sqrt (drive), bite) + keepLow * low);
+    return flushToZero (std::lerp (w, shaped / std::sqrt (drive), c.bite) + c.keepLow * low);
 }
 } // namespace kvane

@@ -43,9 +43,15 @@ private:
         double previousDriven = 0.0;
     };
 
+    // Per-sample values both channels share.
+    struct SampleControls
+    {
+        float coupling, bite, keepLow, character, quality;
+    };
+
     void updateCoefficients (float twist, float logBody) noexcept;
-    float processChannel (Channel& ch, float x, float coupling, float bite, float keepLow, float character,
-                          float quality) noexcept;
+    void processChannels (float& left, float& right, const SampleControls& c) noexcept;
+    float shapeChannel (Channel& ch, float w, float low, const SampleControls& c) const noexcept;
     void clearChannels() noexcept;
     void restart() noexcept;
 
@@ -57,6 +63,10 @@ private:
     LinearSmoother twistRamp, logBodyRamp, biteRamp, couplingRamp, keepLowRamp, characterRamp, qualityRamp;
     double sampleRate = 48000.0;
     float lowCoef = 0.0f;
+    // The arguments of the last coefficient computation: while twist and body
+    // stand still the refresh has nothing to recompute.
+    float coefficientTwist = std::numeric_limits<float>::quiet_NaN();
+    float coefficientLogBody = std::numeric_limits<float>::quiet_NaN();
     std::int32_t refreshCountdown = 0;
     bool bypassed = false;
     bool idle = false;
