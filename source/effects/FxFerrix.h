@@ -1,15 +1,14 @@
 #pragma once
 
+#include "dsp/LinearSmoother.h"
 #include "effects/CharacterFxFrame.h"
-#include "engine/EngineParametersEffects.h"
-#include "engine/LinearSmoother.h"
+#include "effects/FxRackSettings.h"
 
 #include <array>
 #include <cstdint>
 
 namespace kvane
 {
-using FxFerrixSettings = FerrixSettings;
 
 // Effect kind 12, "FERRIX": a metallic resonator. The input is driven into an
 // anti-aliased soft saturator (Raw) with extra drive on transients (Attack),

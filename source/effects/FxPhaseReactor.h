@@ -1,15 +1,14 @@
 #pragma once
 
+#include "dsp/LinearSmoother.h"
 #include "effects/CharacterFxFrame.h"
-#include "engine/EngineParametersEffects.h"
-#include "engine/LinearSmoother.h"
+#include "effects/FxRackSettings.h"
 
 #include <array>
 #include <cstdint>
 
 namespace kvane
 {
-using FxPhaseReactorSettings = ReactorSettings;
 
 // Effect kind 11, "Vadev Azedaza": 8 or 16 first-order all-pass stages spread
 // around a body frequency, with feedback around the cascade, then a drive

@@ -40,7 +40,7 @@ void FxThermion::applySettings (const FxThermionSettings& newSettings) noexcept
     pressureRamp.setTargetValue (settings.pressure);
     logToneRamp.setTargetValue (std::log2 (settings.toneHz));
     keepLowRamp.setTargetValue (settings.keepLow ? 1.0f : 0.0f);
-    modeRamp.setTargetValue (settings.modeFlag ? 1.0f : 0.0f);
+    modeRamp.setTargetValue (settings.mode ? 1.0f : 0.0f);
 }
 
 void FxThermion::reset() noexcept

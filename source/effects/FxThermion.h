@@ -1,15 +1,14 @@
 #pragma once
 
+#include "dsp/LinearSmoother.h"
 #include "effects/CharacterFxFrame.h"
-#include "engine/EngineParametersEffects.h"
-#include "engine/LinearSmoother.h"
+#include "effects/FxRackSettings.h"
 
 #include <array>
 #include <cstdint>
 
 namespace kvane
 {
-using FxThermionSettings = ThermionSettings;
 
 // Effect kind 13, "THERMION": a warm saturator behind a built-in compressor,
 // closed by a two-pole tone filter. Pressure compresses (threshold, ratio and

@@ -131,7 +131,7 @@ struct ThermionKind
         s.pressure = unit (rng);
         s.toneHz = hz (rng);
         s.keepLow = (rng() & 1u) != 0;
-        s.modeFlag = (rng() & 1u) != 0;
+        s.mode = (rng() & 1u) != 0;
         return s;
     }
     static std::vector<Settings> nonFiniteFields (float bad)
