@@ -2,6 +2,7 @@
 
 #include "dsp/SampleSanitise.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -27,17 +28,80 @@ enum FxShape : int
     fxShapeSine = 2  // sin(x)
 };
 
+namespace detail
+{
+inline double fxShapeValue (double x, int shape) noexcept
+{
+    switch (shape)
+    {
+        case fxShapeClip: return x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x);
+        case fxShapeSine: return std::sin (x);
+        default: return x / std::sqrt (x * x + 1.0);
+    }
+}
+
+inline double fxShapeAntiderivative (double x, int shape) noexcept
+{
+    switch (shape)
+    {
+        case fxShapeClip:
+        {
+            const double m = std::abs (x);
+            return m <= 1.0 ? 0.5 * x * x : m - 0.5;
+        }
+        case fxShapeSine: return -std::cos (x);
+        default: return std::sqrt (x * x + 1.0);
+    }
+}
+
+// Below this distance the difference quotient loses more to cancellation
+// than the midpoint value loses to aliasing.
+inline bool fxSegmentTooShort (double x, double xPrevious) noexcept
+{
+    return std::abs (x - xPrevious) <= 1.0e-7 * (std::abs (x) + 1.0 + std::abs (xPrevious));
+}
+} // namespace detail
+
 // First-order ADAA of one shape: the mean of the shape over the segment from
 // xPrevious to x, or the shape at the midpoint when the segment is too short
-// for the difference quotient to be accurate.
-double fxShapeAdaa (double x, double xPrevious, int shape) noexcept;
+// for the difference quotient to be accurate. Inline, as the shapers run per
+// sample and their shape is usually known where they are called.
+inline double fxShapeAdaa (double x, double xPrevious, int shape) noexcept
+{
+    if (detail::fxSegmentTooShort (x, xPrevious))
+        return detail::fxShapeValue (0.5 * (x + xPrevious), shape);
+    return (detail::fxShapeAntiderivative (x, shape) - detail::fxShapeAntiderivative (xPrevious, shape)) / (x - xPrevious);
+}
 
 // Blends neighbouring shapes: morph 0 soft, 1 clip, 2 sine, crossfaded between.
-float fxMorphShapes (double x, double xPrevious, double morph) noexcept;
+inline float fxMorphShapes (double x, double xPrevious, double morph) noexcept
+{
+    const double c = std::min (std::trunc (morph), 1.0);
+    const double d = std::clamp (morph - c, 0.0, 1.0);
+    const int lower = static_cast<int> (c);
+
+    // The blend weights 0 and 1 return one side exactly, and both shapes are
+    // finite for finite inputs, so the unused side need not be computed.
+    if (d == 0.0)
+        return static_cast<float> (fxShapeAdaa (x, xPrevious, lower));
+    if (d == 1.0)
+        return static_cast<float> (fxShapeAdaa (x, xPrevious, lower + 1));
+    return static_cast<float> (std::lerp (fxShapeAdaa (x, xPrevious, lower), fxShapeAdaa (x, xPrevious, lower + 1), d));
+}
 
 // ADAA of shape 0 or 1 evaluated around a bias, with the shape's value at the
 // bias taken off so that silence stays silent. Inputs are held to +-4096.
-float fxBiasedShapeAdaa (double x, double xPrevious, double bias, int shape) noexcept;
+inline float fxBiasedShapeAdaa (double x, double xPrevious, double bias, int shape) noexcept
+{
+    x = std::clamp (x, -4096.0, 4096.0);
+    xPrevious = std::clamp (xPrevious, -4096.0, 4096.0);
+
+    const double value = detail::fxSegmentTooShort (x, xPrevious)
+                             ? detail::fxShapeValue (0.5 * (x + xPrevious) + bias, shape)
+                             : (detail::fxShapeAntiderivative (x + bias, shape) - detail::fxShapeAntiderivative (xPrevious + bias, shape))
+                                   / (x - xPrevious);
+    return static_cast<float> (value - detail::fxShapeValue (bias, shape));
+}
 
 // The 30 ms glide of every setting ramp of the character effects.
 inline constexpr float characterFxRampSeconds = 0.03f;

@@ -25,6 +25,7 @@ double wrapPhase (double phase) noexcept
 void FxFerrix::prepare (double newSampleRate) noexcept
 {
     sampleRate = fxClampSampleRate (newSampleRate);
+    modesComputed = 0; // new rate: recompute
     lowCoef = static_cast<float> (fxOnePoleCoefficient (characterFxKeepLowHz, sampleRate));
     modulation.prepare (sampleRate);
     // A cut-off at 0.26 x the rate whatever the rate.
@@ -91,13 +92,18 @@ void FxFerrix::clearState() noexcept
     refreshCountdown = 0;
 }
 
-void FxFerrix::updateModes (float toneHz, float quality) noexcept
+void FxFerrix::updateModes (float tone, float quality) noexcept
 {
     const int modes = quality > 0.0f ? maxModes : ecoModes;
+    if (tone == modesToneHz && modes <= modesComputed)
+        return;
+    modesToneHz = tone;
+    modesComputed = modes;
+
     const double top = 0.4 * sampleRate;
     for (int i = 0; i < modes; ++i)
     {
-        const double f = std::clamp (toneHz * modeRatios[(size_t) i], 20.0, top);
+        const double f = std::clamp (tone * modeRatios[(size_t) i], 20.0, top);
         const double w = twoPi * f / sampleRate;
         cosine[(size_t) i] = std::cos (w);
         sine[(size_t) i] = std::sin (w);
@@ -112,7 +118,8 @@ void FxFerrix::process (float& left, float& right) noexcept
 
     const auto& offset = modulation.smoothed;
     const float metal = fxAmount (metalRamp.getNextValue(), offset[0]);
-    const float tone = std::clamp (std::exp2 (logToneRamp.getNextValue() + offset[1]), 80.0f, 5000.0f);
+    const float tone = toneHz.get (logToneRamp.getNextValue() + offset[1],
+                                   [] (float logTone) { return std::clamp (std::exp2 (logTone), 80.0f, 5000.0f); });
     const float attack = fxAmount (attackRamp.getNextValue(), offset[2]);
     const float raw = fxAmount (rawRamp.getNextValue(), offset[3]);
     const float keepLow = keepLowRamp.getNextValue();
@@ -157,45 +164,69 @@ void FxFerrix::process (float& left, float& right) noexcept
     c.drive = 1.0f + 3.0f * attack * transient;
     c.ring = static_cast<float> (0.35 * std::sin (phaseB) + 0.65 * std::sin (phaseA));
     c.base = 1.0 + 31.0 * static_cast<double> (raw) * raw;
-    c.shaperNorm = 1.0 / std::pow (c.base, 0.3);
+    c.shaperNorm = shaperNorm.get (raw, [base = c.base] (float) { return 1.0 / std::pow (base, 0.3); });
 
     const double omega = twoPi * std::min (0.07 * sampleRate, static_cast<double> (tone));
     phaseA = wrapPhase (phaseA + omega / sampleRate);
     phaseB = wrapPhase (phaseB + sqrtTwo * omega / sampleRate);
 
-    left = processChannel (channels[0], left, c);
-    right = processChannel (channels[1], right, c);
+    processChannels (left, right, c);
 }
 
-float FxFerrix::processChannel (Channel& ch, float x, const SampleControls& c) noexcept
+// Both channels side by side: their shapers and modes are independent chains
+// that overlap when interleaved.
+void FxFerrix::processChannels (float& left, float& right, const SampleControls& c) noexcept
 {
-    const float low = fxKeepLowStep (ch.low, x, lowCoef);
+    auto& l = channels[0];
+    auto& r = channels[1];
+    const float lowL = fxKeepLowStep (l.low, left, lowCoef);
+    const float lowR = fxKeepLowStep (r.low, right, lowCoef);
 
-    float a = (x - c.keepLow * low) * c.drive;
-    const double driven = c.base * a;
-    const float saturated = static_cast<float> (fxBiasedShapeAdaa (driven, ch.previousDriven, 0.0, fxShapeSoft) * c.shaperNorm);
-    ch.previousDriven = std::clamp (driven, -4096.0, 4096.0);
-    a = std::lerp (a, saturated, c.raw);
+    const float al = saturate (l, (left - c.keepLow * lowL) * c.drive, c);
+    const float ar = saturate (r, (right - c.keepLow * lowR) * c.drive, c);
 
-    ch.smooth = flushToZero (ch.smooth + (a - ch.smooth) * smoothCoef);
-    const double g = std::clamp (ch.smooth, -8.0f, 8.0f);
+    l.smooth = flushToZero (l.smooth + (al - l.smooth) * smoothCoef);
+    r.smooth = flushToZero (r.smooth + (ar - r.smooth) * smoothCoef);
+    const double gl = std::clamp (l.smooth, -8.0f, 8.0f);
+    const double gr = std::clamp (r.smooth, -8.0f, 8.0f);
 
+    // Damped complex one-poles; the imaginary parts summed are the resonance.
     const int modes = c.quality > 0.0f ? maxModes : ecoModes;
-    double sum4 = 0.0, sumN = 0.0;
+    double sumL = 0.0, sumR = 0.0, sum4L = 0.0, sum4R = 0.0;
     for (int i = 0; i < modes; ++i)
     {
         const auto m = (size_t) i;
-        const double re = ch.re[m], im = ch.im[m];
-        const double nextRe = flushStateToZero ((re * cosine[m] - im * sine[m]) * decay[m] + (1.0 - decay[m]) * g);
-        const double nextIm = flushStateToZero ((im * cosine[m] + re * sine[m]) * decay[m]);
-        ch.re[m] = nextRe;
-        ch.im[m] = nextIm;
-        sumN += nextIm;
+        const double cs = cosine[m], sn = sine[m], d = decay[m], in = 1.0 - decay[m];
+        const double reL = l.re[m], imL = l.im[m], reR = r.re[m], imR = r.im[m];
+        l.re[m] = flushStateToZero ((reL * cs - imL * sn) * d + in * gl);
+        r.re[m] = flushStateToZero ((reR * cs - imR * sn) * d + in * gr);
+        l.im[m] = flushStateToZero ((imL * cs + reL * sn) * d);
+        r.im[m] = flushStateToZero ((imR * cs + reR * sn) * d);
+        sumL += l.im[m];
+        sumR += r.im[m];
         if (i == ecoModes - 1)
-            sum4 = sumN;
+        {
+            sum4L = sumL;
+            sum4R = sumR;
+        }
     }
 
-    const double resonance = std::lerp (0.25 * sum4, 0.125 * sumN, static_cast<double> (c.quality));
+    left = finish (l, al, lowL, std::lerp (0.25 * sum4L, 0.125 * sumL, static_cast<double> (c.quality)), c);
+    right = finish (r, ar, lowR, std::lerp (0.25 * sum4R, 0.125 * sumR, static_cast<double> (c.quality)), c);
+}
+
+// Raw: the driven sample through the anti-aliased soft saturator, blended in.
+float FxFerrix::saturate (Channel& ch, float a, const SampleControls& c) noexcept
+{
+    const double driven = c.base * a;
+    const float t = static_cast<float> (fxBiasedShapeAdaa (driven, ch.previousDriven, 0.0, fxShapeSoft) * c.shaperNorm);
+    ch.previousDriven = std::clamp (driven, -4096.0, 4096.0);
+    return std::lerp (a, t, c.raw);
+}
+
+// Metal: from the saturated sample to the ring-modulated and resonant part.
+float FxFerrix::finish (const Channel& ch, float a, float low, double resonance, const SampleControls& c) noexcept
+{
     const float metallic = static_cast<float> (1.15 * ch.smooth * c.ring + 2.2 * resonance);
     return flushToZero (std::lerp (a, metallic, c.metal) + c.keepLow * low);
 }

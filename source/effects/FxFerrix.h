@@ -52,8 +52,10 @@ private:
 
     void clearState() noexcept;
     void restart() noexcept;
-    void updateModes (float toneHz, float quality) noexcept;
-    float processChannel (Channel& ch, float x, const SampleControls& c) noexcept;
+    void updateModes (float tone, float quality) noexcept;
+    void processChannels (float& left, float& right, const SampleControls& c) noexcept;
+    static float saturate (Channel& ch, float a, const SampleControls& c) noexcept;
+    static float finish (const Channel& ch, float a, float low, double resonance, const SampleControls& c) noexcept;
 
     std::array<Channel, 2> channels {};
     std::array<double, maxModes> cosine {};
@@ -71,6 +73,12 @@ private:
     float envSlowCoef = 0.0f;
     float envFast = 0.0f;
     float envSlow = 0.0f;
+    // Per-sample formulas that only change while their control moves, and the
+    // tone and mode count the mode coefficients were last computed for.
+    FxLastValue<float> toneHz;
+    FxLastValue<double> shaperNorm;
+    float modesToneHz = 0.0f;
+    int modesComputed = 0;
     std::int32_t refreshCountdown = 0;
     bool bypassed = false;
     bool idle = false;

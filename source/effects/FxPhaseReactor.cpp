@@ -139,7 +139,9 @@ void FxPhaseReactor::process (float& left, float& right) noexcept
     if (fxRefreshDue (refreshCountdown))
         updateCoefficients (twist, logBody);
 
-    processChannels (left, right, { coupling, bite, keepLow, character, quality });
+    const float drive = 1.0f + 15.0f * bite * bite;
+    const float root = driveRoot.get (bite, [drive] (float) { return std::sqrt (drive); });
+    processChannels (left, right, { coupling, bite, keepLow, character, quality, drive, root });
 }
 
 // Both channels run through the stages side by side: each channel's cascade is
@@ -187,11 +189,10 @@ void FxPhaseReactor::processChannels (float& left, float& right, const SampleCon
 
 float FxPhaseReactor::shapeChannel (Channel& ch, float w, float low, const SampleControls& c) const noexcept
 {
-    const float drive = 1.0f + 15.0f * c.bite * c.bite;
-    const double driven = std::clamp (static_cast<double> (w) * drive, -256.0, 256.0);
+    const double driven = std::clamp (static_cast<double> (w) * c.drive, -256.0, 256.0);
     const float shaped = fxMorphShapes (driven, ch.previousDriven, c.character);
     ch.previousDriven = driven;
 
-    return flushToZero (std::lerp (w, shaped / std::sqrt (drive), c.bite) + c.keepLow * low);
+    return flushToZero (std::lerp (w, shaped / c.driveRoot, c.bite) + c.keepLow * low);
 }
 } // namespace kvane

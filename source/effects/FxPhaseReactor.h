@@ -45,7 +45,7 @@ private:
     // Per-sample values both channels share.
     struct SampleControls
     {
-        float coupling, bite, keepLow, character, quality;
+        float coupling, bite, keepLow, character, quality, drive, driveRoot;
     };
 
     void updateCoefficients (float twist, float logBody) noexcept;
@@ -66,6 +66,7 @@ private:
     // stand still the refresh has nothing to recompute.
     float coefficientTwist = std::numeric_limits<float>::quiet_NaN();
     float coefficientLogBody = std::numeric_limits<float>::quiet_NaN();
+    FxLastValue<float> driveRoot; // sqrt of the drive, by bite
     std::int32_t refreshCountdown = 0;
     bool bypassed = false;
     bool idle = false;

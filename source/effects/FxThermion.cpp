@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kvane
 {
@@ -16,6 +17,7 @@ constexpr double hardBias = 0.28;
 void FxThermion::prepare (double newSampleRate) noexcept
 {
     sampleRate = fxClampSampleRate (newSampleRate);
+    toneCoefficient.forget(); // new rate: recompute
     lowCoef = static_cast<float> (fxOnePoleCoefficient (characterFxKeepLowHz, sampleRate));
     modulation.prepare (sampleRate);
     dcCoef = static_cast<float> (fxOnePoleCoefficient (10.0, sampleRate));
@@ -90,7 +92,8 @@ void FxThermion::process (float& left, float& right) noexcept
     const float heat = fxAmount (heatRamp.getNextValue(), offset[0]);
     const float body = fxAmount (bodyRamp.getNextValue(), offset[1]);
     const float pressure = fxAmount (pressureRamp.getNextValue(), offset[2]);
-    const float tone = std::clamp (std::exp2 (logToneRamp.getNextValue() + offset[3]), 400.0f, 18000.0f);
+    const float tone = toneHz.get (logToneRamp.getNextValue() + offset[3],
+                                   [] (float logTone) { return std::clamp (std::exp2 (logTone), 400.0f, 18000.0f); });
     const float keepLow = keepLowRamp.getNextValue();
     const float mode = modeRamp.getNextValue();
 
@@ -108,7 +111,9 @@ void FxThermion::process (float& left, float& right) noexcept
     idle = false;
 
     if (fxRefreshDue (refreshCountdown))
-        toneCoef = static_cast<float> (1.0 - std::exp (-twoPi * std::min (0.42 * sampleRate, static_cast<double> (tone)) / sampleRate));
+        toneCoef = toneCoefficient.get (tone, [rate = sampleRate] (float hz) {
+            return static_cast<float> (1.0 - std::exp (-twoPi * std::min (0.42 * rate, static_cast<double> (hz)) / rate));
+        });
 
     left = std::clamp (flushToZero (left), -8.0f, 8.0f);
     right = std::clamp (flushToZero (right), -8.0f, 8.0f);
@@ -118,20 +123,32 @@ void FxThermion::process (float& left, float& right) noexcept
     envelope = flushToZero (envelope + (detected - envelope) * (detected > envelope ? attackCoef : releaseCoef));
 
     // Threshold -12 dB (pressure 0) to -30 dB (pressure 1), ratio 1:1 to 12:1.
-    const float threshold = std::pow (10.0f, (-12.0f - 18.0f * pressure) / 20.0f);
-    const float g = std::pow (std::max (envelope / threshold, 1.0f), 1.0f / (1.0f + 11.0f * pressure) - 1.0f);
-    gainReductionDb = -20.0f * std::log10 (std::max (1.0e-9f, g));
+    // Below the threshold the gain is exactly 1 (1 to any power).
+    const auto& law = compressorLaw.get (pressure, [] (float p) {
+        return CompressorLaw { std::pow (10.0f, (-12.0f - 18.0f * p) / 20.0f), 1.0f / (1.0f + 11.0f * p) - 1.0f, std::exp2 (p) };
+    });
+    const float over = envelope / law.threshold;
+    float g = 1.0f;
+    gainReductionDb = 0.0f;
+    if (over > 1.0f)
+    {
+        g = std::pow (over, law.exponent);
+        gainReductionDb = -20.0f * std::log10 (std::max (1.0e-9f, g));
+    }
 
     SampleControls c;
     c.heat = heat;
     c.body = body;
-    c.gain = std::exp2 (pressure) * g;
+    c.gain = law.preGain * g;
     c.toneAmount = std::clamp ((18000.0f - tone) / 2000.0f, 0.0f, 1.0f);
     c.keepLow = keepLow;
     c.mode = mode;
     c.base = 1.0 + 63.0 * static_cast<double> (heat) * heat;
-    c.softNorm = 1.0 / std::pow (c.base, 0.28);
-    c.hardNorm = 1.0 / std::pow (c.base, 0.22);
+    const auto& norms = shaperNorms.get (heat, [base = c.base] (float) {
+        return std::pair { 1.0 / std::pow (base, 0.28), 1.0 / std::pow (base, 0.22) };
+    });
+    c.softNorm = norms.first;
+    c.hardNorm = norms.second;
 
     left = processChannel (channels[0], left, c);
     right = processChannel (channels[1], right, c);

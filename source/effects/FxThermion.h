@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace kvane
 {
@@ -51,6 +52,11 @@ private:
         double base, softNorm, hardNorm;
     };
 
+    struct CompressorLaw
+    {
+        float threshold, exponent, preGain;
+    };
+
     void clearState() noexcept;
     void restart() noexcept;
     float processChannel (Channel& ch, float x, const SampleControls& c) noexcept;
@@ -67,6 +73,11 @@ private:
     float releaseCoef = 0.0f;
     float envelope = 0.0f;
     float gainReductionDb = 0.0f;
+    // Per-sample formulas that only change while their control moves.
+    FxLastValue<float> toneHz;
+    FxLastValue<float> toneCoefficient;
+    FxLastValue<CompressorLaw> compressorLaw;
+    FxLastValue<std::pair<double, double>> shaperNorms;
     std::int32_t refreshCountdown = 0;
     bool bypassed = false;
     bool idle = false;
