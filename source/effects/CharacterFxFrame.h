@@ -103,6 +103,60 @@ inline float fxBiasedShapeAdaa (double x, double xPrevious, double bias, int sha
     return static_cast<float> (value - detail::fxShapeValue (bias, shape));
 }
 
+// One channel's memory for the shapers: the antiderivative at the previous
+// input, as the last call computed it. Each call needs the antiderivative at
+// both ends of its segment and the start is the previous call's end, so
+// carrying it halves the square roots (or cosines) per sample with exactly
+// the same result. shape is -1 while nothing is carried.
+struct FxAntiderivativeMemo
+{
+    double value = 0.0;
+    int shape = -1;
+};
+
+// fxShapeAdaa of one shape around a bias, carrying the antiderivative in memo.
+// The caller keeps memo with its previous input and clears it whenever it
+// changes that input by other means.
+inline double fxShapeAdaaCarried (double x, double xPrevious, double bias, int shape, FxAntiderivativeMemo& memo) noexcept
+{
+    const double atX = detail::fxShapeAntiderivative (x + bias, shape);
+    double result;
+    if (detail::fxSegmentTooShort (x, xPrevious))
+        result = detail::fxShapeValue (0.5 * (x + xPrevious) + bias, shape);
+    else
+    {
+        const double atPrevious = memo.shape == shape ? memo.value : detail::fxShapeAntiderivative (xPrevious + bias, shape);
+        result = (atX - atPrevious) / (x - xPrevious);
+    }
+    memo.value = atX;
+    memo.shape = shape;
+    return result;
+}
+
+// fxMorphShapes with the antiderivative carried while the morph rests on one
+// shape; while it moves between two shapes nothing is carried.
+inline float fxMorphShapesCarried (double x, double xPrevious, double morph, FxAntiderivativeMemo& memo) noexcept
+{
+    const double c = std::min (std::trunc (morph), 1.0);
+    const double d = std::clamp (morph - c, 0.0, 1.0);
+    const int lower = static_cast<int> (c);
+    if (d == 0.0)
+        return static_cast<float> (fxShapeAdaaCarried (x, xPrevious, 0.0, lower, memo));
+    if (d == 1.0)
+        return static_cast<float> (fxShapeAdaaCarried (x, xPrevious, 0.0, lower + 1, memo));
+    memo.shape = -1;
+    return static_cast<float> (std::lerp (fxShapeAdaa (x, xPrevious, lower), fxShapeAdaa (x, xPrevious, lower + 1), d));
+}
+
+// fxBiasedShapeAdaa with the antiderivative carried; the caller stores the
+// clamped input as its previous input, as with fxBiasedShapeAdaa.
+inline float fxBiasedShapeAdaaCarried (double x, double xPrevious, double bias, int shape, FxAntiderivativeMemo& memo) noexcept
+{
+    x = std::clamp (x, -4096.0, 4096.0);
+    xPrevious = std::clamp (xPrevious, -4096.0, 4096.0);
+    return static_cast<float> (fxShapeAdaaCarried (x, xPrevious, bias, shape, memo) - detail::fxShapeValue (bias, shape));
+}
+
 // The 30 ms glide of every setting ramp of the character effects.
 inline constexpr float characterFxRampSeconds = 0.03f;
 // The keep-low split frequency.

@@ -219,7 +219,7 @@ void FxFerrix::processChannels (float& left, float& right, const SampleControls&
 float FxFerrix::saturate (Channel& ch, float a, const SampleControls& c) noexcept
 {
     const double driven = c.base * a;
-    const float t = static_cast<float> (fxBiasedShapeAdaa (driven, ch.previousDriven, 0.0, fxShapeSoft) * c.shaperNorm);
+    const float t = static_cast<float> (fxBiasedShapeAdaaCarried (driven, ch.previousDriven, 0.0, fxShapeSoft, ch.shaperMemo) * c.shaperNorm);
     ch.previousDriven = std::clamp (driven, -4096.0, 4096.0);
     return std::lerp (a, t, c.raw);
 }

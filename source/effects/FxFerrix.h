@@ -41,6 +41,7 @@ private:
         float low = 0.0f;
         float smooth = 0.0f;
         double previousDriven = 0.0;
+        FxAntiderivativeMemo shaperMemo;
     };
 
     // Per-sample values both channels share.

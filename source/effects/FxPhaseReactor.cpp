@@ -190,7 +190,7 @@ void FxPhaseReactor::processChannels (float& left, float& right, const SampleCon
 float FxPhaseReactor::shapeChannel (Channel& ch, float w, float low, const SampleControls& c) const noexcept
 {
     const double driven = std::clamp (static_cast<double> (w) * c.drive, -256.0, 256.0);
-    const float shaped = fxMorphShapes (driven, ch.previousDriven, c.character);
+    const float shaped = fxMorphShapesCarried (driven, ch.previousDriven, c.character, ch.shaperMemo);
     ch.previousDriven = driven;
 
     return flushToZero (std::lerp (w, shaped / c.driveRoot, c.bite) + c.keepLow * low);

@@ -40,6 +40,7 @@ private:
         float low = 0.0f;
         float feedback = 0.0f;
         double previousDriven = 0.0;
+        FxAntiderivativeMemo shaperMemo;
     };
 
     // Per-sample values both channels share.

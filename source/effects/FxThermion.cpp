@@ -163,7 +163,11 @@ float FxThermion::processChannel (Channel& ch, float x, const SampleControls& c)
 
     // Each shape only matters while the mode blend gives it weight; the blend
     // returns the other side exactly at 0 and 1.
-    const float soft = c.mode < 1.0f ? static_cast<float> (fxBiasedShapeAdaa (driven, ch.previousDriven, softBias, fxShapeSoft) * c.softNorm) : 0.0f;
+    float soft = 0.0f;
+    if (c.mode < 1.0f)
+        soft = static_cast<float> (fxBiasedShapeAdaaCarried (driven, ch.previousDriven, softBias, fxShapeSoft, ch.softMemo) * c.softNorm);
+    else
+        ch.softMemo.shape = -1; // the carried value would be stale
     const float hard = c.mode > 0.0f ? static_cast<float> (fxBiasedShapeAdaa (driven, ch.previousDriven, hardBias, fxShapeClip) * c.hardNorm) : 0.0f;
     ch.previousDriven = std::clamp (driven, -4096.0, 4096.0);
     float u = std::lerp (soft, hard, c.mode);

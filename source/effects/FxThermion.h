@@ -43,6 +43,7 @@ private:
         float tone2 = 0.0f;
         float dc = 0.0f;
         double previousDriven = 0.0;
+        FxAntiderivativeMemo softMemo;
     };
 
     // Per-sample values both channels share.

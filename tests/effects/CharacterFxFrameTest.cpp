@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -78,5 +79,35 @@ TEST (CharacterFxFrame, BiasedShapeKeepsSilenceAtZero)
     // Inputs are held to +-4096 first.
     EXPECT_EQ (fxBiasedShapeAdaa (1.0e9, 1.0e9, 0.16, fxShapeSoft), fxBiasedShapeAdaa (4096.0, 4096.0, 0.16, fxShapeSoft));
     EXPECT_EQ (fxBiasedShapeAdaa (-1.0e9, 5000.0, 0.0, fxShapeClip), fxBiasedShapeAdaa (-4096.0, 4096.0, 0.0, fxShapeClip));
+}
+} // namespace
+
+namespace
+{
+using namespace kvane;
+
+// The carried forms reuse the antiderivative of the previous call; over any
+// sequence of inputs, shapes and morphs they must equal the plain forms.
+TEST (CharacterFxFrame, CarriedShapersEqualThePlainOnes)
+{
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<double> input (-6.0, 6.0);
+    FxAntiderivativeMemo morphMemo, biasedMemo;
+    double previousMorph = 0.0, previousBiased = 0.0;
+    for (int n = 0; n < 4000; ++n)
+    {
+        // Rest on each shape for a while, move between them now and then,
+        // and repeat inputs so the short-segment path runs too.
+        const double morph = (n / 500) % 4 == 3 ? (n % 500) / 250.0 : (double) ((n / 500) % 3);
+        const double x = n % 7 == 0 ? previousMorph : input (rng);
+        ASSERT_EQ (fxMorphShapesCarried (x, previousMorph, morph, morphMemo), fxMorphShapes (x, previousMorph, morph)) << n;
+        previousMorph = x;
+
+        const int shape = (n / 300) % 2;
+        const double y = n % 5 == 0 ? previousBiased : input (rng) * 1000.0;
+        ASSERT_EQ (fxBiasedShapeAdaaCarried (y, previousBiased, 0.16, shape, biasedMemo),
+                   fxBiasedShapeAdaa (y, previousBiased, 0.16, shape)) << n;
+        previousBiased = std::clamp (y, -4096.0, 4096.0);
+    }
 }
 } // namespace
