@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <emmintrin.h>
 
 namespace kvane
 {
@@ -19,6 +22,15 @@ constexpr std::array<double, FxFerrix::maxModes> modeRatios { 1.0, 1.414213562, 
 double wrapPhase (double phase) noexcept
 {
     return phase >= twoPi ? phase - twoPi : phase;
+}
+
+// flushStateToZero on both lanes.
+__m128d flushPairToZero (__m128d v) noexcept
+{
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), v);
+    const __m128d normal = _mm_and_pd (_mm_cmpge_pd (magnitude, _mm_set1_pd (1.17549435e-38)),
+                                       _mm_cmple_pd (magnitude, _mm_set1_pd (std::numeric_limits<double>::max())));
+    return _mm_and_pd (v, normal);
 }
 } // namespace
 
@@ -87,6 +99,7 @@ void FxFerrix::bypassReset() noexcept
 void FxFerrix::clearState() noexcept
 {
     channels = {};
+    modeStates = {};
     envFast = envSlow = 0.0f;
     phaseA = phaseB = 0.0;
     refreshCountdown = 0;
@@ -139,9 +152,7 @@ void FxFerrix::process (float& left, float& right) noexcept
     // Leaving HIGH: once the crossfade is over the upper modes are silent, so
     // a later switch back starts them from rest.
     if (quality == 0.0f && highQualityActive)
-        for (auto& ch : channels)
-            for (int i = ecoModes; i < maxModes; ++i)
-                ch.re[(size_t) i] = ch.im[(size_t) i] = 0.0;
+        std::fill (modeStates.begin() + ecoModes, modeStates.end(), Mode {});
     highQualityActive = quality > 0.0f;
 
     if (fxRefreshDue (refreshCountdown))
@@ -192,24 +203,30 @@ void FxFerrix::processChannels (float& left, float& right, const SampleControls&
 
     // Damped complex one-poles; the imaginary parts summed are the resonance.
     const int modes = c.quality > 0.0f ? maxModes : ecoModes;
-    double sumL = 0.0, sumR = 0.0, sum4L = 0.0, sum4R = 0.0;
+    // Left and right in the two lanes; each lane is exactly the scalar
+    // arithmetic (re cos - im sin) d + (1 - d) g and (im cos + re sin) d.
+    const __m128d g = _mm_setr_pd (gl, gr);
+    __m128d sum = _mm_setzero_pd(), sum4 = sum;
     for (int i = 0; i < modes; ++i)
     {
         const auto m = (size_t) i;
-        const double cs = cosine[m], sn = sine[m], d = decay[m], in = 1.0 - decay[m];
-        const double reL = l.re[m], imL = l.im[m], reR = r.re[m], imR = r.im[m];
-        l.re[m] = flushStateToZero ((reL * cs - imL * sn) * d + in * gl);
-        r.re[m] = flushStateToZero ((reR * cs - imR * sn) * d + in * gr);
-        l.im[m] = flushStateToZero ((imL * cs + reL * sn) * d);
-        r.im[m] = flushStateToZero ((imR * cs + reR * sn) * d);
-        sumL += l.im[m];
-        sumR += r.im[m];
+        const __m128d cs = _mm_set1_pd (cosine[m]), sn = _mm_set1_pd (sine[m]), d = _mm_set1_pd (decay[m]),
+                      in = _mm_set1_pd (1.0 - decay[m]);
+        auto& state = modeStates[m];
+        const __m128d re = _mm_load_pd (state.re), im = _mm_load_pd (state.im);
+        const __m128d nextRe = flushPairToZero (
+            _mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_mul_pd (re, cs), _mm_mul_pd (im, sn)), d), _mm_mul_pd (in, g)));
+        const __m128d nextIm = flushPairToZero (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (im, cs), _mm_mul_pd (re, sn)), d));
+        _mm_store_pd (state.re, nextRe);
+        _mm_store_pd (state.im, nextIm);
+        sum = _mm_add_pd (sum, nextIm);
         if (i == ecoModes - 1)
-        {
-            sum4L = sumL;
-            sum4R = sumR;
-        }
+            sum4 = sum;
     }
+    alignas (16) double sums[2], sums4[2];
+    _mm_store_pd (sums, sum);
+    _mm_store_pd (sums4, sum4);
+    const double sumL = sums[0], sumR = sums[1], sum4L = sums4[0], sum4R = sums4[1];
 
     left = finish (l, al, lowL, std::lerp (0.25 * sum4L, 0.125 * sumL, static_cast<double> (c.quality)), c);
     right = finish (r, ar, lowR, std::lerp (0.25 * sum4R, 0.125 * sumR, static_cast<double> (c.quality)), c);

@@ -36,8 +36,6 @@ public:
 private:
     struct Channel
     {
-        std::array<double, maxModes> re {};
-        std::array<double, maxModes> im {};
         float low = 0.0f;
         float smooth = 0.0f;
         double previousDriven = 0.0;
@@ -58,7 +56,16 @@ private:
     static float saturate (Channel& ch, float a, const SampleControls& c) noexcept;
     static float finish (const Channel& ch, float a, float low, double resonance, const SampleControls& c) noexcept;
 
+    // One resonant mode of both channels (left, right), laid out so that the
+    // two channels update as one pair of doubles.
+    struct Mode
+    {
+        alignas (16) double re[2];
+        alignas (16) double im[2];
+    };
+
     std::array<Channel, 2> channels {};
+    std::array<Mode, maxModes> modeStates {};
     std::array<double, maxModes> cosine {};
     std::array<double, maxModes> sine {};
     std::array<double, maxModes> decay {};

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <emmintrin.h>
+
 namespace kvane
 {
 void FxPhaseReactor::prepare (double newSampleRate) noexcept
@@ -73,6 +75,8 @@ void FxPhaseReactor::bypassReset() noexcept
 void FxPhaseReactor::clearChannels() noexcept
 {
     channels = {};
+    for (auto& row : stageStates)
+        std::fill_n (row, 4, 0.0f);
 }
 
 void FxPhaseReactor::updateCoefficients (float twist, float logBody) noexcept
@@ -92,8 +96,8 @@ void FxPhaseReactor::updateCoefficients (float twist, float logBody) noexcept
         const double t = std::tan (3.14159265358979323846 * f / sampleRate);
         const double k = (t - 1.0) / (t + 1.0);
         const double coefficient = std::clamp (1.0 + (k - 1.0) * amount, -0.99999, 1.0);
-        a[(size_t) i] = static_cast<float> (coefficient);
-        b[(size_t) i] = static_cast<float> (std::sqrt (std::max (0.0, 1.0 - coefficient * coefficient)));
+        std::fill_n (a[i], 4, static_cast<float> (coefficient));
+        std::fill_n (b[i], 4, static_cast<float> (std::sqrt (std::max (0.0, 1.0 - coefficient * coefficient))));
     }
 }
 
@@ -132,8 +136,8 @@ void FxPhaseReactor::process (float& left, float& right) noexcept
     // Leaving HIGH: once the crossfade is over the upper stages are silent, so
     // a later switch back starts them from rest.
     if (quality == 0.0f && highQualityActive)
-        for (auto& ch : channels)
-            std::fill (ch.state.begin() + ecoStages, ch.state.end(), 0.0f);
+        for (int i = ecoStages; i < maxStages; ++i)
+            std::fill_n (stageStates[i], 4, 0.0f);
     highQualityActive = quality > 0.0f;
 
     if (fxRefreshDue (refreshCountdown))
@@ -158,25 +162,8 @@ void FxPhaseReactor::processChannels (float& left, float& right, const SampleCon
     float vl = (1.0f - o) * ((xl - c.keepLow * lowL) + o * l.feedback);
     float vr = (1.0f - o) * ((xr - c.keepLow * lowR) + o * r.feedback);
 
-    const int stages = c.quality > 0.0f ? maxStages : ecoStages;
     float tapL = 0.0f, tapR = 0.0f;
-    for (int i = 0; i < stages; ++i)
-    {
-        // Normalised lattice form of (a + z^-1) / (1 + a z^-1): with a = 1 and
-        // b = 0 the stage passes v unchanged.
-        const auto k = (size_t) i;
-        const float ai = a[k], bi = b[k];
-        const float zl = l.state[k], zr = r.state[k];
-        l.state[k] = flushToZero (bi * vl - ai * zl);
-        r.state[k] = flushToZero (bi * vr - ai * zr);
-        vl = flushToZero (ai * vl + bi * zl);
-        vr = flushToZero (ai * vr + bi * zr);
-        if (i == ecoStages - 1)
-        {
-            tapL = vl;
-            tapR = vr;
-        }
-    }
+    runStages (vl, vr, c.quality > 0.0f ? maxStages : ecoStages, tapL, tapR);
 
     const float wl = std::lerp (tapL, vl, c.quality);
     const float wr = std::lerp (tapR, vr, c.quality);
@@ -185,6 +172,75 @@ void FxPhaseReactor::processChannels (float& left, float& right, const SampleCon
 
     left = shapeChannel (l, wl, lowL, c);
     right = shapeChannel (r, wr, lowR, c);
+}
+
+// The cascade, both channels at once. Each stage is the normalised lattice
+// form of the first-order all-pass (a + z^-1) / (1 + a z^-1); with a = 1 and
+// b = 0 it passes v unchanged. Every new state and every stage output is
+// flushed. The flush of the stage outputs would sit on the cascade's chain of
+// dependent steps, so the vector pass only watches whether any output needs
+// it (a subnormal, infinite or NaN value: silence is exact zero and does not)
+// and, in that rare case, the sample is run again stage by stage with every
+// flush in place. Both ways give the same result.
+void FxPhaseReactor::runStages (float& left, float& right, int stages, float& tapLeft, float& tapRight) noexcept
+{
+    const __m128i exponentBits = _mm_set1_epi32 (0x7f800000);
+    const auto flushLanes = [exponentBits] (__m128 x) noexcept {
+        const __m128i exponent = _mm_and_si128 (_mm_castps_si128 (x), exponentBits);
+        const __m128i bad = _mm_or_si128 (_mm_cmpeq_epi32 (exponent, _mm_setzero_si128()), _mm_cmpeq_epi32 (exponent, exponentBits));
+        return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
+    };
+    const auto flushWouldChange = [] (__m128 x) noexcept {
+        const __m128i magnitude = _mm_and_si128 (_mm_castps_si128 (x), _mm_set1_epi32 (0x7fffffff));
+        const __m128i subnormal = _mm_and_si128 (_mm_cmpgt_epi32 (magnitude, _mm_setzero_si128()),
+                                                 _mm_cmplt_epi32 (magnitude, _mm_set1_epi32 (0x00800000)));
+        return _mm_or_si128 (subnormal, _mm_cmpgt_epi32 (magnitude, _mm_set1_epi32 (0x7f7fffff)));
+    };
+
+    __m128 previous[maxStages];
+    __m128 v = _mm_setr_ps (left, right, 0.0f, 0.0f);
+    __m128 tap = v;
+    __m128i needsFlush = _mm_setzero_si128();
+    for (int i = 0; i < stages; ++i)
+    {
+        const __m128 ai = _mm_load_ps (a[i]), bi = _mm_load_ps (b[i]);
+        const __m128 z = _mm_load_ps (stageStates[i]);
+        previous[i] = z;
+        _mm_store_ps (stageStates[i], flushLanes (_mm_sub_ps (_mm_mul_ps (bi, v), _mm_mul_ps (ai, z))));
+        v = _mm_add_ps (_mm_mul_ps (ai, v), _mm_mul_ps (bi, z));
+        needsFlush = _mm_or_si128 (needsFlush, flushWouldChange (v));
+        if (i == ecoStages - 1)
+            tap = v;
+    }
+
+    if (_mm_movemask_epi8 (needsFlush) == 0)
+    {
+        alignas (16) float out[4], taps[4];
+        _mm_store_ps (out, v);
+        _mm_store_ps (taps, tap);
+        left = out[0];
+        right = out[1];
+        tapLeft = taps[0];
+        tapRight = taps[1];
+        return;
+    }
+
+    float* const outputs[2] = { &left, &right };
+    float* const tapOutputs[2] = { &tapLeft, &tapRight };
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        float x = *outputs[lane];
+        for (int i = 0; i < stages; ++i)
+        {
+            alignas (16) float z[4];
+            _mm_store_ps (z, previous[i]);
+            stageStates[i][lane] = flushToZero (b[i][lane] * x - a[i][lane] * z[lane]);
+            x = flushToZero (a[i][lane] * x + b[i][lane] * z[lane]);
+            if (i == ecoStages - 1)
+                *tapOutputs[lane] = x;
+        }
+        *outputs[lane] = x;
+    }
 }
 
 float FxPhaseReactor::shapeChannel (Channel& ch, float w, float low, const SampleControls& c) const noexcept

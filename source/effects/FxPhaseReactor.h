@@ -36,7 +36,6 @@ public:
 private:
     struct Channel
     {
-        std::array<float, maxStages> state {};
         float low = 0.0f;
         float feedback = 0.0f;
         double previousDriven = 0.0;
@@ -51,14 +50,19 @@ private:
 
     void updateCoefficients (float twist, float logBody) noexcept;
     void processChannels (float& left, float& right, const SampleControls& c) noexcept;
+    void runStages (float& left, float& right, int stages, float& tapLeft, float& tapRight) noexcept;
     float shapeChannel (Channel& ch, float w, float low, const SampleControls& c) const noexcept;
     void clearChannels() noexcept;
     void restart() noexcept;
 
     FxPhaseReactorSettings settings;
     std::array<Channel, 2> channels {};
-    std::array<float, maxStages> a {};
-    std::array<float, maxStages> b {};
+    // The all-pass states of both channels, one row per stage with the lanes
+    // left, right and two unused, and the stage coefficients a and b repeated
+    // across the lanes, so a stage updates both channels in one vector step.
+    alignas (16) float stageStates[maxStages][4] {};
+    alignas (16) float a[maxStages][4] {};
+    alignas (16) float b[maxStages][4] {};
     CharacterFxModulation modulation;
     LinearSmoother twistRamp, logBodyRamp, biteRamp, couplingRamp, keepLowRamp, characterRamp, qualityRamp;
     double sampleRate = 48000.0;
