@@ -121,6 +121,9 @@ void FxFerrix::updateModes (float tone, float quality) noexcept
         cosine[(size_t) i] = std::cos (w);
         sine[(size_t) i] = std::sin (w);
         decay[(size_t) i] = std::exp (-0.5 * w / 18.0); // bandwidth f / 18
+        const double values[4] = { cosine[(size_t) i], sine[(size_t) i], decay[(size_t) i], 1.0 - decay[(size_t) i] };
+        for (int k = 0; k < 4; ++k)
+            modePairs[i][2 * k] = modePairs[i][2 * k + 1] = values[k];
     }
 }
 
@@ -210,8 +213,8 @@ void FxFerrix::processChannels (float& left, float& right, const SampleControls&
     for (int i = 0; i < modes; ++i)
     {
         const auto m = (size_t) i;
-        const __m128d cs = _mm_set1_pd (cosine[m]), sn = _mm_set1_pd (sine[m]), d = _mm_set1_pd (decay[m]),
-                      in = _mm_set1_pd (1.0 - decay[m]);
+        const __m128d cs = _mm_load_pd (modePairs[m]), sn = _mm_load_pd (modePairs[m] + 2),
+                      d = _mm_load_pd (modePairs[m] + 4), in = _mm_load_pd (modePairs[m] + 6);
         auto& state = modeStates[m];
         const __m128d re = _mm_load_pd (state.re), im = _mm_load_pd (state.im);
         const __m128d nextRe = flushPairToZero (

@@ -69,6 +69,9 @@ private:
     std::array<double, maxModes> cosine {};
     std::array<double, maxModes> sine {};
     std::array<double, maxModes> decay {};
+    // The same per mode, each repeated for the two channels: cosine, sine,
+    // decay and 1 - decay, ready to load as pairs of doubles.
+    alignas (16) double modePairs[maxModes][8] {};
     CharacterFxModulation modulation;
     FxFerrixSettings settings;
     LinearSmoother metalRamp, logToneRamp, attackRamp, rawRamp, keepLowRamp, qualityRamp;
