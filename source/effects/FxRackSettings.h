@@ -154,7 +154,7 @@ struct FxThermionSettings
     float pressure = 0.35f;
     float toneHz = 7500.0f;
     bool keepLow = false;
-    bool modeFlag = false;
+    bool mode = false; // false "Velvet", true "Furnace"
 };
 
 // Settings of one extended kind (14-29) inside a slot; the defaults of mode and

@@ -4,12 +4,15 @@
 #include "effects/FxDelay.h"
 #include "effects/FxDistortion.h"
 #include "effects/FxDynamics.h"
+#include "effects/FxFerrix.h"
 #include "effects/FxKinds.h"
 #include "effects/FxLatencyDelay.h"
 #include "effects/FxMeters.h"
 #include "effects/FxModulationBlock.h"
 #include "effects/FxModulationEffects.h"
+#include "effects/FxPhaseReactor.h"
 #include "effects/FxRackSettings.h"
+#include "effects/FxThermion.h"
 
 #include <array>
 #include <type_traits>
@@ -97,10 +100,10 @@ private:
             case 8: return visit (eq, s.eq);
             case 9: return visit (compressor, s.compressor);
             case 10: return visit (limiter, s.limiter);
-            // Kinds 11-13 and 14-29 pass through until their classes join:
-            //   case 11: return visit (phaseReactor, s.phaseReactor);
-            //   case 12: return visit (ferrix, s.ferrix);
-            //   case 13: return visit (thermion, s.thermion);
+            case 11: return visit (phaseReactor, s.phaseReactor);
+            case 12: return visit (ferrix, s.ferrix);
+            case 13: return visit (thermion, s.thermion);
+            // Kinds 14-29 pass through until their class joins:
             //   case 14: ... case 29: return visit (extendedFx, s.extendedFor (kind));
             default: return visit (passThrough, noSettings);
         }
@@ -113,6 +116,9 @@ private:
     FxDistortion distortion;
     FxChorus chorus;
     FxPhaser phaser;
+    FxPhaseReactor phaseReactor;
+    FxFerrix ferrix;
+    FxThermion thermion;
     FxDimension dimension;
     FxFlanger flanger;
     FxThreeBandEq eq;

@@ -199,7 +199,7 @@ void fillClassicKinds (FxSlotSettings& slot, const SP& s, double tempo) noexcept
         { &SP::thermionToneHz, &FxThermionSettings::toneHz },
     });
     apply<SP, FxThermionSettings> (s, slot.thermion, { { &SP::thermionKeepLow, &FxThermionSettings::keepLow },
-                                                     { &SP::thermionMode, &FxThermionSettings::modeFlag } });
+                                                     { &SP::thermionMode, &FxThermionSettings::mode } });
 }
 
 void fillExtendedKinds (FxSlotSettings& slot, const SP& s, double tempo) noexcept

@@ -1,0 +1,253 @@
+#include "effects/FxFerrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <emmintrin.h>
+
+namespace kvane
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925;
+constexpr double sqrtTwo = 1.414213562;
+// Inharmonic ratios of the modes to the tone frequency; ECO uses the first four.
+constexpr std::array<double, FxFerrix::maxModes> modeRatios { 1.0, 1.414213562, 1.932, 2.618,
+                                                               3.743, 4.311, 5.273, 6.791 };
+
+// fmod (phase, 2 pi) for a phase in [0, 4 pi): a step is below 2 pi (at most
+// 0.07 x sqrt 2 of a turn), and for such values the subtraction is exact, so
+// this is the same result without the division.
+double wrapPhase (double phase) noexcept
+{
+    return phase >= twoPi ? phase - twoPi : phase;
+}
+
+// flushStateToZero on both lanes.
+__m128d flushPairToZero (__m128d v) noexcept
+{
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), v);
+    const __m128d normal = _mm_and_pd (_mm_cmpge_pd (magnitude, _mm_set1_pd (1.17549435e-38)),
+                                       _mm_cmple_pd (magnitude, _mm_set1_pd (std::numeric_limits<double>::max())));
+    return _mm_and_pd (v, normal);
+}
+} // namespace
+
+void FxFerrix::prepare (double newSampleRate) noexcept
+{
+    sampleRate = fxClampSampleRate (newSampleRate);
+    modesComputed = 0; // new rate: recompute
+    lowCoef = static_cast<float> (fxOnePoleCoefficient (characterFxKeepLowHz, sampleRate));
+    modulation.prepare (sampleRate);
+    // A cut-off at 0.26 x the rate whatever the rate.
+    smoothCoef = static_cast<float> (1.0 - std::exp (-twoPi * 0.26));
+    envFastCoef = static_cast<float> (fxTimeCoefficient (0.0008, sampleRate));
+    envSlowCoef = static_cast<float> (fxTimeCoefficient (0.025, sampleRate));
+    for (auto* ramp : { &metalRamp, &logToneRamp, &attackRamp, &rawRamp, &keepLowRamp, &qualityRamp })
+        ramp->reset (sampleRate, characterFxRampSeconds);
+    applySettings (settings);
+    restart();
+}
+
+void FxFerrix::applySettings (const FxFerrixSettings& newSettings) noexcept
+{
+    settings = newSettings;
+    settings.metal = std::clamp (fxFiniteOr (settings.metal, 0.65f), 0.0f, 1.0f);
+    settings.toneHz = std::clamp (fxFiniteOr (settings.toneHz, 1100.0f), 80.0f, 5000.0f);
+    settings.attack = std::clamp (fxFiniteOr (settings.attack, 0.5f), 0.0f, 1.0f);
+    settings.raw = std::clamp (fxFiniteOr (settings.raw, 0.5f), 0.0f, 1.0f);
+
+    metalRamp.setTargetValue (settings.metal);
+    logToneRamp.setTargetValue (std::log2 (settings.toneHz));
+    attackRamp.setTargetValue (settings.attack);
+    rawRamp.setTargetValue (settings.raw);
+    keepLowRamp.setTargetValue (settings.keepLow ? 1.0f : 0.0f);
+    qualityRamp.setTargetValue (settings.quality ? 1.0f : 0.0f);
+}
+
+void FxFerrix::reset() noexcept
+{
+    restart();
+}
+
+void FxFerrix::restart() noexcept
+{
+    clearState();
+    bypassed = false;
+    idle = false;
+    modulation.clear();
+    for (auto* ramp : { &metalRamp, &logToneRamp, &attackRamp, &rawRamp, &keepLowRamp, &qualityRamp })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+    highQualityActive = settings.quality;
+    updateModes (settings.toneHz, settings.quality ? 1.0f : 0.0f);
+}
+
+void FxFerrix::setModulation (float metal, float tone, float attack, float raw) noexcept
+{
+    modulation.setTargets (metal, tone, attack, raw, 1);
+}
+
+void FxFerrix::bypassReset() noexcept
+{
+    if (bypassed)
+        return;
+    clearState();
+    bypassed = true;
+}
+
+void FxFerrix::clearState() noexcept
+{
+    channels = {};
+    modeStates = {};
+    envFast = envSlow = 0.0f;
+    phaseA = phaseB = 0.0;
+    refreshCountdown = 0;
+}
+
+void FxFerrix::updateModes (float tone, float quality) noexcept
+{
+    const int modes = quality > 0.0f ? maxModes : ecoModes;
+    if (tone == modesToneHz && modes <= modesComputed)
+        return;
+    modesToneHz = tone;
+    modesComputed = modes;
+
+    const double top = 0.4 * sampleRate;
+    for (int i = 0; i < modes; ++i)
+    {
+        const double f = std::clamp (tone * modeRatios[(size_t) i], 20.0, top);
+        const double w = twoPi * f / sampleRate;
+        cosine[(size_t) i] = std::cos (w);
+        sine[(size_t) i] = std::sin (w);
+        decay[(size_t) i] = std::exp (-0.5 * w / 18.0); // bandwidth f / 18
+        const double values[4] = { cosine[(size_t) i], sine[(size_t) i], decay[(size_t) i], 1.0 - decay[(size_t) i] };
+        for (int k = 0; k < 4; ++k)
+            modePairs[i][2 * k] = modePairs[i][2 * k + 1] = values[k];
+    }
+}
+
+void FxFerrix::process (float& left, float& right) noexcept
+{
+    bypassed = false;
+    modulation.advance();
+
+    const auto& offset = modulation.smoothed;
+    const float metal = fxAmount (metalRamp.getNextValue(), offset[0]);
+    const float tone = toneHz.get (logToneRamp.getNextValue() + offset[1],
+                                   [] (float logTone) { return std::clamp (std::exp2 (logTone), 80.0f, 5000.0f); });
+    const float attack = fxAmount (attackRamp.getNextValue(), offset[2]);
+    const float raw = fxAmount (rawRamp.getNextValue(), offset[3]);
+    const float keepLow = keepLowRamp.getNextValue();
+    const float quality = qualityRamp.getNextValue();
+
+    if (metal == 0.0f && attack == 0.0f && raw == 0.0f)
+    {
+        if (! idle)
+        {
+            clearState();
+            idle = true;
+        }
+        return;
+    }
+    idle = false;
+
+    // Leaving HIGH: once the crossfade is over the upper modes are silent, so
+    // a later switch back starts them from rest.
+    if (quality == 0.0f && highQualityActive)
+        std::fill (modeStates.begin() + ecoModes, modeStates.end(), Mode {});
+    highQualityActive = quality > 0.0f;
+
+    if (fxRefreshDue (refreshCountdown))
+        updateModes (tone, quality);
+
+    left = std::clamp (flushToZero (left), -8.0f, 8.0f);
+    right = std::clamp (flushToZero (right), -8.0f, 8.0f);
+
+    // Transients: a fast peak follower running ahead of a slow one.
+    const float peak = std::max (std::abs (left), std::abs (right));
+    envFast = flushToZero (envFast + (peak - envFast) * envFastCoef);
+    envSlow = flushToZero (envSlow + (peak - envSlow) * envSlowCoef);
+    const float transient = std::clamp ((envFast - envSlow) / (envSlow + 0.005f), 0.0f, 2.0f);
+
+    SampleControls c;
+    c.metal = metal;
+    c.raw = raw;
+    c.keepLow = keepLow;
+    c.quality = quality;
+    c.drive = 1.0f + 3.0f * attack * transient;
+    c.ring = static_cast<float> (0.35 * std::sin (phaseB) + 0.65 * std::sin (phaseA));
+    c.base = 1.0 + 31.0 * static_cast<double> (raw) * raw;
+    c.shaperNorm = shaperNorm.get (raw, [base = c.base] (float) { return 1.0 / std::pow (base, 0.3); });
+
+    const double omega = twoPi * std::min (0.07 * sampleRate, static_cast<double> (tone));
+    phaseA = wrapPhase (phaseA + omega / sampleRate);
+    phaseB = wrapPhase (phaseB + sqrtTwo * omega / sampleRate);
+
+    processChannels (left, right, c);
+}
+
+// Both channels side by side: their shapers and modes are independent chains
+// that overlap when interleaved.
+void FxFerrix::processChannels (float& left, float& right, const SampleControls& c) noexcept
+{
+    auto& l = channels[0];
+    auto& r = channels[1];
+    const float lowL = fxKeepLowStep (l.low, left, lowCoef);
+    const float lowR = fxKeepLowStep (r.low, right, lowCoef);
+
+    const float al = saturate (l, (left - c.keepLow * lowL) * c.drive, c);
+    const float ar = saturate (r, (right - c.keepLow * lowR) * c.drive, c);
+
+    l.smooth = flushToZero (l.smooth + (al - l.smooth) * smoothCoef);
+    r.smooth = flushToZero (r.smooth + (ar - r.smooth) * smoothCoef);
+    const double gl = std::clamp (l.smooth, -8.0f, 8.0f);
+    const double gr = std::clamp (r.smooth, -8.0f, 8.0f);
+
+    // Damped complex one-poles; the imaginary parts summed are the resonance.
+    const int modes = c.quality > 0.0f ? maxModes : ecoModes;
+    // Left and right in the two lanes; each lane is exactly the scalar
+    // arithmetic (re cos - im sin) d + (1 - d) g and (im cos + re sin) d.
+    const __m128d g = _mm_setr_pd (gl, gr);
+    __m128d sum = _mm_setzero_pd(), sum4 = sum;
+    for (int i = 0; i < modes; ++i)
+    {
+        const auto m = (size_t) i;
+        const __m128d cs = _mm_load_pd (modePairs[m]), sn = _mm_load_pd (modePairs[m] + 2),
+                      d = _mm_load_pd (modePairs[m] + 4), in = _mm_load_pd (modePairs[m] + 6);
+        auto& state = modeStates[m];
+        const __m128d re = _mm_load_pd (state.re), im = _mm_load_pd (state.im);
+        const __m128d nextRe = flushPairToZero (
+            _mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_mul_pd (re, cs), _mm_mul_pd (im, sn)), d), _mm_mul_pd (in, g)));
+        const __m128d nextIm = flushPairToZero (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (im, cs), _mm_mul_pd (re, sn)), d));
+        _mm_store_pd (state.re, nextRe);
+        _mm_store_pd (state.im, nextIm);
+        sum = _mm_add_pd (sum, nextIm);
+        if (i == ecoModes - 1)
+            sum4 = sum;
+    }
+    alignas (16) double sums[2], sums4[2];
+    _mm_store_pd (sums, sum);
+    _mm_store_pd (sums4, sum4);
+    const double sumL = sums[0], sumR = sums[1], sum4L = sums4[0], sum4R = sums4[1];
+
+    left = finish (l, al, lowL, std::lerp (0.25 * sum4L, 0.125 * sumL, static_cast<double> (c.quality)), c);
+    right = finish (r, ar, lowR, std::lerp (0.25 * sum4R, 0.125 * sumR, static_cast<double> (c.quality)), c);
+}
+
+// Raw: the driven sample through the anti-aliased soft saturator, blended in.
+float FxFerrix::saturate (Channel& ch, float a, const SampleControls& c) noexcept
+{
+    const double driven = c.base * a;
+    const float t = static_cast<float> (fxBiasedShapeAdaaCarried (driven, ch.previousDriven, 0.0, fxShapeSoft, ch.shaperMemo) * c.shaperNorm);
+    ch.previousDriven = std::clamp (driven, -4096.0, 4096.0);
+    return std::lerp (a, t, c.raw);
+}
+
+// Metal: from the saturated sample to the ring-modulated and resonant part.
+float FxFerrix::finish (const Channel& ch, float a, float low, double resonance, const SampleControls& c) noexcept
+{
+    const float metallic = static_cast<float> (1.15 * ch.smooth * c.ring + 2.2 * resonance);
+    return flushToZero (std::lerp (a, metallic, c.metal) + c.keepLow * low);
+}
+} // namespace kvane
