@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WavetableBank.h"
+#include "engine/sources/WavetableBank.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/EngineParametersEffects.h"
-#include "engine/ModMatrix.h"
+#include "engine/modulation/ModMatrix.h"
 
 namespace kvane
 {

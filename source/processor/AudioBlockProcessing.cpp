@@ -6,7 +6,7 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/ParameterPointers.h"
 
-#include "engine/WavetableBank.h"
+#include "engine/sources/WavetableBank.h"
 #include "processor/EngineParametersFill.h"
 #include "processor/MonoCheckFold.h"
 

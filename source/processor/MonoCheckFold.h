@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LinearSmoother.h"
+#include "engine/voice/LinearSmoother.h"
 
 namespace kvane
 {

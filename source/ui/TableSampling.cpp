@@ -1,6 +1,6 @@
 #include "ui/TableSampling.h"
 
-#include "engine/WavetableBank.h"
+#include "engine/sources/WavetableBank.h"
 
 #include <algorithm>
 #include <cmath>
