@@ -1,6 +1,6 @@
 #include "processor/ParameterLayout.h"
 
-#include "editor/home/SceneCustomTargets.h"
+#include "engine/scene/SceneCustomTargets.h"
 #include "engine/modulation/ModulationTargets.h"
 #include "processor/TempoDivisions.h"
 #include "processor/parameters/LayoutBlocks.h"

@@ -1,8 +1,8 @@
 // The CUSTOM bank: eight lanes, each driving one row of the custom scene
 // target table with its own value at every point and its own response curve.
 
-#include "editor/SceneCustomLaneBlend.h"
-#include "editor/home/SceneCustomTargets.h"
+#include "engine/scene/SceneCustomLaneBlend.h"
+#include "engine/scene/SceneCustomTargets.h"
 #include "engine/snapshot/EngineParameters.h"
 #include "engine/scene/SceneModelDetail.h"
 

@@ -1,7 +1,7 @@
 #include "engine/sources/NebulaCloud.h"
 
 #include "engine/sources/WavetableBank.h"
-#include "ui/TableSampling.h"
+#include "engine/sources/TableSampling.h"
 
 #include <algorithm>
 #include <cmath>

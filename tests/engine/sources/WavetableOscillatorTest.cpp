@@ -1,6 +1,6 @@
 #include "engine/sources/WavetableBank.h"
 #include "engine/sources/WavetableOscillator.h"
-#include "ui/TableSampling.h"
+#include "engine/sources/TableSampling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/SceneCustomLaneBlend.h"
+#include "engine/scene/SceneCustomLaneBlend.h"
 
 #include <gtest/gtest.h>
 

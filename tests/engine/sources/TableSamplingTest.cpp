@@ -1,5 +1,5 @@
 #include "engine/sources/WavetableBank.h"
-#include "ui/TableSampling.h"
+#include "engine/sources/TableSampling.h"
 
 #include <gtest/gtest.h>
 

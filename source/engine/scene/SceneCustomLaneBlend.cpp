@@ -1,6 +1,6 @@
-#include "editor/SceneCustomLaneBlend.h"
+#include "engine/scene/SceneCustomLaneBlend.h"
 
-#include "editor/home/SceneCustomTargets.h"
+#include "engine/scene/SceneCustomTargets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/TableSampling.h"
+#include "engine/sources/TableSampling.h"
 
 #include "engine/sources/WavetableBank.h"
 

@@ -1,4 +1,4 @@
-#include "editor/home/SceneCustomTargets.h"
+#include "engine/scene/SceneCustomTargets.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
