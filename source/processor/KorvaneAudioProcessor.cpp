@@ -1,9 +1,9 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/ParameterPointers.h"
 
-#include "editor/KorvaneAudioProcessorEditor.h"
 #include "effects/FxKinds.h"
 #include "platform/AppDataPaths.h"
+#include "processor/EditorFactory.h"
 #include "processor/ParameterLayout.h"
 #include "services/diagnostics/DiagnosticService.h"
 #include "services/distribution/UpdateService.h"
@@ -195,7 +195,7 @@ int KorvaneAudioProcessor::getFxSlotKind (int slot) const noexcept
 //==============================================================================
 juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
 {
-    return new KorvaneAudioProcessorEditor (*this);
+    return kvane::createProcessorEditor (*this);
 }
 
 kvane::services::distribution::UpdateService* KorvaneAudioProcessor::getUpdateService()
