@@ -102,7 +102,7 @@ void SynthVoice::updateFilterCoefficients() noexcept
     }
 
     // The parallel arrangements of state-variable blocks run as one vector.
-    const bool parallel = settings.filterRouting == 0 || settings.filterRouting == 3;
+    const bool parallel = settings.filterRouting == 0 || settings.filterRouting == VoiceSettings::filterRoutingSplit;
     if (parallel && VoiceFilterQuad::canRun (filters))
     {
         filterQuad.load (filters);

@@ -23,6 +23,27 @@ using Sum = ModDestinationValues;
 constexpr float equalPower = 0.70710677f;
 constexpr double twoPi = 6.283185307179586476925286766559;
 
+// Oscillator drift: a slow sine whose rate rises with the amount (Hz = amount
+// x driftRateSpan + driftRateFloor) and whose depth is a share of the table
+// position. Oscillators 2-4 follow it at their own share and sign, so stacked
+// oscillators wander apart instead of in lock-step.
+constexpr double driftRateSpan = 0.42;
+constexpr double driftRateFloor = 0.08;
+constexpr float driftDepth = 0.28f;
+constexpr float osc2DriftShare = 0.83f; // against the direction of oscillator 1
+constexpr float osc3DriftShare = 0.67f;
+constexpr float osc4DriftShare = 0.51f; // against the direction of oscillator 1
+
+// Output normaliser of the summed oscillators: more headroom the more of
+// oscillators 3 and 4 sound, easing back to the lower pair's level as the
+// vector morph opens.
+constexpr float normaliserBothUpperOscillators = 0.12f;
+constexpr float normaliserOneUpperOscillator = 0.135f;
+constexpr float normaliserLowerPairOnly = 0.16f;
+
+// Below this smoothed gain oscillators 3 and 4 count as silent.
+constexpr float audibleOscillatorGain = 1.0e-6f;
+
 float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
@@ -353,7 +374,7 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
 
     // The slow drift: a 0.08-0.5 Hz wander of the wavetable positions.
     const float drift = driftAmount.getNextValue();
-    driftPhase += (drift * 0.42 + 0.08) / internalRate;
+    driftPhase += (drift * driftRateSpan + driftRateFloor) / internalRate;
     if (driftPhase >= 1.0)
         driftPhase -= std::floor (driftPhase);
 
@@ -362,7 +383,7 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
     if (--controlCountdown < 1)
     {
         controlModulation = modulation;
-        driftValue = drift > 0.0f ? drift * 0.28f * static_cast<float> (std::sin (twoPi * driftPhase)) : 0.0f;
+        driftValue = drift > 0.0f ? drift * driftDepth * static_cast<float> (std::sin (twoPi * driftPhase)) : 0.0f;
         updateUnisonPan();
         updatePitch();
         updateFilterCoefficients();
@@ -373,9 +394,9 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
     SampleState st;
     const float allPosition = D[Sum::allOscWtPos];
     st.position = { clamp01 (s.wavetablePosition[0] + driftValue + D[Sum::osc1WtPos] + allPosition),
-                    clamp01 (s.wavetablePosition[1] - 0.83f * driftValue + D[Sum::osc2WtPos] + allPosition),
-                    clamp01 (s.wavetablePosition[2] + 0.67f * driftValue + D[Sum::osc3WtPos] + allPosition),
-                    clamp01 (s.wavetablePosition[3] - 0.51f * driftValue + D[Sum::osc4WtPos] + allPosition) };
+                    clamp01 (s.wavetablePosition[1] - osc2DriftShare * driftValue + D[Sum::osc2WtPos] + allPosition),
+                    clamp01 (s.wavetablePosition[2] + osc3DriftShare * driftValue + D[Sum::osc3WtPos] + allPosition),
+                    clamp01 (s.wavetablePosition[3] - osc4DriftShare * driftValue + D[Sum::osc4WtPos] + allPosition) };
     st.level = { clamp02 (1.0f + D[Sum::osc1Level]), clamp02 (1.0f + D[Sum::osc2Level]),
                  clamp02 (1.0f + D[Sum::osc3Level]), clamp02 (1.0f + D[Sum::osc4Level]) };
     st.fm = clamp01 (D[Sum::fmAmount] + smoothers[fmAmount].getCurrentValue());
@@ -402,8 +423,8 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
 
     // The unison copies: osc2 first, because it phase-modulates osc1.
     const int n = s.unisonVoices;
-    const bool render3 = smoothers[gain3].getCurrentValue() > 1.0e-6f || s.engines[2].engine == WavetableOscillator::fmOperators;
-    const bool render4 = smoothers[gain4].getCurrentValue() > 1.0e-6f || s.engines[3].engine == WavetableOscillator::fmOperators;
+    const bool render3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain || s.engines[2].engine == WavetableOscillator::fmOperators;
+    const bool render4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain || s.engines[3].engine == WavetableOscillator::fmOperators;
     const bool sync = s.syncMode == 1;
     // Each oscillator's copies in one run (they are independent), then the
     // panned sums four copies at a time.
@@ -535,7 +556,7 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
     const float mono = sub + noiseSample;
 
     // Routing into the two filters and the direct path.
-    const bool split = s.filterRouting == 3;
+    const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
     float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f, dL = 0.0f, dR = 0.0f;
     for (std::size_t k = 0; k < 4; ++k)
     {
@@ -586,10 +607,11 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
         return;
     }
 
-    const bool level3 = smoothers[gain3].getCurrentValue() > 1.0e-6f;
-    const bool level4 = smoothers[gain4].getCurrentValue() > 1.0e-6f;
-    const float base = (level3 && level4) ? 0.12f : ((level3 || level4) ? 0.135f : 0.16f);
-    const float normaliser = base + (0.16f - base) * st.morph;
+    const bool level3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain;
+    const bool level4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain;
+    const float base = (level3 && level4) ? normaliserBothUpperOscillators
+                     : ((level3 || level4) ? normaliserOneUpperOscillator : normaliserLowerPairOnly);
+    const float normaliser = base + (normaliserLowerPairOnly - base) * st.morph;
     const float velocityGain = s.fixedVelocityEnabled ? velocity : s.velocityAmount * velocity + (1.0f - s.velocityAmount);
     const float gain = velocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * normaliser;
 

@@ -133,6 +133,9 @@ struct VoiceSettings
     std::int32_t noiseType = 0;
     std::array<Filter, 2> filters {};
     std::int32_t filterRouting = 0;
+    // The routing value of the split form older states carry: the filters run
+    // in parallel, and an oscillator routed to both feeds filter 1 only.
+    static constexpr std::int32_t filterRoutingSplit = 3;
     float filterStereoSpread = 0.0f;
     float filterBalance = 0.5f;
     bool filterStrictSerial = false;
