@@ -8,6 +8,7 @@
 #include "effects/FxKinds.h"
 #include "engine/snapshot/EngineParameters.h"
 #include "engine/scene/SceneModelDetail.h"
+#include "engine/UnitRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,12 +26,6 @@ enum Bank : int
 };
 
 constexpr float driveDbPerOctave = 6.0206f;
-
-// 0..1; a value that is not a number counts as 0 (no effect).
-float unit (float v) noexcept
-{
-    return std::isnan (v) ? 0.0f : std::clamp (v, 0.0f, 1.0f);
-}
 
 // What one bank's evaluation reads from its source: the scene block (points,
 // values, lanes, switches), the bank's own points, number, depth and position,

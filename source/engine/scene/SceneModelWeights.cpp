@@ -2,6 +2,7 @@
 // response curves of the custom lanes.
 
 #include "engine/scene/SceneModel.h"
+#include "engine/UnitRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +23,6 @@ Vec operator* (float s, Vec a) noexcept { return { s * a.x, s * a.y }; }
 float cross (Vec p, Vec q) noexcept
 {
     return p.x * q.y - p.y * q.x;
-}
-
-// Held to 0..1; a value that is not a number counts as 0, so it can neither
-// win nor poison the weights.
-float unit (float v) noexcept
-{
-    return std::isnan (v) ? 0.0f : std::clamp (v, 0.0f, 1.0f);
 }
 
 SceneWeights bilinear (float s, float t) noexcept

@@ -5,6 +5,7 @@
 
 #include "engine/snapshot/EngineParameters.h"
 #include "engine/sources/WavetableBank.h"
+#include "engine/UnitRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,6 @@ namespace kvane
 namespace
 {
 constexpr double quarterPi = 0.78539816339744830962;
-
-float unit (float v) noexcept
-{
-    return std::isnan (v) ? 0.0f : std::clamp (v, 0.0f, 1.0f);
-}
 
 // The spread position of copy i of n, from -1 to 1 (0 for a single copy).
 double unisonPosition (int i, int n) noexcept
