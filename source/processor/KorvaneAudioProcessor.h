@@ -190,6 +190,10 @@ public:
     bool isPreservingFxTails() const noexcept;
     void panic();
     void releaseFxHolds();
+    // Bits of getPendingAudioCommands(): what the message thread asks of the
+    // next block, each served once.
+    static constexpr std::uint32_t audioCommandResetEngine = 1u; // clears the FX tails too
+    static constexpr std::uint32_t audioCommandResetFxTails = 2u;
     std::uint32_t getPendingAudioCommands() const noexcept;
     int getModRouteDestination (int route) const;
     int getModRouteFxTarget (int route) const;
