@@ -1,6 +1,7 @@
 #include "services/distribution/UpdateService.h"
 
 #include "platform/AppDataPaths.h"
+#include "services/SharedServiceHolder.h"
 
 namespace kvane::services::distribution
 {
@@ -33,16 +34,8 @@ UpdateService::~UpdateService() = default;
 
 std::shared_ptr<UpdateService> UpdateService::getShared()
 {
-    static juce::SpinLock lock;
-    static std::weak_ptr<UpdateService> holder;
-
-    const juce::SpinLock::ScopedLockType guard (lock);
-    if (auto live = holder.lock())
-        return live;
-
-    auto created = std::make_shared<UpdateService> (UpdateConfiguration::getDefault());
-    holder = created;
-    return created;
+    static SharedServiceHolder<UpdateService> holder;
+    return holder.get ([] { return std::make_shared<UpdateService> (UpdateConfiguration::getDefault()); });
 }
 
 juce::String UpdateService::getStatusText() const
