@@ -34,4 +34,6 @@ add_custom_command(
 
 set_target_properties(KorvaneResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-target_link_libraries(Korvane PUBLIC KorvaneResources)
+# The processor layer reads embedded data too (the starter pack), so the
+# resources sit at its level; the plug-in target gets them through it.
+target_link_libraries(korvane_processor PUBLIC KorvaneResources)

@@ -6,8 +6,8 @@
 // with curves and the relative switch. The target is 20 us per evaluation.
 
 #include "effects/FxKinds.h"
-#include "engine/EngineParameters.h"
-#include "engine/SceneModel.h"
+#include "engine/snapshot/EngineParameters.h"
+#include "engine/scene/SceneModel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 // engine, the envelope, the LFO and the MSEG. Each iteration renders one block
 // of 4,096 samples; the "ns_per_sample" counter is the figure to compare.
 
-#include "engine/Envelope.h"
-#include "engine/Lfo.h"
-#include "engine/MsegGenerator.h"
-#include "engine/WavetableBank.h"
-#include "engine/WavetableOscillator.h"
+#include "engine/modulation/Envelope.h"
+#include "engine/modulation/Lfo.h"
+#include "engine/modulation/MsegGenerator.h"
+#include "engine/sources/WavetableBank.h"
+#include "engine/sources/WavetableOscillator.h"
 
 #include <benchmark/benchmark.h>
 

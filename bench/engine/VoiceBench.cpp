@@ -2,9 +2,9 @@
 // the engine: the default patch, then four oscillators with unison 4 and 8
 // through both filters. The "ns_per_sample" counter is the figure to compare.
 
-#include "engine/EngineParameters.h"
-#include "engine/SynthVoice.h"
-#include "engine/WavetableBank.h"
+#include "engine/snapshot/EngineParameters.h"
+#include "engine/voice/SynthVoice.h"
+#include "engine/sources/WavetableBank.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/WavetableFrameLayout.h"
-#include "engine/WavetableBank.h"
+#include "engine/sources/WavetableBank.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,5 +1,6 @@
 #include "editor/KorvaneAudioProcessorEditor.h"
 
+#include "processor/EditorFactory.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "services/diagnostics/DiagnosticService.h"
 
@@ -57,4 +58,9 @@ void KorvaneAudioProcessorEditor::resized()
 {
     auto area = getLocalBounds();
     keyboard.setBounds (area.removeFromBottom (juce::jmax (40, getHeight() / 10)));
+}
+
+juce::AudioProcessorEditor* kvane::createProcessorEditor (KorvaneAudioProcessor& processor)
+{
+    return new KorvaneAudioProcessorEditor (processor);
 }

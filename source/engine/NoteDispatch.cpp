@@ -5,6 +5,7 @@
 // or Mono and Legato (voice 0, with a held-key table and last-note priority).
 
 #include "engine/SynthEngine.h"
+#include "engine/UnitRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,6 @@ namespace
 float conditioned (float v) noexcept
 {
     return std::isfinite (v) ? v : 0.0f;
-}
-
-float unit (float v) noexcept
-{
-    return std::clamp (conditioned (v), 0.0f, 1.0f);
 }
 
 float bipolar (float v) noexcept
@@ -76,12 +72,12 @@ void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
     switch (event.type)
     {
         case EngineEventType::modWheel:
-            modWheel[ch] = lastModWheel = unit (event.value);
+            modWheel[ch] = lastModWheel = unitOfFinite (event.value);
             pushChannelExpression (event.channel);
             return;
 
         case EngineEventType::channelPressure:
-            channelPressure[ch] = unit (event.value);
+            channelPressure[ch] = unitOfFinite (event.value);
             pushChannelExpression (event.channel);
             return;
 
@@ -89,7 +85,7 @@ void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
             forEachActiveVoiceOn (event.channel, [&] (SynthVoice& voice)
             {
                 if (voice.getNote() == event.note)
-                    voice.setPolyPressure (unit (event.value));
+                    voice.setPolyPressure (unitOfFinite (event.value));
             });
             return;
 
@@ -102,7 +98,7 @@ void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
         }
 
         case EngineEventType::mpeTimbre:
-            timbre[ch] = unit (event.value);
+            timbre[ch] = unitOfFinite (event.value);
             pushChannelExpression (event.channel);
             return;
 
@@ -135,21 +131,21 @@ void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
         case EngineEventType::controller:
         {
             const int number = std::clamp (event.controller, 0, 127);
-            controllers[ch][(std::size_t) number] = unit (event.value);
+            controllers[ch][(std::size_t) number] = unitOfFinite (event.value);
             if (number == parameters.modMidiCcNumber)
                 pushChannelExpression (event.channel);
             return;
         }
 
         case EngineEventType::macro:
-            liveMacroValues[(std::size_t) std::clamp (event.note, 0, 7)] = unit (event.value);
+            liveMacroValues[(std::size_t) std::clamp (event.note, 0, 7)] = unitOfFinite (event.value);
             for (int i = 0; i < numVoices; ++i)
                 if (voices[i].isActive())
                     pushVoiceExpression (voices[i]);
             return;
 
         case EngineEventType::mpePressure:
-            forEachActiveVoiceOn (event.channel, [&] (SynthVoice& voice) { voice.setMpePressure (unit (event.value)); });
+            forEachActiveVoiceOn (event.channel, [&] (SynthVoice& voice) { voice.setMpePressure (unitOfFinite (event.value)); });
             return;
 
         case EngineEventType::mpeMasterBend:
@@ -216,7 +212,7 @@ void SynthEngine::handlePolyNoteEvent (const EngineEvent& event) noexcept
                 auto& v = voices[i];
                 if (! v.isActive() || v.getNote() != event.note || v.getChannel() != event.channel)
                     continue;
-                v.setReleaseVelocity (unit (event.velocity));
+                v.setReleaseVelocity (unitOfFinite (event.velocity));
                 if (sustained)
                     v.markKeyReleased();
                 else
@@ -246,7 +242,7 @@ void SynthEngine::handleMonoNoteEvent (const EngineEvent& event) noexcept
         {
             const auto key = (std::size_t) std::clamp (event.note, 0, 127);
             heldKeys[key] = true;
-            keyVelocity[key] = unit (event.velocity);
+            keyVelocity[key] = unitOfFinite (event.velocity);
             keyChannel[key] = std::clamp (event.channel, 1, 16);
             keyOrder[key] = ++keyOrderCounter;
 
@@ -264,7 +260,7 @@ void SynthEngine::handleMonoNoteEvent (const EngineEvent& event) noexcept
             if (! voice.isActive() || voice.getNote() != key || voice.getChannel() != event.channel)
                 break; // only the key table changes
 
-            voice.setReleaseVelocity (unit (event.velocity));
+            voice.setReleaseVelocity (unitOfFinite (event.velocity));
             const int last = findLastHeldKey();
             if (last >= 0)
                 changeMonoNote (last, keyVelocity[(std::size_t) last], keyChannel[(std::size_t) last]);

@@ -1,10 +1,10 @@
 #include "engine/SynthEngine.h"
 
 #include "effects/FxKinds.h"
-#include "engine/ModulatorSettings.h"
-#include "engine/ModulationTargets.h"
-#include "engine/SceneModel.h"
-#include "engine/WavetableBank.h"
+#include "engine/modulation/ModulatorSettings.h"
+#include "engine/modulation/ModulationTargets.h"
+#include "engine/scene/SceneModel.h"
+#include "engine/sources/WavetableBank.h"
 
 #include <algorithm>
 #include <cmath>

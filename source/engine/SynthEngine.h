@@ -1,19 +1,19 @@
 #pragma once
 
 #include "effects/FxRack.h"
-#include "engine/Arpeggiator.h"
+#include "engine/performance/Arpeggiator.h"
 #include "engine/EngineEvent.h"
 #include "engine/EngineEventList.h"
-#include "engine/EngineParameters.h"
-#include "engine/FinishStage.h"
-#include "engine/LiveStatePublisher.h"
-#include "engine/Lfo.h"
-#include "engine/ModMatrix.h"
-#include "engine/MsegGenerator.h"
-#include "engine/OutputStage.h"
-#include "engine/SceneEvaluationState.h"
-#include "engine/SynthVoice.h"
-#include "engine/VectorMotion.h"
+#include "engine/snapshot/EngineParameters.h"
+#include "engine/output/FinishStage.h"
+#include "engine/live/LiveStatePublisher.h"
+#include "engine/modulation/Lfo.h"
+#include "engine/modulation/ModMatrix.h"
+#include "engine/modulation/MsegGenerator.h"
+#include "engine/output/OutputStage.h"
+#include "engine/live/SceneEvaluationState.h"
+#include "engine/voice/SynthVoice.h"
+#include "engine/modulation/VectorMotion.h"
 
 #include <array>
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/ParameterPointers.h"
 
-#include "engine/WavetableBank.h"
+#include "engine/sources/WavetableBank.h"
 #include "processor/EngineParametersFill.h"
 #include "processor/MonoCheckFold.h"
 
@@ -107,13 +107,13 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // 12. Commands from the message thread, each served once. A reset drops
     // this block's events: panic means silence now.
     const auto commands = audioCommands.exchange (0);
-    const bool engineWasReset = (commands & 1u) != 0;
+    const bool engineWasReset = (commands & audioCommandResetEngine) != 0;
     if (engineWasReset)
     {
         engine.reset();
         eventCount = 0;
     }
-    else if ((commands & 2u) != 0)
+    else if ((commands & audioCommandResetFxTails) != 0)
     {
         engine.resetFxTails();
     }

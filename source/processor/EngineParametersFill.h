@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EngineParameterCache.h"
-#include "engine/EngineParameters.h"
+#include "engine/snapshot/EngineParameterCache.h"
+#include "engine/snapshot/EngineParameters.h"
 #include "processor/MacroRouteRanges.h"
 #include "processor/ParameterPointers.h"
 

@@ -3,7 +3,7 @@
 // Conversion rows of the snapshot fill: one row reads one parameter value,
 // converts it and stores it in one field. Private to the fill's files.
 
-#include "engine/EngineParameters.h"
+#include "engine/snapshot/EngineParameters.h"
 #include "processor/ParameterPointers.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/ParameterPointers.h"
 
-#include "editor/KorvaneAudioProcessorEditor.h"
 #include "effects/FxKinds.h"
 #include "platform/AppDataPaths.h"
+#include "processor/EditorFactory.h"
 #include "processor/ParameterLayout.h"
 #include "services/diagnostics/DiagnosticService.h"
 #include "services/distribution/UpdateService.h"
@@ -64,8 +64,8 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 
     undoManager.clearUndoHistory();
 
-    // The second stretch: LFOs, envelopes, MSEGs and modulation routes.
-    parameterPointers.takeSecondStretch (parameters);
+    // The modulation pointers: LFOs, envelopes, MSEGs and modulation routes.
+    parameterPointers.takeModulationPointers (parameters);
 }
 
 KorvaneAudioProcessor::~KorvaneAudioProcessor()
@@ -74,11 +74,11 @@ KorvaneAudioProcessor::~KorvaneAudioProcessor()
     cancelPendingUpdate();
 }
 
-// The first stretch of cached parameter pointers (oscillators through
+// The sound and performance parameter pointers (oscillators through
 // sequencer); the macro values start from their parameters.
 void KorvaneAudioProcessor::takeParameterPointers()
 {
-    parameterPointers.takeFirstStretch (parameters);
+    parameterPointers.takeSoundAndPerformancePointers (parameters);
     for (size_t k = 0; k < parameterPointers.macros.size(); ++k)
         midiMailboxes.macroValues[k].store (juce::jlimit (0.0f, 1.0f, kvane::readPlain (parameterPointers.macros[k]) / 100.0f));
     blockParameters = std::make_unique<kvane::EngineParameters>();
@@ -195,7 +195,7 @@ int KorvaneAudioProcessor::getFxSlotKind (int slot) const noexcept
 //==============================================================================
 juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
 {
-    return new KorvaneAudioProcessorEditor (*this);
+    return kvane::createProcessorEditor (*this);
 }
 
 kvane::services::distribution::UpdateService* KorvaneAudioProcessor::getUpdateService()

@@ -3,7 +3,7 @@
 #include "content/KorvanePresetLibrary.h"
 #include "content/KorvaneWavetableLibrary.h"
 #include "engine/EngineEvent.h"
-#include "engine/EngineParameterCache.h"
+#include "engine/snapshot/EngineParameterCache.h"
 #include "dsp/LinearSmoother.h"
 #include "engine/SynthEngine.h"
 #include "processor/HardwareXyController.h"
@@ -193,6 +193,10 @@ public:
     bool isPreservingFxTails() const noexcept;
     void panic();
     void releaseFxHolds();
+    // Bits of getPendingAudioCommands(): what the message thread asks of the
+    // next block, each served once.
+    static constexpr std::uint32_t audioCommandResetEngine = 1u; // clears the FX tails too
+    static constexpr std::uint32_t audioCommandResetFxTails = 2u;
     std::uint32_t getPendingAudioCommands() const noexcept;
     int getModRouteDestination (int route) const;
     int getModRouteFxTarget (int route) const;

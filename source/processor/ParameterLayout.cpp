@@ -1,7 +1,7 @@
 #include "processor/ParameterLayout.h"
 
-#include "editor/home/SceneCustomTargets.h"
-#include "engine/ModulationTargets.h"
+#include "engine/scene/SceneCustomTargets.h"
+#include "engine/modulation/ModulationTargets.h"
 #include "processor/TempoDivisions.h"
 #include "processor/parameters/LayoutBlocks.h"
 

@@ -173,7 +173,7 @@ void takeScenes (Taker& t, PP& p)
 }
 } // namespace
 
-void ParameterPointers::takeFirstStretch (juce::AudioProcessorValueTreeState& tree)
+void ParameterPointers::takeSoundAndPerformancePointers (juce::AudioProcessorValueTreeState& tree)
 {
     Taker t (tree, missingIds);
     using O = OscillatorParameterPointers;
@@ -319,7 +319,7 @@ void ParameterPointers::takeFirstStretch (juce::AudioProcessorValueTreeState& tr
     });
 }
 
-void ParameterPointers::takeSecondStretch (juce::AudioProcessorValueTreeState& tree)
+void ParameterPointers::takeModulationPointers (juce::AudioProcessorValueTreeState& tree)
 {
     Taker t (tree, missingIds);
     using L = LfoParameterPointers;
@@ -337,7 +337,7 @@ void ParameterPointers::takeSecondStretch (juce::AudioProcessorValueTreeState& t
     });
 
     // Envelope 1 is the amplitude envelope ("ampEnv"), whose basic times
-    // came with the first stretch.
+    // came with the sound and performance pointers.
     t.members (envelopes, 1, 2, 4, {
         { "env<N>AttackMs", &E::attackMs }, { "env<N>DecayMs", &E::decayMs }, { "env<N>Sustain", &E::sustain },
         { "env<N>ReleaseMs", &E::releaseMs }, { "env<N>Velocity", &E::velocity },

@@ -125,11 +125,12 @@ struct ModRouteParameterPointers
 // The processor's cached pointers to the plain values of every parameter the
 // audio thread reads, taken once when the processor is constructed and never
 // changed: no parameter is looked up by its ID on the audio thread. They are
-// taken in two stretches (oscillators through sequencer, then LFOs through
-// modulation routes) by walking tables of ID patterns.
+// taken in two groups (the sound and performance parameters, oscillators
+// through sequencer; then the modulation parameters, LFOs through modulation
+// routes) by walking tables of ID patterns.
 struct ParameterPointers
 {
-    // First stretch.
+    // Sound and performance (takeSoundAndPerformancePointers).
     std::array<OscillatorParameterPointers, 4> oscillators {};
     ParameterValue randomPhase {}, unisonPhaseSpread {}, unisonVoices {}, detuneCents {}, stereoSpread {};
     ParameterValue unisonCurve {}, unisonRandomDetune {}, unisonRandomPan {};
@@ -174,18 +175,18 @@ struct ParameterPointers
     ParameterValue seqEnabled {}, seqRate {}, seqLength {};
     std::array<SequencerStepParameterPointers, 32> seqSteps {};
 
-    // Second stretch.
+    // Modulation (takeModulationPointers).
     std::array<LfoParameterPointers, 4> lfos {};
     std::array<EnvelopeParameterPointers, 4> envelopes {};
     ParameterValue modMidiCcNumber {};
     std::array<MsegParameterPointers, 2> msegs {};
     std::array<ModRouteParameterPointers, 64> modRoutes {};
 
-    // Takes the pointers of one stretch. An ID the tree does not have points
+    // Takes the pointers of one group. An ID the tree does not have points
     // at a value that stays 0 and is listed in missingIds, so a gap in the
     // layout shows up in the tests instead of crashing the audio thread.
-    void takeFirstStretch (juce::AudioProcessorValueTreeState& tree);
-    void takeSecondStretch (juce::AudioProcessorValueTreeState& tree);
+    void takeSoundAndPerformancePointers (juce::AudioProcessorValueTreeState& tree);
+    void takeModulationPointers (juce::AudioProcessorValueTreeState& tree);
 
     juce::StringArray missingIds;
 };

@@ -189,7 +189,7 @@ void KorvaneAudioProcessor::panic()
     }
     keyboardState.allNotesOff (0);
     releaseFxHolds();
-    audioCommands.fetch_or (1u); // engine reset (it clears the FX tails too)
+    audioCommands.fetch_or (audioCommandResetEngine);
 }
 
 void KorvaneAudioProcessor::releaseFxHolds()
@@ -203,7 +203,7 @@ void KorvaneAudioProcessor::releaseFxHolds()
         midiMailboxes.fxHoldPedalDown[(size_t) n - 1].store (false);
         midiMailboxes.fxHoldToggles[(size_t) n - 1].store (0);
     }
-    audioCommands.fetch_or (2u); // FX tail reset
+    audioCommands.fetch_or (audioCommandResetFxTails);
 }
 
 std::uint32_t KorvaneAudioProcessor::getPendingAudioCommands() const noexcept

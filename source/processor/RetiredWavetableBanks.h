@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WavetableBank.h"
+#include "engine/sources/WavetableBank.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "processor/WavetableAuditionBuffer.h"
 
-#include "engine/WavetableOscillator.h"
+#include "engine/sources/WavetableOscillator.h"
 
 #include <algorithm>
 #include <cmath>

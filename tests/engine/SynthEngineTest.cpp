@@ -1,7 +1,7 @@
 #include "engine/SynthEngine.h"
 
 #include "effects/FxKinds.h"
-#include "engine/WavetableBank.h"
+#include "engine/sources/WavetableBank.h"
 
 #include <gtest/gtest.h>
 

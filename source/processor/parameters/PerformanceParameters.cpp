@@ -1,6 +1,6 @@
 #include "processor/parameters/PerformanceParameters.h"
 
-#include "engine/EngineDefaults.h"
+#include "engine/snapshot/EngineDefaults.h"
 
 #include <array>
 

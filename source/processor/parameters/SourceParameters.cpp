@@ -1,6 +1,6 @@
 #include "processor/parameters/SourceParameters.h"
 
-#include "engine/EngineDefaults.h"
+#include "engine/snapshot/EngineDefaults.h"
 
 namespace kvane::params
 {

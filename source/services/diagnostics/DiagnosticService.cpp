@@ -3,6 +3,7 @@
 #include "platform/AppDataPaths.h"
 #include "platform/ProcessInfo.h"
 #include "services/diagnostics/NativeExceptionReport.h"
+#include "services/SharedServiceHolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -150,17 +151,10 @@ void DiagnosticService::handleNativeException (const platform::FaultInfo& fault)
 
 std::shared_ptr<DiagnosticService> DiagnosticService::getShared()
 {
-    static juce::SpinLock lock;
-    static std::weak_ptr<DiagnosticService> holder;
-
-    const juce::SpinLock::ScopedLockType guard (lock);
-    if (auto live = holder.lock())
-        return live;
-
-    auto created = std::make_shared<DiagnosticService> (
-        platform::getKorvaneDataFolder().getChildFile ("Diagnostics"));
-    holder = created;
-    return created;
+    static SharedServiceHolder<DiagnosticService> holder;
+    return holder.get ([] {
+        return std::make_shared<DiagnosticService> (platform::getKorvaneDataFolder().getChildFile ("Diagnostics"));
+    });
 }
 
 void DiagnosticService::logEvent (int code, int instance, double a, double b)

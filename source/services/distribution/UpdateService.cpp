@@ -2,6 +2,8 @@
 
 #include "services/distribution/ReleaseVersion.h"
 #include "services/distribution/UpdateStatusTexts.h"
+#include "platform/AppDataPaths.h"
+#include "services/SharedServiceHolder.h"
 
 namespace kvane::services::distribution
 {
@@ -70,16 +72,8 @@ UpdateService::~UpdateService()
 
 std::shared_ptr<UpdateService> UpdateService::getShared()
 {
-    static juce::SpinLock lock;
-    static std::weak_ptr<UpdateService> holder;
-
-    const juce::SpinLock::ScopedLockType guard (lock);
-    if (auto live = holder.lock())
-        return live;
-
-    auto created = std::make_shared<UpdateService> (UpdateConfiguration::getDefault());
-    holder = created;
-    return created;
+    static SharedServiceHolder<UpdateService> holder;
+    return holder.get ([] { return std::make_shared<UpdateService> (UpdateConfiguration::getDefault()); });
 }
 
 juce::File UpdateService::getInstallerFile (const UpdateRelease& r) const

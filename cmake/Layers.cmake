@@ -1,0 +1,92 @@
+# The code's layers as libraries, so that the build itself refuses an include
+# that points up the stack:
+#
+#   Korvane (editor, ui)  ->  korvane_processor (processor, content, services,
+#   platform)  ->  korvane_engine (engine, effects, dsp)  ->  korvane_juce
+#
+# A layer sees only the source folders at or below it: its include root is a
+# folder of links in the build tree holding just those folders, so
+# `#include "processor/..."` from the engine finds no file. The engine also sees
+# only JUCE's juce_core and juce_audio_basics headers, through the same kind of
+# link folder, while JUCE itself stays compiled once, in korvane_juce, which the
+# engine links for its symbols only ($<LINK_ONLY:...>, no include paths).
+#
+# Source files of folders not named here belong to the top layer, so a new
+# folder builds (with everything in view) until it is given its place.
+
+set(KORVANE_ENGINE_FOLDERS engine effects dsp)
+set(KORVANE_PROCESSOR_FOLDERS processor content services platform)
+
+set(KORVANE_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
+
+# Makes ${KORVANE_LAYER_ROOT}/<name> hold a link to each given source/ folder.
+function(korvane_layer_include_root name)
+    set(root ${KORVANE_LAYER_ROOT}/${name})
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root})
+    foreach(folder IN LISTS ARGN)
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/source/${folder} ${root}/${folder} SYMBOLIC)
+    endforeach()
+endfunction()
+
+function(korvane_layer_sources out_var)
+    set(files)
+    foreach(folder IN LISTS ARGN)
+        file(GLOB_RECURSE folder_files CONFIGURE_DEPENDS
+            ${PROJECT_SOURCE_DIR}/source/${folder}/*.cpp
+            ${PROJECT_SOURCE_DIR}/source/${folder}/*.h)
+        list(APPEND files ${folder_files})
+    endforeach()
+    set(${out_var} ${files} PARENT_SCOPE)
+endfunction()
+
+# Settings every layer library shares with the plug-in's own target.
+function(korvane_layer_library target)
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# --- engine: voices, modulation, render, effects ----------------------------
+get_target_property(KORVANE_JUCE_MODULES_DIR juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
+list(GET KORVANE_JUCE_MODULES_DIR 0 KORVANE_JUCE_MODULES_DIR)
+set(KORVANE_ENGINE_JUCE_ROOT ${KORVANE_LAYER_ROOT}/engine-juce)
+file(REMOVE_RECURSE ${KORVANE_ENGINE_JUCE_ROOT})
+file(MAKE_DIRECTORY ${KORVANE_ENGINE_JUCE_ROOT})
+foreach(module juce_core juce_audio_basics)
+    file(CREATE_LINK ${KORVANE_JUCE_MODULES_DIR}/${module} ${KORVANE_ENGINE_JUCE_ROOT}/${module} SYMBOLIC)
+endforeach()
+
+korvane_layer_include_root(engine ${KORVANE_ENGINE_FOLDERS})
+korvane_layer_sources(KORVANE_ENGINE_SOURCES ${KORVANE_ENGINE_FOLDERS})
+
+add_library(korvane_engine STATIC ${KORVANE_ENGINE_SOURCES})
+korvane_layer_library(korvane_engine)
+target_include_directories(korvane_engine PUBLIC ${KORVANE_LAYER_ROOT}/engine ${KORVANE_ENGINE_JUCE_ROOT})
+target_compile_definitions(korvane_engine PUBLIC
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    $<TARGET_PROPERTY:korvane_juce,INTERFACE_COMPILE_DEFINITIONS>)
+target_link_libraries(korvane_engine INTERFACE $<LINK_ONLY:korvane_juce>)
+
+# --- processor: the host-facing shell, content and services -----------------
+korvane_layer_include_root(processor ${KORVANE_PROCESSOR_FOLDERS} ${KORVANE_ENGINE_FOLDERS})
+korvane_layer_sources(KORVANE_PROCESSOR_SOURCES ${KORVANE_PROCESSOR_FOLDERS})
+
+add_library(korvane_processor STATIC ${KORVANE_PROCESSOR_SOURCES})
+korvane_layer_library(korvane_processor)
+target_include_directories(korvane_processor PUBLIC ${KORVANE_LAYER_ROOT}/processor)
+target_link_libraries(korvane_processor PUBLIC korvane_engine korvane_juce)
+# The plug-in's own definitions (version, name, wrapper settings), as the
+# processor code was compiled with them when it was part of that target.
+target_compile_definitions(korvane_processor PRIVATE $<TARGET_PROPERTY:Korvane,COMPILE_DEFINITIONS>)
+# The processor creates its editor through a function the top layer defines:
+# a link-time edge only, resolved by listing the top layer after it again.
+target_link_libraries(korvane_processor INTERFACE $<LINK_ONLY:Korvane>)
+
+# --- top: everything else (editor, ui) goes into the plug-in's target --------
+file(GLOB_RECURSE KORVANE_TOP_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/source/*.cpp
+    ${PROJECT_SOURCE_DIR}/source/*.h)
+list(REMOVE_ITEM KORVANE_TOP_SOURCES ${KORVANE_ENGINE_SOURCES} ${KORVANE_PROCESSOR_SOURCES})

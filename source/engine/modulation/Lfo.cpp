@@ -1,0 +1,182 @@
+#include "engine/modulation/Lfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+constexpr float minSyncBeats = 0.0416667f;
+} // namespace
+
+void Lfo::prepare (double newSampleRate) noexcept
+{
+    settlePendingOutput();
+    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 1.0, 768000.0) : 44100.0;
+    updateIncrement();
+    updateSlewCoefficient();
+    updateDelayAndFadeLengths();
+}
+
+void Lfo::setWaveform (int newWaveform) noexcept
+{
+    settlePendingOutput();
+    waveform = std::clamp (newWaveform, 0, 5);
+}
+
+void Lfo::setRateHz (float hz) noexcept
+{
+    if (! std::isfinite (hz))
+        return;
+
+    hz = std::clamp (hz, 0.01f, 40.0f);
+    if (hz == rateHz)
+        return;
+
+    rateHz = hz;
+    updateIncrement();
+}
+
+void Lfo::setTempoSync (bool enabled) noexcept
+{
+    if (enabled == tempoSync)
+        return;
+
+    tempoSync = enabled;
+    updateIncrement();
+}
+
+void Lfo::setSyncBeats (float beats) noexcept
+{
+    if (! std::isfinite (beats))
+        return;
+
+    beats = std::clamp (beats, minSyncBeats, 96.0f);
+    if (beats == syncBeats)
+        return;
+
+    syncBeats = beats;
+    updateIncrement();
+}
+
+void Lfo::setTempo (double bpm) noexcept
+{
+    if (! std::isfinite (bpm))
+        return;
+
+    bpm = std::clamp (bpm, 20.0, 400.0);
+    if (bpm == tempo)
+        return;
+
+    tempo = bpm;
+    updateIncrement();
+}
+
+void Lfo::setPhaseOffset (float cycles) noexcept
+{
+    if (! std::isfinite (cycles))
+        return;
+
+    double fraction = static_cast<double> (cycles) - std::floor (static_cast<double> (cycles));
+    if (fraction >= 1.0)
+        fraction = 0.0;
+
+    // Only the start phase moves; a running LFO picks it up at its next restart.
+    startPhase = fraction;
+}
+
+void Lfo::setRetriggerMode (int mode) noexcept
+{
+    retriggerMode = std::clamp (mode, 0, 2);
+}
+
+void Lfo::setPolarity (int newPolarity) noexcept
+{
+    settlePendingOutput();
+    polarity = std::clamp (newPolarity, 0, 1);
+}
+
+void Lfo::setDelaySeconds (float seconds) noexcept
+{
+    if (! std::isfinite (seconds))
+        return;
+
+    seconds = std::clamp (seconds, 0.0f, 10.0f);
+    if (seconds == delaySeconds)
+        return;
+
+    settlePendingOutput();
+    delaySeconds = seconds;
+    updateDelayAndFadeLengths();
+}
+
+void Lfo::setFadeInSeconds (float seconds) noexcept
+{
+    if (! std::isfinite (seconds))
+        return;
+
+    seconds = std::clamp (seconds, 0.0f, 10.0f);
+    if (seconds == fadeInSeconds)
+        return;
+
+    settlePendingOutput();
+    fadeInSeconds = seconds;
+    updateDelayAndFadeLengths();
+}
+
+void Lfo::setSlewSeconds (float seconds) noexcept
+{
+    if (! std::isfinite (seconds))
+        return;
+
+    seconds = std::clamp (seconds, 0.0f, 0.1f);
+    if (seconds == slewSeconds)
+        return;
+
+    slewSeconds = seconds;
+    updateSlewCoefficient();
+}
+
+void Lfo::retriggerFromNote() noexcept
+{
+    if (retriggerMode == onNote)
+        restart();
+}
+
+void Lfo::retriggerFromTransport() noexcept
+{
+    if (retriggerMode == onTransport)
+        restart();
+}
+
+void Lfo::restart() noexcept
+{
+    phase = startPhase;
+    sampleCounter = 0;
+    lastOutput = 0.0f;
+    outputPending = false;
+    randomState = restartSeed;
+    heldValue = heldValueFor (restartSeed);
+}
+
+void Lfo::updateIncrement() noexcept
+{
+    if (tempoSync)
+        phaseIncrement = (tempo / 60.0) / static_cast<double> (std::max (syncBeats, minSyncBeats)) / sampleRate;
+    else
+        phaseIncrement = static_cast<double> (rateHz) / sampleRate;
+}
+
+void Lfo::updateSlewCoefficient() noexcept
+{
+    const double samples = std::max (static_cast<double> (slewSeconds) * sampleRate, 1.0);
+    slewCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / samples));
+}
+
+void Lfo::updateDelayAndFadeLengths() noexcept
+{
+    delayLength = std::llround (static_cast<double> (delaySeconds) * sampleRate);
+    fadeLength = std::llround (static_cast<double> (fadeInSeconds) * sampleRate);
+}
+} // namespace kvane

@@ -1,0 +1,291 @@
+#include "engine/modulation/ModMatrix.h"
+
+#include "engine/modulation/ModulationTargets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kvane
+{
+namespace
+{
+constexpr float twoPi = 6.283185307179586f;
+constexpr float maxSmoothingSeconds = 0.2f;
+
+// Scale of a route's value and clamp of the sum, per FX field (FxModField 0-14).
+constexpr std::array<float, numFxModPerSlotFields> fxFieldScale { 24.0f, 12.0f, 1.0f, 1.0f, 4.0f, 1.0f, 1.0f, 1.0f,
+                                                                  4.0f,  1.0f,  1.0f, 1.0f, 1.0f, 1.0f, 4.0f };
+
+bool isMacroSource (int source) noexcept
+{
+    return source >= static_cast<int> (ModSource::Macro1) && source <= static_cast<int> (ModSource::Macro8);
+}
+
+// Route equality as the matrix sees it (ignored FX targets are stored as 0).
+bool sameRoute (const ModRoute& stored, const ModRoute& incoming, bool ignoreFxTargets) noexcept
+{
+    return stored.enabled == incoming.enabled && stored.source == incoming.source
+        && stored.destination == incoming.destination && stored.amount == incoming.amount
+        && stored.via == incoming.via && stored.fxTarget == (ignoreFxTargets ? 0 : incoming.fxTarget)
+        && stored.polarity == incoming.polarity && stored.curve == incoming.curve
+        && stored.curveMode == incoming.curveMode && stored.smoothingSeconds == incoming.smoothingSeconds
+        && stored.macroRangeEnabled == incoming.macroRangeEnabled && stored.macroRangeMin == incoming.macroRangeMin
+        && stored.macroRangeMax == incoming.macroRangeMax;
+}
+
+float finiteOrZero (float v) noexcept
+{
+    return std::isfinite (v) ? v : 0.0f;
+}
+} // namespace
+
+ModMatrix::ModMatrix() noexcept = default;
+
+void ModMatrix::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate >= 1.0 ? newSampleRate : 1.0;
+    const auto present = routes;
+    setRoutes (present);
+    reset();
+}
+
+void ModMatrix::reset() noexcept
+{
+    smoothed.fill (0.0f);
+    primed.fill (false);
+}
+
+bool ModMatrix::isActive (const ModRoute& r) noexcept
+{
+    if (! r.enabled || r.source == 0 || (r.destination == 0 && r.fxTarget == 0))
+        return false;
+    const bool macroRange = r.macroRangeEnabled && isMacroSource (r.source);
+    return macroRange ? (r.macroRangeMin != 0.0f || r.macroRangeMax != 0.0f) : r.amount != 0.0f;
+}
+
+void ModMatrix::setRoutes (const std::array<ModRoute, numModRoutes>& newRoutes, bool ignoreFxTargets) noexcept
+{
+    // The common case, the same routes as in the last block at the same rate:
+    // nothing to derive again.
+    if (everPrepared && preparedSampleRate == sampleRate)
+    {
+        bool same = true;
+        for (std::size_t i = 0; i < routes.size() && same; ++i)
+            same = sameRoute (routes[i], newRoutes[i], ignoreFxTargets);
+        if (same)
+            return;
+    }
+
+    activeCount = 0;
+    const bool rateChanged = sampleRate != preparedSampleRate;
+
+    for (std::size_t i = 0; i < routes.size(); ++i)
+    {
+        ModRoute incoming = newRoutes[i];
+        if (ignoreFxTargets)
+            incoming.fxTarget = 0;
+
+        const ModRoute& stored = routes[i];
+        const bool wasActive = isActive (stored);
+        const bool nowActive = isActive (incoming);
+
+        // A new identity restarts the smoothing from the next value instead of
+        // gliding from the old one; amount and curve edits glide.
+        if (incoming.enabled != stored.enabled || incoming.source != stored.source
+            || incoming.destination != stored.destination || incoming.fxTarget != stored.fxTarget
+            || incoming.via != stored.via || incoming.polarity != stored.polarity
+            || incoming.curveMode != stored.curveMode || wasActive != nowActive)
+            primed[i] = false;
+
+        const float t = std::clamp (incoming.smoothingSeconds, 0.0f, maxSmoothingSeconds);
+        if (rateChanged || incoming.smoothingSeconds != stored.smoothingSeconds || ! everPrepared)
+            coefficients[i] = t > 0.0f ? static_cast<float> (1.0 - std::exp (-1.0 / (static_cast<double> (t) * sampleRate)))
+                                       : 0.0f;
+
+        if (! nowActive)
+        {
+            routes[i] = incoming;
+            continue;
+        }
+
+        auto& p = prepared[i];
+        p.smoothing = t > 0.0f;
+
+        const bool fresh = ! everPrepared || ! wasActive;
+        if (fresh || incoming.source != stored.source || incoming.polarity != stored.polarity)
+        {
+            p.sourceUnipolar = getModSourceInfo (incoming.source).nativeUnipolar;
+            p.effectiveUnipolar = incoming.polarity == 1 ? false : (incoming.polarity == 2 ? true : p.sourceUnipolar);
+        }
+        if (fresh || incoming.via != stored.via)
+            p.viaUnipolar = getModSourceInfo (incoming.via).nativeUnipolar;
+        if (fresh || incoming.curve != stored.curve || incoming.curveMode != stored.curveMode)
+        {
+            const float c = std::isfinite (incoming.curve) ? std::clamp (incoming.curve, -1.0f, 1.0f) : 0.0f;
+            p.curve = c;
+            p.flatCurve = std::abs (c) <= 1.0e-6f;
+            p.exponent = (p.flatCurve || incoming.curveMode == 1) ? 1.0f : std::pow (4.0f, c);
+        }
+
+        p.amount = std::clamp (finiteOrZero (incoming.amount), -1.0f, 1.0f);
+        p.macroMin = std::clamp (finiteOrZero (incoming.macroRangeMin), -1.0f, 1.0f);
+        p.macroMax = std::clamp (finiteOrZero (incoming.macroRangeMax), -1.0f, 1.0f);
+        p.macroRange = incoming.macroRangeEnabled && isMacroSource (incoming.source);
+
+        const auto& destination = getModDestinationInfo (incoming.destination);
+        p.sumPosition = destination.sumPosition;
+        p.destinationScale = destination.scale;
+        p.destinationRange = destination.range;
+
+        routes[i] = incoming;
+        activeRoutes[(std::size_t) activeCount++] = static_cast<std::int32_t> (i);
+    }
+
+    preparedSampleRate = sampleRate;
+    everPrepared = true;
+}
+
+float ModMatrix::applyPolarity (float x, bool u, int polarity) noexcept
+{
+    x = u ? std::clamp (x, 0.0f, 1.0f) : std::clamp (x, -1.0f, 1.0f);
+    switch (polarity)
+    {
+        case 1:  return u ? 2.0f * x - 1.0f : x;  // Bipolar
+        case 2:  return u ? x : 0.5f * x + 0.5f;  // Unipolar
+        case 3:  return u ? 1.0f - x : -x;        // Invert
+        default: return x;                        // Native
+    }
+}
+
+float ModMatrix::applyCurve (float x, bool e, float c, int curveMode) noexcept
+{
+    c = std::clamp (c, -1.0f, 1.0f);
+    if (std::abs (c) <= 1.0e-6f)
+        return x;
+
+    if (curveMode == 1)
+    {
+        // S-Curve: v - sin(2 pi v) c / (2 pi) keeps both ends and bends the middle.
+        const float v = e ? std::clamp (x, 0.0f, 1.0f) : std::clamp (0.5f * x + 0.5f, 0.0f, 1.0f);
+        const float y = std::clamp (v - std::sin (twoPi * v) * c / twoPi, 0.0f, 1.0f);
+        return e ? y : 2.0f * y - 1.0f;
+    }
+
+    const float p = std::pow (4.0f, c);
+    if (e)
+        return std::pow (std::clamp (x, 0.0f, 1.0f), p);
+    const float m = std::pow (std::min (std::abs (x), 1.0f), p);
+    return x < 0.0f ? -m : m;
+}
+
+float ModMatrix::evaluateRoute (int index, const ModSourceValues& sources) noexcept
+{
+    const auto i = (std::size_t) index;
+    const auto& route = routes[i];
+    const auto& p = prepared[i];
+
+    float x = applyPolarity (finiteOrZero (sources.get (route.source)), p.sourceUnipolar, route.polarity);
+
+    if (! p.flatCurve)
+    {
+        if (route.curveMode == 1)
+        {
+            x = applyCurve (x, p.effectiveUnipolar, p.curve, 1);
+        }
+        else if (p.effectiveUnipolar)
+        {
+            x = std::pow (std::clamp (x, 0.0f, 1.0f), p.exponent);
+        }
+        else
+        {
+            const float m = std::pow (std::min (std::abs (x), 1.0f), p.exponent);
+            x = x < 0.0f ? -m : m;
+        }
+    }
+
+    float r = p.macroRange ? std::lerp (p.macroMin, p.macroMax, std::clamp (x, 0.0f, 1.0f)) : x * p.amount;
+
+    if (route.via != 0)
+    {
+        const float w = finiteOrZero (sources.get (route.via));
+        r *= p.viaUnipolar ? std::clamp (w, 0.0f, 1.0f) : std::clamp (0.5f * w + 0.5f, 0.0f, 1.0f);
+    }
+
+    if (p.smoothing && primed[i])
+        r = smoothed[i] + (r - smoothed[i]) * coefficients[i];
+    smoothed[i] = r;
+    primed[i] = true;
+    return r;
+}
+
+void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValues& result) noexcept
+{
+    result.sums.fill (0.0f);
+    for (int n = 0; n < activeCount; ++n)
+    {
+        const int index = activeRoutes[(std::size_t) n];
+        const float r = evaluateRoute (index, sources);
+        const auto& p = prepared[(std::size_t) index];
+        if (p.sumPosition >= 0)
+            result.sums[(std::size_t) p.sumPosition] += r * p.destinationScale;
+    }
+
+    // Only the sums that routes wrote can leave their range.
+    for (int n = 0; n < activeCount; ++n)
+    {
+        const int index = activeRoutes[(std::size_t) n];
+        const auto& p = prepared[(std::size_t) index];
+        if (p.sumPosition >= 0)
+        {
+            auto& sum = result.sums[(std::size_t) p.sumPosition];
+            sum = std::clamp (sum, -p.destinationRange, p.destinationRange);
+        }
+    }
+}
+
+void ModMatrix::processGlobal (const ModSourceValues& sources, GlobalModulationResult& result) noexcept
+{
+    std::memset (static_cast<void*> (&result), 0, sizeof result); // all floats: zero bits are 0.0f
+    bool anyFx = false;
+
+    for (int n = 0; n < activeCount; ++n)
+    {
+        const int index = activeRoutes[(std::size_t) n];
+        const auto& route = routes[(std::size_t) index];
+        const float r = evaluateRoute (index, sources);
+
+        if (route.fxTarget != 0)
+        {
+            const auto where = locateFxModDestination (route.fxTarget);
+            if (where.slot > 0)
+            {
+                anyFx = true;
+                if (where.field == FxModField::genericParameter)
+                    result.fx.genericParameters[(std::size_t) ((where.slot - 1) * 16 + where.parameter - 1)] += r;
+                else
+                {
+                    const int field = static_cast<int> (where.field);
+                    result.fx.perSlotField (field)[(std::size_t) where.slot - 1] += r * fxFieldScale[(std::size_t) field];
+                }
+            }
+        }
+
+        const auto& p = prepared[(std::size_t) index];
+        if (p.sumPosition >= 0)
+            result.destinations.sums[(std::size_t) p.sumPosition] += r * p.destinationScale;
+    }
+
+    for (int d = 1; d < numModDestinations; ++d)
+    {
+        const auto& info = getModDestinationInfo (d);
+        auto& sum = result.destinations.sums[(std::size_t) info.sumPosition];
+        sum = std::clamp (sum, -info.range, info.range);
+    }
+
+    if (anyFx)
+        for (int field = 0; field < numFxModPerSlotFields; ++field)
+            for (auto& v : result.fx.perSlotField (field))
+                v = std::clamp (v, -fxFieldScale[(std::size_t) field], fxFieldScale[(std::size_t) field]);
+}
+} // namespace kvane

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/snapshot/EngineParametersScene.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kvane
+{
+// The engine's one generator that moves the vector position by itself: every
+// sample an X and a Y offset (each within -0.5..0.5 times its depth) along one
+// of four paths, free-running in Hz or synced to the tempo.
+//
+// It runs whether enabled or not; switching it off only mutes its outputs, so
+// switching it on again continues from the running position.
+class VectorMotion
+{
+public:
+    enum Shape : std::int32_t
+    {
+        orbit = 0,
+        figureEight = 1,
+        diamond = 2,
+        randomSmooth = 3
+    };
+
+    struct Output
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float phase = 0.0f;
+    };
+
+    void prepare (double newSampleRate) noexcept;
+    // Back to the start of the cycle and the initial random state.
+    void reset() noexcept;
+    // Copies and clamps the vector motion fields of a snapshot.
+    void setSettings (const VectorMotionSettings& newSettings) noexcept;
+    void setTempo (double bpm) noexcept;
+    // Restarts the cycle on a note on when the retrigger mode asks for it.
+    void retrigger() noexcept;
+
+    // Advances one sample.
+    Output tick() noexcept;
+
+    const Output& getOutput() const noexcept { return output; }
+    double getTempo() const noexcept { return tempoBpm; }
+    double getCyclePosition() const noexcept { return cyclePosition; }
+    const VectorMotionSettings& getSettings() const noexcept { return settings; }
+
+    // The length of one cycle in quarter notes for a sync rate index; 4 for
+    // indexes outside the list.
+    static double syncRateQuarterNotes (int index) noexcept;
+
+private:
+    static constexpr std::uint32_t initialSeed = 1562324423u;
+    static constexpr float initialToX = -0.94773269f;
+    static constexpr float initialToY = -0.27248609f;
+
+    float nextRandom() noexcept;
+    void drawRandomTarget() noexcept;
+
+    double sampleRate = 44100.0;
+    double tempoBpm = 120.0;
+    VectorMotionSettings settings;
+    Output output;
+    double cyclePosition = 0.0;
+    std::uint32_t motionSeed = initialSeed;
+    float randomFromX = 0.0f;
+    float randomFromY = 0.0f;
+    float randomToX = initialToX;
+    float randomToY = initialToY;
+};
+
+// Gains of the four corner oscillators A (top left), B (top right), C (bottom
+// left) and D (bottom right) for a vector position and an amount: amount 0
+// leaves all four at 1, amount 1 is the equal-power crossfade of the default
+// corners (the squares sum to 1). Pure; any thread.
+std::array<float, 4> computeVectorCornerGains (float x, float y, float amount) noexcept;
+} // namespace kvane

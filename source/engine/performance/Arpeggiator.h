@@ -1,0 +1,144 @@
+#pragma once
+
+#include "engine/EngineEventList.h"
+#include "engine/snapshot/EngineParametersModulation.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace kvane
+{
+// Stands between the incoming note events and note dispatch: chord memory,
+// the arpeggio and the step sequencer. Every event of a sample goes through
+// handleEvent, then processSample may add notes of its own.
+//
+// While the arpeggiator or the sequencer is on, note events fill a table of
+// held keys instead of reaching the voices, and the per-sample step plays from
+// it; with chord memory alone each note becomes four; with all three off
+// events pass unchanged. Fixed tables only, no heap memory; audio thread only.
+class Arpeggiator
+{
+public:
+    enum Mode : std::int32_t
+    {
+        up = 0,
+        down = 1,
+        upDown = 2,
+        random = 3,
+        order = 4
+    };
+
+    static constexpr int maxPoolSize = 2048;
+
+    void prepare (double newSampleRate) noexcept;
+    // Forgets held keys and every step in progress, silently. The random
+    // generator, tempo and settings keep their values.
+    void reset() noexcept;
+    // Copies and clamps the arpeggiator section of a snapshot.
+    void setSettings (const ArpeggiatorSettings& newSettings) noexcept;
+
+    void setTempo (double bpm) noexcept;
+    void setTransport (double bpm, double positionInQuarterNotes, bool playing) noexcept;
+    // The host gives no position: leave the transport and step free-running.
+    void clearTransport() noexcept;
+
+    void handleEvent (const EngineEvent& event, EngineEventList& out) noexcept;
+    void processSample (EngineEventList& out) noexcept;
+
+    double getTempo() const noexcept { return tempoBpm; }
+    bool isTransportKnown() const noexcept { return transportKnown; }
+    bool isTransportPlaying() const noexcept { return transportPlaying; }
+    double getBeatPosition() const noexcept { return beatPosition; }
+    const ArpeggiatorSettings& getSettings() const noexcept { return settings; }
+    bool isSounding() const noexcept { return sounding; }
+
+    // One step in quarter notes for a rate index ("1/4" .. "1/16T"); 0.25
+    // for indexes outside the list.
+    static double rateQuarterNotes (int index) noexcept;
+    // The length in samples of step number i, swing included.
+    std::int32_t stepLengthSamples (std::uint64_t stepNumber) const noexcept;
+
+private:
+    struct HeldKey
+    {
+        bool active = false; // down or sustained: takes part in the arpeggio
+        bool held = false;   // physically down
+        float velocity = 0.0f;
+        std::int32_t channel = 1;
+        std::uint64_t pressOrder = 0;
+    };
+
+    struct PoolEntry
+    {
+        std::int32_t note = 60;
+        float velocity = 1.0f;
+        std::int32_t channel = 1;
+        std::uint64_t orderKey = 0;
+    };
+
+    struct StepValues
+    {
+        std::int32_t pitch = 0;
+        float velocity = 1.0f;
+        float gate = 0.8f;
+        float probability = 1.0f;
+        std::int32_t ratchet = 1;
+    };
+
+    static constexpr std::int64_t noStep = std::numeric_limits<std::int64_t>::min();
+
+    bool isStepping() const noexcept { return settings.arpEnabled || settings.seqEnabled; }
+    bool isSynced() const noexcept { return transportKnown && transportPlaying; }
+    double currentRateQuarterNotes() const noexcept;
+    float currentSwing() const noexcept;
+
+    void clearHeldKeys() noexcept;
+    void releaseSustainedKeys (int channel) noexcept;
+    void rebuildPool() noexcept;
+    void rebuildPoolIfDirty() noexcept
+    {
+        if (poolDirty)
+            rebuildPool();
+    }
+    int choosePoolEntry() noexcept;
+    float nextRandom() noexcept;
+
+    void startStep (bool synced, std::int64_t stepIndex, EngineEventList& out) noexcept;
+    void startNote (EngineEventList& out) noexcept;
+    void releaseSoundingNote (EngineEventList& out) noexcept;
+
+    double sampleRate = 44100.0;
+    double tempoBpm = 120.0;
+    ArpeggiatorSettings settings;
+    std::array<HeldKey, 128> keyStates {};
+    std::uint64_t pressCounter = 0;
+    std::array<bool, 16> sustainDown {};
+    std::array<PoolEntry, maxPoolSize> pool {};
+    std::int32_t poolSize = 0;
+    bool poolDirty = true;
+    std::int32_t noteIndex = 0;
+    bool ascending = true;
+    std::int32_t seqPosition = 0;
+    std::uint64_t freeStepCounter = 0;
+    std::uint32_t randomSeed = 2738958700u;
+    std::int32_t stepCountdown = 0;
+    std::int32_t gateCountdown = 0;
+    std::int32_t ratchetCountdown = 0;
+    std::int32_t ratchetsLeft = 0;
+    std::int32_t ratchetInterval = 1;
+    bool sounding = false;
+    std::int32_t soundingNote = 60;
+    std::int32_t soundingChannel = 1;
+    std::int32_t stepNote = 60;
+    std::int32_t stepChannel = 1;
+    float stepVelocity = 1.0f;
+    std::int32_t gateLength = 1;
+    bool resetPending = false;
+    bool transportKnown = false;
+    bool transportPlaying = false;
+    double beatPosition = 0.0;
+    double beatsPerSample = 0.0;
+    std::int64_t lastStepIndex = noStep;
+};
+} // namespace kvane

@@ -1,0 +1,107 @@
+#include "engine/sources/NebulaCloud.h"
+
+#include "engine/sources/WavetableBank.h"
+#include "engine/sources/TableSampling.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+constexpr float equalPower = 0.70710677f;
+} // namespace
+
+void NebulaCloud::reset (int quality, double internalRate) noexcept
+{
+    count = quality == 0 ? 4 : (quality == 1 ? 6 : 8);
+    normaliser = 1.0f / std::sqrt (static_cast<float> (count) * 0.40635f);
+    seed = initialSeed;
+    initialised = false;
+    lastFrequency = -1.0;
+    rate = std::max (internalRate, 1.0);
+}
+
+float NebulaCloud::nextRandom() noexcept
+{
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float> (static_cast<double> (seed >> 8) * (1.0 / 8388608.0) - 1.0);
+}
+
+void NebulaCloud::spawnGrain (Grain& g) noexcept
+{
+    // Six draws in this order: start phase, life, pitch, pan, offset, sweep.
+    const float r1 = nextRandom();
+    const float r2 = nextRandom();
+    const float r3 = nextRandom();
+    const float r4 = nextRandom();
+    const float r5 = nextRandom();
+    const float r6 = nextRandom();
+
+    g.phase = (static_cast<double> (r1) + 1.0) * 0.5;
+    g.life = 0.0;
+    g.lifeIncrement = 1000.0 / (static_cast<double> (grainSizeMs) * rate * (1.0 + 0.18 * static_cast<double> (r2)));
+    g.pitchRatio = std::exp2 (static_cast<double> (r3 * spread * 0.7f) / 12.0);
+    g.pan = r4 * spread * 0.85f;
+    g.frameOffset = r5 * travel * 0.35f;
+    g.frameSweep = r6 * travel * 0.65f;
+}
+
+void NebulaCloud::tuneGrain (Grain& g, double frequency) const noexcept
+{
+    const double hz = frequency * g.pitchRatio;
+    g.mipLevel = static_cast<unsigned> (WavetableBank::getMipLevel (hz, rate));
+    g.phaseIncrement = std::min (hz / rate, 0.45);
+}
+
+void NebulaCloud::render (const WavetableBank& bank, double baseFrequency, float position, float pan, float& left,
+                          float& right) noexcept
+{
+    const double f = std::clamp (std::isfinite (baseFrequency) ? baseFrequency : 1.0, 1.0, 0.45 * rate);
+
+    if (! initialised)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            spawnGrain (grains[(std::size_t) j]);
+            grains[(std::size_t) j].life = static_cast<double> (j) / count;
+        }
+        initialised = true;
+    }
+
+    if (f != lastFrequency)
+    {
+        for (int j = 0; j < count; ++j)
+            tuneGrain (grains[(std::size_t) j], f);
+        lastFrequency = f;
+    }
+
+    float l = 0.0f, r = 0.0f;
+    for (int j = 0; j < count; ++j)
+    {
+        auto& g = grains[(std::size_t) j];
+        if (g.life >= 1.0)
+        {
+            spawnGrain (g);
+            tuneGrain (g, f);
+        }
+
+        const auto u = static_cast<float> (g.life);
+        const float frame = std::clamp ((u - 0.5f) * g.frameSweep + position + g.frameOffset, 0.0f, 1.0f);
+        const float v = ui::sampleTableLinear (bank, static_cast<int> (g.mipLevel), g.phase, frame);
+        const float window = 16.0f * u * u * (1.0f - u) * (1.0f - u);
+        const float p = std::clamp (pan + g.pan, -1.0f, 1.0f);
+        l += (1.0f - p) * v * window * equalPower;
+        r += (1.0f + p) * v * window * equalPower;
+
+        g.phase += g.phaseIncrement;
+        if (g.phase >= 1.0)
+            g.phase -= std::floor (g.phase);
+        g.life += g.lifeIncrement;
+    }
+
+    left = l * normaliser;
+    right = r * normaliser;
+}
+} // namespace kvane

@@ -1,0 +1,270 @@
+#pragma once
+
+#include "effects/AntiAliasFilter.h"
+#include "engine/modulation/Envelope.h"
+#include "engine/modulation/Lfo.h"
+#include "dsp/LinearSmoother.h"
+#include "engine/modulation/ModMatrix.h"
+#include "engine/modulation/MsegGenerator.h"
+#include "engine/sources/NebulaCloud.h"
+#include "engine/live/SceneEvaluationState.h"
+#include "engine/voice/VoiceFilters.h"
+#include "engine/voice/VoiceNoise.h"
+#include "engine/voice/VoiceSettings.h"
+#include "engine/sources/WavetableOscillator.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kvane
+{
+struct EngineParameters;
+class WavetableBank;
+
+// One note of the synthesizer: four wavetable oscillators with up to eight
+// unison copies each, a sub oscillator, noise, granular clouds, osc2-to-osc1
+// phase modulation, ring modulation, vector mixing and sculpting, two stereo
+// filters, four envelopes, four LFOs, two MSEGs and a per-voice modulation
+// matrix, rendered oversampled and decimated to the host rate.
+//
+// A plain record that owns every member by value: the engine preallocates 64
+// of them in one aligned block and never allocates a voice afterwards. Every
+// operation runs on the audio thread and never allocates, locks or fails.
+class alignas (32) SynthVoice
+{
+public:
+    static constexpr int maxUnison = 8;
+    static constexpr int numSmoothers = 35;
+
+    SynthVoice() noexcept;
+
+    void prepare (double hostRate, const std::array<const WavetableBank*, 4>& newBanks) noexcept;
+    void setOscillatorBanks (const std::array<const WavetableBank*, 4>& newBanks) noexcept;
+    void applySettings (const EngineParameters& snapshot) noexcept;
+
+    void noteOn (int note, float velocity, int channel, std::uint64_t startOrder) noexcept;
+    void legatoNoteOn (int note, float velocity, int channel, std::uint64_t startOrder, float glideSeconds,
+                       bool restartEnvelopes, bool restartModulators) noexcept;
+    void noteOff() noexcept;
+    // The key is up while the sustain pedal holds the note.
+    void markKeyReleased() noexcept
+    {
+        keyHeld = false;
+        polyPressure = 0.0f;
+    }
+    void kill() noexcept { reset(); }
+    void reset() noexcept;
+
+    // Adds the voice's next host-rate sample to the two accumulators.
+    void renderSample (float& left, float& right, bool publishTelemetry) noexcept;
+
+    void setPitchBend (float semitones) noexcept;
+    void setPolyPressure (float value) noexcept;
+    void setReleaseVelocity (float value) noexcept;
+    void setMpePressure (float value) noexcept;
+    void setChannelExpression (float modWheel, float channelPressure, float timbre, float midiCc,
+                               const std::array<float, 8>& macros) noexcept;
+    void setGlobalModulatorValues (float lfo1, float lfo2, float lfo3, float lfo4, float mseg1, float mseg2) noexcept;
+    void setVectorMotionOffset (float x, float y) noexcept;
+    void setTempo (double bpm) noexcept;
+    void restartTransportModulators() noexcept;
+
+    bool isActive() const noexcept { return envelopes[0].isActive(); }
+    bool isReleasing() const noexcept { return envelopes[0].isReleasing(); }
+    float getLevel() const noexcept { return envelopes[0].getLevel(); }
+    int getNote() const noexcept { return note; }
+    int getChannel() const noexcept { return channel; }
+    float getVelocity() const noexcept { return velocity; }
+    std::uint64_t getStartOrder() const noexcept { return startOrder; }
+    bool isKeyHeld() const noexcept { return keyHeld; }
+    SceneEvaluationState getTelemetry() const noexcept;
+
+    // Read-outs for tests and the editor.
+    const VoiceSettings& getSettings() const noexcept { return settings; }
+    int getOversamplingFactor() const noexcept { return oversampling; }
+    int getControlInterval() const noexcept { return controlInterval; }
+    double getInternalRate() const noexcept { return internalRate; }
+    double getCurrentNote() const noexcept { return currentNote; }
+    float getPitchBend() const noexcept { return pitchBend; }
+    float getModWheel() const noexcept { return modWheel; }
+    float getChannelPressure() const noexcept { return channelPressure; }
+    float getPolyPressure() const noexcept { return polyPressure; }
+    float getReleaseVelocity() const noexcept { return releaseVelocity; }
+    float getMpePressure() const noexcept { return mpePressure; }
+    float getMidiCc() const noexcept { return midiCc; }
+    float getMacro (int index) const noexcept { return macros[(std::size_t) index]; }
+    float getNoteRandom() const noexcept { return noteRandom; }
+    float getDetuneRandom (int copy) const noexcept { return detuneRandoms[(std::size_t) copy]; }
+    float getPanRandom (int copy) const noexcept { return panRandoms[(std::size_t) copy]; }
+    float getUnisonNormaliser() const noexcept { return unisonNormaliser; }
+    // Left (side 0) or right (side 1) gain of a unison copy of oscillator 0-3.
+    float getUnisonPanGain (int oscillator, int side, int copy) const noexcept
+    {
+        return unisonPanGains[(std::size_t) ((oscillator * 2 + side) * maxUnison + copy)];
+    }
+    const WavetableOscillator& getOscillator (int oscillator, int copy) const noexcept
+    {
+        return oscillators[(std::size_t) oscillator][(std::size_t) copy];
+    }
+    const WavetableOscillator& getSubOscillator() const noexcept { return subOscillator; }
+    const VoiceFilter& getFilter (int index) const noexcept { return filters[(std::size_t) index]; }
+    const std::array<float, 4>& getCornerGains() const noexcept { return cornerGains; }
+    const NebulaCloud& getCloud (int oscillator) const noexcept { return clouds[(std::size_t) oscillator]; }
+    const Envelope& getEnvelope (int index) const noexcept { return envelopes[(std::size_t) index]; }
+    const ModMatrix& getModMatrix() const noexcept { return matrix; }
+    const ModDestinationValues& getModulation() const noexcept { return modulation; }
+    std::uint32_t getRandomState() const noexcept { return randomState; }
+    float getDeclickOffset (int side) const noexcept { return declickOffset[(std::size_t) side]; }
+
+    // Exchanges the whole state of two voices in place. A voice is far too
+    // large to pass through a temporary on the audio thread's stack.
+    static void swapStates (SynthVoice& a, SynthVoice& b) noexcept;
+
+    // The polarity-preserving blend of filter 1's (c < 0) or filter 2's
+    // (c > 0) stereo pair towards one side.
+    static void stereoBlend (float& left, float& right, float c) noexcept;
+
+private:
+    // What one internal sample has computed before the oscillators run.
+    struct SampleState
+    {
+        std::array<float, 4> position {};
+        std::array<float, 4> level {};      // L(k), 0..2
+        std::array<float, 4> warp {};
+        std::array<float, 4> sculpt {};     // a(k)
+        float fm = 0.0f;
+        float ring = 0.0f;
+        float vectorX = 0.0f, vectorY = 0.0f, morph = 0.0f;
+        float sculptTotal = 0.0f;           // s1 + s2 + s3 + s4
+    };
+
+    void setQuality (int quality) noexcept;
+    void updateSmootherTargets() noexcept;
+    void updateEnvelopeSettings() noexcept;
+    void updateModulatorSettings (const EngineParameters& snapshot) noexcept;
+    void updateOscillatorEngines() noexcept;
+
+    void drawPerNoteRandoms() noexcept;
+    void updateUnisonPan() noexcept;
+    void updatePitch() noexcept;
+    void resetUnisonPhases() noexcept;
+    float oscillatorStartPhase (int oscillator, int copy) const noexcept;
+
+    void renderInternalSample (float& left, float& right) noexcept;
+    void evaluateModulation() noexcept;
+    void computeSculpt (SampleState& s) const noexcept;
+    void updateCornerGains (const SampleState& s) noexcept;
+    void writeTelemetry (const SampleState& s) noexcept;
+    float sculptSample (float m, float amount, float total) const noexcept;
+    float nextNoiseSample() noexcept;
+
+    void updateFilterCoefficients() noexcept;
+    void processFilters (float aL, float aR, float bL, float bR, float dL, float dR, float& outL, float& outR) noexcept;
+    void runFilterPair (int filter, float inL, float inR, float& outL, float& outR) noexcept;
+    float filterMix (int filter) const noexcept;
+    // Hands the blocks' running state back from the vector path (or drops it
+    // when the blocks are about to be reset anyway).
+    void leaveFilterQuad (bool keepState) noexcept;
+
+    // Caches that skip unchanged pan, pitch, corner-gain and drive computations.
+    std::array<float, 12> panCacheKey {};
+    bool panCacheValid = false;
+    std::array<double, 20> pitchCacheKey {};
+    bool pitchCacheValid = false;
+    std::array<float, 3> cornerCacheKey {};
+    bool cornerCacheValid = false;
+    std::array<float, 4> cornerGains { 1.0f, 1.0f, 1.0f, 1.0f };
+    bool defaultCorners = true;
+    struct DriveCache
+    {
+        float drive = 0.0f;
+        float modulation = 0.0f;
+        bool valid = false;
+    };
+    std::array<DriveCache, 2> driveCache {};
+    std::array<float, 2> driveGains { 1.0f, 1.0f };
+
+    // Declick of a stolen voice.
+    std::array<float, 2> lastOutput {};
+    std::array<float, 2> declickOffset {};
+    bool retriggerPending = false;
+    float declickCoefficient = 0.0f;
+
+    std::array<std::array<WavetableOscillator, maxUnison>, 4> oscillators;
+    float fmIndexModulation = 0.0f;
+    float fmIndexCoefficient = 0.0f;
+    // Rows of eight copies: osc1 left, osc1 right, osc2 left, ... osc4 right.
+    std::array<float, 8 * maxUnison> unisonPanGains {};
+    WavetableOscillator subOscillator;
+    std::array<NebulaCloud, 4> clouds {};
+    LinearSmoother nebulaAmount;
+    std::array<double, 4> nebulaBaseFrequencies { 440.0, 440.0, 440.0, 440.0 };
+    std::array<VoiceFilter, 4> filters; // filter 1 left, filter 1 right, filter 2 left, filter 2 right
+    VoiceFilterQuad filterQuad;         // holds the blocks' running state while active
+    bool filterQuadActive = false;
+    // The inputs of the last filter coefficient update.
+    static constexpr std::size_t filterKeySize = 2 * 9 + 8 + 10 + 1;
+    std::array<float, filterKeySize> filterKey {};
+    double filterKeyNote = 0.0;
+    bool filterKeyValid = false;
+    std::array<AntiAliasFilter, 2> decimation {};
+    std::array<LinearSmoother, numSmoothers> smoothers;
+    std::uint64_t smoothersMoving = 0; // one bit per smoother still ramping
+    std::array<Envelope, 4> envelopes; // amplitude, ENV 2, ENV 3, ENV 4
+    std::array<Lfo, 4> lfos;
+    std::array<MsegGenerator, 2> msegs;
+    ModMatrix matrix;
+    ModSourceValues sourceValues;
+    ModDestinationValues modulation;           // D of this internal sample
+    ModDestinationValues controlModulation;    // D as taken at the last control update
+    bool modulationIsZero = true;
+    SceneEvaluationState telemetry;
+    bool publishTelemetry = false;
+    VoiceSettings settings;
+    std::array<const WavetableBank*, 4> banks {};
+    double hostRate = 44100.0;
+    double internalRate = 88200.0;
+    int oversampling = 2;
+    int controlInterval = 16;
+    int qualityInForce = -1;
+    bool smoothersInitialised = false;
+
+    int note = -1;
+    int channel = 1;
+    float velocity = 0.0f;
+    std::uint64_t startOrder = 0;
+    bool keyHeld = false;
+    float modWheel = 0.0f, channelPressure = 0.0f, polyPressure = 0.0f, timbre = 0.0f, midiCc = 0.0f;
+    float releaseVelocity = 0.0f, mpePressure = 0.0f;
+    float pitchBend = 0.0f;
+    std::array<float, 8> macros {};
+    std::array<float, 2> motionOffset {};
+    std::array<float, 6> globalModulatorValues {};
+    float unisonNormaliser = 1.0f;
+    std::array<float, maxUnison> detuneRandoms {};
+    std::array<float, maxUnison> panRandoms {};
+    double currentNote = 69.0;
+    double targetNote = 69.0;
+    double glideStep = 0.0;
+    int glideSamplesLeft = 0;
+    float noteRandom = 0.0f;
+    std::uint32_t randomState = 324508639u;
+    VoiceNoise noise;
+    int controlCountdown = 0;
+    LinearSmoother driftAmount;
+    double driftPhase = 0.0;
+    float driftValue = 0.0f;
+    int routingInForce = 0;
+    int crossfadeLeft = 0;
+    int crossfadeLength = 1;
+    std::array<float, 2> crossfadeHeld {};
+    std::array<float, 2> lastFilterOutput {};
+
+    // What the oscillator copies were last given, so an unchanged snapshot
+    // costs them nothing.
+    std::array<OscillatorEngineSettings, 4> enginesApplied {};
+    FmSettings fmApplied;
+    bool enginesAppliedValid = false;
+    std::array<MsegShape, 2> msegShapesApplied {};
+};
+} // namespace kvane

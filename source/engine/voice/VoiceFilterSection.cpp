@@ -1,0 +1,259 @@
+// The voice's filter section: how the two stereo filters take their cutoff and
+// resonance from the settings, key tracking, modulation and stereo spread, and
+// how they are driven, mixed, balanced and arranged (parallel, serial, split).
+
+#include "engine/voice/SynthVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+using Sum = ModDestinationValues;
+
+struct FilterSums
+{
+    Sum::Sum cutoff, resonance, drive, mix, keyTrack, cutoffSpread;
+};
+
+constexpr std::array<FilterSums, 2> filterSums { {
+    { Sum::filter1Cutoff, Sum::filter1Resonance, Sum::filter1Drive, Sum::filter1Mix, Sum::filter1KeyTrack,
+      Sum::filter1CutoffSpread },
+    { Sum::filter2Cutoff, Sum::filter2Resonance, Sum::filter2Drive, Sum::filter2Mix, Sum::filter2KeyTrack,
+      Sum::filter2CutoffSpread },
+} };
+} // namespace
+
+void SynthVoice::leaveFilterQuad (bool keepState) noexcept
+{
+    if (filterQuadActive && keepState)
+        filterQuad.store (filters);
+    filterQuadActive = false;
+    filterKeyValid = false; // the next update reloads the vector path
+}
+
+void SynthVoice::updateFilterCoefficients() noexcept
+{
+    using namespace voicesmoother;
+    const auto& d = controlModulation;
+
+    // Nothing to do while every input is as it was (the usual case between
+    // control updates of a held note).
+    std::array<float, filterKeySize> key {};
+    std::size_t n = 0;
+    for (const auto& fs : settings.filters)
+        for (float v : { (float) fs.model, (float) fs.response, fs.slope24 ? 1.0f : 0.0f, fs.usesModelV2 ? 1.0f : 0.0f,
+                         (float) fs.vowelA, (float) fs.vowelB, fs.vowelMorph, fs.formantShift, fs.keyTracking })
+            key[n++] = v;
+    for (int i : { (int) filter1Cutoff, (int) filter2Cutoff, (int) filter1Resonance, (int) filter2Resonance,
+                   (int) filter1CutoffSpread, (int) filter2CutoffSpread, (int) filter1StereoSwitch, (int) filter2StereoSwitch })
+        key[n++] = smoothers[(std::size_t) i].getCurrentValue();
+    for (auto sum : { Sum::filter1KeyTrack, Sum::filter2KeyTrack, Sum::filter1Cutoff, Sum::filter2Cutoff, Sum::bothFilterCutoff,
+                      Sum::filter1CutoffSpread, Sum::filter2CutoffSpread, Sum::filter1Resonance, Sum::filter2Resonance,
+                      Sum::bothFilterResonance })
+        key[n++] = d[sum];
+    key[n++] = (float) settings.filterRouting;
+    if (filterKeyValid && key == filterKey && currentNote == filterKeyNote)
+        return;
+    leaveFilterQuad (true);
+    filterKey = key;
+    filterKeyNote = currentNote;
+    filterKeyValid = true;
+
+    for (std::size_t f = 0; f < 2; ++f)
+    {
+        const auto& fs = settings.filters[f];
+        const auto& sums = filterSums[f];
+        auto& leftBlock = filters[f * 2];
+        auto& rightBlock = filters[f * 2 + 1];
+
+        const bool twoStages = fs.usesModelV2 ? fs.slope24 : fs.model == VoiceFilter::ladder24;
+        for (auto* block : { &leftBlock, &rightBlock })
+        {
+            block->setModel (fs.model);
+            block->setResponse (fs.response);
+            block->setTwoStage (twoStages);
+            block->setFormant (fs.vowelA, fs.vowelB, fs.vowelMorph, fs.formantShift);
+        }
+
+        // The cutoff glides in the logarithmic domain; modulation and key
+        // tracking are in semitones.
+        const float keyTracking = std::clamp (fs.keyTracking + d[sums.keyTrack], 0.0f, 2.0f);
+        const double semitones = (currentNote - 60.0) * keyTracking + d[sums.cutoff] + d[Sum::bothFilterCutoff];
+        const double octaves = smoothers[(std::size_t) (filter1Cutoff + (int) f)].getCurrentValue();
+        const auto cutoff = static_cast<float> (std::exp2 (semitones / 12.0 + octaves));
+
+        float spread = (d[sums.cutoffSpread] + smoothers[(std::size_t) (filter1CutoffSpread + (int) f)].getCurrentValue())
+                     * smoothers[(std::size_t) (filter1StereoSwitch + (int) f)].getCurrentValue();
+        spread = std::isfinite (spread) ? std::clamp (spread, -24.0f, 24.0f) : 0.0f;
+        const auto cutoffs = computeStereoCutoffs (cutoff, spread);
+
+        const float resonance = std::clamp (d[sums.resonance] + smoothers[(std::size_t) (filter1Resonance + (int) f)].getCurrentValue()
+                                                + d[Sum::bothFilterResonance],
+                                            0.0f, 1.0f);
+
+        leftBlock.setCutoffResonance (cutoffs.left, resonance);
+        rightBlock.setCutoffResonance (cutoffs.right, resonance);
+
+        telemetry.filterCutoffsHz[f] = std::clamp (cutoff, 10.0f, static_cast<float> (0.45 * internalRate));
+        telemetry.filterResonances[f] = resonance;
+    }
+
+    // The parallel arrangements of state-variable blocks run as one vector.
+    const bool parallel = settings.filterRouting == 0 || settings.filterRouting == VoiceSettings::filterRoutingSplit;
+    if (parallel && VoiceFilterQuad::canRun (filters))
+    {
+        filterQuad.load (filters);
+        filterQuadActive = true;
+    }
+}
+
+void SynthVoice::stereoBlend (float& left, float& right, float c) noexcept
+{
+    c = std::clamp (c, -1.0f, 1.0f);
+    const float l = left, r = right;
+    if (c < 0.0f)
+    {
+        left = l - c * r;
+        right = (1.0f + c) * r;
+    }
+    else
+    {
+        left = (1.0f - c) * l;
+        right = c * l + r;
+    }
+}
+
+float SynthVoice::filterMix (int filter) const noexcept
+{
+    using namespace voicesmoother;
+    return std::clamp (smoothers[(std::size_t) (filter1Mix + filter)].getCurrentValue()
+                           + controlModulation[filterSums[(std::size_t) filter].mix],
+                       0.0f, 1.0f);
+}
+
+void SynthVoice::runFilterPair (int filter, float inL, float inR, float& outL, float& outR) noexcept
+{
+    const auto f = (std::size_t) filter;
+    const int style = settings.filters[f].driveStyle;
+    const float yL = filters[f * 2].process (inL, driveGains[f], style);
+    const float yR = filters[f * 2 + 1].process (inR, driveGains[f], style);
+    const float mix = filterMix (filter);
+    outL = inL + (yL - inL) * mix;
+    outR = inR + (yR - inR) * mix;
+}
+
+void SynthVoice::processFilters (float aL, float aR, float bL, float bR, float dL, float dR, float& outL,
+                                 float& outR) noexcept
+{
+    using namespace voicesmoother;
+    const auto& d = controlModulation;
+
+    // Drive gains follow the smoothed drive and its modulation, in dB 0..30.
+    for (std::size_t f = 0; f < 2; ++f)
+    {
+        const float drive = smoothers[(std::size_t) (filter1Drive + (int) f)].getCurrentValue();
+        const float modulationDb = d[filterSums[f].drive];
+        auto& cache = driveCache[f];
+        if (cache.valid && cache.drive == drive && cache.modulation == modulationDb)
+            continue;
+        cache = { drive, modulationDb, true };
+        const float db = std::clamp (20.0f * std::log10 (std::max (drive, 1.0e-6f)) + modulationDb, 0.0f, 30.0f);
+        driveGains[f] = std::pow (10.0f, db / 20.0f);
+    }
+
+    const int routing = settings.filterRouting;
+    if (routing != routingInForce)
+    {
+        crossfadeHeld = lastFilterOutput;
+        crossfadeLeft = crossfadeLength;
+        routingInForce = routing;
+    }
+
+    float l = dL, r = dR;
+    switch (routing)
+    {
+        case 0:
+        case 3:
+        {
+            float l1, r1, l2, r2;
+            if (filterQuadActive)
+            {
+                const float in[4] { aL, aR, bL, bR };
+                float y[4];
+                filterQuad.process (in, y, driveGains[0], settings.filters[0].driveStyle, driveGains[1],
+                                    settings.filters[1].driveStyle);
+                const float mix1 = filterMix (0), mix2 = filterMix (1);
+                l1 = aL + (y[0] - aL) * mix1;
+                r1 = aR + (y[1] - aR) * mix1;
+                l2 = bL + (y[2] - bL) * mix2;
+                r2 = bR + (y[3] - bR) * mix2;
+            }
+            else
+            {
+                runFilterPair (0, aL, aR, l1, r1);
+                runFilterPair (1, bL, bR, l2, r2);
+            }
+
+            const float balance = std::clamp (smoothers[filterBalance].getCurrentValue() + d[Sum::filterBalance], 0.0f, 1.0f);
+            const float gain1 = balance <= 0.5f ? 1.0f : 2.0f * (1.0f - balance);
+            const float gain2 = balance >= 0.5f ? 1.0f : 2.0f * balance;
+
+            float spread = smoothers[filterStereoSpread].getCurrentValue() + d[Sum::filterStereoSpread];
+            spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
+            if (spread != 0.0f)
+            {
+                stereoBlend (l1, r1, -spread);
+                stereoBlend (l2, r2, spread);
+            }
+            l += gain1 * l1 + gain2 * l2;
+            r += gain1 * r1 + gain2 * r2;
+            break;
+        }
+
+        case 1:
+        case 2:
+        {
+            // Serial: the first filter feeds the second. "Strict Chain" sums
+            // both inputs into the first; "Legacy Inject" adds the second
+            // filter's own input after the first.
+            const int first = routing == 1 ? 0 : 1;
+            const int second = 1 - first;
+            const float firstL = first == 0 ? aL : bL, firstR = first == 0 ? aR : bR;
+            const float secondL = first == 0 ? bL : aL, secondR = first == 0 ? bR : aR;
+
+            float xL, xR, yL, yR;
+            if (settings.filterStrictSerial)
+            {
+                runFilterPair (first, firstL + secondL, firstR + secondR, xL, xR);
+                runFilterPair (second, xL, xR, yL, yR);
+            }
+            else
+            {
+                runFilterPair (first, firstL, firstR, xL, xR);
+                runFilterPair (second, xL + secondL, xR + secondR, yL, yR);
+            }
+            l += yL;
+            r += yR;
+            break;
+        }
+
+        default:
+            break;
+    }
+
+    if (crossfadeLeft > 0)
+    {
+        const float w = std::clamp (static_cast<float> (crossfadeLength - crossfadeLeft + 1) / static_cast<float> (crossfadeLength),
+                                    0.0f, 1.0f);
+        l = crossfadeHeld[0] + (l - crossfadeHeld[0]) * w;
+        r = crossfadeHeld[1] + (r - crossfadeHeld[1]) * w;
+        --crossfadeLeft;
+    }
+    lastFilterOutput = { l, r };
+    outL = l;
+    outR = r;
+}
+} // namespace kvane

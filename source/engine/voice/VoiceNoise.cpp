@@ -1,0 +1,130 @@
+#include "engine/voice/VoiceNoise.h"
+
+#include "dsp/SampleSanitise.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925286766559;
+} // namespace
+
+void VoiceNoise::prepare (double internalRate) noexcept
+{
+    const double rate = std::max (internalRate, 1.0);
+    const double c = std::exp (-twoPi * 20.0 / rate);
+    brownCoefficient = static_cast<float> (c);
+    brownGain = static_cast<float> (std::sqrt (std::max (0.0, 1.0 - c * c)));
+
+    limitedRate = std::max (rate, 8000.0);
+    c650 = static_cast<float> (std::exp (-twoPi * 650.0 / limitedRate));
+    c3500 = static_cast<float> (std::exp (-twoPi * 3500.0 / limitedRate));
+    cSlow = static_cast<float> (std::exp (-twoPi * 3.0 / limitedRate));
+    impulseDecay = static_cast<float> (std::exp (-1.0 / (0.002 * limitedRate)));
+    stepInterval = std::max (1, static_cast<std::int32_t> (limitedRate / 2400.0));
+    clear();
+}
+
+void VoiceNoise::clear() noexcept
+{
+    pinkRows.fill (0.0f);
+    pinkSum = 0.0f;
+    pinkCounter = 0;
+    pinkInitialised = false;
+    brownState = 0.0f;
+    colour = {};
+}
+
+float VoiceNoise::next (int kind, std::uint32_t& randomState) noexcept
+{
+    kind = std::clamp (kind, 0, numKinds - 1);
+    const float w = whiteFrom (randomState);
+
+    switch (kind)
+    {
+        case white:
+            return w;
+
+        case pink:
+        {
+            if (! pinkInitialised)
+            {
+                pinkSum = 0.0f;
+                for (auto& row : pinkRows)
+                {
+                    row = whiteFrom (randomState);
+                    pinkSum += row;
+                }
+                pinkInitialised = true;
+            }
+            const auto bits = static_cast<std::uint32_t> (pinkCounter) + 1u; // wraps, never overflows
+            pinkCounter = static_cast<std::int32_t> (bits);
+            const int row = bits == 0 ? 15 : std::min (std::countr_zero (bits), 15);
+            pinkSum = pinkSum - pinkRows[(std::size_t) row] + w;
+            pinkRows[(std::size_t) row] = w;
+            return std::clamp (0.23f * (w + pinkSum), -1.0f, 1.0f);
+        }
+
+        case brown:
+            brownState = flushToZero (brownCoefficient * brownState + brownGain * w);
+            return std::clamp (brownState, -1.0f, 1.0f);
+
+        default:
+            return colourNoise (kind, w);
+    }
+}
+
+float VoiceNoise::colourNoise (int kind, float w) noexcept
+{
+    auto& s = colour;
+    const auto l = static_cast<float> (limitedRate);
+
+    s.lp650 = flushToZero ((1.0f - c650) * w + c650 * s.lp650);
+    s.lp3500 = flushToZero ((1.0f - c3500) * w + c3500 * s.lp3500);
+    s.slow = flushToZero ((1.0f - cSlow) * w + cSlow * s.slow);
+
+    s.swellPhase += 0.17 / limitedRate;
+    if (s.swellPhase >= 1.0)
+        s.swellPhase -= 1.0;
+
+    // About t triggers a second: Crackle 80, Geiger 12, the others 420.
+    const float t = kind == crackle ? 80.0f : (kind == geiger ? 12.0f : 420.0f);
+    s.impulse = flushToZero (s.impulse * impulseDecay);
+    if (std::abs (w) > 1.0f - t / l)
+        s.impulse = w;
+
+    if (s.stepCounter == 0)
+        s.stepped = std::nearbyint (7.0f * w) / 7.0f;
+    s.stepCounter = (s.stepCounter + 1) % stepInterval;
+
+    const float hp = w - s.lp3500;
+    const float difference = w - s.previous;
+
+    float out;
+    switch (kind)
+    {
+        case blue:    out = difference * 0.5f; break;
+        case violet:  out = (difference - s.previousDifference) * 0.25f; break;
+        case air:     out = hp * 0.85f; break;
+        case dark:    out = s.lp650 * 3.0f; break;
+        case crackle: out = hp * s.impulse * 2.0f; break;
+        case geiger:  out = s.impulse * w * 1.4f; break;
+        case rain:    out = hp * 0.12f + s.impulse * w * 0.8f; break;
+        case wind:    out = s.lp650 * 3.0f * (std::min (15.0f * std::abs (s.slow), 0.65f) + 0.35f); break;
+        case ocean:
+            out = (0.4f * static_cast<float> (std::sin (twoPi * s.swellPhase)) + 0.55f) * s.lp650 * 2.5f;
+            break;
+        case digital: out = s.stepped * 0.65f; break;
+        case radio:   out = s.impulse * w * 0.2f + (s.lp3500 - s.lp650) * 2.0f; break;
+        default:      out = hp * (std::min (12.0f * std::abs (s.slow), 0.5f) + 0.4f); break; // steam
+    }
+
+    s.previousDifference = difference;
+    s.previous = w;
+    return std::clamp (out, -1.0f, 1.0f);
+}
+} // namespace kvane

@@ -1,0 +1,638 @@
+// The voice's signal path: one host-rate sample from oversampled internal
+// samples, and within an internal sample the per-voice modulation, the
+// oscillators with unison, phase and ring modulation, vector gains and
+// sculpting, the clouds, sub and noise, the filters and the amplifier.
+
+#include "engine/voice/SynthVoice.h"
+
+#include "engine/modulation/ModulationTargets.h"
+#include "dsp/SampleSanitise.h"
+#include "engine/scene/SceneModel.h"
+#include "engine/modulation/VectorMotion.h"
+#include "engine/voice/VoiceMath.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+using Sum = ModDestinationValues;
+constexpr float equalPower = 0.70710677f;
+constexpr double twoPi = 6.283185307179586476925286766559;
+
+// Oscillator drift: a slow sine whose rate rises with the amount (Hz = amount
+// x driftRateSpan + driftRateFloor) and whose depth is a share of the table
+// position. Oscillators 2-4 follow it at their own share and sign, so stacked
+// oscillators wander apart instead of in lock-step.
+constexpr double driftRateSpan = 0.42;
+constexpr double driftRateFloor = 0.08;
+constexpr float driftDepth = 0.28f;
+constexpr float osc2DriftShare = 0.83f; // against the direction of oscillator 1
+constexpr float osc3DriftShare = 0.67f;
+constexpr float osc4DriftShare = 0.51f; // against the direction of oscillator 1
+
+// Output normaliser of the summed oscillators: more headroom the more of
+// oscillators 3 and 4 sound, easing back to the lower pair's level as the
+// vector morph opens.
+constexpr float normaliserBothUpperOscillators = 0.12f;
+constexpr float normaliserOneUpperOscillator = 0.135f;
+constexpr float normaliserLowerPairOnly = 0.16f;
+
+// Below this smoothed gain oscillators 3 and 4 count as silent.
+constexpr float audibleOscillatorGain = 1.0e-6f;
+
+float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
+float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
+
+// Source numbers as indices into ModSourceValues (source - 1).
+enum SourceIndex : std::size_t
+{
+    lfo1 = 0, lfo2, env2, env3, velocitySource, modWheelSource, aftertouch, macro1,
+    mseg1 = 15, mseg2, ampEnv, keyTrack, noteRandomSource, gate, pitchBendSource, channelPressureSource,
+    polyPressureSource, vectorMotionX, vectorMotionY, mpeTimbre, lfo3, lfo4, env4, releaseVelocitySource, midiCcSource,
+    mpePressureSource
+};
+} // namespace
+
+void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
+{
+    if (! envelopes[0].isActive())
+    {
+        note = -1;
+        return;
+    }
+
+    float l = 0.0f, r = 0.0f;
+    if (oversampling == 1)
+    {
+        publishTelemetry = publish;
+        renderInternalSample (l, r);
+    }
+    else
+    {
+        // The two decimation filters run side by side (lanes 0 and 1) with the
+        // arithmetic of AntiAliasFilter::processSample; their state goes back
+        // into the filters after the host sample.
+        using voicemath::F4;
+        auto& dl = decimation[0];
+        auto& dr = decimation[1];
+        struct Section
+        {
+            F4 b0, b1, b2, a1, a2, s1, s2;
+        };
+        const auto take = [] (const AntiAliasFilter::Section& a, const AntiAliasFilter::Section& b)
+        {
+            return Section { F4 (a.b0, b.b0, 0.0f, 0.0f), F4 (a.b1, b.b1, 0.0f, 0.0f), F4 (a.b2, b.b2, 0.0f, 0.0f),
+                             F4 (a.a1, b.a1, 0.0f, 0.0f), F4 (a.a2, b.a2, 0.0f, 0.0f), F4 (a.s1, b.s1, 0.0f, 0.0f),
+                             F4 (a.s2, b.s2, 0.0f, 0.0f) };
+        };
+        const auto run = [] (Section& s, F4 x) noexcept
+        {
+            x = voicemath::flushToZero (x);
+            const F4 y = voicemath::flushToZero (s.b0 * x + s.s1);
+            s.s1 = voicemath::flushToZero (s.b1 * x - s.a1 * y + s.s2);
+            s.s2 = voicemath::flushToZero (s.b2 * x - s.a2 * y);
+            return y;
+        };
+        Section first = take (dl.section1, dr.section1);
+        Section second = take (dl.section2, dr.section2);
+
+        F4 y;
+        for (int repetition = 0; repetition < oversampling; ++repetition)
+        {
+            publishTelemetry = publish && repetition == oversampling - 1;
+            float internalL = 0.0f, internalR = 0.0f;
+            renderInternalSample (internalL, internalR);
+            // Plain decimation: only the last filtered pair is kept.
+            y = run (second, run (first, F4 (internalL, internalR, 0.0f, 0.0f)));
+        }
+        l = y.lane (0);
+        r = y.lane (1);
+
+        dl.section1.s1 = first.s1.lane (0);
+        dr.section1.s1 = first.s1.lane (1);
+        dl.section1.s2 = first.s2.lane (0);
+        dr.section1.s2 = first.s2.lane (1);
+        dl.section2.s1 = second.s1.lane (0);
+        dr.section2.s1 = second.s1.lane (1);
+        dl.section2.s2 = second.s2.lane (0);
+        dr.section2.s2 = second.s2.lane (1);
+    }
+    publishTelemetry = false;
+
+    left = flushToZero (left + l);
+    right = flushToZero (right + r);
+}
+
+void SynthVoice::evaluateModulation() noexcept
+{
+    const auto& s = settings;
+
+    // The per-voice modulators advance on every sample, read or not; a value
+    // only the matrix or the telemetry reads is not worked out when neither
+    // looks (the FM index source is read whenever it is chosen).
+    const bool routes = matrix.hasActiveRoutes();
+    const bool sourcesRead = routes || publishTelemetry;
+    const int chosen = s.fmModSource;
+    std::array<float, 4> lfo {};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        if (! s.lfoPerVoice[i])
+            lfo[i] = globalModulatorValues[i];
+        else if (sourcesRead || chosen == static_cast<int> (i) + 1)
+            lfo[i] = lfos[i].getNextValue();
+        else
+            lfos[i].advance();
+    }
+    std::array<float, 3> env;
+    for (std::size_t e = 0; e < 3; ++e)
+    {
+        const float depth = s.envelopeVelocity[e];
+        env[e] = envelopes[e + 1].getNextValue() * (depth * velocity + 1.0f - depth);
+    }
+    float mseg1Value = globalModulatorValues[4], mseg2Value = globalModulatorValues[5];
+    if (s.msegPerVoice[0])
+    {
+        if (sourcesRead)
+            mseg1Value = msegs[0].getNextValue();
+        else
+            msegs[0].advance();
+    }
+    if (s.msegPerVoice[1])
+    {
+        if (sourcesRead)
+            mseg2Value = msegs[1].getNextValue();
+        else
+            msegs[1].advance();
+    }
+
+    // The FM index modulation: one chosen source, smoothed over 15 ms.
+    if (chosen != 0 || fmIndexModulation != 0.0f)
+    {
+        float fmSource = 0.0f;
+        if (chosen >= 1 && chosen <= 4)
+            fmSource = lfo[(std::size_t) chosen - 1];
+        else if (chosen >= 5 && chosen <= 7)
+            fmSource = env[(std::size_t) chosen - 5];
+        else if (chosen >= 8 && chosen <= 15)
+            fmSource = macros[(std::size_t) chosen - 8];
+        else if (chosen == 16)
+            fmSource = velocity;
+        fmIndexModulation = flushToZero (fmIndexModulation + (fmSource * s.fmModDepth - fmIndexModulation) * fmIndexCoefficient);
+    }
+
+    if (! sourcesRead)
+    {
+        if (! modulationIsZero)
+        {
+            modulation = {};
+            modulationIsZero = true;
+        }
+        return;
+    }
+
+    auto& v = sourceValues.values;
+    v[lfo1] = lfo[0];
+    v[lfo2] = lfo[1];
+    v[lfo3] = lfo[2];
+    v[lfo4] = lfo[3];
+    v[env2] = env[0];
+    v[env3] = env[1];
+    v[env4] = env[2];
+    v[velocitySource] = velocity;
+    v[modWheelSource] = modWheel;
+    v[aftertouch] = std::max (polyPressure, channelPressure);
+    for (std::size_t m = 0; m < 8; ++m)
+        v[macro1 + m] = macros[m];
+    v[mseg1] = mseg1Value;
+    v[mseg2] = mseg2Value;
+    v[ampEnv] = envelopes[0].getLevel();
+    v[keyTrack] = std::clamp (static_cast<float> ((currentNote - 60.0) / 60.0), -1.0f, 1.0f);
+    v[noteRandomSource] = std::clamp (2.0f * noteRandom, -1.0f, 1.0f);
+    v[gate] = keyHeld ? 1.0f : 0.0f;
+    const float bendRange = s.mpeEnabled ? s.mpeMemberBendRange : s.pitchBendRange;
+    v[pitchBendSource] = std::clamp (pitchBend / std::max (bendRange, 1.0f), -1.0f, 1.0f);
+    v[channelPressureSource] = channelPressure;
+    v[polyPressureSource] = polyPressure;
+    v[vectorMotionX] = std::clamp (2.0f * motionOffset[0], -1.0f, 1.0f);
+    v[vectorMotionY] = std::clamp (2.0f * motionOffset[1], -1.0f, 1.0f);
+    v[mpeTimbre] = timbre;
+    v[releaseVelocitySource] = releaseVelocity;
+    v[midiCcSource] = midiCc;
+    v[mpePressureSource] = mpePressure;
+
+    if (publishTelemetry)
+        telemetry.sourceValues = sourceValues;
+
+    if (routes)
+    {
+        matrix.processVoice (sourceValues, modulation);
+        modulationIsZero = false;
+    }
+    else if (! modulationIsZero)
+    {
+        modulation = {};
+        modulationIsZero = true;
+    }
+}
+
+void SynthVoice::computeSculpt (SampleState& state) const noexcept
+{
+    const auto& s = settings;
+    float x = state.vectorX, y = state.vectorY;
+
+    const bool customEngaged = s.sceneLayered ? s.sceneLayerDepths[3] > 0.0f : (s.sceneBank == 3 && s.sceneDepth > 0.0f);
+    if (s.sceneLayered)
+    {
+        std::size_t bank = 0;
+        if (customEngaged && s.customLaneTargetsSculpt && ! s.sceneGlobalSculpt)
+            bank = 3;
+        else if (s.sceneLayerDepths[1] > 0.0f && std::abs (s.sceneSculptAmountDelta) > 1.0e-6f)
+            bank = 1;
+        x = clamp01 (s.scenePositions[bank].x + motionOffset[0]);
+        y = clamp01 (s.scenePositions[bank].y + motionOffset[1]);
+    }
+
+    // Corners A top left, B top right, C bottom left, D bottom right.
+    state.sculpt = { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
+    if (s.sceneGlobalSculpt && customEngaged)
+        for (auto& a : state.sculpt)
+            a = a + (1.0f - a) * s.sceneGlobalSculptAmount;
+}
+
+float SynthVoice::sculptSample (float m, float a, float) const noexcept
+{
+    using namespace voicesmoother;
+    if (! (a > 0.0f))
+        return m;
+
+    const float w1 = smoothers[sculpt1].getCurrentValue();
+    const float w2 = smoothers[sculpt2].getCurrentValue();
+    const float w3 = smoothers[sculpt3].getCurrentValue();
+    const float w4 = smoothers[sculpt4].getCurrentValue();
+    const float n = std::clamp (m, -1.0f, 1.0f);
+    const float o = std::clamp (1.8f * n, -1.0f, 1.0f);
+    const float n3 = n * n * n;
+    const float o3 = o * o * o;
+    return m + a * (w1 * (n3 - m) + w2 * (1.5f * n - 0.5f * n3 - m) + w3 * (1.5f * o - 0.5f * o3 - m) + w4 * (-n - m));
+}
+
+void SynthVoice::updateCornerGains (const SampleState& state) noexcept
+{
+    if (defaultCorners && state.morph == 0.0f)
+    {
+        cornerGains = { 1.0f, 1.0f, 1.0f, 1.0f };
+        return;
+    }
+
+    const std::array<float, 3> key { state.vectorX, state.vectorY, state.morph };
+    if (cornerCacheValid && key == cornerCacheKey)
+        return;
+    cornerCacheKey = key;
+    cornerCacheValid = true;
+
+    if (defaultCorners)
+    {
+        cornerGains = computeVectorCornerGains (state.vectorX, state.vectorY, state.morph);
+        return;
+    }
+
+    const auto w = computeSceneWeights (state.vectorX, state.vectorY, settings.activeSceneAnchors);
+    for (std::size_t k = 0; k < 4; ++k)
+        cornerGains[k] = (std::sqrt (w[k]) - 1.0f) * state.morph + 1.0f;
+}
+
+float SynthVoice::nextNoiseSample() noexcept
+{
+    return noise.next (settings.noiseType, randomState);
+}
+
+void SynthVoice::writeTelemetry (const SampleState& state) noexcept
+{
+    using namespace voicesmoother;
+    auto& t = telemetry;
+
+    // Destinations that act at the control rate show the value in force.
+    for (int d = 1; d < numModDestinations; ++d)
+    {
+        const auto& info = getModDestinationInfo (d);
+        const auto slot = (std::size_t) info.sumPosition;
+        t.destinationValues.sums[slot] = info.rate == ModRate::control ? controlModulation.sums[slot] : modulation.sums[slot];
+    }
+
+    const std::array<Sum::Sum, 4> pans { Sum::osc1Pan, Sum::osc2Pan, Sum::osc3Pan, Sum::osc4Pan };
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        t.wavetablePositions[k] = state.position[k];
+        t.oscillatorLevels[k] = smoothers[gain1 + k].getCurrentValue() * state.level[k] * cornerGains[k];
+        t.oscillatorPans[k] = std::clamp (smoothers[pan1 + k].getCurrentValue() + controlModulation[pans[k]], -1.0f, 1.0f);
+        t.warpAmounts[k] = state.warp[k];
+        t.sculptWeights[k] = smoothers[sculpt1 + k].getCurrentValue();
+        t.coarseSemitones[k] = static_cast<float> (settings.coarseSemitones[k]);
+        t.fineCents[k] = settings.fineCents[k];
+    }
+    t.displayVectorX = state.vectorX;
+    t.displayVectorY = state.vectorY;
+    t.vectorSculptMode = settings.vectorSculptMode;
+    t.fmAmount = state.fm;
+    t.ringAmount = state.ring;
+    t.pitchBendSemitones = pitchBend;
+}
+
+void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
+{
+    using namespace voicesmoother;
+    auto& amp = envelopes[0];
+    if (! amp.isActive())
+    {
+        note = -1;
+        return;
+    }
+
+    const auto& s = settings;
+
+    // Smoothers; most of the time none is moving.
+    for (auto moving = smoothersMoving; moving != 0; moving &= moving - 1)
+    {
+        const int i = std::countr_zero (moving);
+        auto& smoother = smoothers[(std::size_t) i];
+        smoother.getNextValue();
+        if (! smoother.isSmoothing())
+            smoothersMoving &= ~(std::uint64_t { 1 } << i);
+    }
+
+    if (glideSamplesLeft > 0)
+    {
+        --glideSamplesLeft;
+        currentNote = glideSamplesLeft == 0 ? targetNote : currentNote + glideStep;
+        if (glideSamplesLeft % controlInterval == 0)
+            updatePitch();
+    }
+
+    // The slow drift: a 0.08-0.5 Hz wander of the wavetable positions.
+    const float drift = driftAmount.getNextValue();
+    driftPhase += (drift * driftRateSpan + driftRateFloor) / internalRate;
+    if (driftPhase >= 1.0)
+        driftPhase -= std::floor (driftPhase);
+
+    evaluateModulation();
+
+    if (--controlCountdown < 1)
+    {
+        controlModulation = modulation;
+        driftValue = drift > 0.0f ? drift * driftDepth * static_cast<float> (std::sin (twoPi * driftPhase)) : 0.0f;
+        updateUnisonPan();
+        updatePitch();
+        updateFilterCoefficients();
+        controlCountdown = controlInterval;
+    }
+
+    const auto& D = modulation;
+    SampleState st;
+    const float allPosition = D[Sum::allOscWtPos];
+    st.position = { clamp01 (s.wavetablePosition[0] + driftValue + D[Sum::osc1WtPos] + allPosition),
+                    clamp01 (s.wavetablePosition[1] - osc2DriftShare * driftValue + D[Sum::osc2WtPos] + allPosition),
+                    clamp01 (s.wavetablePosition[2] + osc3DriftShare * driftValue + D[Sum::osc3WtPos] + allPosition),
+                    clamp01 (s.wavetablePosition[3] - osc4DriftShare * driftValue + D[Sum::osc4WtPos] + allPosition) };
+    st.level = { clamp02 (1.0f + D[Sum::osc1Level]), clamp02 (1.0f + D[Sum::osc2Level]),
+                 clamp02 (1.0f + D[Sum::osc3Level]), clamp02 (1.0f + D[Sum::osc4Level]) };
+    st.fm = clamp01 (D[Sum::fmAmount] + smoothers[fmAmount].getCurrentValue());
+    st.ring = clamp01 (D[Sum::ringAmount] + smoothers[ringAmount].getCurrentValue());
+    const float allWarp = D[Sum::allOscWarp];
+    st.warp = { clamp01 (D[Sum::osc1Warp] + smoothers[warp1].getCurrentValue() + allWarp),
+                clamp01 (D[Sum::osc2Warp] + smoothers[warp2].getCurrentValue() + allWarp),
+                clamp01 (D[Sum::osc3Warp] + smoothers[warp3].getCurrentValue() + allWarp),
+                clamp01 (D[Sum::osc4Warp] + smoothers[warp4].getCurrentValue() + allWarp) };
+    st.vectorX = clamp01 (D[Sum::vectorX] + smoothers[vectorX].getCurrentValue() + motionOffset[0]);
+    st.vectorY = clamp01 (D[Sum::vectorY] + smoothers[vectorY].getCurrentValue() + motionOffset[1]);
+    st.morph = clamp01 (D[Sum::vectorMorph] + smoothers[vectorAmount].getCurrentValue());
+    st.sculptTotal = smoothers[sculpt1].getCurrentValue() + smoothers[sculpt2].getCurrentValue()
+                   + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
+    const bool sculpting = st.sculptTotal > 0.0f;
+    if (sculpting)
+        computeSculpt (st);
+
+    updateCornerGains (st);
+    if (publishTelemetry)
+        writeTelemetry (st);
+
+    const float cloudBlend = nebulaAmount.getNextValue();
+
+    // The unison copies: osc2 first, because it phase-modulates osc1.
+    const int n = s.unisonVoices;
+    const bool render3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain || s.engines[2].engine == WavetableOscillator::fmOperators;
+    const bool render4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain || s.engines[3].engine == WavetableOscillator::fmOperators;
+    const bool sync = s.syncMode == 1;
+    // Each oscillator's copies in one run (they are independent), then the
+    // panned sums four copies at a time.
+    // Cleared with vector stores: the value-initialisation became a string
+    // store whose start-up cost showed up on every internal sample.
+    alignas (16) std::array<std::array<float, maxUnison>, 4> samples;
+    static_assert (maxUnison % 4 == 0);
+    for (auto& row : samples)
+        for (std::size_t c = 0; c < static_cast<std::size_t> (maxUnison); c += 4)
+            _mm_store_ps (row.data() + c, _mm_setzero_ps());
+    {
+        auto* out2 = samples[1].data();
+        for (int i = 0; i < n; ++i)
+        {
+            float v = oscillators[1][(std::size_t) i].renderSample (st.position[1], 0.0, s.warpMode[1], st.warp[1],
+                                                                    fmIndexModulation);
+            out2[i] = sculpting ? sculptSample (v, st.sculpt[1], st.sculptTotal) : v;
+        }
+
+        auto* out1 = samples[0].data();
+        for (int i = 0; i < n; ++i)
+        {
+            auto& o1 = oscillators[0][(std::size_t) i];
+            float v = o1.renderSample (st.position[0], static_cast<double> (st.fm * out2[i] * 0.25f), s.warpMode[0],
+                                       st.warp[0], fmIndexModulation);
+            out1[i] = sculpting ? sculptSample (v, st.sculpt[0], st.sculptTotal) : v;
+            if (sync && o1.hasWrapped())
+                oscillators[1][(std::size_t) i].resetPhase (oscillatorStartPhase (1, i));
+        }
+
+        for (std::size_t k = 2; k < 4; ++k)
+        {
+            if (! (k == 2 ? render3 : render4))
+                continue;
+            auto* out = samples[k].data();
+            for (int i = 0; i < n; ++i)
+            {
+                float v = oscillators[k][(std::size_t) i].renderSample (st.position[k], 0.0, s.warpMode[k], st.warp[k],
+                                                                        fmIndexModulation);
+                out[i] = sculpting ? sculptSample (v, st.sculpt[k], st.sculptTotal) : v;
+            }
+        }
+    }
+
+    std::array<float, 4> sumL {}, sumR {};
+    float ringL = 0.0f, ringR = 0.0f;
+    {
+        using voicemath::F4;
+        // Copies beyond n hold 0, so whole groups of four can be summed.
+        const auto horizontal = [] (F4 v)
+        {
+            const __m128 pairs = _mm_add_ps (v.v, _mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (2, 3, 0, 1)));
+            return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
+        };
+        // The copies were just written one float at a time. With one group of
+        // four the sums follow at once, and reading them back as single floats
+        // lets each read take its value straight from the store, where one
+        // wide read of four fresh stores would stall; with two groups the
+        // stores have had time to land and the wide read is the cheaper.
+        const auto fresh = [] (const float* p)
+        {
+            const __m128 low = _mm_unpacklo_ps (_mm_load_ss (p), _mm_load_ss (p + 1));
+            const __m128 high = _mm_unpacklo_ps (_mm_load_ss (p + 2), _mm_load_ss (p + 3));
+            return F4 (_mm_movelh_ps (low, high));
+        };
+        const std::size_t groups = n > 4 ? 2 : 1;
+        F4 accL[4], accR[4], ringAccL, ringAccR;
+        for (std::size_t g = 0; g < groups; ++g)
+        {
+            const std::size_t c = g * 4;
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                const F4 x = groups == 1 ? fresh (&samples[k][c]) : F4::load (&samples[k][c]);
+                accL[k] = accL[k] + F4::load (&unisonPanGains[(k * 2) * maxUnison + c]) * x;
+                accR[k] = accR[k] + F4::load (&unisonPanGains[(k * 2 + 1) * maxUnison + c]) * x;
+            }
+            const F4 product = groups == 1 ? fresh (&samples[0][c]) * fresh (&samples[1][c])
+                                           : F4::load (&samples[0][c]) * F4::load (&samples[1][c]);
+            const F4 half (0.5f);
+            ringAccL = ringAccL + half * (F4::load (&unisonPanGains[0 * maxUnison + c]) + F4::load (&unisonPanGains[2 * maxUnison + c])) * product;
+            ringAccR = ringAccR + half * (F4::load (&unisonPanGains[1 * maxUnison + c]) + F4::load (&unisonPanGains[3 * maxUnison + c])) * product;
+        }
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            sumL[k] = horizontal (accL[k]);
+            sumR[k] = horizontal (accR[k]);
+        }
+        ringL = horizontal (ringAccL);
+        ringR = horizontal (ringAccR);
+    }
+
+    std::array<float, 4> oscillatorGain {};
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        oscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
+        const float g = oscillatorGain[k] * unisonNormaliser;
+        sumL[k] *= g;
+        sumR[k] *= g;
+    }
+    const float ringGain = unisonNormaliser * st.ring * 0.5f;
+    ringL *= ringGain;
+    ringR *= ringGain;
+
+    // The clouds replace their oscillator by the blend amount.
+    if (cloudBlend > 0.0f)
+    {
+        const std::array<Sum::Sum, 4> pans { Sum::osc1Pan, Sum::osc2Pan, Sum::osc3Pan, Sum::osc4Pan };
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const float b = oscillatorGain[k];
+            if (! (b > 1.0e-6f))
+                continue;
+            float cL = 0.0f, cR = 0.0f;
+            const float pan = smoothers[pan1 + k].getCurrentValue() + controlModulation[pans[k]];
+            clouds[k].render (*banks[k], nebulaBaseFrequencies[k], st.position[k], pan, cL, cR);
+            if (sculpting)
+            {
+                cL = sculptSample (cL, st.sculpt[k], st.sculptTotal);
+                cR = sculptSample (cR, st.sculpt[k], st.sculptTotal);
+            }
+            sumL[k] += (b * cL - sumL[k]) * cloudBlend;
+            sumR[k] += (b * cR - sumR[k]) * cloudBlend;
+        }
+    }
+
+    const float sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain
+                    * clamp02 (1.0f + D[Sum::subLevel]) * equalPower;
+    const float noiseSample = nextNoiseSample() * s.noiseGain * clamp02 (1.0f + D[Sum::noiseLevel]) * equalPower;
+    const float mono = sub + noiseSample;
+
+    // Routing into the two filters and the direct path.
+    const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
+    float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f, dL = 0.0f, dR = 0.0f;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        switch (s.filterRoute[k])
+        {
+            case 0: aL += sumL[k]; aR += sumR[k]; break;
+            case 1: bL += sumL[k]; bR += sumR[k]; break;
+            case 2:
+                if (split)
+                {
+                    aL += sumL[k];
+                    aR += sumR[k];
+                }
+                else
+                {
+                    aL += 0.5f * sumL[k];
+                    aR += 0.5f * sumR[k];
+                    bL += 0.5f * sumL[k];
+                    bR += 0.5f * sumR[k];
+                }
+                break;
+            case 3: dL += sumL[k]; dR += sumR[k]; break;
+            default: break;
+        }
+    }
+    const float monoL = mono + ringL, monoR = mono + ringR;
+    if (split)
+    {
+        aL += monoL;
+        aR += monoR;
+    }
+    else
+    {
+        aL += 0.5f * monoL;
+        aR += 0.5f * monoR;
+        bL += 0.5f * monoL;
+        bR += 0.5f * monoR;
+    }
+
+    float filteredL = 0.0f, filteredR = 0.0f;
+    processFilters (aL, aR, bL, bR, dL, dR, filteredL, filteredR);
+
+    // Amplifier.
+    const float env = amp.getNextValue();
+    if (! (amp.isActive() || env > 0.0f))
+    {
+        note = -1;
+        return;
+    }
+
+    const bool level3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain;
+    const bool level4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain;
+    const float base = (level3 && level4) ? normaliserBothUpperOscillators
+                     : ((level3 || level4) ? normaliserOneUpperOscillator : normaliserLowerPairOnly);
+    const float normaliser = base + (normaliserLowerPairOnly - base) * st.morph;
+    const float velocityGain = s.fixedVelocityEnabled ? velocity : s.velocityAmount * velocity + (1.0f - s.velocityAmount);
+    const float gain = velocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * normaliser;
+
+    float l = gain * filteredL;
+    float r = gain * filteredR;
+    if (retriggerPending)
+    {
+        declickOffset = { lastOutput[0] - l, lastOutput[1] - r };
+        retriggerPending = false;
+    }
+    l += declickOffset[0];
+    r += declickOffset[1];
+    lastOutput = { l, r };
+    for (auto& offset : declickOffset)
+    {
+        offset *= declickCoefficient;
+        if (std::abs (offset) < 1.0e-12f)
+            offset = 0.0f;
+    }
+
+    outL += l;
+    outR += r;
+}
+} // namespace kvane

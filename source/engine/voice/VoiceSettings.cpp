@@ -1,0 +1,410 @@
+// How a voice takes a parameter snapshot: its clamped settings, the smoother
+// targets, quality, oscillator engines, envelopes, modulators, routes, unison,
+// pitch and filters.
+
+#include "engine/voice/SynthVoice.h"
+
+#include "engine/snapshot/EngineParameters.h"
+#include "engine/modulation/ModulatorSettings.h"
+#include "engine/sources/WavetableBank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kvane
+{
+namespace
+{
+// Clamped, with a value that is not a number taken as the low end (or the
+// given fallback).
+float clampF (float v, float low, float high) noexcept
+{
+    return std::isnan (v) ? low : std::clamp (v, low, high);
+}
+
+float clampFiniteOr (float v, float low, float high, float fallback) noexcept
+{
+    return std::isfinite (v) ? std::clamp (v, low, high) : fallback;
+}
+
+float wrapTurns (float v) noexcept
+{
+    if (! std::isfinite (v))
+        return 0.0f;
+    const float w = v - std::floor (v);
+    return w < 1.0f ? w : 0.0f;
+}
+
+constexpr int sculptTargetCode = 18; // the custom scene lane row "Sculpt Amount"
+} // namespace
+
+void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
+{
+    const std::array<float, 4> positions { p.osc1WavetablePosition, p.osc2WavetablePosition, p.osc3WavetablePosition,
+                                           p.osc4WavetablePosition };
+    const std::array<float, 4> phases { p.osc1Phase, p.osc2Phase, p.osc3Phase, p.osc4Phase };
+    const std::array<float, 4> pans { p.osc1Pan, p.osc2Pan, p.osc3Pan, p.osc4Pan };
+    const std::array<std::int32_t, 4> coarse { p.osc1CoarseSemitones, p.osc2CoarseSemitones, p.osc3CoarseSemitones,
+                                               p.osc4CoarseSemitones };
+    const std::array<float, 4> fine { p.osc1FineCents, p.osc2FineCents, p.osc3FineCents, p.osc4FineCents };
+    const std::array<float, 4> gains { p.osc1Gain, p.osc2Gain, p.osc3Gain, p.osc4Gain };
+    const std::array<std::int32_t, 4> warpModes { p.osc1WarpMode, p.osc2WarpMode, p.osc3WarpMode, p.osc4WarpMode };
+    const std::array<float, 4> warps { p.osc1WarpAmount, p.osc2WarpAmount, p.osc3WarpAmount, p.osc4WarpAmount };
+    const std::array<std::int32_t, 4> routes { p.osc1FilterRoute, p.osc2FilterRoute, p.osc3FilterRoute, p.osc4FilterRoute };
+
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        wavetablePosition[k] = clampF (positions[k], 0.0f, 1.0f);
+        phase[k] = wrapTurns (phases[k]);
+        pan[k] = clampF (pans[k], -1.0f, 1.0f);
+        coarseSemitones[k] = std::clamp (coarse[k], -24, 24);
+        fineCents[k] = clampF (fine[k], -100.0f, 100.0f);
+        gain[k] = clampF (gains[k], 0.0f, 2.0f);
+        warpMode[k] = warpModes[k];
+        warpAmount[k] = clampF (warps[k], 0.0f, 1.0f);
+        filterRoute[k] = routes[k];
+        engines[k] = p.oscillatorEngines[k];
+    }
+
+    fm.algorithm = p.fmAlgorithm;
+    fm.index = p.fmIndex;
+    fm.feedback = p.fmFeedback;
+    fm.operators = p.fmOperators;
+
+    randomPhase = clampF (p.randomPhase, 0.0f, 1.0f);
+    unisonPhaseSpread = clampF (p.unisonPhaseSpread, 0.0f, 1.0f);
+    unisonVoices = std::clamp (p.unisonVoices, 1, 8);
+    unisonDetuneCents = clampF (p.unisonDetuneCents, 0.0f, 100.0f);
+    stereoSpread = clampF (p.stereoSpread, 0.0f, 1.0f);
+    unisonCurve = clampF (p.unisonCurve, 0.0f, 1.0f);
+    unisonRandomDetune = clampF (p.unisonRandomDetune, 0.0f, 50.0f);
+    unisonRandomPan = clampF (p.unisonRandomPan, 0.0f, 1.0f);
+    syncMode = p.syncMode;
+    fmAmount = clampF (p.fmAmount, 0.0f, 1.0f);
+    ringAmount = clampF (p.ringAmount, 0.0f, 1.0f);
+    qualityMode = p.qualityMode;
+    fmModSource = std::clamp (p.fmModSource, 0, 16);
+    fmModDepth = clampFiniteOr (p.fmModDepth, -1.0f, 1.0f, 0.0f);
+
+    vectorX = clampF (p.vectorX, 0.0f, 1.0f);
+    vectorY = clampF (p.vectorY, 0.0f, 1.0f);
+    vectorAmount = clampF (p.vectorAmount, 0.0f, 1.0f);
+    vectorSculptMode = p.vectorSculptMode;
+    vectorSculptAmount = clampF (p.vectorSculptAmount, 0.0f, 1.0f);
+    sceneGlobalSculptAmount = clampFiniteOr (p.sceneGlobalSculptAmount, -1.0f, 1.0f, 0.0f);
+    sceneSculptAmountDelta = std::isfinite (p.sceneSculptAmountDelta) ? p.sceneSculptAmountDelta : 0.0f;
+    soundDnaMotion = clampF (p.soundDnaMotion, 0.0f, 1.0f);
+    sceneBank = p.sceneBank;
+    sceneDepth = std::isfinite (p.sceneDepth) ? p.sceneDepth : 0.0f;
+    sceneGlobalSculpt = p.sceneGlobalSculpt;
+    sceneLayered = p.sceneLayered;
+    sceneLayerDepths = p.sceneLayerDepths;
+    scenePositions = p.scenePositions;
+    activeSceneAnchors = p.activeSceneAnchors;
+    customLaneTargetsSculpt = false;
+    for (const auto& lane : p.sceneCustomTargets)
+        customLaneTargetsSculpt = customLaneTargetsSculpt || lane.target == sculptTargetCode;
+
+    nebulaAmount = p.nebulaAmount;
+    nebulaSizeMs = clampF (p.nebulaSizeMs, 15.0f, 250.0f);
+    nebulaSpread = clampF (p.nebulaSpread, 0.0f, 1.0f);
+    nebulaTravel = clampF (p.nebulaTravel, 0.0f, 1.0f);
+
+    subWaveform = p.subWaveform;
+    subOctave = p.subOctave > -2 ? -1 : -2;
+    subGain = clampF (p.subGain, 0.0f, 2.0f);
+    noiseGain = clampF (p.noiseGain, 0.0f, 2.0f);
+    noiseType = std::clamp (p.noiseType, 0, VoiceNoise::numKinds - 1);
+
+    const auto takeFilter = [] (Filter& f, std::int32_t response, std::int32_t model, std::int32_t driveStyle,
+                                float cutoff, float resonance, float drive, float keyTracking, float mix, bool slope24,
+                                bool usesV2, std::int32_t vowelA, std::int32_t vowelB, float morph, float shift,
+                                float spread, bool stereo)
+    {
+        f.response = response;
+        f.model = model;
+        f.driveStyle = driveStyle;
+        f.cutoffHz = clampF (cutoff, 10.0f, 20000.0f);
+        f.resonance = clampF (resonance, 0.0f, 1.0f);
+        f.drive = clampF (drive, 1.0f, 32.0f);
+        f.keyTracking = clampF (keyTracking, 0.0f, 2.0f);
+        f.mix = clampF (mix, 0.0f, 1.0f);
+        f.slope24 = slope24;
+        f.usesModelV2 = usesV2;
+        f.vowelA = vowelA;
+        f.vowelB = vowelB;
+        f.vowelMorph = morph;
+        f.formantShift = shift;
+        f.cutoffSpread = clampFiniteOr (spread, -24.0f, 24.0f, 0.0f);
+        f.stereoEnabled = stereo;
+    };
+    takeFilter (filters[0], p.filter1Response, p.filter1Model, p.filter1DriveStyle, p.filter1CutoffHz, p.filter1Resonance,
+                p.filter1Drive, p.filter1KeyTracking, p.filter1Mix, p.filter1Slope24, p.filter1UsesModelV2, p.filter1VowelA,
+                p.filter1VowelB, p.filter1VowelMorph, p.filter1FormantShift, p.filter1CutoffSpread, p.filter1StereoEnabled);
+    takeFilter (filters[1], p.filter2Response, p.filter2Model, p.filter2DriveStyle, p.filter2CutoffHz, p.filter2Resonance,
+                p.filter2Drive, p.filter2KeyTracking, p.filter2Mix, p.filter2Slope24, p.filter2UsesModelV2, p.filter2VowelA,
+                p.filter2VowelB, p.filter2VowelMorph, p.filter2FormantShift, p.filter2CutoffSpread, p.filter2StereoEnabled);
+    filterRouting = p.filterRouting;
+    filterStereoSpread = clampFiniteOr (p.filterStereoSpread, -1.0f, 1.0f, 0.0f);
+    filterBalance = clampF (p.filterBalance, 0.0f, 1.0f);
+    filterStrictSerial = p.filterStrictSerial;
+
+    amp.attackSeconds = clampF (p.ampAttackSeconds, 0.0f, 10.0f);
+    amp.decaySeconds = clampF (p.ampDecaySeconds, 0.0f, 10.0f);
+    amp.sustain = clampF (p.ampSustain, 0.0f, 1.0f);
+    amp.releaseSeconds = clampF (p.ampReleaseSeconds, 0.0f, 20.0f);
+    amp.holdSeconds = p.ampHoldSeconds;
+    amp.attackCurve = p.ampAttackCurve;
+    amp.decayCurve = p.ampDecayCurve;
+    amp.releaseCurve = p.ampReleaseCurve;
+    amp.loop = p.ampLoop;
+    ampNoRetrigger = p.ampNoRetrigger;
+    velocityAmount = clampF (p.velocityAmount, 0.0f, 1.0f);
+    fixedVelocityEnabled = p.fixedVelocityEnabled;
+
+    for (std::size_t e = 0; e < 3; ++e)
+    {
+        const auto& m = p.modEnvelopes[e];
+        auto& env = modEnvelopes[e];
+        env.attackSeconds = m.attackSeconds;
+        env.decaySeconds = m.decaySeconds;
+        env.sustain = m.sustain;
+        env.releaseSeconds = m.releaseSeconds;
+        env.holdSeconds = m.holdSeconds;
+        env.attackCurve = m.attackCurve;
+        env.decayCurve = m.decayCurve;
+        env.releaseCurve = m.releaseCurve;
+        env.loop = m.loop;
+        envelopeVelocity[e] = clampF (m.velocity, 0.0f, 1.0f);
+        envelopeNoRetrigger[e] = m.noRetrigger;
+    }
+
+    glideSeconds = clampF (p.glideSeconds, 0.0f, 5.0f);
+    mpeEnabled = p.mpeEnabled;
+    mpeMemberBendRange = p.mpeMemberBendRange;
+    pitchBendRange = p.pitchBendRange;
+
+    for (std::size_t i = 0; i < 4; ++i)
+        lfoPerVoice[i] = p.lfos[i].perVoice;
+    for (std::size_t i = 0; i < 2; ++i)
+        msegPerVoice[i] = p.msegs[i].perVoice != 0;
+}
+
+bool VoiceSettings::hasDefaultCorners() const noexcept
+{
+    for (std::size_t a = 0; a < 4; ++a)
+        if (! (activeSceneAnchors[a].x == defaultSceneAnchors[a].x && activeSceneAnchors[a].y == defaultSceneAnchors[a].y))
+            return false;
+    return true;
+}
+
+//==============================================================================
+void SynthVoice::applySettings (const EngineParameters& p) noexcept
+{
+    const int previousNoiseKind = settings.noiseType;
+
+    for (std::size_t a = 0; a < 4; ++a)
+        if (! (p.activeSceneAnchors[a].x == settings.activeSceneAnchors[a].x
+               && p.activeSceneAnchors[a].y == settings.activeSceneAnchors[a].y))
+            cornerCacheValid = false;
+
+    settings.takeFrom (p);
+    defaultCorners = settings.hasDefaultCorners();
+
+    const float nebulaTarget = clampF (settings.nebulaAmount, 0.0f, 1.0f);
+    nebulaAmount.setTargetValue (nebulaTarget);
+    for (auto& cloud : clouds)
+    {
+        cloud.amount = settings.nebulaAmount;
+        cloud.grainSizeMs = settings.nebulaSizeMs;
+        cloud.spread = settings.nebulaSpread;
+        cloud.travel = settings.nebulaTravel;
+    }
+
+    driftAmount.setTargetValue (settings.soundDnaMotion);
+
+    if (settings.noiseType != previousNoiseKind)
+        noise.clear();
+
+    if (settings.qualityMode != qualityInForce)
+        setQuality (settings.qualityMode);
+
+    updateOscillatorEngines();
+    updateSmootherTargets();
+    updateEnvelopeSettings();
+    updateModulatorSettings (p);
+    matrix.setRoutes (p.modRoutes, true);
+
+    updateUnisonPan();
+    if (isActive())
+        updatePitch();
+    updateFilterCoefficients();
+}
+
+void SynthVoice::setQuality (int quality) noexcept
+{
+    qualityInForce = quality;
+    switch (quality)
+    {
+        case 0:  oversampling = 1; controlInterval = 8; break;
+        case 2:  oversampling = 4; controlInterval = 32; break;
+        default: oversampling = 2; controlInterval = 16; break;
+    }
+    internalRate = hostRate * oversampling;
+
+    declickCoefficient = static_cast<float> (std::exp (-1.0 / (0.001 * internalRate)));
+    fmIndexCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (0.015 * internalRate)));
+    noise.prepare (internalRate);
+
+    for (std::size_t k = 0; k < 4; ++k)
+        for (auto& copy : oscillators[k])
+            copy.prepare (internalRate, banks[k]);
+    subOscillator.prepare (internalRate, &WavetableBank::getFactoryBank());
+
+    leaveFilterQuad (false);
+    for (auto& filter : filters)
+        filter.prepare (internalRate);
+    for (auto& envelope : envelopes)
+        envelope.prepare (internalRate);
+    for (auto& lfo : lfos)
+        lfo.prepare (internalRate);
+    for (auto& mseg : msegs)
+        mseg.prepare (internalRate);
+    matrix.prepare (internalRate);
+    for (auto& d : decimation)
+        d.prepare (hostRate, oversampling);
+
+    for (int i = 0; i < numSmoothers; ++i)
+        smoothers[(std::size_t) i].reset (internalRate, voicesmoother::rampSeconds[(std::size_t) i]);
+    crossfadeLength = std::max (1, static_cast<int> (0.005 * internalRate));
+
+    nebulaAmount.reset (internalRate, 0.03f);
+    nebulaAmount.setCurrentAndTargetValue (0.0f);
+    nebulaAmount.setTargetValue (clampF (settings.nebulaAmount, 0.0f, 1.0f));
+    for (auto& cloud : clouds)
+    {
+        cloud.reset (quality, internalRate);
+        cloud.grainSizeMs = settings.nebulaSizeMs;
+        cloud.spread = settings.nebulaSpread;
+        cloud.travel = settings.nebulaTravel;
+    }
+
+    driftAmount.reset (internalRate, 0.03f);
+    driftAmount.setCurrentAndTargetValue (settings.soundDnaMotion);
+    controlCountdown = 0;
+
+    updateEnvelopeSettings();
+    pitchCacheValid = false;
+    if (isActive())
+        updatePitch();
+    updateFilterCoefficients();
+}
+
+void SynthVoice::updateOscillatorEngines() noexcept
+{
+    const auto sameEngine = [] (const OscillatorEngineSettings& a, const OscillatorEngineSettings& b)
+    {
+        return a.engine == b.engine && a.sourceShape == b.sourceShape && a.character == b.character && a.drift == b.drift;
+    };
+    const auto sameFm = [] (const FmSettings& a, const FmSettings& b)
+    {
+        if (a.algorithm != b.algorithm || a.index != b.index || a.feedback != b.feedback)
+            return false;
+        for (std::size_t i = 0; i < a.operators.size(); ++i)
+        {
+            const auto& x = a.operators[i];
+            const auto& y = b.operators[i];
+            if (x.ratio != y.ratio || x.level != y.level || x.attackSeconds != y.attackSeconds
+                || x.decaySeconds != y.decaySeconds || x.sustain != y.sustain || x.releaseSeconds != y.releaseSeconds)
+                return false;
+        }
+        return true;
+    };
+
+    const bool fmSame = enginesAppliedValid && sameFm (fmApplied, settings.fm);
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const auto& engine = settings.engines[k];
+        // The FM settings matter only to copies running the FM engine.
+        const bool fmMatters = engine.engine == WavetableOscillator::fmOperators;
+        if (enginesAppliedValid && sameEngine (enginesApplied[k], engine) && (fmSame || ! fmMatters))
+            continue;
+
+        for (auto& copy : oscillators[k])
+            copy.setEngineSettings (engine, settings.fm);
+        enginesApplied[k] = engine;
+    }
+    fmApplied = settings.fm;
+    enginesAppliedValid = true;
+}
+
+void SynthVoice::updateSmootherTargets() noexcept
+{
+    using namespace voicesmoother;
+    const auto& s = settings;
+
+    std::array<float, numSmoothers> targets {};
+    for (int k = 0; k < 4; ++k)
+    {
+        targets[(std::size_t) (gain1 + k)] = s.gain[(std::size_t) k];
+        targets[(std::size_t) (pan1 + k)] = s.pan[(std::size_t) k];
+        targets[(std::size_t) (warp1 + k)] = s.warpAmount[(std::size_t) k];
+    }
+    for (int f = 0; f < 2; ++f)
+    {
+        const auto& filter = s.filters[(std::size_t) f];
+        targets[(std::size_t) (filter1Cutoff + f)] = std::log2 (std::max (filter.cutoffHz, 10.0f));
+        targets[(std::size_t) (filter1Resonance + f)] = filter.resonance;
+        targets[(std::size_t) (filter1Drive + f)] = filter.drive;
+        targets[(std::size_t) (filter1Mix + f)] = filter.mix;
+        targets[(std::size_t) (filter1CutoffSpread + f)] = filter.cutoffSpread;
+        targets[(std::size_t) (filter1StereoSwitch + f)] = filter.stereoEnabled ? 1.0f : 0.0f;
+    }
+    targets[filterBalance] = s.filterBalance;
+    targets[filterStereoSpread] = s.filterStereoSpread;
+    targets[fmAmount] = s.fmAmount;
+    targets[ringAmount] = s.ringAmount;
+    targets[vectorX] = s.vectorX;
+    targets[vectorY] = s.vectorY;
+    targets[vectorAmount] = s.vectorAmount;
+    if (s.vectorSculptMode >= 1 && s.vectorSculptMode <= 4)
+        targets[(std::size_t) (sculpt1 + s.vectorSculptMode - 1)] = s.vectorSculptAmount;
+
+    const bool active = isActive();
+    for (int i = 0; i < numSmoothers; ++i)
+    {
+        auto& smoother = smoothers[(std::size_t) i];
+        const bool stereoSwitch = i == filter1StereoSwitch || i == filter2StereoSwitch;
+        if (! smoothersInitialised || (stereoSwitch && ! active))
+            smoother.setCurrentAndTargetValue (targets[(std::size_t) i]);
+        else
+            smoother.setTargetValue (targets[(std::size_t) i]);
+
+        if (smoother.isSmoothing())
+            smoothersMoving |= std::uint64_t { 1 } << i;
+    }
+    smoothersInitialised = true;
+}
+
+void SynthVoice::updateEnvelopeSettings() noexcept
+{
+    envelopes[0].setSettings (settings.amp);
+    for (std::size_t e = 0; e < 3; ++e)
+        envelopes[e + 1].setSettings (settings.modEnvelopes[e]);
+}
+
+void SynthVoice::updateModulatorSettings (const EngineParameters& p) noexcept
+{
+    for (std::size_t i = 0; i < lfos.size(); ++i)
+        applyLfoSettings (lfos[i], p.lfos[i]);
+
+    // A shape is a kilobyte; most blocks hand in the one already applied.
+    for (std::size_t i = 0; i < msegs.size(); ++i)
+        if (std::memcmp (&msegShapesApplied[i], &p.msegs[i], sizeof (MsegShape)) != 0)
+        {
+            msegShapesApplied[i] = p.msegs[i];
+            msegs[i].setShape (p.msegs[i]);
+        }
+}
+} // namespace kvane

@@ -1,0 +1,295 @@
+#include "engine/modulation/Envelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using kvane::Envelope;
+using kvane::EnvelopeSettings;
+
+EnvelopeSettings adsr (float attack, float decay, float sustain, float release, float hold = 0.0f)
+{
+    EnvelopeSettings s;
+    s.attackSeconds = attack;
+    s.decaySeconds = decay;
+    s.sustain = sustain;
+    s.releaseSeconds = release;
+    s.holdSeconds = hold;
+    return s;
+}
+
+Envelope makeEnvelope (const EnvelopeSettings& settings, double rate = 48000.0)
+{
+    Envelope env;
+    env.prepare (rate);
+    env.setSettings (settings);
+    return env;
+}
+
+void advance (Envelope& env, int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        env.getNextValue();
+}
+
+TEST (Envelope, AttackAndDecayTakeTheirExactStepCounts)
+{
+    auto env = makeEnvelope (adsr (0.01f, 0.15f, 0.75f, 0.25f));
+    env.noteOn (true);
+
+    advance (env, 479);
+    EXPECT_LT (env.getLevel(), 1.0f);
+    EXPECT_EQ (env.getStage(), Envelope::attack);
+    EXPECT_EQ (env.getNextValue(), 1.0f); // step 480
+    EXPECT_EQ (env.getStage(), Envelope::decay);
+
+    advance (env, 7199);
+    EXPECT_GT (env.getLevel(), 0.75f);
+    EXPECT_EQ (env.getNextValue(), 0.75f); // 7,200 steps later
+    EXPECT_EQ (env.getStage(), Envelope::sustainStage);
+
+    advance (env, 1000);
+    EXPECT_EQ (env.getLevel(), 0.75f);
+    EXPECT_FLOAT_EQ (env.getStageProgress(), 1.0f);
+}
+
+TEST (Envelope, CurvesBendTheRampMidpoint)
+{
+    struct Case
+    {
+        float curve;
+        float midpoint;
+    };
+
+    const Case cases[] { { 1.0f, 0.015625f }, { -1.0f, 0.984375f }, { 0.0f, 0.5f }, { 0.000005f, 0.5f },
+                         { 0.5f, std::pow (0.5f, 3.5f) } };
+
+    for (const auto& c : cases)
+    {
+        auto settings = adsr (0.01f, 0.15f, 0.75f, 0.25f);
+        settings.attackCurve = c.curve;
+        auto env = makeEnvelope (settings);
+        env.noteOn (true);
+        advance (env, 240);
+        EXPECT_FLOAT_EQ (env.getLevel(), c.midpoint) << "curve " << c.curve;
+        EXPECT_FLOAT_EQ (env.getStageProgress(), 0.5f);
+    }
+}
+
+TEST (Envelope, ReleaseAndDecayCurvesApplyToTheirRamps)
+{
+    auto settings = adsr (0.0f, 0.01f, 0.0f, 0.01f);
+    settings.decayCurve = 1.0f;
+    settings.releaseCurve = -1.0f;
+    auto env = makeEnvelope (settings);
+
+    env.noteOn (true);
+    advance (env, 240);
+    EXPECT_FLOAT_EQ (env.getLevel(), 1.0f - 0.015625f); // slow start of the fall
+
+    settings.sustain = 1.0f;
+    settings.decayCurve = 0.0f;
+    env = makeEnvelope (settings);
+    env.noteOn (true);
+    env.noteOff();
+    advance (env, 240);
+    EXPECT_FLOAT_EQ (env.getLevel(), 1.0f - 0.984375f); // fast start of the fall
+}
+
+TEST (Envelope, ZeroTimeStagesAreSkipped)
+{
+    // Attack and hold 0: at 1 in the note-on call, then decaying.
+    auto env = makeEnvelope (adsr (0.0f, 0.1f, 0.5f, 0.1f));
+    env.noteOn (true);
+    EXPECT_EQ (env.getLevel(), 1.0f);
+    EXPECT_EQ (env.getStage(), Envelope::decay);
+
+    // Attack, hold and decay 0: at the sustain level in the same call.
+    env = makeEnvelope (adsr (0.0f, 0.0f, 0.4f, 0.0f));
+    env.noteOn (true);
+    EXPECT_EQ (env.getLevel(), 0.4f);
+    EXPECT_EQ (env.getStage(), Envelope::sustainStage);
+    EXPECT_EQ (env.getNextValue(), 0.4f);
+
+    // Release 0: idle at once.
+    env.noteOff();
+    EXPECT_EQ (env.getStage(), Envelope::idle);
+    EXPECT_EQ (env.getLevel(), 0.0f);
+    EXPECT_FALSE (env.isActive());
+    EXPECT_EQ (env.getNextValue(), 0.0f);
+
+    // 1e-5 s and less counts as zero.
+    env = makeEnvelope (adsr (1.0e-5f, 0.1f, 0.5f, 0.1f));
+    env.noteOn (true);
+    EXPECT_EQ (env.getStage(), Envelope::decay);
+}
+
+TEST (Envelope, HoldStaysAtOneForItsTime)
+{
+    auto env = makeEnvelope (adsr (0.0f, 0.1f, 0.5f, 0.1f, 0.01f));
+    env.noteOn (true);
+    EXPECT_EQ (env.getStage(), Envelope::hold);
+    for (int i = 0; i < 479; ++i)
+        ASSERT_EQ (env.getNextValue(), 1.0f);
+    EXPECT_EQ (env.getStage(), Envelope::hold);
+    env.getNextValue();
+    EXPECT_EQ (env.getStage(), Envelope::decay);
+}
+
+TEST (Envelope, NoteOnDuringReleaseRisesFromThePresentLevelOverTheFullAttack)
+{
+    auto env = makeEnvelope (adsr (0.01f, 0.1f, 0.8f, 0.1f));
+    env.noteOn (true);
+    advance (env, 480 + 4800 + 10);
+    env.noteOff();
+    advance (env, 2400);
+    const float present = env.getLevel();
+    ASSERT_GT (present, 0.3f);
+    ASSERT_LT (present, 0.5f);
+
+    env.noteOn (false);
+    EXPECT_EQ (env.getStage(), Envelope::attack);
+    EXPECT_FLOAT_EQ (env.getNextValue(), present + (1.0f - present) / 480.0f);
+    advance (env, 478);
+    EXPECT_LT (env.getLevel(), 1.0f);
+    EXPECT_EQ (env.getNextValue(), 1.0f);
+
+    // With retrigger the level drops to 0 first.
+    env.noteOn (true);
+    EXPECT_FLOAT_EQ (env.getNextValue(), 1.0f / 480.0f);
+}
+
+TEST (Envelope, ChangedSustainGlidesOver5Ms)
+{
+    auto settings = adsr (0.0f, 0.0f, 0.75f, 0.1f);
+    auto env = makeEnvelope (settings);
+    env.noteOn (true);
+    env.getNextValue();
+
+    settings.sustain = 0.25f;
+    env.setSettings (settings);
+    float previous = env.getLevel();
+    for (int i = 0; i < 239; ++i)
+    {
+        const float v = env.getNextValue();
+        ASSERT_LT (v, previous);
+        ASSERT_GT (v, 0.25f);
+        previous = v;
+    }
+    EXPECT_FLOAT_EQ (env.getNextValue(), 0.25f); // 240 steps at 48 kHz
+    EXPECT_EQ (env.getNextValue(), 0.25f);
+}
+
+TEST (Envelope, ShorterDecayMidwayContinuesFromThePresentLevel)
+{
+    auto settings = adsr (0.0f, 0.15f, 0.0f, 0.1f);
+    auto env = makeEnvelope (settings);
+    env.noteOn (true);
+    advance (env, 3600);
+    const float present = env.getLevel();
+    EXPECT_FLOAT_EQ (present, 0.5f);
+
+    settings.decaySeconds = 0.075f;
+    env.setSettings (settings);
+    EXPECT_EQ (env.getLevel(), present);
+
+    // New length 3,600 with the position rescaled to 1,800: 1,800 steps remain.
+    advance (env, 900);
+    EXPECT_NEAR (env.getLevel(), 0.25f, 1.0e-6f);
+    advance (env, 899);
+    EXPECT_EQ (env.getStage(), Envelope::decay);
+    env.getNextValue();
+    EXPECT_EQ (env.getStage(), Envelope::sustainStage);
+    EXPECT_EQ (env.getLevel(), 0.0f);
+}
+
+TEST (Envelope, RateChangeKeepsTheShareOfTheRunningStage)
+{
+    auto env = makeEnvelope (adsr (0.01f, 0.1f, 0.5f, 0.1f));
+    env.noteOn (true);
+    advance (env, 240);
+    EXPECT_FLOAT_EQ (env.getLevel(), 0.5f);
+
+    env.prepare (96000.0); // 960 samples, position 480
+    EXPECT_FLOAT_EQ (env.getStageProgress(), 0.5f);
+    advance (env, 479);
+    EXPECT_LT (env.getLevel(), 1.0f);
+    EXPECT_EQ (env.getNextValue(), 1.0f);
+}
+
+TEST (Envelope, LoopCyclesBetweenPeakAndSustainUntilReleased)
+{
+    auto settings = adsr (0.001f, 0.001f, 0.5f, 0.01f);
+    settings.loop = true;
+    auto env = makeEnvelope (settings);
+    env.noteOn (true);
+
+    int peaks = 0;
+    int sustainSteps = 0;
+    float minimumAfterFirstPeak = 1.0f;
+    for (int i = 0; i < 48 * 20; ++i)
+    {
+        const float v = env.getNextValue();
+        if (v == 1.0f)
+            ++peaks;
+        if (peaks > 0)
+            minimumAfterFirstPeak = std::min (minimumAfterFirstPeak, v);
+        if (env.getStage() == Envelope::attack && v == 0.5f)
+            ++sustainSteps; // the one sustain step of a cycle hands straight back to the attack
+    }
+
+    EXPECT_GE (peaks, 9);
+    EXPECT_EQ (minimumAfterFirstPeak, 0.5f);
+    EXPECT_GE (sustainSteps, 9);
+
+    env.noteOff();
+    EXPECT_TRUE (env.isReleasing());
+    advance (env, 480);
+    EXPECT_FALSE (env.isActive());
+}
+
+TEST (Envelope, NonFiniteSettingsAreIgnoredAndRangesClamped)
+{
+    auto env = makeEnvelope (adsr (0.02f, 0.2f, 0.6f, 0.3f));
+
+    EnvelopeSettings bad;
+    bad.attackSeconds = std::numeric_limits<float>::quiet_NaN();
+    bad.decaySeconds = std::numeric_limits<float>::infinity();
+    bad.sustain = 7.0f;
+    bad.releaseSeconds = 500.0f;
+    bad.holdSeconds = -1.0f;
+    bad.attackCurve = -9.0f;
+    env.setSettings (bad);
+
+    const auto& s = env.getSettings();
+    EXPECT_EQ (s.attackSeconds, 0.02f);
+    EXPECT_EQ (s.decaySeconds, 0.2f);
+    EXPECT_EQ (s.sustain, 1.0f);
+    EXPECT_EQ (s.releaseSeconds, 60.0f);
+    EXPECT_EQ (s.holdSeconds, 0.0f);
+    EXPECT_EQ (s.attackCurve, -1.0f);
+
+    env.prepare (std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (env.getSampleRate(), 44100.0);
+    env.prepare (1.0e7);
+    EXPECT_EQ (env.getSampleRate(), 768000.0);
+}
+
+TEST (Envelope, ResetAndNoteOffFromIdle)
+{
+    auto env = makeEnvelope (adsr (0.01f, 0.1f, 0.5f, 0.1f));
+    env.noteOff();
+    EXPECT_EQ (env.getStage(), Envelope::idle);
+
+    env.noteOn (true);
+    advance (env, 100);
+    env.reset();
+    EXPECT_EQ (env.getStage(), Envelope::idle);
+    EXPECT_EQ (env.getLevel(), 0.0f);
+    EXPECT_EQ (env.getStageProgress(), 0.0f);
+    EXPECT_EQ (env.getNextValue(), 0.0f);
+}
+} // namespace

@@ -1,0 +1,367 @@
+#include "engine/modulation/Lfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using kvane::Lfo;
+
+Lfo makeLfo (int waveform, float rateHz, double sampleRate = 48000.0)
+{
+    Lfo lfo;
+    lfo.prepare (sampleRate);
+    lfo.setWaveform (waveform);
+    lfo.setRateHz (rateHz);
+    lfo.reset();
+    return lfo;
+}
+
+std::vector<float> render (Lfo& lfo, int count)
+{
+    std::vector<float> out ((size_t) count);
+    for (auto& v : out)
+        v = lfo.getNextValue();
+    return out;
+}
+
+// Samples at which a rising saw restarts.
+std::vector<int> sawRestarts (const std::vector<float>& saw)
+{
+    std::vector<int> restarts;
+    for (size_t i = 1; i < saw.size(); ++i)
+        if (saw[i] < saw[i - 1])
+            restarts.push_back ((int) i);
+    return restarts;
+}
+
+TEST (Lfo, RateIsClampedAnd40HzLasts1200Samples)
+{
+    auto lfo = makeLfo (Lfo::sawUp, 40.0f);
+    const auto restarts = sawRestarts (render (lfo, 12005));
+    ASSERT_EQ (restarts.size(), 10u);
+    for (size_t i = 1; i < restarts.size(); ++i)
+        EXPECT_NEAR (restarts[i] - restarts[i - 1], 1200, 1);
+    EXPECT_NEAR (restarts.back(), 12000, 1);
+
+    struct Case
+    {
+        float setting;
+        double effectiveHz;
+    };
+    for (const auto& c : { Case { 100.0f, 40.0 }, Case { 0.001f, 0.01 }, Case { -5.0f, 0.01 }, Case { 7.5f, 7.5 } })
+    {
+        auto l = makeLfo (Lfo::sine, 1.0f);
+        l.setRateHz (c.setting);
+        EXPECT_DOUBLE_EQ (l.getPhaseIncrement(), static_cast<double> (static_cast<float> (c.effectiveHz)) / 48000.0)
+            << c.setting;
+    }
+}
+
+TEST (Lfo, TempoSyncFollowsBeatsAndTempo)
+{
+    struct Case
+    {
+        double bpm;
+        float beats;
+        double expectedHz;
+    };
+
+    const Case cases[] {
+        { 120.0, 1.0f, 2.0 },
+        { 120.0, 4.0f, 0.5 },
+        { 90.0, 0.5f, 3.0 },
+        { 120.0, 0.01f, 2.0 / 0.0416667 },   // shortest sync length: about 48 Hz
+        { 120.0, 500.0f, 2.0 / 96.0 },       // longest
+        { 1000.0, 1.0f, 400.0 / 60.0 },      // tempo clamped to 400
+    };
+
+    for (const auto& c : cases)
+    {
+        auto lfo = makeLfo (Lfo::sine, 1.0f);
+        lfo.setTempoSync (true);
+        lfo.setSyncBeats (c.beats);
+        lfo.setTempo (c.bpm);
+        EXPECT_NEAR (lfo.getPhaseIncrement() * 48000.0, c.expectedHz, 1.0e-4) << c.bpm << " BPM, " << c.beats << " beats";
+    }
+
+    // Switching sync off returns to the free rate.
+    auto lfo = makeLfo (Lfo::sine, 3.0f);
+    lfo.setTempoSync (true);
+    lfo.setTempoSync (false);
+    EXPECT_DOUBLE_EQ (lfo.getPhaseIncrement(), 3.0 / 48000.0);
+}
+
+TEST (Lfo, DelayThenFadeIn)
+{
+    auto lfo = makeLfo (Lfo::square, 0.01f); // +1 for the whole test
+    lfo.setDelaySeconds (0.5f);
+    lfo.setFadeInSeconds (0.25f);
+    lfo.reset();
+
+    const auto out = render (lfo, 24000 + 12000 + 100);
+    for (int i = 0; i < 24000; ++i)
+        ASSERT_EQ (out[(size_t) i], 0.0f) << i;
+    for (int k = 0; k < 12000; ++k)
+        ASSERT_NEAR (out[(size_t) (24000 + k)], k / 12000.0f, 1.0e-6f) << k;
+    for (int i = 36000; i < 36100; ++i)
+        ASSERT_EQ (out[(size_t) i], 1.0f);
+
+    // The phase stands still during the delay: the shape starts at its start.
+    auto saw = makeLfo (Lfo::sawUp, 1.0f);
+    saw.setDelaySeconds (0.01f);
+    saw.reset();
+    const auto sawOut = render (saw, 481);
+    EXPECT_EQ (sawOut[479], 0.0f);
+    EXPECT_EQ (sawOut[480], -1.0f);
+}
+
+TEST (Lfo, PolarityAndWaveformShapes)
+{
+    auto square = makeLfo (Lfo::square, 40.0f);
+    square.setPolarity (1);
+    const auto sq = render (square, 2400);
+    EXPECT_EQ (sq[0], 1.0f);
+    EXPECT_EQ (sq[599], 1.0f);
+    EXPECT_EQ (sq[601], 0.0f);
+    for (float v : sq)
+        ASSERT_TRUE (v == 0.0f || v == 1.0f);
+
+    auto sine = makeLfo (Lfo::sine, 1.0f);
+    sine.setPolarity (1);
+    EXPECT_FLOAT_EQ (sine.getNextValue(), 0.5f);
+
+    struct Case
+    {
+        int waveform;
+        float atStart;
+        float atQuarter;
+        float atThreeQuarters;
+    };
+    const Case cases[] {
+        { Lfo::sine, 0.0f, 1.0f, -1.0f },
+        { Lfo::triangle, -1.0f, 0.0f, 0.0f },
+        { Lfo::sawUp, -1.0f, -0.5f, 0.5f },
+        { Lfo::square, 1.0f, 1.0f, -1.0f },
+        { Lfo::sawDown, 1.0f, 0.5f, -0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        auto lfo = makeLfo (c.waveform, 40.0f); // 1,200 samples a cycle
+        const auto out = render (lfo, 901);
+        EXPECT_NEAR (out[0], c.atStart, 1.0e-5f) << c.waveform;
+        EXPECT_NEAR (out[300], c.atQuarter, 1.0e-5f) << c.waveform;
+        EXPECT_NEAR (out[900], c.atThreeQuarters, 1.0e-5f) << c.waveform;
+        if (c.waveform == Lfo::triangle)
+        {
+            EXPECT_NEAR (out[600], 1.0f, 1.0e-5f); // the peak at half a cycle
+        }
+    }
+}
+
+TEST (Lfo, SampleAndHoldHoldsPerCycleAndRepeatsAfterRestart)
+{
+    auto lfo = makeLfo (Lfo::sampleAndHold, 40.0f);
+    const auto first = render (lfo, 1200 * 6);
+
+    EXPECT_FLOAT_EQ (first[0], 0.8947939f); // the value of the restart seed itself
+
+    const auto restarts = [&first]
+    {
+        std::vector<int> changes;
+        for (size_t i = 1; i < first.size(); ++i)
+            if (first[i] != first[i - 1])
+                changes.push_back ((int) i);
+        return changes;
+    }();
+
+    // One new value per cycle, heard from the sample after the wrap.
+    ASSERT_EQ (restarts.size(), 5u);
+    for (size_t i = 1; i < restarts.size(); ++i)
+        EXPECT_NEAR (restarts[i] - restarts[i - 1], 1200, 1);
+    for (float v : first)
+        ASSERT_TRUE (v >= -1.0f && v <= 1.0f);
+
+    lfo.reset();
+    EXPECT_EQ (render (lfo, 1200 * 6), first);
+
+    lfo.setRetriggerMode (Lfo::onNote);
+    render (lfo, 777);
+    lfo.retriggerFromNote();
+    EXPECT_EQ (render (lfo, 1200 * 6), first);
+}
+
+TEST (Lfo, SampleAndHoldBeforeTheFirstRestartStartsFromTheConstructionSeed)
+{
+    Lfo lfo;
+    lfo.prepare (48000.0);
+    lfo.setWaveform (Lfo::sampleAndHold);
+    lfo.setRateHz (40.0f);
+    EXPECT_EQ (lfo.getNextValue(), 0.0f);
+
+    // The first draw comes from the construction seed, not the restart seed.
+    render (lfo, 1200);
+    std::uint32_t s = Lfo::constructionSeed;
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    EXPECT_EQ (lfo.getHeldValue(), Lfo::heldValueFor (s));
+}
+
+TEST (Lfo, PhaseOffsetAppliesAtTheNextRestartOnly)
+{
+    auto lfo = makeLfo (Lfo::sine, 1.0f);
+    render (lfo, 100);
+    const double running = lfo.getPhase();
+    lfo.setPhaseOffset (0.25f);
+    EXPECT_EQ (lfo.getPhase(), running);
+
+    lfo.reset();
+    EXPECT_FLOAT_EQ (lfo.getNextValue(), 1.0f);
+
+    lfo.setPhaseOffset (1.25f); // fractional part
+    lfo.reset();
+    EXPECT_FLOAT_EQ (lfo.getNextValue(), 1.0f);
+
+    lfo.setPhaseOffset (-0.75f);
+    lfo.reset();
+    EXPECT_FLOAT_EQ (lfo.getNextValue(), 1.0f);
+}
+
+TEST (Lfo, RetriggerModesChooseWhichEventRestarts)
+{
+    struct Case
+    {
+        int mode;
+        bool restartsOnNote;
+        bool restartsOnTransport;
+    };
+
+    for (const auto& c : { Case { Lfo::freeRunning, false, false }, Case { Lfo::onNote, true, false },
+                           Case { Lfo::onTransport, false, true } })
+    {
+        auto lfo = makeLfo (Lfo::sawUp, 5.0f);
+        lfo.setRetriggerMode (c.mode);
+
+        render (lfo, 1000);
+        lfo.retriggerFromNote();
+        EXPECT_EQ (lfo.getPhase() == 0.0, c.restartsOnNote) << c.mode;
+
+        render (lfo, 1000);
+        lfo.retriggerFromTransport();
+        EXPECT_EQ (lfo.getPhase() == 0.0, c.restartsOnTransport) << c.mode;
+
+        render (lfo, 1000);
+        lfo.reset();
+        EXPECT_EQ (lfo.getPhase(), 0.0) << c.mode;
+    }
+}
+
+TEST (Lfo, SlewTurnsEdgesIntoExponentialGlides)
+{
+    auto lfo = makeLfo (Lfo::square, 0.01f);
+    lfo.setSlewSeconds (0.1f); // 4,800 samples time constant
+    lfo.reset();
+
+    const auto out = render (lfo, 4800 * 3);
+    EXPECT_NEAR (out[4799], 1.0f - std::exp (-1.0f), 1.0e-3f);
+    EXPECT_NEAR (out[3 * 4800 - 1], 1.0f - std::exp (-3.0f), 1.0e-3f);
+    for (size_t i = 1; i < out.size(); ++i)
+        ASSERT_GT (out[i], out[i - 1]);
+
+    // Below 1e-6 s the shape passes unchanged.
+    auto sharp = makeLfo (Lfo::square, 0.01f);
+    sharp.setSlewSeconds (1.0e-7f);
+    sharp.reset();
+    EXPECT_EQ (sharp.getNextValue(), 1.0f);
+
+    // Slew over 0.1 s is held at 0.1 s.
+    auto capped = makeLfo (Lfo::square, 0.01f);
+    capped.setSlewSeconds (5.0f);
+    capped.reset();
+    EXPECT_EQ (render (capped, 4800 * 3), out);
+}
+
+TEST (Lfo, NonFiniteSettingsLeaveThePreviousValue)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    auto lfo = makeLfo (Lfo::square, 5.0f);
+    lfo.setTempoSync (true);
+    lfo.setSyncBeats (2.0f);
+    lfo.setTempo (100.0);
+    const double increment = lfo.getPhaseIncrement();
+
+    lfo.setSyncBeats (nan);
+    lfo.setTempo (std::numeric_limits<double>::quiet_NaN());
+    lfo.setRateHz (inf);
+    EXPECT_EQ (lfo.getPhaseIncrement(), increment);
+
+    lfo.setTempoSync (false);
+    EXPECT_DOUBLE_EQ (lfo.getPhaseIncrement(), 5.0 / 48000.0);
+
+    lfo.setDelaySeconds (0.001f);
+    lfo.setDelaySeconds (nan);
+    lfo.setFadeInSeconds (inf);
+    lfo.setSlewSeconds (nan);
+    lfo.setPhaseOffset (nan);
+    lfo.reset();
+    const auto out = render (lfo, 49);
+    for (int i = 0; i < 48; ++i)
+        ASSERT_EQ (out[(size_t) i], 0.0f);
+    EXPECT_EQ (out[48], 1.0f); // no fade, no slew, phase 0
+
+    Lfo fresh;
+    fresh.prepare (std::numeric_limits<double>::quiet_NaN());
+    fresh.setRateHz (1.0f);
+    EXPECT_DOUBLE_EQ (fresh.getPhaseIncrement(), 1.0 / 44100.0);
+}
+} // namespace
+
+TEST (Lfo, SkippedSamplesLeaveTheSameStateAsReadOnes)
+{
+    // advance() stands in for getNextValue() on samples nobody reads; after
+    // any mix of the two, the next read values must be bit-identical.
+    struct Case
+    {
+        int waveform;
+        float slewSeconds, delaySeconds, fadeSeconds;
+    };
+    const Case cases[] = {
+        { Lfo::sine, 0.0f, 0.0f, 0.0f },           { Lfo::triangle, 0.01f, 0.0f, 0.0f },
+        { Lfo::sampleAndHold, 0.02f, 0.0f, 0.0f }, { Lfo::square, 0.0f, 0.05f, 0.1f },
+        { Lfo::sampleAndHold, 0.0f, 0.01f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto reference = makeLfo (c.waveform, 7.3f);
+        auto skipping = makeLfo (c.waveform, 7.3f);
+        for (auto* lfo : { &reference, &skipping })
+        {
+            lfo->setSlewSeconds (c.slewSeconds);
+            lfo->setDelaySeconds (c.delaySeconds);
+            lfo->setFadeInSeconds (c.fadeSeconds);
+            lfo->reset();
+        }
+
+        for (int block = 0; block < 40; ++block)
+        {
+            const bool skip = (block % 3) != 0;
+            for (int i = 0; i < 257; ++i)
+            {
+                const float expected = reference.getNextValue();
+                if (skip)
+                    skipping.advance();
+                else
+                    ASSERT_EQ (skipping.getNextValue(), expected) << "waveform " << c.waveform << " block " << block;
+            }
+            if (block == 20) // a setting change in the middle of skipped samples
+                for (auto* lfo : { &reference, &skipping })
+                    lfo->setRateHz (2.1f);
+        }
+    }
+}

@@ -1,0 +1,243 @@
+#include "engine/modulation/ModMatrix.h"
+#include "engine/modulation/ModulationTargets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+using kvane::ModDestination;
+using kvane::ModDestinationValues;
+using kvane::ModMatrix;
+using kvane::ModRoute;
+using kvane::ModSource;
+using Routes = std::array<ModRoute, kvane::numModRoutes>;
+
+constexpr int src (ModSource s) { return static_cast<int> (s); }
+constexpr int dst (ModDestination d) { return static_cast<int> (d); }
+
+ModRoute route (ModSource source, ModDestination destination, float amount)
+{
+    ModRoute r;
+    r.source = src (source);
+    r.destination = dst (destination);
+    r.amount = amount;
+    return r;
+}
+
+struct MatrixFixture : ::testing::Test
+{
+    MatrixFixture() { matrix.prepare (48000.0); }
+
+    // The sum of OSC1 WT Pos (scale 1, range 1) after one evaluation.
+    float evaluate (const ModRoute& r, int source, float value, int via = 0, float viaValue = 0.0f)
+    {
+        Routes routes {};
+        routes[0] = r;
+        matrix.setRoutes (routes);
+        kvane::ModSourceValues sources;
+        sources.set (source, value);
+        sources.set (via, viaValue);
+        ModDestinationValues out;
+        matrix.processVoice (sources, out);
+        return out.sums[(size_t) kvane::getModDestinationInfo (r.destination).sumPosition];
+    }
+
+    ModMatrix matrix;
+};
+
+TEST_F (MatrixFixture, RoutesWithoutEffectAreInactive)
+{
+    auto noAmount = route (ModSource::Lfo1, ModDestination::Osc1WtPos, 0.0f);
+    auto noTarget = route (ModSource::Lfo1, ModDestination::None, 1.0f);
+    auto noSource = route (ModSource::None, ModDestination::Osc1WtPos, 1.0f);
+    auto disabled = route (ModSource::Lfo1, ModDestination::Osc1WtPos, 1.0f);
+    disabled.enabled = false;
+    auto emptyRange = route (ModSource::Macro3, ModDestination::Osc1WtPos, 1.0f);
+    emptyRange.macroRangeEnabled = true;
+
+    for (const auto& r : { noAmount, noTarget, noSource, disabled, emptyRange })
+    {
+        EXPECT_FALSE (ModMatrix::isActive (r));
+        Routes routes {};
+        routes[7] = r;
+        matrix.setRoutes (routes);
+        EXPECT_FALSE (matrix.hasActiveRoutes());
+    }
+    EXPECT_TRUE (ModMatrix::isActive (route (ModSource::Lfo1, ModDestination::Osc1WtPos, 0.1f)));
+}
+
+TEST_F (MatrixFixture, PolarityMapsEachSourceRange)
+{
+    struct Case
+    {
+        ModSource source;
+        int polarity;
+        float in, out;
+    };
+    const Case cases[] = {
+        { ModSource::Velocity, 1, 0.0f, -1.0f },  { ModSource::Velocity, 1, 1.0f, 1.0f },
+        { ModSource::Velocity, 0, 1.5f, 1.0f },   { ModSource::Lfo1, 2, -1.0f, 0.0f },
+        { ModSource::Lfo1, 2, 1.0f, 1.0f },       { ModSource::Lfo1, 2, 0.0f, 0.5f },
+        { ModSource::ModWheel, 3, 0.3f, 0.7f },   { ModSource::Lfo1, 3, 0.3f, -0.3f },
+        { ModSource::Lfo1, 0, -2.0f, -1.0f },     { ModSource::ModWheel, 0, -0.5f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto r = route (c.source, ModDestination::Osc1WtPos, 1.0f);
+        r.polarity = c.polarity;
+        EXPECT_NEAR (evaluate (r, src (c.source), c.in), c.out, 1.0e-6f) << src (c.source) << " " << c.polarity;
+    }
+}
+
+TEST_F (MatrixFixture, CurvesBendTheResponse)
+{
+    struct Case
+    {
+        ModSource source;
+        float curve;
+        int mode;
+        float in, out;
+    };
+    const Case cases[] = {
+        { ModSource::ModWheel, 1.0f, 0, 0.5f, 0.0625f },
+        { ModSource::ModWheel, -1.0f, 0, 0.5f, std::pow (0.5f, 0.25f) },
+        { ModSource::Lfo1, 1.0f, 0, -0.5f, -0.0625f },
+        { ModSource::ModWheel, 1.0f, 1, 0.25f, 0.25f - 1.0f / 6.2831853f }, // 0.0908
+        { ModSource::ModWheel, 1.0f, 1, 0.0f, 0.0f },
+        { ModSource::ModWheel, 1.0f, 1, 1.0f, 1.0f },
+        { ModSource::Lfo1, 1.0f, 1, 0.0f, 0.0f },
+        { ModSource::ModWheel, 0.0f, 0, 0.5f, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        auto r = route (c.source, ModDestination::Osc1WtPos, 1.0f);
+        r.curve = c.curve;
+        r.curveMode = c.mode;
+        EXPECT_NEAR (evaluate (r, src (c.source), c.in), c.out, 1.0e-5f) << c.curve << " " << c.mode << " " << c.in;
+    }
+    EXPECT_NEAR (0.25f - 1.0f / 6.2831853f, 0.0908f, 1.0e-4f);
+}
+
+TEST_F (MatrixFixture, MacroRangeMapsTheMacroWhateverTheAmount)
+{
+    auto r = route (ModSource::Macro3, ModDestination::Osc1WtPos, 0.1f);
+    r.macroRangeEnabled = true;
+    r.macroRangeMin = -0.5f;
+    r.macroRangeMax = 0.5f;
+    for (const auto& [macro, out] : { std::pair { 0.0f, -0.5f }, { 0.5f, 0.0f }, { 1.0f, 0.5f } })
+        EXPECT_FLOAT_EQ (evaluate (r, src (ModSource::Macro3), macro), out) << macro;
+
+    // The range applies to macro sources only; another source scales by amount.
+    r.source = src (ModSource::ModWheel);
+    EXPECT_FLOAT_EQ (evaluate (r, src (ModSource::ModWheel), 1.0f), 0.1f);
+}
+
+TEST_F (MatrixFixture, ViaSourceScalesTheRoute)
+{
+    auto r = route (ModSource::ModWheel, ModDestination::Osc1WtPos, 1.0f);
+    r.via = src (ModSource::Lfo2);
+    EXPECT_EQ (evaluate (r, src (ModSource::ModWheel), 1.0f, r.via, -1.0f), 0.0f); // bipolar minimum
+    EXPECT_FLOAT_EQ (evaluate (r, src (ModSource::ModWheel), 1.0f, r.via, 0.0f), 0.5f);
+    r.via = src (ModSource::Velocity);
+    EXPECT_EQ (evaluate (r, src (ModSource::ModWheel), 1.0f, r.via, 0.0f), 0.0f); // unipolar at 0
+    EXPECT_FLOAT_EQ (evaluate (r, src (ModSource::ModWheel), 1.0f, r.via, 0.75f), 0.75f);
+}
+
+TEST_F (MatrixFixture, SumsAreScaledAndClampedToTheirRange)
+{
+    struct Case
+    {
+        ModDestination destination;
+        int routes;
+        float amount;
+        float sum;
+    };
+    const Case cases[] = {
+        { ModDestination::Osc1Pitch, 3, 0.5f, 36.0f },      { ModDestination::Osc1Pitch, 5, 0.5f, 48.0f },
+        { ModDestination::Filter1Cutoff, 1, 1.0f, 60.0f },  { ModDestination::Filter1Cutoff, 2, 1.0f, 96.0f },
+        { ModDestination::Filter1Cutoff, 2, -1.0f, -96.0f }, { ModDestination::Filter1KeyTrack, 2, 1.0f, 2.0f },
+        { ModDestination::Filter2Drive, 1, 0.5f, 12.0f },   { ModDestination::AmpLevel, 3, 0.5f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        Routes routes {};
+        for (int i = 0; i < c.routes; ++i)
+            routes[(size_t) i * 3] = route (ModSource::ModWheel, c.destination, c.amount);
+        matrix.setRoutes (routes);
+        kvane::ModSourceValues sources;
+        sources.set (src (ModSource::ModWheel), 1.0f);
+        ModDestinationValues out;
+        matrix.processVoice (sources, out);
+        EXPECT_FLOAT_EQ (out.sums[(size_t) kvane::getModDestinationInfo (dst (c.destination)).sumPosition], c.sum)
+            << dst (c.destination) << " x " << c.routes;
+    }
+}
+
+TEST_F (MatrixFixture, SmoothingCoefficientAndRestart)
+{
+    auto r = route (ModSource::ModWheel, ModDestination::Osc1WtPos, 1.0f);
+    r.smoothingSeconds = 0.05f;
+    Routes routes {};
+    routes[0] = r;
+    matrix.setRoutes (routes);
+    EXPECT_FLOAT_EQ (matrix.getSmoothingCoefficient (0), (float) (1.0 - std::exp (-1.0 / 2400.0)));
+
+    routes[0].smoothingSeconds = 1.0f; // held to 0.2 s
+    matrix.setRoutes (routes);
+    EXPECT_FLOAT_EQ (matrix.getSmoothingCoefficient (0), (float) (1.0 - std::exp (-1.0 / 9600.0)));
+
+    kvane::ModSourceValues sources;
+    ModDestinationValues out;
+    sources.set (src (ModSource::ModWheel), 1.0f);
+    matrix.processVoice (sources, out);
+    EXPECT_FLOAT_EQ (out.sums[0], 1.0f); // an unprimed route passes its first value
+
+    // An amount edit glides ...
+    routes[0].amount = 0.5f;
+    matrix.setRoutes (routes);
+    matrix.processVoice (sources, out);
+    EXPECT_GT (out.sums[0], 0.99f);
+
+    // ... a new source restarts at once.
+    routes[0].source = src (ModSource::Macro1);
+    matrix.setRoutes (routes);
+    sources.set (src (ModSource::Macro1), 0.2f);
+    matrix.processVoice (sources, out);
+    EXPECT_FLOAT_EQ (out.sums[0], 0.1f);
+}
+
+TEST (ModMatrixGlobal, FxTargetsAreScaledAndClampedPerField)
+{
+    auto matrix = std::make_unique<ModMatrix>();
+    matrix->prepare (48000.0);
+    Routes routes {};
+    routes[0] = route (ModSource::ModWheel, ModDestination::Osc1Pitch, 1.0f);
+    routes[0].fxTarget = 1; // slot 1 input gain, 24 dB per unit
+    routes[1] = route (ModSource::ModWheel, ModDestination::None, 1.0f);
+    routes[1].fxTarget = 1;
+    routes[2] = route (ModSource::ModWheel, ModDestination::None, 0.5f);
+    routes[2].fxTarget = 146; // slot 9 Reactor Body, 4 per unit
+    for (size_t i = 3; i < 6; ++i)
+    {
+        routes[i] = route (ModSource::ModWheel, ModDestination::None, 1.0f);
+        routes[i].fxTarget = 257; // slot 2 parameter 1: summed unclamped
+    }
+    matrix->setRoutes (routes);
+
+    kvane::ModSourceValues sources;
+    sources.set (src (ModSource::ModWheel), 1.0f);
+    auto result = std::make_unique<kvane::GlobalModulationResult>();
+    matrix->processGlobal (sources, *result);
+    EXPECT_FLOAT_EQ (result->fx.inputGainDb[0], 24.0f); // 48 clamped
+    EXPECT_FLOAT_EQ (result->fx.reactorBody[8], 2.0f);
+    EXPECT_FLOAT_EQ (result->fx.genericParameters[16], 3.0f);
+    EXPECT_FLOAT_EQ (result->destinations.sums[6], 24.0f); // the same route also feeds OSC1 Pitch
+
+    // A voice's matrix ignores the FX targets it is handed.
+    matrix->setRoutes (routes, true);
+    EXPECT_EQ (matrix->getActiveRouteCount(), 1);
+}
+} // namespace

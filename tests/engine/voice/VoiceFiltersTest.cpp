@@ -1,0 +1,228 @@
+#include "engine/voice/VoiceFilters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+using kvane::VoiceFilter;
+
+constexpr double rate = 48000.0;
+constexpr double twoPi = 6.283185307179586;
+
+std::unique_ptr<VoiceFilter> makeFilter (int model, int response, float cutoff, float resonance)
+{
+    auto f = std::make_unique<VoiceFilter>();
+    f->prepare (rate);
+    f->setModel (model);
+    f->setResponse (response);
+    f->setCutoffResonance (cutoff, resonance);
+    return f;
+}
+
+// Steady-state peak of the block's answer to a sine (Clean drive, gain 1).
+float sinePeak (VoiceFilter& f, double hz, float amplitude = 0.1f)
+{
+    float peak = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+    {
+        const float y = f.process (amplitude * (float) std::sin (twoPi * hz * i / rate), 1.0f, 0);
+        if (i > 24000)
+            peak = std::max (peak, std::abs (y));
+    }
+    return peak / amplitude;
+}
+
+TEST (VoiceFilters, CutoffAndResonanceAreClamped)
+{
+    auto f = makeFilter (VoiceFilter::cleanSvf, VoiceFilter::lp, 2.0f, 3.0f);
+    EXPECT_EQ (f->getCutoff(), 10.0f);
+    EXPECT_EQ (f->getResonance(), 1.0f);
+    f->setCutoffResonance (40000.0f, -1.0f);
+    EXPECT_FLOAT_EQ (f->getCutoff(), 0.45f * 48000.0f);
+    EXPECT_EQ (f->getResonance(), 0.0f);
+
+    kvane::StateVariableFilter svf;
+    svf.prepare (rate);
+    svf.setCutoffResonance (1000.0f, 1.0f);
+    EXPECT_FLOAT_EQ (1.0f / svf.getK(), 20.0f); // Q 20 at full resonance
+    svf.setCutoffResonance (1000.0f, 0.0f);
+    EXPECT_FLOAT_EQ (1.0f / svf.getK(), 0.5f);
+}
+
+TEST (VoiceFilters, ResponsesAtTheCutoffOfTheStateVariableSection)
+{
+    // Without resonance low-pass, high-pass and band-pass each pass half the
+    // amplitude exactly at the cutoff; an octave away they part ways.
+    struct Case
+    {
+        int response;
+        double hz;
+        float gain;
+        float tolerance;
+    };
+    const Case cases[] = {
+        { VoiceFilter::lp, 1000.0, 0.5f, 0.01f }, { VoiceFilter::hp, 1000.0, 0.5f, 0.01f },
+        { VoiceFilter::bp, 1000.0, 0.5f, 0.01f }, { VoiceFilter::lp, 8000.0, 0.0f, 0.03f },
+        { VoiceFilter::hp, 125.0, 0.0f, 0.03f },  { VoiceFilter::lp, 100.0, 1.0f, 0.02f },
+        { VoiceFilter::notch, 1000.0, 0.0f, 0.02f },
+    };
+    for (const auto& c : cases)
+    {
+        auto f = makeFilter (VoiceFilter::cleanSvf, c.response, 1000.0f, 0.0f);
+        EXPECT_NEAR (sinePeak (*f, c.hz), c.gain, c.tolerance) << c.response << " at " << c.hz;
+    }
+}
+
+// Peak output late after a single kick, and the sine gain at the cutoff.
+float ladderRinging (double sampleRate, float cutoff, float resonance)
+{
+    auto f = std::make_unique<VoiceFilter>();
+    f->prepare (sampleRate);
+    f->setModel (VoiceFilter::ladder24);
+    f->setResponse (VoiceFilter::lp);
+    f->setTwoStage (true);
+    f->setCutoffResonance (cutoff, resonance);
+    f->process (0.5f, 1.0f, 0);
+    const int n = (int) sampleRate * 2;
+    float late = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float y = f->process (0.0f, 1.0f, 0);
+        if (i > n - 4800)
+            late = std::max (late, std::abs (y));
+    }
+    return late;
+}
+
+TEST (VoiceFilters, LadderResonance)
+{
+    // Full resonance feeds back 3.85 x the fourth stage. Where the loop's gain
+    // reaches 1 (high in the range, with the one-sample feedback delay) the
+    // ladder sustains its own oscillation two seconds after a single kick...
+    EXPECT_GT (ladderRinging (48000.0, 15000.0f, 1.0f), 0.05f);
+    EXPECT_EQ (ladderRinging (48000.0, 15000.0f, 0.5f), 0.0f);
+
+    // ... lower down it stays just short of it: a sharp peak at the cutoff.
+    const auto gainAt = [] (float resonance, double hz)
+    {
+        auto f = makeFilter (VoiceFilter::ladder24, VoiceFilter::lp, 1000.0f, resonance);
+        f->setTwoStage (true);
+        return sinePeak (*f, hz, 0.01f);
+    };
+    EXPECT_GT (gainAt (1.0f, 1000.0), 1.5f);
+    EXPECT_GT (gainAt (1.0f, 1000.0), 5.0f * gainAt (0.0f, 1000.0));
+    EXPECT_GT (gainAt (1.0f, 1000.0), 5.0f * gainAt (1.0f, 100.0));
+    EXPECT_EQ (ladderRinging (48000.0, 1000.0f, 0.3f), 0.0f); // decays into flushed silence
+}
+
+TEST (VoiceFilters, BypassFadesToTheCleanInputInAboutFiveMilliseconds)
+{
+    auto f = makeFilter (VoiceFilter::cleanSvf, VoiceFilter::lp, 200.0f, 0.0f);
+    EXPECT_EQ (f->getDryAmount(), 0.0f);
+
+    f->setResponse (VoiceFilter::bypass);
+    EXPECT_EQ (f->getResponse(), VoiceFilter::lp); // keeps computing the previous response
+    for (int i = 0; i < 240; ++i)                   // 5 ms: one time constant
+        f->process (0.3f, 1.0f, 0);
+    EXPECT_NEAR (f->getDryAmount(), 1.0f - std::exp (-1.0f), 0.01f);
+    for (int i = 0; i < 2400; ++i)
+        f->process (0.3f, 1.0f, 0);
+    EXPECT_NEAR (f->process (0.3f, 1.0f, 0), 0.3f, 1.0e-4f);
+
+    f->setResponse (VoiceFilter::hp); // and back again
+    for (int i = 0; i < 240; ++i)
+        f->process (0.3f, 1.0f, 0);
+    EXPECT_NEAR (f->getDryAmount(), std::exp (-1.0f), 0.01f);
+}
+
+TEST (VoiceFilters, DriveStylesShapeAFullScaleInputEvenAtUnityDrive)
+{
+    for (int style : { 1, 2, 3 })
+    {
+        auto f = makeFilter (VoiceFilter::cleanSvf, VoiceFilter::bypass, 1000.0f, 0.0f);
+        // Bypass passes the undriven input, so measure through an open low-pass.
+        f = makeFilter (VoiceFilter::cleanSvf, VoiceFilter::lp, 20000.0f, 0.0f);
+        float y = 0.0f;
+        for (int i = 0; i < 4800; ++i)
+            y = f->process (1.0f, 1.0f, style);
+        EXPECT_LT (y, 0.99f) << style;
+        EXPECT_GT (y, 0.5f) << style;
+    }
+    auto clean = makeFilter (VoiceFilter::cleanSvf, VoiceFilter::lp, 20000.0f, 0.0f);
+    float y = 0.0f;
+    for (int i = 0; i < 4800; ++i)
+        y = clean->process (1.0f, 4.0f, 0); // clean drive: gain b over sqrt(b)
+    EXPECT_NEAR (y, 2.0f, 1.0e-3f);
+}
+
+TEST (VoiceFilters, FormantModel)
+{
+    // Any response but Vowel Morph passes the driven signal.
+    auto f = makeFilter (VoiceFilter::formant, VoiceFilter::lp, 1000.0f, 0.5f);
+    EXPECT_FLOAT_EQ (f->process (0.25f, 1.0f, 0), 0.25f);
+
+    // Band frequencies follow the vowels and the shift, held to 40 .. 0.45 x rate.
+    auto v = makeFilter (VoiceFilter::formant, VoiceFilter::vowelMorph, 1000.0f, 0.5f);
+    v->setFormant (0, 3, 0.5f, 0.0f);
+    EXPECT_FLOAT_EQ (v->getFormantBandCutoff (0), 650.0f);
+    EXPECT_FLOAT_EQ (v->getFormantGain (1), 0.63f);
+    v->setFormant (2, 2, 0.0f, -24.0f);
+    EXPECT_FLOAT_EQ (v->getFormantBandCutoff (0), 75.0f);
+    v->setFormant (4, 4, 0.0f, -24.0f);
+    EXPECT_FLOAT_EQ (v->getFormantBandCutoff (0), 87.5f);
+
+    auto low = std::make_unique<VoiceFilter>();
+    low->prepare (16000.0);
+    low->setFormant (2, 2, 0.0f, 24.0f); // 3,000 Hz two octaves up: held at 7,200
+    EXPECT_FLOAT_EQ (low->getFormantBandCutoff (2), 7200.0f);
+    low->setFormant (2, 2, 0.0f, -48.0f); // shift held to -24: 300 Hz / 4 = 75
+    EXPECT_FLOAT_EQ (low->getFormantBandCutoff (0), 75.0f);
+    v->setFormant (9, -3, 2.0f, 0.0f); // out-of-range vowels clamp to "U" and "A"
+    EXPECT_FLOAT_EQ (v->getFormantBandCutoff (0), 800.0f);
+}
+
+TEST (VoiceFilters, CombDelayFollowsTheCutoffWithinTheLine)
+{
+    // At 192 kHz a 20 Hz comb would need 9,600 samples; the line holds 8,191.
+    auto f = std::make_unique<VoiceFilter>();
+    f->prepare (192000.0);
+    f->setModel (VoiceFilter::comb);
+    f->setResponse (VoiceFilter::lp);
+    f->setCutoffResonance (10.0f, 0.0f);
+    int echo = -1;
+    for (int i = 0; i < 9000 && echo < 0; ++i)
+        if (f->process (i == 0 ? 1.0f : 0.0f, 1.0f, 0) != 0.0f)
+            echo = i;
+    EXPECT_EQ (echo, 8191);
+}
+
+TEST (VoiceFilters, StereoCutoffSpread)
+{
+    const auto none = kvane::computeStereoCutoffs (25000.0f, 0.0f);
+    EXPECT_EQ (none.left, 25000.0f); // no spread: untouched
+    const auto spread = kvane::computeStereoCutoffs (1000.0f, 24.0f);
+    EXPECT_FLOAT_EQ (spread.left, 500.0f);
+    EXPECT_FLOAT_EQ (spread.right, 2000.0f);
+    const auto held = kvane::computeStereoCutoffs (15000.0f, 48.0f);
+    EXPECT_FLOAT_EQ (held.right, 20000.0f);
+    EXPECT_EQ (kvane::computeStereoCutoffs (1000.0f, NAN).left, 1000.0f);
+}
+
+TEST (VoiceFilters, BadInputNeverPoisonsTheState)
+{
+    for (int model = 0; model <= 5; ++model)
+    {
+        auto f = makeFilter (model, model == 5 ? VoiceFilter::vowelMorph : VoiceFilter::lp, 1000.0f, 0.7f);
+        EXPECT_EQ (f->process (NAN, 1.0f, 2), 0.0f) << model;
+        EXPECT_EQ (f->process (INFINITY, 1.0f, 2), 0.0f) << model;
+        float y = 0.0f;
+        for (int i = 0; i < 100; ++i)
+            y = f->process (0.2f, 1.0f, 2);
+        EXPECT_TRUE (std::isfinite (y)) << model;
+        EXPECT_NE (y, 0.0f) << model;
+    }
+}
+} // namespace
