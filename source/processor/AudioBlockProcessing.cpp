@@ -21,12 +21,16 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int numChannels = buffer.getNumChannels();
     const auto& pointers = parameterPointers;
 
-    // 2. The four banks, kept alive by these references until the block ends;
-    // an empty slot plays the factory bank.
-    std::array<std::shared_ptr<const kvane::WavetableBank>, 4> banks;
-    for (std::size_t i = 0; i < banks.size(); ++i)
-        banks[i] = oscillatorBanks[i].load();
-    engine.setOscillatorBanks (banks[0].get(), banks[1].get(), banks[2].get(), banks[3].get());
+    // 2. The four banks, kept alive by the message thread until this block
+    // ends (the guard marks the end); an empty slot plays the factory bank.
+    struct BankBlock
+    {
+        kvane::OscillatorBankSlots& slots;
+        ~BankBlock() { slots.endBlock(); }
+    };
+    const auto banks = oscillatorBanks.beginBlock();
+    const BankBlock bankBlock { oscillatorBanks };
+    engine.setOscillatorBanks (banks[0], banks[1], banks[2], banks[3]);
 
     // 3. On-screen keyboard notes join the host's MIDI and pass the same filter.
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);

@@ -44,9 +44,9 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 
     juce::String error;
     const auto factoryBank = wavetableLibrary.loadBank (factoryCoreId, error, true);
-    for (size_t i = 0; i < oscillatorBanks.size(); ++i)
+    for (size_t i = 0; i < oscillatorWavetableIds.size(); ++i)
     {
-        oscillatorBanks[i].store (factoryBank);
+        oscillatorBanks.publish ((int) i, factoryBank);
         oscillatorWavetableIds[i] = factoryCoreId;
         parameters.state.setProperty (oscillatorWavetableIdKeys[i], factoryCoreId, nullptr);
     }
@@ -208,7 +208,7 @@ kvane::services::distribution::UpdateService* KorvaneAudioProcessor::getUpdateSe
 
 std::shared_ptr<const kvane::WavetableBank> KorvaneAudioProcessor::getOscillatorWavetableBank (int slot) const
 {
-    return oscillatorBanks[(size_t) juce::jlimit (0, 3, slot)].load();
+    return oscillatorBanks.get (slot);
 }
 
 juce::String KorvaneAudioProcessor::getOscillatorWavetableId (int slot) const

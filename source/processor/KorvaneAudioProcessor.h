@@ -289,7 +289,8 @@ private:
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
     KorvaneWavetableLibrary wavetableLibrary;
-    std::array<std::atomic<std::shared_ptr<const kvane::WavetableBank>>, 4> oscillatorBanks;
+    // Lock-free for the audio thread (std::atomic<std::shared_ptr> is not).
+    kvane::OscillatorBankSlots oscillatorBanks;
     std::array<juce::String, 4> oscillatorWavetableIds;
     std::unique_ptr<KorvanePresetLibrary> presetLibrary;
     std::atomic<std::int32_t> engineQualityOverride { -1 }, renderQualityOverride { -1 }, polyphonyOverride { -1 };
@@ -338,7 +339,6 @@ private:
     void initialiseHardwareXy();
     int getActiveSceneBank() const noexcept;
 
-    kvane::RetiredWavetableBanks retiredBanks;
     kvane::MacroRouteRangeCache macroRouteRanges;
     kvane::MacroRouteRangeFollower macroRouteRangeFollower { parameters.state, macroRouteRanges };
     std::atomic<bool> hardwareXySaveRequested { false };
