@@ -31,7 +31,8 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
       diagnostics (kvane::services::diagnostics::DiagnosticService::getShared()),
       instanceId (diagnostics->takeNextInstanceId()),
       auditionBuffer (std::make_unique<WavetableAuditionBuffer>()),
-      parameters (*this, &undoManager, "KorvaneState", createParameterLayout())
+      parameters (*this, &undoManager, "KorvaneState", createParameterLayout()),
+      bypassParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false))
 {
     logDiagnosticsEvent (DiagnosticEventType::instanceCreated);
     monoFoldSmoother.reset (44100.0, 0.015f);
@@ -66,11 +67,14 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 
     // The second stretch: LFOs, envelopes, MSEGs and modulation routes.
     parameterPointers.takeSecondStretch (parameters);
+
+    requestPoller.startTimer (requestPollIntervalMs);
 }
 
 KorvaneAudioProcessor::~KorvaneAudioProcessor()
 {
     logDiagnosticsEvent (DiagnosticEventType::instanceClosed);
+    requestPoller.stopTimer();
     cancelPendingUpdate();
 }
 

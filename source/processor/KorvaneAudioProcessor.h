@@ -7,6 +7,7 @@
 #include "engine/LinearSmoother.h"
 #include "engine/SynthEngine.h"
 #include "processor/HardwareXyController.h"
+#include "processor/KeyboardEventQueue.h"
 #include "processor/KorvaneKeyboardLatch.h"
 #include "processor/MacroRouteRanges.h"
 #include "processor/RetiredWavetableBanks.h"
@@ -62,6 +63,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The host's bypass switch is the processor's own parameter (not part of
+    // the layout: hosts see it after the 5,737 layout parameters). A bypassed
+    // block is silent but still hands releases to the engine, so no note hangs.
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter.get(); }
 
     // The update service, taken on the first call (by the first editor).
     kvane::services::distribution::UpdateService* getUpdateService();
@@ -262,10 +268,21 @@ public:
     // Message thread: applies what the audio thread left in the mailboxes.
     void handleAsyncUpdate() override;
 
+    // Audio thread: asks the message thread to empty the mailboxes. A flag
+    // that a message-thread timer of the processor polls, in place of
+    // triggerAsyncUpdate, which posts a message (on Linux under a lock, and
+    // it can allocate).
+    void requestMessageThreadWork() noexcept { messageThreadWorkRequested.store (true, std::memory_order_release); }
+    // How often that timer looks, in milliseconds.
+    static constexpr int requestPollIntervalMs = 20;
+
 private:
     // Turns the block's MIDI into engineEvents (at most 1,024) and serves the
     // learn mailboxes, hold pedals and MIDI-moved macros. Audio thread.
-    int convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples) noexcept;
+    // Messages carried from blocks of no samples come first; the on-screen
+    // keyboard's keyboardEventCount events of keyboardBlockEvents are merged
+    // in by sample position (host first at equal positions).
+    int convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples, bool bypassed, int keyboardEventCount) noexcept;
 
     // State restore: parameters the chunk lacks get "PARAM" children at their
     // defaults, and stored values are brought into their ranges.
@@ -329,6 +346,10 @@ private:
     std::atomic<double> displayTempo { 120.0 };
     juce::MidiKeyboardState keyboardState;
     KorvaneKeyboardLatch keyboardLatch { keyboardState };
+    kvane::KeyboardEventQueue keyboardQueue { keyboardState };
+    std::array<kvane::KeyboardEventQueue::BlockEvent, kvane::KeyboardEventQueue::capacity> keyboardBlockEvents {};
+    kvane::CarriedMidi carriedMidi; // audio thread
+    std::unique_ptr<juce::AudioParameterBool> bypassParameter;
     std::array<kvane::EngineEvent, kvane::maxEngineEventsPerBlock> engineEvents {};
     juce::ValueTree patternClipboard { "PatternClipboard" };
 
@@ -344,6 +365,18 @@ private:
     std::atomic<bool> hardwareXySaveRequested { false };
     std::uint32_t hardwareXyChangeCounter = 0; // audio thread
     int sceneEditDepth = 0;                    // message thread
+
+    // The message-thread side of requestMessageThreadWork; it also plays host
+    // notes into the on-screen keyboard and frees retired wavetable banks.
+    void pollAudioThreadRequests();
+    struct AudioThreadRequestPoller : public juce::Timer
+    {
+        explicit AudioThreadRequestPoller (KorvaneAudioProcessor& p) : owner (p) {}
+        void timerCallback() override { owner.pollAudioThreadRequests(); }
+        KorvaneAudioProcessor& owner;
+    };
+    std::atomic<bool> messageThreadWorkRequested { false };
+    AudioThreadRequestPoller requestPoller { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessor)
 };
