@@ -207,8 +207,24 @@ long syscall (long number, ...)
 #undef KORVANE_WATCHED_LOCK
 #endif
 
+namespace juce
+{
+// JUCE's own one-message step of the Linux message loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
+// The message thread's turn between two blocks, as in a host: whatever the
+// audio thread asked for is handled before the next block.
+void runMessageThreadFor (int milliseconds)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < until)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
 class MovingPlayHead : public juce::AudioPlayHead
 {
 public:
@@ -337,6 +353,8 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
             p.panic();
         if (b == 15)
             p.onSoundStateApplied();
+        if (b % 4 == 3)
+            runMessageThreadFor (2 * KorvaneAudioProcessor::requestPollIntervalMs);
 
         AllocationWatch watch;
         p.processBlock (buffer, midi[(size_t) b]);
