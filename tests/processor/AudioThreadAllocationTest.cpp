@@ -8,6 +8,7 @@
 // through them. Sanitizer builds bring allocators of their own, so there the
 // test is skipped.
 
+#include "platform/AppDataPaths.h"
 #include "processor/KorvaneAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,24 @@ void runMessageThreadFor (int milliseconds)
             juce::Thread::sleep (1);
 }
 
+// A private application-data root while it lives: the hardware XY learn the
+// test drives saves "MidiXY.xml", which later processors would read.
+struct ScopedDataRoot
+{
+    ScopedDataRoot()
+    {
+        root.createDirectory();
+        kvane::platform::setUserApplicationDataRootOverride (root);
+    }
+    ~ScopedDataRoot()
+    {
+        kvane::platform::setUserApplicationDataRootOverride (previous);
+        root.deleteRecursively();
+    }
+    juce::File previous = kvane::platform::getUserApplicationDataRoot();
+    juce::File root = juce::File::createTempFile ("korvane-audio-thread");
+};
+
 class MovingPlayHead : public juce::AudioPlayHead
 {
 public:
@@ -271,6 +290,7 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
     if (! KORVANE_COUNTS_ALLOCATIONS)
         GTEST_SKIP() << "this build brings its own allocator";
 
+    const ScopedDataRoot dataRoot;
     KorvaneAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     p.getEngine().setUiSnapshotEnabled (true);
