@@ -1,7 +1,7 @@
 // The audio thread's one entry: a host block becomes engine input, engine
 // output and the live values the editor reads. Nothing here allocates, locks
 // or looks a parameter up by its ID; the message thread is reached only
-// through atomics and the asynchronous updater.
+// through atomics and lock-free queues that its timer polls.
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/ParameterPointers.h"
@@ -21,15 +21,28 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int numChannels = buffer.getNumChannels();
     const auto& pointers = parameterPointers;
 
-    // 2. The four banks, kept alive by these references until the block ends;
-    // an empty slot plays the factory bank.
-    std::array<std::shared_ptr<const kvane::WavetableBank>, 4> banks;
-    for (std::size_t i = 0; i < banks.size(); ++i)
-        banks[i] = oscillatorBanks[i].load();
-    engine.setOscillatorBanks (banks[0].get(), banks[1].get(), banks[2].get(), banks[3].get());
+    // 2. The four banks, kept alive by the message thread until this block
+    // ends (the guard marks the end); an empty slot plays the factory bank.
+    struct BankBlock
+    {
+        kvane::OscillatorBankSlots& slots;
+        ~BankBlock() { slots.endBlock(); }
+    };
+    const auto banks = oscillatorBanks.beginBlock();
+    const BankBlock bankBlock { oscillatorBanks };
+    engine.setOscillatorBanks (banks[0], banks[1], banks[2], banks[3]);
 
-    // 3. On-screen keyboard notes join the host's MIDI and pass the same filter.
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    // 3. On-screen keyboard notes join the host's MIDI (in the conversion) and
+    // pass the same filter; they come through a lock-free queue, not the
+    // keyboard state's locked merge. A block of no samples renders nothing, so
+    // its MIDI is kept for the next block and the keyboard's stays queued.
+    const bool bypassed = bypassParameter->get();
+    int keyboardEventCount = 0;
+    if (numSamples > 0)
+        keyboardEventCount = keyboardQueue.takeForBlock (keyboardBlockEvents, numSamples);
+    else
+        for (const auto metadata : midi)
+            carriedMidi.keep (metadata.data, metadata.numBytes);
 
     // 4. Transport and tempo. The engine gets the host's tempo as it is; only
     // the value the message thread converts with is limited.
@@ -66,8 +79,9 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             midiMailboxes.macroValues[(std::size_t) k].store (
                 juce::jlimit (0.0f, 1.0f, kvane::readPlain (pointers.macros[(std::size_t) k]) / 100.0f));
 
-    // 6-7. MIDI input settings and MIDI to engine events.
-    int eventCount = convertMidiToEvents (midi, numSamples);
+    // 6-7. MIDI input settings and MIDI to engine events. While bypassed only
+    // releases go on, so no note hangs when the bypass ends.
+    int eventCount = numSamples > 0 ? convertMidiToEvents (midi, numSamples, bypassed, keyboardEventCount) : 0;
 
     // 8. The snapshot, filled in place.
     auto& snapshot = *blockParameters;
@@ -112,6 +126,7 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         engine.reset();
         eventCount = 0;
+        carriedMidi.count = 0;
     }
     else if ((commands & audioCommandResetFxTails) != 0)
     {
@@ -124,7 +139,7 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         latencySamples.store (latency);
         pendingLatencyReport.store (latency);
-        triggerAsyncUpdate();
+        requestMessageThreadWork();
     }
 
     // 14. Master gain, ramped by the engine.
@@ -149,6 +164,10 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         auditionBuffer->silence();
     }
     auditionBuffer->mixInto (buffer, ! isNonRealtime(), WavetableAuditionBuffer::gainForMasterDb (masterDb));
+
+    // The engine ran (releases decay on), but a bypassed block is silent.
+    if (bypassed)
+        buffer.clear();
 
     // 18. Mono check fold, a monitoring aid: never while rendering offline.
     if (isNonRealtime())

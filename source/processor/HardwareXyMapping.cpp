@@ -91,7 +91,7 @@ void KorvaneAudioProcessor::handleHardwareXyMidi (const juce::MidiMessage& messa
     if (result.learned)
     {
         hardwareXySaveRequested.store (true);
-        triggerAsyncUpdate();
+        requestMessageThreadWork();
     }
     if (result.changedAxes == 0)
         return;
@@ -127,7 +127,7 @@ void KorvaneAudioProcessor::handleHardwareXyMidi (const juce::MidiMessage& messa
             depth.store (makeWord (counter, 1.0f));
     }
 
-    triggerAsyncUpdate();
+    requestMessageThreadWork();
 }
 
 void KorvaneAudioProcessor::flushHardwareXyToParameters()

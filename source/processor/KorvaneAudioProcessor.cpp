@@ -31,7 +31,8 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
       diagnostics (kvane::services::diagnostics::DiagnosticService::getShared()),
       instanceId (diagnostics->takeNextInstanceId()),
       auditionBuffer (std::make_unique<WavetableAuditionBuffer>()),
-      parameters (*this, &undoManager, "KorvaneState", createParameterLayout())
+      parameters (*this, &undoManager, "KorvaneState", createParameterLayout()),
+      bypassParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false))
 {
     logDiagnosticsEvent (DiagnosticEventType::instanceCreated);
     monoFoldSmoother.reset (44100.0, 0.015f);
@@ -44,9 +45,9 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 
     juce::String error;
     const auto factoryBank = wavetableLibrary.loadBank (factoryCoreId, error, true);
-    for (size_t i = 0; i < oscillatorBanks.size(); ++i)
+    for (size_t i = 0; i < oscillatorWavetableIds.size(); ++i)
     {
-        oscillatorBanks[i].store (factoryBank);
+        oscillatorBanks.publish ((int) i, factoryBank);
         oscillatorWavetableIds[i] = factoryCoreId;
         parameters.state.setProperty (oscillatorWavetableIdKeys[i], factoryCoreId, nullptr);
     }
@@ -66,11 +67,14 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 
     // The modulation pointers: LFOs, envelopes, MSEGs and modulation routes.
     parameterPointers.takeModulationPointers (parameters);
+
+    requestPoller.startTimer (requestPollIntervalMs);
 }
 
 KorvaneAudioProcessor::~KorvaneAudioProcessor()
 {
     logDiagnosticsEvent (DiagnosticEventType::instanceClosed);
+    requestPoller.stopTimer();
     cancelPendingUpdate();
 }
 
@@ -208,7 +212,7 @@ kvane::services::distribution::UpdateService* KorvaneAudioProcessor::getUpdateSe
 
 std::shared_ptr<const kvane::WavetableBank> KorvaneAudioProcessor::getOscillatorWavetableBank (int slot) const
 {
-    return oscillatorBanks[(size_t) juce::jlimit (0, 3, slot)].load();
+    return oscillatorBanks.get (slot);
 }
 
 juce::String KorvaneAudioProcessor::getOscillatorWavetableId (int slot) const

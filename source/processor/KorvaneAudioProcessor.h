@@ -7,6 +7,7 @@
 #include "dsp/LinearSmoother.h"
 #include "engine/SynthEngine.h"
 #include "processor/HardwareXyController.h"
+#include "processor/KeyboardEventQueue.h"
 #include "processor/KorvaneKeyboardLatch.h"
 #include "processor/MacroRouteRanges.h"
 #include "processor/RetiredWavetableBanks.h"
@@ -55,11 +56,18 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The one program is named: hosts list it, and a nameless entry fails
+    // the VST3 validator's program scan.
+    const juce::String getProgramName (int index) override { return index == 0 ? "Init" : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The host's bypass switch is the processor's own parameter (not part of
+    // the layout: hosts see it after the 5,737 layout parameters). A bypassed
+    // block is silent but still hands releases to the engine, so no note hangs.
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter.get(); }
 
     // The update service, taken on the first call (by the first editor).
     kvane::services::distribution::UpdateService* getUpdateService();
@@ -267,10 +275,21 @@ public:
     // Message thread: applies what the audio thread left in the mailboxes.
     void handleAsyncUpdate() override;
 
+    // Audio thread: asks the message thread to empty the mailboxes. A flag
+    // that a message-thread timer of the processor polls, in place of
+    // triggerAsyncUpdate, which posts a message (on Linux under a lock, and
+    // it can allocate).
+    void requestMessageThreadWork() noexcept { messageThreadWorkRequested.store (true, std::memory_order_release); }
+    // How often that timer looks, in milliseconds.
+    static constexpr int requestPollIntervalMs = 20;
+
 private:
     // Turns the block's MIDI into engineEvents (at most 1,024) and serves the
     // learn mailboxes, hold pedals and MIDI-moved macros. Audio thread.
-    int convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples) noexcept;
+    // Messages carried from blocks of no samples come first; the on-screen
+    // keyboard's keyboardEventCount events of keyboardBlockEvents are merged
+    // in by sample position (host first at equal positions).
+    int convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples, bool bypassed, int keyboardEventCount) noexcept;
 
     // State restore: parameters the chunk lacks get "PARAM" children at their
     // defaults, and stored values are brought into their ranges.
@@ -294,7 +313,8 @@ private:
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
     KorvaneWavetableLibrary wavetableLibrary;
-    std::array<std::atomic<std::shared_ptr<const kvane::WavetableBank>>, 4> oscillatorBanks;
+    // Lock-free for the audio thread (std::atomic<std::shared_ptr> is not).
+    kvane::OscillatorBankSlots oscillatorBanks;
     std::array<juce::String, 4> oscillatorWavetableIds;
     std::array<juce::String, 4> missingOscillatorWavetableIds;
     void playStoredOscillatorWavetable (size_t slot, const juce::String& storedId);
@@ -335,6 +355,10 @@ private:
     std::atomic<double> displayTempo { 120.0 };
     juce::MidiKeyboardState keyboardState;
     KorvaneKeyboardLatch keyboardLatch { keyboardState };
+    kvane::KeyboardEventQueue keyboardQueue { keyboardState };
+    std::array<kvane::KeyboardEventQueue::BlockEvent, kvane::KeyboardEventQueue::capacity> keyboardBlockEvents {};
+    kvane::CarriedMidi carriedMidi; // audio thread
+    std::unique_ptr<juce::AudioParameterBool> bypassParameter;
     std::array<kvane::EngineEvent, kvane::maxEngineEventsPerBlock> engineEvents {};
     juce::ValueTree patternClipboard { "PatternClipboard" };
 
@@ -345,12 +369,23 @@ private:
     void initialiseHardwareXy();
     int getActiveSceneBank() const noexcept;
 
-    kvane::RetiredWavetableBanks retiredBanks;
     kvane::MacroRouteRangeCache macroRouteRanges;
     kvane::MacroRouteRangeFollower macroRouteRangeFollower { parameters.state, macroRouteRanges };
     std::atomic<bool> hardwareXySaveRequested { false };
     std::uint32_t hardwareXyChangeCounter = 0; // audio thread
     int sceneEditDepth = 0;                    // message thread
+
+    // The message-thread side of requestMessageThreadWork; it also plays host
+    // notes into the on-screen keyboard and frees retired wavetable banks.
+    void pollAudioThreadRequests();
+    struct AudioThreadRequestPoller : public juce::Timer
+    {
+        explicit AudioThreadRequestPoller (KorvaneAudioProcessor& p) : owner (p) {}
+        void timerCallback() override { owner.pollAudioThreadRequests(); }
+        KorvaneAudioProcessor& owner;
+    };
+    std::atomic<bool> messageThreadWorkRequested { false };
+    AudioThreadRequestPoller requestPoller { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessor)
 };

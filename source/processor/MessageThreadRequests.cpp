@@ -19,6 +19,15 @@ void KorvaneAudioProcessor::setParameterValue (const juce::String& parameterId, 
     parameter->endChangeGesture();
 }
 
+void KorvaneAudioProcessor::pollAudioThreadRequests()
+{
+    keyboardQueue.playHostNotesIntoKeyboard();
+    if (messageThreadWorkRequested.exchange (false, std::memory_order_acquire))
+        handleAsyncUpdate();
+    else
+        releaseRetiredWavetableBanks();
+}
+
 void KorvaneAudioProcessor::handleAsyncUpdate()
 {
     // Hardware XY positions into their parameters, then a learned mapping

@@ -31,6 +31,12 @@ float MidiEventConverter::pitchBendFromValue (int value) noexcept
     return std::clamp (bend, -1.0f, 1.0f);
 }
 
+bool MidiEventConverter::isRelease (const juce::MidiMessage& message) noexcept
+{
+    return message.isNoteOff (true) || message.isAllNotesOff() || message.isAllSoundOff()
+        || (message.isController() && message.getControllerNumber() == sustainController && message.getControllerValue() < 64);
+}
+
 bool MidiEventConverter::isMember (int channel) const noexcept
 {
     return settings.isMpe() && channel >= settings.firstMember() && channel <= settings.lastMember();
@@ -79,6 +85,17 @@ void MidiEventConverter::convert (const juce::MidiMessage& message, int samplePo
     const bool onMaster = settings.isMpe() && ch == settings.masterChannel();
     if (onMaster && (message.isNoteOnOrOff() || message.isAftertouch()))
         return;
+
+    if (settings.releasesOnly)
+    {
+        if (message.isNoteOff (true))
+            append (EngineEventType::noteOff, message.getNoteNumber(), ch, message.getFloatVelocity(), 0.0f);
+        else if (message.isAllNotesOff() || message.isAllSoundOff())
+            append (EngineEventType::allNotesOff, 0, onMaster ? 0 : ch, 0.0f, 0.0f);
+        else if (isRelease (message))
+            append (EngineEventType::sustain, 0, onMaster ? 0 : ch, 0.0f, 0.0f);
+        return;
+    }
 
     if (message.isNoteOn (false))
     {

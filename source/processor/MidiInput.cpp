@@ -7,6 +7,7 @@
 #include "processor/ParameterPointers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kvane
 {
@@ -36,9 +37,11 @@ MidiInputSettings readMidiInputSettings (const ParameterPointers& p) noexcept
 }
 } // namespace kvane
 
-int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples) noexcept
+int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples, bool bypassed,
+                                                int keyboardEventCount) noexcept
 {
     auto settings = kvane::readMidiInputSettings (parameterPointers);
+    settings.releasesOnly = bypassed;
     for (size_t s = 0; s < 16; ++s)
     {
         const int kind = getFxSlotKind ((int) s);
@@ -55,15 +58,39 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
 
     kvane::MidiEventConverter converter (settings, midiMailboxes, engineEvents.data(),
                                          static_cast<int> (engineEvents.size()), numSamples);
+    const auto feed = [&] (const juce::MidiMessage& message, int samplePosition, bool fromHost) {
+        if (bypassed && ! kvane::MidiEventConverter::isRelease (message))
+            return;
+        if (! bypassed)
+            handleHardwareXyMidi (message);
+        if (fromHost)
+            keyboardQueue.showHostMessage (message);
+        converter.convert (message, samplePosition);
+    };
+
+    for (int i = 0; i < carriedMidi.count; ++i)
+        feed (carriedMidi.message (i), 0, true);
+    carriedMidi.count = 0;
+
+    // The keyboard's events join the host's in sample order, after host
+    // events at the same position (as a merge into the buffer would put them).
+    int k = 0;
+    const auto feedKeyboardUpTo = [&] (int position) {
+        for (; k < keyboardEventCount && keyboardBlockEvents[(size_t) k].samplePosition < position; ++k)
+        {
+            const auto& e = keyboardBlockEvents[(size_t) k];
+            feed (juce::MidiMessage (e.message.bytes[0], e.message.bytes[1], e.message.bytes[2]), e.samplePosition, false);
+        }
+    };
     for (const auto metadata : midi)
     {
-        const auto message = metadata.getMessage();
-        handleHardwareXyMidi (message);
-        converter.convert (message, metadata.samplePosition);
+        feedKeyboardUpTo (metadata.samplePosition);
+        feed (metadata.getMessage(), metadata.samplePosition, true);
     }
+    feedKeyboardUpTo (std::numeric_limits<int>::max());
 
     if (converter.needsAsyncUpdate())
-        triggerAsyncUpdate();
+        requestMessageThreadWork();
     return converter.getEventCount();
 }
 

@@ -47,6 +47,10 @@ struct MidiInputSettings
     std::array<int, 16> slotKind {};          // effective effect kind per slot
     std::array<bool, 16> holdParameterOn {};  // the kind's own hold parameter
     std::array<int, 8> macroCc {};            // macro<N>CC: controller + 1, 0 = off
+    // While the host bypasses the processor only releases reach the engine
+    // (note-offs, all-notes-off, sustain pedal up), with no learn, pedal or
+    // macro side effects, so no note hangs after the bypass.
+    bool releasesOnly = false;
 
     int masterChannel() const noexcept { return mode == 3 ? 16 : 1; }
     int firstMember() const noexcept { return mode == 3 ? 16 - memberCount : 2; }
@@ -72,6 +76,9 @@ public:
     // The bend of a 14-bit pitch-wheel value, -1..1 with 8192 at 0.
     static float pitchBendFromValue (int value) noexcept;
 
+    // A note-off, all-notes-off (or all-sound-off) or sustain pedal release.
+    static bool isRelease (const juce::MidiMessage& message) noexcept;
+
 private:
     void append (std::int32_t type, int note, int channel, float velocity, float value, int controller = 0) noexcept;
     void toMembers (std::int32_t type, float value, int controller = 0) noexcept;
@@ -89,6 +96,31 @@ private:
     bool asyncUpdateNeeded = false;
 };
 struct ParameterPointers;
+
+// Channel messages of a block with no samples, kept for the next block (JUCE's
+// VST3 client sends such blocks when the host flushes parameters): a key
+// released in one must not stick. Audio thread only.
+struct CarriedMidi
+{
+    static constexpr int capacity = 256;
+    std::array<std::array<std::uint8_t, 3>, capacity> bytes {};
+    std::array<std::uint8_t, capacity> sizes {};
+    int count = 0;
+
+    void keep (const std::uint8_t* data, int size) noexcept
+    {
+        if (count >= capacity || size <= 0 || size > 3)
+            return; // system exclusive and overflow are dropped
+        for (int i = 0; i < size; ++i)
+            bytes[(std::size_t) count][(std::size_t) i] = data[i];
+        sizes[(std::size_t) count++] = static_cast<std::uint8_t> (size);
+    }
+
+    juce::MidiMessage message (int index) const noexcept
+    {
+        return juce::MidiMessage (bytes[(std::size_t) index].data(), sizes[(std::size_t) index]);
+    }
+};
 
 // The block's settings from the processor's cached parameters; slotKind and
 // holdParameterOn come from the caller (it knows the kind rule).

@@ -69,17 +69,17 @@ void KorvaneAudioProcessor::publishOscillatorBank (int slot, std::shared_ptr<con
 {
     // The audio thread may still hold the replaced bank for the block it is
     // rendering; it is freed here on the message thread once it lets go.
-    retiredBanks.retire (oscillatorBanks[slotIndex (slot)].exchange (std::move (bank)));
+    oscillatorBanks.publish ((int) slotIndex (slot), std::move (bank));
 }
 
 void KorvaneAudioProcessor::releaseRetiredWavetableBanks()
 {
-    retiredBanks.releaseUnused();
+    oscillatorBanks.releaseRetired();
 }
 
 size_t KorvaneAudioProcessor::getNumRetiredWavetableBanks()
 {
-    return retiredBanks.size();
+    return oscillatorBanks.numRetired();
 }
 
 bool KorvaneAudioProcessor::setOscillatorWavetable (int slot, const juce::String& id, juce::String& error, bool undoable)

@@ -17,11 +17,14 @@ void OutputAnalysisMeter::process (const float* left, const float* right, int nu
         meanSquareLeft = meanSquareRight = meanProduct = 0.0;
     }
 
+    // A sample that is not finite counts as silence: once in a running mean it
+    // would stay there, and the meter would read NaN until the next prepare.
+    const auto finite = [] (float x) noexcept { return std::isfinite (x) ? static_cast<double> (x) : 0.0; };
     const double c = coefficient;
     for (int i = 0; i < numSamples; ++i)
     {
-        const double l = left[i];
-        const double r = right != nullptr ? static_cast<double> (right[i]) : l;
+        const double l = finite (left[i]);
+        const double r = right != nullptr ? finite (right[i]) : l;
         meanSquareLeft += (l * l - meanSquareLeft) * c;
         meanSquareRight += (r * r - meanSquareRight) * c;
         meanProduct += (l * r - meanProduct) * c;

@@ -19,6 +19,8 @@ namespace
 {
 // A real state is a few hundred kilobytes; anything near this is not one.
 constexpr int maxStateChunkBytes = 64 * 1024 * 1024;
+// Root attribute of a saved chunk while the host bypasses the processor.
+const char* const hostBypassAttribute = "hostBypass";
 
 bool isWellFormedChunk (const void* data, int sizeInBytes)
 {
@@ -104,6 +106,11 @@ void KorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (auto hardware = createHardwareXyTree().createXml())
         xml->addChildElement (hardware.release());
 
+    // The host's bypass is the processor's own parameter, outside the tree;
+    // it is kept with the sound only while on, so other chunks stay as they were.
+    if (bypassParameter->get())
+        xml->setAttribute (hostBypassAttribute, 1);
+
     copyXmlToBinary (*xml, destData);
 }
 
@@ -140,6 +147,8 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (! xml->hasTagName (parameters.state.getType().toString()))
         return;
 
+    const bool restoredBypass = xml->getBoolAttribute (hostBypassAttribute);
+    xml->removeAttribute (hostBypassAttribute);
     auto restored = juce::ValueTree::fromXml (*xml);
     if (! restored.isValid())
     {
@@ -178,6 +187,8 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     sanitiseStoredParameterValues (restored);
 
     parameters.replaceState (restored);
+    if (bypassParameter->get() != restoredBypass)
+        bypassParameter->setValueNotifyingHost (restoredBypass ? 1.0f : 0.0f);
     logDiagnosticsEvent (DiagnosticEventType::stateLoaded, sizeInBytes);
 
     loadRenderOverridesFromState();

@@ -1,5 +1,11 @@
 // Starts the stand-alone program on the test's X display, waits for its main
 // window titled "Korvane" and asks it to quit.
+//
+// Under a parallel test run other programs' windows come and go while the
+// window tree is walked, so X errors are caught instead of ending the test
+// process; the child is killed on every way out of the test and dies with the
+// test process; and it writes to a log file of its own, so it can never hold
+// the test runner's output pipe open.
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -11,9 +17,11 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -57,6 +65,80 @@ Window findWindowNamed (Display* display, Window parent, const juce::String& wan
     return found;
 }
 
+// A window that vanishes during the walk gives BadWindow; Xlib's default
+// handler would end the whole test process. Errors only make the walk skip.
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+struct ScopedXErrorHandler
+{
+    ScopedXErrorHandler() : previous (XSetErrorHandler (ignoreXError)) {}
+    ~ScopedXErrorHandler() { XSetErrorHandler (previous); }
+    int (*previous) (Display*, XErrorEvent*);
+};
+
+// The stand-alone program as a child process: started with its own output
+// file and killed, then reaped, when the guard goes, whatever way the test
+// leaves. It also dies with the test process (parent-death signal).
+class ChildProcess
+{
+public:
+    ChildProcess (const char* program, const juce::File& log)
+    {
+        const int output = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int input = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
+        const pid_t parent = ::getpid();
+        char* const args[] = { const_cast<char*> (program), nullptr };
+
+        pid = ::fork();
+        if (pid == 0)
+        {
+            // Only async-signal-safe calls between fork and exec.
+            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit (127);
+            ::dup2 (input, STDIN_FILENO);
+            ::dup2 (output, STDOUT_FILENO);
+            ::dup2 (output, STDERR_FILENO);
+            ::execve (program, args, environ);
+            ::_exit (127);
+        }
+        if (output >= 0)
+            ::close (output);
+        if (input >= 0)
+            ::close (input);
+    }
+
+    ~ChildProcess()
+    {
+        if (pid > 0 && ! finished)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &status, 0);
+        }
+    }
+
+    bool started() const noexcept { return pid > 0; }
+    void signal (int number) const noexcept { ::kill (pid, number); }
+
+    // Whether the child has ended (reaps it once).
+    bool hasExited() noexcept
+    {
+        if (! finished && ::waitpid (pid, &status, WNOHANG) == pid)
+            finished = true;
+        return finished;
+    }
+
+    int exitStatus() const noexcept { return status; }
+
+private:
+    pid_t pid = -1;
+    int status = 0;
+    bool finished = false;
+};
+
 } // namespace
 
 TEST (StandaloneSmoke, OpensItsWindowAndClosesCleanly)
@@ -67,52 +149,38 @@ TEST (StandaloneSmoke, OpensItsWindowAndClosesCleanly)
     Display* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
 
-    pid_t pid = 0;
-    char* const args[] = { const_cast<char*> (KORVANE_STANDALONE_EXE), nullptr };
-    ASSERT_EQ (posix_spawn (&pid, KORVANE_STANDALONE_EXE, nullptr, nullptr, args, environ), 0);
-
-    const auto exited = [pid] (int& status) { return waitpid (pid, &status, WNOHANG) == pid; };
-    int status = 0;
-    bool finished = false;
+    const juce::TemporaryFile log ("korvane-standalone.log");
+    ChildProcess child (KORVANE_STANDALONE_EXE, log.getFile());
+    ASSERT_TRUE (child.started());
+    const auto childOutput = [&log] { return log.getFile().loadFileAsString().getLastCharacters (2000); };
 
     Window window = 0;
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (window == 0 && ! finished && juce::Time::getMillisecondCounter() < deadline)
     {
-        juce::Thread::sleep (100);
-        finished = exited (status);
-        window = findWindowNamed (display, DefaultRootWindow (display), "Korvane");
+        const ScopedXErrorHandler errors;
+        while (window == 0 && ! child.hasExited() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep (100);
+            window = findWindowNamed (display, DefaultRootWindow (display), "Korvane");
+        }
+        XSync (display, False); // errors of the walk arrive while the handler is ours
     }
     XCloseDisplay (display);
 
-    if (window == 0)
-    {
-        if (! finished)
-        {
-            ::kill (pid, SIGKILL);
-            waitpid (pid, &status, 0);
-        }
-        FAIL() << "no window titled \"Korvane\" appeared";
-    }
+    ASSERT_NE (window, 0u) << "no window titled \"Korvane\" appeared\n" << childOutput();
 
     juce::Thread::sleep (500); // let it settle into its event loop
 
     // JUCE draws its own title bar here, so there is no window-manager close
     // protocol to speak; an interrupt makes the application quit through the
     // same orderly path as its close button.
-    ::kill (pid, SIGINT);
+    child.signal (SIGINT);
 
     const auto quitDeadline = juce::Time::getMillisecondCounter() + 20000;
-    while (! finished && juce::Time::getMillisecondCounter() < quitDeadline)
-    {
+    while (! child.hasExited() && juce::Time::getMillisecondCounter() < quitDeadline)
         juce::Thread::sleep (50);
-        finished = exited (status);
-    }
-    if (! finished)
-    {
-        ::kill (pid, SIGKILL);
-        waitpid (pid, &status, 0);
-    }
-    EXPECT_TRUE (finished) << "the program did not quit";
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
+
+    ASSERT_TRUE (child.hasExited()) << "the program did not quit\n" << childOutput();
+    const int status = child.exitStatus();
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status << "\n" << childOutput();
 }

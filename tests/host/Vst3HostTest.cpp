@@ -90,12 +90,40 @@ TEST_F (Vst3Host, SeesEveryLayoutParameterInLayoutOrder)
     for (int i = 0; i < expected.size(); ++i)
         ASSERT_EQ (seen[i]->getName (128), expected[i]->getName (128)) << "parameter #" << i;
 
-    // Beyond the layout the client adds only its own bypass and MIDI
-    // controller parameters.
-    bool hasBypass = false;
-    for (int i = expected.size(); i < seen.size(); ++i)
-        hasBypass = hasBypass || seen[i]->getName (64) == "Bypass";
-    EXPECT_TRUE (hasBypass);
+    // The 5,737 layout parameters come first, then the processor's own
+    // bypass, which the host knows as its bypass switch; the client may add
+    // MIDI controller parameters after it.
+    EXPECT_EQ (expected.size(), 5737);
+    ASSERT_GT (seen.size(), expected.size());
+    EXPECT_EQ (seen[expected.size()]->getName (64), "Bypass");
+    EXPECT_EQ (plugin->getBypassParameter(), seen[expected.size()]);
+}
+
+TEST_F (Vst3Host, ANoteReleasedWhileBypassedDoesNotHang)
+{
+    auto plugin = loadPlugin (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    EXPECT_GT (renderBlock (*plugin, 512, true), 0.0f);
+    bypass->setValueNotifyingHost (1.0f);
+    renderBlock (*plugin, 512, false); // the host's bypass reaches the plug-in
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer offs;
+    for (int note : { 48, 60, 64, 67 })
+        offs.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+    plugin->processBlock (buffer, offs);
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f) << "a bypassed block is silent";
+
+    bypass->setValueNotifyingHost (0.0f);
+    float last = 1.0f;
+    for (int b = 0; b < 100; ++b) // about 1 s: the releases have ended
+        last = renderBlock (*plugin, 512, false);
+    EXPECT_EQ (last, 0.0f) << "the chord released during the bypass still sounds";
+    plugin->releaseResources();
 }
 
 TEST_F (Vst3Host, PlaysForAnyBlockSizeAndRate)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -192,3 +193,101 @@ TEST (MonoCheckFold, FadesInOverTwentyFiveMillisecondsAndEndsOnTheMid)
     EXPECT_EQ (right[1199], 0.5f);
 }
 } // namespace
+
+namespace
+{
+// Voices still sounding on a held key (active and not in their release).
+std::vector<int> heldNotes (KorvaneAudioProcessor& p)
+{
+    std::vector<int> notes;
+    for (int i = 0; i < 64; ++i)
+    {
+        const auto& v = p.getEngine().getVoice (i);
+        if (v.isActive() && ! v.isReleasing())
+            notes.push_back (v.getNote());
+    }
+    std::sort (notes.begin(), notes.end());
+    return notes;
+}
+
+float runAndMeasure (KorvaneAudioProcessor& p, juce::MidiBuffer midi, int numSamples = 256)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.7f, numSamples);
+    p.processBlock (buffer, midi);
+    return std::max (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
+}
+} // namespace
+
+TEST_F (PreparedProcessor, ABypassedBlockIsSilentButHandsReleasesToTheEngine)
+{
+    // The host's bypass is the processor's own parameter, outside the layout.
+    auto* bypass = p.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (64), "Bypass");
+    EXPECT_FALSE (p.getParameters().contains (bypass));
+
+    // 60 and 62 held by key, 64 by the sustain pedal only, 67 and 69 on channel 2.
+    juce::MidiBuffer start = chord ({ 60, 62, 64 });
+    start.addEvent (juce::MidiMessage::noteOn (2, 67, 0.8f), 0);
+    start.addEvent (juce::MidiMessage::noteOn (2, 69, 0.8f), 0);
+    start.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 1);
+    start.addEvent (juce::MidiMessage::noteOff (1, 64), 2);
+    EXPECT_GT (runAndMeasure (p, start), 0.0f);
+    ASSERT_EQ (heldNotes (p), (std::vector<int> { 60, 62, 64, 67, 69 }));
+
+    bypass->setValueNotifyingHost (1.0f);
+    juce::MidiBuffer during;
+    during.addEvent (juce::MidiMessage::noteOff (1, 60), 10);
+    during.addEvent (juce::MidiMessage::noteOn (1, 62, 0.0f), 12); // a note-on of velocity 0 releases too
+    during.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 20);
+    during.addEvent (juce::MidiMessage::allNotesOff (2), 30);
+    during.addEvent (juce::MidiMessage::noteOn (1, 72, 0.8f), 40); // not played while bypassed
+    during.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 50); // nor a pedal press
+    EXPECT_EQ (runAndMeasure (p, during), 0.0f);
+    EXPECT_EQ (runAndMeasure (p, {}), 0.0f);
+    EXPECT_TRUE (heldNotes (p).empty());
+
+    bypass->setValueNotifyingHost (0.0f);
+    for (int b = 0; b < 200; ++b) // 1 s: every release has ended
+        runAndMeasure (p, {});
+    EXPECT_EQ (p.getEngine().getActiveVoiceCount(), 0);
+    EXPECT_EQ (runAndMeasure (p, {}), 0.0f);
+}
+
+TEST_F (PreparedProcessor, KeysReleasedDuringABlockOfNoSamplesDoNotStick)
+{
+    // On-screen keyboard and host: the note-on plays, the note-off comes in a
+    // block of no samples (a host's flush) and must act in the next block.
+    p.getKeyboardState().noteOn (1, 60, 0.8f);
+    runBlock (p, 64, 2, chord ({ 64 }));
+    ASSERT_EQ (heldNotes (p), (std::vector<int> { 60, 64 }));
+
+    p.getKeyboardState().noteOff (1, 60, 0.0f);
+    juce::MidiBuffer release;
+    release.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
+    runBlock (p, 0, 2, release);
+    runBlock (p, 64);
+    EXPECT_TRUE (heldNotes (p).empty());
+}
+
+TEST_F (PreparedProcessor, OnScreenKeysJoinTheHostMidiInTheirBlockAndOrder)
+{
+    // Pressed and released before one block: both reach that block, in order,
+    // so the key sounds and is released at once.
+    auto& keys = p.getKeyboardState();
+    keys.noteOn (1, 50, 0.8f);
+    keys.noteOn (1, 55, 0.8f);
+    keys.noteOff (1, 50, 0.0f);
+    runBlock (p, 64, 2, chord ({ 67 }));
+    EXPECT_EQ (heldNotes (p), (std::vector<int> { 55, 67 }));
+    EXPECT_EQ (p.getEngine().getActiveVoiceCount(), 3); // 50 releasing
+
+    // Nothing is played twice in a later block.
+    runBlock (p, 64);
+    EXPECT_EQ (heldNotes (p), (std::vector<int> { 55, 67 }));
+    keys.allNotesOff (0);
+    runBlock (p, 64);
+    EXPECT_EQ (heldNotes (p), (std::vector<int> { 67 }));
+}

@@ -16,11 +16,14 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
+// Runs the message loop for a few of the processor's request-poll periods,
+// so its timer has looked at what the audio thread left.
 void pumpMessages()
 {
-    for (int i = 0; i < 50 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
+    const auto until = juce::Time::getMillisecondCounter() + 5 * KorvaneAudioProcessor::requestPollIntervalMs;
+    while (juce::Time::getMillisecondCounter() < until)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
 }
 
 // Gives each test its own application-data root, so mapping files never leak

@@ -104,3 +104,32 @@ TEST (MessageThreadRequests, ModulationControllerLearnWithdrawsAHardwareXyLearn)
     p.setParameterValue ("modMidiCcNumber", 11.0f);
     EXPECT_EQ (p.getModulationCcNumber(), 11);
 }
+
+namespace juce
+{
+// JUCE's own one-message step of the Linux message loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+TEST (MessageThreadRequests, TheAudioThreadsRequestsReachTheMessageThreadByTheTimer)
+{
+    // A macro moved by MIDI in a block: the audio thread only raises a flag
+    // (posting a message would lock and can allocate); the processor's timer
+    // applies the move on the message thread.
+    KorvaneAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    p.getParameterTree().getRawParameterValue ("macro2CC")->store (31.0f); // controller 30
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 30, 127), 0);
+    p.processBlock (buffer, midi);
+
+    EXPECT_FALSE (p.isUpdatePending());
+    EXPECT_EQ (plain (p, "macro2"), 0.0f);
+    const auto until = juce::Time::getMillisecondCounter() + 20 * KorvaneAudioProcessor::requestPollIntervalMs;
+    while (plain (p, "macro2") != 100.0f && juce::Time::getMillisecondCounter() < until)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    EXPECT_EQ (plain (p, "macro2"), 100.0f);
+    EXPECT_EQ (p.getMidiMailboxes().midiMacroMask.load(), 0u);
+}

@@ -218,6 +218,42 @@ TEST (OscillatorSlots, ABankInTwoSlotsIsFreedOnceBothLetGo)
     EXPECT_EQ (p.getNumRetiredWavetableBanks(), 0u);
 }
 
+TEST (OscillatorSlots, ABankReplacedDuringABlockLivesUntilTheBlockEnds)
+{
+    // The audio thread holds plain pointers (a lock-free hand-over); the
+    // retired list keeps a replaced bank until the block that took it is over.
+    kvane::OscillatorBankSlots slots;
+    auto bank = makeBank();
+    const auto* raw = bank.get();
+    const std::weak_ptr<const kvane::WavetableBank> watch = bank;
+    slots.publish (0, std::move (bank));
+
+    const auto held = slots.beginBlock();
+    EXPECT_EQ (held[0], raw);
+    EXPECT_EQ (held[1], nullptr); // an empty slot: the engine plays the factory bank
+
+    slots.publish (0, makeBank()); // replaced while the block runs
+    slots.releaseRetired();
+    EXPECT_FALSE (watch.expired());
+    EXPECT_EQ (slots.numRetired(), 1u);
+    EXPECT_NE (slots.get (0).get(), raw);
+
+    slots.endBlock();
+    slots.releaseRetired();
+    EXPECT_TRUE (watch.expired());
+    EXPECT_EQ (slots.numRetired(), 0u);
+
+    // Between blocks a replaced bank is freed at once, and the next block
+    // sees the new one.
+    const std::weak_ptr<const kvane::WavetableBank> second = slots.get (0);
+    auto third = makeBank();
+    const auto* thirdRaw = third.get();
+    slots.publish (0, std::move (third));
+    EXPECT_TRUE (second.expired());
+    EXPECT_EQ (slots.beginBlock()[0], thirdRaw);
+    slots.endBlock();
+}
+
 TEST (OscillatorSlots, UndoableChangeIsOneStepOfTheCallersTransaction)
 {
     KorvaneAudioProcessor p;

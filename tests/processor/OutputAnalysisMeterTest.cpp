@@ -123,3 +123,30 @@ TEST (OutputAnalysisMeter, SilenceDecaysWithTheTimeConstantAndResetClears)
     ASSERT_TRUE (meter.read (after));
     EXPECT_EQ (after.rmsLeft, 0.0f);
 }
+
+TEST (OutputAnalysisMeter, ASampleThatIsNotFiniteLeavesTheMeterWorking)
+{
+    std::vector<float> sine (4800);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = (float) std::sin (2.0 * M_PI * 440.0 * (double) i / 48000.0);
+
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        OutputAnalysisMeter meter;
+        meter.reset (48000.0);
+        meter.setEnabled (true);
+        auto spoiled = sine;
+        spoiled[100] = bad;
+        meter.process (spoiled.data(), sine.data(), (int) sine.size());
+        for (int block = 0; block < 40; ++block)
+            meter.process (sine.data(), sine.data(), (int) sine.size());
+
+        OutputAnalysisMeter::Reading r;
+        ASSERT_TRUE (meter.read (r));
+        EXPECT_NEAR (r.rmsLeft, 0.7071f, 0.01f) << bad;
+        EXPECT_NEAR (r.rmsRight, 0.7071f, 0.01f) << bad;
+        EXPECT_NEAR (r.correlation, 1.0f, 1.0e-3f) << bad;
+        EXPECT_NEAR (r.monoLossDb, 0.0f, 0.01f) << bad;
+    }
+}

@@ -120,12 +120,17 @@ TEST (ProcessorShell, AcceptsOnlyMonoOrStereoOutput)
     EXPECT_FALSE (p.checkBusesLayoutSupported (noOutput));
 }
 
-TEST (ProcessorShell, HasOneNamelessProgram)
+TEST (ProcessorShell, HasOneProgramNamedInit)
 {
     KorvaneAudioProcessor p;
     EXPECT_EQ (p.getNumPrograms(), 1);
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getCurrentProgram(), 0);
+    // A host's program list shows the one program by name; a nameless entry
+    // fails the VST3 validator's program scan.
+    EXPECT_EQ (p.getProgramName (0), "Init");
+    p.changeProgramName (0, "Renamed");
+    EXPECT_EQ (p.getProgramName (0), "Init");
     EXPECT_TRUE (p.getProgramName (5).isEmpty());
     EXPECT_EQ (p.getName(), "Korvane");
     EXPECT_TRUE (p.acceptsMidi());

@@ -274,3 +274,24 @@ TEST (StateChunk, PendingHardwareXyPositionIsSavedWithoutMovingTheParameter)
     p.handleAsyncUpdate();
     EXPECT_FLOAT_EQ (p.getParameterTree().getRawParameterValue ("vectorX")->load(), 100.0f);
 }
+
+TEST (StateChunk, TheHostsBypassIsKeptWithTheSound)
+{
+    // The bypass is the processor's own parameter (no longer the client's,
+    // which kept it in its private data): saved while on, restored always.
+    KorvaneAudioProcessor p;
+    const auto plain = saveState (p);
+    p.getBypassParameter()->setValueNotifyingHost (1.0f);
+    const auto bypassed = saveState (p);
+    EXPECT_NE (plain, bypassed);
+
+    KorvaneAudioProcessor other;
+    restore (other, bypassed);
+    EXPECT_EQ (other.getBypassParameter()->getValue(), 1.0f);
+    EXPECT_FALSE (other.getParameterTree().state.hasProperty ("hostBypass")); // not part of the sound's tree
+    EXPECT_EQ (saveState (other), bypassed);
+
+    restore (other, plain);
+    EXPECT_EQ (other.getBypassParameter()->getValue(), 0.0f);
+    EXPECT_EQ (saveState (other), plain);
+}

@@ -1,5 +1,7 @@
 #include "engine/modulation/Envelope.h"
 
+#include "engine/SampleRates.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace kvane
 namespace
 {
 constexpr double minSampleRate = 1.0;
-constexpr double maxSampleRate = 768000.0;
+constexpr double maxSampleRate = maxInternalSampleRate;
 constexpr float maxSeconds = 60.0f;
 
 // Non-finite values keep the stored one; the rest are clamped.

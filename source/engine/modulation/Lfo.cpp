@@ -1,5 +1,7 @@
 #include "engine/modulation/Lfo.h"
 
+#include "engine/SampleRates.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,7 @@ constexpr float minSyncBeats = 0.0416667f;
 void Lfo::prepare (double newSampleRate) noexcept
 {
     settlePendingOutput();
-    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 1.0, 768000.0) : 44100.0;
+    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 1.0, maxInternalSampleRate) : 44100.0;
     updateIncrement();
     updateSlewCoefficient();
     updateDelayAndFadeLengths();

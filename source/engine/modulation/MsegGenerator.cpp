@@ -1,5 +1,7 @@
 #include "engine/modulation/MsegGenerator.h"
 
+#include "engine/SampleRates.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,7 +43,7 @@ double MsegGenerator::beatsForSyncRate (int index) noexcept
 
 void MsegGenerator::prepare (double newSampleRate) noexcept
 {
-    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 1.0, 768000.0) : 44100.0;
+    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 1.0, maxInternalSampleRate) : 44100.0;
     updateIncrement();
 }
 

@@ -157,8 +157,12 @@ void SynthVoice::noteOn (int newNote, float newVelocity, int newChannel, std::ui
     leaveFilterQuad (false);
     for (auto& filter : filters)
         filter.reset();
-    for (auto& d : decimation)
-        d.reset();
+    // A stolen voice keeps its decimation state: the declick makes the
+    // oversampled signal continuous, and restarting the decimation filters
+    // from zero would put the step back at the host rate.
+    if (! retriggerPending)
+        for (auto& d : decimation)
+            d.reset();
     updateFilterCoefficients();
 
     // "From Zero" restarts the envelope at level 0, "From Current" from where it is.
@@ -406,7 +410,8 @@ void SynthVoice::updateUnisonPan() noexcept
     for (int i = 0; i < n; ++i)
     {
         const auto d_i = static_cast<float> (unisonCurveOf (unisonPosition (i, n), s.unisonCurve));
-        const float u = panRandoms[(std::size_t) i] * s.unisonRandomPan;
+        // One copy has nothing to spread: its random pan is 0 as well.
+        const float u = n > 1 ? panRandoms[(std::size_t) i] * s.unisonRandomPan : 0.0f;
         for (std::size_t k = 0; k < 4; ++k)
         {
             const float pk = smoothers[(std::size_t) (pan1 + (int) k)].getCurrentValue() + panModulation[k];
@@ -445,8 +450,10 @@ void SynthVoice::updatePitch() noexcept
         for (int i = 0; i < n; ++i)
         {
             const double di = unisonCurveOf (unisonPosition (i, n), s.unisonCurve);
-            const double unisonCents = detuneRandoms[(std::size_t) i] * static_cast<double> (s.unisonRandomDetune)
-                                     + static_cast<double> (s.unisonDetuneCents) * di;
+            // One copy has nothing to spread: its random detune is 0 as well.
+            const double randomCents = n > 1 ? detuneRandoms[(std::size_t) i] * static_cast<double> (s.unisonRandomDetune)
+                                             : 0.0;
+            const double unisonCents = randomCents + static_cast<double> (s.unisonDetuneCents) * di;
             for (std::size_t k = 0; k < 4; ++k)
             {
                 const double semitones = currentNote + pitchBend + s.coarseSemitones[k] + s.fineCents[k] / 100.0

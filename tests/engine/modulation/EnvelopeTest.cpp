@@ -1,4 +1,5 @@
 #include "engine/modulation/Envelope.h"
+#include "engine/SampleRates.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,7 @@ TEST (Envelope, NonFiniteSettingsAreIgnoredAndRangesClamped)
     env.prepare (std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ (env.getSampleRate(), 44100.0);
     env.prepare (1.0e7);
-    EXPECT_EQ (env.getSampleRate(), 768000.0);
+    EXPECT_EQ (env.getSampleRate(), kvane::maxInternalSampleRate); // four times the highest host rate
 }
 
 TEST (Envelope, ResetAndNoteOffFromIdle)

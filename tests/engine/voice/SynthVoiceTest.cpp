@@ -93,16 +93,26 @@ TEST_F (VoiceFixture, SingleUnisonCopyHasNoSpread)
     p->unisonDetuneCents = 100.0f;
     p->stereoSpread = 1.0f;
     p->unisonPhaseSpread = 1.0f;
+    // The random copy terms too: one copy has nothing to spread.
+    p->unisonRandomDetune = 50.0f;
+    p->unisonRandomPan = 1.0f;
     apply();
-    voice->noteOn (69, 1.0f, 1, 1);
 
-    EXPECT_EQ (voice->getUnisonNormaliser(), 1.0f);
-    for (int k = 0; k < 4; ++k)
+    // Every note draws new per-note randoms; none of them may act.
+    for (std::uint64_t order = 1; order <= 6; ++order)
     {
-        EXPECT_DOUBLE_EQ (voice->getOscillator (k, 0).getFrequency(), 440.0) << k;
-        EXPECT_FLOAT_EQ (voice->getUnisonPanGain (k, 0, 0), std::sqrt (0.5f)) << k;
-        EXPECT_FLOAT_EQ (voice->getUnisonPanGain (k, 1, 0), std::sqrt (0.5f)) << k;
-        EXPECT_DOUBLE_EQ (voice->getOscillator (k, 0).getPhase(), 0.0) << k;
+        voice->noteOn (69, 1.0f, 1, order);
+        ASSERT_NE (voice->getDetuneRandom (0), 0.0f) << order;
+        EXPECT_EQ (voice->getUnisonNormaliser(), 1.0f);
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_DOUBLE_EQ (voice->getOscillator (k, 0).getFrequency(), 440.0) << k << " note " << order;
+            EXPECT_FLOAT_EQ (voice->getUnisonPanGain (k, 0, 0), std::sqrt (0.5f)) << k << " note " << order;
+            EXPECT_FLOAT_EQ (voice->getUnisonPanGain (k, 1, 0), std::sqrt (0.5f)) << k << " note " << order;
+            if (order == 1)
+                EXPECT_DOUBLE_EQ (voice->getOscillator (k, 0).getPhase(), 0.0) << k;
+        }
+        render (64);
     }
 }
 
@@ -227,6 +237,37 @@ TEST_F (VoiceFixture, StolenVoiceContinuesFromItsLastOutput)
     render (2400);
     EXPECT_EQ (voice->getDeclickOffset (0), 0.0f);
     EXPECT_EQ (voice->getDeclickOffset (1), 0.0f);
+}
+
+// The largest sample-to-sample step of a signal, from index `from` on.
+float largestStep (const std::vector<float>& x, size_t from = 1)
+{
+    float m = 0.0f;
+    for (size_t i = std::max<size_t> (from, 1); i < x.size(); ++i)
+        m = std::max (m, std::abs (x[i] - x[i - 1]));
+    return m;
+}
+
+TEST_F (VoiceFixture, StealLeavesNoStepAtTheHostRateInEveryQuality)
+{
+    // The oversampling decimation filters carry the declicked signal across
+    // the steal; restarting them would drop the host-rate output to zero.
+    for (int quality : { 0, 1, 2 })
+    {
+        p->qualityMode = quality;
+        p->ampAttackSeconds = 0.0f;
+        fresh();
+        voice->noteOn (60, 1.0f, 1, 1);
+        auto out = render (4800);
+        const float steady = largestStep (out, 2400);
+        ASSERT_GT (steady, 0.0f) << quality;
+
+        voice->noteOn (64, 1.0f, 1, 2);
+        const auto after = render (480);
+        out.insert (out.end(), after.begin(), after.end());
+        const float atSteal = largestStep (out, 4800 - 1);
+        EXPECT_LT (atSteal, 3.0f * steady) << "quality " << quality << ": steady " << steady << ", at steal " << atSteal;
+    }
 }
 
 TEST_F (VoiceFixture, EnvelopeRetriggerFromZeroOrFromCurrent)
@@ -514,3 +555,32 @@ TEST_F (VoiceFixture, TelemetryDescribesTheVoice)
     EXPECT_GT (t.oscillatorLevels[0], 0.0f);
 }
 } // namespace
+
+TEST (SynthVoiceRates, AttackTakesItsTimeAtEveryHostRateAndQuality)
+{
+    // The envelopes run at the voice's internal rate, up to four times the
+    // host rate: a 100 ms linear attack is at 99 % after 99 ms everywhere.
+    const auto* factory = &kvane::WavetableBank::getFactoryBank();
+    for (const double hostRate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+    {
+        for (const int quality : { 0, 1, 2 })
+        {
+            auto p = std::make_unique<EngineParameters>();
+            p->qualityMode = quality;
+            p->ampAttackSeconds = 0.1f;
+            p->ampAttackCurve = 0.0f;
+            auto voice = std::make_unique<SynthVoice>();
+            voice->prepare (hostRate, { factory, factory, factory, factory });
+            voice->applySettings (*p);
+            voice->noteOn (60, 1.0f, 1, 1);
+
+            const auto samples = (int) std::lround (0.099 * hostRate);
+            for (int i = 0; i < samples; ++i)
+            {
+                float l = 0.0f, r = 0.0f;
+                voice->renderSample (l, r, false);
+            }
+            EXPECT_NEAR (voice->getLevel(), 0.99f, 0.002f) << hostRate << " Hz, quality " << quality;
+        }
+    }
+}
