@@ -1,0 +1,129 @@
+#include "effects/extended/ExtendedFxProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+constexpr float pi = 3.14159265358979323846f;
+}
+
+float ExtendedFxProcessor::sanitizeSample (float x) noexcept
+{
+    if (! std::isfinite (x))
+        return 0.0f;
+    return std::clamp (x, -32.0f, 32.0f);
+}
+
+float ExtendedFxProcessor::readHistory (int channel, double delay) const noexcept
+{
+    if (historyLength == 0 || ! std::isfinite (delay))
+        return 0.0f;
+
+    delay = std::clamp (delay, 0.0, (double) (historyReadLimit - 2));
+    if (delay + 1.0 > (double) historyFilled)
+        return 0.0f;
+
+    const auto length = (std::int32_t) historyLength;
+    double e = (double) historyWrite - delay;
+    if (e < 0.0)
+        e += length;
+    int i = (int) e;
+    if (i >= length)
+        i -= length;
+    const float f = (float) (e - std::floor (e));
+    const float* h = inputHistory[(std::size_t) (channel & 1)].data();
+
+    auto at = [h, length] (int index) noexcept
+    {
+        if (index < 0)
+            index += length;
+        else if (index >= length)
+            index -= length;
+        return h[index];
+    };
+
+    if (settings.highQuality && delay >= 2.0 && (double) historyFilled >= delay + 2.0)
+    {
+        const float ym1 = at (i - 1), y0 = h[i], y1 = at (i + 1), y2 = at (i + 2);
+        return y0 + 0.5f * f * ((y1 - ym1) + f * ((2.0f * ym1 - 5.0f * y0 + 4.0f * y1 - y2) + f * (3.0f * (y0 - y1) + y2 - ym1)));
+    }
+
+    const float y0 = h[i];
+    return y0 + f * (at (i + 1) - y0);
+}
+
+void ExtendedFxProcessor::addFeedback (int channel, float y, float amount) noexcept
+{
+    auto& slot = inputHistory[(std::size_t) (channel & 1)][(std::size_t) historyWrite];
+    slot = sanitizeSample (slot + y * amount);
+}
+
+float ExtendedFxProcessor::onePoleLowpass (float x, float cutoffHz, float& state) const noexcept
+{
+    const float fc = std::clamp (cutoffHz, 5.0f, (float) (0.45 * sampleRate));
+    const float g = std::exp (-2.0f * pi * fc / (float) sampleRate);
+    const float y = sanitizeSample (state + (1.0f - g) * (x - state));
+    state = y;
+    return y;
+}
+
+float ExtendedFxProcessor::lfoValue (double phase, int shape) noexcept
+{
+    const float f = (float) (phase - std::floor (phase));
+    switch (shape)
+    {
+        case 1: return 1.0f - 4.0f * std::abs (f - 0.5f);
+        case 2: return f < 0.5f ? 1.0f : -1.0f;
+        case 3: return 2.0f * f - 1.0f;
+        default: return std::sin (2.0f * pi * f);
+    }
+}
+
+float ExtendedFxProcessor::readPitchVoice (int channel, int voice, float windowMs) const noexcept
+{
+    const float w = std::max (32.0f, (float) (sampleRate * 0.001) * windowMs);
+    const double c0 = voicePhases[(std::size_t) (voice & 3)];
+
+    if (settings.highQuality)
+    {
+        float sum = 0.0f;
+        for (int k = 0; k < 4; ++k)
+        {
+            const double p = c0 + 0.25 * k;
+            const float f = (float) (p - std::floor (p));
+            const float s = std::sin (pi * f);
+            sum += 0.5f * s * s * readHistory (channel, (double) (f * w + 4.0f));
+        }
+        return sum;
+    }
+
+    const double pa = c0 + 0.5;
+    const float fa = (float) (pa - std::floor (pa));
+    const float fb = (float) c0;
+    const float sa = std::sin (pi * fa);
+    const float sb = std::sin (pi * fb);
+    return sa * sa * readHistory (channel, (double) (fa * w + 4.0f))
+         + sb * sb * readHistory (channel, (double) (fb * w + 4.0f));
+}
+
+float ExtendedFxProcessor::processBiquad (ExtendedFxBiquad& s, float x) noexcept
+{
+    const float y = s.b0 * x + s.z1;
+    s.z1 = s.b1 * x - s.a1 * y + s.z2;
+    s.z2 = s.b2 * x - s.a2 * y;
+    return sanitizeSample (y);
+}
+
+float ExtendedFxProcessor::nextNoise() noexcept
+{
+    auto s = noiseState;
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    noiseState = s;
+    return (float) (s & 0xFFFFFFu) * (1.0f / 8388608.0f) - 1.0f;
+}
+} // namespace kvane

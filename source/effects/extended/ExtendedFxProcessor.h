@@ -1,0 +1,218 @@
+#pragma once
+
+#include "effects/ExtendedFxDescriptors.h"
+#include "engine/EngineParametersEffects.h"
+#include "engine/LinearSmoother.h"
+#include "effects/AntiAliasFilter.h"
+#include "effects/extended/Fft1024.h"
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+namespace kvane
+{
+// One biquad section, transposed direct form II.
+struct ExtendedFxBiquad
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float z1 = 0.0f, z2 = 0.0f;
+};
+
+// One line of the Space tank. Its samples survive a reset; the fill count makes
+// them unreadable until the line has recorded its own length again.
+struct ExtendedFxDelayLine
+{
+    std::vector<float> samples;
+    std::int32_t writeIndex = 0;
+    std::int32_t filled = 0;
+    float dampState = 0.0f;
+
+    void reset() noexcept { writeIndex = 0; filled = 0; dampState = 0.0f; }
+};
+
+struct ExtendedFxGrain
+{
+    double delay = 0.0;
+    std::int32_t age = 0;
+    std::int32_t length = 1;
+    float pan = 0.0f;
+    bool active = false;
+};
+
+// One channel of the phase vocoder: rings, work spectrum and per-bin memory.
+struct SpectralChannel
+{
+    static constexpr int size = 1024;
+    static constexpr int bins = 513;
+
+    std::array<float, size> input {};
+    std::array<float, size> output {};
+    std::array<std::complex<float>, size> spectrum {};
+    std::array<float, bins> heldMagnitude {};
+    std::array<float, bins> lastPhase {};
+    std::array<float, bins> synthesisPhase {};
+    std::array<float, bins> phaseAdvance {};
+    bool captured = false;
+
+    void clear() noexcept;
+};
+
+// Runs whichever extended kind (14-29) a slot holds, one stereo sample at a
+// time. It carries the state of all sixteen kinds at once so that a slot never
+// allocates when its kind changes; the time-based kinds share one input history
+// that also serves as their feedback delay line. It produces only the wet
+// signal: gains, mix, bypass crossfade and dry-path latency alignment belong to
+// the slot.
+class ExtendedFxProcessor
+{
+public:
+    ExtendedFxProcessor() noexcept;
+
+    // Sizes and clears everything; the only place that allocates.
+    void prepare (double newSampleRate);
+    // Clears the running state; history and tank samples stay but become unreadable.
+    void reset() noexcept;
+    // Once per block, before the block's samples, for a slot holding kind 14-29.
+    void applySettings (int newKind, const ExtendedFxSettings& newSettings) noexcept;
+    // One stereo sample in place.
+    void process (float& left, float& right) noexcept;
+
+    // 1024 for Spectral, the look-ahead for LimitV2, 0 for the others.
+    std::int32_t getLatencySamples() const noexcept;
+
+    // Bytes held in buffers allocated by prepare (the object itself excluded).
+    std::size_t getAllocatedBytes() const noexcept;
+
+    int getKind() const noexcept { return kind; }
+    const ExtendedFxSettings& getSettings() const noexcept { return settings; }
+    float getEffective (int row) const noexcept { return effective[(std::size_t) row]; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    std::size_t getHistoryLength() const noexcept { return historyLength; }
+    bool isHistoryFrozen() const noexcept { return historyFrozen; }
+    float getTrackedNote() const noexcept { return trackedNote; }
+
+    // Written by the slot before every sample: one modulation value per row.
+    std::array<float, ExtendedFxDescriptor::maxParameters> modulation {};
+    // Read by the slot after every sample (dynamics kinds; 0 for the others).
+    float gainReductionDb = 0.0f;
+
+    // Shared building blocks, public so that they can be checked on their own.
+    float readHistory (int channel, double delay) const noexcept;
+    float onePoleLowpass (float x, float cutoffHz, float& state) const noexcept;
+    static float lfoValue (double phase, int shape) noexcept;
+    float readPitchVoice (int channel, int voice, float windowMs) const noexcept;
+    static float processBiquad (ExtendedFxBiquad& section, float x) noexcept;
+    static float sanitizeSample (float x) noexcept;
+    float nextNoise() noexcept;
+    float diatonicInterval (int voice) const noexcept;
+    void trackPitch (float x) noexcept;
+
+    // Writes one sample into the history at the current position (tests feed
+    // the history through this the same way the frame does).
+    void addFeedback (int channel, float y, float amount) noexcept;
+
+private:
+    void applyTempoSync() noexcept;
+    void updateEnvelopes (float peak) noexcept;
+    void advanceHistory() noexcept;
+
+    void processSpace (float& left, float& right) noexcept;
+    void processEcho (float& left, float& right) noexcept;
+    void processPitch (float& left, float& right) noexcept;
+    void processStereo (float& left, float& right) noexcept;
+    void processMotion (float& left, float& right) noexcept;
+    void processFuzz (float& left, float& right) noexcept;
+    void processLoFi (float& left, float& right) noexcept;
+    void processBuffer (float& left, float& right) noexcept;
+    void processCrystalReverb (float& left, float& right) noexcept;
+    void processSpectral (float& left, float& right) noexcept;
+    void processSpectralFrame (SpectralChannel& channel) noexcept;
+    void processEnsemble (float& left, float& right) noexcept;
+    void processSweep (float& left, float& right) noexcept;
+    void processComb (float& left, float& right) noexcept;
+    void processParamEq (float& left, float& right) noexcept;
+    void processDynamics (float& left, float& right) noexcept;
+    void processCompressor (float& left, float& right) noexcept;
+    void processLimiter (float& left, float& right) noexcept;
+
+    float fuzzShape (float lo, float hi, float drive, float bias) const noexcept;
+
+    // Shared state.
+    std::int32_t kind = 14;
+    ExtendedFxSettings settings;
+    double sampleRate = 48000.0;
+    std::array<LinearSmoother, ExtendedFxDescriptor::maxParameters> smoothers {};
+    std::array<float, ExtendedFxDescriptor::maxParameters> effective {};
+    std::array<std::vector<float>, 2> inputHistory;
+    std::size_t historyLength = 0;
+    std::int32_t historyReadLimit = 0; // largest delay + 2 the current kind may read
+    std::int32_t historyReadLimitBase = 0;
+    std::int32_t historyWrite = 0;
+    std::int32_t historyFilled = 0;
+    bool historyFrozen = false;
+    std::uint64_t sampleCounter = 0;
+    float envelopeFast = 0.0f;
+    float envelopeTransient = 0.0f;
+    double envelopeFastAttack = 0.0, envelopeFastRelease = 0.0;
+    double envelopeTransientAttack = 0.0, envelopeTransientRelease = 0.0;
+    double lfoPhase = 0.0;
+    double carrierPhase = 0.0;
+    std::array<double, 4> voicePhases {};
+    std::uint32_t noiseState = 0x913724AFu;
+
+    // Space.
+    std::array<ExtendedFxDelayLine, 8> spaceLines;
+    std::array<std::array<float, 16>, 2> diffusionStates {};
+    std::array<float, 2> lowCutStates {};
+
+    // Echo and Buffer.
+    std::array<float, 2> echoToneStates {};
+    std::array<float, 2> echoBandStates {};
+    std::int32_t bufferLoopSize = 0;
+    std::int32_t bufferCounter = 0;
+    double bufferPosition = 0.0;
+    std::int32_t grainTimer = 0;
+    std::array<ExtendedFxGrain, 8> grains {};
+
+    // Pitch.
+    std::array<float, 256> trackerRing {};
+    std::int32_t trackerWrite = 0;
+    std::int32_t trackerCount = 0;
+    std::int32_t trackerDecimation = 8;
+    float trackedNote = 57.0f;
+    std::array<float, 2> crystalToneStates {};
+
+    // Spectral.
+    std::int32_t spectralIndex = 0;
+    std::vector<SpectralChannel> spectralChannels;
+
+    // Stereo and Motion.
+    std::array<float, 2> bandStates {};
+    std::array<std::array<float, 2>, 2> wahStates {};
+    std::array<std::array<float, 63>, 2> hilbertRings {};
+
+    // Fuzz and LoFi.
+    std::array<std::array<float, 4>, 2> fuzzFilterStates {};
+    std::array<std::array<float, 2>, 2> fuzzPrevious {};
+    std::array<AntiAliasFilter, 2> antiAliasFilters;
+    std::array<float, 2> lofiHold {};
+    std::array<float, 2> lofiToneStates {};
+    float crackle = 0.0f;
+
+    // Sweep.
+    std::array<float, 2> sweepFeedback {};
+
+    // EQ and dynamics.
+    std::array<std::array<ExtendedFxBiquad, 4>, 2> eqSections {};
+    std::array<std::array<float, 2>, 2> splitStates {};
+    std::array<float, 3> dynamicsEnvelopes {};
+    float compressorEnvelope = 0.0f;
+    float limiterGain = 0.0f;
+    std::array<std::array<float, 4>, 2> limiterHistory {};
+    std::vector<float> limiterPeaks;
+    std::vector<std::uint64_t> limiterTimes;
+    std::uint64_t limiterHead = 0, limiterTail = 0;
+};
+} // namespace kvane
