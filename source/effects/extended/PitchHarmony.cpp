@@ -94,7 +94,10 @@ void ExtendedFxProcessor::trackPitch (float x) noexcept
         return sxy / std::sqrt (std::max (1.0e-16, syy * sxx));
     };
 
-    double previous2 = 0.0;              // c(lag - 2), c(1) counted as 0
+    // A peak must follow a genuine rise: starting from the true c(1) and c(2) keeps the
+    // falling slope just after lag 0 from passing for a peak at lag 3, which would
+    // report every pitch below about 180 Hz as one near 2 kHz.
+    double previous2 = correlation (1);  // c(lag - 2) for lag 3
     double previous1 = correlation (2);  // c(lag - 1) for lag 3
     for (int lag = 3; lag <= maxLag; ++lag)
     {
