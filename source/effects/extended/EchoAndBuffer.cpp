@@ -26,6 +26,8 @@ void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
     const float time = effective[0], feedback = effective[1], tone = effective[2];
     const float c = effective[3] * 0.01f, spread = effective[4], duck = effective[5];
     const float g = (float) (sampleRate * 0.001);
+    const float toneG = memoCoefficient (coefficientMemos[toneMemo], mode == bbd ? tone * 0.55f : tone);
+    const float tapeWobble = mode == tape ? 0.7f * (float) std::sin (twoPi * lfoPhase) + 0.3f * (float) std::sin (twoPi * carrierPhase) : 0.0f;
     float y[2];
 
     for (int j = 0; j < 2; ++j)
@@ -37,8 +39,7 @@ void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
         {
             case tape:
             {
-                const float f = 0.7f * (float) std::sin (twoPi * lfoPhase) + 0.3f * (float) std::sin (twoPi * carrierPhase);
-                v = readHistory (j, std::max (1.0f, k + 2.0f * c * f * g));
+                v = readHistory (j, std::max (1.0f, k + 2.0f * c * tapeWobble * g));
                 break;
             }
             case bbd:
@@ -70,13 +71,13 @@ void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
                 break;
         }
 
-        v = onePoleLowpass (v, mode == bbd ? tone * 0.55f : tone, echoToneStates[(std::size_t) j]);
+        v = onePoleStep (v, toneG, echoToneStates[(std::size_t) j]);
         if (mode == band || mode == filterPong)
             v = v - onePoleLowpass (v, std::min (1200.0f, 0.4f * tone), echoBandStates[(std::size_t) j]);
         if (mode == tape || mode == bbd)
         {
             const float drive = 2.0f * c + 1.0f;
-            v = std::tanh (v * drive) / drive;
+            v = fastTanh (v * drive) / drive;
         }
         y[j] = v;
     }

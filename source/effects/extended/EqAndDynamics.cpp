@@ -61,11 +61,13 @@ void ExtendedFxProcessor::processDynamics (float& left, float& right) noexcept
     const float lowSplit = effective[4], highSplit = effective[5];
     float lo[2], mid[2], hi[2];
     const float x[2] = { left, right };
+    const float lowG = memoCoefficient (coefficientMemos[lowSplitMemo], lowSplit);
+    const float highG = memoCoefficient (coefficientMemos[highSplitMemo], std::max (highSplit, 1.2f * lowSplit));
     for (int c = 0; c < 2; ++c)
     {
         auto& s = splitStates[(std::size_t) c];
-        lo[c] = onePoleLowpass (x[c], lowSplit, s[0]);
-        const float up = onePoleLowpass (x[c], std::max (highSplit, 1.2f * lowSplit), s[1]);
+        lo[c] = onePoleStep (x[c], lowG, s[0]);
+        const float up = onePoleStep (x[c], highG, s[1]);
         hi[c] = x[c] - up;
         mid[c] = up - lo[c];
     }
@@ -122,8 +124,9 @@ void ExtendedFxProcessor::processCompressor (float& left, float& right) noexcept
     const int mode = settings.mode;
     const float threshold = effective[0], ratio = effective[1], attack = effective[2], release = effective[3];
     const float knee = effective[4], makeup = effective[5], detectorHp = effective[6];
-    const float sl = left - onePoleLowpass (left, detectorHp, splitStates[0][0]);
-    const float sr = right - onePoleLowpass (right, detectorHp, splitStates[1][0]);
+    const float hpG = memoCoefficient (coefficientMemos[lowSplitMemo], detectorHp);
+    const float sl = left - onePoleStep (left, hpG, splitStates[0][0]);
+    const float sr = right - onePoleStep (right, hpG, splitStates[1][0]);
     const bool rms = mode == 1 || mode == 3;
     const float v = rms ? (sl * sl + sr * sr) * 0.5f : std::max (std::abs (sl), std::abs (sr));
     const float releaseMs = mode >= 2 ? (std::clamp (3.0f * envelopeFast, 0.0f, 2.0f) + 0.5f) * release : release;

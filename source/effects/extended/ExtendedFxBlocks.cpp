@@ -10,13 +10,6 @@ namespace
 constexpr float pi = 3.14159265358979323846f;
 }
 
-float ExtendedFxProcessor::sanitizeSample (float x) noexcept
-{
-    if (! std::isfinite (x))
-        return 0.0f;
-    return std::clamp (x, -32.0f, 32.0f);
-}
-
 float ExtendedFxProcessor::readHistory (int channel, double delay) const noexcept
 {
     if (historyLength == 0 || ! std::isfinite (delay))
@@ -30,11 +23,12 @@ float ExtendedFxProcessor::readHistory (int channel, double delay) const noexcep
     double e = (double) historyWrite - delay;
     if (e < 0.0)
         e += length;
-    int i = (int) e;
+    int i = (int) e; // e >= 0, so this is floor (e)
+    const float f = (float) (e - (double) i);
     if (i >= length)
         i -= length;
-    const float f = (float) (e - std::floor (e));
     const float* h = inputHistory[(std::size_t) (channel & 1)].data();
+    const bool interior = i >= 1 && i + 2 < length;
 
     auto at = [h, length] (int index) noexcept
     {
@@ -47,12 +41,15 @@ float ExtendedFxProcessor::readHistory (int channel, double delay) const noexcep
 
     if (settings.highQuality && delay >= 2.0 && (double) historyFilled >= delay + 2.0)
     {
-        const float ym1 = at (i - 1), y0 = h[i], y1 = at (i + 1), y2 = at (i + 2);
+        const float ym1 = interior ? h[i - 1] : at (i - 1);
+        const float y0 = h[i];
+        const float y1 = interior ? h[i + 1] : at (i + 1);
+        const float y2 = interior ? h[i + 2] : at (i + 2);
         return y0 + 0.5f * f * ((y1 - ym1) + f * ((2.0f * ym1 - 5.0f * y0 + 4.0f * y1 - y2) + f * (3.0f * (y0 - y1) + y2 - ym1)));
     }
 
     const float y0 = h[i];
-    return y0 + f * (at (i + 1) - y0);
+    return y0 + f * ((interior ? h[i + 1] : at (i + 1)) - y0);
 }
 
 void ExtendedFxProcessor::addFeedback (int channel, float y, float amount) noexcept
@@ -61,13 +58,26 @@ void ExtendedFxProcessor::addFeedback (int channel, float y, float amount) noexc
     slot = sanitizeSample (slot + y * amount);
 }
 
-float ExtendedFxProcessor::onePoleLowpass (float x, float cutoffHz, float& state) const noexcept
+float ExtendedFxProcessor::onePoleCoefficient (float cutoffHz) const noexcept
 {
     const float fc = std::clamp (cutoffHz, 5.0f, (float) (0.45 * sampleRate));
-    const float g = std::exp (-2.0f * pi * fc / (float) sampleRate);
-    const float y = sanitizeSample (state + (1.0f - g) * (x - state));
-    state = y;
-    return y;
+    return std::exp (-2.0f * pi * fc / (float) sampleRate);
+}
+
+float ExtendedFxProcessor::onePoleLowpass (float x, float cutoffHz, float& state) const noexcept
+{
+    return onePoleStep (x, onePoleCoefficient (cutoffHz), state);
+}
+
+float ExtendedFxProcessor::fastTanh (float x) noexcept
+{
+    const float a = std::abs (x);
+    if (a < 0.004f)
+        return x - x * x * x * (1.0f / 3.0f);
+    if (a > 9.0f)
+        return std::copysign (1.0f, x);
+    const float e = std::exp (2.0f * x);
+    return (e - 1.0f) / (e + 1.0f);
 }
 
 float ExtendedFxProcessor::lfoValue (double phase, int shape) noexcept

@@ -81,6 +81,9 @@ void ExtendedFxProcessor::prepare (double newSampleRate)
     for (auto& smoother : smoothers)
         smoother.reset (sampleRate, 0.03f);
 
+    coefficientMemos.fill (CoefficientMemo {});
+    spaceGainLength.fill (-1);
+
     const auto stored = settings;
     applySettings (kind, stored);
     reset();

@@ -101,13 +101,49 @@ public:
     // Shared building blocks, public so that they can be checked on their own.
     float readHistory (int channel, double delay) const noexcept;
     float onePoleLowpass (float x, float cutoffHz, float& state) const noexcept;
+    // The one-pole's feedback coefficient, for filters that share a cut-off.
+    float onePoleCoefficient (float cutoffHz) const noexcept;
+    static float onePoleStep (float x, float g, float& state) noexcept
+    {
+        const float y = sanitizeSample (state + (1.0f - g) * (x - state));
+        state = y;
+        return y;
+    }
+    // tanh to within about 1e-7, several times cheaper than the library's.
+    static float fastTanh (float x) noexcept;
     static float lfoValue (double phase, int shape) noexcept;
     float readPitchVoice (int channel, int voice, float windowMs) const noexcept;
     static float processBiquad (ExtendedFxBiquad& section, float x) noexcept;
-    static float sanitizeSample (float x) noexcept;
+    static float sanitizeSample (float x) noexcept
+    {
+        if (x >= -32.0f && x <= 32.0f) // NaN fails both
+            return x;
+        if (x > 32.0f && x <= 3.40282347e38f)
+            return 32.0f;
+        if (x < -32.0f && x >= -3.40282347e38f)
+            return -32.0f;
+        return 0.0f;
+    }
     float nextNoise() noexcept;
     float diatonicInterval (int voice) const noexcept;
     void trackPitch (float x) noexcept;
+
+    // One-pole coefficients keyed by their cut-off: the transcendental runs only
+    // when a cut-off moves (results are exactly those of onePoleLowpass).
+    struct CoefficientMemo
+    {
+        float cutoff = -1.0f;
+        float g = 1.0f;
+    };
+    float memoCoefficient (CoefficientMemo& memo, float cutoffHz) const noexcept
+    {
+        if (cutoffHz != memo.cutoff)
+        {
+            memo.cutoff = cutoffHz;
+            memo.g = onePoleCoefficient (cutoffHz);
+        }
+        return memo.g;
+    }
 
     // Writes one sample into the history at the current position (tests feed
     // the history through this the same way the frame does).
@@ -162,8 +198,14 @@ private:
     std::array<double, 4> voicePhases {};
     std::uint32_t noiseState = 0x913724AFu;
 
+    enum MemoSite { lowCutMemo, dampingMemo, crossoverMemo, dcMemo, toneMemo, lowSplitMemo, highSplitMemo, numMemos };
+    std::array<CoefficientMemo, numMemos> coefficientMemos {};
+
     // Space.
     std::array<ExtendedFxDelayLine, 8> spaceLines;
+    std::array<int, 8> spaceGainLength {};
+    std::array<float, 8> spaceGainDecay {};
+    std::array<float, 8> spaceGain {};
     std::array<std::array<float, 16>, 2> diffusionStates {};
     std::array<float, 2> lowCutStates {};
 

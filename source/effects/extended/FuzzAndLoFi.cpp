@@ -18,10 +18,10 @@ float ExtendedFxProcessor::fuzzShape (float lo, float hi, float drive, float bia
     const float o = (lo + hi) * drive + bias;
     switch (settings.mode)
     {
-        case fuzz: return (0.35f * std::tanh (2.0f * std::abs (o)) + 0.65f) * std::tanh (4.0f * o);
+        case fuzz: return (0.35f * fastTanh (2.0f * std::abs (o)) + 0.65f) * fastTanh (4.0f * o);
         case hardClip: return std::clamp (o, -1.0f, 1.0f);
         case rectifier: return 2.0f * std::abs (o) - 1.0f;
-        default: return 0.35f * std::sin (drive * hi) + 0.65f * std::tanh (drive * lo);
+        default: return 0.35f * std::sin (drive * hi) + 0.65f * fastTanh (drive * lo);
     }
 }
 
@@ -30,17 +30,20 @@ void ExtendedFxProcessor::processFuzz (float& left, float& right) noexcept
     const float drive = std::pow (10.0f, effective[0] / 20.0f) / (envelopeFast * effective[3] * 0.025f + 1.0f);
     const float tone = effective[1];
     const float bias = effective[2] * 0.003f;
-    const float lowGain = std::pow (10.0f, effective[4] / 20.0f);
-    const float highGain = std::pow (10.0f, effective[5] / 20.0f);
+    const float lowGain = effective[4] != 0.0f ? std::pow (10.0f, effective[4] / 20.0f) : 1.0f;
+    const float highGain = effective[5] != 0.0f ? std::pow (10.0f, effective[5] / 20.0f) : 1.0f;
     const float crossover = effective[6];
     float* io[2] = { &left, &right };
+    const float crossoverG = memoCoefficient (coefficientMemos[crossoverMemo], crossover);
+    const float dcG = memoCoefficient (coefficientMemos[dcMemo], 12.0f);
+    const float toneG = memoCoefficient (coefficientMemos[toneMemo], tone);
 
     for (int i = 0; i < 2; ++i)
     {
         const float x = *io[i];
         auto& states = fuzzFilterStates[(std::size_t) i];
-        const float lo = onePoleLowpass (x, crossover, states[0]) * lowGain;
-        const float hi = (x - onePoleLowpass (x, crossover, states[1])) * highGain;
+        const float lo = onePoleStep (x, crossoverG, states[0]) * lowGain;
+        const float hi = (x - onePoleStep (x, crossoverG, states[1])) * highGain;
 
         float t;
         if (settings.highQuality)
@@ -61,8 +64,8 @@ void ExtendedFxProcessor::processFuzz (float& left, float& right) noexcept
         }
         fuzzPrevious[(std::size_t) i] = { lo, hi };
 
-        const float dcFree = t - onePoleLowpass (t, 12.0f, states[2]);
-        *io[i] = onePoleLowpass (dcFree, tone, states[3]) * 0.75f;
+        const float dcFree = t - onePoleStep (t, dcG, states[2]);
+        *io[i] = onePoleStep (dcFree, toneG, states[3]) * 0.75f;
     }
 }
 
@@ -104,12 +107,13 @@ void ExtendedFxProcessor::processLoFi (float& left, float& right) noexcept
             const float wowWave = (float) std::sin (twoPi * lfoPhase + 0.08 * i);
             const float flutter = (float) std::sin (twoPi * carrierPhase);
             const float delayMs = (wowWave + 0.2f * flutter) * wow * 0.025f + 4.0f;
-            held = 0.85f * std::tanh ((mode == vhs ? 1.6f : 1.2f) * readHistory (i, (double) (delayMs * g)));
+            held = 0.85f * fastTanh ((mode == vhs ? 1.6f : 1.2f) * readHistory (i, (double) (delayMs * g)));
             if (mode == vhs && std::sin (twoPi * 0.37 * (double) sampleCounter / sampleRate) > 0.99 - dropout * 0.001)
                 held *= 0.15f;
         }
         const float crackleHere = mode == vinyl ? crackle : 0.0f;
-        *io[i] = onePoleLowpass (noise * 0.0003f * nextNoise() + crackleHere + held, tone, lofiToneStates[(std::size_t) i]);
+        *io[i] = onePoleStep (noise * 0.0003f * nextNoise() + crackleHere + held, memoCoefficient (coefficientMemos[toneMemo], tone),
+                              lofiToneStates[(std::size_t) i]);
     }
 
     lfoPhase += 0.45 / sampleRate;

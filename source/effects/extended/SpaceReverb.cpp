@@ -52,9 +52,10 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
 
     // Low cut and input diffusion.
     float feed[2];
+    const float lowCutG = memoCoefficient (coefficientMemos[lowCutMemo], lowCut);
     for (int c = 0; c < 2; ++c)
     {
-        float x = in[c] - onePoleLowpass (in[c], lowCut, lowCutStates[(std::size_t) c]);
+        float x = in[c] - onePoleStep (in[c], lowCutG, lowCutStates[(std::size_t) c]);
         auto& states = diffusionStates[(std::size_t) c];
         if (mode == spring)
         {
@@ -74,6 +75,8 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
     // Tank read.
     const bool modulated = mode == hall || mode == cosmic || mode == shimmer;
     const double scale = spaceScale[(std::size_t) mode];
+    const float dampingG = frozen ? memoCoefficient (coefficientMemos[dampingMemo], (float) (0.45 * sampleRate))
+                                  : memoCoefficient (coefficientMemos[dampingMemo], damping);
     std::array<float, 8> x {};
     std::array<int, 8> lengths {};
     for (int j = 0; j < 8; ++j)
@@ -94,12 +97,12 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
         if (mode == shimmer)
             w = 0.72f * w + 0.28f * readPitchVoice (j & 1, j & 1, 80.0f);
         if (mode == distorted)
-            w = 0.5f * std::tanh (2.0f * w);
+            w = 0.5f * fastTanh (2.0f * w);
 
         if (! frozen)
-            w = onePoleLowpass (w, damping, line.dampState);
+            w = onePoleStep (w, dampingG, line.dampState);
         else
-            onePoleLowpass (w, (float) (0.45 * sampleRate), line.dampState);
+            onePoleStep (w, dampingG, line.dampState); // keeps the state moving, w passes unfiltered
         x[(std::size_t) j] = w;
     }
 
@@ -120,7 +123,14 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
     {
         auto& line = spaceLines[(std::size_t) k];
         const int size = (int) line.samples.size();
-        const float gain = frozen ? 1.0f : std::pow (0.001f, (float) lengths[(std::size_t) k] / ((float) sampleRate * t));
+        const auto kk = (std::size_t) k;
+        if (! frozen && (spaceGainLength[kk] != lengths[kk] || spaceGainDecay[kk] != t))
+        {
+            spaceGainLength[kk] = lengths[kk];
+            spaceGainDecay[kk] = t;
+            spaceGain[kk] = std::pow (0.001f, (float) lengths[kk] / ((float) sampleRate * t));
+        }
+        const float gain = frozen ? 1.0f : spaceGain[kk];
         const float v = frozen ? 0.0f : 0.22f * feed[k & 1];
         float u;
         if (mode == dual)

@@ -280,3 +280,36 @@ TEST (ExtendedFxProcessor, HistoryFreezesOnlyAfterEnoughSamplesAndResumesOnRelea
     processSilence (*p, 1500);
     EXPECT_FALSE (p->isHistoryFrozen());
 }
+
+TEST (ExtendedFxBlocks, TabledFftIsBitIdenticalToTheRecurrence)
+{
+    std::array<std::complex<float>, 1024> a, b;
+    std::uint32_t seed = 7;
+    for (auto& v : a)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float re = (float) (seed >> 8) / 8388608.0f - 1.0f;
+        seed = seed * 1664525u + 1013904223u;
+        v = { re, (float) (seed >> 8) / 8388608.0f - 1.0f };
+    }
+    for (bool inverse : { false, true })
+    {
+        b = a;
+        auto c = a;
+        fft1024 (b.data(), inverse);
+        fft1024Reference (c.data(), inverse);
+        for (std::size_t i = 0; i < 1024; ++i)
+        {
+            ASSERT_EQ (b[i].real(), c[i].real()) << i;
+            ASSERT_EQ (b[i].imag(), c[i].imag()) << i;
+        }
+    }
+}
+
+TEST (ExtendedFxBlocks, FastTanhFollowsTanh)
+{
+    for (float x = -12.0f; x <= 12.0f; x += 0.00137f)
+        ASSERT_NEAR (ExtendedFxProcessor::fastTanh (x), std::tanh (x), 2.0e-7f) << x;
+    EXPECT_EQ (ExtendedFxProcessor::fastTanh (1.0e30f), 1.0f);
+    EXPECT_EQ (ExtendedFxProcessor::fastTanh (-1.0e30f), -1.0f);
+}
