@@ -63,7 +63,7 @@ void runKind (benchmark::State& state)
 }
 BENCHMARK (runKind)->DenseRange (14, 29);
 
-void BM_Fft1024Reference (benchmark::State& state)
+void BM_Fft1024Tabled (benchmark::State& state)
 {
     std::array<std::complex<float>, 1024> data {};
     for (int i = 0; i < 1024; ++i)
@@ -72,6 +72,21 @@ void BM_Fft1024Reference (benchmark::State& state)
     {
         kvane::fft1024 (data.data(), false);
         kvane::fft1024 (data.data(), true);
+        benchmark::DoNotOptimize (data);
+    }
+    state.SetLabel ("forward + inverse");
+}
+BENCHMARK (BM_Fft1024Tabled);
+
+void BM_Fft1024Reference (benchmark::State& state)
+{
+    std::array<std::complex<float>, 1024> data {};
+    for (int i = 0; i < 1024; ++i)
+        data[(std::size_t) i] = { (float) std::sin (i * 0.1), 0.0f };
+    for (auto _ : state)
+    {
+        kvane::fft1024Reference (data.data(), false);
+        kvane::fft1024Reference (data.data(), true);
         benchmark::DoNotOptimize (data);
     }
     state.SetLabel ("forward + inverse");

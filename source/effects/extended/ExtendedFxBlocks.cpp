@@ -10,48 +10,6 @@ namespace
 constexpr float pi = 3.14159265358979323846f;
 }
 
-float ExtendedFxProcessor::readHistory (int channel, double delay) const noexcept
-{
-    if (historyLength == 0 || ! std::isfinite (delay))
-        return 0.0f;
-
-    delay = std::clamp (delay, 0.0, (double) (historyReadLimit - 2));
-    if (delay + 1.0 > (double) historyFilled)
-        return 0.0f;
-
-    const auto length = (std::int32_t) historyLength;
-    double e = (double) historyWrite - delay;
-    if (e < 0.0)
-        e += length;
-    int i = (int) e; // e >= 0, so this is floor (e)
-    const float f = (float) (e - (double) i);
-    if (i >= length)
-        i -= length;
-    const float* h = inputHistory[(std::size_t) (channel & 1)].data();
-    const bool interior = i >= 1 && i + 2 < length;
-
-    auto at = [h, length] (int index) noexcept
-    {
-        if (index < 0)
-            index += length;
-        else if (index >= length)
-            index -= length;
-        return h[index];
-    };
-
-    if (settings.highQuality && delay >= 2.0 && (double) historyFilled >= delay + 2.0)
-    {
-        const float ym1 = interior ? h[i - 1] : at (i - 1);
-        const float y0 = h[i];
-        const float y1 = interior ? h[i + 1] : at (i + 1);
-        const float y2 = interior ? h[i + 2] : at (i + 2);
-        return y0 + 0.5f * f * ((y1 - ym1) + f * ((2.0f * ym1 - 5.0f * y0 + 4.0f * y1 - y2) + f * (3.0f * (y0 - y1) + y2 - ym1)));
-    }
-
-    const float y0 = h[i];
-    return y0 + f * ((interior ? h[i + 1] : at (i + 1)) - y0);
-}
-
 void ExtendedFxProcessor::addFeedback (int channel, float y, float amount) noexcept
 {
     auto& slot = inputHistory[(std::size_t) (channel & 1)][(std::size_t) historyWrite];

@@ -6,7 +6,9 @@
 #include "effects/AntiAliasFilter.h"
 #include "effects/extended/Fft1024.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <vector>
@@ -51,9 +53,12 @@ struct SpectralChannel
     std::array<float, size> output {};
     std::array<std::complex<float>, size> spectrum {};
     std::array<float, bins> heldMagnitude {};
-    std::array<float, bins> lastPhase {};
-    std::array<float, bins> synthesisPhase {};
-    std::array<float, bins> phaseAdvance {};
+    // Phases are kept as unit phasors: a phase difference becomes a product with
+    // a conjugate and its wrap to -pi..pi comes for free, so a frame needs no
+    // arctangent, remainder or sine per bin.
+    std::array<std::complex<float>, bins> lastPhase {};      // phase of each bin in the previous frame
+    std::array<std::complex<float>, bins> synthesisPhase {}; // phase used for resynthesis while frozen
+    std::array<std::complex<float>, bins> phaseAdvance {};   // captured advance per frame
     bool captured = false;
 
     void clear() noexcept;
@@ -99,7 +104,7 @@ public:
     float gainReductionDb = 0.0f;
 
     // Shared building blocks, public so that they can be checked on their own.
-    float readHistory (int channel, double delay) const noexcept;
+    inline float readHistory (int channel, double delay) const noexcept;
     float onePoleLowpass (float x, float cutoffHz, float& state) const noexcept;
     // The one-pole's feedback coefficient, for filters that share a cut-off.
     float onePoleCoefficient (float cutoffHz) const noexcept;
@@ -257,4 +262,48 @@ private:
     std::vector<std::uint64_t> limiterTimes;
     std::uint64_t limiterHead = 0, limiterTail = 0;
 };
+
+// The history sample `delay` samples before the current one (0 = stored this
+// sample), interpolated; 0 beyond what was recorded since the last reset.
+inline float ExtendedFxProcessor::readHistory (int channel, double delay) const noexcept
+{
+    if (historyLength == 0 || ! std::isfinite (delay))
+        return 0.0f;
+
+    delay = std::clamp (delay, 0.0, (double) (historyReadLimit - 2));
+    if (delay + 1.0 > (double) historyFilled)
+        return 0.0f;
+
+    const auto length = (std::int32_t) historyLength;
+    double e = (double) historyWrite - delay;
+    if (e < 0.0)
+        e += length;
+    int i = (int) e; // e >= 0, so this is floor (e)
+    const float f = (float) (e - (double) i);
+    if (i >= length)
+        i -= length;
+    const float* h = inputHistory[(std::size_t) (channel & 1)].data();
+    const bool interior = i >= 1 && i + 2 < length;
+
+    auto at = [h, length] (int index) noexcept
+    {
+        if (index < 0)
+            index += length;
+        else if (index >= length)
+            index -= length;
+        return h[index];
+    };
+
+    if (settings.highQuality && delay >= 2.0 && (double) historyFilled >= delay + 2.0)
+    {
+        const float ym1 = interior ? h[i - 1] : at (i - 1);
+        const float y0 = h[i];
+        const float y1 = interior ? h[i + 1] : at (i + 1);
+        const float y2 = interior ? h[i + 2] : at (i + 2);
+        return y0 + 0.5f * f * ((y1 - ym1) + f * ((2.0f * ym1 - 5.0f * y0 + 4.0f * y1 - y2) + f * (3.0f * (y0 - y1) + y2 - ym1)));
+    }
+
+    const float y0 = h[i];
+    return y0 + f * ((interior ? h[i + 1] : at (i + 1)) - y0);
+}
 } // namespace kvane

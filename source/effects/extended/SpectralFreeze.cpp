@@ -7,8 +7,6 @@ namespace kvane
 {
 namespace
 {
-constexpr float twoPi = 6.28318530717958647692f;
-
 // Hann window of the analysis and the synthesis, built once.
 const std::array<float, SpectralChannel::size>& hannWindow() noexcept
 {
@@ -59,13 +57,15 @@ void ExtendedFxProcessor::processSpectralFrame (SpectralChannel& ch) noexcept
     const bool freezing = ! formant && effective[0] >= 0.5f;
     const bool capture = ! freezing || ! ch.captured;
 
+    // Magnitude and unit phasor of each bin; a silent bin has phase 0.
     std::array<float, bins> magnitude;
-    std::array<float, bins> phase;
+    std::array<std::complex<float>, bins> phasor;
     for (int k = 0; k < bins; ++k)
     {
-        const auto& z = ch.spectrum[(std::size_t) k];
-        magnitude[(std::size_t) k] = std::hypot (z.real(), z.imag());
-        phase[(std::size_t) k] = std::atan2 (z.imag(), z.real());
+        const auto z = ch.spectrum[(std::size_t) k];
+        const float m = std::sqrt (z.real() * z.real() + z.imag() * z.imag());
+        magnitude[(std::size_t) k] = m;
+        phasor[(std::size_t) k] = m > 0.0f ? z * (1.0f / m) : std::complex<float> (1.0f, 0.0f);
     }
 
     // Spectral envelope: a 17-bin running mean (narrowing at the top).
@@ -85,51 +85,55 @@ void ExtendedFxProcessor::processSpectralFrame (SpectralChannel& ch) noexcept
             envelope[(std::size_t) k] = (float) (sum / (hi - lo + 1));
         }
     }
-
-    for (int k = 0; k < bins; ++k)
+    else
     {
-        const auto b = (std::size_t) k;
-        const float p = phase[b];
-        const float expected = (float) k * twoPi * 0.25f;
-        const float deviation = std::remainder (p - ch.lastPhase[b] - expected, twoPi);
-        ch.lastPhase[b] = p;
-        if (capture)
+        // The phase advance of a bin from the previous frame to this one (the
+        // expected advance plus the deviation, wrapped), as a phasor.
+        for (int k = 0; k < bins; ++k)
         {
-            ch.heldMagnitude[b] = magnitude[b];
-            ch.phaseAdvance[b] = deviation + expected;
-            ch.synthesisPhase[b] = p;
+            const auto b = (std::size_t) k;
+            if (capture)
+            {
+                ch.heldMagnitude[b] = magnitude[b];
+                ch.phaseAdvance[b] = phasor[b] * std::conj (ch.lastPhase[b]);
+                ch.synthesisPhase[b] = phasor[b];
+            }
+            else
+            {
+                auto next = ch.synthesisPhase[b] * ch.phaseAdvance[b];
+                const float length = std::abs (next); // keep it on the unit circle over long holds
+                ch.synthesisPhase[b] = length > 0.0f ? next / length : std::complex<float> (1.0f, 0.0f);
+            }
+            ch.lastPhase[b] = phasor[b];
         }
-        else
-        {
-            ch.synthesisPhase[b] = std::remainder (ch.synthesisPhase[b] + ch.phaseAdvance[b], twoPi);
-        }
+        ch.captured = freezing;
     }
-    ch.captured = freezing;
 
     const float blur = effective[1] * 0.01f;
     const float tilt = effective[2];
     const float ratio = std::exp2 (effective[3] / 12.0f);
+    // Tilt: 10^((k / 512 - 0.5) TILT / 20) as a start value times a constant step.
+    const double tiltStep = tilt != 0.0f ? std::pow (10.0, (double) tilt / (20.0 * 512.0)) : 1.0;
+    double tiltGain = tilt != 0.0f ? std::pow (10.0, -0.5 * (double) tilt / 20.0) : 1.0;
     for (int k = 0; k < bins; ++k)
     {
         const auto b = (std::size_t) k;
-        float m, p;
+        std::complex<float> value;
         if (formant)
         {
             const float s = (float) k / ratio;
             const int j = std::clamp ((int) s, 0, 512);
             const float warped = envelope[(std::size_t) j] + (s - std::floor (s)) * (envelope[(std::size_t) std::min (j + 1, 512)] - envelope[(std::size_t) j]);
-            m = magnitude[b] * std::clamp (warped / std::max (envelope[b], 0.00001f), 0.0f, 8.0f);
-            p = phase[b];
+            value = magnitude[b] * std::clamp (warped / std::max (envelope[b], 0.00001f), 0.0f, 8.0f) * phasor[b];
         }
         else
         {
             const auto& h = ch.heldMagnitude;
-            m = h[b] + blur * ((h[(std::size_t) std::max (k - 1, 0)] + h[(std::size_t) std::min (k + 1, 512)]) * 0.5f - h[b]);
-            p = ch.synthesisPhase[b];
+            const float m = h[b] + blur * ((h[(std::size_t) std::max (k - 1, 0)] + h[(std::size_t) std::min (k + 1, 512)]) * 0.5f - h[b]);
+            value = m * ch.synthesisPhase[b];
         }
-        if (tilt != 0.0f)
-            m *= std::pow (10.0f, ((float) k / 512.0f - 0.5f) * tilt / 20.0f);
-        ch.spectrum[b] = { m * std::cos (p), m * std::sin (p) };
+        ch.spectrum[b] = value * (float) tiltGain;
+        tiltGain *= tiltStep;
         if (k >= 1 && k <= 511)
             ch.spectrum[(std::size_t) (n - k)] = std::conj (ch.spectrum[b]);
     }
