@@ -1,6 +1,6 @@
 #include "effects/AntiAliasFilter.h"
 
-#include "engine/SampleSanitise.h"
+#include "dsp/SampleSanitise.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EngineParametersEffects.h"
-#include "engine/ModMatrix.h"
+#include "effects/FxModulationBlock.h"
+#include "effects/FxRackSettings.h"
 
 namespace kvane
 {
@@ -21,10 +21,10 @@ public:
     void reset() noexcept {}
 
     // Takes a copy of the FX part of a snapshot and recomputes the latency.
-    void applySettings (const EngineParametersEffects& newSettings) noexcept;
+    void applySettings (const FxRackSettings& newSettings) noexcept;
     // Levels and mixes jump to their settings (before the first render after a reset).
     void updateGainTargets() noexcept {}
-    void setModulation (const GlobalModulationResult& newModulation) noexcept { modulation = newModulation.fx; }
+    void setModulation (const FxModulationBlock& newModulation) noexcept { modulation = newModulation; }
 
     void beginBlock() noexcept {}
     void process (float& left, float& right) noexcept
@@ -36,11 +36,11 @@ public:
 
     int getLatencySamples() const noexcept { return latencySamples; }
     double getSampleRate() const noexcept { return sampleRate; }
-    const EngineParametersEffects& getSettings() const noexcept { return settings; }
+    const FxRackSettings& getSettings() const noexcept { return settings; }
     const FxModulationBlock& getModulation() const noexcept { return modulation; }
 
 private:
-    EngineParametersEffects settings;
+    FxRackSettings settings;
     FxModulationBlock modulation;
     double sampleRate = 44100.0;
     int latencySamples = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineParametersEffects.h"
+#include "effects/FxRackSettings.h"
 #include "engine/EngineParametersModulation.h"
 #include "engine/EngineParametersScene.h"
 #include "engine/EngineParametersSources.h"
@@ -30,7 +30,7 @@ struct EngineParameters : VoiceAndFmParameters,
                           ModulatorParameters,
                           ModRouteParameters,
                           ArpeggiatorSettings,
-                          EngineParametersEffects,
+                          FxRackSettings,
                           FinishSettings,
                           FixedVelocityParameters
 {
@@ -42,8 +42,8 @@ struct EngineParameters : VoiceAndFmParameters,
     // display unit: gains in dB, amp envelope times in ms; 0 for other codes.
     float valueForDestination (int code) const noexcept;
 
-    const EngineParametersEffects& effects() const noexcept { return *this; }
-    EngineParametersEffects& effects() noexcept { return *this; }
+    const FxRackSettings& effects() const noexcept { return *this; }
+    FxRackSettings& effects() noexcept { return *this; }
 };
 
 static_assert (std::is_trivially_copyable_v<EngineParameters>, "the snapshot must copy as plain memory");

@@ -1,6 +1,6 @@
 #include "engine/FinishStage.h"
 
-#include "engine/SampleSanitise.h"
+#include "dsp/SampleSanitise.h"
 
 #include <algorithm>
 #include <cmath>

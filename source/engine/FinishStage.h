@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/EngineParametersModulation.h"
-#include "engine/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 
 #include <array>
 #include <cstdint>

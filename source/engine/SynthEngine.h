@@ -133,7 +133,7 @@ private:
     std::array<std::unique_ptr<FxRack>, 2> racks;
     std::atomic<FxRack*> fxRack { nullptr };
     FxRack* tailFxRack = nullptr;
-    EngineParametersEffects tailSettings; // the copy with holds released for the tail rack
+    FxRackSettings tailSettings; // the copy with holds released for the tail rack
     FinishStage finishStage;
     std::atomic<float> finishGainMatchDb { 0.0f };
     std::int32_t tailSamplesRemaining = 0;

@@ -115,7 +115,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         if (modMatrix.hasActiveRoutes() || ! rackModulationIsZero)
         {
             modMatrix.processGlobal (sources, globalModulation);
-            rack.setModulation (globalModulation);
+            rack.setModulation (globalModulation.fx);
             rackModulationIsZero = ! modMatrix.hasActiveRoutes();
         }
         if (capture)

@@ -3,7 +3,7 @@
 #include "effects/AntiAliasFilter.h"
 #include "engine/Envelope.h"
 #include "engine/Lfo.h"
-#include "engine/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 #include "engine/ModMatrix.h"
 #include "engine/MsegGenerator.h"
 #include "engine/NebulaCloud.h"

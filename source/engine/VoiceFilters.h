@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SampleSanitise.h"
+#include "dsp/SampleSanitise.h"
 
 #include <array>
 #include <cmath>

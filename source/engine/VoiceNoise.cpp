@@ -1,6 +1,6 @@
 #include "engine/VoiceNoise.h"
 
-#include "engine/SampleSanitise.h"
+#include "dsp/SampleSanitise.h"
 
 #include <algorithm>
 #include <bit>

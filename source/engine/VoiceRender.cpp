@@ -6,7 +6,7 @@
 #include "engine/SynthVoice.h"
 
 #include "engine/ModulationTargets.h"
-#include "engine/SampleSanitise.h"
+#include "dsp/SampleSanitise.h"
 #include "engine/SceneModel.h"
 #include "engine/VectorMotion.h"
 #include "engine/VoiceMath.h"

@@ -22,47 +22,47 @@ void fillLegacyChain (EP& p, const PP& pp, double tempo) noexcept
     auto& dist = p.legacyDistortion;
     dist.enabled = isOn (pp.fxDistEnabled);
     dist.mode = truncated (pp.fxDistMode, 0, 3);
-    apply<PP, DistortionSettings> (pp, dist, {
-        { &PP::fxDistDriveDb, &DistortionSettings::driveDb },
-        { &PP::fxDistMix, &DistortionSettings::mix, Op::divide, 100.0f, unitLo, unitHi },
-        { &PP::fxDistOutputDb, &DistortionSettings::outputDb },
+    apply<PP, FxDistortionSettings> (pp, dist, {
+        { &PP::fxDistDriveDb, &FxDistortionSettings::driveDb },
+        { &PP::fxDistMix, &FxDistortionSettings::mix, Op::divide, 100.0f, unitLo, unitHi },
+        { &PP::fxDistOutputDb, &FxDistortionSettings::outputDb },
     });
 
     p.legacyChorus.enabled = isOn (pp.fxChorusEnabled);
-    apply<PP, ChorusSettings> (pp, p.legacyChorus, {
-        { &PP::fxChorusRateHz, &ChorusSettings::rateHz },
-        { &PP::fxChorusDepthMs, &ChorusSettings::depthMs },
-        { &PP::fxChorusDelayMs, &ChorusSettings::delayMs },
-        { &PP::fxChorusFeedback, &ChorusSettings::feedback, Op::divide, 100.0f, -0.8f, 0.8f },
-        { &PP::fxChorusMix, &ChorusSettings::mix, Op::divide, 100.0f, unitLo, unitHi },
+    apply<PP, FxChorusSettings> (pp, p.legacyChorus, {
+        { &PP::fxChorusRateHz, &FxChorusSettings::rateHz },
+        { &PP::fxChorusDepthMs, &FxChorusSettings::depthMs },
+        { &PP::fxChorusDelayMs, &FxChorusSettings::delayMs },
+        { &PP::fxChorusFeedback, &FxChorusSettings::feedback, Op::divide, 100.0f, -0.8f, 0.8f },
+        { &PP::fxChorusMix, &FxChorusSettings::mix, Op::divide, 100.0f, unitLo, unitHi },
     });
 
     p.legacyPhaser.enabled = isOn (pp.fxPhaserEnabled);
-    apply<PP, PhaserSettings> (pp, p.legacyPhaser, {
-        { &PP::fxPhaserRateHz, &PhaserSettings::rateHz },
-        { &PP::fxPhaserDepth, &PhaserSettings::depth, Op::divide, 100.0f, unitLo, unitHi },
-        { &PP::fxPhaserFeedback, &PhaserSettings::feedback, Op::divide, 100.0f, -0.9f, 0.9f },
-        { &PP::fxPhaserMix, &PhaserSettings::mix, Op::divide, 100.0f, unitLo, unitHi },
+    apply<PP, FxPhaserSettings> (pp, p.legacyPhaser, {
+        { &PP::fxPhaserRateHz, &FxPhaserSettings::rateHz },
+        { &PP::fxPhaserDepth, &FxPhaserSettings::depth, Op::divide, 100.0f, unitLo, unitHi },
+        { &PP::fxPhaserFeedback, &FxPhaserSettings::feedback, Op::divide, 100.0f, -0.9f, 0.9f },
+        { &PP::fxPhaserMix, &FxPhaserSettings::mix, Op::divide, 100.0f, unitLo, unitHi },
     });
 
     p.legacyDelay.enabled = isOn (pp.fxDelayEnabled);
-    apply<PP, DelaySettings> (pp, p.legacyDelay, {
-        { &PP::fxDelayTimeLeftMs, &DelaySettings::timeLeftMs },
-        { &PP::fxDelayTimeRightMs, &DelaySettings::timeRightMs },
-        { &PP::fxDelayFeedback, &DelaySettings::feedback, Op::divide, 100.0f, 0.0f, 0.94f },
-        { &PP::fxDelayCrossFeedback, &DelaySettings::crossFeedback, Op::divide, 100.0f, 0.0f, 0.9f },
-        { &PP::fxDelayLowpassHz, &DelaySettings::lowpassHz },
-        { &PP::fxDelayMix, &DelaySettings::mix, Op::divide, 100.0f, unitLo, unitHi },
+    apply<PP, FxDelaySettings> (pp, p.legacyDelay, {
+        { &PP::fxDelayTimeLeftMs, &FxDelaySettings::timeLeftMs },
+        { &PP::fxDelayTimeRightMs, &FxDelaySettings::timeRightMs },
+        { &PP::fxDelayFeedback, &FxDelaySettings::feedback, Op::divide, 100.0f, 0.0f, 0.94f },
+        { &PP::fxDelayCrossFeedback, &FxDelaySettings::crossFeedback, Op::divide, 100.0f, 0.0f, 0.9f },
+        { &PP::fxDelayLowpassHz, &FxDelaySettings::lowpassHz },
+        { &PP::fxDelayMix, &FxDelaySettings::mix, Op::divide, 100.0f, unitLo, unitHi },
     });
     p.legacyDelay.tempoBpm = tempo;
 
     p.legacyReverb.enabled = isOn (pp.fxReverbEnabled);
-    apply<PP, ReverbSettings> (pp, p.legacyReverb, {
-        { &PP::fxReverbSize, &ReverbSettings::size, Op::divide, 100.0f, unitLo, unitHi },
-        { &PP::fxReverbDamping, &ReverbSettings::damping, Op::divide, 100.0f, unitLo, unitHi },
-        { &PP::fxReverbWidth, &ReverbSettings::width, Op::divide, 100.0f, unitLo, unitHi },
-        { &PP::fxReverbPreDelayMs, &ReverbSettings::preDelayMs },
-        { &PP::fxReverbMix, &ReverbSettings::mix, Op::divide, 100.0f, unitLo, unitHi },
+    apply<PP, FxReverbSettings> (pp, p.legacyReverb, {
+        { &PP::fxReverbSize, &FxReverbSettings::size, Op::divide, 100.0f, unitLo, unitHi },
+        { &PP::fxReverbDamping, &FxReverbSettings::damping, Op::divide, 100.0f, unitLo, unitHi },
+        { &PP::fxReverbWidth, &FxReverbSettings::width, Op::divide, 100.0f, unitLo, unitHi },
+        { &PP::fxReverbPreDelayMs, &FxReverbSettings::preDelayMs },
+        { &PP::fxReverbMix, &FxReverbSettings::mix, Op::divide, 100.0f, unitLo, unitHi },
     });
     p.legacyReverb.tempoBpm = tempo;
 }
@@ -76,80 +76,80 @@ void fillClassicKinds (FxSlotSettings& slot, const SP& s, double tempo) noexcept
     dist.enabled = true;
     dist.mode = truncated (s.distMode, 0, 3);
     dist.mix = 1.0f;
-    apply<SP, DistortionSettings> (s, dist, { { &SP::distDriveDb, &DistortionSettings::driveDb },
-                                              { &SP::distOutputDb, &DistortionSettings::outputDb } });
+    apply<SP, FxDistortionSettings> (s, dist, { { &SP::distDriveDb, &FxDistortionSettings::driveDb },
+                                              { &SP::distOutputDb, &FxDistortionSettings::outputDb } });
 
     slot.chorus.enabled = true;
     slot.chorus.mix = 1.0f;
-    apply<SP, ChorusSettings> (s, slot.chorus, {
-        { &SP::chorusRateHz, &ChorusSettings::rateHz },
-        { &SP::chorusDepthMs, &ChorusSettings::depthMs },
-        { &SP::chorusDelayMs, &ChorusSettings::delayMs },
-        { &SP::chorusFeedback, &ChorusSettings::feedback, Op::divide, 100.0f, -0.8f, 0.8f },
+    apply<SP, FxChorusSettings> (s, slot.chorus, {
+        { &SP::chorusRateHz, &FxChorusSettings::rateHz },
+        { &SP::chorusDepthMs, &FxChorusSettings::depthMs },
+        { &SP::chorusDelayMs, &FxChorusSettings::delayMs },
+        { &SP::chorusFeedback, &FxChorusSettings::feedback, Op::divide, 100.0f, -0.8f, 0.8f },
     });
 
     slot.phaser.enabled = true;
     slot.phaser.mix = 1.0f;
-    apply<SP, PhaserSettings> (s, slot.phaser, {
-        { &SP::phaserRateHz, &PhaserSettings::rateHz },
-        { &SP::phaserDepth, &PhaserSettings::depth, Op::divide, 100.0f, unitLo, unitHi },
-        { &SP::phaserFeedback, &PhaserSettings::feedback, Op::divide, 100.0f, -0.9f, 0.9f },
+    apply<SP, FxPhaserSettings> (s, slot.phaser, {
+        { &SP::phaserRateHz, &FxPhaserSettings::rateHz },
+        { &SP::phaserDepth, &FxPhaserSettings::depth, Op::divide, 100.0f, unitLo, unitHi },
+        { &SP::phaserFeedback, &FxPhaserSettings::feedback, Op::divide, 100.0f, -0.9f, 0.9f },
     });
 
     slot.dimension.enabled = true;
     slot.dimension.mix = 1.0f;
-    apply<SP, DimensionSettings> (s, slot.dimension, {
-        { &SP::dimensionRateHz, &DimensionSettings::rateHz },
-        { &SP::dimensionDepthMs, &DimensionSettings::depthMs },
-        { &SP::dimensionDelayMs, &DimensionSettings::delayMs },
-        { &SP::dimensionWidth, &DimensionSettings::width, Op::divide, 100.0f, unitLo, unitHi },
+    apply<SP, FxDimensionSettings> (s, slot.dimension, {
+        { &SP::dimensionRateHz, &FxDimensionSettings::rateHz },
+        { &SP::dimensionDepthMs, &FxDimensionSettings::depthMs },
+        { &SP::dimensionDelayMs, &FxDimensionSettings::delayMs },
+        { &SP::dimensionWidth, &FxDimensionSettings::width, Op::divide, 100.0f, unitLo, unitHi },
     });
 
     slot.flanger.enabled = true;
     slot.flanger.mix = 1.0f;
-    apply<SP, FlangerSettings> (s, slot.flanger, {
-        { &SP::flangerRateHz, &FlangerSettings::rateHz },
-        { &SP::flangerDepthMs, &FlangerSettings::depthMs },
-        { &SP::flangerDelayMs, &FlangerSettings::delayMs },
-        { &SP::flangerFeedback, &FlangerSettings::feedback, Op::divide, 100.0f, -0.95f, 0.95f },
-        { &SP::flangerStereoPhase, &FlangerSettings::stereoPhase, Op::divide, 180.0f, unitLo, unitHi },
+    apply<SP, FxFlangerSettings> (s, slot.flanger, {
+        { &SP::flangerRateHz, &FxFlangerSettings::rateHz },
+        { &SP::flangerDepthMs, &FxFlangerSettings::depthMs },
+        { &SP::flangerDelayMs, &FxFlangerSettings::delayMs },
+        { &SP::flangerFeedback, &FxFlangerSettings::feedback, Op::divide, 100.0f, -0.95f, 0.95f },
+        { &SP::flangerStereoPhase, &FxFlangerSettings::stereoPhase, Op::divide, 180.0f, unitLo, unitHi },
     });
 
     slot.eq.enabled = true;
-    apply<SP, EqSettings> (s, slot.eq, {
-        { &SP::eqLowFrequencyHz, &EqSettings::lowFrequencyHz }, { &SP::eqLowGainDb, &EqSettings::lowGainDb },
-        { &SP::eqMidFrequencyHz, &EqSettings::midFrequencyHz }, { &SP::eqMidGainDb, &EqSettings::midGainDb },
-        { &SP::eqMidQ, &EqSettings::midQ }, { &SP::eqHighFrequencyHz, &EqSettings::highFrequencyHz },
-        { &SP::eqHighGainDb, &EqSettings::highGainDb },
+    apply<SP, FxThreeBandEqSettings> (s, slot.eq, {
+        { &SP::eqLowFrequencyHz, &FxThreeBandEqSettings::lowFrequencyHz }, { &SP::eqLowGainDb, &FxThreeBandEqSettings::lowGainDb },
+        { &SP::eqMidFrequencyHz, &FxThreeBandEqSettings::midFrequencyHz }, { &SP::eqMidGainDb, &FxThreeBandEqSettings::midGainDb },
+        { &SP::eqMidQ, &FxThreeBandEqSettings::midQ }, { &SP::eqHighFrequencyHz, &FxThreeBandEqSettings::highFrequencyHz },
+        { &SP::eqHighGainDb, &FxThreeBandEqSettings::highGainDb },
     });
 
     slot.compressor.enabled = true;
-    apply<SP, CompressorSettings> (s, slot.compressor, {
-        { &SP::compressorThresholdDb, &CompressorSettings::thresholdDb },
-        { &SP::compressorRatio, &CompressorSettings::ratio },
-        { &SP::compressorAttackMs, &CompressorSettings::attackMs },
-        { &SP::compressorReleaseMs, &CompressorSettings::releaseMs },
-        { &SP::compressorKneeDb, &CompressorSettings::kneeDb },
-        { &SP::compressorMakeupDb, &CompressorSettings::makeupDb },
+    apply<SP, FxCompressorSettings> (s, slot.compressor, {
+        { &SP::compressorThresholdDb, &FxCompressorSettings::thresholdDb },
+        { &SP::compressorRatio, &FxCompressorSettings::ratio },
+        { &SP::compressorAttackMs, &FxCompressorSettings::attackMs },
+        { &SP::compressorReleaseMs, &FxCompressorSettings::releaseMs },
+        { &SP::compressorKneeDb, &FxCompressorSettings::kneeDb },
+        { &SP::compressorMakeupDb, &FxCompressorSettings::makeupDb },
     });
 
     slot.limiter.enabled = true;
-    apply<SP, LimiterSettings> (s, slot.limiter, {
-        { &SP::limiterThresholdDb, &LimiterSettings::thresholdDb },
-        { &SP::limiterCeilingDb, &LimiterSettings::ceilingDb },
-        { &SP::limiterReleaseMs, &LimiterSettings::releaseMs },
-        { &SP::limiterKneeDb, &LimiterSettings::kneeDb },
+    apply<SP, FxLimiterSettings> (s, slot.limiter, {
+        { &SP::limiterThresholdDb, &FxLimiterSettings::thresholdDb },
+        { &SP::limiterCeilingDb, &FxLimiterSettings::ceilingDb },
+        { &SP::limiterReleaseMs, &FxLimiterSettings::releaseMs },
+        { &SP::limiterKneeDb, &FxLimiterSettings::kneeDb },
     });
 
     auto& delay = slot.delay;
     delay.enabled = true;
     delay.mix = 1.0f;
-    apply<SP, DelaySettings> (s, delay, {
-        { &SP::delayTimeLeftMs, &DelaySettings::timeLeftMs },
-        { &SP::delayTimeRightMs, &DelaySettings::timeRightMs },
-        { &SP::delayFeedback, &DelaySettings::feedback, Op::divide, 100.0f, 0.0f, 0.94f },
-        { &SP::delayCrossFeedback, &DelaySettings::crossFeedback, Op::divide, 100.0f, 0.0f, 0.9f },
-        { &SP::delayLowpassHz, &DelaySettings::lowpassHz },
+    apply<SP, FxDelaySettings> (s, delay, {
+        { &SP::delayTimeLeftMs, &FxDelaySettings::timeLeftMs },
+        { &SP::delayTimeRightMs, &FxDelaySettings::timeRightMs },
+        { &SP::delayFeedback, &FxDelaySettings::feedback, Op::divide, 100.0f, 0.0f, 0.94f },
+        { &SP::delayCrossFeedback, &FxDelaySettings::crossFeedback, Op::divide, 100.0f, 0.0f, 0.9f },
+        { &SP::delayLowpassHz, &FxDelaySettings::lowpassHz },
     });
     delay.tempoSync = isOn (s.delayTempoSync);
     delay.syncLeftBeats = syncDivisionBeats (truncated (s.delaySyncLeftDivision));
@@ -160,46 +160,46 @@ void fillClassicKinds (FxSlotSettings& slot, const SP& s, double tempo) noexcept
     auto& reverb = slot.reverb;
     reverb.enabled = true;
     reverb.mix = 1.0f;
-    apply<SP, ReverbSettings> (s, reverb, {
-        { &SP::reverbSize, &ReverbSettings::size, Op::divide, 100.0f, unitLo, unitHi },
-        { &SP::reverbDamping, &ReverbSettings::damping, Op::divide, 100.0f, unitLo, unitHi },
-        { &SP::reverbWidth, &ReverbSettings::width, Op::divide, 100.0f, unitLo, unitHi },
-        { &SP::reverbPreDelayMs, &ReverbSettings::preDelayMs },
+    apply<SP, FxReverbSettings> (s, reverb, {
+        { &SP::reverbSize, &FxReverbSettings::size, Op::divide, 100.0f, unitLo, unitHi },
+        { &SP::reverbDamping, &FxReverbSettings::damping, Op::divide, 100.0f, unitLo, unitHi },
+        { &SP::reverbWidth, &FxReverbSettings::width, Op::divide, 100.0f, unitLo, unitHi },
+        { &SP::reverbPreDelayMs, &FxReverbSettings::preDelayMs },
     });
     reverb.preDelaySync = isOn (s.reverbPreDelaySync);
     reverb.preDelayBeats = preDelayDivisionBeats (truncated (s.reverbPreDelayDivision));
     reverb.tempoBpm = tempo;
     reverb.inputMode = truncated (s.reverbInputMode, 0, 1);
 
-    auto& reactor = slot.reactor;
+    auto& reactor = slot.phaseReactor;
     reactor.enabled = true;
-    apply<SP, ReactorSettings> (s, reactor, {
-        { &SP::reactorTwist, &ReactorSettings::twist, Op::divide, 100.0f },
-        { &SP::reactorBodyHz, &ReactorSettings::bodyHz },
-        { &SP::reactorBite, &ReactorSettings::bite, Op::divide, 100.0f },
-        { &SP::reactorCoupling, &ReactorSettings::coupling, Op::divide, 100.0f },
+    apply<SP, FxPhaseReactorSettings> (s, reactor, {
+        { &SP::reactorTwist, &FxPhaseReactorSettings::twist, Op::divide, 100.0f },
+        { &SP::reactorBodyHz, &FxPhaseReactorSettings::bodyHz },
+        { &SP::reactorBite, &FxPhaseReactorSettings::bite, Op::divide, 100.0f },
+        { &SP::reactorCoupling, &FxPhaseReactorSettings::coupling, Op::divide, 100.0f },
     });
     reactor.keepLow = isOn (s.reactorKeepLow);
     reactor.character = truncated (s.reactorCharacter);
     reactor.quality = isOn (s.reactorQuality);
 
-    apply<SP, FerrixSettings> (s, slot.ferrix, {
-        { &SP::ferrixMetal, &FerrixSettings::metal, Op::divide, 100.0f },
-        { &SP::ferrixToneHz, &FerrixSettings::toneHz },
-        { &SP::ferrixAttack, &FerrixSettings::attack, Op::divide, 100.0f },
-        { &SP::ferrixRaw, &FerrixSettings::raw, Op::divide, 100.0f },
+    apply<SP, FxFerrixSettings> (s, slot.ferrix, {
+        { &SP::ferrixMetal, &FxFerrixSettings::metal, Op::divide, 100.0f },
+        { &SP::ferrixToneHz, &FxFerrixSettings::toneHz },
+        { &SP::ferrixAttack, &FxFerrixSettings::attack, Op::divide, 100.0f },
+        { &SP::ferrixRaw, &FxFerrixSettings::raw, Op::divide, 100.0f },
     });
-    apply<SP, FerrixSettings> (s, slot.ferrix, { { &SP::ferrixKeepLow, &FerrixSettings::keepLow },
-                                                 { &SP::ferrixQuality, &FerrixSettings::quality } });
+    apply<SP, FxFerrixSettings> (s, slot.ferrix, { { &SP::ferrixKeepLow, &FxFerrixSettings::keepLow },
+                                                 { &SP::ferrixQuality, &FxFerrixSettings::quality } });
 
-    apply<SP, ThermionSettings> (s, slot.thermion, {
-        { &SP::thermionHeat, &ThermionSettings::heat, Op::divide, 100.0f },
-        { &SP::thermionBody, &ThermionSettings::body, Op::divide, 100.0f },
-        { &SP::thermionPressure, &ThermionSettings::pressure, Op::divide, 100.0f },
-        { &SP::thermionToneHz, &ThermionSettings::toneHz },
+    apply<SP, FxThermionSettings> (s, slot.thermion, {
+        { &SP::thermionHeat, &FxThermionSettings::heat, Op::divide, 100.0f },
+        { &SP::thermionBody, &FxThermionSettings::body, Op::divide, 100.0f },
+        { &SP::thermionPressure, &FxThermionSettings::pressure, Op::divide, 100.0f },
+        { &SP::thermionToneHz, &FxThermionSettings::toneHz },
     });
-    apply<SP, ThermionSettings> (s, slot.thermion, { { &SP::thermionKeepLow, &ThermionSettings::keepLow },
-                                                     { &SP::thermionMode, &ThermionSettings::modeFlag } });
+    apply<SP, FxThermionSettings> (s, slot.thermion, { { &SP::thermionKeepLow, &FxThermionSettings::keepLow },
+                                                     { &SP::thermionMode, &FxThermionSettings::modeFlag } });
 }
 
 void fillExtendedKinds (FxSlotSettings& slot, const SP& s, double tempo) noexcept

@@ -4,7 +4,7 @@
 #include "content/KorvaneWavetableLibrary.h"
 #include "engine/EngineEvent.h"
 #include "engine/EngineParameterCache.h"
-#include "engine/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 #include "engine/SynthEngine.h"
 #include "processor/HardwareXyController.h"
 #include "processor/KorvaneKeyboardLatch.h"

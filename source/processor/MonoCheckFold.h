@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 
 namespace kvane
 {

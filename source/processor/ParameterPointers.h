@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineParametersEffects.h"
+#include "effects/FxRackSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "engine/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 
 #include <gtest/gtest.h>
 

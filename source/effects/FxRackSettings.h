@@ -13,7 +13,7 @@ namespace kvane
 // losing what the other kinds were set to. All of it is plain data that the
 // engine copies into its racks once per block.
 
-struct DistortionSettings
+struct FxDistortionSettings
 {
     bool highQuality = false;
     bool enabled = false;
@@ -23,7 +23,7 @@ struct DistortionSettings
     float outputDb = 0.0f;
 };
 
-struct ChorusSettings
+struct FxChorusSettings
 {
     bool enabled = false;
     float rateHz = 0.35f;
@@ -33,7 +33,7 @@ struct ChorusSettings
     float mix = 0.25f;
 };
 
-struct PhaserSettings
+struct FxPhaserSettings
 {
     bool enabled = false;
     float rateHz = 0.22f;
@@ -42,7 +42,7 @@ struct PhaserSettings
     float mix = 0.25f;
 };
 
-struct DimensionSettings
+struct FxDimensionSettings
 {
     bool enabled = false;
     float rateHz = 0.28f;
@@ -52,7 +52,7 @@ struct DimensionSettings
     float mix = 0.35f;
 };
 
-struct FlangerSettings
+struct FxFlangerSettings
 {
     bool enabled = false;
     float rateHz = 0.18f;
@@ -63,7 +63,7 @@ struct FlangerSettings
     float mix = 0.35f;
 };
 
-struct EqSettings
+struct FxThreeBandEqSettings
 {
     bool enabled = false;
     float lowFrequencyHz = 120.0f;
@@ -75,7 +75,7 @@ struct EqSettings
     float highGainDb = 0.0f;
 };
 
-struct CompressorSettings
+struct FxCompressorSettings
 {
     bool enabled = false;
     float thresholdDb = -18.0f;
@@ -86,7 +86,7 @@ struct CompressorSettings
     float makeupDb = 0.0f;
 };
 
-struct LimiterSettings
+struct FxLimiterSettings
 {
     bool enabled = false;
     float thresholdDb = -3.0f;
@@ -95,7 +95,7 @@ struct LimiterSettings
     float kneeDb = 0.5f;
 };
 
-struct DelaySettings
+struct FxDelaySettings
 {
     bool enabled = false;
     float timeLeftMs = 360.0f;
@@ -111,7 +111,7 @@ struct DelaySettings
     std::int32_t routing = 0; // 0 Stereo, 1 Ping-Pong
 };
 
-struct ReverbSettings
+struct FxReverbSettings
 {
     bool enabled = false;
     float size = 0.58f;
@@ -125,7 +125,7 @@ struct ReverbSettings
     std::int32_t inputMode = 0; // 0 Legacy Mono, 1 Stereo
 };
 
-struct ReactorSettings
+struct FxPhaseReactorSettings
 {
     bool enabled = false;
     float twist = 0.5f;
@@ -137,7 +137,7 @@ struct ReactorSettings
     bool quality = true;
 };
 
-struct FerrixSettings
+struct FxFerrixSettings
 {
     float metal = 0.65f;
     float toneHz = 1100.0f;
@@ -147,7 +147,7 @@ struct FerrixSettings
     bool quality = true;
 };
 
-struct ThermionSettings
+struct FxThermionSettings
 {
     float heat = 0.6f;
     float body = 0.5f;
@@ -179,19 +179,19 @@ struct FxSlotSettings
     float inputDb = 0.0f;
     float outputDb = 0.0f;
     float mix = 1.0f;
-    DistortionSettings distortion;
-    ChorusSettings chorus;
-    PhaserSettings phaser;
-    DimensionSettings dimension;
-    FlangerSettings flanger;
-    EqSettings eq;
-    CompressorSettings compressor;
-    LimiterSettings limiter;
-    DelaySettings delay;
-    ReverbSettings reverb;
-    ReactorSettings reactor;
-    FerrixSettings ferrix;
-    ThermionSettings thermion;
+    FxDistortionSettings distortion;
+    FxChorusSettings chorus;
+    FxPhaserSettings phaser;
+    FxDimensionSettings dimension;
+    FxFlangerSettings flanger;
+    FxThreeBandEqSettings eq;
+    FxCompressorSettings compressor;
+    FxLimiterSettings limiter;
+    FxDelaySettings delay;
+    FxReverbSettings reverb;
+    FxPhaseReactorSettings phaseReactor;
+    FxFerrixSettings ferrix;
+    FxThermionSettings thermion;
     std::array<ExtendedFxSettings, numExtendedFxKinds> extended; // kinds 14-29 in order
 
     // The settings of an extended kind (14-29); other kinds give kind 14's.
@@ -203,15 +203,15 @@ inline constexpr int numFxSlots = 16;
 
 // The FX part of the snapshot, in record order. FxRack::applySettings takes
 // exactly this part.
-struct EngineParametersEffects
+struct FxRackSettings
 {
-    EngineParametersEffects() noexcept;
+    FxRackSettings() noexcept;
 
-    DistortionSettings legacyDistortion;
-    ChorusSettings legacyChorus;
-    PhaserSettings legacyPhaser;
-    DelaySettings legacyDelay;
-    ReverbSettings legacyReverb;
+    FxDistortionSettings legacyDistortion;
+    FxChorusSettings legacyChorus;
+    FxPhaserSettings legacyPhaser;
+    FxDelaySettings legacyDelay;
+    FxReverbSettings legacyReverb;
     bool fxRackMode = false;
     std::int32_t fxRoutingMode = 0; // 0 linear, 1 parallel A/B, 2 send / return
     float fxRackParallelMix = 0.5f;
