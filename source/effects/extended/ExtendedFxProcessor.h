@@ -1,8 +1,8 @@
 #pragma once
 
 #include "effects/ExtendedFxDescriptors.h"
-#include "engine/EngineParametersEffects.h"
-#include "engine/LinearSmoother.h"
+#include "effects/FxRackSettings.h"
+#include "dsp/LinearSmoother.h"
 #include "effects/AntiAliasFilter.h"
 #include "effects/extended/Fft1024.h"
 
