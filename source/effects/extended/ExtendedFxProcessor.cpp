@@ -256,11 +256,13 @@ void ExtendedFxProcessor::process (float& left, float& right) noexcept
         const auto r = (std::size_t) row;
         const auto& p = d.parameters[r];
         const float current = smoothers[r].getNextValue();
-        float m = modulation[r];
-        if (! std::isfinite (m))
-            m = 0.0f;
+        const float m = modulation[r];
+        if (m == 0.0f || ! std::isfinite (m))
+        {
+            effective[r] = current; // ramps run between clamped values
+            continue;
+        }
         float v = current;
-        if (m != 0.0f)
         {
             // Frequencies move in octaves (4 per unit), everything else linearly over its range.
             const bool isFrequency = p.unit[0] == ' ' && p.unit[1] == 'H' && p.unit[2] == 'z' && p.unit[3] == '\0';

@@ -29,15 +29,42 @@ void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
     const bool dimension = mode >= 2;
     const float depthShare = dimension ? 0.25f * (float) (mode - 1) : 1.0f;
 
+    // The sine's voices are one phase rotated by k / n of a cycle: two sines and
+    // a table of rotations replace a sine per voice.
+    struct Rotations
+    {
+        float c[7][6], s[7][6];
+        Rotations() noexcept
+        {
+            for (int count = 1; count <= 6; ++count)
+                for (int k = 0; k < count; ++k)
+                {
+                    c[count][k] = (float) std::cos (6.283185307179586 * k / count);
+                    s[count][k] = (float) std::sin (6.283185307179586 * k / count);
+                }
+        }
+    };
+    static const Rotations rotations;
+
     float acc[2] = { 0.0f, 0.0f };
+    const float inverseCount = 1.0f / (float) n;
     for (int i = 0; i < 2; ++i)
     {
+        float baseSin = 0.0f, baseCos = 1.0f;
+        if (shape == 0)
+        {
+            const double p = lfoPhase + 0.25 * i;
+            const float angle = 2.0f * pi * (float) (p - std::floor (p));
+            baseSin = std::sin (angle);
+            baseCos = std::cos (angle);
+        }
         for (int k = 0; k < n; ++k)
         {
-            const float m = lfoValue ((double) k / n + lfoPhase + 0.25 * i, shape);
+            const float m = shape == 0 ? baseSin * rotations.c[n][k] + baseCos * rotations.s[n][k]
+                                       : lfoValue ((double) k / n + lfoPhase + 0.25 * i, shape);
             const float ms = std::max (0.5f, m * depthShare * depth + delay);
             const int source = dimension && (k & 1) != 0 ? 1 - i : i;
-            acc[i] += readHistory (source, (double) (ms * g)) / (float) n;
+            acc[i] += readHistory (source, (double) (ms * g)) * inverseCount;
         }
     }
     addFeedback (0, acc[0], feedback * 0.01f);

@@ -90,7 +90,12 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
 
         float w = 0.0f;
         if (line.filled >= length)
-            w = line.samples[(std::size_t) ((line.writeIndex - length + size) % size)];
+        {
+            int index = line.writeIndex - length;
+            if (index < 0)
+                index += size;
+            w = line.samples[(std::size_t) index];
+        }
 
         if (mode == spring && settings.highQuality)
             w = diffuse (w, 0.3f + 0.06f * (float) j, diffusionStates[(std::size_t) (j & 1)][(std::size_t) (12 + j / 2)]);
