@@ -18,7 +18,12 @@ float ExtendedFxProcessor::fuzzShape (float lo, float hi, float drive, float bia
     const float o = (lo + hi) * drive + bias;
     switch (settings.mode)
     {
-        case fuzz: return (0.35f * fastTanh (2.0f * std::abs (o)) + 0.65f) * fastTanh (4.0f * o);
+        case fuzz:
+        {
+            // tanh (2|o|) = |t| and tanh (4o) = 2t / (1 + t^2) with t = tanh (2o): one tanh, not two.
+            const float t = fastTanh (2.0f * o);
+            return (0.35f * std::abs (t) + 0.65f) * (2.0f * t / (1.0f + t * t));
+        }
         case hardClip: return std::clamp (o, -1.0f, 1.0f);
         case rectifier: return 2.0f * std::abs (o) - 1.0f;
         default: return 0.35f * std::sin (drive * hi) + 0.65f * fastTanh (drive * lo);
