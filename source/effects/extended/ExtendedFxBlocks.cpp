@@ -27,16 +27,6 @@ float ExtendedFxProcessor::onePoleLowpass (float x, float cutoffHz, float& state
     return onePoleStep (x, onePoleCoefficient (cutoffHz), state);
 }
 
-float ExtendedFxProcessor::fastTanh (float x) noexcept
-{
-    const float a = std::abs (x);
-    if (a < 0.004f)
-        return x - x * x * x * (1.0f / 3.0f);
-    if (a > 9.0f)
-        return std::copysign (1.0f, x);
-    const float e = std::exp (2.0f * x);
-    return (e - 1.0f) / (e + 1.0f);
-}
 
 float ExtendedFxProcessor::lfoValue (double phase, int shape) noexcept
 {
