@@ -467,3 +467,50 @@ TEST (ExtendedFuzz, HardClipSquaresASineAndRectifierSilenceIsRemoved)
     EXPECT_LT (std::abs (silent.left.back()), 1.0e-3f);
     EXPECT_GT (std::abs (silent.left[10]), 0.1f);
 }
+
+TEST (ExtendedPitch, VoiceIntervalsPerMode)
+{
+    struct Case
+    {
+        int mode;
+        float voices;
+        std::vector<double> semitones; // every voice's interval
+    };
+    const Case cases[] = {
+        { 1, 3.0f, { 7.0, 14.0, 21.0 } },            // Chromatic Harmony: (i + 1) x SHIFT
+        { 3, 1.0f, { -12.0 } },                      // Octaver with one voice
+        { 3, 4.0f, { -12.0, -24.0, 12.0, 24.0 } },   // all four octaves
+        { 0, 4.0f, { 7.0 } },                        // Pitch Shift always one voice
+    };
+    for (const auto& c : cases)
+    {
+        auto s = defaultExtendedSettings (16, c.mode);
+        s.params[1] = c.voices;
+        auto p = makeExtended (16, s);
+        const auto out = runExtended (*p, 48000, sine (400.0));
+        std::vector<float> mono (out.left.size());
+        for (std::size_t n = 0; n < mono.size(); ++n)
+            mono[n] = out.left[n] + out.right[n];
+        for (double st : c.semitones)
+            EXPECT_GT (toneLevel (mono, 24000, 24000, 400.0 * std::exp2 (st / 12.0), 48000.0), 0.1 / c.semitones.size())
+                << c.mode << " " << st;
+        EXPECT_LT (toneLevel (mono, 24000, 24000, 400.0, 48000.0), 0.05) << c.mode;
+    }
+}
+
+TEST (ExtendedBuffer, FreezeLoopsTheNewestSegmentAnOctaveUp)
+{
+    auto s = defaultExtendedSettings (21, 5); // Buffer Freeze
+    s.params[0] = 100.0f;                     // SIZE: 4800 samples
+    s.params[1] = 12.0f;                      // PITCH
+    s.params[6] = 0.0f;
+    auto p = makeExtended (21, s);
+    const auto out = runExtended (*p, 48000 * 2, [] (int n, float& l, float& r)
+    {
+        // 500 Hz until the history has frozen (after 2 x 4800 samples), silence after.
+        l = r = n < 9601 ? 0.5f * (float) std::sin (2.0 * M_PI * 500.0 * n / 48000.0) : 0.0f;
+    });
+    EXPECT_TRUE (p->isHistoryFrozen());
+    EXPECT_GT (toneLevel (out.left, 48000, 48000, 1000.0, 48000.0), 0.2);
+    EXPECT_LT (toneLevel (out.left, 48000, 48000, 500.0, 48000.0), 0.05);
+}
