@@ -42,20 +42,39 @@ float ExtendedFxProcessor::lfoValue (double phase, int shape) noexcept
 
 float ExtendedFxProcessor::readPitchVoice (int channel, int voice, float windowMs) const noexcept
 {
+    float out[2];
+    readPitchVoicePair (voice, windowMs, out[0], out[1], channel & 1);
+    return out[channel & 1];
+}
+
+// Both channels of a voice share its tap delays and weights; onlyChannel 0 or 1
+// skips the other channel's reads, -1 reads both.
+void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& left, float& right, int onlyChannel) const noexcept
+{
     const float w = std::max (32.0f, (float) (sampleRate * 0.001) * windowMs);
     const double c0 = voicePhases[(std::size_t) (voice & 3)];
+    const bool wantLeft = onlyChannel != 1, wantRight = onlyChannel != 0;
+    left = right = 0.0f;
+
+    auto tap = [&] (float f, float weight)
+    {
+        const auto delay = (double) (f * w + 4.0f);
+        if (wantLeft)
+            left += weight * readHistory (0, delay);
+        if (wantRight)
+            right += weight * readHistory (1, delay);
+    };
 
     if (settings.highQuality)
     {
-        float sum = 0.0f;
         for (int k = 0; k < 4; ++k)
         {
             const double p = c0 + 0.25 * k;
             const float f = (float) (p - std::floor (p));
             const float s = std::sin (pi * f);
-            sum += 0.5f * s * s * readHistory (channel, (double) (f * w + 4.0f));
+            tap (f, 0.5f * s * s);
         }
-        return sum;
+        return;
     }
 
     const double pa = c0 + 0.5;
@@ -63,8 +82,16 @@ float ExtendedFxProcessor::readPitchVoice (int channel, int voice, float windowM
     const float fb = (float) c0;
     const float sa = std::sin (pi * fa);
     const float sb = std::sin (pi * fb);
-    return sa * sa * readHistory (channel, (double) (fa * w + 4.0f))
-         + sb * sb * readHistory (channel, (double) (fb * w + 4.0f));
+    // Weighted sum in the order tap A + tap B, per channel.
+    float la = 0.0f, ra = 0.0f;
+    if (wantLeft)
+        la = sa * sa * readHistory (0, (double) (fa * w + 4.0f));
+    if (wantRight)
+        ra = sa * sa * readHistory (1, (double) (fa * w + 4.0f));
+    if (wantLeft)
+        left = la + sb * sb * readHistory (0, (double) (fb * w + 4.0f));
+    if (wantRight)
+        right = ra + sb * sb * readHistory (1, (double) (fb * w + 4.0f));
 }
 
 float ExtendedFxProcessor::processBiquad (ExtendedFxBiquad& s, float x) noexcept

@@ -118,6 +118,7 @@ public:
     static inline float fastTanh (float x) noexcept;
     static float lfoValue (double phase, int shape) noexcept;
     float readPitchVoice (int channel, int voice, float windowMs) const noexcept;
+    void readPitchVoicePair (int voice, float windowMs, float& left, float& right, int onlyChannel = -1) const noexcept;
     static float processBiquad (ExtendedFxBiquad& section, float x) noexcept;
     static float sanitizeSample (float x) noexcept
     {

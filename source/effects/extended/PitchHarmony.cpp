@@ -151,8 +151,7 @@ void ExtendedFxProcessor::processPitch (float& left, float& right) noexcept
         }
         else
         {
-            d = readPitchVoice (0, i, window);
-            c = readPitchVoice (1, i, window);
+            readPitchVoicePair (i, window, d, c);
         }
 
         if (mode == doubler)
