@@ -19,6 +19,7 @@ struct FxModulationBlock
 
     // The per-slot fields in block order (kvane::FxModField 0-14).
     PerSlot& perSlotField (int field) noexcept { return (&inputGainDb)[field]; }
+    const PerSlot& perSlotField (int field) const noexcept { return (&inputGainDb)[field]; }
 };
 
 static_assert (sizeof (FxModulationBlock) == (15 * 16 + 256) * sizeof (float), "the FX block is one array of floats");

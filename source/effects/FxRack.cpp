@@ -1,15 +1,283 @@
 #include "effects/FxRack.h"
 
+#include "effects/FxDsp.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace kvane
 {
-void FxRack::prepare (double newSampleRate) noexcept
+namespace
+{
+constexpr int branchA = 0, branchB = 1, branchPost = 2, notPost = 3;
+
+float levelGain (float db) noexcept
+{
+    return fxDbToGain (std::clamp (db, -60.0f, 12.0f));
+}
+
+int alignmentLength (double sampleRate) noexcept
+{
+    return std::max (1024, static_cast<int> (std::ceil (0.005 * sampleRate)));
+}
+} // namespace
+
+FxRack::FxRack() noexcept
+{
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        slots[i].bind (settings.fxSlots[i]);
+}
+
+void FxRack::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate >= 1.0 ? newSampleRate : 1.0;
+    powerCoef = static_cast<float> (1.0 - std::exp (-1.0 / (0.5 * sampleRate)));
+
+    sendRamp.reset (sampleRate, 0.015f);
+    returnRamp.reset (sampleRate, 0.015f);
+    dryRamp.reset (sampleRate, 0.015f);
+
+    legacyDistortion.prepare (sampleRate);
+    legacyChorus.prepare (sampleRate);
+    legacyPhaser.prepare (sampleRate);
+    legacyDelay.prepare (sampleRate);
+    legacyReverb.prepare (sampleRate);
+
+    parallelMixRamp.reset (sampleRate, 0.020f);
+
+    for (auto& slot : slots)
+        slot.prepare (sampleRate);
+    alignA.resize (numFxSlots * alignmentLength (sampleRate));
+    alignB.resize (numFxSlots * alignmentLength (sampleRate));
+
+    const FxRackSettings own = settings;
+    applySettings (own);
+    for (auto& slot : slots)
+        slot.resetAllInstances();
+    reset();
+}
+
+void FxRack::reset() noexcept
+{
+    inputPower = outputPower = 0.0f;
+    levelMatchGain = 1.0f;
+
+    legacyDistortion.reset();
+    legacyChorus.reset();
+    legacyPhaser.reset();
+    legacyDelay.reset();
+    legacyReverb.reset();
+
+    meters.clear();
+    alignA.restart();
+    alignB.restart();
+    jumpRackRamps();
+    for (auto& slot : slots)
+        slot.reset();
+    refreshActiveSlots();
+}
+
+void FxRack::jumpRackRamps() noexcept
+{
+    parallelMixRamp.setCurrentAndTargetValue (std::clamp (settings.fxRackParallelMix, 0.0f, 1.0f));
+    sendRamp.setCurrentAndTargetValue (levelGain (settings.fxSendDb));
+    returnRamp.setCurrentAndTargetValue (levelGain (settings.fxReturnDb));
+    dryRamp.setCurrentAndTargetValue (levelGain (settings.fxDryDb));
+}
+
+void FxRack::updateGainTargets() noexcept
+{
+    jumpRackRamps();
+    for (auto& slot : slots)
+        slot.updateGainTargets();
+    refreshActiveSlots();
+}
+
+void FxRack::repairOrder() noexcept
+{
+    std::array<bool, numFxSlots> used {};
+    for (auto& entry : settings.fxSlotOrder)
+    {
+        if (entry < 0 || entry >= numFxSlots || used[(std::size_t) entry])
+        {
+            int lowest = 0;
+            while (used[(std::size_t) lowest])
+                ++lowest;
+            entry = lowest;
+        }
+        used[(std::size_t) entry] = true;
+    }
 }
 
 void FxRack::applySettings (const FxRackSettings& newSettings) noexcept
 {
-    settings = newSettings;
-    latencySamples = 0; // nothing processes yet, so nothing delays
+    if (&newSettings != &settings)
+        settings = newSettings;
+
+    legacyDistortion.applySettings (settings.legacyDistortion);
+    legacyChorus.applySettings (settings.legacyChorus);
+    legacyPhaser.applySettings (settings.legacyPhaser);
+    legacyDelay.applySettings (settings.legacyDelay);
+    legacyReverb.applySettings (settings.legacyReverb);
+
+    settings.fxRoutingMode = std::clamp (settings.fxRoutingMode, 0, 2);
+    settings.fxRackParallelMix = std::clamp (settings.fxRackParallelMix, 0.0f, 1.0f);
+    parallelMixRamp.setTargetValue (settings.fxRackParallelMix);
+    for (auto& branch : settings.fxSlotBranches)
+        branch = std::clamp (branch, branchA, branchPost);
+    repairOrder();
+
+    for (auto& slot : slots)
+        slot.applySettings (settings.fxSlots[(std::size_t) (&slot - slots.data())]);
+
+    std::array<int, 3> perBranch {};
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (settings.fxSlots[i].kind >= firstExtendedFxKind)
+            perBranch[(std::size_t) settings.fxSlotBranches[i]] += slots[i].getLatencySamples();
+    latencyA = perBranch[branchA];
+    latencyB = perBranch[branchB];
+    latencyPost = perBranch[branchPost];
+    preLatency = settings.fxRoutingMode == 1 ? std::max (latencyA, latencyB) : latencyA + latencyB;
+    latencySamples = settings.fxRackMode ? preLatency + latencyPost : 0;
+
+    sendRamp.setTargetValue (levelGain (settings.fxSendDb));
+    returnRamp.setTargetValue (levelGain (settings.fxReturnDb));
+    dryRamp.setTargetValue (levelGain (settings.fxDryDb));
+
+    returnActive = false;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        returnActive = returnActive
+                       || (settings.fxSlotBranches[i] == branchB && settings.fxSlots[i].kind != 0 && settings.fxSlots[i].enabled);
+    refreshActiveSlots();
+}
+
+void FxRack::refreshActiveSlots() noexcept
+{
+    activeCount = {};
+    for (const auto index : settings.fxSlotOrder)
+    {
+        const auto i = (std::size_t) index;
+        if (settings.fxSlots[i].kind == 0 && ! slots[i].rampsMoving())
+            continue;
+        const auto branch = (std::size_t) settings.fxSlotBranches[i];
+        activeSlots[branch][(std::size_t) activeCount[branch]++] = static_cast<std::int8_t> (index);
+        if (branch != (std::size_t) branchPost)
+            activeSlots[notPost][(std::size_t) activeCount[notPost]++] = static_cast<std::int8_t> (index);
+    }
+}
+
+void FxRack::beginBlock() noexcept
+{
+    meters.beginBlock();
+    refreshActiveSlots();
+}
+
+void FxRack::processSlot (int slot, float& left, float& right) noexcept
+{
+    if (slot < 0 || slot >= numFxSlots)
+        return;
+    const auto i = (std::size_t) slot;
+    const bool forceWet = settings.fxRoutingMode == 2 && settings.fxSlotBranches[i] == branchB;
+    auto& peak = meters.blockPeak;
+    slots[i].process (left, right, modulation, slot, forceWet,
+                      { peak.slotInput[i], peak.slotOutput[i], peak.slotGainReduction[i] });
+}
+
+void FxRack::processGroup (int group, float& left, float& right) noexcept
+{
+    const auto& list = activeSlots[(std::size_t) group];
+    for (int k = 0; k < activeCount[(std::size_t) group]; ++k)
+        processSlot (list[(std::size_t) k], left, right);
+}
+
+void FxRack::process (float& left, float& right) noexcept
+{
+    if (! settings.fxRackMode)
+    {
+        legacyDistortion.process (left, right);
+        legacyChorus.process (left, right);
+        legacyPhaser.process (left, right);
+        legacyDelay.process (left, right);
+        legacyReverb.process (left, right);
+        FxRackMeters::capture (meters.blockPeak.rack[2], fxPairPeak (left, right));
+        return;
+    }
+
+    const float inPower = (left * left + right * right) * 0.5f;
+
+    switch (settings.fxRoutingMode)
+    {
+        case 1: processParallel (left, right); break;
+        case 2: processSendReturn (left, right); break;
+        default:
+            parallelMixRamp.getNextValue();
+            processGroup (notPost, left, right);
+            FxRackMeters::capture (meters.blockPeak.rack[0], fxPairPeak (left, right));
+            break;
+    }
+
+    processGroup (branchPost, left, right);
+    applyLevelMatch (inPower, left, right);
+    FxRackMeters::capture (meters.blockPeak.rack[2], fxPairPeak (left, right));
+}
+
+void FxRack::processParallel (float& left, float& right) noexcept
+{
+    float aL = left, aR = right, bL = left, bR = right;
+    processGroup (branchA, aL, aR);
+    processGroup (branchB, bL, bR);
+    FxRackMeters::capture (meters.blockPeak.rack[0], fxPairPeak (aL, aR));
+    FxRackMeters::capture (meters.blockPeak.rack[1], fxPairPeak (bL, bR));
+
+    alignA.process (aL, aR, preLatency - latencyA);
+    alignB.process (bL, bR, preLatency - latencyB);
+
+    const float t = std::clamp (parallelMixRamp.getNextValue(), 0.0f, 1.0f);
+    left = flushToZero ((1.0f - t) * aL + t * bL);
+    right = flushToZero ((1.0f - t) * aR + t * bR);
+}
+
+void FxRack::processSendReturn (float& left, float& right) noexcept
+{
+    processGroup (branchA, left, right);
+
+    const float s = sendRamp.getNextValue();
+    const float r = returnRamp.getNextValue();
+    const float d = dryRamp.getNextValue();
+
+    float sendL = s * left, sendR = s * right;
+    processGroup (branchB, sendL, sendR);
+
+    alignA.process (left, right, latencyB);
+    FxRackMeters::capture (meters.blockPeak.rack[0], fxPairPeak (left, right));
+    FxRackMeters::capture (meters.blockPeak.rack[1], fxPairPeak (sendL, sendR));
+
+    left = flushToZero (d * left + (returnActive ? r * sendL : 0.0f));
+    right = flushToZero (d * right + (returnActive ? r * sendR : 0.0f));
+    parallelMixRamp.getNextValue();
+}
+
+void FxRack::applyLevelMatch (float inPower, float& left, float& right) noexcept
+{
+    inputPower += (inPower - inputPower) * powerCoef;
+    outputPower += ((left * left + right * right) * 0.5f - outputPower) * powerCoef;
+
+    if (! settings.fxLevelMatch)
+    {
+        levelMatchGain += (1.0f - levelMatchGain) * powerCoef;
+    }
+    else if (inPower > 1.0e-8f && inputPower > 1.0e-6f && outputPower > 1.0e-6f)
+    {
+        const float target = std::clamp (std::sqrt (inputPower / outputPower), 0.25f, 4.0f);
+        levelMatchGain += (target - levelMatchGain) * powerCoef;
+    }
+
+    left *= levelMatchGain;
+    right *= levelMatchGain;
+}
+
+void FxRack::updateMeters (int numSamples) noexcept
+{
+    meters.update (numSamples, sampleRate);
 }
 } // namespace kvane

@@ -1,48 +1,95 @@
 #pragma once
 
+#include "dsp/LinearSmoother.h"
+#include "effects/FxDelay.h"
+#include "effects/FxDistortion.h"
+#include "effects/FxLatencyDelay.h"
+#include "effects/FxMeters.h"
 #include "effects/FxModulationBlock.h"
+#include "effects/FxModulationEffects.h"
 #include "effects/FxRackSettings.h"
+#include "effects/FxSlot.h"
+
+#include <array>
 
 namespace kvane
 {
 // The effects rack the engine runs the voice sum through: the fixed legacy
-// chain or the 16-slot rack, by the snapshot's fxRackMode. The engine owns two
-// (the current one and one that lets a previous sound ring out) and only ever
-// swaps them.
+// chain (Distortion, Chorus, Phaser, Delay, Reverb) or the 16-slot rack, by
+// the settings' fxRackMode. The slot rack runs LINEAR, PARALLEL A/B or
+// SEND / RETURN, always followed by the POST slots and the level match.
 //
-// This first form keeps its settings and modulation but passes audio through
-// unchanged, so it adds no latency and its meters stay at 0.
+// The engine owns two (the current one and one that lets a previous sound ring
+// out) and only ever swaps them. Everything runs on the audio thread except
+// getMeterLevels; nothing after prepare allocates, locks or fails.
 class FxRack
 {
 public:
-    FxRack() noexcept = default;
+    FxRack() noexcept;
+    FxRack (const FxRack&) = delete;
+    FxRack& operator= (const FxRack&) = delete;
 
-    void prepare (double newSampleRate) noexcept;
-    void reset() noexcept {}
+    void prepare (double newSampleRate);
+    void reset() noexcept;
 
-    // Takes a copy of the FX part of a snapshot and recomputes the latency.
+    // Takes a copy of the FX part of a snapshot, repairs it and recomputes the
+    // targets and the latency.
     void applySettings (const FxRackSettings& newSettings) noexcept;
     // Levels and mixes jump to their settings (before the first render after a reset).
-    void updateGainTargets() noexcept {}
+    void updateGainTargets() noexcept;
     void setModulation (const FxModulationBlock& newModulation) noexcept { modulation = newModulation; }
 
-    void beginBlock() noexcept {}
-    void process (float& left, float& right) noexcept
-    {
-        (void) left;
-        (void) right;
-    }
-    void updateMeters (int numSamples) noexcept { (void) numSamples; }
+    void beginBlock() noexcept;
+    void process (float& left, float& right) noexcept;
+    void processSlot (int slot, float& left, float& right) noexcept;
+    void updateMeters (int numSamples) noexcept;
+    // Message thread, any time: the held meter values in dB.
+    FxMeterReadout getMeterLevels() const noexcept { return meters.read(); }
 
     int getLatencySamples() const noexcept { return latencySamples; }
     double getSampleRate() const noexcept { return sampleRate; }
     const FxRackSettings& getSettings() const noexcept { return settings; }
     const FxModulationBlock& getModulation() const noexcept { return modulation; }
+    float getLevelMatchGain() const noexcept { return levelMatchGain; }
 
 private:
+    void processParallel (float& left, float& right) noexcept;
+    void processSendReturn (float& left, float& right) noexcept;
+    void processGroup (int group, float& left, float& right) noexcept;
+    void applyLevelMatch (float inPower, float& left, float& right) noexcept;
+    void repairOrder() noexcept;
+    void jumpRackRamps() noexcept;
+    void refreshActiveSlots() noexcept;
+
     FxRackSettings settings;
     FxModulationBlock modulation;
     double sampleRate = 44100.0;
-    int latencySamples = 0;
+
+    FxDistortion legacyDistortion;
+    FxChorus legacyChorus;
+    FxPhaser legacyPhaser;
+    FxDelay legacyDelay;
+    FxReverb legacyReverb;
+
+    std::array<FxSlot, numFxSlots> slots;
+
+    LinearSmoother parallelMixRamp;
+    FxLatencyDelay alignA, alignB;
+    std::int32_t latencyA = 0, latencyB = 0, latencyPost = 0;
+    std::int32_t preLatency = 0;
+    LinearSmoother sendRamp, returnRamp, dryRamp;
+
+    float inputPower = 0.0f, outputPower = 0.0f, levelMatchGain = 1.0f, powerCoef = 0.0f;
+    std::int32_t latencySamples = 0;
+
+    // Per block: the slots with work to do (a kind, or level ramps still
+    // moving) in rack order, grouped as branch A, branch B, POST and all
+    // non-POST slots. Empty slots at rest are skipped, which keeps an idle
+    // rack nearly free.
+    std::array<std::array<std::int8_t, numFxSlots>, 4> activeSlots {};
+    std::array<std::int32_t, 4> activeCount {};
+    bool returnActive = false;
+
+    FxRackMeters meters;
 };
 } // namespace kvane

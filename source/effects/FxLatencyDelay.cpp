@@ -1,0 +1,40 @@
+#include "effects/FxLatencyDelay.h"
+
+#include <algorithm>
+
+namespace kvane
+{
+void FxLatencyDelay::resize (int maxDelay)
+{
+    const auto n = static_cast<std::size_t> (std::max (0, maxDelay) + 1);
+    leftLine.assign (n, 0.0f);
+    rightLine.assign (n, 0.0f);
+    restart();
+}
+
+void FxLatencyDelay::process (float& left, float& right, int delay) noexcept
+{
+    const int n = static_cast<int> (leftLine.size());
+    if (n == 0)
+        return;
+
+    const int d = std::clamp (delay, 0, n - 1);
+    leftLine[(std::size_t) writeIndex] = left;
+    rightLine[(std::size_t) writeIndex] = right;
+    if (filled >= d)
+    {
+        int readIndex = writeIndex - d;
+        if (readIndex < 0)
+            readIndex += n;
+        left = leftLine[(std::size_t) readIndex];
+        right = rightLine[(std::size_t) readIndex];
+    }
+    else
+    {
+        left = right = 0.0f;
+    }
+    if (++writeIndex >= n)
+        writeIndex = 0;
+    filled = std::min (filled + 1, n);
+}
+} // namespace kvane

@@ -1,0 +1,66 @@
+#include "effects/FxMeters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+constexpr auto relaxed = std::memory_order_relaxed;
+
+float finitePositive (float v) noexcept
+{
+    return std::isfinite (v) ? std::max (v, 0.0f) : 0.0f;
+}
+
+void fold (std::atomic<float>& held, float decay, float peak) noexcept
+{
+    held.store (std::max (held.load (relaxed) * decay, finitePositive (peak)), relaxed);
+}
+} // namespace
+
+float fxMeterDb (float linear) noexcept
+{
+    if (! std::isfinite (linear) || linear <= 0.0f)
+        return -72.0f;
+    return std::clamp (20.0f * std::log10 (std::max (linear, 1.0e-9f)), -72.0f, 24.0f);
+}
+
+void FxRackMeters::clear() noexcept
+{
+    blockPeak = {};
+    for (auto* held : { &heldInput, &heldOutput, &heldGainReduction })
+        for (auto& v : *held)
+            v.store (0.0f, relaxed);
+    for (auto& v : heldRack)
+        v.store (0.0f, relaxed);
+}
+
+void FxRackMeters::update (int numSamples, double sampleRate) noexcept
+{
+    const double n = std::max (1, numSamples);
+    const auto decayLevel = std::clamp (static_cast<float> (std::exp (-n / (0.35 * sampleRate))), 0.0f, 1.0f);
+    const auto decayReduction = std::clamp (static_cast<float> (std::exp (-n / (0.6 * sampleRate))), 0.0f, 1.0f);
+
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+        fold (heldInput[i], decayLevel, blockPeak.slotInput[i]);
+        fold (heldOutput[i], decayLevel, blockPeak.slotOutput[i]);
+        fold (heldGainReduction[i], decayReduction, blockPeak.slotGainReduction[i]);
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+        fold (heldRack[i], decayLevel, blockPeak.rack[i]);
+}
+
+FxMeterReadout FxRackMeters::read() const noexcept
+{
+    FxMeterReadout out;
+    for (std::size_t i = 0; i < 16; ++i)
+        out.rows[i] = { fxMeterDb (heldInput[i].load (relaxed)), fxMeterDb (heldOutput[i].load (relaxed)),
+                        std::max (heldGainReduction[i].load (relaxed), 0.0f) };
+    out.rows[16] = { fxMeterDb (heldRack[0].load (relaxed)), fxMeterDb (heldRack[1].load (relaxed)),
+                     fxMeterDb (heldRack[2].load (relaxed)) };
+    return out;
+}
+} // namespace kvane

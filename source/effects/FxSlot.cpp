@@ -1,0 +1,233 @@
+#include "effects/FxSlot.h"
+
+#include "effects/FxDsp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+const FxSlotSettings& defaultSlotSettings()
+{
+    static const FxSlotSettings defaults;
+    return defaults;
+}
+
+// The record an instance receives inside a slot: enabled and fully wet, since
+// the slot's own enable and mix take those roles. Records without such fields
+// pass as they are.
+template <typename Record>
+Record insideSlot (Record record) noexcept
+{
+    if constexpr (requires { record.enabled = true; })
+        record.enabled = true;
+    if constexpr (requires { record.mix = 1.0f; })
+        record.mix = 1.0f;
+    return record;
+}
+
+template <typename Effect, typename Record>
+void applyRecord (Effect& effect, const Record& record, int kind) noexcept
+{
+    if constexpr (std::is_same_v<Record, ExtendedFxSettings>)
+        effect.applySettings (kind, record);
+    else
+        effect.applySettings (insideSlot (record));
+}
+
+// The slot's meter value of an effect's gain reduction: the Compressor and
+// the Limiter keep theirs as 0 dB or below and show its depth; the other
+// kinds that report one already give it as shown.
+template <typename Effect>
+float gainReductionOf (const Effect& effect, int kind) noexcept
+{
+    float g = 0.0f;
+    if constexpr (requires { effect.getGainReductionDb(); })
+        g = effect.getGainReductionDb();
+    else if constexpr (requires { effect.gainReductionDb; })
+        g = effect.gainReductionDb;
+    else
+        return 0.0f;
+
+    if (kind == static_cast<int> (FxKind::Compressor) || kind == static_cast<int> (FxKind::Limiter))
+        return g < 0.0f ? -g : 0.0f;
+    return g;
+}
+} // namespace
+
+FxSlot::FxSlot() noexcept
+    : settings (&defaultSlotSettings())
+{
+}
+
+void FxSlot::prepare (double sampleRate)
+{
+    // Kinds 1-13 and the one instance behind the extended kinds.
+    for (int kind = 1; kind <= firstExtendedFxKind; ++kind)
+        visitKind (kind, [sampleRate] (auto& effect, const auto&) { effect.prepare (sampleRate); });
+
+    dryAlign.resize (std::max (1024, static_cast<int> (std::ceil (0.005 * sampleRate))));
+    inputGainRamp.reset (sampleRate, 0.010f);
+    outputGainRamp.reset (sampleRate, 0.010f);
+    mixRamp.reset (sampleRate, 0.015f);
+    enableRamp.reset (sampleRate, 0.012f);
+}
+
+void FxSlot::applySettings (FxSlotSettings& s) noexcept
+{
+    if (s.kind < 0 || s.kind >= numFxKinds)
+        s.kind = 0;
+    s.inputDb = std::clamp (s.inputDb, -24.0f, 24.0f);
+    s.outputDb = std::clamp (s.outputDb, -24.0f, 12.0f);
+    s.mix = std::clamp (s.mix, 0.0f, 1.0f);
+
+    inputGainRamp.setTargetValue (fxDbToGain (s.inputDb));
+    outputGainRamp.setTargetValue (fxDbToGain (s.outputDb));
+    mixRamp.setTargetValue (s.mix);
+    enableRamp.setTargetValue (s.enabled && s.kind != 0 ? 1.0f : 0.0f);
+
+    // Every classic instance follows its record whatever the slot holds, so a
+    // kind switched to later starts from its own settings.
+    for (int kind = 1; kind < firstExtendedFxKind; ++kind)
+        visitKind (kind, [kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
+    if (isExtendedFxKind (s.kind))
+        visitKind (s.kind, [kind = s.kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
+
+    if (s.kind != currentKind)
+    {
+        const bool character = s.kind >= static_cast<int> (FxKind::VadevAzedaza) && s.kind <= static_cast<int> (FxKind::Thermion);
+        if (kindUsed[(std::size_t) s.kind] || character)
+            resetKind (s.kind);
+        dryAlign.restart();
+    }
+    currentKind = s.kind;
+}
+
+void FxSlot::resetKind (int kind) noexcept
+{
+    if (kind >= 0 && kind < numFxKinds)
+        kindUsed[(std::size_t) kind] = false;
+    if (kind >= 1)
+        visitKind (kind, [] (auto& effect, const auto&) { effect.reset(); });
+}
+
+void FxSlot::resetAllInstances() noexcept
+{
+    for (int kind = 1; kind <= firstExtendedFxKind; ++kind)
+        visitKind (kind, [] (auto& effect, const auto&) { effect.reset(); });
+}
+
+void FxSlot::updateGainTargets() noexcept
+{
+    const auto& s = *settings;
+    inputGainRamp.setCurrentAndTargetValue (fxDbToGain (std::clamp (s.inputDb, -24.0f, 24.0f)));
+    outputGainRamp.setCurrentAndTargetValue (fxDbToGain (std::clamp (s.outputDb, -24.0f, 12.0f)));
+    mixRamp.setCurrentAndTargetValue (std::clamp (s.mix, 0.0f, 1.0f));
+    enableRamp.setCurrentAndTargetValue (s.enabled && s.kind != 0 ? 1.0f : 0.0f);
+}
+
+void FxSlot::reset() noexcept
+{
+    const int kind = (settings->kind >= 0 && settings->kind < numFxKinds) ? settings->kind : 0;
+    resetKind (kind);
+    currentKind = kind;
+    dryAlign.restart();
+    updateGainTargets();
+}
+
+int FxSlot::getLatencySamples() noexcept
+{
+    if (! isExtendedFxKind (settings->kind))
+        return 0;
+    return visitKind (settings->kind, [] (auto& effect, const auto&) -> int {
+        if constexpr (requires { effect.getLatencySamples(); })
+            return effect.getLatencySamples();
+        else
+            return 0;
+    });
+}
+
+void FxSlot::advanceRamps() noexcept
+{
+    inputGainRamp.getNextValue();
+    outputGainRamp.getNextValue();
+    mixRamp.getNextValue();
+    enableRamp.getNextValue();
+}
+
+bool FxSlot::rampsMoving() const noexcept
+{
+    return inputGainRamp.isSmoothing() || outputGainRamp.isSmoothing() || mixRamp.isSmoothing() || enableRamp.isSmoothing();
+}
+
+void FxSlot::process (float& left, float& right, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
+                      FxSlotPeaks peaks) noexcept
+{
+    const auto& set = *settings;
+    const int kind = set.kind;
+    if (kind == 0)
+    {
+        advanceRamps();
+        return;
+    }
+    kindUsed[(std::size_t) kind] = true;
+
+    const auto s = (std::size_t) slotIndex;
+    float dryL = left, dryR = right;
+    const int latency = isExtendedFxKind (kind) ? getLatencySamples() : 0;
+    if (isExtendedFxKind (kind))
+        dryAlign.process (dryL, dryR, latency);
+
+    const float modIn = modulation.inputGainDb[s];
+    const float modOut = modulation.outputGainDb[s];
+    const float inGain = inputGainRamp.getNextValue() * (modIn == 0.0f ? 1.0f : fxDbToGain (modIn));
+    const float outGain = outputGainRamp.getNextValue() * (modOut == 0.0f ? 1.0f : fxDbToGain (modOut));
+    float m = std::clamp (mixRamp.getNextValue() + modulation.mix[s], 0.0f, 1.0f);
+    if (forceWet)
+        m = 1.0f;
+    const float e = enableRamp.getNextValue();
+
+    const float xL = inGain * left, xR = inGain * right;
+    FxRackMeters::capture (peaks.input, fxPairPeak (xL, xR));
+
+    float wetL = set.enabled ? xL : 0.0f;
+    float wetR = set.enabled ? xR : 0.0f;
+
+    const float reduction = visitKind (kind, [&] (auto& effect, const auto&) -> float {
+        if constexpr (requires { effect.bypassReset(); })
+        {
+            // The character kinds clear themselves while bypassed and faded
+            // out, so re-enabling starts from silence.
+            if (! set.enabled && e <= 0.0f)
+            {
+                effect.bypassReset();
+                wetL = wetR = 0.0f;
+                return gainReductionOf (effect, kind);
+            }
+            const auto first = 3 + 4 * (kind - static_cast<int> (FxKind::VadevAzedaza));
+            const auto& mod = modulation;
+            effect.setModulation (mod.perSlotField (first)[s], mod.perSlotField (first + 1)[s],
+                                  mod.perSlotField (first + 2)[s], mod.perSlotField (first + 3)[s]);
+        }
+        if constexpr (requires { effect.modulation[0] = 0.0f; })
+        {
+            for (std::size_t p = 0; p < 16; ++p)
+                effect.modulation[p] = modulation.genericParameters[s * 16 + p];
+        }
+        effect.process (wetL, wetR);
+        return gainReductionOf (effect, kind);
+    });
+    FxRackMeters::capture (peaks.gainReduction, reduction);
+
+    wetL = flushToZero (wetL * outGain);
+    wetR = flushToZero (wetR * outGain);
+
+    const float outL = flushToZero ((1.0f - e) * dryL + e * ((1.0f - m) * dryL + m * wetL));
+    const float outR = flushToZero ((1.0f - e) * dryR + e * ((1.0f - m) * dryR + m * wetR));
+    left = outL;
+    right = outR;
+    FxRackMeters::capture (peaks.output, fxPairPeak (outL, outR));
+}
+} // namespace kvane

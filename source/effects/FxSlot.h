@@ -1,0 +1,129 @@
+#pragma once
+
+#include "dsp/LinearSmoother.h"
+#include "effects/FxDelay.h"
+#include "effects/FxDistortion.h"
+#include "effects/FxDynamics.h"
+#include "effects/FxKinds.h"
+#include "effects/FxLatencyDelay.h"
+#include "effects/FxMeters.h"
+#include "effects/FxModulationBlock.h"
+#include "effects/FxModulationEffects.h"
+#include "effects/FxRackSettings.h"
+
+#include <array>
+#include <type_traits>
+
+namespace kvane
+{
+// Stands in for a kind whose effect class is not in the slot: takes any
+// settings and passes audio unchanged.
+struct FxPassThrough
+{
+    void prepare (double) noexcept {}
+    template <typename Settings>
+    void applySettings (const Settings&) noexcept {}
+    template <typename Settings>
+    void applySettings (int, const Settings&) noexcept {}
+    void reset() noexcept {}
+    void process (float&, float&) noexcept {}
+};
+
+// What one slot measured in one sample, for the rack's meters.
+struct FxSlotPeaks
+{
+    float& input;
+    float& output;
+    float& gainReduction;
+};
+
+// One place of the 16-slot rack. It owns an instance of every effect kind, so
+// a kind change never allocates, and wraps the selected one in a common frame:
+// input gain, output gain, dry/wet mix, an enable crossfade, per-sample level
+// modulation and, for latent kinds, alignment of the dry path.
+//
+// Every operation on "the instance of a kind" goes through visitKind, the one
+// place that maps a kind number to its member and its settings record; what a
+// kind needs beyond prepare/applySettings/reset/process (four modulation
+// values and bypassReset, a gain-reduction reading, a latency, a 16-value
+// modulation input) is detected from the class, so a kind joins the slot with
+// one member and one case in visitKind.
+class FxSlot
+{
+public:
+    FxSlot() noexcept;
+
+    // The record the slot reads; the rack binds its own settings copy once.
+    void bind (const FxSlotSettings& slotSettings) noexcept { settings = &slotSettings; }
+
+    void prepare (double sampleRate);
+    // The slot's part of the rack's applySettings; repairs `s` in place (it is
+    // the record bound to this slot).
+    void applySettings (FxSlotSettings& s) noexcept;
+    void reset() noexcept;
+    void updateGainTargets() noexcept;
+    void resetKind (int kind) noexcept;
+    void resetAllInstances() noexcept;
+
+    // One stereo sample through the slot. forceWet: the slot runs fully wet
+    // (branch B of SEND / RETURN).
+    void process (float& left, float& right, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
+                  FxSlotPeaks peaks) noexcept;
+    // Only the four level ramps advance (an Empty slot).
+    void advanceRamps() noexcept;
+    bool rampsMoving() const noexcept;
+
+    // Samples of latency that the selected kind adds (extended kinds only).
+    int getLatencySamples() noexcept;
+    int getCurrentKind() const noexcept { return currentKind; }
+    bool wasKindUsed (int kind) const noexcept { return kind >= 0 && kind < numFxKinds && kindUsed[(std::size_t) kind]; }
+
+private:
+    struct NoSettings {};
+
+    template <typename Visitor>
+    decltype (auto) visitKind (int kind, Visitor&& visit)
+    {
+        const auto& s = *settings;
+        switch (kind)
+        {
+            case 1: return visit (distortion, s.distortion);
+            case 2: return visit (chorus, s.chorus);
+            case 3: return visit (phaser, s.phaser);
+            case 4: return visit (delay, s.delay);
+            case 5: return visit (reverb, s.reverb);
+            case 6: return visit (dimension, s.dimension);
+            case 7: return visit (flanger, s.flanger);
+            case 8: return visit (eq, s.eq);
+            case 9: return visit (compressor, s.compressor);
+            case 10: return visit (limiter, s.limiter);
+            // Kinds 11-13 and 14-29 pass through until their classes join:
+            //   case 11: return visit (phaseReactor, s.phaseReactor);
+            //   case 12: return visit (ferrix, s.ferrix);
+            //   case 13: return visit (thermion, s.thermion);
+            //   case 14: ... case 29: return visit (extendedFx, s.extendedFor (kind));
+            default: return visit (passThrough, noSettings);
+        }
+    }
+
+    const FxSlotSettings* settings = nullptr;
+    std::int32_t currentKind = 0;
+    std::array<bool, numFxKinds> kindUsed {};
+
+    FxDistortion distortion;
+    FxChorus chorus;
+    FxPhaser phaser;
+    FxDimension dimension;
+    FxFlanger flanger;
+    FxThreeBandEq eq;
+    FxCompressor compressor;
+    FxLimiter limiter;
+    FxDelay delay;
+    FxReverb reverb;
+    FxPassThrough passThrough;
+    NoSettings noSettings;
+
+    FxLatencyDelay dryAlign;
+    LinearSmoother inputGainRamp, outputGainRamp, mixRamp, enableRamp;
+};
+} // namespace kvane

@@ -1,0 +1,254 @@
+#include "effects/FxRack.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// A prepared rack in slot mode with the given settings applied, its gains at
+// their targets.
+struct RackFixture
+{
+    std::unique_ptr<kvane::FxRack> rack = std::make_unique<kvane::FxRack>();
+    kvane::FxRackSettings settings;
+
+    RackFixture()
+    {
+        settings.fxRackMode = true;
+        rack->prepare (rate);
+    }
+    void apply()
+    {
+        rack->applySettings (settings);
+        rack->updateGainTargets();
+    }
+    void run (float& l, float& r) { rack->process (l, r); }
+};
+
+float testSignal (int i) { return 0.5f * std::sin (0.013f * (float) i) + 0.2f * std::sin (0.31f * (float) i); }
+
+TEST (FxRack, OrderIsRepairedIntoAPermutation)
+{
+    RackFixture f;
+    f.settings.fxSlotOrder.fill (5);
+    f.apply();
+    const std::array<int, 16> expected { 5, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ (f.rack->getSettings().fxSlotOrder[i], expected[i]);
+
+    for (std::size_t i = 0; i < 16; ++i)
+        f.settings.fxSlotOrder[i] = (int) i;
+    f.settings.fxSlotOrder[0] = 16;
+    f.settings.fxSlotOrder[1] = -1;
+    f.apply();
+    EXPECT_EQ (f.rack->getSettings().fxSlotOrder[0], 0);
+    EXPECT_EQ (f.rack->getSettings().fxSlotOrder[1], 1);
+    EXPECT_EQ (f.rack->getSettings().fxSlotOrder[2], 2); // now a duplicate of nothing
+}
+
+TEST (FxRack, EmptyTopologiesAreIdentityAndSendReturnWithoutBIsDryTimesMain)
+{
+    struct Case
+    {
+        int routing;
+        float parallelMix, dryDb, expectedGain;
+    };
+    for (const auto& c : { Case { 0, 0.5f, 0.0f, 1.0f }, Case { 1, 0.0f, 0.0f, 1.0f }, Case { 1, 0.5f, 0.0f, 1.0f },
+                           Case { 1, 1.0f, 0.0f, 1.0f }, Case { 2, 0.5f, -6.0f, std::pow (10.0f, -0.3f) } })
+    {
+        RackFixture f;
+        f.settings.fxRoutingMode = c.routing;
+        f.settings.fxRackParallelMix = c.parallelMix;
+        f.settings.fxDryDb = c.dryDb;
+        f.settings.fxReturnDb = 6.0f; // no effect without an active B slot
+        f.settings.fxSlots[3].kind = 2; // a disabled chorus in B
+        f.settings.fxSlots[3].enabled = false;
+        f.settings.fxSlotBranches[3] = 1;
+        if (c.routing != 1)
+            f.settings.fxSlots[3].kind = 0;
+        f.apply();
+        for (int i = 0; i < 2000; ++i)
+        {
+            float l = testSignal (i), r = -testSignal (i + 7);
+            const float inL = l, inR = r;
+            f.run (l, r);
+            if (c.routing == 1 && i < 600)
+                continue; // the disabled chorus's crossfade
+            ASSERT_NEAR (l, c.expectedGain * inL, 1.0e-5f) << c.routing << " " << i;
+            ASSERT_NEAR (r, c.expectedGain * inR, 1.0e-5f);
+        }
+    }
+}
+
+TEST (FxRack, LevelMatchPullsTowardsTwiceAHalvedSignal)
+{
+    RackFixture f;
+    auto& slot = f.settings.fxSlots[0];
+    slot.kind = 8; // an EQ at 0 dB: identity, so only the output level acts
+    slot.outputDb = -6.0206f;
+    f.settings.fxLevelMatch = true;
+    f.apply();
+
+    // After 0.5 s (one time constant of both averages and of the gain) and
+    // after 4 s the gain has moved towards 2.
+    float gainHalf = 0.0f;
+    for (int i = 0; i < (int) (4.0 * rate); ++i)
+    {
+        float l = testSignal (i), r = testSignal (i + 3);
+        f.run (l, r);
+        if (i == (int) (0.5 * rate))
+            gainHalf = f.rack->getLevelMatchGain();
+    }
+    EXPECT_GT (gainHalf, 1.2f);
+    EXPECT_LT (gainHalf, 1.8f);
+    EXPECT_NEAR (f.rack->getLevelMatchGain(), 2.0f, 0.05f);
+
+    // Silence holds the gain; switching the match off returns it to 1.
+    const float held = f.rack->getLevelMatchGain();
+    for (int i = 0; i < 1000; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        f.run (l, r);
+    }
+    EXPECT_FLOAT_EQ (f.rack->getLevelMatchGain(), held);
+    f.settings.fxLevelMatch = false;
+    f.rack->applySettings (f.settings);
+    for (int i = 0; i < (int) (4.0 * rate); ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        f.run (l, r);
+    }
+    EXPECT_NEAR (f.rack->getLevelMatchGain(), 1.0f, 0.01f);
+}
+
+TEST (FxRack, DisablingCrossfadesToDryWithinTwelveMilliseconds)
+{
+    RackFixture f;
+    auto& slot = f.settings.fxSlots[0];
+    slot.kind = 1; // distortion, clearly audible
+    slot.distortion.driveDb = 24.0f;
+    f.apply();
+    for (int i = 0; i < 100; ++i)
+    {
+        float l = testSignal (i), r = l;
+        f.run (l, r);
+    }
+    slot.enabled = false;
+    f.rack->applySettings (f.settings);
+    const int fade = (int) (0.012 * rate);
+    for (int i = 0; i < 2000; ++i)
+    {
+        float l = testSignal (i), r = l;
+        const float in = l;
+        f.run (l, r);
+        if (i == fade / 2)
+            EXPECT_GT (std::abs (l - in), 1.0e-4f);
+        if (i >= fade)
+            ASSERT_FLOAT_EQ (l, in) << i;
+    }
+}
+
+TEST (FxRack, KindSwitchRestartsAUsedReverbClean)
+{
+    RackFixture f;
+    auto& slot = f.settings.fxSlots[0];
+    slot.kind = 5;
+    slot.reverb.size = 1.0f;
+    f.apply();
+    for (int i = 0; i < 4800; ++i)
+    {
+        float l = testSignal (i), r = l;
+        f.run (l, r);
+    }
+    slot.kind = 2;
+    f.rack->applySettings (f.settings);
+    for (int i = 0; i < 100; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        f.run (l, r);
+    }
+    slot.kind = 5;
+    f.rack->applySettings (f.settings);
+    // The reverb starts from silence; its first output needs the shortest comb.
+    for (int i = 0; i < 1000; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        f.run (l, r);
+        ASSERT_EQ (l, 0.0f) << i;
+        ASSERT_EQ (r, 0.0f);
+    }
+}
+
+TEST (FxRack, MetersReadASineAndDecay)
+{
+    RackFixture f;
+    f.settings.fxSlots[2].kind = 8; // identity EQ
+    f.apply();
+    constexpr int block = 128;
+    const auto runBlocks = [&] (int count, float amplitude) {
+        for (int b = 0; b < count; ++b)
+        {
+            f.rack->beginBlock();
+            for (int i = 0; i < block; ++i)
+            {
+                float l = amplitude * std::sin (2.0f * 3.14159265f * 1000.0f * (float) (b * block + i) / (float) rate);
+                if (b * block + i == 0)
+                    l = amplitude; // the exact crest
+                float r = l;
+                f.run (l, r);
+            }
+            f.rack->updateMeters (block);
+        }
+    };
+    runBlocks (10, 1.0f);
+    auto readout = f.rack->getMeterLevels();
+    EXPECT_NEAR (readout.rows[2].inputDb, 0.0f, 0.05f);
+    EXPECT_FLOAT_EQ (readout.rows[2].gainReductionDb, 0.0f);
+    EXPECT_FLOAT_EQ (readout.rows[0].inputDb, -72.0f); // an empty slot never moves
+
+    // Hold the last peak exactly, then 0.25 s of silence.
+    f.rack->reset();
+    f.rack->beginBlock();
+    float l = 1.0f, r = 1.0f;
+    f.run (l, r);
+    f.rack->updateMeters (1);
+    runBlocks (93, 0.0f); // 0.248 s
+    readout = f.rack->getMeterLevels();
+    const float seconds = (1.0f + 93.0f * block) / (float) rate;
+    EXPECT_NEAR (readout.rows[2].outputDb, 20.0f * std::log10 (std::exp (-seconds / 0.35f)), 0.05f);
+    EXPECT_NEAR (readout.rows[2].outputDb, -6.2f, 0.1f);
+}
+
+TEST (FxRack, MeterDbTable)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float linear, db;
+    };
+    for (const auto& c : { Case { 1.0f, 0.0f }, Case { 0.0f, -72.0f }, Case { -1.0f, -72.0f }, Case { 1000.0f, 24.0f },
+                           Case { inf, -72.0f }, Case { std::nanf (""), -72.0f }, Case { 0.5f, -6.0206f } })
+        EXPECT_NEAR (kvane::fxMeterDb (c.linear), c.db, 1.0e-3f) << c.linear;
+}
+
+TEST (FxRack, LegacyModeHasNoLatencyAndRunsTheChain)
+{
+    RackFixture f;
+    f.settings.fxRackMode = false;
+    f.settings.legacyDelay.enabled = true;
+    f.settings.legacyDelay.mix = 1.0f;
+    f.settings.legacyDelay.timeLeftMs = f.settings.legacyDelay.timeRightMs = 10.0f;
+    f.settings.fxSlots[0].kind = 22;
+    f.apply();
+    f.rack->reset(); // the legacy ramps jump to the new settings
+    EXPECT_EQ (f.rack->getLatencySamples(), 0);
+    float first = 1.0f, r = 1.0f;
+    f.run (first, r);
+    EXPECT_FLOAT_EQ (first, 0.0f); // fully wet delay: nothing yet
+}
+} // namespace
