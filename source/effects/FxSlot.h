@@ -10,6 +10,7 @@
 #include "effects/FxModulationBlock.h"
 #include "effects/FxModulationEffects.h"
 #include "effects/FxRackSettings.h"
+#include "effects/extended/ExtendedFxProcessor.h"
 
 #include <array>
 #include <type_traits>
@@ -97,11 +98,13 @@ private:
             case 8: return visit (eq, s.eq);
             case 9: return visit (compressor, s.compressor);
             case 10: return visit (limiter, s.limiter);
-            // Kinds 11-13 and 14-29 pass through until their classes join:
+            case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21:
+            case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
+                return visit (extendedFx, s.extendedFor (kind));
+            // Kinds 11-13 pass through until their classes join:
             //   case 11: return visit (phaseReactor, s.phaseReactor);
             //   case 12: return visit (ferrix, s.ferrix);
             //   case 13: return visit (thermion, s.thermion);
-            //   case 14: ... case 29: return visit (extendedFx, s.extendedFor (kind));
             default: return visit (passThrough, noSettings);
         }
     }
@@ -120,6 +123,7 @@ private:
     FxLimiter limiter;
     FxDelay delay;
     FxReverb reverb;
+    ExtendedFxProcessor extendedFx; // kinds 14-29
     FxPassThrough passThrough;
     NoSettings noSettings;
 

@@ -71,6 +71,22 @@ void ExtendedFxProcessor::prepare (double newSampleRate)
 
     spectralChannels.assign (2, SpectralChannel {});
 
+    // The crystal echo's closing reverb runs with fixed settings.
+    crystalReverb.prepare (sampleRate);
+    FxReverbSettings crystal;
+    crystal.enabled = true;
+    crystal.size = 0.78f;
+    crystal.damping = 0.35f;
+    crystal.width = 0.9f;
+    crystal.preDelayMs = 0.0f;
+    crystal.mix = 0.35f;
+    crystal.preDelaySync = false;
+    crystal.preDelayBeats = 0.03125f;
+    crystal.tempoBpm = 120.0;
+    crystal.inputMode = 1;
+    crystalReverb.applySettings (crystal);
+    crystalReverb.reset();
+
     trackerDecimation = std::max (1, (int) (sampleRate / 6000.0));
 
     envelopeFastAttack = followerCoefficient (0.002, sampleRate);
@@ -118,6 +134,7 @@ void ExtendedFxProcessor::reset() noexcept
     trackerWrite = trackerCount = 0;
     trackedNote = 57.0f;
     crystalToneStates.fill (0.0f);
+    crystalReverb.reset();
 
     spectralIndex = 0;
     for (auto& channel : spectralChannels)
@@ -222,6 +239,12 @@ std::size_t ExtendedFxProcessor::getAllocatedBytes() const noexcept
         bytes += line.samples.capacity() * sizeof (float);
     bytes += limiterPeaks.capacity() * sizeof (float) + limiterTimes.capacity() * sizeof (std::uint64_t);
     bytes += spectralChannels.capacity() * sizeof (SpectralChannel);
+    std::size_t reverbSamples = 2 * (std::size_t) crystalReverb.getPreDelayLength();
+    for (int i = 0; i < 8; ++i)
+        reverbSamples += (std::size_t) crystalReverb.getCombLength (i);
+    for (int i = 0; i < 4; ++i)
+        reverbSamples += (std::size_t) crystalReverb.getAllPassLength (i);
+    bytes += reverbSamples * sizeof (float);
     return bytes;
 }
 

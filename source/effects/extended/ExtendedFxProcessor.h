@@ -4,6 +4,7 @@
 #include "effects/FxRackSettings.h"
 #include "dsp/LinearSmoother.h"
 #include "effects/AntiAliasFilter.h"
+#include "effects/FxDelay.h"
 #include "effects/extended/Fft1024.h"
 
 #include <algorithm>
@@ -231,6 +232,7 @@ private:
     std::int32_t trackerDecimation = 8;
     float trackedNote = 57.0f;
     std::array<float, 2> crystalToneStates {};
+    FxReverb crystalReverb;
 
     // Spectral.
     std::int32_t spectralIndex = 0;

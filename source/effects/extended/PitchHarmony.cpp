@@ -196,7 +196,6 @@ namespace kvane
 // The crystal echo's closing reverb: the classic rack reverb with fixed settings.
 void ExtendedFxProcessor::processCrystalReverb (float& left, float& right) noexcept
 {
-    (void) left;
-    (void) right;
+    crystalReverb.process (left, right);
 }
 } // namespace kvane
