@@ -109,3 +109,40 @@ void BM_JuceFftOrder10RealOnly (benchmark::State& state)
 }
 BENCHMARK (BM_JuceFftOrder10RealOnly);
 } // namespace
+
+// Resident memory that one prepared rack adds (16 slots, each with every kind),
+// read from /proc/self/statm; the engine owns two racks (current and tail).
+#include "effects/FxRack.h"
+
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+double residentBytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return (double) resident * (double) sysconf (_SC_PAGESIZE);
+}
+
+void BM_RackResidentMemory (benchmark::State& state)
+{
+    const double sampleRate = (double) state.range (0);
+    double grown = 0.0;
+    for (auto _ : state)
+    {
+        const double before = residentBytes();
+        auto rack = std::make_unique<kvane::FxRack>();
+        rack->prepare (sampleRate);
+        grown = residentBytes() - before;
+        benchmark::DoNotOptimize (rack);
+    }
+    state.counters["rack_MB"] = grown / 1.0e6;
+    kvane::ExtendedFxProcessor p;
+    p.prepare (sampleRate);
+    state.counters["extended_MB"] = (double) p.getAllocatedBytes() / 1.0e6;
+}
+BENCHMARK (BM_RackResidentMemory)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Iterations (1);
+} // namespace
