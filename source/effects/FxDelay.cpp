@@ -133,8 +133,8 @@ void FxDelay::process (float& left, float& right) noexcept
 
     const float toLeft = fb * l + cross * r;
     const float toRight = fb * r + cross * l;
-    leftLine[(std::size_t) writePosition] = std::tanh (left + toLeft + pp * (toRight - toLeft));
-    rightLine[(std::size_t) writePosition] = std::tanh (right + toRight + pp * (toLeft - toRight));
+    leftLine[(std::size_t) writePosition] = fxTanh (left + toLeft + pp * (toRight - toLeft));
+    rightLine[(std::size_t) writePosition] = fxTanh (right + toRight + pp * (toLeft - toRight));
     if (++writePosition >= static_cast<int> (leftLine.size()))
         writePosition = 0;
 

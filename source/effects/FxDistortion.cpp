@@ -63,8 +63,8 @@ float FxDistortion::shape (float x) const noexcept
     switch (settings.mode)
     {
         case 0: return x / (std::abs (x) + 1.0f);
-        case 1: return std::tanh (x);
-        case 2: return x >= 0.0f ? std::tanh (1.35f * x) : std::tanh (0.68f * x);
+        case 1: return fxTanh (x);
+        case 2: return x >= 0.0f ? fxTanh (1.35f * x) : fxTanh (0.68f * x);
         case 3:
             for (int i = 0; i < 4 && (x > 1.0f || x < -1.0f); ++i)
                 x = x > 1.0f ? 2.0f - x : -2.0f - x;

@@ -56,6 +56,37 @@ inline void fxAdvancePhase (double& phase, double rateHz, double sampleRate) noe
         phase -= std::floor (phase);
 }
 
+// sin(2 pi x) for a phase x in cycles, x >= 0. A Taylor series on the quarter
+// cycle around 0 keeps the error below 1e-9, far below what the float results
+// of the LFOs can show, at a fraction of the cost of the library sine.
+inline double fxSinCycles (double x) noexcept
+{
+    x -= std::floor (x);
+    if (x > 0.75)
+        x -= 1.0;
+    else if (x > 0.25)
+        x = 0.5 - x;
+    const double t = fxTwoPi * x; // -pi/2 .. pi/2
+    const double t2 = t * t;
+    return t * (1.0 + t2 * (-1.0 / 6.0 + t2 * (1.0 / 120.0 + t2 * (-1.0 / 5040.0 + t2 * (1.0 / 362880.0 + t2 * (-1.0 / 39916800.0 + t2 * (1.0 / 6227020800.0)))))));
+}
+
+// tanh for the shapers and the delay's line saturation: a short odd series
+// near 0, 1 - 2 / (e^2|x| + 1) beyond, with the sign restored. It stays within
+// a few float steps of the library tanh at well under its cost, which matters
+// where it runs eight times per sample (the oversampled Distortion).
+inline float fxTanh (float x) noexcept
+{
+    const float ax = std::abs (x);
+    if (ax < 0.3f)
+    {
+        const float x2 = x * x;
+        return x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f + x2 * (62.0f / 2835.0f + x2 * (-1382.0f / 155925.0f))))));
+    }
+    const float t = 1.0f - 2.0f / (std::exp (2.0f * ax) + 1.0f);
+    return x < 0.0f ? -t : t;
+}
+
 inline double fxWrapUnit (double phase) noexcept
 {
     return phase >= 1.0 ? phase - std::floor (phase) : phase;

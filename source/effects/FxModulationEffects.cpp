@@ -99,8 +99,8 @@ void FxChorus::process (float& left, float& right) noexcept
     const float feedback = ramps[3].getNextValue();
     const float mix = ramps[4].getNextValue();
 
-    const auto sL = static_cast<float> (std::sin (fxTwoPi * lfoPhase));
-    const auto sR = static_cast<float> (std::sin (fxTwoPi * fxWrapUnit (lfoPhase + 0.25)));
+    const auto sL = static_cast<float> (fxSinCycles (lfoPhase));
+    const auto sR = static_cast<float> (fxSinCycles (lfoPhase + 0.25));
     fxAdvancePhase (lfoPhase, rate, sampleRate);
 
     const auto samplesPerMs = static_cast<float> (sampleRate * 0.001);
@@ -138,7 +138,7 @@ void FxDimension::process (float& left, float& right) noexcept
     const auto samplesPerMs = static_cast<float> (sampleRate * 0.001);
     for (std::size_t k = 0; k < 4; ++k)
     {
-        const auto s = static_cast<float> (std::sin (fxTwoPi * fxWrapUnit (lfoPhase + 0.25 * static_cast<double> (k))));
+        const auto s = static_cast<float> (fxSinCycles (lfoPhase + 0.25 * static_cast<double> (k)));
         t[k] = std::max (0.5f, depth * s + delay) * samplesPerMs;
     }
     fxAdvancePhase (lfoPhase, rate, sampleRate);
@@ -241,8 +241,8 @@ void FxFlanger::process (float& left, float& right) noexcept
     const float stereoPhase = ramps[4].getNextValue();
     const float mix = ramps[5].getNextValue();
 
-    const auto lfoL = static_cast<float> (0.5 + 0.5 * std::sin (fxTwoPi * lfoPhase));
-    const auto lfoR = static_cast<float> (0.5 + 0.5 * std::sin (fxTwoPi * fxWrapUnit (lfoPhase + 0.5 * stereoPhase)));
+    const auto lfoL = static_cast<float> (0.5 + 0.5 * fxSinCycles (lfoPhase));
+    const auto lfoR = static_cast<float> (0.5 + 0.5 * fxSinCycles (lfoPhase + 0.5 * stereoPhase));
     fxAdvancePhase (lfoPhase, rate, sampleRate);
 
     const auto samplesPerMs = static_cast<float> (sampleRate * 0.001);
@@ -295,8 +295,8 @@ void FxPhaser::process (float& left, float& right) noexcept
     const float feedback = ramps[2].getNextValue();
     const float mix = ramps[3].getNextValue();
 
-    const double lfoL = 0.5 + 0.5 * std::sin (fxTwoPi * lfoPhase);
-    const double lfoR = 0.5 + 0.5 * std::sin (fxTwoPi * fxWrapUnit (lfoPhase + 0.18));
+    const double lfoL = 0.5 + 0.5 * fxSinCycles (lfoPhase);
+    const double lfoR = 0.5 + 0.5 * fxSinCycles (lfoPhase + 0.18);
     fxAdvancePhase (lfoPhase, rate, sampleRate);
 
     // 220 x ratio^lfo, an exponential sweep from 220 Hz to the depth's top.

@@ -50,8 +50,7 @@ void FxRack::prepare (double newSampleRate)
     alignA.resize (numFxSlots * alignmentLength (sampleRate));
     alignB.resize (numFxSlots * alignmentLength (sampleRate));
 
-    const FxRackSettings own = settings;
-    applySettings (own);
+    applySettings (settings); // targets and latencies at the new rate
     for (auto& slot : slots)
         slot.resetAllInstances();
     reset();

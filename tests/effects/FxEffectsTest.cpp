@@ -1,5 +1,6 @@
 #include "effects/FxDelay.h"
 #include "effects/FxDistortion.h"
+#include "effects/FxDsp.h"
 #include "effects/FxDynamics.h"
 #include "effects/FxModulationEffects.h"
 
@@ -17,6 +18,24 @@ void prepareWith (Effect& effect, const Settings& settings, double sampleRate = 
 {
     effect.applySettings (settings);
     effect.prepare (sampleRate);
+}
+
+TEST (FxDsp, CycleSineMatchesTheLibrarySine)
+{
+    for (double x = 0.0; x < 3.0; x += 0.0013)
+        ASSERT_NEAR (kvane::fxSinCycles (x), std::sin (kvane::fxTwoPi * x), 1.0e-9) << x;
+}
+
+TEST (FxDsp, TanhStaysWithinAFewFloatStepsOfTheLibrary)
+{
+    for (float x = -12.0f; x < 12.0f; x += 0.00137f)
+    {
+        const float expected = std::tanh (x);
+        ASSERT_NEAR (kvane::fxTanh (x), expected, 6.0e-7f * std::max (std::abs (expected), 1.0e-3f) + 1.0e-9f) << x;
+    }
+    EXPECT_TRUE (std::isnan (kvane::fxTanh (std::nanf (""))));
+    EXPECT_EQ (kvane::fxTanh (100.0f), 1.0f);
+    EXPECT_EQ (kvane::fxTanh (-100.0f), -1.0f);
 }
 
 TEST (FxDistortion, CurveValues)

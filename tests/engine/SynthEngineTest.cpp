@@ -160,6 +160,38 @@ TEST_F (EngineFixture, KindChangesDeclickOnlyOnceTheEngineHasRendered)
     EXPECT_TRUE (engine->getOutputStage().isDeclickPending());
 }
 
+TEST_F (EngineFixture, AReverbSlotRingsOnInTheTailRackAfterARackChange)
+{
+    // A long, fully wet reverb hears a short note; then the slot is emptied.
+    // With tails kept the old rack's reverb goes on under the new sound.
+    const auto afterChange = [this] (bool preserveTails) {
+        SetUp();
+        snapshot->fxRackMode = true;
+        snapshot->fxSlots[0].kind = (int) kvane::FxKind::Reverb;
+        snapshot->fxSlots[0].reverb.size = 1.0f;
+        engine->applyParameters (*snapshot);
+        render (4800, { noteOn (60) });
+        render (480, { noteOff (60) });
+
+        snapshot->fxSlots[0].kind = 0;
+        engine->beginFxRackChange (preserveTails);
+        engine->applyParameters (*snapshot);
+        std::vector<float> out;
+        for (int b = 0; b < 40; ++b)
+        {
+            render (480);
+            out.insert (out.end(), left.begin(), left.end());
+        }
+        return out;
+    };
+    const auto withTail = afterChange (true);
+    const auto without = afterChange (false);
+    float late = 0.0f;
+    for (std::size_t i = withTail.size() / 2; i < withTail.size(); ++i)
+        late += (withTail[i] - without[i]) * (withTail[i] - without[i]);
+    EXPECT_GT (late, 1.0e-4f); // still ringing 0.2 s after the change
+}
+
 TEST_F (EngineFixture, RackChangeWithTailsKeepsTheOldRackRingingForThirtySeconds)
 {
     const auto* first = &engine->getCurrentFxRack();

@@ -187,4 +187,53 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
 
     EXPECT_EQ (allocations, 0);
 }
+
+TEST (AudioThreadAllocation, SixteenActiveFxSlotsAllocateNothing)
+{
+    if (! KORVANE_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "this build brings its own allocator";
+
+    KorvaneAudioProcessor p;
+    auto& tree = p.getParameterTree();
+    const auto raw = [&] (const juce::String& id) {
+        auto* value = tree.getRawParameterValue (id);
+        EXPECT_NE (value, nullptr) << id;
+        return value;
+    };
+    raw ("fxRackMode")->store (1.0f);
+    for (int s = 1; s <= 16; ++s)
+        raw ("fxSlot" + juce::String (s) + "TypeCode")->store ((float) (1 + (s - 1) % 10 + 1)); // kinds 1-10
+    p.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    std::vector<juce::MidiBuffer> midi (16);
+    for (int b = 0; b < 16; ++b)
+    {
+        midi[(size_t) b].ensureSize (1024);
+        midi[(size_t) b].addEvent (juce::MidiMessage::noteOn (1, 48 + b, 0.8f), 10);
+    }
+    std::vector<std::atomic<float>*> kinds;
+    for (int s = 1; s <= 16; ++s)
+        kinds.push_back (raw ("fxSlot" + juce::String (s) + "TypeCode"));
+
+    for (int b = 0; b < 4; ++b)
+    {
+        juce::MidiBuffer warmUp;
+        p.processBlock (buffer, warmUp);
+    }
+
+    int allocations = 0;
+    for (int b = 0; b < 16; ++b)
+    {
+        // Kinds move between the classic kinds while the rack runs.
+        if (b % 4 == 3)
+            for (std::size_t s = 0; s < kinds.size(); ++s)
+                kinds[s]->store ((float) (1 + (int) (s + (size_t) b) % 10 + 1));
+
+        AllocationWatch watch;
+        p.processBlock (buffer, midi[(size_t) b]);
+        allocations += watch.count();
+    }
+    EXPECT_EQ (allocations, 0);
+}
 } // namespace
