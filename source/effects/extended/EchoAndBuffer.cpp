@@ -77,7 +77,7 @@ void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
         if (mode == tape || mode == bbd)
         {
             const float drive = 2.0f * c + 1.0f;
-            v = fastTanh (v * drive) / drive;
+            v = fxTanh (v * drive) / drive;
         }
         y[j] = v;
     }

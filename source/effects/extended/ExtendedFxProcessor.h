@@ -5,6 +5,7 @@
 #include "dsp/LinearSmoother.h"
 #include "effects/AntiAliasFilter.h"
 #include "effects/FxDelay.h"
+#include "effects/FxDsp.h"
 #include "effects/extended/Fft1024.h"
 
 #include <algorithm>
@@ -115,8 +116,6 @@ public:
         state = y;
         return y;
     }
-    // tanh to within about 1e-7, several times cheaper than the library's.
-    static inline float fastTanh (float x) noexcept;
     static float lfoValue (double phase, int shape) noexcept;
     float readPitchVoice (int channel, int voice, float windowMs) const noexcept;
     void readPitchVoicePair (int voice, float windowMs, float& left, float& right, int onlyChannel = -1) const noexcept;
@@ -265,17 +264,6 @@ private:
     std::vector<std::uint64_t> limiterTimes;
     std::uint64_t limiterHead = 0, limiterTail = 0;
 };
-
-inline float ExtendedFxProcessor::fastTanh (float x) noexcept
-{
-    const float a = std::abs (x);
-    if (a < 0.004f)
-        return x - x * x * x * (1.0f / 3.0f);
-    if (a > 9.0f)
-        return std::copysign (1.0f, x);
-    const float e = std::exp (2.0f * x);
-    return (e - 1.0f) / (e + 1.0f);
-}
 
 // The history sample `delay` samples before the current one (0 = stored this
 // sample), interpolated; 0 beyond what was recorded since the last reset.

@@ -21,12 +21,12 @@ float ExtendedFxProcessor::fuzzShape (float lo, float hi, float drive, float bia
         case fuzz:
         {
             // tanh (2|o|) = |t| and tanh (4o) = 2t / (1 + t^2) with t = tanh (2o): one tanh, not two.
-            const float t = fastTanh (2.0f * o);
+            const float t = fxTanh (2.0f * o);
             return (0.35f * std::abs (t) + 0.65f) * (2.0f * t / (1.0f + t * t));
         }
         case hardClip: return std::clamp (o, -1.0f, 1.0f);
         case rectifier: return 2.0f * std::abs (o) - 1.0f;
-        default: return 0.35f * std::sin (drive * hi) + 0.65f * fastTanh (drive * lo);
+        default: return 0.35f * std::sin (drive * hi) + 0.65f * fxTanh (drive * lo);
     }
 }
 
@@ -112,7 +112,7 @@ void ExtendedFxProcessor::processLoFi (float& left, float& right) noexcept
             const float wowWave = (float) std::sin (twoPi * lfoPhase + 0.08 * i);
             const float flutter = (float) std::sin (twoPi * carrierPhase);
             const float delayMs = (wowWave + 0.2f * flutter) * wow * 0.025f + 4.0f;
-            held = 0.85f * fastTanh ((mode == vhs ? 1.6f : 1.2f) * readHistory (i, (double) (delayMs * g)));
+            held = 0.85f * fxTanh ((mode == vhs ? 1.6f : 1.2f) * readHistory (i, (double) (delayMs * g)));
             if (mode == vhs && std::sin (twoPi * 0.37 * (double) sampleCounter / sampleRate) > 0.99 - dropout * 0.001)
                 held *= 0.15f;
         }

@@ -102,7 +102,7 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
         if (mode == shimmer)
             w = 0.72f * w + 0.28f * readPitchVoice (j & 1, j & 1, 80.0f);
         if (mode == distorted)
-            w = 0.5f * fastTanh (2.0f * w);
+            w = 0.5f * fxTanh (2.0f * w);
 
         if (! frozen)
             w = onePoleStep (w, dampingG, line.dampState);

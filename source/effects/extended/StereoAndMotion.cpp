@@ -134,7 +134,7 @@ void ExtendedFxProcessor::processMotion (float& left, float& right) noexcept
                     const float horn = readHistory (i, (double) ((1.5f * c * u + 3.0f) * g)) - lo;
                     double pv = 0.5 * i + 0.7 * lfoPhase;
                     const float v = (float) std::sin (twoPi * (pv - std::floor (pv)));
-                    y = fastTanh ((horn * (0.35f * h + 0.65f) + (0.2f * v + 0.8f) * lo) * (drive * 0.03f + 1.0f));
+                    y = fxTanh ((horn * (0.35f * h + 0.65f) + (0.2f * v + 0.8f) * lo) * (drive * 0.03f + 1.0f));
                     break;
                 }
                 case autoWah:

@@ -305,11 +305,3 @@ TEST (ExtendedFxBlocks, TabledFftIsBitIdenticalToTheRecurrence)
         }
     }
 }
-
-TEST (ExtendedFxBlocks, FastTanhFollowsTanh)
-{
-    for (float x = -12.0f; x <= 12.0f; x += 0.00137f)
-        ASSERT_NEAR (ExtendedFxProcessor::fastTanh (x), std::tanh (x), 2.0e-7f) << x;
-    EXPECT_EQ (ExtendedFxProcessor::fastTanh (1.0e30f), 1.0f);
-    EXPECT_EQ (ExtendedFxProcessor::fastTanh (-1.0e30f), -1.0f);
-}
