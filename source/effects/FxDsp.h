@@ -11,10 +11,17 @@ namespace kvane
 // Small pieces every effect of the rack shares.
 inline constexpr double fxTwoPi = 6.283185307179586476925286766559;
 
-// Linear gain of a level in dB.
+// Linear gain of a level in dB, through exp2, which costs a fraction of a
+// general power: 10^(dB / 20) = 2^(dB x log2(10) / 20).
 inline float fxDbToGain (float decibels) noexcept
 {
-    return std::pow (10.0f, decibels * 0.05f);
+    return std::exp2 (decibels * 0.16609640474436813f);
+}
+
+// 20 log10 x through log2, for the same reason.
+inline float fxGainToDb (float gain) noexcept
+{
+    return 6.0205999132796239f * std::log2 (gain);
 }
 
 // Larger of |left| and |right|; the peak candidate of a stereo pair.

@@ -49,7 +49,7 @@ double ballisticCoefficient (float timeMs, double sampleRate) noexcept
 
 float peakLevelDb (float left, float right) noexcept
 {
-    return 20.0f * std::log10 (std::max (1.0e-9f, fxPairPeak (left, right)));
+    return fxGainToDb (std::max (1.0e-9f, fxPairPeak (left, right)));
 }
 
 template <std::size_t N>

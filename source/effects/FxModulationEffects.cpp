@@ -305,7 +305,10 @@ void FxPhaser::process (float& left, float& right) noexcept
     const auto coefficient = [&] (double lfo) {
         double f = 220.0 * std::exp (logRatio * lfo);
         f = f > top ? top : std::max (f, 20.0);
-        const double t = std::tan (3.14159265358979323846 * f / sampleRate);
+        // tan(pi f / rate) as a ratio of the series sine at a phase below 0.2
+        // cycles, where the cosine stays well away from 0.
+        const double x = 0.5 * f / sampleRate;
+        const double t = fxSinCycles (x) / fxSinCycles (x + 0.25);
         return static_cast<float> ((1.0 - t) / (1.0 + t));
     };
 
