@@ -13,6 +13,7 @@
 #include "effects/FxPhaseReactor.h"
 #include "effects/FxRackSettings.h"
 #include "effects/FxThermion.h"
+#include "effects/extended/ExtendedFxProcessor.h"
 
 #include <array>
 #include <type_traits>
@@ -103,8 +104,9 @@ private:
             case 11: return visit (phaseReactor, s.phaseReactor);
             case 12: return visit (ferrix, s.ferrix);
             case 13: return visit (thermion, s.thermion);
-            // Kinds 14-29 pass through until their class joins:
-            //   case 14: ... case 29: return visit (extendedFx, s.extendedFor (kind));
+            case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21:
+            case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
+                return visit (extendedFx, s.extendedFor (kind));
             default: return visit (passThrough, noSettings);
         }
     }
@@ -126,6 +128,7 @@ private:
     FxLimiter limiter;
     FxDelay delay;
     FxReverb reverb;
+    ExtendedFxProcessor extendedFx; // kinds 14-29
     FxPassThrough passThrough;
     NoSettings noSettings;
 

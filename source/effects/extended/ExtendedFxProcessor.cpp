@@ -1,0 +1,347 @@
+#include "effects/extended/ExtendedFxProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kvane
+{
+namespace
+{
+
+// Lengths of the 13 sync divisions, 1/64 to 1/4, straight, dotted and triplet.
+float divisionBeats (int division) noexcept
+{
+    static constexpr float bases[] = { 0.0625f, 0.125f, 0.25f, 0.5f, 1.0f };
+    static constexpr float factors[] = { 1.0f, 1.5f, 0.6666667f };
+    const int d = std::clamp (division, 0, 12);
+    return bases[d / 3] * factors[d % 3];
+}
+
+double followerCoefficient (double seconds, double rate) noexcept
+{
+    return 1.0 - std::exp (-1.0 / (seconds * rate));
+}
+} // namespace
+
+void SpectralChannel::clear() noexcept
+{
+    input.fill (0.0f);
+    output.fill (0.0f);
+    spectrum.fill ({});
+    heldMagnitude.fill (0.0f);
+    lastPhase.fill (0.0f);
+    synthesisPhase.fill (0.0f);
+    phaseAdvance.fill (0.0f);
+    captured = false;
+}
+
+ExtendedFxProcessor::ExtendedFxProcessor() noexcept
+{
+    const auto& d = getExtendedFxDescriptor (kind);
+    for (int k = 0; k < ExtendedFxDescriptor::maxParameters; ++k)
+        settings.params[(std::size_t) k] = d.parameters[(std::size_t) k].defaultValue;
+    effective = settings.params;
+}
+
+void ExtendedFxProcessor::prepare (double newSampleRate)
+{
+    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 8000.0, 384000.0) : 48000.0;
+
+    for (auto& filter : antiAliasFilters)
+        filter.prepare (sampleRate, 4);
+
+    // The history serves every kind for about 4.1 s. The granular kind's loops
+    // replay a segment captured up to six loop lengths earlier ("Stutter" with
+    // the longest, tempo-synced, 3 s loop), so the arrays are made long enough
+    // for that; every other kind still reads at most the first 4.1 s of it.
+    const auto baseLength = (std::size_t) (4.1 * sampleRate) + 8;
+    const auto longestLoop = (std::size_t) (int) (3.0 * sampleRate);
+    historyLength = std::max (baseLength, 6 * longestLoop + 16);
+    historyReadLimitBase = (std::int32_t) baseLength;
+    for (auto& channel : inputHistory)
+        channel.assign (historyLength, 0.0f);
+
+    for (auto& line : spaceLines)
+        line.samples.assign ((std::size_t) (0.4 * sampleRate) + 8, 0.0f);
+
+    const auto lookAhead = (std::size_t) (0.005 * sampleRate) + 8;
+    limiterPeaks.assign (lookAhead, 0.0f);
+    limiterTimes.assign (lookAhead, 0);
+
+    spectralChannels.assign (2, SpectralChannel {});
+
+    // The crystal echo's closing reverb runs with fixed settings.
+    crystalReverb.prepare (sampleRate);
+    FxReverbSettings crystal;
+    crystal.enabled = true;
+    crystal.size = 0.78f;
+    crystal.damping = 0.35f;
+    crystal.width = 0.9f;
+    crystal.preDelayMs = 0.0f;
+    crystal.mix = 0.35f;
+    crystal.preDelaySync = false;
+    crystal.preDelayBeats = 0.03125f;
+    crystal.tempoBpm = 120.0;
+    crystal.inputMode = 1;
+    crystalReverb.applySettings (crystal);
+    crystalReverb.reset();
+
+    trackerDecimation = std::max (1, (int) (sampleRate / 6000.0));
+
+    envelopeFastAttack = followerCoefficient (0.002, sampleRate);
+    envelopeFastRelease = followerCoefficient (0.120, sampleRate);
+    envelopeTransientAttack = followerCoefficient (0.0005, sampleRate);
+    envelopeTransientRelease = followerCoefficient (0.025, sampleRate);
+
+    for (auto& smoother : smoothers)
+        smoother.reset (sampleRate, 0.03f);
+
+    coefficientMemos.fill (CoefficientMemo {});
+    spaceGainLength.fill (-1);
+
+    const auto stored = settings;
+    applySettings (kind, stored);
+    reset();
+}
+
+void ExtendedFxProcessor::reset() noexcept
+{
+    sampleCounter = 0;
+    historyWrite = 0;
+    historyFilled = 0;
+    historyFrozen = false;
+    envelopeFast = envelopeTransient = 0.0f;
+    lfoPhase = carrierPhase = 0.0;
+    voicePhases.fill (0.0);
+    gainReductionDb = 0.0f;
+    noiseState = 0x913724AFu;
+
+    for (auto& line : spaceLines)
+        line.reset();
+    for (auto& states : diffusionStates)
+        states.fill (0.0f);
+    lowCutStates.fill (0.0f);
+
+    echoToneStates.fill (0.0f);
+    echoBandStates.fill (0.0f);
+    bufferLoopSize = bufferCounter = 0;
+    bufferPosition = 0.0;
+    grainTimer = 0;
+    grains.fill (ExtendedFxGrain {});
+
+    trackerRing.fill (0.0f);
+    trackerWrite = trackerCount = 0;
+    trackedNote = 57.0f;
+    crystalToneStates.fill (0.0f);
+    crystalReverb.reset();
+
+    spectralIndex = 0;
+    for (auto& channel : spectralChannels)
+        channel.clear();
+
+    bandStates.fill (0.0f);
+    for (auto& w : wahStates)
+        w.fill (0.0f);
+    for (auto& ring : hilbertRings)
+        ring.fill (0.0f);
+
+    for (auto& f : fuzzFilterStates)
+        f.fill (0.0f);
+    for (auto& f : fuzzPrevious)
+        f.fill (0.0f);
+    for (auto& filter : antiAliasFilters)
+        filter.reset();
+    lofiHold.fill (0.0f);
+    lofiToneStates.fill (0.0f);
+    crackle = 0.0f;
+
+    sweepFeedback.fill (0.0f);
+
+    for (auto& channel : eqSections)
+        for (auto& section : channel)
+            section.z1 = section.z2 = 0.0f;
+    for (auto& s : splitStates)
+        s.fill (0.0f);
+    dynamicsEnvelopes.fill (0.0f);
+    compressorEnvelope = 0.0f;
+    limiterGain = 0.0f;
+    for (auto& h : limiterHistory)
+        h.fill (0.0f);
+    std::fill (limiterPeaks.begin(), limiterPeaks.end(), 0.0f);
+    std::fill (limiterTimes.begin(), limiterTimes.end(), std::uint64_t { 0 });
+    limiterHead = limiterTail = 0;
+
+    for (std::size_t k = 0; k < smoothers.size(); ++k)
+    {
+        effective[k] = settings.params[k];
+        smoothers[k].setCurrentAndTargetValue (settings.params[k]);
+    }
+}
+
+void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& newSettings) noexcept
+{
+    const int k = std::clamp (newKind, 14, 29);
+    const auto& d = getExtendedFxDescriptor (k);
+    const int mode = std::clamp (newSettings.mode, 0, d.modeCount - 1);
+    const bool resetNeeded = k != kind || mode != settings.mode;
+
+    if (newSettings.highQuality != settings.highQuality)
+    {
+        for (auto& filter : antiAliasFilters)
+            filter.reset();
+        for (auto& f : fuzzPrevious)
+            f.fill (0.0f);
+        for (auto& grain : grains)
+            grain.active = false;
+    }
+
+    kind = k;
+    settings = newSettings;
+    settings.mode = mode;
+    if (! std::isfinite (settings.tempoBpm))
+        settings.tempoBpm = 120.0;
+    settings.tempoBpm = std::clamp (settings.tempoBpm, 20.0, 400.0);
+    settings.division = std::clamp (settings.division, 0, 12);
+
+    for (int row = 0; row < d.parameterCount; ++row)
+    {
+        const auto& p = d.parameters[(std::size_t) row];
+        float v = settings.params[(std::size_t) row];
+        if (! std::isfinite (v))
+            v = p.defaultValue;
+        v = std::clamp (v, p.minimum, p.maximum);
+        settings.params[(std::size_t) row] = v;
+        smoothers[(std::size_t) row].setTargetValue (v);
+    }
+
+    historyReadLimit = kind == 21 ? (std::int32_t) historyLength : historyReadLimitBase;
+
+    if (resetNeeded)
+        reset();
+}
+
+std::int32_t ExtendedFxProcessor::getLatencySamples() const noexcept
+{
+    if (kind == 22)
+        return 1024;
+    if (kind == 29)
+        return (std::int32_t) std::ceil (sampleRate * 0.005);
+    return 0;
+}
+
+std::size_t ExtendedFxProcessor::getAllocatedBytes() const noexcept
+{
+    std::size_t bytes = 0;
+    for (const auto& channel : inputHistory)
+        bytes += channel.capacity() * sizeof (float);
+    for (const auto& line : spaceLines)
+        bytes += line.samples.capacity() * sizeof (float);
+    bytes += limiterPeaks.capacity() * sizeof (float) + limiterTimes.capacity() * sizeof (std::uint64_t);
+    bytes += spectralChannels.capacity() * sizeof (SpectralChannel);
+    std::size_t reverbSamples = 2 * (std::size_t) crystalReverb.getPreDelayLength();
+    for (int i = 0; i < 8; ++i)
+        reverbSamples += (std::size_t) crystalReverb.getCombLength (i);
+    for (int i = 0; i < 4; ++i)
+        reverbSamples += (std::size_t) crystalReverb.getAllPassLength (i);
+    bytes += reverbSamples * sizeof (float);
+    return bytes;
+}
+
+void ExtendedFxProcessor::applyTempoSync() noexcept
+{
+    const double ms = (float) (60000.0 / settings.tempoBpm) * divisionBeats (settings.division);
+    if (kind == 15 || kind == 21)
+        effective[0] = (float) std::min (3000.0, ms);
+    else
+        effective[0] = (float) (1000.0 / ms);
+}
+
+void ExtendedFxProcessor::updateEnvelopes (float peak) noexcept
+{
+    const double p = peak;
+    envelopeFast = (float) (envelopeFast + (p > envelopeFast ? envelopeFastAttack : envelopeFastRelease) * (p - envelopeFast));
+    envelopeTransient = (float) (envelopeTransient
+                                 + (p > envelopeTransient ? envelopeTransientAttack : envelopeTransientRelease) * (p - envelopeTransient));
+}
+
+void ExtendedFxProcessor::process (float& left, float& right) noexcept
+{
+    if (historyLength == 0)
+        return;
+
+    left = sanitizeSample (left);
+    right = sanitizeSample (right);
+
+    const auto& d = getExtendedFxDescriptor (kind);
+    for (int row = 0; row < d.parameterCount; ++row)
+    {
+        const auto r = (std::size_t) row;
+        const auto& p = d.parameters[r];
+        const float current = smoothers[r].getNextValue();
+        const float m = modulation[r];
+        if (m == 0.0f || ! std::isfinite (m))
+        {
+            effective[r] = current; // ramps run between clamped values
+            continue;
+        }
+        float v = current;
+        {
+            // Frequencies move in octaves (4 per unit), everything else linearly over its range.
+            const bool isFrequency = p.unit[0] == ' ' && p.unit[1] == 'H' && p.unit[2] == 'z' && p.unit[3] == '\0';
+            v = isFrequency ? current * std::exp2 (4.0f * m) : current + (p.maximum - p.minimum) * m;
+        }
+        effective[r] = std::clamp (v, p.minimum, p.maximum);
+    }
+
+    if (settings.sync && d.tempoSync)
+        applyTempoSync();
+
+    updateEnvelopes (std::max (std::abs (left), std::abs (right)));
+
+    if (kind == 21 && (effective[5] >= 0.5f || settings.mode == 5))
+    {
+        const int loop = std::max (32, (int) ((float) (sampleRate * 0.001) * effective[0]));
+        if (historyFilled > 2 * loop)
+            historyFrozen = true;
+    }
+    else
+    {
+        historyFrozen = false;
+    }
+
+    if (! historyFrozen)
+    {
+        inputHistory[0][(std::size_t) historyWrite] = left;
+        inputHistory[1][(std::size_t) historyWrite] = right;
+        historyFilled = std::min (historyFilled + 1, (std::int32_t) historyLength - 1);
+    }
+
+    switch (kind)
+    {
+        case 14: processSpace (left, right); break;
+        case 15: processEcho (left, right); break;
+        case 16: processPitch (left, right); break;
+        case 17: processStereo (left, right); break;
+        case 18: processMotion (left, right); break;
+        case 19: processFuzz (left, right); break;
+        case 20: processLoFi (left, right); break;
+        case 21: processBuffer (left, right); break;
+        case 22: processSpectral (left, right); break;
+        case 23: processEnsemble (left, right); break;
+        case 24: processSweep (left, right); break;
+        case 25: processComb (left, right); break;
+        case 26: processParamEq (left, right); break;
+        case 27: processDynamics (left, right); break;
+        case 28: processCompressor (left, right); break;
+        default: processLimiter (left, right); break;
+    }
+
+    left = sanitizeSample (left);
+    right = sanitizeSample (right);
+
+    if (! historyFrozen)
+        historyWrite = historyWrite + 1 == (std::int32_t) historyLength ? 0 : historyWrite + 1;
+    ++sampleCounter;
+}
+} // namespace kvane

@@ -1,0 +1,311 @@
+#pragma once
+
+#include "effects/ExtendedFxDescriptors.h"
+#include "effects/FxRackSettings.h"
+#include "dsp/LinearSmoother.h"
+#include "effects/AntiAliasFilter.h"
+#include "effects/FxDelay.h"
+#include "effects/FxDsp.h"
+#include "effects/extended/Fft1024.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+namespace kvane
+{
+// One biquad section, transposed direct form II.
+struct ExtendedFxBiquad
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float z1 = 0.0f, z2 = 0.0f;
+};
+
+// One line of the Space tank. Its samples survive a reset; the fill count makes
+// them unreadable until the line has recorded its own length again.
+struct ExtendedFxDelayLine
+{
+    std::vector<float> samples;
+    std::int32_t writeIndex = 0;
+    std::int32_t filled = 0;
+    float dampState = 0.0f;
+
+    void reset() noexcept { writeIndex = 0; filled = 0; dampState = 0.0f; }
+};
+
+struct ExtendedFxGrain
+{
+    double delay = 0.0;
+    std::int32_t age = 0;
+    std::int32_t length = 1;
+    float pan = 0.0f;
+    bool active = false;
+};
+
+// One channel of the phase vocoder: rings, work spectrum and per-bin memory.
+struct SpectralChannel
+{
+    static constexpr int size = 1024;
+    static constexpr int bins = 513;
+
+    std::array<float, size> input {};
+    std::array<float, size> output {};
+    std::array<std::complex<float>, size> spectrum {};
+    std::array<float, bins> heldMagnitude {};
+    // Phases are kept as unit phasors: a phase difference becomes a product with
+    // a conjugate and its wrap to -pi..pi comes for free, so a frame needs no
+    // arctangent, remainder or sine per bin.
+    std::array<std::complex<float>, bins> lastPhase {};      // phase of each bin in the previous frame
+    std::array<std::complex<float>, bins> synthesisPhase {}; // phase used for resynthesis while frozen
+    std::array<std::complex<float>, bins> phaseAdvance {};   // captured advance per frame
+    bool captured = false;
+
+    void clear() noexcept;
+};
+
+// Runs whichever extended kind (14-29) a slot holds, one stereo sample at a
+// time. It carries the state of all sixteen kinds at once so that a slot never
+// allocates when its kind changes; the time-based kinds share one input history
+// that also serves as their feedback delay line. It produces only the wet
+// signal: gains, mix, bypass crossfade and dry-path latency alignment belong to
+// the slot.
+class ExtendedFxProcessor
+{
+public:
+    ExtendedFxProcessor() noexcept;
+
+    // Sizes and clears everything; the only place that allocates.
+    void prepare (double newSampleRate);
+    // Clears the running state; history and tank samples stay but become unreadable.
+    void reset() noexcept;
+    // Once per block, before the block's samples, for a slot holding kind 14-29.
+    void applySettings (int newKind, const ExtendedFxSettings& newSettings) noexcept;
+    // One stereo sample in place.
+    void process (float& left, float& right) noexcept;
+
+    // 1024 for Spectral, the look-ahead for LimitV2, 0 for the others.
+    std::int32_t getLatencySamples() const noexcept;
+
+    // Bytes held in buffers allocated by prepare (the object itself excluded).
+    std::size_t getAllocatedBytes() const noexcept;
+
+    int getKind() const noexcept { return kind; }
+    const ExtendedFxSettings& getSettings() const noexcept { return settings; }
+    float getEffective (int row) const noexcept { return effective[(std::size_t) row]; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    std::size_t getHistoryLength() const noexcept { return historyLength; }
+    bool isHistoryFrozen() const noexcept { return historyFrozen; }
+    float getTrackedNote() const noexcept { return trackedNote; }
+
+    // Written by the slot before every sample: one modulation value per row.
+    std::array<float, ExtendedFxDescriptor::maxParameters> modulation {};
+    // Read by the slot after every sample (dynamics kinds; 0 for the others).
+    float gainReductionDb = 0.0f;
+
+    // Shared building blocks, public so that they can be checked on their own.
+    inline float readHistory (int channel, double delay) const noexcept;
+    float onePoleLowpass (float x, float cutoffHz, float& state) const noexcept;
+    // The one-pole's feedback coefficient, for filters that share a cut-off.
+    float onePoleCoefficient (float cutoffHz) const noexcept;
+    static float onePoleStep (float x, float g, float& state) noexcept
+    {
+        const float y = sanitizeSample (state + (1.0f - g) * (x - state));
+        state = y;
+        return y;
+    }
+    static float lfoValue (double phase, int shape) noexcept;
+    float readPitchVoice (int channel, int voice, float windowMs) const noexcept;
+    void readPitchVoicePair (int voice, float windowMs, float& left, float& right, int onlyChannel = -1) const noexcept;
+    static float processBiquad (ExtendedFxBiquad& section, float x) noexcept;
+    static float sanitizeSample (float x) noexcept
+    {
+        if (x >= -32.0f && x <= 32.0f) // NaN fails both
+            return x;
+        if (x > 32.0f && x <= 3.40282347e38f)
+            return 32.0f;
+        if (x < -32.0f && x >= -3.40282347e38f)
+            return -32.0f;
+        return 0.0f;
+    }
+    float nextNoise() noexcept;
+    float diatonicInterval (int voice) const noexcept;
+    void trackPitch (float x) noexcept;
+
+    // One-pole coefficients keyed by their cut-off: the transcendental runs only
+    // when a cut-off moves (results are exactly those of onePoleLowpass).
+    struct CoefficientMemo
+    {
+        float cutoff = -1.0f;
+        float g = 1.0f;
+    };
+    float memoCoefficient (CoefficientMemo& memo, float cutoffHz) const noexcept
+    {
+        if (cutoffHz != memo.cutoff)
+        {
+            memo.cutoff = cutoffHz;
+            memo.g = onePoleCoefficient (cutoffHz);
+        }
+        return memo.g;
+    }
+
+    // Writes one sample into the history at the current position (tests feed
+    // the history through this the same way the frame does).
+    void addFeedback (int channel, float y, float amount) noexcept;
+
+private:
+    void applyTempoSync() noexcept;
+    void updateEnvelopes (float peak) noexcept;
+    void advanceHistory() noexcept;
+
+    void processSpace (float& left, float& right) noexcept;
+    void processEcho (float& left, float& right) noexcept;
+    void processPitch (float& left, float& right) noexcept;
+    void processStereo (float& left, float& right) noexcept;
+    void processMotion (float& left, float& right) noexcept;
+    void processFuzz (float& left, float& right) noexcept;
+    void processLoFi (float& left, float& right) noexcept;
+    void processBuffer (float& left, float& right) noexcept;
+    void processCrystalReverb (float& left, float& right) noexcept;
+    void processSpectral (float& left, float& right) noexcept;
+    void processSpectralFrame (SpectralChannel& channel) noexcept;
+    void processEnsemble (float& left, float& right) noexcept;
+    void processSweep (float& left, float& right) noexcept;
+    void processComb (float& left, float& right) noexcept;
+    void processParamEq (float& left, float& right) noexcept;
+    void processDynamics (float& left, float& right) noexcept;
+    void processCompressor (float& left, float& right) noexcept;
+    void processLimiter (float& left, float& right) noexcept;
+
+    float fuzzShape (float lo, float hi, float drive, float bias) const noexcept;
+
+    // Shared state.
+    std::int32_t kind = 14;
+    ExtendedFxSettings settings;
+    double sampleRate = 48000.0;
+    std::array<LinearSmoother, ExtendedFxDescriptor::maxParameters> smoothers {};
+    std::array<float, ExtendedFxDescriptor::maxParameters> effective {};
+    std::array<std::vector<float>, 2> inputHistory;
+    std::size_t historyLength = 0;
+    std::int32_t historyReadLimit = 0; // largest delay + 2 the current kind may read
+    std::int32_t historyReadLimitBase = 0;
+    std::int32_t historyWrite = 0;
+    std::int32_t historyFilled = 0;
+    bool historyFrozen = false;
+    std::uint64_t sampleCounter = 0;
+    float envelopeFast = 0.0f;
+    float envelopeTransient = 0.0f;
+    double envelopeFastAttack = 0.0, envelopeFastRelease = 0.0;
+    double envelopeTransientAttack = 0.0, envelopeTransientRelease = 0.0;
+    double lfoPhase = 0.0;
+    double carrierPhase = 0.0;
+    std::array<double, 4> voicePhases {};
+    std::uint32_t noiseState = 0x913724AFu;
+
+    enum MemoSite { lowCutMemo, dampingMemo, crossoverMemo, dcMemo, toneMemo, lowSplitMemo, highSplitMemo, numMemos };
+    std::array<CoefficientMemo, numMemos> coefficientMemos {};
+
+    // Space.
+    std::array<ExtendedFxDelayLine, 8> spaceLines;
+    std::array<int, 8> spaceGainLength {};
+    std::array<float, 8> spaceGainDecay {};
+    std::array<float, 8> spaceGain {};
+    std::array<std::array<float, 16>, 2> diffusionStates {};
+    std::array<float, 2> lowCutStates {};
+
+    // Echo and Buffer.
+    std::array<float, 2> echoToneStates {};
+    std::array<float, 2> echoBandStates {};
+    std::int32_t bufferLoopSize = 0;
+    std::int32_t bufferCounter = 0;
+    double bufferPosition = 0.0;
+    std::int32_t grainTimer = 0;
+    std::array<ExtendedFxGrain, 8> grains {};
+
+    // Pitch.
+    std::array<float, 256> trackerRing {};
+    std::int32_t trackerWrite = 0;
+    std::int32_t trackerCount = 0;
+    std::int32_t trackerDecimation = 8;
+    float trackedNote = 57.0f;
+    std::array<float, 2> crystalToneStates {};
+    FxReverb crystalReverb;
+
+    // Spectral.
+    std::int32_t spectralIndex = 0;
+    std::vector<SpectralChannel> spectralChannels;
+
+    // Stereo and Motion.
+    std::array<float, 2> bandStates {};
+    std::array<std::array<float, 2>, 2> wahStates {};
+    std::array<std::array<float, 63>, 2> hilbertRings {};
+
+    // Fuzz and LoFi.
+    std::array<std::array<float, 4>, 2> fuzzFilterStates {};
+    std::array<std::array<float, 2>, 2> fuzzPrevious {};
+    std::array<AntiAliasFilter, 2> antiAliasFilters;
+    std::array<float, 2> lofiHold {};
+    std::array<float, 2> lofiToneStates {};
+    float crackle = 0.0f;
+
+    // Sweep.
+    std::array<float, 2> sweepFeedback {};
+
+    // EQ and dynamics.
+    std::array<std::array<ExtendedFxBiquad, 4>, 2> eqSections {};
+    std::array<std::array<float, 2>, 2> splitStates {};
+    std::array<float, 3> dynamicsEnvelopes {};
+    float compressorEnvelope = 0.0f;
+    float limiterGain = 0.0f;
+    std::array<std::array<float, 4>, 2> limiterHistory {};
+    std::vector<float> limiterPeaks;
+    std::vector<std::uint64_t> limiterTimes;
+    std::uint64_t limiterHead = 0, limiterTail = 0;
+};
+
+// The history sample `delay` samples before the current one (0 = stored this
+// sample), interpolated; 0 beyond what was recorded since the last reset.
+inline float ExtendedFxProcessor::readHistory (int channel, double delay) const noexcept
+{
+    if (historyLength == 0 || ! std::isfinite (delay))
+        return 0.0f;
+
+    delay = std::clamp (delay, 0.0, (double) (historyReadLimit - 2));
+    if (delay + 1.0 > (double) historyFilled)
+        return 0.0f;
+
+    const auto length = (std::int32_t) historyLength;
+    double e = (double) historyWrite - delay;
+    if (e < 0.0)
+        e += length;
+    int i = (int) e; // e >= 0, so this is floor (e)
+    const float f = (float) (e - (double) i);
+    if (i >= length)
+        i -= length;
+    const float* h = inputHistory[(std::size_t) (channel & 1)].data();
+    const bool interior = i >= 1 && i + 2 < length;
+
+    auto at = [h, length] (int index) noexcept
+    {
+        if (index < 0)
+            index += length;
+        else if (index >= length)
+            index -= length;
+        return h[index];
+    };
+
+    if (settings.highQuality && delay >= 2.0 && (double) historyFilled >= delay + 2.0)
+    {
+        const float ym1 = interior ? h[i - 1] : at (i - 1);
+        const float y0 = h[i];
+        const float y1 = interior ? h[i + 1] : at (i + 1);
+        const float y2 = interior ? h[i + 2] : at (i + 2);
+        return y0 + 0.5f * f * ((y1 - ym1) + f * ((2.0f * ym1 - 5.0f * y0 + 4.0f * y1 - y2) + f * (3.0f * (y0 - y1) + y2 - ym1)));
+    }
+
+    const float y0 = h[i];
+    return y0 + f * ((interior ? h[i + 1] : at (i + 1)) - y0);
+}
+} // namespace kvane

@@ -1,0 +1,148 @@
+#include "effects/extended/ExtendedFxProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane
+{
+namespace
+{
+constexpr float pi = 3.14159265358979323846f;
+
+inline void midSideWidth (float& l, float& r, float widthPercent) noexcept
+{
+    const float mid = (l + r) * 0.5f;
+    const float side = (l - r) * 0.5f * widthPercent * 0.01f;
+    l = mid + side;
+    r = mid - side;
+}
+} // namespace
+
+void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
+{
+    const int mode = settings.mode;
+    const float rate = effective[0], depth = effective[1], delay = effective[2], feedback = effective[3];
+    const float width = effective[4];
+    const int shape = (int) effective[6];
+    const float g = (float) (sampleRate * 0.001);
+    const int n = mode == 0 ? std::clamp ((int) std::round (effective[5]), 2, 6) : (mode == 1 ? 3 : 4);
+    const bool dimension = mode >= 2;
+    const float depthShare = dimension ? 0.25f * (float) (mode - 1) : 1.0f;
+
+    // The sine's voices are one phase rotated by k / n of a cycle: two sines and
+    // a table of rotations replace a sine per voice.
+    struct Rotations
+    {
+        float c[7][6], s[7][6];
+        Rotations() noexcept
+        {
+            for (int count = 1; count <= 6; ++count)
+                for (int k = 0; k < count; ++k)
+                {
+                    c[count][k] = (float) std::cos (6.283185307179586 * k / count);
+                    s[count][k] = (float) std::sin (6.283185307179586 * k / count);
+                }
+        }
+    };
+    static const Rotations rotations;
+
+    float acc[2] = { 0.0f, 0.0f };
+    const float inverseCount = 1.0f / (float) n;
+    for (int i = 0; i < 2; ++i)
+    {
+        float baseSin = 0.0f, baseCos = 1.0f;
+        if (shape == 0)
+        {
+            const double p = lfoPhase + 0.25 * i;
+            const float angle = 2.0f * pi * (float) (p - std::floor (p));
+            baseSin = std::sin (angle);
+            baseCos = std::cos (angle);
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            const float m = shape == 0 ? baseSin * rotations.c[n][k] + baseCos * rotations.s[n][k]
+                                       : lfoValue ((double) k / n + lfoPhase + 0.25 * i, shape);
+            const float ms = std::max (0.5f, m * depthShare * depth + delay);
+            const int source = dimension && (k & 1) != 0 ? 1 - i : i;
+            acc[i] += readHistory (source, (double) (ms * g)) * inverseCount;
+        }
+    }
+    addFeedback (0, acc[0], feedback * 0.01f);
+    addFeedback (1, acc[1], feedback * 0.01f);
+    midSideWidth (acc[0], acc[1], width);
+    left = acc[0];
+    right = acc[1];
+
+    lfoPhase += rate / sampleRate;
+    lfoPhase -= std::floor (lfoPhase);
+}
+
+void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
+{
+    static constexpr int stageCounts[] = { 2, 4, 8, 12, 16 };
+    const int stages = stageCounts[std::clamp (settings.mode, 0, 4)];
+    const float rate = effective[0], depth = effective[1], centre = effective[2], feedback = effective[3];
+    const float stereo = effective[4];
+    const int shape = (int) effective[5];
+    const float outGain = effective[6] != 0.0f ? std::pow (10.0f, effective[6] / 20.0f) : 1.0f;
+    float* io[2] = { &left, &right };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const float m = lfoValue (lfoPhase + i * stereo / 360.0, shape);
+        const float fc = std::clamp (std::exp2 (m * depth * 0.025f) * centre, 20.0f, (float) (0.4 * sampleRate));
+        const float gg = std::tan (pi * fc / (float) sampleRate);
+        const float a = (gg - 1.0f) / (gg + 1.0f);
+        const float input = *io[i];
+        float x = input + sweepFeedback[(std::size_t) i] * feedback * 0.01f;
+        auto& z = diffusionStates[(std::size_t) i];
+        for (int j = 0; j < stages; ++j)
+        {
+            const float y = a * x + z[(std::size_t) j];
+            z[(std::size_t) j] = sanitizeSample (x - a * y);
+            x = y;
+        }
+        sweepFeedback[(std::size_t) i] = sanitizeSample (x);
+        *io[i] = outGain * (input + x) * 0.5f;
+    }
+
+    lfoPhase += rate / sampleRate;
+    lfoPhase -= std::floor (lfoPhase);
+}
+
+void ExtendedFxProcessor::processComb (float& left, float& right) noexcept
+{
+    const int mode = settings.mode;
+    const float rate = effective[0], depth = effective[1], delay = effective[2], feedback = effective[3];
+    const float stereo = effective[4], width = effective[5];
+    const int shape = (int) effective[6];
+    const float g = (float) (sampleRate * 0.001);
+    float* io[2] = { &left, &right };
+    float v[2];
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const float a = lfoValue (lfoPhase + i * stereo / 360.0, shape);
+        float reference, ms;
+        if (mode == 1)
+        {
+            reference = readHistory (i, (double) (10.0f * g));
+            ms = a * depth + 10.0f;
+        }
+        else
+        {
+            reference = *io[i];
+            ms = std::max (0.1f, a * depth + delay);
+        }
+        const float e = readHistory (i, (double) (g * ms));
+        addFeedback (i, e, feedback * 0.01f);
+        v[i] = ((mode == 2 ? -e : e) + reference) * 0.5f;
+    }
+    midSideWidth (v[0], v[1], width);
+    left = v[0];
+    right = v[1];
+
+    lfoPhase += rate / sampleRate;
+    lfoPhase -= std::floor (lfoPhase);
+}
+} // namespace kvane
