@@ -429,9 +429,10 @@ juce::Font KorvaneLookAndFeel::getComboBoxFont (juce::ComboBox&)
 
 void KorvaneLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    const int z = (int) juce::jlimit (22.0f, 32.0f, (float) box.getHeight() * 0.92f);
+    const float z = juce::jlimit (22.0f, 32.0f, (float) box.getHeight() * 0.92f);
     const int inset = box.getComponentID() == "nav.editors" ? 10 : 6;
-    label.setBounds (inset, 1, juce::jmax (box.getWidth() - inset - z - 4, 0), juce::jmax (box.getHeight() - 2, 0));
+    const float width = juce::jmax ((float) (box.getWidth() - inset) - z - 4.0f, 0.0f);
+    label.setBounds (inset, 1, (int) width, juce::jmax (box.getHeight() - 2, 0));
     label.setBorderSize (juce::BorderSize<int> (0));
     label.setFont (languageFont (12.0f, false));
 }
