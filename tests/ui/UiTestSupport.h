@@ -68,7 +68,9 @@ struct ParameterTreeFixture
         layout.add (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { "amount", 1 }, "Amount", juce::NormalisableRange<float> (-1.0f, 1.0f, 0.01f), 0.0f));
         layout.add (std::make_unique<juce::AudioParameterChoice> (
-            juce::ParameterID { "noiseType", 1 }, "Noise", juce::StringArray { "White", "Rain", "Pink" }, 0));
+            juce::ParameterID { "noiseType", 1 }, "Noise", juce::StringArray { "White", "Pink", "Brown" }, 0));
+        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "noiseExtension", 1 }, "Texture",
+                                                               0, 12, 0));
         return layout;
     }
 
