@@ -181,11 +181,17 @@ void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
         }
         else if (style == 3 && d >= 36.0f) // a 40 px knob (d = 36) still shows the brushed finish
         {
-            juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (cap);
+            // The style-3 cap is the face circle, so each line is clipped to its
+            // chord directly: a path clip would cost more than the whole knob.
             g.setColour (detail.withAlpha (0.06f));
+            const float radius = faceBox.getWidth() / 2.0f;
             for (float ly = faceBox.getY(); ly <= faceBox.getBottom(); ly += 2.0f)
-                g.drawHorizontalLine ((int) ly, faceBox.getX(), faceBox.getRight());
+            {
+                const float row = std::floor (ly) + 0.5f - cy;
+                const float half = std::sqrt (juce::jmax (0.0f, radius * radius - row * row));
+                if (half > 0.0f)
+                    g.drawHorizontalLine ((int) ly, cx - half, cx + half);
+            }
         }
         else if (style == 1)
         {
