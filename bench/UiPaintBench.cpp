@@ -4,7 +4,9 @@
 
 #include "ui/ChromeWidgets.h"
 #include "ui/ComponentProperties.h"
+#include "engine/WavetableBank.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "ui/WavetableDisplay.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -98,8 +100,20 @@ void OutputMeter (benchmark::State& state)
     meter.setSize (180, 46);
     paintLoop (state, meter);
 }
+// The factory bank's four frames at 40 %, in the oscillator page's size.
+void WavetableDisplayPaint (benchmark::State& state)
+{
+    setup();
+    juce::Slider position;
+    position.setRange (0.0, 100.0);
+    position.setValue (40.0);
+    WavetableDisplay display (&position, nullptr);
+    display.setSize (420, 200);
+    paintLoop (state, display);
+}
 } // namespace
 
+BENCHMARK (WavetableDisplayPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (Knob)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (KnobAtRest)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (LinearSlider)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);

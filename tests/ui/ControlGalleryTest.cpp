@@ -10,6 +10,7 @@
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/KorvanePageBackground.h"
 #include "ui/SelectorControls.h"
+#include "ui/WavetableDisplay.h"
 #include "processor/KorvaneKeyboardLatch.h"
 #include "UiTestSupport.h"
 
@@ -144,8 +145,11 @@ struct Gallery : public juce::Component
         oled.amount = 0.7f;
         oled.phase = 1.3f;
         add<KorvaneLogoButton> (juce::Rectangle<int> { 250, 490, 190, 44 });
-        auto& drawer = add<KorvaneDrawerBackground> (juce::Rectangle<int> { 460, 486, 420, 60 });
-        juce::ignoreUnused (drawer);
+        add<KorvaneDrawerBackground> (juce::Rectangle<int> { 460, 486, 160, 60 });
+        auto& wavePosition = add<juce::Slider> (juce::Rectangle<int> { 0, 0, 0, 0 });
+        wavePosition.setRange (0.0, 100.0);
+        wavePosition.setValue (45.0);
+        add<WavetableDisplay> (juce::Rectangle<int> { 630, 470, 254, 84 }, &wavePosition, nullptr);
 
         keyboard.setBounds (16, 556, 868, 56);
         addAndMakeVisible (keyboard);
