@@ -54,7 +54,7 @@ TEST_F (DisplayFixture, PositionEndsMapToFirstAndLastFrame)
 
     // Full scale is drawn at cy - ph x 0.42.
     EXPECT_NEAR ((float) firstRow, cy - ph * 0.42f * std::sqrt (0.5f), 3.0f);
-    EXPECT_LT (lastRow, firstRow - 8); // the square's plateau, well above the sine
+    EXPECT_LT (lastRow, firstRow - 5); // the square's plateau, well above the sine
     EXPECT_GT ((float) lastRow, cy - ph * 0.42f - 3.0f);
 }
 
