@@ -84,6 +84,7 @@ void KorvaneLookAndFeel::setTheme (int index)
 {
     themeIndex = index;
     palette = ui::themePalette (index);
+    knobLayers.clear();
     applyPaletteColours();
 }
 

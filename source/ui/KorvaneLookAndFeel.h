@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 // The product's look-and-feel. The editor owns one and sets it on its whole
 // tree; every library widget is drawn here in the theme's colours, with texts
 // translated and scaled by the text-size preference. What a control should
@@ -88,6 +90,9 @@ public:
 private:
     int themeIndex = 0;
     kvane::ui::ThemePalette palette;
+    // Painted knob bodies (shadow, ring, cap, track) by size, scale, state and
+    // accent; emptied on every theme change.
+    std::map<juce::String, juce::Image> knobLayers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneLookAndFeel)
 };

@@ -121,89 +121,122 @@ void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
         trackColour = trackColour.interpolatedWith (A, 0.42f);
     }
 
-    g.setColour (pal.shadow);
-    g.fillEllipse (x0, y0 + 2.0f, d, d);
-
-    g.setGradientFill (juce::ColourGradient (rim.withAlpha (enabled ? 0.68f : 0.25f), x0, y0, pal.inset, x0 + d,
-                                             y0 + d, false));
-    g.fillEllipse (x0 + 1.5f, y0 + 1.5f, juce::jmax (d - 3.0f, 0.0f), juce::jmax (d - 3.0f, 0.0f));
-
     const auto faceBox = knob.reduced (0.1f * d);
     const float ac = a0 + juce::jlimit (0.0f, 1.0f, p) * (a1 - a0);
     const auto detail = pal.knobCapDetail;
-    if (style == 0)
+    // Everything up to the track depends only on size, theme, state and accent
+    // unless the cap turns with the value, so it is painted once into an image
+    // and blitted: a knob is repainted on every refresh of a moving parameter.
+    auto drawBody = [&] (juce::Graphics& g)
     {
-        g.setGradientFill (juce::ColourGradient (face.brighter (0.12f), faceBox.getTopLeft(), pal.inset,
-                                                 faceBox.getBottomRight(), false));
-        g.fillEllipse (faceBox);
-        g.setColour (pal.textPrimary.withAlpha (enabled ? 0.12f : 0.03f));
-        g.drawEllipse (faceBox, 0.65f);
+        g.setColour (pal.shadow);
+        g.fillEllipse (x0, y0 + 2.0f, d, d);
+
+        g.setGradientFill (juce::ColourGradient (rim.withAlpha (enabled ? 0.68f : 0.25f), x0, y0, pal.inset, x0 + d,
+                                                 y0 + d, false));
+        g.fillEllipse (x0 + 1.5f, y0 + 1.5f, juce::jmax (d - 3.0f, 0.0f), juce::jmax (d - 3.0f, 0.0f));
+
+        if (style == 0)
+        {
+            g.setGradientFill (juce::ColourGradient (face.brighter (0.12f), faceBox.getTopLeft(), pal.inset,
+                                                     faceBox.getBottomRight(), false));
+            g.fillEllipse (faceBox);
+            g.setColour (pal.textPrimary.withAlpha (enabled ? 0.12f : 0.03f));
+            g.drawEllipse (faceBox, 0.65f);
+        }
+        else
+        {
+            const auto cap = createKnobCapPath (faceBox, style, ac);
+            auto capTop = pal.knobCapTop, capBottom = pal.knobCapBottom;
+            if (tinted)
+            {
+                capTop = capTop.interpolatedWith (A, 0.12f);
+                capBottom = capBottom.interpolatedWith (A, 0.05f);
+            }
+            juce::ColourGradient gradient (capTop, faceBox.getTopLeft(), capBottom, faceBox.getBottomRight(), false);
+            if (style == 3)
+            {
+                gradient.addColour (0.32, capTop.brighter (0.28f));
+                gradient.addColour (0.52, capBottom.interpolatedWith (capTop, 0.65f));
+                gradient.addColour (0.72, capTop.interpolatedWith (detail, 0.2f));
+            }
+            else if (style == 9)
+            {
+                gradient.addColour (0.24, capTop.interpolatedWith (detail, 0.15f));
+                gradient.addColour (0.48, capTop.darker (0.24f));
+                gradient.addColour (0.7, capBottom.brighter (0.24f));
+            }
+            g.setGradientFill (gradient);
+            g.fillPath (cap);
+            g.setColour (detail.withAlpha (enabled ? 0.25f : 0.08f));
+            g.strokePath (cap, juce::PathStrokeType (0.85f));
+
+            if (style == 9)
+            {
+                g.setColour (detail.withAlpha (enabled ? 0.22f : 0.06f));
+                g.drawEllipse (faceBox.reduced (2.0f), 0.65f);
+                g.setColour (pal.knobCapBottom.withAlpha (0.6f));
+                g.drawEllipse (faceBox.reduced (0.16f * d), 0.6f);
+            }
+            else if (style == 2)
+            {
+                g.setColour (detail.withAlpha (enabled ? 0.28f : 0.08f));
+                for (int i = 0; i < 28; ++i)
+                    radialLine (g, cx, cy, ac + (float) i * twoPi / 28.0f, 0.64f * r, 0.79f * r, 0.8f);
+            }
+            else if (style == 3 && d >= 36.0f) // a 40 px knob (d = 36) still shows the brushed finish
+            {
+                // The style-3 cap is the face circle, so each line is clipped to its
+                // chord directly: a path clip would cost more than the whole knob.
+                g.setColour (detail.withAlpha (0.06f));
+                const float radius = faceBox.getWidth() / 2.0f;
+                for (float ly = faceBox.getY(); ly <= faceBox.getBottom(); ly += 2.0f)
+                {
+                    const float row = std::floor (ly) + 0.5f - cy;
+                    const float half = std::sqrt (juce::jmax (0.0f, radius * radius - row * row));
+                    if (half > 0.0f)
+                        g.drawHorizontalLine ((int) ly, cx - half, cx + half);
+                }
+            }
+            else if (style == 1)
+            {
+                g.setColour (A.withAlpha (enabled ? 0.12f : 0.03f));
+                g.drawEllipse (faceBox.reduced (2.0f), 1.4f);
+                g.setColour (pal.accent1.withAlpha (0.12f));
+                g.drawEllipse (faceBox.reduced (0.13f * d), 0.7f);
+            }
+        }
+
+        g.setColour (trackColour.withAlpha (enabled ? 0.7f : 0.3f));
+        strokeArc (g, cx, cy, r - 0.9f, a0, a1, 1.6f, true);
+    };
+    const bool capTurns = style == 2 || style == 4 || style == 5 || style == 6 || style == 8;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const bool wholePixels = std::abs (scale - std::round (scale)) < 0.001f && scale >= 1.0f && scale <= 4.0f;
+    if (capTurns || ! wholePixels)
+    {
+        drawBody (g);
     }
     else
     {
-        const auto cap = createKnobCapPath (faceBox, style, ac);
-        auto capTop = pal.knobCapTop, capBottom = pal.knobCapBottom;
-        if (tinted)
+        const auto key = juce::String (width) + "x" + juce::String (height) + "@" + juce::String ((int) std::round (scale))
+                         + (enabled ? "e" : "d") + (tinted ? "t" : "-") + juce::String::toHexString ((int) A.getARGB());
+        auto& layer = knobLayers[key];
+        if (! layer.isValid())
         {
-            capTop = capTop.interpolatedWith (A, 0.12f);
-            capBottom = capBottom.interpolatedWith (A, 0.05f);
-        }
-        juce::ColourGradient gradient (capTop, faceBox.getTopLeft(), capBottom, faceBox.getBottomRight(), false);
-        if (style == 3)
-        {
-            gradient.addColour (0.32, capTop.brighter (0.28f));
-            gradient.addColour (0.52, capBottom.interpolatedWith (capTop, 0.65f));
-            gradient.addColour (0.72, capTop.interpolatedWith (detail, 0.2f));
-        }
-        else if (style == 9)
-        {
-            gradient.addColour (0.24, capTop.interpolatedWith (detail, 0.15f));
-            gradient.addColour (0.48, capTop.darker (0.24f));
-            gradient.addColour (0.7, capBottom.brighter (0.24f));
-        }
-        g.setGradientFill (gradient);
-        g.fillPath (cap);
-        g.setColour (detail.withAlpha (enabled ? 0.25f : 0.08f));
-        g.strokePath (cap, juce::PathStrokeType (0.85f));
-
-        if (style == 9)
-        {
-            g.setColour (detail.withAlpha (enabled ? 0.22f : 0.06f));
-            g.drawEllipse (faceBox.reduced (2.0f), 0.65f);
-            g.setColour (pal.knobCapBottom.withAlpha (0.6f));
-            g.drawEllipse (faceBox.reduced (0.16f * d), 0.6f);
-        }
-        else if (style == 2)
-        {
-            g.setColour (detail.withAlpha (enabled ? 0.28f : 0.08f));
-            for (int i = 0; i < 28; ++i)
-                radialLine (g, cx, cy, ac + (float) i * twoPi / 28.0f, 0.64f * r, 0.79f * r, 0.8f);
-        }
-        else if (style == 3 && d >= 36.0f) // a 40 px knob (d = 36) still shows the brushed finish
-        {
-            // The style-3 cap is the face circle, so each line is clipped to its
-            // chord directly: a path clip would cost more than the whole knob.
-            g.setColour (detail.withAlpha (0.06f));
-            const float radius = faceBox.getWidth() / 2.0f;
-            for (float ly = faceBox.getY(); ly <= faceBox.getBottom(); ly += 2.0f)
+            if (knobLayers.size() > 64)
             {
-                const float row = std::floor (ly) + 0.5f - cy;
-                const float half = std::sqrt (juce::jmax (0.0f, radius * radius - row * row));
-                if (half > 0.0f)
-                    g.drawHorizontalLine ((int) ly, cx - half, cx + half);
+                knobLayers.clear();
+                return drawRotarySlider (g, x, y, width, height, p, a0, a1, slider);
             }
+            const int s = (int) std::round (scale);
+            layer = juce::Image (juce::Image::ARGB, width * s, height * s, true);
+            juce::Graphics lg (layer);
+            lg.addTransform (juce::AffineTransform::translation ((float) -x, (float) -y).scaled ((float) s));
+            drawBody (lg);
         }
-        else if (style == 1)
-        {
-            g.setColour (A.withAlpha (enabled ? 0.12f : 0.03f));
-            g.drawEllipse (faceBox.reduced (2.0f), 1.4f);
-            g.setColour (pal.accent1.withAlpha (0.12f));
-            g.drawEllipse (faceBox.reduced (0.13f * d), 0.7f);
-        }
+        g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / scale).translated ((float) x, (float) y));
     }
-
-    g.setColour (trackColour.withAlpha (enabled ? 0.7f : 0.3f));
-    strokeArc (g, cx, cy, r - 0.9f, a0, a1, 1.6f, true);
 
     if (enabled && properties.contains (props::kvaneModRangeMin) && properties.contains (props::kvaneModRangeMax))
     {

@@ -194,3 +194,25 @@ TEST (LinearSliderDrawing, EffectivePositionShowsThumbThereAndMarksTheBase)
     EXPECT_NE (shown.getPixelAt (50, 6), own.getPixelAt (50, 6));      // base marker line
     slider.setLookAndFeel (nullptr);
 }
+
+TEST_F (KnobFixture, PaintedBodiesAreKeptApartByStateAccentAndTheme)
+{
+    knob.setValue (0.4);
+    const auto enabled = draw (60);
+    EXPECT_TRUE (kvane::test::sameImages (enabled, draw (60))); // the second paint blits the kept body
+    knob.setEnabled (false);
+    EXPECT_FALSE (kvane::test::sameImages (enabled, draw (60)));
+    knob.setEnabled (true);
+
+    knob.getProperties().set (props::fxEditorTint, true);
+    const auto tintedAccent0 = draw (60);
+    knob.getProperties().set (props::accentRole, 2);
+    EXPECT_FALSE (kvane::test::sameImages (tintedAccent0, draw (60)));
+    knob.getProperties().remove (props::fxEditorTint);
+    knob.getProperties().remove (props::accentRole);
+
+    laf.setTheme (1);
+    EXPECT_FALSE (kvane::test::sameImages (enabled, draw (60)));
+    laf.setTheme (0);
+    EXPECT_TRUE (kvane::test::sameImages (enabled, draw (60)));
+}
