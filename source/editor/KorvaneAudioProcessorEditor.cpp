@@ -17,8 +17,9 @@ int scaled (int designUnits, float scale)
 KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       korvaneProcessor (p),
-      keyboard (p.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
+      keyboard (p.getKeyboardState(), p.getKeyboardLatch())
 {
+    setLookAndFeel (&lookAndFeel);
     korvaneProcessor.outputPeaks[0].exchange (0.0f);
     korvaneProcessor.outputPeaks[1].exchange (0.0f);
     korvaneProcessor.peakMeteringEnabled.store (true);
@@ -47,11 +48,12 @@ KorvaneAudioProcessorEditor::~KorvaneAudioProcessorEditor()
     korvaneProcessor.getOutputMeter().setEnabled (false);
     korvaneProcessor.monoCheckEnabled.store (false);
     korvaneProcessor.getEngine().setUiSnapshotEnabled (false);
+    setLookAndFeel (nullptr);
 }
 
 void KorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff101418));
+    g.fillAll (lookAndFeel.getPalette().windowBackground);
 }
 
 void KorvaneAudioProcessorEditor::resized()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/KorvaneLatchKeyboard.h"
+#include "ui/KorvaneLookAndFeel.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 class KorvaneAudioProcessor;
@@ -23,7 +26,9 @@ public:
 
 private:
     KorvaneAudioProcessor& korvaneProcessor;
-    juce::MidiKeyboardComponent keyboard;
+    // Declared before every component so it outlives them all.
+    KorvaneLookAndFeel lookAndFeel;
+    KorvaneLatchKeyboard keyboard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessorEditor)
 };

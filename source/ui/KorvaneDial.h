@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/ParameterBinding.h"
+#include "ui/ParameterSlider.h"
+
+// A knob with its caption, a read-out that opens for typed entry, and a
+// tooltip with the base and the effective value. Pages bind it by parameter ID.
+class KorvaneDial : public juce::Component
+{
+public:
+    // The read-out under the knob: invisible until its inline editor opens;
+    // the dial paints the caption or value in its place.
+    class ValueEditor : public juce::Label
+    {
+    public:
+        void paint (juce::Graphics&) override {}
+    };
+
+    KorvaneDial();
+    ~KorvaneDial() override;
+
+    // Binds or re-binds the dial. An ID the tree does not have leaves the dial
+    // visible but disabled.
+    void bind (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+               const juce::String& caption, const juce::String& unit, int accent);
+    void updateTooltip();
+    juce::String readoutText() const;
+
+    kvane::ui::ParameterSlider& getSlider() noexcept { return slider; }
+    ValueEditor& getValueEditor() noexcept { return valueEditor; }
+    bool isBound() const noexcept { return parameter != nullptr; }
+
+    int ordinal = 0;
+    int maxKnobDiameter = 74;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void enablementChanged() override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusOfChildComponentChanged (juce::Component::FocusChangeType cause) override;
+    void resized() override;
+
+private:
+    void prepareEditor();
+    void commitTypedValue();
+
+    kvane::ui::ParameterSlider slider;
+    ValueEditor valueEditor;
+    juce::String caption, unit, helpText;
+    juce::RangedAudioParameter* parameter = nullptr;
+    std::unique_ptr<kvane::ui::ParameterBinding> binding;
+    bool keyboardFocusHighlight = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneDial)
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+class KorvaneKeyboardLatch;
+
+// The on-screen keyboard. While the processor's latch is on, a left click
+// starts a note that keeps sounding after the mouse is released and a second
+// click on the same key stops it; dragging across keys plays nothing then.
+// With the latch off it is the library's keyboard.
+class KorvaneLatchKeyboard : public juce::MidiKeyboardComponent
+{
+public:
+    KorvaneLatchKeyboard (juce::MidiKeyboardState& state, KorvaneKeyboardLatch& latch);
+
+protected:
+    bool mouseDownOnKey (int midiNoteNumber, const juce::MouseEvent& e) override;
+    bool mouseDraggedToKey (int midiNoteNumber, const juce::MouseEvent& e) override;
+
+private:
+    KorvaneKeyboardLatch& keyboardLatch;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneLatchKeyboard)
+};

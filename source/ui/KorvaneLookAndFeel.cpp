@@ -1,0 +1,674 @@
+#include "ui/KorvaneLookAndFeel.h"
+
+#include "ui/ComponentProperties.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/LanguageTypography.h"
+#include "ui/TextHelpers.h"
+#include "ui/TextSizePreference.h"
+#include "ui/Translate.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <cmath>
+
+namespace
+{
+namespace ui = kvane::ui;
+namespace props = kvane::ui::props;
+
+bool flag (const juce::Component& c, const juce::Identifier& key)
+{
+    return static_cast<bool> (c.getProperties().getWithDefault (key, false));
+}
+
+bool literalText (const juce::Component& c)
+{
+    return flag (c, props::kvaneLiteralText);
+}
+
+juce::String shownText (const juce::String& text, bool literal)
+{
+    return literal ? text : ui::translate (text);
+}
+
+juce::Font languageFont (float height, bool bold)
+{
+    return ui::fontForLanguage (height, bold ? juce::Font::bold : juce::Font::plain);
+}
+
+bool hasFocusWithin (const juce::Component& c)
+{
+    return c.hasKeyboardFocus (true);
+}
+
+// Disabled widgets are drawn as a whole at 0.38 opacity, so overlapping parts
+// do not add up to darker patches.
+struct DisabledLayer
+{
+    DisabledLayer (juce::Graphics& graphics, bool enabled) : g (graphics), active (! enabled)
+    {
+        if (active)
+            g.beginTransparencyLayer (0.38f);
+    }
+    ~DisabledLayer()
+    {
+        if (active)
+            g.endTransparencyLayer();
+    }
+    juce::Graphics& g;
+    bool active;
+};
+
+void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                     juce::Justification justification, float minimumScale)
+{
+    g.drawFittedText (text, area, ui::justificationForText (text, justification), 1, minimumScale);
+}
+} // namespace
+
+KorvaneLookAndFeel::KorvaneLookAndFeel() : palette (ui::themePalette (0))
+{
+    setDefaultSansSerifTypefaceName (ui::defaultSansTypefaceName());
+    applyPaletteColours();
+}
+
+juce::Typeface::Ptr KorvaneLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (auto embedded = ui::embeddedTypefaceForFont (font))
+        return embedded;
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+void KorvaneLookAndFeel::setTheme (int index)
+{
+    themeIndex = index;
+    palette = ui::themePalette (index);
+    knobLayers.clear();
+    applyPaletteColours();
+}
+
+juce::Colour KorvaneLookAndFeel::getAccentColour (const juce::Component& component) const
+{
+    return palette.accent (ui::accentIndexFromRole (component.getProperties()[props::accentRole]));
+}
+
+void KorvaneLookAndFeel::applyPaletteColours()
+{
+    const auto& p = palette;
+    const bool light = ui::isLightTheme (themeIndex);
+    setColourScheme ({ p.windowBackground, p.inset, p.surface, p.outline, p.textPrimary, p.accent0, p.textPrimary,
+                       p.accent0.withAlpha (0.22f), p.textPrimary });
+
+    const std::pair<int, juce::Colour> table[] = {
+        { juce::TextEditor::focusedOutlineColourId, p.accent0.withAlpha (0.65f) },
+        { juce::TextEditor::highlightColourId, p.accent0.withAlpha (0.25f) },
+        { juce::TextEditor::highlightedTextColourId, p.textPrimary },
+        { juce::Slider::textBoxHighlightColourId, p.accent0.withAlpha (0.25f) },
+        { juce::TooltipWindow::backgroundColourId, p.surface },
+        { juce::TooltipWindow::textColourId, p.textPrimary },
+        { juce::TooltipWindow::outlineColourId, p.outlineStrong },
+        { juce::MidiKeyboardComponent::whiteNoteColourId, light ? p.surface : p.textPrimary },
+        { juce::MidiKeyboardComponent::blackNoteColourId, light ? p.knobCapBottom : p.inset },
+        { juce::MidiKeyboardComponent::keySeparatorLineColourId, p.outline },
+        { juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, p.accent0.withAlpha (0.16f) },
+        { juce::MidiKeyboardComponent::keyDownOverlayColourId, p.accent0.withAlpha (0.48f) },
+        { juce::MidiKeyboardComponent::textLabelColourId, light ? p.textPrimary : p.windowBackground },
+        { juce::ResizableWindow::backgroundColourId, p.windowBackground },
+        { juce::Label::textColourId, p.textSecondary },
+        { juce::Slider::thumbColourId, p.accent0 },
+        { juce::Slider::rotarySliderFillColourId, p.accent0 },
+        { juce::Slider::rotarySliderOutlineColourId, p.track },
+        { juce::Slider::textBoxTextColourId, p.textPrimary },
+        { juce::Slider::textBoxBackgroundColourId, p.inset },
+        { juce::Slider::textBoxOutlineColourId, p.outline },
+        { juce::ComboBox::backgroundColourId, p.inset },
+        { juce::ComboBox::textColourId, p.textPrimary },
+        { juce::ComboBox::outlineColourId, p.outline },
+        { juce::ComboBox::arrowColourId, p.accent0 },
+        { juce::PopupMenu::backgroundColourId, p.surface },
+        { juce::PopupMenu::textColourId, p.textPrimary },
+        { juce::PopupMenu::highlightedBackgroundColourId, p.accent0.withAlpha (0.18f) },
+        { juce::PopupMenu::highlightedTextColourId, p.textPrimary },
+        { juce::TextButton::buttonColourId, p.surface },
+        { juce::TextButton::buttonOnColourId, p.accent0.withAlpha (0.22f) },
+        { juce::TextButton::textColourOffId, p.textSecondary },
+        { juce::TextButton::textColourOnId, p.textPrimary },
+        { juce::TextEditor::backgroundColourId, p.inset },
+        { juce::TextEditor::textColourId, p.textPrimary },
+        { juce::TextEditor::outlineColourId, p.outline },
+        { juce::TabbedButtonBar::tabOutlineColourId, p.outline },
+        { juce::TabbedButtonBar::frontOutlineColourId, p.accent0 },
+        { juce::TabbedComponent::outlineColourId, p.outline },
+    };
+    for (const auto& [id, colour] : table)
+        setColour (id, colour);
+}
+
+juce::TextLayout KorvaneLookAndFeel::createTooltipLayout (const juce::String& text, juce::Colour colour) const
+{
+    const float scale = ui::textSizeScale();
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centred);
+    if (ui::currentLanguageCode() == "ar")
+        s.setReadingDirection (juce::AttributedString::rightToLeft);
+    s.append (text, languageFont (13.0f * scale, false), colour);
+    juce::TextLayout layout;
+    layout.createLayout (s, 400.0f * scale);
+    return layout;
+}
+
+//==============================================================================
+void KorvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                               bool highlighted, bool down)
+{
+    const bool enabled = button.isEnabled();
+    const bool hot = highlighted && enabled;
+    const bool pressed = down && enabled;
+    const bool isTransparent = flag (button, props::transparent);
+    const bool quiet = flag (button, props::quiet);
+    const bool power = flag (button, props::power);
+    const bool fxRow = flag (button, props::fxRow);
+    const bool sourceRow = flag (button, props::sourceRow);
+    const bool primary = flag (button, props::primaryAction);
+    const bool destructive = flag (button, props::destructiveAction);
+    const bool chrome = flag (button, props::chromeControl);
+    const bool on = button.getToggleState();
+    const auto accent = getAccentColour (button);
+    const auto base = destructive ? palette.accent3 : accent;
+    const float w = (float) button.getWidth(), h = (float) button.getHeight();
+    const juce::Rectangle<float> r (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f));
+    const bool focused = enabled && hasFocusWithin (button);
+
+    const DisabledLayer layer (g, enabled);
+
+    if (isTransparent)
+    {
+        if (hot)
+        {
+            g.setColour (base.withAlpha (0.12f));
+            g.fillRoundedRectangle (r, 4.0f);
+            g.setColour (base.withAlpha (0.42f));
+            g.drawRoundedRectangle (r, 4.0f, 0.9f);
+        }
+        else if (focused)
+        {
+            g.setColour (base.withAlpha (0.07f));
+            g.fillRoundedRectangle (r, 4.0f);
+            g.setColour (base.withAlpha (0.28f));
+            g.drawRoundedRectangle (r, 4.0f, 0.9f);
+        }
+        if (focused)
+            ui::drawFocusGlow (g, r.reduced (1.0f), palette, 4.0f);
+        return;
+    }
+
+    juce::Colour fill;
+    if (primary)
+        fill = base.withAlpha (pressed ? 0.25f : hot ? 0.21f : 0.16f);
+    else if (destructive)
+        fill = base.withAlpha (pressed ? 0.18f : hot ? 0.13f : 0.07f);
+    else if (on)
+        fill = base.withAlpha (sourceRow ? 0.2f : fxRow ? 0.13f : power ? 0.2f : 0.11f);
+    else if (sourceRow)
+        fill = palette.inset.interpolatedWith (accent, hot ? 0.12f : 0.065f);
+    else if (fxRow)
+        fill = palette.inset.withAlpha (0.92f);
+    else if (quiet || chrome)
+        fill = palette.inset.withAlpha (hot ? 0.54f : 0.25f);
+    else
+        fill = palette.surface;
+
+    if (! primary && ! destructive)
+    {
+        if (hot)
+            fill = fill.brighter (0.065f);
+        if (pressed)
+            fill = fill.darker (0.09f);
+    }
+
+    const float k = (on || primary) ? 0.1f : 0.025f;
+    g.setGradientFill (juce::ColourGradient (fill.brighter (k), 0.0f, r.getY(), fill.darker (0.1f), 0.0f,
+                                             r.getBottom(), false));
+    g.fillRoundedRectangle (r, 4.0f);
+
+    auto outlineColour = palette.outline.withAlpha ((quiet || chrome) ? 0.42f : 0.82f);
+    if (primary)
+        outlineColour = base.withAlpha (0.72f);
+    else if (on)
+        outlineColour = base.withAlpha ((fxRow || sourceRow) ? 0.82f : 0.62f);
+    else if (hot)
+        outlineColour = base.withAlpha (0.58f);
+    if (pressed)
+        outlineColour = base.withAlpha (0.88f);
+    g.setColour (outlineColour);
+    g.drawRoundedRectangle (r, 4.0f, primary ? 1.0f : 0.9f);
+
+    if (pressed)
+    {
+        g.setColour (palette.shadow.withAlpha (0.28f));
+        g.drawLine (r.getX() + 5.0f, r.getY() + 2.0f, r.getRight() - 5.0f, r.getY() + 2.0f, 1.4f);
+    }
+
+    if ((on || primary) && ! power)
+    {
+        const bool rowRole = fxRow || sourceRow;
+        g.setColour (base.withAlpha ((primary || rowRole) ? 0.95f : 0.75f));
+        g.fillRoundedRectangle (1.0f, 4.0f, 2.5f, r.getHeight() - 8.0f, 1.0f);
+        g.setColour (base.withAlpha (primary ? 0.055f : 0.08f));
+        g.fillRoundedRectangle (r.reduced (1.0f), 4.0f);
+    }
+
+    const float cy = r.getY() + r.getHeight() / 2.0f;
+    if (fxRow || sourceRow)
+    {
+        auto dot = (on || sourceRow) ? base : palette.textMuted;
+        dot = dot.withAlpha (! enabled ? 0.25f : on ? 0.95f : sourceRow ? 0.8f : 0.45f);
+        g.setColour (dot.withAlpha (0.18f));
+        g.fillEllipse (6.5f, cy - 5.0f, 10.0f, 10.0f);
+        g.setColour (dot);
+        g.fillEllipse (9.0f, cy - 2.5f, 5.0f, 5.0f);
+    }
+
+    if (power)
+    {
+        const float cx = r.getX() + r.getWidth() / 2.0f;
+        juce::Path icon;
+        icon.addCentredArc (cx, cy, 5.0f, 5.0f, 0.0f, 0.6f, 5.68319f, true);
+        icon.startNewSubPath (cx, cy - 7.0f);
+        icon.lineTo (cx, cy - 1.0f);
+        g.setColour (on ? base : palette.textSecondary);
+        g.strokePath (icon, juce::PathStrokeType (1.4f));
+    }
+
+    if (focused)
+        ui::drawFocusGlow (g, r.reduced (1.0f), palette, 4.0f);
+}
+
+juce::Font KorvaneLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    auto font = ui::roleFont (buttonHeight < 26 ? 1 : 3, buttonHeight >= 30);
+    return font.withHeight (font.getHeight() * ui::textSizeScale());
+}
+
+void KorvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
+{
+    if (flag (button, props::power) || flag (button, props::transparent))
+        return;
+
+    const bool enabled = button.isEnabled();
+    const bool on = button.getToggleState();
+    const bool fxRow = flag (button, props::fxRow);
+    const bool sourceRow = flag (button, props::sourceRow);
+    const bool primary = flag (button, props::primaryAction);
+    const bool rowRole = fxRow || sourceRow;
+    const int w = button.getWidth(), h = button.getHeight();
+
+    juce::Rectangle<int> area = rowRole ? juce::Rectangle<int> (21, 0, juce::jmax (w - 26, 0), h)
+                                        : juce::Rectangle<int> (5, 0, juce::jmax (w - 10, 0), h);
+
+    auto colour = (on || primary) ? palette.textPrimary : palette.textSecondary;
+    if (sourceRow && ! on)
+        colour = palette.textSecondary.interpolatedWith (getAccentColour (button), 0.45f);
+    if (flag (button, props::destructiveAction) && highlighted && enabled)
+        colour = palette.accent3;
+    colour = colour.withAlpha (enabled ? 1.0f : 0.38f);
+    g.setColour (colour);
+
+    const float scale = ui::textSizeScale();
+    if (fxRow)
+    {
+        const int width = juce::jmin (area.getWidth(), 31);
+        auto stateArea = area.removeFromRight (width);
+        g.setFont (languageFont (9.0f * scale, true));
+        g.drawFittedText (ui::translate (on ? "ON" : "OFF"), stateArea, juce::Justification::centred, 1);
+    }
+
+    g.setFont (getTextButtonFont (button, h));
+    const auto text = shownText (button.getButtonText(), literalText (button));
+    drawFittedLine (g, text, area, rowRole ? juce::Justification::centredLeft : juce::Justification::centred, 0.72f);
+}
+
+void KorvaneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted,
+                                           bool down)
+{
+    const bool enabled = button.isEnabled();
+    const bool hot = highlighted && enabled, pressed = down && enabled;
+    const bool on = button.getToggleState();
+    const auto accent = getAccentColour (button);
+    const float w = (float) button.getWidth(), h = (float) button.getHeight();
+    const float x0 = 0.5f, y0 = 0.5f;
+    const float boxZone = juce::jmin (w - 1.0f, 24.0f);
+
+    const DisabledLayer layer (g, enabled);
+
+    const juce::Rectangle<float> box (x0 + (boxZone - 16.0f) / 2.0f, y0 + (h - 1.0f - 16.0f) / 2.0f, 16.0f, 16.0f);
+    auto fill = on ? accent.withAlpha (0.22f) : palette.inset;
+    if (hot)
+        fill = fill.brighter (0.065f);
+    if (pressed)
+        fill = fill.darker (0.09f);
+    g.setColour (fill);
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (on ? accent.withAlpha (0.88f) : palette.outline);
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+
+    if (on)
+    {
+        juce::Path tick;
+        tick.startNewSubPath (box.getX() + 3.3f, box.getY() + 8.0f);
+        tick.lineTo (box.getX() + 6.6f, box.getY() + 12.2f);
+        tick.lineTo (box.getX() + 13.0f, box.getY() + 3.5f);
+        g.setColour (palette.textPrimary);
+        g.strokePath (tick, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    g.setColour (on ? palette.textPrimary : palette.textSecondary);
+    g.setFont (languageFont (12.0f * ui::textSizeScale(), on));
+    const juce::Rectangle<float> textArea (x0 + boxZone + 2.0f, 0.0f, juce::jmax (w - 1.0f - boxZone - 4.0f, 0.0f), h);
+    drawFittedLine (g, shownText (button.getButtonText(), literalText (button)), textArea.toNearestInt(),
+                    juce::Justification::centredLeft, 0.72f);
+
+    if (enabled && hasFocusWithin (button))
+        ui::drawFocusGlow (g, button.getLocalBounds().toFloat().reduced (1.0f), palette, 4.0f);
+}
+
+void KorvaneLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    const bool enabled = editor.isEnabled();
+    const bool hot = enabled && editor.isMouseOver (true);
+    g.setColour (! enabled ? palette.outline.withAlpha (0.38f) : hot ? palette.accent0.withAlpha (0.58f) : palette.outline);
+    g.drawRoundedRectangle (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f, 4.0f, hot ? 1.15f : 1.0f);
+    if (enabled && hasFocusWithin (editor))
+        ui::drawFocusGlow (g, { 1.5f, 1.5f, (float) width - 3.0f, (float) height - 3.0f }, palette, 4.0f);
+}
+
+//==============================================================================
+void KorvaneLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int,
+                                       int, juce::ComboBox& box)
+{
+    const bool enabled = box.isEnabled();
+    const bool hot = enabled && box.isMouseOver (true);
+    const bool pressed = enabled && isButtonDown;
+    const auto accent = getAccentColour (box);
+    const float w = (float) width, h = (float) height;
+    const juce::Rectangle<float> body (0.5f, 0.5f, w - 1.0f, h - 1.0f);
+
+    const DisabledLayer layer (g, enabled);
+
+    auto top = palette.inset.brighter (hot ? 0.065f : 0.04f);
+    if (pressed)
+        top = top.darker (0.09f);
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.5f, palette.inset, 0.0f, h - 0.5f, false));
+    g.fillRoundedRectangle (body, 4.0f);
+
+    const float z = juce::jlimit (22.0f, 32.0f, h * 0.92f);
+    const float sx = std::round (w - 0.5f - z);
+    g.setColour (hot ? accent.withAlpha (0.28f) : palette.outline.withAlpha (0.42f));
+    g.drawLine (sx, 5.5f, sx, h - 5.5f, 1.0f);
+
+    g.setColour (hot ? accent.withAlpha (0.72f) : palette.outline.withAlpha (0.82f));
+    g.drawRoundedRectangle (body, 4.0f, hot ? 1.0f : 0.9f);
+
+    const float cx = w - 0.5f - z / 2.0f, cy = (h - 1.0f) / 2.0f + 0.5f;
+    const float d = pressed ? -1.0f : 1.0f;
+    juce::Path chevron;
+    chevron.startNewSubPath (cx - 4.0f, cy - 2.0f * d);
+    chevron.lineTo (cx, cy + 2.0f * d);
+    chevron.lineTo (cx + 4.0f, cy - 2.0f * d);
+    g.setColour (accent.withAlpha (0.92f));
+    g.strokePath (chevron, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    if (enabled && hasFocusWithin (box))
+        ui::drawFocusGlow (g, { 1.5f, 1.5f, w - 3.0f, h - 3.0f }, palette, 4.0f);
+}
+
+juce::Font KorvaneLookAndFeel::getComboBoxFont (juce::ComboBox&)
+{
+    return languageFont (12.0f, false);
+}
+
+void KorvaneLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    const float z = juce::jlimit (22.0f, 32.0f, (float) box.getHeight() * 0.92f);
+    const int inset = box.getComponentID() == "nav.editors" ? 10 : 6;
+    const float width = juce::jmax ((float) (box.getWidth() - inset) - z - 4.0f, 0.0f);
+    label.setBounds (inset, 1, (int) width, juce::jmax (box.getHeight() - 2, 0));
+    label.setBorderSize (juce::BorderSize<int> (0));
+    label.setFont (languageFont (12.0f, false));
+}
+
+void KorvaneLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box,
+                                                              juce::Label& label)
+{
+    const auto textColour = box.findColour (juce::ComboBox::textColourId);
+    g.setColour (textColour.withMultipliedAlpha (box.isEnabled() ? 0.5f : 0.38f));
+    auto font = label.getFont();
+    if (ui::currentLanguageCode() != "en")
+        font = languageFont (font.getHeight(), font.isBold());
+    g.setFont (font.withHeight (font.getHeight() * ui::textSizeScale()));
+    const auto text = shownText (box.getTextWhenNothingSelected(), literalText (box));
+    const auto area = label.getBorderSize().subtractedFrom (label.getBounds());
+    drawFittedLine (g, text, area, label.getJustificationType(), 0.72f);
+}
+
+//==============================================================================
+void KorvaneLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (label.isBeingEdited())
+    {
+        juce::LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    auto* parent = label.getParentComponent();
+    juce::String text = label.getText();
+    if (auto* slider = dynamic_cast<juce::Slider*> (parent))
+    {
+        const auto& properties = slider->getProperties();
+        if (properties.contains (props::kvaneEffectiveValue) && ! slider->isMouseButtonDown())
+            text = slider->getTextFromValue (static_cast<double> (properties[props::kvaneEffectiveValue]));
+    }
+    else if (auto* combo = dynamic_cast<juce::ComboBox*> (parent))
+    {
+        if (combo->getProperties().contains (props::kvaneEffectiveChoiceText))
+            text = combo->getProperties()[props::kvaneEffectiveChoiceText].toString();
+    }
+    const bool literal = literalText (label) || (parent != nullptr && literalText (*parent));
+    text = shownText (text, literal);
+
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    const auto labelFont = label.getFont();
+    const auto font = languageFont (labelFont.getHeight() * ui::textSizeScale(), labelFont.isBold());
+    g.setFont (font);
+
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    const int lines = juce::jmax (1, (int) std::floor ((float) area.getHeight() / (font.getHeight() * 1.15f)));
+    g.drawFittedText (text, area, ui::justificationForText (text, label.getJustificationType()), lines, 0.72f);
+
+    g.setColour (label.findColour (juce::Label::outlineColourId));
+    g.drawRect (label.getLocalBounds(), 1);
+}
+
+juce::Font KorvaneLookAndFeel::getLabelFont (juce::Label& label)
+{
+    const auto font = label.getFont();
+    return font.withHeight (font.getHeight() * ui::textSizeScale());
+}
+
+//==============================================================================
+juce::Font KorvaneLookAndFeel::getPopupMenuFont()
+{
+    return languageFont (12.0f * ui::textSizeScale(), false);
+}
+
+void KorvaneLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                            bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                            const juce::String& text, const juce::String& shortcutKeyText,
+                                            const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    const auto translated = ui::translate (text);
+    const bool rightAligned =
+        ! isSeparator
+        && ui::justificationForText (translated, juce::Justification::centredLeft).testFlags (juce::Justification::right);
+    if (! rightAligned)
+    {
+        juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
+                                                 translated, shortcutKeyText, icon, textColour);
+        return;
+    }
+
+    juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, {},
+                                             shortcutKeyText, icon, textColour);
+    const float h = (float) area.getHeight(), w = (float) area.getWidth();
+    const float m = (h - 2.0f) / 1.3f;
+    auto font = languageFont (12.0f * ui::textSizeScale(), false);
+    if (font.getHeight() > m)
+        font.setHeight (m);
+    const int iconSpace = juce::jmin ((int) std::round (icon != nullptr ? m * 1.5f : m), (int) w - 12);
+    const int shortcutSpace = shortcutKeyText.isEmpty() ? 3 : font.getStringWidth (shortcutKeyText) + 15;
+    const int arrow = hasSubMenu ? (int) std::round (font.getAscent() * 0.6f) : 0;
+    const int reserve = juce::jmin (shortcutSpace + arrow, (int) w - 12 - iconSpace);
+    const juce::Rectangle<int> textArea (area.getX() + 6 + iconSpace, area.getY() + 1,
+                                         (int) w - 12 - iconSpace - reserve, (int) h - 2);
+    auto colour = (isHighlighted && isActive) ? findColour (juce::PopupMenu::highlightedTextColourId)
+                                              : (textColour != nullptr ? *textColour
+                                                                       : findColour (juce::PopupMenu::textColourId));
+    g.setColour (colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+    g.setFont (font);
+    g.drawFittedText (translated, textArea, juce::Justification::centredRight, 1, 0.85f);
+}
+
+void KorvaneLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                       bool isHighlighted, const juce::PopupMenu::Item& item,
+                                                       const juce::PopupMenu::Options& options)
+{
+    auto* target = options.getTargetComponent();
+    if (target != nullptr && literalText (*target))
+    {
+        juce::LookAndFeel_V4::drawPopupMenuItem (g, area, item.isSeparator, item.isEnabled, isHighlighted,
+                                                 item.isTicked, item.subMenu != nullptr, item.text,
+                                                 item.shortcutKeyDescription, item.image.get(),
+                                                 item.colour == juce::Colour() ? nullptr : &item.colour);
+        return;
+    }
+    drawPopupMenuItem (g, area, item.isSeparator, item.isEnabled, isHighlighted, item.isTicked,
+                       item.subMenu != nullptr, item.text, item.shortcutKeyDescription, item.image.get(),
+                       item.colour == juce::Colour() ? nullptr : &item.colour);
+}
+
+void KorvaneLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                     const juce::String& sectionName)
+{
+    juce::LookAndFeel_V4::drawPopupMenuSectionHeader (g, area, ui::translate (sectionName));
+}
+
+void KorvaneLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
+                                                    int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+{
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (ui::translate (text), isSeparator, standardMenuItemHeight,
+                                                     idealWidth, idealHeight);
+}
+
+void KorvaneLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator,
+                                                               int standardMenuItemHeight, int& idealWidth,
+                                                               int& idealHeight,
+                                                               const juce::PopupMenu::Options& options)
+{
+    auto* target = options.getTargetComponent();
+    const bool literal = target != nullptr && literalText (*target);
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (literal ? text : ui::translate (text), isSeparator,
+                                                     standardMenuItemHeight, idealWidth, idealHeight);
+}
+
+//==============================================================================
+juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                           juce::Rectangle<int> parentArea)
+{
+    const auto text = ui::translate (tipText);
+    if (ui::textSizeIndex() == 0 && ui::currentLanguageCode() == "en")
+        return juce::LookAndFeel_V4::getTooltipBounds (text, screenPos, parentArea);
+
+    const auto layout = createTooltipLayout (text, juce::Colours::black);
+    const int w = (int) std::ceil (layout.getWidth()) + 14;
+    const int h = (int) std::ceil (layout.getHeight()) + 6;
+    const int x = screenPos.x > parentArea.getCentreX() ? screenPos.x - w - 12 : screenPos.x + 24;
+    const int y = screenPos.y > parentArea.getCentreY() ? screenPos.y - h - 6 : screenPos.y + 6;
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
+}
+
+void KorvaneLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& tipText, int width, int height)
+{
+    const auto text = ui::translate (tipText);
+    if (ui::textSizeIndex() == 0 && ui::currentLanguageCode() == "en")
+    {
+        juce::LookAndFeel_V4::drawTooltip (g, text, width, height);
+        return;
+    }
+    const juce::Rectangle<float> area (0.0f, 0.0f, (float) width, (float) height);
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (area, 5.0f);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (area.reduced (0.5f), 5.0f, 1.0f);
+    createTooltipLayout (text, findColour (juce::TooltipWindow::textColourId)).draw (g, area);
+}
+
+//==============================================================================
+void KorvaneLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver,
+                                        bool isMouseDown)
+{
+    const bool enabled = button.isEnabled();
+    const bool front = button.isFrontTab();
+    const auto area = button.getActiveArea();
+    const DisabledLayer layer (g, enabled);
+
+    auto fill = front ? palette.surface : palette.surfaceLow;
+    if (isMouseOver && enabled)
+        fill = fill.brighter (0.065f);
+    if (isMouseDown && enabled)
+        fill = fill.darker (0.09f);
+    g.setColour (fill);
+    g.fillRect (area);
+    if (front)
+    {
+        g.setColour (palette.accent0);
+        g.fillRect (area.getX(), area.getBottom() - 2, area.getWidth(), 2);
+    }
+    g.setColour (front ? palette.textPrimary : palette.textSecondary);
+    g.setFont (languageFont (12.0f, front));
+    ui::drawScaledFittedText (g, ui::translate (button.getButtonText()),
+                              { area.getX() + 6, area.getY() + 2, juce::jmax (area.getWidth() - 12, 0),
+                                juce::jmax (area.getHeight() - 4, 0) },
+                              juce::Justification::centred, 1, 0.72f);
+    if (enabled && hasFocusWithin (button))
+        ui::drawFocusGlow (g, area.toFloat().reduced (1.0f), palette, 3.0f);
+}
+
+//==============================================================================
+juce::Label* KorvaneLookAndFeel::createSliderTextBox (juce::Slider& slider)
+{
+    auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
+    label->setFont (languageFont (13.0f, false));
+    label->setBorderSize ({ 0, 2, 0, 2 });
+    return label;
+}
+
+juce::Slider::SliderLayout KorvaneLookAndFeel::getSliderLayout (juce::Slider& slider)
+{
+    auto layout = juce::LookAndFeel_V4::getSliderLayout (slider);
+    const auto style = slider.getSliderStyle();
+    const bool rotary = style == juce::Slider::Rotary || style == juce::Slider::RotaryHorizontalDrag
+                        || style == juce::Slider::RotaryVerticalDrag
+                        || style == juce::Slider::RotaryHorizontalVerticalDrag;
+    if (rotary && slider.getTextBoxPosition() != juce::Slider::NoTextBox)
+    {
+        const int width = slider.getWidth(), height = slider.getHeight();
+        const int available = juce::jmax (height - slider.getTextBoxHeight(), 0);
+        const int margin = available >= 80 ? 4 : 0;
+        const int size = juce::jmax (0, juce::jmin (width, 76, available - margin));
+        layout.sliderBounds = { (width - size) / 2, 0, size, size };
+        layout.textBoxBounds.setY (size + margin);
+    }
+    return layout;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/ThemePalette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+
+// The product's look-and-feel. The editor owns one and sets it on its whole
+// tree; every library widget is drawn here in the theme's colours, with texts
+// translated and scaled by the text-size preference. What a control should
+// show beyond its own value (effective value, modulation range, roles) is read
+// from its component properties, never asked of the processor.
+class KorvaneLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    KorvaneLookAndFeel();
+
+    // Stores the index as given (an unknown one shows spectral and counts as
+    // dark) and pushes the palette into the library's colour identifiers.
+    // Callers repaint their own components.
+    void setTheme (int index);
+    int getThemeIndex() const noexcept { return themeIndex; }
+    const kvane::ui::ThemePalette& getPalette() const noexcept { return palette; }
+
+    void applyPaletteColours();
+    juce::Colour getAccentColour (const juce::Component& component) const;
+    juce::TextLayout createTooltipLayout (const juce::String& text, juce::Colour colour) const;
+
+    // The cap outline of knob styles 4, 5, 6 and 8 turned to the knob's angle;
+    // the ellipse of the box for every other style.
+    static juce::Path createKnobCapPath (juce::Rectangle<float> box, int style, float angle);
+
+    // Fonts rebuilt by family name keep the embedded typeface.
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+
+    // Buttons
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool highlighted, bool down) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+
+    // Text editor
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+
+    // Popup menu
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    void drawPopupMenuItemWithOptions (juce::Graphics&, const juce::Rectangle<int>& area, bool isHighlighted,
+                                       const juce::PopupMenu::Item& item,
+                                       const juce::PopupMenu::Options& options) override;
+    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
+                                     const juce::String& sectionName) override;
+    juce::Font getPopupMenuFont() override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+    void getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                               int& idealWidth, int& idealHeight,
+                                               const juce::PopupMenu::Options& options) override;
+
+    // Combo box
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
+
+    // Label
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    juce::Font getLabelFont (juce::Label&) override;
+
+    // Slider (drawing in KorvaneSliderDrawing.cpp)
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    juce::Label* createSliderTextBox (juce::Slider&) override;
+    juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
+
+    // Tooltip window
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    // Tabbed button bar
+    void drawTabButton (juce::TabBarButton&, juce::Graphics&, bool isMouseOver, bool isMouseDown) override;
+
+private:
+    int themeIndex = 0;
+    kvane::ui::ThemePalette palette;
+    // Painted knob bodies (shadow, ring, cap, track) by size, scale, state and
+    // accent; emptied on every theme change.
+    std::map<juce::String, juce::Image> knobLayers;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneLookAndFeel)
+};

@@ -1,0 +1,119 @@
+#include "ui/KorvanePageBackground.h"
+
+#include "ui/DrawingHelpers.h"
+#include "ui/KorvaneLookAndFeel.h"
+#include "ui/TextHelpers.h"
+
+namespace
+{
+const KorvaneLookAndFeel* korvaneLookAndFeel (const juce::Component& c)
+{
+    return dynamic_cast<const KorvaneLookAndFeel*> (&c.getLookAndFeel());
+}
+} // namespace
+
+KorvanePageBackground::KorvanePageBackground()
+{
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+}
+
+void KorvanePageBackground::setHeading (const juce::String& newTitle, const juce::String& newSubtitle)
+{
+    title = newTitle;
+    subtitle = newSubtitle;
+    repaint();
+}
+
+void KorvanePageBackground::setSections (std::vector<SectionFrame> frames)
+{
+    sections = std::move (frames);
+    repaint();
+}
+
+void KorvanePageBackground::paint (juce::Graphics& g)
+{
+    const auto* laf = korvaneLookAndFeel (*this);
+    if (laf == nullptr)
+        return;
+    const auto& palette = laf->getPalette();
+    const auto accent = kvane::ui::pageAccentColour (palette, title);
+    kvane::ui::drawPageBackdrop (g, getLocalBounds(), palette, accent);
+    const bool compact = title.containsIgnoreCase ("FX") || title.containsIgnoreCase ("MACRO");
+    kvane::ui::drawBrandHeader (g, getLocalBounds(), palette, title, subtitle, compact);
+
+    for (const auto& frame : sections)
+    {
+        const auto colour = palette.accent (frame.accentKind >= 1 && frame.accentKind <= 7 ? frame.accentKind : 0);
+        const auto& b = frame.bounds;
+        const juce::Rectangle<float> r ((float) b.getX() + 0.5f, (float) b.getY() + 0.5f,
+                                        (float) juce::jmax (b.getWidth() - 1, 0),
+                                        (float) juce::jmax (b.getHeight() - 1, 0));
+        kvane::ui::drawPanelSurface (g, r, palette, colour, frame.highlighted, true);
+        kvane::ui::drawSectionMarker (g, r, palette, colour, frame.title, frame.caption, frame.highlighted);
+    }
+}
+
+KorvaneDrawerBackground::KorvaneDrawerBackground()
+{
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+}
+
+void KorvaneDrawerBackground::paint (juce::Graphics& g)
+{
+    const auto* laf = korvaneLookAndFeel (*this);
+    const auto palette = laf != nullptr ? laf->getPalette() : kvane::ui::themePalette (0);
+    const auto b = getLocalBounds();
+    const juce::Rectangle<float> r ((float) b.getX() + 1.0f, (float) b.getY() + 1.0f,
+                                    (float) juce::jmax (b.getWidth() - 2, 0), (float) juce::jmax (b.getHeight() - 2, 0));
+
+    g.setColour (palette.shadow.withAlpha (palette.shadowAlpha * 0.62f / 0.92f));
+    g.fillRoundedRectangle (r.getX() - 5.0f, r.getY() + 3.0f, juce::jmax (r.getWidth() + 10.0f, 0.0f),
+                            juce::jmax (r.getHeight() + 10.0f, 0.0f), 15.0f);
+    g.setColour (palette.shadow.withAlpha (palette.shadowAlpha * 0.74f / 0.92f));
+    g.fillRoundedRectangle (r.getX() - 1.0f, r.getY() + 2.0f, juce::jmax (r.getWidth() + 2.0f, 0.0f),
+                            juce::jmax (r.getHeight() + 2.0f, 0.0f), 11.0f);
+
+    g.setGradientFill (juce::ColourGradient (palette.surface.brighter (0.055f), r.getX(), r.getY(), palette.panelLow,
+                                             r.getRight(), r.getBottom(), false));
+    g.fillRoundedRectangle (r, 10.0f);
+    g.setGradientFill (juce::ColourGradient (palette.accent0.withAlpha (0.055f), r.getX() + 0.18f * r.getWidth(),
+                                             r.getY(), palette.accent0.withAlpha (0.0f),
+                                             r.getX() + 0.7f * r.getWidth(), r.getY() + 120.0f, true));
+    g.fillRoundedRectangle (r, 10.0f);
+    g.setColour (palette.outlineStrong.withAlpha (0.82f));
+    g.drawRoundedRectangle (r, 10.0f, 1.0f);
+    g.setColour (palette.accent0.withAlpha (0.42f));
+    g.drawLine (r.getX() + 16.0f, r.getY() + 1.0f, r.getRight() - 16.0f, r.getY() + 1.0f, 1.0f);
+}
+
+void KorvaneEnvelopeActivity::paint (juce::Graphics& g)
+{
+    static const char* const stageNames[] = { "ATTACK", "HOLD", "DECAY", "SUSTAIN", "RELEASE" };
+    const auto textColour = findColour (juce::Label::textColourId);
+    const auto thumbColour = findColour (juce::Slider::thumbColourId);
+    const auto b = getLocalBounds().toFloat();
+    const float c = b.getWidth() / 5.0f;
+    const float cellWidth = c - 3.0f;
+    const float amount = juce::jlimit (0.0f, 1.0f, progress);
+
+    g.setFont (juce::Font (9.0f));
+    for (int i = 0; i < 5; ++i)
+    {
+        const float cx = b.getX() + (float) i * c;
+        const bool current = active && stage == i + 1;
+        const juce::Rectangle<float> cell (cx, b.getY(), cellWidth, b.getHeight());
+        g.setColour (textColour.withAlpha (current ? 0.12f : 0.04f));
+        g.fillRoundedRectangle (cell, 2.0f);
+        if (current)
+        {
+            g.setColour (thumbColour.withAlpha (juce::jlimit (0.0f, 1.0f, level * 0.12f + 0.17f)));
+            g.fillRoundedRectangle (cell.withWidth (juce::jmax (cellWidth * amount, 0.0f)), 2.0f);
+            g.setColour (thumbColour);
+            g.fillRect (juce::Rectangle<float> (cx, b.getBottom() - 1.0f, cellWidth * amount, 1.0f));
+        }
+        g.setColour (current ? thumbColour : textColour.withAlpha (0.36f));
+        kvane::ui::drawLocalisedText (g, stageNames[i], cell.toNearestInt(), juce::Justification::centred);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// The painted backdrop of a sound page: backdrop, heading band and the framed
+// sections the page's controls sit in. It only paints and never takes clicks.
+class KorvanePageBackground : public juce::Component
+{
+public:
+    struct SectionFrame
+    {
+        juce::Rectangle<int> bounds;
+        juce::String title;
+        juce::String caption;
+        int accentKind = 0; // 1-7 accents 1-7, anything else accent 0
+        bool highlighted = false;
+    };
+
+    KorvanePageBackground();
+
+    void setHeading (const juce::String& newTitle, const juce::String& newSubtitle);
+    void setSections (std::vector<SectionFrame> frames);
+    void paint (juce::Graphics& g) override;
+
+private:
+    juce::String title, subtitle;
+    std::vector<SectionFrame> sections;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvanePageBackground)
+};
+
+// The backdrop of every drawer: shadowed, rounded body with a faint accent glow.
+class KorvaneDrawerBackground : public juce::Component
+{
+public:
+    KorvaneDrawerBackground();
+    void paint (juce::Graphics& g) override;
+};
+
+// Five cells ATTACK ... RELEASE; the envelope's current stage is lit and shows
+// its progress. The editor's refresh writes the fields.
+class KorvaneEnvelopeActivity : public juce::Component
+{
+public:
+    float level = 0.0f;
+    float progress = 0.0f;
+    int stage = 0; // 1 attack, 2 hold, 3 decay, 4 sustain, 5 release, else none
+    bool active = false;
+
+    void paint (juce::Graphics& g) override;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kvane::ui
+{
+// One control's attachment to a parameter of the tree. Its address is the
+// control's key in the registry; destroying it unregisters the control first.
+class ParameterBinding
+{
+public:
+    ParameterBinding (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+                      juce::Slider& slider);
+    ParameterBinding (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+                      juce::ComboBox& box);
+    ~ParameterBinding();
+
+private:
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterBinding)
+};
+
+// One registry entry. The control is held weakly: an entry never keeps a
+// deleted component alive and never touches one.
+struct BoundControl
+{
+    const ParameterBinding* binding = nullptr;
+    juce::AudioProcessorValueTreeState* state = nullptr;
+    juce::Component::SafePointer<juce::Component> control;
+};
+
+// Every bound control of the process, in binding order; the editor's refresh
+// walks it. Shared by all editors; message thread only.
+std::vector<BoundControl>& boundSliderRegistry();
+
+std::unique_ptr<ParameterBinding> attachParameterSlider (juce::AudioProcessorValueTreeState& state,
+                                                         const juce::String& parameterId, juce::Slider& slider);
+std::unique_ptr<ParameterBinding> attachComboBox (juce::AudioProcessorValueTreeState& state,
+                                                  const juce::String& parameterId, juce::ComboBox& box);
+
+// Erases the binding's entries; a control that still exists loses its binding
+// properties and draws as an unbound control again.
+void releaseParameterControl (const ParameterBinding* binding);
+
+// The accent of a modulation family (envelopes, LFOs, MSEGs) or -1.
+int getModulationSourceAccentIndex (const juce::String& parameterId);
+
+// Accent and travel shaping: envelope times and LFO timing put their musical
+// centre (250 ms, 10 ms slew, 1 Hz) at mid-travel of the slider.
+void configureParameterSlider (juce::Slider& slider, const juce::String& parameterId);
+
+// The value of parameterId in the nearest frame published on the component or
+// one of its parents (static or effective), else the fallback.
+double getFrameParameterValue (const juce::Component& component, const juce::String& parameterId, double fallback,
+                               bool wantStatic);
+
+// The value the slider should show: its own while the mouse is down on it,
+// else its published effective value.
+double effectiveSliderValue (const juce::Slider& slider);
+
+// The value text of dials, tooltips and displays; compact shortens large
+// frequencies and times.
+juce::String formatParameterValue (double value, double step, const juce::String& unit, bool compact);
+
+// A typed value: "," as decimal point, one optional leading "+", plain or
+// exponent notation, finite. Nothing for every other text.
+std::optional<double> parseTypedValue (const juce::String& text);
+} // namespace kvane::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace kvane
+{
+class WavetableBank;
+}
+
+// An oscillator's wavetable: seven slices through the table, the wave at the
+// current position with its glow, a position bar and the frame count; or, in
+// reference mode, one waveform its owner supplies. Polls at 30 Hz while
+// visible and repaints only when something changed.
+class WavetableDisplay : public juce::Component, private juce::Timer
+{
+public:
+    using BankSource = std::function<std::shared_ptr<const kvane::WavetableBank>()>;
+
+    WavetableDisplay (juce::Slider* positionSlider, BankSource bankSource);
+    ~WavetableDisplay() override;
+
+    std::function<juce::String()> referenceLabel;
+    std::function<std::array<float, 256>()> referenceWave;
+
+    void paint (juce::Graphics& g) override;
+    void visibilityChanged() override;
+
+    // The 30 Hz poll; public so the refresh can be driven directly.
+    void timerCallback() override;
+
+private:
+    juce::Component::SafePointer<juce::Slider> positionSlider;
+    BankSource bankSource;
+    double lastPosition = -1.0;
+    std::shared_ptr<const kvane::WavetableBank> shownBank;
+
+    double currentPosition() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WavetableDisplay)
+};

@@ -1,0 +1,87 @@
+#include "engine/sources/WavetableBank.h"
+#include "ui/KorvaneLookAndFeel.h"
+#include "ui/WavetableDisplay.h"
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+// Rows of the plot where the current wave's line is brightest in the given column.
+int brightestRow (const juce::Image& image, int x, int fromY, int toY)
+{
+    int best = fromY;
+    for (int y = fromY; y <= toY; ++y)
+        if (image.getPixelAt (x, y).getBrightness() > image.getPixelAt (x, best).getBrightness())
+            best = y;
+    return best;
+}
+
+struct DisplayFixture : public ::testing::Test
+{
+    KorvaneLookAndFeel laf;
+    juce::Slider position;
+    std::shared_ptr<const kvane::WavetableBank> bank;
+    WavetableDisplay display { &position, [this] { return bank; } };
+
+    DisplayFixture()
+    {
+        position.setRange (0.0, 100.0);
+        display.setLookAndFeel (&laf);
+        display.setSize (300, 200);
+    }
+    ~DisplayFixture() override { display.setLookAndFeel (nullptr); }
+};
+} // namespace
+
+TEST_F (DisplayFixture, PositionEndsMapToFirstAndLastFrame)
+{
+    // The factory bank runs from a sine (first frame) to a square (last
+    // frame): an eighth into the cycle the sine is at 0.707, the square on its plateau.
+    // (A display that is not on screen does not poll, so it shows the factory
+    // bank whatever its source returns.)
+    const float top = 8.0f + 28.0f, ph = (184.0f - 24.0f) - 16.0f - 10.0f, cy = top + ph / 2.0f;
+    const int eighth = 8 + 12 + (300 - 16 - 24) / 8;
+
+    position.setValue (0.0);
+    auto image = kvane::test::paintToImage (display);
+    const int firstRow = brightestRow (image, eighth, (int) top, (int) (top + ph));
+    position.setValue (100.0);
+    image = kvane::test::paintToImage (display);
+    const int lastRow = brightestRow (image, eighth, (int) top, (int) (top + ph));
+
+    // Full scale is drawn at cy - ph x 0.42.
+    EXPECT_NEAR ((float) firstRow, cy - ph * 0.42f * std::sqrt (0.5f), 3.0f);
+    EXPECT_LT (lastRow, firstRow - 5); // the square's plateau, well above the sine
+    EXPECT_GT ((float) lastRow, cy - ph * 0.42f - 3.0f);
+}
+
+TEST_F (DisplayFixture, EmptySourceShowsTheFactoryBankAndTinyDisplaysCollapse)
+{
+    display.timerCallback();
+    const auto factory = kvane::test::paintToImage (display);
+    bank = std::shared_ptr<const kvane::WavetableBank> (&kvane::WavetableBank::getFactoryBank(), [] (auto*) {});
+    display.timerCallback();
+    EXPECT_TRUE (kvane::test::sameImages (factory, kvane::test::paintToImage (display)));
+
+    display.setSize (200, 24); // plot height 0: everything on the centre line, nothing breaks
+    const auto tiny = kvane::test::paintToImage (display);
+    EXPECT_EQ (tiny.getWidth(), 200);
+}
+
+TEST_F (DisplayFixture, ReferenceModeDrawsTheOwnersWave)
+{
+    const auto wavetable = kvane::test::paintToImage (display);
+    display.referenceLabel = [] { return juce::String ("OSC 1"); };
+    display.referenceWave = [] {
+        std::array<float, 256> wave {};
+        for (size_t i = 0; i < wave.size(); ++i)
+            wave[i] = std::sin ((float) i / 255.0f * juce::MathConstants<float>::twoPi);
+        return wave;
+    };
+    EXPECT_FALSE (kvane::test::sameImages (wavetable, kvane::test::paintToImage (display)));
+    display.referenceLabel = [] { return juce::String(); }; // an empty label means wavetable mode
+    EXPECT_TRUE (kvane::test::sameImages (wavetable, kvane::test::paintToImage (display)));
+}
