@@ -11,6 +11,7 @@
 #include "platform/AtomicXmlFile.h"
 
 #include <cstring>
+#include <string_view>
 #include <map>
 #include <mutex>
 
@@ -60,56 +61,48 @@ std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file)
 
 namespace
 {
-// Where the "Parameters" element starts in the bytes, or -1. A literal "<"
-// cannot stand inside an attribute value, so outside comments and character
-// data this is the element itself; any other place makes the shortened text
-// fail to parse, and the caller then parses the whole document.
-juce::int64 findParametersTag (const juce::MemoryBlock& bytes)
+// The byte range of the root's "Parameters" element, or npos for its start.
+// A literal "<" cannot stand inside an attribute value, so outside comments
+// and character data this finds the element itself; any other find makes the
+// shortened text fail to parse, and the caller then parses the whole file.
+std::pair<size_t, size_t> findParametersElement (std::string_view text)
 {
-    static constexpr char tag[] = "<Parameters";
-    constexpr size_t tagLength = sizeof (tag) - 1;
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto size = bytes.getSize();
-    for (size_t at = 0; at + tagLength < size; ++at)
+    constexpr auto npos = std::string_view::npos;
+    for (size_t at = text.find ("<Parameters"); at != npos; at = text.find ("<Parameters", at + 1))
     {
-        const auto* hit = static_cast<const char*> (std::memchr (data + at, '<', size - at));
-        if (hit == nullptr)
-            return -1;
-        at = static_cast<size_t> (hit - data);
-        if (at + tagLength < size && std::memcmp (hit, tag, tagLength) == 0)
-        {
-            const char next = hit[tagLength];
-            if (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n')
-                return static_cast<juce::int64> (at);
-        }
+        const auto next = at + 11 < text.size() ? text[at + 11] : '\0';
+        if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\r' && next != '\n')
+            continue;
+        const auto tagEnd = text.find ('>', at);
+        if (tagEnd == npos)
+            return { npos, npos };
+        if (text[tagEnd - 1] == '/')
+            return { at, tagEnd + 1 };
+        const auto close = text.find ("</Parameters>", tagEnd);
+        return close == npos ? std::pair<size_t, size_t> { npos, npos } : std::pair<size_t, size_t> { at, close + 13 };
     }
-    return -1;
+    return { npos, npos };
 }
 } // namespace
 
 std::unique_ptr<juce::XmlElement> readHeaderDocument (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > KorvanePresetLibrary::maxPresetFileBytes)
+    juce::MemoryBlock bytes;
+    if (! kvane::platform::readFileWithLimit (file, KorvanePresetLibrary::maxPresetFileBytes, bytes))
         return {};
 
-    // The header of a written preset is a few kilobytes; the parameters that
-    // follow it are most of the file.
-    constexpr size_t headBytes = 64 * 1024;
-    juce::MemoryBlock head;
+    // The parameters are nearly all of a preset file and the header needs
+    // none of them: parse the document with that one element cut out.
+    const std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    if (const auto [from, to] = findParametersElement (text); from != std::string_view::npos)
     {
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return {};
-        in.readIntoMemoryBlock (head, static_cast<ssize_t> (headBytes));
-    }
-
-    if (const auto at = findParametersTag (head); at > 0)
-    {
-        const auto text = juce::String::createStringFromData (head.getData(), static_cast<int> (at)) + "</KorvanePreset>";
-        if (auto xml = juce::parseXML (text))
+        juce::MemoryOutputStream shortened (from + (text.size() - to) + 1);
+        shortened.write (text.data(), from);
+        shortened.write (text.data() + to, text.size() - to);
+        if (auto xml = juce::parseXML (shortened.toUTF8()))
             return xml;
     }
-    return readDocument (file);
+    return juce::parseXML (kvane::platform::textFromBytes (bytes));
 }
 
 std::array<juce::String, 4> readWavetableIds (const juce::XmlElement& root)

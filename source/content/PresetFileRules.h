@@ -32,9 +32,9 @@ juce::String refusalText (Acceptance acceptance);
 // The whole document of a file within the preset size limit, or null.
 std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
 
-// The document up to (not including) its "Parameters" element: all the
-// header reader needs, without parsing thousands of parameter elements. Falls
-// back to the whole document when the shortened text does not parse.
+// The document without its "Parameters" element: all the header reader
+// needs, without parsing thousands of parameter elements. Falls back to the
+// whole document when the shortened text does not parse.
 std::unique_ptr<juce::XmlElement> readHeaderDocument (const juce::File& file);
 
 // Wavetable ids of oscillators A-D: root attributes ("factory:core" when

@@ -194,7 +194,10 @@ bool KorvanePresetLibrary::updateUserPresetMetadata (const juce::String& id, con
 
     auto* metadata = root->getChildByName ("Metadata");
     if (metadata == nullptr)
-        metadata = root->createNewChildElement ("Metadata");
+    {
+        metadata = new juce::XmlElement ("Metadata");
+        root->insertChildElement (metadata, 0); // where the writer puts it
+    }
     writeMetadata (*metadata, meta);
 
     if (! writeXmlAtomically (target, *root))
