@@ -119,3 +119,16 @@ BENCHMARK_CAPTURE (PresetCatalogueRebuild, Cold, true)->Unit (benchmark::kMillis
 BENCHMARK_CAPTURE (PresetCatalogueRebuild, Warm, false)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (PresetLoad)->Unit (benchmark::kMillisecond)->Iterations (30);
 BENCHMARK (PresetControlledRandom)->Unit (benchmark::kMillisecond)->Iterations (30);
+
+namespace
+{
+// The parse alone, for comparison with "PresetLoad".
+void PresetParseOnly (benchmark::State& state)
+{
+    auto& world = PresetBenchWorld::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (juce::parseXML (world.files[0]));
+}
+} // namespace
+
+BENCHMARK (PresetParseOnly)->Unit (benchmark::kMillisecond)->Iterations (30);

@@ -50,13 +50,15 @@ bool KorvanePresetLibrary::restoreCompareSnapshot (const juce::ValueTree& snapsh
     flushParameterValues();
     beginTransaction (undoName);
 
+    // No reset: a parameter the snapshot lacks keeps its value.
+    const auto locks = readLocks();
     for (size_t i = 0; i < parameterCatalogue.size(); ++i)
     {
         const auto& id = parameterCatalogue[i].id;
         if (! isPresetParameter (id))
             continue;
         if (const auto* stored = values.getPropertyPointer (id))
-            setParameterNormalised (id, static_cast<float> (*stored));
+            writeNormalised (i, static_cast<float> (*stored), locks);
     }
 
     std::array<juce::String, 4> ids;

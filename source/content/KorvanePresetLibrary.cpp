@@ -131,7 +131,10 @@ KorvanePresetLibrary::KorvanePresetLibrary (KorvaneAudioProcessor& processorToUs
     kvane::ui::buildParameterCatalogue (parameterCatalogue, parameterTree.processor);
     catalogueParameters.reserve (parameterCatalogue.size());
     for (const auto& record : parameterCatalogue)
+    {
+        catalogueIndexById.emplace (record.id, catalogueParameters.size());
         catalogueParameters.push_back (parameterTree.getParameter (record.id));
+    }
 
     buildFactoryPresets();
     loadBrowserState();

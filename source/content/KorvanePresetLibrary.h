@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class KorvaneAudioProcessor;
@@ -182,6 +183,24 @@ private:
     };
     void applyRestoredIdentity (const RestoredIdentity& identity);
 
+    // The five state locks, read once per operation.
+    struct LockFlags
+    {
+        std::array<bool, 5> on {};
+    };
+    LockFlags readLocks() const;
+    static bool isLocked (const LockFlags& locks, const juce::String& parameterId);
+
+    // Sets catalogue parameter `index` (clamped, skipped when locked, not
+    // finite or within 1e-6); returns whether its value changed.
+    bool writeNormalised (size_t index, float value, const LockFlags& locks);
+    // Every preset parameter at its default, overlaid by the given values, and
+    // each written once: the reset and the preset's values in one pass.
+    std::vector<float> defaultTargets() const;
+    void writeTargets (const std::vector<float>& targets);
+    void removeSoundStateChildren();
+    size_t indexOf (const juce::String& parameterId) const;
+
     void setWavetableIdsOnState (const std::array<juce::String, 4>& ids);
     void replaceStateChild (const juce::String& type, const juce::ValueTree& replacement);
     void flushParameterValues();
@@ -197,6 +216,7 @@ private:
     // The parameter of each catalogue record (null when the tree lacks it);
     // the layout never changes, so it is looked up once.
     std::vector<juce::RangedAudioParameter*> catalogueParameters;
+    std::unordered_map<juce::String, size_t> catalogueIndexById;
     std::vector<FactoryPresetDefinition> factoryPresets;
     std::vector<PresetEntry> entries;
 

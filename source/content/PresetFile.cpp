@@ -302,18 +302,20 @@ std::unique_ptr<juce::XmlElement> KorvanePresetLibrary::writePresetFile (const j
         w->setAttribute ("policy", "reference");
     }
 
+    // Appending walks the child list, so the list is built back to front.
     auto* list = root->createNewChildElement ("Parameters");
-    for (size_t i = 0; i < parameterCatalogue.size(); ++i)
+    for (size_t i = parameterCatalogue.size(); i-- > 0;)
     {
         const auto& record = parameterCatalogue[i];
         const auto* p = catalogueParameter (i);
         if (p == nullptr || ! isPresetParameter (record.id))
             continue;
-        auto* element = list->createNewChildElement ("Parameter");
+        auto* element = new juce::XmlElement ("Parameter");
         element->setAttribute ("id", record.id);
         element->setAttribute ("value", static_cast<double> (p->getValue()));
         element->setAttribute ("group", record.section);
         element->setAttribute ("name", record.name);
+        list->prependChildElement (element);
     }
 
     const auto state = parameterTree.copyState();

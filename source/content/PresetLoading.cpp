@@ -8,6 +8,8 @@
 #include "content/PresetFileRules.h"
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace
 {
@@ -47,12 +49,31 @@ bool isDigitsOnly (const juce::String& text)
 } // namespace
 
 //==============================================================================
-bool KorvanePresetLibrary::isLockedParameter (const juce::String& id) const
+KorvanePresetLibrary::LockFlags KorvanePresetLibrary::readLocks() const
 {
-    for (const auto& row : lockRows)
-        if (static_cast<bool> (parameterTree.state.getProperty (row.property, false)) && rowMatches (row, id))
+    LockFlags locks;
+    for (size_t i = 0; i < std::size (lockRows); ++i)
+        locks.on[i] = static_cast<bool> (parameterTree.state.getProperty (lockRows[i].property, false));
+    return locks;
+}
+
+bool KorvanePresetLibrary::isLocked (const LockFlags& locks, const juce::String& id)
+{
+    for (size_t i = 0; i < std::size (lockRows); ++i)
+        if (locks.on[i] && rowMatches (lockRows[i], id))
             return true;
     return false;
+}
+
+bool KorvanePresetLibrary::isLockedParameter (const juce::String& id) const
+{
+    return isLocked (readLocks(), id);
+}
+
+size_t KorvanePresetLibrary::indexOf (const juce::String& id) const
+{
+    const auto found = catalogueIndexById.find (id);
+    return found != catalogueIndexById.end() ? found->second : parameterCatalogue.size();
 }
 
 bool KorvanePresetLibrary::isPresetParameter (const juce::String& id)
@@ -65,20 +86,43 @@ bool KorvanePresetLibrary::isFxLocked() const
     return static_cast<bool> (parameterTree.state.getProperty ("lockFx", false));
 }
 
-void KorvanePresetLibrary::setParameterNormalised (const juce::String& id, float value)
+bool KorvanePresetLibrary::writeNormalised (size_t index, float value, const LockFlags& locks)
 {
-    auto* p = parameterTree.getParameter (id);
+    auto* p = index < catalogueParameters.size() ? catalogueParameters[index] : nullptr;
     // A value that is not a number would pass the clamp unchanged.
-    if (p == nullptr || ! std::isfinite (value) || isLockedParameter (id))
-        return;
+    if (p == nullptr || ! std::isfinite (value) || isLocked (locks, parameterCatalogue[index].id))
+        return false;
 
     value = juce::jlimit (0.0f, 1.0f, value);
     if (std::abs (p->getValue() - value) < 0.000001f)
-        return;
+        return false;
 
     p->beginChangeGesture();
     p->setValueNotifyingHost (value);
     p->endChangeGesture();
+    return true;
+}
+
+void KorvanePresetLibrary::setParameterNormalised (const juce::String& id, float value)
+{
+    writeNormalised (indexOf (id), value, readLocks());
+}
+
+std::vector<float> KorvanePresetLibrary::defaultTargets() const
+{
+    // Not a number marks a parameter the library leaves alone.
+    std::vector<float> targets (parameterCatalogue.size(), std::numeric_limits<float>::quiet_NaN());
+    for (size_t i = 0; i < parameterCatalogue.size(); ++i)
+        if (const auto* p = catalogueParameters[i]; p != nullptr && isPresetParameter (parameterCatalogue[i].id))
+            targets[i] = p->getDefaultValue();
+    return targets;
+}
+
+void KorvanePresetLibrary::writeTargets (const std::vector<float>& targets)
+{
+    const auto locks = readLocks();
+    for (size_t i = 0; i < targets.size(); ++i)
+        writeNormalised (i, targets[i], locks);
 }
 
 void KorvanePresetLibrary::setParameterPlainValue (const juce::String& id, float plainValue)
@@ -114,7 +158,7 @@ void KorvanePresetLibrary::replaceStateChild (const juce::String& type, const ju
         state.appendChild (replacement, undoManager);
 }
 
-void KorvanePresetLibrary::resetSoundState()
+void KorvanePresetLibrary::removeSoundStateChildren()
 {
     auto& state = parameterTree.state;
     const auto remove = [&] (const char* type) {
@@ -126,10 +170,12 @@ void KorvanePresetLibrary::resetSoundState()
     if (! isFxLocked())
         remove ("FxRackState");
     remove ("SceneMetadata");
+}
 
-    for (size_t i = 0; i < parameterCatalogue.size(); ++i)
-        if (const auto* p = catalogueParameter (i); p != nullptr && isPresetParameter (parameterCatalogue[i].id))
-            setParameterNormalised (parameterCatalogue[i].id, p->getDefaultValue());
+void KorvanePresetLibrary::resetSoundState()
+{
+    removeSoundStateChildren();
+    writeTargets (defaultTargets());
 }
 
 //==============================================================================
@@ -145,10 +191,14 @@ bool KorvanePresetLibrary::loadFactoryPreset (int k)
     // Earlier edits still pending in the parameters belong to their own step.
     flushParameterValues();
     beginTransaction ("Load factory preset " + juce::String (definition.name));
-    resetSoundState();
-
+    // The reset and the overrides in one pass: each parameter is written
+    // once, with its final value.
+    removeSoundStateChildren();
+    auto targets = defaultTargets();
     for (const auto& o : definition.overrides)
-        setParameterPlainValue (o.id, o.value);
+        if (const auto i = indexOf (o.id); i < targets.size() && ! std::isnan (targets[i]))
+            targets[i] = juce::jlimit (0.0f, 1.0f, catalogueParameters[i]->convertTo0to1 (o.value));
+    writeTargets (targets);
 
     if (definition.hasLayout)
     {
@@ -210,14 +260,12 @@ bool KorvanePresetLibrary::loadPresetFile (const juce::File& file)
 
     flushParameterValues();
     beginTransaction ("Load user preset " + root->getStringAttribute ("name", file.getFileNameWithoutExtension()));
-    resetSoundState();
-
+    removeSoundStateChildren();
+    auto targets = defaultTargets();
     for (const auto* element : list->getChildWithTagNameIterator ("Parameter"))
-    {
-        const auto id = element->getStringAttribute ("id");
-        if (isPresetParameter (id))
-            setParameterNormalised (id, static_cast<float> (element->getDoubleAttribute ("value", 0.0)));
-    }
+        if (const auto i = indexOf (element->getStringAttribute ("id")); i < targets.size() && ! std::isnan (targets[i]))
+            targets[i] = juce::jlimit (0.0f, 1.0f, static_cast<float> (element->getDoubleAttribute ("value", 0.0)));
+    writeTargets (targets);
 
     setWavetableIdsOnState (kvane::presetfile::readWavetableIds (*root));
 

@@ -45,6 +45,7 @@ int KorvanePresetLibrary::applyControlledVariation (unsigned int seed, float amo
     // Only changes that took effect are counted: a change the state locks
     // block, or one an integer parameter snaps back to its step, is not.
     int changesMade = 0;
+    const auto stateLocks = readLocks();
     for (const auto& change : plan)
     {
         const auto index = static_cast<size_t> (change.catalogueIndex);
@@ -52,8 +53,7 @@ int KorvanePresetLibrary::applyControlledVariation (unsigned int seed, float amo
         if (p == nullptr)
             continue;
         const float before = p->getValue();
-        setParameterNormalised (parameterCatalogue[index].id, change.value);
-        if (std::abs (p->getValue() - before) >= 0.000001f)
+        if (writeNormalised (index, change.value, stateLocks) && std::abs (p->getValue() - before) >= 0.000001f)
             ++changesMade;
     }
 
