@@ -3,7 +3,7 @@
 // loader. A ".korvanepreset" from anywhere is untrusted: none may crash or
 // touch memory it does not own, and a refused file changes nothing.
 //
-//   korvane_fuzz_preset [rounds]   (default 2,000)
+//   korvane_fuzz_preset [rounds] [seed]   (default 2,000 rounds)
 
 #include "platform/AppDataPaths.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -64,6 +64,7 @@ void fail (const char* what, long round)
 int main (int argc, char** argv)
 {
     const long rounds = argc > 1 ? std::atol (argv[1]) : 2000;
+    const auto seed = static_cast<unsigned> (argc > 2 ? std::atol (argv[2]) : 20261214);
 
     const auto home = juce::File::createTempFile ("korvane-fuzz-presets");
     home.createDirectory();
@@ -87,7 +88,7 @@ int main (int argc, char** argv)
 
         const auto file = KorvanePresetLibrary::getUserPresetsFolder().getChildFile ("Fuzz.korvanepreset");
         file.getParentDirectory().createDirectory();
-        std::mt19937 random (20261214);
+        std::mt19937 random (seed);
         for (long round = 0; round < rounds; ++round)
         {
             auto bytes = seeds[round % 16 == 0 ? 0 : 1];
