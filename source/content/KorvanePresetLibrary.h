@@ -1,46 +1,233 @@
 #pragma once
 
+#include "content/ParameterCatalogue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class KorvaneAudioProcessor;
 
-// Catalogue, loading and saving of presets for one processor. Message thread.
+// The processor's preset library: the catalogue of every loadable preset
+// (built-in, starter pack, the user's files and older files), the current
+// preset's identity, the status line the editor shows after each operation,
+// favourites and recents, the two compare snapshots and controlled variation.
+// One per processor. Everything runs on the message thread; a host restore
+// on another thread hands its follow-up work to the message thread.
 class KorvanePresetLibrary
 {
 public:
     // seed, probability, random (true) or mutate (false) -> wavetables changed
     using WavetableRandomizer = std::function<int (unsigned int, float, bool)>;
 
+    struct PresetEntry
+    {
+        juce::String id, name, category, author, description, bank, character, genre, tags, createdUtc, modifiedUtc;
+        int brightness = 50, motion = 50, cpu = 50;
+        bool mpe = false;
+        std::array<juce::String, 4> wavetableIds { "factory:core", "factory:core", "factory:core", "factory:core" };
+        int formatVersion = 2;
+        bool legacy = false;
+        int source = 0; // 0 factory, 1 user, 2 project
+        int builtInIndex = -1;
+        juce::File file;
+
+        // Character, genre, tags and ratings of a built-in entry, by category
+        // and then by name.
+        void assignFactoryTags();
+    };
+
+    struct ParameterOverride
+    {
+        juce::String id;
+        float value = 0.0f; // plain value in the parameter's own unit
+    };
+
+    struct FactoryPresetDefinition
+    {
+        const char* name = nullptr;
+        const char* category = nullptr;
+        const char* description = nullptr;
+        std::vector<ParameterOverride> overrides;
+        std::array<const char*, 8> macroNames {};
+        std::array<std::int32_t, 8> fxOrder { 0, 1, 2, 3, 4, 5, 6, 7 };
+        bool hasLayout = false;
+
+        // Replaces the value of the first override with that id, or appends.
+        void setOverride (const juce::String& id, float value);
+    };
+
     KorvanePresetLibrary (KorvaneAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters,
                           juce::UndoManager& undoManager, std::function<void()> soundStateApplied);
+    ~KorvanePresetLibrary();
 
-    // True when a set lock flag protects the parameter from preset loads.
+    static constexpr const char* presetFileExtension = ".korvanepreset";
+    // Outside files are refused above these sizes before they are parsed.
+    static constexpr juce::int64 maxPresetFileBytes = 16 * 1024 * 1024;
+    static constexpr juce::int64 maxBrowserStateFileBytes = 1024 * 1024;
+
+    static juce::String sourceName (int source);
+    static juce::File getPresetsFolder();
+    static juce::File getUserPresetsFolder();
+    static juce::File getBrowserStateFile();
+    static juce::String currentTimeText();
+
+    //==============================================================================
+    // Catalogue.
+    void rescan();
+    void rebuildCatalogue();
+    const PresetEntry* findPreset (const juce::String& id) const;
+    const std::vector<PresetEntry>& getEntries() const noexcept { return entries; }
+    const std::vector<kvane::ui::ParameterCatalogueEntry>& getParameterCatalogue() const noexcept { return parameterCatalogue; }
+    const std::vector<FactoryPresetDefinition>& getFactoryPresets() const noexcept { return factoryPresets; }
+
+    // The built-in list; addFactoryPreset appends one definition (with its
+    // layers) and is what the factory sound set is written with.
+    void buildFactoryPresets();
+    void addFactoryPreset (const char* name, const char* category, const char* description,
+                           std::initializer_list<ParameterOverride> overrides);
+
+    //==============================================================================
+    // Preset files.
+    std::unique_ptr<juce::XmlElement> writePresetFile (const juce::String& id, const juce::String& createdUtc,
+                                                       const juce::String& name, const juce::String& category,
+                                                       const juce::String& author, const juce::String& description,
+                                                       const PresetEntry* entry) const;
+    static bool readPresetHeader (const juce::File& file, PresetEntry& entry);
+    static bool writeXmlAtomically (const juce::File& file, const juce::XmlElement& xml);
+
+    //==============================================================================
+    // Loading.
+    bool loadPresetAt (size_t index);
+    bool loadPresetById (const juce::String& id);
+    void loadInitPreset();
+    bool loadFactoryPreset (int builtInIndex);
+    bool loadPresetFile (const juce::File& file);
+    void resetSoundState();
     bool isLockedParameter (const juce::String& parameterId) const;
+    static bool isPresetParameter (const juce::String& parameterId);
+    void setParameterNormalised (const juce::String& parameterId, float value);
+    void setParameterPlainValue (const juce::String& parameterId, float plainValue);
+    void beginTransaction (const juce::String& name);
 
-    // Makes the project state (as restored by the host) the current preset.
+    //==============================================================================
+    // User presets.
+    bool saveUserPresetAs (const juce::String& name, const juce::String& category, const juce::String& author,
+                           const juce::String& description);
+    bool saveUserPreset (const PresetEntry& entry);
+    bool updateUserPresetMetadata (const juce::String& id, const PresetEntry& entry);
+    bool duplicateUserPreset (const juce::String& id, const juce::String& newName, juce::String& newId);
+    bool deleteUserPreset (const juce::String& id);
+    bool deleteCurrentUserPreset();
+
+    //==============================================================================
+    // Project identity. restoreProjectIdentity may be called on the host's
+    // restore thread: it takes the identity the restored state carries there
+    // and applies it (and the sound-state follow-ups) on the message thread.
+    void storePresetIdentity();
     void restoreProjectIdentity();
 
-    static juce::File getUserPresetsFolder();
+    //==============================================================================
+    // Compare snapshots (in memory only).
+    juce::ValueTree createCompareSnapshot() const;
+    bool restoreCompareSnapshot (const juce::ValueTree& snapshot, const juce::String& undoName);
+    bool captureCompare (bool slotB, bool announce);
+    bool restoreCompare (bool slotB);
+    bool swapCompare();
+    bool hasCompareSnapshot (bool slotB) const;
 
+    //==============================================================================
+    // Favourites and recents ("BrowserState.xml").
+    void loadBrowserState();
+    bool saveBrowserState();
+    bool isFavorite (const juce::String& id) const;
+    bool isRecent (const juce::String& id) const;
+    int getRecentIndex (const juce::String& id) const;
+    bool toggleFavorite (const juce::String& id);
+    bool setFavorite (const juce::String& id, bool on);
+    bool clearRecents();
+    void addRecent (const juce::String& id);
+    void forgetPresetId (const juce::String& id);
+    void renamePresetIdInBrowserState (const juce::String& oldId, const juce::String& newId);
+    const juce::StringArray& getFavoriteIds() const noexcept { return favoriteIds; }
+    const juce::StringArray& getRecentIds() const noexcept { return recentIds; }
+
+    //==============================================================================
+    // Controlled random and mutate: seed, amount in percent, randomize or
+    // mutate, six group locks (OSC, FILTER, MOD, FX, PERF, VOICE).
+    int applyControlledVariation (unsigned int seed, float amountPercent, bool randomize, const bool* locks);
+
+    //==============================================================================
     const juce::String& getCurrentPresetName() const noexcept { return currentName; }
     const juce::String& getCurrentCategory() const noexcept { return currentCategory; }
     const juce::String& getCurrentPresetId() const noexcept { return currentId; }
-    int getCurrentPresetKind() const noexcept { return currentKind; }
     int getCurrentPresetSource() const noexcept { return currentSource; }
+    const juce::File& getCurrentFile() const noexcept { return currentFile; }
     const juce::String& getStatusText() const noexcept { return statusText; }
 
     WavetableRandomizer wavetableRandomizer;
 
 private:
+    // What restoreProjectIdentity read from the restored state.
+    struct RestoredIdentity
+    {
+        bool valid = false;
+        juce::String name, category, id;
+        int source = 2;
+    };
+    void applyRestoredIdentity (const RestoredIdentity& identity);
+
+    // The five state locks, read once per operation.
+    struct LockFlags
+    {
+        std::array<bool, 5> on {};
+    };
+    LockFlags readLocks() const;
+    static bool isLocked (const LockFlags& locks, const juce::String& parameterId);
+
+    // Sets catalogue parameter `index` (clamped, skipped when locked, not
+    // finite or within 1e-6); returns whether its value changed.
+    bool writeNormalised (size_t index, float value, const LockFlags& locks);
+    // Every preset parameter at its default, overlaid by the given values, and
+    // each written once: the reset and the preset's values in one pass.
+    std::vector<float> defaultTargets() const;
+    void writeTargets (const std::vector<float>& targets);
+    void removeSoundStateChildren();
+    size_t indexOf (const juce::String& parameterId) const;
+
+    void setWavetableIdsOnState (const std::array<juce::String, 4>& ids);
+    void replaceStateChild (const juce::String& type, const juce::ValueTree& replacement);
+    void flushParameterValues();
+    bool isFxLocked() const;
+    const juce::RangedAudioParameter* catalogueParameter (size_t index) const noexcept;
+
     KorvaneAudioProcessor& processor;
-    juce::AudioProcessorValueTreeState& parameters;
-    juce::UndoManager& undoManager;
+    juce::AudioProcessorValueTreeState& parameterTree;
+    juce::UndoManager* undoManager;
     std::function<void()> soundStateApplied;
 
+    std::vector<kvane::ui::ParameterCatalogueEntry> parameterCatalogue;
+    // The parameter of each catalogue record (null when the tree lacks it);
+    // the layout never changes, so it is looked up once.
+    std::vector<juce::RangedAudioParameter*> catalogueParameters;
+    std::unordered_map<juce::String, size_t> catalogueIndexById;
+    std::vector<FactoryPresetDefinition> factoryPresets;
+    std::vector<PresetEntry> entries;
+
     juce::String currentName { "Init" }, currentCategory { "Init" }, currentId { "factory:init" };
-    int currentKind = 0;   // 0 built-in, 1 file, 2 project state
     int currentSource = 0; // 0 factory, 1 user, 2 project
+    juce::File currentFile;
     juce::String statusText { "Ready" };
+    juce::StringArray favoriteIds, recentIds;
+    bool browserStateLoaded = false;
+    juce::ValueTree compareA, compareB;
+
+    // Lets work handed to the message thread find out that the library died.
+    std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 };

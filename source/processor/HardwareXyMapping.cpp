@@ -6,6 +6,7 @@
 #include "processor/ParameterPointers.h"
 
 #include "platform/AppDataPaths.h"
+#include "platform/AtomicXmlFile.h"
 #include "processor/HardwareXyWords.h"
 #include "services/diagnostics/DiagnosticService.h"
 
@@ -292,22 +293,8 @@ bool KorvaneAudioProcessor::saveMidiXyFile()
     const auto file = getMidiXyFile();
     bool saved = false;
     if (file.getParentDirectory().createDirectory().wasOk())
-    {
         if (const auto xml = createHardwareXyTree().createXml())
-        {
-            juce::TemporaryFile temp (file);
-            {
-                juce::FileOutputStream out (temp.getFile());
-                if (out.openedOk())
-                {
-                    xml->writeTo (out); // declaration, CR LF line ends, UTF-8
-                    out.flush();
-                    saved = out.getStatus().wasOk();
-                }
-            }
-            saved = saved && temp.overwriteTargetFileWithTemporary();
-        }
-    }
+            saved = kvane::platform::writeXmlAtomically (file, *xml);
 
     // The mapping stays in force in memory; the log keeps the failure.
     if (! saved)
@@ -317,21 +304,6 @@ bool KorvaneAudioProcessor::saveMidiXyFile()
 
 void KorvaneAudioProcessor::loadMidiXyFile()
 {
-    const auto file = getMidiXyFile();
-    if (! file.existsAsFile() || file.getSize() > maxMidiXyFileBytes)
-        return;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return;
-
-    // Read at most one byte beyond the limit, so a file that grew meanwhile
-    // is refused too.
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxMidiXyFileBytes + 1));
-    if (static_cast<juce::int64> (data.getSize()) > maxMidiXyFileBytes)
-        return;
-
-    if (const auto xml = juce::parseXML (data.toString()))
+    if (const auto xml = kvane::platform::readXmlFileWithLimit (getMidiXyFile(), maxMidiXyFileBytes))
         applyHardwareXyTree (juce::ValueTree::fromXml (*xml));
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "content/KorvanePresetLibrary.h"
+
+// Helpers the built-in definitions are written with, and the layers that are
+// added on top of a preset's own list by its name.
+namespace kvane
+{
+// Route N as a route of macro N: 14 overrides of "mod<N>..." and "macro<N>" 0.
+void addFactoryMacroRoute (KorvanePresetLibrary::FactoryPresetDefinition& definition, int route, int destination,
+                           float amount, int fxTarget);
+
+// The character, shared macro and vibrato layers chosen by the preset's name
+// (none for a name without a block).
+void applyFactoryPresetLayers (KorvanePresetLibrary::FactoryPresetDefinition& definition);
+} // namespace kvane

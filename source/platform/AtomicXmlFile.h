@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// Reading and rewriting the program's small XML files (presets, browser
+// state, hardware XY mapping). A rewrite goes through a temporary sibling that
+// then replaces the target, so a reader (or another instance writing at the
+// same time) sees either the old or the new file, never a torn one. Reads are
+// bounded: a file above the caller's limit is refused before it is parsed.
+namespace kvane::platform
+{
+// Writes the document (UTF-8 declaration, CR LF line ends, attributes wrapped
+// at 60 columns) to a temporary sibling and moves it over the target. True
+// when the target now holds the document; otherwise the target is unchanged.
+bool writeXmlAtomically (const juce::File& target, const juce::XmlElement& xml);
+
+// The bytes of a file of at most maxBytes. False when it is not a readable
+// file or holds more (also when it grew while being read).
+bool readFileWithLimit (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
+
+// Text of the bytes (UTF-8, a byte-order mark skipped).
+juce::String textFromBytes (const juce::MemoryBlock& bytes);
+
+// The parsed document of a file of at most maxBytes, or null.
+std::unique_ptr<juce::XmlElement> readXmlFileWithLimit (const juce::File& file, juce::int64 maxBytes);
+} // namespace kvane::platform
