@@ -99,10 +99,10 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     sources.holdToggles = &midiMailboxes.fxHoldToggles;
     for (std::size_t s = 0; s < sources.slotOrder.size(); ++s)
     {
-        sources.slotOrder[s] = fxSlotOrder[s].load (std::memory_order_relaxed);
-        sources.slotBranches[s] = fxSlotBranch[s].load (std::memory_order_relaxed);
+        sources.slotOrder[s] = fxRackTopology.slotAtPosition[s].load (std::memory_order_relaxed);
+        sources.slotBranches[s] = fxRackTopology.slotBranch[s].load (std::memory_order_relaxed);
     }
-    sources.routingTopology = fxRoutingTopology.load (std::memory_order_relaxed);
+    sources.routingTopology = fxRackTopology.routingTopology.load (std::memory_order_relaxed);
     sources.tempoBpm = tempo;
     sources.renderingOffline = isNonRealtime();
     sources.engineQualityOverride = engineQualityOverride.load();

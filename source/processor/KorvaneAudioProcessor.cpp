@@ -37,9 +37,6 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
     logDiagnosticsEvent (DiagnosticEventType::instanceCreated);
     monoFoldSmoother.reset (44100.0, 0.015f);
 
-    for (size_t i = 0; i < fxSlotOrder.size(); ++i)
-        fxSlotOrder[i].store (static_cast<std::int32_t> (i));
-
     keyboardState.addListener (&keyboardLatch);
     takeParameterPointers();
 
@@ -219,48 +216,3 @@ juce::String KorvaneAudioProcessor::getOscillatorWavetableId (int slot) const
 {
     return oscillatorWavetableIds[(size_t) juce::jlimit (0, 3, slot)];
 }
-
-void KorvaneAudioProcessor::syncFxRackStateFromTree()
-{
-    auto rack = parameters.state.getChildWithName ("FxRackState");
-    if (! rack.isValid())
-    {
-        rack = juce::ValueTree ("FxRackState");
-        parameters.state.appendChild (rack, nullptr);
-    }
-
-    loadFxRackLayout (rack);
-}
-
-void KorvaneAudioProcessor::loadFxRackLayout (const juce::ValueTree& rack)
-{
-    // The slot order is always a permutation of the 16 slots: a position
-    // naming an invalid or already placed slot takes its own slot, or else the
-    // lowest one not yet placed.
-    std::array<bool, 16> placed {};
-    for (int position = 0; position < 16; ++position)
-    {
-        int slot = static_cast<int> (rack.getProperty ("position" + juce::String (position + 1), position));
-        if (slot < 0 || slot > 15 || placed[(size_t) slot])
-        {
-            slot = position;
-            if (placed[(size_t) slot])
-                for (int candidate = 0; candidate < 16; ++candidate)
-                    if (! placed[(size_t) candidate])
-                    {
-                        slot = candidate;
-                        break;
-                    }
-        }
-        placed[(size_t) slot] = true;
-        fxSlotOrder[(size_t) position].store (slot);
-    }
-
-    const bool hasTopology = static_cast<int> (rack.getProperty ("topologySchema", 0)) > 0;
-    fxRoutingTopology.store (hasTopology ? juce::jlimit (0, 2, static_cast<int> (rack.getProperty ("routingMode", 0))) : 0);
-    for (int s = 0; s < 16; ++s)
-        fxSlotBranch[(size_t) s].store (
-            hasTopology ? juce::jlimit (0, 2, static_cast<int> (rack.getProperty ("slot" + juce::String (s + 1) + "Branch", 0)))
-                        : 0);
-}
-

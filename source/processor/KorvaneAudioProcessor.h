@@ -6,6 +6,7 @@
 #include "engine/snapshot/EngineParameterCache.h"
 #include "dsp/LinearSmoother.h"
 #include "engine/SynthEngine.h"
+#include "processor/FxRackTopology.h"
 #include "processor/HardwareXyController.h"
 #include "processor/KeyboardEventQueue.h"
 #include "processor/KorvaneKeyboardLatch.h"
@@ -82,13 +83,33 @@ public:
     void setFxSlotKindParameters (int slot, int kind);
     void applyFxSlotDefaults (int slot);
 
-    // FX rack bookkeeping, maintained by the rack's edit operations.
-    int getFxRoutingTopology() const noexcept { return fxRoutingTopology.load (std::memory_order_relaxed); }
-    int getFxSlotBranch (int slot) const noexcept
-    {
-        return fxSlotBranch[(size_t) juce::jlimit (0, 15, slot)].load (std::memory_order_relaxed);
-    }
+    // The rack's order and routing: the "FxRackState" child of the state tree
+    // (created with its defaults, outside the undo history, when missing) and
+    // the plain copy the audio thread reads. The sync repairs and upgrades
+    // whatever tree arrived, writes the repaired values back and loads the copy.
+    juce::ValueTree getFxRackState();
     void syncFxRackStateFromTree();
+
+    // Rack queries (slots and positions 0-15, arguments clamped). A slot is
+    // active when its kind is above 0.
+    int getFxSlotAtPosition (int position) const noexcept;
+    int getFxSlotPosition (int slot) const noexcept;
+    int getFxRoutingTopology() const noexcept;
+    int getFxSlotBranch (int slot) const noexcept;
+    int getActiveFxSlotCount() const noexcept;
+    int getActiveFxSlot (int n) const noexcept; // -1 when fewer are active
+
+    // Rack edits: each is one named undo step (none when it would change
+    // nothing). addFxEffect returns the slot it filled, -1 on a full rack.
+    void changeFxSlotKind (int slot, int kind);
+    void setFxRoutingTopology (int topology);
+    void setFxSlotBranch (int slot, int branch);
+    void moveFxSlot (int slot, int offset);
+    void reorderFxChain (int slot, int index);
+    int addFxEffect (int kind);
+    void resetFxSlotParameters (int slot);
+    void removeFxSlot (int slot);
+    void clearFxRack();
     void syncMacroStateFromTree();
 
     // Called after a preset or sound state was applied.
@@ -296,8 +317,17 @@ private:
     void completeMissingParameters (juce::ValueTree& restored, juce::HashMap<juce::String, bool>& present) const;
     void sanitiseStoredParameterValues (juce::ValueTree& restored) const;
 
-    // Slot order, routing topology and branches from an "FxRackState" tree.
+    // Slot order, routing topology and branches from an "FxRackState" tree,
+    // repaired and clamped as the sync does but without writing the tree.
     void loadFxRackLayout (const juce::ValueTree& rack);
+    // The rack order with every entry clamped to 0-15.
+    std::array<int, 16> getFxRackOrder() const noexcept;
+    // Stores each position in the copy, then writes it into the tree as part
+    // of the current undo step.
+    void writeFxRackOrder (const std::array<int, 16>& order);
+    void writeFxSlotBranch (int slot, int branch);
+    // Enabled 1, InputDb 0, OutputDb 0, Mix 100.
+    void writeFxSlotNeutralLevels (int slot);
     void takeParameterPointers();
     int computeLatencySamples (double sampleRate) const noexcept;
 
@@ -342,11 +372,9 @@ private:
     kvane::ParameterPointers parameterPointers;
     std::unique_ptr<kvane::EngineParameters> blockParameters;
 
-    // FX rack bookkeeping.
-    // Written by the message thread, copied by the audio thread every block.
-    std::array<std::atomic<std::int32_t>, 16> fxSlotOrder {};
-    std::atomic<std::int32_t> fxRoutingTopology { 0 };
-    std::array<std::atomic<std::int32_t>, 16> fxSlotBranch {};
+    // The rack's order and routing. Written by the message thread, copied by
+    // the audio thread every block.
+    kvane::FxRackTopology fxRackTopology;
 
     // MIDI learn captures, macro moves and FX hold pedals (audio thread to
     // message thread).
@@ -364,8 +392,11 @@ private:
 
     // Edit operations' own helpers and state.
     void publishOscillatorBank (int slot, std::shared_ptr<const kvane::WavetableBank> bank);
-    void beginPatternTransaction (const juce::String& name);
-    void endPatternTransaction();
+    // A named undo step of edits that write parameters: the parameter tree
+    // records parameter values into the undo history only when it flushes
+    // them, so the step flushes before it starts and again before it ends.
+    void beginNamedUndoStep (const juce::String& name);
+    void endNamedUndoStep();
     void initialiseHardwareXy();
     int getActiveSceneBank() const noexcept;
 

@@ -63,7 +63,7 @@ void writePlainIfChanged (juce::AudioProcessorValueTreeState& parameters, const 
 } // namespace
 
 //==============================================================================
-void KorvaneAudioProcessor::beginPatternTransaction (const juce::String& name)
+void KorvaneAudioProcessor::beginNamedUndoStep (const juce::String& name)
 {
     // The parameter tree records parameter values into the undo history from a
     // timer. Flushing first keeps earlier edits out of this step, and flushing
@@ -72,7 +72,7 @@ void KorvaneAudioProcessor::beginPatternTransaction (const juce::String& name)
     undoManager.beginNewTransaction (name);
 }
 
-void KorvaneAudioProcessor::endPatternTransaction()
+void KorvaneAudioProcessor::endNamedUndoStep()
 {
     parameters.copyState();
     undoManager.beginNewTransaction();
@@ -95,7 +95,7 @@ void KorvaneAudioProcessor::applyPatternSnapshot (const juce::ValueTree& snapsho
     // Snapshots come from presets and projects: only the sequencer's own
     // parameters may be written, whatever else the tree names.
     const auto& allowed = patternParameterIds();
-    beginPatternTransaction (undoName);
+    beginNamedUndoStep (undoName);
     for (int i = 0; i < snapshot.getNumProperties(); ++i)
     {
         const auto name = snapshot.getPropertyName (i).toString();
@@ -107,7 +107,7 @@ void KorvaneAudioProcessor::applyPatternSnapshot (const juce::ValueTree& snapsho
             continue;
         writeNormalised (*p, static_cast<float> (juce::jlimit (0.0, 1.0, value)));
     }
-    endPatternTransaction();
+    endNamedUndoStep();
 }
 
 juce::ValueTree KorvaneAudioProcessor::getPatternBanks()
@@ -139,11 +139,11 @@ void KorvaneAudioProcessor::clearSequencerPattern()
 {
     constexpr float cleared[numLanes] = { 0.0f, 100.0f, 80.0f, 100.0f, 1.0f, 0.0f };
 
-    beginPatternTransaction ("Clear sequencer pattern");
+    beginNamedUndoStep ("Clear sequencer pattern");
     for (int step = 0; step < numSteps; ++step)
         for (int lane = 0; lane < numLanes; ++lane)
             writePlainIfChanged (parameters, laneId (step, lane), cleared[lane]);
-    endPatternTransaction();
+    endNamedUndoStep();
 }
 
 void KorvaneAudioProcessor::randomizeSequencerPattern()
@@ -151,7 +151,7 @@ void KorvaneAudioProcessor::randomizeSequencerPattern()
     constexpr float pitches[12] = { -12.0f, -7.0f, -5.0f, -2.0f, 0.0f, 2.0f, 3.0f, 5.0f, 7.0f, 10.0f, 12.0f, 14.0f };
     auto& random = juce::Random::getSystemRandom();
 
-    beginPatternTransaction ("Randomize sequencer pattern");
+    beginNamedUndoStep ("Randomize sequencer pattern");
     for (int step = 0; step < numSteps; ++step)
     {
         const int pitch = random.nextInt (12);
@@ -162,7 +162,7 @@ void KorvaneAudioProcessor::randomizeSequencerPattern()
         for (int lane = 0; lane < numLanes; ++lane)
             writePlainIfChanged (parameters, laneId (step, lane), values[lane]);
     }
-    endPatternTransaction();
+    endNamedUndoStep();
 }
 
 void KorvaneAudioProcessor::rotateSequencerPattern (int direction)
@@ -182,7 +182,7 @@ void KorvaneAudioProcessor::rotateSequencerPattern (int direction)
                 before[(size_t) step][(size_t) lane] = p->getValue();
 
     const bool left = direction < 0;
-    beginPatternTransaction (left ? "Rotate sequencer left" : "Rotate sequencer right");
+    beginNamedUndoStep (left ? "Rotate sequencer left" : "Rotate sequencer right");
     for (int d = 0; d < count; ++d)
     {
         const int source = left ? (d + 1) % count : (d + count - 1) % count;
@@ -190,14 +190,14 @@ void KorvaneAudioProcessor::rotateSequencerPattern (int direction)
             if (auto* p = parameters.getParameter (laneId (d, lane)))
                 writeNormalised (*p, before[(size_t) source][(size_t) lane]);
     }
-    endPatternTransaction();
+    endNamedUndoStep();
 }
 
 //==============================================================================
 void KorvaneAudioProcessor::storeSequencerBank (int bank)
 {
     const int b = clampBank (bank);
-    beginPatternTransaction ("Store sequencer bank " + juce::String (b + 1));
+    beginNamedUndoStep ("Store sequencer bank " + juce::String (b + 1));
 
     auto banks = getPatternBanks();
     for (int i = banks.getNumChildren(); --i >= 0;)
@@ -209,7 +209,7 @@ void KorvaneAudioProcessor::storeSequencerBank (int bank)
     snapshot.setProperty ("name", "Pattern " + juce::String (b + 1), nullptr);
     banks.appendChild (snapshot, &undoManager);
 
-    endPatternTransaction();
+    endNamedUndoStep();
 }
 
 bool KorvaneAudioProcessor::loadSequencerBank (int bank)
