@@ -7,6 +7,7 @@
 #include "dsp/LinearSmoother.h"
 #include "engine/SynthEngine.h"
 #include "processor/FxRackTopology.h"
+#include "processor/FxSlotClipboard.h"
 #include "processor/HardwareXyController.h"
 #include "processor/KeyboardEventQueue.h"
 #include "processor/KorvaneKeyboardLatch.h"
@@ -110,6 +111,14 @@ public:
     void resetFxSlotParameters (int slot);
     void removeFxSlot (int slot);
     void clearFxRack();
+
+    // Slot clipboard and A/B snapshots, in memory only. Pasting and swapping
+    // are one "Paste FX slot" undo step each; the rest write nothing.
+    void copyFxSlot (int slot);
+    bool pasteFxSlot (int slot); // false when nothing was copied
+    void storeFxSlotSnapshot (int slot);
+    void swapFxSlotSnapshot (int slot);
+    bool hasFxSlotSnapshot (int slot) const noexcept;
     void syncMacroStateFromTree();
 
     // Called after a preset or sound state was applied.
@@ -328,6 +337,10 @@ private:
     void writeFxSlotBranch (int slot, int branch);
     // Enabled 1, InputDb 0, OutputDb 0, Mix 100.
     void writeFxSlotNeutralLevels (int slot);
+    kvane::FxSlotClipboard captureFxSlot (int slot) const;
+    void restoreFxSlot (int slot, const kvane::FxSlotClipboard& record);
+    kvane::FxSlotClipboard fxSlotClipboard;
+    std::array<kvane::FxSlotClipboard, 16> fxSlotSnapshots {};
     void takeParameterPointers();
     int computeLatencySamples (double sampleRate) const noexcept;
 
