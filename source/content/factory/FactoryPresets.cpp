@@ -3,6 +3,7 @@
 // ever appended. Init is the parameter defaults with nothing on top.
 
 #include "content/KorvanePresetLibrary.h"
+#include "content/factory/BuiltInPresetList.h"
 #include "content/factory/FactoryPresetLayers.h"
 
 void KorvanePresetLibrary::FactoryPresetDefinition::setOverride (const juce::String& id, float value)
@@ -26,6 +27,11 @@ void KorvanePresetLibrary::addFactoryPreset (const char* name, const char* categ
     definition.category = category;
     definition.description = description;
     definition.overrides.assign (list.begin(), list.end());
+    appendFactoryPreset (std::move (definition));
+}
+
+void KorvanePresetLibrary::appendFactoryPreset (FactoryPresetDefinition definition)
+{
     kvane::applyFactoryPresetLayers (definition);
     factoryPresets.push_back (std::move (definition));
 }
@@ -33,5 +39,19 @@ void KorvanePresetLibrary::addFactoryPreset (const char* name, const char* categ
 void KorvanePresetLibrary::buildFactoryPresets()
 {
     factoryPresets.clear();
-    addFactoryPreset ("Init", "Init", "Clean default state for sound design.", {});
+    std::size_t count = 0;
+    const auto* rows = kvane::builtInPresetRows (count);
+    factoryPresets.reserve (count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto& row = rows[i];
+        FactoryPresetDefinition definition;
+        definition.name = row.name;
+        definition.category = row.category;
+        definition.description = row.description;
+        definition.overrides.reserve (256);
+        for (std::size_t j = 0; j < row.overrideCount; ++j)
+            definition.overrides.push_back ({ row.overrides[j].id, row.overrides[j].value });
+        appendFactoryPreset (std::move (definition));
+    }
 }
