@@ -6,11 +6,16 @@
 #include "content/factory/BuiltInPresetList.h"
 #include "content/factory/FactoryPresetLayers.h"
 
+#include <cstring>
+
 void KorvanePresetLibrary::FactoryPresetDefinition::setOverride (const juce::String& id, float value)
 {
+    // Byte comparison of the UTF-8 texts: exact and case-sensitive like ==, but
+    // without decoding each character (the build makes thousands of these scans).
+    const char* wanted = id.toRawUTF8();
     for (auto& o : overrides)
     {
-        if (o.id == id)
+        if (std::strcmp (o.id.toRawUTF8(), wanted) == 0)
         {
             o.value = value;
             return;
