@@ -5,6 +5,7 @@
 // of the id.
 
 #include "content/factory/CharacterLayerTable.h"
+#include "content/factory/FactoryPresetLayers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -367,8 +368,7 @@ void applyCharacterLayer (Definition& definition, const CharacterRow& row)
     std::stable_sort (b.entries.begin(), b.entries.end(), [] (const auto& x, const auto& y) {
         return std::strcmp (x.first.toRawUTF8(), y.first.toRawUTF8()) < 0;
     });
-    for (const auto& [id, value] : b.entries)
-        definition.setOverride (id, value);
+    setOverrides (definition, b.entries);
 
     // 8. Layout: macro 3 carries the name of the character effect's first control.
     const char* third = row.effectCode == reactor ? "Phase" : row.effectCode == ferrix ? "Metal" : "Heat";

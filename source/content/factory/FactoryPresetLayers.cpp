@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kvane
@@ -40,8 +42,7 @@ struct SortedBlock
         std::stable_sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) {
             return std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0;
         });
-        for (const auto& [id, value] : entries)
-            definition.setOverride (id, value);
+        setOverrides (definition, entries);
     }
 };
 
@@ -132,6 +133,26 @@ void applyVibratoLayer (Definition& definition, int r)
 } // namespace
 
 //==============================================================================
+void setOverrides (KorvanePresetLibrary::FactoryPresetDefinition& definition,
+                   const std::vector<std::pair<juce::String, float>>& entries)
+{
+    // Keys view the ids' own text, which stays put when the vector moves them.
+    std::unordered_map<std::string_view, size_t> index;
+    index.reserve (definition.overrides.size() + entries.size());
+    for (size_t i = 0; i < definition.overrides.size(); ++i)
+        index.emplace (definition.overrides[i].id.toRawUTF8(), i); // keeps the first of equal ids
+    for (const auto& [id, value] : entries)
+    {
+        if (const auto found = index.find (id.toRawUTF8()); found != index.end())
+        {
+            definition.overrides[found->second].value = value;
+            continue;
+        }
+        definition.overrides.push_back ({ id, value });
+        index.emplace (definition.overrides.back().id.toRawUTF8(), definition.overrides.size() - 1);
+    }
+}
+
 void addFactoryMacroRoute (KorvanePresetLibrary::FactoryPresetDefinition& definition, int route, int destination,
                            float amount, int fxTarget)
 {
