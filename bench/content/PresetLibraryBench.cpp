@@ -1,5 +1,5 @@
-// Preset library costs on the message thread, with a catalogue of 32
-// built-ins (Init plus 31 synthesised ones) and 500 user preset files written
+// Preset library costs on the message thread, with a catalogue of the 32
+// factory built-ins and 500 user preset files written
 // by the library itself (every parameter and state child, about 0.7 MB each):
 //
 // "PresetCatalogueRebuild/Cold": a rescan after every file's modification
@@ -10,6 +10,7 @@
 // state children, the processor's follow-ups). Target: under 15 ms.
 // "PresetControlledRandom": Randomize at 100 % over every variable
 // parameter. Target: under 5 ms.
+// "FactoryPresetBuild": building all 32 factory definitions. Target: under 5 ms.
 
 #include "platform/AppDataPaths.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -27,13 +28,6 @@ struct PresetBenchWorld
         kvane::platform::setUserApplicationDataRootOverride (home);
         processor = std::make_unique<KorvaneAudioProcessor>();
         auto& library = processor->getPresetLibrary();
-
-        for (int i = 1; i < 32; ++i)
-        {
-            names.add ("Bench Built In " + juce::String (i));
-            library.addFactoryPreset (names[names.size() - 1].toRawUTF8(), "Lead", "Synthesised for the bench.",
-                                      { { "filterCutoffHz", 400.0f + 100.0f * (float) i }, { "masterGain", -8.0f } });
-        }
 
         const bool none[6] = {};
         const auto folder = KorvanePresetLibrary::getUserPresetsFolder();
@@ -64,7 +58,6 @@ struct PresetBenchWorld
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File home = juce::File::createTempFile ("korvane-bench-presets");
-    juce::StringArray names;
     std::unique_ptr<KorvaneAudioProcessor> processor;
     juce::Array<juce::File> files;
     juce::int64 touch = 0;
@@ -113,12 +106,23 @@ void PresetControlledRandom (benchmark::State& state)
         changes = library.applyControlledVariation (seed++, 100.0f, true, none);
     state.counters["changes"] = changes;
 }
+
+// The whole built-in list, core lists and layers, as every processor builds it
+// at construction. Target: under 5 ms.
+void FactoryPresetBuild (benchmark::State& state)
+{
+    auto& library = PresetBenchWorld::get().processor->getPresetLibrary();
+    for (auto _ : state)
+        library.buildFactoryPresets();
+    state.counters["presets"] = (double) library.getFactoryPresets().size();
+}
 } // namespace
 
 BENCHMARK_CAPTURE (PresetCatalogueRebuild, Cold, true)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK_CAPTURE (PresetCatalogueRebuild, Warm, false)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (PresetLoad)->Unit (benchmark::kMillisecond)->Iterations (30);
 BENCHMARK (PresetControlledRandom)->Unit (benchmark::kMillisecond)->Iterations (30);
+BENCHMARK (FactoryPresetBuild)->Unit (benchmark::kMillisecond)->Iterations (50);
 
 namespace
 {

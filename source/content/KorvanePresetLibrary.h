@@ -92,6 +92,8 @@ public:
     void buildFactoryPresets();
     void addFactoryPreset (const char* name, const char* category, const char* description,
                            std::initializer_list<ParameterOverride> overrides);
+    // Lays the name's layers over a definition's core list and appends it.
+    void appendFactoryPreset (FactoryPresetDefinition definition);
 
     //==============================================================================
     // Preset files.

@@ -76,8 +76,11 @@ TEST_F (PresetLibraryFixture, FilesAreListedInPathOrderWithUniqueIds)
     presets.getChildFile ("User/NotXml.korvanepreset").replaceWithText ("not xml");
     library().rescan();
 
-    const auto& entries = library().getEntries();
-    ASSERT_EQ (entries.size(), 5u);
+    const auto& all = library().getEntries();
+    // Files follow the built-in list.
+    const auto builtIns = library().getFactoryPresets().size();
+    ASSERT_EQ (all.size(), builtIns + 4);
+    const std::vector<KorvanePresetLibrary::PresetEntry> entries (all.begin() + (long) builtIns - 1, all.end());
     // Paths compare upper-cased: ".../USER/A/SAME" < ".../USER/B" < ".../USER/FAKE"; "Presets/Old" before all.
     EXPECT_EQ (entries[1].file, legacy);
     EXPECT_TRUE (entries[1].legacy);
@@ -132,7 +135,7 @@ TEST_F (PresetLibraryFixture, BuiltInsAddedWithTheFactoryHelpersAreListedInOrder
     const auto& entries = library().getEntries();
     ASSERT_EQ (entries.size(), 32u);
     EXPECT_EQ (entries[31].builtInIndex, 31);
-    EXPECT_EQ (entries[31].id, "factory:built-in-31");
+    EXPECT_EQ (entries[31].id, "factory:hybrid-horizon");
 
     KorvanePresetLibrary::FactoryPresetDefinition d;
     d.setOverride ("lfo3RateHz2", 0.18f);

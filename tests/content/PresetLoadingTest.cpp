@@ -149,9 +149,9 @@ TEST_F (PresetLibraryFixture, LoadByIdResolvesNumbersAndPathAliases)
         bool loads;
         const char* name;
     } cases[] = {
-        { "factory:3", true, "Built In 3" }, { "factory:", true, "Init" }, { "factory:3a", false, nullptr },
+        { "factory:3", true, "Dark Reactor Pad" }, { "factory:", true, "Init" }, { "factory:3a", false, nullptr },
         { "factory:-1", false, nullptr },    { "factory:99", false, nullptr }, { "factory:99999999999999999999", false, nullptr },
-        { "factory:built-in-5", true, "Built In 5" }, { "user:nothing", false, nullptr },
+        { "factory:analog-brass", true, "Analog Brass" }, { "user:nothing", false, nullptr },
     };
     for (const auto& c : cases)
     {
@@ -180,7 +180,7 @@ TEST_F (PresetLibraryFixture, LegacyFilesSayHowToUpgrade)
     writePreset (KorvanePresetLibrary::getPresetsFolder().getChildFile ("Old.korvanepreset"), "name=\"Old\" category=\"Bass\"",
                  "<Parameters/>");
     library().rescan();
-    ASSERT_TRUE (library().loadPresetAt (1));
+    ASSERT_TRUE (library().loadPresetAt ((int) library().getFactoryPresets().size()));
     EXPECT_EQ (library().getStatusText(), "User / Bass / Old  [Legacy v1 - save to upgrade]");
 }
 
@@ -196,7 +196,7 @@ TEST_F (PresetLibraryFixture, ALoadIsOneUndoStepAndSendsNoGestureForEqualValues)
 
     ASSERT_TRUE (library().loadPresetAt (1));
     EXPECT_NE (value ("masterGain"), 0.7f);
-    EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Load factory preset Built In 1");
+    EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Load factory preset ZBQ Wide Saw");
     ASSERT_TRUE (processor->getUndoManager().undo());
     EXPECT_NEAR (value ("masterGain"), master, 1e-6);
     EXPECT_NEAR (value ("filterCutoffHz"), cutoff, 1e-6);

@@ -44,7 +44,7 @@ TEST_F (PresetLibraryFixture, SavingOverItselfKeepsIdAndCreationButOthersAreRefu
     ASSERT_TRUE (library().saveUserPresetAs ("Mine", "", "", ""));
     EXPECT_EQ (library().getCurrentPresetId(), id);
     EXPECT_EQ (library().findPreset (id)->createdUtc, created);
-    EXPECT_EQ (library().getEntries().size(), 2u);
+    EXPECT_EQ (library().getEntries().size(), library().getFactoryPresets().size() + 1);
 
     library().loadInitPreset();
     EXPECT_FALSE (library().saveUserPresetAs ("Mine", "", "", ""));
