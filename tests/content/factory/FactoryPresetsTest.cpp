@@ -424,13 +424,16 @@ TEST_F (PresetLibraryFixture, EveryBuiltInLoadsAndSounds)
         const juce::String name = library().getFactoryPresets()[(size_t) i].name;
         ASSERT_TRUE (library().loadFactoryPreset (i)) << name;
         processor->getEngine().reset();
-        float peak = playChord (*processor);
-        EXPECT_FALSE (std::isnan (peak)) << name;
-        // Two presets stay silent for the first chord after loading and sound
-        // from the second on; the engine's chord/voice start is to be examined,
-        // so here a second chord may be the one that sounds.
-        if (peak <= 1.0e-4f)
-            peak = playChord (*processor);
+        // One block between loading and playing, as in a host: a load that
+        // switches the arpeggiator, sequencer or chord memory off silences
+        // everything on the first sample of the block that applies it, which
+        // would also end a chord struck in that very block.
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer none;
+            processor->processBlock (buffer, none);
+        }
+        const float peak = playChord (*processor);
         EXPECT_FALSE (std::isnan (peak)) << name;
         EXPECT_GT (peak, 1.0e-4f) << name;
     }
