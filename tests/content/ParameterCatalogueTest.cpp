@@ -2,6 +2,7 @@
 #include "processor/KorvaneAudioProcessor.h"
 
 #include <gtest/gtest.h>
+#include "TestHelpers.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ struct AnonymousParameter : juce::AudioProcessorParameter
     float getValueForText (const juce::String&) const override { return 0.0f; }
 };
 
-struct FewParameters : juce::AudioProcessor
+struct FewParameters : kvane::test::EmptyProcessor
 {
     FewParameters()
     {
@@ -32,21 +33,6 @@ struct FewParameters : juce::AudioProcessor
         addParameter (new juce::AudioParameterInt (ParameterID { "vectorX", 1 }, "X", 0, 10, 5));
     }
     const juce::String getName() const override { return "few"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 

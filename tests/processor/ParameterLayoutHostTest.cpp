@@ -4,36 +4,23 @@
 #include "processor/ParameterLayoutTestSupport.h"
 
 #include <gtest/gtest.h>
+#include "TestHelpers.h"
 
 
 namespace
 {
 // The smallest processor that owns a parameter tree built from the layout.
-class LayoutOnlyProcessor : public juce::AudioProcessor
+class LayoutOnlyProcessor : public kvane::test::EmptyProcessor
 {
 public:
     LayoutOnlyProcessor()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+        : EmptyProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           tree (*this, nullptr, "KorvaneState", createParameterLayout())
     {
     }
 
     const juce::String getName() const override { return "LayoutOnly"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree;
 };

@@ -6,6 +6,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "TestHelpers.h"
+
 namespace kvane::test
 {
 inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position,
@@ -25,24 +27,9 @@ inline juce::ModifierKeys leftButton (bool shift = false)
 }
 
 // A processor with no audio that only carries a parameter tree.
-struct TreeHost : public juce::AudioProcessor
+struct TreeHost : public EmptyProcessor
 {
     const juce::String getName() const override { return "TreeHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 // Parameters shaped like the synth's: a gain in percent, an LFO rate, an
