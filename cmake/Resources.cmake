@@ -14,8 +14,12 @@ foreach(font NotoSans-Regular.ttf NotoSans-Bold.ttf)
     endif()
 endforeach()
 
+# The starter pack (our own presets and wavetables) is made by
+# tools/starterpack and committed: its writers live in the layer that embeds
+# it, so it cannot be generated within the same build.
 set(KORVANE_RESOURCE_FILES
     ${PROJECT_SOURCE_DIR}/resources/KorvaneLanguages.json
+    ${PROJECT_SOURCE_DIR}/resources/KorvaneStarter.zip
     ${KORVANE_FONT_DIR}/NotoSans-Regular.ttf
     ${KORVANE_FONT_DIR}/NotoSans-Bold.ttf)
 
