@@ -81,6 +81,8 @@ using StarterPackInstall = kvane::test::PresetLibraryFixture;
 // list its 24 presets and 8 wavetables, and each preset plays its tables.
 TEST_F (StarterPackInstall, InstallsVerifiesAndEveryPresetLoadsAndSounds)
 {
+    useEmbeddedStarterPack();
+    processor = std::make_unique<KorvaneAudioProcessor>();
     const auto pack = embeddedPack();
     const auto folder = kvane::installStarterContent (contentRoot());
     ASSERT_EQ (folder, contentRoot().getChildFile ("FactoryContent")
@@ -103,7 +105,6 @@ TEST_F (StarterPackInstall, InstallsVerifiesAndEveryPresetLoadsAndSounds)
         }
     ASSERT_EQ (tableIds.size(), 8u);
 
-    library().rescan();
     std::vector<juce::String> presetIds;
     for (const auto& e : library().getEntries())
         if (e.id.startsWith (kvane::starterContentIdPrefix))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/StarterContentInstaller.h"
 #include "platform/AppDataPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,38 +15,6 @@
 
 namespace kvane::test
 {
-// Points the application-data root at a fresh folder for one test, so the
-// user wavetable folder and the starter install start empty and nothing
-// leaks into the next test.
-class PrivateDataRoot : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        previous = kvane::platform::getUserApplicationDataRoot();
-        root = juce::File::createTempFile ("korvane-content");
-        root.createDirectory();
-        kvane::platform::setUserApplicationDataRootOverride (root);
-    }
-
-    void TearDown() override
-    {
-        kvane::platform::setUserApplicationDataRootOverride (previous);
-        root.deleteRecursively();
-    }
-
-    juce::File contentRoot() const { return kvane::platform::getKorvaneDataFolder(); }
-    juce::File userFolder() const { return contentRoot().getChildFile ("Wavetables"); }
-    juce::File scratch (const juce::String& name) const
-    {
-        auto f = root.getChildFile ("scratch").getChildFile (name);
-        f.getParentDirectory().createDirectory();
-        return f;
-    }
-
-    juce::File previous, root;
-};
-
 // A WAV with the given channels (all the same length). 32 bits is written as
 // floating point, the other depths as integers.
 inline bool writeWav (const juce::File& file, const std::vector<std::vector<float>>& channels, int bits = 16,
@@ -121,6 +90,53 @@ struct TestPack
         builder.writeToStream (out, nullptr);
         return out.getMemoryBlock();
     }
+};
+
+// A starter pack with its manifest alone.
+inline const juce::MemoryBlock& emptyStarterPack()
+{
+    static const juce::MemoryBlock zip = TestPack().zip();
+    return zip;
+}
+
+// Points the application-data root at a fresh folder for one test, so the
+// user wavetable folder and the starter install start empty and nothing
+// leaks into the next test.
+class PrivateDataRoot : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = kvane::platform::getUserApplicationDataRoot();
+        root = juce::File::createTempFile ("korvane-content");
+        root.createDirectory();
+        kvane::platform::setUserApplicationDataRootOverride (root);
+        // The embedded starter pack is large; only the tests that are about
+        // it install it (useEmbeddedStarterPack). The others see a pack with
+        // a manifest and nothing else, so their catalogues hold no starter
+        // content.
+        kvane::setStarterPackOverride ({ emptyStarterPack().getData(), emptyStarterPack().getSize() });
+    }
+
+    static void useEmbeddedStarterPack() { kvane::setStarterPackOverride ({}); }
+
+    void TearDown() override
+    {
+        kvane::setStarterPackOverride ({});
+        kvane::platform::setUserApplicationDataRootOverride (previous);
+        root.deleteRecursively();
+    }
+
+    juce::File contentRoot() const { return kvane::platform::getKorvaneDataFolder(); }
+    juce::File userFolder() const { return contentRoot().getChildFile ("Wavetables"); }
+    juce::File scratch (const juce::String& name) const
+    {
+        auto f = root.getChildFile ("scratch").getChildFile (name);
+        f.getParentDirectory().createDirectory();
+        return f;
+    }
+
+    juce::File previous, root;
 };
 
 inline juce::MemoryBlock fileBytes (const juce::File& f)

@@ -1,3 +1,4 @@
+#include "content/WavetableTestSupport.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/OscillatorSlotRules.h"
 #include "processor/RetiredWavetableBanks.h"
@@ -163,6 +164,10 @@ TEST (OscillatorSlots, RandomChoiceFollowsTheXorshiftSequence)
 
 TEST (OscillatorSlots, TheProcessorsRandomiserNeedsTwoWavetables)
 {
+    // Without starter content the catalogue holds only "factory:core".
+    const auto& noTables = kvane::test::emptyStarterPack();
+    kvane::setStarterPackOverride ({ noTables.getData(), noTables.getSize() });
+    const juce::ScopeGuard restore { [] { kvane::setStarterPackOverride ({}); } };
     KorvaneAudioProcessor p;
     // The catalogue holds only "factory:core", so nothing can change.
     EXPECT_EQ (p.randomizeOscillatorWavetables (5, 1.0f), 0);

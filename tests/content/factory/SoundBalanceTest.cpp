@@ -109,9 +109,9 @@ using SoundBalance = kvane::test::PresetLibraryFixture;
 // audio thread would.
 TEST_F (SoundBalance, EveryFactoryAndStarterPresetIsCleanBalancedAndDistinct)
 {
+    useEmbeddedStarterPack();
     const int workers = (int) juce::jlimit (1u, 4u, std::thread::hardware_concurrency());
     std::vector<std::unique_ptr<KorvaneAudioProcessor>> processors;
-    processors.push_back (std::move (processor));
     while ((int) processors.size() < workers)
         processors.push_back (std::make_unique<KorvaneAudioProcessor>());
     for (auto& p : processors)
