@@ -2,6 +2,7 @@
 // AsyncUpdater and plug-in hosting need it) and a private application-data
 // root, so no test ever writes into the real user's folders.
 
+#include "content/WavetableTestSupport.h"
 #include "platform/AppDataPaths.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ int main (int argc, char** argv)
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
     kvane::platform::setUserApplicationDataRootOverride (config);
+    kvane::test::useNoStarterPack(); // the tests about the starter pack ask for it
 
     int result = 0;
     {

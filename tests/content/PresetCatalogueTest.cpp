@@ -108,7 +108,7 @@ TEST_F (PresetLibraryFixture, StarterPresetsNeedTheirPrefixAndKeepTheFactorySour
               juce::String ("<KorvanePreset formatVersion=\"2\" presetId=\"user:other\" name=\"Other\"><Parameters/></KorvanePreset>"));
     const auto zip = pack.zip();
     kvane::setStarterPackOverride ({ zip.getData(), zip.getSize() });
-    const juce::ScopeGuard restore { [] { kvane::setStarterPackOverride ({}); } };
+    const juce::ScopeGuard restore { [] { kvane::test::useNoStarterPack(); } };
 
     library().rescan();
     const auto* glass = library().findPreset ("factory:starter:v1:glass");

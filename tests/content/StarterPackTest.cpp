@@ -81,7 +81,7 @@ using StarterPackInstall = kvane::test::PresetLibraryFixture;
 // list its 24 presets and 8 wavetables, and each preset plays its tables.
 TEST_F (StarterPackInstall, InstallsVerifiesAndEveryPresetLoadsAndSounds)
 {
-    useEmbeddedStarterPack();
+    kvane::test::useEmbeddedStarterPack();
     processor = std::make_unique<KorvaneAudioProcessor>();
     const auto pack = embeddedPack();
     const auto folder = kvane::installStarterContent (contentRoot());

@@ -153,7 +153,7 @@ TEST_F (WavetableLibrary, StarterTablesAreListedAndTheirFolderIsNeverWritten)
                             "sampledAudio=\"0\"/>\r\n"));
     const auto zip = pack.zip();
     kvane::setStarterPackOverride ({ zip.getData(), zip.getSize() });
-    const juce::ScopeGuard restore { [] { kvane::setStarterPackOverride ({}); } };
+    const juce::ScopeGuard restore { [] { kvane::test::useNoStarterPack(); } };
 
     addUserWav ("KV WT 2 - A.wav", 2048); // same name as a starter table
     KorvaneWavetableLibrary library;

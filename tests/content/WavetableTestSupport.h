@@ -99,6 +99,22 @@ inline const juce::MemoryBlock& emptyStarterPack()
     return zip;
 }
 
+// The embedded starter pack is large (unpacking and hashing it takes a second
+// or two), so tests install it only when they are about it: the test main
+// makes every processor see a pack with a manifest alone, whose catalogues
+// then hold no starter content, and useEmbeddedStarterPack switches to the
+// real one until the next useNoStarterPack (a private data root's set-up and
+// tear-down call it).
+inline void useNoStarterPack()
+{
+    kvane::setStarterPackOverride ({ emptyStarterPack().getData(), emptyStarterPack().getSize() });
+}
+
+inline void useEmbeddedStarterPack()
+{
+    kvane::setStarterPackOverride ({});
+}
+
 // Points the application-data root at a fresh folder for one test, so the
 // user wavetable folder and the starter install start empty and nothing
 // leaks into the next test.
@@ -111,18 +127,12 @@ protected:
         root = juce::File::createTempFile ("korvane-content");
         root.createDirectory();
         kvane::platform::setUserApplicationDataRootOverride (root);
-        // The embedded starter pack is large; only the tests that are about
-        // it install it (useEmbeddedStarterPack). The others see a pack with
-        // a manifest and nothing else, so their catalogues hold no starter
-        // content.
-        kvane::setStarterPackOverride ({ emptyStarterPack().getData(), emptyStarterPack().getSize() });
+        useNoStarterPack();
     }
-
-    static void useEmbeddedStarterPack() { kvane::setStarterPackOverride ({}); }
 
     void TearDown() override
     {
-        kvane::setStarterPackOverride ({});
+        useNoStarterPack();
         kvane::platform::setUserApplicationDataRootOverride (previous);
         root.deleteRecursively();
     }

@@ -1,4 +1,3 @@
-#include "content/WavetableTestSupport.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/OscillatorSlotRules.h"
 #include "processor/RetiredWavetableBanks.h"
@@ -164,10 +163,6 @@ TEST (OscillatorSlots, RandomChoiceFollowsTheXorshiftSequence)
 
 TEST (OscillatorSlots, TheProcessorsRandomiserNeedsTwoWavetables)
 {
-    // Without starter content the catalogue holds only "factory:core".
-    const auto& noTables = kvane::test::emptyStarterPack();
-    kvane::setStarterPackOverride ({ noTables.getData(), noTables.getSize() });
-    const juce::ScopeGuard restore { [] { kvane::setStarterPackOverride ({}); } };
     KorvaneAudioProcessor p;
     // The catalogue holds only "factory:core", so nothing can change.
     EXPECT_EQ (p.randomizeOscillatorWavetables (5, 1.0f), 0);

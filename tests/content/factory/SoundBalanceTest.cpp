@@ -109,7 +109,7 @@ using SoundBalance = kvane::test::PresetLibraryFixture;
 // audio thread would.
 TEST_F (SoundBalance, EveryFactoryAndStarterPresetIsCleanBalancedAndDistinct)
 {
-    useEmbeddedStarterPack();
+    kvane::test::useEmbeddedStarterPack();
     const int workers = (int) juce::jlimit (1u, 4u, std::thread::hardware_concurrency());
     std::vector<std::unique_ptr<KorvaneAudioProcessor>> processors;
     while ((int) processors.size() < workers)
