@@ -20,7 +20,7 @@ namespace
 const char* const fixedUtcText = "2026-01-01T12:00:00.000Z";
 juce::Time fixedEntryTime() { return juce::Time (2026, 0, 1, 12, 0, 0, 0, true); }
 
-const char* const packVersion = "1.0.0";
+const char* const packVersion = "1.0.3";
 
 juce::String wavPath (int i) { return juce::String ("Wavetables/") + wavetableNames[(size_t) i] + ".wav"; }
 juce::String analysisPath (int i) { return juce::String ("Wavetables/") + wavetableNames[(size_t) i] + ".korvanewt"; }
