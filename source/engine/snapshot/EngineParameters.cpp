@@ -1,7 +1,7 @@
 #include "engine/snapshot/EngineParameters.h"
 
 #include "effects/FxKinds.h"
-#include "engine/snapshot/EngineDefaults.h"
+#include "params/EngineDefaults.h"
 
 #include <algorithm>
 #include <cmath>
