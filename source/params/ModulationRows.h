@@ -19,8 +19,6 @@ inline constexpr std::array<std::array<float, 8>, 2> msegPointDefaults { {
     { 0, -60, 80, -20, 60, -80, 30, 0 },
 } };
 
-inline constexpr std::array<float, 4> lfoExtendedRateDefaults { 1.0f, 0.35f, 0.18f, 2.0f };
-
 // clang-format off
 inline constexpr Row ampEnvelope[] = {
     flt ("attackMs",       "Amp Attack",      0, 5000, 0.1f, 10),
@@ -98,6 +96,12 @@ inline constexpr Row envelopeFour[] = {
 
 inline constexpr Row modMidiController[] = {
     choice ("modMidiCcNumber", "Modulation MIDI CC", SharedList::ModControllers, 2),
+};
+
+// The extended rate starts where the older rate does.
+inline constexpr std::array<float, 4> lfoExtendedRateDefaults {
+    rowOf (lfoOneTwoEnvelopeTwoThree, "lfo1RateHz").defaultValue, rowOf (lfoOneTwoEnvelopeTwoThree, "lfo2RateHz").defaultValue,
+    rowOf (lfoThreeFour, "lfo3RateHz").defaultValue, rowOf (lfoThreeFour, "lfo4RateHz").defaultValue,
 };
 
 // "Legacy" in the wave, transport retrigger and extended-rate switch leaves the

@@ -2,6 +2,7 @@
 
 #include "params/EngineDefaults.h"
 #include "params/ParameterRows.h"
+#include "params/SceneCustomTargetCodes.h"
 
 #include <array>
 
@@ -20,13 +21,16 @@ constexpr float scenePercent (float fraction) { return fraction * 100.0f; }
 constexpr float toneDefault (int point, int lane) { return sceneToneDefaults[static_cast<std::size_t> (point - 1)][static_cast<std::size_t> (lane - 1)]; }
 constexpr float fxDefault (int point, int lane) { return sceneFxDefaults[static_cast<std::size_t> (point - 1)][static_cast<std::size_t> (lane - 1)]; }
 
-// Anchor points 0-3 sit on the corners (0, 1), (1, 1), (0, 0), (1, 0) of every bank.
-inline constexpr std::array<float, 4> anchorX { 0, 100, 0, 100 };
-inline constexpr std::array<float, 4> anchorY { 100, 100, 0, 0 };
+// Anchor points 0-3 of every bank start on the corners, in percent.
+constexpr float anchorX (int p) { return scenePercent (defaultSceneAnchors[static_cast<std::size_t> (p)].x); }
+constexpr float anchorY (int p) { return scenePercent (defaultSceneAnchors[static_cast<std::size_t> (p)].y); }
 
 // Lanes 1-8 start on All OSC Pitch, All OSC WT Position, Filter 1 Cutoff and
 // Resonance, FM, Ring, Nebula Amount and FX Slot 1 Mix.
-inline constexpr std::array<int, 8> customLaneTargets { 1, 2, 10, 11, 6, 7, 23, 43 };
+inline constexpr std::array<int, 8> customLaneTargets { customtarget::allOscPitch,      customtarget::allOscPosition,
+                                                        customtarget::filter1Cutoff,    customtarget::filter1Resonance,
+                                                        customtarget::fm,               customtarget::ring,
+                                                        customtarget::nebulaAmount,     customtarget::fxSlot1Mix };
 
 // clang-format off
 inline constexpr Row tempoArpChord[] = {
@@ -114,10 +118,10 @@ inline constexpr Row sceneMode[] = {
 inline constexpr Row scenePosition[] = {
     flt ("scenePosition<B>X",  "Scene <B> Position X",  0, 100, 0.01f, 50),
     flt ("sceneAnchor<B><P>X", "Scene <B> Anchor <P>X", 0, 100, 0.01f, 0).over (Var::P, 0, 3)
-        .defaults ([] (int, int p) { return anchorX[static_cast<std::size_t> (p)]; }),
+        .defaults ([] (int, int p) { return anchorX (p); }),
     flt ("scenePosition<B>Y",  "Scene <B> Position Y",  0, 100, 0.01f, 50),
     flt ("sceneAnchor<B><P>Y", "Scene <B> Anchor <P>Y", 0, 100, 0.01f, 0).over (Var::P, 0, 3)
-        .defaults ([] (int, int p) { return anchorY[static_cast<std::size_t> (p)]; }),
+        .defaults ([] (int, int p) { return anchorY (p); }),
 };
 
 inline constexpr Row sceneCustomLane[] = {
