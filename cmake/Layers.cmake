@@ -2,7 +2,7 @@
 # that points up the stack:
 #
 #   Korvane (editor, ui)  ->  korvane_processor (processor, content, services,
-#   platform)  ->  korvane_engine (engine, effects, dsp)  ->  korvane_juce
+#   platform)  ->  korvane_engine (engine, effects, dsp, params)  ->  korvane_juce
 #
 # A layer sees only the source folders at or below it: its include root is a
 # folder of links in the build tree holding just those folders, so
@@ -14,7 +14,7 @@
 # Source files of folders not named here belong to the top layer, so a new
 # folder builds (with everything in view) until it is given its place.
 
-set(KORVANE_ENGINE_FOLDERS engine effects dsp)
+set(KORVANE_ENGINE_FOLDERS engine effects dsp params)
 set(KORVANE_PROCESSOR_FOLDERS processor content services platform)
 
 set(KORVANE_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)

@@ -5,12 +5,17 @@
 
 #include "processor/EngineParametersFill.h"
 
+#include "params/Descriptors.h"
 #include "processor/EngineParametersFillRows.h"
 #include "processor/PerformanceRules.h"
 
 namespace kvane
 {
 using namespace fill;
+using params::highestOf;
+using params::lowestOf;
+using params::maximumOf;
+using params::minimumOf;
 using PP = ParameterPointers;
 using EP = EngineParameters;
 
@@ -116,8 +121,8 @@ void fillVoicesAndFm (EP& p, const PP& pp, const EngineParametersSources& s) noe
     {
         auto& engine = p.oscillatorEngines[i];
         const auto& o = pp.oscillators[i];
-        engine.engine = truncated (o.engine, 0, 4);
-        engine.sourceShape = truncated (o.sourceShape, 0, 3);
+        engine.engine = truncated (o.engine, 0, highestOf ("osc<N>Engine"));
+        engine.sourceShape = truncated (o.sourceShape, 0, highestOf ("osc<N>SourceShape"));
         apply<OP, OE> (o, engine, { { &OP::character, &OE::character, Op::multiply, 0.01f }, { &OP::drift, &OE::drift } });
     }
 
@@ -161,17 +166,17 @@ void fillOscillators (EP& p, const PP& pp) noexcept
         { &PP::detuneCents, &EP::unisonDetuneCents },
         { &PP::stereoSpread, &EP::stereoSpread, Op::divide, 100.0f, 0.0f, 1.0f },
     });
-    p.unisonVoices = truncated (pp.unisonVoices, 1, 8);
+    p.unisonVoices = truncated (pp.unisonVoices, lowestOf ("unisonVoices"), highestOf ("unisonVoices"));
 }
 
 void fillSubNoiseAndFilters (EP& p, const PP& pp) noexcept
 {
-    p.subWaveform = truncated (pp.subWaveform, 0, 1);
+    p.subWaveform = truncated (pp.subWaveform, 0, highestOf ("subWaveform"));
     p.subOctave = truncated (pp.subOctave) == 0 ? -1 : -2;
     p.subGain = decibelsToGain (plain (pp.subGain));
     p.noiseGain = decibelsToGain (plain (pp.noiseGain));
     const int extension = truncated (pp.noiseExtension);
-    p.noiseType = extension >= 1 ? std::min (2 + extension, 14) : truncated (pp.noiseType, 0, 2);
+    p.noiseType = extension >= 1 ? std::min (2 + extension, 14) : truncated (pp.noiseType, 0, highestOf ("noiseType"));
 
     for (std::size_t i = 0; i < 2; ++i)
     {
@@ -198,11 +203,11 @@ void fillFilterLayout (EP& p, const PP& pp) noexcept
     }
     p.filterBalance = std::clamp (plain (pp.filterBalance) / 100.0f, 0.0f, 1.0f);
     p.filterStrictSerial = isOn (pp.filterStrictSerial);
-    p.filterRouting = isOn (pp.filterSplitMode) ? 3 : truncated (pp.filterRouting, 0, 2);
+    p.filterRouting = isOn (pp.filterSplitMode) ? 3 : truncated (pp.filterRouting, 0, highestOf ("filterRouting"));
 
     for (std::size_t i = 0; i < 4; ++i)
-        p.*oscillatorFields[i].filterRoute = truncated (pp.oscillators[i].filterRoute, 0, 3);
-    p.syncMode = truncated (pp.syncMode, 0, 1);
+        p.*oscillatorFields[i].filterRoute = truncated (pp.oscillators[i].filterRoute, 0, highestOf ("osc<N>FilterRoute"));
+    p.syncMode = truncated (pp.syncMode, 0, highestOf ("syncMode"));
     p.fmAmount = std::clamp (plain (pp.fmAmount) / 100.0f, 0.0f, 1.0f);
     p.ringAmount = std::clamp (plain (pp.ringAmount) / 100.0f, 0.0f, 1.0f);
 }
@@ -219,23 +224,24 @@ void fillFilterModelsAndWarp (EP& p, const PP& pp) noexcept
         p.*to.response = r.response;
         p.*to.slope24 = r.slope24;
         p.*to.usesModelV2 = r.usesModelV2;
-        p.*to.vowelA = truncated (f.vowelA, 0, 4);
-        p.*to.vowelB = truncated (f.vowelB, 0, 4);
+        p.*to.vowelA = truncated (f.vowelA, 0, highestOf ("filter<N>VowelA"));
+        p.*to.vowelB = truncated (f.vowelB, 0, highestOf ("filter<N>VowelB"));
         p.*to.vowelMorph = std::clamp (plain (f.vowelMorph) / 100.0f, 0.0f, 1.0f);
-        p.*to.formantShift = std::clamp (plain (f.formantShift), -24.0f, 24.0f);
-        p.*to.driveStyle = truncated (f.driveStyle, 0, 3);
+        p.*to.formantShift = std::clamp (plain (f.formantShift), minimumOf ("filter<N>FormantShift"), maximumOf ("filter<N>FormantShift"));
+        p.*to.driveStyle = truncated (f.driveStyle, 0, highestOf ("filter1DriveStyle"));
     }
 
     for (std::size_t i = 0; i < 4; ++i)
     {
         const auto& to = oscillatorFields[i];
-        p.*to.warpMode = truncated (pp.oscillators[i].warpMode, 0, 5);
+        p.*to.warpMode = truncated (pp.oscillators[i].warpMode, 0, highestOf ("osc<N>WarpMode"));
         p.*to.warpAmount = std::clamp (plain (pp.oscillators[i].warpAmount) / 100.0f, 0.0f, 1.0f);
     }
 
     apply<PP, EP> (pp, p, {
         { &PP::unisonCurve, &EP::unisonCurve, Op::divide, 100.0f, 0.0f, 1.0f },
-        { &PP::unisonRandomDetune, &EP::unisonRandomDetune, Op::stored, 1.0f, 0.0f, 50.0f },
+        { &PP::unisonRandomDetune, &EP::unisonRandomDetune, Op::stored, 1.0f, minimumOf ("unisonRandomDetune"),
+          maximumOf ("unisonRandomDetune") },
         { &PP::unisonRandomPan, &EP::unisonRandomPan, Op::divide, 100.0f, 0.0f, 1.0f },
     });
 }
@@ -251,7 +257,7 @@ void fillSceneBlock (EP& p, const PP& pp, const EngineParametersSources& s) noex
     hw.get (plainVector, 0, p.vectorX);
     hw.get (plainVector, 1, p.vectorY);
     p.vectorAmount = unit (pp.vectorAmount);
-    p.vectorSculptMode = truncated (pp.vectorSculptMode, 0, 4);
+    p.vectorSculptMode = truncated (pp.vectorSculptMode, 0, highestOf ("vectorSculptMode"));
     p.vectorSculptAmount = unit (pp.vectorSculptAmount);
     p.soundDnaMass = unit (pp.soundDnaMass);
     p.soundDnaGrain = unit (pp.soundDnaGrain);
@@ -259,12 +265,12 @@ void fillSceneBlock (EP& p, const PP& pp, const EngineParametersSources& s) noex
 
     apply<PP, EP> (pp, p, {
         { &PP::nebulaAmount, &EP::nebulaAmount, Op::divide, 100.0f, 0.0f, 1.0f },
-        { &PP::nebulaSize, &EP::nebulaSizeMs, Op::stored, 1.0f, 15.0f, 250.0f },
+        { &PP::nebulaSize, &EP::nebulaSizeMs, Op::stored, 1.0f, minimumOf ("nebulaSize"), maximumOf ("nebulaSize") },
         { &PP::nebulaSpread, &EP::nebulaSpread, Op::divide, 100.0f, 0.0f, 1.0f },
         { &PP::nebulaTravel, &EP::nebulaTravel, Op::divide, 100.0f, 0.0f, 1.0f },
     });
 
-    p.sceneBank = isOn (pp.sceneCustomEnabled) ? 3 : truncated (pp.homeSceneBank, 0, 2);
+    p.sceneBank = isOn (pp.sceneCustomEnabled) ? 3 : truncated (pp.homeSceneBank, 0, highestOf ("homeSceneBank"));
     apply<PP, EP> (pp, p, {
         { &PP::sceneCustomRelativeControls, &EP::sceneCustomRelativeControls },
         { &PP::sceneGlobalSculpt, &EP::sceneGlobalSculpt },
@@ -328,11 +334,11 @@ void fillVectorMotion (EP& p, const PP& pp) noexcept
 {
     p.vectorMotionEnabled = isOn (pp.vectorMotionEnabled);
     apply<PP, EP> (pp, p, {
-        { &PP::vectorMotionShape, &EP::vectorMotionShape, 0, 3 },
-        { &PP::vectorMotionRateMode, &EP::vectorMotionRateMode, 0, 1 },
-        { &PP::vectorMotionSyncRate, &EP::vectorMotionSyncRate, 0, 8 },
-        { &PP::vectorMotionRetrigger, &EP::vectorMotionRetrigger, 0, 1 },
-        { &PP::vectorMotionDirection, &EP::vectorMotionDirection, 0, 1 },
+        { &PP::vectorMotionShape, &EP::vectorMotionShape, 0, highestOf ("vectorMotionShape") },
+        { &PP::vectorMotionRateMode, &EP::vectorMotionRateMode, 0, highestOf ("vectorMotionRateMode") },
+        { &PP::vectorMotionSyncRate, &EP::vectorMotionSyncRate, 0, highestOf ("vectorMotionSyncRate") },
+        { &PP::vectorMotionRetrigger, &EP::vectorMotionRetrigger, 0, highestOf ("vectorMotionRetrigger") },
+        { &PP::vectorMotionDirection, &EP::vectorMotionDirection, 0, highestOf ("vectorMotionDirection") },
     });
     apply<PP, EP> (pp, p, {
         { &PP::vectorMotionRateHz, &EP::vectorMotionRateHz },
@@ -361,18 +367,19 @@ void fillAmpVoiceAndMidi (EP& p, const PP& pp, const EngineParametersSources& s)
     p.ampLoop = isOn (amp.loop);
 
     p.fixedVelocityEnabled = isOn (pp.fixedVelocityEnabled);
-    p.fixedVelocityLevel = std::clamp (nearest (plain (pp.fixedVelocityLevel)), 0, 127);
+    p.fixedVelocityLevel = std::clamp (nearest (plain (pp.fixedVelocityLevel)), lowestOf ("fixedVelocityLevel"),
+                                       highestOf ("fixedVelocityLevel"));
 
-    p.voiceMode = truncated (pp.voiceMode, 0, 2);
+    p.voiceMode = truncated (pp.voiceMode, 0, highestOf ("voiceMode"));
     p.glideSeconds = plain (pp.glideMs) / 1000.0f;
-    p.retriggerMode = truncated (pp.retriggerMode, 0, 2);
+    p.retriggerMode = truncated (pp.retriggerMode, 0, highestOf ("retriggerMode"));
     p.pitchBendRange = plain (pp.pitchBendRange);
-    p.midiInputMode = truncated (pp.midiInputMode, 0, 3);
+    p.midiInputMode = truncated (pp.midiInputMode, 0, highestOf ("midiInputMode"));
     p.mpeEnabled = p.midiInputMode == 2 || p.midiInputMode == 3;
     p.midiInputChannel = std::clamp (truncated (pp.midiInputChannel) + 1, 1, 16);
     p.mpeMemberChannels = std::clamp (truncated (pp.mpeMemberChannels) + 1, 1, 15);
-    p.mpeMemberBendRange = std::clamp (plain (pp.mpeMemberBendRange), 0.0f, 96.0f);
-    p.mpeMasterBendRange = std::clamp (plain (pp.mpeMasterBendRange), 0.0f, 24.0f);
+    p.mpeMemberBendRange = std::clamp (plain (pp.mpeMemberBendRange), minimumOf ("mpeMemberBendRange"), maximumOf ("mpeMemberBendRange"));
+    p.mpeMasterBendRange = std::clamp (plain (pp.mpeMasterBendRange), minimumOf ("mpeMasterBendRange"), maximumOf ("mpeMasterBendRange"));
 
     for (std::size_t k = 0; k < 8; ++k)
     {

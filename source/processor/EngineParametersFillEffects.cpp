@@ -4,11 +4,15 @@
 #include "processor/EngineParametersFill.h"
 
 #include "effects/FxKinds.h"
+#include "params/Descriptors.h"
 #include "processor/EngineParametersFillRows.h"
 
 namespace kvane
 {
 using namespace fill;
+using params::highestOf;
+using params::maximumOf;
+using params::minimumOf;
 using PP = ParameterPointers;
 using EP = EngineParameters;
 using SP = FxSlotParameterPointers;
@@ -21,7 +25,7 @@ void fillLegacyChain (EP& p, const PP& pp, double tempo) noexcept
 {
     auto& dist = p.legacyDistortion;
     dist.enabled = isOn (pp.fxDistEnabled);
-    dist.mode = truncated (pp.fxDistMode, 0, 3);
+    dist.mode = truncated (pp.fxDistMode, 0, highestOf ("fxDistMode"));
     apply<PP, FxDistortionSettings> (pp, dist, {
         { &PP::fxDistDriveDb, &FxDistortionSettings::driveDb },
         { &PP::fxDistMix, &FxDistortionSettings::mix, Op::divide, 100.0f, unitLo, unitHi },
@@ -49,8 +53,9 @@ void fillLegacyChain (EP& p, const PP& pp, double tempo) noexcept
     apply<PP, FxDelaySettings> (pp, p.legacyDelay, {
         { &PP::fxDelayTimeLeftMs, &FxDelaySettings::timeLeftMs },
         { &PP::fxDelayTimeRightMs, &FxDelaySettings::timeRightMs },
-        { &PP::fxDelayFeedback, &FxDelaySettings::feedback, Op::divide, 100.0f, 0.0f, 0.94f },
-        { &PP::fxDelayCrossFeedback, &FxDelaySettings::crossFeedback, Op::divide, 100.0f, 0.0f, 0.9f },
+        { &PP::fxDelayFeedback, &FxDelaySettings::feedback, Op::divide, 100.0f, 0.0f, maximumOf ("fxDelayFeedback") / 100.0f },
+        { &PP::fxDelayCrossFeedback, &FxDelaySettings::crossFeedback, Op::divide, 100.0f, 0.0f,
+          maximumOf ("fxDelayCrossFeedback") / 100.0f },
         { &PP::fxDelayLowpassHz, &FxDelaySettings::lowpassHz },
         { &PP::fxDelayMix, &FxDelaySettings::mix, Op::divide, 100.0f, unitLo, unitHi },
     });
@@ -74,7 +79,7 @@ void fillClassicKinds (FxSlotSettings& slot, const SP& s, double tempo) noexcept
     auto& dist = slot.distortion;
     dist.highQuality = isOn (s.quality);
     dist.enabled = true;
-    dist.mode = truncated (s.distMode, 0, 3);
+    dist.mode = truncated (s.distMode, 0, highestOf ("fxSlot<N>DistMode"));
     dist.mix = 1.0f;
     apply<SP, FxDistortionSettings> (s, dist, { { &SP::distDriveDb, &FxDistortionSettings::driveDb },
                                               { &SP::distOutputDb, &FxDistortionSettings::outputDb } });
@@ -147,15 +152,17 @@ void fillClassicKinds (FxSlotSettings& slot, const SP& s, double tempo) noexcept
     apply<SP, FxDelaySettings> (s, delay, {
         { &SP::delayTimeLeftMs, &FxDelaySettings::timeLeftMs },
         { &SP::delayTimeRightMs, &FxDelaySettings::timeRightMs },
-        { &SP::delayFeedback, &FxDelaySettings::feedback, Op::divide, 100.0f, 0.0f, 0.94f },
-        { &SP::delayCrossFeedback, &FxDelaySettings::crossFeedback, Op::divide, 100.0f, 0.0f, 0.9f },
+        { &SP::delayFeedback, &FxDelaySettings::feedback, Op::divide, 100.0f, 0.0f,
+          maximumOf ("fxSlot<N>DelayFeedback") / 100.0f },
+        { &SP::delayCrossFeedback, &FxDelaySettings::crossFeedback, Op::divide, 100.0f, 0.0f,
+          maximumOf ("fxSlot<N>DelayCrossFeedback") / 100.0f },
         { &SP::delayLowpassHz, &FxDelaySettings::lowpassHz },
     });
     delay.tempoSync = isOn (s.delayTempoSync);
     delay.syncLeftBeats = syncDivisionBeats (truncated (s.delaySyncLeftDivision));
     delay.syncRightBeats = syncDivisionBeats (truncated (s.delaySyncRightDivision));
     delay.tempoBpm = tempo;
-    delay.routing = truncated (s.delayRouting, 0, 1);
+    delay.routing = truncated (s.delayRouting, 0, highestOf ("fxSlot<N>DelayRouting"));
 
     auto& reverb = slot.reverb;
     reverb.enabled = true;
@@ -169,7 +176,7 @@ void fillClassicKinds (FxSlotSettings& slot, const SP& s, double tempo) noexcept
     reverb.preDelaySync = isOn (s.reverbPreDelaySync);
     reverb.preDelayBeats = preDelayDivisionBeats (truncated (s.reverbPreDelayDivision));
     reverb.tempoBpm = tempo;
-    reverb.inputMode = truncated (s.reverbInputMode, 0, 1);
+    reverb.inputMode = truncated (s.reverbInputMode, 0, highestOf ("fxSlot<N>ReverbInputMode"));
 
     auto& reactor = slot.phaseReactor;
     reactor.enabled = true;
@@ -223,8 +230,8 @@ void fillSlot (FxSlotSettings& slot, const SP& s, double tempo) noexcept
 {
     slot.kind = static_cast<std::int32_t> (resolveFxSlotKind (plain (s.typeCode), plain (s.typeV2), plain (s.type)));
     slot.enabled = isOn (s.enabled);
-    slot.inputDb = std::clamp (plain (s.inputDb), -24.0f, 24.0f);
-    slot.outputDb = std::clamp (plain (s.outputDb), -24.0f, 12.0f);
+    slot.inputDb = std::clamp (plain (s.inputDb), minimumOf ("fxSlot<N>InputDb"), maximumOf ("fxSlot<N>InputDb"));
+    slot.outputDb = std::clamp (plain (s.outputDb), minimumOf ("fxSlot<N>OutputDb"), maximumOf ("fxSlot<N>OutputDb"));
     slot.mix = std::clamp (plain (s.mix) / 100.0f, unitLo, unitHi);
     fillClassicKinds (slot, s, tempo);
     fillExtendedKinds (slot, s, tempo);

@@ -3,12 +3,17 @@
 
 #include "processor/EngineParametersFill.h"
 
+#include "params/Descriptors.h"
 #include "processor/EngineParametersFillRows.h"
 #include "processor/PerformanceRules.h"
 
 namespace kvane
 {
 using namespace fill;
+using params::highestOf;
+using params::lowestOf;
+using params::maximumOf;
+using params::minimumOf;
 using PP = ParameterPointers;
 using EP = EngineParameters;
 
@@ -20,9 +25,9 @@ void fillLfo (LfoSettings& lfo, const LfoParameterPointers& l) noexcept
     using S = LfoSettings;
 
     const int extension = truncated (l.waveExtension);
-    lfo.shape = extension == 1 ? 4 : extension >= 2 ? 5 : truncated (l.wave, 0, 3);
+    lfo.shape = extension == 1 ? 4 : extension >= 2 ? 5 : truncated (l.wave, 0, highestOf ("lfo1Wave"));
     lfo.rateHz = plain (isOn (l.useRateHz2) ? l.rateHz2 : l.rateHz);
-    lfo.retriggerMode = isOn (l.transportRetrigger) ? 2 : truncated (l.retrigger, 0, 1);
+    lfo.retriggerMode = isOn (l.transportRetrigger) ? 2 : truncated (l.retrigger, 0, highestOf ("lfo1Retrigger"));
     lfo.retriggerOnNote = lfo.retriggerMode == 1;
     lfo.syncBeats = syncDivisionBeats (truncated (l.syncDivision));
 
@@ -57,14 +62,15 @@ void fillModEnvelope (ModEnvelopeSettings& env, const EnvelopeParameterPointers&
 void fillMseg (MsegShape& shape, const MsegParameterPointers& m) noexcept
 {
     shape.perVoice = isOn (m.scope) ? 1 : 0;
-    shape.mode = isOn (m.envelopeMode) ? 2 : truncated (m.mode, 0, 1);
+    shape.mode = isOn (m.envelopeMode) ? 2 : truncated (m.mode, 0, highestOf ("mseg<N>Mode"));
     if (shape.mode == 2 && shape.perVoice == 0)
         shape.mode = 0; // an envelope needs a voice's gate
-    shape.rateMode = truncated (m.rateMode, 0, 1);
+    shape.rateMode = truncated (m.rateMode, 0, highestOf ("mseg<N>RateMode"));
 
     const int extension = truncated (m.syncExtension);
-    shape.syncRate = extension >= 1 ? 8 + std::min (extension, 4) : truncated (m.syncRate, 0, 8);
-    shape.durationSeconds = std::clamp (plain (isOn (m.useDurationMs2) ? m.durationMs2 : m.durationMs) / 1000.0f, 0.01f, 60.0f);
+    shape.syncRate = extension >= 1 ? 8 + std::min (extension, 4) : truncated (m.syncRate, 0, highestOf ("mseg<N>SyncRate"));
+    shape.durationSeconds = std::clamp (plain (isOn (m.useDurationMs2) ? m.durationMs2 : m.durationMs) / 1000.0f, minimumOf ("mseg<N>DurationMs2") / 1000.0f,
+                                       maximumOf ("mseg<N>DurationMs2") / 1000.0f);
 
     shape.retriggerMode = isOn (m.transportRetrigger) ? 2 : (truncated (m.retrigger) != 0 ? 1 : 0);
     shape.retriggerOnNote = shape.retriggerMode == 1;
@@ -85,7 +91,7 @@ void fillMseg (MsegShape& shape, const MsegParameterPointers& m) noexcept
     for (std::size_t i = 0; i < shape.curves.size(); ++i)
     {
         shape.curves[i] = std::clamp (plain (m.curves[i]) / 100.0f, -1.0f, 1.0f);
-        shape.segmentTypes[i] = truncated (m.segmentTypes[i], 0, 2);
+        shape.segmentTypes[i] = truncated (m.segmentTypes[i], 0, highestOf ("mseg<N>SegmentType<K>"));
     }
 }
 
@@ -104,7 +110,7 @@ void fillRoute (ModRoute& route, const ModRouteParameterPointers& r, const Macro
     apply<R, S> (r, route, {
         { &R::amount, &S::amount, Op::divide, 100.0f, -1.0f, 1.0f },
         { &R::curve, &S::curve, Op::divide, 100.0f, -1.0f, 1.0f },
-        { &R::smoothingMs, &S::smoothingSeconds, Op::divide, 1000.0f, 0.0f, 0.2f },
+        { &R::smoothingMs, &S::smoothingSeconds, Op::divide, 1000.0f, 0.0f, maximumOf ("mod<N>SmoothingMs") / 1000.0f },
     });
 
     // A route with an FX target drives only that target.
@@ -150,11 +156,11 @@ void fillArpeggiator (EP& p, const PP& pp) noexcept
         { &PP::seqLength, &EP::seqLength, 1, 32 },
     });
     apply<PP, EP> (pp, p, {
-        { &PP::arpGate, &EP::arpGate, Op::divide, 100.0f, 0.05f, 1.0f },
-        { &PP::arpSwing, &EP::arpSwing, Op::divide, 100.0f, 0.0f, 0.75f },
+        { &PP::arpGate, &EP::arpGate, Op::divide, 100.0f, minimumOf ("arpGate") / 100.0f, 1.0f },
+        { &PP::arpSwing, &EP::arpSwing, Op::divide, 100.0f, 0.0f, maximumOf ("arpSwing") / 100.0f },
     });
     for (std::size_t i = 0; i < 4; ++i)
-        p.chordIntervals[i] = truncated (pp.chordIntervals[i], -24, 24);
+        p.chordIntervals[i] = truncated (pp.chordIntervals[i], lowestOf ("chordInterval1"), highestOf ("chordInterval1"));
 
     using SP = SequencerStepParameterPointers;
     using SS = SequencerStep;
@@ -165,7 +171,7 @@ void fillArpeggiator (EP& p, const PP& pp) noexcept
         apply<SP, SS> (from, step, { { &SP::pitch, &SS::pitch, -24, 24 }, { &SP::ratchet, &SS::ratchet, 1, 4 } });
         apply<SP, SS> (from, step, {
             { &SP::velocity, &SS::velocity, Op::divide, 100.0f, 0.0f, 1.0f },
-            { &SP::gate, &SS::gate, Op::divide, 100.0f, 0.05f, 1.0f },
+            { &SP::gate, &SS::gate, Op::divide, 100.0f, minimumOf ("seq<N>Gate") / 100.0f, 1.0f },
             { &SP::probability, &SS::probability, Op::divide, 100.0f, 0.0f, 1.0f },
             { &SP::mod, &SS::mod, Op::divide, 100.0f, 0.0f, 1.0f },
         });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kvane
+{
 namespace
 {
 std::uint64_t unit16 (float v) noexcept
@@ -274,3 +276,4 @@ void HardwareXyController::learn (const Input* inputs, int count, int channel, M
         }
     }
 }
+} // namespace kvane

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace kvane
+{
 // One MIDI input mapped to an XY axis.
 struct HardwareXyAxis
 {
@@ -138,3 +140,4 @@ private:
     std::array<PairTable, 16> pairTables {};
     std::array<std::array<Observed, learnSlots>, 16> learnTable {};
 };
+} // namespace kvane

@@ -13,6 +13,10 @@
 #include <cmath>
 #include <cstring>
 
+using kvane::HardwareXyAxis;
+using kvane::HardwareXyMapping;
+using kvane::HardwareXyController;
+
 using namespace kvane::hardwarexy;
 
 namespace

@@ -41,6 +41,13 @@ class UpdateService;
 class KorvaneAudioProcessor : public juce::AudioProcessor, public juce::AsyncUpdater
 {
 public:
+    // The processor's parts that live in kvane, by their short names in its members.
+    using HardwareXyAxis = kvane::HardwareXyAxis;
+    using HardwareXyMapping = kvane::HardwareXyMapping;
+    using HardwareXyController = kvane::HardwareXyController;
+    using KorvaneKeyboardLatch = kvane::KorvaneKeyboardLatch;
+    using OutputAnalysisMeter = kvane::OutputAnalysisMeter;
+
     KorvaneAudioProcessor();
     ~KorvaneAudioProcessor() override;
 

@@ -1,5 +1,7 @@
 #include "processor/KorvaneKeyboardLatch.h"
 
+namespace kvane
+{
 KorvaneKeyboardLatch::KorvaneKeyboardLatch (juce::MidiKeyboardState& state) : keyboardState (state)
 {
     for (auto& c : latchedChannel)
@@ -68,3 +70,4 @@ int KorvaneKeyboardLatch::getNumHeldNotes() const noexcept
         count += c.load() != 0 ? 1 : 0;
     return count;
 }
+} // namespace kvane

@@ -5,10 +5,12 @@
 #include <array>
 #include <atomic>
 
+namespace kvane
+{
 // Holds on-screen keyboard notes while the user edits. The notes themselves live
 // in the processor's juce::MidiKeyboardState; the latch only remembers which it
 // holds, and on which channel, so it can release exactly those later.
-class KorvaneKeyboardLatch : public kvane::compat::MidiKeyboardListener
+class KorvaneKeyboardLatch : public compat::MidiKeyboardListener
 {
 public:
     explicit KorvaneKeyboardLatch (juce::MidiKeyboardState& state);
@@ -39,3 +41,4 @@ private:
     std::atomic<bool> latchMode { false };
     std::array<std::atomic<int>, 128> latchedChannel {};
 };
+} // namespace kvane

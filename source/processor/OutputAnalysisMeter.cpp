@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kvane
+{
 void OutputAnalysisMeter::process (const float* left, const float* right, int numSamples) noexcept
 {
     if (! enabled.load (std::memory_order_relaxed))
@@ -110,3 +112,4 @@ void OutputAnalysisMeter::raisePeak (std::atomic<float>& stored, float p) noexce
     {
     }
 }
+} // namespace kvane

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace kvane
+{
 // Level, stereo correlation and mono-compatibility of what the processor
 // delivers. The audio thread measures once per block; the message thread reads
 // the four published values as one consistent set through a sequence counter.
@@ -49,3 +51,4 @@ private:
     // reader's copy free of data races.
     std::atomic<float> rmsLeft { 0.0f }, rmsRight { 0.0f }, correlation { 0.0f }, monoLossDb { 0.0f };
 };
+} // namespace kvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/parameters/ParameterRows.h"
+#include "params/ParameterRows.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,9 @@
 #include "processor/ParameterPointers.h"
 
+#include "params/Descriptors.h"
+
 #include <initializer_list>
+#include <string_view>
 
 namespace kvane
 {
@@ -8,15 +11,62 @@ namespace
 {
 using PP = ParameterPointers;
 
+// Whether a descriptor row has this ID or ID pattern. A pattern of the pointer
+// tables whose members keep IDs of their own ("filter<N>Mode" for "filterMode",
+// "filter2Mode") counts when member 2 has a row.
+consteval bool isDescribed (std::string_view id)
+{
+    if (id.empty()) // a family taken for its member 1 only, by firstId
+        return true;
+
+    const auto numbered = id.find ("<N>");
+    const auto prefix = id.substr (0, numbered);
+    const auto suffix = numbered == std::string_view::npos ? std::string_view {} : id.substr (numbered + 3);
+
+    for (const auto& family : params::allFamilies)
+        for (const auto& row : family)
+        {
+            const std::string_view rowId (row.id);
+            if (rowId == id)
+                return true;
+            if (numbered != std::string_view::npos && rowId.size() == prefix.size() + 1 + suffix.size()
+                && rowId.substr (0, prefix.size()) == prefix && rowId[prefix.size()] == '2'
+                && rowId.substr (prefix.size() + 1) == suffix)
+                return true;
+
+            // The envelope rows are patterns over "ampEnv", "env2" ..: "<Env>HoldMs".
+            constexpr std::string_view envelope ("<Env>");
+            if (rowId.starts_with (envelope))
+                for (std::string_view stem : { "env<N>", "ampEnv", "env2", "env3", "env4" })
+                    if (id.starts_with (stem) && id.substr (stem.size()) == rowId.substr (envelope.size()))
+                        return true;
+        }
+    return false;
+}
+
+// An ID or ID pattern of the tables below, checked against the parameter
+// descriptors while compiling: a parameter renamed in its family table fails the
+// build here instead of leaving a pointer at the missing value.
+struct DescribedId
+{
+    consteval DescribedId (const char* id) : text (id)
+    {
+        if (id != nullptr && ! isDescribed (id))
+            throw "no parameter descriptor has this ID";
+    }
+
+    const char* text;
+};
+
 // One parameter of a family: its ID pattern ("<N>" is the member number) and
 // where its pointer goes. firstId, when set, is the ID of member 1, for the
 // families whose first member kept an older unnumbered ID ("pan", "osc2Pan").
 template <class Group>
 struct Row
 {
-    const char* pattern;
+    DescribedId pattern;
     ParameterValue Group::* member;
-    const char* firstId = nullptr;
+    DescribedId firstId = nullptr;
 };
 
 // A value that is never written: what a missing ID reads.
@@ -39,7 +89,7 @@ public:
     void rows (Group& group, std::initializer_list<Row<Group>> table)
     {
         for (const auto& row : table)
-            group.*row.member = take (row.pattern);
+            group.*row.member = take (row.pattern.text);
     }
 
     // Members from..to (numbered as in the IDs) of a family whose member n is
@@ -52,9 +102,9 @@ public:
             auto& group = groups[(std::size_t) (n - firstNumber)];
             for (const auto& row : table)
             {
-                const juce::String id = (n == 1 && row.firstId != nullptr)
-                                            ? juce::String (row.firstId)
-                                            : juce::String (row.pattern).replace ("<N>", juce::String (n));
+                const juce::String id = (n == 1 && row.firstId.text != nullptr)
+                                            ? juce::String (row.firstId.text)
+                                            : juce::String (row.pattern.text).replace ("<N>", juce::String (n));
                 group.*row.member = take (id);
             }
         }

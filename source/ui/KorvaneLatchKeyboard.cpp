@@ -2,7 +2,7 @@
 
 #include "processor/KorvaneKeyboardLatch.h"
 
-KorvaneLatchKeyboard::KorvaneLatchKeyboard (juce::MidiKeyboardState& state, KorvaneKeyboardLatch& latch)
+KorvaneLatchKeyboard::KorvaneLatchKeyboard (juce::MidiKeyboardState& state, kvane::KorvaneKeyboardLatch& latch)
     : juce::MidiKeyboardComponent (state, juce::MidiKeyboardComponent::horizontalKeyboard), keyboardLatch (latch)
 {
     setComponentID ("synth.keyboard");

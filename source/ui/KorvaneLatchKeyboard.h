@@ -2,7 +2,10 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+namespace kvane
+{
 class KorvaneKeyboardLatch;
+}
 
 // The on-screen keyboard. While the processor's latch is on, a left click
 // starts a note that keeps sounding after the mouse is released and a second
@@ -11,14 +14,14 @@ class KorvaneKeyboardLatch;
 class KorvaneLatchKeyboard : public juce::MidiKeyboardComponent
 {
 public:
-    KorvaneLatchKeyboard (juce::MidiKeyboardState& state, KorvaneKeyboardLatch& latch);
+    KorvaneLatchKeyboard (juce::MidiKeyboardState& state, kvane::KorvaneKeyboardLatch& latch);
 
 protected:
     bool mouseDownOnKey (int midiNoteNumber, const juce::MouseEvent& e) override;
     bool mouseDraggedToKey (int midiNoteNumber, const juce::MouseEvent& e) override;
 
 private:
-    KorvaneKeyboardLatch& keyboardLatch;
+    kvane::KorvaneKeyboardLatch& keyboardLatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneLatchKeyboard)
 };

@@ -26,6 +26,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+using kvane::HardwareXyAxis;
+using kvane::HardwareXyMapping;
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define KORVANE_COUNTS_ALLOCATIONS 0
 #elif defined(__has_feature)

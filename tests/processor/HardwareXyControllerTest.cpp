@@ -4,6 +4,10 @@
 
 #include <limits>
 
+using kvane::HardwareXyAxis;
+using kvane::HardwareXyMapping;
+using kvane::HardwareXyController;
+
 namespace
 {
 constexpr int cc = HardwareXyController::controllerInput;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+using kvane::HardwareXyAxis;
+using kvane::HardwareXyMapping;
+
 using kvane::test::setPlainValue;
 
 namespace juce

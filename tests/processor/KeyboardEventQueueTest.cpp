@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using kvane::KorvaneKeyboardLatch;
+
 namespace juce
 {
 // JUCE's own one-message step of the Linux message loop.

@@ -4,6 +4,8 @@
 
 #include <map>
 
+using kvane::KorvaneKeyboardLatch;
+
 namespace
 {
 struct LatchFixture : public ::testing::Test

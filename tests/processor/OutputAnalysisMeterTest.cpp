@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+using kvane::OutputAnalysisMeter;
+
 namespace
 {
 OutputAnalysisMeter::Reading measure (const std::vector<float>& left, const std::vector<float>* right)

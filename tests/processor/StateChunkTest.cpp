@@ -6,6 +6,7 @@
 
 #include <random>
 
+using kvane::HardwareXyAxis;
 using kvane::test::setPlainValue;
 
 namespace

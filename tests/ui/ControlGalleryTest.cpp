@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using kvane::KorvaneKeyboardLatch;
+
 namespace props = kvane::ui::props;
 
 namespace

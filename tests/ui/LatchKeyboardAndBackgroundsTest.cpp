@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using kvane::KorvaneKeyboardLatch;
+
 namespace
 {
 // The keyboard's key hooks, called as juce::MidiKeyboardComponent calls them

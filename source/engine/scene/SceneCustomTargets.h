@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/SceneCustomTargetCodes.h"
+
 #include <array>
 
 namespace kvane
@@ -16,9 +18,10 @@ struct SceneCustomTarget
     bool logarithmic;        // position maps exponentially between minimum and maximum
 };
 
-inline constexpr int numSceneCustomTargets = 59;
+inline constexpr int numSceneCustomTargets = customtarget::count;
 
-/** The Custom scene target table: row 0 "Off", rows 1-58 the targets. */
+/** The Custom scene target table: row 0 "Off", rows 1-58 the targets, in the order of
+    customtarget::Code. */
 extern const std::array<SceneCustomTarget, numSceneCustomTargets> sceneCustomTargets;
 
 /** The target value at a lane position. The row is clamped to 0-58 and the position

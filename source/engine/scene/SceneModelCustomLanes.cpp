@@ -87,37 +87,38 @@ struct RowWrite
 
 constexpr std::array<RowWrite, numSceneCustomTargets> makeRowWrites()
 {
+    namespace ct = customtarget;
     std::array<RowWrite, numSceneCustomTargets> rows {};
-    rows[1] = { Rule::pitch };
-    rows[2] = { Rule::plain, osc1Position + 0, 4 };
-    rows[3] = { Rule::plain, osc1Position + 1, 4 };
-    rows[4] = { Rule::plain, osc1Position + 2, 4 };
-    rows[5] = { Rule::decibels, osc1Position + 3, 4 };
-    rows[6] = { Rule::plain, fm };
-    rows[7] = { Rule::plain, ring };
-    rows[8] = { Rule::decibels, sub };
-    rows[9] = { Rule::decibels, noise };
-    rows[10] = { Rule::filter1Cutoff, filter1Cutoff };
-    rows[11] = { Rule::plain, filter1Resonance };
-    rows[12] = { Rule::decibels, filter1Drive };
-    rows[13] = { Rule::plain, filter1Mix };
-    rows[14] = { Rule::filter2Cutoff, filter2Cutoff };
-    rows[15] = { Rule::plain, filter2Resonance };
-    rows[16] = { Rule::decibels, filter2Drive };
-    rows[17] = { Rule::plain, filter2Mix };
-    rows[18] = { Rule::sculpt, sculpt };
-    rows[19] = { Rule::plain, unisonDetune };
-    rows[20] = { Rule::plain, stereoSpread };
-    rows[21] = { Rule::milliseconds, ampAttack };
-    rows[22] = { Rule::milliseconds, ampRelease };
-    rows[23] = { Rule::plain, nebulaAmount };
-    rows[24] = { Rule::plain, nebulaSize };
-    rows[25] = { Rule::plain, nebulaSpread };
-    rows[26] = { Rule::plain, nebulaTravel };
-    for (int i = 0; i < 16; ++i) // rows 27-42: oscillators 1-4, four rows each
-        rows[(std::size_t) (27 + i)] = { i % 4 == 3 ? Rule::decibels : Rule::plain, static_cast<std::int8_t> (i) };
-    for (int s = 0; s < 16; ++s) // rows 43-58: FX slot mixes
-        rows[(std::size_t) (43 + s)] = { Rule::slotMix, static_cast<std::int8_t> (s) };
+    rows[ct::allOscPitch] = { Rule::pitch };
+    rows[ct::allOscPosition] = { Rule::plain, osc1Position + 0, 4 };
+    rows[ct::allOscWarp] = { Rule::plain, osc1Position + 1, 4 };
+    rows[ct::allOscPan] = { Rule::plain, osc1Position + 2, 4 };
+    rows[ct::allOscLevel] = { Rule::decibels, osc1Position + 3, 4 };
+    rows[ct::fm] = { Rule::plain, fm };
+    rows[ct::ring] = { Rule::plain, ring };
+    rows[ct::subLevel] = { Rule::decibels, sub };
+    rows[ct::noiseLevel] = { Rule::decibels, noise };
+    rows[ct::filter1Cutoff] = { Rule::filter1Cutoff, filter1Cutoff };
+    rows[ct::filter1Resonance] = { Rule::plain, filter1Resonance };
+    rows[ct::filter1Drive] = { Rule::decibels, filter1Drive };
+    rows[ct::filter1Mix] = { Rule::plain, filter1Mix };
+    rows[ct::filter2Cutoff] = { Rule::filter2Cutoff, filter2Cutoff };
+    rows[ct::filter2Resonance] = { Rule::plain, filter2Resonance };
+    rows[ct::filter2Drive] = { Rule::decibels, filter2Drive };
+    rows[ct::filter2Mix] = { Rule::plain, filter2Mix };
+    rows[ct::sculptAmount] = { Rule::sculpt, sculpt };
+    rows[ct::unisonDetune] = { Rule::plain, unisonDetune };
+    rows[ct::stereoSpread] = { Rule::plain, stereoSpread };
+    rows[ct::ampAttack] = { Rule::milliseconds, ampAttack };
+    rows[ct::ampRelease] = { Rule::milliseconds, ampRelease };
+    rows[ct::nebulaAmount] = { Rule::plain, nebulaAmount };
+    rows[ct::nebulaSize] = { Rule::plain, nebulaSize };
+    rows[ct::nebulaSpread] = { Rule::plain, nebulaSpread };
+    rows[ct::nebulaTravel] = { Rule::plain, nebulaTravel };
+    for (int i = 0; i < 16; ++i) // oscillators 1-4, four rows each, in the order of their fields
+        rows[(std::size_t) (ct::osc1Position + i)] = { i % 4 == 3 ? Rule::decibels : Rule::plain, static_cast<std::int8_t> (i) };
+    for (int s = 0; s < 16; ++s)
+        rows[(std::size_t) (ct::fxSlot1Mix + s)] = { Rule::slotMix, static_cast<std::int8_t> (s) };
     return rows;
 }
 
@@ -284,13 +285,12 @@ void applyCustomLanes (EP& out, const SceneBlock& source, const std::array<Scene
 void applyGlobalSculpt (EP& out, const SceneBlock& source, const std::array<ScenePoint, 4>& points, float x, float y,
                         float depth) noexcept
 {
-    constexpr int sculptRow = 18;
     const auto weights = computeSceneWeights (x, y, points);
 
     // The lift is how far the blend sits above point A; the last sculpt lane stands.
     for (const auto& lane : source.sceneCustomTargets)
     {
-        if (lane.target != sculptRow)
+        if (lane.target != customtarget::sculptAmount)
             continue;
 
         const auto w = curvedSceneWeights (weights, lane.curve);

@@ -1,7 +1,8 @@
 #include "engine/snapshot/EngineParameters.h"
 
 #include "effects/FxKinds.h"
-#include "engine/snapshot/EngineDefaults.h"
+#include "params/EngineDefaults.h"
+#include "params/SceneCustomTargetCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +33,13 @@ SceneBlock::SceneBlock() noexcept
 
 ModulatorParameters::ModulatorParameters() noexcept
 {
-    constexpr std::int32_t shapes[] { 0, 1, 0, 1 };
-    constexpr float rates[] { 1.0f, 0.35f, 0.18f, 2.0f };
-    constexpr float phases[] { 0.0f, 0.25f, 0.5f, 0.0f };
+    using namespace params;
+    constexpr std::int32_t shapes[] { defaultIndex ("lfo1Wave"), defaultIndex ("lfo2Wave"), defaultIndex ("lfo3Wave"),
+                                      defaultIndex ("lfo4Wave") };
+    constexpr float rates[] { defaultOf ("lfo1RateHz"), defaultOf ("lfo2RateHz"), defaultOf ("lfo3RateHz"),
+                              defaultOf ("lfo4RateHz") };
+    constexpr float phases[] { defaultTurns ("lfo1PhaseDegrees"), defaultTurns ("lfo2PhaseDegrees"),
+                               defaultTurns ("lfo3PhaseDegrees"), defaultTurns ("lfo4PhaseDegrees") };
     for (std::size_t i = 0; i < lfos.size(); ++i)
     {
         lfos[i].shape = shapes[i];
@@ -42,10 +47,12 @@ ModulatorParameters::ModulatorParameters() noexcept
         lfos[i].phase = phases[i];
     }
 
-    constexpr float attacks[] { 0.01f, 0.25f, 0.005f };
-    constexpr float decays[] { 0.25f, 0.75f, 0.3f };
-    constexpr float sustains[] { 0.0f, 0.5f, 0.0f };
-    constexpr float releases[] { 0.25f, 1.0f, 0.5f };
+    // Envelopes 2-4.
+    constexpr float attacks[] { defaultSeconds ("env2AttackMs"), defaultSeconds ("env3AttackMs"), defaultSeconds ("env4AttackMs") };
+    constexpr float decays[] { defaultSeconds ("env2DecayMs"), defaultSeconds ("env3DecayMs"), defaultSeconds ("env4DecayMs") };
+    constexpr float sustains[] { defaultFraction ("env2Sustain"), defaultFraction ("env3Sustain"), defaultFraction ("env4Sustain") };
+    constexpr float releases[] { defaultSeconds ("env2ReleaseMs"), defaultSeconds ("env3ReleaseMs"),
+                                 defaultSeconds ("env4ReleaseMs") };
     for (std::size_t i = 0; i < modEnvelopes.size(); ++i)
     {
         modEnvelopes[i].attackSeconds = attacks[i];
@@ -75,8 +82,8 @@ float EngineParameters::valueForDestination (int code) const noexcept
         { osc4WavetablePosition, osc4WarpAmount, osc4Pan, osc4Gain },
     };
 
-    // Rows 27-42: position, warp, pan and level of oscillators 1-4; rows 2-5
-    // ("All OSC") read oscillator 1 like rows 27-30.
+    // Four rows per oscillator: position, warp, pan and level; the "All OSC"
+    // rows read oscillator 1.
     const auto oscillatorRow = [&] (int row) {
         const auto& o = oscillators[row / 4];
         switch (row % 4)
@@ -88,37 +95,38 @@ float EngineParameters::valueForDestination (int code) const noexcept
         }
     };
 
-    if (code >= 2 && code <= 5)
-        return oscillatorRow (code - 2);
-    if (code >= 27 && code <= 42)
-        return oscillatorRow (code - 27);
-    if (code >= 43 && code <= 58)
-        return fxSlots[(std::size_t) (code - 43)].mix;
+    namespace ct = customtarget;
+    if (code >= ct::allOscPosition && code <= ct::allOscLevel)
+        return oscillatorRow (code - ct::allOscPosition);
+    if (code >= ct::osc1Position && code < ct::fxSlot1Mix)
+        return oscillatorRow (code - ct::osc1Position);
+    if (code >= ct::fxSlot1Mix && code < ct::count)
+        return fxSlots[(std::size_t) (code - ct::fxSlot1Mix)].mix;
 
     switch (code)
     {
-        case 6: return fmAmount;
-        case 7: return ringAmount;
-        case 8: return dB (subGain);
-        case 9: return dB (noiseGain);
-        case 10: return filter1CutoffHz;
-        case 11: return filter1Resonance;
-        case 12: return dB (filter1Drive);
-        case 13: return filter1Mix;
-        case 14: return filter2CutoffHz;
-        case 15: return filter2Resonance;
-        case 16: return dB (filter2Drive);
-        case 17: return filter2Mix;
-        case 18: return vectorSculptAmount;
-        case 19: return unisonDetuneCents;
-        case 20: return stereoSpread;
-        case 21: return ampAttackSeconds * 1000.0f;
-        case 22: return ampReleaseSeconds * 1000.0f;
-        case 23: return nebulaAmount;
-        case 24: return nebulaSizeMs;
-        case 25: return nebulaSpread;
-        case 26: return nebulaTravel;
-        default: return 0.0f; // 0 "Off", 1 "All OSC Pitch" and codes outside the table
+        case ct::fm: return fmAmount;
+        case ct::ring: return ringAmount;
+        case ct::subLevel: return dB (subGain);
+        case ct::noiseLevel: return dB (noiseGain);
+        case ct::filter1Cutoff: return filter1CutoffHz;
+        case ct::filter1Resonance: return filter1Resonance;
+        case ct::filter1Drive: return dB (filter1Drive);
+        case ct::filter1Mix: return filter1Mix;
+        case ct::filter2Cutoff: return filter2CutoffHz;
+        case ct::filter2Resonance: return filter2Resonance;
+        case ct::filter2Drive: return dB (filter2Drive);
+        case ct::filter2Mix: return filter2Mix;
+        case ct::sculptAmount: return vectorSculptAmount;
+        case ct::unisonDetune: return unisonDetuneCents;
+        case ct::stereoSpread: return stereoSpread;
+        case ct::ampAttack: return ampAttackSeconds * 1000.0f;
+        case ct::ampRelease: return ampReleaseSeconds * 1000.0f;
+        case ct::nebulaAmount: return nebulaAmount;
+        case ct::nebulaSize: return nebulaSizeMs;
+        case ct::nebulaSpread: return nebulaSpread;
+        case ct::nebulaTravel: return nebulaTravel;
+        default: return 0.0f; // "Off", "All OSC Pitch" and codes outside the table
     }
 }
 } // namespace kvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Descriptors.h"
 #include "engine/modulation/ModMatrix.h"
 #include "engine/modulation/MsegGenerator.h"
 
@@ -14,11 +15,11 @@ namespace kvane
 
 struct AmpVoiceMidiParameters
 {
-    float ampAttackSeconds = 0.01f;
-    float ampDecaySeconds = 0.15f;
-    float ampSustain = 0.75f;
-    float ampReleaseSeconds = 0.25f;
-    float velocityAmount = 1.0f;
+    float ampAttackSeconds = params::defaultSeconds ("attackMs");
+    float ampDecaySeconds = params::defaultSeconds ("decayMs");
+    float ampSustain = params::defaultFraction ("sustainPercent");
+    float ampReleaseSeconds = params::defaultSeconds ("releaseMs");
+    float velocityAmount = params::defaultFraction ("velocityAmount");
     float ampHoldSeconds = 0.0f;
     float ampAttackCurve = 0.0f;
     float ampDecayCurve = 0.0f;
@@ -28,13 +29,13 @@ struct AmpVoiceMidiParameters
     std::int32_t voiceMode = 0;     // 0 Poly, 1 Mono, 2 Legato
     float glideSeconds = 0.0f;
     std::int32_t retriggerMode = 0; // 0 Full, 1 Envelope, 2 Legato
-    float pitchBendRange = 2.0f;
+    float pitchBendRange = params::defaultOf ("pitchBendRange");
     bool mpeEnabled = false;
     std::int32_t midiInputMode = 0; // 0 omni, 1 one channel, 2 MPE lower, 3 MPE upper
-    std::int32_t midiInputChannel = 1;
-    std::int32_t mpeMemberChannels = 15;
-    float mpeMemberBendRange = 48.0f;
-    float mpeMasterBendRange = 2.0f;
+    std::int32_t midiInputChannel = params::defaultIndex ("midiInputChannel") + 1; // choice index 0 is channel 1
+    std::int32_t mpeMemberChannels = params::defaultIndex ("mpeMemberChannels") + 1; // index 0 is one channel
+    float mpeMemberBendRange = params::defaultOf ("mpeMemberBendRange");
+    float mpeMasterBendRange = params::defaultOf ("mpeMasterBendRange");
     std::array<float, 8> macroValues {};
 };
 
@@ -75,7 +76,7 @@ struct ModulatorParameters
 
     std::array<LfoSettings, 4> lfos {};
     std::array<ModEnvelopeSettings, 3> modEnvelopes {}; // envelopes 2-4
-    std::int32_t modMidiCcNumber = 2;
+    std::int32_t modMidiCcNumber = params::defaultIndex ("modMidiCcNumber");
     std::array<MsegShape, 2> msegs {};
 };
 
@@ -87,10 +88,10 @@ struct ModRouteParameters
 struct SequencerStep
 {
     std::int32_t pitch = 0;
-    float velocity = 1.0f;
-    float gate = 0.8f;
-    float probability = 1.0f;
-    std::int32_t ratchet = 1;
+    float velocity = params::defaultFraction ("seq<N>Velocity");
+    float gate = params::defaultFraction ("seq<N>Gate");
+    float probability = params::defaultFraction ("seq<N>Probability");
+    std::int32_t ratchet = params::defaultIndex ("seq<N>Ratchet");
     float mod = 0.0f;
 };
 
@@ -99,16 +100,17 @@ struct ArpeggiatorSettings
 {
     bool arpEnabled = false;
     std::int32_t arpMode = 0;
-    std::int32_t arpRate = 2;
-    std::int32_t arpOctaves = 1;
-    float arpGate = 0.75f;
+    std::int32_t arpRate = params::defaultIndex ("arpRate");
+    std::int32_t arpOctaves = params::defaultIndex ("arpOctaves");
+    float arpGate = params::defaultFraction ("arpGate");
     float arpSwing = 0.0f;
     bool chordEnabled = false;
     std::int32_t chordTranspose = 0;
-    std::array<std::int32_t, 4> chordIntervals { 0, 4, 7, 12 };
+    std::array<std::int32_t, 4> chordIntervals { params::defaultIndex ("chordInterval1"), params::defaultIndex ("chordInterval2"),
+                                                 params::defaultIndex ("chordInterval3"), params::defaultIndex ("chordInterval4") };
     bool seqEnabled = false;
-    std::int32_t seqRate = 2;
-    std::int32_t seqLength = 16;
+    std::int32_t seqRate = params::defaultIndex ("seqRate");
+    std::int32_t seqLength = params::defaultIndex ("seqLength");
     std::array<SequencerStep, 32> seqSteps {};
 };
 
@@ -119,16 +121,16 @@ struct FinishSettings
     float finishBody = 0.0f;    // dB
     float finishAir = 0.0f;     // dB
     float finishDensity = 0.0f;
-    float finishWidth = 1.0f;
+    float finishWidth = params::defaultFraction ("finishWidth");
     float finishMonoBass = 0.0f; // Hz
-    bool finishGainMatch = true;
-    float finishMix = 1.0f;
+    bool finishGainMatch = params::defaultOn ("finishGainMatch");
+    float finishMix = params::defaultFraction ("finishMix");
     float finishTrim = 0.0f;    // dB
 };
 
 struct FixedVelocityParameters
 {
     bool fixedVelocityEnabled = false;
-    std::int32_t fixedVelocityLevel = 100;
+    std::int32_t fixedVelocityLevel = params::defaultIndex ("fixedVelocityLevel");
 };
 } // namespace kvane

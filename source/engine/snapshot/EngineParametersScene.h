@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Descriptors.h"
 #include <array>
 #include <cstdint>
 
@@ -8,12 +9,6 @@ namespace kvane
 // Vector and scene sections of the engine snapshot, plus nebula and vector
 // motion. The scene block (soundDnaMass to the end of sceneCustomTargets) is a
 // section of its own because the processor keeps a guarded copy of it.
-
-struct ScenePoint
-{
-    float x = 0.0f;
-    float y = 0.0f;
-};
 
 // The four lane values of one TONE or FX scene point.
 struct SceneLaneValues
@@ -28,20 +23,18 @@ struct SceneLaneValues
 struct SceneCustomLaneSettings
 {
     std::int32_t target = 0; // row of the custom scene target table
-    std::array<float, 4> pointValues { 0.5f, 0.5f, 0.5f, 0.5f };
+    std::array<float, 4> pointValues { params::defaultFraction ("sceneCustom<K><C>"), params::defaultFraction ("sceneCustom<K><C>"),
+                                       params::defaultFraction ("sceneCustom<K><C>"), params::defaultFraction ("sceneCustom<K><C>") };
     std::int32_t curve = 0;
 };
 
-// Anchors 0-3 of a bank sit on the corners: top left, top right, bottom left, bottom right.
-inline constexpr std::array<ScenePoint, 4> defaultSceneAnchors { { { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 0.0f } } };
-
 struct VectorParameters
 {
-    float vectorX = 0.5f;
-    float vectorY = 0.5f;
+    float vectorX = params::defaultFraction ("vectorX");
+    float vectorY = params::defaultFraction ("vectorY");
     float vectorAmount = 0.0f;
     std::int32_t vectorSculptMode = 0;
-    float vectorSculptAmount = 0.6f;
+    float vectorSculptAmount = params::defaultFraction ("vectorSculptAmount");
     // Written only into the engine's effective copy by the scene evaluation.
     float sceneGlobalSculptAmount = 0.0f;
     float sceneSculptAmountDelta = 0.0f;
@@ -73,9 +66,9 @@ struct SceneBlock
 struct NebulaParameters
 {
     float nebulaAmount = 0.0f;
-    float nebulaSizeMs = 80.0f;
-    float nebulaSpread = 0.65f;
-    float nebulaTravel = 0.35f;
+    float nebulaSizeMs = params::defaultOf ("nebulaSize");
+    float nebulaSpread = params::defaultFraction ("nebulaSpread");
+    float nebulaTravel = params::defaultFraction ("nebulaTravel");
 };
 
 // The vector motion fields; kvane::VectorMotion takes exactly these.
@@ -84,12 +77,12 @@ struct VectorMotionSettings
     bool vectorMotionEnabled = false;
     std::int32_t vectorMotionShape = 0;
     std::int32_t vectorMotionRateMode = 0;
-    std::int32_t vectorMotionSyncRate = 2;
+    std::int32_t vectorMotionSyncRate = params::defaultIndex ("vectorMotionSyncRate");
     std::int32_t vectorMotionRetrigger = 0;
     std::int32_t vectorMotionDirection = 0;
-    float vectorMotionRateHz = 0.2f;
-    float vectorMotionDepthX = 1.0f;
-    float vectorMotionDepthY = 1.0f;
+    float vectorMotionRateHz = params::defaultOf ("vectorMotionRateHz");
+    float vectorMotionDepthX = params::defaultFraction ("vectorMotionDepthX");
+    float vectorMotionDepthY = params::defaultFraction ("vectorMotionDepthY");
     float vectorMotionPhase = 0.0f; // turns
 };
 } // namespace kvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Descriptors.h"
 #include "engine/sources/FmOperators.h"
 #include "engine/sources/WavetableOscillator.h"
 
@@ -21,7 +22,7 @@ struct VoiceAndFmParameters
     std::int32_t voiceCount = 16;
     std::array<OscillatorEngineSettings, 4> oscillatorEngines {};
     std::int32_t fmAlgorithm = 0;
-    float fmIndex = 0.35f;
+    float fmIndex = params::defaultFraction ("fm4Index");
     float fmFeedback = 0.0f;
     std::int32_t fmModSource = 0;
     float fmModDepth = 0.0f;
@@ -31,13 +32,13 @@ struct VoiceAndFmParameters
 // Oscillator 1 carries the shared unison settings between its phase and pan.
 struct OscillatorParameters
 {
-    float osc1WavetablePosition = 0.0f;
+    float osc1WavetablePosition = params::defaultFraction ("wavetablePosition");
     float osc1Phase = 0.0f;          // turns
     float randomPhase = 0.0f;
     float unisonPhaseSpread = 0.0f;
-    std::int32_t unisonVoices = 1;
-    float unisonDetuneCents = 12.0f;
-    float stereoSpread = 0.75f;
+    std::int32_t unisonVoices = params::defaultIndex ("unisonVoices");
+    float unisonDetuneCents = params::defaultOf ("detuneCents");
+    float stereoSpread = params::defaultFraction ("stereoSpread");
     float osc1Pan = 0.0f;
     std::int32_t osc1CoarseSemitones = 0;
     float osc1FineCents = 0.0f;
@@ -45,7 +46,7 @@ struct OscillatorParameters
     std::int32_t osc1WarpMode = 0;
     float osc1WarpAmount = 0.0f;
 
-    float osc2WavetablePosition = 0.66f;
+    float osc2WavetablePosition = params::defaultFraction ("osc2WavetablePosition");
     float osc2Phase = 0.0f;
     float osc2Pan = 0.0f;
     std::int32_t osc2CoarseSemitones = 0;
@@ -54,7 +55,7 @@ struct OscillatorParameters
     std::int32_t osc2WarpMode = 0;
     float osc2WarpAmount = 0.0f;
 
-    float osc3WavetablePosition = 0.33f;
+    float osc3WavetablePosition = params::defaultFraction ("osc<N>WavetablePosition", 3);
     float osc3Phase = 0.0f;
     float osc3Pan = 0.0f;
     std::int32_t osc3CoarseSemitones = 0;
@@ -63,7 +64,7 @@ struct OscillatorParameters
     std::int32_t osc3WarpMode = 0;
     float osc3WarpAmount = 0.0f;
 
-    float osc4WavetablePosition = 1.0f;
+    float osc4WavetablePosition = params::defaultFraction ("osc<N>WavetablePosition", 4);
     float osc4Phase = 0.0f;
     float osc4Pan = 0.0f;
     std::int32_t osc4CoarseSemitones = 0;
@@ -82,7 +83,7 @@ struct RoutingAndQualityParameters
     std::int32_t syncMode = 0;
     float fmAmount = 0.0f;
     float ringAmount = 0.0f;
-    std::int32_t qualityMode = 1;
+    std::int32_t qualityMode = params::defaultIndex ("qualityMode");
     float unisonCurve = 0.0f;
     float unisonRandomDetune = 0.0f;  // cents, 0..50
     float unisonRandomPan = 0.0f;
@@ -98,31 +99,31 @@ struct SubNoiseFilterParameters
 
     std::int32_t filter1Response = 0;
     std::int32_t filter1Model = 0;
-    std::int32_t filter1DriveStyle = 2;
-    float filter1CutoffHz = 18000.0f;
+    std::int32_t filter1DriveStyle = params::defaultIndex ("filter1DriveStyle");
+    float filter1CutoffHz = params::defaultOf ("filterCutoffHz");
     float filter1Resonance = 0.0f;
     float filter1Drive = 1.0f;  // linear
     float filter1KeyTracking = 0.0f;
-    float filter1Mix = 1.0f;
+    float filter1Mix = params::defaultFraction ("filter1Mix");
     bool filter1Slope24 = false;
     bool filter1UsesModelV2 = false;
     std::int32_t filter1VowelA = 0;
-    std::int32_t filter1VowelB = 3;
+    std::int32_t filter1VowelB = params::defaultIndex ("filter<N>VowelB", 1);
     float filter1VowelMorph = 0.0f;
     float filter1FormantShift = 0.0f;
 
     std::int32_t filter2Response = 0;
     std::int32_t filter2Model = 0;
-    std::int32_t filter2DriveStyle = 2;
-    float filter2CutoffHz = 18000.0f;
+    std::int32_t filter2DriveStyle = params::defaultIndex ("filter2DriveStyle");
+    float filter2CutoffHz = params::defaultOf ("filter2CutoffHz");
     float filter2Resonance = 0.0f;
     float filter2Drive = 1.0f;
     float filter2KeyTracking = 0.0f;
-    float filter2Mix = 1.0f;
+    float filter2Mix = params::defaultFraction ("filter2Mix");
     bool filter2Slope24 = false;
     bool filter2UsesModelV2 = false;
     std::int32_t filter2VowelA = 0;
-    std::int32_t filter2VowelB = 3;
+    std::int32_t filter2VowelB = params::defaultIndex ("filter<N>VowelB", 2);
     float filter2VowelMorph = 0.0f;
     float filter2FormantShift = 0.0f;
 
@@ -130,11 +131,11 @@ struct SubNoiseFilterParameters
     float filterStereoSpread = 0.0f;
     float filter1CutoffSpread = 0.0f;
     float filter2CutoffSpread = 0.0f;
-    bool filter1StereoEnabled = true;
-    bool filter2StereoEnabled = true;
-    bool filter1SceneCutoffEnabled = true;
-    bool filter2SceneCutoffEnabled = true;
-    float filterBalance = 0.5f;
+    bool filter1StereoEnabled = params::defaultOn ("filter1StereoEnabled");
+    bool filter2StereoEnabled = params::defaultOn ("filter2StereoEnabled");
+    bool filter1SceneCutoffEnabled = params::defaultOn ("filter1SceneCutoffEnabled");
+    bool filter2SceneCutoffEnabled = params::defaultOn ("filter2SceneCutoffEnabled");
+    float filterBalance = params::defaultFraction ("filterBalance");
     bool filterStrictSerial = false;
 };
 } // namespace kvane

@@ -7,6 +7,7 @@
 #include "engine/snapshot/EngineParameters.h"
 #include "engine/modulation/ModulatorSettings.h"
 #include "engine/sources/WavetableBank.h"
+#include "params/Descriptors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,6 @@ float wrapTurns (float v) noexcept
     return w < 1.0f ? w : 0.0f;
 }
 
-constexpr int sculptTargetCode = 18; // the custom scene lane row "Sculpt Amount"
 } // namespace
 
 void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
@@ -104,10 +104,10 @@ void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
     activeSceneAnchors = p.activeSceneAnchors;
     customLaneTargetsSculpt = false;
     for (const auto& lane : p.sceneCustomTargets)
-        customLaneTargetsSculpt = customLaneTargetsSculpt || lane.target == sculptTargetCode;
+        customLaneTargetsSculpt = customLaneTargetsSculpt || lane.target == customtarget::sculptAmount;
 
     nebulaAmount = p.nebulaAmount;
-    nebulaSizeMs = clampF (p.nebulaSizeMs, 15.0f, 250.0f);
+    nebulaSizeMs = clampF (p.nebulaSizeMs, params::minimumOf ("nebulaSize"), params::maximumOf ("nebulaSize"));
     nebulaSpread = clampF (p.nebulaSpread, 0.0f, 1.0f);
     nebulaTravel = clampF (p.nebulaTravel, 0.0f, 1.0f);
 

@@ -120,10 +120,10 @@ struct VoiceSettings
     std::array<ScenePoint, 4> activeSceneAnchors = defaultSceneAnchors;
 
     // Nebula clouds.
-    float nebulaAmount = 0.0f;
-    float nebulaSizeMs = 80.0f;
-    float nebulaSpread = 0.65f;
-    float nebulaTravel = 0.35f;
+    float nebulaAmount = params::defaultFraction ("nebulaAmount");
+    float nebulaSizeMs = params::defaultOf ("nebulaSize");
+    float nebulaSpread = params::defaultFraction ("nebulaSpread");
+    float nebulaTravel = params::defaultFraction ("nebulaTravel");
 
     // Sub, noise and the filters.
     std::int32_t subWaveform = 0;

@@ -1,10 +1,10 @@
 #include "processor/parameters/LayoutBlocks.h"
 
+#include "params/ModulationRows.h"
+#include "params/PerformanceRows.h"
+#include "params/SourceRows.h"
 #include "processor/ParameterLayout.h"
 #include "processor/parameters/EffectParameters.h"
-#include "processor/parameters/ModulationParameters.h"
-#include "processor/parameters/PerformanceParameters.h"
-#include "processor/parameters/SourceParameters.h"
 
 namespace kvane
 {

@@ -1,24 +1,29 @@
-#include "processor/parameters/SourceParameters.h"
+#pragma once
 
-#include "engine/snapshot/EngineDefaults.h"
+#include "params/EngineDefaults.h"
+#include "params/ParameterRows.h"
 
+// Family tables of the sound sources and the output path: oscillators 1-4 with
+// their engines, warp and filter routes, unison, sub and noise, both filters, sync,
+// FM and ring, the four-operator FM engine, Nebula, Zuzar IRU, voice settings,
+// master gain and quality, and the finish stage.
 namespace kvane::params
 {
-namespace
+namespace source
 {
-constexpr const char* filterTypes = "LP|HP|BP|Bypass";
-constexpr const char* filterRoutes = "Filter 1|Filter 2|Both|Direct";
-constexpr const char* filterModels = "Clean SVF|Ladder 24|OTA 12|Comb";
-constexpr const char* driveStyles = "Clean|Soft Clip|Tanh|Asymmetric";
-constexpr const char* warpModes = "Off|Bend +|Bend -|Asym|PWM|Fold";
-constexpr const char* filterModelsV2 = "Legacy|Clean / Multi|Ladder|State Variable|Formant|Comb";
-constexpr const char* filterResponsesV2 = "Legacy|LP|HP|BP|Notch|Peak|Vowel Morph|Comb +|Comb -|Bypass";
-constexpr const char* vowels = "A|E|I|O|U";
+inline constexpr const char* filterTypes = "LP|HP|BP|Bypass";
+inline constexpr const char* filterRoutes = "Filter 1|Filter 2|Both|Direct";
+inline constexpr const char* filterModels = "Clean SVF|Ladder 24|OTA 12|Comb";
+inline constexpr const char* driveStyles = "Clean|Soft Clip|Tanh|Asymmetric";
+inline constexpr const char* warpModes = "Off|Bend +|Bend -|Asym|PWM|Fold";
+inline constexpr const char* filterModelsV2 = "Legacy|Clean / Multi|Ladder|State Variable|Formant|Comb";
+inline constexpr const char* filterResponsesV2 = "Legacy|LP|HP|BP|Notch|Peak|Vowel Morph|Comb +|Comb -|Bypass";
+inline constexpr const char* vowels = "A|E|I|O|U";
 
-const FmOperatorDefault& operatorDefaults (int n) { return fmOperatorDefaults[static_cast<std::size_t> (n - 1)]; }
+constexpr const FmOperatorDefault& operatorDefaults (int n) { return fmOperatorDefaults[static_cast<std::size_t> (n - 1)]; }
 
 // clang-format off
-constexpr Row oscillatorAndFilterOne[] = {
+inline constexpr Row oscillatorAndFilterOne[] = {
     flt     ("wavetablePosition",     "OSC1 Wavetable Position", 0, 100, 0.01f, 0),
     flt     ("phaseDegrees",          "OSC1 Phase",              0, 360, 0.01f, 0),
     flt     ("randomPhase",           "Random Phase",            0, 100, 0.01f, 0),
@@ -47,14 +52,14 @@ constexpr Row oscillatorAndFilterOne[] = {
     flt     ("filterKeyTracking",     "Filter Key Tracking",     0, 100, 0.01f, 0),
 };
 
-constexpr Row voiceAndMaster[] = {
+inline constexpr Row voiceAndMaster[] = {
     choice  ("voiceMode",     "Voice Mode",     "Poly|Mono|Legato", 0),
     flt     ("glideMs",       "Glide",          0, 2000, 0.1f, 0),
     choice  ("retriggerMode", "Retrigger Mode", "Full|Envelope|Legato", 0),
     flt     ("masterGain",    "Master Gain",    -100, 6, 0.01f, -12),
 };
 
-constexpr Row filterTwoAndRouting[] = {
+inline constexpr Row filterTwoAndRouting[] = {
     choice  ("filter2Mode",        "Filter 2 Type",         filterTypes, 3),
     fltCentre ("filter2CutoffHz",  "Filter 2 Cutoff",       20, 20000, 0.01f, 1000, 18000),
     flt     ("filter2Resonance",   "Filter 2 Resonance",    0, 100, 0.01f, 0),
@@ -68,7 +73,7 @@ constexpr Row filterTwoAndRouting[] = {
     flt     ("ringAmount",         "Ring Mod Amount",       0, 100, 0.01f, 0),
 };
 
-constexpr Row qualityAndFilterModel[] = {
+inline constexpr Row qualityAndFilterModel[] = {
     choice ("qualityMode",       "Quality",              "ECO 1x|NORMAL 2x|HIGH 4x", 1),
     choice ("filter1Model",      "Filter 1 Model",       filterModels, 0),
     choice ("filter1DriveStyle", "Filter 1 Drive Style", driveStyles, 2),
@@ -76,21 +81,21 @@ constexpr Row qualityAndFilterModel[] = {
     choice ("filter2DriveStyle", "Filter 2 Drive Style", driveStyles, 2),
 };
 
-constexpr Row warpOneTwo[] = {
+inline constexpr Row warpOneTwo[] = {
     choice ("osc1WarpMode",   "OSC1 Warp Mode",   warpModes, 0),
     flt    ("osc1WarpAmount", "OSC1 Warp Amount", 0, 100, 0.01f, 0),
     choice ("osc2WarpMode",   "OSC2 Warp Mode",   warpModes, 0),
     flt    ("osc2WarpAmount", "OSC2 Warp Amount", 0, 100, 0.01f, 0),
 };
 
-constexpr Row unisonExtension[] = {
+inline constexpr Row unisonExtension[] = {
     flt ("unisonCurve",        "Unison Curve",         0, 100, 0.01f, 0),
     flt ("unisonRandomDetune", "Unison Random Detune", 0, 50, 0.01f, 0),
     flt ("unisonRandomPan",    "Unison Random Pan",    0, 100, 0.01f, 0),
 };
 
 // Oscillators 3 and 4 (oscillator 2 has the same settings, spread over older blocks).
-constexpr Row oscillatorMember[] = {
+inline constexpr Row oscillatorMember[] = {
     flt     ("osc<N>WavetablePosition", "OSC<N> Wavetable Position", 0, 100, 0.01f, 0)
         .defaults ([] (int n, int) { return n == 3 ? 33.0f : 100.0f; }),
     flt     ("osc<N>PhaseDegrees",      "OSC<N> Phase",              0, 360, 0.01f, 0),
@@ -103,19 +108,19 @@ constexpr Row oscillatorMember[] = {
     choice  ("osc<N>FilterRoute",       "OSC<N> Filter Route",       filterRoutes, 0),
 };
 
-constexpr Row filterMix[] = {
+inline constexpr Row filterMix[] = {
     flt ("filter1Mix",    "Filter 1 Mix",   0, 100, 0.01f, 100),
     flt ("filter2Mix",    "Filter 2 Mix",   0, 100, 0.01f, 100),
     flt ("filterBalance", "Filter Balance", 0, 100, 0.01f, 50),
 };
 
-constexpr Row filterSplit[] = {
+inline constexpr Row filterSplit[] = {
     choice ("filterSplitMode",    "Filter Split Mode",   "Off|Split", 0),
     choice ("filterStrictSerial", "Filter Serial Chain", "Legacy Inject|Strict Chain", 0),
 };
 
 // "Legacy" in the model or response leaves the older filter<N>Model / filterMode in force.
-constexpr Row filterModelV2[] = {
+inline constexpr Row filterModelV2[] = {
     choice ("filter<N>ModelV2",      "Filter <N> Model 2",       filterModelsV2, 0),
     choice ("filter<N>ResponseV2",   "Filter <N> Response 2",    filterResponsesV2, 0),
     choice ("filter<N>SlopeV2",      "Filter <N> Slope",         "12 dB/oct|24 dB/oct", 1),
@@ -125,35 +130,35 @@ constexpr Row filterModelV2[] = {
     flt    ("filter<N>FormantShift", "Filter <N> Formant Shift", -24, 24, 0.01f, 0),
 };
 
-constexpr Row noiseType[] = {
+inline constexpr Row noiseType[] = {
     choice ("noiseType", "Noise Type", "White|Pink|Brown", 0),
 };
 
-constexpr Row soundDna[] = {
+inline constexpr Row soundDna[] = {
     flt    ("soundDnaMass",    "Zuzar IRU Mass",      0, 100, 0.01f, 0),
     flt    ("soundDnaGrain",   "Zuzar IRU Grain",     0, 100, 0.01f, 0),
     flt    ("soundDnaMotion",  "Zuzar IRU Motion",    0, 100, 0.01f, 0),
     toggle ("soundDnaKeepLow", "Zuzar IRU Keep Low",  true),
 };
 
-constexpr Row nebula[] = {
+inline constexpr Row nebula[] = {
     flt     ("nebulaAmount", "Nebula Amount",                0, 100, 0.01f, 0),
     fltSkew ("nebulaSize",   "Nebula Grain Size",            15, 250, 0.1f, 0.5f, 80),
     flt     ("nebulaSpread", "Nebula Pitch / Stereo Spread", 0, 100, 0.01f, 65),
     flt     ("nebulaTravel", "Nebula Wavetable Travel",      0, 100, 0.01f, 35),
 };
 
-constexpr Row voiceLimit[] = {
+inline constexpr Row voiceLimit[] = {
     choice ("voiceLimit", "Polyphony", "4|8|16|32|64", 2),
 };
 
 // "Legacy" leaves "noiseType" in force.
-constexpr Row noiseExtension[] = {
+inline constexpr Row noiseExtension[] = {
     choice ("noiseExtension", "Noise Texture",
             "Legacy|Blue|Violet|Air|Dark|Crackle|Geiger|Rain|Wind|Ocean|Digital|Radio|Steam", 0),
 };
 
-constexpr Row finish[] = {
+inline constexpr Row finish[] = {
     toggle ("finishEnabled",   "Finish Enabled",    false),
     flt    ("finishBody",      "Finish Body",       -6, 6, 0.01f, 0),
     flt    ("finishAir",       "Finish Air",        -6, 6, 0.01f, 0),
@@ -165,21 +170,21 @@ constexpr Row finish[] = {
     flt    ("finishTrim",      "Finish Trim",       -12, 12, 0.01f, 0),
 };
 
-constexpr Row filterSpread[] = {
+inline constexpr Row filterSpread[] = {
     flt ("filterStereoSpread",  "Filter Stereo Spread",  -100, 100, 0.01f, 0),
     flt ("filter1CutoffSpread", "Filter 1 Cutoff Spread", -24, 24, 0.01f, 0),
     flt ("filter2CutoffSpread", "Filter 2 Cutoff Spread", -24, 24, 0.01f, 0),
 };
 
 // The display name uses the oscillator's letter: "OSC A Engine" for oscillator 1.
-constexpr Row oscillatorEngine[] = {
+inline constexpr Row oscillatorEngine[] = {
     choice ("osc<N>Engine",      "OSC <C> Engine",       "Wavetable|Vintage|Hard Digital|Electric|FM Operators", 0),
     choice ("osc<N>SourceShape", "OSC <C> Source Shape", "Saw|Pulse|Triangle|Sine", 0),
     flt    ("osc<N>Character",   "OSC <C> Character",    0, 100, 0.01f, 35),
     flt    ("osc<N>Drift",       "OSC <C> Drift",        0, 12, 0.01f, 0),
 };
 
-constexpr Row fmOperatorGlobal[] = {
+inline constexpr Row fmOperatorGlobal[] = {
     choice ("fm4Algorithm", "FM Operator Algorithm",
             "Serial D>C>B>A|D+B+C > A|D>C / B>A|D>C+B > A|D+C>B>A|Four Carriers", 0),
     flt    ("fm4Index",     "FM Operator Index",    0, 100, 0.01f, 35),
@@ -190,7 +195,7 @@ constexpr Row fmOperatorGlobal[] = {
 };
 
 // Defaults come from the engine's operator record: level and sustain x 100, times x 1000.
-constexpr Row fmOperators[] = {
+inline constexpr Row fmOperators[] = {
     flt     ("fm4Op<N>Ratio",   "FM Operator <C> Ratio",   0.125f, 16, 0.001f, 1)
         .defaults ([] (int n, int) { return operatorDefaults (n).ratio; }),
     flt     ("fm4Op<N>Level",   "FM Operator <C> Level",   0, 100, 0.01f, 0)
@@ -205,44 +210,44 @@ constexpr Row fmOperators[] = {
         .defaults ([] (int n, int) { return operatorDefaults (n).releaseSeconds * 1000.0f; }),
 };
 
-constexpr Row filterSwitch[] = {
+inline constexpr Row filterSwitch[] = {
     toggle ("filter1StereoEnabled",      "Filter 1 Stereo Enabled",       true),
     toggle ("filter2StereoEnabled",      "Filter 2 Stereo Enabled",       true),
     toggle ("filter1SceneCutoffEnabled", "Filter 1 Scene Cutoff Enabled", true),
     toggle ("filter2SceneCutoffEnabled", "Filter 2 Scene Cutoff Enabled", true),
 };
 
-constexpr Row fixedVelocityEnabled[] = {
+inline constexpr Row fixedVelocityEnabled[] = {
     toggle ("fixedVelocityEnabled", "Fixed Velocity Enabled", false),
 };
 
-constexpr Row fixedVelocityLevel[] = {
+inline constexpr Row fixedVelocityLevel[] = {
     flt ("fixedVelocityLevel", "Fixed Velocity Level", 0, 127, 1, 100),
 };
 // clang-format on
-} // namespace
+} // namespace source
 
-const Rows oscillatorAndFilterOneRows { oscillatorAndFilterOne };
-const Rows voiceAndMasterRows { voiceAndMaster };
-const Rows filterTwoAndRoutingRows { filterTwoAndRouting };
-const Rows qualityAndFilterModelRows { qualityAndFilterModel };
-const Rows warpOneTwoRows { warpOneTwo };
-const Rows unisonExtensionRows { unisonExtension };
-const Rows oscillatorMemberRows { oscillatorMember };
-const Rows filterMixRows { filterMix };
-const Rows filterSplitRows { filterSplit };
-const Rows filterModelV2Rows { filterModelV2 };
-const Rows noiseTypeRows { noiseType };
-const Rows soundDnaRows { soundDna };
-const Rows nebulaRows { nebula };
-const Rows voiceLimitRows { voiceLimit };
-const Rows noiseExtensionRows { noiseExtension };
-const Rows finishRows { finish };
-const Rows filterSpreadRows { filterSpread };
-const Rows oscillatorEngineRows { oscillatorEngine };
-const Rows fmOperatorGlobalRows { fmOperatorGlobal };
-const Rows fmOperatorRows { fmOperators };
-const Rows filterSwitchRows { filterSwitch };
-const Rows fixedVelocityEnabledRows { fixedVelocityEnabled };
-const Rows fixedVelocityLevelRows { fixedVelocityLevel };
+inline constexpr Rows oscillatorAndFilterOneRows { source::oscillatorAndFilterOne };
+inline constexpr Rows voiceAndMasterRows { source::voiceAndMaster };
+inline constexpr Rows filterTwoAndRoutingRows { source::filterTwoAndRouting };
+inline constexpr Rows qualityAndFilterModelRows { source::qualityAndFilterModel };
+inline constexpr Rows warpOneTwoRows { source::warpOneTwo };
+inline constexpr Rows unisonExtensionRows { source::unisonExtension };
+inline constexpr Rows oscillatorMemberRows { source::oscillatorMember };
+inline constexpr Rows filterMixRows { source::filterMix };
+inline constexpr Rows filterSplitRows { source::filterSplit };
+inline constexpr Rows filterModelV2Rows { source::filterModelV2 };
+inline constexpr Rows noiseTypeRows { source::noiseType };
+inline constexpr Rows soundDnaRows { source::soundDna };
+inline constexpr Rows nebulaRows { source::nebula };
+inline constexpr Rows voiceLimitRows { source::voiceLimit };
+inline constexpr Rows noiseExtensionRows { source::noiseExtension };
+inline constexpr Rows finishRows { source::finish };
+inline constexpr Rows filterSpreadRows { source::filterSpread };
+inline constexpr Rows oscillatorEngineRows { source::oscillatorEngine };
+inline constexpr Rows fmOperatorGlobalRows { source::fmOperatorGlobal };
+inline constexpr Rows fmOperatorRows { source::fmOperators };
+inline constexpr Rows filterSwitchRows { source::filterSwitch };
+inline constexpr Rows fixedVelocityEnabledRows { source::fixedVelocityEnabled };
+inline constexpr Rows fixedVelocityLevelRows { source::fixedVelocityLevel };
 } // namespace kvane::params

@@ -1,24 +1,26 @@
-#include "processor/parameters/ModulationParameters.h"
+#pragma once
+
+#include "params/ParameterRows.h"
 
 #include <array>
 
+// Family tables of the modulation side: the amplitude envelope and envelopes 2-4,
+// LFOs 1-4, MSEGs 1-2, the 64 modulation routes, the macros and MIDI / MPE input.
 namespace kvane::params
 {
-namespace
+namespace modulation
 {
-constexpr const char* lfoWaves = "Sine|Triangle|Saw|Square";
-constexpr const char* globalPoly = "Global|Poly";
-constexpr const char* msegSyncRates = "4 Bars|2 Bars|1 Bar|1/2|1/4|1/8|1/16|1/8T|1/16T";
+inline constexpr const char* lfoWaves = "Sine|Triangle|Saw|Square";
+inline constexpr const char* globalPoly = "Global|Poly";
+inline constexpr const char* msegSyncRates = "4 Bars|2 Bars|1 Bar|1/2|1/4|1/8|1/16|1/8T|1/16T";
 
-constexpr std::array<std::array<float, 8>, 2> msegPointDefaults { {
+inline constexpr std::array<std::array<float, 8>, 2> msegPointDefaults { {
     { 0, 100, 60, 20, 75, 35, 55, 0 },
     { 0, -60, 80, -20, 60, -80, 30, 0 },
 } };
 
-constexpr std::array<float, 4> lfoExtendedRateDefaults { 1.0f, 0.35f, 0.18f, 2.0f };
-
 // clang-format off
-constexpr Row ampEnvelope[] = {
+inline constexpr Row ampEnvelope[] = {
     flt ("attackMs",       "Amp Attack",      0, 5000, 0.1f, 10),
     flt ("decayMs",        "Amp Decay",       0, 5000, 0.1f, 150),
     flt ("sustainPercent", "Amp Sustain",     0, 100, 0.01f, 75),
@@ -26,7 +28,7 @@ constexpr Row ampEnvelope[] = {
     flt ("velocityAmount", "Velocity Amount", 0, 100, 0.01f, 100),
 };
 
-constexpr Row lfoOneTwoEnvelopeTwoThree[] = {
+inline constexpr Row lfoOneTwoEnvelopeTwoThree[] = {
     choice    ("lfo1Wave",         "LFO 1 Wave",      lfoWaves, 0),
     fltCentre ("lfo1RateHz",       "LFO 1 Rate",      0.01f, 20, 0.001f, 1, 1),
     flt       ("lfo1PhaseDegrees", "LFO 1 Phase",     0, 360, 0.01f, 0),
@@ -45,16 +47,16 @@ constexpr Row lfoOneTwoEnvelopeTwoThree[] = {
     flt       ("env3ReleaseMs",    "ENV 3 Release",   0, 10000, 0.1f, 1000),
 };
 
-constexpr Row pitchBend[] = {
+inline constexpr Row pitchBend[] = {
     integer ("pitchBendRange", "Pitch Bend Range", 1, 48, 2),
 };
 
-constexpr Row macro[] = {
+inline constexpr Row macro[] = {
     flt    ("macro<N>",   "Macro <N>",         0, 100, 0.01f, 0),
     choice ("macro<N>CC", "Macro <N> MIDI CC", SharedList::MacroControllers, 0),
 };
 
-constexpr Row mseg[] = {
+inline constexpr Row mseg[] = {
     choice    ("mseg<N>Mode",       "MSEG <N> Mode",       "One Shot|Loop", 0),
     choice    ("mseg<N>RateMode",   "MSEG <N> Rate Mode",  freeSync, 0),
     fltCentre ("mseg<N>DurationMs", "MSEG <N> Duration",   50, 20000, 0.1f, 2000, 2000),
@@ -65,14 +67,14 @@ constexpr Row mseg[] = {
     flt       ("mseg<N>Curve<K>",   "MSEG <N> Curve <K>",  -100, 100, 0.01f, 0).over (Var::K, 1, 7),
 };
 
-constexpr Row scope[] = {
+inline constexpr Row scope[] = {
     choice ("lfo1Scope",  "LFO 1 Scope",  globalPoly, 1),
     choice ("lfo2Scope",  "LFO 2 Scope",  globalPoly, 1),
     choice ("mseg1Scope", "MSEG 1 Scope", globalPoly, 1),
     choice ("mseg2Scope", "MSEG 2 Scope", globalPoly, 1),
 };
 
-constexpr Row lfoThreeFour[] = {
+inline constexpr Row lfoThreeFour[] = {
     choice    ("lfo3Wave",         "LFO 3 Wave",      lfoWaves, 0),
     fltCentre ("lfo3RateHz",       "LFO 3 Rate",      0.01f, 20, 0.001f, 1, 0.18f),
     flt       ("lfo3PhaseDegrees", "LFO 3 Phase",     0, 360, 0.01f, 180),
@@ -85,20 +87,26 @@ constexpr Row lfoThreeFour[] = {
     choice    ("lfo4Scope",        "LFO 4 Scope",     globalPoly, 1),
 };
 
-constexpr Row envelopeFour[] = {
+inline constexpr Row envelopeFour[] = {
     flt ("env4AttackMs",  "ENV 4 Attack",  0, 5000, 0.1f, 5),
     flt ("env4DecayMs",   "ENV 4 Decay",   0, 5000, 0.1f, 300),
     flt ("env4Sustain",   "ENV 4 Sustain", 0, 100, 0.01f, 0),
     flt ("env4ReleaseMs", "ENV 4 Release", 0, 10000, 0.1f, 500),
 };
 
-constexpr Row modMidiController[] = {
+inline constexpr Row modMidiController[] = {
     choice ("modMidiCcNumber", "Modulation MIDI CC", SharedList::ModControllers, 2),
+};
+
+// The extended rate starts where the older rate does.
+inline constexpr std::array<float, 4> lfoExtendedRateDefaults {
+    rowOf (lfoOneTwoEnvelopeTwoThree, "lfo1RateHz").defaultValue, rowOf (lfoOneTwoEnvelopeTwoThree, "lfo2RateHz").defaultValue,
+    rowOf (lfoThreeFour, "lfo3RateHz").defaultValue, rowOf (lfoThreeFour, "lfo4RateHz").defaultValue,
 };
 
 // "Legacy" in the wave, transport retrigger and extended-rate switch leaves the
 // older lfo<N>Wave, lfo<N>Retrigger and lfo<N>RateHz in force.
-constexpr Row lfoExtension[] = {
+inline constexpr Row lfoExtension[] = {
     choice ("lfo<N>WaveExtension",      "LFO <N> Wave Extension",       "Legacy|Saw Down|Sample & Hold", 0),
     choice ("lfo<N>TransportRetrigger", "LFO <N> Transport Retrigger",  "Legacy|Transport", 0),
     flt    ("lfo<N>RateHz2",            "LFO <N> Extended Rate",        0.01f, 40, 0.001f, 1)
@@ -112,7 +120,7 @@ constexpr Row lfoExtension[] = {
     flt    ("lfo<N>SlewMs",             "LFO <N> Slew",                 0, 100, 0.01f, 0),
 };
 
-constexpr Row envelopeShape[] = {
+inline constexpr Row envelopeShape[] = {
     flt ("<Env>HoldMs",       "<EnvName> Hold",          0, 10000, 0.1f, 0),
     flt ("<Env>AttackCurve",  "<EnvName> Attack Curve",  -100, 100, 0.1f, 0),
     flt ("<Env>DecayCurve",   "<EnvName> Decay Curve",   -100, 100, 0.1f, 0),
@@ -120,21 +128,21 @@ constexpr Row envelopeShape[] = {
 };
 
 // The amplitude envelope takes its velocity from "velocityAmount" instead.
-constexpr Row envelopeVelocity[] = {
+inline constexpr Row envelopeVelocity[] = {
     flt ("<Env>Velocity", "<EnvName> Velocity", 0, 100, 0.01f, 0),
 };
 
-constexpr Row envelopeRetrigger[] = {
+inline constexpr Row envelopeRetrigger[] = {
     choice ("<Env>Retrigger", "<EnvName> Retrigger", "From Zero|From Current", 0),
 };
 
-constexpr Row envelopeLoop[] = {
+inline constexpr Row envelopeLoop[] = {
     toggle ("<Env>Loop", "<EnvName> Loop", false),
 };
 
 // "Legacy" in the transport retrigger, sync extension and extended-duration switch
 // leaves mseg<N>Retrigger, mseg<N>SyncRate and mseg<N>DurationMs in force.
-constexpr Row msegExtension[] = {
+inline constexpr Row msegExtension[] = {
     choice ("mseg<N>EnvelopeMode",       "MSEG <N> Envelope Mode",           "Legacy|Envelope", 0),
     choice ("mseg<N>TransportRetrigger", "MSEG <N> Transport Retrigger",     "Legacy|Transport", 0),
     choice ("mseg<N>Polarity",           "MSEG <N> Polarity",                bipolarUnipolar, 0),
@@ -155,7 +163,7 @@ constexpr Row msegExtension[] = {
     choice ("mseg<N>SegmentType<K>",     "MSEG <N> Segment <K> Type",        "Smooth|Linear|Step", 0).over (Var::K, 1, 31),
 };
 
-constexpr Row midiInput[] = {
+inline constexpr Row midiInput[] = {
     choice  ("midiInputMode",      "MIDI Input Mode",       "Omni|Channel|MPE Lower|MPE Upper", 0),
     choice  ("midiInputChannel",   "MIDI Input Channel",    SharedList::MidiChannels, 0),
     choice  ("mpeMemberChannels",  "MPE Member Channels",   SharedList::MpeMemberChannels, 14),
@@ -163,13 +171,13 @@ constexpr Row midiInput[] = {
     integer ("mpeMasterBendRange", "MPE Master Bend Range", 0, 24, 2),
 };
 
-constexpr Row modRouteCore[] = {
+inline constexpr Row modRouteCore[] = {
     choice ("mod<N>Source",      "Mod <N> Source",      SharedList::ModSources, 0),
     choice ("mod<N>Destination", "Mod <N> Destination", SharedList::ModDestinations, 0),
     flt    ("mod<N>Amount",      "Mod <N> Amount",      -100, 100, 0.01f, 0),
 };
 
-constexpr Row modRouteDetail[] = {
+inline constexpr Row modRouteDetail[] = {
     toggle    ("mod<N>Enabled",     "Mod <N> On",        true),
     choice    ("mod<N>Via",         "Mod <N> Via",       SharedList::ModSources, 0),
     choice    ("mod<N>Polarity",    "Mod <N> Polarity",  "Native|Bipolar|Unipolar|Invert", 0),
@@ -177,51 +185,51 @@ constexpr Row modRouteDetail[] = {
     fltCentre ("mod<N>SmoothingMs", "Mod <N> Smoothing", 0, 200, 0.01f, 30, 0),
 };
 
-constexpr Row modRouteCurveMode[] = {
+inline constexpr Row modRouteCurveMode[] = {
     choice ("mod<N>CurveMode", "Mod <N> Curve Mode", "Power|S-Curve", 0),
 };
 
-constexpr Row modRouteFxTarget[] = {
+inline constexpr Row modRouteFxTarget[] = {
     choice ("mod<N>FxTarget", "Mod <N> FX Target", SharedList::FxTargets, 0),
 };
 
 // The later target fields hold a target number; the modulation matrix decides which
 // field is in force.
-constexpr Row modRouteFxTargetCode[] = {
+inline constexpr Row modRouteFxTargetCode[] = {
     flt ("mod<N>FxTargetCode", "Mod <N> FX Target Code", 0, 255, 1, 0),
 };
 
-constexpr Row modRouteFxTargetWide[] = {
+inline constexpr Row modRouteFxTargetWide[] = {
     flt ("mod<N>FxTargetWide", "Mod <N> FX Target Wide", 0, 497, 1, 0),
 };
 
-constexpr Row modRouteSynthTargetCode[] = {
+inline constexpr Row modRouteSynthTargetCode[] = {
     flt ("mod<N>SynthTargetCode", "Mod <N> Stereo Filter Target", 0, 3, 1, 0),
 };
 // clang-format on
-} // namespace
+} // namespace modulation
 
-const Rows ampEnvelopeRows { ampEnvelope };
-const Rows lfoOneTwoEnvelopeTwoThreeRows { lfoOneTwoEnvelopeTwoThree };
-const Rows pitchBendRows { pitchBend };
-const Rows macroRows { macro };
-const Rows msegRows { mseg };
-const Rows scopeRows { scope };
-const Rows lfoThreeFourRows { lfoThreeFour };
-const Rows envelopeFourRows { envelopeFour };
-const Rows modMidiControllerRows { modMidiController };
-const Rows lfoExtensionRows { lfoExtension };
-const Rows envelopeShapeRows { envelopeShape };
-const Rows envelopeVelocityRows { envelopeVelocity };
-const Rows envelopeRetriggerRows { envelopeRetrigger };
-const Rows envelopeLoopRows { envelopeLoop };
-const Rows msegExtensionRows { msegExtension };
-const Rows midiInputRows { midiInput };
-const Rows modRouteCoreRows { modRouteCore };
-const Rows modRouteDetailRows { modRouteDetail };
-const Rows modRouteCurveModeRows { modRouteCurveMode };
-const Rows modRouteFxTargetRows { modRouteFxTarget };
-const Rows modRouteFxTargetCodeRows { modRouteFxTargetCode };
-const Rows modRouteFxTargetWideRows { modRouteFxTargetWide };
-const Rows modRouteSynthTargetCodeRows { modRouteSynthTargetCode };
+inline constexpr Rows ampEnvelopeRows { modulation::ampEnvelope };
+inline constexpr Rows lfoOneTwoEnvelopeTwoThreeRows { modulation::lfoOneTwoEnvelopeTwoThree };
+inline constexpr Rows pitchBendRows { modulation::pitchBend };
+inline constexpr Rows macroRows { modulation::macro };
+inline constexpr Rows msegRows { modulation::mseg };
+inline constexpr Rows scopeRows { modulation::scope };
+inline constexpr Rows lfoThreeFourRows { modulation::lfoThreeFour };
+inline constexpr Rows envelopeFourRows { modulation::envelopeFour };
+inline constexpr Rows modMidiControllerRows { modulation::modMidiController };
+inline constexpr Rows lfoExtensionRows { modulation::lfoExtension };
+inline constexpr Rows envelopeShapeRows { modulation::envelopeShape };
+inline constexpr Rows envelopeVelocityRows { modulation::envelopeVelocity };
+inline constexpr Rows envelopeRetriggerRows { modulation::envelopeRetrigger };
+inline constexpr Rows envelopeLoopRows { modulation::envelopeLoop };
+inline constexpr Rows msegExtensionRows { modulation::msegExtension };
+inline constexpr Rows midiInputRows { modulation::midiInput };
+inline constexpr Rows modRouteCoreRows { modulation::modRouteCore };
+inline constexpr Rows modRouteDetailRows { modulation::modRouteDetail };
+inline constexpr Rows modRouteCurveModeRows { modulation::modRouteCurveMode };
+inline constexpr Rows modRouteFxTargetRows { modulation::modRouteFxTarget };
+inline constexpr Rows modRouteFxTargetCodeRows { modulation::modRouteFxTargetCode };
+inline constexpr Rows modRouteFxTargetWideRows { modulation::modRouteFxTargetWide };
+inline constexpr Rows modRouteSynthTargetCodeRows { modulation::modRouteSynthTargetCode };
 } // namespace kvane::params

@@ -1,32 +1,39 @@
-#include "processor/parameters/PerformanceParameters.h"
+#pragma once
 
-#include "engine/snapshot/EngineDefaults.h"
+#include "params/EngineDefaults.h"
+#include "params/ParameterRows.h"
+#include "params/SceneCustomTargetCodes.h"
 
 #include <array>
 
+// Family tables of performance and scenes: tempo, arpeggiator, chord memory, step
+// sequencer, vector and vector motion, the HOME and Custom scene banks.
 namespace kvane::params
 {
-namespace
+namespace performance
 {
-constexpr const char* noteRates = "1/4|1/8|1/16|1/32|1/8T|1/16T";
+inline constexpr const char* noteRates = "1/4|1/8|1/16|1/32|1/8T|1/16T";
 
 // Scene points hold fractions for positions, sculpt and mixes; the parameters hold
 // percent; the product is taken in single precision.
-float scenePercent (float fraction) { return fraction * 100.0f; }
+constexpr float scenePercent (float fraction) { return fraction * 100.0f; }
 
-float toneDefault (int point, int lane) { return sceneToneDefaults[static_cast<std::size_t> (point - 1)][static_cast<std::size_t> (lane - 1)]; }
-float fxDefault (int point, int lane) { return sceneFxDefaults[static_cast<std::size_t> (point - 1)][static_cast<std::size_t> (lane - 1)]; }
+constexpr float toneDefault (int point, int lane) { return sceneToneDefaults[static_cast<std::size_t> (point - 1)][static_cast<std::size_t> (lane - 1)]; }
+constexpr float fxDefault (int point, int lane) { return sceneFxDefaults[static_cast<std::size_t> (point - 1)][static_cast<std::size_t> (lane - 1)]; }
 
-// Anchor points 0-3 sit on the corners (0, 1), (1, 1), (0, 0), (1, 0) of every bank.
-constexpr std::array<float, 4> anchorX { 0, 100, 0, 100 };
-constexpr std::array<float, 4> anchorY { 100, 100, 0, 0 };
+// Anchor points 0-3 of every bank start on the corners, in percent.
+constexpr float anchorX (int p) { return scenePercent (defaultSceneAnchors[static_cast<std::size_t> (p)].x); }
+constexpr float anchorY (int p) { return scenePercent (defaultSceneAnchors[static_cast<std::size_t> (p)].y); }
 
 // Lanes 1-8 start on All OSC Pitch, All OSC WT Position, Filter 1 Cutoff and
 // Resonance, FM, Ring, Nebula Amount and FX Slot 1 Mix.
-constexpr std::array<int, 8> customLaneTargets { 1, 2, 10, 11, 6, 7, 23, 43 };
+inline constexpr std::array<int, 8> customLaneTargets { customtarget::allOscPitch,      customtarget::allOscPosition,
+                                                        customtarget::filter1Cutoff,    customtarget::filter1Resonance,
+                                                        customtarget::fm,               customtarget::ring,
+                                                        customtarget::nebulaAmount,     customtarget::fxSlot1Mix };
 
 // clang-format off
-constexpr Row tempoArpChord[] = {
+inline constexpr Row tempoArpChord[] = {
     flt     ("performanceTempoBpm", "Performance Tempo",   40, 240, 0.01f, 120),
     choice  ("arpEnabled",          "Arpeggiator",         offOn, 0),
     choice  ("arpMode",             "Arpeggiator Mode",    "Up|Down|Up/Down|Random|Order", 0),
@@ -42,13 +49,13 @@ constexpr Row tempoArpChord[] = {
     integer ("chordInterval4",      "Chord Interval 4",    -24, 24, 12),
 };
 
-constexpr Row sequencer[] = {
+inline constexpr Row sequencer[] = {
     choice  ("seqEnabled", "Step Sequencer",        offOn, 0),
     choice  ("seqRate",    "Step Sequencer Rate",   noteRates, 2),
     integer ("seqLength",  "Step Sequencer Length", 1, 32, 16),
 };
 
-constexpr Row sequencerStep[] = {
+inline constexpr Row sequencerStep[] = {
     integer ("seq<N>Pitch",       "Step <N> Pitch",       -24, 24, 0),
     flt     ("seq<N>Velocity",    "Step <N> Velocity",    0, 100, 0.01f, 100),
     flt     ("seq<N>Gate",        "Step <N> Gate",        5, 100, 0.01f, 80),
@@ -57,7 +64,7 @@ constexpr Row sequencerStep[] = {
     flt     ("seq<N>Mod",         "Step <N> Mod Lane",    0, 100, 0.01f, 0),
 };
 
-constexpr Row vector[] = {
+inline constexpr Row vector[] = {
     flt       ("vectorX",                  "Vector X",                0, 100, 0.01f, 50),
     flt       ("vectorY",                  "Vector Y",                0, 100, 0.01f, 50),
     flt       ("vectorAmount",             "Vector Morph",            0, 100, 0.01f, 0),
@@ -73,17 +80,17 @@ constexpr Row vector[] = {
     choice    ("vectorMotionDirection",    "Vector Motion Direction", "Clockwise|Counter-clockwise", 0),
 };
 
-constexpr Row vectorSculpt[] = {
+inline constexpr Row vectorSculpt[] = {
     choice ("vectorSculptMode",   "Vector Sculpt Mode",   "Off|Sharpen|Round|Flatten|Invert", 0),
     flt    ("vectorSculptAmount", "Vector Sculpt Amount", 0, 100, 0.01f, 60),
 };
 
-constexpr Row homeSceneBank[] = {
+inline constexpr Row homeSceneBank[] = {
     choice ("homeSceneBank", "HOME Scene Bank", "OSC MIX|TONE|FX", 0),
 };
 
 // For scene point C, lane by lane: the TONE value, then the FX value.
-constexpr Row sceneValue[] = {
+inline constexpr Row sceneValue[] = {
     flt     ("sceneTone<C>1", "Tone Scene <C> WT Position", 0, 100, 0.01f, 0)
         .defaults ([] (int c, int) { return scenePercent (toneDefault (c, 1)); }),
     flt     ("sceneFx<C>1",   "FX Scene <C> Drive",         0, 24, 0.01f, 0)
@@ -102,61 +109,61 @@ constexpr Row sceneValue[] = {
         .defaults ([] (int c, int) { return scenePercent (fxDefault (c, 4)); }),
 };
 
-constexpr Row sceneMode[] = {
+inline constexpr Row sceneMode[] = {
     choice ("sceneCustomEnabled", "Scene Custom Mode",    offOn, 0),
     choice ("sceneOwnXY",         "Scene Independent XY", "Linked|Per Mode", 0),
 };
 
 // Bank B: its X position and the X of anchor points 0-3, then the same for Y.
-constexpr Row scenePosition[] = {
+inline constexpr Row scenePosition[] = {
     flt ("scenePosition<B>X",  "Scene <B> Position X",  0, 100, 0.01f, 50),
     flt ("sceneAnchor<B><P>X", "Scene <B> Anchor <P>X", 0, 100, 0.01f, 0).over (Var::P, 0, 3)
-        .defaults ([] (int, int p) { return anchorX[static_cast<std::size_t> (p)]; }),
+        .defaults ([] (int, int p) { return anchorX (p); }),
     flt ("scenePosition<B>Y",  "Scene <B> Position Y",  0, 100, 0.01f, 50),
     flt ("sceneAnchor<B><P>Y", "Scene <B> Anchor <P>Y", 0, 100, 0.01f, 0).over (Var::P, 0, 3)
-        .defaults ([] (int, int p) { return anchorY[static_cast<std::size_t> (p)]; }),
+        .defaults ([] (int, int p) { return anchorY (p); }),
 };
 
-constexpr Row sceneCustomLane[] = {
+inline constexpr Row sceneCustomLane[] = {
     choice ("sceneCustom<K>Target", "Custom Scene Lane <K> Target",     SharedList::SceneCustomTargets, 0)
         .defaults ([] (int k, int) { return static_cast<float> (customLaneTargets[static_cast<std::size_t> (k - 1)]); }),
     flt    ("sceneCustom<K><C>",    "Custom Scene Lane <K> Corner <C>", 0, 100, 0.01f, 50).over (Var::C, 1, 4),
 };
 
-constexpr Row sceneCustomCurve[] = {
+inline constexpr Row sceneCustomCurve[] = {
     choice ("sceneCustom<K>Curve", "Custom Scene Lane <K> Curve", "Linear|Ease In|Ease Out|Smooth|Stepped", 0),
 };
 
-constexpr Row sceneSwitch[] = {
+inline constexpr Row sceneSwitch[] = {
     toggle ("sceneCustomRelativeControls", "Relative Scene Controls", false),
     toggle ("sceneGlobalSculpt",           "Global Scene Sculpt",     false),
     toggle ("sceneLayered",                "Scene Layers",            false),
 };
 
 // Numbered from 0 in the ID, from 1 in the name: "sceneLayerDepth0" is "Stored Scene Depth 1".
-constexpr Row sceneLayerDepth[] = {
+inline constexpr Row sceneLayerDepth[] = {
     flt ("sceneLayerDepth<B>", "Stored Scene Depth <B+1>", 0, 100, 0, 0),
 };
 
-constexpr Row sceneRelative[] = {
+inline constexpr Row sceneRelative[] = {
     toggle ("sceneRelativeTone", "Relative Tone Scene", false),
     toggle ("sceneRelativeFx",   "Relative FX Scene",   false),
 };
 // clang-format on
-} // namespace
+} // namespace performance
 
-const Rows tempoArpChordRows { tempoArpChord };
-const Rows sequencerRows { sequencer };
-const Rows sequencerStepRows { sequencerStep };
-const Rows vectorRows { vector };
-const Rows vectorSculptRows { vectorSculpt };
-const Rows homeSceneBankRows { homeSceneBank };
-const Rows sceneValueRows { sceneValue };
-const Rows sceneModeRows { sceneMode };
-const Rows scenePositionRows { scenePosition };
-const Rows sceneCustomLaneRows { sceneCustomLane };
-const Rows sceneCustomCurveRows { sceneCustomCurve };
-const Rows sceneSwitchRows { sceneSwitch };
-const Rows sceneLayerDepthRows { sceneLayerDepth };
-const Rows sceneRelativeRows { sceneRelative };
+inline constexpr Rows tempoArpChordRows { performance::tempoArpChord };
+inline constexpr Rows sequencerRows { performance::sequencer };
+inline constexpr Rows sequencerStepRows { performance::sequencerStep };
+inline constexpr Rows vectorRows { performance::vector };
+inline constexpr Rows vectorSculptRows { performance::vectorSculpt };
+inline constexpr Rows homeSceneBankRows { performance::homeSceneBank };
+inline constexpr Rows sceneValueRows { performance::sceneValue };
+inline constexpr Rows sceneModeRows { performance::sceneMode };
+inline constexpr Rows scenePositionRows { performance::scenePosition };
+inline constexpr Rows sceneCustomLaneRows { performance::sceneCustomLane };
+inline constexpr Rows sceneCustomCurveRows { performance::sceneCustomCurve };
+inline constexpr Rows sceneSwitchRows { performance::sceneSwitch };
+inline constexpr Rows sceneLayerDepthRows { performance::sceneLayerDepth };
+inline constexpr Rows sceneRelativeRows { performance::sceneRelative };
 } // namespace kvane::params

@@ -25,6 +25,15 @@ inline constexpr std::array<FmOperatorDefault, 4> fmOperatorDefaults { {
     { 1.0f, 0.35f, 0.005f, 0.2f, 0.0f, 0.2f },
 } };
 
+struct ScenePoint
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// Anchors 0-3 of a bank sit on the corners: top left, top right, bottom left, bottom right.
+inline constexpr std::array<ScenePoint, 4> defaultSceneAnchors { { { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 0.0f } } };
+
 /** The four lane values of one scene point (A-D). */
 using ScenePointValues = std::array<float, 4>;
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kvane::params
 {
@@ -194,6 +195,23 @@ struct Rows
     constexpr const Row* begin() const { return data; }
     constexpr const Row* end() const { return data + size; }
 };
+
+/** The row of a table whose ID (or ID pattern, "osc<N>Gain") is id. Evaluated while
+    compiling: an ID no row has fails the build instead of reading a wrong row. */
+consteval const Row& rowOf (Rows rows, std::string_view id)
+{
+    for (const auto& row : rows)
+        if (std::string_view (row.id) == id)
+            return row;
+
+    throw "no row of this table has the ID";
+}
+
+/** A row's default for one member (and inner value) of its loop variables. */
+constexpr float defaultOf (const Row& row, int member = 0, int inner = 0)
+{
+    return row.defaultOf != nullptr ? row.defaultOf (member, inner) : row.defaultValue;
+}
 
 // Choice items used by several rows.
 inline constexpr const char* offOn = "Off|On";
