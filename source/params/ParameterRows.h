@@ -89,6 +89,9 @@ struct Row
     const char* items = nullptr;
     Loop inner {};
     DefaultFunction defaultOf = nullptr;
+    // Set with defaultOf: the sanitizer build can't compare a function's address
+    // with null inside a constant expression, so the row says it in a flag.
+    bool hasDefaultFunction = false;
 
     /** The row repeated for an inner variable, e.g. "mseg<N>Point<K>" for K = 9..32. */
     constexpr Row over (Var var, int from, int to) const
@@ -103,6 +106,7 @@ struct Row
     {
         auto s = *this;
         s.defaultOf = f;
+        s.hasDefaultFunction = true; // callers always pass a function
         return s;
     }
 };
@@ -210,7 +214,7 @@ consteval const Row& rowOf (Rows rows, std::string_view id)
 /** A row's default for one member (and inner value) of its loop variables. */
 constexpr float defaultOf (const Row& row, int member = 0, int inner = 0)
 {
-    return row.defaultOf != nullptr ? row.defaultOf (member, inner) : row.defaultValue;
+    return row.hasDefaultFunction ? row.defaultOf (member, inner) : row.defaultValue;
 }
 
 // Choice items used by several rows.
