@@ -25,7 +25,7 @@ juce::ValueTree readFile (const juce::File& file, const juce::String& expectedKi
     juce::MemoryBlock bytes;
     if (! kvane::platform::readFileWithLimit (file, maxFileBytes, bytes))
         return {};
-    if (! nestsAtMost (static_cast<const char*> (bytes.getData()), bytes.getSize(), maxNesting))
+    if (! isPlainDocument (static_cast<const char*> (bytes.getData()), bytes.getSize(), maxNesting))
         return {};
 
     const auto xml = juce::parseXML (kvane::platform::textFromBytes (bytes));
@@ -37,7 +37,7 @@ juce::ValueTree readFile (const juce::File& file, const juce::String& expectedKi
     return document;
 }
 
-bool nestsAtMost (const char* text, size_t length, int maxDepth) noexcept
+bool isPlainDocument (const char* text, size_t length, int maxDepth) noexcept
 {
     const std::string_view all (text, length);
     const auto skipPast = [&all] (size_t from, std::string_view end) {
@@ -59,7 +59,9 @@ bool nestsAtMost (const char* text, size_t length, int maxDepth) noexcept
             i = skipPast (i + 4, "-->");
         else if (rest.substr (0, 9) == "<![CDATA[")
             i = skipPast (i + 9, "]]>");
-        else if (rest.substr (0, 2) == "<!" || rest.substr (0, 2) == "<?")
+        else if (rest.substr (0, 2) == "<!")
+            return false; // a document type: its entities expand recursively, without bound
+        else if (rest.substr (0, 2) == "<?")
             i = skipPast (i + 2, ">");
         else if (rest.substr (0, 2) == "</")
         {

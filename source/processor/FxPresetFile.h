@@ -22,12 +22,14 @@ bool writeFile (const juce::File& target, const juce::ValueTree& document);
 
 // The document of a file whose "kind" is expectedKind ("effect" or "rack"),
 // or an invalid tree when the file is missing, too large, too deeply nested,
-// not XML or of another kind. Whether the document itself is acceptable is
+// carrying a document type, not XML or of another kind. Whether the document itself is acceptable is
 // for importFxPreset to say.
 juce::ValueTree readFile (const juce::File& file, const juce::String& expectedKind);
 
-// Whether the text's elements nest at most maxDepth deep (a rough count that
-// errs towards too deep). The XML parser recurses per level, so a file of
-// nothing but nested tags would exhaust the stack.
-bool nestsAtMost (const char* text, size_t length, int maxDepth) noexcept;
+// Whether the text is safe to hand to the XML parser: no document type
+// declaration (the parser expands its entities recursively, so a few lines
+// can exhaust memory or the stack) and elements nested at most maxDepth deep
+// (the parser recurses per level). The count errs towards too deep; comments
+// and character data are skipped.
+bool isPlainDocument (const char* text, size_t length, int maxDepth) noexcept;
 } // namespace kvane::fxpreset

@@ -45,6 +45,46 @@ void mutate (juce::MemoryBlock& bytes, std::mt19937& random)
     }
 }
 
+// Replaces the text of one attribute (after the n-th `name="`) by a token.
+void replaceAttribute (juce::MemoryBlock& bytes, const char* name, const char* token, std::mt19937& random)
+{
+    const std::string text ((const char*) bytes.getData(), bytes.getSize());
+    const auto key = std::string (name) + "=\"";
+    std::vector<size_t> starts;
+    for (auto at = text.find (key); at != std::string::npos; at = text.find (key, at + 1))
+        starts.push_back (at + key.size());
+    if (starts.empty())
+        return;
+    const auto start = starts[random() % starts.size()];
+    const auto end = text.find ('"', start);
+    if (end == std::string::npos)
+        return;
+    const auto changed = text.substr (0, start) + token + text.substr (end);
+    bytes.replaceAll (changed.data(), changed.size());
+}
+
+// Changes that keep the file XML, so that they reach the import's checks.
+void mutateValues (juce::MemoryBlock& bytes, std::mt19937& random)
+{
+    static const char* const values[] = { "0", "-0.004", "100.005", "100.02", "1e3", "-1e309", "nan", "inf", "", " 5 ",
+                                          "12abc", "0x10", "1.0", "2", "-24.01", "12.009", "3.4e38", "-", ".", "5e",
+                                          "18000", "0.5", "29", "31", "-1" };
+    static const char* const ids[] = { "Mix", "0Mix", "HoldCc", "HoldLatch", "TypeCode", "fxSlot1Mix", "fxSlot10Mix",
+                                       "fxLevelMatch", "fxDryDb", "masterGain", "SpaceP7", "SpaceP17", "", "Nothing",
+                                       "fxSlot16LimitV2Mode", "fxSlot0Mix", "fxSlot17Mix" };
+    const int changes = 1 + (int) (random() % 3);
+    for (int c = 0; c < changes; ++c)
+    {
+        switch (random() % 6)
+        {
+            case 0: case 1: case 2: replaceAttribute (bytes, "value", values[random() % std::size (values)], random); break;
+            case 3: replaceAttribute (bytes, "id", ids[random() % std::size (ids)], random); break;
+            case 4: replaceAttribute (bytes, "schema", values[random() % std::size (values)], random); break;
+            default: replaceAttribute (bytes, "branch", values[random() % std::size (values)], random); break;
+        }
+    }
+}
+
 // What an import may change: every parameter and the rack tree.
 struct Fingerprint
 {
@@ -108,7 +148,11 @@ int main (int argc, char** argv)
             // A rack document is fifteen times the size: every sixteenth round.
             const bool rack = round % 16 == 0;
             auto bytes = rack ? rackSeed : effectSeed;
-            mutate (bytes, random);
+            // Most rounds keep the file XML and reach the import; the rest
+            // also break it at the byte level.
+            mutateValues (bytes, random);
+            if (random() % 4 == 0)
+                mutate (bytes, random);
             file.replaceWithData (bytes.getData(), bytes.getSize());
 
             const auto document = kvane::fxpreset::readFile (file, rack ? "rack" : "effect");

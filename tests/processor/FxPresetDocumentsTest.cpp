@@ -343,6 +343,7 @@ TEST_F (FxPresetFiles, OversizedDeepOrBrokenFilesAreNotRead)
         { "one byte over", padTo (kvane::fxpreset::maxFileBytes + 1) },
         { "deeply nested", open + nested + "</KorvaneFxPreset>" },
         { "nested behind quoted tag ends", open + quoted + "</KorvaneFxPreset>" },
+        { "self-referencing entity", "<!DOCTYPE KorvaneFxPreset [<!ENTITY a \"&a;\">]>" + open + "<Value id=\"&a;\" value=\"1\"/></KorvaneFxPreset>" },
         { "not XML", "KorvaneFxPreset schema=1" },
         { "empty", "" },
     };
@@ -358,11 +359,12 @@ TEST_F (FxPresetFiles, OversizedDeepOrBrokenFilesAreNotRead)
     EXPECT_FALSE (kvane::fxpreset::readFile (file.getSiblingFile ("missing.kvfx"), "rack").isValid());
 }
 
-TEST (FxPresetFileNesting, CountsOnlyRealElements)
+TEST (FxPresetFileScan, CountsOnlyRealElementsAndRefusesDocumentTypes)
 {
-    const auto nests = [] (const char* text, int depth) { return kvane::fxpreset::nestsAtMost (text, std::strlen (text), depth); };
+    const auto nests = [] (const char* text, int depth) { return kvane::fxpreset::isPlainDocument (text, std::strlen (text), depth); };
     EXPECT_TRUE (nests ("<a><b/><c x=\"<\"/><!-- <d><d><d> --><![CDATA[<e><e>]]></a>", 2));
     EXPECT_FALSE (nests ("<a><b><c/></b></a>", 1));
     EXPECT_TRUE (nests ("<?xml version=\"1.0\"?><a><b/><b/><b/><b/></a>", 2));
     EXPECT_FALSE (nests ("<a><b x='/>'><c>", 2));
+    EXPECT_FALSE (nests ("<!DOCTYPE a [<!ENTITY e \"x\">]><a/>", 5));
 }
