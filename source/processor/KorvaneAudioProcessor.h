@@ -133,8 +133,8 @@ public:
     void loadFactoryFxRack (int index);
 
     // The fixed chain of older sounds. The migration copies the global
-    // settings into every slot (the state sync runs it once, inside whatever
-    // step is in force); the conversion turns the enabled legacy effects
+    // settings into every slot and opens no step (the state sync runs it once
+    // per old rack tree); the conversion turns the enabled legacy effects
     // into rack slots as one "Clear FX rack" step.
     void migrateLegacyFxToSlotParameters();
     void convertLegacyFxToRack();
