@@ -43,10 +43,12 @@ std::map<juce::String, float> parameterValues (KorvaneAudioProcessor& p)
     return values;
 }
 
-void pumpMessages()
+// Runs the message loop until the rack tree says it migrated (or 5 s pass:
+// a loaded machine may be slow to fire the request poller).
+void pumpUntilMigrated (KorvaneAudioProcessor& p)
 {
-    const auto until = juce::Time::getMillisecondCounter() + 5 * KorvaneAudioProcessor::requestPollIntervalMs;
-    while (juce::Time::getMillisecondCounter() < until)
+    const auto until = juce::Time::getMillisecondCounter() + 5000;
+    while (juce::Time::getMillisecondCounter() < until && ! p.getFxRackState().hasProperty ("bankSchema"))
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }
@@ -141,7 +143,7 @@ TEST (FxLegacyMigration, ARestoredOldProjectMigratesOnTheMessageThread)
     EXPECT_EQ (plain (p, "fxSlot9DelayFeedback"), defaultOf (p, "fxSlot9DelayFeedback"));
     EXPECT_FALSE (p.getFxRackState().hasProperty ("bankSchema"));
 
-    pumpMessages();
+    pumpUntilMigrated (p);
     expectSlotDelaysFollowTheLegacyOnes (p);
     EXPECT_NEAR (plain (p, "fxSlot9DelayFeedback"), 61.0f, 1e-3f);
     EXPECT_EQ (plain (p, "fxSlot3Mix"), 44.0f);
@@ -163,7 +165,7 @@ TEST (FxLegacyMigration, TheSyncDefersTheMoveWhenCalledOffTheMessageThread)
     EXPECT_EQ (p.getFxRoutingTopology(), 2); // the topology is loaded at once
     EXPECT_EQ (plain (p, "fxSlot4DelayFeedback"), defaultOf (p, "fxSlot4DelayFeedback"));
 
-    pumpMessages();
+    pumpUntilMigrated (p);
     expectSlotDelaysFollowTheLegacyOnes (p);
     EXPECT_EQ ((int) p.getFxRackState().getProperty ("bankSchema"), 1);
 }
