@@ -132,6 +132,28 @@ TEST (FxLegacyMigration, AnOldRackTreeMovesTheGlobalSettingsOnce)
     EXPECT_NEAR (plain (p, "fxSlot8DelayFeedback"), 61.0f, 1e-3f);
 }
 
+TEST (FxLegacyMigration, InsideALoadTheMoveJoinsTheLoadsStep)
+{
+    KorvaneAudioProcessor p;
+    setLegacyDelay (p);
+    settle (p);
+    const auto before = parameterValues (p);
+
+    // As a preset load does: its own writes, an old rack tree, then the
+    // follow-up sync before the step closes.
+    auto& um = p.getUndoManager();
+    um.beginNewTransaction ("Load user preset Old");
+    p.getFxRackState().removeProperty ("bankSchema", &um);
+    p.onSoundStateApplied();
+    um.beginNewTransaction();
+    expectSlotDelaysFollowTheLegacyOnes (p);
+
+    EXPECT_EQ (um.getUndoDescription(), "Load user preset Old");
+    ASSERT_TRUE (um.undo());
+    EXPECT_FALSE (um.canUndo());
+    EXPECT_EQ (parameterValues (p), before);
+}
+
 TEST (FxLegacyMigration, ARestoredOldProjectMigratesOnTheMessageThread)
 {
     const auto chunk = legacyChunk();
