@@ -191,6 +191,12 @@ void KorvaneAudioProcessor::clearFxRack()
     // Routing topology, rack levels and hold pedals belong to the performance
     // set-up, not to the effects: they stay.
     beginNamedUndoStep ("Clear FX rack");
+    clearFxRackContents();
+    endNamedUndoStep();
+}
+
+void KorvaneAudioProcessor::clearFxRackContents()
+{
     for (int s = 0; s < 16; ++s)
     {
         setFxSlotKindParameters (s, 0);
@@ -204,5 +210,4 @@ void KorvaneAudioProcessor::clearFxRack()
         rack.setProperty ("position" + juce::String (j + 1), j, &undoManager);
         writeFxSlotBranch (j, 0);
     }
-    endNamedUndoStep();
 }

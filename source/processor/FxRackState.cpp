@@ -87,9 +87,10 @@ void KorvaneAudioProcessor::syncFxRackStateFromTree()
         rack.setProperty (branchId (s), branch, nullptr);
     }
 
-    // A tree without "bankSchema" still has its settings in the global effect
-    // parameters. It keeps saying so until the move into the slot parameters
-    // exists, so that the move still runs once on it then.
+    // A tree without "bankSchema" comes from a sound whose settings still sit
+    // in the global effect parameters: they move into the slots once.
+    if (readInt (rack, bankSchemaId, 0) <= 0)
+        runDueLegacyFxMigration (rack);
 }
 
 void KorvaneAudioProcessor::loadFxRackLayout (const juce::ValueTree& rack)

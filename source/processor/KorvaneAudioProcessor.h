@@ -126,6 +126,27 @@ public:
     void storeFxSlotSnapshot (int slot);
     void swapFxSlotSnapshot (int slot);
     bool hasFxSlotSnapshot (int slot) const noexcept;
+
+    // FX preset documents (".kvfx"): one slot's effect or the whole rack as a
+    // "KorvaneFxPreset" tree. Export changes nothing. Import checks the whole
+    // document first and applies it as one named undo step; false when it
+    // refused the document, which then changed nothing.
+    juce::ValueTree exportFxPreset (int slot, bool wholeRack) const;
+    bool importFxPreset (const juce::ValueTree& document, int slot);
+
+    // Factory effects (extended kinds 14-29 in one of their modes, at their
+    // defaults) and factory racks 0-2, made of the undoable rack edits.
+    void loadFactoryFxEffect (int slot, int kind, int mode);
+    void loadFactoryFxRack (int index);
+
+    // The fixed chain of older sounds. The migration copies the global
+    // settings into every slot and opens no step (the state sync runs it once
+    // per old rack tree); the conversion turns the enabled legacy effects
+    // into rack slots as one "Clear FX rack" step.
+    void migrateLegacyFxToSlotParameters();
+    void convertLegacyFxToRack();
+    // The slot's classic reverb pre-delay in ms, tempo-synced when set so.
+    float getFxSlotReverbPreDelayMs (int slot) const;
     void syncMacroStateFromTree();
 
     // Called after a preset or sound state was applied.
@@ -347,6 +368,17 @@ private:
     kvane::FxSlotClipboard captureFxSlot (int slot) const;
     void restoreFxSlot (int slot, const kvane::FxSlotClipboard& record);
     kvane::FxSlotClipboard fxSlotClipboard;
+    // Runs the legacy migration found due by the sync and marks the tree
+    // migrated; off the message thread it only asks the request poller to
+    // sync again there, as host-notified writes belong on that thread.
+    void runDueLegacyFxMigration (juce::ValueTree& rack);
+    // The writes of clearFxRack, into the step in force: every slot empty at
+    // its neutral levels and defaults, at its own position on branch A.
+    void clearFxRackContents();
+    // A factory effect's writes (kind, levels, mode, defaults), into the
+    // step in force.
+    void writeFactoryFxEffect (int slot, int kind, int mode);
+    std::atomic<bool> legacyFxMigrationPending { false };
     std::array<kvane::FxSlotClipboard, 16> fxSlotSnapshots {};
     void takeParameterPointers();
     int computeLatencySamples (double sampleRate) const noexcept;

@@ -22,6 +22,8 @@ void KorvaneAudioProcessor::setParameterValue (const juce::String& parameterId, 
 void KorvaneAudioProcessor::pollAudioThreadRequests()
 {
     keyboardQueue.playHostNotesIntoKeyboard();
+    if (legacyFxMigrationPending.exchange (false))
+        syncFxRackStateFromTree();
     if (messageThreadWorkRequested.exchange (false, std::memory_order_acquire))
         handleAsyncUpdate();
     else

@@ -288,6 +288,9 @@ TEST (FxRackEditing, EveryEditUndoesToTheExactPreviousState)
         { "Reset FX slot parameters", [] (auto& p) { p.resetFxSlotParameters (4); } },
         { "Remove FX slot", [] (auto& p) { p.removeFxSlot (9); } },
         { "Clear FX rack", [] (auto& p) { p.clearFxRack(); } },
+        { "Change FX type", [] (auto& p) { p.loadFactoryFxEffect (4, 22, 3); } },
+        { "Load FX effect preset", [] (auto& p) { p.importFxPreset (p.exportFxPreset (2, false), 4); } },
+        { "Clear FX rack", [] (auto& p) { p.convertLegacyFxToRack(); } },
     };
     for (const auto& c : cases)
     {
