@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -66,19 +67,53 @@ struct SpectralChannel
     void clear() noexcept;
 };
 
+// The large buffers of the extended kinds, each made only for the kinds that
+// read it: a slot that never runs a time-based kind holds no history, and only
+// the Buffer kind holds the long history its loops need.
+enum class ExtendedFxBuffer : unsigned
+{
+    history = 1u << 0,     // the 4.1 s input history of the time-based kinds
+    longHistory = 1u << 1, // the Buffer kind's history: six of its longest loops
+    spaceTank = 1u << 2,   // the Space kind's eight tank lines
+    spectral = 1u << 3,    // the Spectral kind's two channel records
+    crystal = 1u << 4,     // the reverb closing Pitch's crystal echo
+};
+inline constexpr int numExtendedFxBuffers = 5;
+
+// Which buffers a kind reads (0 for a kind that needs none).
+unsigned extendedFxBuffersFor (int kind) noexcept;
+// The latency a kind adds at a rate, as the processor reports it (the rate is
+// clamped as the processor's prepare clamps it).
+std::int32_t extendedFxLatencySamples (int kind, double sampleRate) noexcept;
+// The rate the processor runs at when prepared with this one.
+double extendedFxClampedRate (double sampleRate) noexcept;
+
 // Runs whichever extended kind (14-29) a slot holds, one stereo sample at a
-// time. It carries the state of all sixteen kinds at once so that a slot never
-// allocates when its kind changes; the time-based kinds share one input history
-// that also serves as their feedback delay line. It produces only the wet
-// signal: gains, mix, bypass crossfade and dry-path latency alignment belong to
-// the slot.
+// time. It carries the state of all sixteen kinds at once; the time-based kinds
+// share one input history that also serves as their feedback delay line. It
+// produces only the wet signal: gains, mix, bypass crossfade and dry-path
+// latency alignment belong to the slot.
+//
+// The large buffers come in groups (ExtendedFxBuffer). prepare makes them all;
+// a rack slot instead calls prepareWithoutBuffers and then makes the groups of
+// the kinds it actually runs with allocateBuffersFor, off the audio thread. A
+// group once made is never touched by allocateBuffersFor again, so the audio
+// thread may keep running a kind whose groups exist while another kind's are
+// being made; each group's flag is published with release semantics.
 class ExtendedFxProcessor
 {
 public:
     ExtendedFxProcessor() noexcept;
 
-    // Sizes and clears everything; the only place that allocates.
+    // Sizes and clears everything, every kind's buffers included.
     void prepare (double newSampleRate);
+    // Prepares for the rate and frees every buffer group (not on the audio thread).
+    void prepareWithoutBuffers (double newSampleRate);
+    // Makes the groups a kind needs that do not exist yet (not on the audio
+    // thread, never while the audio thread may run a kind reading a missing group).
+    void allocateBuffersFor (int kind);
+    // All groups of the kind exist (acquire: their contents are visible).
+    bool hasBuffersFor (int kind) const noexcept;
     // Clears the running state; history and tank samples stay but become unreadable.
     void reset() noexcept;
     // Once per block, before the block's samples, for a slot holding kind 14-29.
@@ -96,6 +131,7 @@ public:
     const ExtendedFxSettings& getSettings() const noexcept { return settings; }
     float getEffective (int row) const noexcept { return effective[(std::size_t) row]; }
     double getSampleRate() const noexcept { return sampleRate; }
+    // Length of the history the current kind runs on (0 for a kind without one).
     std::size_t getHistoryLength() const noexcept { return historyLength; }
     bool isHistoryFrozen() const noexcept { return historyFrozen; }
     float getTrackedNote() const noexcept { return trackedNote; }
@@ -156,6 +192,13 @@ public:
     void addFeedback (int channel, float y, float amount) noexcept;
 
 private:
+    bool hasBuffer (ExtendedFxBuffer group) const noexcept
+    {
+        return bufferReady[bufferIndex (group)].load (std::memory_order_acquire);
+    }
+    static std::size_t bufferIndex (ExtendedFxBuffer group) noexcept;
+    void makeBuffer (ExtendedFxBuffer group);
+    void selectHistory() noexcept;
     void applyTempoSync() noexcept;
     void updateEnvelopes (float peak) noexcept;
     void advanceHistory() noexcept;
@@ -187,7 +230,12 @@ private:
     double sampleRate = 48000.0;
     std::array<LinearSmoother, ExtendedFxDescriptor::maxParameters> smoothers {};
     std::array<float, ExtendedFxDescriptor::maxParameters> effective {};
-    std::array<std::vector<float>, 2> inputHistory;
+    std::array<std::vector<float>, 2> inputHistory; // ExtendedFxBuffer::history
+    std::array<std::vector<float>, 2> longHistory;  // ExtendedFxBuffer::longHistory
+    std::array<std::atomic<bool>, numExtendedFxBuffers> bufferReady {};
+    bool prepared = false;
+    // The history the current kind runs on: one of the two above, or none.
+    std::array<float*, 2> historyData {};
     std::size_t historyLength = 0;
     std::int32_t historyReadLimit = 0; // largest delay + 2 the current kind may read
     std::int32_t historyReadLimitBase = 0;
@@ -284,7 +332,7 @@ inline float ExtendedFxProcessor::readHistory (int channel, double delay) const 
     const float f = (float) (e - (double) i);
     if (i >= length)
         i -= length;
-    const float* h = inputHistory[(std::size_t) (channel & 1)].data();
+    const float* h = historyData[(std::size_t) (channel & 1)];
     const bool interior = i >= 1 && i + 2 < length;
 
     auto at = [h, length] (int index) noexcept
