@@ -62,17 +62,78 @@ FxSlot::FxSlot() noexcept
 {
 }
 
+bool FxSlot::kindOwnsLargeBuffers (int kind) noexcept
+{
+    switch (kind)
+    {
+        case static_cast<int> (FxKind::Chorus):
+        case static_cast<int> (FxKind::Delay):
+        case static_cast<int> (FxKind::Reverb):
+        case static_cast<int> (FxKind::Dimension):
+        case static_cast<int> (FxKind::Flanger): return true;
+        default: return isExtendedFxKind (kind) && extendedFxBuffersFor (kind) != 0;
+    }
+}
+
 void FxSlot::prepare (double sampleRate)
 {
-    // Kinds 1-13 and the one instance behind the extended kinds.
-    for (int kind = 1; kind <= firstExtendedFxKind; ++kind)
-        visitKind (kind, [sampleRate] (auto& effect, const auto&) { effect.prepare (sampleRate); });
+    preparedRate = sampleRate;
+    for (int kind = 1; kind < firstExtendedFxKind; ++kind)
+    {
+        const bool lazy = kindOwnsLargeBuffers (kind);
+        visitKind (kind, [sampleRate, lazy] (auto& effect, const auto&) {
+            using Effect = std::decay_t<decltype (effect)>;
+            if constexpr (std::is_move_assignable_v<Effect>)
+                if (lazy)
+                {
+                    effect = Effect {}; // frees its lines
+                    return;
+                }
+            effect.prepare (sampleRate);
+        });
+    }
+    extendedFx.prepareWithoutBuffers (sampleRate);
+
+    for (int kind = 0; kind < numFxKinds; ++kind)
+    {
+        const bool ready = ! kindOwnsLargeBuffers (kind);
+        kindReady[(std::size_t) kind].store (ready, std::memory_order_release);
+        kindLive[(std::size_t) kind] = ready;
+    }
 
     dryAlign.resize (std::max (1024, static_cast<int> (std::ceil (0.005 * sampleRate))));
     inputGainRamp.reset (sampleRate, 0.010f);
     outputGainRamp.reset (sampleRate, 0.010f);
     mixRamp.reset (sampleRate, 0.015f);
     enableRamp.reset (sampleRate, 0.012f);
+}
+
+void FxSlot::prepareKind (int kind)
+{
+    if (kind <= 0 || kind >= numFxKinds || isKindReady (kind))
+        return;
+    if (isExtendedFxKind (kind))
+        extendedFx.allocateBuffersFor (kind);
+    else
+        visitKind (kind, [this] (auto& effect, const auto&) { effect.prepare (preparedRate); });
+    kindReady[(std::size_t) kind].store (true, std::memory_order_release);
+}
+
+bool FxSlot::isKindReady (int kind) const noexcept
+{
+    if (kind < 0 || kind >= numFxKinds)
+        return true;
+    return kindReady[(std::size_t) kind].load (std::memory_order_acquire);
+}
+
+bool FxSlot::adoptKind (int kind) noexcept
+{
+    if (kind <= 0 || kind >= numFxKinds || kindLive[(std::size_t) kind])
+        return false;
+    if (! kindReady[(std::size_t) kind].load (std::memory_order_acquire))
+        return false;
+    kindLive[(std::size_t) kind] = true;
+    return true;
 }
 
 void FxSlot::applySettings (FxSlotSettings& s) noexcept
@@ -83,24 +144,34 @@ void FxSlot::applySettings (FxSlotSettings& s) noexcept
     s.outputDb = std::clamp (s.outputDb, -24.0f, 12.0f);
     s.mix = std::clamp (s.mix, 0.0f, 1.0f);
 
+    const bool adopted = adoptKind (s.kind);
+
     inputGainRamp.setTargetValue (fxDbToGain (s.inputDb));
     outputGainRamp.setTargetValue (fxDbToGain (s.outputDb));
     mixRamp.setTargetValue (s.mix);
-    enableRamp.setTargetValue (s.enabled && s.kind != 0 ? 1.0f : 0.0f);
+    enableRamp.setTargetValue (enableTarget (s));
+    if (! isLive (s.kind))
+        enableRamp.setCurrentAndTargetValue (0.0f); // dry now, faded in once ready
 
-    // Every classic instance follows its record whatever the slot holds, so a
-    // kind switched to later starts from its own settings.
+    // Every classic instance that exists follows its record whatever the slot
+    // holds, so a kind switched to later starts from its own settings.
     for (int kind = 1; kind < firstExtendedFxKind; ++kind)
-        visitKind (kind, [kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
-    if (isExtendedFxKind (s.kind))
+        if (isLive (kind))
+            visitKind (kind, [kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
+    if (isExtendedFxKind (s.kind) && isLive (s.kind))
         visitKind (s.kind, [kind = s.kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
 
+    // A freshly made instance starts from its settings, not from a glide to them.
     if (s.kind != currentKind)
     {
         const bool character = s.kind >= static_cast<int> (FxKind::VadevAzedaza) && s.kind <= static_cast<int> (FxKind::Thermion);
-        if (kindUsed[(std::size_t) s.kind] || character)
+        if (kindUsed[(std::size_t) s.kind] || character || adopted)
             resetKind (s.kind);
         dryAlign.restart();
+    }
+    else if (adopted)
+    {
+        resetKind (s.kind);
     }
     currentKind = s.kind;
 }
@@ -109,14 +180,16 @@ void FxSlot::resetKind (int kind) noexcept
 {
     if (kind >= 0 && kind < numFxKinds)
         kindUsed[(std::size_t) kind] = false;
-    if (kind >= 1)
+    if (kind >= 1 && isLive (kind))
         visitKind (kind, [] (auto& effect, const auto&) { effect.reset(); });
 }
 
 void FxSlot::resetAllInstances() noexcept
 {
-    for (int kind = 1; kind <= firstExtendedFxKind; ++kind)
-        visitKind (kind, [] (auto& effect, const auto&) { effect.reset(); });
+    for (int kind = 1; kind < firstExtendedFxKind; ++kind)
+        if (isLive (kind))
+            visitKind (kind, [] (auto& effect, const auto&) { effect.reset(); });
+    extendedFx.reset(); // clears only the buffer groups that exist
 }
 
 void FxSlot::updateGainTargets() noexcept
@@ -125,7 +198,7 @@ void FxSlot::updateGainTargets() noexcept
     inputGainRamp.setCurrentAndTargetValue (fxDbToGain (std::clamp (s.inputDb, -24.0f, 24.0f)));
     outputGainRamp.setCurrentAndTargetValue (fxDbToGain (std::clamp (s.outputDb, -24.0f, 12.0f)));
     mixRamp.setCurrentAndTargetValue (std::clamp (s.mix, 0.0f, 1.0f));
-    enableRamp.setCurrentAndTargetValue (s.enabled && s.kind != 0 ? 1.0f : 0.0f);
+    enableRamp.setCurrentAndTargetValue (enableTarget (s));
 }
 
 void FxSlot::reset() noexcept
@@ -139,14 +212,11 @@ void FxSlot::reset() noexcept
 
 int FxSlot::getLatencySamples() noexcept
 {
+    // By the kind alone, so a slot waiting for its kind's buffers already
+    // aligns its dry path as the kind will.
     if (! isExtendedFxKind (settings->kind))
         return 0;
-    return visitKind (settings->kind, [] (auto& effect, const auto&) -> int {
-        if constexpr (requires { effect.getLatencySamples(); })
-            return effect.getLatencySamples();
-        else
-            return 0;
-    });
+    return extendedFxLatencySamples (settings->kind, extendedFx.getSampleRate());
 }
 
 void FxSlot::advanceRamps() noexcept
@@ -172,7 +242,9 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
         advanceRamps();
         return;
     }
-    kindUsed[(std::size_t) kind] = true;
+    const bool runnable = isLive (kind);
+    if (runnable)
+        kindUsed[(std::size_t) kind] = true;
 
     const auto s = (std::size_t) slotIndex;
     float dryL = left, dryR = right;
@@ -187,7 +259,9 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
     float m = std::clamp (mixRamp.getNextValue() + modulation.mix[s], 0.0f, 1.0f);
     if (forceWet)
         m = 1.0f;
-    const float e = enableRamp.getNextValue();
+    float e = enableRamp.getNextValue();
+    if (! runnable)
+        e = 0.0f; // its instance is not ready: the slot passes dry
 
     const float xL = inGain * left, xR = inGain * right;
     FxRackMeters::capture (peaks.input, fxPairPeak (xL, xR));
@@ -195,7 +269,7 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
     float wetL = set.enabled ? xL : 0.0f;
     float wetR = set.enabled ? xR : 0.0f;
 
-    const float reduction = visitKind (kind, [&] (auto& effect, const auto&) -> float {
+    const float reduction = ! runnable ? 0.0f : visitKind (kind, [&] (auto& effect, const auto&) -> float {
         if constexpr (requires { effect.bypassReset(); })
         {
             // The character kinds clear themselves while bypassed and faded

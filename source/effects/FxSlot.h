@@ -16,6 +16,7 @@
 #include "effects/extended/ExtendedFxProcessor.h"
 
 #include <array>
+#include <atomic>
 #include <type_traits>
 
 namespace kvane
@@ -52,6 +53,17 @@ struct FxSlotPeaks
 // values and bypassReset, a gain-reduction reading, a latency, a 16-value
 // modulation input) is detected from the class, so a kind joins the slot with
 // one member and one case in visitKind.
+//
+// Memory: the kinds that own large buffers (the classic Chorus, Delay, Reverb,
+// Dimension and Flanger lines, the extended kinds' history, tank, spectral and
+// crystal buffers) get them only when the slot is asked to run that kind.
+// prepare frees them; prepareKind makes one kind's buffers off the audio thread
+// and then raises the kind's "ready" flag (release). The audio thread adopts a
+// ready kind at the next applySettings (acquire) and from then on runs it; until
+// then the slot passes its input dry, exactly as a disabled slot whose crossfade
+// has ended (with the kind's dry alignment, so the latency the host sees holds),
+// and fades the effect in once it is ready. No audio-thread call touches an
+// instance that is not ready. A kind's buffers stay until the next prepare.
 class FxSlot
 {
 public:
@@ -60,7 +72,15 @@ public:
     // The record the slot reads; the rack binds its own settings copy once.
     void bind (const FxSlotSettings& slotSettings) noexcept { settings = &slotSettings; }
 
+    // Prepares every kind without large buffers and frees the others' buffers
+    // (while no audio runs).
     void prepare (double sampleRate);
+    // Makes the buffers of one kind and marks it ready (not on the audio
+    // thread; at most one caller at a time, and never during prepare).
+    void prepareKind (int kind);
+    // The kind's instance exists (kind 0 and buffer-less kinds always do).
+    bool isKindReady (int kind) const noexcept;
+    static bool kindOwnsLargeBuffers (int kind) noexcept;
     // The slot's part of the rack's applySettings; repairs `s` in place (it is
     // the record bound to this slot).
     void applySettings (FxSlotSettings& s) noexcept;
@@ -77,13 +97,25 @@ public:
     void advanceRamps() noexcept;
     bool rampsMoving() const noexcept;
 
-    // Samples of latency that the selected kind adds (extended kinds only).
+    // Samples of latency that the selected kind adds (extended kinds only),
+    // whether or not its instance is ready yet.
     int getLatencySamples() noexcept;
     int getCurrentKind() const noexcept { return currentKind; }
     bool wasKindUsed (int kind) const noexcept { return kind >= 0 && kind < numFxKinds && kindUsed[(std::size_t) kind]; }
 
+    const ExtendedFxProcessor& getExtendedProcessor() const noexcept { return extendedFx; }
+
 private:
     struct NoSettings {};
+
+    // Audio thread: takes a kind over once it is ready; true when it became
+    // live just now.
+    bool adoptKind (int kind) noexcept;
+    bool isLive (int kind) const noexcept { return kind >= 0 && kind < numFxKinds && kindLive[(std::size_t) kind]; }
+    float enableTarget (const FxSlotSettings& s) const noexcept
+    {
+        return s.enabled && s.kind != 0 && isLive (s.kind) ? 1.0f : 0.0f;
+    }
 
     template <typename Visitor>
     decltype (auto) visitKind (int kind, Visitor&& visit)
@@ -114,6 +146,11 @@ private:
     const FxSlotSettings* settings = nullptr;
     std::int32_t currentKind = 0;
     std::array<bool, numFxKinds> kindUsed {};
+    // Written by prepare/prepareKind (release), read by the audio thread (acquire).
+    std::array<std::atomic<bool>, numFxKinds> kindReady {};
+    // The audio thread's own view: kinds it has taken over (ready and applied).
+    std::array<bool, numFxKinds> kindLive {};
+    double preparedRate = 44100.0;
 
     FxDistortion distortion;
     FxChorus chorus;

@@ -89,6 +89,12 @@ void SynthEngine::prepare (double newSampleRate, int) noexcept
     reset();
 }
 
+void SynthEngine::prepareFxSlotKinds (const std::array<int, 16>& kinds)
+{
+    for (auto& rack : racks)
+        rack->prepareSlotKinds (kinds);
+}
+
 void SynthEngine::reset() noexcept
 {
     killAllVoices();

@@ -57,6 +57,10 @@ public:
     void setOscillatorBanks (const WavetableBank* a, const WavetableBank* b, const WavetableBank* c,
                              const WavetableBank* d) noexcept;
     void beginFxRackChange (bool preserveTails) noexcept;
+    // Not on the audio thread: makes the buffers of these slot kinds in both
+    // racks (the tail rack becomes the current one at the next sound change),
+    // so the audio thread can run them from its next block.
+    void prepareFxSlotKinds (const std::array<int, 16>& kinds);
     void resetFxTails() noexcept;
     void resetArpeggiator() noexcept;
 
