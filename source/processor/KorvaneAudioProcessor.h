@@ -78,6 +78,12 @@ public:
     // The effective effect kind 0-29 of rack slot 0-15 (clamped).
     int getFxSlotKind (int slot) const noexcept;
 
+    // Makes, in both FX racks, the buffers of the kinds the slots now hold, so
+    // the audio thread can run them from its next block (it passes a slot dry
+    // until then). Never on the audio thread: the message-thread poll runs it
+    // every 20 ms, prepareToPlay and a sound change at once.
+    void prepareSelectedFxKinds();
+
     // Writes a kind (clamped to 0-29) into the slot's three kind parameters,
     // and resets every kind's settings of the slot to their defaults. Neither
     // opens an undo transaction: the rack edits that call them do.

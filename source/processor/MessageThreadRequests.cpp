@@ -22,6 +22,8 @@ void KorvaneAudioProcessor::setParameterValue (const juce::String& parameterId, 
 void KorvaneAudioProcessor::pollAudioThreadRequests()
 {
     keyboardQueue.playHostNotesIntoKeyboard();
+    // A slot switched to a kind whose buffers do not exist yet gets them here.
+    prepareSelectedFxKinds();
     if (messageThreadWorkRequested.exchange (false, std::memory_order_acquire))
         handleAsyncUpdate();
     else
