@@ -76,6 +76,7 @@ std::unique_ptr<kvane::FxRack> makeRack (const kvane::FxRackSettings& settings)
 {
     auto rack = std::make_unique<kvane::FxRack>();
     rack->prepare (rate);
+    rack->prepareSlotKinds (settings); // the kinds' buffers, as the processor's poll makes them
     rack->applySettings (settings);
     rack->reset();
     return rack;
