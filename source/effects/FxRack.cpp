@@ -49,7 +49,7 @@ void FxRack::prepare (double newSampleRate)
     for (std::size_t i = 0; i < slots.size(); ++i)
     {
         slots[i].prepare (sampleRate);
-        slots[i].prepareKind (settings.fxSlots[i].kind);
+        slots[i].updateBuffers (settings.fxSlots[i].kind);
     }
     alignA.resize (numFxSlots * alignmentLength (sampleRate));
     alignB.resize (numFxSlots * alignmentLength (sampleRate));
@@ -64,7 +64,7 @@ void FxRack::prepareSlotKinds (const std::array<int, numFxSlots>& kinds)
 {
     const std::lock_guard<std::mutex> guard (slotBufferLock);
     for (std::size_t i = 0; i < slots.size(); ++i)
-        slots[i].prepareKind (kinds[i]);
+        slots[i].updateBuffers (kinds[i]);
 }
 
 void FxRack::prepareSlotKinds (const FxRackSettings& kindsOf)

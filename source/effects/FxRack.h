@@ -38,9 +38,11 @@ public:
 
     // Not on the audio thread (the processor's message-thread poll, or its
     // prepare): makes the buffers of the given kind in each slot, so that the
-    // audio thread can take the kind over at its next block. Kinds outside
-    // 1-29 are skipped. Serialised with prepare by a lock the audio thread
-    // never takes.
+    // audio thread can take the kind over at its next block, and frees the
+    // buffers of other kinds that the audio thread has given back (a slot
+    // keeps what the kind it runs needs, so a tail rack keeps its kinds).
+    // Kinds outside 1-29 want nothing. Serialised with prepare by a lock the
+    // audio thread never takes.
     void prepareSlotKinds (const std::array<int, numFxSlots>& kinds);
     // The same for the kinds a settings record holds.
     void prepareSlotKinds (const FxRackSettings& kindsOf);

@@ -62,44 +62,62 @@ FxSlot::FxSlot() noexcept
 {
 }
 
-bool FxSlot::kindOwnsLargeBuffers (int kind) noexcept
+namespace
 {
-    switch (kind)
+// The classic kinds with delay lines, resources 0-4; the extended kinds'
+// buffer groups follow as resources 5-9.
+constexpr std::array<int, 5> lazyClassicKinds { 2, 4, 5, 6, 7 };
+constexpr int firstGroupResource = 5;
+} // namespace
+
+unsigned FxSlot::resourcesFor (int kind) noexcept
+{
+    for (std::size_t i = 0; i < lazyClassicKinds.size(); ++i)
+        if (lazyClassicKinds[i] == kind)
+            return 1u << i;
+    if (isExtendedFxKind (kind))
+        return extendedFxBuffersFor (kind) << firstGroupResource;
+    return 0;
+}
+
+void FxSlot::makeResource (int resource)
+{
+    if (resource >= firstGroupResource)
     {
-        case static_cast<int> (FxKind::Chorus):
-        case static_cast<int> (FxKind::Delay):
-        case static_cast<int> (FxKind::Reverb):
-        case static_cast<int> (FxKind::Dimension):
-        case static_cast<int> (FxKind::Flanger): return true;
-        default: return isExtendedFxKind (kind) && extendedFxBuffersFor (kind) != 0;
+        extendedFx.allocateBuffer (static_cast<ExtendedFxBuffer> (1u << (resource - firstGroupResource)));
+        return;
     }
+    visitKind (lazyClassicKinds[(std::size_t) resource], [this] (auto& effect, const auto&) { effect.prepare (preparedRate); });
+}
+
+void FxSlot::freeResource (int resource) noexcept
+{
+    if (resource >= firstGroupResource)
+    {
+        extendedFx.freeBuffer (static_cast<ExtendedFxBuffer> (1u << (resource - firstGroupResource)));
+        return;
+    }
+    visitKind (lazyClassicKinds[(std::size_t) resource], [] (auto& effect, const auto&) {
+        using Effect = std::decay_t<decltype (effect)>;
+        if constexpr (std::is_move_assignable_v<Effect>)
+            effect = Effect {}; // frees its lines
+    });
 }
 
 void FxSlot::prepare (double sampleRate)
 {
     preparedRate = sampleRate;
     for (int kind = 1; kind < firstExtendedFxKind; ++kind)
-    {
-        const bool lazy = kindOwnsLargeBuffers (kind);
-        visitKind (kind, [sampleRate, lazy] (auto& effect, const auto&) {
-            using Effect = std::decay_t<decltype (effect)>;
-            if constexpr (std::is_move_assignable_v<Effect>)
-                if (lazy)
-                {
-                    effect = Effect {}; // frees its lines
-                    return;
-                }
-            effect.prepare (sampleRate);
-        });
-    }
-    extendedFx.prepareWithoutBuffers (sampleRate);
+        if (resourcesFor (kind) == 0)
+            visitKind (kind, [sampleRate] (auto& effect, const auto&) { effect.prepare (sampleRate); });
+    for (int r = 0; r < firstGroupResource; ++r)
+        freeResource (r);
+    extendedFx.prepareWithoutBuffers (sampleRate); // frees the groups
 
-    for (int kind = 0; kind < numFxKinds; ++kind)
-    {
-        const bool ready = ! kindOwnsLargeBuffers (kind);
-        kindReady[(std::size_t) kind].store (ready, std::memory_order_release);
-        kindLive[(std::size_t) kind] = ready;
-    }
+    for (auto& state : resourceState)
+        state.store (resourceAbsent, std::memory_order_release);
+    liveResources = 0;
+    runnableKind = -1;
 
     dryAlign.resize (std::max (1024, static_cast<int> (std::ceil (0.005 * sampleRate))));
     inputGainRamp.reset (sampleRate, 0.010f);
@@ -108,32 +126,73 @@ void FxSlot::prepare (double sampleRate)
     enableRamp.reset (sampleRate, 0.012f);
 }
 
-void FxSlot::prepareKind (int kind)
+void FxSlot::updateBuffers (int wantedKind)
 {
-    if (kind <= 0 || kind >= numFxKinds || isKindReady (kind))
-        return;
-    if (isExtendedFxKind (kind))
-        extendedFx.allocateBuffersFor (kind);
-    else
-        visitKind (kind, [this] (auto& effect, const auto&) { effect.prepare (preparedRate); });
-    kindReady[(std::size_t) kind].store (true, std::memory_order_release);
+    const unsigned wanted = wantedKind >= 1 && wantedKind < numFxKinds ? resourcesFor (wantedKind) : 0;
+    for (int r = 0; r < numResources; ++r)
+    {
+        auto& state = resourceState[(std::size_t) r];
+        auto current = state.load (std::memory_order_acquire);
+        if ((wanted & (1u << r)) != 0)
+        {
+            if (current == resourceAbsent)
+            {
+                makeResource (r);
+                state.store (resourceReady, std::memory_order_release);
+            }
+            else if (current == resourceReleased)
+            {
+                // Offered again as it is; if the audio thread took it back
+                // meanwhile, that is as good.
+                state.compare_exchange_strong (current, resourceReady, std::memory_order_acq_rel);
+            }
+        }
+        else if (current == resourceReady || current == resourceReleased)
+        {
+            // Won back only if the audio thread did not take it meanwhile.
+            if (state.compare_exchange_strong (current, resourceAbsent, std::memory_order_acq_rel))
+                freeResource (r);
+        }
+    }
 }
 
 bool FxSlot::isKindReady (int kind) const noexcept
 {
     if (kind < 0 || kind >= numFxKinds)
         return true;
-    return kindReady[(std::size_t) kind].load (std::memory_order_acquire);
+    const unsigned needed = resourcesFor (kind);
+    for (int r = 0; r < numResources; ++r)
+    {
+        if ((needed & (1u << r)) == 0)
+            continue;
+        const auto state = resourceState[(std::size_t) r].load (std::memory_order_acquire);
+        if (state != resourceReady && state != resourceLive)
+            return false;
+    }
+    return true;
 }
 
-bool FxSlot::adoptKind (int kind) noexcept
+bool FxSlot::takeResources (int kind) noexcept
 {
-    if (kind <= 0 || kind >= numFxKinds || kindLive[(std::size_t) kind])
-        return false;
-    if (! kindReady[(std::size_t) kind].load (std::memory_order_acquire))
-        return false;
-    kindLive[(std::size_t) kind] = true;
-    return true;
+    const unsigned needed = resourcesFor (kind);
+    const unsigned giveBack = liveResources & ~needed;
+    for (int r = 0; r < numResources; ++r)
+        if ((giveBack & (1u << r)) != 0)
+            resourceState[(std::size_t) r].store (resourceReleased, std::memory_order_release);
+    liveResources &= needed;
+
+    for (int r = 0; r < numResources; ++r)
+    {
+        if ((needed & ~liveResources & (1u << r)) == 0)
+            continue;
+        auto& state = resourceState[(std::size_t) r];
+        auto expected = static_cast<std::uint8_t> (resourceReady);
+        if (state.compare_exchange_strong (expected, resourceLive, std::memory_order_acq_rel)
+            || (expected == resourceReleased && state.compare_exchange_strong (expected, resourceLive, std::memory_order_acq_rel)))
+            liveResources |= 1u << r;
+    }
+    extendedFx.setUsableBuffers (liveResources >> firstGroupResource);
+    return (needed & ~liveResources) == 0;
 }
 
 void FxSlot::applySettings (FxSlotSettings& s) noexcept
@@ -144,13 +203,17 @@ void FxSlot::applySettings (FxSlotSettings& s) noexcept
     s.outputDb = std::clamp (s.outputDb, -24.0f, 12.0f);
     s.mix = std::clamp (s.mix, 0.0f, 1.0f);
 
-    const bool adopted = adoptKind (s.kind);
+    // A kind whose buffers were just handed over starts from its settings and
+    // a clean state, not from a glide to them or an old state.
+    const bool runnable = takeResources (s.kind);
+    const bool adopted = runnable && resourcesFor (s.kind) != 0 && runnableKind != s.kind;
+    runnableKind = runnable ? s.kind : -1;
 
     inputGainRamp.setTargetValue (fxDbToGain (s.inputDb));
     outputGainRamp.setTargetValue (fxDbToGain (s.outputDb));
     mixRamp.setTargetValue (s.mix);
     enableRamp.setTargetValue (enableTarget (s));
-    if (! isLive (s.kind))
+    if (! runnable)
         enableRamp.setCurrentAndTargetValue (0.0f); // dry now, faded in once ready
 
     // Every classic instance that exists follows its record whatever the slot
@@ -158,10 +221,9 @@ void FxSlot::applySettings (FxSlotSettings& s) noexcept
     for (int kind = 1; kind < firstExtendedFxKind; ++kind)
         if (isLive (kind))
             visitKind (kind, [kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
-    if (isExtendedFxKind (s.kind) && isLive (s.kind))
+    if (isExtendedFxKind (s.kind) && runnable)
         visitKind (s.kind, [kind = s.kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
 
-    // A freshly made instance starts from its settings, not from a glide to them.
     if (s.kind != currentKind)
     {
         const bool character = s.kind >= static_cast<int> (FxKind::VadevAzedaza) && s.kind <= static_cast<int> (FxKind::Thermion);

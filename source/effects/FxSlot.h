@@ -56,14 +56,18 @@ struct FxSlotPeaks
 //
 // Memory: the kinds that own large buffers (the classic Chorus, Delay, Reverb,
 // Dimension and Flanger lines, the extended kinds' history, tank, spectral and
-// crystal buffers) get them only when the slot is asked to run that kind.
-// prepare frees them; prepareKind makes one kind's buffers off the audio thread
-// and then raises the kind's "ready" flag (release). The audio thread adopts a
-// ready kind at the next applySettings (acquire) and from then on runs it; until
-// then the slot passes its input dry, exactly as a disabled slot whose crossfade
-// has ended (with the kind's dry alignment, so the latency the host sees holds),
-// and fades the effect in once it is ready. No audio-thread call touches an
-// instance that is not ready. A kind's buffers stay until the next prepare.
+// crystal groups) get them only while the slot is asked to run that kind. Each
+// such buffer is a resource with an atomic state: absent, ready (made by the
+// message thread, offered), live (taken by the audio thread) or released (given
+// back by the audio thread). Only the side that holds a resource touches it:
+// the message thread makes an absent one and frees a ready or released one it
+// has won back by compare-exchange; the audio thread takes a ready or released
+// one by compare-exchange at the start of a block and gives back, at the next
+// block start, every resource its kind no longer needs. No lock, no wait and no
+// allocation on the audio thread. While its kind's resources are not all live,
+// the slot passes its input dry, exactly as a disabled slot whose crossfade has
+// ended (with the kind's dry alignment, so the latency the host sees holds),
+// and it fades the effect in once they are.
 class FxSlot
 {
 public:
@@ -75,12 +79,14 @@ public:
     // Prepares every kind without large buffers and frees the others' buffers
     // (while no audio runs).
     void prepare (double sampleRate);
-    // Makes the buffers of one kind and marks it ready (not on the audio
-    // thread; at most one caller at a time, and never during prepare).
-    void prepareKind (int kind);
-    // The kind's instance exists (kind 0 and buffer-less kinds always do).
+    // Not on the audio thread (one caller at a time, never during prepare):
+    // makes the buffers the wanted kind needs and frees every other buffer the
+    // audio thread does not hold. Kinds outside 1-29 want nothing.
+    void updateBuffers (int wantedKind);
+    // The kind's buffers exist and are offered or in use (always true for kind
+    // 0 and the kinds without large buffers).
     bool isKindReady (int kind) const noexcept;
-    static bool kindOwnsLargeBuffers (int kind) noexcept;
+    static bool kindOwnsLargeBuffers (int kind) noexcept { return resourcesFor (kind) != 0; }
     // The slot's part of the rack's applySettings; repairs `s` in place (it is
     // the record bound to this slot).
     void applySettings (FxSlotSettings& s) noexcept;
@@ -108,10 +114,19 @@ public:
 private:
     struct NoSettings {};
 
-    // Audio thread: takes a kind over once it is ready; true when it became
-    // live just now.
-    bool adoptKind (int kind) noexcept;
-    bool isLive (int kind) const noexcept { return kind >= 0 && kind < numFxKinds && kindLive[(std::size_t) kind]; }
+    enum ResourceState : std::uint8_t { resourceAbsent, resourceReady, resourceLive, resourceReleased };
+    static constexpr int numResources = 10; // five classic kinds, five extended groups
+    // The resource bits a kind needs.
+    static unsigned resourcesFor (int kind) noexcept;
+    void makeResource (int resource);
+    void freeResource (int resource) noexcept;
+    // Audio thread: gives back what the kind does not need, takes what it
+    // needs and is offered; true when the kind can run.
+    bool takeResources (int kind) noexcept;
+    bool isLive (int kind) const noexcept
+    {
+        return kind >= 0 && kind < numFxKinds && (resourcesFor (kind) & ~liveResources) == 0;
+    }
     float enableTarget (const FxSlotSettings& s) const noexcept
     {
         return s.enabled && s.kind != 0 && isLive (s.kind) ? 1.0f : 0.0f;
@@ -146,10 +161,9 @@ private:
     const FxSlotSettings* settings = nullptr;
     std::int32_t currentKind = 0;
     std::array<bool, numFxKinds> kindUsed {};
-    // Written by prepare/prepareKind (release), read by the audio thread (acquire).
-    std::array<std::atomic<bool>, numFxKinds> kindReady {};
-    // The audio thread's own view: kinds it has taken over (ready and applied).
-    std::array<bool, numFxKinds> kindLive {};
+    std::array<std::atomic<std::uint8_t>, numResources> resourceState {};
+    unsigned liveResources = 0; // the audio thread's own record of what it holds
+    int runnableKind = -1;      // the kind that could run at the last applySettings
     double preparedRate = 44100.0;
 
     FxDistortion distortion;

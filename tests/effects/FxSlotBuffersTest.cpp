@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -170,15 +171,16 @@ TEST (FxSlotBuffers, AKindThatBecomesReadyWhilePlayingFadesIn)
         ASSERT_TRUE (std::isfinite (v));
 }
 
-TEST (FxSlotBuffers, KindsSwitchOnTheAudioThreadWhileTheMessageThreadMakesThem)
+TEST (FxSlotBuffers, KindsSwitchOnTheAudioThreadWhileTheMessageThreadMakesAndFreesThem)
 {
     // One thread plays the rack block by block and follows the kind a second
-    // thread sets, which also makes the kinds' buffers, as the processor's poll
-    // does. Nothing may crash or turn non-finite; every kind becomes ready.
+    // thread sets, which also makes and frees the kinds' buffers, as the
+    // processor's poll does. Nothing may crash or turn non-finite.
     FxRack rack;
     rack.prepare (rate);
     std::atomic<int> selected { 0 };
     std::atomic<bool> running { true };
+    std::atomic<int> wetBlocks { 0 };
 
     std::thread audio ([&] {
         int i = 0;
@@ -188,32 +190,84 @@ TEST (FxSlotBuffers, KindsSwitchOnTheAudioThreadWhileTheMessageThreadMakesThem)
             settings.fxSlots[1] = settings.fxSlots[0];
             rack.applySettings (settings);
             rack.beginBlock();
+            bool wet = false;
             for (int n = 0; n < 64; ++n, ++i)
             {
                 float l = signal (i), r = signal (i + 3);
                 rack.process (l, r);
                 ASSERT_TRUE (std::isfinite (l) && std::isfinite (r));
+                wet = wet || l != signal (i);
             }
+            wetBlocks += wet ? 1 : 0;
             rack.updateMeters (64);
         }
     });
 
     const int kinds[] = { 4, 15, 21, 5, 22, 14, 2, 16, 29, 7, 6, 23, 21, 4 };
-    for (const int kind : kinds)
-    {
-        selected.store (kind);
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        std::array<int, numFxSlots> wanted {};
-        wanted[0] = wanted[1] = kind;
-        rack.prepareSlotKinds (wanted);
-        std::this_thread::sleep_for (std::chrono::milliseconds (3));
-    }
+    for (int round = 0; round < 2; ++round)
+        for (const int kind : kinds)
+        {
+            selected.store (kind);
+            std::array<int, numFxSlots> wanted {};
+            wanted[0] = wanted[1] = kind;
+            for (int poll = 0; poll < 3; ++poll)
+            {
+                rack.prepareSlotKinds (wanted);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        }
     running.store (false);
     audio.join();
+    EXPECT_GT (wetBlocks.load(), 0);
 
-    for (const int kind : kinds)
-        EXPECT_TRUE (rack.isSlotKindReady (0, kind) && rack.isSlotKindReady (1, kind)) << kind;
-    EXPECT_FALSE (rack.isSlotKindReady (2, 4));
+    // The audio thread gave back all but the Delay's lines: a last poll frees them.
+    std::array<int, numFxSlots> wanted {};
+    wanted[0] = wanted[1] = 4;
+    rack.prepareSlotKinds (wanted);
+    for (const int slot : { 0, 1 })
+    {
+        EXPECT_TRUE (rack.isSlotKindReady (slot, 4));
+        EXPECT_FALSE (rack.isSlotKindReady (slot, 21));
+        EXPECT_LT (rack.getSlot (slot).getExtendedProcessor().getAllocatedBytes(), 8192u);
+    }
+}
+
+TEST (FxSlotBuffers, AKindIsFreedOnlyOnceTheAudioThreadHasLetItGo)
+{
+    FxRack rack;
+    rack.prepare (rate);
+    const auto& extended = rack.getSlot (0).getExtendedProcessor();
+    auto buffer = oneSlot (21);
+    rack.prepareSlotKinds (buffer);
+    rack.applySettings (buffer);
+    run (rack, 256);
+    const auto held = extended.getAllocatedBytes();
+    ASSERT_GT (held, 1000000u);
+
+    // Not wanted any more, but still the kind the slot runs (a tail rack's
+    // case): it stays, and the slot keeps sounding.
+    rack.prepareSlotKinds (oneSlot (4));
+    EXPECT_EQ (extended.getAllocatedBytes(), held);
+    for (const float v : run (rack, 256, 256))
+        ASSERT_TRUE (std::isfinite (v));
+
+    // The slot switches away at a block start; the next poll frees it.
+    rack.applySettings (oneSlot (4));
+    run (rack, 64);
+    EXPECT_EQ (extended.getAllocatedBytes(), held);
+    rack.prepareSlotKinds (oneSlot (4));
+    EXPECT_LT (extended.getAllocatedBytes(), 8192u);
+    EXPECT_FALSE (rack.isSlotKindReady (0, 21));
+    EXPECT_TRUE (rack.isSlotKindReady (0, 4));
+
+    // Switching back before the poll freed it takes the buffers back as they are.
+    rack.prepareSlotKinds (buffer);
+    rack.applySettings (buffer);
+    rack.prepareSlotKinds (oneSlot (4)); // a poll that still saw Delay selected
+    rack.applySettings (oneSlot (4));
+    rack.applySettings (buffer);         // back to Buffer before any further poll
+    EXPECT_TRUE (rack.isSlotKindReady (0, 21));
+    EXPECT_GT (extended.getAllocatedBytes(), 1000000u);
 }
 
 TEST (FxSlotBuffers, PrepareFreesTheBuffersOfKindsNoLongerHeld)

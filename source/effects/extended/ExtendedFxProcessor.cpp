@@ -73,15 +73,6 @@ std::int32_t extendedFxLatencySamples (int kind, double sampleRate) noexcept
     return 0;
 }
 
-std::size_t ExtendedFxProcessor::bufferIndex (ExtendedFxBuffer group) noexcept
-{
-    const auto bit = static_cast<unsigned> (group);
-    std::size_t index = 0;
-    while ((bit >> index) > 1u)
-        ++index;
-    return index;
-}
-
 void ExtendedFxProcessor::prepare (double newSampleRate)
 {
     prepareWithoutBuffers (newSampleRate);
@@ -97,18 +88,11 @@ void ExtendedFxProcessor::prepareWithoutBuffers (double newSampleRate)
     sampleRate = extendedFxClampedRate (newSampleRate);
     prepared = true;
 
-    for (auto& flag : bufferReady)
-        flag.store (false, std::memory_order_relaxed);
+    usableBuffers = 0;
     historyData = {};
     historyLength = 0;
-    for (auto& channel : inputHistory)
-        std::vector<float>().swap (channel);
-    for (auto& channel : longHistory)
-        std::vector<float>().swap (channel);
-    for (auto& line : spaceLines)
-        std::vector<float>().swap (line.samples);
-    std::vector<SpectralChannel>().swap (spectralChannels);
-    crystalReverb = FxReverb {};
+    for (int g = 0; g < numExtendedFxBuffers; ++g)
+        freeBuffer (static_cast<ExtendedFxBuffer> (1u << g));
 
     for (auto& filter : antiAliasFilters)
         filter.prepare (sampleRate, 4);
@@ -141,7 +125,7 @@ void ExtendedFxProcessor::prepareWithoutBuffers (double newSampleRate)
     reset();
 }
 
-void ExtendedFxProcessor::makeBuffer (ExtendedFxBuffer group)
+void ExtendedFxProcessor::allocateBuffer (ExtendedFxBuffer group)
 {
     switch (group)
     {
@@ -189,27 +173,52 @@ void ExtendedFxProcessor::makeBuffer (ExtendedFxBuffer group)
             break;
         }
     }
-    bufferReady[bufferIndex (group)].store (true, std::memory_order_release);
+    allocatedBuffers |= static_cast<unsigned> (group);
+}
+
+void ExtendedFxProcessor::freeBuffer (ExtendedFxBuffer group) noexcept
+{
+    switch (group)
+    {
+        case ExtendedFxBuffer::history:
+            for (auto& channel : inputHistory)
+                std::vector<float>().swap (channel);
+            break;
+        case ExtendedFxBuffer::longHistory:
+            for (auto& channel : longHistory)
+                std::vector<float>().swap (channel);
+            break;
+        case ExtendedFxBuffer::spaceTank:
+            for (auto& line : spaceLines)
+                std::vector<float>().swap (line.samples);
+            break;
+        case ExtendedFxBuffer::spectral: std::vector<SpectralChannel>().swap (spectralChannels); break;
+        case ExtendedFxBuffer::crystal: crystalReverb = FxReverb {}; break;
+    }
+    allocatedBuffers &= ~static_cast<unsigned> (group);
 }
 
 void ExtendedFxProcessor::allocateBuffersFor (int kind)
 {
     const unsigned needed = extendedFxBuffersFor (kind);
     for (int g = 0; g < numExtendedFxBuffers; ++g)
-    {
-        const auto group = static_cast<ExtendedFxBuffer> (1u << g);
-        if ((needed & (1u << g)) != 0 && ! hasBuffer (group))
-            makeBuffer (group);
-    }
+        if ((needed & (1u << g)) != 0 && (allocatedBuffers & (1u << g)) == 0)
+            allocateBuffer (static_cast<ExtendedFxBuffer> (1u << g));
+    setUsableBuffers (allocatedBuffers);
 }
 
-bool ExtendedFxProcessor::hasBuffersFor (int kind) const noexcept
+void ExtendedFxProcessor::setUsableBuffers (unsigned groups) noexcept
 {
-    const unsigned needed = extendedFxBuffersFor (kind);
-    for (int g = 0; g < numExtendedFxBuffers; ++g)
-        if ((needed & (1u << g)) != 0 && ! bufferReady[(std::size_t) g].load (std::memory_order_acquire))
-            return false;
-    return true;
+    if (groups == usableBuffers)
+        return;
+    usableBuffers = groups;
+    const auto* previous = historyData[0];
+    selectHistory(); // never left pointing at a group given back
+    if (historyData[0] != previous)
+    {
+        historyWrite = historyFilled = 0; // a new ring starts empty
+        historyFrozen = false;
+    }
 }
 
 void ExtendedFxProcessor::selectHistory() noexcept

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -94,26 +93,30 @@ double extendedFxClampedRate (double sampleRate) noexcept;
 // produces only the wet signal: gains, mix, bypass crossfade and dry-path
 // latency alignment belong to the slot.
 //
-// The large buffers come in groups (ExtendedFxBuffer). prepare makes them all;
-// a rack slot instead calls prepareWithoutBuffers and then makes the groups of
-// the kinds it actually runs with allocateBuffersFor, off the audio thread. A
-// group once made is never touched by allocateBuffersFor again, so the audio
-// thread may keep running a kind whose groups exist while another kind's are
-// being made; each group's flag is published with release semantics.
+// The large buffers come in groups (ExtendedFxBuffer). prepare makes them all
+// and lets the processor use them. A rack slot instead calls
+// prepareWithoutBuffers and hands groups over one by one: the message thread
+// makes or frees a group (allocateBuffer, freeBuffer) only while the audio
+// thread does not own it, and the audio thread says which groups it owns with
+// setUsableBuffers; the processor reads and clears only usable groups.
 class ExtendedFxProcessor
 {
 public:
     ExtendedFxProcessor() noexcept;
 
-    // Sizes and clears everything, every kind's buffers included.
+    // Sizes and clears everything, every kind's buffers included, all usable.
     void prepare (double newSampleRate);
     // Prepares for the rate and frees every buffer group (not on the audio thread).
     void prepareWithoutBuffers (double newSampleRate);
-    // Makes the groups a kind needs that do not exist yet (not on the audio
-    // thread, never while the audio thread may run a kind reading a missing group).
+    // Off the audio thread, on a group the audio thread does not own.
+    void allocateBuffer (ExtendedFxBuffer group);
+    void freeBuffer (ExtendedFxBuffer group) noexcept;
+    // For a processor used on its own (tests, benchmarks): makes the groups a
+    // kind needs and makes every existing group usable.
     void allocateBuffersFor (int kind);
-    // All groups of the kind exist (acquire: their contents are visible).
-    bool hasBuffersFor (int kind) const noexcept;
+    // Audio thread: the groups (ExtendedFxBuffer bits) it owns from now on.
+    void setUsableBuffers (unsigned groups) noexcept;
+
     // Clears the running state; history and tank samples stay but become unreadable.
     void reset() noexcept;
     // Once per block, before the block's samples, for a slot holding kind 14-29.
@@ -192,12 +195,7 @@ public:
     void addFeedback (int channel, float y, float amount) noexcept;
 
 private:
-    bool hasBuffer (ExtendedFxBuffer group) const noexcept
-    {
-        return bufferReady[bufferIndex (group)].load (std::memory_order_acquire);
-    }
-    static std::size_t bufferIndex (ExtendedFxBuffer group) noexcept;
-    void makeBuffer (ExtendedFxBuffer group);
+    bool hasBuffer (ExtendedFxBuffer group) const noexcept { return (usableBuffers & static_cast<unsigned> (group)) != 0; }
     void selectHistory() noexcept;
     void applyTempoSync() noexcept;
     void updateEnvelopes (float peak) noexcept;
@@ -232,7 +230,8 @@ private:
     std::array<float, ExtendedFxDescriptor::maxParameters> effective {};
     std::array<std::vector<float>, 2> inputHistory; // ExtendedFxBuffer::history
     std::array<std::vector<float>, 2> longHistory;  // ExtendedFxBuffer::longHistory
-    std::array<std::atomic<bool>, numExtendedFxBuffers> bufferReady {};
+    unsigned allocatedBuffers = 0; // the groups that exist (their maker's record)
+    unsigned usableBuffers = 0;    // the groups the audio thread owns
     bool prepared = false;
     // The history the current kind runs on: one of the two above, or none.
     std::array<float*, 2> historyData {};
