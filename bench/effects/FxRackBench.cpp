@@ -10,7 +10,8 @@
 //   "FxRackBypassBaseline" which only runs the block loop; the difference per
 //   block is the idle overhead.
 // "ProcessorMemory/<rate>/<kinds>": resident size of one KorvaneAudioProcessor
-//   after prepareToPlay, the growth that prepareToPlay caused and the time of
+//   after prepareToPlay, the growth that prepareToPlay caused, the size after
+//   one block and one message-thread poll ("after_poll_MB") and the time of
 //   construction plus prepare. kinds 0: the default rack; 1: the sixteen
 //   extended kinds 14-29 in slots 1-16 (rack mode on). Run each case in its own
 //   process (--benchmark_filter) so freed memory of an earlier case does not
@@ -179,6 +180,13 @@ void ProcessorMemory (benchmark::State& state)
         state.counters["prepare_growth_MB"] = prepared - constructed;
         state.counters["process_rss_MB"] = prepared;
         state.counters["construct_prepare_ms"] = std::chrono::duration<double, std::milli> (elapsed).count();
+        // One block, then the message-thread poll: the other rack lets go of
+        // the kinds it only had in case a sound change made it the current one.
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        processor->updateFxSlotBuffers();
+        state.counters["after_poll_MB"] = residentMegabytes() - before;
         int ready = 0;
         for (int slot = 0; slot < 16; ++slot)
             ready += processor->getEngine().getCurrentFxRack().isSlotKindReady (slot, processor->getFxSlotKind (slot)) ? 1 : 0;

@@ -198,6 +198,14 @@ void KorvaneAudioProcessor::prepareSelectedFxKinds()
     engine.prepareFxSlotKinds (kinds);
 }
 
+void KorvaneAudioProcessor::updateFxSlotBuffers()
+{
+    std::array<int, 16> kinds {};
+    for (int slot = 0; slot < 16; ++slot)
+        kinds[(size_t) slot] = getFxSlotKind (slot);
+    engine.updateFxSlotBuffers (kinds);
+}
+
 //==============================================================================
 juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
 {

@@ -22,8 +22,9 @@ void KorvaneAudioProcessor::setParameterValue (const juce::String& parameterId, 
 void KorvaneAudioProcessor::pollAudioThreadRequests()
 {
     keyboardQueue.playHostNotesIntoKeyboard();
-    // A slot switched to a kind whose buffers do not exist yet gets them here.
-    prepareSelectedFxKinds();
+    // A slot switched to a kind whose buffers do not exist yet gets them here,
+    // and buffers no longer in use go.
+    updateFxSlotBuffers();
     if (messageThreadWorkRequested.exchange (false, std::memory_order_acquire))
         handleAsyncUpdate();
     else

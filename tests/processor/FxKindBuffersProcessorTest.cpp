@@ -88,6 +88,13 @@ TEST (FxKindBuffersProcessor, AFreshInstanceHoldsOnlyTheSelectedKindsBuffers)
         EXPECT_TRUE (rack->isSlotKindReady (0, 21));
         EXPECT_FALSE (anyLargeBuffersBeyond (*rack, 0));
     }
+
+    // Both racks have it in case a sound change swaps them; once a block has
+    // run and the poll has come by, only the current rack keeps it.
+    render (withBuffer, 1);
+    withBuffer.updateFxSlotBuffers();
+    EXPECT_TRUE (engineWithBuffer.getCurrentFxRack().isSlotKindReady (0, 21));
+    EXPECT_FALSE (engineWithBuffer.getTailFxRack().isSlotKindReady (0, 21));
 }
 
 TEST (FxKindBuffersProcessor, ASwitchedSlotPassesDryUntilThePollThenSoundsAsBefore)
