@@ -110,7 +110,7 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     monoFoldSmoother.setCurrentAndTargetValue (0.0f);
 
     engine.prepare (sampleRate, samplesPerBlock);
-    prepareSelectedFxKinds();
+    updateFxSlotBuffers(); // the selected kinds, in the rack that plays next
     prepared.store (true);
 
     auditionBuffer->setHostRate (sampleRate);

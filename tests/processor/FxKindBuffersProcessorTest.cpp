@@ -83,14 +83,19 @@ TEST (FxKindBuffersProcessor, AFreshInstanceHoldsOnlyTheSelectedKindsBuffers)
     selectKind (withBuffer, 21);
     withBuffer.prepareToPlay (rate, block);
     const kvane::SynthEngine& engineWithBuffer = withBuffer.getEngine();
+    EXPECT_TRUE (engineWithBuffer.getCurrentFxRack().isSlotKindReady (0, 21));
+    EXPECT_FALSE (anyLargeBuffersBeyond (engineWithBuffer.getCurrentFxRack(), 0));
+    EXPECT_FALSE (anyLargeBuffersBeyond (engineWithBuffer.getTailFxRack(), -1));
+
+    // A sound change gives both racks its kinds, since either may play it;
+    // once a block has run and the poll has come by, only the current rack
+    // keeps them.
+    withBuffer.onSoundStateApplied();
     for (const auto* rack : { &engineWithBuffer.getCurrentFxRack(), &engineWithBuffer.getTailFxRack() })
     {
         EXPECT_TRUE (rack->isSlotKindReady (0, 21));
         EXPECT_FALSE (anyLargeBuffersBeyond (*rack, 0));
     }
-
-    // Both racks have it in case a sound change swaps them; once a block has
-    // run and the poll has come by, only the current rack keeps it.
     render (withBuffer, 1);
     withBuffer.updateFxSlotBuffers();
     EXPECT_TRUE (engineWithBuffer.getCurrentFxRack().isSlotKindReady (0, 21));
