@@ -110,8 +110,10 @@ void BM_JuceFftOrder10RealOnly (benchmark::State& state)
 BENCHMARK (BM_JuceFftOrder10RealOnly);
 } // namespace
 
-// Resident memory that one prepared rack adds (16 slots, each with every kind),
-// read from /proc/self/statm; the engine owns two racks (current and tail).
+// Resident memory that one prepared rack adds (16 empty slots: a slot's large
+// buffers come only with the kinds it runs), read from /proc/self/statm; the
+// engine owns two racks (current and tail). "extended_MB": one processor with
+// every kind's buffers.
 #include "effects/FxRack.h"
 
 #include <fstream>

@@ -9,8 +9,15 @@
 // "FxRackIdle/<mode>": every slot Empty (or all disabled), against
 //   "FxRackBypassBaseline" which only runs the block loop; the difference per
 //   block is the idle overhead.
-// "ProcessorMemory/<rate>": resident size of one KorvaneAudioProcessor after
-//   prepareToPlay, and the growth that prepareToPlay caused.
+// "ProcessorMemory/<rate>/<kinds>": resident size of one KorvaneAudioProcessor
+//   after prepareToPlay, the growth that prepareToPlay caused, the size after
+//   one block and one message-thread poll ("after_poll_MB") and the time of
+//   construction plus prepare. kinds 0: the default rack; 1: the sixteen
+//   extended kinds 14-29 in slots 1-16 (rack mode on). Run each case in its own
+//   process (--benchmark_filter) so freed memory of an earlier case does not
+//   hide the growth.
+// "ExtendedKindMemory/<kind>": bytes of buffers one slot's extended processor
+//   holds at 48 kHz when that kind is the only one it was asked to run.
 
 #include "effects/FxRack.h"
 #include "platform/AppDataPaths.h"
@@ -19,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -69,6 +77,7 @@ std::unique_ptr<kvane::FxRack> makeRack (const kvane::FxRackSettings& settings)
 {
     auto rack = std::make_unique<kvane::FxRack>();
     rack->prepare (rate);
+    rack->prepareSlotKinds (settings); // the kinds' buffers, as the processor's poll makes them
     rack->applySettings (settings);
     rack->reset();
     return rack;
@@ -138,6 +147,18 @@ double residentMegabytes()
     return static_cast<double> (resident) * 4096.0 / (1024.0 * 1024.0);
 }
 
+void selectAllExtendedKinds (KorvaneAudioProcessor& processor)
+{
+    auto& tree = processor.getParameterTree();
+    const auto set = [&tree] (const juce::String& id, float plain) {
+        if (auto* parameter = tree.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+    set ("fxRackMode", 1.0f);
+    for (int slot = 1; slot <= 16; ++slot)
+        set ("fxSlot" + juce::String (slot) + "TypeCode", (float) (13 + slot + 1)); // kinds 14-29
+}
+
 void ProcessorMemory (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -147,16 +168,54 @@ void ProcessorMemory (benchmark::State& state)
     for (auto _ : state)
     {
         const double before = residentMegabytes();
+        const auto start = std::chrono::steady_clock::now();
         auto processor = std::make_unique<KorvaneAudioProcessor>();
         const double constructed = residentMegabytes();
+        if (state.range (1) == 1)
+            selectAllExtendedKinds (*processor);
         processor->prepareToPlay (static_cast<double> (state.range (0)), 512);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
         const double prepared = residentMegabytes();
         state.counters["instance_MB"] = prepared - before;
         state.counters["prepare_growth_MB"] = prepared - constructed;
         state.counters["process_rss_MB"] = prepared;
+        state.counters["construct_prepare_ms"] = std::chrono::duration<double, std::milli> (elapsed).count();
+        // One block, then the message-thread poll: the other rack lets go of
+        // the kinds it only had in case a sound change made it the current one.
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        processor->updateFxSlotBuffers();
+        state.counters["after_poll_MB"] = residentMegabytes() - before;
+        int ready = 0;
+        for (int slot = 0; slot < 16; ++slot)
+            ready += processor->getEngine().getCurrentFxRack().isSlotKindReady (slot, processor->getFxSlotKind (slot)) ? 1 : 0;
+        state.counters["slots_ready"] = ready;
     }
     kvane::platform::setUserApplicationDataRootOverride ({});
     home.deleteRecursively();
 }
-BENCHMARK (ProcessorMemory)->ArgName ("rate")->Arg (48000)->Arg (192000)->Iterations (1);
+BENCHMARK (ProcessorMemory)
+    ->ArgNames ({ "rate", "kinds" })
+    ->ArgsProduct ({ { 48000, 192000 }, { 0, 1 } })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
+
+void ExtendedKindMemory (benchmark::State& state)
+{
+    const int kind = static_cast<int> (state.range (0));
+    std::size_t bytes = 0;
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<kvane::ExtendedFxProcessor>();
+        processor->prepareWithoutBuffers (rate);
+        processor->allocateBuffersFor (kind);
+        bytes = processor->getAllocatedBytes();
+        benchmark::DoNotOptimize (processor);
+    }
+    state.SetLabel (kvane::getExtendedFxDescriptor (kind).id);
+    state.counters["kind_bytes"] = static_cast<double> (bytes);
+    state.counters["kind_MB"] = static_cast<double> (bytes) / 1.0e6;
+}
+BENCHMARK (ExtendedKindMemory)->ArgName ("kind")->DenseRange (14, 29)->Iterations (1);
 } // namespace

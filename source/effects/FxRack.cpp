@@ -30,6 +30,7 @@ FxRack::FxRack() noexcept
 
 void FxRack::prepare (double newSampleRate)
 {
+    const std::lock_guard<std::mutex> guard (slotBufferLock);
     sampleRate = newSampleRate >= 1.0 ? newSampleRate : 1.0;
     powerCoef = static_cast<float> (1.0 - std::exp (-1.0 / (0.5 * sampleRate)));
 
@@ -45,8 +46,11 @@ void FxRack::prepare (double newSampleRate)
 
     parallelMixRamp.reset (sampleRate, 0.020f);
 
-    for (auto& slot : slots)
-        slot.prepare (sampleRate);
+    for (std::size_t i = 0; i < slots.size(); ++i)
+    {
+        slots[i].prepare (sampleRate);
+        slots[i].updateBuffers (settings.fxSlots[i].kind);
+    }
     alignA.resize (numFxSlots * alignmentLength (sampleRate));
     alignB.resize (numFxSlots * alignmentLength (sampleRate));
 
@@ -54,6 +58,26 @@ void FxRack::prepare (double newSampleRate)
     for (auto& slot : slots)
         slot.resetAllInstances();
     reset();
+}
+
+void FxRack::prepareSlotKinds (const std::array<int, numFxSlots>& kinds)
+{
+    const std::lock_guard<std::mutex> guard (slotBufferLock);
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        slots[i].updateBuffers (kinds[i]);
+}
+
+void FxRack::prepareSlotKinds (const FxRackSettings& kindsOf)
+{
+    std::array<int, numFxSlots> kinds {};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        kinds[i] = kindsOf.fxSlots[i].kind;
+    prepareSlotKinds (kinds);
+}
+
+bool FxRack::isSlotKindReady (int slot, int kind) const noexcept
+{
+    return slot >= 0 && slot < numFxSlots && slots[(std::size_t) slot].isKindReady (kind);
 }
 
 void FxRack::reset() noexcept

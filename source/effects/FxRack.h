@@ -11,6 +11,7 @@
 #include "effects/FxSlot.h"
 
 #include <array>
+#include <mutex>
 
 namespace kvane
 {
@@ -29,8 +30,24 @@ public:
     FxRack (const FxRack&) = delete;
     FxRack& operator= (const FxRack&) = delete;
 
+    // Sizes the rack for the rate; of the slots' large buffers it makes only
+    // those of the kinds its stored settings hold (the rest come with
+    // prepareSlotKinds).
     void prepare (double newSampleRate);
     void reset() noexcept;
+
+    // Not on the audio thread (the processor's message-thread poll, or its
+    // prepare): makes the buffers of the given kind in each slot, so that the
+    // audio thread can take the kind over at its next block, and frees the
+    // buffers of other kinds that the audio thread has given back (a slot
+    // keeps what the kind it runs needs, so a tail rack keeps its kinds).
+    // Kinds outside 1-29 want nothing. Serialised with prepare by a lock the
+    // audio thread never takes.
+    void prepareSlotKinds (const std::array<int, numFxSlots>& kinds);
+    // The same for the kinds a settings record holds.
+    void prepareSlotKinds (const FxRackSettings& kindsOf);
+    bool isSlotKindReady (int slot, int kind) const noexcept;
+    const FxSlot& getSlot (int slot) const noexcept { return slots[(std::size_t) slot]; }
 
     // Takes a copy of the FX part of a snapshot, repairs it and recomputes the
     // targets and the latency.
@@ -72,6 +89,7 @@ private:
     FxReverb legacyReverb;
 
     std::array<FxSlot, numFxSlots> slots;
+    std::mutex slotBufferLock; // prepare against prepareSlotKinds; never the audio thread
 
     LinearSmoother parallelMixRamp;
     FxLatencyDelay alignA, alignB;

@@ -62,17 +62,137 @@ FxSlot::FxSlot() noexcept
 {
 }
 
+namespace
+{
+// The classic kinds with delay lines, resources 0-4; the extended kinds'
+// buffer groups follow as resources 5-9.
+constexpr std::array<int, 5> lazyClassicKinds { 2, 4, 5, 6, 7 };
+constexpr int firstGroupResource = 5;
+} // namespace
+
+unsigned FxSlot::resourcesFor (int kind) noexcept
+{
+    for (std::size_t i = 0; i < lazyClassicKinds.size(); ++i)
+        if (lazyClassicKinds[i] == kind)
+            return 1u << i;
+    if (isExtendedFxKind (kind))
+        return extendedFxBuffersFor (kind) << firstGroupResource;
+    return 0;
+}
+
+void FxSlot::makeResource (int resource)
+{
+    if (resource >= firstGroupResource)
+    {
+        extendedFx.allocateBuffer (static_cast<ExtendedFxBuffer> (1u << (resource - firstGroupResource)));
+        return;
+    }
+    visitKind (lazyClassicKinds[(std::size_t) resource], [this] (auto& effect, const auto&) { effect.prepare (preparedRate); });
+}
+
+void FxSlot::freeResource (int resource) noexcept
+{
+    if (resource >= firstGroupResource)
+    {
+        extendedFx.freeBuffer (static_cast<ExtendedFxBuffer> (1u << (resource - firstGroupResource)));
+        return;
+    }
+    visitKind (lazyClassicKinds[(std::size_t) resource], [] (auto& effect, const auto&) {
+        using Effect = std::decay_t<decltype (effect)>;
+        if constexpr (std::is_move_assignable_v<Effect>)
+            effect = Effect {}; // frees its lines
+    });
+}
+
 void FxSlot::prepare (double sampleRate)
 {
-    // Kinds 1-13 and the one instance behind the extended kinds.
-    for (int kind = 1; kind <= firstExtendedFxKind; ++kind)
-        visitKind (kind, [sampleRate] (auto& effect, const auto&) { effect.prepare (sampleRate); });
+    preparedRate = sampleRate;
+    for (int kind = 1; kind < firstExtendedFxKind; ++kind)
+        if (resourcesFor (kind) == 0)
+            visitKind (kind, [sampleRate] (auto& effect, const auto&) { effect.prepare (sampleRate); });
+    for (int r = 0; r < firstGroupResource; ++r)
+        freeResource (r);
+    extendedFx.prepareWithoutBuffers (sampleRate); // frees the groups
+
+    for (auto& state : resourceState)
+        state.store (resourceAbsent, std::memory_order_release);
+    liveResources = 0;
+    runnableKind = -1;
 
     dryAlign.resize (std::max (1024, static_cast<int> (std::ceil (0.005 * sampleRate))));
     inputGainRamp.reset (sampleRate, 0.010f);
     outputGainRamp.reset (sampleRate, 0.010f);
     mixRamp.reset (sampleRate, 0.015f);
     enableRamp.reset (sampleRate, 0.012f);
+}
+
+void FxSlot::updateBuffers (int wantedKind)
+{
+    const unsigned wanted = wantedKind >= 1 && wantedKind < numFxKinds ? resourcesFor (wantedKind) : 0;
+    for (int r = 0; r < numResources; ++r)
+    {
+        auto& state = resourceState[(std::size_t) r];
+        auto current = state.load (std::memory_order_acquire);
+        if ((wanted & (1u << r)) != 0)
+        {
+            if (current == resourceAbsent)
+            {
+                makeResource (r);
+                state.store (resourceReady, std::memory_order_release);
+            }
+            else if (current == resourceReleased)
+            {
+                // Offered again as it is; if the audio thread took it back
+                // meanwhile, that is as good.
+                state.compare_exchange_strong (current, resourceReady, std::memory_order_acq_rel);
+            }
+        }
+        else if (current == resourceReady || current == resourceReleased)
+        {
+            // Won back only if the audio thread did not take it meanwhile.
+            if (state.compare_exchange_strong (current, resourceAbsent, std::memory_order_acq_rel))
+                freeResource (r);
+        }
+    }
+}
+
+bool FxSlot::isKindReady (int kind) const noexcept
+{
+    if (kind < 0 || kind >= numFxKinds)
+        return true;
+    const unsigned needed = resourcesFor (kind);
+    for (int r = 0; r < numResources; ++r)
+    {
+        if ((needed & (1u << r)) == 0)
+            continue;
+        const auto state = resourceState[(std::size_t) r].load (std::memory_order_acquire);
+        if (state != resourceReady && state != resourceLive)
+            return false;
+    }
+    return true;
+}
+
+bool FxSlot::takeResources (int kind) noexcept
+{
+    const unsigned needed = resourcesFor (kind);
+    const unsigned giveBack = liveResources & ~needed;
+    for (int r = 0; r < numResources; ++r)
+        if ((giveBack & (1u << r)) != 0)
+            resourceState[(std::size_t) r].store (resourceReleased, std::memory_order_release);
+    liveResources &= needed;
+
+    for (int r = 0; r < numResources; ++r)
+    {
+        if ((needed & ~liveResources & (1u << r)) == 0)
+            continue;
+        auto& state = resourceState[(std::size_t) r];
+        auto expected = static_cast<std::uint8_t> (resourceReady);
+        if (state.compare_exchange_strong (expected, resourceLive, std::memory_order_acq_rel)
+            || (expected == resourceReleased && state.compare_exchange_strong (expected, resourceLive, std::memory_order_acq_rel)))
+            liveResources |= 1u << r;
+    }
+    extendedFx.setUsableBuffers (liveResources >> firstGroupResource);
+    return (needed & ~liveResources) == 0;
 }
 
 void FxSlot::applySettings (FxSlotSettings& s) noexcept
@@ -83,24 +203,37 @@ void FxSlot::applySettings (FxSlotSettings& s) noexcept
     s.outputDb = std::clamp (s.outputDb, -24.0f, 12.0f);
     s.mix = std::clamp (s.mix, 0.0f, 1.0f);
 
+    // A kind whose buffers were just handed over starts from its settings and
+    // a clean state, not from a glide to them or an old state.
+    const bool runnable = takeResources (s.kind);
+    const bool adopted = runnable && resourcesFor (s.kind) != 0 && runnableKind != s.kind;
+    runnableKind = runnable ? s.kind : -1;
+
     inputGainRamp.setTargetValue (fxDbToGain (s.inputDb));
     outputGainRamp.setTargetValue (fxDbToGain (s.outputDb));
     mixRamp.setTargetValue (s.mix);
-    enableRamp.setTargetValue (s.enabled && s.kind != 0 ? 1.0f : 0.0f);
+    enableRamp.setTargetValue (enableTarget (s));
+    if (! runnable)
+        enableRamp.setCurrentAndTargetValue (0.0f); // dry now, faded in once ready
 
-    // Every classic instance follows its record whatever the slot holds, so a
-    // kind switched to later starts from its own settings.
+    // Every classic instance that exists follows its record whatever the slot
+    // holds, so a kind switched to later starts from its own settings.
     for (int kind = 1; kind < firstExtendedFxKind; ++kind)
-        visitKind (kind, [kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
-    if (isExtendedFxKind (s.kind))
+        if (isLive (kind))
+            visitKind (kind, [kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
+    if (isExtendedFxKind (s.kind) && runnable)
         visitKind (s.kind, [kind = s.kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
 
     if (s.kind != currentKind)
     {
         const bool character = s.kind >= static_cast<int> (FxKind::VadevAzedaza) && s.kind <= static_cast<int> (FxKind::Thermion);
-        if (kindUsed[(std::size_t) s.kind] || character)
+        if (kindUsed[(std::size_t) s.kind] || character || adopted)
             resetKind (s.kind);
         dryAlign.restart();
+    }
+    else if (adopted)
+    {
+        resetKind (s.kind);
     }
     currentKind = s.kind;
 }
@@ -109,14 +242,16 @@ void FxSlot::resetKind (int kind) noexcept
 {
     if (kind >= 0 && kind < numFxKinds)
         kindUsed[(std::size_t) kind] = false;
-    if (kind >= 1)
+    if (kind >= 1 && isLive (kind))
         visitKind (kind, [] (auto& effect, const auto&) { effect.reset(); });
 }
 
 void FxSlot::resetAllInstances() noexcept
 {
-    for (int kind = 1; kind <= firstExtendedFxKind; ++kind)
-        visitKind (kind, [] (auto& effect, const auto&) { effect.reset(); });
+    for (int kind = 1; kind < firstExtendedFxKind; ++kind)
+        if (isLive (kind))
+            visitKind (kind, [] (auto& effect, const auto&) { effect.reset(); });
+    extendedFx.reset(); // clears only the buffer groups that exist
 }
 
 void FxSlot::updateGainTargets() noexcept
@@ -125,7 +260,7 @@ void FxSlot::updateGainTargets() noexcept
     inputGainRamp.setCurrentAndTargetValue (fxDbToGain (std::clamp (s.inputDb, -24.0f, 24.0f)));
     outputGainRamp.setCurrentAndTargetValue (fxDbToGain (std::clamp (s.outputDb, -24.0f, 12.0f)));
     mixRamp.setCurrentAndTargetValue (std::clamp (s.mix, 0.0f, 1.0f));
-    enableRamp.setCurrentAndTargetValue (s.enabled && s.kind != 0 ? 1.0f : 0.0f);
+    enableRamp.setCurrentAndTargetValue (enableTarget (s));
 }
 
 void FxSlot::reset() noexcept
@@ -139,14 +274,11 @@ void FxSlot::reset() noexcept
 
 int FxSlot::getLatencySamples() noexcept
 {
+    // By the kind alone, so a slot waiting for its kind's buffers already
+    // aligns its dry path as the kind will.
     if (! isExtendedFxKind (settings->kind))
         return 0;
-    return visitKind (settings->kind, [] (auto& effect, const auto&) -> int {
-        if constexpr (requires { effect.getLatencySamples(); })
-            return effect.getLatencySamples();
-        else
-            return 0;
-    });
+    return extendedFxLatencySamples (settings->kind, extendedFx.getSampleRate());
 }
 
 void FxSlot::advanceRamps() noexcept
@@ -172,7 +304,9 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
         advanceRamps();
         return;
     }
-    kindUsed[(std::size_t) kind] = true;
+    const bool runnable = isLive (kind);
+    if (runnable)
+        kindUsed[(std::size_t) kind] = true;
 
     const auto s = (std::size_t) slotIndex;
     float dryL = left, dryR = right;
@@ -187,7 +321,9 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
     float m = std::clamp (mixRamp.getNextValue() + modulation.mix[s], 0.0f, 1.0f);
     if (forceWet)
         m = 1.0f;
-    const float e = enableRamp.getNextValue();
+    float e = enableRamp.getNextValue();
+    if (! runnable)
+        e = 0.0f; // its instance is not ready: the slot passes dry
 
     const float xL = inGain * left, xR = inGain * right;
     FxRackMeters::capture (peaks.input, fxPairPeak (xL, xR));
@@ -195,7 +331,7 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
     float wetL = set.enabled ? xL : 0.0f;
     float wetR = set.enabled ? xR : 0.0f;
 
-    const float reduction = visitKind (kind, [&] (auto& effect, const auto&) -> float {
+    const float reduction = ! runnable ? 0.0f : visitKind (kind, [&] (auto& effect, const auto&) -> float {
         if constexpr (requires { effect.bypassReset(); })
         {
             // The character kinds clear themselves while bypassed and faded

@@ -16,6 +16,7 @@
 #include "effects/extended/ExtendedFxProcessor.h"
 
 #include <array>
+#include <atomic>
 #include <type_traits>
 
 namespace kvane
@@ -52,6 +53,21 @@ struct FxSlotPeaks
 // values and bypassReset, a gain-reduction reading, a latency, a 16-value
 // modulation input) is detected from the class, so a kind joins the slot with
 // one member and one case in visitKind.
+//
+// Memory: the kinds that own large buffers (the classic Chorus, Delay, Reverb,
+// Dimension and Flanger lines, the extended kinds' history, tank, spectral and
+// crystal groups) get them only while the slot is asked to run that kind. Each
+// such buffer is a resource with an atomic state: absent, ready (made by the
+// message thread, offered), live (taken by the audio thread) or released (given
+// back by the audio thread). Only the side that holds a resource touches it:
+// the message thread makes an absent one and frees a ready or released one it
+// has won back by compare-exchange; the audio thread takes a ready or released
+// one by compare-exchange at the start of a block and gives back, at the next
+// block start, every resource its kind no longer needs. No lock, no wait and no
+// allocation on the audio thread. While its kind's resources are not all live,
+// the slot passes its input dry, exactly as a disabled slot whose crossfade has
+// ended (with the kind's dry alignment, so the latency the host sees holds),
+// and it fades the effect in once they are.
 class FxSlot
 {
 public:
@@ -60,7 +76,17 @@ public:
     // The record the slot reads; the rack binds its own settings copy once.
     void bind (const FxSlotSettings& slotSettings) noexcept { settings = &slotSettings; }
 
+    // Prepares every kind without large buffers and frees the others' buffers
+    // (while no audio runs).
     void prepare (double sampleRate);
+    // Not on the audio thread (one caller at a time, never during prepare):
+    // makes the buffers the wanted kind needs and frees every other buffer the
+    // audio thread does not hold. Kinds outside 1-29 want nothing.
+    void updateBuffers (int wantedKind);
+    // The kind's buffers exist and are offered or in use (always true for kind
+    // 0 and the kinds without large buffers).
+    bool isKindReady (int kind) const noexcept;
+    static bool kindOwnsLargeBuffers (int kind) noexcept { return resourcesFor (kind) != 0; }
     // The slot's part of the rack's applySettings; repairs `s` in place (it is
     // the record bound to this slot).
     void applySettings (FxSlotSettings& s) noexcept;
@@ -77,13 +103,34 @@ public:
     void advanceRamps() noexcept;
     bool rampsMoving() const noexcept;
 
-    // Samples of latency that the selected kind adds (extended kinds only).
+    // Samples of latency that the selected kind adds (extended kinds only),
+    // whether or not its instance is ready yet.
     int getLatencySamples() noexcept;
     int getCurrentKind() const noexcept { return currentKind; }
     bool wasKindUsed (int kind) const noexcept { return kind >= 0 && kind < numFxKinds && kindUsed[(std::size_t) kind]; }
 
+    const ExtendedFxProcessor& getExtendedProcessor() const noexcept { return extendedFx; }
+
 private:
     struct NoSettings {};
+
+    enum ResourceState : std::uint8_t { resourceAbsent, resourceReady, resourceLive, resourceReleased };
+    static constexpr int numResources = 10; // five classic kinds, five extended groups
+    // The resource bits a kind needs.
+    static unsigned resourcesFor (int kind) noexcept;
+    void makeResource (int resource);
+    void freeResource (int resource) noexcept;
+    // Audio thread: gives back what the kind does not need, takes what it
+    // needs and is offered; true when the kind can run.
+    bool takeResources (int kind) noexcept;
+    bool isLive (int kind) const noexcept
+    {
+        return kind >= 0 && kind < numFxKinds && (resourcesFor (kind) & ~liveResources) == 0;
+    }
+    float enableTarget (const FxSlotSettings& s) const noexcept
+    {
+        return s.enabled && s.kind != 0 && isLive (s.kind) ? 1.0f : 0.0f;
+    }
 
     template <typename Visitor>
     decltype (auto) visitKind (int kind, Visitor&& visit)
@@ -114,6 +161,10 @@ private:
     const FxSlotSettings* settings = nullptr;
     std::int32_t currentKind = 0;
     std::array<bool, numFxKinds> kindUsed {};
+    std::array<std::atomic<std::uint8_t>, numResources> resourceState {};
+    unsigned liveResources = 0; // the audio thread's own record of what it holds
+    int runnableKind = -1;      // the kind that could run at the last applySettings
+    double preparedRate = 44100.0;
 
     FxDistortion distortion;
     FxChorus chorus;

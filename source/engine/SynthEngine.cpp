@@ -89,6 +89,21 @@ void SynthEngine::prepare (double newSampleRate, int) noexcept
     reset();
 }
 
+void SynthEngine::prepareFxSlotKinds (const std::array<int, 16>& kinds)
+{
+    for (auto& rack : racks)
+        rack->prepareSlotKinds (kinds);
+}
+
+void SynthEngine::updateFxSlotBuffers (const std::array<int, 16>& kinds)
+{
+    // Should the audio thread swap the racks meanwhile, the worst outcome is a
+    // kind made one poll later (its slot passes dry until then).
+    const auto* current = fxRack.load (std::memory_order_acquire);
+    for (auto& rack : racks)
+        rack->prepareSlotKinds (rack.get() == current ? kinds : std::array<int, 16> {});
+}
+
 void SynthEngine::reset() noexcept
 {
     killAllVoices();

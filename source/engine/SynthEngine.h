@@ -57,6 +57,14 @@ public:
     void setOscillatorBanks (const WavetableBank* a, const WavetableBank* b, const WavetableBank* c,
                              const WavetableBank* d) noexcept;
     void beginFxRackChange (bool preserveTails) noexcept;
+    // Not on the audio thread: makes the buffers of these slot kinds in both
+    // racks (either may be the current one after the next sound change), so
+    // the audio thread can run them from its next block.
+    void prepareFxSlotKinds (const std::array<int, 16>& kinds);
+    // Not on the audio thread, periodically: the current rack gets these
+    // kinds' buffers; the other rack keeps only what it still runs, and both
+    // free what the audio thread has given back.
+    void updateFxSlotBuffers (const std::array<int, 16>& kinds);
     void resetFxTails() noexcept;
     void resetArpeggiator() noexcept;
 

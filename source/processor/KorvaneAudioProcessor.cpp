@@ -110,6 +110,7 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     monoFoldSmoother.setCurrentAndTargetValue (0.0f);
 
     engine.prepare (sampleRate, samplesPerBlock);
+    updateFxSlotBuffers(); // the selected kinds, in the rack that plays next
     prepared.store (true);
 
     auditionBuffer->setHostRate (sampleRate);
@@ -131,15 +132,11 @@ int KorvaneAudioProcessor::computeLatencySamples (double sampleRate) const noexc
     std::array<int, 3> perBranch {};
     for (int slot = 0; slot < 16; ++slot)
     {
-        int contribution = 0;
-        switch (getFxSlotKind (slot))
-        {
-            case kind (kvane::FxKind::Spectral): contribution = 1024; break;
-            case kind (kvane::FxKind::LimitV2):
-                contribution = static_cast<int> (std::ceil (sampleRate * 0.005));
-                break;
-            default: break;
-        }
+        // The figure the slot's effect will report, at the rate it runs at
+        // (a rate of 0 runs the look-ahead at the effect's lowest rate), so
+        // the first block does not report a different latency.
+        const int slotKind = getFxSlotKind (slot);
+        const int contribution = kvane::isExtendedFxKind (slotKind) ? kvane::extendedFxLatencySamples (slotKind, sampleRate) : 0;
         total += contribution;
         perBranch[(size_t) juce::jlimit (0, 2, getFxSlotBranch (slot))] += contribution;
     }
@@ -191,6 +188,22 @@ int KorvaneAudioProcessor::getFxSlotKind (int slot) const noexcept
     const auto s = (size_t) juce::jlimit (0, 15, slot);
     const auto& p = parameterPointers.fxSlots[s];
     return kind (kvane::resolveFxSlotKind (kvane::readPlain (p.typeCode), kvane::readPlain (p.typeV2), kvane::readPlain (p.type)));
+}
+
+void KorvaneAudioProcessor::prepareSelectedFxKinds()
+{
+    std::array<int, 16> kinds {};
+    for (int slot = 0; slot < 16; ++slot)
+        kinds[(size_t) slot] = getFxSlotKind (slot);
+    engine.prepareFxSlotKinds (kinds);
+}
+
+void KorvaneAudioProcessor::updateFxSlotBuffers()
+{
+    std::array<int, 16> kinds {};
+    for (int slot = 0; slot < 16; ++slot)
+        kinds[(size_t) slot] = getFxSlotKind (slot);
+    engine.updateFxSlotBuffers (kinds);
 }
 
 //==============================================================================

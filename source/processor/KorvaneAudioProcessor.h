@@ -85,6 +85,16 @@ public:
     // The effective effect kind 0-29 of rack slot 0-15 (clamped).
     int getFxSlotKind (int slot) const noexcept;
 
+    // Makes, in both FX racks, the buffers of the kinds the slots now hold, so
+    // the audio thread can run them from its next block (it passes a slot dry
+    // until then). Never on the audio thread: a sound change runs it at once.
+    void prepareSelectedFxKinds();
+    // The part of prepareToPlay and of the message-thread poll (every 20 ms):
+    // the current rack gets the selected kinds' buffers; buffers of kinds the
+    // audio thread has given back are freed (the other rack keeps what it
+    // still rings with).
+    void updateFxSlotBuffers();
+
     // Writes a kind (clamped to 0-29) into the slot's three kind parameters,
     // and resets every kind's settings of the slot to their defaults. Neither
     // opens an undo transaction: the rack edits that call them do.

@@ -24,6 +24,9 @@ void KorvaneAudioProcessor::pollAudioThreadRequests()
     keyboardQueue.playHostNotesIntoKeyboard();
     if (legacyFxMigrationPending.exchange (false))
         syncFxRackStateFromTree();
+    // A slot switched to a kind whose buffers do not exist yet gets them here,
+    // and buffers no longer in use go.
+    updateFxSlotBuffers();
     if (messageThreadWorkRequested.exchange (false, std::memory_order_acquire))
         handleAsyncUpdate();
     else

@@ -173,6 +173,7 @@ void KorvaneAudioProcessor::onSoundStateApplied()
         keyboardLatch.setLatchMode (false);
         keyboardLatch.releaseAll();
     }
+    prepareSelectedFxKinds(); // the new sound's FX kinds, before its rack takes over
     fxRackChangePending.store (true);
 
     rescanAndReloadOscillatorWavetables();

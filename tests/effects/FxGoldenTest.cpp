@@ -25,6 +25,7 @@ std::vector<float> render (int kind, bool saw)
     settings.fxRackMode = true;
     settings.fxSlots[0].kind = kind;
     rack->prepare (48000.0);
+    rack->prepareSlotKinds (settings);
     rack->applySettings (settings);
     rack->reset();
 

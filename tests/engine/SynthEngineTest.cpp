@@ -169,6 +169,7 @@ TEST_F (EngineFixture, AReverbSlotRingsOnInTheTailRackAfterARackChange)
         snapshot->fxRackMode = true;
         snapshot->fxSlots[0].kind = (int) kvane::FxKind::Reverb;
         snapshot->fxSlots[0].reverb.size = 1.0f;
+        engine->prepareFxSlotKinds ({ (int) kvane::FxKind::Reverb }); // the processor's message-thread poll
         engine->applyParameters (*snapshot);
         render (4800, { noteOn (60) });
         render (480, { noteOff (60) });

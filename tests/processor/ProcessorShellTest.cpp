@@ -92,12 +92,21 @@ TEST (ProcessorShell, LatencyFollowsRackKindsAndTopology)
         EXPECT_EQ (p.getLatencySamples(), 0);
     }
     {
-        KorvaneAudioProcessor p; // a rate of 0 must not produce a lookahead
+        // A rate of 0: the look-ahead limiter runs at its lowest rate (8 kHz),
+        // so it delays by 40 samples; prepare reports that, and a processed
+        // block then reports the same figure instead of changing it.
+        KorvaneAudioProcessor p;
         setRackMode (p, true);
         setSlotKind (p, 1, 29);
-        p.prepareToPlay (0.0, 256);
-        EXPECT_EQ (p.getLatencySamples(), 0);
+        p.prepareToPlay (0.0, 0);
+        EXPECT_EQ (p.getLatencySamples(), 40);
         EXPECT_NEAR (p.getOutputMeter().getCoefficient(), 1.0 - std::exp (-1.0 / 0.4), 1e-12);
+        juce::AudioBuffer<float> buffer (2, 16);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (p.getLatencySamplesInForce(), 40);
+        p.handleAsyncUpdate();
+        EXPECT_EQ (p.getLatencySamples(), 40);
     }
 }
 

@@ -12,7 +12,7 @@ constexpr float pi = 3.14159265358979323846f;
 
 void ExtendedFxProcessor::addFeedback (int channel, float y, float amount) noexcept
 {
-    auto& slot = inputHistory[(std::size_t) (channel & 1)][(std::size_t) historyWrite];
+    auto& slot = historyData[(std::size_t) (channel & 1)][historyWrite];
     slot = sanitizeSample (slot + y * amount);
 }
 

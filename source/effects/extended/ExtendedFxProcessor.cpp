@@ -44,48 +44,68 @@ ExtendedFxProcessor::ExtendedFxProcessor() noexcept
     effective = settings.params;
 }
 
+unsigned extendedFxBuffersFor (int kind) noexcept
+{
+    constexpr auto history = static_cast<unsigned> (ExtendedFxBuffer::history);
+    switch (kind)
+    {
+        case 14: return history | static_cast<unsigned> (ExtendedFxBuffer::spaceTank);
+        case 16: return history | static_cast<unsigned> (ExtendedFxBuffer::crystal);
+        case 21: return static_cast<unsigned> (ExtendedFxBuffer::longHistory);
+        case 22: return static_cast<unsigned> (ExtendedFxBuffer::spectral);
+        // Fuzz, Sweep, ParamEQ, Dynamics and CompV2 never read the history.
+        case 19: case 24: case 26: case 27: case 28: return 0;
+        default: return history;
+    }
+}
+
+double extendedFxClampedRate (double sampleRate) noexcept
+{
+    return std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+}
+
+std::int32_t extendedFxLatencySamples (int kind, double sampleRate) noexcept
+{
+    if (kind == 22)
+        return 1024;
+    if (kind == 29)
+        return (std::int32_t) std::ceil (extendedFxClampedRate (sampleRate) * 0.005);
+    return 0;
+}
+
 void ExtendedFxProcessor::prepare (double newSampleRate)
 {
-    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 8000.0, 384000.0) : 48000.0;
+    prepareWithoutBuffers (newSampleRate);
+    for (int k = 14; k <= 29; ++k)
+        allocateBuffersFor (k);
+    const auto stored = settings;
+    applySettings (kind, stored); // picks up the history just made
+    reset();
+}
+
+void ExtendedFxProcessor::prepareWithoutBuffers (double newSampleRate)
+{
+    sampleRate = extendedFxClampedRate (newSampleRate);
+    prepared = true;
+
+    usableBuffers = 0;
+    historyData = {};
+    historyLength = 0;
+    for (int g = 0; g < numExtendedFxBuffers; ++g)
+        freeBuffer (static_cast<ExtendedFxBuffer> (1u << g));
 
     for (auto& filter : antiAliasFilters)
         filter.prepare (sampleRate, 4);
 
-    // The history serves every kind for about 4.1 s. The granular kind's loops
-    // replay a segment captured up to six loop lengths earlier ("Stutter" with
-    // the longest, tempo-synced, 3 s loop), so the arrays are made long enough
-    // for that; every other kind still reads at most the first 4.1 s of it.
-    const auto baseLength = (std::size_t) (4.1 * sampleRate) + 8;
-    const auto longestLoop = (std::size_t) (int) (3.0 * sampleRate);
-    historyLength = std::max (baseLength, 6 * longestLoop + 16);
-    historyReadLimitBase = (std::int32_t) baseLength;
-    for (auto& channel : inputHistory)
-        channel.assign (historyLength, 0.0f);
-
-    for (auto& line : spaceLines)
-        line.samples.assign ((std::size_t) (0.4 * sampleRate) + 8, 0.0f);
+    // Every kind reads at most 4.1 s back, except the granular kind's loops,
+    // which replay a segment captured up to six loop lengths earlier ("Stutter"
+    // with the longest, tempo-synced, 3 s loop); that kind gets its own longer
+    // history.
+    historyReadLimitBase = (std::int32_t) ((std::size_t) (4.1 * sampleRate) + 8);
 
     const auto lookAhead = (std::size_t) (0.005 * sampleRate) + 8;
     limiterPeaks.assign (lookAhead, 0.0f);
     limiterTimes.assign (lookAhead, 0);
-
-    spectralChannels.assign (2, SpectralChannel {});
-
-    // The crystal echo's closing reverb runs with fixed settings.
-    crystalReverb.prepare (sampleRate);
-    FxReverbSettings crystal;
-    crystal.enabled = true;
-    crystal.size = 0.78f;
-    crystal.damping = 0.35f;
-    crystal.width = 0.9f;
-    crystal.preDelayMs = 0.0f;
-    crystal.mix = 0.35f;
-    crystal.preDelaySync = false;
-    crystal.preDelayBeats = 0.03125f;
-    crystal.tempoBpm = 120.0;
-    crystal.inputMode = 1;
-    crystalReverb.applySettings (crystal);
-    crystalReverb.reset();
 
     trackerDecimation = std::max (1, (int) (sampleRate / 6000.0));
 
@@ -105,6 +125,121 @@ void ExtendedFxProcessor::prepare (double newSampleRate)
     reset();
 }
 
+void ExtendedFxProcessor::allocateBuffer (ExtendedFxBuffer group)
+{
+    switch (group)
+    {
+        case ExtendedFxBuffer::history:
+            // Two samples beyond the readable 4.1 s, so that a read at the
+            // limit still has the neighbours of its cubic interpolation.
+            for (auto& channel : inputHistory)
+                channel.assign ((std::size_t) historyReadLimitBase + 2, 0.0f);
+            break;
+        case ExtendedFxBuffer::longHistory:
+        {
+            const auto longestLoop = (std::size_t) (int) (3.0 * sampleRate);
+            const auto length = std::max ((std::size_t) historyReadLimitBase + 2, 6 * longestLoop + 16);
+            for (auto& channel : longHistory)
+                channel.assign (length, 0.0f);
+            break;
+        }
+        case ExtendedFxBuffer::spaceTank:
+            for (auto& line : spaceLines)
+            {
+                line.samples.assign ((std::size_t) (0.4 * sampleRate) + 8, 0.0f);
+                line.reset();
+            }
+            break;
+        case ExtendedFxBuffer::spectral:
+            spectralChannels.assign (2, SpectralChannel {});
+            break;
+        case ExtendedFxBuffer::crystal:
+        {
+            // The crystal echo's closing reverb runs with fixed settings.
+            crystalReverb.prepare (sampleRate);
+            FxReverbSettings crystal;
+            crystal.enabled = true;
+            crystal.size = 0.78f;
+            crystal.damping = 0.35f;
+            crystal.width = 0.9f;
+            crystal.preDelayMs = 0.0f;
+            crystal.mix = 0.35f;
+            crystal.preDelaySync = false;
+            crystal.preDelayBeats = 0.03125f;
+            crystal.tempoBpm = 120.0;
+            crystal.inputMode = 1;
+            crystalReverb.applySettings (crystal);
+            crystalReverb.reset();
+            break;
+        }
+    }
+    allocatedBuffers |= static_cast<unsigned> (group);
+}
+
+void ExtendedFxProcessor::freeBuffer (ExtendedFxBuffer group) noexcept
+{
+    switch (group)
+    {
+        case ExtendedFxBuffer::history:
+            for (auto& channel : inputHistory)
+                std::vector<float>().swap (channel);
+            break;
+        case ExtendedFxBuffer::longHistory:
+            for (auto& channel : longHistory)
+                std::vector<float>().swap (channel);
+            break;
+        case ExtendedFxBuffer::spaceTank:
+            for (auto& line : spaceLines)
+                std::vector<float>().swap (line.samples);
+            break;
+        case ExtendedFxBuffer::spectral: std::vector<SpectralChannel>().swap (spectralChannels); break;
+        case ExtendedFxBuffer::crystal: crystalReverb = FxReverb {}; break;
+    }
+    allocatedBuffers &= ~static_cast<unsigned> (group);
+}
+
+void ExtendedFxProcessor::allocateBuffersFor (int kind)
+{
+    const unsigned needed = extendedFxBuffersFor (kind);
+    for (int g = 0; g < numExtendedFxBuffers; ++g)
+        if ((needed & (1u << g)) != 0 && (allocatedBuffers & (1u << g)) == 0)
+            allocateBuffer (static_cast<ExtendedFxBuffer> (1u << g));
+    setUsableBuffers (allocatedBuffers);
+}
+
+void ExtendedFxProcessor::setUsableBuffers (unsigned groups) noexcept
+{
+    if (groups == usableBuffers)
+        return;
+    usableBuffers = groups;
+    const auto* previous = historyData[0];
+    selectHistory(); // never left pointing at a group given back
+    if (historyData[0] != previous)
+    {
+        historyWrite = historyFilled = 0; // a new ring starts empty
+        historyFrozen = false;
+    }
+}
+
+void ExtendedFxProcessor::selectHistory() noexcept
+{
+    const unsigned needed = extendedFxBuffersFor (kind);
+    std::array<std::vector<float>, 2>* chosen = nullptr;
+    if ((needed & static_cast<unsigned> (ExtendedFxBuffer::longHistory)) != 0 && hasBuffer (ExtendedFxBuffer::longHistory))
+        chosen = &longHistory;
+    else if ((needed & static_cast<unsigned> (ExtendedFxBuffer::history)) != 0 && hasBuffer (ExtendedFxBuffer::history))
+        chosen = &inputHistory;
+
+    if (chosen == nullptr)
+    {
+        historyData = {};
+        historyLength = 0;
+        return;
+    }
+    historyData = { (*chosen)[0].data(), (*chosen)[1].data() };
+    historyLength = (*chosen)[0].size();
+}
+
 void ExtendedFxProcessor::reset() noexcept
 {
     sampleCounter = 0;
@@ -117,8 +252,11 @@ void ExtendedFxProcessor::reset() noexcept
     gainReductionDb = 0.0f;
     noiseState = 0x913724AFu;
 
-    for (auto& line : spaceLines)
-        line.reset();
+    // Buffers are cleared only where they exist: a group still being made off
+    // the audio thread is not ours to touch.
+    if (hasBuffer (ExtendedFxBuffer::spaceTank))
+        for (auto& line : spaceLines)
+            line.reset();
     for (auto& states : diffusionStates)
         states.fill (0.0f);
     lowCutStates.fill (0.0f);
@@ -134,11 +272,13 @@ void ExtendedFxProcessor::reset() noexcept
     trackerWrite = trackerCount = 0;
     trackedNote = 57.0f;
     crystalToneStates.fill (0.0f);
-    crystalReverb.reset();
+    if (hasBuffer (ExtendedFxBuffer::crystal))
+        crystalReverb.reset();
 
     spectralIndex = 0;
-    for (auto& channel : spectralChannels)
-        channel.clear();
+    if (hasBuffer (ExtendedFxBuffer::spectral))
+        for (auto& channel : spectralChannels)
+            channel.clear();
 
     bandStates.fill (0.0f);
     for (auto& w : wahStates)
@@ -215,25 +355,26 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
         smoothers[(std::size_t) row].setTargetValue (v);
     }
 
+    const auto* previousHistory = historyData[0];
+    selectHistory();
     historyReadLimit = kind == 21 ? (std::int32_t) historyLength : historyReadLimitBase;
 
-    if (resetNeeded)
+    // A history of a different length means a new ring: start it clean.
+    if (resetNeeded || historyData[0] != previousHistory)
         reset();
 }
 
 std::int32_t ExtendedFxProcessor::getLatencySamples() const noexcept
 {
-    if (kind == 22)
-        return 1024;
-    if (kind == 29)
-        return (std::int32_t) std::ceil (sampleRate * 0.005);
-    return 0;
+    return extendedFxLatencySamples (kind, sampleRate);
 }
 
 std::size_t ExtendedFxProcessor::getAllocatedBytes() const noexcept
 {
     std::size_t bytes = 0;
     for (const auto& channel : inputHistory)
+        bytes += channel.capacity() * sizeof (float);
+    for (const auto& channel : longHistory)
         bytes += channel.capacity() * sizeof (float);
     for (const auto& line : spaceLines)
         bytes += line.samples.capacity() * sizeof (float);
@@ -267,7 +408,7 @@ void ExtendedFxProcessor::updateEnvelopes (float peak) noexcept
 
 void ExtendedFxProcessor::process (float& left, float& right) noexcept
 {
-    if (historyLength == 0)
+    if (! prepared)
         return;
 
     left = sanitizeSample (left);
@@ -310,10 +451,11 @@ void ExtendedFxProcessor::process (float& left, float& right) noexcept
         historyFrozen = false;
     }
 
-    if (! historyFrozen)
+    const bool recording = ! historyFrozen && historyLength > 0;
+    if (recording)
     {
-        inputHistory[0][(std::size_t) historyWrite] = left;
-        inputHistory[1][(std::size_t) historyWrite] = right;
+        historyData[0][historyWrite] = left;
+        historyData[1][historyWrite] = right;
         historyFilled = std::min (historyFilled + 1, (std::int32_t) historyLength - 1);
     }
 
@@ -340,7 +482,7 @@ void ExtendedFxProcessor::process (float& left, float& right) noexcept
     left = sanitizeSample (left);
     right = sanitizeSample (right);
 
-    if (! historyFrozen)
+    if (recording)
         historyWrite = historyWrite + 1 == (std::int32_t) historyLength ? 0 : historyWrite + 1;
     ++sampleCounter;
 }

@@ -66,19 +66,57 @@ struct SpectralChannel
     void clear() noexcept;
 };
 
+// The large buffers of the extended kinds, each made only for the kinds that
+// read it: a slot that never runs a time-based kind holds no history, and only
+// the Buffer kind holds the long history its loops need.
+enum class ExtendedFxBuffer : unsigned
+{
+    history = 1u << 0,     // the 4.1 s input history of the time-based kinds
+    longHistory = 1u << 1, // the Buffer kind's history: six of its longest loops
+    spaceTank = 1u << 2,   // the Space kind's eight tank lines
+    spectral = 1u << 3,    // the Spectral kind's two channel records
+    crystal = 1u << 4,     // the reverb closing Pitch's crystal echo
+};
+inline constexpr int numExtendedFxBuffers = 5;
+
+// Which buffers a kind reads (0 for a kind that needs none).
+unsigned extendedFxBuffersFor (int kind) noexcept;
+// The latency a kind adds at a rate, as the processor reports it (the rate is
+// clamped as the processor's prepare clamps it).
+std::int32_t extendedFxLatencySamples (int kind, double sampleRate) noexcept;
+// The rate the processor runs at when prepared with this one.
+double extendedFxClampedRate (double sampleRate) noexcept;
+
 // Runs whichever extended kind (14-29) a slot holds, one stereo sample at a
-// time. It carries the state of all sixteen kinds at once so that a slot never
-// allocates when its kind changes; the time-based kinds share one input history
-// that also serves as their feedback delay line. It produces only the wet
-// signal: gains, mix, bypass crossfade and dry-path latency alignment belong to
-// the slot.
+// time. It carries the state of all sixteen kinds at once; the time-based kinds
+// share one input history that also serves as their feedback delay line. It
+// produces only the wet signal: gains, mix, bypass crossfade and dry-path
+// latency alignment belong to the slot.
+//
+// The large buffers come in groups (ExtendedFxBuffer). prepare makes them all
+// and lets the processor use them. A rack slot instead calls
+// prepareWithoutBuffers and hands groups over one by one: the message thread
+// makes or frees a group (allocateBuffer, freeBuffer) only while the audio
+// thread does not own it, and the audio thread says which groups it owns with
+// setUsableBuffers; the processor reads and clears only usable groups.
 class ExtendedFxProcessor
 {
 public:
     ExtendedFxProcessor() noexcept;
 
-    // Sizes and clears everything; the only place that allocates.
+    // Sizes and clears everything, every kind's buffers included, all usable.
     void prepare (double newSampleRate);
+    // Prepares for the rate and frees every buffer group (not on the audio thread).
+    void prepareWithoutBuffers (double newSampleRate);
+    // Off the audio thread, on a group the audio thread does not own.
+    void allocateBuffer (ExtendedFxBuffer group);
+    void freeBuffer (ExtendedFxBuffer group) noexcept;
+    // For a processor used on its own (tests, benchmarks): makes the groups a
+    // kind needs and makes every existing group usable.
+    void allocateBuffersFor (int kind);
+    // Audio thread: the groups (ExtendedFxBuffer bits) it owns from now on.
+    void setUsableBuffers (unsigned groups) noexcept;
+
     // Clears the running state; history and tank samples stay but become unreadable.
     void reset() noexcept;
     // Once per block, before the block's samples, for a slot holding kind 14-29.
@@ -96,6 +134,7 @@ public:
     const ExtendedFxSettings& getSettings() const noexcept { return settings; }
     float getEffective (int row) const noexcept { return effective[(std::size_t) row]; }
     double getSampleRate() const noexcept { return sampleRate; }
+    // Length of the history the current kind runs on (0 for a kind without one).
     std::size_t getHistoryLength() const noexcept { return historyLength; }
     bool isHistoryFrozen() const noexcept { return historyFrozen; }
     float getTrackedNote() const noexcept { return trackedNote; }
@@ -156,6 +195,8 @@ public:
     void addFeedback (int channel, float y, float amount) noexcept;
 
 private:
+    bool hasBuffer (ExtendedFxBuffer group) const noexcept { return (usableBuffers & static_cast<unsigned> (group)) != 0; }
+    void selectHistory() noexcept;
     void applyTempoSync() noexcept;
     void updateEnvelopes (float peak) noexcept;
     void advanceHistory() noexcept;
@@ -187,7 +228,13 @@ private:
     double sampleRate = 48000.0;
     std::array<LinearSmoother, ExtendedFxDescriptor::maxParameters> smoothers {};
     std::array<float, ExtendedFxDescriptor::maxParameters> effective {};
-    std::array<std::vector<float>, 2> inputHistory;
+    std::array<std::vector<float>, 2> inputHistory; // ExtendedFxBuffer::history
+    std::array<std::vector<float>, 2> longHistory;  // ExtendedFxBuffer::longHistory
+    unsigned allocatedBuffers = 0; // the groups that exist (their maker's record)
+    unsigned usableBuffers = 0;    // the groups the audio thread owns
+    bool prepared = false;
+    // The history the current kind runs on: one of the two above, or none.
+    std::array<float*, 2> historyData {};
     std::size_t historyLength = 0;
     std::int32_t historyReadLimit = 0; // largest delay + 2 the current kind may read
     std::int32_t historyReadLimitBase = 0;
@@ -284,7 +331,7 @@ inline float ExtendedFxProcessor::readHistory (int channel, double delay) const 
     const float f = (float) (e - (double) i);
     if (i >= length)
         i -= length;
-    const float* h = inputHistory[(std::size_t) (channel & 1)].data();
+    const float* h = historyData[(std::size_t) (channel & 1)];
     const bool interior = i >= 1 && i + 2 < length;
 
     auto at = [h, length] (int index) noexcept

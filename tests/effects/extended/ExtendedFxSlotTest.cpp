@@ -30,6 +30,7 @@ struct ExtendedRack
     }
     void apply()
     {
+        rack->prepareSlotKinds (settings); // what the processor's message-thread poll does
         rack->applySettings (settings);
         rack->updateGainTargets();
     }

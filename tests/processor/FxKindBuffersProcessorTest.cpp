@@ -1,0 +1,136 @@
+// The FX kinds' large buffers through the whole processor: a fresh instance
+// holds only those of the kinds its slots select; a slot switched while
+// playing passes dry until the message-thread poll has made its kind, and then
+// sounds exactly as if the kind had been there at prepare.
+
+#include "processor/KorvaneAudioProcessor.h"
+
+#include "TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <vector>
+
+using kvane::test::setPlainValue;
+
+namespace juce
+{
+// JUCE's Linux message loop step (not in its public headers).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+
+// The processor's 20 ms timer, run by hand on this (the message) thread.
+void pumpMessageThread()
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) (3 * KorvaneAudioProcessor::requestPollIntervalMs);
+    while (juce::Time::getMillisecondCounter() < until)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+void selectKind (KorvaneAudioProcessor& p, int kind)
+{
+    setPlainValue (p.getParameterTree(), "fxRackMode", 1.0f);
+    setPlainValue (p.getParameterTree(), "fxSlot1TypeCode", (float) (kind + 1));
+    setPlainValue (p.getParameterTree(), "fxSlot1Mix", 80.0f);
+}
+
+std::vector<float> render (KorvaneAudioProcessor& p, int blocks)
+{
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, block);
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 57, 0.9f), 0);
+        if (b == 6)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 57), 0);
+        p.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+        out.insert (out.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + block);
+    }
+    return out;
+}
+
+bool anyLargeBuffersBeyond (const kvane::FxRack& rack, int slotToSkip)
+{
+    for (int slot = 0; slot < kvane::numFxSlots; ++slot)
+        for (int kind = 1; kind < kvane::numFxKinds; ++kind)
+            if (slot != slotToSkip && kvane::FxSlot::kindOwnsLargeBuffers (kind) && rack.isSlotKindReady (slot, kind))
+                return true;
+    return false;
+}
+} // namespace
+
+TEST (FxKindBuffersProcessor, AFreshInstanceHoldsOnlyTheSelectedKindsBuffers)
+{
+    KorvaneAudioProcessor fresh;
+    fresh.prepareToPlay (rate, block);
+    auto& engine = fresh.getEngine();
+    EXPECT_FALSE (anyLargeBuffersBeyond (engine.getCurrentFxRack(), -1));
+    EXPECT_FALSE (anyLargeBuffersBeyond (engine.getTailFxRack(), -1));
+
+    KorvaneAudioProcessor withBuffer;
+    selectKind (withBuffer, 21);
+    withBuffer.prepareToPlay (rate, block);
+    const kvane::SynthEngine& engineWithBuffer = withBuffer.getEngine();
+    EXPECT_TRUE (engineWithBuffer.getCurrentFxRack().isSlotKindReady (0, 21));
+    EXPECT_FALSE (anyLargeBuffersBeyond (engineWithBuffer.getCurrentFxRack(), 0));
+    EXPECT_FALSE (anyLargeBuffersBeyond (engineWithBuffer.getTailFxRack(), -1));
+
+    // A sound change gives both racks its kinds, since either may play it;
+    // once a block has run and the poll has come by, only the current rack
+    // keeps them.
+    withBuffer.onSoundStateApplied();
+    for (const auto* rack : { &engineWithBuffer.getCurrentFxRack(), &engineWithBuffer.getTailFxRack() })
+    {
+        EXPECT_TRUE (rack->isSlotKindReady (0, 21));
+        EXPECT_FALSE (anyLargeBuffersBeyond (*rack, 0));
+    }
+    render (withBuffer, 1);
+    withBuffer.updateFxSlotBuffers();
+    EXPECT_TRUE (engineWithBuffer.getCurrentFxRack().isSlotKindReady (0, 21));
+    EXPECT_FALSE (engineWithBuffer.getTailFxRack().isSlotKindReady (0, 21));
+}
+
+TEST (FxKindBuffersProcessor, ASwitchedSlotPassesDryUntilThePollThenSoundsAsBefore)
+{
+    for (const int kind : { 4, 5, 15, 21, 22 })
+    {
+        // Made at prepare: the reference sound.
+        KorvaneAudioProcessor reference;
+        selectKind (reference, kind);
+        reference.prepareToPlay (rate, block);
+        const auto expected = render (reference, 12);
+
+        // Switched after prepare, before any block: the first blocks pass dry
+        // (Spectral's dry path is delayed by its latency, checked in the rack's tests)...
+        if (kind != 22)
+        {
+            KorvaneAudioProcessor dryTwin;
+            setPlainValue (dryTwin.getParameterTree(), "fxRackMode", 1.0f);
+            dryTwin.prepareToPlay (rate, block);
+            KorvaneAudioProcessor waiting;
+            waiting.prepareToPlay (rate, block);
+            selectKind (waiting, kind);
+            EXPECT_EQ (render (waiting, 2), render (dryTwin, 2)) << kind;
+        }
+
+        // ...switched and then polled: exactly the reference.
+        KorvaneAudioProcessor polled;
+        polled.prepareToPlay (rate, block);
+        selectKind (polled, kind);
+        pumpMessageThread();
+        EXPECT_TRUE (polled.getEngine().getCurrentFxRack().isSlotKindReady (0, kind));
+        EXPECT_EQ (render (polled, 12), expected) << kind;
+    }
+}
