@@ -6,6 +6,7 @@
 #include "effects/AntiAliasFilter.h"
 #include "effects/FxDelay.h"
 #include "effects/FxDsp.h"
+#include "effects/extended/ExtendedFxLanes.h"
 #include "effects/extended/Fft1024.h"
 
 #include <algorithm>
@@ -107,6 +108,8 @@ public:
 
     // Shared building blocks, public so that they can be checked on their own.
     inline float readHistory (int channel, double delay) const noexcept;
+    // Four reads at once: lane k is readHistory (ck, delay in lane k of d01, d23), bit for bit.
+    inline __m128 readHistory4 (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
     float onePoleLowpass (float x, float cutoffHz, float& state) const noexcept;
     // The one-pole's feedback coefficient, for filters that share a cut-off.
     float onePoleCoefficient (float cutoffHz) const noexcept;
@@ -153,7 +156,11 @@ public:
 
     // Writes one sample into the history at the current position (tests feed
     // the history through this the same way the frame does).
-    void addFeedback (int channel, float y, float amount) noexcept;
+    void addFeedback (int channel, float y, float amount) noexcept
+    {
+        auto& slot = inputHistory[(std::size_t) (channel & 1)][(std::size_t) historyWrite];
+        slot = sanitizeSample (slot + y * amount);
+    }
 
 private:
     void applyTempoSync() noexcept;
@@ -307,5 +314,82 @@ inline float ExtendedFxProcessor::readHistory (int channel, double delay) const 
 
     const float y0 = h[i];
     return y0 + f * ((interior ? h[i + 1] : at (i + 1)) - y0);
+}
+
+// readHistory in four lanes: the index work runs on pairs of doubles exactly as
+// readHistory does it, each lane's four neighbours come in with one load, and
+// both interpolations run in one register. Lane k reads channel ck at the
+// delay in lane k of (d01, d23).
+inline __m128 ExtendedFxProcessor::readHistory4 (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept
+{
+    using namespace extendedlanes;
+    const auto length = (std::int32_t) historyLength;
+    if (length == 0)
+        return _mm_setzero_ps();
+
+    const __m128d limit = _mm_set1_pd ((double) (historyReadLimit - 2));
+    const __m128d filled = _mm_set1_pd ((double) historyFilled);
+    const __m128d lengthD = _mm_set1_pd ((double) length);
+    const __m128d write = _mm_set1_pd ((double) historyWrite);
+    const __m128d hq = _mm_castsi128_pd (_mm_set1_epi32 (settings.highQuality ? -1 : 0));
+
+    struct Half
+    {
+        __m128d valid, cubic, e;
+    };
+    auto prepareHalf = [&] (__m128d d) noexcept
+    {
+        Half r;
+        const __m128d finite = _mm_cmple_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), d), _mm_set1_pd (1.7976931348623157e308));
+        d = _mm_min_pd (_mm_max_pd (d, _mm_setzero_pd()), limit); // a NaN becomes 0 here and is masked below
+        r.valid = _mm_and_pd (finite, _mm_cmple_pd (_mm_add_pd (d, _mm_set1_pd (1.0)), filled));
+        r.cubic = _mm_and_pd (hq, _mm_and_pd (_mm_cmpge_pd (d, _mm_set1_pd (2.0)), _mm_cmpge_pd (filled, _mm_add_pd (d, _mm_set1_pd (2.0)))));
+        const __m128d e = _mm_sub_pd (write, d);
+        r.e = _mm_add_pd (e, _mm_and_pd (_mm_cmplt_pd (e, _mm_setzero_pd()), lengthD));
+        return r;
+    };
+    const Half lo = prepareHalf (d01), hi = prepareHalf (d23);
+
+    // e >= 0, so truncation is floor.
+    const __m128i i01 = _mm_cvttpd_epi32 (lo.e), i23 = _mm_cvttpd_epi32 (hi.e);
+    const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (lo.e, _mm_cvtepi32_pd (i01))),
+                                    _mm_cvtpd_ps (_mm_sub_pd (hi.e, _mm_cvtepi32_pd (i23))));
+    __m128i index = _mm_unpacklo_epi64 (i01, i23);
+    index = _mm_sub_epi32 (index, _mm_and_si128 (_mm_cmpgt_epi32 (index, _mm_set1_epi32 (length - 1)), _mm_set1_epi32 (length)));
+    auto narrow = [] (__m128d a, __m128d b) noexcept
+    { return _mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (2, 0, 2, 0)); };
+    const __m128 valid = narrow (lo.valid, hi.valid);
+    const __m128 cubic = narrow (lo.cubic, hi.cubic);
+
+    alignas (16) std::int32_t at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
+    const int channels[4] = { c0, c1, c2, c3 };
+    __m128 rows[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const float* h = inputHistory[(std::size_t) (channels[k] & 1)].data();
+        const int i = at[k];
+        if (i >= 1 && i + 2 < length)
+        {
+            rows[k] = _mm_loadu_ps (h + i - 1);
+        }
+        else
+        {
+            auto wrapped = [h, length] (int j) noexcept { return h[j < 0 ? j + length : (j >= length ? j - length : j)]; };
+            rows[k] = _mm_setr_ps (wrapped (i - 1), h[i], wrapped (i + 1), wrapped (i + 2));
+        }
+    }
+    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+    const __m128 a = rows[0], b = rows[1], c = rows[2], d = rows[3];
+
+    // y0 + 0.5 f ((y1 - y-1) + f ((2 y-1 - 5 y0 + 4 y1 - y2) + f (3 (y0 - y1) + y2 - y-1))), in readHistory's order.
+    const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.0f), _mm_sub_ps (b, c)), d), a);
+    const __m128 mid = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f), a), _mm_mul_ps (_mm_set1_ps (5.0f), b)),
+                                               _mm_mul_ps (_mm_set1_ps (4.0f), c)),
+                                   d);
+    const __m128 curve = _mm_add_ps (b, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), f),
+                                                    _mm_add_ps (_mm_sub_ps (c, a), _mm_mul_ps (f, _mm_add_ps (mid, _mm_mul_ps (f, inner))))));
+    const __m128 line = _mm_add_ps (b, _mm_mul_ps (f, _mm_sub_ps (c, b)));
+    return _mm_and_ps (valid, select (cubic, curve, line));
 }
 } // namespace kvane
