@@ -211,7 +211,7 @@ private:
     std::array<double, 4> voicePhases {};
     std::uint32_t noiseState = 0x913724AFu;
 
-    enum MemoSite { lowCutMemo, dampingMemo, crossoverMemo, dcMemo, toneMemo, lowSplitMemo, highSplitMemo, numMemos };
+    enum MemoSite { lowCutMemo, dampingMemo, crossoverMemo, dcMemo, toneMemo, lowSplitMemo, highSplitMemo, bandMemo, numMemos };
     std::array<CoefficientMemo, numMemos> coefficientMemos {};
 
     // Space.
@@ -253,6 +253,8 @@ private:
     std::array<std::array<float, 4>, 2> fuzzFilterStates {};
     std::array<std::array<float, 2>, 2> fuzzPrevious {};
     std::array<AntiAliasFilter, 2> antiAliasFilters;
+    float fuzzDriveDb = -1.0f;  // DRIVE the gain below was computed for (the range starts at 0)
+    float fuzzDriveGain = 0.0f; // 10^(DRIVE / 20)
     std::array<float, 2> lofiHold {};
     std::array<float, 2> lofiToneStates {};
     float crackle = 0.0f;
