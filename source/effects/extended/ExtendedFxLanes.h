@@ -49,12 +49,11 @@ inline __m128 exp4 (__m128 x) noexcept
     x = _mm_sub_ps (x, _mm_mul_ps (whole, _mm_set1_ps (0.693359375f)));
     x = _mm_sub_ps (x, _mm_mul_ps (whole, _mm_set1_ps (-2.12194440e-4f)));
     const __m128 x2 = _mm_mul_ps (x, x);
-    __m128 y = _mm_set1_ps (1.9875691500e-4f);
-    y = _mm_add_ps (_mm_mul_ps (y, x), _mm_set1_ps (1.3981999507e-3f));
-    y = _mm_add_ps (_mm_mul_ps (y, x), _mm_set1_ps (8.3334519073e-3f));
-    y = _mm_add_ps (_mm_mul_ps (y, x), _mm_set1_ps (4.1665795894e-2f));
-    y = _mm_add_ps (_mm_mul_ps (y, x), _mm_set1_ps (1.6666665459e-1f));
-    y = _mm_add_ps (_mm_mul_ps (y, x), _mm_set1_ps (5.0000001201e-1f));
+    // The degree-5 polynomial in pairs (Estrin), which keeps the dependency chain short.
+    const __m128 p01 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.9875691500e-4f), x), _mm_set1_ps (1.3981999507e-3f));
+    const __m128 p23 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (8.3334519073e-3f), x), _mm_set1_ps (4.1665795894e-2f));
+    const __m128 p45 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.6666665459e-1f), x), _mm_set1_ps (5.0000001201e-1f));
+    __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (p01, x2), p23), x2), p45);
     y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (y, x2), x), _mm_set1_ps (1.0f));
     // Two halves of the power of two, so that 2^128 (x near 88.7) does not overflow the exponent field.
     const __m128i n = _mm_cvttps_epi32 (whole);

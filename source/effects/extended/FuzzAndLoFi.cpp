@@ -60,7 +60,12 @@ inline __m128 shapeLanes (int mode, __m128 lo, __m128 hi, float drive, float bia
     }
 }
 
-// One section of both channels' anti-alias filters (lanes 0 and 1), as AntiAliasFilter::Section::process.
+// One section of both channels' anti-alias filters (lanes 0 and 1), as
+// AntiAliasFilter::Section::process except that the input and output are not
+// flushed here: the cascade's input is flushed once before the first section,
+// the states after every step as there, and the sub-samples are bounded, so
+// the two differ only where a value would be subnormal (below 1.2e-38). That
+// takes two flushes off the recursion's critical path.
 struct SectionLanes
 {
     __m128 b0, b1, b2, a1, a2, s1, s2;
@@ -74,8 +79,7 @@ struct SectionLanes
 
     __m128 process (__m128 x) noexcept
     {
-        x = flushToZero4 (x);
-        const __m128 y = flushToZero4 (_mm_add_ps (_mm_mul_ps (b0, x), s1));
+        const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), s1);
         s1 = flushToZero4 (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), s2));
         s2 = flushToZero4 (_mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y)));
         return y;
@@ -147,10 +151,11 @@ void ExtendedFxProcessor::processFuzz (float& left, float& right) noexcept
         else
         {
             SectionLanes first (fl.section1, fr.section1), second (fl.section2, fr.section2);
-            second.process (first.process (shaped12));
-            second.process (first.process (_mm_movehl_ps (shaped12, shaped12)));
-            second.process (first.process (shaped34));
-            t = second.process (first.process (_mm_movehl_ps (shaped34, shaped34)));
+            const __m128 in12 = flushToZero4 (shaped12), in34 = flushToZero4 (shaped34);
+            second.process (first.process (in12));
+            second.process (first.process (_mm_movehl_ps (in12, in12)));
+            second.process (first.process (in34));
+            t = second.process (first.process (_mm_movehl_ps (in34, in34)));
             first.store (fl.section1, fr.section1);
             second.store (fl.section2, fr.section2);
         }
