@@ -52,7 +52,7 @@ void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
                 swing[0] = (float) sines[0], swing[1] = (float) sines[1];
             const float depth = mode == modulatedEcho ? 12.0f : 2.0f;
             const __m128d delays = pair (std::max (1.0f, k[0] + depth * c * swing[0] * g), std::max (1.0f, k[1] + depth * c * swing[1] * g));
-            v = readHistory4 (0, 1, 0, 1, delays, delays);
+            v = readHistory2 (0, 1, delays);
             break;
         }
         case reverseEcho:
@@ -97,7 +97,7 @@ void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
         default:
         {
             const __m128d delays = pair (std::max (1.0f, k[0]), std::max (1.0f, k[1]));
-            v = readHistory4 (0, 1, 0, 1, delays, delays);
+            v = readHistory2 (0, 1, delays);
             break;
         }
     }
@@ -115,8 +115,9 @@ void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
     }
     if (mode == tape || mode == bbd)
     {
-        const __m128 drive = _mm_set1_ps (2.0f * c + 1.0f);
-        v = _mm_div_ps (tanh4 (_mm_mul_ps (v, drive)), drive);
+        // Dividing by the drive as a product with its reciprocal (within an ulp).
+        const float drive = 2.0f * c + 1.0f;
+        v = _mm_mul_ps (tanh4 (_mm_mul_ps (v, _mm_set1_ps (drive))), _mm_set1_ps (1.0f / drive));
     }
     alignas (16) float y[4], states[4];
     _mm_store_ps (y, v);

@@ -2,7 +2,7 @@
 
 // SSE2 lane helpers for the extended kinds' per-sample paths: the two channels
 // (or a kind's voices and sub-samples) side by side in one register. Every
-// helper except exp4 / tanh4 / sinCycles2 does lane by lane exactly what its
+// helper except expPositive4 / tanh4 / sinCycles2 does lane by lane exactly what its
 // scalar counterpart does, so a lane's result is bit for bit the scalar one.
 
 #include <cstdint>
@@ -36,35 +36,28 @@ inline __m128 flushToZero4 (__m128 x) noexcept
     return _mm_andnot_ps (_mm_castsi128_ps (_mm_or_si128 (zero, full)), x);
 }
 
-// e^x per lane, within 2 ulp of the library's expf for finite x; the argument
-// is limited to the float range (above 88.7 the scalar result is infinite,
-// here it is about 3.4e38, which every caller treats the same).
-inline __m128 exp4 (__m128 x) noexcept
+// e^x for 0 <= x <= 80 (larger x is taken as 80, where every caller's result
+// is already settled): a degree-5 polynomial after a rounded exponent, so the
+// reduction needs no floor correction and the scale is one multiply.
+inline __m128 expPositive4 (__m128 x) noexcept
 {
-    x = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (-87.33f)), _mm_set1_ps (88.72f));
-    __m128 fx = _mm_add_ps (_mm_mul_ps (x, _mm_set1_ps (1.44269504088896341f)), _mm_set1_ps (0.5f));
-    // floor: truncate, then step down where truncation went up (negative values).
-    __m128 whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (fx));
-    whole = _mm_sub_ps (whole, _mm_and_ps (_mm_cmpgt_ps (whole, fx), _mm_set1_ps (1.0f)));
+    x = _mm_min_ps (x, _mm_set1_ps (80.0f));
+    const __m128i n = _mm_cvtps_epi32 (_mm_mul_ps (x, _mm_set1_ps (1.44269504088896341f)));
+    const __m128 whole = _mm_cvtepi32_ps (n);
     x = _mm_sub_ps (x, _mm_mul_ps (whole, _mm_set1_ps (0.693359375f)));
     x = _mm_sub_ps (x, _mm_mul_ps (whole, _mm_set1_ps (-2.12194440e-4f)));
     const __m128 x2 = _mm_mul_ps (x, x);
-    // The degree-5 polynomial in pairs (Estrin), which keeps the dependency chain short.
     const __m128 p01 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.9875691500e-4f), x), _mm_set1_ps (1.3981999507e-3f));
     const __m128 p23 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (8.3334519073e-3f), x), _mm_set1_ps (4.1665795894e-2f));
     const __m128 p45 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.6666665459e-1f), x), _mm_set1_ps (5.0000001201e-1f));
     __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (p01, x2), p23), x2), p45);
     y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (y, x2), x), _mm_set1_ps (1.0f));
-    // Two halves of the power of two, so that 2^128 (x near 88.7) does not overflow the exponent field.
-    const __m128i n = _mm_cvttps_epi32 (whole);
-    const __m128i half = _mm_srai_epi32 (n, 1);
-    const __m128 p1 = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (half, _mm_set1_epi32 (127)), 23));
-    const __m128 p2 = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (_mm_sub_epi32 (n, half), _mm_set1_epi32 (127)), 23));
-    return _mm_mul_ps (_mm_mul_ps (y, p1), p2);
+    return _mm_mul_ps (y, _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23)));
 }
 
 // fxTanh per lane: the same odd series below 0.3 (bit for bit) and the same
-// 1 - 2 / (e^2|x| + 1) above, with exp4 in place of the library call.
+// 1 - 2 / (e^2|x| + 1) above, with expPositive4 in place of the library call
+// (within 1e-7 of fxTanh).
 inline __m128 tanh4 (__m128 x) noexcept
 {
     const __m128 ax = abs4 (x);
@@ -74,9 +67,9 @@ inline __m128 tanh4 (__m128 x) noexcept
                                                        _mm_mul_ps (x2, _mm_add_ps (_mm_set1_ps (62.0f / 2835.0f),
                                                                                    _mm_mul_ps (x2, _mm_set1_ps (-1382.0f / 155925.0f)))))));
     p = _mm_mul_ps (x, _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (x2, _mm_add_ps (_mm_set1_ps (-1.0f / 3.0f), _mm_mul_ps (x2, p)))));
-    const __m128 e = exp4 (_mm_mul_ps (_mm_set1_ps (2.0f), ax));
+    const __m128 e = expPositive4 (_mm_add_ps (ax, ax));
     const __m128 t = _mm_sub_ps (_mm_set1_ps (1.0f), _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (e, _mm_set1_ps (1.0f))));
-    const __m128 signedT = _mm_or_ps (t, _mm_and_ps (_mm_cmplt_ps (x, _mm_setzero_ps()), _mm_set1_ps (-0.0f)));
+    const __m128 signedT = _mm_or_ps (t, _mm_and_ps (x, _mm_set1_ps (-0.0f)));
     return select (_mm_cmplt_ps (ax, _mm_set1_ps (0.3f)), p, signedT);
 }
 
@@ -95,15 +88,15 @@ inline __m128d sinCycles2 (__m128d x) noexcept
     x = _mm_or_pd (_mm_and_pd (low, reflectedLow), _mm_andnot_pd (low, x));
     const __m128d a = _mm_mul_pd (x, _mm_set1_pd (6.283185307179586476925));
     const __m128d a2 = _mm_mul_pd (a, a);
-    // Taylor series to a^15; the first omitted term is below 7e-12 at pi / 2.
-    __m128d s = _mm_set1_pd (-1.0 / 1307674368000.0);
-    s = _mm_add_pd (_mm_mul_pd (s, a2), _mm_set1_pd (1.0 / 6227020800.0));
-    s = _mm_add_pd (_mm_mul_pd (s, a2), _mm_set1_pd (-1.0 / 39916800.0));
-    s = _mm_add_pd (_mm_mul_pd (s, a2), _mm_set1_pd (1.0 / 362880.0));
-    s = _mm_add_pd (_mm_mul_pd (s, a2), _mm_set1_pd (-1.0 / 5040.0));
-    s = _mm_add_pd (_mm_mul_pd (s, a2), _mm_set1_pd (1.0 / 120.0));
-    s = _mm_add_pd (_mm_mul_pd (s, a2), _mm_set1_pd (-1.0 / 6.0));
-    return _mm_add_pd (a, _mm_mul_pd (_mm_mul_pd (s, a2), a));
+    // Taylor series to a^15 (the first omitted term is below 7e-12 at pi / 2),
+    // summed in pairs (Estrin) to keep the dependency chain short.
+    const __m128d a4 = _mm_mul_pd (a2, a2);
+    const __m128d a8 = _mm_mul_pd (a4, a4);
+    auto term = [a2] (double low, double high) noexcept { return _mm_add_pd (_mm_set1_pd (low), _mm_mul_pd (_mm_set1_pd (high), a2)); };
+    const __m128d s01 = term (1.0, -1.0 / 6.0), s23 = term (1.0 / 120.0, -1.0 / 5040.0);
+    const __m128d s45 = term (1.0 / 362880.0, -1.0 / 39916800.0), s67 = term (1.0 / 6227020800.0, -1.0 / 1307674368000.0);
+    const __m128d s = _mm_add_pd (_mm_add_pd (s01, _mm_mul_pd (a4, s23)), _mm_mul_pd (a8, _mm_add_pd (s45, _mm_mul_pd (a4, s67))));
+    return _mm_mul_pd (a, s);
 }
 
 // One-pole low-pass steps of up to four filters at once, with their states

@@ -110,6 +110,8 @@ public:
     inline float readHistory (int channel, double delay) const noexcept;
     // Four reads at once: lane k is readHistory (ck, delay in lane k of d01, d23), bit for bit.
     inline __m128 readHistory4 (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
+    // Two reads (lanes 0 and 1; lanes 2 and 3 repeat them).
+    __m128 readHistory2 (int c0, int c1, __m128d d01) const noexcept { return readHistoryLanes<2> (c0, c1, c0, c1, d01, d01); }
     float onePoleLowpass (float x, float cutoffHz, float& state) const noexcept;
     // The one-pole's feedback coefficient, for filters that share a cut-off.
     float onePoleCoefficient (float cutoffHz) const noexcept;
@@ -163,6 +165,9 @@ public:
     }
 
 private:
+    template <int lanes>
+    inline __m128 readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
+
     void applyTempoSync() noexcept;
     void updateEnvelopes (float peak) noexcept;
     void advanceHistory() noexcept;
@@ -324,6 +329,13 @@ inline float ExtendedFxProcessor::readHistory (int channel, double delay) const 
 // delay in lane k of (d01, d23).
 inline __m128 ExtendedFxProcessor::readHistory4 (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept
 {
+    return readHistoryLanes<4> (c0, c1, c2, c3, d01, d23);
+}
+
+// With two lanes the upper half repeats the lower one without working it out again.
+template <int lanes>
+inline __m128 ExtendedFxProcessor::readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept
+{
     using namespace extendedlanes;
     const auto length = (std::int32_t) historyLength;
     if (length == 0)
@@ -350,7 +362,8 @@ inline __m128 ExtendedFxProcessor::readHistory4 (int c0, int c1, int c2, int c3,
         r.e = _mm_add_pd (e, _mm_and_pd (_mm_cmplt_pd (e, _mm_setzero_pd()), lengthD));
         return r;
     };
-    const Half lo = prepareHalf (d01), hi = prepareHalf (d23);
+    const Half lo = prepareHalf (d01);
+    const Half hi = lanes == 2 ? lo : prepareHalf (d23);
 
     // e >= 0, so truncation is floor.
     const __m128i i01 = _mm_cvttpd_epi32 (lo.e), i23 = _mm_cvttpd_epi32 (hi.e);
@@ -367,7 +380,7 @@ inline __m128 ExtendedFxProcessor::readHistory4 (int c0, int c1, int c2, int c3,
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
     const int channels[4] = { c0, c1, c2, c3 };
     __m128 rows[4];
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < lanes; ++k)
     {
         const float* h = inputHistory[(std::size_t) (channels[k] & 1)].data();
         const int i = at[k];
@@ -380,6 +393,11 @@ inline __m128 ExtendedFxProcessor::readHistory4 (int c0, int c1, int c2, int c3,
             auto wrapped = [h, length] (int j) noexcept { return h[j < 0 ? j + length : (j >= length ? j - length : j)]; };
             rows[k] = _mm_setr_ps (wrapped (i - 1), h[i], wrapped (i + 1), wrapped (i + 2));
         }
+    }
+    if (lanes == 2)
+    {
+        rows[2] = rows[0];
+        rows[3] = rows[1];
     }
     _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
     const __m128 a = rows[0], b = rows[1], c = rows[2], d = rows[3];
