@@ -20,67 +20,109 @@ inline float sinSquared (float x) noexcept
 }
 } // namespace
 
+// The two channels run side by side in lanes 0 and 1 (their reads, filters and
+// saturation); the modes with several reads per channel fill all four lanes.
 void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
 {
+    using namespace extendedlanes;
     const int mode = settings.mode;
     const float time = effective[0], feedback = effective[1], tone = effective[2];
     const float c = effective[3] * 0.01f, spread = effective[4], duck = effective[5];
     const float g = (float) (sampleRate * 0.001);
     const float toneG = memoCoefficient (coefficientMemos[toneMemo], mode == bbd ? tone * 0.55f : tone);
-    const float tapeWobble = mode == tape ? 0.7f * (float) std::sin (twoPi * lfoPhase) + 0.3f * (float) std::sin (twoPi * carrierPhase) : 0.0f;
-    float y[2];
-
+    float k[2];
     for (int j = 0; j < 2; ++j)
+        k[j] = g * time * (1.0f + (j == 0 ? -1.0f : 1.0f) * spread * 0.005f);
+
+    __m128 v = _mm_setzero_ps();
+    auto pair = [] (float a, float b) noexcept { return _mm_setr_pd ((double) a, (double) b); };
+    switch (mode)
     {
-        const float s = j == 0 ? -1.0f : 1.0f;
-        const float k = g * time * (1.0f + s * spread * 0.005f);
-        float v = 0.0f;
-        switch (mode)
+        case tape:
+        case bbd:
+        case modulatedEcho:
         {
-            case tape:
+            // Wow and flutter for "Tape", the channels' quadrature sweep otherwise.
+            alignas (16) double sines[2];
+            _mm_store_pd (sines, sinCycles2 (mode == tape ? _mm_setr_pd (lfoPhase, carrierPhase) : _mm_setr_pd (lfoPhase, lfoPhase + 0.25)));
+            float swing[2];
+            if (mode == tape)
+                swing[0] = swing[1] = 0.7f * (float) sines[0] + 0.3f * (float) sines[1];
+            else
+                swing[0] = (float) sines[0], swing[1] = (float) sines[1];
+            const float depth = mode == modulatedEcho ? 12.0f : 2.0f;
+            const __m128d delays = pair (std::max (1.0f, k[0] + depth * c * swing[0] * g), std::max (1.0f, k[1] + depth * c * swing[1] * g));
+            v = readHistory2 (0, 1, delays);
+            break;
+        }
+        case reverseEcho:
+        {
+            // Lanes: left grain a, left grain b, right grain a, right grain b.
+            double delays[4];
+            float weights[4];
+            for (int j = 0; j < 2; ++j)
             {
-                v = readHistory (j, std::max (1.0f, k + 2.0f * c * tapeWobble * g));
-                break;
-            }
-            case bbd:
-            case modulatedEcho:
-            {
-                const float f = (float) std::sin (twoPi * lfoPhase + j * 1.5707963267948966);
-                const float depth = mode == bbd ? 2.0f : 12.0f;
-                v = readHistory (j, std::max (1.0f, k + depth * c * f * g));
-                break;
-            }
-            case reverseEcho:
-            {
-                const auto m = (std::uint64_t) std::max (16, (int) k);
+                const auto m = (std::uint64_t) std::max (16, (int) k[j]);
                 const auto b = sampleCounter % m;
                 const auto a = (m / 2 + b) % m;
-                v = readHistory (j, 2.0 * (double) a + 1.0) * sinSquared ((float) a * pi / (float) m)
-                  + readHistory (j, 2.0 * (double) b + 1.0) * sinSquared ((float) b * pi / (float) m);
-                break;
+                delays[2 * j] = 2.0 * (double) a + 1.0;
+                delays[2 * j + 1] = 2.0 * (double) b + 1.0;
+                weights[2 * j] = sinSquared ((float) a * pi / (float) m);
+                weights[2 * j + 1] = sinSquared ((float) b * pi / (float) m);
             }
-            case multiTap:
-            {
-                const int n = std::clamp ((int) std::round (effective[6]), 2, 8);
-                for (int i = 1; i <= n; ++i)
-                    v += (0.9f / (float) n) * readHistory (j, (double) ((float) i * k / (float) n));
-                break;
-            }
-            default:
-                v = readHistory (j, std::max (1.0f, k));
-                break;
+            alignas (16) float reads[4];
+            _mm_store_ps (reads, readHistory4 (0, 0, 1, 1, _mm_loadu_pd (delays), _mm_loadu_pd (delays + 2)));
+            v = _mm_setr_ps (reads[0] * weights[0] + reads[1] * weights[1], reads[2] * weights[2] + reads[3] * weights[3], 0.0f, 0.0f);
+            break;
         }
-
-        v = onePoleStep (v, toneG, echoToneStates[(std::size_t) j]);
-        if (mode == band || mode == filterPong)
-            v = v - onePoleLowpass (v, std::min (1200.0f, 0.4f * tone), echoBandStates[(std::size_t) j]);
-        if (mode == tape || mode == bbd)
+        case multiTap:
         {
-            const float drive = 2.0f * c + 1.0f;
-            v = fxTanh (v * drive) / drive;
+            const int n = std::clamp ((int) std::round (effective[6]), 2, 8);
+            const float share = 0.9f / (float) n;
+            float sum[2] = { 0.0f, 0.0f };
+            for (int j = 0; j < 2; ++j)
+                for (int first = 1; first <= n; first += 4)
+                {
+                    double delays[4] = {};
+                    for (int i = first; i < first + 4 && i <= n; ++i)
+                        delays[i - first] = (double) ((float) i * k[j] / (float) n);
+                    alignas (16) float reads[4];
+                    _mm_store_ps (reads, readHistory4 (j, j, j, j, _mm_loadu_pd (delays), _mm_loadu_pd (delays + 2)));
+                    for (int i = first; i < first + 4 && i <= n; ++i)
+                        sum[j] += share * reads[i - first];
+                }
+            v = _mm_setr_ps (sum[0], sum[1], 0.0f, 0.0f);
+            break;
         }
-        y[j] = v;
+        default:
+        {
+            const __m128d delays = pair (std::max (1.0f, k[0]), std::max (1.0f, k[1]));
+            v = readHistory2 (0, 1, delays);
+            break;
+        }
     }
+
+    __m128 toneStates = _mm_setr_ps (echoToneStates[0], echoToneStates[1], 0.0f, 0.0f);
+    v = onePoleStep4 (v, _mm_set1_ps (toneG), toneStates);
+    if (mode == band || mode == filterPong)
+    {
+        __m128 bandStates = _mm_setr_ps (echoBandStates[0], echoBandStates[1], 0.0f, 0.0f);
+        const float bandG = memoCoefficient (coefficientMemos[bandMemo], std::min (1200.0f, 0.4f * tone));
+        v = _mm_sub_ps (v, onePoleStep4 (v, _mm_set1_ps (bandG), bandStates));
+        alignas (16) float b[4];
+        _mm_store_ps (b, bandStates);
+        echoBandStates = { b[0], b[1] };
+    }
+    if (mode == tape || mode == bbd)
+    {
+        // Dividing by the drive as a product with its reciprocal (within an ulp).
+        const float drive = 2.0f * c + 1.0f;
+        v = _mm_mul_ps (tanh4 (_mm_mul_ps (v, _mm_set1_ps (drive))), _mm_set1_ps (1.0f / drive));
+    }
+    alignas (16) float y[4], states[4];
+    _mm_store_ps (y, v);
+    _mm_store_ps (states, toneStates);
+    echoToneStates = { states[0], states[1] };
 
     const float amount = feedback * 0.01f;
     const bool pong = mode == filterPong;

@@ -10,12 +10,6 @@ namespace
 constexpr float pi = 3.14159265358979323846f;
 }
 
-void ExtendedFxProcessor::addFeedback (int channel, float y, float amount) noexcept
-{
-    auto& slot = historyData[(std::size_t) (channel & 1)][historyWrite];
-    slot = sanitizeSample (slot + y * amount);
-}
-
 float ExtendedFxProcessor::onePoleCoefficient (float cutoffHz) const noexcept
 {
     const float fc = std::clamp (cutoffHz, 5.0f, (float) (0.45 * sampleRate));

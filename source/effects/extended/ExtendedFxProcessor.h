@@ -6,6 +6,7 @@
 #include "effects/AntiAliasFilter.h"
 #include "effects/FxDelay.h"
 #include "effects/FxDsp.h"
+#include "effects/extended/ExtendedFxLanes.h"
 #include "effects/extended/Fft1024.h"
 
 #include <algorithm>
@@ -146,6 +147,10 @@ public:
 
     // Shared building blocks, public so that they can be checked on their own.
     inline float readHistory (int channel, double delay) const noexcept;
+    // Four reads at once: lane k is readHistory (ck, delay in lane k of d01, d23), bit for bit.
+    inline __m128 readHistory4 (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
+    // Two reads (lanes 0 and 1; lanes 2 and 3 repeat them).
+    __m128 readHistory2 (int c0, int c1, __m128d d01) const noexcept { return readHistoryLanes<2> (c0, c1, c0, c1, d01, d01); }
     float onePoleLowpass (float x, float cutoffHz, float& state) const noexcept;
     // The one-pole's feedback coefficient, for filters that share a cut-off.
     float onePoleCoefficient (float cutoffHz) const noexcept;
@@ -192,11 +197,18 @@ public:
 
     // Writes one sample into the history at the current position (tests feed
     // the history through this the same way the frame does).
-    void addFeedback (int channel, float y, float amount) noexcept;
+    void addFeedback (int channel, float y, float amount) noexcept
+    {
+        auto& slot = historyData[(std::size_t) (channel & 1)][(std::size_t) historyWrite];
+        slot = sanitizeSample (slot + y * amount);
+    }
 
 private:
     bool hasBuffer (ExtendedFxBuffer group) const noexcept { return (usableBuffers & static_cast<unsigned> (group)) != 0; }
     void selectHistory() noexcept;
+    template <int lanes>
+    inline __m128 readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
+
     void applyTempoSync() noexcept;
     void updateEnvelopes (float peak) noexcept;
     void advanceHistory() noexcept;
@@ -251,7 +263,7 @@ private:
     std::array<double, 4> voicePhases {};
     std::uint32_t noiseState = 0x913724AFu;
 
-    enum MemoSite { lowCutMemo, dampingMemo, crossoverMemo, dcMemo, toneMemo, lowSplitMemo, highSplitMemo, numMemos };
+    enum MemoSite { lowCutMemo, dampingMemo, crossoverMemo, dcMemo, toneMemo, lowSplitMemo, highSplitMemo, bandMemo, numMemos };
     std::array<CoefficientMemo, numMemos> coefficientMemos {};
 
     // Space.
@@ -293,6 +305,8 @@ private:
     std::array<std::array<float, 4>, 2> fuzzFilterStates {};
     std::array<std::array<float, 2>, 2> fuzzPrevious {};
     std::array<AntiAliasFilter, 2> antiAliasFilters;
+    float fuzzDriveDb = -1.0f;  // DRIVE the gain below was computed for (the range starts at 0)
+    float fuzzDriveGain = 0.0f; // 10^(DRIVE / 20)
     std::array<float, 2> lofiHold {};
     std::array<float, 2> lofiToneStates {};
     float crackle = 0.0f;
@@ -354,5 +368,95 @@ inline float ExtendedFxProcessor::readHistory (int channel, double delay) const 
 
     const float y0 = h[i];
     return y0 + f * ((interior ? h[i + 1] : at (i + 1)) - y0);
+}
+
+// readHistory in four lanes: the index work runs on pairs of doubles exactly as
+// readHistory does it, each lane's four neighbours come in with one load, and
+// both interpolations run in one register. Lane k reads channel ck at the
+// delay in lane k of (d01, d23).
+inline __m128 ExtendedFxProcessor::readHistory4 (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept
+{
+    return readHistoryLanes<4> (c0, c1, c2, c3, d01, d23);
+}
+
+// With two lanes the upper half repeats the lower one without working it out again.
+template <int lanes>
+inline __m128 ExtendedFxProcessor::readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept
+{
+    using namespace extendedlanes;
+    const auto length = (std::int32_t) historyLength;
+    if (length == 0)
+        return _mm_setzero_ps();
+
+    const __m128d limit = _mm_set1_pd ((double) (historyReadLimit - 2));
+    const __m128d filled = _mm_set1_pd ((double) historyFilled);
+    const __m128d lengthD = _mm_set1_pd ((double) length);
+    const __m128d write = _mm_set1_pd ((double) historyWrite);
+    const __m128d hq = _mm_castsi128_pd (_mm_set1_epi32 (settings.highQuality ? -1 : 0));
+
+    struct Half
+    {
+        __m128d valid, cubic, e;
+    };
+    auto prepareHalf = [&] (__m128d d) noexcept
+    {
+        Half r;
+        const __m128d finite = _mm_cmple_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), d), _mm_set1_pd (1.7976931348623157e308));
+        d = _mm_min_pd (_mm_max_pd (d, _mm_setzero_pd()), limit); // a NaN becomes 0 here and is masked below
+        r.valid = _mm_and_pd (finite, _mm_cmple_pd (_mm_add_pd (d, _mm_set1_pd (1.0)), filled));
+        r.cubic = _mm_and_pd (hq, _mm_and_pd (_mm_cmpge_pd (d, _mm_set1_pd (2.0)), _mm_cmpge_pd (filled, _mm_add_pd (d, _mm_set1_pd (2.0)))));
+        const __m128d e = _mm_sub_pd (write, d);
+        r.e = _mm_add_pd (e, _mm_and_pd (_mm_cmplt_pd (e, _mm_setzero_pd()), lengthD));
+        return r;
+    };
+    const Half lo = prepareHalf (d01);
+    const Half hi = lanes == 2 ? lo : prepareHalf (d23);
+
+    // e >= 0, so truncation is floor.
+    const __m128i i01 = _mm_cvttpd_epi32 (lo.e), i23 = _mm_cvttpd_epi32 (hi.e);
+    const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (lo.e, _mm_cvtepi32_pd (i01))),
+                                    _mm_cvtpd_ps (_mm_sub_pd (hi.e, _mm_cvtepi32_pd (i23))));
+    __m128i index = _mm_unpacklo_epi64 (i01, i23);
+    index = _mm_sub_epi32 (index, _mm_and_si128 (_mm_cmpgt_epi32 (index, _mm_set1_epi32 (length - 1)), _mm_set1_epi32 (length)));
+    auto narrow = [] (__m128d a, __m128d b) noexcept
+    { return _mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (2, 0, 2, 0)); };
+    const __m128 valid = narrow (lo.valid, hi.valid);
+    const __m128 cubic = narrow (lo.cubic, hi.cubic);
+
+    alignas (16) std::int32_t at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
+    const int channels[4] = { c0, c1, c2, c3 };
+    __m128 rows[4];
+    for (int k = 0; k < lanes; ++k)
+    {
+        const float* h = historyData[(std::size_t) (channels[k] & 1)];
+        const int i = at[k];
+        if (i >= 1 && i + 2 < length)
+        {
+            rows[k] = _mm_loadu_ps (h + i - 1);
+        }
+        else
+        {
+            auto wrapped = [h, length] (int j) noexcept { return h[j < 0 ? j + length : (j >= length ? j - length : j)]; };
+            rows[k] = _mm_setr_ps (wrapped (i - 1), h[i], wrapped (i + 1), wrapped (i + 2));
+        }
+    }
+    if (lanes == 2)
+    {
+        rows[2] = rows[0];
+        rows[3] = rows[1];
+    }
+    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+    const __m128 a = rows[0], b = rows[1], c = rows[2], d = rows[3];
+
+    // y0 + 0.5 f ((y1 - y-1) + f ((2 y-1 - 5 y0 + 4 y1 - y2) + f (3 (y0 - y1) + y2 - y-1))), in readHistory's order.
+    const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.0f), _mm_sub_ps (b, c)), d), a);
+    const __m128 mid = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f), a), _mm_mul_ps (_mm_set1_ps (5.0f), b)),
+                                               _mm_mul_ps (_mm_set1_ps (4.0f), c)),
+                                   d);
+    const __m128 curve = _mm_add_ps (b, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), f),
+                                                    _mm_add_ps (_mm_sub_ps (c, a), _mm_mul_ps (f, _mm_add_ps (mid, _mm_mul_ps (f, inner))))));
+    const __m128 line = _mm_add_ps (b, _mm_mul_ps (f, _mm_sub_ps (c, b)));
+    return _mm_and_ps (valid, select (cubic, curve, line));
 }
 } // namespace kvane

@@ -30,48 +30,163 @@ float ExtendedFxProcessor::fuzzShape (float lo, float hi, float drive, float bia
     }
 }
 
+namespace
+{
+using namespace extendedlanes;
+
+// The shaper on lanes of (low band, high band) pairs; "Fuzz", "Hard Clip" and
+// "Rectifier" lane by lane as fuzzShape, "Multiband" through fuzzShape itself.
+template <typename ScalarShape>
+inline __m128 shapeLanes (int mode, __m128 lo, __m128 hi, float drive, float bias, ScalarShape&& scalarShape) noexcept
+{
+    const __m128 o = _mm_add_ps (_mm_mul_ps (_mm_add_ps (lo, hi), _mm_set1_ps (drive)), _mm_set1_ps (bias));
+    switch (mode)
+    {
+        case fuzz:
+        {
+            const __m128 t = tanh4 (_mm_mul_ps (_mm_set1_ps (2.0f), o));
+            const __m128 level = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.35f), abs4 (t)), _mm_set1_ps (0.65f));
+            return _mm_mul_ps (level, _mm_div_ps (_mm_mul_ps (_mm_set1_ps (2.0f), t), _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (t, t))));
+        }
+        case hardClip: return _mm_min_ps (_mm_max_ps (o, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
+        case rectifier: return _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f), abs4 (o)), _mm_set1_ps (1.0f));
+        default:
+        {
+            alignas (16) float l[4], h[4];
+            _mm_store_ps (l, lo);
+            _mm_store_ps (h, hi);
+            return _mm_setr_ps (scalarShape (l[0], h[0]), scalarShape (l[1], h[1]), scalarShape (l[2], h[2]), scalarShape (l[3], h[3]));
+        }
+    }
+}
+
+// One section of both channels' anti-alias filters (lanes 0 and 1), as
+// AntiAliasFilter::Section::process except that the input and output are not
+// flushed here: the cascade's input is flushed once before the first section,
+// the states after every step as there, and the sub-samples are bounded, so
+// the two differ only where a value would be subnormal (below 1.2e-38). That
+// takes two flushes off the recursion's critical path.
+struct SectionLanes
+{
+    __m128 b0, b1, b2, a1, a2, s1, s2;
+
+    SectionLanes (const AntiAliasFilter::Section& l, const AntiAliasFilter::Section& r) noexcept
+        : b0 (_mm_setr_ps (l.b0, r.b0, 0.0f, 0.0f)), b1 (_mm_setr_ps (l.b1, r.b1, 0.0f, 0.0f)), b2 (_mm_setr_ps (l.b2, r.b2, 0.0f, 0.0f)),
+          a1 (_mm_setr_ps (l.a1, r.a1, 0.0f, 0.0f)), a2 (_mm_setr_ps (l.a2, r.a2, 0.0f, 0.0f)), s1 (_mm_setr_ps (l.s1, r.s1, 0.0f, 0.0f)),
+          s2 (_mm_setr_ps (l.s2, r.s2, 0.0f, 0.0f))
+    {
+    }
+
+    __m128 process (__m128 x) noexcept
+    {
+        const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), s1);
+        s1 = flushToZero4 (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), s2));
+        s2 = flushToZero4 (_mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y)));
+        return y;
+    }
+
+    void store (AntiAliasFilter::Section& l, AntiAliasFilter::Section& r) const noexcept
+    {
+        alignas (16) float a[4], b[4];
+        _mm_store_ps (a, s1);
+        _mm_store_ps (b, s2);
+        l.s1 = a[0];
+        r.s1 = a[1];
+        l.s2 = b[0];
+        r.s2 = b[1];
+    }
+};
+} // namespace
+
+// Both channels run side by side in lanes 0 and 1; with oversampling the eight
+// sub-samples are shaped in two registers (channel pairs of sub-samples 1-2 and
+// 3-4) and the two channels' filter cascades step through them together.
 void ExtendedFxProcessor::processFuzz (float& left, float& right) noexcept
 {
-    const float drive = std::pow (10.0f, effective[0] / 20.0f) / (envelopeFast * effective[3] * 0.025f + 1.0f);
+    const int mode = settings.mode;
+    if (effective[0] != fuzzDriveDb) // the power runs only when DRIVE moves
+    {
+        fuzzDriveDb = effective[0];
+        fuzzDriveGain = std::pow (10.0f, fuzzDriveDb / 20.0f);
+    }
+    const float drive = fuzzDriveGain / (envelopeFast * effective[3] * 0.025f + 1.0f);
     const float tone = effective[1];
     const float bias = effective[2] * 0.003f;
     const float lowGain = effective[4] != 0.0f ? std::pow (10.0f, effective[4] / 20.0f) : 1.0f;
     const float highGain = effective[5] != 0.0f ? std::pow (10.0f, effective[5] / 20.0f) : 1.0f;
     const float crossover = effective[6];
-    float* io[2] = { &left, &right };
-    const float crossoverG = memoCoefficient (coefficientMemos[crossoverMemo], crossover);
-    const float dcG = memoCoefficient (coefficientMemos[dcMemo], 12.0f);
-    const float toneG = memoCoefficient (coefficientMemos[toneMemo], tone);
+    const __m128 crossoverG = _mm_set1_ps (memoCoefficient (coefficientMemos[crossoverMemo], crossover));
+    const __m128 dcG = _mm_set1_ps (memoCoefficient (coefficientMemos[dcMemo], 12.0f));
+    const __m128 toneG = _mm_set1_ps (memoCoefficient (coefficientMemos[toneMemo], tone));
+    auto& sL = fuzzFilterStates[0];
+    auto& sR = fuzzFilterStates[1];
+    auto scalarShape = [this, drive, bias] (float l, float h) noexcept { return fuzzShape (l, h, drive, bias); };
 
-    for (int i = 0; i < 2; ++i)
+    const __m128 x = _mm_setr_ps (left, right, 0.0f, 0.0f);
+    __m128 lowState = _mm_setr_ps (sL[0], sR[0], 0.0f, 0.0f);
+    __m128 splitState = _mm_setr_ps (sL[1], sR[1], 0.0f, 0.0f);
+    const __m128 lo = _mm_mul_ps (onePoleStep4 (x, crossoverG, lowState), _mm_set1_ps (lowGain));
+    const __m128 hi = _mm_mul_ps (_mm_sub_ps (x, onePoleStep4 (x, crossoverG, splitState)), _mm_set1_ps (highGain));
+
+    __m128 t;
+    if (settings.highQuality)
     {
-        const float x = *io[i];
-        auto& states = fuzzFilterStates[(std::size_t) i];
-        const float lo = onePoleStep (x, crossoverG, states[0]) * lowGain;
-        const float hi = (x - onePoleStep (x, crossoverG, states[1])) * highGain;
+        // Lanes (left, right, left, right) of the previous and current bands.
+        const __m128 loPrev = _mm_setr_ps (fuzzPrevious[0][0], fuzzPrevious[1][0], fuzzPrevious[0][0], fuzzPrevious[1][0]);
+        const __m128 hiPrev = _mm_setr_ps (fuzzPrevious[0][1], fuzzPrevious[1][1], fuzzPrevious[0][1], fuzzPrevious[1][1]);
+        const __m128 loNow = _mm_movelh_ps (lo, lo), hiNow = _mm_movelh_ps (hi, hi);
+        const __m128 loStep = _mm_sub_ps (loNow, loPrev), hiStep = _mm_sub_ps (hiNow, hiPrev);
+        const __m128 f12 = _mm_setr_ps (0.25f, 0.25f, 0.5f, 0.5f), f34 = _mm_setr_ps (0.75f, 0.75f, 1.0f, 1.0f);
+        const __m128 shaped12 = shapeLanes (mode, _mm_add_ps (loPrev, _mm_mul_ps (f12, loStep)), _mm_add_ps (hiPrev, _mm_mul_ps (f12, hiStep)),
+                                            drive, bias, scalarShape);
+        const __m128 shaped34 = shapeLanes (mode, _mm_add_ps (loPrev, _mm_mul_ps (f34, loStep)), _mm_add_ps (hiPrev, _mm_mul_ps (f34, hiStep)),
+                                            drive, bias, scalarShape);
 
-        float t;
-        if (settings.highQuality)
+        auto& fl = antiAliasFilters[0];
+        auto& fr = antiAliasFilters[1];
+        if (fl.factor == 1 && fr.factor == 1)
         {
-            auto& previous = fuzzPrevious[(std::size_t) i];
-            t = 0.0f;
-            for (int j = 1; j <= 4; ++j)
-            {
-                const float f = (float) j * 0.25f;
-                const float l = previous[0] + f * (lo - previous[0]);
-                const float h = previous[1] + f * (hi - previous[1]);
-                t = antiAliasFilters[(std::size_t) i].processSample (fuzzShape (l, h, drive, bias));
-            }
+            t = _mm_movehl_ps (shaped34, shaped34);
         }
         else
         {
-            t = fuzzShape (lo, hi, drive, bias);
+            SectionLanes first (fl.section1, fr.section1), second (fl.section2, fr.section2);
+            const __m128 in12 = flushToZero4 (shaped12), in34 = flushToZero4 (shaped34);
+            second.process (first.process (in12));
+            second.process (first.process (_mm_movehl_ps (in12, in12)));
+            second.process (first.process (in34));
+            t = second.process (first.process (_mm_movehl_ps (in34, in34)));
+            first.store (fl.section1, fr.section1);
+            second.store (fl.section2, fr.section2);
         }
-        fuzzPrevious[(std::size_t) i] = { lo, hi };
-
-        const float dcFree = t - onePoleStep (t, dcG, states[2]);
-        *io[i] = onePoleStep (dcFree, toneG, states[3]) * 0.75f;
     }
+    else
+    {
+        t = shapeLanes (mode, lo, hi, drive, bias, scalarShape);
+    }
+
+    alignas (16) float bands[2][4];
+    _mm_store_ps (bands[0], lo);
+    _mm_store_ps (bands[1], hi);
+    fuzzPrevious[0] = { bands[0][0], bands[1][0] };
+    fuzzPrevious[1] = { bands[0][1], bands[1][1] };
+
+    __m128 dcState = _mm_setr_ps (sL[2], sR[2], 0.0f, 0.0f);
+    __m128 toneState = _mm_setr_ps (sL[3], sR[3], 0.0f, 0.0f);
+    const __m128 dcFree = _mm_sub_ps (t, onePoleStep4 (t, dcG, dcState));
+    const __m128 y = _mm_mul_ps (onePoleStep4 (dcFree, toneG, toneState), _mm_set1_ps (0.75f));
+
+    alignas (16) float lanes[4][4];
+    _mm_store_ps (lanes[0], lowState);
+    _mm_store_ps (lanes[1], splitState);
+    _mm_store_ps (lanes[2], dcState);
+    _mm_store_ps (lanes[3], toneState);
+    sL = { lanes[0][0], lanes[1][0], lanes[2][0], lanes[3][0] };
+    sR = { lanes[0][1], lanes[1][1], lanes[2][1], lanes[3][1] };
+    alignas (16) float out[4];
+    _mm_store_ps (out, y);
+    left = out[0];
+    right = out[1];
 }
 
 void ExtendedFxProcessor::processLoFi (float& left, float& right) noexcept

@@ -33,7 +33,7 @@ void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
     // a table of rotations replace a sine per voice.
     struct Rotations
     {
-        float c[7][6], s[7][6];
+        float c[7][8] {}, s[7][8] {};
         Rotations() noexcept
         {
             for (int count = 1; count <= 6; ++count)
@@ -46,25 +46,48 @@ void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
     };
     static const Rotations rotations;
 
-    float acc[2] = { 0.0f, 0.0f };
-    const float inverseCount = 1.0f / (float) n;
-    for (int i = 0; i < 2; ++i)
+    // Both channels' sine phases in one pass: lanes (left sin, right sin) and (left cos, right cos).
+    float baseSin[2] = { 0.0f, 0.0f }, baseCos[2] = { 1.0f, 1.0f };
+    if (shape == 0)
     {
-        float baseSin = 0.0f, baseCos = 1.0f;
-        if (shape == 0)
+        for (int i = 0; i < 2; ++i)
         {
             const double p = lfoPhase + 0.25 * i;
             const float angle = 2.0f * pi * (float) (p - std::floor (p));
-            baseSin = std::sin (angle);
-            baseCos = std::cos (angle);
+            baseSin[i] = std::sin (angle);
+            baseCos[i] = std::cos (angle);
         }
-        for (int k = 0; k < n; ++k)
+    }
+
+    // Each channel's voices sit in lanes (voices 4 and 5 in a second group) and
+    // go through the history four at a time; the sum keeps the voice order.
+    float acc[2] = { 0.0f, 0.0f };
+    const float inverseCount = 1.0f / (float) n;
+    const __m128 shareDepth = _mm_set1_ps (depthShare), depthV = _mm_set1_ps (depth), delayV = _mm_set1_ps (delay);
+    for (int i = 0; i < 2; ++i)
+    {
+        for (int first = 0; first < n; first += 4)
         {
-            const float m = shape == 0 ? baseSin * rotations.c[n][k] + baseCos * rotations.s[n][k]
-                                       : lfoValue ((double) k / n + lfoPhase + 0.25 * i, shape);
-            const float ms = std::max (0.5f, m * depthShare * depth + delay);
-            const int source = dimension && (k & 1) != 0 ? 1 - i : i;
-            acc[i] += readHistory (source, (double) (ms * g)) * inverseCount;
+            __m128 m;
+            if (shape == 0)
+                m = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (baseSin[i]), _mm_loadu_ps (&rotations.c[n][first])),
+                                _mm_mul_ps (_mm_set1_ps (baseCos[i]), _mm_loadu_ps (&rotations.s[n][first])));
+            else
+            {
+                float v[4] = {};
+                for (int k = first; k < std::min (n, first + 4); ++k)
+                    v[k - first] = lfoValue ((double) k / n + lfoPhase + 0.25 * i, shape);
+                m = _mm_setr_ps (v[0], v[1], v[2], v[3]);
+            }
+            const __m128 ms = _mm_max_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (m, shareDepth), depthV), delayV), _mm_set1_ps (0.5f));
+            const __m128 samples = _mm_mul_ps (ms, _mm_set1_ps (g));
+            auto source = [&] (int k) { return dimension && (k & 1) != 0 ? 1 - i : i; };
+            const __m128 reads = readHistory4 (source (first), source (first + 1), source (first + 2), source (first + 3),
+                                               _mm_cvtps_pd (samples), _mm_cvtps_pd (_mm_movehl_ps (samples, samples)));
+            alignas (16) float lanes[4];
+            _mm_store_ps (lanes, reads);
+            for (int k = first; k < std::min (n, first + 4); ++k)
+                acc[i] += lanes[k - first] * inverseCount;
         }
     }
     addFeedback (0, acc[0], feedback * 0.01f);
