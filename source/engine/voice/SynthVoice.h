@@ -11,6 +11,7 @@
 #include "engine/voice/VoiceFilters.h"
 #include "engine/voice/VoiceNoise.h"
 #include "engine/voice/VoiceSettings.h"
+#include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/WavetableOscillator.h"
 
 #include <array>
@@ -102,9 +103,14 @@ public:
     {
         return unisonPanGains[(std::size_t) ((oscillator * 2 + side) * maxUnison + copy)];
     }
+    // A copy's settings and frequency; its running phase is getOscillatorPhase.
     const WavetableOscillator& getOscillator (int oscillator, int copy) const noexcept
     {
-        return oscillators[(std::size_t) oscillator][(std::size_t) copy];
+        return oscillators[(std::size_t) oscillator].getCopy (copy);
+    }
+    double getOscillatorPhase (int oscillator, int copy) const noexcept
+    {
+        return oscillators[(std::size_t) oscillator].getPhase (copy);
     }
     const WavetableOscillator& getSubOscillator() const noexcept { return subOscillator; }
     const VoiceFilter& getFilter (int index) const noexcept { return filters[(std::size_t) index]; }
@@ -190,7 +196,8 @@ private:
     bool retriggerPending = false;
     float declickCoefficient = 0.0f;
 
-    std::array<std::array<WavetableOscillator, maxUnison>, 4> oscillators;
+    std::array<UnisonOscillatorBank, 4> oscillators;
+    static_assert (UnisonOscillatorBank::maxCopies == maxUnison);
     float fmIndexModulation = 0.0f;
     float fmIndexCoefficient = 0.0f;
     // Rows of eight copies: osc1 left, osc1 right, osc2 left, ... osc4 right.
