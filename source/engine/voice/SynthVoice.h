@@ -122,6 +122,10 @@ public:
     std::uint32_t getRandomState() const noexcept { return randomState; }
     float getDeclickOffset (int side) const noexcept { return declickOffset[(std::size_t) side]; }
 
+    // Tests only (not while audio runs): false renders every source whatever
+    // its level, the reference that skipping silent sources matches bit for bit.
+    static void setSkipSilentSources (bool skip) noexcept;
+
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
     static void swapStates (SynthVoice& a, SynthVoice& b) noexcept;

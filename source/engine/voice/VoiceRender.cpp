@@ -45,6 +45,8 @@ constexpr float normaliserLowerPairOnly = 0.16f;
 // normaliser.
 constexpr float audibleOscillatorGain = 1.0e-6f;
 
+bool skipSilentSources = true;
+
 float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
@@ -57,6 +59,8 @@ enum SourceIndex : std::size_t
     mpePressureSource
 };
 } // namespace
+
+void SynthVoice::setSkipSilentSources (bool skip) noexcept { skipSilentSources = skip; }
 
 void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
 {
@@ -430,8 +434,9 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
     std::array<float, 4> oscillatorGain {};
     for (std::size_t k = 0; k < 4; ++k)
         oscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
-    const bool ringHeard = st.ring != 0.0f;
-    const auto heard = [&] (std::size_t k) { return oscillatorGain[k] != 0.0f || ! oscillators[k].canSkip (n); };
+    const bool ringHeard = st.ring != 0.0f || ! skipSilentSources;
+    const auto heard = [&] (std::size_t k)
+    { return oscillatorGain[k] != 0.0f || ! oscillators[k].canSkip (n) || ! skipSilentSources; };
     const bool render1 = heard (0) || ringHeard;
     const bool fmFeeds = st.fm != 0.0f && render1;
     const bool render2 = heard (1) || ringHeard || fmFeeds;
@@ -564,14 +569,14 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
     // kinds carry filter state and always run.
     const float subLevel = clamp02 (1.0f + D[Sum::subLevel]);
     float sub = 0.0f;
-    if (s.subGain != 0.0f || std::isnan (subLevel) || ! subOscillator.runsPlainWavetable())
+    if (s.subGain != 0.0f || std::isnan (subLevel) || ! skipSilentSources || ! subOscillator.runsPlainWavetable())
         sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain * subLevel
             * equalPower;
     else
         subOscillator.advanceSilently();
     const float noiseLevel = clamp02 (1.0f + D[Sum::noiseLevel]);
     float noiseSample = 0.0f;
-    if (s.noiseGain != 0.0f || std::isnan (noiseLevel) || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white)
+    if (s.noiseGain != 0.0f || std::isnan (noiseLevel) || ! skipSilentSources || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white)
         noiseSample = nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
     else
         VoiceNoise::whiteFrom (randomState);
