@@ -1,6 +1,6 @@
 // The AVX2 kernel of the unison copies: four copies at a time with their
 // phases in one register of four doubles, and the four table reads of a group
-// as gathers. Built with -mavx2 for this file alone and chosen at start-up only
+// as two gathers of sample pairs. Built with -mavx2 for this file alone and chosen at start-up only
 // on a processor that has AVX2. No FMA: a fused multiply-add rounds once where
 // the scalar read rounds twice, and every lane must give the scalar result bit
 // for bit. The file calls no inline function it shares with other files, so
@@ -73,13 +73,20 @@ unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const flo
         const __m128 f = _mm256_cvtpd_ps (_mm256_sub_pd (x, _mm256_cvtepi32_pd (i)));
 
         const __m128i index = _mm_add_epi32 (i, _mm_load_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset + c)));
-        const __m128 a0 = _mm_i32gather_ps (tableA, index, 4);
-        const __m128 a1 = _mm_i32gather_ps (tableA + 1, index, 4);
-        const __m128 b0 = _mm_i32gather_ps (tableB, index, 4);
-        const __m128 b1 = _mm_i32gather_ps (tableB + 1, index, 4);
-
-        const __m128 a = _mm_add_ps (a0, _mm_mul_ps (_mm_sub_ps (a1, a0), f));
-        const __m128 b = _mm_add_ps (b0, _mm_mul_ps (_mm_sub_ps (b1, b0), f));
+        // Each lane's two neighbouring samples come as one 64-bit element, so
+        // a table costs one gather; the pairs are then sorted into the first
+        // and second samples of A (low half) and B (high half).
+        const __m256i pairOrder = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+        const __m256 pairsA = _mm256_permutevar8x32_ps (
+            _mm256_castsi256_ps (_mm256_i32gather_epi64 (reinterpret_cast<const long long*> (tableA), index, 4)), pairOrder);
+        const __m256 pairsB = _mm256_permutevar8x32_ps (
+            _mm256_castsi256_ps (_mm256_i32gather_epi64 (reinterpret_cast<const long long*> (tableB), index, 4)), pairOrder);
+        const __m256 first = _mm256_permute2f128_ps (pairsA, pairsB, 0x20);
+        const __m256 second = _mm256_permute2f128_ps (pairsA, pairsB, 0x31);
+        const __m256 f2 = _mm256_set_m128 (f, f);
+        const __m256 ab = _mm256_add_ps (first, _mm256_mul_ps (_mm256_sub_ps (second, first), f2));
+        const __m128 a = _mm256_castps256_ps128 (ab);
+        const __m128 b = _mm256_extractf128_ps (ab, 1);
         const __m128 sample = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), blend));
 
         // Lanes at or beyond n keep their state and give 0.

@@ -1,5 +1,6 @@
 // The SSE2 kernel of the unison copies: four copies at a time, phases as two
-// pairs of doubles, the table reads as single loads (SSE2 has no gather). Each
+// pairs of doubles, the table reads as one 64-bit load of a sample pair per lane (SSE2 has no
+// gather). Each
 // step is the scalar read's own operation in the same order and precision, so
 // a lane gives the scalar result bit for bit.
 
@@ -106,12 +107,20 @@ unsigned renderSse2 (CopyLanes& lanes, int n, const FramePair& frames, const flo
                                              _mm_set1_epi32 (frames.offsetA));
         alignas (16) std::int32_t at[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
-        const float* t = frames.tables;
-        const __m128 a0 = _mm_setr_ps (t[at[0]], t[at[1]], t[at[2]], t[at[3]]);
-        const __m128 a1 = _mm_setr_ps (t[at[0] + 1], t[at[1] + 1], t[at[2] + 1], t[at[3] + 1]);
-        const float* tb = t + toB;
-        const __m128 b0 = _mm_setr_ps (tb[at[0]], tb[at[1]], tb[at[2]], tb[at[3]]);
-        const __m128 b1 = _mm_setr_ps (tb[at[0] + 1], tb[at[1] + 1], tb[at[2] + 1], tb[at[3] + 1]);
+        // Each lane's two neighbouring samples in one 64-bit load, then sorted
+        // into the first and second samples of the four lanes.
+        const auto pairs = [&at] (const float* t, __m128& first, __m128& second)
+        {
+            const auto load = [t] (std::int32_t i)
+            { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (t + i))); };
+            const __m128 low = _mm_movelh_ps (load (at[0]), load (at[1]));
+            const __m128 high = _mm_movelh_ps (load (at[2]), load (at[3]));
+            first = _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+            second = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+        };
+        __m128 a0, a1, b0, b1;
+        pairs (frames.tables, a0, a1);
+        pairs (frames.tables + toB, b0, b1);
 
         const __m128 a = _mm_add_ps (a0, _mm_mul_ps (_mm_sub_ps (a1, a0), f));
         const __m128 b = _mm_add_ps (b0, _mm_mul_ps (_mm_sub_ps (b1, b0), f));

@@ -129,7 +129,21 @@ unsigned UnisonOscillatorBank::render (int n, float position, const float* phase
     {
         if (! (selectionValid && position == keyPosition))
             selectFrames (position);
-        return unisonlanes::activeKernel() (lanes, n, frames, phaseOffsets, out);
+        if (n > 2)
+            return unisonlanes::activeKernel() (lanes, n, frames, phaseOffsets, out);
+
+        // One or two copies fill too few lanes to repay the vector set-up.
+        unsigned wrappedBits = 0;
+        for (int c = 0; c < maxCopies; ++c)
+            out[c] = 0.0f;
+        for (int c = 0; c < n; ++c)
+        {
+            bool wrapped = false;
+            out[c] = unisonlanes::renderLane (lanes, c, frames, phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[c]) : 0.0,
+                                              wrapped);
+            wrappedBits |= wrapped ? 1u << c : 0u;
+        }
+        return wrappedBits;
     }
 
     unsigned wrappedBits = 0;
