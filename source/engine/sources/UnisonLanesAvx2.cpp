@@ -22,10 +22,109 @@ inline __m256d wrapPd (__m256d p) noexcept
     whole = _mm256_sub_pd (whole, _mm256_and_pd (_mm256_cmp_pd (whole, p, _CMP_GT_OQ), _mm256_set1_pd (1.0)));
     return _mm256_sub_pd (p, whole);
 }
+// Five to eight copies as one group: phases in two registers of four
+// doubles, samples and table reads in one register of eight floats.
+unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d limit = _mm256_set1_pd (2147483648.0);
+    const __m256d absMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffLL));
+    const __m256d tableSize = _mm256_set1_pd (2048.0);
+    const int validBits = (1 << n) - 1;
+
+    __m256d phase[2], next[2], p[2];
+    int outOfRange = 0;
+    __m128 offsets[2] {};
+    if (phaseOffsets != nullptr)
+    {
+        const __m256 o = _mm256_loadu_ps (phaseOffsets);
+        offsets[0] = _mm256_castps256_ps128 (o);
+        offsets[1] = _mm256_extractf128_ps (o, 1);
+    }
+    for (int h = 0; h < 2; ++h)
+    {
+        phase[h] = _mm256_load_pd (lanes.phase + 4 * h);
+        next[h] = _mm256_add_pd (phase[h], _mm256_load_pd (lanes.increment + 4 * h));
+        outOfRange |= _mm256_movemask_pd (_mm256_cmp_pd (next[h], limit, _CMP_NLT_UQ)) << (4 * h);
+        p[h] = phase[h];
+        if (phaseOffsets != nullptr)
+        {
+            p[h] = _mm256_add_pd (phase[h], _mm256_cvtps_pd (offsets[h]));
+            const __m256d inRange = _mm256_and_pd (_mm256_cmp_pd (p[h], zero, _CMP_GE_OQ), _mm256_cmp_pd (p[h], one, _CMP_LT_OQ));
+            if (_mm256_movemask_pd (inRange) != 15)
+            {
+                outOfRange |= _mm256_movemask_pd (_mm256_cmp_pd (_mm256_and_pd (p[h], absMask), limit, _CMP_NLT_UQ)) << (4 * h);
+                p[h] = _mm256_blendv_pd (wrapPd (p[h]), p[h], inRange);
+            }
+        }
+    }
+
+    if ((outOfRange & validBits) != 0)
+    {
+        const unsigned wrappedBits = renderLanesScalar (lanes, 0, n, frames, phaseOffsets, out);
+        for (int z = n; z < maxLanes; ++z)
+            out[z] = 0.0f;
+        return wrappedBits;
+    }
+
+    // Index and fraction: x = p * 2048, i = min (trunc x, 2047), f = x - i.
+    const __m256d x0 = _mm256_mul_pd (p[0], tableSize);
+    const __m256d x1 = _mm256_mul_pd (p[1], tableSize);
+    __m256i i = _mm256_set_m128i (_mm256_cvttpd_epi32 (x1), _mm256_cvttpd_epi32 (x0));
+    i = _mm256_max_epi32 (_mm256_min_epi32 (i, _mm256_set1_epi32 (2047)), _mm256_setzero_si256()); // unused lanes stay inside
+    const __m128 f0 = _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_cvtepi32_pd (_mm256_castsi256_si128 (i))));
+    const __m128 f1 = _mm256_cvtpd_ps (_mm256_sub_pd (x1, _mm256_cvtepi32_pd (_mm256_extracti128_si256 (i, 1))));
+    const __m256 f = _mm256_set_m128 (f1, f0);
+
+    const __m256i index = _mm256_add_epi32 (i, _mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes.levelOffset)));
+    const __m128i indexLow = _mm256_castsi256_si128 (index);
+    const __m128i indexHigh = _mm256_extracti128_si256 (index, 1);
+    // Sample pairs of lanes 0-3 and 4-7, sorted into the first and second
+    // samples of all eight lanes.
+    const auto read = [&] (const float* table, __m256& first, __m256& second)
+    {
+        const auto* t = reinterpret_cast<const long long*> (table);
+        const __m256 low = _mm256_castsi256_ps (_mm256_i32gather_epi64 (t, indexLow, 4));
+        const __m256 high = _mm256_castsi256_ps (_mm256_i32gather_epi64 (t, indexHigh, 4));
+        // [0 1 4 5 | 2 3 6 7] in 64-bit blocks, then put in order.
+        first = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0)));
+        second = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0)));
+    };
+    __m256 a0, a1, b0, b1;
+    read (frames.tables + frames.offsetA, a0, a1);
+    read (frames.tables + frames.offsetB, b0, b1);
+    const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
+    const __m256 b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
+    const __m256 sample = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), _mm256_set1_ps (frames.blend)));
+
+    // Lanes at or beyond n keep their state and give 0.
+    const __m256i keepInt = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 keep = _mm256_castsi256_ps (keepInt);
+    _mm256_storeu_ps (out, _mm256_and_ps (keep, sample));
+    _mm256_store_ps (lanes.lastOutput, _mm256_blendv_ps (_mm256_load_ps (lanes.lastOutput), sample, keep));
+
+    int wrapped = 0;
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m256d wraps = _mm256_cmp_pd (next[h], one, _CMP_GE_OQ);
+        const int w = _mm256_movemask_pd (wraps);
+        __m256d advanced = next[h];
+        if (w != 0)
+            advanced = _mm256_blendv_pd (next[h], wrapPd (next[h]), wraps);
+        const __m128i keepHalf = h == 0 ? _mm256_castsi256_si128 (keepInt) : _mm256_extracti128_si256 (keepInt, 1);
+        _mm256_store_pd (lanes.phase + 4 * h, _mm256_blendv_pd (phase[h], advanced, _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepHalf))));
+        wrapped |= w << (4 * h);
+    }
+    return static_cast<unsigned> (wrapped & validBits);
+}
 } // namespace
 
 unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
 {
+    if (n > 4)
+        return renderEight (lanes, n, frames, phaseOffsets, out);
+
     const __m256d one = _mm256_set1_pd (1.0);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d limit = _mm256_set1_pd (2147483648.0);
