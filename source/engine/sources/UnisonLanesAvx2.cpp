@@ -1,10 +1,15 @@
-// The AVX2 kernel of the unison copies: four copies at a time with their
-// phases in one register of four doubles, and the four table reads of a group
-// as two gathers of sample pairs. Built with -mavx2 for this file alone and chosen at start-up only
-// on a processor that has AVX2. No FMA: a fused multiply-add rounds once where
-// the scalar read rounds twice, and every lane must give the scalar result bit
-// for bit. The file calls no inline function it shares with other files, so
-// no AVX2 copy of one can stand in for the baseline copy elsewhere.
+// The AVX2 kernel of the unison copies: phases four to a register of doubles,
+// samples and table reads four or eight to a register of floats (one group of
+// four for up to four copies, one group of eight for five to eight). Each
+// lane's two neighbouring table samples come in one 64-bit load; on the
+// processors measured, four such loads ran no slower than a gather.
+//
+// Built with -mavx2 for this file alone and chosen at start-up only on a
+// processor that has AVX2. No FMA: a fused multiply-add rounds once where the
+// scalar read rounds twice, and every lane must give the scalar result bit for
+// bit. The file calls no inline function it shares with other files, so no
+// AVX2 copy of one can stand in for the baseline copy elsewhere (its own
+// helpers are in an unnamed namespace).
 
 #include "engine/sources/UnisonLanes.h"
 
@@ -22,6 +27,17 @@ inline __m256d wrapPd (__m256d p) noexcept
     whole = _mm256_sub_pd (whole, _mm256_and_pd (_mm256_cmp_pd (whole, p, _CMP_GT_OQ), _mm256_set1_pd (1.0)));
     return _mm256_sub_pd (p, whole);
 }
+// The sample pairs (t[i], t[i + 1]) of four lanes as one register of eight
+// floats: four 64-bit loads, which run faster than a gather on the processors
+// measured.
+inline __m256 pairsOf (const float* t, const std::int32_t* at) noexcept
+{
+    const auto load = [t] (std::int32_t i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (t + i))); };
+    const __m128 low = _mm_movelh_ps (load (at[0]), load (at[1]));
+    const __m128 high = _mm_movelh_ps (load (at[2]), load (at[3]));
+    return _mm256_set_m128 (high, low);
+}
+
 // Five to eight copies as one group: phases in two registers of four
 // doubles, samples and table reads in one register of eight floats.
 unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
@@ -78,15 +94,14 @@ unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const fl
     const __m256 f = _mm256_set_m128 (f1, f0);
 
     const __m256i index = _mm256_add_epi32 (i, _mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes.levelOffset)));
-    const __m128i indexLow = _mm256_castsi256_si128 (index);
-    const __m128i indexHigh = _mm256_extracti128_si256 (index, 1);
+    alignas (32) std::int32_t at[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (at), index);
     // Sample pairs of lanes 0-3 and 4-7, sorted into the first and second
     // samples of all eight lanes.
     const auto read = [&] (const float* table, __m256& first, __m256& second)
     {
-        const auto* t = reinterpret_cast<const long long*> (table);
-        const __m256 low = _mm256_castsi256_ps (_mm256_i32gather_epi64 (t, indexLow, 4));
-        const __m256 high = _mm256_castsi256_ps (_mm256_i32gather_epi64 (t, indexHigh, 4));
+        const __m256 low = pairsOf (table, at);
+        const __m256 high = pairsOf (table, at + 4);
         // [0 1 4 5 | 2 3 6 7] in 64-bit blocks, then put in order.
         first = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0)));
         second = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0)));
@@ -176,10 +191,10 @@ unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const flo
         // a table costs one gather; the pairs are then sorted into the first
         // and second samples of A (low half) and B (high half).
         const __m256i pairOrder = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
-        const __m256 pairsA = _mm256_permutevar8x32_ps (
-            _mm256_castsi256_ps (_mm256_i32gather_epi64 (reinterpret_cast<const long long*> (tableA), index, 4)), pairOrder);
-        const __m256 pairsB = _mm256_permutevar8x32_ps (
-            _mm256_castsi256_ps (_mm256_i32gather_epi64 (reinterpret_cast<const long long*> (tableB), index, 4)), pairOrder);
+        alignas (16) std::int32_t at[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
+        const __m256 pairsA = _mm256_permutevar8x32_ps (pairsOf (tableA, at), pairOrder);
+        const __m256 pairsB = _mm256_permutevar8x32_ps (pairsOf (tableB, at), pairOrder);
         const __m256 first = _mm256_permute2f128_ps (pairsA, pairsB, 0x20);
         const __m256 second = _mm256_permute2f128_ps (pairsA, pairsB, 0x31);
         const __m256 f2 = _mm256_set_m128 (f, f);
