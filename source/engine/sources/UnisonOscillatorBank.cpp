@@ -16,6 +16,7 @@ std::int32_t levelOffsetOf (const WavetableOscillator& copy) noexcept
 
 void UnisonOscillatorBank::prepare (double sampleRate, const WavetableBank* newBank) noexcept
 {
+    static_assert (framesStride == WavetableBank::floatsPerFrame);
     // Skipped copies' last outputs come from the bank they played; a new bank
     // restarts the phases (and so the last outputs) anyway.
     if (skippedCopies > 0)
@@ -101,16 +102,6 @@ void UnisonOscillatorBank::reset() noexcept
     updatePlainCopies();
 }
 
-void UnisonOscillatorBank::selectFrames (float position) noexcept
-{
-    int frameA = 0, frameB = 0;
-    WavetableOscillator::framesAround (frameCount, position, frameA, frameB, frames.blend);
-    frames.offsetA = frameA * WavetableBank::floatsPerFrame;
-    frames.offsetB = frameB * WavetableBank::floatsPerFrame;
-    keyPosition = position;
-    selectionValid = true;
-}
-
 void UnisonOscillatorBank::updatePlainCopies() noexcept
 {
     plainCopies = 0;
@@ -119,7 +110,7 @@ void UnisonOscillatorBank::updatePlainCopies() noexcept
             plainCopies |= 1u << c;
 }
 
-unsigned UnisonOscillatorBank::render (int n, float position, const float* phaseOffsets, int warpMode, float warpAmount,
+unsigned UnisonOscillatorBank::renderGeneral (int n, float position, const float* phaseOffsets, int warpMode, float warpAmount,
                                        float fmIndexOffset, float* out) noexcept
 {
     if (skippedCopies > 0)
@@ -129,21 +120,7 @@ unsigned UnisonOscillatorBank::render (int n, float position, const float* phase
     {
         if (! (selectionValid && position == keyPosition))
             selectFrames (position);
-        if (n > 2)
-            return unisonlanes::activeKernel() (lanes, n, frames, phaseOffsets, out);
-
-        // One or two copies fill too few lanes to repay the vector set-up.
-        unsigned wrappedBits = 0;
-        for (int c = 0; c < maxCopies; ++c)
-            out[c] = 0.0f;
-        for (int c = 0; c < n; ++c)
-        {
-            bool wrapped = false;
-            out[c] = unisonlanes::renderLane (lanes, c, frames, phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[c]) : 0.0,
-                                              wrapped);
-            wrappedBits |= wrapped ? 1u << c : 0u;
-        }
-        return wrappedBits;
+        return unisonlanes::activeKernel() (lanes, n, frames, phaseOffsets, out);
     }
 
     unsigned wrappedBits = 0;

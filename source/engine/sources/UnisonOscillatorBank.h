@@ -20,6 +20,8 @@ namespace kvane
 // A plain record: trivially copyable, no pointer into itself.
 class UnisonOscillatorBank
 {
+    static constexpr int framesStride = 11 * 2049; // floats from one frame to the next in a bank
+
 public:
     static constexpr int maxCopies = unisonlanes::maxLanes;
 
@@ -52,7 +54,18 @@ public:
 private:
     static constexpr unsigned lowBits (int n) noexcept { return (1u << n) - 1u; }
 
-    void selectFrames (float position) noexcept;
+    unsigned renderGeneral (int n, float position, const float* phaseOffsets, int warpMode, float warpAmount,
+                            float fmIndexOffset, float* out) noexcept;
+
+    void selectFrames (float position) noexcept
+    {
+        int frameA = 0, frameB = 0;
+        WavetableOscillator::framesAround (frameCount, position, frameA, frameB, frames.blend);
+        frames.offsetA = frameA * framesStride;
+        frames.offsetB = frameB * framesStride;
+        keyPosition = position;
+        selectionValid = true;
+    }
     void updatePlainCopies() noexcept;
     void settleLastOutputs() noexcept;
 
@@ -73,4 +86,27 @@ private:
     int skippedWarpMode = 0;
     float skippedWarpAmount = 0.0f;
 };
+// One or two plain copies fill too few lanes to repay the vector set-up: they
+// take the scalar lane here, inline in the caller's loop as a single
+// WavetableOscillator's read is; everything else goes out of line.
+inline unsigned UnisonOscillatorBank::render (int n, float position, const float* phaseOffsets, int warpMode,
+                                              float warpAmount, float fmIndexOffset, float* out) noexcept
+{
+    if (! (n <= 2 && skippedCopies == 0 && warpMode == WavetableOscillator::warpOff && canSkip (n)))
+        return renderGeneral (n, position, phaseOffsets, warpMode, warpAmount, fmIndexOffset, out);
+
+    if (! (selectionValid && position == keyPosition))
+        selectFrames (position);
+    unsigned wrappedBits = 0;
+    for (int c = 0; c < maxCopies; ++c)
+        out[c] = 0.0f;
+    for (int c = 0; c < n; ++c)
+    {
+        bool wrapped = false;
+        out[c] = unisonlanes::renderLane (lanes, c, frames, phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[c]) : 0.0,
+                                          wrapped);
+        wrappedBits |= wrapped ? 1u << c : 0u;
+    }
+    return wrappedBits;
+}
 } // namespace kvane
