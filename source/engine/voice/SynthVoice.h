@@ -150,6 +150,11 @@ private:
     void resetUnisonPhases() noexcept;
     float oscillatorStartPhase (int oscillator, int copy) const noexcept;
 
+    // One internal sample of every unison copy of the four oscillators (rows
+    // of maxUnison, copies beyond the unison count hold 0), sculpted, in
+    // osc1..osc4 order; returns the sub oscillator plus the noise.
+    using CopySamples = std::array<std::array<float, maxUnison>, 4>;
+    float renderSources (const SampleState& st, bool sculpting, CopySamples& copies) noexcept;
     void renderInternalSample (float& left, float& right) noexcept;
     void evaluateModulation() noexcept;
     void computeSculpt (SampleState& s) const noexcept;

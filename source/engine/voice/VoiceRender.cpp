@@ -342,6 +342,65 @@ void SynthVoice::writeTelemetry (const SampleState& state) noexcept
     t.pitchBendSemitones = pitchBend;
 }
 
+float SynthVoice::renderSources (const SampleState& st, bool sculpting, CopySamples& samples) noexcept
+{
+    using namespace voicesmoother;
+    const auto& s = settings;
+    const auto& D = modulation;
+
+    // The unison copies: osc2 first, because it phase-modulates osc1.
+    const int n = s.unisonVoices;
+    const bool render3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain || s.engines[2].engine == WavetableOscillator::fmOperators;
+    const bool render4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain || s.engines[3].engine == WavetableOscillator::fmOperators;
+    const bool sync = s.syncMode == 1;
+    // Each oscillator's copies in one run (they are independent), then the
+    // panned sums four copies at a time.
+    // Cleared with vector stores: the value-initialisation became a string
+    // store whose start-up cost showed up on every internal sample.
+    static_assert (maxUnison % 4 == 0);
+    for (auto& row : samples)
+        for (std::size_t c = 0; c < static_cast<std::size_t> (maxUnison); c += 4)
+            _mm_store_ps (row.data() + c, _mm_setzero_ps());
+    {
+        auto* out2 = samples[1].data();
+        for (int i = 0; i < n; ++i)
+        {
+            float v = oscillators[1][(std::size_t) i].renderSample (st.position[1], 0.0, s.warpMode[1], st.warp[1],
+                                                                    fmIndexModulation);
+            out2[i] = sculpting ? sculptSample (v, st.sculpt[1], st.sculptTotal) : v;
+        }
+
+        auto* out1 = samples[0].data();
+        for (int i = 0; i < n; ++i)
+        {
+            auto& o1 = oscillators[0][(std::size_t) i];
+            float v = o1.renderSample (st.position[0], static_cast<double> (st.fm * out2[i] * 0.25f), s.warpMode[0],
+                                       st.warp[0], fmIndexModulation);
+            out1[i] = sculpting ? sculptSample (v, st.sculpt[0], st.sculptTotal) : v;
+            if (sync && o1.hasWrapped())
+                oscillators[1][(std::size_t) i].resetPhase (oscillatorStartPhase (1, i));
+        }
+
+        for (std::size_t k = 2; k < 4; ++k)
+        {
+            if (! (k == 2 ? render3 : render4))
+                continue;
+            auto* out = samples[k].data();
+            for (int i = 0; i < n; ++i)
+            {
+                float v = oscillators[k][(std::size_t) i].renderSample (st.position[k], 0.0, s.warpMode[k], st.warp[k],
+                                                                        fmIndexModulation);
+                out[i] = sculpting ? sculptSample (v, st.sculpt[k], st.sculptTotal) : v;
+            }
+        }
+    }
+
+    const float sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain
+                    * clamp02 (1.0f + D[Sum::subLevel]) * equalPower;
+    const float noiseSample = nextNoiseSample() * s.noiseGain * clamp02 (1.0f + D[Sum::noiseLevel]) * equalPower;
+    return sub + noiseSample;
+}
+
 void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
 {
     using namespace voicesmoother;
@@ -421,53 +480,8 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
 
     const float cloudBlend = nebulaAmount.getNextValue();
 
-    // The unison copies: osc2 first, because it phase-modulates osc1.
-    const int n = s.unisonVoices;
-    const bool render3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain || s.engines[2].engine == WavetableOscillator::fmOperators;
-    const bool render4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain || s.engines[3].engine == WavetableOscillator::fmOperators;
-    const bool sync = s.syncMode == 1;
-    // Each oscillator's copies in one run (they are independent), then the
-    // panned sums four copies at a time.
-    // Cleared with vector stores: the value-initialisation became a string
-    // store whose start-up cost showed up on every internal sample.
-    alignas (16) std::array<std::array<float, maxUnison>, 4> samples;
-    static_assert (maxUnison % 4 == 0);
-    for (auto& row : samples)
-        for (std::size_t c = 0; c < static_cast<std::size_t> (maxUnison); c += 4)
-            _mm_store_ps (row.data() + c, _mm_setzero_ps());
-    {
-        auto* out2 = samples[1].data();
-        for (int i = 0; i < n; ++i)
-        {
-            float v = oscillators[1][(std::size_t) i].renderSample (st.position[1], 0.0, s.warpMode[1], st.warp[1],
-                                                                    fmIndexModulation);
-            out2[i] = sculpting ? sculptSample (v, st.sculpt[1], st.sculptTotal) : v;
-        }
-
-        auto* out1 = samples[0].data();
-        for (int i = 0; i < n; ++i)
-        {
-            auto& o1 = oscillators[0][(std::size_t) i];
-            float v = o1.renderSample (st.position[0], static_cast<double> (st.fm * out2[i] * 0.25f), s.warpMode[0],
-                                       st.warp[0], fmIndexModulation);
-            out1[i] = sculpting ? sculptSample (v, st.sculpt[0], st.sculptTotal) : v;
-            if (sync && o1.hasWrapped())
-                oscillators[1][(std::size_t) i].resetPhase (oscillatorStartPhase (1, i));
-        }
-
-        for (std::size_t k = 2; k < 4; ++k)
-        {
-            if (! (k == 2 ? render3 : render4))
-                continue;
-            auto* out = samples[k].data();
-            for (int i = 0; i < n; ++i)
-            {
-                float v = oscillators[k][(std::size_t) i].renderSample (st.position[k], 0.0, s.warpMode[k], st.warp[k],
-                                                                        fmIndexModulation);
-                out[i] = sculpting ? sculptSample (v, st.sculpt[k], st.sculptTotal) : v;
-            }
-        }
-    }
+    alignas (16) CopySamples samples;
+    const float mono = renderSources (st, sculpting, samples);
 
     std::array<float, 4> sumL {}, sumR {};
     float ringL = 0.0f, ringR = 0.0f;
@@ -490,7 +504,7 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
             const __m128 high = _mm_unpacklo_ps (_mm_load_ss (p + 2), _mm_load_ss (p + 3));
             return F4 (_mm_movelh_ps (low, high));
         };
-        const std::size_t groups = n > 4 ? 2 : 1;
+        const std::size_t groups = s.unisonVoices > 4 ? 2 : 1;
         F4 accL[4], accR[4], ringAccL, ringAccR;
         for (std::size_t g = 0; g < groups; ++g)
         {
@@ -549,11 +563,6 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
             sumR[k] += (b * cR - sumR[k]) * cloudBlend;
         }
     }
-
-    const float sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain
-                    * clamp02 (1.0f + D[Sum::subLevel]) * equalPower;
-    const float noiseSample = nextNoiseSample() * s.noiseGain * clamp02 (1.0f + D[Sum::noiseLevel]) * equalPower;
-    const float mono = sub + noiseSample;
 
     // Routing into the two filters and the direct path.
     const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
