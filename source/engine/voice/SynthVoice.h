@@ -21,6 +21,14 @@ namespace kvane
 struct EngineParameters;
 class WavetableBank;
 
+// What the engine hands every voice for one host sample: the vector motion
+// offset and the values of the global LFO 1-4 and MSEG 1-2.
+struct VoiceHostInputs
+{
+    float motionX = 0.0f, motionY = 0.0f;
+    std::array<float, 6> global {};
+};
+
 // One note of the synthesizer: four wavetable oscillators with up to eight
 // unison copies each, a sub oscillator, noise, granular clouds, osc2-to-osc1
 // phase modulation, ring modulation, vector mixing and sculpting, two stereo
@@ -57,6 +65,13 @@ public:
 
     // Adds the voice's next host-rate sample to the two accumulators.
     void renderSample (float& left, float& right, bool publishTelemetry) noexcept;
+    // Adds the voice's next numSamples host-rate samples to the accumulators,
+    // taking each sample's inputs first, as renderSample does sample by sample;
+    // the telemetry is published on sample publishAt (-1: none). A voice that
+    // falls idle stops there; idleRenders marks it as rendered while idle
+    // (Mono and Legato's voice 0), which forgets its note.
+    void renderBlock (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
+                      bool idleRenders) noexcept;
 
     void setPitchBend (float semitones) noexcept;
     void setPolyPressure (float value) noexcept;

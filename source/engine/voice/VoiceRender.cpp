@@ -127,6 +127,24 @@ void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
     right = flushToZero (right + r);
 }
 
+void SynthVoice::renderBlock (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
+                              bool idleRenders) noexcept
+{
+    for (int k = 0; k < numSamples; ++k)
+    {
+        if (! envelopes[0].isActive())
+        {
+            if (idleRenders)
+                note = -1;
+            return;
+        }
+        const auto& in = inputs[k];
+        setVectorMotionOffset (in.motionX, in.motionY);
+        setGlobalModulatorValues (in.global[0], in.global[1], in.global[2], in.global[3], in.global[4], in.global[5]);
+        renderSample (left[k], right[k], k == publishAt);
+    }
+}
+
 void SynthVoice::evaluateModulation() noexcept
 {
     const auto& s = settings;
