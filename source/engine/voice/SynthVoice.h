@@ -170,7 +170,27 @@ private:
     // osc1..osc4 order; returns the sub oscillator plus the noise.
     using CopySamples = std::array<std::array<float, maxUnison>, 4>;
     float renderSources (const SampleState& st, bool sculpting, CopySamples& copies) noexcept;
-    void renderInternalSample (float& left, float& right) noexcept;
+    // One internal sample up to the filters: the inputs of filter 1, filter 2
+    // and the direct path, and the amplifier's gain.
+    struct ChainSample
+    {
+        enum State : std::int32_t
+        {
+            silent,      // the voice had ended: nothing ran
+            filtersOnly, // the voice ended on this sample after its filters
+            sounding
+        };
+        float aL, aR, bL, bR, dL, dR;
+        float gain;
+        State state;
+    };
+    static constexpr int maxBlockSamples = 32;
+    static constexpr int maxOversampling = 4;
+    bool renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
+                            bool idleRenders) noexcept;
+    void prepareInternalSample (ChainSample& out) noexcept;
+    // The filters and the amplifier over a run of internal samples.
+    void runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
     void evaluateModulation() noexcept;
     void computeSculpt (SampleState& s) const noexcept;
     void updateCornerGains (const SampleState& s) noexcept;

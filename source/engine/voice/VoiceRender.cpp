@@ -59,89 +59,173 @@ enum SourceIndex : std::size_t
 
 void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
 {
-    if (! envelopes[0].isActive())
-    {
-        note = -1;
-        return;
-    }
-
-    float l = 0.0f, r = 0.0f;
-    if (oversampling == 1)
-    {
-        publishTelemetry = publish;
-        renderInternalSample (l, r);
-    }
-    else
-    {
-        // The two decimation filters run side by side (lanes 0 and 1) with the
-        // arithmetic of AntiAliasFilter::processSample; their state goes back
-        // into the filters after the host sample.
-        using voicemath::F4;
-        auto& dl = decimation[0];
-        auto& dr = decimation[1];
-        struct Section
-        {
-            F4 b0, b1, b2, a1, a2, s1, s2;
-        };
-        const auto take = [] (const AntiAliasFilter::Section& a, const AntiAliasFilter::Section& b)
-        {
-            return Section { F4 (a.b0, b.b0, 0.0f, 0.0f), F4 (a.b1, b.b1, 0.0f, 0.0f), F4 (a.b2, b.b2, 0.0f, 0.0f),
-                             F4 (a.a1, b.a1, 0.0f, 0.0f), F4 (a.a2, b.a2, 0.0f, 0.0f), F4 (a.s1, b.s1, 0.0f, 0.0f),
-                             F4 (a.s2, b.s2, 0.0f, 0.0f) };
-        };
-        const auto run = [] (Section& s, F4 x) noexcept
-        {
-            x = voicemath::flushToZero (x);
-            const F4 y = voicemath::flushToZero (s.b0 * x + s.s1);
-            s.s1 = voicemath::flushToZero (s.b1 * x - s.a1 * y + s.s2);
-            s.s2 = voicemath::flushToZero (s.b2 * x - s.a2 * y);
-            return y;
-        };
-        Section first = take (dl.section1, dr.section1);
-        Section second = take (dl.section2, dr.section2);
-
-        F4 y;
-        for (int repetition = 0; repetition < oversampling; ++repetition)
-        {
-            publishTelemetry = publish && repetition == oversampling - 1;
-            float internalL = 0.0f, internalR = 0.0f;
-            renderInternalSample (internalL, internalR);
-            // Plain decimation: only the last filtered pair is kept.
-            y = run (second, run (first, F4 (internalL, internalR, 0.0f, 0.0f)));
-        }
-        l = y.lane (0);
-        r = y.lane (1);
-
-        dl.section1.s1 = first.s1.lane (0);
-        dr.section1.s1 = first.s1.lane (1);
-        dl.section1.s2 = first.s2.lane (0);
-        dr.section1.s2 = first.s2.lane (1);
-        dl.section2.s1 = second.s1.lane (0);
-        dr.section2.s1 = second.s1.lane (1);
-        dl.section2.s2 = second.s2.lane (0);
-        dr.section2.s2 = second.s2.lane (1);
-    }
-    publishTelemetry = false;
-
-    left = flushToZero (left + l);
-    right = flushToZero (right + r);
+    renderHostSamples (&left, &right, 1, nullptr, publish ? 0 : -1, true);
 }
 
 void SynthVoice::renderBlock (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
                               bool idleRenders) noexcept
 {
-    for (int k = 0; k < numSamples; ++k)
+    while (numSamples > 0)
+    {
+        const int n = std::min (numSamples, maxBlockSamples);
+        if (! renderHostSamples (left, right, n, inputs, publishAt, idleRenders))
+            return;
+        left += n;
+        right += n;
+        inputs += n;
+        publishAt -= n;
+        numSamples -= n;
+    }
+}
+
+bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs,
+                                    int publishAt, bool idleRenders) noexcept
+{
+    using namespace voicesmoother;
+
+    // The chain runs in three passes over the block: every internal sample up
+    // to the filters' inputs (modulation, sources, mixing, routing, the
+    // amplifier's gain), then the filters and the amplifier over runs of
+    // samples that share the filters' settings, then the decimation. A run
+    // ends where a control update may change the filters, or after each
+    // sample while one of the smoothers the filters read is moving, so every
+    // sample sees exactly the state it would see sample by sample.
+    constexpr std::uint64_t filterSmoothers = (std::uint64_t { 1 } << filter1Drive) | (std::uint64_t { 1 } << filter2Drive)
+                                            | (std::uint64_t { 1 } << filter1Mix) | (std::uint64_t { 1 } << filter2Mix)
+                                            | (std::uint64_t { 1 } << filterBalance)
+                                            | (std::uint64_t { 1 } << filterStereoSpread);
+    std::array<ChainSample, maxBlockSamples * maxOversampling> chain;
+    alignas (16) std::array<float, maxBlockSamples * maxOversampling> internalL, internalR;
+
+    int hostSamples = 0;
+    int count = 0, runStart = 0;
+    bool alive = true;
+    for (int k = 0; k < numSamples && alive; ++k)
     {
         if (! envelopes[0].isActive())
         {
             if (idleRenders)
                 note = -1;
-            return;
+            break;
         }
-        const auto& in = inputs[k];
-        setVectorMotionOffset (in.motionX, in.motionY);
-        setGlobalModulatorValues (in.global[0], in.global[1], in.global[2], in.global[3], in.global[4], in.global[5]);
-        renderSample (left[k], right[k], k == publishAt);
+        if (inputs != nullptr)
+        {
+            const auto& in = inputs[k];
+            setVectorMotionOffset (in.motionX, in.motionY);
+            setGlobalModulatorValues (in.global[0], in.global[1], in.global[2], in.global[3], in.global[4], in.global[5]);
+        }
+        ++hostSamples;
+        for (int repetition = 0; repetition < oversampling; ++repetition)
+        {
+            publishTelemetry = k == publishAt && repetition == oversampling - 1;
+            if (count > runStart && (controlCountdown <= 1 || (smoothersMoving & filterSmoothers) != 0))
+            {
+                runChain (chain.data() + runStart, count - runStart, internalL.data() + runStart, internalR.data() + runStart);
+                runStart = count;
+            }
+            auto& c = chain[(std::size_t) count++];
+            prepareInternalSample (c);
+            alive = c.state != ChainSample::silent;
+        }
+    }
+    publishTelemetry = false;
+    if (count > runStart)
+        runChain (chain.data() + runStart, count - runStart, internalL.data() + runStart, internalR.data() + runStart);
+
+    if (oversampling == 1)
+    {
+        for (int k = 0; k < hostSamples; ++k)
+        {
+            left[k] = flushToZero (left[k] + internalL[(std::size_t) k]);
+            right[k] = flushToZero (right[k] + internalR[(std::size_t) k]);
+        }
+        return hostSamples == numSamples;
+    }
+
+    // The two decimation filters run side by side (lanes 0 and 1) with the
+    // arithmetic of AntiAliasFilter::processSample; their state goes back
+    // into the filters after the block.
+    using voicemath::F4;
+    auto& dl = decimation[0];
+    auto& dr = decimation[1];
+    struct Section
+    {
+        F4 b0, b1, b2, a1, a2, s1, s2;
+    };
+    const auto take = [] (const AntiAliasFilter::Section& a, const AntiAliasFilter::Section& b)
+    {
+        return Section { F4 (a.b0, b.b0, 0.0f, 0.0f), F4 (a.b1, b.b1, 0.0f, 0.0f), F4 (a.b2, b.b2, 0.0f, 0.0f),
+                         F4 (a.a1, b.a1, 0.0f, 0.0f), F4 (a.a2, b.a2, 0.0f, 0.0f), F4 (a.s1, b.s1, 0.0f, 0.0f),
+                         F4 (a.s2, b.s2, 0.0f, 0.0f) };
+    };
+    const auto run = [] (Section& s, F4 x) noexcept
+    {
+        x = voicemath::flushToZero (x);
+        const F4 y = voicemath::flushToZero (s.b0 * x + s.s1);
+        s.s1 = voicemath::flushToZero (s.b1 * x - s.a1 * y + s.s2);
+        s.s2 = voicemath::flushToZero (s.b2 * x - s.a2 * y);
+        return y;
+    };
+    Section first = take (dl.section1, dr.section1);
+    Section second = take (dl.section2, dr.section2);
+
+    // Internal samples after the voice fell silent within its last host
+    // sample hold zeros; plain decimation keeps only the last filtered pair.
+    for (int k = 0; k < hostSamples; ++k)
+    {
+        F4 y;
+        for (int repetition = 0; repetition < oversampling; ++repetition)
+        {
+            const auto i = (std::size_t) (k * oversampling + repetition);
+            y = run (second, run (first, F4 (internalL[i], internalR[i], 0.0f, 0.0f)));
+        }
+        left[k] = flushToZero (left[k] + y.lane (0));
+        right[k] = flushToZero (right[k] + y.lane (1));
+    }
+
+    dl.section1.s1 = first.s1.lane (0);
+    dr.section1.s1 = first.s1.lane (1);
+    dl.section1.s2 = first.s2.lane (0);
+    dr.section1.s2 = first.s2.lane (1);
+    dl.section2.s1 = second.s1.lane (0);
+    dr.section2.s1 = second.s1.lane (1);
+    dl.section2.s2 = second.s2.lane (0);
+    dr.section2.s2 = second.s2.lane (1);
+    return hostSamples == numSamples;
+}
+
+void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& c = samples[i];
+        outL[i] = outR[i] = 0.0f;
+        if (c.state == ChainSample::silent)
+            continue;
+
+        float filteredL = 0.0f, filteredR = 0.0f;
+        processFilters (c.aL, c.aR, c.bL, c.bR, c.dL, c.dR, filteredL, filteredR);
+        if (c.state != ChainSample::sounding)
+            continue;
+
+        float l = c.gain * filteredL;
+        float r = c.gain * filteredR;
+        if (retriggerPending)
+        {
+            declickOffset = { lastOutput[0] - l, lastOutput[1] - r };
+            retriggerPending = false;
+        }
+        l += declickOffset[0];
+        r += declickOffset[1];
+        lastOutput = { l, r };
+        for (auto& offset : declickOffset)
+        {
+            offset *= declickCoefficient;
+            if (std::abs (offset) < 1.0e-12f)
+                offset = 0.0f;
+        }
+        outL[i] = l;
+        outR[i] = r;
     }
 }
 
@@ -419,13 +503,14 @@ float SynthVoice::renderSources (const SampleState& st, bool sculpting, CopySamp
     return sub + noiseSample;
 }
 
-void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
+void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 {
     using namespace voicesmoother;
     auto& amp = envelopes[0];
     if (! amp.isActive())
     {
         note = -1;
+        out.state = ChainSample::silent;
         return;
     }
 
@@ -623,14 +708,20 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
         bR += 0.5f * monoR;
     }
 
-    float filteredL = 0.0f, filteredR = 0.0f;
-    processFilters (aL, aR, bL, bR, dL, dR, filteredL, filteredR);
+    out.aL = aL;
+    out.aR = aR;
+    out.bL = bL;
+    out.bR = bR;
+    out.dL = dL;
+    out.dR = dR;
 
-    // Amplifier.
+    // Amplifier. The envelope reads nothing the filters produce, so its step
+    // is taken here; the filters still run on the sample the voice ends on.
     const float env = amp.getNextValue();
     if (! (amp.isActive() || env > 0.0f))
     {
         note = -1;
+        out.state = ChainSample::filtersOnly;
         return;
     }
 
@@ -640,26 +731,7 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
                      : ((level3 || level4) ? normaliserOneUpperOscillator : normaliserLowerPairOnly);
     const float normaliser = base + (normaliserLowerPairOnly - base) * st.morph;
     const float velocityGain = s.fixedVelocityEnabled ? velocity : s.velocityAmount * velocity + (1.0f - s.velocityAmount);
-    const float gain = velocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * normaliser;
-
-    float l = gain * filteredL;
-    float r = gain * filteredR;
-    if (retriggerPending)
-    {
-        declickOffset = { lastOutput[0] - l, lastOutput[1] - r };
-        retriggerPending = false;
-    }
-    l += declickOffset[0];
-    r += declickOffset[1];
-    lastOutput = { l, r };
-    for (auto& offset : declickOffset)
-    {
-        offset *= declickCoefficient;
-        if (std::abs (offset) < 1.0e-12f)
-            offset = 0.0f;
-    }
-
-    outL += l;
-    outR += r;
+    out.gain = velocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * normaliser;
+    out.state = ChainSample::sounding;
 }
 } // namespace kvane
