@@ -200,6 +200,14 @@ private:
 
     void updateFilterCoefficients() noexcept;
     void processFilters (float aL, float aR, float bL, float bR, float dL, float dR, float& outL, float& outR) noexcept;
+    void updateDriveGains() noexcept;
+    void takeFilterRouting() noexcept;
+    // The routing crossfade and the memory of the last output, on one sample.
+    void crossfadeFilterOutput (float& l, float& r) noexcept;
+    // The filters over a run of samples in one go where the arrangement allows
+    // (outputs before the amplifier); false leaves them to processFilters.
+    static constexpr int maxFilterRun = 32;
+    bool processFilterRun (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
     void runFilterPair (int filter, float inL, float inR, float& outL, float& outR) noexcept;
     float filterMix (int filter) const noexcept;
     // Hands the blocks' running state back from the vector path (or drops it

@@ -196,20 +196,31 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
 
 void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    // Samples after the voice ended (only ever at the end of a run) run nothing.
+    int filtered = 0;
+    while (filtered < count && samples[filtered].state != ChainSample::silent)
+        ++filtered;
+    for (int i = filtered; i < count; ++i)
+        outL[i] = outR[i] = 0.0f;
+
+    if (! processFilterRun (samples, filtered, outL, outR))
+        for (int i = 0; i < filtered; ++i)
+        {
+            const auto& c = samples[i];
+            processFilters (c.aL, c.aR, c.bL, c.bR, c.dL, c.dR, outL[i], outR[i]);
+        }
+
+    for (int i = 0; i < filtered; ++i)
     {
         const auto& c = samples[i];
-        outL[i] = outR[i] = 0.0f;
-        if (c.state == ChainSample::silent)
-            continue;
-
-        float filteredL = 0.0f, filteredR = 0.0f;
-        processFilters (c.aL, c.aR, c.bL, c.bR, c.dL, c.dR, filteredL, filteredR);
         if (c.state != ChainSample::sounding)
+        {
+            outL[i] = outR[i] = 0.0f;
             continue;
+        }
 
-        float l = c.gain * filteredL;
-        float r = c.gain * filteredR;
+        float l = c.gain * outL[i];
+        float r = c.gain * outR[i];
         if (retriggerPending)
         {
             declickOffset = { lastOutput[0] - l, lastOutput[1] - r };
