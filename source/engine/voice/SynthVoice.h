@@ -302,6 +302,9 @@ private:
     LinearSmoother driftAmount;
     double driftPhase = 0.0;
     float driftValue = 0.0f;
+    double driftStep = 0.0;                // the phase step for the amount and rate below
+    float driftStepAmount = -1.0f;         // no amount yet
+    double driftStepRate = 0.0;
     int routingInForce = 0;
     int crossfadeLeft = 0;
     int crossfadeLength = 1;

@@ -547,7 +547,14 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 
     // The slow drift: a 0.08-0.5 Hz wander of the wavetable positions.
     const float drift = driftAmount.getNextValue();
-    driftPhase += (drift * driftRateSpan + driftRateFloor) / internalRate;
+    // The step changes only while the amount glides; the division is kept.
+    if (! (drift == driftStepAmount && internalRate == driftStepRate))
+    {
+        driftStep = (drift * driftRateSpan + driftRateFloor) / internalRate;
+        driftStepAmount = drift;
+        driftStepRate = internalRate;
+    }
+    driftPhase += driftStep;
     if (driftPhase >= 1.0)
         driftPhase -= std::floor (driftPhase);
 
