@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kvane
 {
@@ -504,14 +505,17 @@ void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, i
     const F4 dryCoefficients = lanes (dryCoefficient);
 
     // One state-variable section on all lanes; lanes whose response skips the
-    // sections keep their state.
-    const auto runStage = [] (StageLanes& s, F4 input, F4 running) noexcept
+    // sections keep their state. With every lane low-pass the response
+    // choice is the low output on all lanes, and the other outputs go unused.
+    const auto runStage = [] (StageLanes& s, F4 input, F4 running, auto lowPassOnly) noexcept
     {
         const F4 xs = flushToZero (input);
         const F4 band = s.a1 * s.s1 + s.a2 * (xs - s.s2);
         const F4 low = s.s2 + s.a2 * s.s1 + s.a3 * (xs - s.s2);
         s.s1 = select (running, flushToZero (F4 (2.0f) * band - s.s1), s.s1);
         s.s2 = select (running, flushToZero (F4 (2.0f) * low - s.s2), s.s2);
+        if constexpr (decltype (lowPassOnly)::value)
+            return flushToZero (low);
 
         const F4 notchOut = xs - s.k * band;
         const F4 highOut = notchOut - low;
@@ -524,34 +528,70 @@ void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, i
         return flushToZero (y);
     };
 
-    for (int i = 0; i < numSamples; ++i)
+    // The loop is built once per drive style (or for two styles chosen per
+    // sample) and per response shape, so no choice is left inside it.
+    const auto runSamples = [&] (auto style, auto lowPassOnly) noexcept
     {
-        const F4 x = flushToZero (F4::load (in + i * inStride));
-        const F4 d0 = gains * x;
-        F4 d = drive (style1, d0, root, x);
-        if (twoStyles)
-            d = select (filter1Lanes, d, drive (style2, d0, root, x));
-
-        const F4 stageInput = anyStateVariable ? select (stateVariable, tanh (F4 (1.08f) * d), d) : d;
-        const F4 y1 = runStage (first, stageInput, active);
-        F4 filtered = y1;
-        if (anySecondStage)
-            filtered = select (secondMask, runStage (second, y1, secondRunning), y1);
-        if (anyStateVariable)
-            filtered = select (stateVariable, F4 (0.98f) * y1, filtered);
-        filtered = select (passing, d, filtered);
-
-        // The bypass crossfade.
-        const F4 moving = _mm_cmpneq_ps (dry.v, target.v);
-        if (moveMask (moving) != 0)
+        for (int i = 0; i < numSamples; ++i)
         {
-            const F4 next = flushToZero (clamp (target + (dry - target) * dryCoefficients, F4 (0.0f), F4 (1.0f)));
-            dry = select (moving, next, dry);
+            const F4 x = flushToZero (F4::load (in + i * inStride));
+            const F4 d0 = gains * x;
+            F4 d;
+            if constexpr (decltype (style)::value >= 0)
+            {
+                d = drive (decltype (style)::value, d0, root, x);
+            }
+            else
+            {
+                d = drive (style1, d0, root, x);
+                if (twoStyles)
+                    d = select (filter1Lanes, d, drive (style2, d0, root, x));
+            }
+
+            const F4 stageInput = anyStateVariable ? select (stateVariable, tanh (F4 (1.08f) * d), d) : d;
+            const F4 y1 = runStage (first, stageInput, active, lowPassOnly);
+            F4 filtered = y1;
+            if (anySecondStage)
+                filtered = select (secondMask, runStage (second, y1, secondRunning, lowPassOnly), y1);
+            if (anyStateVariable)
+                filtered = select (stateVariable, F4 (0.98f) * y1, filtered);
+            filtered = select (passing, d, filtered);
+
+            // The bypass crossfade.
+            const F4 moving = _mm_cmpneq_ps (dry.v, target.v);
+            if (moveMask (moving) != 0)
+            {
+                const F4 next = flushToZero (clamp (target + (dry - target) * dryCoefficients, F4 (0.0f), F4 (1.0f)));
+                dry = select (moving, next, dry);
+            }
+            const F4 blended = (F4 (1.0f) - dry) * filtered + dry * x;
+            const F4 plain = _mm_andnot_ps (moving.v, equal (dry, F4 (0.0f)).v);
+            flushToZero (select (plain, filtered, blended)).store (out + 4 * i);
         }
-        const F4 blended = (F4 (1.0f) - dry) * filtered + dry * x;
-        const F4 plain = _mm_andnot_ps (moving.v, equal (dry, F4 (0.0f)).v);
-        flushToZero (select (plain, filtered, blended)).store (out + 4 * i);
-    }
+    };
+
+    const auto allLanes = [] (F4 m) { return moveMask (m) == 0xf; };
+    const bool lowPassOnly = allLanes (first.lowPass) && (! anySecondStage || allLanes (second.lowPass));
+    const auto withStyle = [&] (auto low)
+    {
+        using Style = std::integral_constant<int, -1>;
+        if (twoStyles)
+            runSamples (Style {}, low);
+        else if (style1 == 0)
+            runSamples (std::integral_constant<int, 0> {}, low);
+        else if (style1 == 1)
+            runSamples (std::integral_constant<int, 1> {}, low);
+        else if (style1 == 2)
+            runSamples (std::integral_constant<int, 2> {}, low);
+        else if (style1 == 3)
+            runSamples (std::integral_constant<int, 3> {}, low);
+        else
+            runSamples (Style {}, low);
+    };
+    if (lowPassOnly)
+        withStyle (std::true_type {});
+    else
+        withStyle (std::false_type {});
 
     first.s1.store (stage1.s1.data());
     first.s2.store (stage1.s2.data());
