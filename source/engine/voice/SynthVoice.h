@@ -214,6 +214,11 @@ private:
     // when the blocks are about to be reset anyway).
     void leaveFilterQuad (bool keepState) noexcept;
 
+    // The last internal sample's state, while nothing that feeds it moves.
+    SampleState stateCache;
+    std::array<float, 2> stateCacheMotion {};
+    bool stateCacheValid = false;
+
     // Caches that skip unchanged pan, pitch, corner-gain and drive computations.
     std::array<float, 12> panCacheKey {};
     bool panCacheValid = false;

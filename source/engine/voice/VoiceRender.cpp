@@ -97,6 +97,8 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     std::array<ChainSample, maxBlockSamples * maxOversampling> chain;
     alignas (16) std::array<float, maxBlockSamples * maxOversampling> internalL, internalR;
 
+    // Settings may have changed since the last block.
+    stateCacheValid = false;
     int hostSamples = 0;
     int count = 0, runStart = 0;
     bool alive = true;
@@ -528,6 +530,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     const auto& s = settings;
 
     // Smoothers; most of the time none is moving.
+    const bool smoothersAdvance = smoothersMoving != 0;
     for (auto moving = smoothersMoving; moving != 0; moving &= moving - 1)
     {
         const int i = std::countr_zero (moving);
@@ -560,7 +563,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 
     evaluateModulation();
 
-    if (--controlCountdown < 1)
+    const bool controlUpdated = --controlCountdown < 1;
+    if (controlUpdated)
     {
         controlModulation = modulation;
         driftValue = drift > 0.0f ? drift * driftDepth * static_cast<float> (std::sin (twoPi * driftPhase)) : 0.0f;
@@ -571,29 +575,44 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     }
 
     const auto& D = modulation;
+    // What the oscillators are given holds still while no modulation, smoother,
+    // drift (a control update) or vector motion moves it: then the last
+    // sample's values are taken as they are.
+    const bool stateHolds = stateCacheValid && modulationIsZero && ! smoothersAdvance && ! controlUpdated
+                         && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion);
     SampleState st;
-    const float allPosition = D[Sum::allOscWtPos];
-    st.position = { clamp01 (s.wavetablePosition[0] + driftValue + D[Sum::osc1WtPos] + allPosition),
-                    clamp01 (s.wavetablePosition[1] - osc2DriftShare * driftValue + D[Sum::osc2WtPos] + allPosition),
-                    clamp01 (s.wavetablePosition[2] + osc3DriftShare * driftValue + D[Sum::osc3WtPos] + allPosition),
-                    clamp01 (s.wavetablePosition[3] - osc4DriftShare * driftValue + D[Sum::osc4WtPos] + allPosition) };
-    st.level = { clamp02 (1.0f + D[Sum::osc1Level]), clamp02 (1.0f + D[Sum::osc2Level]),
-                 clamp02 (1.0f + D[Sum::osc3Level]), clamp02 (1.0f + D[Sum::osc4Level]) };
-    st.fm = clamp01 (D[Sum::fmAmount] + smoothers[fmAmount].getCurrentValue());
-    st.ring = clamp01 (D[Sum::ringAmount] + smoothers[ringAmount].getCurrentValue());
-    const float allWarp = D[Sum::allOscWarp];
-    st.warp = { clamp01 (D[Sum::osc1Warp] + smoothers[warp1].getCurrentValue() + allWarp),
-                clamp01 (D[Sum::osc2Warp] + smoothers[warp2].getCurrentValue() + allWarp),
-                clamp01 (D[Sum::osc3Warp] + smoothers[warp3].getCurrentValue() + allWarp),
-                clamp01 (D[Sum::osc4Warp] + smoothers[warp4].getCurrentValue() + allWarp) };
-    st.vectorX = clamp01 (D[Sum::vectorX] + smoothers[vectorX].getCurrentValue() + motionOffset[0]);
-    st.vectorY = clamp01 (D[Sum::vectorY] + smoothers[vectorY].getCurrentValue() + motionOffset[1]);
-    st.morph = clamp01 (D[Sum::vectorMorph] + smoothers[vectorAmount].getCurrentValue());
-    st.sculptTotal = smoothers[sculpt1].getCurrentValue() + smoothers[sculpt2].getCurrentValue()
-                   + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
+    if (stateHolds)
+    {
+        st = stateCache;
+    }
+    else
+    {
+        const float allPosition = D[Sum::allOscWtPos];
+        st.position = { clamp01 (s.wavetablePosition[0] + driftValue + D[Sum::osc1WtPos] + allPosition),
+                        clamp01 (s.wavetablePosition[1] - osc2DriftShare * driftValue + D[Sum::osc2WtPos] + allPosition),
+                        clamp01 (s.wavetablePosition[2] + osc3DriftShare * driftValue + D[Sum::osc3WtPos] + allPosition),
+                        clamp01 (s.wavetablePosition[3] - osc4DriftShare * driftValue + D[Sum::osc4WtPos] + allPosition) };
+        st.level = { clamp02 (1.0f + D[Sum::osc1Level]), clamp02 (1.0f + D[Sum::osc2Level]),
+                     clamp02 (1.0f + D[Sum::osc3Level]), clamp02 (1.0f + D[Sum::osc4Level]) };
+        st.fm = clamp01 (D[Sum::fmAmount] + smoothers[fmAmount].getCurrentValue());
+        st.ring = clamp01 (D[Sum::ringAmount] + smoothers[ringAmount].getCurrentValue());
+        const float allWarp = D[Sum::allOscWarp];
+        st.warp = { clamp01 (D[Sum::osc1Warp] + smoothers[warp1].getCurrentValue() + allWarp),
+                    clamp01 (D[Sum::osc2Warp] + smoothers[warp2].getCurrentValue() + allWarp),
+                    clamp01 (D[Sum::osc3Warp] + smoothers[warp3].getCurrentValue() + allWarp),
+                    clamp01 (D[Sum::osc4Warp] + smoothers[warp4].getCurrentValue() + allWarp) };
+        st.vectorX = clamp01 (D[Sum::vectorX] + smoothers[vectorX].getCurrentValue() + motionOffset[0]);
+        st.vectorY = clamp01 (D[Sum::vectorY] + smoothers[vectorY].getCurrentValue() + motionOffset[1]);
+        st.morph = clamp01 (D[Sum::vectorMorph] + smoothers[vectorAmount].getCurrentValue());
+        st.sculptTotal = smoothers[sculpt1].getCurrentValue() + smoothers[sculpt2].getCurrentValue()
+                       + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
+        if (st.sculptTotal > 0.0f)
+            computeSculpt (st);
+        stateCache = st;
+        stateCacheMotion = motionOffset;
+        stateCacheValid = modulationIsZero;
+    }
     const bool sculpting = st.sculptTotal > 0.0f;
-    if (sculpting)
-        computeSculpt (st);
 
     updateCornerGains (st);
     if (publishTelemetry)
