@@ -212,7 +212,23 @@ void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, f
             processFilters (c.aL, c.aR, c.bL, c.bR, c.dL, c.dR, outL[i], outR[i]);
         }
 
-    for (int i = 0; i < filtered; ++i)
+    // With no declick running (both offsets +0, which the decay keeps at +0)
+    // the amplifier is the gain and the +0 offset alone.
+    const bool declickAtRest = ! retriggerPending && std::bit_cast<std::uint32_t> (declickOffset[0]) == 0
+                            && std::bit_cast<std::uint32_t> (declickOffset[1]) == 0;
+    int i = 0;
+    if (declickAtRest)
+    {
+        for (; i < filtered && samples[i].state == ChainSample::sounding; ++i)
+        {
+            outL[i] = samples[i].gain * outL[i] + 0.0f;
+            outR[i] = samples[i].gain * outR[i] + 0.0f;
+        }
+        if (i > 0)
+            lastOutput = { outL[i - 1], outR[i - 1] };
+    }
+
+    for (; i < filtered; ++i)
     {
         const auto& c = samples[i];
         if (c.state != ChainSample::sounding)
