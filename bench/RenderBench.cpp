@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -35,6 +36,7 @@ struct Scenario
     int unison;         // "unisonVoices"
     int voiceLimit;     // voices
     bool fourOscillators; // osc2-osc4 at -6 dB, osc1 and osc3 into filter 1, osc2 and osc4 into filter 2
+    int quality = 1;      // "qualityMode": 0 ECO (1x), 1 NORMAL (2x), 2 HIGH (4x)
 };
 
 const Scenario scenarios[] {
@@ -84,7 +86,8 @@ void renderBlocks (benchmark::State& state, const Scenario& scenario)
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     };
     set ("unisonVoices", (float) scenario.unison);
-    set ("voiceLimit", scenario.voiceLimit == 64 ? 4.0f : 2.0f);
+    set ("voiceLimit", scenario.voiceLimit == 64 ? 4.0f : (scenario.voiceLimit <= 4 ? 0.0f : 2.0f));
+    set ("qualityMode", (float) scenario.quality);
     if (scenario.fourOscillators)
         for (const auto* id : { "osc2Gain", "osc3Gain", "osc4Gain" })
             set (id, -6.0f);
@@ -108,6 +111,17 @@ void renderBlocks (benchmark::State& state, const Scenario& scenario)
 
     setRealtimeCounter (state);
     state.counters["voices"] = processor->getEngine().getActiveVoiceCount();
+    if (scenario.notes > 0)
+    {
+        // CPU time per oscillator copy per internal sample: the whole voice
+        // chain shared out over its copies, the figure that shows whether cost
+        // grows linearly in voices x copies.
+        const int oversampling = scenario.quality == 0 ? 1 : (scenario.quality == 2 ? 4 : 2);
+        const double copySamples = static_cast<double> (state.iterations()) * blockSize * oversampling * scenario.notes
+                                 * (scenario.fourOscillators ? 4 : 1) * scenario.unison;
+        state.counters["ns_per_copy"] =
+            benchmark::Counter (copySamples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
     processor->releaseResources();
 }
 
@@ -149,7 +163,30 @@ void renderEngine (benchmark::State& state, const Scenario& scenario)
     state.counters["voices"] = engine->getActiveVoiceCount();
 }
 
+// The scaling table: voices 1/4/16/64 x unison 1/2/4/8 x quality ECO/NORMAL/HIGH,
+// four oscillators through both filters, "RenderScaling/V<voices>U<unison>/<quality>".
+std::vector<Scenario> scalingTable()
+{
+    static std::vector<std::string> names;
+    std::vector<Scenario> table;
+    const char* qualities[] { "ECO", "NORMAL", "HIGH" };
+    for (int voices : { 1, 4, 16, 64 })
+        for (int unison : { 1, 2, 4, 8 })
+            for (int quality = 0; quality < 3; ++quality)
+                names.push_back ("V" + std::to_string (voices) + "U" + std::to_string (unison) + "/" + qualities[quality]);
+    std::size_t i = 0;
+    for (int voices : { 1, 4, 16, 64 })
+        for (int unison : { 1, 2, 4, 8 })
+            for (int quality = 0; quality < 3; ++quality)
+                table.push_back ({ names[i++].c_str(), voices, unison, voices <= 4 ? 4 : (voices <= 16 ? 16 : 64), true, quality });
+    return table;
+}
+
 const int registered = [] {
+    static const auto scaling = scalingTable();
+    for (const auto& s : scaling)
+        benchmark::RegisterBenchmark ((std::string ("RenderScaling/") + s.name).c_str(),
+                                      [&s] (benchmark::State& state) { renderBlocks (state, s); });
     for (const auto& s : scenarios)
     {
         benchmark::RegisterBenchmark ((std::string ("RenderBlock/") + s.name).c_str(),

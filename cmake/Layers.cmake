@@ -70,6 +70,20 @@ target_compile_definitions(korvane_engine PUBLIC
     $<TARGET_PROPERTY:korvane_juce,INTERFACE_COMPILE_DEFINITIONS>)
 target_link_libraries(korvane_engine INTERFACE $<LINK_ONLY:korvane_juce>)
 
+# The AVX2 kernel of the unison copies is built for AVX2 in its own file only;
+# the engine picks it at start-up on processors that have it, so the rest of
+# the code keeps the x86-64 baseline. No -mfma: fused multiply-adds would
+# round differently from the scalar path.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+    if(MSVC)
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+            PROPERTIES COMPILE_OPTIONS "/arch:AVX2;/fp:precise")
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+            PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
+    endif()
+endif()
+
 # --- processor: the host-facing shell, content and services -----------------
 korvane_layer_include_root(processor ${KORVANE_PROCESSOR_FOLDERS} ${KORVANE_ENGINE_FOLDERS})
 korvane_layer_sources(KORVANE_PROCESSOR_SOURCES ${KORVANE_PROCESSOR_FOLDERS})

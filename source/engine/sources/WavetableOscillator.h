@@ -65,6 +65,35 @@ public:
 
     float renderSample (float position, double phaseOffset, int warpMode, float warpAmount, float fmIndexOffset) noexcept;
 
+    // True while a sample is the plain read of the bank's frames: the
+    // Wavetable engine with frames and no engine-switch declick running. Its
+    // running state is then only the phase (and the last output, which a
+    // later engine switch declicks from).
+    bool runsPlainWavetable() const noexcept
+    {
+        return engine == wavetable && bank != nullptr && frameCount > 0 && ! declickPending && declickOffset == 0.0f;
+    }
+    // Moves the phase on by one sample exactly as renderSample would, without
+    // reading the tables; only for a copy that runs the plain read and whose
+    // output nobody hears (its last output is left as it was).
+    void advanceSilently() noexcept
+    {
+        phase += phaseIncrement;
+        wrapped = phase >= 1.0;
+        if (wrapped)
+            phase = oscmath::wrapUnit (phase);
+    }
+    // For a holder that runs the plain read itself (several copies in vector
+    // lanes): hands the copy the phase and last output it has reached, before
+    // the copy renders a sample or changes engine.
+    void setRunningState (double newPhase, float newLastOutput) noexcept
+    {
+        phase = newPhase;
+        lastOutput = newLastOutput;
+    }
+    float getLastOutput() const noexcept { return lastOutput; }
+    int getFrameCount() const noexcept { return frameCount; }
+
     bool hasWrapped() const noexcept { return wrapped; }
     double getPhase() const noexcept { return phase; }
     double getFrequency() const noexcept { return frequency; }
@@ -78,6 +107,10 @@ public:
     bool isNoteActive() const noexcept { return noteActive; }
     const WavetableBank* getBank() const noexcept { return bank; }
     const FmOperatorBlock& getFmBlock() const noexcept { return fm; }
+
+    // Frames A and B around a position (0-1 over the frames; NaN reads as 0)
+    // in a bank of frameCount frames, and the blend between them.
+    static void framesAround (int frameCount, float position, int& frameA, int& frameB, float& blend) noexcept;
 
     // The warp of a phase in [0, 1) by mode and amount (0..1).
     static double warpPhase (double p, int warpMode, float warpAmount) noexcept;
@@ -137,10 +170,15 @@ private:
 // the blend between them.
 inline void WavetableOscillator::placeFrames (float position) noexcept
 {
+    framesAround (frameCount, position, frameA, frameB, frameBlend);
+}
+
+inline void WavetableOscillator::framesAround (int frameCount, float position, int& frameA, int& frameB, float& blend) noexcept
+{
     if (frameCount < 2)
     {
         frameA = frameB = 0;
-        frameBlend = 0.0f;
+        blend = 0.0f;
         return;
     }
 
@@ -149,7 +187,7 @@ inline void WavetableOscillator::placeFrames (float position) noexcept
     const float s = static_cast<float> (last) * clamped;
     frameA = std::clamp (static_cast<int> (s), 0, last);
     frameB = std::min (frameA + 1, last);
-    frameBlend = s - static_cast<float> (frameA);
+    blend = s - static_cast<float> (frameA);
 }
 
 // selectFrames without the level and bank bookkeeping, cheap enough for a

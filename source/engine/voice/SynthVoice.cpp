@@ -88,8 +88,7 @@ void SynthVoice::setOscillatorBanks (const std::array<const WavetableBank*, 4>& 
     for (std::size_t k = 0; k < 4; ++k)
     {
         banks[k] = newBanks[k] != nullptr ? newBanks[k] : factory;
-        for (auto& copy : oscillators[k])
-            copy.prepare (internalRate, banks[k]);
+        oscillators[k].prepare (internalRate, banks[k]);
     }
     subOscillator.prepare (internalRate, factory);
 
@@ -168,8 +167,7 @@ void SynthVoice::noteOn (int newNote, float newVelocity, int newChannel, std::ui
     // "From Zero" restarts the envelope at level 0, "From Current" from where it is.
     envelopes[0].noteOn (settings.ampNoRetrigger);
     for (auto& oscillator : oscillators)
-        for (auto& copy : oscillator)
-            copy.startNote (true);
+        oscillator.startNote (true);
 }
 
 void SynthVoice::legatoNoteOn (int newNote, float newVelocity, int newChannel, std::uint64_t newStartOrder,
@@ -219,8 +217,7 @@ void SynthVoice::legatoNoteOn (int newNote, float newVelocity, int newChannel, s
         envelopes[0].noteOn (settings.ampNoRetrigger);
 
     for (auto& oscillator : oscillators)
-        for (auto& copy : oscillator)
-            copy.startNote (restartEnvelopes);
+        oscillator.startNote (restartEnvelopes);
     controlCountdown = 0;
     updateFilterCoefficients();
 }
@@ -231,8 +228,7 @@ void SynthVoice::noteOff() noexcept
     polyPressure = 0.0f;
     envelopes[0].noteOff();
     for (auto& oscillator : oscillators)
-        for (auto& copy : oscillator)
-            copy.releaseNote();
+        oscillator.releaseNote();
     for (std::size_t e = 1; e < envelopes.size(); ++e)
         envelopes[e].noteOff();
     for (auto& mseg : msegs)
@@ -242,11 +238,7 @@ void SynthVoice::noteOff() noexcept
 void SynthVoice::reset() noexcept
 {
     for (auto& oscillator : oscillators)
-        for (auto& copy : oscillator)
-        {
-            copy.reset();
-            copy.resetPhase (0.0);
-        }
+        oscillator.reset();
     subOscillator.reset();
     subOscillator.resetPhase (0.0);
 
@@ -458,7 +450,7 @@ void SynthVoice::updatePitch() noexcept
             {
                 const double semitones = currentNote + pitchBend + s.coarseSemitones[k] + s.fineCents[k] / 100.0
                                        + unisonCents / 100.0 + pitchModulation[k] + allPitch;
-                oscillators[k][(std::size_t) i].setFrequency (440.0 * std::exp2 ((semitones - 69.0) / 12.0));
+                oscillators[k].setFrequency (i, 440.0 * std::exp2 ((semitones - 69.0) / 12.0));
             }
         }
 
@@ -494,7 +486,7 @@ void SynthVoice::resetUnisonPhases() noexcept
 {
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < maxUnison; ++i)
-            oscillators[(std::size_t) k][(std::size_t) i].resetPhase (oscillatorStartPhase (k, i));
+            oscillators[(std::size_t) k].resetPhase (i, oscillatorStartPhase (k, i));
     subOscillator.resetPhase (0.0);
 }
 
@@ -511,7 +503,7 @@ SceneEvaluationState SynthVoice::getTelemetry() const noexcept
         state.envelopes[e].stage = envelopes[e].getStage();
     }
     for (std::size_t k = 0; k < 4; ++k)
-        state.oscillatorPhases[k] = static_cast<float> (oscillators[k][0].getPhase());
+        state.oscillatorPhases[k] = static_cast<float> (oscillators[k].getPhase (0));
     return state;
 }
 } // namespace kvane

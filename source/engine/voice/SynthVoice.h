@@ -11,6 +11,7 @@
 #include "engine/voice/VoiceFilters.h"
 #include "engine/voice/VoiceNoise.h"
 #include "engine/voice/VoiceSettings.h"
+#include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/WavetableOscillator.h"
 
 #include <array>
@@ -117,9 +118,14 @@ public:
     {
         return unisonPanGains[(std::size_t) ((oscillator * 2 + side) * maxUnison + copy)];
     }
+    // A copy's settings and frequency; its running phase is getOscillatorPhase.
     const WavetableOscillator& getOscillator (int oscillator, int copy) const noexcept
     {
-        return oscillators[(std::size_t) oscillator][(std::size_t) copy];
+        return oscillators[(std::size_t) oscillator].getCopy (copy);
+    }
+    double getOscillatorPhase (int oscillator, int copy) const noexcept
+    {
+        return oscillators[(std::size_t) oscillator].getPhase (copy);
     }
     const WavetableOscillator& getSubOscillator() const noexcept { return subOscillator; }
     const VoiceFilter& getFilter (int index) const noexcept { return filters[(std::size_t) index]; }
@@ -130,6 +136,10 @@ public:
     const ModDestinationValues& getModulation() const noexcept { return modulation; }
     std::uint32_t getRandomState() const noexcept { return randomState; }
     float getDeclickOffset (int side) const noexcept { return declickOffset[(std::size_t) side]; }
+
+    // Tests only (not while audio runs): false renders every source whatever
+    // its level, the reference that skipping silent sources matches bit for bit.
+    static void setSkipSilentSources (bool skip) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -167,9 +177,11 @@ private:
 
     // One internal sample of every unison copy of the four oscillators (rows
     // of maxUnison, copies beyond the unison count hold 0), sculpted, in
-    // osc1..osc4 order; returns the sub oscillator plus the noise.
+    // osc1..osc4 order; returns the sub oscillator plus the noise. The gains
+    // tell which sources are heard.
     using CopySamples = std::array<std::array<float, maxUnison>, 4>;
-    float renderSources (const SampleState& st, bool sculpting, CopySamples& copies) noexcept;
+    float renderSources (const SampleState& st, bool sculpting, const std::array<float, 4>& oscillatorGain,
+                         CopySamples& copies) noexcept;
     // One internal sample up to the filters: the inputs of filter 1, filter 2
     // and the direct path, and the amplifier's gain.
     struct ChainSample
@@ -243,7 +255,8 @@ private:
     bool retriggerPending = false;
     float declickCoefficient = 0.0f;
 
-    std::array<std::array<WavetableOscillator, maxUnison>, 4> oscillators;
+    std::array<UnisonOscillatorBank, 4> oscillators;
+    static_assert (UnisonOscillatorBank::maxCopies == maxUnison);
     float fmIndexModulation = 0.0f;
     float fmIndexCoefficient = 0.0f;
     // Rows of eight copies: osc1 left, osc1 right, osc2 left, ... osc4 right.

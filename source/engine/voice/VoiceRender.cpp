@@ -41,8 +41,11 @@ constexpr float normaliserBothUpperOscillators = 0.12f;
 constexpr float normaliserOneUpperOscillator = 0.135f;
 constexpr float normaliserLowerPairOnly = 0.16f;
 
-// Below this smoothed gain oscillators 3 and 4 count as silent.
+// Below this smoothed gain oscillators 3 and 4 count as silent for the output
+// normaliser.
 constexpr float audibleOscillatorGain = 1.0e-6f;
+
+bool skipSilentSources = true;
 
 float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
@@ -56,6 +59,8 @@ enum SourceIndex : std::size_t
     mpePressureSource
 };
 } // namespace
+
+void SynthVoice::setSkipSilentSources (bool skip) noexcept { skipSilentSources = skip; }
 
 void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
 {
@@ -473,16 +478,24 @@ void SynthVoice::writeTelemetry (const SampleState& state) noexcept
     t.pitchBendSemitones = pitchBend;
 }
 
-float SynthVoice::renderSources (const SampleState& st, bool sculpting, CopySamples& samples) noexcept
+float SynthVoice::renderSources (const SampleState& st, bool sculpting, const std::array<float, 4>& oscillatorGain,
+                                 CopySamples& samples) noexcept
 {
     using namespace voicesmoother;
     const auto& s = settings;
     const auto& D = modulation;
 
-    // The unison copies: osc2 first, because it phase-modulates osc1.
+    // An oscillator whose gain is exactly 0 and that feeds nothing (ring,
+    // phase modulation of osc1) only steps its phases on: its sum would be
+    // +-0, which the routing sums below wash out, so skipping it is
+    // bit-identical to rendering it. The gains do not change within the sample.
     const int n = s.unisonVoices;
-    const bool render3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain || s.engines[2].engine == WavetableOscillator::fmOperators;
-    const bool render4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain || s.engines[3].engine == WavetableOscillator::fmOperators;
+    const bool ringHeard = st.ring != 0.0f || ! skipSilentSources;
+    const auto heard = [&] (std::size_t k)
+    { return oscillatorGain[k] != 0.0f || ! oscillators[k].canSkip (n) || ! skipSilentSources; };
+    const bool render1 = heard (0) || ringHeard;
+    const bool fmFeeds = st.fm != 0.0f && render1;
+    const bool render2 = heard (1) || ringHeard || fmFeeds;
     const bool sync = s.syncMode == 1;
     // Each oscillator's copies in one run (they are independent), then the
     // panned sums four copies at a time.
@@ -493,42 +506,56 @@ float SynthVoice::renderSources (const SampleState& st, bool sculpting, CopySamp
         for (std::size_t c = 0; c < static_cast<std::size_t> (maxUnison); c += 4)
             _mm_store_ps (row.data() + c, _mm_setzero_ps());
     {
-        auto* out2 = samples[1].data();
-        for (int i = 0; i < n; ++i)
+        const auto run = [&] (std::size_t k, bool render, const float* phaseOffsets)
         {
-            float v = oscillators[1][(std::size_t) i].renderSample (st.position[1], 0.0, s.warpMode[1], st.warp[1],
-                                                                    fmIndexModulation);
-            out2[i] = sculpting ? sculptSample (v, st.sculpt[1], st.sculptTotal) : v;
-        }
-
-        auto* out1 = samples[0].data();
-        for (int i = 0; i < n; ++i)
-        {
-            auto& o1 = oscillators[0][(std::size_t) i];
-            float v = o1.renderSample (st.position[0], static_cast<double> (st.fm * out2[i] * 0.25f), s.warpMode[0],
-                                       st.warp[0], fmIndexModulation);
-            out1[i] = sculpting ? sculptSample (v, st.sculpt[0], st.sculptTotal) : v;
-            if (sync && o1.hasWrapped())
-                oscillators[1][(std::size_t) i].resetPhase (oscillatorStartPhase (1, i));
-        }
-
-        for (std::size_t k = 2; k < 4; ++k)
-        {
-            if (! (k == 2 ? render3 : render4))
-                continue;
+            auto& bank = oscillators[k];
+            if (! render)
+                return bank.skipSilent (n, st.position[k], s.warpMode[k], st.warp[k]);
             auto* out = samples[k].data();
-            for (int i = 0; i < n; ++i)
+            const unsigned wraps = bank.render (n, st.position[k], phaseOffsets, s.warpMode[k], st.warp[k],
+                                                fmIndexModulation, out);
+            if (sculpting)
+                for (int i = 0; i < n; ++i)
+                    out[i] = sculptSample (out[i], st.sculpt[k], st.sculptTotal);
+            return wraps;
+        };
+
+        // osc2 first, because it phase-modulates osc1.
+        run (1, render2, nullptr);
+
+        alignas (16) std::array<float, maxUnison> offsets;
+        if (fmFeeds)
+            for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
+                offsets[i] = st.fm * samples[1][i] * 0.25f;
+        const unsigned wraps1 = run (0, render1, fmFeeds ? offsets.data() : nullptr);
+        if (sync)
+            for (unsigned w = wraps1; w != 0; w &= w - 1)
             {
-                float v = oscillators[k][(std::size_t) i].renderSample (st.position[k], 0.0, s.warpMode[k], st.warp[k],
-                                                                        fmIndexModulation);
-                out[i] = sculpting ? sculptSample (v, st.sculpt[k], st.sculptTotal) : v;
+                const int i = std::countr_zero (w);
+                oscillators[1].resetPhase (i, oscillatorStartPhase (1, i));
             }
-        }
+
+        run (2, heard (2), nullptr);
+        run (3, heard (3), nullptr);
     }
 
-    const float sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain
-                    * clamp02 (1.0f + D[Sum::subLevel]) * equalPower;
-    const float noiseSample = nextNoiseSample() * s.noiseGain * clamp02 (1.0f + D[Sum::noiseLevel]) * equalPower;
+    // The sub and the noise at gain 0 give +-0 as well: the sub only steps its
+    // phase, white noise only its generator (the voice draws its per-note
+    // randoms from the same state, so the draw still happens). The coloured
+    // kinds carry filter state and always run.
+    const float subLevel = clamp02 (1.0f + D[Sum::subLevel]);
+    float sub = 0.0f;
+    if (s.subGain != 0.0f || std::isnan (subLevel) || ! skipSilentSources || ! subOscillator.runsPlainWavetable())
+        sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain * subLevel
+            * equalPower;
+    else
+        subOscillator.advanceSilently();
+    const float noiseLevel = clamp02 (1.0f + D[Sum::noiseLevel]);
+    float noiseSample = 0.0f;
+    if (s.noiseGain != 0.0f || std::isnan (noiseLevel) || ! skipSilentSources || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white)
+        noiseSample = nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
+    else
+        VoiceNoise::whiteFrom (randomState);
     return sub + noiseSample;
 }
 
@@ -636,8 +663,11 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 
     const float cloudBlend = nebulaAmount.getNextValue();
 
-    alignas (16) CopySamples samples;
-    const float mono = renderSources (st, sculpting, samples);
+    std::array<float, 4> oscillatorGain {};
+    for (std::size_t k = 0; k < 4; ++k)
+        oscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
+    alignas (32) CopySamples samples;
+    const float mono = renderSources (st, sculpting, oscillatorGain, samples);
 
     std::array<float, 4> sumL {}, sumR {};
     float ringL = 0.0f, ringR = 0.0f;
@@ -686,10 +716,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         ringR = horizontal (ringAccR);
     }
 
-    std::array<float, 4> oscillatorGain {};
     for (std::size_t k = 0; k < 4; ++k)
     {
-        oscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
         const float g = oscillatorGain[k] * unisonNormaliser;
         sumL[k] *= g;
         sumR[k] *= g;

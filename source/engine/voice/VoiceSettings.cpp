@@ -258,8 +258,7 @@ void SynthVoice::setQuality (int quality) noexcept
     noise.prepare (internalRate);
 
     for (std::size_t k = 0; k < 4; ++k)
-        for (auto& copy : oscillators[k])
-            copy.prepare (internalRate, banks[k]);
+        oscillators[k].prepare (internalRate, banks[k]);
     subOscillator.prepare (internalRate, &WavetableBank::getFactoryBank());
 
     leaveFilterQuad (false);
@@ -331,8 +330,7 @@ void SynthVoice::updateOscillatorEngines() noexcept
         if (enginesAppliedValid && sameEngine (enginesApplied[k], engine) && (fmSame || ! fmMatters))
             continue;
 
-        for (auto& copy : oscillators[k])
-            copy.setEngineSettings (engine, settings.fm);
+        oscillators[k].setEngineSettings (engine, settings.fm);
         enginesApplied[k] = engine;
     }
     fmApplied = settings.fm;

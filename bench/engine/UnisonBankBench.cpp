@@ -1,0 +1,109 @@
+// Cost of one oscillator's unison copies per internal sample (96 kHz, the
+// NORMAL quality's 2x of 48 kHz): the "ns_per_copy" counter is the time per
+// oscillator copy per internal sample. "UnisonBank/<kernel>/<copies>" renders
+// through UnisonOscillatorBank with the given kernel; "UnisonCopies/<copies>"
+// is the one-copy-at-a-time loop of WavetableOscillator for comparison. The
+// position moves slowly, as a modulated one does, and the copies are detuned.
+
+#include "engine/sources/UnisonOscillatorBank.h"
+#include "engine/sources/WavetableBank.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr double internalRate = 96000.0;
+constexpr int blockSize = 256;
+
+double copyFrequency (int c) { return 220.0 * std::exp2 ((c - 3.5) * 0.02 / 12.0); }
+
+void setPerCopyCounter (benchmark::State& state, int copies)
+{
+    state.counters["ns_per_copy"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize * copies * 1.0e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void renderBank (benchmark::State& state, kvane::unisonlanes::KernelKind kind, int copies, bool phaseModulated)
+{
+    if (! kvane::unisonlanes::useKernel (kind))
+    {
+        state.SkipWithError ("kernel not available on this processor");
+        return;
+    }
+    kvane::UnisonOscillatorBank bank;
+    bank.prepare (internalRate, &kvane::WavetableBank::getFactoryBank());
+    for (int c = 0; c < copies; ++c)
+    {
+        bank.setFrequency (c, copyFrequency (c));
+        bank.resetPhase (c, c * 0.1);
+    }
+
+    alignas (32) std::array<float, 8> out {};
+    alignas (32) std::array<float, 8> offsets {};
+    float position = 0.3f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            position += 1.0e-6f;
+            if (phaseModulated)
+                for (int c = 0; c < 8; ++c)
+                    offsets[(std::size_t) c] = 0.2f * out[(std::size_t) c];
+            bank.render (copies, position, phaseModulated ? offsets.data() : nullptr, 0, 0.0f, 0.0f, out.data());
+            benchmark::DoNotOptimize (out.data());
+        }
+    }
+    setPerCopyCounter (state, copies);
+    kvane::unisonlanes::useKernel (kvane::unisonlanes::activeKernelKind());
+}
+
+void renderCopies (benchmark::State& state, int copies)
+{
+    std::array<kvane::WavetableOscillator, 8> oscillators;
+    for (int c = 0; c < copies; ++c)
+    {
+        auto& o = oscillators[(std::size_t) c];
+        o.prepare (internalRate, &kvane::WavetableBank::getFactoryBank());
+        o.setFrequency (copyFrequency (c));
+        o.resetPhase (c * 0.1);
+    }
+    alignas (32) std::array<float, 8> out {};
+    float position = 0.3f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            position += 1.0e-6f;
+            for (int c = 0; c < copies; ++c)
+                out[(std::size_t) c] = oscillators[(std::size_t) c].renderSample (position, 0.0, 0, 0.0f, 0.0f);
+            benchmark::DoNotOptimize (out.data());
+        }
+    }
+    setPerCopyCounter (state, copies);
+}
+
+const int registered = [] {
+    using kvane::unisonlanes::KernelKind;
+    const std::pair<const char*, KernelKind> kinds[] { { "scalar", KernelKind::scalar },
+                                                       { "sse2", KernelKind::sse2 },
+                                                       { "avx2", KernelKind::avx2 } };
+    for (int copies : { 1, 2, 4, 8 })
+    {
+        for (const auto& [name, kind] : kinds)
+        {
+            const auto k = kind;
+            benchmark::RegisterBenchmark ((std::string ("UnisonBank/") + name + "/" + std::to_string (copies)).c_str(),
+                                          [k, copies] (benchmark::State& s) { renderBank (s, k, copies, false); });
+            benchmark::RegisterBenchmark ((std::string ("UnisonBankPm/") + name + "/" + std::to_string (copies)).c_str(),
+                                          [k, copies] (benchmark::State& s) { renderBank (s, k, copies, true); });
+        }
+        benchmark::RegisterBenchmark (("UnisonCopies/" + std::to_string (copies)).c_str(),
+                                      [copies] (benchmark::State& s) { renderCopies (s, copies); });
+    }
+    return 0;
+}();
+} // namespace

@@ -1,0 +1,119 @@
+#include "engine/sources/UnisonLanes.h"
+
+#if defined(_MSC_VER) && defined(_M_X64) && ! defined(__clang__)
+ #include <immintrin.h>
+ #include <intrin.h>
+#endif
+
+namespace kvane::unisonlanes
+{
+unsigned renderScalar (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
+{
+    unsigned wrappedBits = 0;
+    for (int c = 0; c < maxLanes; ++c)
+    {
+        if (c >= n)
+        {
+            out[c] = 0.0f;
+            continue;
+        }
+        bool wrapped = false;
+        out[c] = renderLane (lanes, c, frames, phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[c]) : 0.0, wrapped);
+        wrappedBits |= wrapped ? 1u << c : 0u;
+    }
+    return wrappedBits;
+}
+
+// Lanes first to first + count - 1 one at a time: the vector kernels hand a
+// group here when a phase has left the range their wrap handles (never in
+// practice: a non-finite or huge phase offset or increment).
+unsigned renderLanesScalar (CopyLanes& lanes, int first, int count, const FramePair& frames, const float* phaseOffsets,
+                            float* out) noexcept
+{
+    unsigned wrappedBits = 0;
+    for (int c = first; c < first + count; ++c)
+    {
+        bool wrapped = false;
+        out[c] = renderLane (lanes, c, frames, phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[c]) : 0.0, wrapped);
+        wrappedBits |= wrapped ? 1u << c : 0u;
+    }
+    return wrappedBits;
+}
+
+namespace
+{
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr bool x86 = true;
+#else
+constexpr bool x86 = false;
+#endif
+
+bool cpuHasAvx2() noexcept
+{
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2"); // includes the system's saving of the AVX registers
+#elif defined(_MSC_VER) && defined(_M_X64)
+    int info[4] {};
+    __cpuid (info, 0);
+    if (info[0] < 7)
+        return false;
+    __cpuid (info, 1);
+    const bool osSavesAvx = (info[2] & (1 << 27)) != 0 && (info[2] & (1 << 28)) != 0 && (_xgetbv (0) & 6) == 6;
+    if (! osSavesAvx)
+        return false;
+    __cpuidex (info, 7, 0);
+    return (info[1] & (1 << 5)) != 0;
+#else
+    return false;
+#endif
+}
+
+KernelKind widestKind() noexcept
+{
+    if (cpuHasAvx2())
+        return KernelKind::avx2;
+    return x86 ? KernelKind::sse2 : KernelKind::scalar;
+}
+
+// Chosen once while the program starts, before any audio runs.
+KernelKind chosenKind = widestKind();
+Kernel chosen = getKernel (chosenKind);
+} // namespace
+
+Kernel getKernel (KernelKind kind) noexcept
+{
+    switch (kind)
+    {
+        case KernelKind::scalar: return renderScalar;
+        case KernelKind::sse2:   return x86 ? renderSse2 : nullptr;
+        case KernelKind::avx2:   return x86 && cpuHasAvx2() ? renderAvx2 : nullptr;
+    }
+    return renderScalar;
+}
+
+Kernel activeKernel() noexcept { return chosen != nullptr ? chosen : renderScalar; }
+KernelKind activeKernelKind() noexcept { return chosenKind; }
+
+bool useKernel (KernelKind kind) noexcept
+{
+    const auto kernel = getKernel (kind);
+    if (kernel == nullptr)
+        return false;
+    chosen = kernel;
+    chosenKind = kind;
+    return true;
+}
+
+#if ! (defined(__x86_64__) || defined(_M_X64))
+// Never chosen on other processors; present so the table links.
+unsigned renderSse2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
+{
+    return renderScalar (lanes, n, frames, phaseOffsets, out);
+}
+unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
+{
+    return renderScalar (lanes, n, frames, phaseOffsets, out);
+}
+#endif
+} // namespace kvane::unisonlanes

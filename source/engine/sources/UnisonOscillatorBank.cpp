@@ -1,0 +1,192 @@
+#include "engine/sources/UnisonOscillatorBank.h"
+
+#include "engine/sources/WavetableBank.h"
+
+#include <algorithm>
+
+namespace kvane
+{
+namespace
+{
+std::int32_t levelOffsetOf (const WavetableOscillator& copy) noexcept
+{
+    return std::clamp (copy.getMipLevel(), 0, WavetableBank::numMipLevels - 1) * WavetableBank::tableStride;
+}
+} // namespace
+
+void UnisonOscillatorBank::prepare (double sampleRate, const WavetableBank* newBank) noexcept
+{
+    static_assert (framesStride == WavetableBank::floatsPerFrame);
+    // Skipped copies' last outputs come from the bank they played; a new bank
+    // restarts the phases (and so the last outputs) anyway.
+    if (skippedCopies > 0)
+    {
+        if (newBank == bank)
+            settleLastOutputs();
+        skippedCopies = 0;
+    }
+
+    bank = newBank;
+    frameCount = bank != nullptr ? bank->getNumFrames() : 0;
+    frames.tables = frameCount > 0 ? bank->getTable (0, 0) : nullptr;
+    selectionValid = false;
+
+    for (int c = 0; c < maxCopies; ++c)
+    {
+        auto& copy = copies[(std::size_t) c];
+        copy.prepare (sampleRate, bank);
+        lanes.increment[c] = copy.getPhaseIncrement();
+        lanes.levelOffset[c] = levelOffsetOf (copy);
+    }
+    updatePlainCopies();
+}
+
+void UnisonOscillatorBank::setFrequency (int c, double hz) noexcept
+{
+    if (skippedCopies > 0)
+        settleLastOutputs();
+    auto& copy = copies[(std::size_t) c];
+    copy.setFrequency (hz);
+    lanes.increment[c] = copy.getPhaseIncrement();
+    lanes.levelOffset[c] = levelOffsetOf (copy);
+}
+
+void UnisonOscillatorBank::resetPhase (int c, double startPhase) noexcept
+{
+    if (skippedCopies > 0)
+        settleLastOutputs();
+    auto& copy = copies[(std::size_t) c];
+    copy.resetPhase (startPhase);
+    lanes.phase[c] = copy.getPhase();
+    lanes.lastOutput[c] = copy.getLastOutput();
+}
+
+void UnisonOscillatorBank::setEngineSettings (const OscillatorEngineSettings& settings, const FmSettings& fm) noexcept
+{
+    if (skippedCopies > 0)
+        settleLastOutputs();
+    // Entering FM takes up the phase; leaving the plain read declicks from the
+    // last output.
+    for (int c = 0; c < maxCopies; ++c)
+    {
+        auto& copy = copies[(std::size_t) c];
+        copy.setRunningState (lanes.phase[c], lanes.lastOutput[c]);
+        copy.setEngineSettings (settings, fm);
+    }
+    updatePlainCopies();
+}
+
+void UnisonOscillatorBank::startNote (bool retrigger) noexcept
+{
+    for (auto& copy : copies)
+        copy.startNote (retrigger);
+}
+
+void UnisonOscillatorBank::releaseNote() noexcept
+{
+    for (auto& copy : copies)
+        copy.releaseNote();
+}
+
+void UnisonOscillatorBank::reset() noexcept
+{
+    skippedCopies = 0;
+    for (int c = 0; c < maxCopies; ++c)
+    {
+        auto& copy = copies[(std::size_t) c];
+        copy.reset();
+        copy.resetPhase (0.0);
+        lanes.phase[c] = copy.getPhase();
+        lanes.lastOutput[c] = copy.getLastOutput();
+    }
+    updatePlainCopies();
+}
+
+void UnisonOscillatorBank::updatePlainCopies() noexcept
+{
+    plainCopies = 0;
+    for (int c = 0; c < maxCopies; ++c)
+        if (copies[(std::size_t) c].runsPlainWavetable())
+            plainCopies |= 1u << c;
+}
+
+unsigned UnisonOscillatorBank::renderGeneral (int n, float position, const float* phaseOffsets, int warpMode, float warpAmount,
+                                       float fmIndexOffset, float* out) noexcept
+{
+    if (skippedCopies > 0)
+        settleLastOutputs();
+
+    if (warpMode == WavetableOscillator::warpOff && canSkip (n))
+    {
+        if (! (selectionValid && position == keyPosition))
+            selectFrames (position);
+        return unisonlanes::activeKernel() (lanes, n, frames, phaseOffsets, out);
+    }
+
+    unsigned wrappedBits = 0;
+    for (int c = 0; c < maxCopies; ++c)
+    {
+        if (c >= n)
+        {
+            out[c] = 0.0f;
+            continue;
+        }
+        auto& copy = copies[(std::size_t) c];
+        copy.setRunningState (lanes.phase[c], lanes.lastOutput[c]);
+        out[c] = copy.renderSample (position, phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[c]) : 0.0,
+                                    warpMode, warpAmount, fmIndexOffset);
+        lanes.phase[c] = copy.getPhase();
+        lanes.lastOutput[c] = copy.getLastOutput();
+        wrappedBits |= copy.hasWrapped() ? 1u << c : 0u;
+    }
+    updatePlainCopies(); // a declick may have died away
+    return wrappedBits;
+}
+
+unsigned UnisonOscillatorBank::skipSilent (int n, float position, int warpMode, float warpAmount) noexcept
+{
+    // Copies that stop being skipped keep the last output they had.
+    if (skippedCopies > 0 && skippedCopies != n)
+        settleLastOutputs();
+
+    unsigned wrappedBits = 0;
+    for (int c = 0; c < n; ++c)
+    {
+        const double phase = lanes.phase[c];
+        skippedPhase[c] = phase;
+        double next = phase + lanes.increment[c];
+        const bool wrapped = next >= 1.0;
+        if (wrapped)
+            next = oscmath::wrapUnit (next);
+        lanes.phase[c] = next;
+        wrappedBits |= wrapped ? 1u << c : 0u;
+    }
+    skippedCopies = n;
+    skippedPosition = position;
+    skippedWarpMode = warpMode;
+    skippedWarpAmount = warpAmount;
+    return wrappedBits;
+}
+
+// The last output each skipped copy would have given: the plain read (with the
+// warp) at the phase its last skipped sample stood at.
+void UnisonOscillatorBank::settleLastOutputs() noexcept
+{
+    if (frameCount > 0)
+    {
+        selectFrames (skippedPosition);
+        for (int c = 0; c < skippedCopies; ++c)
+        {
+            double p = skippedPhase[c];
+            if (skippedWarpMode != WavetableOscillator::warpOff)
+            {
+                p = WavetableOscillator::warpPhase (p, skippedWarpMode, skippedWarpAmount);
+                if (! (p >= 0.0 && p < 1.0))
+                    p = oscmath::wrapUnit (p);
+            }
+            lanes.lastOutput[c] = unisonlanes::readLane (lanes, c, frames, p);
+        }
+    }
+    skippedCopies = 0;
+}
+} // namespace kvane

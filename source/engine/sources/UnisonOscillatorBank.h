@@ -1,0 +1,112 @@
+#pragma once
+
+#include "engine/sources/UnisonLanes.h"
+#include "engine/sources/WavetableOscillator.h"
+
+#include <array>
+
+namespace kvane
+{
+// The unison copies of one oscillator. While every copy runs the plain
+// wavetable read (the common case), the copies' phases, increments, mip levels
+// and last outputs live side by side in lane arrays and one vector kernel
+// renders them together, with the frame selection made once for all copies.
+// Any other state (another engine, a warp, an engine-switch declick) runs each
+// copy's own WavetableOscillator, which is handed the phase before and gives
+// it back after. The lane arrays always hold the running phase, so a copy
+// object's own phase is current only after it rendered or was reset: read
+// phases through getPhase.
+//
+// A plain record: trivially copyable, no pointer into itself.
+class UnisonOscillatorBank
+{
+    static constexpr int framesStride = 11 * 2049; // floats from one frame to the next in a bank
+
+public:
+    static constexpr int maxCopies = unisonlanes::maxLanes;
+
+    void prepare (double sampleRate, const WavetableBank* bank) noexcept;
+    void setFrequency (int copy, double hz) noexcept;
+    void resetPhase (int copy, double startPhase) noexcept;
+    void setEngineSettings (const OscillatorEngineSettings& settings, const FmSettings& fm) noexcept;
+    void startNote (bool retrigger) noexcept;
+    void releaseNote() noexcept;
+    // Every copy back to rest at phase 0.
+    void reset() noexcept;
+
+    // Copies 0..n-1 give one sample each into out (eight floats; copies n..7
+    // give 0). phaseOffsets, when given, holds one offset per copy. Returns one
+    // bit per copy whose phase wrapped.
+    unsigned render (int n, float position, const float* phaseOffsets, int warpMode, float warpAmount,
+                     float fmIndexOffset, float* out) noexcept;
+
+    // True when copies 0..n-1 hold nothing but a phase, so skipSilent may
+    // stand in for render.
+    bool canSkip (int n) const noexcept { return (plainCopies & lowBits (n)) == lowBits (n); }
+    // The state change of render for copies that nobody hears, without the
+    // table reads: the phases advance and wrap the same; the last outputs (only
+    // an engine-switch declick reads them) are worked out if ever needed.
+    unsigned skipSilent (int n, float position, int warpMode, float warpAmount) noexcept;
+
+    double getPhase (int copy) const noexcept { return lanes.phase[copy]; }
+    const WavetableOscillator& getCopy (int copy) const noexcept { return copies[(std::size_t) copy]; }
+
+private:
+    static constexpr unsigned lowBits (int n) noexcept { return (1u << n) - 1u; }
+
+    unsigned renderGeneral (int n, float position, const float* phaseOffsets, int warpMode, float warpAmount,
+                            float fmIndexOffset, float* out) noexcept;
+
+    void selectFrames (float position) noexcept
+    {
+        int frameA = 0, frameB = 0;
+        WavetableOscillator::framesAround (frameCount, position, frameA, frameB, frames.blend);
+        frames.offsetA = frameA * framesStride;
+        frames.offsetB = frameB * framesStride;
+        keyPosition = position;
+        selectionValid = true;
+    }
+    void updatePlainCopies() noexcept;
+    void settleLastOutputs() noexcept;
+
+    unisonlanes::CopyLanes lanes;
+    unisonlanes::FramePair frames;
+    std::array<WavetableOscillator, maxCopies> copies;
+    const WavetableBank* bank = nullptr;
+    int frameCount = 0;
+    float keyPosition = 0.0f;
+    bool selectionValid = false;
+    unsigned plainCopies = 0; // one bit per copy that runs the plain read
+
+    // What the last outputs of skipped copies are to be worked out from: the
+    // phases the skipped sample read at, its position and warp.
+    alignas (32) double skippedPhase[maxCopies] {};
+    int skippedCopies = 0;
+    float skippedPosition = 0.0f;
+    int skippedWarpMode = 0;
+    float skippedWarpAmount = 0.0f;
+};
+// One or two plain copies fill too few lanes to repay the vector set-up: they
+// take the scalar lane here, inline in the caller's loop as a single
+// WavetableOscillator's read is; everything else goes out of line.
+inline unsigned UnisonOscillatorBank::render (int n, float position, const float* phaseOffsets, int warpMode,
+                                              float warpAmount, float fmIndexOffset, float* out) noexcept
+{
+    if (! (n <= 2 && skippedCopies == 0 && warpMode == WavetableOscillator::warpOff && canSkip (n)))
+        return renderGeneral (n, position, phaseOffsets, warpMode, warpAmount, fmIndexOffset, out);
+
+    if (! (selectionValid && position == keyPosition))
+        selectFrames (position);
+    unsigned wrappedBits = 0;
+    for (int c = 0; c < maxCopies; ++c)
+        out[c] = 0.0f;
+    for (int c = 0; c < n; ++c)
+    {
+        bool wrapped = false;
+        out[c] = unisonlanes::renderLane (lanes, c, frames, phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[c]) : 0.0,
+                                          wrapped);
+        wrappedBits |= wrapped ? 1u << c : 0u;
+    }
+    return wrappedBits;
+}
+} // namespace kvane

@@ -1,0 +1,141 @@
+// The whole voice through each oscillator kernel, and with silent sources
+// skipped or rendered: a busy patch at unison 8 and 5 (full and part-filled
+// lane groups, phase modulation, sync, ring, warp) and a patch whose sources
+// fall silent and come back give the same samples bit for bit.
+
+#include "engine/SynthEngine.h"
+#include "engine/modulation/ModulationTargets.h"
+#include "engine/sources/UnisonLanes.h"
+#include "engine/voice/SynthVoice.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using kvane::EngineParameters;
+using kvane::unisonlanes::KernelKind;
+
+// The patch for each block: the caller's function may change it as the render goes.
+template <typename PatchOf>
+std::vector<float> render (PatchOf patchOf, int blocks)
+{
+    auto engine = std::make_unique<kvane::SynthEngine>();
+    engine->prepare (48000.0);
+    engine->applyParameters (patchOf (0));
+
+    std::vector<kvane::EngineEvent> events;
+    for (int note : { 40, 52, 59, 67 })
+    {
+        kvane::EngineEvent e;
+        e.type = kvane::EngineEventType::noteOn;
+        e.note = note;
+        e.velocity = 0.8f;
+        e.sampleOffset = (int) events.size() * 5;
+        events.push_back (e);
+    }
+
+    constexpr int block = 128;
+    std::vector<float> left ((std::size_t) (block * blocks)), right (left.size()), both;
+    for (int b = 0; b < blocks; ++b)
+    {
+        engine->applyParameters (patchOf (b));
+        engine->render (left.data() + b * block, right.data() + b * block, block, b == 0 ? events.data() : nullptr,
+                        b == 0 ? (int) events.size() : 0);
+    }
+    both = left;
+    both.insert (both.end(), right.begin(), right.end());
+    return both;
+}
+
+void expectSameBits (const std::vector<float>& a, const std::vector<float>& b, const char* what)
+{
+    ASSERT_EQ (a.size(), b.size());
+    double energy = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (a[i]), std::bit_cast<std::uint32_t> (b[i])) << what << " sample " << i;
+        energy += a[i] * a[i];
+    }
+    EXPECT_GT (energy, 1.0e-3) << what; // the patch does sound
+}
+
+EngineParameters busyPatch (int unison)
+{
+    EngineParameters p;
+    p.unisonVoices = unison;
+    p.unisonDetuneCents = 35.0f;
+    p.unisonRandomDetune = 10.0f;
+    p.unisonPhaseSpread = 0.7f;
+    p.osc2Gain = 0.4f;
+    p.osc3Gain = 0.3f;
+    p.osc4Gain = 0.3f;
+    p.osc3CoarseSemitones = 24;
+    p.osc3WarpMode = 3;
+    p.osc3WarpAmount = 0.5f;
+    p.oscillatorEngines[3].engine = 2; // Hard Digital
+    p.fmAmount = 0.6f;
+    p.ringAmount = 0.3f;
+    p.syncMode = 1;
+    p.subGain = 0.3f;
+    p.noiseGain = 0.05f;
+    p.soundDnaMotion = 0.8f;
+    p.filter1CutoffHz = 6000.0f;
+    auto& r = p.modRoutes[0];
+    r.source = (int) kvane::ModSource::Lfo1;
+    r.destination = (int) kvane::ModDestination::AllOscWtPos;
+    r.amount = 0.4f;
+    return p;
+}
+
+TEST (VoiceKernels, EveryKernelRendersTheBusyPatchAlike)
+{
+    const auto startUp = kvane::unisonlanes::activeKernelKind();
+    for (int unison : { 8, 5 })
+    {
+        const auto patch = [unison] (int) { return busyPatch (unison); };
+        ASSERT_TRUE (kvane::unisonlanes::useKernel (KernelKind::scalar));
+        const auto reference = render (patch, 40);
+        for (auto kind : { KernelKind::sse2, KernelKind::avx2 })
+            if (kvane::unisonlanes::useKernel (kind))
+                expectSameBits (render (patch, 40), reference, kind == KernelKind::sse2 ? "sse2" : "avx2");
+    }
+    kvane::unisonlanes::useKernel (startUp);
+}
+
+TEST (VoiceKernels, SkippingSilentSourcesIsBitIdenticalToRenderingThem)
+{
+    // Oscillators 2-4, the sub and the noise silent for stretches (osc2 also
+    // switching engine while silent), osc1 silent once while ring and phase
+    // modulation are off, then everything back.
+    const auto patch = [] (int block)
+    {
+        EngineParameters p;
+        p.unisonVoices = 3;
+        p.unisonDetuneCents = 20.0f;
+        p.syncMode = 1;
+        const bool quiet = block >= 4 && block < 14;
+        p.osc1Gain = block >= 8 && block < 10 ? 0.0f : 1.0f;
+        p.osc2Gain = quiet ? 0.0f : 0.5f;
+        p.osc3Gain = quiet ? 0.0f : 0.25f;
+        p.osc4Gain = block < 20 ? 0.0f : 0.25f;
+        p.osc4WarpMode = 1;
+        p.osc4WarpAmount = 0.3f;
+        p.subGain = quiet ? 0.0f : 0.4f;
+        p.noiseGain = quiet ? 0.0f : 0.05f;
+        p.fmAmount = quiet ? 0.0f : 0.2f;
+        p.ringAmount = quiet ? 0.0f : 0.2f;
+        if (block >= 12)
+            p.oscillatorEngines[1].engine = 1; // Vintage, switched while silent
+        return p;
+    };
+    kvane::SynthVoice::setSkipSilentSources (false);
+    const auto rendered = render (patch, 30);
+    kvane::SynthVoice::setSkipSilentSources (true);
+    const auto skipped = render (patch, 30);
+    expectSameBits (skipped, rendered, "skipped");
+}
+} // namespace
