@@ -22,6 +22,14 @@ namespace kvane
 struct EngineParameters;
 class WavetableBank;
 
+// What the engine hands every voice for one host sample: the vector motion
+// offset and the values of the global LFO 1-4 and MSEG 1-2.
+struct VoiceHostInputs
+{
+    float motionX = 0.0f, motionY = 0.0f;
+    std::array<float, 6> global {};
+};
+
 // One note of the synthesizer: four wavetable oscillators with up to eight
 // unison copies each, a sub oscillator, noise, granular clouds, osc2-to-osc1
 // phase modulation, ring modulation, vector mixing and sculpting, two stereo
@@ -58,6 +66,13 @@ public:
 
     // Adds the voice's next host-rate sample to the two accumulators.
     void renderSample (float& left, float& right, bool publishTelemetry) noexcept;
+    // Adds the voice's next numSamples host-rate samples to the accumulators,
+    // taking each sample's inputs first, as renderSample does sample by sample;
+    // the telemetry is published on sample publishAt (-1: none). A voice that
+    // falls idle stops there; idleRenders marks it as rendered while idle
+    // (Mono and Legato's voice 0), which forgets its note.
+    void renderBlock (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
+                      bool idleRenders) noexcept;
 
     void setPitchBend (float semitones) noexcept;
     void setPolyPressure (float value) noexcept;
@@ -160,7 +175,34 @@ private:
     void resetUnisonPhases() noexcept;
     float oscillatorStartPhase (int oscillator, int copy) const noexcept;
 
-    void renderInternalSample (float& left, float& right) noexcept;
+    // One internal sample of every unison copy of the four oscillators (rows
+    // of maxUnison, copies beyond the unison count hold 0), sculpted, in
+    // osc1..osc4 order; returns the sub oscillator plus the noise. The gains
+    // tell which sources are heard.
+    using CopySamples = std::array<std::array<float, maxUnison>, 4>;
+    float renderSources (const SampleState& st, bool sculpting, const std::array<float, 4>& oscillatorGain,
+                         CopySamples& copies) noexcept;
+    // One internal sample up to the filters: the inputs of filter 1, filter 2
+    // and the direct path, and the amplifier's gain.
+    struct ChainSample
+    {
+        enum State : std::int32_t
+        {
+            silent,      // the voice had ended: nothing ran
+            filtersOnly, // the voice ended on this sample after its filters
+            sounding
+        };
+        float aL, aR, bL, bR, dL, dR;
+        float gain;
+        State state;
+    };
+    static constexpr int maxBlockSamples = 32;
+    static constexpr int maxOversampling = 4;
+    bool renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
+                            bool idleRenders) noexcept;
+    void prepareInternalSample (ChainSample& out) noexcept;
+    // The filters and the amplifier over a run of internal samples.
+    void runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
     void evaluateModulation() noexcept;
     void computeSculpt (SampleState& s) const noexcept;
     void updateCornerGains (const SampleState& s) noexcept;
@@ -170,11 +212,24 @@ private:
 
     void updateFilterCoefficients() noexcept;
     void processFilters (float aL, float aR, float bL, float bR, float dL, float dR, float& outL, float& outR) noexcept;
+    void updateDriveGains() noexcept;
+    void takeFilterRouting() noexcept;
+    // The routing crossfade and the memory of the last output, on one sample.
+    void crossfadeFilterOutput (float& l, float& r) noexcept;
+    // The filters over a run of samples in one go where the arrangement allows
+    // (outputs before the amplifier); false leaves them to processFilters.
+    static constexpr int maxFilterRun = 32;
+    bool processFilterRun (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
     void runFilterPair (int filter, float inL, float inR, float& outL, float& outR) noexcept;
     float filterMix (int filter) const noexcept;
     // Hands the blocks' running state back from the vector path (or drops it
     // when the blocks are about to be reset anyway).
     void leaveFilterQuad (bool keepState) noexcept;
+
+    // The last internal sample's state, while nothing that feeds it moves.
+    SampleState stateCache;
+    std::array<float, 2> stateCacheMotion {};
+    bool stateCacheValid = false;
 
     // Caches that skip unchanged pan, pitch, corner-gain and drive computations.
     std::array<float, 12> panCacheKey {};
@@ -265,6 +320,9 @@ private:
     LinearSmoother driftAmount;
     double driftPhase = 0.0;
     float driftValue = 0.0f;
+    double driftStep = 0.0;                // the phase step for the amount and rate below
+    float driftStepAmount = -1.0f;         // no amount yet
+    double driftStepRate = 0.0;
     int routingInForce = 0;
     int crossfadeLeft = 0;
     int crossfadeLength = 1;

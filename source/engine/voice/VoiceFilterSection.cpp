@@ -145,8 +145,7 @@ void SynthVoice::runFilterPair (int filter, float inL, float inR, float& outL, f
     outR = inR + (yR - inR) * mix;
 }
 
-void SynthVoice::processFilters (float aL, float aR, float bL, float bR, float dL, float dR, float& outL,
-                                 float& outR) noexcept
+void SynthVoice::updateDriveGains() noexcept
 {
     using namespace voicesmoother;
     const auto& d = controlModulation;
@@ -163,7 +162,10 @@ void SynthVoice::processFilters (float aL, float aR, float bL, float bR, float d
         const float db = std::clamp (20.0f * std::log10 (std::max (drive, 1.0e-6f)) + modulationDb, 0.0f, 30.0f);
         driveGains[f] = std::pow (10.0f, db / 20.0f);
     }
+}
 
+void SynthVoice::takeFilterRouting() noexcept
+{
     const int routing = settings.filterRouting;
     if (routing != routingInForce)
     {
@@ -171,6 +173,30 @@ void SynthVoice::processFilters (float aL, float aR, float bL, float bR, float d
         crossfadeLeft = crossfadeLength;
         routingInForce = routing;
     }
+}
+
+void SynthVoice::crossfadeFilterOutput (float& l, float& r) noexcept
+{
+    if (crossfadeLeft > 0)
+    {
+        const float w = std::clamp (static_cast<float> (crossfadeLength - crossfadeLeft + 1) / static_cast<float> (crossfadeLength),
+                                    0.0f, 1.0f);
+        l = crossfadeHeld[0] + (l - crossfadeHeld[0]) * w;
+        r = crossfadeHeld[1] + (r - crossfadeHeld[1]) * w;
+        --crossfadeLeft;
+    }
+    lastFilterOutput = { l, r };
+}
+
+void SynthVoice::processFilters (float aL, float aR, float bL, float bR, float dL, float dR, float& outL,
+                                 float& outR) noexcept
+{
+    using namespace voicesmoother;
+    const auto& d = controlModulation;
+
+    updateDriveGains();
+    takeFilterRouting();
+    const int routing = settings.filterRouting;
 
     float l = dL, r = dR;
     switch (routing)
@@ -244,16 +270,62 @@ void SynthVoice::processFilters (float aL, float aR, float bL, float bR, float d
             break;
     }
 
-    if (crossfadeLeft > 0)
-    {
-        const float w = std::clamp (static_cast<float> (crossfadeLength - crossfadeLeft + 1) / static_cast<float> (crossfadeLength),
-                                    0.0f, 1.0f);
-        l = crossfadeHeld[0] + (l - crossfadeHeld[0]) * w;
-        r = crossfadeHeld[1] + (r - crossfadeHeld[1]) * w;
-        --crossfadeLeft;
-    }
-    lastFilterOutput = { l, r };
+    crossfadeFilterOutput (l, r);
     outL = l;
     outR = r;
+}
+
+bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float* outL, float* outR) noexcept
+{
+    using namespace voicesmoother;
+    const int routing = settings.filterRouting;
+    if (! (filterQuadActive && (routing == 0 || routing == 3)))
+        return false;
+    if (count == 0)
+        return true;
+
+    // The parallel arrangement on the vector path: the run shares drive, mix,
+    // balance and spread, so they are taken once and the four blocks run over
+    // the whole run.
+    const auto& d = controlModulation;
+    updateDriveGains();
+    takeFilterRouting();
+    const float mix1 = filterMix (0), mix2 = filterMix (1);
+    const float balance = std::clamp (smoothers[filterBalance].getCurrentValue() + d[Sum::filterBalance], 0.0f, 1.0f);
+    const float gain1 = balance <= 0.5f ? 1.0f : 2.0f * (1.0f - balance);
+    const float gain2 = balance >= 0.5f ? 1.0f : 2.0f * balance;
+    float spread = smoothers[filterStereoSpread].getCurrentValue() + d[Sum::filterStereoSpread];
+    spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
+
+    constexpr int stride = static_cast<int> (sizeof (ChainSample) / sizeof (float));
+    static_assert (sizeof (ChainSample) % sizeof (float) == 0);
+    alignas (16) std::array<float, 4 * maxFilterRun> y;
+    for (int start = 0; start < count; start += maxFilterRun)
+    {
+        const int n = std::min (count - start, maxFilterRun);
+        filterQuad.processBlock (&samples[start].aL, stride, y.data(), n, driveGains[0], settings.filters[0].driveStyle,
+                                 driveGains[1], settings.filters[1].driveStyle);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& c = samples[start + i];
+            const float* yi = y.data() + 4 * i;
+            float l1 = c.aL + (yi[0] - c.aL) * mix1;
+            float r1 = c.aR + (yi[1] - c.aR) * mix1;
+            float l2 = c.bL + (yi[2] - c.bL) * mix2;
+            float r2 = c.bR + (yi[3] - c.bR) * mix2;
+            if (spread != 0.0f)
+            {
+                stereoBlend (l1, r1, -spread);
+                stereoBlend (l2, r2, spread);
+            }
+            float l = c.dL, r = c.dR;
+            l += gain1 * l1 + gain2 * l2;
+            r += gain1 * r1 + gain2 * r2;
+            crossfadeFilterOutput (l, r);
+            outL[start + i] = l;
+            outR[start + i] = r;
+        }
+    }
+    return true;
 }
 } // namespace kvane

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kvane
 {
@@ -456,6 +457,12 @@ void VoiceFilterQuad::store (std::array<VoiceFilter, 4>& blocks) const noexcept
 
 void VoiceFilterQuad::process (const float* in, float* out, float drive1, int style1, float drive2, int style2) noexcept
 {
+    processBlock (in, 4, out, 1, drive1, style1, drive2, style2);
+}
+
+void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, int numSamples, float drive1, int style1,
+                                    float drive2, int style2) noexcept
+{
     using namespace voicemath;
 
     // Drive gains and their square roots, kept per block as the block keeps them.
@@ -471,64 +478,126 @@ void VoiceFilterQuad::process (const float* in, float* out, float drive1, int st
         }
     }
 
-    const F4 x = flushToZero (F4::load (in));
-    const F4 d0 = F4 (b1, b1, b2, b2) * x;
-    const F4 root = lanes (lastDriveRoot);
-    F4 d = drive (style1, d0, root, x);
-    if (style2 != style1)
-        d = select (F4 (_mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0))), d, drive (style2, d0, root, x));
+    // Settings and running state stay in registers over the samples; every
+    // sample's arithmetic is the one-sample path's.
+    struct StageLanes
+    {
+        F4 s1, s2, a1, a2, a3, k, lowPass, highPass, bandPass, notch, peak;
+    };
+    const auto takeStage = [] (const Stage& s)
+    {
+        return StageLanes { lanes (s.s1), lanes (s.s2), lanes (s.a1), lanes (s.a2), lanes (s.a3), lanes (s.k),
+                            mask (s.lowPass), mask (s.highPass), mask (s.bandPass), mask (s.notch), mask (s.peak) };
+    };
+    StageLanes first = takeStage (stage1), second = takeStage (stage2);
 
-    const F4 active = _mm_andnot_ps (mask (passes).v, _mm_castsi128_ps (_mm_set1_epi32 (-1)));
+    const F4 gains (b1, b1, b2, b2);
+    const F4 root = lanes (lastDriveRoot);
+    const F4 filter1Lanes = F4 (_mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0)));
+    const F4 passing = mask (passes);
+    const F4 active = _mm_andnot_ps (passing.v, _mm_castsi128_ps (_mm_set1_epi32 (-1)));
     const F4 stateVariable = mask (stateVariableModel);
+    const F4 secondMask = mask (secondStage);
+    const F4 secondRunning = active & secondMask;
+    const bool twoStyles = style2 != style1;
+    F4 dry = lanes (dryAmount);
+    const F4 target = lanes (dryTarget);
+    const F4 dryCoefficients = lanes (dryCoefficient);
 
     // One state-variable section on all lanes; lanes whose response skips the
-    // sections keep their state.
-    const auto runStage = [] (Stage& s, F4 input, F4 running) noexcept
+    // sections keep their state. With every lane low-pass the response
+    // choice is the low output on all lanes, and the other outputs go unused.
+    const auto runStage = [] (StageLanes& s, F4 input, F4 running, auto lowPassOnly) noexcept
     {
         const F4 xs = flushToZero (input);
-        const F4 s1 = lanes (s.s1), s2 = lanes (s.s2);
-        const F4 a1 = lanes (s.a1), a2 = lanes (s.a2), a3 = lanes (s.a3), k = lanes (s.k);
-        const F4 band = a1 * s1 + a2 * (xs - s2);
-        const F4 low = s2 + a2 * s1 + a3 * (xs - s2);
-        select (running, flushToZero (F4 (2.0f) * band - s1), s1).store (s.s1.data());
-        select (running, flushToZero (F4 (2.0f) * low - s2), s2).store (s.s2.data());
+        const F4 band = s.a1 * s.s1 + s.a2 * (xs - s.s2);
+        const F4 low = s.s2 + s.a2 * s.s1 + s.a3 * (xs - s.s2);
+        s.s1 = select (running, flushToZero (F4 (2.0f) * band - s.s1), s.s1);
+        s.s2 = select (running, flushToZero (F4 (2.0f) * low - s.s2), s.s2);
+        if constexpr (decltype (lowPassOnly)::value)
+            return flushToZero (low);
 
-        const F4 notchOut = xs - k * band;
+        const F4 notchOut = xs - s.k * band;
         const F4 highOut = notchOut - low;
-        const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - k) * band;
-        F4 y = select (mask (s.peak), peakOut, xs);
-        y = select (mask (s.notch), notchOut, y);
-        y = select (mask (s.bandPass), band, y);
-        y = select (mask (s.highPass), highOut, y);
-        y = select (mask (s.lowPass), low, y);
+        const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - s.k) * band;
+        F4 y = select (s.peak, peakOut, xs);
+        y = select (s.notch, notchOut, y);
+        y = select (s.bandPass, band, y);
+        y = select (s.highPass, highOut, y);
+        y = select (s.lowPass, low, y);
         return flushToZero (y);
     };
 
-    const F4 stageInput = anyStateVariable ? select (stateVariable, tanh (F4 (1.08f) * d), d) : d;
-    const F4 y1 = runStage (stage1, stageInput, active);
-    F4 filtered = y1;
-    if (anySecondStage)
+    // The loop is built once per drive style (or for two styles chosen per
+    // sample) and per response shape, so no choice is left inside it.
+    const auto runSamples = [&] (auto style, auto lowPassOnly) noexcept
     {
-        const F4 second = mask (secondStage);
-        filtered = select (second, runStage (stage2, y1, active & second), y1);
-    }
-    if (anyStateVariable)
-        filtered = select (stateVariable, F4 (0.98f) * y1, filtered);
-    filtered = select (mask (passes), d, filtered);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const F4 x = flushToZero (F4::load (in + i * inStride));
+            const F4 d0 = gains * x;
+            F4 d;
+            if constexpr (decltype (style)::value >= 0)
+            {
+                d = drive (decltype (style)::value, d0, root, x);
+            }
+            else
+            {
+                d = drive (style1, d0, root, x);
+                if (twoStyles)
+                    d = select (filter1Lanes, d, drive (style2, d0, root, x));
+            }
 
-    // The bypass crossfade.
-    F4 dry = lanes (dryAmount);
-    const F4 target = lanes (dryTarget);
-    const F4 moving = _mm_cmpneq_ps (dry.v, target.v);
-    if (moveMask (moving) != 0)
+            const F4 stageInput = anyStateVariable ? select (stateVariable, tanh (F4 (1.08f) * d), d) : d;
+            const F4 y1 = runStage (first, stageInput, active, lowPassOnly);
+            F4 filtered = y1;
+            if (anySecondStage)
+                filtered = select (secondMask, runStage (second, y1, secondRunning, lowPassOnly), y1);
+            if (anyStateVariable)
+                filtered = select (stateVariable, F4 (0.98f) * y1, filtered);
+            filtered = select (passing, d, filtered);
+
+            // The bypass crossfade.
+            const F4 moving = _mm_cmpneq_ps (dry.v, target.v);
+            if (moveMask (moving) != 0)
+            {
+                const F4 next = flushToZero (clamp (target + (dry - target) * dryCoefficients, F4 (0.0f), F4 (1.0f)));
+                dry = select (moving, next, dry);
+            }
+            const F4 blended = (F4 (1.0f) - dry) * filtered + dry * x;
+            const F4 plain = _mm_andnot_ps (moving.v, equal (dry, F4 (0.0f)).v);
+            flushToZero (select (plain, filtered, blended)).store (out + 4 * i);
+        }
+    };
+
+    const auto allLanes = [] (F4 m) { return moveMask (m) == 0xf; };
+    const bool lowPassOnly = allLanes (first.lowPass) && (! anySecondStage || allLanes (second.lowPass));
+    const auto withStyle = [&] (auto low)
     {
-        const F4 next = flushToZero (clamp (target + (dry - target) * lanes (dryCoefficient), F4 (0.0f), F4 (1.0f)));
-        dry = select (moving, next, dry);
-        dry.store (dryAmount.data());
-    }
-    const F4 blended = (F4 (1.0f) - dry) * filtered + dry * x;
-    const F4 plain = _mm_andnot_ps (moving.v, equal (dry, F4 (0.0f)).v);
-    flushToZero (select (plain, filtered, blended)).store (out);
+        using Style = std::integral_constant<int, -1>;
+        if (twoStyles)
+            runSamples (Style {}, low);
+        else if (style1 == 0)
+            runSamples (std::integral_constant<int, 0> {}, low);
+        else if (style1 == 1)
+            runSamples (std::integral_constant<int, 1> {}, low);
+        else if (style1 == 2)
+            runSamples (std::integral_constant<int, 2> {}, low);
+        else if (style1 == 3)
+            runSamples (std::integral_constant<int, 3> {}, low);
+        else
+            runSamples (Style {}, low);
+    };
+    if (lowPassOnly)
+        withStyle (std::true_type {});
+    else
+        withStyle (std::false_type {});
+
+    first.s1.store (stage1.s1.data());
+    first.s2.store (stage1.s2.data());
+    second.s1.store (stage2.s1.data());
+    second.s2.store (stage2.s2.data());
+    dry.store (dryAmount.data());
 }
 
 //==============================================================================

@@ -157,6 +157,10 @@ struct VoiceFilterQuad
 
     // Inputs and outputs in block order; drive gains and styles per filter.
     void process (const float* in, float* out, float drive1, int style1, float drive2, int style2) noexcept;
+    // numSamples samples: the four inputs of sample i at in + i * inStride,
+    // the four outputs at out + 4 * i; the same results as sample by sample.
+    void processBlock (const float* in, int inStride, float* out, int numSamples, float drive1, int style1, float drive2,
+                       int style2) noexcept;
 
 private:
     using Lanes = std::array<float, 4>;

@@ -64,72 +64,203 @@ void SynthVoice::setSkipSilentSources (bool skip) noexcept { skipSilentSources =
 
 void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
 {
-    if (! envelopes[0].isActive())
-    {
-        note = -1;
-        return;
-    }
+    renderHostSamples (&left, &right, 1, nullptr, publish ? 0 : -1, true);
+}
 
-    float l = 0.0f, r = 0.0f;
+void SynthVoice::renderBlock (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
+                              bool idleRenders) noexcept
+{
+    while (numSamples > 0)
+    {
+        const int n = std::min (numSamples, maxBlockSamples);
+        if (! renderHostSamples (left, right, n, inputs, publishAt, idleRenders))
+            return;
+        left += n;
+        right += n;
+        inputs += n;
+        publishAt -= n;
+        numSamples -= n;
+    }
+}
+
+bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs,
+                                    int publishAt, bool idleRenders) noexcept
+{
+    using namespace voicesmoother;
+
+    // The chain runs in three passes over the block: every internal sample up
+    // to the filters' inputs (modulation, sources, mixing, routing, the
+    // amplifier's gain), then the filters and the amplifier over runs of
+    // samples that share the filters' settings, then the decimation. A run
+    // ends where a control update may change the filters, or after each
+    // sample while one of the smoothers the filters read is moving, so every
+    // sample sees exactly the state it would see sample by sample.
+    constexpr std::uint64_t filterSmoothers = (std::uint64_t { 1 } << filter1Drive) | (std::uint64_t { 1 } << filter2Drive)
+                                            | (std::uint64_t { 1 } << filter1Mix) | (std::uint64_t { 1 } << filter2Mix)
+                                            | (std::uint64_t { 1 } << filterBalance)
+                                            | (std::uint64_t { 1 } << filterStereoSpread);
+    std::array<ChainSample, maxBlockSamples * maxOversampling> chain;
+    alignas (16) std::array<float, maxBlockSamples * maxOversampling> internalL, internalR;
+
+    // Settings may have changed since the last block.
+    stateCacheValid = false;
+    int hostSamples = 0;
+    int count = 0, runStart = 0;
+    bool alive = true;
+    for (int k = 0; k < numSamples && alive; ++k)
+    {
+        if (! envelopes[0].isActive())
+        {
+            if (idleRenders)
+                note = -1;
+            break;
+        }
+        if (inputs != nullptr)
+        {
+            const auto& in = inputs[k];
+            setVectorMotionOffset (in.motionX, in.motionY);
+            setGlobalModulatorValues (in.global[0], in.global[1], in.global[2], in.global[3], in.global[4], in.global[5]);
+        }
+        ++hostSamples;
+        for (int repetition = 0; repetition < oversampling; ++repetition)
+        {
+            publishTelemetry = k == publishAt && repetition == oversampling - 1;
+            if (count > runStart && (controlCountdown <= 1 || (smoothersMoving & filterSmoothers) != 0))
+            {
+                runChain (chain.data() + runStart, count - runStart, internalL.data() + runStart, internalR.data() + runStart);
+                runStart = count;
+            }
+            auto& c = chain[(std::size_t) count++];
+            prepareInternalSample (c);
+            alive = c.state != ChainSample::silent;
+        }
+    }
+    publishTelemetry = false;
+    if (count > runStart)
+        runChain (chain.data() + runStart, count - runStart, internalL.data() + runStart, internalR.data() + runStart);
+
     if (oversampling == 1)
     {
-        publishTelemetry = publish;
-        renderInternalSample (l, r);
+        for (int k = 0; k < hostSamples; ++k)
+        {
+            left[k] = flushToZero (left[k] + internalL[(std::size_t) k]);
+            right[k] = flushToZero (right[k] + internalR[(std::size_t) k]);
+        }
+        return hostSamples == numSamples;
     }
-    else
-    {
-        // The two decimation filters run side by side (lanes 0 and 1) with the
-        // arithmetic of AntiAliasFilter::processSample; their state goes back
-        // into the filters after the host sample.
-        using voicemath::F4;
-        auto& dl = decimation[0];
-        auto& dr = decimation[1];
-        struct Section
-        {
-            F4 b0, b1, b2, a1, a2, s1, s2;
-        };
-        const auto take = [] (const AntiAliasFilter::Section& a, const AntiAliasFilter::Section& b)
-        {
-            return Section { F4 (a.b0, b.b0, 0.0f, 0.0f), F4 (a.b1, b.b1, 0.0f, 0.0f), F4 (a.b2, b.b2, 0.0f, 0.0f),
-                             F4 (a.a1, b.a1, 0.0f, 0.0f), F4 (a.a2, b.a2, 0.0f, 0.0f), F4 (a.s1, b.s1, 0.0f, 0.0f),
-                             F4 (a.s2, b.s2, 0.0f, 0.0f) };
-        };
-        const auto run = [] (Section& s, F4 x) noexcept
-        {
-            x = voicemath::flushToZero (x);
-            const F4 y = voicemath::flushToZero (s.b0 * x + s.s1);
-            s.s1 = voicemath::flushToZero (s.b1 * x - s.a1 * y + s.s2);
-            s.s2 = voicemath::flushToZero (s.b2 * x - s.a2 * y);
-            return y;
-        };
-        Section first = take (dl.section1, dr.section1);
-        Section second = take (dl.section2, dr.section2);
 
+    // The two decimation filters run side by side (lanes 0 and 1) with the
+    // arithmetic of AntiAliasFilter::processSample; their state goes back
+    // into the filters after the block.
+    using voicemath::F4;
+    auto& dl = decimation[0];
+    auto& dr = decimation[1];
+    struct Section
+    {
+        F4 b0, b1, b2, a1, a2, s1, s2;
+    };
+    const auto take = [] (const AntiAliasFilter::Section& a, const AntiAliasFilter::Section& b)
+    {
+        return Section { F4 (a.b0, b.b0, 0.0f, 0.0f), F4 (a.b1, b.b1, 0.0f, 0.0f), F4 (a.b2, b.b2, 0.0f, 0.0f),
+                         F4 (a.a1, b.a1, 0.0f, 0.0f), F4 (a.a2, b.a2, 0.0f, 0.0f), F4 (a.s1, b.s1, 0.0f, 0.0f),
+                         F4 (a.s2, b.s2, 0.0f, 0.0f) };
+    };
+    const auto run = [] (Section& s, F4 x) noexcept
+    {
+        x = voicemath::flushToZero (x);
+        const F4 y = voicemath::flushToZero (s.b0 * x + s.s1);
+        s.s1 = voicemath::flushToZero (s.b1 * x - s.a1 * y + s.s2);
+        s.s2 = voicemath::flushToZero (s.b2 * x - s.a2 * y);
+        return y;
+    };
+    Section first = take (dl.section1, dr.section1);
+    Section second = take (dl.section2, dr.section2);
+
+    // Internal samples after the voice fell silent within its last host
+    // sample hold zeros; plain decimation keeps only the last filtered pair.
+    for (int k = 0; k < hostSamples; ++k)
+    {
         F4 y;
         for (int repetition = 0; repetition < oversampling; ++repetition)
         {
-            publishTelemetry = publish && repetition == oversampling - 1;
-            float internalL = 0.0f, internalR = 0.0f;
-            renderInternalSample (internalL, internalR);
-            // Plain decimation: only the last filtered pair is kept.
-            y = run (second, run (first, F4 (internalL, internalR, 0.0f, 0.0f)));
+            const auto i = (std::size_t) (k * oversampling + repetition);
+            y = run (second, run (first, F4 (internalL[i], internalR[i], 0.0f, 0.0f)));
         }
-        l = y.lane (0);
-        r = y.lane (1);
-
-        dl.section1.s1 = first.s1.lane (0);
-        dr.section1.s1 = first.s1.lane (1);
-        dl.section1.s2 = first.s2.lane (0);
-        dr.section1.s2 = first.s2.lane (1);
-        dl.section2.s1 = second.s1.lane (0);
-        dr.section2.s1 = second.s1.lane (1);
-        dl.section2.s2 = second.s2.lane (0);
-        dr.section2.s2 = second.s2.lane (1);
+        left[k] = flushToZero (left[k] + y.lane (0));
+        right[k] = flushToZero (right[k] + y.lane (1));
     }
-    publishTelemetry = false;
 
-    left = flushToZero (left + l);
-    right = flushToZero (right + r);
+    dl.section1.s1 = first.s1.lane (0);
+    dr.section1.s1 = first.s1.lane (1);
+    dl.section1.s2 = first.s2.lane (0);
+    dr.section1.s2 = first.s2.lane (1);
+    dl.section2.s1 = second.s1.lane (0);
+    dr.section2.s1 = second.s1.lane (1);
+    dl.section2.s2 = second.s2.lane (0);
+    dr.section2.s2 = second.s2.lane (1);
+    return hostSamples == numSamples;
+}
+
+void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept
+{
+    // Samples after the voice ended (only ever at the end of a run) run nothing.
+    int filtered = 0;
+    while (filtered < count && samples[filtered].state != ChainSample::silent)
+        ++filtered;
+    for (int i = filtered; i < count; ++i)
+        outL[i] = outR[i] = 0.0f;
+
+    if (! processFilterRun (samples, filtered, outL, outR))
+        for (int i = 0; i < filtered; ++i)
+        {
+            const auto& c = samples[i];
+            processFilters (c.aL, c.aR, c.bL, c.bR, c.dL, c.dR, outL[i], outR[i]);
+        }
+
+    // With no declick running (both offsets +0, which the decay keeps at +0)
+    // the amplifier is the gain and the +0 offset alone.
+    const bool declickAtRest = ! retriggerPending && std::bit_cast<std::uint32_t> (declickOffset[0]) == 0
+                            && std::bit_cast<std::uint32_t> (declickOffset[1]) == 0;
+    int i = 0;
+    if (declickAtRest)
+    {
+        for (; i < filtered && samples[i].state == ChainSample::sounding; ++i)
+        {
+            outL[i] = samples[i].gain * outL[i] + 0.0f;
+            outR[i] = samples[i].gain * outR[i] + 0.0f;
+        }
+        if (i > 0)
+            lastOutput = { outL[i - 1], outR[i - 1] };
+    }
+
+    for (; i < filtered; ++i)
+    {
+        const auto& c = samples[i];
+        if (c.state != ChainSample::sounding)
+        {
+            outL[i] = outR[i] = 0.0f;
+            continue;
+        }
+
+        float l = c.gain * outL[i];
+        float r = c.gain * outR[i];
+        if (retriggerPending)
+        {
+            declickOffset = { lastOutput[0] - l, lastOutput[1] - r };
+            retriggerPending = false;
+        }
+        l += declickOffset[0];
+        r += declickOffset[1];
+        lastOutput = { l, r };
+        for (auto& offset : declickOffset)
+        {
+            offset *= declickCoefficient;
+            if (std::abs (offset) < 1.0e-12f)
+                offset = 0.0f;
+        }
+        outL[i] = l;
+        outR[i] = r;
+    }
 }
 
 void SynthVoice::evaluateModulation() noexcept
@@ -347,93 +478,18 @@ void SynthVoice::writeTelemetry (const SampleState& state) noexcept
     t.pitchBendSemitones = pitchBend;
 }
 
-void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
+float SynthVoice::renderSources (const SampleState& st, bool sculpting, const std::array<float, 4>& oscillatorGain,
+                                 CopySamples& samples) noexcept
 {
     using namespace voicesmoother;
-    auto& amp = envelopes[0];
-    if (! amp.isActive())
-    {
-        note = -1;
-        return;
-    }
-
     const auto& s = settings;
-
-    // Smoothers; most of the time none is moving.
-    for (auto moving = smoothersMoving; moving != 0; moving &= moving - 1)
-    {
-        const int i = std::countr_zero (moving);
-        auto& smoother = smoothers[(std::size_t) i];
-        smoother.getNextValue();
-        if (! smoother.isSmoothing())
-            smoothersMoving &= ~(std::uint64_t { 1 } << i);
-    }
-
-    if (glideSamplesLeft > 0)
-    {
-        --glideSamplesLeft;
-        currentNote = glideSamplesLeft == 0 ? targetNote : currentNote + glideStep;
-        if (glideSamplesLeft % controlInterval == 0)
-            updatePitch();
-    }
-
-    // The slow drift: a 0.08-0.5 Hz wander of the wavetable positions.
-    const float drift = driftAmount.getNextValue();
-    driftPhase += (drift * driftRateSpan + driftRateFloor) / internalRate;
-    if (driftPhase >= 1.0)
-        driftPhase -= std::floor (driftPhase);
-
-    evaluateModulation();
-
-    if (--controlCountdown < 1)
-    {
-        controlModulation = modulation;
-        driftValue = drift > 0.0f ? drift * driftDepth * static_cast<float> (std::sin (twoPi * driftPhase)) : 0.0f;
-        updateUnisonPan();
-        updatePitch();
-        updateFilterCoefficients();
-        controlCountdown = controlInterval;
-    }
-
     const auto& D = modulation;
-    SampleState st;
-    const float allPosition = D[Sum::allOscWtPos];
-    st.position = { clamp01 (s.wavetablePosition[0] + driftValue + D[Sum::osc1WtPos] + allPosition),
-                    clamp01 (s.wavetablePosition[1] - osc2DriftShare * driftValue + D[Sum::osc2WtPos] + allPosition),
-                    clamp01 (s.wavetablePosition[2] + osc3DriftShare * driftValue + D[Sum::osc3WtPos] + allPosition),
-                    clamp01 (s.wavetablePosition[3] - osc4DriftShare * driftValue + D[Sum::osc4WtPos] + allPosition) };
-    st.level = { clamp02 (1.0f + D[Sum::osc1Level]), clamp02 (1.0f + D[Sum::osc2Level]),
-                 clamp02 (1.0f + D[Sum::osc3Level]), clamp02 (1.0f + D[Sum::osc4Level]) };
-    st.fm = clamp01 (D[Sum::fmAmount] + smoothers[fmAmount].getCurrentValue());
-    st.ring = clamp01 (D[Sum::ringAmount] + smoothers[ringAmount].getCurrentValue());
-    const float allWarp = D[Sum::allOscWarp];
-    st.warp = { clamp01 (D[Sum::osc1Warp] + smoothers[warp1].getCurrentValue() + allWarp),
-                clamp01 (D[Sum::osc2Warp] + smoothers[warp2].getCurrentValue() + allWarp),
-                clamp01 (D[Sum::osc3Warp] + smoothers[warp3].getCurrentValue() + allWarp),
-                clamp01 (D[Sum::osc4Warp] + smoothers[warp4].getCurrentValue() + allWarp) };
-    st.vectorX = clamp01 (D[Sum::vectorX] + smoothers[vectorX].getCurrentValue() + motionOffset[0]);
-    st.vectorY = clamp01 (D[Sum::vectorY] + smoothers[vectorY].getCurrentValue() + motionOffset[1]);
-    st.morph = clamp01 (D[Sum::vectorMorph] + smoothers[vectorAmount].getCurrentValue());
-    st.sculptTotal = smoothers[sculpt1].getCurrentValue() + smoothers[sculpt2].getCurrentValue()
-                   + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
-    const bool sculpting = st.sculptTotal > 0.0f;
-    if (sculpting)
-        computeSculpt (st);
-
-    updateCornerGains (st);
-    if (publishTelemetry)
-        writeTelemetry (st);
-
-    const float cloudBlend = nebulaAmount.getNextValue();
 
     // An oscillator whose gain is exactly 0 and that feeds nothing (ring,
     // phase modulation of osc1) only steps its phases on: its sum would be
     // +-0, which the routing sums below wash out, so skipping it is
     // bit-identical to rendering it. The gains do not change within the sample.
     const int n = s.unisonVoices;
-    std::array<float, 4> oscillatorGain {};
-    for (std::size_t k = 0; k < 4; ++k)
-        oscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
     const bool ringHeard = st.ring != 0.0f || ! skipSilentSources;
     const auto heard = [&] (std::size_t k)
     { return oscillatorGain[k] != 0.0f || ! oscillators[k].canSkip (n) || ! skipSilentSources; };
@@ -445,7 +501,6 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
     // panned sums four copies at a time.
     // Cleared with vector stores: the value-initialisation became a string
     // store whose start-up cost showed up on every internal sample.
-    alignas (32) std::array<std::array<float, maxUnison>, 4> samples;
     static_assert (maxUnison % 4 == 0);
     for (auto& row : samples)
         for (std::size_t c = 0; c < static_cast<std::size_t> (maxUnison); c += 4)
@@ -484,6 +539,136 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
         run (3, heard (3), nullptr);
     }
 
+    // The sub and the noise at gain 0 give +-0 as well: the sub only steps its
+    // phase, white noise only its generator (the voice draws its per-note
+    // randoms from the same state, so the draw still happens). The coloured
+    // kinds carry filter state and always run.
+    const float subLevel = clamp02 (1.0f + D[Sum::subLevel]);
+    float sub = 0.0f;
+    if (s.subGain != 0.0f || std::isnan (subLevel) || ! skipSilentSources || ! subOscillator.runsPlainWavetable())
+        sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain * subLevel
+            * equalPower;
+    else
+        subOscillator.advanceSilently();
+    const float noiseLevel = clamp02 (1.0f + D[Sum::noiseLevel]);
+    float noiseSample = 0.0f;
+    if (s.noiseGain != 0.0f || std::isnan (noiseLevel) || ! skipSilentSources || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white)
+        noiseSample = nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
+    else
+        VoiceNoise::whiteFrom (randomState);
+    return sub + noiseSample;
+}
+
+void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
+{
+    using namespace voicesmoother;
+    auto& amp = envelopes[0];
+    if (! amp.isActive())
+    {
+        note = -1;
+        out.state = ChainSample::silent;
+        return;
+    }
+
+    const auto& s = settings;
+
+    // Smoothers; most of the time none is moving.
+    const bool smoothersAdvance = smoothersMoving != 0;
+    for (auto moving = smoothersMoving; moving != 0; moving &= moving - 1)
+    {
+        const int i = std::countr_zero (moving);
+        auto& smoother = smoothers[(std::size_t) i];
+        smoother.getNextValue();
+        if (! smoother.isSmoothing())
+            smoothersMoving &= ~(std::uint64_t { 1 } << i);
+    }
+
+    if (glideSamplesLeft > 0)
+    {
+        --glideSamplesLeft;
+        currentNote = glideSamplesLeft == 0 ? targetNote : currentNote + glideStep;
+        if (glideSamplesLeft % controlInterval == 0)
+            updatePitch();
+    }
+
+    // The slow drift: a 0.08-0.5 Hz wander of the wavetable positions.
+    const float drift = driftAmount.getNextValue();
+    // The step changes only while the amount glides; the division is kept.
+    if (! (drift == driftStepAmount && internalRate == driftStepRate))
+    {
+        driftStep = (drift * driftRateSpan + driftRateFloor) / internalRate;
+        driftStepAmount = drift;
+        driftStepRate = internalRate;
+    }
+    driftPhase += driftStep;
+    if (driftPhase >= 1.0)
+        driftPhase -= std::floor (driftPhase);
+
+    evaluateModulation();
+
+    const bool controlUpdated = --controlCountdown < 1;
+    if (controlUpdated)
+    {
+        controlModulation = modulation;
+        driftValue = drift > 0.0f ? drift * driftDepth * static_cast<float> (std::sin (twoPi * driftPhase)) : 0.0f;
+        updateUnisonPan();
+        updatePitch();
+        updateFilterCoefficients();
+        controlCountdown = controlInterval;
+    }
+
+    const auto& D = modulation;
+    // What the oscillators are given holds still while no modulation, smoother,
+    // drift (a control update) or vector motion moves it: then the last
+    // sample's values are taken as they are.
+    const bool stateHolds = stateCacheValid && modulationIsZero && ! smoothersAdvance && ! controlUpdated
+                         && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion);
+    SampleState st;
+    if (stateHolds)
+    {
+        st = stateCache;
+    }
+    else
+    {
+        const float allPosition = D[Sum::allOscWtPos];
+        st.position = { clamp01 (s.wavetablePosition[0] + driftValue + D[Sum::osc1WtPos] + allPosition),
+                        clamp01 (s.wavetablePosition[1] - osc2DriftShare * driftValue + D[Sum::osc2WtPos] + allPosition),
+                        clamp01 (s.wavetablePosition[2] + osc3DriftShare * driftValue + D[Sum::osc3WtPos] + allPosition),
+                        clamp01 (s.wavetablePosition[3] - osc4DriftShare * driftValue + D[Sum::osc4WtPos] + allPosition) };
+        st.level = { clamp02 (1.0f + D[Sum::osc1Level]), clamp02 (1.0f + D[Sum::osc2Level]),
+                     clamp02 (1.0f + D[Sum::osc3Level]), clamp02 (1.0f + D[Sum::osc4Level]) };
+        st.fm = clamp01 (D[Sum::fmAmount] + smoothers[fmAmount].getCurrentValue());
+        st.ring = clamp01 (D[Sum::ringAmount] + smoothers[ringAmount].getCurrentValue());
+        const float allWarp = D[Sum::allOscWarp];
+        st.warp = { clamp01 (D[Sum::osc1Warp] + smoothers[warp1].getCurrentValue() + allWarp),
+                    clamp01 (D[Sum::osc2Warp] + smoothers[warp2].getCurrentValue() + allWarp),
+                    clamp01 (D[Sum::osc3Warp] + smoothers[warp3].getCurrentValue() + allWarp),
+                    clamp01 (D[Sum::osc4Warp] + smoothers[warp4].getCurrentValue() + allWarp) };
+        st.vectorX = clamp01 (D[Sum::vectorX] + smoothers[vectorX].getCurrentValue() + motionOffset[0]);
+        st.vectorY = clamp01 (D[Sum::vectorY] + smoothers[vectorY].getCurrentValue() + motionOffset[1]);
+        st.morph = clamp01 (D[Sum::vectorMorph] + smoothers[vectorAmount].getCurrentValue());
+        st.sculptTotal = smoothers[sculpt1].getCurrentValue() + smoothers[sculpt2].getCurrentValue()
+                       + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
+        if (st.sculptTotal > 0.0f)
+            computeSculpt (st);
+        stateCache = st;
+        stateCacheMotion = motionOffset;
+        stateCacheValid = modulationIsZero;
+    }
+    const bool sculpting = st.sculptTotal > 0.0f;
+
+    updateCornerGains (st);
+    if (publishTelemetry)
+        writeTelemetry (st);
+
+    const float cloudBlend = nebulaAmount.getNextValue();
+
+    std::array<float, 4> oscillatorGain {};
+    for (std::size_t k = 0; k < 4; ++k)
+        oscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
+    alignas (32) CopySamples samples;
+    const float mono = renderSources (st, sculpting, oscillatorGain, samples);
+
     std::array<float, 4> sumL {}, sumR {};
     float ringL = 0.0f, ringR = 0.0f;
     {
@@ -505,7 +690,7 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
             const __m128 high = _mm_unpacklo_ps (_mm_load_ss (p + 2), _mm_load_ss (p + 3));
             return F4 (_mm_movelh_ps (low, high));
         };
-        const std::size_t groups = n > 4 ? 2 : 1;
+        const std::size_t groups = s.unisonVoices > 4 ? 2 : 1;
         F4 accL[4], accR[4], ringAccL, ringAccR;
         for (std::size_t g = 0; g < groups; ++g)
         {
@@ -563,25 +748,6 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
         }
     }
 
-    // The sub and the noise at gain 0 give +-0 as well: the sub only steps its
-    // phase, white noise only its generator (the voice draws its per-note
-    // randoms from the same state, so the draw still happens). The coloured
-    // kinds carry filter state and always run.
-    const float subLevel = clamp02 (1.0f + D[Sum::subLevel]);
-    float sub = 0.0f;
-    if (s.subGain != 0.0f || std::isnan (subLevel) || ! skipSilentSources || ! subOscillator.runsPlainWavetable())
-        sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain * subLevel
-            * equalPower;
-    else
-        subOscillator.advanceSilently();
-    const float noiseLevel = clamp02 (1.0f + D[Sum::noiseLevel]);
-    float noiseSample = 0.0f;
-    if (s.noiseGain != 0.0f || std::isnan (noiseLevel) || ! skipSilentSources || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white)
-        noiseSample = nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
-    else
-        VoiceNoise::whiteFrom (randomState);
-    const float mono = sub + noiseSample;
-
     // Routing into the two filters and the direct path.
     const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
     float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f, dL = 0.0f, dR = 0.0f;
@@ -623,14 +789,20 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
         bR += 0.5f * monoR;
     }
 
-    float filteredL = 0.0f, filteredR = 0.0f;
-    processFilters (aL, aR, bL, bR, dL, dR, filteredL, filteredR);
+    out.aL = aL;
+    out.aR = aR;
+    out.bL = bL;
+    out.bR = bR;
+    out.dL = dL;
+    out.dR = dR;
 
-    // Amplifier.
+    // Amplifier. The envelope reads nothing the filters produce, so its step
+    // is taken here; the filters still run on the sample the voice ends on.
     const float env = amp.getNextValue();
     if (! (amp.isActive() || env > 0.0f))
     {
         note = -1;
+        out.state = ChainSample::filtersOnly;
         return;
     }
 
@@ -640,26 +812,7 @@ void SynthVoice::renderInternalSample (float& outL, float& outR) noexcept
                      : ((level3 || level4) ? normaliserOneUpperOscillator : normaliserLowerPairOnly);
     const float normaliser = base + (normaliserLowerPairOnly - base) * st.morph;
     const float velocityGain = s.fixedVelocityEnabled ? velocity : s.velocityAmount * velocity + (1.0f - s.velocityAmount);
-    const float gain = velocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * normaliser;
-
-    float l = gain * filteredL;
-    float r = gain * filteredR;
-    if (retriggerPending)
-    {
-        declickOffset = { lastOutput[0] - l, lastOutput[1] - r };
-        retriggerPending = false;
-    }
-    l += declickOffset[0];
-    r += declickOffset[1];
-    lastOutput = { l, r };
-    for (auto& offset : declickOffset)
-    {
-        offset *= declickCoefficient;
-        if (std::abs (offset) < 1.0e-12f)
-            offset = 0.0f;
-    }
-
-    outL += l;
-    outR += r;
+    out.gain = velocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * normaliser;
+    out.state = ChainSample::sounding;
 }
 } // namespace kvane
