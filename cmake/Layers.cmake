@@ -74,15 +74,20 @@ target_link_libraries(korvane_engine INTERFACE $<LINK_ONLY:korvane_juce>)
 # the engine picks it at start-up on processors that have it, so the rest of
 # the code keeps the x86-64 baseline. No -mfma: fused multiply-adds would
 # round differently from the scalar path.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
-    if(MSVC)
-        set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
-            PROPERTIES COMPILE_OPTIONS "/arch:AVX2;/fp:precise")
-    elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-        set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
-            PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
+# Source properties belong to one directory, so every directory that compiles
+# this file (the fuzz targets in tests/ too) calls the function.
+function(korvane_avx2_source_options)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+        if(MSVC)
+            set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+                PROPERTIES COMPILE_OPTIONS "/arch:AVX2;/fp:precise")
+        elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+            set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+                PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
+        endif()
     endif()
-endif()
+endfunction()
+korvane_avx2_source_options()
 
 # --- processor: the host-facing shell, content and services -----------------
 korvane_layer_include_root(processor ${KORVANE_PROCESSOR_FOLDERS} ${KORVANE_ENGINE_FOLDERS})

@@ -535,8 +535,18 @@ float SynthVoice::renderSources (const SampleState& st, bool sculpting, const st
                 oscillators[1].resetPhase (i, oscillatorStartPhase (1, i));
             }
 
-        run (2, heard (2), nullptr);
-        run (3, heard (3), nullptr);
+        // Oscillators 3 and 4 sleep, phases held, while their level is at
+        // or below the audible floor (unless they run FM operators): a
+        // sleeping oscillator wakes where it stopped, not where it would be.
+        const auto awake = [&] (std::size_t k, int gain)
+        {
+            return smoothers[(std::size_t) gain].getCurrentValue() > audibleOscillatorGain
+                || s.engines[k].engine == WavetableOscillator::fmOperators;
+        };
+        if (awake (2, gain3))
+            run (2, heard (2), nullptr);
+        if (awake (3, gain4))
+            run (3, heard (3), nullptr);
     }
 
     // The sub and the noise at gain 0 give +-0 as well: the sub only steps its
