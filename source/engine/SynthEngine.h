@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace kvane
@@ -47,6 +48,12 @@ public:
     void prepare (double newSampleRate, int maxBlockSize = 0) noexcept;
     void reset() noexcept;
     void applyParameters (const EngineParameters& snapshot) noexcept;
+    // The same, told whether the record differs from the one applied last.
+    // An unchanged record is not copied again, and what follows from the
+    // record alone (scene evaluation, modulator, arpeggiator and rack
+    // settings) is kept; only what also depends on the block runs. The
+    // result is the same as applying the record whole.
+    void applyParameters (const EngineParameters& snapshot, bool snapshotChanged) noexcept;
 
     void setMasterGain (float linearGain) noexcept;
     void setTempo (double bpm) noexcept;
@@ -105,6 +112,8 @@ private:
     void pushVoiceExpression (SynthVoice& voice) noexcept;
     float bendSemitonesFor (int channel) const noexcept;
     bool requestsDeclick (const EngineParameters& incoming) const noexcept;
+    void applyToVoices() noexcept;
+    void setVoiceTempo (double bpm) noexcept;
     void publishLiveState (int numSamples, float blockPeak) noexcept;
     void buildLiveState (SceneEvaluationState& state) const noexcept;
 
@@ -139,9 +148,13 @@ private:
     std::int32_t tailSamplesRemaining = 0;
     OutputStage outputStage; // gain ramp and declick
     bool hasRendered = false;
+    // Whether everything the last applied record sets is still in force: false
+    // until a record is applied, and again after a rack swap or reset.
+    bool appliedRecordInForce = false;
     bool prepared = false;
     double sampleRate = 44100.0;
     bool transportPlaying = false;
+    double voiceTempo = std::numeric_limits<double>::quiet_NaN(); // the last tempo every voice took
     std::uint64_t noteStartCounter = 0;
 
     std::array<bool, 128> heldKeys {};

@@ -27,6 +27,12 @@ enum : int
 };
 
 constexpr int lfoSources[] { sourceLfo1, sourceLfo2, sourceLfo3, sourceLfo4 };
+
+// +0 exactly: the value an idle stage turns silence into (a -0 may not stay -0).
+inline bool isPositiveZero (float v) noexcept
+{
+    return v == 0.0f && ! std::signbit (v);
+}
 } // namespace
 
 void SynthEngine::render (float* left, float* right, int numSamples, const EngineEvent* events, int numEvents) noexcept
@@ -62,6 +68,17 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     EngineEventList sampleEvents;
     std::array<float, 6> globalValues {}; // LFO 1-4, MSEG 1-2
 
+    // Voices start only from events, so while none is active and no event has
+    // come in this block, the poly voice loop would find nothing to render.
+    bool voicesAtRest = poly;
+    for (int v = 0; v < numVoices && voicesAtRest; ++v)
+        voicesAtRest = ! voices[v].isActive();
+
+    bool rackAtRest = rack.isAtRestForSilence();
+    const bool motionMuted = vectorMotion.isMuted();
+    if (motionMuted)
+        vectorMotionOutput.x = vectorMotionOutput.y = 0.0f;
+
     for (int j = 0; j < numSamples; ++j)
     {
         // Events: through the arpeggiator into this sample's list, then to dispatch.
@@ -71,17 +88,39 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         arpeggiator.processSample (sampleEvents);
         for (const auto& e : sampleEvents)
             handleEvent (e);
+        if (sampleEvents.count > 0)
+            voicesAtRest = false;
 
-        // Global modulators advance before the voices, which read them.
-        vectorMotionOutput = vectorMotion.tick();
-        for (std::size_t i = 0; i < 4; ++i)
-            globalValues[i] = parameters.lfos[i].perVoice ? 0.0f : globalLfos[i].getNextValue();
-        for (std::size_t i = 0; i < 2; ++i)
-            globalValues[4 + i] = parameters.msegs[i].perVoice != 0 ? 0.0f : globalMsegs[i].getNextValue();
+        // Global modulators advance before the voices, which read them. A
+        // muted vector motion has outputs of 0 (set before the loop).
+        if (motionMuted)
+            vectorMotion.advanceMuted();
+        else
+            vectorMotionOutput = vectorMotion.tick();
+
+        const bool capture = publishing && j == numSamples - 1;
+        // Without a voice, a running matrix or the editor's capture, nobody
+        // reads this sample's global values: they only move on.
+        const bool runMatrix = modMatrix.hasActiveRoutes() || ! rackModulationIsZero;
+        if (voicesAtRest && ! runMatrix && ! capture)
+        {
+            for (std::size_t i = 0; i < 4; ++i)
+                if (! parameters.lfos[i].perVoice)
+                    globalLfos[i].advance();
+            for (std::size_t i = 0; i < 2; ++i)
+                if (parameters.msegs[i].perVoice == 0)
+                    globalMsegs[i].advance();
+        }
+        else
+        {
+            for (std::size_t i = 0; i < 4; ++i)
+                globalValues[i] = parameters.lfos[i].perVoice ? 0.0f : globalLfos[i].getNextValue();
+            for (std::size_t i = 0; i < 2; ++i)
+                globalValues[4 + i] = parameters.msegs[i].perVoice != 0 ? 0.0f : globalMsegs[i].getNextValue();
+        }
 
         float l = 0.0f, r = 0.0f;
-        const bool capture = publishing && j == numSamples - 1;
-        const int voicesToRender = poly ? numVoices : 1;
+        const int voicesToRender = voicesAtRest ? 0 : poly ? numVoices : 1;
         for (int v = 0; v < voicesToRender; ++v)
         {
             // Mono and Legato render voice 0 even while it is idle.
@@ -100,28 +139,38 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         }
 
         // The global matrix drives the FX targets of this same sample.
-        ModSourceValues sources;
-        for (std::size_t i = 0; i < 4; ++i)
-            sources.set (lfoSources[i], globalValues[i]);
-        sources.set (sourceMseg1, globalValues[4]);
-        sources.set (sourceMseg2, globalValues[5]);
-        sources.set (sourceModWheel, lastModWheel);
-        for (int k = 0; k < 8; ++k)
-            sources.set (sourceMacro1 + k, liveMacroValues[(std::size_t) k]);
-        sources.set (sourceVectorMotionX, std::clamp (2.0f * vectorMotionOutput.x, -1.0f, 1.0f));
-        sources.set (sourceVectorMotionY, std::clamp (2.0f * vectorMotionOutput.y, -1.0f, 1.0f));
         // Without active routes the result is zero on every sample: once the
-        // rack holds a zero record, handing it another changes nothing.
-        if (modMatrix.hasActiveRoutes() || ! rackModulationIsZero)
+        // rack holds a zero record, handing it another changes nothing, and
+        // the source values are needed only for the editor's capture.
+        if (runMatrix || capture)
         {
-            modMatrix.processGlobal (sources, globalModulation);
-            rack.setModulation (globalModulation.fx);
-            rackModulationIsZero = ! modMatrix.hasActiveRoutes();
+            ModSourceValues sources;
+            for (std::size_t i = 0; i < 4; ++i)
+                sources.set (lfoSources[i], globalValues[i]);
+            sources.set (sourceMseg1, globalValues[4]);
+            sources.set (sourceMseg2, globalValues[5]);
+            sources.set (sourceModWheel, lastModWheel);
+            for (int k = 0; k < 8; ++k)
+                sources.set (sourceMacro1 + k, liveMacroValues[(std::size_t) k]);
+            sources.set (sourceVectorMotionX, std::clamp (2.0f * vectorMotionOutput.x, -1.0f, 1.0f));
+            sources.set (sourceVectorMotionY, std::clamp (2.0f * vectorMotionOutput.y, -1.0f, 1.0f));
+            if (runMatrix)
+            {
+                modMatrix.processGlobal (sources, globalModulation);
+                rack.setModulation (globalModulation.fx);
+                rackModulationIsZero = ! modMatrix.hasActiveRoutes();
+            }
+            if (capture)
+                lastGlobalSources = sources;
         }
-        if (capture)
-            lastGlobalSources = sources;
 
-        rack.process (l, r);
+        // A rack at rest turns a +0 sample into +0 without a change of state,
+        // until it has processed anything else.
+        if (! (rackAtRest && isPositiveZero (l) && isPositiveZero (r)))
+        {
+            rack.process (l, r);
+            rackAtRest = false;
+        }
 
         if (tailSamplesRemaining > 0)
         {
@@ -135,7 +184,8 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
 
         finishStage.process (l, r);
 
-        outputStage.process (l, r);
+        if (! (isPositiveZero (l) && isPositiveZero (r) && outputStage.isAtRestForSilence()))
+            outputStage.process (l, r);
 
         if (publishing)
         {
@@ -156,6 +206,9 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         if (right != nullptr)
             right[j] = r;
     }
+
+    if (motionMuted)
+        vectorMotionOutput = vectorMotion.settleMuted();
 
     rack.updateMeters (numSamples);
     finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);

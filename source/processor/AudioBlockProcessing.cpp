@@ -108,15 +108,28 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     sources.engineQualityOverride = engineQualityOverride.load();
     sources.renderQualityOverride = renderQualityOverride.load();
     sources.polyphonyOverride = polyphonyOverride.load();
-    kvane::fillEngineParameters (snapshot, sources);
+
+    // A block in which no parameter moved and no other input of the fill
+    // changed keeps last block's record as it is: the fill would write the
+    // same values. The change flag is taken before anything is read.
+    const bool parametersMoved = parameterChanges.takeChanges();
+    const auto inputs = kvane::makeInputKey (sources);
+    const bool refill = parametersMoved || ! (inputs == lastFillInputs);
+    if (refill)
+    {
+        kvane::fillEngineParameters (snapshot, sources);
+        lastFillInputs = inputs;
+    }
 
     // 9. A sound change since the last block starts an FX rack change.
     if (fxRackChangePending.exchange (false))
         engine.beginFxRackChange (preserveFxTails.load());
 
-    // 10-11. Finish fields, then the snapshot goes to the engine.
-    kvane::fillFinishSettings (snapshot, pointers);
-    engine.applyParameters (snapshot);
+    // 10-11. Finish fields, then the snapshot goes to the engine, which
+    // skips what follows from the record alone when it is unchanged.
+    if (refill)
+        kvane::fillFinishSettings (snapshot, pointers);
+    engine.applyParameters (snapshot, refill);
 
     // 12. Commands from the message thread, each served once. A reset drops
     // this block's events: panic means silence now.

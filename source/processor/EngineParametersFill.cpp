@@ -383,6 +383,30 @@ void fillAmpVoiceAndMidi (EP& p, const PP& pp, const EngineParametersSources& s)
 } // namespace
 
 //==============================================================================
+EngineParametersInputKey makeInputKey (const EngineParametersSources& s) noexcept
+{
+    EngineParametersInputKey key;
+    key.hardwareXy = s.hardwareXy;
+    key.slotOrder = s.slotOrder;
+    key.slotBranches = s.slotBranches;
+    if (s.holdToggles != nullptr)
+        for (std::size_t i = 0; i < key.holdToggles.size(); ++i)
+            key.holdToggles[i] = (*s.holdToggles)[i].load (std::memory_order_relaxed);
+    for (std::size_t k = 0; k < key.macroValues.size(); ++k)
+        key.macroValues[k] = s.macroValues[k].load (std::memory_order_relaxed);
+    if (s.macroRanges != nullptr)
+        key.macroRangeChanges = s.macroRanges->getChangeCount();
+    key.sceneChangeCounter = s.sceneCache.changeCounter.load (std::memory_order_acquire);
+    key.tempoBpm = s.tempoBpm;
+    key.routingTopology = s.routingTopology;
+    key.engineQualityOverride = s.engineQualityOverride;
+    key.renderQualityOverride = s.renderQualityOverride;
+    key.polyphonyOverride = s.polyphonyOverride;
+    key.renderingOffline = s.renderingOffline;
+    key.valid = true;
+    return key;
+}
+
 void fillEngineParameters (EP& p, EngineParametersSources& s) noexcept
 {
     const auto& pp = s.pointers;

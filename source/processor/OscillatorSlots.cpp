@@ -174,6 +174,7 @@ void KorvaneAudioProcessor::onSoundStateApplied()
         keyboardLatch.releaseAll();
     }
     fxRackChangePending.store (true);
+    parameterChanges.markAllChanged();
 
     rescanAndReloadOscillatorWavetables();
 
