@@ -157,6 +157,7 @@ private:
     double voiceTempo = std::numeric_limits<double>::quiet_NaN(); // the last tempo every voice took
     std::uint64_t noteStartCounter = 0;
 
+    EngineEventList sampleEvents; // render's list of one sample's events, kept to spare clearing it per block
     std::array<bool, 128> heldKeys {};
     std::array<float, 128> keyVelocity {};
     std::array<std::int32_t, 128> keyChannel {};

@@ -65,7 +65,6 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     int nextEvent = 0;
     numEvents = events != nullptr ? std::max (0, numEvents) : 0;
 
-    EngineEventList sampleEvents;
     std::array<float, 6> globalValues {}; // LFO 1-4, MSEG 1-2
 
     // Voices start only from events, so while none is active and no event has
@@ -75,17 +74,44 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         voicesAtRest = ! voices[v].isActive();
 
     bool rackAtRest = rack.isAtRestForSilence();
+    const bool arpeggiatorAtRest = arpeggiator.isAtRest();
+    const bool finishBypassed = finishStage.isBypassed();
     const bool motionMuted = vectorMotion.isMuted();
     if (motionMuted)
         vectorMotionOutput.x = vectorMotionOutput.y = 0.0f;
 
-    for (int j = 0; j < numSamples; ++j)
+    // A block nobody would hear and that changes nothing but the running
+    // modulators: no event, no voice, no reader of the global values and every
+    // stage after the voices at rest. The output stays at +0 (as the sample
+    // loop would leave it) and each modulator moves on by the whole block
+    // alone; none of them reads another, so the order does not matter.
+    const bool idleBlock = numEvents == 0 && voicesAtRest && arpeggiatorAtRest && motionMuted && ! publishing
+                           && ! modMatrix.hasActiveRoutes() && rackModulationIsZero && rackAtRest
+                           && tailSamplesRemaining == 0 && finishBypassed && outputStage.isAtRestForSilence();
+    if (idleBlock)
+    {
+        for (int j = 0; j < numSamples; ++j)
+            vectorMotion.advanceMuted();
+        for (std::size_t i = 0; i < 4; ++i)
+            if (! parameters.lfos[i].perVoice)
+                for (int j = 0; j < numSamples; ++j)
+                    globalLfos[i].advance();
+        for (std::size_t i = 0; i < 2; ++i)
+            if (parameters.msegs[i].perVoice == 0)
+                for (int j = 0; j < numSamples; ++j)
+                    globalMsegs[i].advance();
+    }
+
+    const int samplesToLoop = idleBlock ? 0 : numSamples;
+    for (int j = 0; j < samplesToLoop; ++j)
     {
         // Events: through the arpeggiator into this sample's list, then to dispatch.
         sampleEvents.clear();
         while (nextEvent < numEvents && events[nextEvent].sampleOffset <= j)
             arpeggiator.handleEvent (events[nextEvent++], sampleEvents);
-        arpeggiator.processSample (sampleEvents);
+        // A resting arpeggiator leaves rest only through an event.
+        if (! (arpeggiatorAtRest && nextEvent == 0))
+            arpeggiator.processSample (sampleEvents);
         for (const auto& e : sampleEvents)
             handleEvent (e);
         if (sampleEvents.count > 0)
@@ -182,7 +208,8 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
             r += fade * tr;
         }
 
-        finishStage.process (l, r);
+        if (! finishBypassed)
+            finishStage.process (l, r);
 
         if (! (isPositiveZero (l) && isPositiveZero (r) && outputStage.isAtRestForSilence()))
             outputStage.process (l, r);

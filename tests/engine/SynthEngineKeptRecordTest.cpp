@@ -231,6 +231,45 @@ TEST (SynthEngineKeptRecord, EffectsRingOnAfterTheVoicesHaveGone)
     EXPECT_GT (peakOf (player.out, idleFrom), 1.0e-4f) << "the echoes go on without voices";
 }
 
+TEST (SynthEngineKeptRecord, AnIdleBlockMovesTheModulatorsAsTheSampleLoopWould)
+{
+    // The editor's displays keep the engine in its sample loop; without them
+    // an idle block only moves the modulators on. Both must play alike.
+    auto p = std::make_unique<EngineParameters>();
+    for (auto& lfo : p->lfos)
+    {
+        lfo.perVoice = false;
+        lfo.rateHz = 2.7f;
+        lfo.retriggerMode = 0; // free running: a note leaves the phase alone
+    }
+    p->ampReleaseSeconds = 0.01f;
+    p->lfos[1].shape = 5;              // sample and hold
+    p->lfos[3].tempoSync = true;
+    p->msegs[0].perVoice = 0;
+    p->modRoutes[0].enabled = false;
+    Player looped (*p), idle (*p);
+    looped.engine->setUiSnapshotEnabled (true);
+
+    for (int b = 0; b < 150; ++b)
+    {
+        std::vector<EngineEvent> events;
+        if (b == 60)
+            events.push_back (note (kvane::EngineEventType::noteOn, 57, 33));
+        if (b == 80)
+            events.push_back (note (kvane::EngineEventType::noteOff, 57, 2));
+        looped.block (b == 0, events);
+        idle.block (b == 0, events);
+    }
+
+    ASSERT_EQ (looped.out.size(), idle.out.size());
+    EXPECT_EQ (std::memcmp (looped.out.data(), idle.out.data(), looped.out.size() * sizeof (float)), 0);
+    EXPECT_GT (peakOf (idle.out, 0), 0.01f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (looped.engine->getGlobalLfo (i).getPhase(), idle.engine->getGlobalLfo (i).getPhase()) << i;
+    EXPECT_EQ (looped.engine->getGlobalMseg (0).getPosition(), idle.engine->getGlobalMseg (0).getPosition());
+    EXPECT_EQ (looped.engine->getVectorMotionOutput().phase, idle.engine->getVectorMotionOutput().phase);
+}
+
 TEST (SynthEngineKeptRecord, MutedVectorMotionMovesItsPhaseAsTicksWould)
 {
     for (const int shape : { 0, 1, 2 })
