@@ -29,7 +29,8 @@ class WavetableBank;
 // global modulators, the arpeggiator, the global modulation matrix, two FX
 // racks, the finish stage, the output gain ramp, the declick and the live
 // state for the editor. Everything it needs per block arrives in one
-// EngineParameters snapshot, which it copies into its own member.
+// EngineParameters snapshot, which it copies into its own member when the
+// record changed (an unchanged one keeps everything derived from it).
 //
 // All storage is made by the constructor; nothing is allocated afterwards.
 // Every operation runs on the audio thread (prepare and reset also on the
