@@ -111,13 +111,16 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // A block in which no parameter moved and no other input of the fill
     // changed keeps last block's record as it is: the fill would write the
-    // same values. The change flag is taken before anything is read.
-    const bool parametersMoved = parameterChanges.takeChanges();
+    // same values. One in which only effect inputs changed fills the effects
+    // part alone. The change flags are taken before anything is read.
+    static_assert (kvane::ParameterChangeTracker::soundFamily == kvane::FillParts::sound
+                   && kvane::ParameterChangeTracker::effectsFamily == kvane::FillParts::effects);
     const auto inputs = kvane::makeInputKey (sources);
-    const bool refill = parametersMoved || ! (inputs == lastFillInputs);
+    const auto parts = parameterChanges.takeChanges() | kvane::partsDiffering (inputs, lastFillInputs);
+    const bool refill = parts != 0;
     if (refill)
     {
-        kvane::fillEngineParameters (snapshot, sources);
+        kvane::fillEngineParameterParts (snapshot, sources, parts);
         lastFillInputs = inputs;
     }
 
@@ -127,7 +130,7 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // 10-11. Finish fields, then the snapshot goes to the engine, which
     // skips what follows from the record alone when it is unchanged.
-    if (refill)
+    if ((parts & kvane::FillParts::sound) != 0)
         kvane::fillFinishSettings (snapshot, pointers);
     engine.applyParameters (snapshot, refill);
 

@@ -407,6 +407,29 @@ EngineParametersInputKey makeInputKey (const EngineParametersSources& s) noexcep
     return key;
 }
 
+std::uint32_t partsDiffering (const EngineParametersInputKey& a, const EngineParametersInputKey& b) noexcept
+{
+    if (! a.valid || ! b.valid)
+        return FillParts::all;
+
+    const bool effects = ! (a.slotOrder == b.slotOrder && a.slotBranches == b.slotBranches && a.holdToggles == b.holdToggles
+                            && a.tempoBpm == b.tempoBpm && a.routingTopology == b.routingTopology);
+    const bool sound = ! (a.hardwareXy == b.hardwareXy && a.macroValues == b.macroValues
+                          && a.macroRangeChanges == b.macroRangeChanges && a.sceneChangeCounter == b.sceneChangeCounter
+                          && a.engineQualityOverride == b.engineQualityOverride
+                          && a.renderQualityOverride == b.renderQualityOverride
+                          && a.polyphonyOverride == b.polyphonyOverride && a.renderingOffline == b.renderingOffline);
+    return (effects ? FillParts::effects : 0u) | (sound ? FillParts::sound : 0u);
+}
+
+void fillEngineParameterParts (EP& p, EngineParametersSources& s, std::uint32_t parts) noexcept
+{
+    if ((parts & FillParts::sound) != 0)
+        fillEngineParameters (p, s);
+    else if ((parts & FillParts::effects) != 0)
+        fillEffects (p, s);
+}
+
 void fillEngineParameters (EP& p, EngineParametersSources& s) noexcept
 {
     const auto& pp = s.pointers;

@@ -85,6 +85,21 @@ struct EngineParametersInputKey
 
 EngineParametersInputKey makeInputKey (const EngineParametersSources& sources) noexcept;
 
+// The parts of a fill: the effects part (fillEffects, which alone reads the
+// parameters whose IDs start with "fx", the tempo and the rack's order,
+// branches, routing and holds) and everything else.
+struct FillParts
+{
+    static constexpr std::uint32_t sound = 1u, effects = 2u, all = 3u;
+};
+
+// The parts whose inputs besides the parameters differ between two keys.
+std::uint32_t partsDiffering (const EngineParametersInputKey& a, const EngineParametersInputKey& b) noexcept;
+
+// Fills the given parts: a record that was filled whole before and whose
+// other parts' inputs did not change since ends up as a whole fill would.
+void fillEngineParameterParts (EngineParameters& p, EngineParametersSources& sources, std::uint32_t parts) noexcept;
+
 // Fills every field of the snapshot the processor owns, in the fill order:
 // sources, filters, quality and voices, the scene block (then the scene block
 // rule against the guarded cache), then modulation, arpeggiator and effects.

@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <thread>
+#include <vector>
 
 namespace
 {
-void runBlock (KorvaneAudioProcessor& p)
+void runBlock (KorvaneAudioProcessor& p, int numSamples = 128)
 {
-    juce::AudioBuffer<float> buffer (2, 128);
+    juce::AudioBuffer<float> buffer (2, numSamples);
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
 }
@@ -110,5 +113,42 @@ TEST_F (IdleProcessor, InputsBesideTheParametersReachTheEngineAtTheNextBlock)
     p.markParametersChanged();
     runBlock (p);
     EXPECT_FLOAT_EQ (engineCutoff(), 432.0f);
+}
+
+TEST (SnapshotChange, AnEffectParameterNeedsOnlyTheEffectsPartOfTheFill)
+{
+    // A block in which only "fx" parameters moved fills the effects part
+    // alone; every one of them must end up as a whole fill would have it,
+    // from a random sound, so no other part may read one.
+    KorvaneAudioProcessor p;
+    p.prepareToPlay (48000.0, 16);
+    std::mt19937 random (77);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::vector<juce::RangedAudioParameter*> effects;
+    for (auto* parameter : p.getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            ranged->setValueNotifyingHost (unit (random));
+            if (ranged->paramID.startsWith ("fx"))
+                effects.push_back (ranged);
+        }
+    }
+    ASSERT_GT (effects.size(), 1000u);
+    runBlock (p, 16);
+
+    std::vector<unsigned char> partly (sizeof (kvane::EngineParameters));
+    int mismatches = 0;
+    for (auto* parameter : effects)
+    {
+        parameter->setValueNotifyingHost (unit (random));
+        runBlock (p, 16);
+        std::memcpy (partly.data(), &p.getBlockParameters(), partly.size());
+        p.markParametersChanged();
+        runBlock (p, 16);
+        if (std::memcmp (partly.data(), &p.getBlockParameters(), partly.size()) != 0 && ++mismatches <= 5)
+            ADD_FAILURE() << parameter->paramID << " reaches a part of the record the effects part does not fill";
+    }
+    EXPECT_EQ (mismatches, 0);
 }
 } // namespace
