@@ -6,7 +6,8 @@
 // "RenderBlock/..." runs the whole KorvaneAudioProcessor::processBlock (the
 // parameter snapshot fill, MIDI, the engine, FX rack, finish stage and meters);
 // "EngineRender/..." runs the engine alone as the processor drives it, a
-// snapshot applied and a block rendered, so the voices' share stands out.
+// snapshot applied (unchanged from block to block) and a block rendered, so
+// the voices' share stands out.
 //
 // The voice scenarios: "Voices16Unison4" is 16 voices of four oscillators with
 // unison 4 through both filters, "Voices64Unison8" 64 voices with unison 8 at
@@ -152,9 +153,11 @@ void renderEngine (benchmark::State& state, const Scenario& scenario)
     std::vector<float> left (blockSize), right (blockSize);
     engine->render (left.data(), right.data(), blockSize, notes.data(), (int) notes.size());
 
+    // The processor hands the record on every block, telling the engine
+    // whether it changed; here it never does.
     for (auto _ : state)
     {
-        engine->applyParameters (*snapshot);
+        engine->applyParameters (*snapshot, false);
         engine->render (left.data(), right.data(), blockSize, nullptr, 0);
         benchmark::DoNotOptimize (left.data());
     }

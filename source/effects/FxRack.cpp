@@ -189,6 +189,18 @@ void FxRack::refreshActiveSlots() noexcept
     }
 }
 
+bool FxRack::isAtRestForSilence() const noexcept
+{
+    if (! settings.fxRackMode)
+        return ! (settings.legacyDistortion.enabled || settings.legacyChorus.enabled || settings.legacyPhaser.enabled
+                  || settings.legacyDelay.enabled || settings.legacyReverb.enabled);
+
+    // LINEAR only: the other routings run alignment delays on every sample.
+    return settings.fxRoutingMode == 0 && activeCount[(std::size_t) notPost] == 0
+           && activeCount[(std::size_t) branchPost] == 0 && ! parallelMixRamp.isSmoothing() && inputPower == 0.0f
+           && outputPower == 0.0f && (settings.fxLevelMatch || levelMatchGain == 1.0f) && levelMatchGain >= 0.0f && std::isfinite (levelMatchGain);
+}
+
 void FxRack::beginBlock() noexcept
 {
     meters.beginBlock();

@@ -63,6 +63,12 @@ public:
     // Message thread, any time: the held meter values in dB.
     FxMeterReadout getMeterLevels() const noexcept { return meters.read(); }
 
+    // Whether processing a silent (+0) sample would give a silent sample and
+    // change nothing: every effect in the path off or empty with its ramps at
+    // rest, and the level match settled. A rack whose effects may still ring
+    // is never at rest. Valid from beginBlock until the next processed sample.
+    bool isAtRestForSilence() const noexcept;
+
     int getLatencySamples() const noexcept { return latencySamples; }
     double getSampleRate() const noexcept { return sampleRate; }
     const FxRackSettings& getSettings() const noexcept { return settings; }

@@ -58,6 +58,7 @@ void SynthEngine::prepare (double newSampleRate, int) noexcept
     const auto* factory = &WavetableBank::getFactoryBank();
     oscillatorBanks = { factory, factory, factory, factory };
 
+    voiceTempo = std::numeric_limits<double>::quiet_NaN();
     for (int i = 0; i < numVoices; ++i)
     {
         voices[i].prepare (sampleRate, oscillatorBanks);
@@ -112,6 +113,7 @@ void SynthEngine::reset() noexcept
     tailFxRack->reset();
     outputStage.reset(); // also lands the gain on its target
     hasRendered = false;
+    appliedRecordInForce = false;
 
     arpeggiator.reset();
     vectorMotion.reset();
@@ -230,6 +232,47 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
         clearKeyTables();
     }
 
+    applyToVoices();
+
+    arpeggiator.setSettings (p);
+    vectorMotion.setSettings (p);
+    applyModulatorSettings();
+    applyGlobalModRoutes();
+
+    auto& current = *fxRack.load();
+    current.applySettings (p.effects());
+    if (! hasRendered)
+        current.updateGainTargets();
+    appliedRecordInForce = true;
+}
+
+void SynthEngine::applyParameters (const EngineParameters& snapshot, bool snapshotChanged) noexcept
+{
+    // The scene follows the vector motion, which moves every block; before the
+    // first render a record also sets ramps and declick state.
+    if (snapshotChanged || ! appliedRecordInForce || ! hasRendered || snapshot.vectorMotionEnabled)
+    {
+        applyParameters (snapshot);
+        return;
+    }
+
+    // The kept record is already evaluated and clamped. What the full apply
+    // does besides that: voices over the limit go, the macros drop what MIDI
+    // moved since, the playing voices take the settings and the channel state.
+    limitVoices (parameters.voiceCount, parameters.voiceCount);
+    liveMacroValues = parameters.macroValues;
+    applyToVoices();
+
+    // A stepping arpeggiator rebuilds its note pool from every settings call
+    // (which also clamps its note index); settings that are not stepping
+    // leave the pool alone until they change.
+    if (parameters.arpEnabled || parameters.seqEnabled)
+        arpeggiator.setSettings (parameters);
+}
+
+void SynthEngine::applyToVoices() noexcept
+{
+    const auto& p = parameters;
     for (int i = 0; i < numVoices; ++i)
     {
         auto& voice = voices[i];
@@ -242,16 +285,6 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
             voice.setPitchBend (bendSemitonesFor (voice.getChannel()));
         }
     }
-
-    arpeggiator.setSettings (p);
-    vectorMotion.setSettings (p);
-    applyModulatorSettings();
-    applyGlobalModRoutes();
-
-    auto& current = *fxRack.load();
-    current.applySettings (p.effects());
-    if (! hasRendered)
-        current.updateGainTargets();
 }
 
 void SynthEngine::limitVoices (int oldLimit, int newLimit) noexcept
@@ -368,6 +401,16 @@ void SynthEngine::setTempo (double bpm) noexcept
         lfo.setTempo (bpm);
     for (auto& mseg : globalMsegs)
         mseg.setTempo (bpm);
+    setVoiceTempo (bpm);
+}
+
+void SynthEngine::setVoiceTempo (double bpm) noexcept
+{
+    // Each voice modulator takes a tempo only from here and ignores the one it
+    // already has, so the same tempo as last time changes nothing.
+    if (bpm == voiceTempo)
+        return;
+    voiceTempo = bpm;
     for (int i = 0; i < numVoices; ++i)
         voices[i].setTempo (bpm);
 }
@@ -383,8 +426,7 @@ void SynthEngine::setTransport (double bpm, double position, bool playing) noexc
         lfo.setTempo (bpm);
     for (auto& mseg : globalMsegs)
         mseg.setTempo (bpm);
-    for (int i = 0; i < numVoices; ++i)
-        voices[i].setTempo (bpm);
+    setVoiceTempo (bpm);
 
     if (started)
     {
@@ -453,6 +495,7 @@ void SynthEngine::beginFxRackChange (bool preserveTails) noexcept
     auto* previous = fxRack.load();
     auto* next = tailFxRack;
     next->reset();
+    appliedRecordInForce = false; // the new current rack still holds what it last received
     fxRack.store (next, std::memory_order_release);
     tailFxRack = previous;
     rackModulationIsZero = false; // the new current rack still holds what it last received
@@ -469,6 +512,7 @@ void SynthEngine::resetFxTails() noexcept
     tailFxRack->reset();
     tailSamplesRemaining = 0;
     outputStage.requestDeclick();
+    appliedRecordInForce = false;
 }
 
 int SynthEngine::getActiveVoiceCount() const noexcept

@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace kvane
@@ -28,7 +29,8 @@ class WavetableBank;
 // global modulators, the arpeggiator, the global modulation matrix, two FX
 // racks, the finish stage, the output gain ramp, the declick and the live
 // state for the editor. Everything it needs per block arrives in one
-// EngineParameters snapshot, which it copies into its own member.
+// EngineParameters snapshot, which it copies into its own member when the
+// record changed (an unchanged one keeps everything derived from it).
 //
 // All storage is made by the constructor; nothing is allocated afterwards.
 // Every operation runs on the audio thread (prepare and reset also on the
@@ -47,6 +49,12 @@ public:
     void prepare (double newSampleRate, int maxBlockSize = 0) noexcept;
     void reset() noexcept;
     void applyParameters (const EngineParameters& snapshot) noexcept;
+    // The same, told whether the record differs from the one applied last.
+    // An unchanged record is not copied again, and what follows from the
+    // record alone (scene evaluation, modulator, arpeggiator and rack
+    // settings) is kept; only what also depends on the block runs. The
+    // result is the same as applying the record whole.
+    void applyParameters (const EngineParameters& snapshot, bool snapshotChanged) noexcept;
 
     void setMasterGain (float linearGain) noexcept;
     void setTempo (double bpm) noexcept;
@@ -113,6 +121,8 @@ private:
     void pushVoiceExpression (SynthVoice& voice) noexcept;
     float bendSemitonesFor (int channel) const noexcept;
     bool requestsDeclick (const EngineParameters& incoming) const noexcept;
+    void applyToVoices() noexcept;
+    void setVoiceTempo (double bpm) noexcept;
     void publishLiveState (int numSamples, float blockPeak) noexcept;
     void buildLiveState (SceneEvaluationState& state) const noexcept;
 
@@ -147,11 +157,16 @@ private:
     std::int32_t tailSamplesRemaining = 0;
     OutputStage outputStage; // gain ramp and declick
     bool hasRendered = false;
+    // Whether everything the last applied record sets is still in force: false
+    // until a record is applied, and again after a rack swap or reset.
+    bool appliedRecordInForce = false;
     bool prepared = false;
     double sampleRate = 44100.0;
     bool transportPlaying = false;
+    double voiceTempo = std::numeric_limits<double>::quiet_NaN(); // the last tempo every voice took
     std::uint64_t noteStartCounter = 0;
 
+    EngineEventList sampleEvents; // render's list of one sample's events, kept to spare clearing it per block
     std::array<bool, 128> heldKeys {};
     std::array<float, 128> keyVelocity {};
     std::array<std::int32_t, 128> keyChannel {};

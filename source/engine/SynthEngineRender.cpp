@@ -28,6 +28,12 @@ enum : int
 };
 
 constexpr int lfoSources[] { sourceLfo1, sourceLfo2, sourceLfo3, sourceLfo4 };
+
+// +0 exactly: the value an idle stage turns silence into (a -0 may not stay -0).
+inline bool isPositiveZero (float v) noexcept
+{
+    return v == 0.0f && ! std::signbit (v);
+}
 } // namespace
 
 void SynthEngine::render (float* left, float* right, int numSamples, const EngineEvent* events, int numEvents) noexcept
@@ -60,7 +66,40 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     int nextEvent = 0;
     numEvents = events != nullptr ? std::max (0, numEvents) : 0;
 
-    EngineEventList sampleEvents;
+    // Voices start only from events, so while none is active and no event has
+    // come in this block, the poly voice loop would find nothing to render.
+    bool voicesAtRest = poly;
+    for (int v = 0; v < numVoices && voicesAtRest; ++v)
+        voicesAtRest = ! voices[v].isActive();
+
+    bool rackAtRest = rack.isAtRestForSilence();
+    const bool arpeggiatorAtRest = arpeggiator.isAtRest();
+    const bool finishBypassed = finishStage.isBypassed();
+    const bool motionMuted = vectorMotion.isMuted();
+    if (motionMuted)
+        vectorMotionOutput.x = vectorMotionOutput.y = 0.0f;
+
+    // A block nobody would hear and that changes nothing but the running
+    // modulators: no event, no voice, no reader of the global values and every
+    // stage after the voices at rest. The output stays at +0 (as the sample
+    // loop would leave it) and each modulator moves on by the whole block
+    // alone; none of them reads another, so the order does not matter.
+    const bool idleBlock = numEvents == 0 && voicesAtRest && arpeggiatorAtRest && motionMuted && ! publishing
+                           && ! modMatrix.hasActiveRoutes() && rackModulationIsZero && rackAtRest
+                           && tailSamplesRemaining == 0 && finishBypassed && outputStage.isAtRestForSilence();
+    if (idleBlock)
+    {
+        for (int j = 0; j < numSamples; ++j)
+            vectorMotion.advanceMuted();
+        for (std::size_t i = 0; i < 4; ++i)
+            if (! parameters.lfos[i].perVoice)
+                for (int j = 0; j < numSamples; ++j)
+                    globalLfos[i].advance();
+        for (std::size_t i = 0; i < 2; ++i)
+            if (parameters.msegs[i].perVoice == 0)
+                for (int j = 0; j < numSamples; ++j)
+                    globalMsegs[i].advance();
+    }
 
     // The voices run voice by voice over stretches of samples without events
     // (each voice's state stays in cache for the stretch); the sum then passes
@@ -80,7 +119,9 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         std::fill_n (voiceL.begin(), stretchLength, 0.0f);
         std::fill_n (voiceR.begin(), stretchLength, 0.0f);
         const int publishAt = publishing && stretchStart + stretchLength == numSamples ? stretchLength - 1 : -1;
-        const int voicesToRender = poly ? numVoices : 1;
+        // A stretch ends before the events that could start a voice, so a
+        // stretch that began at rest has no voice to render.
+        const int voicesToRender = voicesAtRest ? 0 : poly ? numVoices : 1;
         for (int v = 0; v < voicesToRender; ++v)
         {
             // Mono and Legato render voice 0 even while it is idle.
@@ -94,32 +135,42 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         {
             const int j = stretchStart + k;
             float l = voiceL[(std::size_t) k], r = voiceR[(std::size_t) k];
-            const auto& globalValues = inputs[(std::size_t) k].global;
+            const auto& in = inputs[(std::size_t) k];
             const bool capture = publishing && j == numSamples - 1;
 
             // The global matrix drives the FX targets of this same sample.
-            ModSourceValues sources;
-            for (std::size_t i = 0; i < 4; ++i)
-                sources.set (lfoSources[i], globalValues[i]);
-            sources.set (sourceMseg1, globalValues[4]);
-            sources.set (sourceMseg2, globalValues[5]);
-            sources.set (sourceModWheel, lastModWheel);
-            for (int m = 0; m < 8; ++m)
-                sources.set (sourceMacro1 + m, liveMacroValues[(std::size_t) m]);
-            sources.set (sourceVectorMotionX, std::clamp (2.0f * inputs[(std::size_t) k].motionX, -1.0f, 1.0f));
-            sources.set (sourceVectorMotionY, std::clamp (2.0f * inputs[(std::size_t) k].motionY, -1.0f, 1.0f));
             // Without active routes the result is zero on every sample: once the
-            // rack holds a zero record, handing it another changes nothing.
-            if (modMatrix.hasActiveRoutes() || ! rackModulationIsZero)
+            // rack holds a zero record, handing it another changes nothing, and
+            // the source values are needed only for the editor's capture.
+            if (in.globalsRead)
             {
-                modMatrix.processGlobal (sources, globalModulation);
-                rack.setModulation (globalModulation.fx);
-                rackModulationIsZero = ! modMatrix.hasActiveRoutes();
+                ModSourceValues sources;
+                for (std::size_t i = 0; i < 4; ++i)
+                    sources.set (lfoSources[i], in.global[i]);
+                sources.set (sourceMseg1, in.global[4]);
+                sources.set (sourceMseg2, in.global[5]);
+                sources.set (sourceModWheel, lastModWheel);
+                for (int m = 0; m < 8; ++m)
+                    sources.set (sourceMacro1 + m, liveMacroValues[(std::size_t) m]);
+                sources.set (sourceVectorMotionX, std::clamp (2.0f * in.motionX, -1.0f, 1.0f));
+                sources.set (sourceVectorMotionY, std::clamp (2.0f * in.motionY, -1.0f, 1.0f));
+                if (modMatrix.hasActiveRoutes() || ! rackModulationIsZero)
+                {
+                    modMatrix.processGlobal (sources, globalModulation);
+                    rack.setModulation (globalModulation.fx);
+                    rackModulationIsZero = ! modMatrix.hasActiveRoutes();
+                }
+                if (capture)
+                    lastGlobalSources = sources;
             }
-            if (capture)
-                lastGlobalSources = sources;
 
-            rack.process (l, r);
+            // A rack at rest turns a +0 sample into +0 without a change of state,
+            // until it has processed anything else.
+            if (! (rackAtRest && isPositiveZero (l) && isPositiveZero (r)))
+            {
+                rack.process (l, r);
+                rackAtRest = false;
+            }
 
             if (tailSamplesRemaining > 0)
             {
@@ -131,9 +182,11 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                 r += fade * tr;
             }
 
-            finishStage.process (l, r);
+            if (! finishBypassed)
+                finishStage.process (l, r);
 
-            outputStage.process (l, r);
+            if (! (isPositiveZero (l) && isPositiveZero (r) && outputStage.isAtRestForSilence()))
+                outputStage.process (l, r);
 
             if (publishing)
             {
@@ -158,34 +211,63 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         stretchLength = 0;
     };
 
-    for (int j = 0; j < numSamples; ++j)
+    const int samplesToLoop = idleBlock ? 0 : numSamples;
+    for (int j = 0; j < samplesToLoop; ++j)
     {
         // Events: through the arpeggiator into this sample's list, then to dispatch.
         sampleEvents.clear();
         while (nextEvent < numEvents && events[nextEvent].sampleOffset <= j)
             arpeggiator.handleEvent (events[nextEvent++], sampleEvents);
-        arpeggiator.processSample (sampleEvents);
+        // A resting arpeggiator leaves rest only through an event.
+        if (! (arpeggiatorAtRest && nextEvent == 0))
+            arpeggiator.processSample (sampleEvents);
         if (sampleEvents.count > 0)
         {
             renderStretch();
             for (const auto& e : sampleEvents)
                 handleEvent (e);
+            voicesAtRest = false;
         }
 
-        // Global modulators advance before the voices, which read them.
-        vectorMotionOutput = vectorMotion.tick();
+        // Global modulators advance before the voices, which read them. A
+        // muted vector motion has outputs of 0 (set before the loop).
+        if (motionMuted)
+            vectorMotion.advanceMuted();
+        else
+            vectorMotionOutput = vectorMotion.tick();
         auto& in = inputs[(std::size_t) stretchLength];
         in.motionX = vectorMotionOutput.x;
         in.motionY = vectorMotionOutput.y;
-        for (std::size_t i = 0; i < 4; ++i)
-            in.global[i] = parameters.lfos[i].perVoice ? 0.0f : globalLfos[i].getNextValue();
-        for (std::size_t i = 0; i < 2; ++i)
-            in.global[4 + i] = parameters.msegs[i].perVoice != 0 ? 0.0f : globalMsegs[i].getNextValue();
+
+        // Without a voice, a running matrix or the editor's capture, nobody
+        // reads this sample's global values: they only move on.
+        const bool capture = publishing && j == numSamples - 1;
+        const bool runMatrix = modMatrix.hasActiveRoutes() || ! rackModulationIsZero;
+        in.globalsRead = runMatrix || capture;
+        if (voicesAtRest && ! in.globalsRead)
+        {
+            for (std::size_t i = 0; i < 4; ++i)
+                if (! parameters.lfos[i].perVoice)
+                    globalLfos[i].advance();
+            for (std::size_t i = 0; i < 2; ++i)
+                if (parameters.msegs[i].perVoice == 0)
+                    globalMsegs[i].advance();
+        }
+        else
+        {
+            for (std::size_t i = 0; i < 4; ++i)
+                in.global[i] = parameters.lfos[i].perVoice ? 0.0f : globalLfos[i].getNextValue();
+            for (std::size_t i = 0; i < 2; ++i)
+                in.global[4 + i] = parameters.msegs[i].perVoice != 0 ? 0.0f : globalMsegs[i].getNextValue();
+        }
 
         if (++stretchLength == maxStretch)
             renderStretch();
     }
     renderStretch();
+
+    if (motionMuted)
+        vectorMotionOutput = vectorMotion.settleMuted();
 
     rack.updateMeters (numSamples);
     finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);

@@ -108,15 +108,31 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     sources.engineQualityOverride = engineQualityOverride.load();
     sources.renderQualityOverride = renderQualityOverride.load();
     sources.polyphonyOverride = polyphonyOverride.load();
-    kvane::fillEngineParameters (snapshot, sources);
+
+    // A block in which no parameter moved and no other input of the fill
+    // changed keeps last block's record as it is: the fill would write the
+    // same values. One in which only effect inputs changed fills the effects
+    // part alone. The change flags are taken before anything is read.
+    static_assert (kvane::ParameterChangeTracker::soundFamily == kvane::FillParts::sound
+                   && kvane::ParameterChangeTracker::effectsFamily == kvane::FillParts::effects);
+    const auto inputs = kvane::makeInputKey (sources);
+    const auto parts = parameterChanges.takeChanges() | kvane::partsDiffering (inputs, lastFillInputs);
+    const bool refill = parts != 0;
+    if (refill)
+    {
+        kvane::fillEngineParameterParts (snapshot, sources, parts);
+        lastFillInputs = inputs;
+    }
 
     // 9. A sound change since the last block starts an FX rack change.
     if (fxRackChangePending.exchange (false))
         engine.beginFxRackChange (preserveFxTails.load());
 
-    // 10-11. Finish fields, then the snapshot goes to the engine.
-    kvane::fillFinishSettings (snapshot, pointers);
-    engine.applyParameters (snapshot);
+    // 10-11. Finish fields, then the snapshot goes to the engine, which
+    // skips what follows from the record alone when it is unchanged.
+    if ((parts & kvane::FillParts::sound) != 0)
+        kvane::fillFinishSettings (snapshot, pointers);
+    engine.applyParameters (snapshot, refill);
 
     // 12. Commands from the message thread, each served once. A reset drops
     // this block's events: panic means silence now.

@@ -390,6 +390,53 @@ void fillAmpVoiceAndMidi (EP& p, const PP& pp, const EngineParametersSources& s)
 } // namespace
 
 //==============================================================================
+EngineParametersInputKey makeInputKey (const EngineParametersSources& s) noexcept
+{
+    EngineParametersInputKey key;
+    key.hardwareXy = s.hardwareXy;
+    key.slotOrder = s.slotOrder;
+    key.slotBranches = s.slotBranches;
+    if (s.holdToggles != nullptr)
+        for (std::size_t i = 0; i < key.holdToggles.size(); ++i)
+            key.holdToggles[i] = (*s.holdToggles)[i].load (std::memory_order_relaxed);
+    for (std::size_t k = 0; k < key.macroValues.size(); ++k)
+        key.macroValues[k] = s.macroValues[k].load (std::memory_order_relaxed);
+    if (s.macroRanges != nullptr)
+        key.macroRangeChanges = s.macroRanges->getChangeCount();
+    key.sceneChangeCounter = s.sceneCache.changeCounter.load (std::memory_order_acquire);
+    key.tempoBpm = s.tempoBpm;
+    key.routingTopology = s.routingTopology;
+    key.engineQualityOverride = s.engineQualityOverride;
+    key.renderQualityOverride = s.renderQualityOverride;
+    key.polyphonyOverride = s.polyphonyOverride;
+    key.renderingOffline = s.renderingOffline;
+    key.valid = true;
+    return key;
+}
+
+std::uint32_t partsDiffering (const EngineParametersInputKey& a, const EngineParametersInputKey& b) noexcept
+{
+    if (! a.valid || ! b.valid)
+        return FillParts::all;
+
+    const bool effects = ! (a.slotOrder == b.slotOrder && a.slotBranches == b.slotBranches && a.holdToggles == b.holdToggles
+                            && a.tempoBpm == b.tempoBpm && a.routingTopology == b.routingTopology);
+    const bool sound = ! (a.hardwareXy == b.hardwareXy && a.macroValues == b.macroValues
+                          && a.macroRangeChanges == b.macroRangeChanges && a.sceneChangeCounter == b.sceneChangeCounter
+                          && a.engineQualityOverride == b.engineQualityOverride
+                          && a.renderQualityOverride == b.renderQualityOverride
+                          && a.polyphonyOverride == b.polyphonyOverride && a.renderingOffline == b.renderingOffline);
+    return (effects ? FillParts::effects : 0u) | (sound ? FillParts::sound : 0u);
+}
+
+void fillEngineParameterParts (EP& p, EngineParametersSources& s, std::uint32_t parts) noexcept
+{
+    if ((parts & FillParts::sound) != 0)
+        fillEngineParameters (p, s);
+    else if ((parts & FillParts::effects) != 0)
+        fillEffects (p, s);
+}
+
 void fillEngineParameters (EP& p, EngineParametersSources& s) noexcept
 {
     const auto& pp = s.pointers;

@@ -22,6 +22,8 @@ struct PendingHardwareXyValues
     std::array<bool, 15> pending {};
     std::array<float, 15> values {};
 
+    bool operator== (const PendingHardwareXyValues&) const noexcept = default;
+
     bool get (int group, int value, float& out) const noexcept
     {
         const auto i = (std::size_t) (group * 3 + value);
@@ -56,6 +58,47 @@ struct EngineParametersSources
     std::int32_t renderQualityOverride = -1;
     std::int32_t polyphonyOverride = -1;
 };
+
+// Everything a fill reads besides the parameter values, as plain values: with
+// no parameter changed, two blocks whose keys are equal fill equal records, so
+// the second may keep the first one's record. Taken before the fill reads
+// anything (a value that moves during the fill differs at the next block).
+struct EngineParametersInputKey
+{
+    PendingHardwareXyValues hardwareXy;
+    std::array<std::int32_t, 16> slotOrder {};
+    std::array<std::int32_t, 16> slotBranches {};
+    std::array<std::int32_t, 16> holdToggles {};
+    std::array<float, 8> macroValues {};
+    std::uint32_t macroRangeChanges = 0;
+    std::uint64_t sceneChangeCounter = 0;
+    double tempoBpm = 0.0;
+    std::int32_t routingTopology = 0;
+    std::int32_t engineQualityOverride = -1;
+    std::int32_t renderQualityOverride = -1;
+    std::int32_t polyphonyOverride = -1;
+    bool renderingOffline = false;
+    bool valid = false; // false: no fill yet
+
+    bool operator== (const EngineParametersInputKey&) const noexcept = default;
+};
+
+EngineParametersInputKey makeInputKey (const EngineParametersSources& sources) noexcept;
+
+// The parts of a fill: the effects part (fillEffects, which alone reads the
+// parameters whose IDs start with "fx", the tempo and the rack's order,
+// branches, routing and holds) and everything else.
+struct FillParts
+{
+    static constexpr std::uint32_t sound = 1u, effects = 2u, all = 3u;
+};
+
+// The parts whose inputs besides the parameters differ between two keys.
+std::uint32_t partsDiffering (const EngineParametersInputKey& a, const EngineParametersInputKey& b) noexcept;
+
+// Fills the given parts: a record that was filled whole before and whose
+// other parts' inputs did not change since ends up as a whole fill would.
+void fillEngineParameterParts (EngineParameters& p, EngineParametersSources& sources, std::uint32_t parts) noexcept;
 
 // Fills every field of the snapshot the processor owns, in the fill order:
 // sources, filters, quality and voices, the scene block (then the scene block

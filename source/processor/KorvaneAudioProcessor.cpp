@@ -64,6 +64,7 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 
     // The modulation pointers: LFOs, envelopes, MSEGs and modulation routes.
     parameterPointers.takeModulationPointers (parameters);
+    parameterChanges.attach (parameters);
 
     requestPoller.startTimer (requestPollIntervalMs);
 }
@@ -100,6 +101,7 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
     fxRackChangePending.store (false);
     audioCommands.store (0);
+    parameterChanges.markAllChanged();
     dspStatsResetRequested.store (true);
     outputPeaks[0].store (0.0f);
     outputPeaks[1].store (0.0f);

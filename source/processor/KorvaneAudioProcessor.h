@@ -15,6 +15,8 @@
 #include "processor/RetiredWavetableBanks.h"
 #include "processor/MidiInput.h"
 #include "processor/OutputAnalysisMeter.h"
+#include "processor/ParameterChangeTracker.h"
+#include "processor/EngineParametersFill.h"
 #include "processor/ParameterPointers.h"
 #include "processor/WavetableAuditionBuffer.h"
 
@@ -215,6 +217,11 @@ public:
     void requestDspStatisticsReset() noexcept { dspStatsResetRequested.store (true); }
     const kvane::EngineParameters& getBlockParameters() const noexcept { return *blockParameters; }
     const kvane::ParameterPointers& getParameterPointers() const noexcept { return parameterPointers; }
+
+    // The next block reads every parameter again. Any thread. Needed only by
+    // code that stores into a parameter's plain value directly, which no
+    // parameter listener hears; every other change is noticed on its own.
+    void markParametersChanged() noexcept { parameterChanges.markAllChanged(); }
 
     // "MidiXY.xml", beside the presets folder of the user data.
     static juce::File getMidiXyFile();
@@ -433,6 +440,10 @@ private:
     // and the block's snapshot, made once so no block builds one.
     kvane::ParameterPointers parameterPointers;
     std::unique_ptr<kvane::EngineParameters> blockParameters;
+    // Which blocks must fill the snapshot again: a parameter moved, or one of
+    // the other inputs of the fill differs from the last fill's.
+    kvane::ParameterChangeTracker parameterChanges;
+    kvane::EngineParametersInputKey lastFillInputs; // audio thread
 
     // The rack's order and routing. Written by the message thread, copied by
     // the audio thread every block.

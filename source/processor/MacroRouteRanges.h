@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 namespace kvane
 {
@@ -41,7 +42,12 @@ public:
         minimum[r].store (clampRange (range.minimum), std::memory_order_relaxed);
         maximum[r].store (clampRange (range.maximum), std::memory_order_relaxed);
         enabled[r].store (range.enabled, std::memory_order_relaxed);
+        changes.fetch_add (1, std::memory_order_release);
     }
+
+    // Moves with every set: a block that reads the ranges after seeing a
+    // count sees them at least as new as that count.
+    std::uint32_t getChangeCount() const noexcept { return changes.load (std::memory_order_acquire); }
 
     // Reloads every route from a "Macro2State" tree; an invalid tree reads as
     // all ranges off.
@@ -65,6 +71,7 @@ private:
 
     std::array<std::atomic<bool>, numRoutes> enabled {};
     std::array<std::atomic<float>, numRoutes> minimum {}, maximum {};
+    std::atomic<std::uint32_t> changes { 0 };
 };
 
 // Keeps the cache in step with the "Macro2State" child of the state root, so

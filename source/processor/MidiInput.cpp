@@ -40,6 +40,10 @@ MidiInputSettings readMidiInputSettings (const ParameterPointers& p) noexcept
 int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples, bool bypassed,
                                                 int keyboardEventCount) noexcept
 {
+    // A block without a message has nothing to convert.
+    if (carriedMidi.count == 0 && keyboardEventCount == 0 && midi.isEmpty())
+        return 0;
+
     auto settings = kvane::readMidiInputSettings (parameterPointers);
     settings.releasesOnly = bypassed;
     for (size_t s = 0; s < 16; ++s)

@@ -175,6 +175,7 @@ void KorvaneAudioProcessor::onSoundStateApplied()
     }
     prepareSelectedFxKinds(); // the new sound's FX kinds, before its rack takes over
     fxRackChangePending.store (true);
+    parameterChanges.markAllChanged();
 
     rescanAndReloadOscillatorWavetables();
 

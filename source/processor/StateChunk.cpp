@@ -187,6 +187,7 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     sanitiseStoredParameterValues (restored);
 
     parameters.replaceState (restored);
+    parameterChanges.markAllChanged();
     if (bypassParameter->get() != restoredBypass)
         bypassParameter->setValueNotifyingHost (restoredBypass ? 1.0f : 0.0f);
     logDiagnosticsEvent (DiagnosticEventType::stateLoaded, sizeInBytes);
@@ -276,6 +277,7 @@ void KorvaneAudioProcessor::sanitiseStoredParameterValues (juce::ValueTree& rest
 //==============================================================================
 void KorvaneAudioProcessor::syncRuntimeFromStateTrees()
 {
+    parameterChanges.markAllChanged();
     markHardwareXyValuesPublished();
     loadFxRackLayout (parameters.state.getChildWithName ("FxRackState"));
 

@@ -24,6 +24,7 @@ void setRaw (KorvaneAudioProcessor& p, const juce::String& id, float plain)
     auto* value = p.getParameterTree().getRawParameterValue (id);
     ASSERT_NE (value, nullptr) << id;
     value->store (plain);
+    p.markParametersChanged(); // no listener hears a store into the plain value
 }
 
 // The notes the engine started, in order, seen block by block.

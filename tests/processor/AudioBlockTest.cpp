@@ -22,6 +22,7 @@ public:
 void setRaw (KorvaneAudioProcessor& p, const juce::String& id, float plain)
 {
     p.getParameterTree().getRawParameterValue (id)->store (plain);
+    p.markParametersChanged(); // no listener hears a store into the plain value
 }
 
 void runBlock (KorvaneAudioProcessor& p, int numSamples = 64, int channels = 2, juce::MidiBuffer midi = {})

@@ -308,7 +308,10 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
     // Paths that leave work for the message thread: a macro on controller 20,
     // a hold pedal (controller 66) on a Space slot and a hardware XY pad on
     // controllers 16 and 17.
-    const auto setRaw = [&p] (const char* id, float value) { p.getParameterTree().getRawParameterValue (id)->store (value); };
+    const auto setRaw = [&p] (const char* id, float value) {
+        p.getParameterTree().getRawParameterValue (id)->store (value);
+        p.markParametersChanged(); // no listener hears a store into the plain value
+    };
     setRaw ("macro1CC", 21.0f);
     setRaw ("fxRackMode", 1.0f);
     p.setFxSlotKindParameters (0, 14);
@@ -358,6 +361,7 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
         head.position.setPpqPosition (b % 6 == 5 ? juce::Optional<double>() : juce::Optional<double> (b * 0.5));
         cutoff->store (200.0f + 100.0f * (float) b);
         voiceLimit->store ((float) (b % 5));
+        p.markParametersChanged();
         // Message thread work, outside the watch: learns armed, keys played on
         // the on-screen keyboard, an FX latency change, a panic, a new sound.
         if (b == 2)
@@ -431,6 +435,7 @@ TEST (AudioThreadAllocation, SixteenActiveFxSlotsAllocateNothing)
         if (b % 4 == 3)
             for (std::size_t s = 0; s < kinds.size(); ++s)
                 kinds[s]->store ((float) (1 + (int) (s + (size_t) b) % 10 + 1));
+        p.markParametersChanged();
 
         AllocationWatch watch;
         p.processBlock (buffer, midi[(size_t) b]);

@@ -23,6 +23,7 @@ void setRaw (KorvaneAudioProcessor& p, const juce::String& id, float plain)
     auto* value = p.getParameterTree().getRawParameterValue (id);
     ASSERT_NE (value, nullptr) << id;
     value->store (plain);
+    p.markParametersChanged(); // no listener hears a store into the plain value
 }
 
 const EngineParameters& runBlock (KorvaneAudioProcessor& p, int numSamples = 32)
@@ -242,6 +243,7 @@ void randomise (KorvaneAudioProcessor& p, unsigned seed)
     for (auto* parameter : p.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             p.getParameterTree().getRawParameterValue (ranged->paramID)->store (ranged->convertFrom0to1 (unit (random)));
+    p.markParametersChanged();
 }
 
 TEST (EngineParametersFill, AReusedRecordEndsExactlyLikeAFreshOne)

@@ -122,6 +122,7 @@ TEST (FxRackProcessor, RandomFxSettingsStayFiniteAndBounded)
                 plain = b % 20 < 15 ? 1.0f : 0.0f;
             values[i]->store (plain);
         }
+        p.markParametersChanged(); // no listener hears a store into the plain value
 
         juce::MidiBuffer midi;
         if (b % 8 == 0)

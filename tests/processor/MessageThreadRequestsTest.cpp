@@ -119,6 +119,7 @@ TEST (MessageThreadRequests, TheAudioThreadsRequestsReachTheMessageThreadByTheTi
     KorvaneAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     p.getParameterTree().getRawParameterValue ("macro2CC")->store (31.0f); // controller 30
+    p.markParametersChanged();
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 30, 127), 0);

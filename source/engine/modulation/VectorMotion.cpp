@@ -44,6 +44,7 @@ double VectorMotion::syncRateQuarterNotes (int index) noexcept
 void VectorMotion::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate >= 1.0 ? newSampleRate : 1.0; // NaN -> 1
+    updateIncrement();
     reset();
 }
 
@@ -69,12 +70,36 @@ void VectorMotion::setSettings (const VectorMotionSettings& s) noexcept
     if (phase < 0.0f)
         phase += 1.0f;
     settings.vectorMotionPhase = phase;
+    updateIncrement();
+}
+
+void VectorMotion::updateIncrement() noexcept
+{
+    const auto shape = settings.vectorMotionShape;
+    const double direction = settings.vectorMotionDirection == 1 && shape != randomSmooth ? -1.0 : 1.0;
+    const double rate = settings.vectorMotionRateMode == 1
+                            ? tempoBpm / 60.0 / syncRateQuarterNotes (settings.vectorMotionSyncRate)
+                            : static_cast<double> (settings.vectorMotionRateHz);
+    increment = rate * direction / sampleRate;
+}
+
+double VectorMotion::phaseAt (double position) const noexcept
+{
+    return fraction (static_cast<double> (settings.vectorMotionPhase) + position);
+}
+
+const VectorMotion::Output& VectorMotion::settleMuted() noexcept
+{
+    output.x = output.y = 0.0f;
+    output.phase = static_cast<float> (phaseAt (cyclePosition));
+    return output;
 }
 
 void VectorMotion::setTempo (double bpm) noexcept
 {
     if (! std::isnan (bpm))
         tempoBpm = std::clamp (bpm, 20.0, 400.0);
+    updateIncrement();
 }
 
 float VectorMotion::nextRandom() noexcept
@@ -105,12 +130,7 @@ void VectorMotion::retrigger() noexcept
 VectorMotion::Output VectorMotion::tick() noexcept
 {
     const auto shape = settings.vectorMotionShape;
-    const double direction = settings.vectorMotionDirection == 1 && shape != randomSmooth ? -1.0 : 1.0;
-    const double rate = settings.vectorMotionRateMode == 1
-                            ? tempoBpm / 60.0 / syncRateQuarterNotes (settings.vectorMotionSyncRate)
-                            : static_cast<double> (settings.vectorMotionRateHz);
-
-    cyclePosition += rate * direction / sampleRate;
+    cyclePosition += increment;
     bool wrapped = false;
     while (cyclePosition >= 1.0)
     {
@@ -123,11 +143,13 @@ VectorMotion::Output VectorMotion::tick() noexcept
         wrapped = true;
     }
 
-    const double u = fraction (static_cast<double> (settings.vectorMotionPhase) + cyclePosition);
+    const double u = phaseAt (cyclePosition);
     const double angle = twoPi * u;
 
+    // Switched off, only the phase and the random path's state move on: the
+    // position it would take is muted anyway.
     double x = 0.0, y = 0.0;
-    switch (shape)
+    switch (settings.vectorMotionEnabled || shape == randomSmooth ? shape : -1)
     {
         case orbit:
             x = std::cos (angle);

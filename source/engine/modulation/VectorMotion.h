@@ -31,6 +31,8 @@ public:
         float phase = 0.0f;
     };
 
+    VectorMotion() noexcept { updateIncrement(); }
+
     void prepare (double newSampleRate) noexcept;
     // Back to the start of the cycle and the initial random state.
     void reset() noexcept;
@@ -42,6 +44,22 @@ public:
 
     // Advances one sample.
     Output tick() noexcept;
+
+    // Switched off on a path other than the random one, a sample moves only
+    // the cycle position: the outputs are 0 and nothing else carries state.
+    // advanceMuted then moves on one sample exactly as tick does, leaving the
+    // phase output to settleMuted, which makes the output the last tick would
+    // have returned.
+    bool isMuted() const noexcept { return ! settings.vectorMotionEnabled && settings.vectorMotionShape != randomSmooth; }
+    void advanceMuted() noexcept
+    {
+        cyclePosition += increment;
+        while (cyclePosition >= 1.0)
+            cyclePosition -= 1.0;
+        while (cyclePosition < 0.0)
+            cyclePosition += 1.0;
+    }
+    const Output& settleMuted() noexcept;
 
     const Output& getOutput() const noexcept { return output; }
     double getTempo() const noexcept { return tempoBpm; }
@@ -58,6 +76,11 @@ private:
     static constexpr float initialToY = -0.27248609f;
 
     float nextRandom() noexcept;
+    // The cycle moves by increment every sample; it follows the rate
+    // settings, the tempo and the sample rate, none of which changes within
+    // a block.
+    void updateIncrement() noexcept;
+    double phaseAt (double position) const noexcept;
     void drawRandomTarget() noexcept;
 
     double sampleRate = 44100.0;
@@ -65,6 +88,7 @@ private:
     VectorMotionSettings settings;
     Output output;
     double cyclePosition = 0.0;
+    double increment = 0.0;
     std::uint32_t motionSeed = initialSeed;
     float randomFromX = 0.0f;
     float randomFromY = 0.0f;

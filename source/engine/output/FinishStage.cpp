@@ -123,7 +123,7 @@ float FinishStage::getGainMatchDb() const noexcept
 void FinishStage::process (float& left, float& right) noexcept
 {
     auto& mixSmoother = smoothers[mix];
-    if (! settings.finishEnabled && mixSmoother.getCurrentValue() == 0.0f && mixSmoother.getTargetValue() == 0.0f)
+    if (isBypassed())
         return;
 
     const float b = smoothers[bodyGain].getNextValue();

@@ -28,6 +28,14 @@ public:
     // One stereo sample, in place.
     void process (float& left, float& right) noexcept;
 
+    // Switched off with its mix at 0 to stay: process leaves every sample and
+    // all state as it is, until the settings change.
+    bool isBypassed() const noexcept
+    {
+        return ! settings.finishEnabled && smoothers[mix].getCurrentValue() == 0.0f
+               && smoothers[mix].getTargetValue() == 0.0f;
+    }
+
     float getGainMatchDb() const noexcept;
     float getGainMatchGain() const noexcept { return gainMatchGain; }
     const FinishSettings& getSettings() const noexcept { return settings; }

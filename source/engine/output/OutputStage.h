@@ -83,6 +83,15 @@ public:
         lastOutput = { left, right };
     }
 
+    // Whether a +0 sample would leave as +0 and change nothing: the gain
+    // settled, no declick pending or decaying, the last output silent.
+    bool isAtRestForSilence() const noexcept
+    {
+        return rampSamples == 0 && ! declickPending && declickOffset[0] == 0.0f && declickOffset[1] == 0.0f
+               && lastOutput[0] == 0.0f && lastOutput[1] == 0.0f && ! std::signbit (lastOutput[0])
+               && ! std::signbit (lastOutput[1]) && currentGain >= 0.0f && std::isfinite (currentGain);
+    }
+
     float getGain() const noexcept { return currentGain; }
     float getGainTarget() const noexcept { return gainTarget; }
     int getRampSamplesLeft() const noexcept { return rampSamples; }

@@ -20,6 +20,10 @@ namespace kvane
 class Arpeggiator
 {
 public:
+    // Neither stepping nor owing a reset: processSample adds nothing and
+    // changes nothing until an event or new settings arrive.
+    bool isAtRest() const noexcept { return ! resetPending && ! isStepping(); }
+
     enum Mode : std::int32_t
     {
         up = 0,

@@ -28,6 +28,7 @@ struct VoiceHostInputs
 {
     float motionX = 0.0f, motionY = 0.0f;
     std::array<float, 6> global {};
+    bool globalsRead = false; // the engine's matrix or the editor's capture reads this sample's values
 };
 
 // One note of the synthesizer: four wavetable oscillators with up to eight

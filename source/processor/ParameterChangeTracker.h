@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace kvane
+{
+// Tells the audio thread which families of parameters moved since its last
+// look, so a block without changes keeps the snapshot it already has instead
+// of reading thousands of values again, and a block in which only effect
+// parameters moved reads only those.
+//
+// It listens to every parameter of the tree. The tree stores a new plain value
+// before it calls its listeners, so a block that takes the change flag (an
+// exchange, before it reads a single value) either sees the new value or finds
+// the flag raised again at the next block. The callback may run on any thread
+// (host automation arrives on the audio thread): one atomic store, nothing else.
+//
+// Code that stores into a parameter's plain value directly, past the parameter
+// object, reaches no listener; it calls markAllChanged.
+class ParameterChangeTracker
+{
+public:
+    // The families: the effects (every ID that starts with "fx", all read by
+    // the effects part of the fill and by nothing else) and everything else.
+    static constexpr std::uint32_t soundFamily = 1u, effectsFamily = 2u, allFamilies = 3u;
+    static std::uint32_t familyOf (const juce::String& parameterId) noexcept;
+
+    ParameterChangeTracker() = default;
+    ~ParameterChangeTracker();
+
+    // Listens to every parameter the processor holds (message thread, once,
+    // after the tree is made). Starts with everything changed.
+    void attach (juce::AudioProcessorValueTreeState& tree);
+
+    // Any thread.
+    void markAllChanged() noexcept { mark (allFamilies); }
+    void mark (std::uint32_t families) noexcept { changed.fetch_or (families, std::memory_order_release); }
+
+    // Audio thread: the families that changed since the last call, cleared.
+    std::uint32_t takeChanges() noexcept { return changed.exchange (0u, std::memory_order_acquire); }
+
+private:
+    struct FamilyListener : juce::AudioProcessorValueTreeState::Listener
+    {
+        FamilyListener (ParameterChangeTracker& t, std::uint32_t f) : tracker (t), family (f) {}
+        void parameterChanged (const juce::String&, float) override { tracker.mark (family); }
+        ParameterChangeTracker& tracker;
+        const std::uint32_t family;
+    };
+
+    FamilyListener& listenerFor (const juce::String& id) noexcept
+    {
+        return familyOf (id) == effectsFamily ? effectsListener : soundListener;
+    }
+
+    juce::AudioProcessorValueTreeState* attachedTree = nullptr;
+    std::atomic<std::uint32_t> changed { allFamilies };
+    FamilyListener soundListener { *this, soundFamily }, effectsListener { *this, effectsFamily };
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterChangeTracker)
+};
+} // namespace kvane

@@ -1,0 +1,304 @@
+// The processor hands the engine the same record block after block while no
+// parameter moves, telling it so; the engine then keeps what it derived from
+// the record last time instead of applying it whole again. These tests play
+// busy patches both ways and require the same output to the bit, and check
+// that an idle engine keeps ringing effects ringing.
+
+#include "engine/SynthEngine.h"
+
+#include "effects/FxKinds.h"
+#include "engine/modulation/ModulationTargets.h"
+#include "engine/modulation/VectorMotion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using kvane::EngineEvent;
+using kvane::EngineParameters;
+using kvane::SynthEngine;
+
+constexpr int blockSize = 128;
+
+EngineEvent note (int type, int key, int offset)
+{
+    EngineEvent e;
+    e.type = type;
+    e.note = key;
+    e.channel = 1;
+    e.velocity = 0.8f;
+    e.sampleOffset = offset;
+    return e;
+}
+
+struct Player
+{
+    explicit Player (const EngineParameters& p) : record (std::make_unique<EngineParameters> (p))
+    {
+        engine->prepare (48000.0);
+        engine->setTempo (128.0);
+    }
+
+    // One block; the record goes whole, or as "unchanged" when told.
+    void block (bool whole, const std::vector<EngineEvent>& events)
+    {
+        if (whole)
+            engine->applyParameters (*record);
+        else
+            engine->applyParameters (*record, false);
+        engine->setTempo (128.0);
+        left.assign (blockSize, 0.0f);
+        right.assign (blockSize, 0.0f);
+        engine->render (left.data(), right.data(), blockSize, events.data(), (int) events.size());
+        out.insert (out.end(), left.begin(), left.end());
+        out.insert (out.end(), right.begin(), right.end());
+    }
+
+    std::unique_ptr<SynthEngine> engine = std::make_unique<SynthEngine>();
+    std::unique_ptr<EngineParameters> record;
+    std::vector<float> left, right, out;
+};
+
+// Plays a chord, releases it and idles on, the record changing once midway.
+// One player applies the record whole every block, the other only when it
+// changed. Returns whether both played the same bits, and the output.
+bool keptRecordPlaysAlike (const std::function<void (EngineParameters&)>& patch, std::vector<float>& played)
+{
+    auto p = std::make_unique<EngineParameters>();
+    patch (*p);
+    Player whole (*p), kept (*p);
+
+    constexpr int numBlocks = 120;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        std::vector<EngineEvent> events;
+        if (b == 1)
+            for (const int key : { 48, 55, 60, 64 })
+                events.push_back (note (kvane::EngineEventType::noteOn, key, 17));
+        if (b == 30)
+            for (const int key : { 48, 55, 60, 64 })
+                events.push_back (note (kvane::EngineEventType::noteOff, key, 90));
+        if (b == 70)
+            events.push_back (note (kvane::EngineEventType::noteOn, 72, 5));
+        if (b == 80)
+            events.push_back (note (kvane::EngineEventType::noteOff, 72, 0));
+
+        const bool changed = b == 0 || b == 50;
+        if (b == 50)
+            for (auto* player : { &whole, &kept })
+                player->record->filter1CutoffHz *= 0.5f;
+
+        whole.block (true, events);
+        kept.block (changed, events);
+    }
+
+    played = whole.out;
+    return whole.out.size() == kept.out.size()
+           && std::memcmp (whole.out.data(), kept.out.data(), whole.out.size() * sizeof (float)) == 0;
+}
+
+float peakOf (const std::vector<float>& v, std::size_t from)
+{
+    float peak = 0.0f;
+    for (std::size_t i = from; i < v.size(); ++i)
+        peak = std::max (peak, std::abs (v[i]));
+    return peak;
+}
+
+void slotKinds (EngineParameters& p, int firstKind)
+{
+    p.fxRackMode = true;
+    for (int s = 0; s < kvane::numFxSlots; ++s)
+    {
+        auto& slot = p.fxSlots[(std::size_t) s];
+        slot.kind = 1 + (firstKind - 1 + s) % (kvane::numFxKinds - 1);
+        slot.mix = 0.5f;
+        p.fxSlotOrder[(std::size_t) s] = s;
+    }
+}
+
+void globalModulators (EngineParameters& p)
+{
+    for (auto& lfo : p.lfos)
+    {
+        lfo.perVoice = false;
+        lfo.rateHz = 3.0f;
+    }
+    p.lfos[1].shape = 5; // sample and hold
+    p.lfos[2].slewSeconds = 0.05f;
+    p.msegs[0].perVoice = 0;
+    auto& route = p.modRoutes[0];
+    route.enabled = true;
+    route.source = static_cast<int> (kvane::ModSource::Lfo1);
+    route.fxTarget = static_cast<int> (kvane::FxModDestination::FirstSlotLevel) + 2;
+    route.amount = 0.5f;
+}
+
+struct Patch
+{
+    const char* name;
+    std::function<void (EngineParameters&)> apply;
+};
+
+const Patch patches[] {
+    { "default", [] (EngineParameters&) {} },
+    { "legacy chain, all on",
+      [] (EngineParameters& p)
+      {
+          p.legacyDistortion.enabled = p.legacyChorus.enabled = p.legacyPhaser.enabled = true;
+          p.legacyDelay.enabled = p.legacyReverb.enabled = true;
+      } },
+    { "slot rack, kinds 1-16", [] (EngineParameters& p) { slotKinds (p, 1); } },
+    { "slot rack, kinds 14-29 in parallel",
+      [] (EngineParameters& p)
+      {
+          slotKinds (p, 14);
+          p.fxRoutingMode = 1;
+          for (int s = 0; s < kvane::numFxSlots; ++s)
+              p.fxSlotBranches[(std::size_t) s] = s % 3;
+      } },
+    { "send and return, level match",
+      [] (EngineParameters& p)
+      {
+          slotKinds (p, 9);
+          p.fxRoutingMode = 2;
+          p.fxLevelMatch = true;
+          for (int s = 0; s < kvane::numFxSlots; ++s)
+              p.fxSlotBranches[(std::size_t) s] = s % 2;
+      } },
+    { "global modulators into the rack",
+      [] (EngineParameters& p)
+      {
+          slotKinds (p, 1);
+          globalModulators (p);
+      } },
+    { "arpeggiator and sequencer",
+      [] (EngineParameters& p)
+      {
+          p.arpEnabled = true;
+          p.arpOctaves = 2;
+          p.legacyDelay.enabled = true;
+      } },
+    { "sequencer, mono", [] (EngineParameters& p) { p.seqEnabled = true; p.voiceMode = 1; } },
+    { "vector motion through the TONE scene",
+      [] (EngineParameters& p)
+      {
+          p.vectorMotionEnabled = true;
+          p.vectorMotionRateHz = 5.0f;
+          p.vectorMotionDepthX = p.vectorMotionDepthY = 1.0f;
+          p.sceneBank = 1;
+          p.sceneDepth = 0.9f;
+          for (std::size_t k = 0; k < 4; ++k)
+              p.sceneTonePoints[k] = { 0.3f * (float) k, 300.0f * (float) ((k + 1) * (k + 1)), 0.0f, 0.0f };
+      } },
+    { "finish stage", [] (EngineParameters& p) { p.finishEnabled = true; p.finishAir = 3.0f; p.finishWidth = 1.5f; } },
+};
+
+TEST (SynthEngineKeptRecord, PlaysEveryPatchExactlyLikeTheWholeRecord)
+{
+    for (const auto& patch : patches)
+    {
+        std::vector<float> played;
+        EXPECT_TRUE (keptRecordPlaysAlike (patch.apply, played)) << patch.name;
+        EXPECT_GT (peakOf (played, 0), 0.01f) << patch.name << ": the patch should be heard";
+    }
+}
+
+TEST (SynthEngineKeptRecord, EffectsRingOnAfterTheVoicesHaveGone)
+{
+    // An idle engine skips a rack at rest, never one whose delay still rings.
+    auto p = std::make_unique<EngineParameters>();
+    p->legacyDelay.enabled = true;
+    p->ampReleaseSeconds = 0.01f;
+    Player player (*p);
+    player.block (true, { note (kvane::EngineEventType::noteOn, 60, 0) });
+    for (int b = 0; b < 8; ++b)
+        player.block (false, {});
+    player.block (false, { note (kvane::EngineEventType::noteOff, 60, 0) });
+    for (int b = 0; b < 40; ++b)
+        player.block (false, {});
+    ASSERT_EQ (player.engine->getActiveVoiceCount(), 0);
+
+    const auto idleFrom = player.out.size();
+    for (int b = 0; b < 100; ++b)
+        player.block (false, {});
+    EXPECT_GT (peakOf (player.out, idleFrom), 1.0e-4f) << "the echoes go on without voices";
+}
+
+TEST (SynthEngineKeptRecord, AnIdleBlockMovesTheModulatorsAsTheSampleLoopWould)
+{
+    // The editor's displays keep the engine in its sample loop; without them
+    // an idle block only moves the modulators on. Both must play alike.
+    auto p = std::make_unique<EngineParameters>();
+    for (auto& lfo : p->lfos)
+    {
+        lfo.perVoice = false;
+        lfo.rateHz = 2.7f;
+        lfo.retriggerMode = 0; // free running: a note leaves the phase alone
+    }
+    p->ampReleaseSeconds = 0.01f;
+    p->lfos[1].shape = 5;              // sample and hold
+    p->lfos[3].tempoSync = true;
+    p->msegs[0].perVoice = 0;
+    p->modRoutes[0].enabled = false;
+    Player looped (*p), idle (*p);
+    looped.engine->setUiSnapshotEnabled (true);
+
+    for (int b = 0; b < 150; ++b)
+    {
+        std::vector<EngineEvent> events;
+        if (b == 60)
+            events.push_back (note (kvane::EngineEventType::noteOn, 57, 33));
+        if (b == 80)
+            events.push_back (note (kvane::EngineEventType::noteOff, 57, 2));
+        looped.block (b == 0, events);
+        idle.block (b == 0, events);
+    }
+
+    ASSERT_EQ (looped.out.size(), idle.out.size());
+    EXPECT_EQ (std::memcmp (looped.out.data(), idle.out.data(), looped.out.size() * sizeof (float)), 0);
+    EXPECT_GT (peakOf (idle.out, 0), 0.01f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (looped.engine->getGlobalLfo (i).getPhase(), idle.engine->getGlobalLfo (i).getPhase()) << i;
+    EXPECT_EQ (looped.engine->getGlobalMseg (0).getPosition(), idle.engine->getGlobalMseg (0).getPosition());
+    EXPECT_EQ (looped.engine->getVectorMotionOutput().phase, idle.engine->getVectorMotionOutput().phase);
+}
+
+TEST (SynthEngineKeptRecord, MutedVectorMotionMovesItsPhaseAsTicksWould)
+{
+    for (const int shape : { 0, 1, 2 })
+    {
+        kvane::VectorMotionSettings s;
+        s.vectorMotionShape = shape;
+        s.vectorMotionRateHz = 7.3f;
+        s.vectorMotionPhase = 0.4f;
+        s.vectorMotionDirection = shape == 1 ? 1 : 0;
+        kvane::VectorMotion ticked, advanced;
+        for (auto* m : { &ticked, &advanced })
+        {
+            m->prepare (48000.0);
+            m->setSettings (s);
+            m->setTempo (97.0);
+        }
+        ASSERT_TRUE (advanced.isMuted());
+
+        kvane::VectorMotion::Output last;
+        for (int i = 0; i < 20000; ++i)
+        {
+            last = ticked.tick();
+            advanced.advanceMuted();
+        }
+        const auto settled = advanced.settleMuted();
+        EXPECT_EQ (advanced.getCyclePosition(), ticked.getCyclePosition()) << shape;
+        EXPECT_EQ (settled.phase, last.phase) << shape;
+        EXPECT_EQ (settled.x, 0.0f);
+        EXPECT_EQ (settled.y, 0.0f);
+    }
+}
+} // namespace
