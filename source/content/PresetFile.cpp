@@ -90,6 +90,8 @@ std::unique_ptr<juce::XmlElement> readHeaderDocument (const juce::File& file)
     juce::MemoryBlock bytes;
     if (! kvane::platform::readFileWithLimit (file, KorvanePresetLibrary::maxPresetFileBytes, bytes))
         return {};
+    if (! kvane::platform::isPlainXmlDocument (static_cast<const char*> (bytes.getData()), bytes.getSize()))
+        return {};
 
     // The parameters are nearly all of a preset file and the header needs
     // none of them: parse the document with that one element cut out.

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <memory>
 
 // Reading and rewriting the program's small XML files (presets, browser
@@ -23,6 +24,14 @@ bool readFileWithLimit (const juce::File& file, juce::int64 maxBytes, juce::Memo
 // Text of the bytes (UTF-8, a byte-order mark skipped).
 juce::String textFromBytes (const juce::MemoryBlock& bytes);
 
-// The parsed document of a file of at most maxBytes, or null.
+// Whether the text is safe to hand to the XML parser: no document type
+// declaration (the parser expands its entities recursively, so a few lines
+// can exhaust memory or the stack) and elements nested at most maxDepth deep
+// (the parser recurses per level). The count errs towards too deep; comments
+// and character data are skipped.
+bool isPlainXmlDocument (const char* text, size_t length, int maxDepth = 32) noexcept;
+
+// The file's XML when it is at most maxBytes long and a plain document
+// (isPlainXmlDocument); null otherwise.
 std::unique_ptr<juce::XmlElement> readXmlFileWithLimit (const juce::File& file, juce::int64 maxBytes);
 } // namespace kvane::platform

@@ -25,11 +25,4 @@ bool writeFile (const juce::File& target, const juce::ValueTree& document);
 // carrying a document type, not XML or of another kind. Whether the document itself is acceptable is
 // for importFxPreset to say.
 juce::ValueTree readFile (const juce::File& file, const juce::String& expectedKind);
-
-// Whether the text is safe to hand to the XML parser: no document type
-// declaration (the parser expands its entities recursively, so a few lines
-// can exhaust memory or the stack) and elements nested at most maxDepth deep
-// (the parser recurses per level). The count errs towards too deep; comments
-// and character data are skipped.
-bool isPlainDocument (const char* text, size_t length, int maxDepth) noexcept;
 } // namespace kvane::fxpreset

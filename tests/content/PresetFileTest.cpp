@@ -132,6 +132,30 @@ TEST_F (PresetLibraryFixture, OversizedFilesAreRefusedBeforeParsing)
     EXPECT_FLOAT_EQ (value ("masterGain"), 0.3f);
 }
 
+TEST_F (PresetLibraryFixture, DocumentTypesAndDeepNestingAreRefusedBeforeParsing)
+{
+    // Entities that expand to each other grow without bound inside the XML
+    // parser, and each level of nesting is one level of its recursion: such
+    // files are refused unparsed, like an oversized one.
+    const juce::String bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE KorvanePreset [<!ENTITY a \"aaaaaaaa\">"
+                              "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n"
+                              "<KorvanePreset formatVersion=\"2\" presetId=\"user:bomb\" name=\"&c;\"><Parameters/></KorvanePreset>\n";
+    const juce::String deep = "<?xml version=\"1.0\"?>\n<KorvanePreset formatVersion=\"2\" presetId=\"user:deep\"><Parameters/>"
+                              + juce::String::repeatedString ("<x>", 100) + juce::String::repeatedString ("</x>", 100)
+                              + "</KorvanePreset>\n";
+    for (const auto& text : { bomb, deep })
+    {
+        const auto file = scratch ("refused.korvanepreset");
+        ASSERT_TRUE (file.replaceWithText (text));
+        Entry e;
+        EXPECT_FALSE (KorvanePresetLibrary::readPresetHeader (file, e));
+        setValue ("masterGain", 0.3f);
+        EXPECT_FALSE (library().loadPresetFile (file));
+        EXPECT_EQ (library().getStatusText(), "Invalid preset file.");
+        EXPECT_FLOAT_EQ (value ("masterGain"), 0.3f);
+    }
+}
+
 TEST_F (PresetLibraryFixture, HeaderStopsBeforeParametersButFallsBackForOddDocuments)
 {
     // "<Parameters" inside a comment before the metadata: the shortened text

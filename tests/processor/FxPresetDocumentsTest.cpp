@@ -1,3 +1,4 @@
+#include "platform/AtomicXmlFile.h"
 #include "processor/FxPresetFile.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "TestHelpers.h"
@@ -361,7 +362,7 @@ TEST_F (FxPresetFiles, OversizedDeepOrBrokenFilesAreNotRead)
 
 TEST (FxPresetFileScan, CountsOnlyRealElementsAndRefusesDocumentTypes)
 {
-    const auto nests = [] (const char* text, int depth) { return kvane::fxpreset::isPlainDocument (text, std::strlen (text), depth); };
+    const auto nests = [] (const char* text, int depth) { return kvane::platform::isPlainXmlDocument (text, std::strlen (text), depth); };
     EXPECT_TRUE (nests ("<a><b/><c x=\"<\"/><!-- <d><d><d> --><![CDATA[<e><e>]]></a>", 2));
     EXPECT_FALSE (nests ("<a><b><c/></b></a>", 1));
     EXPECT_TRUE (nests ("<?xml version=\"1.0\"?><a><b/><b/><b/><b/></a>", 2));
