@@ -1,4 +1,5 @@
 #include "engine/modulation/Lfo.h"
+#include "engine/modulation/ModulatorTempo.h"
 
 #include "engine/SampleRates.h"
 
@@ -64,15 +65,8 @@ void Lfo::setSyncBeats (float beats) noexcept
 
 void Lfo::setTempo (double bpm) noexcept
 {
-    if (! std::isfinite (bpm))
-        return;
-
-    bpm = std::clamp (bpm, 20.0, 400.0);
-    if (bpm == tempo)
-        return;
-
-    tempo = bpm;
-    updateIncrement();
+    if (takeModulatorTempo (tempo, bpm))
+        updateIncrement();
 }
 
 void Lfo::setPhaseOffset (float cycles) noexcept

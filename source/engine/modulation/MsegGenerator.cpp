@@ -1,4 +1,5 @@
 #include "engine/modulation/MsegGenerator.h"
+#include "engine/modulation/ModulatorTempo.h"
 
 #include "engine/SampleRates.h"
 
@@ -49,15 +50,8 @@ void MsegGenerator::prepare (double newSampleRate) noexcept
 
 void MsegGenerator::setTempo (double bpm) noexcept
 {
-    if (! std::isfinite (bpm))
-        return;
-
-    bpm = std::clamp (bpm, 20.0, 400.0);
-    if (bpm == tempo)
-        return;
-
-    tempo = bpm;
-    updateIncrement();
+    if (takeModulatorTempo (tempo, bpm))
+        updateIncrement();
 }
 
 void MsegGenerator::setShape (const MsegShape& newShape) noexcept
