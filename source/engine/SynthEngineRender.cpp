@@ -13,21 +13,7 @@ namespace kvane
 {
 namespace
 {
-enum : int
-{
-    sourceLfo1 = 1,
-    sourceLfo2 = 2,
-    sourceModWheel = 6,
-    sourceMacro1 = 8,
-    sourceMseg1 = 16,
-    sourceMseg2 = 17,
-    sourceVectorMotionX = 25,
-    sourceVectorMotionY = 26,
-    sourceLfo3 = 28,
-    sourceLfo4 = 29
-};
-
-constexpr int lfoSources[] { sourceLfo1, sourceLfo2, sourceLfo3, sourceLfo4 };
+constexpr ModSource lfoSources[] { ModSource::Lfo1, ModSource::Lfo2, ModSource::Lfo3, ModSource::Lfo4 };
 
 // +0 exactly: the value an idle stage turns silence into (a -0 may not stay -0).
 inline bool isPositiveZero (float v) noexcept
@@ -147,13 +133,13 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                 ModSourceValues sources;
                 for (std::size_t i = 0; i < 4; ++i)
                     sources.set (lfoSources[i], in.global[i]);
-                sources.set (sourceMseg1, in.global[4]);
-                sources.set (sourceMseg2, in.global[5]);
-                sources.set (sourceModWheel, lastModWheel);
+                sources.set (ModSource::Mseg1, in.global[4]);
+                sources.set (ModSource::Mseg2, in.global[5]);
+                sources.set (ModSource::ModWheel, lastModWheel);
                 for (int m = 0; m < 8; ++m)
-                    sources.set (sourceMacro1 + m, liveMacroValues[(std::size_t) m]);
-                sources.set (sourceVectorMotionX, std::clamp (2.0f * in.motionX, -1.0f, 1.0f));
-                sources.set (sourceVectorMotionY, std::clamp (2.0f * in.motionY, -1.0f, 1.0f));
+                    sources.set (static_cast<int> (ModSource::Macro1) + m, liveMacroValues[(std::size_t) m]);
+                sources.set (ModSource::VectorMotionX, std::clamp (2.0f * in.motionX, -1.0f, 1.0f));
+                sources.set (ModSource::VectorMotionY, std::clamp (2.0f * in.motionY, -1.0f, 1.0f));
                 if (modMatrix.hasActiveRoutes() || ! rackModulationIsZero)
                 {
                     modMatrix.processGlobal (sources, globalModulation);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/FxModulationBlock.h"
+#include "engine/modulation/ModulationTargets.h"
 
 #include <array>
 #include <cstdint>
@@ -42,6 +43,13 @@ struct ModSourceValues
     {
         if (source >= 1 && source <= numModSourceValues)
             values[(std::size_t) source - 1] = value;
+    }
+    void set (ModSource source, float value) noexcept { set (static_cast<int> (source), value); }
+
+    // Where a source's value sits in values (sources start at 1; None has no slot).
+    static constexpr std::size_t indexOf (ModSource source) noexcept
+    {
+        return static_cast<std::size_t> (source) - 1;
     }
 };
 

@@ -50,13 +50,35 @@ bool skipSilentSources = true;
 float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
-// Source numbers as indices into ModSourceValues (source - 1).
+// The voice's sources as indices into ModSourceValues, named after ModSource.
 enum SourceIndex : std::size_t
 {
-    lfo1 = 0, lfo2, env2, env3, velocitySource, modWheelSource, aftertouch, macro1,
-    mseg1 = 15, mseg2, ampEnv, keyTrack, noteRandomSource, gate, pitchBendSource, channelPressureSource,
-    polyPressureSource, vectorMotionX, vectorMotionY, mpeTimbre, lfo3, lfo4, env4, releaseVelocitySource, midiCcSource,
-    mpePressureSource
+    lfo1 = ModSourceValues::indexOf (ModSource::Lfo1),
+    lfo2 = ModSourceValues::indexOf (ModSource::Lfo2),
+    env2 = ModSourceValues::indexOf (ModSource::Env2),
+    env3 = ModSourceValues::indexOf (ModSource::Env3),
+    velocitySource = ModSourceValues::indexOf (ModSource::Velocity),
+    modWheelSource = ModSourceValues::indexOf (ModSource::ModWheel),
+    aftertouch = ModSourceValues::indexOf (ModSource::Aftertouch),
+    macro1 = ModSourceValues::indexOf (ModSource::Macro1),
+    mseg1 = ModSourceValues::indexOf (ModSource::Mseg1),
+    mseg2 = ModSourceValues::indexOf (ModSource::Mseg2),
+    ampEnv = ModSourceValues::indexOf (ModSource::AmpEnv),
+    keyTrack = ModSourceValues::indexOf (ModSource::KeyTrack),
+    noteRandomSource = ModSourceValues::indexOf (ModSource::NoteRandom),
+    gate = ModSourceValues::indexOf (ModSource::Gate),
+    pitchBendSource = ModSourceValues::indexOf (ModSource::PitchBend),
+    channelPressureSource = ModSourceValues::indexOf (ModSource::ChannelPressure),
+    polyPressureSource = ModSourceValues::indexOf (ModSource::PolyPressure),
+    vectorMotionX = ModSourceValues::indexOf (ModSource::VectorMotionX),
+    vectorMotionY = ModSourceValues::indexOf (ModSource::VectorMotionY),
+    mpeTimbre = ModSourceValues::indexOf (ModSource::MpeTimbre),
+    lfo3 = ModSourceValues::indexOf (ModSource::Lfo3),
+    lfo4 = ModSourceValues::indexOf (ModSource::Lfo4),
+    env4 = ModSourceValues::indexOf (ModSource::Env4),
+    releaseVelocitySource = ModSourceValues::indexOf (ModSource::ReleaseVelocity),
+    midiCcSource = ModSourceValues::indexOf (ModSource::MidiCc),
+    mpePressureSource = ModSourceValues::indexOf (ModSource::MpePressure)
 };
 } // namespace
 
