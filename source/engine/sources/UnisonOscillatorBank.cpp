@@ -143,6 +143,12 @@ unsigned UnisonOscillatorBank::renderGeneral (int n, float position, const float
     return wrappedBits;
 }
 
+void UnisonOscillatorBank::renderRun (int n, float position, float fmIndexOffset, int count, float* out) noexcept
+{
+    for (int t = 0; t < count; ++t)
+        render (n, position, nullptr, WavetableOscillator::warpOff, 0.0f, fmIndexOffset, out + t * maxCopies);
+}
+
 unsigned UnisonOscillatorBank::skipSilent (int n, float position, int warpMode, float warpAmount) noexcept
 {
     // Copies that stop being skipped keep the last output they had.

@@ -40,6 +40,14 @@ public:
     unsigned render (int n, float position, const float* phaseOffsets, int warpMode, float warpAmount,
                      float fmIndexOffset, float* out) noexcept;
 
+    // count consecutive samples of copies 0..n-1 at one wavetable position,
+    // with no phase offsets, warp or FM index change: out[t * maxCopies + c]
+    // gets copy c's sample t (copies n..7 get 0). Exactly count calls of
+    // render (n, position, nullptr, warpOff, 0, fmIndexOffset, ...) in a row;
+    // which copies wrapped is not reported, so a caller that needs the wraps
+    // (hard sync) renders sample by sample.
+    void renderRun (int n, float position, float fmIndexOffset, int count, float* out) noexcept;
+
     // True when copies 0..n-1 hold nothing but a phase, so skipSilent may
     // stand in for render.
     bool canSkip (int n) const noexcept { return (plainCopies & lowBits (n)) == lowBits (n); }
