@@ -133,7 +133,246 @@ unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const fl
     }
     return static_cast<unsigned> (wrapped & validBits);
 }
+// Runs carry each phase times 2,048 (see RunKernel). One step is the sum and,
+// once it reaches 2,048, the sum less 2,048: both exact, as the scalar step and
+// wrap are. The difference's sign chooses, which keeps the loop-carried chain
+// short.
+constexpr int runChunk = 64;
+
+inline __m256d stepPd (__m256d x, __m256d d, __m256d size) noexcept
+{
+    const __m256d next = _mm256_add_pd (x, d);
+    const __m256d less = _mm256_sub_pd (next, size);
+    return _mm256_blendv_pd (less, next, less); // negative: still below 2,048
+}
+
+// Index and fraction of eight lanes from carried phases in [0, 2048).
+inline void indexAndFraction (__m256d x0, __m256d x1, __m256i& i, __m256& f) noexcept
+{
+    const __m128i i0 = _mm256_cvttpd_epi32 (x0);
+    const __m128i i1 = _mm256_cvttpd_epi32 (x1);
+    i = _mm256_set_m128i (i1, i0);
+    f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, _mm256_cvtepi32_pd (i1))),
+                         _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_cvtepi32_pd (i0))));
+}
+
+// The first and second samples of eight lanes' pairs at table offsets at[0..7].
+inline void pairsOfEight (const float* table, const std::int32_t* at, __m256& first, __m256& second) noexcept
+{
+    const __m256 low = pairsOf (table, at);
+    const __m256 high = pairsOf (table, at + 4);
+    // [0 1 4 5 | 2 3 6 7] in 64-bit blocks, then put in order.
+    first = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0)));
+    second = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0)));
+}
+
+// readLane of eight lanes at the offsets at[0..7] (frame A) and toB further on
+// (frame B). With one frame, B is A: the same reads give the same bits.
+inline __m256 readEight (const float* tables, const std::int32_t* at, std::int32_t toB, __m256 f, __m256 blend) noexcept
+{
+    __m256 a0, a1;
+    pairsOfEight (tables, at, a0, a1);
+    const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
+    __m256 b = a;
+    if (toB != 0)
+    {
+        __m256 b0, b1;
+        pairsOfEight (tables + toB, at, b0, b1);
+        b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
+    }
+    return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend));
+}
+
+// Phases back from the carried form (exact: a power of two) for copies 0..n-1,
+// and each copy's last output from the run's last row.
+inline void endRun (CopyLanes& lanes, int n, const double* carried, const float* lastRow) noexcept
+{
+    for (int c = 0; c < n; ++c)
+    {
+        lanes.phase[c] = carried[c] * (1.0 / 2048.0);
+        lanes.lastOutput[c] = lastRow[c];
+    }
+}
+
+// Three or four copies: phases in one register of four doubles for the whole
+// run, both frames' reads in one register of eight floats. Lanes at or beyond
+// n stand at phase 0 with no step (so they read inside the table) and give 0.
+void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m256d size = _mm256_set1_pd (2048.0);
+    const __m128 blend = _mm_set1_ps (frames.blend);
+    const float* tableA = frames.tables + frames.offsetA;
+    const float* tableB = frames.tables + frames.offsetB;
+    const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n), _mm_setr_epi32 (0, 1, 2, 3));
+    const __m128 keep = _mm_castsi128_ps (keepInt);
+    const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
+    __m256d x = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase), size));
+    const __m256d d = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment), size));
+    const __m128i base = _mm_load_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset));
+    const __m256i pairOrder = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+    const __m128 zero = _mm_setzero_ps();
+
+    for (int t = 0; t < count; ++t)
+    {
+        const __m128i i = _mm256_cvttpd_epi32 (x);
+        const __m128 f = _mm256_cvtpd_ps (_mm256_sub_pd (x, _mm256_cvtepi32_pd (i)));
+        alignas (16) std::int32_t at[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_add_epi32 (i, base));
+        // A in the low half, B in the high half, sorted into first and second
+        // samples of the pairs.
+        const __m256 pairsA = _mm256_permutevar8x32_ps (pairsOf (tableA, at), pairOrder);
+        const __m256 pairsB = _mm256_permutevar8x32_ps (pairsOf (tableB, at), pairOrder);
+        const __m256 first = _mm256_permute2f128_ps (pairsA, pairsB, 0x20);
+        const __m256 second = _mm256_permute2f128_ps (pairsA, pairsB, 0x31);
+        const __m256 ab = _mm256_add_ps (first, _mm256_mul_ps (_mm256_sub_ps (second, first), _mm256_set_m128 (f, f)));
+        const __m128 a = _mm256_castps256_ps128 (ab);
+        const __m128 b = _mm256_extractf128_ps (ab, 1);
+        const __m128 sample = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), blend));
+        float* row = out + t * maxLanes;
+        _mm_storeu_ps (row, _mm_and_ps (keep, sample));
+        _mm_storeu_ps (row + 4, zero);
+        x = stepPd (x, d, size);
+    }
+
+    alignas (32) double carried[4];
+    _mm256_store_pd (carried, x);
+    endRun (lanes, n, carried, out + (count - 1) * maxLanes);
+}
+
+// Five to eight copies: phases in two registers of four doubles for the
+// whole run, samples and reads in registers of eight floats.
+void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m256d size = _mm256_set1_pd (2048.0);
+    const __m256 blend = _mm256_set1_ps (frames.blend);
+    const std::int32_t toB = frames.offsetB - frames.offsetA;
+    const __m256i keepInt = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 keep = _mm256_castsi256_ps (keepInt);
+    __m256d x[2], d[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128i keepHalf = h == 0 ? _mm256_castsi256_si128 (keepInt) : _mm256_extracti128_si256 (keepInt, 1);
+        const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepHalf));
+        x[h] = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase + 4 * h), size));
+        d[h] = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment + 4 * h), size));
+    }
+    const __m256i base = _mm256_add_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes.levelOffset)),
+                                           _mm256_set1_epi32 (frames.offsetA));
+
+    for (int t = 0; t < count; ++t)
+    {
+        __m256i i;
+        __m256 f;
+        indexAndFraction (x[0], x[1], i, f);
+        alignas (32) std::int32_t at[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_add_epi32 (i, base));
+        _mm256_storeu_ps (out + t * maxLanes, _mm256_and_ps (keep, readEight (frames.tables, at, toB, f, blend)));
+        x[0] = stepPd (x[0], d[0], size);
+        x[1] = stepPd (x[1], d[1], size);
+    }
+
+    alignas (32) double carried[8];
+    _mm256_store_pd (carried, x[0]);
+    _mm256_store_pd (carried + 4, x[1]);
+    endRun (lanes, n, carried, out + (count - 1) * maxLanes);
+}
+
+// One or two copies fill too few lanes; the lanes run across consecutive
+// samples instead. The phases of a stretch of samples come first, one
+// sequential double sum per sample as ever (two copies as two independent
+// chains), then the reads of eight samples at a time.
+template <int N>
+void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m256 blend = _mm256_set1_ps (frames.blend);
+    const std::int32_t toB = frames.offsetB - frames.offsetA;
+    double x[N], d[N];
+    const float* tableA[N];
+    for (int c = 0; c < N; ++c)
+    {
+        x[c] = lanes.phase[c] * 2048.0;
+        d[c] = lanes.increment[c] * 2048.0;
+        tableA[c] = frames.tables + lanes.levelOffset[c] + frames.offsetA;
+    }
+
+    for (int start = 0; start < count; start += runChunk)
+    {
+        const int length = count - start < runChunk ? count - start : runChunk;
+        const int padded = (length + 7) & ~7;
+        alignas (32) double xs[N][runChunk];
+        for (int s = 0; s < length; ++s)
+            for (int c = 0; c < N; ++c)
+            {
+                xs[c][s] = x[c];
+                double next = x[c] + d[c];
+                if (next >= 2048.0)
+                    next -= 2048.0;
+                x[c] = next;
+            }
+        for (int s = length; s < padded; ++s)
+            for (int c = 0; c < N; ++c)
+                xs[c][s] = 0.0;
+
+        // Samples in row order: copy 0, copy 1 of each sample side by side.
+        alignas (32) float samples[N * runChunk];
+        for (int s = 0; s < padded; s += 8)
+        {
+            __m256 r[N];
+            for (int c = 0; c < N; ++c)
+            {
+                __m256i i;
+                __m256 f;
+                indexAndFraction (_mm256_load_pd (xs[c] + s), _mm256_load_pd (xs[c] + s + 4), i, f);
+                alignas (32) std::int32_t at[8];
+                _mm256_store_si256 (reinterpret_cast<__m256i*> (at), i);
+                r[c] = readEight (tableA[c], at, toB, f, blend);
+            }
+            if constexpr (N == 1)
+            {
+                _mm256_store_ps (samples + s, r[0]);
+            }
+            else
+            {
+                // unpack works within 128-bit halves: samples 0 1 4 5 | 2 3 6 7.
+                const __m256 low = _mm256_unpacklo_ps (r[0], r[1]);
+                const __m256 high = _mm256_unpackhi_ps (r[0], r[1]);
+                _mm256_store_ps (samples + 2 * s, _mm256_permute2f128_ps (low, high, 0x20));
+                _mm256_store_ps (samples + 2 * s + 8, _mm256_permute2f128_ps (low, high, 0x31));
+            }
+        }
+
+        const __m128 zero = _mm_setzero_ps();
+        for (int s = 0; s < length; ++s)
+        {
+            float* row = out + (start + s) * maxLanes;
+            const __m128 copies = N == 1 ? _mm_load_ss (samples + s)
+                                         : _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + 2 * s)));
+            _mm_storeu_ps (row, copies);
+            _mm_storeu_ps (row + 4, zero);
+        }
+    }
+    endRun (lanes, N, x, out + (count - 1) * maxLanes);
+}
 } // namespace
+
+void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    if (count <= 0)
+        return;
+    if (n <= 0 || ! runStaysInRange (lanes, n))
+    {
+        renderRunLanes (lanes, n > 0 ? n : 0, frames, count, out);
+        return;
+    }
+    if (n == 1)
+        runAcrossTime<1> (lanes, frames, count, out);
+    else if (n == 2)
+        runAcrossTime<2> (lanes, frames, count, out);
+    else if (n <= 4)
+        runFour (lanes, n, frames, count, out);
+    else
+        runEight (lanes, n, frames, count, out);
+}
 
 unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
 {
