@@ -42,9 +42,10 @@ unsigned renderLanesScalar (CopyLanes& lanes, int first, int count, const FrameP
 
 bool runStaysInRange (const CopyLanes& lanes, int n) noexcept
 {
+    // Without early exits: one pass of compares, no branch per copy.
     bool inRange = true;
     for (int c = 0; c < n; ++c)
-        inRange = inRange && lanes.phase[c] >= 0.0 && lanes.phase[c] < 1.0 && lanes.increment[c] >= 0.0 && lanes.increment[c] < 1.0;
+        inRange &= (lanes.phase[c] >= 0.0) & (lanes.phase[c] < 1.0) & (lanes.increment[c] >= 0.0) & (lanes.increment[c] < 1.0);
     return inRange;
 }
 

@@ -195,43 +195,46 @@ inline void endRun (CopyLanes& lanes, int n, const double* carried, const float*
 }
 
 // Three or four copies: phases in one register of four doubles for the whole
-// run, both frames' reads in one register of eight floats. Lanes at or beyond
-// n stand at phase 0 with no step (so they read inside the table) and give 0.
+// run; two consecutive samples fill the eight float lanes (the second
+// sample's phases are the first's after one step, the same sequential sum).
+// Lanes at or beyond n stand at phase 0 with no step (so they read inside the
+// table) and give 0.
 void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
     const __m256d size = _mm256_set1_pd (2048.0);
-    const __m128 blend = _mm_set1_ps (frames.blend);
-    const float* tableA = frames.tables + frames.offsetA;
-    const float* tableB = frames.tables + frames.offsetB;
+    const __m256 blend = _mm256_set1_ps (frames.blend);
+    const std::int32_t toB = frames.offsetB - frames.offsetA;
     const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n), _mm_setr_epi32 (0, 1, 2, 3));
-    const __m128 keep = _mm_castsi128_ps (keepInt);
+    const __m256 keep = _mm256_castsi256_ps (_mm256_set_m128i (keepInt, keepInt));
     const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
     __m256d x = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase), size));
     const __m256d d = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment), size));
-    const __m128i base = _mm_load_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset));
-    const __m256i pairOrder = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+    const __m128i level = _mm_add_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset)),
+                                         _mm_set1_epi32 (frames.offsetA));
+    const __m256i base = _mm256_set_m128i (level, level);
     const __m128 zero = _mm_setzero_ps();
 
-    for (int t = 0; t < count; ++t)
+    int t = 0;
+    for (; t < count; t += 2)
     {
-        const __m128i i = _mm256_cvttpd_epi32 (x);
-        const __m128 f = _mm256_cvtpd_ps (_mm256_sub_pd (x, _mm256_cvtepi32_pd (i)));
-        alignas (16) std::int32_t at[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_add_epi32 (i, base));
-        // A in the low half, B in the high half, sorted into first and second
-        // samples of the pairs.
-        const __m256 pairsA = _mm256_permutevar8x32_ps (pairsOf (tableA, at), pairOrder);
-        const __m256 pairsB = _mm256_permutevar8x32_ps (pairsOf (tableB, at), pairOrder);
-        const __m256 first = _mm256_permute2f128_ps (pairsA, pairsB, 0x20);
-        const __m256 second = _mm256_permute2f128_ps (pairsA, pairsB, 0x31);
-        const __m256 ab = _mm256_add_ps (first, _mm256_mul_ps (_mm256_sub_ps (second, first), _mm256_set_m128 (f, f)));
-        const __m128 a = _mm256_castps256_ps128 (ab);
-        const __m128 b = _mm256_extractf128_ps (ab, 1);
-        const __m128 sample = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), blend));
+        const __m256d second = stepPd (x, d, size);
+        __m256i i;
+        __m256 f;
+        indexAndFraction (x, second, i, f);
+        alignas (32) std::int32_t at[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_add_epi32 (i, base));
+        const __m256 samples = _mm256_and_ps (keep, readEight (frames.tables, at, toB, f, blend));
         float* row = out + t * maxLanes;
-        _mm_storeu_ps (row, _mm_and_ps (keep, sample));
+        _mm_storeu_ps (row, _mm256_castps256_ps128 (samples));
         _mm_storeu_ps (row + 4, zero);
-        x = stepPd (x, d, size);
+        if (t + 1 == count)
+        {
+            x = second; // a run of odd length ends after its first sample
+            break;
+        }
+        _mm_storeu_ps (row + maxLanes, _mm256_extractf128_ps (samples, 1));
+        _mm_storeu_ps (row + maxLanes + 4, zero);
+        x = stepPd (second, d, size);
     }
 
     alignas (32) double carried[4];
