@@ -71,9 +71,8 @@ void renderRunScalar (CopyLanes& lanes, int n, const FramePair& frames, int coun
         return;
     }
 
-    for (int t = 0; t < count; ++t)
-        for (int c = n; c < maxLanes; ++c)
-            out[t * maxLanes + c] = 0.0f;
+    // Whole rows of zeros first (a plain fill), then each copy's column.
+    std::fill (out, out + count * maxLanes, 0.0f);
 
     const float blend = frames.blend;
     for (int c = 0; c < n && count > 0; ++c)

@@ -137,7 +137,6 @@ unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const fl
 // once it reaches 2,048, the sum less 2,048: both exact, as the scalar step and
 // wrap are. The difference's sign chooses, which keeps the loop-carried chain
 // short.
-constexpr int runChunk = 64;
 
 inline __m256d stepPd (__m256d x, __m256d d, __m256d size) noexcept
 {
@@ -212,7 +211,6 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
     const __m128i level = _mm_add_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset)),
                                          _mm_set1_epi32 (frames.offsetA));
     const __m256i base = _mm256_set_m128i (level, level);
-    const __m128 zero = _mm_setzero_ps();
 
     int t = 0;
     for (; t < count; t += 2)
@@ -225,15 +223,13 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
         _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_add_epi32 (i, base));
         const __m256 samples = _mm256_and_ps (keep, readEight (frames.tables, at, toB, f, blend));
         float* row = out + t * maxLanes;
-        _mm_storeu_ps (row, _mm256_castps256_ps128 (samples));
-        _mm_storeu_ps (row + 4, zero);
+        _mm256_storeu_ps (row, _mm256_zextps128_ps256 (_mm256_castps256_ps128 (samples)));
         if (t + 1 == count)
         {
             x = second; // a run of odd length ends after its first sample
             break;
         }
-        _mm_storeu_ps (row + maxLanes, _mm256_extractf128_ps (samples, 1));
-        _mm_storeu_ps (row + maxLanes + 4, zero);
+        _mm256_storeu_ps (row + maxLanes, _mm256_zextps128_ps256 (_mm256_extractf128_ps (samples, 1)));
         x = stepPd (second, d, size);
     }
 
@@ -280,10 +276,40 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
     endRun (lanes, n, carried, out + (count - 1) * maxLanes);
 }
 
+// One copy's scalar step on the carried phase: the sequential double sum, less
+// 2,048 once it reaches 2,048 (the wrap is rare, so a branch costs least).
+inline double stepOne (double x, double d) noexcept
+{
+    const double next = x + d;
+    return next >= 2048.0 ? next - 2048.0 : next;
+}
+
+// Eight consecutive phases of each copy as two registers, built in registers
+// (a vector load of phases just stored one by one would wait for the stores).
+// x moves on by valid (1..8) samples.
+template <int N>
+inline void eightPhases (double (&x)[N], const double (&d)[N], int valid, __m256d (&low)[N], __m256d (&high)[N]) noexcept
+{
+    for (int c = 0; c < N; ++c)
+    {
+        const double p0 = x[c], p1 = stepOne (p0, d[c]), p2 = stepOne (p1, d[c]), p3 = stepOne (p2, d[c]);
+        const double p4 = stepOne (p3, d[c]), p5 = stepOne (p4, d[c]), p6 = stepOne (p5, d[c]), p7 = stepOne (p6, d[c]);
+        low[c] = _mm256_setr_pd (p0, p1, p2, p3);
+        high[c] = _mm256_setr_pd (p4, p5, p6, p7);
+        if (valid == 8)
+            x[c] = stepOne (p7, d[c]);
+        else
+        {
+            const double after[8] = { p0, p1, p2, p3, p4, p5, p6, p7 };
+            x[c] = after[valid];
+        }
+    }
+}
+
 // One or two copies fill too few lanes; the lanes run across consecutive
-// samples instead. The phases of a stretch of samples come first, one
-// sequential double sum per sample as ever (two copies as two independent
-// chains), then the reads of eight samples at a time.
+// samples instead: eight phases of a copy, one sequential double sum per
+// sample as ever (two copies as two independent chains), then the reads of
+// those eight samples at once.
 template <int N>
 void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float* out) noexcept
 {
@@ -298,60 +324,44 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
         tableA[c] = frames.tables + lanes.levelOffset[c] + frames.offsetA;
     }
 
-    for (int start = 0; start < count; start += runChunk)
+    for (int start = 0; start < count; start += 8)
     {
-        const int length = count - start < runChunk ? count - start : runChunk;
-        const int padded = (length + 7) & ~7;
-        alignas (32) double xs[N][runChunk];
-        for (int s = 0; s < length; ++s)
-            for (int c = 0; c < N; ++c)
-            {
-                xs[c][s] = x[c];
-                double next = x[c] + d[c];
-                if (next >= 2048.0)
-                    next -= 2048.0;
-                x[c] = next;
-            }
-        for (int s = length; s < padded; ++s)
-            for (int c = 0; c < N; ++c)
-                xs[c][s] = 0.0;
+        const int valid = count - start < 8 ? count - start : 8;
+        __m256d low[N], high[N];
+        eightPhases<N> (x, d, valid, low, high);
 
-        // Samples in row order: copy 0, copy 1 of each sample side by side.
-        alignas (32) float samples[N * runChunk];
-        for (int s = 0; s < padded; s += 8)
+        // The samples in row order: copy 0 (and copy 1) of each sample.
+        alignas (32) float samples[N * 8];
+        __m256 r[N];
+        for (int c = 0; c < N; ++c)
         {
-            __m256 r[N];
-            for (int c = 0; c < N; ++c)
-            {
-                __m256i i;
-                __m256 f;
-                indexAndFraction (_mm256_load_pd (xs[c] + s), _mm256_load_pd (xs[c] + s + 4), i, f);
-                alignas (32) std::int32_t at[8];
-                _mm256_store_si256 (reinterpret_cast<__m256i*> (at), i);
-                r[c] = readEight (tableA[c], at, toB, f, blend);
-            }
-            if constexpr (N == 1)
-            {
-                _mm256_store_ps (samples + s, r[0]);
-            }
-            else
-            {
-                // unpack works within 128-bit halves: samples 0 1 4 5 | 2 3 6 7.
-                const __m256 low = _mm256_unpacklo_ps (r[0], r[1]);
-                const __m256 high = _mm256_unpackhi_ps (r[0], r[1]);
-                _mm256_store_ps (samples + 2 * s, _mm256_permute2f128_ps (low, high, 0x20));
-                _mm256_store_ps (samples + 2 * s + 8, _mm256_permute2f128_ps (low, high, 0x31));
-            }
+            __m256i i;
+            __m256 f;
+            indexAndFraction (low[c], high[c], i, f);
+            alignas (32) std::int32_t at[8];
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (at), i);
+            r[c] = readEight (tableA[c], at, toB, f, blend);
+        }
+        if constexpr (N == 1)
+        {
+            _mm256_store_ps (samples, r[0]);
+        }
+        else
+        {
+            // unpack works within 128-bit halves: samples 0 1 4 5 | 2 3 6 7.
+            const __m256 lo = _mm256_unpacklo_ps (r[0], r[1]);
+            const __m256 hi = _mm256_unpackhi_ps (r[0], r[1]);
+            _mm256_store_ps (samples, _mm256_permute2f128_ps (lo, hi, 0x20));
+            _mm256_store_ps (samples + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
         }
 
-        const __m128 zero = _mm_setzero_ps();
-        for (int s = 0; s < length; ++s)
+        // Each row: the copies' samples, then zeros (a scalar or pair load
+        // clears the rest of the register).
+        for (int s = 0; s < valid; ++s)
         {
-            float* row = out + (start + s) * maxLanes;
             const __m128 copies = N == 1 ? _mm_load_ss (samples + s)
                                          : _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + 2 * s)));
-            _mm_storeu_ps (row, copies);
-            _mm_storeu_ps (row + 4, zero);
+            _mm256_storeu_ps (out + (start + s) * maxLanes, _mm256_zextps128_ps256 (copies));
         }
     }
     endRun (lanes, N, x, out + (count - 1) * maxLanes);
