@@ -37,7 +37,6 @@ inline __m128d select (__m128d mask, __m128d a, __m128d b) noexcept
 
 // Runs carry each phase times 2,048 (see RunKernel): one step is the sum,
 // less 2,048 once it reaches 2,048, both exact as the scalar step and wrap are.
-constexpr int runChunk = 64;
 
 inline __m128d stepPd (__m128d x, __m128d d, __m128d size) noexcept
 {
@@ -143,10 +142,19 @@ void runGroups (CopyLanes& lanes, int n, const FramePair& frames, int count, flo
     endRun (lanes, n, carried, out + (count - 1) * maxLanes);
 }
 
+// One copy's scalar step on the carried phase: the sequential double sum, less
+// 2,048 once it reaches 2,048 (the wrap is rare, so a branch costs least).
+inline double stepOne (double x, double d) noexcept
+{
+    const double next = x + d;
+    return next >= 2048.0 ? next - 2048.0 : next;
+}
+
 // One or two copies fill too few lanes; the lanes run across consecutive
-// samples instead. The phases of a stretch of samples come first, one
-// sequential double sum per sample as ever (two copies as two independent
-// chains), then the reads of four samples at a time.
+// samples instead: four phases of a copy, one sequential double sum per
+// sample as ever (two copies as two independent chains), built in registers
+// (a vector load of phases just stored one by one would wait for the stores),
+// then the reads of those four samples at once.
 template <int N>
 void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float* out) noexcept
 {
@@ -161,51 +169,40 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
         tableA[c] = frames.tables + lanes.levelOffset[c] + frames.offsetA;
     }
 
-    for (int start = 0; start < count; start += runChunk)
+    for (int start = 0; start < count; start += 4)
     {
-        const int length = std::min (runChunk, count - start);
-        const int padded = (length + 3) & ~3;
-        alignas (16) double xs[N][runChunk];
-        for (int s = 0; s < length; ++s)
-            for (int c = 0; c < N; ++c)
-            {
-                xs[c][s] = x[c];
-                double next = x[c] + d[c];
-                if (next >= 2048.0)
-                    next -= 2048.0;
-                x[c] = next;
-            }
-        for (int s = length; s < padded; ++s)
-            for (int c = 0; c < N; ++c)
-                xs[c][s] = 0.0;
-
-        // Samples in row order: copy 0, copy 1 of each sample side by side.
-        alignas (16) float samples[N * runChunk];
-        for (int s = 0; s < padded; s += 4)
+        const int valid = count - start < 4 ? count - start : 4;
+        __m128 r[N];
+        for (int c = 0; c < N; ++c)
         {
-            __m128 r[N];
-            for (int c = 0; c < N; ++c)
-            {
-                __m128i i;
-                __m128 f;
-                indexAndFraction (_mm_load_pd (xs[c] + s), _mm_load_pd (xs[c] + s + 2), i, f);
-                alignas (16) std::int32_t at[4];
-                _mm_store_si128 (reinterpret_cast<__m128i*> (at), i);
-                r[c] = readFour (tableA[c], at, toB, f, blend);
-            }
-            if constexpr (N == 1)
-            {
-                _mm_store_ps (samples + s, r[0]);
-            }
+            const double p0 = x[c], p1 = stepOne (p0, d[c]), p2 = stepOne (p1, d[c]), p3 = stepOne (p2, d[c]);
+            if (valid == 4)
+                x[c] = stepOne (p3, d[c]);
             else
-            {
-                _mm_store_ps (samples + 2 * s, _mm_unpacklo_ps (r[0], r[1]));
-                _mm_store_ps (samples + 2 * s + 4, _mm_unpackhi_ps (r[0], r[1]));
-            }
+                x[c] = valid == 1 ? p1 : valid == 2 ? p2 : p3;
+
+            __m128i i;
+            __m128 f;
+            indexAndFraction (_mm_setr_pd (p0, p1), _mm_setr_pd (p2, p3), i, f);
+            alignas (16) std::int32_t at[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at), i);
+            r[c] = readFour (tableA[c], at, toB, f, blend);
+        }
+
+        // The samples in row order: copy 0 (and copy 1) of each sample.
+        alignas (16) float samples[N * 4];
+        if constexpr (N == 1)
+        {
+            _mm_store_ps (samples, r[0]);
+        }
+        else
+        {
+            _mm_store_ps (samples, _mm_unpacklo_ps (r[0], r[1]));
+            _mm_store_ps (samples + 4, _mm_unpackhi_ps (r[0], r[1]));
         }
 
         const __m128 zero = _mm_setzero_ps();
-        for (int s = 0; s < length; ++s)
+        for (int s = 0; s < valid; ++s)
         {
             float* row = out + (start + s) * maxLanes;
             const __m128 copies = N == 1 ? _mm_load_ss (samples + s)
