@@ -65,6 +65,8 @@ void renderRunLanes (CopyLanes& lanes, int n, const FramePair& frames, int count
 // value exactly, and below 2,048, so the index needs no clamp).
 void renderRunScalar (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
+    if (count <= 0)
+        return;
     if (! runStaysInRange (lanes, n))
     {
         renderRunLanes (lanes, n, frames, count, out);
@@ -75,7 +77,7 @@ void renderRunScalar (CopyLanes& lanes, int n, const FramePair& frames, int coun
     std::fill (out, out + count * maxLanes, 0.0f);
 
     const float blend = frames.blend;
-    for (int c = 0; c < n && count > 0; ++c)
+    for (int c = 0; c < n; ++c)
     {
         const float* tableA = frames.tables + lanes.levelOffset[c] + frames.offsetA;
         const float* tableB = frames.tables + lanes.levelOffset[c] + frames.offsetB;

@@ -234,7 +234,7 @@ TEST (UnisonOscillatorBank, RunKernelsGiveTheSingleSampleResults)
     for (auto kind : availableKinds())
         for (const auto& k : cases)
             for (int n = 1; n <= 8; ++n)
-                for (int count : { 1, 3, 16, 32, 150 })
+                for (int count : { 0, 1, 3, 16, 32, 150 })
                 {
                     SCOPED_TRACE (std::string (k.name) + " kind " + std::to_string ((int) kind) + " copies " + std::to_string (n)
                                   + " run " + std::to_string (count));
