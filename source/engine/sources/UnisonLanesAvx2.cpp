@@ -98,13 +98,15 @@ unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const fl
     _mm256_store_si256 (reinterpret_cast<__m256i*> (at), index);
     // Sample pairs of lanes 0-3 and 4-7, sorted into the first and second
     // samples of all eight lanes.
-    const auto read = [&] (const float* table, __m256& first, __m256& second)
+    const auto read = [&at] (const float* table, __m256& first, __m256& second)
     {
-        const __m256 low = pairsOf (table, at);
-        const __m256 high = pairsOf (table, at + 4);
-        // [0 1 4 5 | 2 3 6 7] in 64-bit blocks, then put in order.
-        first = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0)));
-        second = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0)));
+        // Lanes 0 1 | 4 5 in one register and 2 3 | 6 7 in the other, so the
+        // in-half shuffles leave the samples in lane order.
+        const auto load = [table] (std::int32_t i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i))); };
+        const __m256 low = _mm256_set_m128 (_mm_movelh_ps (load (at[4]), load (at[5])), _mm_movelh_ps (load (at[0]), load (at[1])));
+        const __m256 high = _mm256_set_m128 (_mm_movelh_ps (load (at[6]), load (at[7])), _mm_movelh_ps (load (at[2]), load (at[3])));
+        first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+        second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
     };
     __m256 a0, a1, b0, b1;
     read (frames.tables + frames.offsetA, a0, a1);
@@ -158,11 +160,13 @@ inline void indexAndFraction (__m256d x0, __m256d x1, __m256i& i, __m256& f) noe
 // The first and second samples of eight lanes' pairs at table offsets at[0..7].
 inline void pairsOfEight (const float* table, const std::int32_t* at, __m256& first, __m256& second) noexcept
 {
-    const __m256 low = pairsOf (table, at);
-    const __m256 high = pairsOf (table, at + 4);
-    // [0 1 4 5 | 2 3 6 7] in 64-bit blocks, then put in order.
-    first = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0)));
-    second = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0)));
+    // Lanes 0 1 | 4 5 in one register and 2 3 | 6 7 in the other, so the
+    // in-half shuffles leave the samples in lane order with no cross-half move.
+    const auto load = [table] (std::int32_t i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i))); };
+    const __m256 low = _mm256_set_m128 (_mm_movelh_ps (load (at[4]), load (at[5])), _mm_movelh_ps (load (at[0]), load (at[1])));
+    const __m256 high = _mm256_set_m128 (_mm_movelh_ps (load (at[6]), load (at[7])), _mm_movelh_ps (load (at[2]), load (at[3])));
+    first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+    second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
 // readLane of eight lanes at the offsets at[0..7] (frame A) and toB further on
