@@ -143,6 +143,15 @@ const int registered = [] {
         benchmark::RegisterBenchmark (("UnisonCopies/" + std::to_string (copies)).c_str(),
                                       [copies] (benchmark::State& s) { renderCopies (s, copies); });
     }
+    // Every copy count in runs of 16, so a step where a lane group fills up
+    // shows.
+    for (int copies : { 3, 5, 6, 7 })
+        for (const auto& [name, kind] : kinds)
+        {
+            const auto k = kind;
+            benchmark::RegisterBenchmark ((std::string ("UnisonBankRun16/") + name + "/" + std::to_string (copies)).c_str(),
+                                          [k, copies] (benchmark::State& s) { renderBankRuns (s, k, copies, 16); });
+        }
     return 0;
 }();
 } // namespace
