@@ -369,6 +369,9 @@ F4 mask (const std::array<std::uint32_t, 4>& m) noexcept
 }
 std::uint32_t maskOf (bool b) noexcept { return b ? 0xffffffffu : 0u; }
 
+// Drive styles other than 0..3 leave the input undriven.
+constexpr int noDrive = 4;
+
 // The drive stage of VoiceFilter::process for one style on all lanes; inline
 // in the per-sample quad path, where a call spilled the vectors.
 #if defined(__GNUC__) || defined(__clang__)
@@ -438,6 +441,12 @@ void VoiceFilterQuad::load (const std::array<VoiceFilter, 4>& blocks) noexcept
         lastDrive[i] = b.lastDrive;
         lastDriveRoot[i] = b.lastDriveRoot;
     }
+
+    const auto all = [] (const Masks& m) { return std::all_of (m.begin(), m.end(), [] (std::uint32_t v) { return v != 0; }); };
+    const auto none = [] (const Masks& m) { return std::none_of (m.begin(), m.end(), [] (std::uint32_t v) { return v != 0; }); };
+    allSecondStage = all (secondStage);
+    plainSections = none (stateVariableModel) && none (passes) && (allSecondStage || none (secondStage));
+    lowPassOnly = all (stage1.lowPass) && (! anySecondStage || all (stage2.lowPass));
 }
 
 void VoiceFilterQuad::store (std::array<VoiceFilter, 4>& blocks) const noexcept
@@ -455,6 +464,110 @@ void VoiceFilterQuad::store (std::array<VoiceFilter, 4>& blocks) const noexcept
     }
 }
 
+// The inputs, the outputs and the drive of one call, for the plain loops.
+struct VoiceFilterQuad::PlainRun
+{
+    const float* in;
+    int inStride;
+    float* out;
+    int numSamples;
+    voicemath::F4 gains, root;
+};
+
+// The loop of a plain arrangement (see plainSections): every lane runs its
+// sections, no lane fades to the dry input, all lanes share one drive style.
+// The arithmetic is the general loop's with the choices it would make taken
+// ahead: the state updates need no mask where every lane runs, the outputs are
+// already flushed where the general loop flushes them again (which changes
+// nothing), and a unit drive skips the gain and the root.
+template <int style, bool unitDrive, bool lowPassOnly, bool twoStages>
+void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept
+{
+    using namespace voicemath;
+
+    struct Section
+    {
+        F4 s1, s2, a1, a2, a3, k, lowPass, highPass, bandPass, notch, peak;
+
+        explicit Section (const Stage& s) noexcept
+            : s1 (lanes (s.s1)), s2 (lanes (s.s2)), a1 (lanes (s.a1)), a2 (lanes (s.a2)), a3 (lanes (s.a3))
+        {
+            if constexpr (! lowPassOnly)
+            {
+                k = lanes (s.k);
+                lowPass = mask (s.lowPass);
+                highPass = mask (s.highPass);
+                bandPass = mask (s.bandPass);
+                notch = mask (s.notch);
+                peak = mask (s.peak);
+            }
+        }
+
+        // xs is flushed already.
+        F4 process (F4 xs) noexcept
+        {
+            const F4 band = a1 * s1 + a2 * (xs - s2);
+            const F4 low = s2 + a2 * s1 + a3 * (xs - s2);
+            s1 = flushToZero (F4 (2.0f) * band - s1);
+            s2 = flushToZero (F4 (2.0f) * low - s2);
+            if constexpr (lowPassOnly)
+            {
+                return flushToZero (low);
+            }
+            else
+            {
+                const F4 notchOut = xs - k * band;
+                const F4 highOut = notchOut - low;
+                const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - k) * band;
+                F4 y = select (peak, peakOut, xs);
+                y = select (notch, notchOut, y);
+                y = select (bandPass, band, y);
+                y = select (highPass, highOut, y);
+                y = select (lowPass, low, y);
+                return flushToZero (y);
+            }
+        }
+    };
+
+    Section one (first);
+    Section two (second);
+    const F4 gains = run.gains, root = run.root;
+    const float* in = run.in;
+    float* out = run.out;
+    for (int i = 0; i < run.numSamples; ++i, in += run.inStride, out += 4)
+    {
+        const F4 x = flushToZero (F4::load (in));
+        F4 d;
+        if constexpr (style == noDrive)
+            d = x;
+        else if constexpr (! unitDrive)
+            d = drive (style, gains * x, root, x);
+        else if constexpr (style == 0)
+            d = x;
+        else if constexpr (style == 1)
+            d = F4 (1.25f) * x / (voicemath::abs (x) + F4 (1.0f));
+        else if constexpr (style == 2)
+            d = tanh (x);
+        else
+            d = select (greaterOrEqual (x, F4 (0.0f)), tanh (F4 (1.35f) * x), tanh (F4 (0.72f) * x));
+
+        // The undriven input is flushed already; a flush of a flushed value is that value.
+        constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
+        F4 y = one.process (flushed ? d : flushToZero (d));
+        if constexpr (twoStages)
+            y = two.process (y);
+        y.store (out);
+    }
+
+    one.s1.store (first.s1.data());
+    one.s2.store (first.s2.data());
+    if constexpr (twoStages)
+    {
+        two.s1.store (second.s1.data());
+        two.s2.store (second.s2.data());
+    }
+}
+
 void VoiceFilterQuad::process (const float* in, float* out, float drive1, int style1, float drive2, int style2) noexcept
 {
     processBlock (in, 4, out, 1, drive1, style1, drive2, style2);
@@ -463,8 +576,6 @@ void VoiceFilterQuad::process (const float* in, float* out, float drive1, int st
 void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, int numSamples, float drive1, int style1,
                                     float drive2, int style2) noexcept
 {
-    using namespace voicemath;
-
     // Drive gains and their square roots, kept per block as the block keeps them.
     const float b1 = std::isfinite (drive1) ? std::clamp (drive1, 1.0f, 32.0f) : 1.0f;
     const float b2 = std::isfinite (drive2) ? std::clamp (drive2, 1.0f, 32.0f) : 1.0f;
@@ -477,6 +588,57 @@ void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, i
             lastDriveRoot[i] = std::sqrt (b);
         }
     }
+
+    // With no Bypass fade under way and none in force, a plain arrangement
+    // takes a loop made for it; anything else takes the general one.
+    bool noDry = true;
+    for (std::size_t i = 0; i < 4; ++i)
+        noDry = noDry && dryAmount[i] == 0.0f && dryTarget[i] == 0.0f;
+    if (! (plainSections && noDry && style1 == style2))
+    {
+        processGeneral (in, inStride, out, numSamples, b1, style1, b2, style2);
+        return;
+    }
+
+    // A drive gain of 1 (the default) leaves the input as it is: x * 1 and
+    // x / sqrt (1) are x exactly.
+    const bool unitDrive = b1 == 1.0f && b2 == 1.0f && lastDriveRoot == Lanes { 1.0f, 1.0f, 1.0f, 1.0f };
+    PlainRun run { in, inStride, out, numSamples, voicemath::F4 (b1, b1, b2, b2), lanes (lastDriveRoot) };
+    const auto withShape = [&] (auto style, auto unit)
+    {
+        if (lowPassOnly)
+        {
+            if (allSecondStage)
+                runPlain<decltype (style)::value, decltype (unit)::value, true, true> (run, stage1, stage2);
+            else
+                runPlain<decltype (style)::value, decltype (unit)::value, true, false> (run, stage1, stage2);
+        }
+        else if (allSecondStage)
+            runPlain<decltype (style)::value, decltype (unit)::value, false, true> (run, stage1, stage2);
+        else
+            runPlain<decltype (style)::value, decltype (unit)::value, false, false> (run, stage1, stage2);
+    };
+    const auto withStyle = [&] (auto unit)
+    {
+        switch (style1)
+        {
+            case 0:  withShape (std::integral_constant<int, 0> {}, unit); break;
+            case 1:  withShape (std::integral_constant<int, 1> {}, unit); break;
+            case 2:  withShape (std::integral_constant<int, 2> {}, unit); break;
+            case 3:  withShape (std::integral_constant<int, 3> {}, unit); break;
+            default: withShape (std::integral_constant<int, noDrive> {}, std::false_type {}); break;
+        }
+    };
+    if (unitDrive)
+        withStyle (std::true_type {});
+    else
+        withStyle (std::false_type {});
+}
+
+void VoiceFilterQuad::processGeneral (const float* in, int inStride, float* out, int numSamples, float b1, int style1,
+                                      float b2, int style2) noexcept
+{
+    using namespace voicemath;
 
     // Settings and running state stay in registers over the samples; every
     // sample's arithmetic is the one-sample path's.

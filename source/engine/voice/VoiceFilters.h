@@ -179,6 +179,16 @@ private:
     Masks passes {};             // the response bypasses the sections
     Masks secondStage {};        // 24 dB: the second section follows
     bool anyStateVariable = false, anySecondStage = false;
+    // Every lane runs its sections plainly (no State Variable shaping, no
+    // passing response) through one section or all through two: the common
+    // settings, which get loops with no per-lane choice in them.
+    bool plainSections = false, allSecondStage = false, lowPassOnly = false;
+
+    struct PlainRun;
+    template <int style, bool unitDrive, bool lowPassOnly, bool twoStages>
+    static void runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept;
+    void processGeneral (const float* in, int inStride, float* out, int numSamples, float b1, int style1, float b2,
+                         int style2) noexcept;
 };
 
 struct StereoCutoffs
