@@ -3,9 +3,11 @@
 // how they are driven, mixed, balanced and arranged (parallel, serial, split).
 
 #include "engine/voice/SynthVoice.h"
+#include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace kvane
 {
@@ -299,12 +301,40 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
 
     constexpr int stride = static_cast<int> (sizeof (ChainSample) / sizeof (float));
     static_assert (sizeof (ChainSample) % sizeof (float) == 0);
+    static_assert (offsetof (ChainSample, aR) == offsetof (ChainSample, aL) + sizeof (float)
+                   && offsetof (ChainSample, bL) == offsetof (ChainSample, aL) + 2 * sizeof (float)
+                   && offsetof (ChainSample, bR) == offsetof (ChainSample, aL) + 3 * sizeof (float)
+                   && offsetof (ChainSample, dR) == offsetof (ChainSample, dL) + sizeof (float));
     alignas (16) std::array<float, 4 * maxFilterRun> y;
     for (int start = 0; start < count; start += maxFilterRun)
     {
         const int n = std::min (count - start, maxFilterRun);
         filterQuad.processBlock (&samples[start].aL, stride, y.data(), n, driveGains[0], settings.filters[0].driveStyle,
                                  driveGains[1], settings.filters[1].driveStyle);
+        if (spread == 0.0f && crossfadeLeft == 0)
+        {
+            // Without stereo spread or a routing crossfade each sample is the
+            // mix of its four blocks, weighted and summed: the scalar
+            // arithmetic below, lane by lane.
+            using voicemath::F4;
+            const F4 mixes (mix1, mix1, mix2, mix2), gains (gain1, gain1, gain2, gain2);
+            F4 sum;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto& c = samples[start + i];
+                const F4 input = F4::load (&c.aL);
+                const F4 mixed = input + (F4::load (y.data() + 4 * i) - input) * mixes;
+                const F4 weighted = mixed * gains;
+                // l = dL + (gain1 * l1 + gain2 * l2), r likewise.
+                const F4 direct = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (&c.dL))); // dL, dR, 0, 0
+                sum = direct + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
+                outL[start + i] = _mm_cvtss_f32 (sum.v);
+                outR[start + i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));
+            }
+            lastFilterOutput = { outL[start + n - 1], outR[start + n - 1] };
+            continue;
+        }
+
         for (int i = 0; i < n; ++i)
         {
             const auto& c = samples[start + i];
