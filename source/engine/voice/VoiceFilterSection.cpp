@@ -300,6 +300,15 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
     spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
 
     constexpr int stride = static_cast<int> (sizeof (ChainSample) / sizeof (float));
+    if (spread == 0.0f && crossfadeLeft == 0
+        && filterQuad.processMixdown (&samples[0].aL, stride, count, driveGains[0], settings.filters[0].driveStyle,
+                                      driveGains[1], settings.filters[1].driveStyle,
+                                      { &samples[0].dL, outL, outR, mix1, mix2, gain1, gain2 }))
+    {
+        lastFilterOutput = { outL[count - 1], outR[count - 1] };
+        return true;
+    }
+
     static_assert (sizeof (ChainSample) % sizeof (float) == 0);
     static_assert (offsetof (ChainSample, aR) == offsetof (ChainSample, aL) + sizeof (float)
                    && offsetof (ChainSample, bL) == offsetof (ChainSample, aL) + 2 * sizeof (float)

@@ -472,6 +472,11 @@ struct VoiceFilterQuad::PlainRun
     float* out;
     int numSamples;
     voicemath::F4 gains, root;
+    // With a mixdown the outputs go to left and right instead of out.
+    const float* direct;
+    float* left;
+    float* right;
+    voicemath::F4 mixes, weights;
 };
 
 // The loop of a plain arrangement (see plainSections): every lane runs its
@@ -480,7 +485,7 @@ struct VoiceFilterQuad::PlainRun
 // ahead: the state updates need no mask where every lane runs, the outputs are
 // already flushed where the general loop flushes them again (which changes
 // nothing), and a unit drive skips the gain and the root.
-template <int style, bool unitDrive, bool lowPassOnly, bool twoStages>
+template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown>
 void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept
 {
     using namespace voicemath;
@@ -532,9 +537,11 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     Section one (first);
     Section two (second);
     const F4 gains = run.gains, root = run.root;
+    const F4 mixes = run.mixes, weights = run.weights;
     const float* in = run.in;
+    const float* direct = run.direct;
     float* out = run.out;
-    for (int i = 0; i < run.numSamples; ++i, in += run.inStride, out += 4)
+    for (int i = 0; i < run.numSamples; ++i, in += run.inStride, direct += run.inStride, out += 4)
     {
         const F4 x = flushToZero (F4::load (in));
         F4 d;
@@ -556,7 +563,22 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
         F4 y = one.process (flushed ? d : flushToZero (d));
         if constexpr (twoStages)
             y = two.process (y);
-        y.store (out);
+
+        if constexpr (mixdown)
+        {
+            // The arithmetic of the voice's parallel arrangement, lane by lane:
+            // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
+            const F4 input = F4::load (in);
+            const F4 weighted = (input + (y - input) * mixes) * weights;
+            const F4 direct2 = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (direct)));
+            const F4 sum = direct2 + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
+            run.left[i] = _mm_cvtss_f32 (sum.v);
+            run.right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+        else
+        {
+            y.store (out);
+        }
     }
 
     one.s1.store (first.s1.data());
@@ -589,38 +611,84 @@ void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, i
         }
     }
 
+    if (! canRunPlain (style1, style2))
+    {
+        processGeneral (in, inStride, out, numSamples, b1, style1, b2, style2);
+        return;
+    }
+    PlainRun run { in, inStride, out, numSamples, {}, {}, nullptr, nullptr, nullptr, {}, {} };
+    dispatchPlain<false> (run, b1, b2, style1);
+}
+
+bool VoiceFilterQuad::processMixdown (const float* in, int inStride, int numSamples, float drive1, int style1, float drive2,
+                                      int style2, const Mixdown& mixdown) noexcept
+{
+    const float b1 = std::isfinite (drive1) ? std::clamp (drive1, 1.0f, 32.0f) : 1.0f;
+    const float b2 = std::isfinite (drive2) ? std::clamp (drive2, 1.0f, 32.0f) : 1.0f;
+    if (! canRunPlain (style1, style2))
+        return false;
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const float b = i < 2 ? b1 : b2;
+        if (b != lastDrive[i])
+        {
+            lastDrive[i] = b;
+            lastDriveRoot[i] = std::sqrt (b);
+        }
+    }
+    using voicemath::F4;
+    PlainRun run { in,
+                   inStride,
+                   nullptr,
+                   numSamples,
+                   {},
+                   {},
+                   mixdown.direct,
+                   mixdown.left,
+                   mixdown.right,
+                   F4 (mixdown.mix1, mixdown.mix1, mixdown.mix2, mixdown.mix2),
+                   F4 (mixdown.gain1, mixdown.gain1, mixdown.gain2, mixdown.gain2) };
+    dispatchPlain<true> (run, b1, b2, style1);
+    return true;
+}
+
+bool VoiceFilterQuad::canRunPlain (int style1, int style2) const noexcept
+{
     // With no Bypass fade under way and none in force, a plain arrangement
     // takes a loop made for it; anything else takes the general one.
     bool noDry = true;
     for (std::size_t i = 0; i < 4; ++i)
         noDry = noDry && dryAmount[i] == 0.0f && dryTarget[i] == 0.0f;
-    if (! (plainSections && noDry && style1 == style2))
-    {
-        processGeneral (in, inStride, out, numSamples, b1, style1, b2, style2);
-        return;
-    }
+    return plainSections && noDry && style1 == style2;
+}
 
+template <bool mixdown>
+void VoiceFilterQuad::dispatchPlain (PlainRun& run, float b1, float b2, int style) noexcept
+{
     // A drive gain of 1 (the default) leaves the input as it is: x * 1 and
     // x / sqrt (1) are x exactly.
     const bool unitDrive = b1 == 1.0f && b2 == 1.0f && lastDriveRoot == Lanes { 1.0f, 1.0f, 1.0f, 1.0f };
-    PlainRun run { in, inStride, out, numSamples, voicemath::F4 (b1, b1, b2, b2), lanes (lastDriveRoot) };
+    run.gains = voicemath::F4 (b1, b1, b2, b2);
+    run.root = lanes (lastDriveRoot);
     const auto withShape = [&] (auto style, auto unit)
     {
+        constexpr int s = decltype (style)::value;
+        constexpr bool u = decltype (unit)::value;
         if (lowPassOnly)
         {
             if (allSecondStage)
-                runPlain<decltype (style)::value, decltype (unit)::value, true, true> (run, stage1, stage2);
+                runPlain<s, u, true, true, mixdown> (run, stage1, stage2);
             else
-                runPlain<decltype (style)::value, decltype (unit)::value, true, false> (run, stage1, stage2);
+                runPlain<s, u, true, false, mixdown> (run, stage1, stage2);
         }
         else if (allSecondStage)
-            runPlain<decltype (style)::value, decltype (unit)::value, false, true> (run, stage1, stage2);
+            runPlain<s, u, false, true, mixdown> (run, stage1, stage2);
         else
-            runPlain<decltype (style)::value, decltype (unit)::value, false, false> (run, stage1, stage2);
+            runPlain<s, u, false, false, mixdown> (run, stage1, stage2);
     };
     const auto withStyle = [&] (auto unit)
     {
-        switch (style1)
+        switch (style)
         {
             case 0:  withShape (std::integral_constant<int, 0> {}, unit); break;
             case 1:  withShape (std::integral_constant<int, 1> {}, unit); break;

@@ -297,6 +297,8 @@ void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, cons
 
     kvane::VoiceFilterQuad quad;
     quad.load (*blocks);
+    // A second copy mixes down where it can, as the voice's parallel arrangement does.
+    auto mixing = quad;
 
     constexpr int stride = 7; // the inputs sit inside larger per-sample records
     constexpr std::array<int, 10> runLengths { 16, 1, 3, 32, 16, 7, 2, 16, 29, 16 };
@@ -307,22 +309,49 @@ void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, cons
         {
             const int n = runLengths[r];
             std::vector<float> in ((std::size_t) (n * stride));
-            std::vector<float> out ((std::size_t) (4 * n));
+            std::vector<float> out ((std::size_t) (4 * n)), left ((std::size_t) n), right ((std::size_t) n);
             for (int i = 0; i < n; ++i)
-                for (int lane = 0; lane < 4; ++lane)
-                    in[(std::size_t) (i * stride + lane)] = testInput (sample + i, lane);
+                for (int lane = 0; lane < 6; ++lane) // the four blocks' inputs, then the direct pair
+                    in[(std::size_t) (i * stride + lane)] = testInput (sample + i, lane % 4) * (lane < 4 ? 1.0f : 0.5f);
 
             const float drive1 = drives[r % drives.size()], drive2 = r % 3 == 0 ? 1.0f : 2.25f;
+            const float mix1 = r % 2 == 0 ? 1.0f : 0.6f, mix2 = r % 3 == 0 ? 0.25f : 1.0f;
+            const float gain1 = 1.0f, gain2 = r % 4 == 1 ? 0.8f : 1.0f;
             quad.processBlock (in.data(), stride, out.data(), n, drive1, styles[0], drive2, styles[1]);
+            if (! mixing.processMixdown (in.data(), stride, n, drive1, styles[0], drive2, styles[1],
+                                         { in.data() + 4, left.data(), right.data(), mix1, mix2, gain1, gain2 }))
+            {
+                mixing.processBlock (in.data(), stride, out.data(), n, drive1, styles[0], drive2, styles[1]);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float* x = in.data() + i * stride;
+                    const float* y = out.data() + 4 * i;
+                    left[(std::size_t) i] = x[4] + (gain1 * (x[0] + (y[0] - x[0]) * mix1) + gain2 * (x[2] + (y[2] - x[2]) * mix2));
+                    right[(std::size_t) i] = x[5] + (gain1 * (x[1] + (y[1] - x[1]) * mix1) + gain2 * (x[3] + (y[3] - x[3]) * mix2));
+                }
+            }
             for (int i = 0; i < n; ++i, ++sample)
+            {
+                std::array<float, 4> expected;
                 for (std::size_t lane = 0; lane < 4; ++lane)
                 {
-                    const float expected = (*reference)[lane].process (in[(std::size_t) i * stride + lane],
-                                                                       lane < 2 ? drive1 : drive2, styles[lane / 2]);
+                    expected[lane] = (*reference)[lane].process (in[(std::size_t) i * stride + lane],
+                                                                 lane < 2 ? drive1 : drive2, styles[lane / 2]);
                     const float got = out[(std::size_t) (4 * i) + lane];
-                    ASSERT_EQ (std::bit_cast<std::uint32_t> (got), std::bit_cast<std::uint32_t> (expected))
-                        << label << " sample " << sample << " lane " << lane << ": " << got << " against " << expected;
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (got), std::bit_cast<std::uint32_t> (expected[lane]))
+                        << label << " sample " << sample << " lane " << lane << ": " << got << " against " << expected[lane];
                 }
+                const float* x = in.data() + i * stride;
+                const auto side = [&] (int s)
+                {
+                    return x[4 + s] + (gain1 * (x[s] + (expected[(std::size_t) s] - x[s]) * mix1)
+                                       + gain2 * (x[2 + s] + (expected[(std::size_t) (2 + s)] - x[2 + s]) * mix2));
+                };
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (left[(std::size_t) i]), std::bit_cast<std::uint32_t> (side (0)))
+                    << label << " mixdown sample " << sample;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (right[(std::size_t) i]), std::bit_cast<std::uint32_t> (side (1)))
+                    << label << " mixdown sample " << sample;
+            }
 
             // A control update: the voice stores, changes the blocks and loads.
             if (r % 4 == 3)
@@ -331,6 +360,7 @@ void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, cons
                 const float cutoff = 200.0f * (float) (1 + (sample % 37)) + (round % 2 == 0 ? 0.0f : 9000.0f);
                 configure (cutoff, 0.1f * (float) (r % 11), round % 5 == 2 && r < 8);
                 quad.load (*blocks);
+                mixing.load (*blocks);
             }
         }
 }
