@@ -485,7 +485,12 @@ struct VoiceFilterQuad::PlainRun
 // ahead: the state updates need no mask where every lane runs, the outputs are
 // already flushed where the general loop flushes them again (which changes
 // nothing), and a unit drive skips the gain and the root.
+// Flattened: every helper of the loop (tanh above all) must sit inside it, and
+// with this many loops in the file the compiler stops inlining on its own.
 template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown>
+#if defined(__GNUC__) || defined(__clang__)
+[[gnu::flatten]]
+#endif
 void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept
 {
     using namespace voicemath;
@@ -703,6 +708,9 @@ void VoiceFilterQuad::dispatchPlain (PlainRun& run, float b1, float b2, int styl
         withStyle (std::false_type {});
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+[[gnu::flatten]]
+#endif
 void VoiceFilterQuad::processGeneral (const float* in, int inStride, float* out, int numSamples, float b1, int style1,
                                       float b2, int style2) noexcept
 {
