@@ -628,20 +628,21 @@ void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, i
 bool VoiceFilterQuad::processMixdown (const float* in, int inStride, int numSamples, float drive1, int style1, float drive2,
                                       int style2, const Mixdown& mixdown) noexcept
 {
+    using voicemath::F4;
     const float b1 = std::isfinite (drive1) ? std::clamp (drive1, 1.0f, 32.0f) : 1.0f;
     const float b2 = std::isfinite (drive2) ? std::clamp (drive2, 1.0f, 32.0f) : 1.0f;
     if (! canRunPlain (style1, style2))
         return false;
-    for (std::size_t i = 0; i < 4; ++i)
-    {
-        const float b = i < 2 ? b1 : b2;
-        if (b != lastDrive[i])
+    if (voicemath::moveMask (_mm_cmpneq_ps (F4 (b1, b1, b2, b2).v, lanes (lastDrive).v)) != 0)
+        for (std::size_t i = 0; i < 4; ++i)
         {
-            lastDrive[i] = b;
-            lastDriveRoot[i] = std::sqrt (b);
+            const float b = i < 2 ? b1 : b2;
+            if (b != lastDrive[i])
+            {
+                lastDrive[i] = b;
+                lastDriveRoot[i] = std::sqrt (b);
+            }
         }
-    }
-    using voicemath::F4;
     PlainRun run { in,
                    inStride,
                    nullptr,
@@ -661,10 +662,11 @@ bool VoiceFilterQuad::canRunPlain (int style1, int style2) const noexcept
 {
     // With no Bypass fade under way and none in force, a plain arrangement
     // takes a loop made for it; anything else takes the general one.
-    bool noDry = true;
-    for (std::size_t i = 0; i < 4; ++i)
-        noDry = noDry && dryAmount[i] == 0.0f && dryTarget[i] == 0.0f;
-    return plainSections && noDry && style1 == style2;
+    if (! plainSections || style1 != style2)
+        return false;
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 dry = _mm_or_ps (_mm_cmpneq_ps (lanes (dryAmount).v, zero), _mm_cmpneq_ps (lanes (dryTarget).v, zero));
+    return _mm_movemask_ps (dry) == 0;
 }
 
 template <bool mixdown>
@@ -672,7 +674,8 @@ void VoiceFilterQuad::dispatchPlain (PlainRun& run, float b1, float b2, int styl
 {
     // A drive gain of 1 (the default) leaves the input as it is: x * 1 and
     // x / sqrt (1) are x exactly.
-    const bool unitDrive = b1 == 1.0f && b2 == 1.0f && lastDriveRoot == Lanes { 1.0f, 1.0f, 1.0f, 1.0f };
+    const bool unitDrive = b1 == 1.0f && b2 == 1.0f
+                        && _mm_movemask_ps (_mm_cmpeq_ps (lanes (lastDriveRoot).v, _mm_set1_ps (1.0f))) == 0xf;
     run.gains = voicemath::F4 (b1, b1, b2, b2);
     run.root = lanes (lastDriveRoot);
     const auto withShape = [&] (auto style, auto unit)
