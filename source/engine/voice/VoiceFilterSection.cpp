@@ -26,6 +26,20 @@ constexpr std::array<FilterSums, 2> filterSums { {
     { Sum::filter2Cutoff, Sum::filter2Resonance, Sum::filter2Drive, Sum::filter2Mix, Sum::filter2KeyTrack,
       Sum::filter2CutoffSpread },
 } };
+
+// a == b entry by entry, as std::array's operator== compares them (a NaN
+// equals nothing, -0 equals +0), four entries at a time.
+template <std::size_t size>
+bool sameFloats (const std::array<float, size>& a, const std::array<float, size>& b) noexcept
+{
+    std::size_t i = 0;
+    int differ = 0;
+    for (; i + 4 <= size; i += 4)
+        differ |= _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (a.data() + i), _mm_loadu_ps (b.data() + i)));
+    for (; i < size; ++i)
+        differ |= a[i] == b[i] ? 0 : 1;
+    return differ == 0;
+}
 } // namespace
 
 void SynthVoice::leaveFilterQuad (bool keepState) noexcept
@@ -43,7 +57,9 @@ void SynthVoice::updateFilterCoefficients() noexcept
 
     // Nothing to do while every input is as it was (the usual case between
     // control updates of a held note).
-    std::array<float, filterKeySize> key {};
+    // Every entry is written below (no clearing first: this runs at every
+    // control update).
+    std::array<float, filterKeySize> key;
     std::size_t n = 0;
     for (const auto& fs : settings.filters)
         for (float v : { (float) fs.model, (float) fs.response, fs.slope24 ? 1.0f : 0.0f, fs.usesModelV2 ? 1.0f : 0.0f,
@@ -57,7 +73,7 @@ void SynthVoice::updateFilterCoefficients() noexcept
                       Sum::bothFilterResonance })
         key[n++] = d[sum];
     key[n++] = (float) settings.filterRouting;
-    if (filterKeyValid && key == filterKey && currentNote == filterKeyNote)
+    if (filterKeyValid && sameFloats (key, filterKey) && currentNote == filterKeyNote)
         return;
     leaveFilterQuad (true);
     filterKey = key;
