@@ -343,7 +343,6 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
             // arithmetic below, lane by lane.
             using voicemath::F4;
             const F4 mixes (mix1, mix1, mix2, mix2), gains (gain1, gain1, gain2, gain2);
-            F4 sum;
             for (int i = 0; i < n; ++i)
             {
                 const auto& c = samples[start + i];
@@ -352,7 +351,7 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
                 const F4 weighted = mixed * gains;
                 // l = dL + (gain1 * l1 + gain2 * l2), r likewise.
                 const F4 direct = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (&c.dL))); // dL, dR, 0, 0
-                sum = direct + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
+                const F4 sum = direct + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
                 outL[start + i] = _mm_cvtss_f32 (sum.v);
                 outR[start + i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));
             }
