@@ -3,9 +3,11 @@
 // how they are driven, mixed, balanced and arranged (parallel, serial, split).
 
 #include "engine/voice/SynthVoice.h"
+#include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace kvane
 {
@@ -24,6 +26,20 @@ constexpr std::array<FilterSums, 2> filterSums { {
     { Sum::filter2Cutoff, Sum::filter2Resonance, Sum::filter2Drive, Sum::filter2Mix, Sum::filter2KeyTrack,
       Sum::filter2CutoffSpread },
 } };
+
+// a == b entry by entry, as std::array's operator== compares them (a NaN
+// equals nothing, -0 equals +0), four entries at a time.
+template <std::size_t size>
+bool sameFloats (const std::array<float, size>& a, const std::array<float, size>& b) noexcept
+{
+    std::size_t i = 0;
+    int differ = 0;
+    for (; i + 4 <= size; i += 4)
+        differ |= _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (a.data() + i), _mm_loadu_ps (b.data() + i)));
+    for (; i < size; ++i)
+        differ |= a[i] == b[i] ? 0 : 1;
+    return differ == 0;
+}
 } // namespace
 
 void SynthVoice::leaveFilterQuad (bool keepState) noexcept
@@ -41,7 +57,9 @@ void SynthVoice::updateFilterCoefficients() noexcept
 
     // Nothing to do while every input is as it was (the usual case between
     // control updates of a held note).
-    std::array<float, filterKeySize> key {};
+    // Every entry is written below (no clearing first: this runs at every
+    // control update).
+    std::array<float, filterKeySize> key;
     std::size_t n = 0;
     for (const auto& fs : settings.filters)
         for (float v : { (float) fs.model, (float) fs.response, fs.slope24 ? 1.0f : 0.0f, fs.usesModelV2 ? 1.0f : 0.0f,
@@ -55,7 +73,7 @@ void SynthVoice::updateFilterCoefficients() noexcept
                       Sum::bothFilterResonance })
         key[n++] = d[sum];
     key[n++] = (float) settings.filterRouting;
-    if (filterKeyValid && key == filterKey && currentNote == filterKeyNote)
+    if (filterKeyValid && sameFloats (key, filterKey) && currentNote == filterKeyNote)
         return;
     leaveFilterQuad (true);
     filterKey = key;
@@ -298,13 +316,49 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
     spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
 
     constexpr int stride = static_cast<int> (sizeof (ChainSample) / sizeof (float));
+    if (spread == 0.0f && crossfadeLeft == 0
+        && filterQuad.processMixdown (&samples[0].aL, stride, count, driveGains[0], settings.filters[0].driveStyle,
+                                      driveGains[1], settings.filters[1].driveStyle,
+                                      { &samples[0].dL, outL, outR, mix1, mix2, gain1, gain2 }))
+    {
+        lastFilterOutput = { outL[count - 1], outR[count - 1] };
+        return true;
+    }
+
     static_assert (sizeof (ChainSample) % sizeof (float) == 0);
+    static_assert (offsetof (ChainSample, aR) == offsetof (ChainSample, aL) + sizeof (float)
+                   && offsetof (ChainSample, bL) == offsetof (ChainSample, aL) + 2 * sizeof (float)
+                   && offsetof (ChainSample, bR) == offsetof (ChainSample, aL) + 3 * sizeof (float)
+                   && offsetof (ChainSample, dR) == offsetof (ChainSample, dL) + sizeof (float));
     alignas (16) std::array<float, 4 * maxFilterRun> y;
     for (int start = 0; start < count; start += maxFilterRun)
     {
         const int n = std::min (count - start, maxFilterRun);
         filterQuad.processBlock (&samples[start].aL, stride, y.data(), n, driveGains[0], settings.filters[0].driveStyle,
                                  driveGains[1], settings.filters[1].driveStyle);
+        if (spread == 0.0f && crossfadeLeft == 0)
+        {
+            // Without stereo spread or a routing crossfade each sample is the
+            // mix of its four blocks, weighted and summed: the scalar
+            // arithmetic below, lane by lane.
+            using voicemath::F4;
+            const F4 mixes (mix1, mix1, mix2, mix2), gains (gain1, gain1, gain2, gain2);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto& c = samples[start + i];
+                const F4 input = F4::load (&c.aL);
+                const F4 mixed = input + (F4::load (y.data() + 4 * i) - input) * mixes;
+                const F4 weighted = mixed * gains;
+                // l = dL + (gain1 * l1 + gain2 * l2), r likewise.
+                const F4 direct = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (&c.dL))); // dL, dR, 0, 0
+                const F4 sum = direct + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
+                outL[start + i] = _mm_cvtss_f32 (sum.v);
+                outR[start + i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));
+            }
+            lastFilterOutput = { outL[start + n - 1], outR[start + n - 1] };
+            continue;
+        }
+
         for (int i = 0; i < n; ++i)
         {
             const auto& c = samples[start + i];

@@ -369,6 +369,9 @@ F4 mask (const std::array<std::uint32_t, 4>& m) noexcept
 }
 std::uint32_t maskOf (bool b) noexcept { return b ? 0xffffffffu : 0u; }
 
+// Drive styles other than 0..3 leave the input undriven.
+constexpr int noDrive = 4;
+
 // The drive stage of VoiceFilter::process for one style on all lanes; inline
 // in the per-sample quad path, where a call spilled the vectors.
 #if defined(__GNUC__) || defined(__clang__)
@@ -438,6 +441,12 @@ void VoiceFilterQuad::load (const std::array<VoiceFilter, 4>& blocks) noexcept
         lastDrive[i] = b.lastDrive;
         lastDriveRoot[i] = b.lastDriveRoot;
     }
+
+    const auto all = [] (const Masks& m) { return std::all_of (m.begin(), m.end(), [] (std::uint32_t v) { return v != 0; }); };
+    const auto none = [] (const Masks& m) { return std::none_of (m.begin(), m.end(), [] (std::uint32_t v) { return v != 0; }); };
+    allSecondStage = all (secondStage);
+    plainSections = none (stateVariableModel) && none (passes) && (allSecondStage || none (secondStage));
+    lowPassOnly = all (stage1.lowPass) && (! anySecondStage || all (stage2.lowPass));
 }
 
 void VoiceFilterQuad::store (std::array<VoiceFilter, 4>& blocks) const noexcept
@@ -455,6 +464,137 @@ void VoiceFilterQuad::store (std::array<VoiceFilter, 4>& blocks) const noexcept
     }
 }
 
+// The inputs, the outputs and the drive of one call, for the plain loops.
+struct VoiceFilterQuad::PlainRun
+{
+    const float* in;
+    int inStride;
+    float* out;
+    int numSamples;
+    voicemath::F4 gains, root;
+    // With a mixdown the outputs go to left and right instead of out.
+    const float* direct;
+    float* left;
+    float* right;
+    voicemath::F4 mixes, weights;
+};
+
+// The loop of a plain arrangement (see plainSections): every lane runs its
+// sections, no lane fades to the dry input, all lanes share one drive style.
+// The arithmetic is the general loop's with the choices it would make taken
+// ahead: the state updates need no mask where every lane runs, the outputs are
+// already flushed where the general loop flushes them again (which changes
+// nothing), and a unit drive skips the gain and the root.
+// Flattened: every helper of the loop (tanh above all) must sit inside it, and
+// with this many loops in the file the compiler stops inlining on its own.
+template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown>
+#if defined(__GNUC__) || defined(__clang__)
+[[gnu::flatten]]
+#endif
+void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept
+{
+    using namespace voicemath;
+
+    struct Section
+    {
+        F4 s1, s2, a1, a2, a3, k, lowPass, highPass, bandPass, notch, peak;
+
+        explicit Section (const Stage& s) noexcept
+            : s1 (lanes (s.s1)), s2 (lanes (s.s2)), a1 (lanes (s.a1)), a2 (lanes (s.a2)), a3 (lanes (s.a3))
+        {
+            if constexpr (! lowPassOnly)
+            {
+                k = lanes (s.k);
+                lowPass = mask (s.lowPass);
+                highPass = mask (s.highPass);
+                bandPass = mask (s.bandPass);
+                notch = mask (s.notch);
+                peak = mask (s.peak);
+            }
+        }
+
+        // xs is flushed already.
+        F4 process (F4 xs) noexcept
+        {
+            const F4 band = a1 * s1 + a2 * (xs - s2);
+            const F4 low = s2 + a2 * s1 + a3 * (xs - s2);
+            s1 = flushToZero (F4 (2.0f) * band - s1);
+            s2 = flushToZero (F4 (2.0f) * low - s2);
+            if constexpr (lowPassOnly)
+            {
+                return flushToZero (low);
+            }
+            else
+            {
+                const F4 notchOut = xs - k * band;
+                const F4 highOut = notchOut - low;
+                const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - k) * band;
+                F4 y = select (peak, peakOut, xs);
+                y = select (notch, notchOut, y);
+                y = select (bandPass, band, y);
+                y = select (highPass, highOut, y);
+                y = select (lowPass, low, y);
+                return flushToZero (y);
+            }
+        }
+    };
+
+    Section one (first);
+    Section two (second);
+    const F4 gains = run.gains, root = run.root;
+    const F4 mixes = run.mixes, weights = run.weights;
+    const float* in = run.in;
+    const float* direct = run.direct;
+    float* out = run.out;
+    for (int i = 0; i < run.numSamples; ++i, in += run.inStride, direct += run.inStride, out += 4)
+    {
+        const F4 x = flushToZero (F4::load (in));
+        F4 d;
+        if constexpr (style == noDrive)
+            d = x;
+        else if constexpr (! unitDrive)
+            d = drive (style, gains * x, root, x);
+        else if constexpr (style == 0)
+            d = x;
+        else if constexpr (style == 1)
+            d = F4 (1.25f) * x / (voicemath::abs (x) + F4 (1.0f));
+        else if constexpr (style == 2)
+            d = tanh (x);
+        else
+            d = select (greaterOrEqual (x, F4 (0.0f)), tanh (F4 (1.35f) * x), tanh (F4 (0.72f) * x));
+
+        // The undriven input is flushed already; a flush of a flushed value is that value.
+        constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
+        F4 y = one.process (flushed ? d : flushToZero (d));
+        if constexpr (twoStages)
+            y = two.process (y);
+
+        if constexpr (mixdown)
+        {
+            // The arithmetic of the voice's parallel arrangement, lane by lane:
+            // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
+            const F4 input = F4::load (in);
+            const F4 weighted = (input + (y - input) * mixes) * weights;
+            const F4 direct2 = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (direct)));
+            const F4 sum = direct2 + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
+            run.left[i] = _mm_cvtss_f32 (sum.v);
+            run.right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+        else
+        {
+            y.store (out);
+        }
+    }
+
+    one.s1.store (first.s1.data());
+    one.s2.store (first.s2.data());
+    if constexpr (twoStages)
+    {
+        two.s1.store (second.s1.data());
+        two.s2.store (second.s2.data());
+    }
+}
+
 void VoiceFilterQuad::process (const float* in, float* out, float drive1, int style1, float drive2, int style2) noexcept
 {
     processBlock (in, 4, out, 1, drive1, style1, drive2, style2);
@@ -463,8 +603,6 @@ void VoiceFilterQuad::process (const float* in, float* out, float drive1, int st
 void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, int numSamples, float drive1, int style1,
                                     float drive2, int style2) noexcept
 {
-    using namespace voicemath;
-
     // Drive gains and their square roots, kept per block as the block keeps them.
     const float b1 = std::isfinite (drive1) ? std::clamp (drive1, 1.0f, 32.0f) : 1.0f;
     const float b2 = std::isfinite (drive2) ? std::clamp (drive2, 1.0f, 32.0f) : 1.0f;
@@ -477,6 +615,109 @@ void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, i
             lastDriveRoot[i] = std::sqrt (b);
         }
     }
+
+    if (! canRunPlain (style1, style2))
+    {
+        processGeneral (in, inStride, out, numSamples, b1, style1, b2, style2);
+        return;
+    }
+    PlainRun run { in, inStride, out, numSamples, {}, {}, nullptr, nullptr, nullptr, {}, {} };
+    dispatchPlain<false> (run, b1, b2, style1);
+}
+
+bool VoiceFilterQuad::processMixdown (const float* in, int inStride, int numSamples, float drive1, int style1, float drive2,
+                                      int style2, const Mixdown& mixdown) noexcept
+{
+    using voicemath::F4;
+    const float b1 = std::isfinite (drive1) ? std::clamp (drive1, 1.0f, 32.0f) : 1.0f;
+    const float b2 = std::isfinite (drive2) ? std::clamp (drive2, 1.0f, 32.0f) : 1.0f;
+    if (! canRunPlain (style1, style2))
+        return false;
+    if (voicemath::moveMask (_mm_cmpneq_ps (F4 (b1, b1, b2, b2).v, lanes (lastDrive).v)) != 0)
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const float b = i < 2 ? b1 : b2;
+            if (b != lastDrive[i])
+            {
+                lastDrive[i] = b;
+                lastDriveRoot[i] = std::sqrt (b);
+            }
+        }
+    PlainRun run { in,
+                   inStride,
+                   nullptr,
+                   numSamples,
+                   {},
+                   {},
+                   mixdown.direct,
+                   mixdown.left,
+                   mixdown.right,
+                   F4 (mixdown.mix1, mixdown.mix1, mixdown.mix2, mixdown.mix2),
+                   F4 (mixdown.gain1, mixdown.gain1, mixdown.gain2, mixdown.gain2) };
+    dispatchPlain<true> (run, b1, b2, style1);
+    return true;
+}
+
+bool VoiceFilterQuad::canRunPlain (int style1, int style2) const noexcept
+{
+    // With no Bypass fade under way and none in force, a plain arrangement
+    // takes a loop made for it; anything else takes the general one.
+    if (! plainSections || style1 != style2)
+        return false;
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 dry = _mm_or_ps (_mm_cmpneq_ps (lanes (dryAmount).v, zero), _mm_cmpneq_ps (lanes (dryTarget).v, zero));
+    return _mm_movemask_ps (dry) == 0;
+}
+
+template <bool mixdown>
+void VoiceFilterQuad::dispatchPlain (PlainRun& run, float b1, float b2, int style) noexcept
+{
+    // A drive gain of 1 (the default) leaves the input as it is: x * 1 and
+    // x / sqrt (1) are x exactly.
+    const bool unitDrive = b1 == 1.0f && b2 == 1.0f
+                        && _mm_movemask_ps (_mm_cmpeq_ps (lanes (lastDriveRoot).v, _mm_set1_ps (1.0f))) == 0xf;
+    run.gains = voicemath::F4 (b1, b1, b2, b2);
+    run.root = lanes (lastDriveRoot);
+    const auto withShape = [&] (auto style, auto unit)
+    {
+        constexpr int s = decltype (style)::value;
+        constexpr bool u = decltype (unit)::value;
+        if (lowPassOnly)
+        {
+            if (allSecondStage)
+                runPlain<s, u, true, true, mixdown> (run, stage1, stage2);
+            else
+                runPlain<s, u, true, false, mixdown> (run, stage1, stage2);
+        }
+        else if (allSecondStage)
+            runPlain<s, u, false, true, mixdown> (run, stage1, stage2);
+        else
+            runPlain<s, u, false, false, mixdown> (run, stage1, stage2);
+    };
+    const auto withStyle = [&] (auto unit)
+    {
+        switch (style)
+        {
+            case 0:  withShape (std::integral_constant<int, 0> {}, unit); break;
+            case 1:  withShape (std::integral_constant<int, 1> {}, unit); break;
+            case 2:  withShape (std::integral_constant<int, 2> {}, unit); break;
+            case 3:  withShape (std::integral_constant<int, 3> {}, unit); break;
+            default: withShape (std::integral_constant<int, noDrive> {}, std::false_type {}); break;
+        }
+    };
+    if (unitDrive)
+        withStyle (std::true_type {});
+    else
+        withStyle (std::false_type {});
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+[[gnu::flatten]]
+#endif
+void VoiceFilterQuad::processGeneral (const float* in, int inStride, float* out, int numSamples, float b1, int style1,
+                                      float b2, int style2) noexcept
+{
+    using namespace voicemath;
 
     // Settings and running state stay in registers over the samples; every
     // sample's arithmetic is the one-sample path's.

@@ -162,6 +162,21 @@ struct VoiceFilterQuad
     void processBlock (const float* in, int inStride, float* out, int numSamples, float drive1, int style1, float drive2,
                        int style2) noexcept;
 
+    // The voice's parallel arrangement over a run: processBlock's outputs
+    // each mixed with its input (filter 1 by mix1, filter 2 by mix2), weighted
+    // by gain1 and gain2 and summed per side onto the direct signal, the two
+    // floats at direct + i * inStride, into left[i] and right[i]. False, with
+    // nothing done, where the settings need processBlock's general loop.
+    struct Mixdown
+    {
+        const float* direct;
+        float* left;
+        float* right;
+        float mix1, mix2, gain1, gain2;
+    };
+    bool processMixdown (const float* in, int inStride, int numSamples, float drive1, int style1, float drive2, int style2,
+                         const Mixdown& mixdown) noexcept;
+
 private:
     using Lanes = std::array<float, 4>;
     using Masks = std::array<std::uint32_t, 4>; // all ones or all zeros per lane
@@ -179,6 +194,19 @@ private:
     Masks passes {};             // the response bypasses the sections
     Masks secondStage {};        // 24 dB: the second section follows
     bool anyStateVariable = false, anySecondStage = false;
+    // Every lane runs its sections plainly (no State Variable shaping, no
+    // passing response) through one section or all through two: the common
+    // settings, which get loops with no per-lane choice in them.
+    bool plainSections = false, allSecondStage = false, lowPassOnly = false;
+
+    struct PlainRun;
+    template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown>
+    static void runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept;
+    bool canRunPlain (int style1, int style2) const noexcept;
+    template <bool mixdown>
+    void dispatchPlain (PlainRun& run, float b1, float b2, int style) noexcept;
+    void processGeneral (const float* in, int inStride, float* out, int numSamples, float b1, int style1, float b2,
+                         int style2) noexcept;
 };
 
 struct StereoCutoffs

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -223,6 +228,165 @@ TEST (VoiceFilters, BadInputNeverPoisonsTheState)
             y = f->process (0.2f, 1.0f, 2);
         EXPECT_TRUE (std::isfinite (y)) << model;
         EXPECT_NE (y, 0.0f) << model;
+    }
+}
+// The four blocks of a voice in the vector path against the same blocks run
+// one sample at a time, for every state-variable model, response, slope and
+// drive style, alike on all four blocks (the specialised loops) and with
+// filter 2 set differently (the mixed loop). Between runs of varying length
+// the cutoff and resonance move, Bypass switches in and out (the crossfade)
+// and the drive changes, as the voice does at its control updates.
+struct QuadCase
+{
+    int model, response;
+    bool twoStages;
+    int style;
+};
+
+struct FilterSetting
+{
+    int model, response;
+    bool twoStages;
+};
+
+void applySetting (VoiceFilter& f, const FilterSetting& s, float cutoff, float resonance)
+{
+    f.setModel (s.model);
+    f.setResponse (s.response);
+    f.setTwoStage (s.twoStages);
+    f.setCutoffResonance (cutoff, resonance);
+}
+
+// Signal with full-scale peaks, overdriven samples, silence, values that drive
+// the states subnormal, and bad samples the blocks must flush.
+float testInput (int i, int lane)
+{
+    const int phase = i % 397;
+    if (phase >= 300 && phase < 340)
+        return lane == 3 ? 1.0e-39f : 0.0f;
+    if (i == 123 + lane)
+        return lane == 1 ? NAN : INFINITY;
+    const float x = static_cast<float> (std::sin (0.0137 * i * (lane + 1)) + 0.3 * std::sin (0.71 * i + lane));
+    return phase < 60 ? 3.0f * x : 0.8f * x;
+}
+
+void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, const std::array<int, 2>& styles,
+                              const std::string& label)
+{
+    auto blocks = std::make_unique<std::array<VoiceFilter, 4>>();
+    auto reference = std::make_unique<std::array<VoiceFilter, 4>>();
+    const auto configure = [&] (float cutoff, float resonance, bool bypass)
+    {
+        for (std::size_t b = 0; b < 4; ++b)
+        {
+            auto s = settings[b / 2];
+            if (bypass && b / 2 == 0)
+                s.response = VoiceFilter::bypass;
+            const float c = cutoff * (b % 2 == 0 ? 1.0f : 1.5f) * (b < 2 ? 1.0f : 0.7f);
+            applySetting ((*blocks)[b], s, c, resonance);
+            applySetting ((*reference)[b], s, c, resonance);
+        }
+    };
+    for (std::size_t b = 0; b < 4; ++b)
+    {
+        (*blocks)[b].prepare (96000.0);
+        (*reference)[b].prepare (96000.0);
+    }
+    configure (800.0f, 0.3f, false);
+    ASSERT_TRUE (kvane::VoiceFilterQuad::canRun (*blocks)) << label;
+
+    kvane::VoiceFilterQuad quad;
+    quad.load (*blocks);
+    // A second copy mixes down where it can, as the voice's parallel arrangement does.
+    auto mixing = quad;
+
+    constexpr int stride = 7; // the inputs sit inside larger per-sample records
+    constexpr std::array<int, 10> runLengths { 16, 1, 3, 32, 16, 7, 2, 16, 29, 16 };
+    constexpr std::array<float, 4> drives { 1.0f, 1.0f, 5.5f, NAN };
+    int sample = 0;
+    for (int round = 0; round < 12; ++round)
+        for (std::size_t r = 0; r < runLengths.size(); ++r)
+        {
+            const int n = runLengths[r];
+            std::vector<float> in ((std::size_t) (n * stride));
+            std::vector<float> out ((std::size_t) (4 * n)), left ((std::size_t) n), right ((std::size_t) n);
+            for (int i = 0; i < n; ++i)
+                for (int lane = 0; lane < 6; ++lane) // the four blocks' inputs, then the direct pair
+                    in[(std::size_t) (i * stride + lane)] = testInput (sample + i, lane % 4) * (lane < 4 ? 1.0f : 0.5f);
+
+            const float drive1 = drives[r % drives.size()], drive2 = r % 3 == 0 ? 1.0f : 2.25f;
+            const float mix1 = r % 2 == 0 ? 1.0f : 0.6f, mix2 = r % 3 == 0 ? 0.25f : 1.0f;
+            const float gain1 = 1.0f, gain2 = r % 4 == 1 ? 0.8f : 1.0f;
+            quad.processBlock (in.data(), stride, out.data(), n, drive1, styles[0], drive2, styles[1]);
+            if (! mixing.processMixdown (in.data(), stride, n, drive1, styles[0], drive2, styles[1],
+                                         { in.data() + 4, left.data(), right.data(), mix1, mix2, gain1, gain2 }))
+            {
+                mixing.processBlock (in.data(), stride, out.data(), n, drive1, styles[0], drive2, styles[1]);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float* x = in.data() + i * stride;
+                    const float* y = out.data() + 4 * i;
+                    left[(std::size_t) i] = x[4] + (gain1 * (x[0] + (y[0] - x[0]) * mix1) + gain2 * (x[2] + (y[2] - x[2]) * mix2));
+                    right[(std::size_t) i] = x[5] + (gain1 * (x[1] + (y[1] - x[1]) * mix1) + gain2 * (x[3] + (y[3] - x[3]) * mix2));
+                }
+            }
+            for (int i = 0; i < n; ++i, ++sample)
+            {
+                std::array<float, 4> expected;
+                for (std::size_t lane = 0; lane < 4; ++lane)
+                {
+                    expected[lane] = (*reference)[lane].process (in[(std::size_t) i * stride + lane],
+                                                                 lane < 2 ? drive1 : drive2, styles[lane / 2]);
+                    const float got = out[(std::size_t) (4 * i) + lane];
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (got), std::bit_cast<std::uint32_t> (expected[lane]))
+                        << label << " sample " << sample << " lane " << lane << ": " << got << " against " << expected[lane];
+                }
+                const float* x = in.data() + i * stride;
+                const auto side = [&] (int s)
+                {
+                    return x[4 + s] + (gain1 * (x[s] + (expected[(std::size_t) s] - x[s]) * mix1)
+                                       + gain2 * (x[2 + s] + (expected[(std::size_t) (2 + s)] - x[2 + s]) * mix2));
+                };
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (left[(std::size_t) i]), std::bit_cast<std::uint32_t> (side (0)))
+                    << label << " mixdown sample " << sample;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (right[(std::size_t) i]), std::bit_cast<std::uint32_t> (side (1)))
+                    << label << " mixdown sample " << sample;
+            }
+
+            // A control update: the voice stores, changes the blocks and loads.
+            if (r % 4 == 3)
+            {
+                quad.store (*blocks);
+                const float cutoff = 200.0f * (float) (1 + (sample % 37)) + (round % 2 == 0 ? 0.0f : 9000.0f);
+                configure (cutoff, 0.1f * (float) (r % 11), round % 5 == 2 && r < 8);
+                quad.load (*blocks);
+                mixing.load (*blocks);
+            }
+        }
+}
+
+TEST (VoiceFilters, TheVectorPathMatchesTheBlocksSampleBySample)
+{
+    std::vector<QuadCase> cases;
+    for (int model : { VoiceFilter::cleanSvf, VoiceFilter::stateVariable })
+        for (int response = VoiceFilter::lp; response <= VoiceFilter::combMinus; ++response)
+            for (bool twoStages : { false, true })
+                for (int style = 0; style <= 4; ++style)
+                    cases.push_back ({ model, response, twoStages, style });
+
+    for (const auto& c : cases)
+    {
+        const std::string label = "model " + std::to_string (c.model) + " response " + std::to_string (c.response)
+                                 + (c.twoStages ? " 24 dB" : " 12 dB") + " style " + std::to_string (c.style);
+        const FilterSetting same { c.model, c.response, c.twoStages };
+        expectQuadMatchesBlocks ({ same, same }, { c.style, c.style }, label + " alike");
+
+        // Filter 2 differs in every respect the vector path looks at.
+        const FilterSetting other { c.model == VoiceFilter::cleanSvf ? VoiceFilter::stateVariable : VoiceFilter::cleanSvf,
+                                    (c.response + 1) % 9, ! c.twoStages };
+        expectQuadMatchesBlocks ({ same, other }, { c.style, (c.style + 2) % 5 }, label + " mixed");
+        expectQuadMatchesBlocks ({ same, FilterSetting { c.model, VoiceFilter::lp, c.twoStages } }, { c.style, c.style },
+                                 label + " low-pass filter 2");
     }
 }
 } // namespace
