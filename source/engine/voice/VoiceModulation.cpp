@@ -43,7 +43,11 @@ enum SourceIndex : std::size_t
     midiCcSource = ModSourceValues::indexOf (ModSource::MidiCc),
     mpePressureSource = ModSourceValues::indexOf (ModSource::MpePressure)
 };
+
+bool modulationShortcuts = true;
 } // namespace
+
+void SynthVoice::setModulationShortcuts (bool on) noexcept { modulationShortcuts = on; }
 
 void SynthVoice::evaluateModulation() noexcept
 {
@@ -55,6 +59,32 @@ void SynthVoice::evaluateModulation() noexcept
     const bool routes = matrix.hasActiveRoutes();
     const bool sourcesRead = routes || publishTelemetry;
     const int chosen = s.fmModSource;
+    const bool fmReadsModulator = chosen >= 1 && chosen <= 7;
+
+    // While nothing reads the per-voice LFOs, envelopes 2-4 and MSEGs, their
+    // steps are only counted; they are taken in one go when a value is read
+    // or the block ends, which leaves the same state as stepping each sample.
+    if (modulationShortcuts && ! sourcesRead && ! fmReadsModulator)
+    {
+        ++modulatorBacklog;
+        if (chosen != 0 || fmIndexModulation != 0.0f)
+        {
+            float fmSource = 0.0f;
+            if (chosen >= 8 && chosen <= 15)
+                fmSource = macros[(std::size_t) chosen - 8];
+            else if (chosen == 16)
+                fmSource = velocity;
+            fmIndexModulation = flushToZero (fmIndexModulation + (fmSource * s.fmModDepth - fmIndexModulation) * fmIndexCoefficient);
+        }
+        if (! modulationIsZero)
+        {
+            modulation = {};
+            modulationIsZero = true;
+        }
+        return;
+    }
+    settleModulators();
+
     std::array<float, 4> lfo {};
     for (std::size_t i = 0; i < 4; ++i)
     {
@@ -120,27 +150,40 @@ void SynthVoice::evaluateModulation() noexcept
     v[env2] = env[0];
     v[env3] = env[1];
     v[env4] = env[2];
-    v[velocitySource] = velocity;
-    v[modWheelSource] = modWheel;
-    v[aftertouch] = std::max (polyPressure, channelPressure);
-    for (std::size_t m = 0; m < 8; ++m)
-        v[macro1 + m] = macros[m];
     v[mseg1] = mseg1Value;
     v[mseg2] = mseg2Value;
     v[ampEnv] = envelopes[0].getLevel();
-    v[keyTrack] = std::clamp (static_cast<float> ((currentNote - 60.0) / 60.0), -1.0f, 1.0f);
-    v[noteRandomSource] = std::clamp (2.0f * noteRandom, -1.0f, 1.0f);
-    v[gate] = keyHeld ? 1.0f : 0.0f;
-    const float bendRange = s.mpeEnabled ? s.mpeMemberBendRange : s.pitchBendRange;
-    v[pitchBendSource] = std::clamp (pitchBend / std::max (bendRange, 1.0f), -1.0f, 1.0f);
-    v[channelPressureSource] = channelPressure;
-    v[polyPressureSource] = polyPressure;
+    // The glide moves the note within a block.
+    if (! (currentNote == keyTrackNote) || ! modulationShortcuts)
+    {
+        v[keyTrack] = std::clamp (static_cast<float> ((currentNote - 60.0) / 60.0), -1.0f, 1.0f);
+        keyTrackNote = currentNote;
+    }
+    // The vector motion offset comes with every host sample.
     v[vectorMotionX] = std::clamp (2.0f * motionOffset[0], -1.0f, 1.0f);
     v[vectorMotionY] = std::clamp (2.0f * motionOffset[1], -1.0f, 1.0f);
-    v[mpeTimbre] = timbre;
-    v[releaseVelocitySource] = releaseVelocity;
-    v[midiCcSource] = midiCc;
-    v[mpePressureSource] = mpePressure;
+
+    // The rest change only between blocks (note events, controllers,
+    // settings): written once for each block that reads them.
+    if (steadySourcesStale || ! modulationShortcuts)
+    {
+        v[velocitySource] = velocity;
+        v[modWheelSource] = modWheel;
+        v[aftertouch] = std::max (polyPressure, channelPressure);
+        for (std::size_t m = 0; m < 8; ++m)
+            v[macro1 + m] = macros[m];
+        v[noteRandomSource] = std::clamp (2.0f * noteRandom, -1.0f, 1.0f);
+        v[gate] = keyHeld ? 1.0f : 0.0f;
+        const float bendRange = s.mpeEnabled ? s.mpeMemberBendRange : s.pitchBendRange;
+        v[pitchBendSource] = std::clamp (pitchBend / std::max (bendRange, 1.0f), -1.0f, 1.0f);
+        v[channelPressureSource] = channelPressure;
+        v[polyPressureSource] = polyPressure;
+        v[mpeTimbre] = timbre;
+        v[releaseVelocitySource] = releaseVelocity;
+        v[midiCcSource] = midiCc;
+        v[mpePressureSource] = mpePressure;
+        steadySourcesStale = false;
+    }
 
     if (publishTelemetry)
         telemetry.sourceValues = sourceValues;
@@ -155,5 +198,32 @@ void SynthVoice::evaluateModulation() noexcept
         modulation = {};
         modulationIsZero = true;
     }
+}
+
+void SynthVoice::settleModulators() noexcept
+{
+    const int steps = modulatorBacklog;
+    if (steps == 0)
+        return;
+    modulatorBacklog = 0;
+
+    const auto& s = settings;
+    std::array<Lfo*, 4> perVoice {};
+    int count = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (s.lfoPerVoice[i])
+            perVoice[(std::size_t) count++] = &lfos[i];
+    Lfo::advanceBy (perVoice.data(), count, steps);
+    for (std::size_t e = 1; e < 4; ++e)
+        envelopes[e].advanceBy (steps);
+    for (std::size_t m = 0; m < 2; ++m)
+        if (s.msegPerVoice[m])
+            msegs[m].advanceBy (steps);
+}
+
+void SynthVoice::finishModulationBlock() noexcept
+{
+    settleModulators();
+    steadySourcesStale = true;
 }
 } // namespace kvane

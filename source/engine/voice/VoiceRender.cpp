@@ -127,6 +127,7 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
         }
     }
     publishTelemetry = false;
+    finishModulationBlock();
     if (count > runStart)
         runChain (chain.data() + runStart, count - runStart, internalL.data() + runStart, internalR.data() + runStart);
 
