@@ -142,6 +142,15 @@ void ModMatrix::setRoutes (const std::array<ModRoute, numModRoutes>& newRoutes, 
         activeRoutes[(std::size_t) activeCount++] = static_cast<std::int32_t> (i);
     }
 
+    sourcesRead = 0;
+    for (int n = 0; n < activeCount; ++n)
+    {
+        const auto& route = routes[(std::size_t) activeRoutes[(std::size_t) n]];
+        for (const auto source : { route.source, route.via })
+            if (source > 0 && source < 64)
+                sourcesRead |= std::uint64_t { 1 } << source;
+    }
+
     preparedSampleRate = sampleRate;
     everPrepared = true;
 }

@@ -115,6 +115,9 @@ public:
     static bool isActive (const ModRoute& route) noexcept;
     bool hasActiveRoutes() const noexcept { return activeCount > 0; }
     int getActiveRouteCount() const noexcept { return activeCount; }
+    // The sources the active routes read (as source or via), one bit per
+    // ModSource number: an owner need not work out the others' values.
+    std::uint64_t getSourcesRead() const noexcept { return sourcesRead; }
 
     void processGlobal (const ModSourceValues& sources, GlobalModulationResult& result) noexcept;
     void processVoice (const ModSourceValues& sources, ModDestinationValues& result) noexcept;
@@ -155,6 +158,7 @@ private:
     std::array<bool, numModRoutes> primed {};
     std::array<std::int32_t, numModRoutes> activeRoutes {};
     std::int32_t activeCount = 0;
+    std::uint64_t sourcesRead = 0;
     std::array<float, numModRoutes> coefficients {};
     std::array<PreparedRoute, numModRoutes> prepared {};
     bool everPrepared = false;

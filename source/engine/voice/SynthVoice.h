@@ -210,6 +210,8 @@ private:
     // The filters and the amplifier over a run of internal samples.
     void runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
     void evaluateModulation() noexcept;
+    // The per-voice modulators nothing but the telemetry reads in this block.
+    std::uint32_t findUnreadModulators() const noexcept;
     // Takes the modulator steps evaluateModulation only counted.
     void settleModulators() noexcept;
     // Called when a block's internal samples are done: nothing is owed
@@ -292,7 +294,10 @@ private:
     std::array<MsegGenerator, 2> msegs;
     ModMatrix matrix;
     ModSourceValues sourceValues;
-    int modulatorBacklog = 0;         // steps of the per-voice modulators not yet taken
+    int modulatorBacklog = 0;               // steps the deferred modulators have not taken yet
+    std::uint32_t deferredModulators = 0;   // which modulators they are (bits: LFO 1-4, ENV 2-4, MSEG 1-2)
+    std::uint32_t unreadModulators = 0;     // which ones nothing reads in this block
+    bool modulationPlanStale = true;        // unreadModulators is to be worked out afresh
     bool steadySourcesStale = true;   // the source values that only change between blocks
     double keyTrackNote = std::numeric_limits<double>::quiet_NaN(); // the note of the key track value
     ModDestinationValues modulation;           // D of this internal sample

@@ -44,6 +44,19 @@ enum SourceIndex : std::size_t
     mpePressureSource = ModSourceValues::indexOf (ModSource::MpePressure)
 };
 
+// The per-voice modulators as bits of a set: LFO 1-4, ENV 2-4, MSEG 1-2.
+constexpr std::uint32_t lfoBit (std::size_t i) noexcept { return 1u << i; }
+constexpr std::uint32_t envelopeBit (std::size_t e) noexcept { return 1u << (4 + e); } // ENV e + 2
+constexpr std::uint32_t msegBit (std::size_t m) noexcept { return 1u << (7 + m); }
+constexpr std::array<ModSource, 4> lfoSources { ModSource::Lfo1, ModSource::Lfo2, ModSource::Lfo3, ModSource::Lfo4 };
+constexpr std::array<ModSource, 3> envelopeSources { ModSource::Env2, ModSource::Env3, ModSource::Env4 };
+constexpr std::array<ModSource, 2> msegSources { ModSource::Mseg1, ModSource::Mseg2 };
+
+constexpr std::uint64_t sourceBit (ModSource source) noexcept
+{
+    return std::uint64_t { 1 } << static_cast<int> (source);
+}
+
 bool modulationShortcuts = true;
 } // namespace
 
@@ -59,14 +72,29 @@ void SynthVoice::evaluateModulation() noexcept
     const bool routes = matrix.hasActiveRoutes();
     const bool sourcesRead = routes || publishTelemetry;
     const int chosen = s.fmModSource;
-    const bool fmReadsModulator = chosen >= 1 && chosen <= 7;
 
-    // While nothing reads the per-voice LFOs, envelopes 2-4 and MSEGs, their
-    // steps are only counted; they are taken in one go when a value is read
-    // or the block ends, which leaves the same state as stepping each sample.
-    if (modulationShortcuts && ! sourcesRead && ! fmReadsModulator)
+    // A modulator that neither the routes, the FM index nor the telemetry
+    // reads has its steps only counted; they are taken in one go when it is
+    // read or the block ends, which leaves the state stepping each sample
+    // leaves. Which ones nobody reads can change only between blocks, or on a
+    // sample the telemetry reads every source.
+    if (modulationPlanStale)
     {
+        unreadModulators = modulationShortcuts ? findUnreadModulators() : 0u;
+        modulationPlanStale = false;
+    }
+    const std::uint32_t unread = publishTelemetry ? 0u : unreadModulators;
+    if (unread != deferredModulators)
+    {
+        settleModulators();
+        deferredModulators = unread;
+    }
+    if (unread != 0)
         ++modulatorBacklog;
+
+    // Nothing reads any of them: only the FM index smoother can move.
+    if (! sourcesRead && modulationShortcuts && ! (chosen >= 1 && chosen <= 7))
+    {
         if (chosen != 0 || fmIndexModulation != 0.0f)
         {
             float fmSource = 0.0f;
@@ -83,38 +111,36 @@ void SynthVoice::evaluateModulation() noexcept
         }
         return;
     }
-    settleModulators();
 
     std::array<float, 4> lfo {};
     for (std::size_t i = 0; i < 4; ++i)
     {
         if (! s.lfoPerVoice[i])
             lfo[i] = globalModulatorValues[i];
+        else if ((unread & lfoBit (i)) != 0)
+            continue;
         else if (sourcesRead || chosen == static_cast<int> (i) + 1)
             lfo[i] = lfos[i].getNextValue();
         else
             lfos[i].advance();
     }
-    std::array<float, 3> env;
+    std::array<float, 3> env {};
     for (std::size_t e = 0; e < 3; ++e)
     {
+        if ((unread & envelopeBit (e)) != 0)
+            continue;
         const float depth = s.envelopeVelocity[e];
         env[e] = envelopes[e + 1].getNextValue() * (depth * velocity + 1.0f - depth);
     }
-    float mseg1Value = globalModulatorValues[4], mseg2Value = globalModulatorValues[5];
-    if (s.msegPerVoice[0])
+    std::array<float, 2> msegValue { globalModulatorValues[4], globalModulatorValues[5] };
+    for (std::size_t m = 0; m < 2; ++m)
     {
+        if (! s.msegPerVoice[m] || (unread & msegBit (m)) != 0)
+            continue;
         if (sourcesRead)
-            mseg1Value = msegs[0].getNextValue();
+            msegValue[m] = msegs[m].getNextValue();
         else
-            msegs[0].advance();
-    }
-    if (s.msegPerVoice[1])
-    {
-        if (sourcesRead)
-            mseg2Value = msegs[1].getNextValue();
-        else
-            msegs[1].advance();
+            msegs[m].advance();
     }
 
     // The FM index modulation: one chosen source, smoothed over 15 ms.
@@ -142,6 +168,8 @@ void SynthVoice::evaluateModulation() noexcept
         return;
     }
 
+    // The values of unread modulators are left out (the matrix does not read
+    // them, and the telemetry reads on samples where none is unread).
     auto& v = sourceValues.values;
     v[lfo1] = lfo[0];
     v[lfo2] = lfo[1];
@@ -150,8 +178,8 @@ void SynthVoice::evaluateModulation() noexcept
     v[env2] = env[0];
     v[env3] = env[1];
     v[env4] = env[2];
-    v[mseg1] = mseg1Value;
-    v[mseg2] = mseg2Value;
+    v[mseg1] = msegValue[0];
+    v[mseg2] = msegValue[1];
     v[ampEnv] = envelopes[0].getLevel();
     // The glide moves the note within a block.
     if (! (currentNote == keyTrackNote) || ! modulationShortcuts)
@@ -200,6 +228,29 @@ void SynthVoice::evaluateModulation() noexcept
     }
 }
 
+std::uint32_t SynthVoice::findUnreadModulators() const noexcept
+{
+    const auto& s = settings;
+    std::uint64_t reads = matrix.getSourcesRead();
+    const int chosen = s.fmModSource;
+    if (chosen >= 1 && chosen <= 4)
+        reads |= sourceBit (lfoSources[(std::size_t) chosen - 1]);
+    else if (chosen >= 5 && chosen <= 7)
+        reads |= sourceBit (envelopeSources[(std::size_t) chosen - 5]);
+
+    std::uint32_t unread = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (s.lfoPerVoice[i] && (reads & sourceBit (lfoSources[i])) == 0)
+            unread |= lfoBit (i);
+    for (std::size_t e = 0; e < 3; ++e)
+        if ((reads & sourceBit (envelopeSources[e])) == 0)
+            unread |= envelopeBit (e);
+    for (std::size_t m = 0; m < 2; ++m)
+        if (s.msegPerVoice[m] && (reads & sourceBit (msegSources[m])) == 0)
+            unread |= msegBit (m);
+    return unread;
+}
+
 void SynthVoice::settleModulators() noexcept
 {
     const int steps = modulatorBacklog;
@@ -207,17 +258,18 @@ void SynthVoice::settleModulators() noexcept
         return;
     modulatorBacklog = 0;
 
-    const auto& s = settings;
-    std::array<Lfo*, 4> perVoice {};
+    const auto deferred = deferredModulators;
+    std::array<Lfo*, 4> group {};
     int count = 0;
     for (std::size_t i = 0; i < 4; ++i)
-        if (s.lfoPerVoice[i])
-            perVoice[(std::size_t) count++] = &lfos[i];
-    Lfo::advanceBy (perVoice.data(), count, steps);
-    for (std::size_t e = 1; e < 4; ++e)
-        envelopes[e].advanceBy (steps);
+        if ((deferred & lfoBit (i)) != 0)
+            group[(std::size_t) count++] = &lfos[i];
+    Lfo::advanceBy (group.data(), count, steps);
+    for (std::size_t e = 0; e < 3; ++e)
+        if ((deferred & envelopeBit (e)) != 0)
+            envelopes[e + 1].advanceBy (steps);
     for (std::size_t m = 0; m < 2; ++m)
-        if (s.msegPerVoice[m])
+        if ((deferred & msegBit (m)) != 0)
             msegs[m].advanceBy (steps);
 }
 
@@ -225,5 +277,6 @@ void SynthVoice::finishModulationBlock() noexcept
 {
     settleModulators();
     steadySourcesStale = true;
+    modulationPlanStale = true;
 }
 } // namespace kvane

@@ -151,6 +151,7 @@ const ModulationCase cases[] {
       {
           p.fmModSource = 6; // ENV 3
           p.fmModDepth = 0.7f;
+          p.oscillatorEngines[0].engine = 4; // FM operators, which the index drives
       },
       [] (SynthVoice& v, int block)
       {
@@ -162,11 +163,35 @@ const ModulationCase cases[] {
       {
           p.fmModSource = 9;
           p.fmModDepth = 0.5f;
+          p.oscillatorEngines[0].engine = 4;
       },
       [] (SynthVoice& v, int block)
       {
           controllersMove (v, block);
           if (block == 35)
+              v.noteOff();
+      } },
+    { "a few routes and the FM index read some modulators, the rest run unread",
+      [] (EngineParameters& p)
+      {
+          auto& r = p.modRoutes[3];
+          r.source = (int) ModSource::Env3;
+          r.via = (int) ModSource::Mseg1;
+          r.destination = (int) kvane::ModDestination::Osc1WtPos;
+          r.amount = 0.4f;
+          auto& q = p.modRoutes[9];
+          q.source = (int) ModSource::Lfo4;
+          q.destination = (int) kvane::ModDestination::Filter1Cutoff;
+          q.amount = -0.3f;
+          p.fmModSource = 2; // LFO 2
+          p.fmModDepth = 0.6f;
+          p.oscillatorEngines[1].engine = 4;
+      },
+      [] (SynthVoice& v, int block)
+      {
+          if (block == 33)
+              v.noteOn (61, 0.4f, 1, 5);
+          if (block == 48)
               v.noteOff();
       } },
     { "glide under a key track route, global LFO and MSEG",
