@@ -216,18 +216,25 @@ void Lfo::advanceBy (Lfo* const* lfos, int count, int samples) noexcept
     if (used == 0)
         return;
 
-    // All steps but the last, as stepPhase takes them.
+    // All steps but the last, as stepPhase takes them; one test per step
+    // looks for a wrap in any lane.
     for (int step = 1; step < samples; ++step)
+    {
+        bool wrapped = false;
         for (std::size_t j = 0; j < lanes; ++j)
         {
             phases[j] += increments[j];
-            if (phases[j] >= 1.0)
-            {
-                phases[j] = oscmath::wrapUnit (phases[j]);
-                if (plain[j]->waveform == sampleAndHold)
-                    plain[j]->drawHeldValue();
-            }
+            wrapped |= phases[j] >= 1.0;
         }
+        if (wrapped)
+            for (std::size_t j = 0; j < lanes; ++j)
+                if (phases[j] >= 1.0)
+                {
+                    phases[j] = oscmath::wrapUnit (phases[j]);
+                    if (plain[j]->waveform == sampleAndHold)
+                        plain[j]->drawHeldValue();
+                }
+    }
 
     // The last step through advance(), which remembers the sample it passed.
     for (std::size_t j = 0; j < (std::size_t) used; ++j)
