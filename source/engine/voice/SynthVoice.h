@@ -294,11 +294,11 @@ private:
     std::array<MsegGenerator, 2> msegs;
     ModMatrix matrix;
     ModSourceValues sourceValues;
-    int modulatorBacklog = 0;               // steps the deferred modulators have not taken yet
-    std::uint32_t deferredModulators = 0;   // which modulators they are (bits: LFO 1-4, ENV 2-4, MSEG 1-2)
-    std::uint32_t unreadModulators = 0;     // which ones nothing reads in this block
-    bool modulationPlanStale = true;        // unreadModulators is to be worked out afresh
-    bool steadySourcesStale = true;   // the source values that only change between blocks
+    int modulatorBacklog = 0;             // steps the deferred modulators have not taken yet
+    std::uint32_t deferredModulators = 0; // which modulators they are (bits: LFO 1-4, ENV 2-4, MSEG 1-2)
+    std::uint32_t unreadModulators = 0;   // which ones nothing reads in this block
+    bool modulationPlanStale = true;      // unreadModulators is to be worked out afresh
+    bool steadySourcesStale = true;       // the source values that change only between blocks
     double keyTrackNote = std::numeric_limits<double>::quiet_NaN(); // the note of the key track value
     ModDestinationValues modulation;           // D of this internal sample
     ModDestinationValues controlModulation;    // D as taken at the last control update
