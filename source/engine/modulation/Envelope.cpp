@@ -113,6 +113,58 @@ void Envelope::rescaleRunningStage() noexcept
     segmentStart = level;
 }
 
+void Envelope::advanceBy (int samples) noexcept
+{
+    while (samples > 0)
+    {
+        switch (stage)
+        {
+            case idle:
+                return;
+
+            case sustainStage:
+                if (sustainGlideRemaining == 0 && ! settings.loop)
+                {
+                    level = settings.sustain;
+                    return;
+                }
+                stepSustain();
+                --samples;
+                break;
+
+            case hold:
+            {
+                // Every step sets the level to 1; the step that reaches the
+                // length enters the decay.
+                const int steps = std::clamp (segmentLength - segmentPosition, 1, samples);
+                segmentPosition += steps;
+                level = 1.0f;
+                if (segmentPosition >= segmentLength)
+                    enterDecay();
+                samples -= steps;
+                break;
+            }
+
+            default:
+            {
+                // A ramp: the step on which the position reaches the length
+                // finishes it; the ones before leave only their last level.
+                const int toFinish = std::max (segmentLength - segmentPosition, 1);
+                if (samples < toFinish)
+                {
+                    segmentPosition += samples;
+                    level = rampLevel();
+                    return;
+                }
+                segmentPosition += toFinish;
+                finishRamp();
+                samples -= toFinish;
+                break;
+            }
+        }
+    }
+}
+
 // x^e for a positive curve (slow start, fast finish), 1 - (1 - x)^e for a
 // negative one, with e = 1 + 5 |curve|.
 float Envelope::bend (float x, float curve) noexcept

@@ -46,6 +46,12 @@ public:
 
     float getNextValue() noexcept;
 
+    // Moves on as many steps as that many getNextValue() calls, for samples
+    // nobody reads: a ramp, a hold or a plain sustain is crossed in one go
+    // (a ramp's level depends on its position alone), so only stage changes,
+    // sustain glides and loops cost a step each.
+    void advanceBy (int samples) noexcept;
+
     float getLevel() const noexcept { return level; }
     int getStage() const noexcept { return stage; }
     float getStageProgress() const noexcept;
@@ -70,6 +76,7 @@ private:
     float stepHold() noexcept;
     float stepSustain() noexcept;
     float finishRamp() noexcept;
+    float rampLevel() const noexcept;
     static float bend (float x, float curve) noexcept;
 
     double sampleRate = 44100.0;
@@ -291,13 +298,19 @@ inline float Envelope::getNextValue() noexcept
     if (++segmentPosition >= segmentLength)
         return finishRamp();
 
+    level = rampLevel();
+    return level;
+}
+
+// The level of a ramp at its present position.
+inline float Envelope::rampLevel() const noexcept
+{
     float x = static_cast<float> (segmentPosition - segmentOrigin) / static_cast<float> (segmentLength - segmentOrigin);
     x = std::clamp (x, 0.0f, 1.0f);
 
     if (std::abs (rampCurve) > 1.0e-5f)
         x = bend (x, rampCurve);
 
-    level = segmentStart + (segmentTarget - segmentStart) * x;
-    return level;
+    return segmentStart + (segmentTarget - segmentStart) * x;
 }
 } // namespace kvane

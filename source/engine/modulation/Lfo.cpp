@@ -4,6 +4,7 @@
 #include "engine/SampleRates.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kvane
@@ -154,6 +155,95 @@ void Lfo::restart() noexcept
     outputPending = false;
     randomState = restartSeed;
     heldValue = heldValueFor (restartSeed);
+}
+
+void Lfo::advanceBy (int samples) noexcept
+{
+    Lfo* self = this;
+    advanceBy (&self, 1, samples);
+}
+
+void Lfo::advanceBy (Lfo* const* lfos, int count, int samples) noexcept
+{
+    if (samples <= 0)
+        return;
+
+    // The phases of the LFOs that take plain steps for the whole run go side
+    // by side in lanes; an unused lane adds 0 to 0 and never wraps.
+    constexpr int lanes = 4;
+    std::array<Lfo*, lanes> plain {};
+    std::array<double, lanes> phases {}, increments {};
+    int used = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto& lfo = *lfos[i];
+        int left = samples;
+
+        // The slew carries every output into the next one: step by step.
+        if (lfo.slewSeconds > 1.0e-6f)
+        {
+            for (; left > 0; --left)
+                lfo.getNextValue();
+            continue;
+        }
+
+        // Without slew a delay step only counts and outputs 0.
+        const auto delayLeft = lfo.delayLength - static_cast<std::int64_t> (lfo.sampleCounter);
+        if (delayLeft > 0)
+        {
+            const int steps = static_cast<int> (std::min<std::int64_t> (delayLeft, left));
+            lfo.sampleCounter += static_cast<std::uint64_t> (steps);
+            lfo.lastOutput = 0.0f;
+            lfo.outputPending = false;
+            left -= steps;
+        }
+        if (left == 0)
+            continue;
+
+        if (left < samples || used == lanes)
+        {
+            // Not in step with the others (the delay ended within the run).
+            for (; left > 0; --left)
+                lfo.advance();
+            continue;
+        }
+
+        plain[(std::size_t) used] = &lfo;
+        phases[(std::size_t) used] = lfo.phase;
+        increments[(std::size_t) used] = lfo.phaseIncrement;
+        ++used;
+    }
+    if (used == 0)
+        return;
+
+    // All steps but the last, as stepPhase takes them; one test per step
+    // looks for a wrap in any lane.
+    for (int step = 1; step < samples; ++step)
+    {
+        bool wrapped = false;
+        for (std::size_t j = 0; j < lanes; ++j)
+        {
+            phases[j] += increments[j];
+            wrapped |= phases[j] >= 1.0;
+        }
+        if (wrapped)
+            for (std::size_t j = 0; j < lanes; ++j)
+                if (phases[j] >= 1.0)
+                {
+                    phases[j] = oscmath::wrapUnit (phases[j]);
+                    if (plain[j]->waveform == sampleAndHold)
+                        plain[j]->drawHeldValue();
+                }
+    }
+
+    // The last step through advance(), which remembers the sample it passed.
+    for (std::size_t j = 0; j < (std::size_t) used; ++j)
+    {
+        auto& lfo = *plain[j];
+        lfo.phase = phases[j];
+        lfo.sampleCounter += static_cast<std::uint64_t> (samples - 1);
+        lfo.advance();
+    }
 }
 
 void Lfo::updateIncrement() noexcept

@@ -62,6 +62,12 @@ public:
     // is made from the remembered phase if that happens.
     void advance() noexcept;
 
+    // Moves on as many samples as that many advance() calls.
+    void advanceBy (int samples) noexcept;
+    // The same for several LFOs at once: their plain phase steps run side by
+    // side, so one LFO's chain of phase additions hides the others' latency.
+    static void advanceBy (Lfo* const* lfos, int count, int samples) noexcept;
+
     double getPhase() const noexcept { return phase; }
     double getPhaseIncrement() const noexcept { return phaseIncrement; }
     float getHeldValue() const noexcept { return heldValue; }

@@ -38,6 +38,19 @@ float finiteOrZero (float v) noexcept
 {
     return std::isfinite (v) ? v : 0.0f;
 }
+
+// Inline: every route of every voice takes this step on every sample.
+inline float polarityOf (float x, bool u, int polarity) noexcept
+{
+    x = u ? std::clamp (x, 0.0f, 1.0f) : std::clamp (x, -1.0f, 1.0f);
+    switch (polarity)
+    {
+        case 1:  return u ? 2.0f * x - 1.0f : x;  // Bipolar
+        case 2:  return u ? x : 0.5f * x + 0.5f;  // Unipolar
+        case 3:  return u ? 1.0f - x : -x;        // Invert
+        default: return x;                        // Native
+    }
+}
 } // namespace
 
 ModMatrix::ModMatrix() noexcept = default;
@@ -142,20 +155,14 @@ void ModMatrix::setRoutes (const std::array<ModRoute, numModRoutes>& newRoutes, 
         activeRoutes[(std::size_t) activeCount++] = static_cast<std::int32_t> (i);
     }
 
+    gatherRouteSteps();
     preparedSampleRate = sampleRate;
     everPrepared = true;
 }
 
 float ModMatrix::applyPolarity (float x, bool u, int polarity) noexcept
 {
-    x = u ? std::clamp (x, 0.0f, 1.0f) : std::clamp (x, -1.0f, 1.0f);
-    switch (polarity)
-    {
-        case 1:  return u ? 2.0f * x - 1.0f : x;  // Bipolar
-        case 2:  return u ? x : 0.5f * x + 0.5f;  // Unipolar
-        case 3:  return u ? 1.0f - x : -x;        // Invert
-        default: return x;                        // Native
-    }
+    return polarityOf (x, u, polarity);
 }
 
 float ModMatrix::applyCurve (float x, bool e, float c, int curveMode) noexcept
@@ -179,41 +186,90 @@ float ModMatrix::applyCurve (float x, bool e, float c, int curveMode) noexcept
     return x < 0.0f ? -m : m;
 }
 
-float ModMatrix::evaluateRoute (int index, const ModSourceValues& sources) noexcept
+void ModMatrix::gatherRouteSteps() noexcept
 {
-    const auto i = (std::size_t) index;
-    const auto& route = routes[i];
-    const auto& p = prepared[i];
+    const auto sourceIndex = [] (int source)
+    { return source >= 1 && source <= numModSourceValues ? source - 1 : -1; };
 
-    float x = applyPolarity (finiteOrZero (sources.get (route.source)), p.sourceUnipolar, route.polarity);
-
-    if (! p.flatCurve)
+    sourcesRead = 0;
+    sumClampCount = 0;
+    for (int n = 0; n < activeCount; ++n)
     {
-        if (route.curveMode == 1)
+        const auto index = (std::size_t) activeRoutes[(std::size_t) n];
+        const auto& route = routes[index];
+        const auto& p = prepared[index];
+        auto& step = routeSteps[(std::size_t) n];
+        step.route = static_cast<std::int32_t> (index);
+        step.source = sourceIndex (route.source);
+        step.via = route.via == 0 ? -2 : sourceIndex (route.via);
+        step.polarity = route.polarity;
+        step.curveMode = route.curveMode;
+        step.sumPosition = p.sumPosition;
+        step.amount = p.amount;
+        step.exponent = p.exponent;
+        step.curve = p.curve;
+        step.macroMin = p.macroMin;
+        step.macroMax = p.macroMax;
+        step.coefficient = coefficients[index];
+        step.destinationScale = p.destinationScale;
+        step.sourceUnipolar = p.sourceUnipolar;
+        step.effectiveUnipolar = p.effectiveUnipolar;
+        step.viaUnipolar = p.viaUnipolar;
+        step.flatCurve = p.flatCurve;
+        step.macroRange = p.macroRange;
+        step.smoothing = p.smoothing;
+
+        for (const auto source : { route.source, route.via })
+            if (source > 0 && source < 64)
+                sourcesRead |= std::uint64_t { 1 } << source;
+
+        // Clamping a sum again to a range it was clamped to changes nothing,
+        // so each pair of sum and range is clamped once, in the same order.
+        if (p.sumPosition >= 0)
         {
-            x = applyCurve (x, p.effectiveUnipolar, p.curve, 1);
+            bool seen = false;
+            for (int c = 0; c < sumClampCount && ! seen; ++c)
+                seen = sumClamps[(std::size_t) c].sumPosition == p.sumPosition
+                    && sumClamps[(std::size_t) c].range == p.destinationRange;
+            if (! seen)
+                sumClamps[(std::size_t) sumClampCount++] = { p.sumPosition, p.destinationRange };
         }
-        else if (p.effectiveUnipolar)
+    }
+}
+
+inline float ModMatrix::evaluateRoute (const RouteStep& step, const ModSourceValues& sources) noexcept
+{
+    const auto i = (std::size_t) step.route;
+    const float value = step.source >= 0 ? sources.values[(std::size_t) step.source] : 0.0f;
+    float x = polarityOf (finiteOrZero (value), step.sourceUnipolar, step.polarity);
+
+    if (! step.flatCurve)
+    {
+        if (step.curveMode == 1)
         {
-            x = std::pow (std::clamp (x, 0.0f, 1.0f), p.exponent);
+            x = applyCurve (x, step.effectiveUnipolar, step.curve, 1);
+        }
+        else if (step.effectiveUnipolar)
+        {
+            x = std::pow (std::clamp (x, 0.0f, 1.0f), step.exponent);
         }
         else
         {
-            const float m = std::pow (std::min (std::abs (x), 1.0f), p.exponent);
+            const float m = std::pow (std::min (std::abs (x), 1.0f), step.exponent);
             x = x < 0.0f ? -m : m;
         }
     }
 
-    float r = p.macroRange ? std::lerp (p.macroMin, p.macroMax, std::clamp (x, 0.0f, 1.0f)) : x * p.amount;
+    float r = step.macroRange ? std::lerp (step.macroMin, step.macroMax, std::clamp (x, 0.0f, 1.0f)) : x * step.amount;
 
-    if (route.via != 0)
+    if (step.via != -2)
     {
-        const float w = finiteOrZero (sources.get (route.via));
-        r *= p.viaUnipolar ? std::clamp (w, 0.0f, 1.0f) : std::clamp (0.5f * w + 0.5f, 0.0f, 1.0f);
+        const float w = finiteOrZero (step.via >= 0 ? sources.values[(std::size_t) step.via] : 0.0f);
+        r *= step.viaUnipolar ? std::clamp (w, 0.0f, 1.0f) : std::clamp (0.5f * w + 0.5f, 0.0f, 1.0f);
     }
 
-    if (p.smoothing && primed[i])
-        r = smoothed[i] + (r - smoothed[i]) * coefficients[i];
+    if (step.smoothing && primed[i])
+        r = smoothed[i] + (r - smoothed[i]) * step.coefficient;
     smoothed[i] = r;
     primed[i] = true;
     return r;
@@ -224,23 +280,18 @@ void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValu
     result.sums.fill (0.0f);
     for (int n = 0; n < activeCount; ++n)
     {
-        const int index = activeRoutes[(std::size_t) n];
-        const float r = evaluateRoute (index, sources);
-        const auto& p = prepared[(std::size_t) index];
-        if (p.sumPosition >= 0)
-            result.sums[(std::size_t) p.sumPosition] += r * p.destinationScale;
+        const auto& step = routeSteps[(std::size_t) n];
+        const float r = evaluateRoute (step, sources);
+        if (step.sumPosition >= 0)
+            result.sums[(std::size_t) step.sumPosition] += r * step.destinationScale;
     }
 
     // Only the sums that routes wrote can leave their range.
-    for (int n = 0; n < activeCount; ++n)
+    for (int c = 0; c < sumClampCount; ++c)
     {
-        const int index = activeRoutes[(std::size_t) n];
-        const auto& p = prepared[(std::size_t) index];
-        if (p.sumPosition >= 0)
-        {
-            auto& sum = result.sums[(std::size_t) p.sumPosition];
-            sum = std::clamp (sum, -p.destinationRange, p.destinationRange);
-        }
+        const auto& clamp = sumClamps[(std::size_t) c];
+        auto& sum = result.sums[(std::size_t) clamp.sumPosition];
+        sum = std::clamp (sum, -clamp.range, clamp.range);
     }
 }
 
@@ -251,9 +302,10 @@ void ModMatrix::processGlobal (const ModSourceValues& sources, GlobalModulationR
 
     for (int n = 0; n < activeCount; ++n)
     {
-        const int index = activeRoutes[(std::size_t) n];
+        const auto& step = routeSteps[(std::size_t) n];
+        const int index = step.route;
         const auto& route = routes[(std::size_t) index];
-        const float r = evaluateRoute (index, sources);
+        const float r = evaluateRoute (step, sources);
 
         if (route.fxTarget != 0)
         {

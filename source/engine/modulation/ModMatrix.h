@@ -115,6 +115,9 @@ public:
     static bool isActive (const ModRoute& route) noexcept;
     bool hasActiveRoutes() const noexcept { return activeCount > 0; }
     int getActiveRouteCount() const noexcept { return activeCount; }
+    // The sources the active routes read (as source or via), one bit per
+    // ModSource number: an owner need not work out the others' values.
+    std::uint64_t getSourcesRead() const noexcept { return sourcesRead; }
 
     void processGlobal (const ModSourceValues& sources, GlobalModulationResult& result) noexcept;
     void processVoice (const ModSourceValues& sources, ModDestinationValues& result) noexcept;
@@ -147,14 +150,50 @@ private:
         float destinationRange = 0.0f;
     };
 
-    float evaluateRoute (int index, const ModSourceValues& sources) noexcept;
-    void addToDestinations (ModDestinationValues& result, int index, float value) const noexcept;
+    // What one evaluation of an active route reads, gathered in the order of
+    // the active routes whenever the routes change, so an evaluation walks
+    // one short array instead of four tables indexed by route.
+    struct RouteStep
+    {
+        std::int32_t route = 0;       // the route's number: its smoothed value and priming
+        std::int32_t source = -1;     // index into ModSourceValues, -1 for a number outside it
+        std::int32_t via = -2;        // the same, -2 for no via source
+        std::int32_t polarity = 0;
+        std::int32_t curveMode = 0;
+        std::int32_t sumPosition = -1;
+        float amount = 0.0f;
+        float exponent = 1.0f;
+        float curve = 0.0f;
+        float macroMin = 0.0f;
+        float macroMax = 0.0f;
+        float coefficient = 0.0f;
+        float destinationScale = 0.0f;
+        bool sourceUnipolar = false;
+        bool effectiveUnipolar = false;
+        bool viaUnipolar = false;
+        bool flatCurve = true;
+        bool macroRange = false;
+        bool smoothing = false;
+    };
+    // A destination sum the routes write and the range it is clamped to.
+    struct SumClamp
+    {
+        std::int32_t sumPosition = 0;
+        float range = 0.0f;
+    };
+
+    float evaluateRoute (const RouteStep& step, const ModSourceValues& sources) noexcept;
+    void gatherRouteSteps() noexcept;
 
     std::array<ModRoute, numModRoutes> routes {};
     std::array<float, numModRoutes> smoothed {};
     std::array<bool, numModRoutes> primed {};
     std::array<std::int32_t, numModRoutes> activeRoutes {};
     std::int32_t activeCount = 0;
+    std::uint64_t sourcesRead = 0;
+    std::array<RouteStep, numModRoutes> routeSteps {};
+    std::array<SumClamp, numModRoutes> sumClamps {};
+    std::int32_t sumClampCount = 0;
     std::array<float, numModRoutes> coefficients {};
     std::array<PreparedRoute, numModRoutes> prepared {};
     bool everPrepared = false;

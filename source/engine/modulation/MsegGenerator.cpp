@@ -150,6 +150,21 @@ void MsegGenerator::rebuildTimeTable() noexcept
     updateMarkerTimes();
 }
 
+void MsegGenerator::advanceBy (int samples) noexcept
+{
+    if (shape.mode == loop)
+    {
+        for (; samples > 0; --samples)
+            advance();
+        return;
+    }
+
+    // Rising to a limit that, once reached, every further step keeps.
+    const double limit = shape.mode == envelope && ! released ? sustainTime : 1.0;
+    for (; samples > 0 && position != limit; --samples)
+        advance();
+}
+
 void MsegGenerator::noteOn() noexcept
 {
     released = false;

@@ -69,6 +69,11 @@ public:
     // the value, for a sample nobody reads: the position alone carries state.
     void advance() noexcept;
 
+    // Moves on as many samples as that many advance() calls; a position that
+    // has come to rest (the end of a one-shot, the sustain point of a held
+    // envelope) ends the walk at once.
+    void advanceBy (int samples) noexcept;
+
     // The shape's value at a position 0..1, without polarity and without advancing.
     float valueAt (double position) const noexcept;
 

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace kvane
 {
@@ -141,6 +142,10 @@ public:
     // Tests only (not while audio runs): false renders every source whatever
     // its level, the reference that skipping silent sources matches bit for bit.
     static void setSkipSilentSources (bool skip) noexcept;
+    // Tests only (not while audio runs): false steps every modulator and
+    // writes every source value on every sample, the reference that the
+    // deferred steps and the once-a-block source values match bit for bit.
+    static void setModulationShortcuts (bool on) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -205,6 +210,13 @@ private:
     // The filters and the amplifier over a run of internal samples.
     void runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
     void evaluateModulation() noexcept;
+    // The per-voice modulators nothing but the telemetry reads in this block.
+    std::uint32_t findUnreadModulators() const noexcept;
+    // Takes the modulator steps evaluateModulation only counted.
+    void settleModulators() noexcept;
+    // Called when a block's internal samples are done: nothing is owed
+    // between blocks, and the next block writes its steady sources afresh.
+    void finishModulationBlock() noexcept;
     void computeSculpt (SampleState& s) const noexcept;
     void updateCornerGains (const SampleState& s) noexcept;
     void writeTelemetry (const SampleState& s) noexcept;
@@ -282,6 +294,12 @@ private:
     std::array<MsegGenerator, 2> msegs;
     ModMatrix matrix;
     ModSourceValues sourceValues;
+    int modulatorBacklog = 0;             // steps the deferred modulators have not taken yet
+    std::uint32_t deferredModulators = 0; // which modulators they are (bits: LFO 1-4, ENV 2-4, MSEG 1-2)
+    std::uint32_t unreadModulators = 0;   // which ones nothing reads in this block
+    bool modulationPlanStale = true;      // unreadModulators is to be worked out afresh
+    bool steadySourcesStale = true;       // the source values that change only between blocks
+    double keyTrackNote = std::numeric_limits<double>::quiet_NaN(); // the note of the key track value
     ModDestinationValues modulation;           // D of this internal sample
     ModDestinationValues controlModulation;    // D as taken at the last control update
     bool modulationIsZero = true;

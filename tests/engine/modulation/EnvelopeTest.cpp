@@ -294,3 +294,61 @@ TEST (Envelope, ResetAndNoteOffFromIdle)
     EXPECT_EQ (env.getNextValue(), 0.0f);
 }
 } // namespace
+
+TEST (Envelope, AdvanceByMatchesSingleStepsThroughEveryStage)
+{
+    // Runs of unread steps of every length, across stage changes, against the
+    // same number of getNextValue() calls: the level, stage and progress after
+    // each run and the values read after it must agree bit for bit.
+    struct Case
+    {
+        const char* name;
+        EnvelopeSettings settings;
+    };
+    auto curved = adsr (0.003f, 0.005f, 0.4f, 0.004f, 0.002f);
+    curved.attackCurve = 0.7f;
+    curved.decayCurve = -0.5f;
+    curved.releaseCurve = 0.3f;
+    auto looping = adsr (0.001f, 0.002f, 0.6f, 0.003f);
+    looping.loop = true;
+    const Case cases[] {
+        { "curved with hold", curved },
+        { "looping", looping },
+        { "zero attack, decay and release", adsr (0.0f, 0.0f, 0.5f, 0.0f) },
+        { "zero hold and release", adsr (0.002f, 0.004f, 0.8f, 0.0f, 0.0f) },
+    };
+    const int runs[] { 1, 2, 17, 64, 95, 0, 3, 250, 31 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto stepped = makeEnvelope (c.settings);
+        auto jumped = makeEnvelope (c.settings);
+        for (int round = 0; round < 60; ++round)
+        {
+            // Notes, retriggers, a sustain change that glides, and releases.
+            for (auto* env : { &stepped, &jumped })
+            {
+                if (round == 0 || round == 30)
+                    env->noteOn (round == 30);
+                if (round == 12)
+                {
+                    auto changed = c.settings;
+                    changed.sustain = 0.2f;
+                    env->setSettings (changed);
+                }
+                if (round == 22 || round == 50)
+                    env->noteOff();
+            }
+
+            const int n = runs[round % std::size (runs)];
+            advance (stepped, n);
+            jumped.advanceBy (n);
+            ASSERT_EQ (stepped.getLevel(), jumped.getLevel()) << "round " << round;
+            ASSERT_EQ (stepped.getStage(), jumped.getStage()) << "round " << round;
+            ASSERT_EQ (stepped.getStageProgress(), jumped.getStageProgress()) << "round " << round;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ (stepped.getNextValue(), jumped.getNextValue()) << "round " << round;
+        }
+    }
+}

@@ -365,3 +365,67 @@ TEST (Lfo, SkippedSamplesLeaveTheSameStateAsReadOnes)
         }
     }
 }
+
+TEST (Lfo, AdvanceByMatchesSingleStepsForLfosSideBySide)
+{
+    // Several LFOs moved on together by runs of unread samples, against
+    // advance() sample by sample: a delay ending within a run, slew, sample
+    // and hold draws at wraps, fade-ins, tempo sync, more LFOs than lanes.
+    struct Setup
+    {
+        int waveform;
+        float rateHz, slewSeconds, delaySeconds, fadeSeconds;
+        bool tempoSync;
+    };
+    const Setup setups[] {
+        { Lfo::sine, 3.1f, 0.0f, 0.0f, 0.02f, false },      { Lfo::sampleAndHold, 40.0f, 0.0f, 0.0f, 0.0f, false },
+        { Lfo::square, 11.0f, 0.0f, 0.003f, 0.01f, false }, { Lfo::triangle, 5.0f, 0.002f, 0.0f, 0.0f, false },
+        { Lfo::sawDown, 1.0f, 0.0f, 0.0f, 0.0f, true },     { Lfo::sampleAndHold, 27.0f, 0.0f, 0.001f, 0.0f, false },
+    };
+    const int runs[] { 1, 64, 37, 0, 2, 200, 5 };
+
+    for (int count : { 1, 4, 6 })
+    {
+        std::vector<Lfo> stepped, jumped;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& s = setups[(size_t) i];
+            for (auto* list : { &stepped, &jumped })
+            {
+                auto lfo = makeLfo (s.waveform, s.rateHz);
+                lfo.setSlewSeconds (s.slewSeconds);
+                lfo.setDelaySeconds (s.delaySeconds);
+                lfo.setFadeInSeconds (s.fadeSeconds);
+                lfo.setTempoSync (s.tempoSync);
+                lfo.setSyncBeats (0.5f);
+                lfo.setTempo (133.0);
+                lfo.reset();
+                list->push_back (lfo);
+            }
+        }
+        std::vector<Lfo*> group;
+        for (auto& lfo : jumped)
+            group.push_back (&lfo);
+
+        for (int round = 0; round < 50; ++round)
+        {
+            const int n = runs[round % std::size (runs)];
+            for (auto& lfo : stepped)
+                for (int k = 0; k < n; ++k)
+                    lfo.advance();
+            if (count == 1)
+                jumped[0].advanceBy (n);
+            else
+                Lfo::advanceBy (group.data(), count, n);
+
+            for (size_t i = 0; i < (size_t) count; ++i)
+            {
+                ASSERT_EQ (stepped[i].getPhase(), jumped[i].getPhase()) << count << " LFOs, round " << round << ", LFO " << i;
+                ASSERT_EQ (stepped[i].getHeldValue(), jumped[i].getHeldValue()) << count << " LFOs, round " << round;
+                // Reading on every fourth round also settles a slewed output.
+                if (round % 4 == 0)
+                    ASSERT_EQ (stepped[i].getNextValue(), jumped[i].getNextValue()) << count << " LFOs, round " << round;
+            }
+        }
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -241,3 +242,38 @@ TEST (ModMatrixGlobal, FxTargetsAreScaledAndClampedPerField)
     EXPECT_EQ (matrix->getActiveRouteCount(), 1);
 }
 } // namespace
+
+TEST_F (MatrixFixture, SourcesReadAreThoseOfActiveRoutesAndTheirVias)
+{
+    const auto bit = [] (ModSource s) { return std::uint64_t { 1 } << src (s); };
+    auto viaMseg = route (ModSource::Env3, ModDestination::Filter1Cutoff, 0.5f);
+    viaMseg.via = src (ModSource::Mseg2);
+    auto disabled = route (ModSource::Lfo3, ModDestination::Osc1Pitch, 0.5f);
+    disabled.enabled = false;
+    auto viaOfInactive = route (ModSource::Lfo4, ModDestination::Osc1Pitch, 0.0f); // no amount: inactive
+    viaOfInactive.via = src (ModSource::Env4);
+    auto fxOnly = route (ModSource::MpePressure, ModDestination::None, 0.3f);
+    fxOnly.fxTarget = 1;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<ModRoute> routes;
+        std::uint64_t expected;
+    };
+    const Case cases[] {
+        { "no routes", {}, 0 },
+        { "source and via", { viaMseg }, bit (ModSource::Env3) | bit (ModSource::Mseg2) },
+        { "disabled and inactive routes read nothing", { disabled, viaOfInactive }, 0 },
+        { "an FX target alone is read", { fxOnly, route (ModSource::Lfo1, ModDestination::Osc1WtPos, -0.2f) },
+          bit (ModSource::MpePressure) | bit (ModSource::Lfo1) },
+    };
+    for (const auto& c : cases)
+    {
+        Routes routes {};
+        for (std::size_t i = 0; i < c.routes.size(); ++i)
+            routes[i * 5 + 2] = c.routes[i];
+        matrix.setRoutes (routes);
+        EXPECT_EQ (matrix.getSourcesRead(), c.expected) << c.name;
+    }
+}

@@ -357,3 +357,37 @@ TEST (MsegGenerator, SkippedSamplesLeaveTheSameStateAsReadOnes)
         }
     }
 }
+
+TEST (MsegGenerator, AdvanceByMatchesSingleStepsInEveryMode)
+{
+    // One-shot to its end, a loop wrapping within runs, an envelope reaching
+    // its sustain point, released and retriggered.
+    const int runs[] { 1, 64, 300, 0, 7, 1500, 33 };
+    for (int mode : { (int) MsegGenerator::oneShot, (int) MsegGenerator::loop, (int) MsegGenerator::envelope })
+    {
+        auto shape = rampShape (6);
+        shape.mode = mode;
+        shape.durationSeconds = 0.05f;
+        shape.loopStart = 1;
+        shape.loopEnd = 4;
+        shape.sustainPoint = 3;
+        auto stepped = makeGenerator (shape);
+        auto jumped = makeGenerator (shape);
+        for (int round = 0; round < 70; ++round)
+        {
+            for (auto* mseg : { &stepped, &jumped })
+            {
+                if (round == 0 || round == 40)
+                    mseg->noteOn();
+                if (round == 25 || round == 60)
+                    mseg->noteOff();
+            }
+            const int n = runs[round % std::size (runs)];
+            for (int k = 0; k < n; ++k)
+                stepped.advance();
+            jumped.advanceBy (n);
+            ASSERT_EQ (stepped.getPosition(), jumped.getPosition()) << "mode " << mode << " round " << round;
+            ASSERT_EQ (stepped.getNextValue(), jumped.getNextValue()) << "mode " << mode << " round " << round;
+        }
+    }
+}

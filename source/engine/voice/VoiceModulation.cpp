@@ -1,0 +1,282 @@
+// The voice's modulation on every internal sample: the per-voice LFOs,
+// envelopes 2-4 and MSEGs, the FM index smoother, the source values and the
+// voice's pass through the modulation matrix.
+
+#include "engine/voice/SynthVoice.h"
+
+#include "dsp/SampleSanitise.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kvane
+{
+namespace
+{
+// The voice's sources as indices into ModSourceValues, named after ModSource.
+enum SourceIndex : std::size_t
+{
+    lfo1 = ModSourceValues::indexOf (ModSource::Lfo1),
+    lfo2 = ModSourceValues::indexOf (ModSource::Lfo2),
+    env2 = ModSourceValues::indexOf (ModSource::Env2),
+    env3 = ModSourceValues::indexOf (ModSource::Env3),
+    velocitySource = ModSourceValues::indexOf (ModSource::Velocity),
+    modWheelSource = ModSourceValues::indexOf (ModSource::ModWheel),
+    aftertouch = ModSourceValues::indexOf (ModSource::Aftertouch),
+    macro1 = ModSourceValues::indexOf (ModSource::Macro1),
+    mseg1 = ModSourceValues::indexOf (ModSource::Mseg1),
+    mseg2 = ModSourceValues::indexOf (ModSource::Mseg2),
+    ampEnv = ModSourceValues::indexOf (ModSource::AmpEnv),
+    keyTrack = ModSourceValues::indexOf (ModSource::KeyTrack),
+    noteRandomSource = ModSourceValues::indexOf (ModSource::NoteRandom),
+    gate = ModSourceValues::indexOf (ModSource::Gate),
+    pitchBendSource = ModSourceValues::indexOf (ModSource::PitchBend),
+    channelPressureSource = ModSourceValues::indexOf (ModSource::ChannelPressure),
+    polyPressureSource = ModSourceValues::indexOf (ModSource::PolyPressure),
+    vectorMotionX = ModSourceValues::indexOf (ModSource::VectorMotionX),
+    vectorMotionY = ModSourceValues::indexOf (ModSource::VectorMotionY),
+    mpeTimbre = ModSourceValues::indexOf (ModSource::MpeTimbre),
+    lfo3 = ModSourceValues::indexOf (ModSource::Lfo3),
+    lfo4 = ModSourceValues::indexOf (ModSource::Lfo4),
+    env4 = ModSourceValues::indexOf (ModSource::Env4),
+    releaseVelocitySource = ModSourceValues::indexOf (ModSource::ReleaseVelocity),
+    midiCcSource = ModSourceValues::indexOf (ModSource::MidiCc),
+    mpePressureSource = ModSourceValues::indexOf (ModSource::MpePressure)
+};
+
+// The per-voice modulators as bits of a set: LFO 1-4, ENV 2-4, MSEG 1-2.
+constexpr std::uint32_t lfoBit (std::size_t i) noexcept { return 1u << i; }
+constexpr std::uint32_t envelopeBit (std::size_t e) noexcept { return 1u << (4 + e); } // ENV e + 2
+constexpr std::uint32_t msegBit (std::size_t m) noexcept { return 1u << (7 + m); }
+constexpr std::array<ModSource, 4> lfoSources { ModSource::Lfo1, ModSource::Lfo2, ModSource::Lfo3, ModSource::Lfo4 };
+constexpr std::array<ModSource, 3> envelopeSources { ModSource::Env2, ModSource::Env3, ModSource::Env4 };
+constexpr std::array<ModSource, 2> msegSources { ModSource::Mseg1, ModSource::Mseg2 };
+
+constexpr std::uint64_t sourceBit (ModSource source) noexcept
+{
+    return std::uint64_t { 1 } << static_cast<int> (source);
+}
+
+bool modulationShortcuts = true;
+} // namespace
+
+void SynthVoice::setModulationShortcuts (bool on) noexcept { modulationShortcuts = on; }
+
+void SynthVoice::evaluateModulation() noexcept
+{
+    const auto& s = settings;
+
+    // The per-voice modulators advance on every sample, read or not; a value
+    // only the matrix or the telemetry reads is not worked out when neither
+    // looks (the FM index source is read whenever it is chosen).
+    const bool routes = matrix.hasActiveRoutes();
+    const bool sourcesRead = routes || publishTelemetry;
+    const int chosen = s.fmModSource;
+
+    // A modulator that neither the routes, the FM index nor the telemetry
+    // reads has its steps only counted; they are taken in one go when it is
+    // read or the block ends, which leaves the state stepping each sample
+    // leaves. Which ones nobody reads can change only between blocks, or on a
+    // sample the telemetry reads every source.
+    if (modulationPlanStale)
+    {
+        unreadModulators = modulationShortcuts ? findUnreadModulators() : 0u;
+        modulationPlanStale = false;
+    }
+    const std::uint32_t unread = publishTelemetry ? 0u : unreadModulators;
+    if (unread != deferredModulators)
+    {
+        settleModulators();
+        deferredModulators = unread;
+    }
+    if (unread != 0)
+        ++modulatorBacklog;
+
+    // Nothing reads any of them: only the FM index smoother can move.
+    if (! sourcesRead && modulationShortcuts && ! (chosen >= 1 && chosen <= 7))
+    {
+        if (chosen != 0 || fmIndexModulation != 0.0f)
+        {
+            float fmSource = 0.0f;
+            if (chosen >= 8 && chosen <= 15)
+                fmSource = macros[(std::size_t) chosen - 8];
+            else if (chosen == 16)
+                fmSource = velocity;
+            fmIndexModulation = flushToZero (fmIndexModulation + (fmSource * s.fmModDepth - fmIndexModulation) * fmIndexCoefficient);
+        }
+        if (! modulationIsZero)
+        {
+            modulation = {};
+            modulationIsZero = true;
+        }
+        return;
+    }
+
+    std::array<float, 4> lfo {};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        if (! s.lfoPerVoice[i])
+            lfo[i] = globalModulatorValues[i];
+        else if ((unread & lfoBit (i)) != 0)
+            continue;
+        else if (sourcesRead || chosen == static_cast<int> (i) + 1)
+            lfo[i] = lfos[i].getNextValue();
+        else
+            lfos[i].advance();
+    }
+    std::array<float, 3> env {};
+    for (std::size_t e = 0; e < 3; ++e)
+    {
+        if ((unread & envelopeBit (e)) != 0)
+            continue;
+        const float depth = s.envelopeVelocity[e];
+        env[e] = envelopes[e + 1].getNextValue() * (depth * velocity + 1.0f - depth);
+    }
+    std::array<float, 2> msegValue { globalModulatorValues[4], globalModulatorValues[5] };
+    for (std::size_t m = 0; m < 2; ++m)
+    {
+        if (! s.msegPerVoice[m] || (unread & msegBit (m)) != 0)
+            continue;
+        if (sourcesRead)
+            msegValue[m] = msegs[m].getNextValue();
+        else
+            msegs[m].advance();
+    }
+
+    // The FM index modulation: one chosen source, smoothed over 15 ms.
+    if (chosen != 0 || fmIndexModulation != 0.0f)
+    {
+        float fmSource = 0.0f;
+        if (chosen >= 1 && chosen <= 4)
+            fmSource = lfo[(std::size_t) chosen - 1];
+        else if (chosen >= 5 && chosen <= 7)
+            fmSource = env[(std::size_t) chosen - 5];
+        else if (chosen >= 8 && chosen <= 15)
+            fmSource = macros[(std::size_t) chosen - 8];
+        else if (chosen == 16)
+            fmSource = velocity;
+        fmIndexModulation = flushToZero (fmIndexModulation + (fmSource * s.fmModDepth - fmIndexModulation) * fmIndexCoefficient);
+    }
+
+    if (! sourcesRead)
+    {
+        if (! modulationIsZero)
+        {
+            modulation = {};
+            modulationIsZero = true;
+        }
+        return;
+    }
+
+    // The values of unread modulators are left out (the matrix does not read
+    // them, and the telemetry reads on samples where none is unread).
+    auto& v = sourceValues.values;
+    v[lfo1] = lfo[0];
+    v[lfo2] = lfo[1];
+    v[lfo3] = lfo[2];
+    v[lfo4] = lfo[3];
+    v[env2] = env[0];
+    v[env3] = env[1];
+    v[env4] = env[2];
+    v[mseg1] = msegValue[0];
+    v[mseg2] = msegValue[1];
+    v[ampEnv] = envelopes[0].getLevel();
+    // The glide moves the note within a block.
+    if (! (currentNote == keyTrackNote) || ! modulationShortcuts)
+    {
+        v[keyTrack] = std::clamp (static_cast<float> ((currentNote - 60.0) / 60.0), -1.0f, 1.0f);
+        keyTrackNote = currentNote;
+    }
+    // The vector motion offset comes with every host sample.
+    v[vectorMotionX] = std::clamp (2.0f * motionOffset[0], -1.0f, 1.0f);
+    v[vectorMotionY] = std::clamp (2.0f * motionOffset[1], -1.0f, 1.0f);
+
+    // The rest change only between blocks (note events, controllers,
+    // settings): written once for each block that reads them.
+    if (steadySourcesStale || ! modulationShortcuts)
+    {
+        v[velocitySource] = velocity;
+        v[modWheelSource] = modWheel;
+        v[aftertouch] = std::max (polyPressure, channelPressure);
+        for (std::size_t m = 0; m < 8; ++m)
+            v[macro1 + m] = macros[m];
+        v[noteRandomSource] = std::clamp (2.0f * noteRandom, -1.0f, 1.0f);
+        v[gate] = keyHeld ? 1.0f : 0.0f;
+        const float bendRange = s.mpeEnabled ? s.mpeMemberBendRange : s.pitchBendRange;
+        v[pitchBendSource] = std::clamp (pitchBend / std::max (bendRange, 1.0f), -1.0f, 1.0f);
+        v[channelPressureSource] = channelPressure;
+        v[polyPressureSource] = polyPressure;
+        v[mpeTimbre] = timbre;
+        v[releaseVelocitySource] = releaseVelocity;
+        v[midiCcSource] = midiCc;
+        v[mpePressureSource] = mpePressure;
+        steadySourcesStale = false;
+    }
+
+    if (publishTelemetry)
+        telemetry.sourceValues = sourceValues;
+
+    if (routes)
+    {
+        matrix.processVoice (sourceValues, modulation);
+        modulationIsZero = false;
+    }
+    else if (! modulationIsZero)
+    {
+        modulation = {};
+        modulationIsZero = true;
+    }
+}
+
+std::uint32_t SynthVoice::findUnreadModulators() const noexcept
+{
+    const auto& s = settings;
+    std::uint64_t reads = matrix.getSourcesRead();
+    const int chosen = s.fmModSource;
+    if (chosen >= 1 && chosen <= 4)
+        reads |= sourceBit (lfoSources[(std::size_t) chosen - 1]);
+    else if (chosen >= 5 && chosen <= 7)
+        reads |= sourceBit (envelopeSources[(std::size_t) chosen - 5]);
+
+    std::uint32_t unread = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (s.lfoPerVoice[i] && (reads & sourceBit (lfoSources[i])) == 0)
+            unread |= lfoBit (i);
+    for (std::size_t e = 0; e < 3; ++e)
+        if ((reads & sourceBit (envelopeSources[e])) == 0)
+            unread |= envelopeBit (e);
+    for (std::size_t m = 0; m < 2; ++m)
+        if (s.msegPerVoice[m] && (reads & sourceBit (msegSources[m])) == 0)
+            unread |= msegBit (m);
+    return unread;
+}
+
+void SynthVoice::settleModulators() noexcept
+{
+    const int steps = modulatorBacklog;
+    if (steps == 0)
+        return;
+    modulatorBacklog = 0;
+
+    const auto deferred = deferredModulators;
+    std::array<Lfo*, 4> group {};
+    int count = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if ((deferred & lfoBit (i)) != 0)
+            group[(std::size_t) count++] = &lfos[i];
+    Lfo::advanceBy (group.data(), count, steps);
+    for (std::size_t e = 0; e < 3; ++e)
+        if ((deferred & envelopeBit (e)) != 0)
+            envelopes[e + 1].advanceBy (steps);
+    for (std::size_t m = 0; m < 2; ++m)
+        if ((deferred & msegBit (m)) != 0)
+            msegs[m].advanceBy (steps);
+}
+
+void SynthVoice::finishModulationBlock() noexcept
+{
+    settleModulators();
+    steadySourcesStale = true;
+    modulationPlanStale = true;
+}
+} // namespace kvane

@@ -1,0 +1,302 @@
+// The voice's modulation takes the steps of unread modulators in one go and
+// writes the source values that only change between blocks once a block. A
+// voice rendered that way must give, bit for bit, what the plain evaluation
+// gives (every modulator stepped and every source written on every sample):
+// the sound, the matrix's sums, the telemetry and the envelopes' state.
+
+#include "engine/modulation/ModulationTargets.h"
+#include "engine/snapshot/EngineParameters.h"
+#include "engine/sources/WavetableBank.h"
+#include "engine/voice/SynthVoice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using kvane::EngineParameters;
+using kvane::ModSource;
+using kvane::SynthVoice;
+using kvane::VoiceHostInputs;
+
+// Puts the shortcuts back on however a test ends.
+struct ShortcutsRestored
+{
+    ~ShortcutsRestored() { SynthVoice::setModulationShortcuts (true); }
+};
+
+EngineParameters basePatch()
+{
+    EngineParameters p;
+    p.unisonVoices = 2;
+    p.osc2Gain = 0.4f;
+    p.fmAmount = 0.2f;
+    p.subGain = 0.3f;
+    p.filter1CutoffHz = 2500.0f;
+    p.ampAttackSeconds = 0.003f;
+    p.ampReleaseSeconds = 0.05f;
+
+    // LFOs of four shapes: free, tempo-synced, delayed with a fade-in, slewed.
+    const int shapes[] { 0, 1, 5, 3 };
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        auto& l = p.lfos[i];
+        l.shape = shapes[i];
+        l.rateHz = 3.0f + 9.5f * (float) i;
+    }
+    p.lfos[1].tempoSync = true;
+    p.lfos[1].syncBeats = 0.25f;
+    p.lfos[2].delaySeconds = 0.004f;
+    p.lfos[2].fadeInSeconds = 0.01f;
+    p.lfos[3].slewSeconds = 0.002f;
+    p.lfos[3].unipolar = true;
+
+    // Envelopes 2-4 through hold, curved ramps, a loop and sustain.
+    auto& e2 = p.modEnvelopes[0];
+    e2.attackSeconds = 0.002f;
+    e2.holdSeconds = 0.003f;
+    e2.decaySeconds = 0.01f;
+    e2.sustain = 0.4f;
+    e2.attackCurve = 0.6f;
+    e2.decayCurve = -0.4f;
+    e2.releaseSeconds = 0.02f;
+    e2.releaseCurve = 0.3f;
+    e2.velocity = 0.5f;
+    auto& e3 = p.modEnvelopes[1];
+    e3.attackSeconds = 0.001f;
+    e3.decaySeconds = 0.004f;
+    e3.sustain = 0.7f;
+    e3.loop = true;
+    e3.noRetrigger = false;
+    auto& e4 = p.modEnvelopes[2];
+    e4.attackSeconds = 0.0f;
+    e4.decaySeconds = 0.008f;
+    e4.sustain = 0.25f;
+    e4.releaseSeconds = 0.0f;
+
+    // MSEG 1 loops quickly; MSEG 2 is an envelope held at its sustain point.
+    p.msegs[0].mode = 1;
+    p.msegs[0].durationSeconds = 0.02f;
+    p.msegs[1].mode = 2;
+    p.msegs[1].durationSeconds = 0.03f;
+    return p;
+}
+
+struct ModulationCase
+{
+    const char* name;
+    std::function<void (EngineParameters&)> patch;
+    // Events between blocks, given the block number, on both voices alike.
+    std::function<void (SynthVoice&, int)> events;
+};
+
+void routeEverySource (EngineParameters& p)
+{
+    // Every source kind, to destinations spread over the voice, some scaled
+    // by a via source, some smoothed, in every polarity.
+    for (int s = 1; s < kvane::numModSources; ++s)
+    {
+        auto& r = p.modRoutes[(std::size_t) s - 1];
+        r.source = s;
+        r.destination = 1 + (s * 7) % 47;
+        r.amount = (s % 2 == 0 ? 0.06f : -0.05f);
+        r.polarity = s % 4;
+        if (s % 5 == 0)
+            r.via = (int) ModSource::Lfo2;
+        if (s % 6 == 0)
+            r.smoothingSeconds = 0.003f;
+        if (s % 7 == 0)
+            r.curve = 0.5f;
+    }
+}
+
+void controllersMove (SynthVoice& v, int block)
+{
+    const float t = 0.03f * (float) block;
+    v.setPitchBend (3.0f * std::sin (t));
+    v.setPolyPressure (0.5f + 0.4f * std::sin (1.3f * t));
+    v.setMpePressure (0.5f + 0.5f * std::cos (t));
+    v.setChannelExpression (0.5f + 0.5f * std::sin (0.7f * t), 0.3f, 0.5f + 0.2f * std::cos (t), 0.1f * (float) (block % 9),
+                            { 0.1f, 0.2f * std::sin (t), 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f });
+}
+
+const ModulationCase cases[] {
+    { "modulators run unread", [] (EngineParameters&) {},
+      [] (SynthVoice& v, int block)
+      {
+          if (block == 25)
+              v.noteOn (50, 0.5f, 1, 2); // retrigger
+          if (block == 45)
+              v.noteOff();
+      } },
+    { "routes from every source kind with controllers moving", routeEverySource,
+      [] (SynthVoice& v, int block)
+      {
+          controllersMove (v, block);
+          if (block == 30)
+              v.markKeyReleased();
+          if (block == 40)
+          {
+              v.setReleaseVelocity (0.6f);
+              v.noteOff();
+          }
+      } },
+    { "FM index read from an envelope, no routes",
+      [] (EngineParameters& p)
+      {
+          p.fmModSource = 6; // ENV 3
+          p.fmModDepth = 0.7f;
+          p.oscillatorEngines[0].engine = 4; // FM operators, which the index drives
+      },
+      [] (SynthVoice& v, int block)
+      {
+          if (block == 35)
+              v.noteOff();
+      } },
+    { "FM index from a macro while the modulators run unread",
+      [] (EngineParameters& p)
+      {
+          p.fmModSource = 9;
+          p.fmModDepth = 0.5f;
+          p.oscillatorEngines[0].engine = 4;
+      },
+      [] (SynthVoice& v, int block)
+      {
+          controllersMove (v, block);
+          if (block == 35)
+              v.noteOff();
+      } },
+    { "a few routes and the FM index read some modulators, the rest run unread",
+      [] (EngineParameters& p)
+      {
+          auto& r = p.modRoutes[3];
+          r.source = (int) ModSource::Env3;
+          r.via = (int) ModSource::Mseg1;
+          r.destination = (int) kvane::ModDestination::Osc1WtPos;
+          r.amount = 0.4f;
+          auto& q = p.modRoutes[9];
+          q.source = (int) ModSource::Lfo4;
+          q.destination = (int) kvane::ModDestination::Filter1Cutoff;
+          q.amount = -0.3f;
+          p.fmModSource = 2; // LFO 2
+          p.fmModDepth = 0.6f;
+          p.oscillatorEngines[1].engine = 4;
+      },
+      [] (SynthVoice& v, int block)
+      {
+          if (block == 33)
+              v.noteOn (61, 0.4f, 1, 5);
+          if (block == 48)
+              v.noteOff();
+      } },
+    { "glide under a key track route, global LFO and MSEG",
+      [] (EngineParameters& p)
+      {
+          p.lfos[0].perVoice = false;
+          p.msegs[1].perVoice = 0;
+          auto& r = p.modRoutes[0];
+          r.source = (int) ModSource::KeyTrack;
+          r.destination = (int) kvane::ModDestination::Filter1Cutoff;
+          r.amount = 0.5f;
+          auto& g = p.modRoutes[1];
+          g.source = (int) ModSource::Lfo1;
+          g.destination = (int) kvane::ModDestination::Osc1WtPos;
+          g.amount = 0.3f;
+      },
+      [] (SynthVoice& v, int block)
+      {
+          if (block == 10)
+              v.legatoNoteOn (64, 0.7f, 1, 3, 0.02f, false, false);
+          if (block == 30)
+              v.legatoNoteOn (43, 0.7f, 1, 4, 0.01f, true, true);
+          if (block == 50)
+              v.noteOff();
+      } },
+};
+
+std::unique_ptr<SynthVoice> makeVoice (const EngineParameters& p)
+{
+    auto voice = std::make_unique<SynthVoice>();
+    const auto* factory = &kvane::WavetableBank::getFactoryBank();
+    voice->prepare (48000.0, { factory, factory, factory, factory });
+    voice->applySettings (p);
+    voice->noteOn (57, 0.8f, 1, 1);
+    return voice;
+}
+
+TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
+{
+    ShortcutsRestored restore;
+    // Single samples, odd lengths, longer than one pass of the voice.
+    const int lengths[] { 1, 13, 32, 45, 2, 64, 7 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto p = basePatch();
+        c.patch (p);
+        auto plain = makeVoice (p);
+        auto fast = makeVoice (p);
+
+        int done = 0;
+        for (int b = 0; b < 70; ++b)
+        {
+            c.events (*plain, b);
+            c.events (*fast, b);
+            if (b == 20)
+            {
+                // A setting change between blocks: envelope times and an LFO
+                // rate, as the engine hands them in.
+                p.modEnvelopes[0].sustain = 0.55f;
+                p.lfos[0].rateHz = 5.5f;
+                plain->applySettings (p);
+                fast->applySettings (p);
+            }
+
+            const int n = lengths[b % std::size (lengths)];
+            std::vector<VoiceHostInputs> inputs ((size_t) n);
+            for (int k = 0; k < n; ++k)
+            {
+                const float t = (float) (done + k);
+                inputs[(size_t) k].motionX = 0.3f * std::sin (0.01f * t);
+                inputs[(size_t) k].motionY = 0.2f * std::cos (0.013f * t);
+                inputs[(size_t) k].global = { std::sin (0.002f * t), 0.5f, -0.25f, 0.0f, 0.1f, std::cos (0.003f * t) };
+            }
+            // The telemetry reads every source on some samples of some blocks.
+            const int publishAt = b % 3 == 0 ? n - 1 : -1;
+
+            std::vector<float> plainL ((size_t) n), plainR ((size_t) n), fastL ((size_t) n), fastR ((size_t) n);
+            SynthVoice::setModulationShortcuts (false);
+            plain->renderBlock (plainL.data(), plainR.data(), n, inputs.data(), publishAt, true);
+            SynthVoice::setModulationShortcuts (true);
+            fast->renderBlock (fastL.data(), fastR.data(), n, inputs.data(), publishAt, true);
+            done += n;
+
+            ASSERT_EQ (std::memcmp (plainL.data(), fastL.data(), sizeof (float) * (size_t) n), 0) << "block " << b;
+            ASSERT_EQ (std::memcmp (plainR.data(), fastR.data(), sizeof (float) * (size_t) n), 0) << "block " << b;
+            ASSERT_EQ (std::memcmp (&plain->getModulation(), &fast->getModulation(), sizeof (kvane::ModDestinationValues)), 0)
+                << "block " << b;
+            const auto plainState = plain->getTelemetry();
+            const auto fastState = fast->getTelemetry();
+            ASSERT_EQ (std::memcmp (&plainState.sourceValues, &fastState.sourceValues, sizeof plainState.sourceValues), 0)
+                << "block " << b;
+            ASSERT_EQ (std::memcmp (&plainState.destinationValues, &fastState.destinationValues,
+                                    sizeof plainState.destinationValues), 0)
+                << "block " << b;
+            for (std::size_t e = 0; e < 4; ++e)
+            {
+                ASSERT_EQ (plainState.envelopes[e].level, fastState.envelopes[e].level) << "block " << b << " env " << e;
+                ASSERT_EQ (plainState.envelopes[e].stage, fastState.envelopes[e].stage) << "block " << b << " env " << e;
+                ASSERT_EQ (plainState.envelopes[e].progress, fastState.envelopes[e].progress) << "block " << b << " env " << e;
+            }
+            ASSERT_EQ (plain->isActive(), fast->isActive()) << "block " << b;
+        }
+        EXPECT_GT (done, 1500);
+    }
+}
+} // namespace
