@@ -183,16 +183,25 @@ constexpr Row toggle (const char* id, const char* name, bool def)
     return s;
 }
 
-/** A family table: a view of a constant array of rows. */
+/** A family table: a view of a constant array of rows, and the loop variable its
+    rows repeat over ("<N>" of "mod<N>Source" for routes 1-64), when they do. The
+    member loop spans every member the host has, including those the layout makes
+    as copies (FX slots 9-16). */
 struct Rows
 {
     const Row* data = nullptr;
     std::size_t size = 0;
+    Loop members {};
 
     constexpr Rows() = default;
 
     template <std::size_t Count>
     constexpr Rows (const Row (&rows)[Count]) : data (rows), size (Count)
+    {
+    }
+
+    template <std::size_t Count>
+    constexpr Rows (const Row (&rows)[Count], Var var, int from, int to) : data (rows), size (Count), members { var, from, to }
     {
     }
 

@@ -19,7 +19,7 @@ struct VoiceAndFmParameters
 {
     VoiceAndFmParameters() noexcept;
 
-    std::int32_t voiceCount = 16;
+    std::int32_t voiceCount = params::voiceLimitChoices[static_cast<std::size_t> (params::defaultIndex ("voiceLimit"))];
     std::array<OscillatorEngineSettings, 4> oscillatorEngines {};
     std::int32_t fmAlgorithm = 0;
     float fmIndex = params::defaultFraction ("fm4Index");
