@@ -14,6 +14,9 @@ namespace effects
 {
 inline constexpr const char* distortionModes = "Soft Clip|Tanh|Asymmetric|Fold";
 
+// Every extended kind's "Division" starts on "1/16" of the delay divisions.
+inline constexpr int extendedDivisionDefault = 6;
+
 // clang-format off
 inline constexpr Row legacyEffect[] = {
     choice    ("fxDistEnabled",        "FX Distortion",           offOn, 0),

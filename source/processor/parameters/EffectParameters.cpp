@@ -7,11 +7,6 @@
 
 namespace kvane::params
 {
-namespace
-{
-constexpr int extendedDivisionDefault = 6; // "1/16" in the delay divisions
-} // namespace
-
 void addExtendedKindParameters (ParameterLayoutBuilder& builder, int firstSlot, int lastSlot)
 {
     const auto& divisions = builder.getSharedList (SharedList::DelayDivisions);
@@ -50,7 +45,7 @@ void addExtendedKindParameters (ParameterLayoutBuilder& builder, int firstSlot, 
 
             // Every kind gets its clock settings, whether or not it follows the tempo.
             builder.addChoiceParameter (id + "Sync", name + "Clock", clockChoices, 0, key (ParameterValueIndex::syncEntry));
-            builder.addChoiceParameter (id + "Division", name + "Division", divisions, extendedDivisionDefault,
+            builder.addChoiceParameter (id + "Division", name + "Division", divisions, effects::extendedDivisionDefault,
                                         key (ParameterValueIndex::divisionEntry));
         }
     }
