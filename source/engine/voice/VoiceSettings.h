@@ -70,9 +70,10 @@ inline constexpr bool envelopeFromZero = params::defaultIndex ("<Env>Retrigger")
 } // namespace voicedefaults
 
 // The part of the engine snapshot a voice renders from, clamped as the voice
-// needs it. Every active voice takes the snapshot once per block, so the voice
-// keeps only these few hundred bytes instead of a copy of the whole record;
-// the LFO, MSEG and route settings go straight to the voice's own modulators.
+// needs it. The engine takes it once for each record it applies and every voice
+// copies these few hundred bytes instead of the whole record (and instead of
+// clamping it again); the LFO, MSEG and route settings go straight to the
+// voice's own modulators.
 // Oscillators are indexed 0-3 for osc1-osc4, filters 0-1 for filter 1 and 2.
 struct VoiceSettings
 {
