@@ -67,6 +67,31 @@ consteval bool perVoice (std::string_view scopeId)
 
 // Envelopes 2-4 restart from level 0 when their retrigger starts on "From Zero".
 inline constexpr bool envelopeFromZero = params::defaultIndex ("<Env>Retrigger") == 0;
+inline constexpr std::array<bool, 3> envelopeNoRetrigger { envelopeFromZero, envelopeFromZero, envelopeFromZero };
+
+inline constexpr std::array<bool, 4> lfoPerVoice { perVoice ("lfo1Scope"), perVoice ("lfo2Scope"), perVoice ("lfo3Scope"),
+                                                   perVoice ("lfo4Scope") };
+inline constexpr std::array<bool, 2> msegPerVoice { perVoice ("mseg1Scope"), perVoice ("mseg2Scope") };
+
+// Oscillators 1-4.
+inline constexpr std::array<float, 4> wavetablePosition { oscillators.osc1WavetablePosition, oscillators.osc2WavetablePosition,
+                                                          oscillators.osc3WavetablePosition, oscillators.osc4WavetablePosition };
+inline constexpr std::array<float, 4> phase { oscillators.osc1Phase, oscillators.osc2Phase,
+                                              oscillators.osc3Phase, oscillators.osc4Phase };
+inline constexpr std::array<float, 4> pan { oscillators.osc1Pan, oscillators.osc2Pan,
+                                            oscillators.osc3Pan, oscillators.osc4Pan };
+inline constexpr std::array<std::int32_t, 4> coarseSemitones { oscillators.osc1CoarseSemitones, oscillators.osc2CoarseSemitones,
+                                                               oscillators.osc3CoarseSemitones, oscillators.osc4CoarseSemitones };
+inline constexpr std::array<float, 4> fineCents { oscillators.osc1FineCents, oscillators.osc2FineCents,
+                                                  oscillators.osc3FineCents, oscillators.osc4FineCents };
+inline constexpr std::array<float, 4> gain { oscillators.osc1Gain, oscillators.osc2Gain,
+                                             oscillators.osc3Gain, oscillators.osc4Gain };
+inline constexpr std::array<std::int32_t, 4> warpMode { oscillators.osc1WarpMode, oscillators.osc2WarpMode,
+                                                        oscillators.osc3WarpMode, oscillators.osc4WarpMode };
+inline constexpr std::array<float, 4> warpAmount { oscillators.osc1WarpAmount, oscillators.osc2WarpAmount,
+                                                   oscillators.osc3WarpAmount, oscillators.osc4WarpAmount };
+inline constexpr std::array<std::int32_t, 4> filterRoute { routing.osc1FilterRoute, routing.osc2FilterRoute,
+                                                           routing.osc3FilterRoute, routing.osc4FilterRoute };
 } // namespace voicedefaults
 
 // The part of the engine snapshot a voice renders from, clamped as the voice
@@ -98,24 +123,15 @@ struct VoiceSettings
     };
 
     // Oscillators.
-    std::array<float, 4> wavetablePosition { voicedefaults::oscillators.osc1WavetablePosition, voicedefaults::oscillators.osc2WavetablePosition,
-                                             voicedefaults::oscillators.osc3WavetablePosition, voicedefaults::oscillators.osc4WavetablePosition };
-    std::array<float, 4> phase { voicedefaults::oscillators.osc1Phase, voicedefaults::oscillators.osc2Phase, // turns, 0..1
-                                 voicedefaults::oscillators.osc3Phase, voicedefaults::oscillators.osc4Phase };
-    std::array<float, 4> pan { voicedefaults::oscillators.osc1Pan, voicedefaults::oscillators.osc2Pan,
-                               voicedefaults::oscillators.osc3Pan, voicedefaults::oscillators.osc4Pan };
-    std::array<std::int32_t, 4> coarseSemitones { voicedefaults::oscillators.osc1CoarseSemitones, voicedefaults::oscillators.osc2CoarseSemitones,
-                                                  voicedefaults::oscillators.osc3CoarseSemitones, voicedefaults::oscillators.osc4CoarseSemitones };
-    std::array<float, 4> fineCents { voicedefaults::oscillators.osc1FineCents, voicedefaults::oscillators.osc2FineCents,
-                                     voicedefaults::oscillators.osc3FineCents, voicedefaults::oscillators.osc4FineCents };
-    std::array<float, 4> gain { voicedefaults::oscillators.osc1Gain, voicedefaults::oscillators.osc2Gain,
-                                voicedefaults::oscillators.osc3Gain, voicedefaults::oscillators.osc4Gain };
-    std::array<std::int32_t, 4> warpMode { voicedefaults::oscillators.osc1WarpMode, voicedefaults::oscillators.osc2WarpMode,
-                                           voicedefaults::oscillators.osc3WarpMode, voicedefaults::oscillators.osc4WarpMode };
-    std::array<float, 4> warpAmount { voicedefaults::oscillators.osc1WarpAmount, voicedefaults::oscillators.osc2WarpAmount,
-                                      voicedefaults::oscillators.osc3WarpAmount, voicedefaults::oscillators.osc4WarpAmount };
-    std::array<std::int32_t, 4> filterRoute { voicedefaults::routing.osc1FilterRoute, voicedefaults::routing.osc2FilterRoute,
-                                              voicedefaults::routing.osc3FilterRoute, voicedefaults::routing.osc4FilterRoute };
+    std::array<float, 4> wavetablePosition = voicedefaults::wavetablePosition;
+    std::array<float, 4> phase = voicedefaults::phase;  // turns, 0..1
+    std::array<float, 4> pan = voicedefaults::pan;
+    std::array<std::int32_t, 4> coarseSemitones = voicedefaults::coarseSemitones;
+    std::array<float, 4> fineCents = voicedefaults::fineCents;
+    std::array<float, 4> gain = voicedefaults::gain;
+    std::array<std::int32_t, 4> warpMode = voicedefaults::warpMode;
+    std::array<float, 4> warpAmount = voicedefaults::warpAmount;
+    std::array<std::int32_t, 4> filterRoute = voicedefaults::filterRoute;
     std::array<OscillatorEngineSettings, 4> engines {};
     FmSettings fm;
 
@@ -181,15 +197,15 @@ struct VoiceSettings
     bool fixedVelocityEnabled = params::defaultOn ("fixedVelocityEnabled");
     std::array<EnvelopeSettings, 3> modEnvelopes {}; // ENV 2-4
     std::array<float, 3> envelopeVelocity {};
-    std::array<bool, 3> envelopeNoRetrigger { voicedefaults::envelopeFromZero, voicedefaults::envelopeFromZero, voicedefaults::envelopeFromZero };
+    std::array<bool, 3> envelopeNoRetrigger = voicedefaults::envelopeNoRetrigger;
     float glideSeconds = voicedefaults::ampVoiceMidi.glideSeconds;
     bool mpeEnabled = voicedefaults::ampVoiceMidi.mpeEnabled;
     float mpeMemberBendRange = voicedefaults::ampVoiceMidi.mpeMemberBendRange;
     float pitchBendRange = voicedefaults::ampVoiceMidi.pitchBendRange;
 
     // Scope of the per-voice modulators.
-    std::array<bool, 4> lfoPerVoice { voicedefaults::perVoice ("lfo1Scope"), voicedefaults::perVoice ("lfo2Scope"), voicedefaults::perVoice ("lfo3Scope"), voicedefaults::perVoice ("lfo4Scope") };
-    std::array<bool, 2> msegPerVoice { voicedefaults::perVoice ("mseg1Scope"), voicedefaults::perVoice ("mseg2Scope") };
+    std::array<bool, 4> lfoPerVoice = voicedefaults::lfoPerVoice;
+    std::array<bool, 2> msegPerVoice = voicedefaults::msegPerVoice;
 
     // Takes the snapshot's values with the voice's clamps and conversions.
     void takeFrom (const EngineParameters& p) noexcept;
