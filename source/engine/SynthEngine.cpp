@@ -224,8 +224,9 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
     p.mpeMasterBendRange = std::clamp (p.mpeMasterBendRange, params::minimumOf ("mpeMasterBendRange"),
                                        params::maximumOf ("mpeMasterBendRange"));
     p.midiInputMode = std::clamp (p.midiInputMode, 0, params::highestOf ("midiInputMode"));
-    p.midiInputChannel = std::clamp (p.midiInputChannel, 1, 16);
-    p.mpeMemberChannels = std::clamp (p.mpeMemberChannels, 1, 15);
+    p.midiInputChannel = std::clamp (p.midiInputChannel, params::midiChannelNumbers.first, params::midiChannelNumbers.last);
+    p.mpeMemberChannels = std::clamp (p.mpeMemberChannels, params::mpeMemberChannelNumbers.first,
+                                      params::mpeMemberChannelNumbers.last);
     for (auto& m : p.macroValues)
         m = std::clamp (m, 0.0f, 1.0f);
     liveMacroValues = p.macroValues;

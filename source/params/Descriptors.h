@@ -96,6 +96,9 @@ consteval int highestOf (std::string_view id)
     if (row.kind != Kind::Choice)
         return static_cast<int> (row.maximum);
 
+    if (const auto* numbers = numbersOf (row.list))
+        return numbers->highestIndex();
+
     if (row.items == nullptr)
         throw "a shared choice list has no count here";
 

@@ -70,16 +70,16 @@ juce::StringArray buildSharedList (SharedList list)
             return numberedList ("CC ", 0, 127);
 
         case SharedList::MidiChannels:
-            return numberedList ("", 1, 16);
+            return numberedList ("", params::midiChannelNumbers.first, params::midiChannelNumbers.last);
 
         case SharedList::MpeMemberChannels:
-            return numberedList ("", 1, 15);
+            return numberedList ("", params::mpeMemberChannelNumbers.first, params::mpeMemberChannelNumbers.last);
 
         case SharedList::MsegPointCounts:
-            return numberedList ("", 2, 32);
+            return numberedList ("", params::msegPointCountNumbers.first, params::msegPointCountNumbers.last);
 
         case SharedList::MsegPoints:
-            return numberedList ("", 1, 32);
+            return numberedList ("", params::msegPointNumbers.first, params::msegPointNumbers.last);
 
         case SharedList::SceneCustomTargets:
         {
