@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/ExtendedFxDescriptors.h"
+#include "params/Descriptors.h"
 
 #include <array>
 #include <cstdint>
@@ -11,54 +12,57 @@ namespace kvane
 // rack's global settings and one settings record per rack slot. A slot keeps
 // the settings of every effect kind at once, so it can change kind without
 // losing what the other kinds were set to. All of it is plain data that the
-// engine copies into its racks once per block.
+// engine copies into its racks once per block. A setting a slot parameter feeds
+// starts at that parameter's default, in the engine's unit; the legacy chain's
+// mixes are its own "fx<Kind>Mix" parameters (a slot mixes through its own
+// "Mix"). Dimension and flanger mixes and the sync beats have no parameter.
 
 struct FxDistortionSettings
 {
     bool highQuality = false;
     bool enabled = false;
-    std::int32_t mode = 1; // 0 Soft Clip, 1 Tanh, 2 Asymmetric, 3 Fold
-    float driveDb = 6.0f;
-    float mix = 0.35f;
-    float outputDb = 0.0f;
+    std::int32_t mode = params::defaultIndex ("fxSlot<N>DistMode"); // 0 Soft Clip, 1 Tanh, 2 Asymmetric, 3 Fold
+    float driveDb = params::defaultOf ("fxSlot<N>DistDriveDb");
+    float mix = params::defaultFraction ("fxDistMix");
+    float outputDb = params::defaultOf ("fxSlot<N>DistOutputDb");
 };
 
 struct FxChorusSettings
 {
     bool enabled = false;
-    float rateHz = 0.35f;
-    float depthMs = 5.0f;
-    float delayMs = 12.0f;
-    float feedback = 0.1f;
-    float mix = 0.25f;
+    float rateHz = params::defaultOf ("fxSlot<N>ChorusRateHz");
+    float depthMs = params::defaultOf ("fxSlot<N>ChorusDepthMs");
+    float delayMs = params::defaultOf ("fxSlot<N>ChorusDelayMs");
+    float feedback = params::defaultFraction ("fxSlot<N>ChorusFeedback");
+    float mix = params::defaultFraction ("fxChorusMix");
 };
 
 struct FxPhaserSettings
 {
     bool enabled = false;
-    float rateHz = 0.22f;
-    float depth = 0.65f;
-    float feedback = 0.15f;
-    float mix = 0.25f;
+    float rateHz = params::defaultOf ("fxSlot<N>PhaserRateHz");
+    float depth = params::defaultFraction ("fxSlot<N>PhaserDepth");
+    float feedback = params::defaultFraction ("fxSlot<N>PhaserFeedback");
+    float mix = params::defaultFraction ("fxPhaserMix");
 };
 
 struct FxDimensionSettings
 {
     bool enabled = false;
-    float rateHz = 0.28f;
-    float depthMs = 2.2f;
-    float delayMs = 14.0f;
-    float width = 0.85f;
+    float rateHz = params::defaultOf ("fxSlot<N>DimensionRateHz");
+    float depthMs = params::defaultOf ("fxSlot<N>DimensionDepthMs");
+    float delayMs = params::defaultOf ("fxSlot<N>DimensionDelayMs");
+    float width = params::defaultFraction ("fxSlot<N>DimensionWidth");
     float mix = 0.35f;
 };
 
 struct FxFlangerSettings
 {
     bool enabled = false;
-    float rateHz = 0.18f;
-    float depthMs = 4.0f;
-    float delayMs = 2.5f;
-    float feedback = 0.35f;
+    float rateHz = params::defaultOf ("fxSlot<N>FlangerRateHz");
+    float depthMs = params::defaultOf ("fxSlot<N>FlangerDepthMs");
+    float delayMs = params::defaultOf ("fxSlot<N>FlangerDelayMs");
+    float feedback = params::defaultFraction ("fxSlot<N>FlangerFeedback");
     float stereoPhase = 0.6667f; // fraction of 180 degrees
     float mix = 0.35f;
 };
@@ -66,95 +70,95 @@ struct FxFlangerSettings
 struct FxThreeBandEqSettings
 {
     bool enabled = false;
-    float lowFrequencyHz = 120.0f;
-    float lowGainDb = 0.0f;
-    float midFrequencyHz = 1000.0f;
-    float midGainDb = 0.0f;
-    float midQ = 0.9f;
-    float highFrequencyHz = 8000.0f;
-    float highGainDb = 0.0f;
+    float lowFrequencyHz = params::defaultOf ("fxSlot<N>EqLowFrequencyHz");
+    float lowGainDb = params::defaultOf ("fxSlot<N>EqLowGainDb");
+    float midFrequencyHz = params::defaultOf ("fxSlot<N>EqMidFrequencyHz");
+    float midGainDb = params::defaultOf ("fxSlot<N>EqMidGainDb");
+    float midQ = params::defaultOf ("fxSlot<N>EqMidQ");
+    float highFrequencyHz = params::defaultOf ("fxSlot<N>EqHighFrequencyHz");
+    float highGainDb = params::defaultOf ("fxSlot<N>EqHighGainDb");
 };
 
 struct FxCompressorSettings
 {
     bool enabled = false;
-    float thresholdDb = -18.0f;
-    float ratio = 4.0f;
-    float attackMs = 10.0f;
-    float releaseMs = 120.0f;
-    float kneeDb = 6.0f;
-    float makeupDb = 0.0f;
+    float thresholdDb = params::defaultOf ("fxSlot<N>CompressorThresholdDb");
+    float ratio = params::defaultOf ("fxSlot<N>CompressorRatio");
+    float attackMs = params::defaultOf ("fxSlot<N>CompressorAttackMs");
+    float releaseMs = params::defaultOf ("fxSlot<N>CompressorReleaseMs");
+    float kneeDb = params::defaultOf ("fxSlot<N>CompressorKneeDb");
+    float makeupDb = params::defaultOf ("fxSlot<N>CompressorMakeupDb");
 };
 
 struct FxLimiterSettings
 {
     bool enabled = false;
-    float thresholdDb = -3.0f;
-    float ceilingDb = -0.3f;
-    float releaseMs = 80.0f;
-    float kneeDb = 0.5f;
+    float thresholdDb = params::defaultOf ("fxSlot<N>LimiterThresholdDb");
+    float ceilingDb = params::defaultOf ("fxSlot<N>LimiterCeilingDb");
+    float releaseMs = params::defaultOf ("fxSlot<N>LimiterReleaseMs");
+    float kneeDb = params::defaultOf ("fxSlot<N>LimiterKneeDb");
 };
 
 struct FxDelaySettings
 {
     bool enabled = false;
-    float timeLeftMs = 360.0f;
-    float timeRightMs = 520.0f;
-    float feedback = 0.34f;
-    float crossFeedback = 0.12f;
-    float lowpassHz = 8500.0f;
-    float mix = 0.24f;
-    bool tempoSync = false;
+    float timeLeftMs = params::defaultOf ("fxSlot<N>DelayTimeLeftMs");
+    float timeRightMs = params::defaultOf ("fxSlot<N>DelayTimeRightMs");
+    float feedback = params::defaultFraction ("fxSlot<N>DelayFeedback");
+    float crossFeedback = params::defaultFraction ("fxSlot<N>DelayCrossFeedback");
+    float lowpassHz = params::defaultOf ("fxSlot<N>DelayLowpassHz");
+    float mix = params::defaultFraction ("fxDelayMix");
+    bool tempoSync = params::defaultOn ("fxSlot<N>DelayTempoSync");
     float syncLeftBeats = 0.75f;
     float syncRightBeats = 1.0f;
     double tempoBpm = 120.0;
-    std::int32_t routing = 0; // 0 Stereo, 1 Ping-Pong
+    std::int32_t routing = params::defaultIndex ("fxSlot<N>DelayRouting"); // 0 Stereo, 1 Ping-Pong
 };
 
 struct FxReverbSettings
 {
     bool enabled = false;
-    float size = 0.58f;
-    float damping = 0.42f;
-    float width = 0.9f;
-    float preDelayMs = 12.0f;
-    float mix = 0.2f;
-    bool preDelaySync = false;
+    float size = params::defaultFraction ("fxSlot<N>ReverbSize");
+    float damping = params::defaultFraction ("fxSlot<N>ReverbDamping");
+    float width = params::defaultFraction ("fxSlot<N>ReverbWidth");
+    float preDelayMs = params::defaultOf ("fxSlot<N>ReverbPreDelayMs");
+    float mix = params::defaultFraction ("fxReverbMix");
+    bool preDelaySync = params::defaultOn ("fxSlot<N>ReverbPreDelaySync");
     float preDelayBeats = 0.03125f;
     double tempoBpm = 120.0;
-    std::int32_t inputMode = 0; // 0 Legacy Mono, 1 Stereo
+    std::int32_t inputMode = params::defaultIndex ("fxSlot<N>ReverbInputMode"); // 0 Legacy Mono, 1 Stereo
 };
 
 struct FxPhaseReactorSettings
 {
     bool enabled = false;
-    float twist = 0.5f;
-    float bodyHz = 600.0f;
-    float bite = 0.3f;
-    float coupling = 0.15f;
-    bool keepLow = true;
-    std::int32_t character = 0;
-    bool quality = true;
+    float twist = params::defaultFraction ("fxSlot<N>ReactorTwist");
+    float bodyHz = params::defaultOf ("fxSlot<N>ReactorBodyHz");
+    float bite = params::defaultFraction ("fxSlot<N>ReactorBite");
+    float coupling = params::defaultFraction ("fxSlot<N>ReactorCoupling");
+    bool keepLow = params::defaultOn ("fxSlot<N>ReactorKeepLow");
+    std::int32_t character = params::defaultIndex ("fxSlot<N>ReactorCharacter");
+    bool quality = params::defaultOn ("fxSlot<N>ReactorQuality");
 };
 
 struct FxFerrixSettings
 {
-    float metal = 0.65f;
-    float toneHz = 1100.0f;
-    float attack = 0.5f;
-    float raw = 0.5f;
-    bool keepLow = true;
-    bool quality = true;
+    float metal = params::defaultFraction ("fxSlot<N>FerrixMetal");
+    float toneHz = params::defaultOf ("fxSlot<N>FerrixToneHz");
+    float attack = params::defaultFraction ("fxSlot<N>FerrixAttack");
+    float raw = params::defaultFraction ("fxSlot<N>FerrixRaw");
+    bool keepLow = params::defaultOn ("fxSlot<N>FerrixKeepLow");
+    bool quality = params::defaultOn ("fxSlot<N>FerrixQuality");
 };
 
 struct FxThermionSettings
 {
-    float heat = 0.6f;
-    float body = 0.5f;
-    float pressure = 0.35f;
-    float toneHz = 7500.0f;
-    bool keepLow = false;
-    bool mode = false; // false "Velvet", true "Furnace"
+    float heat = params::defaultFraction ("fxSlot<N>ThermionHeat");
+    float body = params::defaultFraction ("fxSlot<N>ThermionBody");
+    float pressure = params::defaultFraction ("fxSlot<N>ThermionPressure");
+    float toneHz = params::defaultOf ("fxSlot<N>ThermionToneHz");
+    bool keepLow = params::defaultOn ("fxSlot<N>ThermionKeepLow");
+    bool mode = params::defaultOn ("fxSlot<N>ThermionMode"); // false "Velvet", true "Furnace"
 };
 
 // Settings of one extended kind (14-29) inside a slot; the defaults of mode and
@@ -164,7 +168,7 @@ struct ExtendedFxSettings
     std::int32_t mode = 0;
     std::array<float, ExtendedFxDescriptor::maxParameters> params {};
     bool sync = false;
-    std::int32_t division = 6;
+    std::int32_t division = params::effects::extendedDivisionDefault;
     double tempoBpm = 120.0;
     bool highQuality = false;
 };
@@ -174,11 +178,11 @@ struct FxSlotSettings
 {
     FxSlotSettings() noexcept;
 
-    std::int32_t kind = 0; // kvane::FxKind, 0 Empty
-    bool enabled = true;
-    float inputDb = 0.0f;
-    float outputDb = 0.0f;
-    float mix = 1.0f;
+    std::int32_t kind = params::defaultIndex ("fxSlot<N>Type"); // kvane::FxKind, 0 Empty
+    bool enabled = params::defaultOn ("fxSlot<N>Enabled");
+    float inputDb = params::defaultOf ("fxSlot<N>InputDb");
+    float outputDb = params::defaultOf ("fxSlot<N>OutputDb");
+    float mix = params::defaultFraction ("fxSlot<N>Mix");
     FxDistortionSettings distortion;
     FxChorusSettings chorus;
     FxPhaserSettings phaser;

@@ -168,7 +168,7 @@ void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
 
 void SynthEngine::startVoice (SynthVoice& voice, int note, float velocity, int channel) noexcept
 {
-    voice.applySettings (parameters);
+    voice.applySettings (parameters, voiceSettings);
     voice.noteOn (note, conditioned (velocity), channel, ++noteStartCounter);
     pushVoiceExpression (voice);
     voice.setPitchBend (bendSemitonesFor (channel));
@@ -300,7 +300,7 @@ void SynthEngine::changeMonoNote (int key, float velocity, int channel) noexcept
     }
 
     auto& voice = voices[0];
-    voice.applySettings (parameters);
+    voice.applySettings (parameters, voiceSettings);
     voice.legatoNoteOn (key, conditioned (velocity), channel, ++noteStartCounter, parameters.glideSeconds,
                         restartEnvelopes, restartModulators);
     pushVoiceExpression (voice);

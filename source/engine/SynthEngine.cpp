@@ -1,5 +1,7 @@
 #include "engine/SynthEngine.h"
 
+#include "params/Descriptors.h"
+
 #include "effects/FxKinds.h"
 #include "engine/modulation/ModulatorSettings.h"
 #include "engine/modulation/ModulationTargets.h"
@@ -45,6 +47,7 @@ SynthEngine::SynthEngine()
     racks[1] = std::make_unique<FxRack>();
     fxRack.store (racks[0].get());
     tailFxRack = racks[1].get();
+    voiceSettings.takeFrom (parameters);
 }
 
 SynthEngine::~SynthEngine() = default;
@@ -62,7 +65,7 @@ void SynthEngine::prepare (double newSampleRate, int) noexcept
     for (int i = 0; i < numVoices; ++i)
     {
         voices[i].prepare (sampleRate, oscillatorBanks);
-        voices[i].applySettings (parameters);
+        voices[i].applySettings (parameters, voiceSettings);
     }
 
     arpeggiator.prepare (sampleRate);
@@ -216,14 +219,20 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
 
     auto& p = parameters;
     p.pitchBendRange = std::clamp (p.pitchBendRange, 1.0f, 96.0f);
-    p.mpeMemberBendRange = std::clamp (p.mpeMemberBendRange, 0.0f, 96.0f);
-    p.mpeMasterBendRange = std::clamp (p.mpeMasterBendRange, 0.0f, 24.0f);
-    p.midiInputMode = std::clamp (p.midiInputMode, 0, 3);
-    p.midiInputChannel = std::clamp (p.midiInputChannel, 1, 16);
-    p.mpeMemberChannels = std::clamp (p.mpeMemberChannels, 1, 15);
+    p.mpeMemberBendRange = std::clamp (p.mpeMemberBendRange, params::minimumOf ("mpeMemberBendRange"),
+                                       params::maximumOf ("mpeMemberBendRange"));
+    p.mpeMasterBendRange = std::clamp (p.mpeMasterBendRange, params::minimumOf ("mpeMasterBendRange"),
+                                       params::maximumOf ("mpeMasterBendRange"));
+    p.midiInputMode = std::clamp (p.midiInputMode, 0, params::highestOf ("midiInputMode"));
+    p.midiInputChannel = std::clamp (p.midiInputChannel, params::midiChannelNumbers.first, params::midiChannelNumbers.last);
+    p.mpeMemberChannels = std::clamp (p.mpeMemberChannels, params::mpeMemberChannelNumbers.first,
+                                      params::mpeMemberChannelNumbers.last);
     for (auto& m : p.macroValues)
         m = std::clamp (m, 0.0f, 1.0f);
     liveMacroValues = p.macroValues;
+
+    // The record is final here: nothing writes parameters until the next apply.
+    voiceSettings.takeFrom (p);
 
     if (p.voiceMode != oldVoiceMode || p.midiInputMode != oldInputMode || p.midiInputChannel != oldInputChannel
         || p.mpeMemberChannels != oldMemberChannels)
@@ -278,7 +287,7 @@ void SynthEngine::applyToVoices() noexcept
         auto& voice = voices[i];
         if (! voice.isActive())
             continue;
-        voice.applySettings (p);
+        voice.applySettings (p, voiceSettings);
         if (voice.isActive())
         {
             pushVoiceExpression (voice);

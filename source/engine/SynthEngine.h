@@ -139,6 +139,9 @@ private:
     SynthVoice* voices = nullptr;
     std::array<const WavetableBank*, 4> oscillatorBanks {};
     EngineParameters parameters;
+    // The voices' part of parameters, clamped once each time parameters change;
+    // every voice copies it instead of clamping the record again.
+    VoiceSettings voiceSettings;
     Arpeggiator arpeggiator;
     VectorMotion vectorMotion;
     VectorMotion::Output vectorMotionOutput;

@@ -5,6 +5,8 @@
 #include "params/PerformanceRows.h"
 #include "params/SourceRows.h"
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 // Every family table, and compile-time reads of one parameter's facts by its ID.
@@ -94,6 +96,9 @@ consteval int highestOf (std::string_view id)
     if (row.kind != Kind::Choice)
         return static_cast<int> (row.maximum);
 
+    if (const auto* numbers = numbersOf (row.list))
+        return numbers->highestIndex();
+
     if (row.items == nullptr)
         throw "a shared choice list has no count here";
 
@@ -102,4 +107,19 @@ consteval int highestOf (std::string_view id)
         separators += *c == '|' ? 1 : 0;
     return separators;
 }
+
+/** The voices of each "Polyphony" choice, read from its items ("4|8|16|32|64"). */
+inline constexpr auto voiceLimitChoices = [] () consteval
+{
+    std::array<int, static_cast<std::size_t> (highestOf ("voiceLimit") + 1)> voices {};
+    std::size_t choice = 0;
+    for (const char* c = descriptor ("voiceLimit").items; *c != 0; ++c)
+    {
+        if (*c == '|')
+            ++choice;
+        else
+            voices[choice] = voices[choice] * 10 + (*c - '0');
+    }
+    return voices;
+}();
 } // namespace kvane::params

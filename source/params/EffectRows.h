@@ -14,6 +14,9 @@ namespace effects
 {
 inline constexpr const char* distortionModes = "Soft Clip|Tanh|Asymmetric|Fold";
 
+// Every extended kind's "Division" starts on "1/16" of the delay divisions.
+inline constexpr int extendedDivisionDefault = 6;
+
 // clang-format off
 inline constexpr Row legacyEffect[] = {
     choice    ("fxDistEnabled",        "FX Distortion",           offOn, 0),
@@ -189,14 +192,14 @@ inline constexpr Rows rackModeRows { effects::rackMode };
 inline constexpr Rows rackParallelMixRows { effects::rackParallelMix };
 inline constexpr Rows rackLevelRows { effects::rackLevel };
 inline constexpr Rows levelMatchRows { effects::levelMatch };
-inline constexpr Rows slotKindAndLevelRows { effects::slotKindAndLevel };
-inline constexpr Rows slotClassicKindRows { effects::slotClassicKind };
-inline constexpr Rows slotKindV2Rows { effects::slotKindV2 };
-inline constexpr Rows slotKindCodeAndEqRows { effects::slotKindCodeAndEq };
-inline constexpr Rows slotDynamicsRows { effects::slotDynamics };
-inline constexpr Rows slotTempoRows { effects::slotTempo };
-inline constexpr Rows slotReactorRows { effects::slotReactor };
-inline constexpr Rows slotFerrixThermionRows { effects::slotFerrixThermion };
-inline constexpr Rows slotHoldRows { effects::slotHold };
-inline constexpr Rows slotQualityRows { effects::slotQuality };
+inline constexpr Rows slotKindAndLevelRows { effects::slotKindAndLevel, Var::N, 1, 16 };
+inline constexpr Rows slotClassicKindRows { effects::slotClassicKind, Var::N, 1, 16 };
+inline constexpr Rows slotKindV2Rows { effects::slotKindV2, Var::N, 1, 16 };
+inline constexpr Rows slotKindCodeAndEqRows { effects::slotKindCodeAndEq, Var::N, 1, 16 };
+inline constexpr Rows slotDynamicsRows { effects::slotDynamics, Var::N, 1, 16 };
+inline constexpr Rows slotTempoRows { effects::slotTempo, Var::N, 1, 16 };
+inline constexpr Rows slotReactorRows { effects::slotReactor, Var::N, 1, 16 };
+inline constexpr Rows slotFerrixThermionRows { effects::slotFerrixThermion, Var::N, 1, 16 };
+inline constexpr Rows slotHoldRows { effects::slotHold, Var::N, 1, 16 };
+inline constexpr Rows slotQualityRows { effects::slotQuality, Var::N, 1, 16 };
 } // namespace kvane::params

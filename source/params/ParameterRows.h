@@ -53,6 +53,34 @@ enum class SharedList : std::uint8_t
 
 inline constexpr int numSharedLists = static_cast<int> (SharedList::PreDelayDivisions) + 1;
 
+// The numbers the numbered shared lists run over: the layout spells their items
+// from these, and the code that turns a choice index into a channel, a count or a
+// point reads them (choice index 0 is the first number).
+struct NumberedList
+{
+    int first;
+    int last;
+
+    constexpr int highestIndex() const noexcept { return last - first; }
+};
+
+inline constexpr NumberedList midiChannelNumbers { 1, 16 };
+inline constexpr NumberedList mpeMemberChannelNumbers { 1, 15 };
+inline constexpr NumberedList msegPointCountNumbers { 2, 32 };
+inline constexpr NumberedList msegPointNumbers { 1, 32 };
+
+constexpr const NumberedList* numbersOf (SharedList list) noexcept
+{
+    switch (list)
+    {
+        case SharedList::MidiChannels: return &midiChannelNumbers;
+        case SharedList::MpeMemberChannels: return &mpeMemberChannelNumbers;
+        case SharedList::MsegPointCounts: return &msegPointCountNumbers;
+        case SharedList::MsegPoints: return &msegPointNumbers;
+        default: return nullptr;
+    }
+}
+
 enum class Var : std::uint8_t
 {
     None,
@@ -183,16 +211,25 @@ constexpr Row toggle (const char* id, const char* name, bool def)
     return s;
 }
 
-/** A family table: a view of a constant array of rows. */
+/** A family table: a view of a constant array of rows, and the loop variable its
+    rows repeat over ("<N>" of "mod<N>Source" for routes 1-64), when they do. The
+    member loop spans every member the host has, including those the layout makes
+    as copies (FX slots 9-16). */
 struct Rows
 {
     const Row* data = nullptr;
     std::size_t size = 0;
+    Loop members {};
 
     constexpr Rows() = default;
 
     template <std::size_t Count>
     constexpr Rows (const Row (&rows)[Count]) : data (rows), size (Count)
+    {
+    }
+
+    template <std::size_t Count>
+    constexpr Rows (const Row (&rows)[Count], Var var, int from, int to) : data (rows), size (Count), members { var, from, to }
     {
     }
 

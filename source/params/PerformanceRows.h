@@ -154,16 +154,16 @@ inline constexpr Row sceneRelative[] = {
 
 inline constexpr Rows tempoArpChordRows { performance::tempoArpChord };
 inline constexpr Rows sequencerRows { performance::sequencer };
-inline constexpr Rows sequencerStepRows { performance::sequencerStep };
+inline constexpr Rows sequencerStepRows { performance::sequencerStep, Var::N, 1, 32 };
 inline constexpr Rows vectorRows { performance::vector };
 inline constexpr Rows vectorSculptRows { performance::vectorSculpt };
 inline constexpr Rows homeSceneBankRows { performance::homeSceneBank };
-inline constexpr Rows sceneValueRows { performance::sceneValue };
+inline constexpr Rows sceneValueRows { performance::sceneValue, Var::C, 1, 4 };
 inline constexpr Rows sceneModeRows { performance::sceneMode };
-inline constexpr Rows scenePositionRows { performance::scenePosition };
-inline constexpr Rows sceneCustomLaneRows { performance::sceneCustomLane };
-inline constexpr Rows sceneCustomCurveRows { performance::sceneCustomCurve };
+inline constexpr Rows scenePositionRows { performance::scenePosition, Var::B, 0, 3 };
+inline constexpr Rows sceneCustomLaneRows { performance::sceneCustomLane, Var::K, 1, 8 };
+inline constexpr Rows sceneCustomCurveRows { performance::sceneCustomCurve, Var::K, 1, 8 };
 inline constexpr Rows sceneSwitchRows { performance::sceneSwitch };
-inline constexpr Rows sceneLayerDepthRows { performance::sceneLayerDepth };
+inline constexpr Rows sceneLayerDepthRows { performance::sceneLayerDepth, Var::B, 0, 3 };
 inline constexpr Rows sceneRelativeRows { performance::sceneRelative };
 } // namespace kvane::params

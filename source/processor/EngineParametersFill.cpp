@@ -376,8 +376,10 @@ void fillAmpVoiceAndMidi (EP& p, const PP& pp, const EngineParametersSources& s)
     p.pitchBendRange = plain (pp.pitchBendRange);
     p.midiInputMode = truncated (pp.midiInputMode, 0, highestOf ("midiInputMode"));
     p.mpeEnabled = p.midiInputMode == 2 || p.midiInputMode == 3;
-    p.midiInputChannel = std::clamp (truncated (pp.midiInputChannel) + 1, 1, 16);
-    p.mpeMemberChannels = std::clamp (truncated (pp.mpeMemberChannels) + 1, 1, 15);
+    p.midiInputChannel = std::clamp (truncated (pp.midiInputChannel) + 1, params::midiChannelNumbers.first,
+                                     params::midiChannelNumbers.last);
+    p.mpeMemberChannels = std::clamp (truncated (pp.mpeMemberChannels) + 1, params::mpeMemberChannelNumbers.first,
+                                      params::mpeMemberChannelNumbers.last);
     p.mpeMemberBendRange = std::clamp (plain (pp.mpeMemberBendRange), minimumOf ("mpeMemberBendRange"), maximumOf ("mpeMemberBendRange"));
     p.mpeMasterBendRange = std::clamp (plain (pp.mpeMasterBendRange), minimumOf ("mpeMasterBendRange"), maximumOf ("mpeMasterBendRange"));
 

@@ -31,13 +31,14 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
       diagnostics (kvane::services::diagnostics::DiagnosticService::getShared()),
       instanceId (diagnostics->takeNextInstanceId()),
       auditionBuffer (std::make_unique<WavetableAuditionBuffer>()),
-      parameters (*this, &undoManager, "KorvaneState", createParameterLayout()),
+      parameters (*this, &undoManager, "KorvaneState", createParameterLayout (parameterValues)),
       bypassParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false))
 {
     logDiagnosticsEvent (DiagnosticEventType::instanceCreated);
     monoFoldSmoother.reset (44100.0, 0.015f);
 
     keyboardState.addListener (&keyboardLatch);
+    parameterValues.resolve (parameters);
     takeParameterPointers();
 
     juce::String error;
@@ -63,7 +64,7 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
     undoManager.clearUndoHistory();
 
     // The modulation pointers: LFOs, envelopes, MSEGs and modulation routes.
-    parameterPointers.takeModulationPointers (parameters);
+    parameterPointers.takeModulationPointers (parameterValues);
     parameterChanges.attach (parameters);
 
     requestPoller.startTimer (requestPollIntervalMs);
@@ -80,7 +81,7 @@ KorvaneAudioProcessor::~KorvaneAudioProcessor()
 // sequencer); the macro values start from their parameters.
 void KorvaneAudioProcessor::takeParameterPointers()
 {
-    parameterPointers.takeSoundAndPerformancePointers (parameters);
+    parameterPointers.takeSoundAndPerformancePointers (parameterValues);
     for (size_t k = 0; k < parameterPointers.macros.size(); ++k)
         midiMailboxes.macroValues[k].store (juce::jlimit (0.0f, 1.0f, kvane::readPlain (parameterPointers.macros[k]) / 100.0f));
     blockParameters = std::make_unique<kvane::EngineParameters>();

@@ -410,6 +410,7 @@ private:
     std::atomic<bool> prepared { false };
     std::unique_ptr<std::shared_ptr<kvane::services::distribution::UpdateService>> updateServiceHolder;
     juce::UndoManager undoManager { 30000, 30 };
+    kvane::ParameterValueIndex parameterValues; // filled while the layout is built, before parameters
     juce::AudioProcessorValueTreeState parameters;
     KorvaneWavetableLibrary wavetableLibrary;
     // Lock-free for the audio thread (std::atomic<std::shared_ptr> is not).

@@ -23,9 +23,11 @@ int truncated (const std::atomic<float>* p) noexcept
 MidiInputSettings readMidiInputSettings (const ParameterPointers& p) noexcept
 {
     MidiInputSettings s;
-    s.mode = juce::jlimit (0, 3, truncated (p.midiInputMode));
-    s.channel = juce::jlimit (1, 16, truncated (p.midiInputChannel) + 1);
-    s.memberCount = juce::jlimit (1, 15, truncated (p.mpeMemberChannels) + 1);
+    s.mode = juce::jlimit (0, params::highestOf ("midiInputMode"), truncated (p.midiInputMode));
+    s.channel = juce::jlimit (params::midiChannelNumbers.first, params::midiChannelNumbers.last,
+                              truncated (p.midiInputChannel) + 1);
+    s.memberCount = juce::jlimit (params::mpeMemberChannelNumbers.first, params::mpeMemberChannelNumbers.last,
+                                  truncated (p.mpeMemberChannels) + 1);
     for (size_t i = 0; i < 16; ++i)
     {
         s.holdCc[i] = truncated (p.fxSlots[i].holdCc);

@@ -4,6 +4,7 @@
 #include "engine/modulation/ModulationTargets.h"
 #include "processor/TempoDivisions.h"
 #include "processor/parameters/LayoutBlocks.h"
+#include "params/RowCells.h"
 
 #include <cstdio>
 #include <cstring>
@@ -69,16 +70,16 @@ juce::StringArray buildSharedList (SharedList list)
             return numberedList ("CC ", 0, 127);
 
         case SharedList::MidiChannels:
-            return numberedList ("", 1, 16);
+            return numberedList ("", params::midiChannelNumbers.first, params::midiChannelNumbers.last);
 
         case SharedList::MpeMemberChannels:
-            return numberedList ("", 1, 15);
+            return numberedList ("", params::mpeMemberChannelNumbers.first, params::mpeMemberChannelNumbers.last);
 
         case SharedList::MsegPointCounts:
-            return numberedList ("", 2, 32);
+            return numberedList ("", params::msegPointCountNumbers.first, params::msegPointCountNumbers.last);
 
         case SharedList::MsegPoints:
-            return numberedList ("", 1, 32);
+            return numberedList ("", params::msegPointNumbers.first, params::msegPointNumbers.last);
 
         case SharedList::SceneCustomTargets:
         {
@@ -111,73 +112,100 @@ bool isSlotOneId (const juce::String& id)
 }
 } // namespace
 
-ParameterLayoutBuilder::ParameterLayoutBuilder()
+ParameterLayoutBuilder::ParameterLayoutBuilder (ParameterValueIndex* valueIndex) : index (valueIndex)
 {
     parameters.reserve (numLayoutParameters);
     slotOneFamily.reserve (256);
+    slotOneKeys.reserve (256);
 
     for (std::size_t i = 0; i < sharedLists.size(); ++i)
         sharedLists[i] = buildSharedList (static_cast<SharedList> (i));
 }
 
 void ParameterLayoutBuilder::addFloatParameter (const juce::String& id, const juce::String& name,
-                                                juce::NormalisableRange<float> range, float defaultValue)
+                                                juce::NormalisableRange<float> range, float defaultValue, ParameterKey key)
 {
     auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
                                                                   juce::AudioParameterFloatAttributes {});
-    remember (*parameter);
-    parameters.push_back (std::move (parameter));
+    remember (*parameter, key);
+    push (std::move (parameter), key);
 }
 
 void ParameterLayoutBuilder::addChoiceParameter (const juce::String& id, const juce::String& name,
-                                                 const juce::StringArray& choices, int defaultIndex)
+                                                 const juce::StringArray& choices, int defaultIndex, ParameterKey key)
 {
     auto parameter = std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex,
                                                                    juce::AudioParameterChoiceAttributes {});
-    remember (*parameter);
-    parameters.push_back (std::move (parameter));
+    remember (*parameter, key);
+    push (std::move (parameter), key);
 }
 
 void ParameterLayoutBuilder::addIntParameter (const juce::String& id, const juce::String& name,
-                                              int minimum, int maximum, int defaultValue)
+                                              int minimum, int maximum, int defaultValue, ParameterKey key)
 {
-    parameters.push_back (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum,
-                                                                     defaultValue, juce::AudioParameterIntAttributes {}));
+    push (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue,
+                                                     juce::AudioParameterIntAttributes {}),
+          key);
 }
 
-void ParameterLayoutBuilder::addBoolParameter (const juce::String& id, const juce::String& name, bool defaultValue)
+void ParameterLayoutBuilder::addBoolParameter (const juce::String& id, const juce::String& name, bool defaultValue,
+                                               ParameterKey key)
 {
-    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue,
-                                                                      juce::AudioParameterBoolAttributes {}));
+    push (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue,
+                                                      juce::AudioParameterBoolAttributes {}),
+          key);
 }
 
-void ParameterLayoutBuilder::remember (juce::RangedAudioParameter& parameter)
+void ParameterLayoutBuilder::push (std::unique_ptr<juce::RangedAudioParameter> parameter, const ParameterKey& key)
+{
+    if (index != nullptr)
+        index->record (key, static_cast<int> (parameters.size()));
+
+    parameters.push_back (std::move (parameter));
+}
+
+void ParameterLayoutBuilder::remember (juce::RangedAudioParameter& parameter, const ParameterKey& key)
 {
     if (isSlotOneId (parameter.paramID))
+    {
         slotOneFamily.push_back (&parameter);
+        slotOneKeys.push_back (key);
+    }
 }
 
 void ParameterLayoutBuilder::add (params::Rows rows)
 {
-    for (const auto& row : rows)
-        addRow (row, {});
+    const auto family = params::familyIndexOf (rows);
+    jassert (family >= 0 && rows.members.var == Var::None); // a family with members goes through addMembers
+    const auto first = family < 0 ? -1 : params::firstRowOfFamily[static_cast<std::size_t> (family)];
+
+    for (std::size_t r = 0; r < rows.size; ++r)
+        addRow (rows.data[r], first < 0 ? -1 : first + static_cast<int> (r), {});
 }
 
 void ParameterLayoutBuilder::addMembers (Var var, int from, int to, std::initializer_list<params::Rows> tables)
 {
     for (int member = from; member <= to; ++member)
         for (const auto& rows : tables)
-            for (const auto& row : rows)
-                addRow (row, { var, member, Var::None, 0 });
+        {
+            const auto family = params::familyIndexOf (rows);
+            // The members made lie inside the family's own loop, so each has a cell.
+            jassert (family >= 0 && rows.members.var == var && member >= rows.members.from && member <= rows.members.to);
+            const auto first = family < 0 ? -1 : params::firstRowOfFamily[static_cast<std::size_t> (family)];
+
+            for (std::size_t r = 0; r < rows.size; ++r)
+                addRow (rows.data[r], first < 0 ? -1 : first + static_cast<int> (r), { var, member, Var::None, 0 });
+        }
 }
 
-void ParameterLayoutBuilder::addRow (const params::Row& row, Bindings bindings)
+void ParameterLayoutBuilder::addRow (const params::Row& row, int ordinal, Bindings bindings)
 {
-    const auto emit = [this, &row] (const Bindings& b)
+    const auto emit = [this, &row, ordinal] (const Bindings& b)
     {
         const auto id = expand (row.id, b);
         const auto name = expand (row.name, b);
         const auto def = row.defaultOf != nullptr ? row.defaultOf (b.member, b.inner) : row.defaultValue;
+        const auto key = ordinal < 0 ? ParameterKey {} : ParameterKey::row (ordinal, b.member, b.inner);
 
         switch (row.kind)
         {
@@ -190,20 +218,20 @@ void ParameterLayoutBuilder::addRow (const params::Row& row, Bindings bindings)
                 else if (row.scaling == params::Scaling::Skew)
                     range.skew = row.scalingValue;
 
-                addFloatParameter (id, name, range, def);
+                addFloatParameter (id, name, range, def, key);
                 break;
             }
 
             case params::Kind::Choice:
-                addChoiceParameter (id, name, choicesOf (row), static_cast<int> (def));
+                addChoiceParameter (id, name, choicesOf (row), static_cast<int> (def), key);
                 break;
 
             case params::Kind::Int:
-                addIntParameter (id, name, static_cast<int> (row.minimum), static_cast<int> (row.maximum), static_cast<int> (def));
+                addIntParameter (id, name, static_cast<int> (row.minimum), static_cast<int> (row.maximum), static_cast<int> (def), key);
                 break;
 
             case params::Kind::Bool:
-                addBoolParameter (id, name, def >= 0.5f);
+                addBoolParameter (id, name, def >= 0.5f, key);
                 break;
         }
     };
@@ -321,14 +349,15 @@ void ParameterLayoutBuilder::copySlotOneFamily (int firstSlot, int lastSlot)
         for (std::size_t i = 0; i < remembered; ++i)
         {
             auto& source = *slotOneFamily[i];
+            const auto key = slotOneKeys[i].forSlot (slot);
             const auto id = idPrefix + source.paramID.substring (7);
             const auto name = source.getName (128).replace ("FX Slot 1 ", namePrefix);
             const auto def = source.convertFrom0to1 (source.getDefaultValue());
 
             if (auto* choiceSource = dynamic_cast<juce::AudioParameterChoice*> (&source))
-                addChoiceParameter (id, name, choiceSource->choices, juce::roundToInt (def));
+                addChoiceParameter (id, name, choiceSource->choices, juce::roundToInt (def), key);
             else if (auto* floatSource = dynamic_cast<juce::AudioParameterFloat*> (&source))
-                addFloatParameter (id, name, floatSource->getNormalisableRange(), def);
+                addFloatParameter (id, name, floatSource->getNormalisableRange(), def, key);
         }
     }
 
@@ -343,12 +372,13 @@ const juce::RangedAudioParameter& ParameterLayoutBuilder::parameterAt (int index
 std::vector<std::unique_ptr<juce::RangedAudioParameter>> ParameterLayoutBuilder::takeParameters()
 {
     slotOneFamily.clear();
+    slotOneKeys.clear();
     return std::move (parameters);
 }
 
-std::vector<std::unique_ptr<juce::RangedAudioParameter>> buildLayoutParameters()
+std::vector<std::unique_ptr<juce::RangedAudioParameter>> buildLayoutParameters (ParameterValueIndex* index)
 {
-    ParameterLayoutBuilder builder;
+    ParameterLayoutBuilder builder (index);
 
     for (const auto& block : layoutBlocks)
     {
@@ -366,5 +396,11 @@ std::vector<std::unique_ptr<juce::RangedAudioParameter>> buildLayoutParameters()
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     auto parameters = kvane::buildLayoutParameters();
+    return { parameters.begin(), parameters.end() };
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (kvane::ParameterValueIndex& index)
+{
+    auto parameters = kvane::buildLayoutParameters (&index);
     return { parameters.begin(), parameters.end() };
 }

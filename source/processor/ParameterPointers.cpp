@@ -1,87 +1,77 @@
 #include "processor/ParameterPointers.h"
 
-#include "params/Descriptors.h"
+#include "params/RowCells.h"
 
 #include <initializer_list>
-#include <string_view>
 
 namespace kvane
 {
 namespace
 {
 using PP = ParameterPointers;
+using params::MemberRef;
+using params::RowRef;
 
-// Whether a descriptor row has this ID or ID pattern. A pattern of the pointer
-// tables whose members keep IDs of their own ("filter<N>Mode" for "filterMode",
-// "filter2Mode") counts when member 2 has a row.
-consteval bool isDescribed (std::string_view id)
-{
-    if (id.empty()) // a family taken for its member 1 only, by firstId
-        return true;
-
-    const auto numbered = id.find ("<N>");
-    const auto prefix = id.substr (0, numbered);
-    const auto suffix = numbered == std::string_view::npos ? std::string_view {} : id.substr (numbered + 3);
-
-    for (const auto& family : params::allFamilies)
-        for (const auto& row : family)
-        {
-            const std::string_view rowId (row.id);
-            if (rowId == id)
-                return true;
-            if (numbered != std::string_view::npos && rowId.size() == prefix.size() + 1 + suffix.size()
-                && rowId.substr (0, prefix.size()) == prefix && rowId[prefix.size()] == '2'
-                && rowId.substr (prefix.size() + 1) == suffix)
-                return true;
-
-            // The envelope rows are patterns over "ampEnv", "env2" ..: "<Env>HoldMs".
-            constexpr std::string_view envelope ("<Env>");
-            if (rowId.starts_with (envelope))
-                for (std::string_view stem : { "env<N>", "ampEnv", "env2", "env3", "env4" })
-                    if (id.starts_with (stem) && id.substr (stem.size()) == rowId.substr (envelope.size()))
-                        return true;
-        }
-    return false;
-}
-
-// An ID or ID pattern of the tables below, checked against the parameter
-// descriptors while compiling: a parameter renamed in its family table fails the
-// build here instead of leaving a pointer at the missing value.
-struct DescribedId
-{
-    consteval DescribedId (const char* id) : text (id)
-    {
-        if (id != nullptr && ! isDescribed (id))
-            throw "no parameter descriptor has this ID";
-    }
-
-    const char* text;
-};
-
-// One parameter of a family: its ID pattern ("<N>" is the member number) and
-// where its pointer goes. firstId, when set, is the ID of member 1, for the
-// families whose first member kept an older unnumbered ID ("pan", "osc2Pan").
+// One parameter outside any numbered group: its row (by ID, checked while
+// compiling) and where its pointer goes.
 template <class Group>
 struct Row
 {
-    DescribedId pattern;
+    RowRef row;
     ParameterValue Group::* member;
-    DescribedId firstId = nullptr;
 };
 
-// A value that is never written: what a missing ID reads.
+// One setting of a numbered group (see MemberRef): its ID pattern, where its
+// pointer goes, and the ID of member 1's row when that member kept an older
+// unnumbered ID.
+template <class Group>
+struct MemberRow
+{
+    consteval MemberRow (const char* pattern, ParameterValue Group::* m, const char* firstId = nullptr)
+        : ref (pattern, firstId), member (m)
+    {
+    }
+
+    MemberRef ref;
+    ParameterValue Group::* member;
+};
+
+// A value that is never written: what a parameter the layout lacks reads.
 std::atomic<float> missingParameterValue { 0.0f };
 
 class Taker
 {
 public:
-    Taker (juce::AudioProcessorValueTreeState& t, juce::StringArray& missing) : tree (t), missingIds (missing) {}
+    Taker (const ParameterValueIndex& v, juce::StringArray& missing) : values (v), missingIds (missing) {}
 
-    ParameterValue take (const juce::String& id)
+    // The pointer of one cell; ordinal and member only name a missing one.
+    ParameterValue take (int cell, int ordinal, int member, int inner = 0)
     {
-        if (auto* value = tree.getRawParameterValue (id))
+        if (auto* value = values.cellValue (cell))
             return value;
-        missingIds.add (id);
+
+        missingIds.add (describe (ordinal, member, inner));
+        return &missingParameterValue;
+    }
+
+    ParameterValue take (RowRef row, int member = 0, int inner = 0)
+    {
+        return take (row.cell (member, inner), row.ordinal, member, inner);
+    }
+
+    ParameterValue takeMember (const MemberRef& ref, int n)
+    {
+        const auto ordinal = ref.pattern >= 0 ? ref.pattern : ref.written[0] >= 0 ? ref.written[0] : ref.written[1];
+        return take (ref.cell (n), ordinal, n);
+    }
+
+    ParameterValue takeExtended (int slot, int kind, int entry)
+    {
+        if (auto* value = values.extendedValue (slot, kind, entry))
+            return value;
+
+        missingIds.add ("fxSlot" + juce::String (slot) + " extended kind " + juce::String (kind) + " entry "
+                        + juce::String (entry));
         return &missingParameterValue;
     }
 
@@ -89,143 +79,161 @@ public:
     void rows (Group& group, std::initializer_list<Row<Group>> table)
     {
         for (const auto& row : table)
-            group.*row.member = take (row.pattern.text);
+            group.*row.member = take (row.row);
     }
 
     // Members from..to (numbered as in the IDs) of a family whose member n is
     // groups[n - firstNumber].
     template <class Group, std::size_t size>
-    void members (std::array<Group, size>& groups, int firstNumber, int from, int to, std::initializer_list<Row<Group>> table)
+    void members (std::array<Group, size>& groups, int firstNumber, int from, int to,
+                  std::initializer_list<MemberRow<Group>> table)
     {
         for (int n = from; n <= to; ++n)
         {
             auto& group = groups[(std::size_t) (n - firstNumber)];
             for (const auto& row : table)
-            {
-                const juce::String id = (n == 1 && row.firstId.text != nullptr)
-                                            ? juce::String (row.firstId.text)
-                                            : juce::String (row.pattern.text).replace ("<N>", juce::String (n));
-                group.*row.member = take (id);
-            }
+                group.*row.member = takeMember (row.ref, n);
         }
     }
 
     template <std::size_t size>
-    void numbered (std::array<ParameterValue, size>& values, const char* pattern, int firstNumber = 1)
+    void numbered (std::array<ParameterValue, size>& pointers, const MemberRef& ref, int firstNumber = 1)
     {
         for (std::size_t i = 0; i < size; ++i)
-            values[i] = take (juce::String (pattern).replace ("<N>", juce::String ((int) i + firstNumber)));
+            pointers[i] = takeMember (ref, (int) i + firstNumber);
+    }
+
+    // Inner values from..to of one member of a row looped twice ("mseg<N>Point<K>"),
+    // into pointers[value - 1].
+    template <std::size_t size>
+    void inner (std::array<ParameterValue, size>& pointers, RowRef row, int member, int from, int to)
+    {
+        for (int k = from; k <= to; ++k)
+            pointers[(std::size_t) k - 1] = take (row, member, k);
     }
 
 private:
-    juce::AudioProcessorValueTreeState& tree;
+    static juce::String describe (int ordinal, int member, int inner)
+    {
+        const juce::String pattern = ordinal >= 0 ? params::rowOfOrdinal (ordinal).id : "?";
+        return pattern + " (" + juce::String (member) + ", " + juce::String (inner) + ")";
+    }
+
+    const ParameterValueIndex& values;
     juce::StringArray& missingIds;
 };
 
 void takeSlot (Taker& t, FxSlotParameterPointers& slot, int n)
 {
     using S = FxSlotParameterPointers;
-    const auto prefix = "fxSlot" + juce::String (n);
 
-    // The slot's own switches and levels, then the settings of the kinds 1-13,
-    // by the name that follows "fxSlot<N>" in the ID.
-    static constexpr std::pair<const char*, ParameterValue S::*> names[] {
-        { "Type", &S::type }, { "TypeV2", &S::typeV2 }, { "TypeCode", &S::typeCode }, { "Enabled", &S::enabled },
-        { "InputDb", &S::inputDb }, { "OutputDb", &S::outputDb }, { "Mix", &S::mix }, { "HoldCc", &S::holdCc },
-        { "HoldLatch", &S::holdLatch }, { "Quality", &S::quality },
-        { "DistMode", &S::distMode }, { "DistDriveDb", &S::distDriveDb }, { "DistOutputDb", &S::distOutputDb },
-        { "ChorusRateHz", &S::chorusRateHz }, { "ChorusDepthMs", &S::chorusDepthMs },
-        { "ChorusDelayMs", &S::chorusDelayMs }, { "ChorusFeedback", &S::chorusFeedback },
-        { "PhaserRateHz", &S::phaserRateHz }, { "PhaserDepth", &S::phaserDepth }, { "PhaserFeedback", &S::phaserFeedback },
-        { "DelayTimeLeftMs", &S::delayTimeLeftMs }, { "DelayTimeRightMs", &S::delayTimeRightMs },
-        { "DelayFeedback", &S::delayFeedback }, { "DelayCrossFeedback", &S::delayCrossFeedback },
-        { "DelayLowpassHz", &S::delayLowpassHz }, { "DelayRouting", &S::delayRouting },
-        { "DelayTempoSync", &S::delayTempoSync }, { "DelaySyncLeftDivision", &S::delaySyncLeftDivision },
-        { "DelaySyncRightDivision", &S::delaySyncRightDivision },
-        { "ReverbSize", &S::reverbSize }, { "ReverbDamping", &S::reverbDamping }, { "ReverbWidth", &S::reverbWidth },
-        { "ReverbPreDelayMs", &S::reverbPreDelayMs }, { "ReverbInputMode", &S::reverbInputMode },
-        { "ReverbPreDelaySync", &S::reverbPreDelaySync }, { "ReverbPreDelayDivision", &S::reverbPreDelayDivision },
-        { "DimensionRateHz", &S::dimensionRateHz }, { "DimensionDepthMs", &S::dimensionDepthMs },
-        { "DimensionDelayMs", &S::dimensionDelayMs }, { "DimensionWidth", &S::dimensionWidth },
-        { "FlangerRateHz", &S::flangerRateHz }, { "FlangerDepthMs", &S::flangerDepthMs },
-        { "FlangerDelayMs", &S::flangerDelayMs }, { "FlangerFeedback", &S::flangerFeedback },
-        { "FlangerStereoPhase", &S::flangerStereoPhase },
-        { "EqLowFrequencyHz", &S::eqLowFrequencyHz }, { "EqLowGainDb", &S::eqLowGainDb },
-        { "EqMidFrequencyHz", &S::eqMidFrequencyHz }, { "EqMidGainDb", &S::eqMidGainDb }, { "EqMidQ", &S::eqMidQ },
-        { "EqHighFrequencyHz", &S::eqHighFrequencyHz }, { "EqHighGainDb", &S::eqHighGainDb },
-        { "CompressorThresholdDb", &S::compressorThresholdDb }, { "CompressorRatio", &S::compressorRatio },
-        { "CompressorAttackMs", &S::compressorAttackMs }, { "CompressorReleaseMs", &S::compressorReleaseMs },
-        { "CompressorKneeDb", &S::compressorKneeDb }, { "CompressorMakeupDb", &S::compressorMakeupDb },
-        { "LimiterThresholdDb", &S::limiterThresholdDb }, { "LimiterCeilingDb", &S::limiterCeilingDb },
-        { "LimiterReleaseMs", &S::limiterReleaseMs }, { "LimiterKneeDb", &S::limiterKneeDb },
-        { "ReactorTwist", &S::reactorTwist }, { "ReactorBodyHz", &S::reactorBodyHz }, { "ReactorBite", &S::reactorBite },
-        { "ReactorCoupling", &S::reactorCoupling }, { "ReactorKeepLow", &S::reactorKeepLow },
-        { "ReactorCharacter", &S::reactorCharacter }, { "ReactorQuality", &S::reactorQuality },
-        { "FerrixMetal", &S::ferrixMetal }, { "FerrixToneHz", &S::ferrixToneHz }, { "FerrixAttack", &S::ferrixAttack },
-        { "FerrixRaw", &S::ferrixRaw }, { "FerrixKeepLow", &S::ferrixKeepLow }, { "FerrixQuality", &S::ferrixQuality },
-        { "ThermionHeat", &S::thermionHeat }, { "ThermionBody", &S::thermionBody },
-        { "ThermionPressure", &S::thermionPressure }, { "ThermionToneHz", &S::thermionToneHz },
-        { "ThermionKeepLow", &S::thermionKeepLow }, { "ThermionMode", &S::thermionMode },
+    // The slot's own switches and levels, then the settings of the kinds 1-13.
+    static constexpr MemberRow<S> rows[] {
+        { "fxSlot<N>Type", &S::type }, { "fxSlot<N>TypeV2", &S::typeV2 }, { "fxSlot<N>TypeCode", &S::typeCode },
+        { "fxSlot<N>Enabled", &S::enabled }, { "fxSlot<N>InputDb", &S::inputDb },
+        { "fxSlot<N>OutputDb", &S::outputDb }, { "fxSlot<N>Mix", &S::mix }, { "fxSlot<N>HoldCc", &S::holdCc },
+        { "fxSlot<N>HoldLatch", &S::holdLatch }, { "fxSlot<N>Quality", &S::quality },
+        { "fxSlot<N>DistMode", &S::distMode }, { "fxSlot<N>DistDriveDb", &S::distDriveDb },
+        { "fxSlot<N>DistOutputDb", &S::distOutputDb }, { "fxSlot<N>ChorusRateHz", &S::chorusRateHz },
+        { "fxSlot<N>ChorusDepthMs", &S::chorusDepthMs }, { "fxSlot<N>ChorusDelayMs", &S::chorusDelayMs },
+        { "fxSlot<N>ChorusFeedback", &S::chorusFeedback }, { "fxSlot<N>PhaserRateHz", &S::phaserRateHz },
+        { "fxSlot<N>PhaserDepth", &S::phaserDepth }, { "fxSlot<N>PhaserFeedback", &S::phaserFeedback },
+        { "fxSlot<N>DelayTimeLeftMs", &S::delayTimeLeftMs }, { "fxSlot<N>DelayTimeRightMs", &S::delayTimeRightMs },
+        { "fxSlot<N>DelayFeedback", &S::delayFeedback }, { "fxSlot<N>DelayCrossFeedback", &S::delayCrossFeedback },
+        { "fxSlot<N>DelayLowpassHz", &S::delayLowpassHz }, { "fxSlot<N>DelayRouting", &S::delayRouting },
+        { "fxSlot<N>DelayTempoSync", &S::delayTempoSync },
+        { "fxSlot<N>DelaySyncLeftDivision", &S::delaySyncLeftDivision },
+        { "fxSlot<N>DelaySyncRightDivision", &S::delaySyncRightDivision }, { "fxSlot<N>ReverbSize", &S::reverbSize },
+        { "fxSlot<N>ReverbDamping", &S::reverbDamping }, { "fxSlot<N>ReverbWidth", &S::reverbWidth },
+        { "fxSlot<N>ReverbPreDelayMs", &S::reverbPreDelayMs }, { "fxSlot<N>ReverbInputMode", &S::reverbInputMode },
+        { "fxSlot<N>ReverbPreDelaySync", &S::reverbPreDelaySync },
+        { "fxSlot<N>ReverbPreDelayDivision", &S::reverbPreDelayDivision },
+        { "fxSlot<N>DimensionRateHz", &S::dimensionRateHz }, { "fxSlot<N>DimensionDepthMs", &S::dimensionDepthMs },
+        { "fxSlot<N>DimensionDelayMs", &S::dimensionDelayMs }, { "fxSlot<N>DimensionWidth", &S::dimensionWidth },
+        { "fxSlot<N>FlangerRateHz", &S::flangerRateHz }, { "fxSlot<N>FlangerDepthMs", &S::flangerDepthMs },
+        { "fxSlot<N>FlangerDelayMs", &S::flangerDelayMs }, { "fxSlot<N>FlangerFeedback", &S::flangerFeedback },
+        { "fxSlot<N>FlangerStereoPhase", &S::flangerStereoPhase },
+        { "fxSlot<N>EqLowFrequencyHz", &S::eqLowFrequencyHz }, { "fxSlot<N>EqLowGainDb", &S::eqLowGainDb },
+        { "fxSlot<N>EqMidFrequencyHz", &S::eqMidFrequencyHz }, { "fxSlot<N>EqMidGainDb", &S::eqMidGainDb },
+        { "fxSlot<N>EqMidQ", &S::eqMidQ }, { "fxSlot<N>EqHighFrequencyHz", &S::eqHighFrequencyHz },
+        { "fxSlot<N>EqHighGainDb", &S::eqHighGainDb },
+        { "fxSlot<N>CompressorThresholdDb", &S::compressorThresholdDb },
+        { "fxSlot<N>CompressorRatio", &S::compressorRatio },
+        { "fxSlot<N>CompressorAttackMs", &S::compressorAttackMs },
+        { "fxSlot<N>CompressorReleaseMs", &S::compressorReleaseMs },
+        { "fxSlot<N>CompressorKneeDb", &S::compressorKneeDb },
+        { "fxSlot<N>CompressorMakeupDb", &S::compressorMakeupDb },
+        { "fxSlot<N>LimiterThresholdDb", &S::limiterThresholdDb },
+        { "fxSlot<N>LimiterCeilingDb", &S::limiterCeilingDb }, { "fxSlot<N>LimiterReleaseMs", &S::limiterReleaseMs },
+        { "fxSlot<N>LimiterKneeDb", &S::limiterKneeDb }, { "fxSlot<N>ReactorTwist", &S::reactorTwist },
+        { "fxSlot<N>ReactorBodyHz", &S::reactorBodyHz }, { "fxSlot<N>ReactorBite", &S::reactorBite },
+        { "fxSlot<N>ReactorCoupling", &S::reactorCoupling }, { "fxSlot<N>ReactorKeepLow", &S::reactorKeepLow },
+        { "fxSlot<N>ReactorCharacter", &S::reactorCharacter }, { "fxSlot<N>ReactorQuality", &S::reactorQuality },
+        { "fxSlot<N>FerrixMetal", &S::ferrixMetal }, { "fxSlot<N>FerrixToneHz", &S::ferrixToneHz },
+        { "fxSlot<N>FerrixAttack", &S::ferrixAttack }, { "fxSlot<N>FerrixRaw", &S::ferrixRaw },
+        { "fxSlot<N>FerrixKeepLow", &S::ferrixKeepLow }, { "fxSlot<N>FerrixQuality", &S::ferrixQuality },
+        { "fxSlot<N>ThermionHeat", &S::thermionHeat }, { "fxSlot<N>ThermionBody", &S::thermionBody },
+        { "fxSlot<N>ThermionPressure", &S::thermionPressure }, { "fxSlot<N>ThermionToneHz", &S::thermionToneHz },
+        { "fxSlot<N>ThermionKeepLow", &S::thermionKeepLow }, { "fxSlot<N>ThermionMode", &S::thermionMode },
     };
-    for (const auto& [name, member] : names)
-        slot.*member = t.take (prefix + name);
+    for (const auto& row : rows)
+        slot.*row.member = t.takeMember (row.ref, n);
 
     // Extended kinds: Mode, P1 up to the kind's count, Sync and Division.
+    using I = ParameterValueIndex;
     for (int k = 0; k < numExtendedFxKinds; ++k)
     {
-        const auto& descriptor = extendedFxDescriptors[(std::size_t) k];
         auto& kind = slot.extended[(std::size_t) k];
-        const auto stem = prefix + descriptor.id;
-        kind.mode = t.take (stem + "Mode");
-        for (int p = 0; p < descriptor.parameterCount; ++p)
-            kind.params[(std::size_t) p] = t.take (stem + "P" + juce::String (p + 1));
-        kind.sync = t.take (stem + "Sync");
-        kind.division = t.take (stem + "Division");
+        kind.mode = t.takeExtended (n, k, I::modeEntry);
+        for (int p = 0; p < extendedFxDescriptors[(std::size_t) k].parameterCount; ++p)
+            kind.params[(std::size_t) p] = t.takeExtended (n, k, I::parameterEntry (p));
+        kind.sync = t.takeExtended (n, k, I::syncEntry);
+        kind.division = t.takeExtended (n, k, I::divisionEntry);
     }
 }
 
 void takeScenes (Taker& t, PP& p)
 {
-    static constexpr const char* letters[] { "A", "B", "C", "D" };
     for (int b = 0; b < 4; ++b)
     {
         auto& bank = p.sceneBanks[(std::size_t) b];
-        const juce::String number (b);
-        bank.layerDepth = t.take ("sceneLayerDepth" + number);
-        bank.positionX = t.take ("scenePosition" + number + "X");
-        bank.positionY = t.take ("scenePosition" + number + "Y");
+        bank.layerDepth = t.take ("sceneLayerDepth<B>", b);
+        bank.positionX = t.take ("scenePosition<B>X", b);
+        bank.positionY = t.take ("scenePosition<B>Y", b);
         for (int a = 0; a < 4; ++a)
         {
-            bank.anchorX[(std::size_t) a] = t.take ("sceneAnchor" + number + juce::String (a) + "X");
-            bank.anchorY[(std::size_t) a] = t.take ("sceneAnchor" + number + juce::String (a) + "Y");
+            bank.anchorX[(std::size_t) a] = t.take ("sceneAnchor<B><P>X", b, a);
+            bank.anchorY[(std::size_t) a] = t.take ("sceneAnchor<B><P>Y", b, a);
         }
     }
 
     for (int k = 1; k <= 8; ++k)
     {
         auto& lane = p.sceneCustom[(std::size_t) k - 1];
-        const auto stem = "sceneCustom" + juce::String (k);
-        lane.target = t.take (stem + "Target");
-        lane.curve = t.take (stem + "Curve");
-        for (int c = 0; c < 4; ++c)
-            lane.points[(std::size_t) c] = t.take (stem + letters[c]);
+        lane.target = t.take ("sceneCustom<K>Target", k);
+        lane.curve = t.take ("sceneCustom<K>Curve", k);
+        for (int c = 1; c <= 4; ++c)
+            lane.points[(std::size_t) c - 1] = t.take ("sceneCustom<K><C>", k, c);
     }
 
-    for (int c = 0; c < 4; ++c)
+    // Lanes 1-4 of scene points A-D.
+    static constexpr RowRef toneLanes[] { "sceneTone<C>1", "sceneTone<C>2", "sceneTone<C>3", "sceneTone<C>4" };
+    static constexpr RowRef fxLanes[] { "sceneFx<C>1", "sceneFx<C>2", "sceneFx<C>3", "sceneFx<C>4" };
+    for (int c = 1; c <= 4; ++c)
     {
-        auto& point = p.scenePoints[(std::size_t) c];
-        for (int lane = 1; lane <= 4; ++lane)
+        auto& point = p.scenePoints[(std::size_t) c - 1];
+        for (std::size_t lane = 0; lane < 4; ++lane)
         {
-            point.tone[(std::size_t) lane - 1] = t.take (juce::String ("sceneTone") + letters[c] + juce::String (lane));
-            point.fx[(std::size_t) lane - 1] = t.take (juce::String ("sceneFx") + letters[c] + juce::String (lane));
+            point.tone[lane] = t.take (toneLanes[lane], c);
+            point.fx[lane] = t.take (fxLanes[lane], c);
         }
     }
 }
 } // namespace
 
-void ParameterPointers::takeSoundAndPerformancePointers (juce::AudioProcessorValueTreeState& tree)
+void ParameterPointers::takeSoundAndPerformancePointers (const ParameterValueIndex& values)
 {
-    Taker t (tree, missingIds);
+    Taker t (values, missingIds);
     using O = OscillatorParameterPointers;
     using F = FilterParameterPointers;
     using Op = FmOperatorParameterPointers;
@@ -282,12 +290,10 @@ void ParameterPointers::takeSoundAndPerformancePointers (juce::AudioProcessorVal
         { "filter<N>VowelA", &F::vowelA }, { "filter<N>VowelB", &F::vowelB },
         { "filter<N>VowelMorph", &F::vowelMorph }, { "filter<N>FormantShift", &F::formantShift },
     });
-    t.members (envelopes, 1, 1, 1, {
-        { "", &EnvelopeParameterPointers::attackMs, "attackMs" },
-        { "", &EnvelopeParameterPointers::decayMs, "decayMs" },
-        { "", &EnvelopeParameterPointers::sustain, "sustainPercent" },
-        { "", &EnvelopeParameterPointers::releaseMs, "releaseMs" },
-        { "", &EnvelopeParameterPointers::velocity, "velocityAmount" },
+    t.rows (envelopes[0], {
+        { "attackMs", &EnvelopeParameterPointers::attackMs }, { "decayMs", &EnvelopeParameterPointers::decayMs },
+        { "sustainPercent", &EnvelopeParameterPointers::sustain }, { "releaseMs", &EnvelopeParameterPointers::releaseMs },
+        { "velocityAmount", &EnvelopeParameterPointers::velocity },
     });
     t.rows (*this, {
         { "filterRouting", &PP::filterRouting }, { "filterBalance", &PP::filterBalance },
@@ -369,9 +375,9 @@ void ParameterPointers::takeSoundAndPerformancePointers (juce::AudioProcessorVal
     });
 }
 
-void ParameterPointers::takeModulationPointers (juce::AudioProcessorValueTreeState& tree)
+void ParameterPointers::takeModulationPointers (const ParameterValueIndex& values)
 {
-    Taker t (tree, missingIds);
+    Taker t (values, missingIds);
     using L = LfoParameterPointers;
     using E = EnvelopeParameterPointers;
     using M = MsegParameterPointers;
@@ -390,15 +396,11 @@ void ParameterPointers::takeModulationPointers (juce::AudioProcessorValueTreeSta
     // came with the sound and performance pointers.
     t.members (envelopes, 1, 2, 4, {
         { "env<N>AttackMs", &E::attackMs }, { "env<N>DecayMs", &E::decayMs }, { "env<N>Sustain", &E::sustain },
-        { "env<N>ReleaseMs", &E::releaseMs }, { "env<N>Velocity", &E::velocity },
+        { "env<N>ReleaseMs", &E::releaseMs }, { "<Env>Velocity", &E::velocity },
     });
     t.members (envelopes, 1, 1, 4, {
-        { "env<N>HoldMs", &E::holdMs, "ampEnvHoldMs" },
-        { "env<N>AttackCurve", &E::attackCurve, "ampEnvAttackCurve" },
-        { "env<N>DecayCurve", &E::decayCurve, "ampEnvDecayCurve" },
-        { "env<N>ReleaseCurve", &E::releaseCurve, "ampEnvReleaseCurve" },
-        { "env<N>Retrigger", &E::retrigger, "ampEnvRetrigger" },
-        { "env<N>Loop", &E::loop, "ampEnvLoop" },
+        { "<Env>HoldMs", &E::holdMs }, { "<Env>AttackCurve", &E::attackCurve }, { "<Env>DecayCurve", &E::decayCurve },
+        { "<Env>ReleaseCurve", &E::releaseCurve }, { "<Env>Retrigger", &E::retrigger }, { "<Env>Loop", &E::loop },
     });
     modMidiCcNumber = t.take ("modMidiCcNumber");
 
@@ -412,14 +414,16 @@ void ParameterPointers::takeModulationPointers (juce::AudioProcessorValueTreeSta
         { "mseg<N>SyncExtension", &M::syncExtension }, { "mseg<N>DurationMs2", &M::durationMs2 },
         { "mseg<N>UseDurationMs2", &M::useDurationMs2 },
     });
+    // Points and curves came in two blocks: 1-8 and 1-7 with the MSEGs, the rest later.
     for (int n = 1; n <= 2; ++n)
     {
         auto& m = msegs[(std::size_t) n - 1];
-        const auto stem = "mseg" + juce::String (n);
-        t.numbered (m.points, (stem + "Point<N>").toRawUTF8());
-        t.numbered (m.times, (stem + "Time<N>").toRawUTF8());
-        t.numbered (m.curves, (stem + "Curve<N>").toRawUTF8());
-        t.numbered (m.segmentTypes, (stem + "SegmentType<N>").toRawUTF8());
+        t.inner (m.points, { params::msegRows, "mseg<N>Point<K>" }, n, 1, 8);
+        t.inner (m.points, { params::msegExtensionRows, "mseg<N>Point<K>" }, n, 9, 32);
+        t.inner (m.times, "mseg<N>Time<K>", n, 1, 32);
+        t.inner (m.curves, { params::msegRows, "mseg<N>Curve<K>" }, n, 1, 7);
+        t.inner (m.curves, { params::msegExtensionRows, "mseg<N>Curve<K>" }, n, 8, 31);
+        t.inner (m.segmentTypes, "mseg<N>SegmentType<K>", n, 1, 31);
     }
 
     t.members (modRoutes, 1, 1, 64, {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/FxRackSettings.h"
+#include "processor/ParameterValueIndex.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -124,10 +125,11 @@ struct ModRouteParameterPointers
 
 // The processor's cached pointers to the plain values of every parameter the
 // audio thread reads, taken once when the processor is constructed and never
-// changed: no parameter is looked up by its ID on the audio thread. They are
-// taken in two groups (the sound and performance parameters, oscillators
-// through sequencer; then the modulation parameters, LFOs through modulation
-// routes) by walking tables of ID patterns.
+// changed. They are taken in two groups (the sound and performance parameters,
+// oscillators through sequencer; then the modulation parameters, LFOs through
+// modulation routes) by walking tables that name descriptor rows, checked while
+// compiling; each pointer comes from the cell its row, member and inner value
+// have in the layout's value index, so no ID is built or looked up.
 struct ParameterPointers
 {
     // Sound and performance (takeSoundAndPerformancePointers).
@@ -182,11 +184,12 @@ struct ParameterPointers
     std::array<MsegParameterPointers, 2> msegs {};
     std::array<ModRouteParameterPointers, 64> modRoutes {};
 
-    // Takes the pointers of one group. An ID the tree does not have points
-    // at a value that stays 0 and is listed in missingIds, so a gap in the
-    // layout shows up in the tests instead of crashing the audio thread.
-    void takeSoundAndPerformancePointers (juce::AudioProcessorValueTreeState& tree);
-    void takeModulationPointers (juce::AudioProcessorValueTreeState& tree);
+    // Takes the pointers of one group. A parameter the layout does not have
+    // points at a value that stays 0 and is listed (row, member, inner value) in
+    // missingIds, so a gap in the layout shows up in the tests instead of
+    // crashing the audio thread.
+    void takeSoundAndPerformancePointers (const ParameterValueIndex& values);
+    void takeModulationPointers (const ParameterValueIndex& values);
 
     juce::StringArray missingIds;
 };

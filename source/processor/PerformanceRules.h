@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Descriptors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,11 +59,12 @@ inline int effectivePolyphony (int polyphonyOverride, float voiceLimitParameter)
 {
     if (polyphonyOverride > 0)
         return polyphonyOverride;
-    constexpr int voices[] = { 4, 8, 16, 32, 64 };
+    constexpr auto& voices = params::voiceLimitChoices;
+    constexpr int last = static_cast<int> (voices.size()) - 1;
     if (! std::isfinite (voiceLimitParameter) || voiceLimitParameter < 0.0f)
-        return 4;
+        return voices[0];
     const int choice = static_cast<int> (std::min (voiceLimitParameter, 1000.0f));
-    return voices[std::min (choice, 4)];
+    return voices[static_cast<std::size_t> (std::min (choice, last))];
 }
 
 // A route's synth destination: the stereo filter targets 45-47 of the newer

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -305,5 +306,38 @@ TEST_F (EngineFixture, ResetSilencesVoicesAndLandsTheGain)
     EXPECT_EQ (engine->getActiveVoiceCount(), 0);
     EXPECT_EQ (engine->getOutputStage().getGain(), 2.0f);
     EXPECT_EQ (engine->getOutputStage().getRampSamplesLeft(), 0);
+}
+// The engine takes a record's voice part once; voices playing when it arrives,
+// voices started after it, and voices started after a block that kept it all
+// hold it clamped the same way.
+TEST_F (EngineFixture, VoicesHoldAWildRecordClampedWhenEverTheyStart)
+{
+    render (32, { noteOn (60) });
+
+    snapshot->unisonVoices = 99;
+    snapshot->fmModSource = 40;
+    snapshot->unisonRandomDetune = 1.0e9f;
+    snapshot->randomPhase = -5.0f;
+    snapshot->filterBalance = std::numeric_limits<float>::quiet_NaN();
+    engine->applyParameters (*snapshot);
+    render (32, { noteOn (64) });
+    engine->applyParameters (*snapshot, false);
+    render (32, { noteOn (67) });
+
+    int checked = 0;
+    for (int i = 0; i < SynthEngine::numVoices; ++i)
+    {
+        const auto& voice = engine->getVoice (i);
+        if (! voice.isActive())
+            continue;
+        const auto& s = voice.getSettings();
+        EXPECT_EQ (s.unisonVoices, 8) << voice.getNote();
+        EXPECT_EQ (s.fmModSource, 16) << voice.getNote();
+        EXPECT_EQ (s.unisonRandomDetune, 50.0f) << voice.getNote();
+        EXPECT_EQ (s.randomPhase, 0.0f) << voice.getNote();
+        EXPECT_EQ (s.filterBalance, 0.0f) << voice.getNote();
+        ++checked;
+    }
+    EXPECT_EQ (checked, 3);
 }
 } // namespace

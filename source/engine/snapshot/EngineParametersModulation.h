@@ -20,18 +20,18 @@ struct AmpVoiceMidiParameters
     float ampSustain = params::defaultFraction ("sustainPercent");
     float ampReleaseSeconds = params::defaultSeconds ("releaseMs");
     float velocityAmount = params::defaultFraction ("velocityAmount");
-    float ampHoldSeconds = 0.0f;
-    float ampAttackCurve = 0.0f;
-    float ampDecayCurve = 0.0f;
-    float ampReleaseCurve = 0.0f;
-    bool ampNoRetrigger = true;
-    bool ampLoop = false;
-    std::int32_t voiceMode = 0;     // 0 Poly, 1 Mono, 2 Legato
-    float glideSeconds = 0.0f;
-    std::int32_t retriggerMode = 0; // 0 Full, 1 Envelope, 2 Legato
+    float ampHoldSeconds = params::defaultSeconds ("<Env>HoldMs");
+    float ampAttackCurve = params::defaultFraction ("<Env>AttackCurve");
+    float ampDecayCurve = params::defaultFraction ("<Env>DecayCurve");
+    float ampReleaseCurve = params::defaultFraction ("<Env>ReleaseCurve");
+    bool ampNoRetrigger = params::defaultIndex ("<Env>Retrigger") == 0;
+    bool ampLoop = params::defaultOn ("<Env>Loop");
+    std::int32_t voiceMode = params::defaultIndex ("voiceMode");     // 0 Poly, 1 Mono, 2 Legato
+    float glideSeconds = params::defaultSeconds ("glideMs");
+    std::int32_t retriggerMode = params::defaultIndex ("retriggerMode"); // 0 Full, 1 Envelope, 2 Legato
     float pitchBendRange = params::defaultOf ("pitchBendRange");
-    bool mpeEnabled = false;
-    std::int32_t midiInputMode = 0; // 0 omni, 1 one channel, 2 MPE lower, 3 MPE upper
+    bool mpeEnabled = params::defaultIndex ("midiInputMode") >= 2;
+    std::int32_t midiInputMode = params::defaultIndex ("midiInputMode"); // 0 omni, 1 one channel, 2 MPE lower, 3 MPE upper
     std::int32_t midiInputChannel = params::defaultIndex ("midiInputChannel") + 1; // choice index 0 is channel 1
     std::int32_t mpeMemberChannels = params::defaultIndex ("mpeMemberChannels") + 1; // index 0 is one channel
     float mpeMemberBendRange = params::defaultOf ("mpeMemberBendRange");

@@ -32,8 +32,8 @@ struct VectorParameters
 {
     float vectorX = params::defaultFraction ("vectorX");
     float vectorY = params::defaultFraction ("vectorY");
-    float vectorAmount = 0.0f;
-    std::int32_t vectorSculptMode = 0;
+    float vectorAmount = params::defaultFraction ("vectorAmount");
+    std::int32_t vectorSculptMode = params::defaultIndex ("vectorSculptMode");
     float vectorSculptAmount = params::defaultFraction ("vectorSculptAmount");
     // Written only into the engine's effective copy by the scene evaluation.
     float sceneGlobalSculptAmount = 0.0f;
@@ -44,16 +44,16 @@ struct SceneBlock
 {
     SceneBlock() noexcept;
 
-    float soundDnaMass = 0.0f;
-    float soundDnaGrain = 0.0f;
-    float soundDnaMotion = 0.0f;
+    float soundDnaMass = params::defaultFraction ("soundDnaMass");
+    float soundDnaGrain = params::defaultFraction ("soundDnaGrain");
+    float soundDnaMotion = params::defaultFraction ("soundDnaMotion");
     std::int32_t sceneBank = 0; // 0-2 the HOME banks, 3 the custom bank
     float sceneDepth = 0.0f;
-    bool sceneCustomRelativeControls = false;
-    bool sceneGlobalSculpt = false;
-    bool sceneLayered = false;
-    bool sceneRelativeTone = false;
-    bool sceneRelativeFx = false;
+    bool sceneCustomRelativeControls = params::defaultOn ("sceneCustomRelativeControls");
+    bool sceneGlobalSculpt = params::defaultOn ("sceneGlobalSculpt");
+    bool sceneLayered = params::defaultOn ("sceneLayered");
+    bool sceneRelativeTone = params::defaultOn ("sceneRelativeTone");
+    bool sceneRelativeFx = params::defaultOn ("sceneRelativeFx");
     std::array<float, 4> sceneLayerDepths {};
     std::array<ScenePoint, 4> scenePositions {};
     std::array<std::array<ScenePoint, 4>, 4> sceneAnchors {}; // [bank][anchor]
@@ -65,7 +65,7 @@ struct SceneBlock
 
 struct NebulaParameters
 {
-    float nebulaAmount = 0.0f;
+    float nebulaAmount = params::defaultFraction ("nebulaAmount");
     float nebulaSizeMs = params::defaultOf ("nebulaSize");
     float nebulaSpread = params::defaultFraction ("nebulaSpread");
     float nebulaTravel = params::defaultFraction ("nebulaTravel");
@@ -74,15 +74,15 @@ struct NebulaParameters
 // The vector motion fields; kvane::VectorMotion takes exactly these.
 struct VectorMotionSettings
 {
-    bool vectorMotionEnabled = false;
-    std::int32_t vectorMotionShape = 0;
-    std::int32_t vectorMotionRateMode = 0;
+    bool vectorMotionEnabled = params::defaultIndex ("vectorMotionEnabled") != 0;
+    std::int32_t vectorMotionShape = params::defaultIndex ("vectorMotionShape");
+    std::int32_t vectorMotionRateMode = params::defaultIndex ("vectorMotionRateMode");
     std::int32_t vectorMotionSyncRate = params::defaultIndex ("vectorMotionSyncRate");
-    std::int32_t vectorMotionRetrigger = 0;
-    std::int32_t vectorMotionDirection = 0;
+    std::int32_t vectorMotionRetrigger = params::defaultIndex ("vectorMotionRetrigger");
+    std::int32_t vectorMotionDirection = params::defaultIndex ("vectorMotionDirection");
     float vectorMotionRateHz = params::defaultOf ("vectorMotionRateHz");
     float vectorMotionDepthX = params::defaultFraction ("vectorMotionDepthX");
     float vectorMotionDepthY = params::defaultFraction ("vectorMotionDepthY");
-    float vectorMotionPhase = 0.0f; // turns
+    float vectorMotionPhase = params::defaultTurns ("vectorMotionPhaseDegrees"); // turns
 };
 } // namespace kvane

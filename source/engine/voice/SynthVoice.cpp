@@ -57,10 +57,10 @@ SynthVoice::SynthVoice() noexcept
 
     // The envelopes start from the snapshot's amplitude defaults.
     EnvelopeSettings defaults;
-    defaults.attackSeconds = 0.01f;
-    defaults.decaySeconds = 0.15f;
-    defaults.sustain = 0.75f;
-    defaults.releaseSeconds = 0.25f;
+    defaults.attackSeconds = voicedefaults::ampVoiceMidi.ampAttackSeconds;
+    defaults.decaySeconds = voicedefaults::ampVoiceMidi.ampDecaySeconds;
+    defaults.sustain = voicedefaults::ampVoiceMidi.ampSustain;
+    defaults.releaseSeconds = voicedefaults::ampVoiceMidi.ampReleaseSeconds;
     for (auto& envelope : envelopes)
         envelope.setSettings (defaults);
 

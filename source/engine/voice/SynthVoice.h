@@ -51,6 +51,10 @@ public:
 
     void prepare (double hostRate, const std::array<const WavetableBank*, 4>& newBanks) noexcept;
     void setOscillatorBanks (const std::array<const WavetableBank*, 4>& newBanks) noexcept;
+    // Takes a record: taken is the record's voice part as VoiceSettings::takeFrom
+    // gives it, which the engine takes once for all its voices.
+    void applySettings (const EngineParameters& snapshot, const VoiceSettings& taken) noexcept;
+    // The same for a voice on its own: it takes the record's voice part itself.
     void applySettings (const EngineParameters& snapshot) noexcept;
 
     void noteOn (int note, float velocity, int channel, std::uint64_t startOrder) noexcept;

@@ -12,11 +12,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace kvane
 {
 namespace
 {
+// A parameter's range in the engine's unit, read from its descriptor: the voice
+// clamps to the range the parameter itself has wherever the two agree. The
+// literal limits that remain are the engine's own: wider than the parameter's
+// range (gains, filter cutoff, drive and key tracking, unison detune, amplitude
+// envelope times, glide), or for values no parameter holds.
+struct Limits
+{
+    float low, high;
+};
+
+consteval Limits plain (std::string_view id)
+{
+    return { params::minimumOf (id), params::maximumOf (id) };
+}
+
+// Percent as a fraction.
+consteval Limits fraction (std::string_view id)
+{
+    return { params::minimumOf (id) / 100.0f, params::maximumOf (id) / 100.0f };
+}
+
 // Clamped, with a value that is not a number taken as the low end (or the
 // given fallback).
 float clampF (float v, float low, float high) noexcept
@@ -24,9 +46,19 @@ float clampF (float v, float low, float high) noexcept
     return std::isnan (v) ? low : std::clamp (v, low, high);
 }
 
+float clampF (float v, Limits limits) noexcept
+{
+    return clampF (v, limits.low, limits.high);
+}
+
 float clampFiniteOr (float v, float low, float high, float fallback) noexcept
 {
     return std::isfinite (v) ? std::clamp (v, low, high) : fallback;
+}
+
+float clampFiniteOr (float v, Limits limits, float fallback) noexcept
+{
+    return clampFiniteOr (v, limits.low, limits.high, fallback);
 }
 
 float wrapTurns (float v) noexcept
@@ -55,14 +87,14 @@ void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
 
     for (std::size_t k = 0; k < 4; ++k)
     {
-        wavetablePosition[k] = clampF (positions[k], 0.0f, 1.0f);
+        wavetablePosition[k] = clampF (positions[k], fraction ("wavetablePosition"));
         phase[k] = wrapTurns (phases[k]);
-        pan[k] = clampF (pans[k], -1.0f, 1.0f);
-        coarseSemitones[k] = std::clamp (coarse[k], -24, 24);
-        fineCents[k] = clampF (fine[k], -100.0f, 100.0f);
+        pan[k] = clampF (pans[k], fraction ("pan"));
+        coarseSemitones[k] = std::clamp (coarse[k], params::lowestOf ("coarseSemitones"), params::highestOf ("coarseSemitones"));
+        fineCents[k] = clampF (fine[k], plain ("fineCents"));
         gain[k] = clampF (gains[k], 0.0f, 2.0f);
         warpMode[k] = warpModes[k];
-        warpAmount[k] = clampF (warps[k], 0.0f, 1.0f);
+        warpAmount[k] = clampF (warps[k], fraction ("osc1WarpAmount"));
         filterRoute[k] = routes[k];
         engines[k] = p.oscillatorEngines[k];
     }
@@ -72,29 +104,29 @@ void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
     fm.feedback = p.fmFeedback;
     fm.operators = p.fmOperators;
 
-    randomPhase = clampF (p.randomPhase, 0.0f, 1.0f);
-    unisonPhaseSpread = clampF (p.unisonPhaseSpread, 0.0f, 1.0f);
-    unisonVoices = std::clamp (p.unisonVoices, 1, 8);
+    randomPhase = clampF (p.randomPhase, fraction ("randomPhase"));
+    unisonPhaseSpread = clampF (p.unisonPhaseSpread, fraction ("unisonPhaseSpread"));
+    unisonVoices = std::clamp (p.unisonVoices, params::lowestOf ("unisonVoices"), params::highestOf ("unisonVoices"));
     unisonDetuneCents = clampF (p.unisonDetuneCents, 0.0f, 100.0f);
-    stereoSpread = clampF (p.stereoSpread, 0.0f, 1.0f);
-    unisonCurve = clampF (p.unisonCurve, 0.0f, 1.0f);
-    unisonRandomDetune = clampF (p.unisonRandomDetune, 0.0f, 50.0f);
-    unisonRandomPan = clampF (p.unisonRandomPan, 0.0f, 1.0f);
+    stereoSpread = clampF (p.stereoSpread, fraction ("stereoSpread"));
+    unisonCurve = clampF (p.unisonCurve, fraction ("unisonCurve"));
+    unisonRandomDetune = clampF (p.unisonRandomDetune, plain ("unisonRandomDetune"));
+    unisonRandomPan = clampF (p.unisonRandomPan, fraction ("unisonRandomPan"));
     syncMode = p.syncMode;
-    fmAmount = clampF (p.fmAmount, 0.0f, 1.0f);
-    ringAmount = clampF (p.ringAmount, 0.0f, 1.0f);
+    fmAmount = clampF (p.fmAmount, fraction ("fmAmount"));
+    ringAmount = clampF (p.ringAmount, fraction ("ringAmount"));
     qualityMode = p.qualityMode;
-    fmModSource = std::clamp (p.fmModSource, 0, 16);
-    fmModDepth = clampFiniteOr (p.fmModDepth, -1.0f, 1.0f, 0.0f);
+    fmModSource = std::clamp (p.fmModSource, params::lowestOf ("fm4ModSource"), params::highestOf ("fm4ModSource"));
+    fmModDepth = clampFiniteOr (p.fmModDepth, fraction ("fm4ModDepth"), 0.0f);
 
-    vectorX = clampF (p.vectorX, 0.0f, 1.0f);
-    vectorY = clampF (p.vectorY, 0.0f, 1.0f);
-    vectorAmount = clampF (p.vectorAmount, 0.0f, 1.0f);
+    vectorX = clampF (p.vectorX, fraction ("vectorX"));
+    vectorY = clampF (p.vectorY, fraction ("vectorY"));
+    vectorAmount = clampF (p.vectorAmount, fraction ("vectorAmount"));
     vectorSculptMode = p.vectorSculptMode;
-    vectorSculptAmount = clampF (p.vectorSculptAmount, 0.0f, 1.0f);
+    vectorSculptAmount = clampF (p.vectorSculptAmount, fraction ("vectorSculptAmount"));
     sceneGlobalSculptAmount = clampFiniteOr (p.sceneGlobalSculptAmount, -1.0f, 1.0f, 0.0f);
     sceneSculptAmountDelta = std::isfinite (p.sceneSculptAmountDelta) ? p.sceneSculptAmountDelta : 0.0f;
-    soundDnaMotion = clampF (p.soundDnaMotion, 0.0f, 1.0f);
+    soundDnaMotion = clampF (p.soundDnaMotion, fraction ("soundDnaMotion"));
     sceneBank = p.sceneBank;
     sceneDepth = std::isfinite (p.sceneDepth) ? p.sceneDepth : 0.0f;
     sceneGlobalSculpt = p.sceneGlobalSculpt;
@@ -107,9 +139,9 @@ void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
         customLaneTargetsSculpt = customLaneTargetsSculpt || lane.target == customtarget::sculptAmount;
 
     nebulaAmount = p.nebulaAmount;
-    nebulaSizeMs = clampF (p.nebulaSizeMs, params::minimumOf ("nebulaSize"), params::maximumOf ("nebulaSize"));
-    nebulaSpread = clampF (p.nebulaSpread, 0.0f, 1.0f);
-    nebulaTravel = clampF (p.nebulaTravel, 0.0f, 1.0f);
+    nebulaSizeMs = clampF (p.nebulaSizeMs, plain ("nebulaSize"));
+    nebulaSpread = clampF (p.nebulaSpread, fraction ("nebulaSpread"));
+    nebulaTravel = clampF (p.nebulaTravel, fraction ("nebulaTravel"));
 
     subWaveform = p.subWaveform;
     subOctave = p.subOctave > -2 ? -1 : -2;
@@ -126,17 +158,17 @@ void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
         f.model = model;
         f.driveStyle = driveStyle;
         f.cutoffHz = clampF (cutoff, 10.0f, 20000.0f);
-        f.resonance = clampF (resonance, 0.0f, 1.0f);
+        f.resonance = clampF (resonance, fraction ("filterResonance"));
         f.drive = clampF (drive, 1.0f, 32.0f);
         f.keyTracking = clampF (keyTracking, 0.0f, 2.0f);
-        f.mix = clampF (mix, 0.0f, 1.0f);
+        f.mix = clampF (mix, fraction ("filter1Mix"));
         f.slope24 = slope24;
         f.usesModelV2 = usesV2;
         f.vowelA = vowelA;
         f.vowelB = vowelB;
         f.vowelMorph = morph;
         f.formantShift = shift;
-        f.cutoffSpread = clampFiniteOr (spread, -24.0f, 24.0f, 0.0f);
+        f.cutoffSpread = clampFiniteOr (spread, plain ("filter1CutoffSpread"), 0.0f);
         f.stereoEnabled = stereo;
     };
     takeFilter (filters[0], p.filter1Response, p.filter1Model, p.filter1DriveStyle, p.filter1CutoffHz, p.filter1Resonance,
@@ -146,13 +178,13 @@ void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
                 p.filter2Drive, p.filter2KeyTracking, p.filter2Mix, p.filter2Slope24, p.filter2UsesModelV2, p.filter2VowelA,
                 p.filter2VowelB, p.filter2VowelMorph, p.filter2FormantShift, p.filter2CutoffSpread, p.filter2StereoEnabled);
     filterRouting = p.filterRouting;
-    filterStereoSpread = clampFiniteOr (p.filterStereoSpread, -1.0f, 1.0f, 0.0f);
-    filterBalance = clampF (p.filterBalance, 0.0f, 1.0f);
+    filterStereoSpread = clampFiniteOr (p.filterStereoSpread, fraction ("filterStereoSpread"), 0.0f);
+    filterBalance = clampF (p.filterBalance, fraction ("filterBalance"));
     filterStrictSerial = p.filterStrictSerial;
 
     amp.attackSeconds = clampF (p.ampAttackSeconds, 0.0f, 10.0f);
     amp.decaySeconds = clampF (p.ampDecaySeconds, 0.0f, 10.0f);
-    amp.sustain = clampF (p.ampSustain, 0.0f, 1.0f);
+    amp.sustain = clampF (p.ampSustain, fraction ("sustainPercent"));
     amp.releaseSeconds = clampF (p.ampReleaseSeconds, 0.0f, 20.0f);
     amp.holdSeconds = p.ampHoldSeconds;
     amp.attackCurve = p.ampAttackCurve;
@@ -160,7 +192,7 @@ void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
     amp.releaseCurve = p.ampReleaseCurve;
     amp.loop = p.ampLoop;
     ampNoRetrigger = p.ampNoRetrigger;
-    velocityAmount = clampF (p.velocityAmount, 0.0f, 1.0f);
+    velocityAmount = clampF (p.velocityAmount, fraction ("velocityAmount"));
     fixedVelocityEnabled = p.fixedVelocityEnabled;
 
     for (std::size_t e = 0; e < 3; ++e)
@@ -176,7 +208,7 @@ void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
         env.decayCurve = m.decayCurve;
         env.releaseCurve = m.releaseCurve;
         env.loop = m.loop;
-        envelopeVelocity[e] = clampF (m.velocity, 0.0f, 1.0f);
+        envelopeVelocity[e] = clampF (m.velocity, fraction ("<Env>Velocity"));
         envelopeNoRetrigger[e] = m.noRetrigger;
     }
 
@@ -202,6 +234,13 @@ bool VoiceSettings::hasDefaultCorners() const noexcept
 //==============================================================================
 void SynthVoice::applySettings (const EngineParameters& p) noexcept
 {
+    VoiceSettings taken;
+    taken.takeFrom (p);
+    applySettings (p, taken);
+}
+
+void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& taken) noexcept
+{
     const int previousNoiseKind = settings.noiseType;
 
     for (std::size_t a = 0; a < 4; ++a)
@@ -209,7 +248,7 @@ void SynthVoice::applySettings (const EngineParameters& p) noexcept
                && p.activeSceneAnchors[a].y == settings.activeSceneAnchors[a].y))
             cornerCacheValid = false;
 
-    settings.takeFrom (p);
+    settings = taken;
     defaultCorners = settings.hasDefaultCorners();
 
     const float nebulaTarget = clampF (settings.nebulaAmount, 0.0f, 1.0f);

@@ -3,10 +3,12 @@
 #include "engine/modulation/Envelope.h"
 #include "engine/snapshot/EngineParametersModulation.h"
 #include "engine/snapshot/EngineParametersScene.h"
+#include "engine/snapshot/EngineParametersSources.h"
 #include "engine/sources/WavetableOscillator.h"
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace kvane
 {
@@ -45,117 +47,165 @@ inline constexpr std::array<float, count> rampSeconds {
 };
 } // namespace voicesmoother
 
+// What a voice holds before it takes its first snapshot (prepare reads it): the
+// engine record's own defaults, which read the parameter descriptors, so a range
+// or default is written in one place only.
+namespace voicedefaults
+{
+inline constexpr OscillatorParameters oscillators {};
+inline constexpr RoutingAndQualityParameters routing {};
+inline constexpr VectorParameters vector {};
+inline constexpr NebulaParameters nebula {};
+inline constexpr SubNoiseFilterParameters subNoiseFilter {};
+inline constexpr AmpVoiceMidiParameters ampVoiceMidi {};
+
+// A modulator runs per voice when its scope starts on "Poly".
+consteval bool perVoice (std::string_view scopeId)
+{
+    return params::defaultIndex (scopeId) == 1;
+}
+
+// Envelopes 2-4 restart from level 0 when their retrigger starts on "From Zero".
+inline constexpr bool envelopeFromZero = params::defaultIndex ("<Env>Retrigger") == 0;
+inline constexpr std::array<bool, 3> envelopeNoRetrigger { envelopeFromZero, envelopeFromZero, envelopeFromZero };
+
+inline constexpr std::array<bool, 4> lfoPerVoice { perVoice ("lfo1Scope"), perVoice ("lfo2Scope"), perVoice ("lfo3Scope"),
+                                                   perVoice ("lfo4Scope") };
+inline constexpr std::array<bool, 2> msegPerVoice { perVoice ("mseg1Scope"), perVoice ("mseg2Scope") };
+
+// Oscillators 1-4.
+inline constexpr std::array<float, 4> wavetablePosition { oscillators.osc1WavetablePosition, oscillators.osc2WavetablePosition,
+                                                          oscillators.osc3WavetablePosition, oscillators.osc4WavetablePosition };
+inline constexpr std::array<float, 4> phase { oscillators.osc1Phase, oscillators.osc2Phase,
+                                              oscillators.osc3Phase, oscillators.osc4Phase };
+inline constexpr std::array<float, 4> pan { oscillators.osc1Pan, oscillators.osc2Pan,
+                                            oscillators.osc3Pan, oscillators.osc4Pan };
+inline constexpr std::array<std::int32_t, 4> coarseSemitones { oscillators.osc1CoarseSemitones, oscillators.osc2CoarseSemitones,
+                                                               oscillators.osc3CoarseSemitones, oscillators.osc4CoarseSemitones };
+inline constexpr std::array<float, 4> fineCents { oscillators.osc1FineCents, oscillators.osc2FineCents,
+                                                  oscillators.osc3FineCents, oscillators.osc4FineCents };
+inline constexpr std::array<float, 4> gain { oscillators.osc1Gain, oscillators.osc2Gain,
+                                             oscillators.osc3Gain, oscillators.osc4Gain };
+inline constexpr std::array<std::int32_t, 4> warpMode { oscillators.osc1WarpMode, oscillators.osc2WarpMode,
+                                                        oscillators.osc3WarpMode, oscillators.osc4WarpMode };
+inline constexpr std::array<float, 4> warpAmount { oscillators.osc1WarpAmount, oscillators.osc2WarpAmount,
+                                                   oscillators.osc3WarpAmount, oscillators.osc4WarpAmount };
+inline constexpr std::array<std::int32_t, 4> filterRoute { routing.osc1FilterRoute, routing.osc2FilterRoute,
+                                                           routing.osc3FilterRoute, routing.osc4FilterRoute };
+} // namespace voicedefaults
+
 // The part of the engine snapshot a voice renders from, clamped as the voice
-// needs it. Every active voice takes the snapshot once per block, so the voice
-// keeps only these few hundred bytes instead of a copy of the whole record;
-// the LFO, MSEG and route settings go straight to the voice's own modulators.
+// needs it. The engine takes it once for each record it applies and every voice
+// copies these few hundred bytes instead of the whole record (and instead of
+// clamping it again); the LFO, MSEG and route settings go straight to the
+// voice's own modulators.
 // Oscillators are indexed 0-3 for osc1-osc4, filters 0-1 for filter 1 and 2.
 struct VoiceSettings
 {
     struct Filter
     {
-        std::int32_t response = 0;
-        std::int32_t model = 0;
-        std::int32_t driveStyle = 2;
-        float cutoffHz = 18000.0f;
-        float resonance = 0.0f;
-        float drive = 1.0f;           // linear gain, 1..32
-        float keyTracking = 0.0f;     // 0..2
-        float mix = 1.0f;
-        bool slope24 = false;
-        bool usesModelV2 = false;
-        std::int32_t vowelA = 0;
-        std::int32_t vowelB = 3;
-        float vowelMorph = 0.0f;
-        float formantShift = 0.0f;
-        float cutoffSpread = 0.0f;    // semitones, -24..24
-        bool stereoEnabled = true;
+        std::int32_t response = voicedefaults::subNoiseFilter.filter1Response;
+        std::int32_t model = voicedefaults::subNoiseFilter.filter1Model;
+        std::int32_t driveStyle = voicedefaults::subNoiseFilter.filter1DriveStyle;
+        float cutoffHz = voicedefaults::subNoiseFilter.filter1CutoffHz;
+        float resonance = voicedefaults::subNoiseFilter.filter1Resonance;
+        float drive = voicedefaults::subNoiseFilter.filter1Drive;  // linear gain, 1..32
+        float keyTracking = voicedefaults::subNoiseFilter.filter1KeyTracking;  // 0..2
+        float mix = voicedefaults::subNoiseFilter.filter1Mix;
+        bool slope24 = voicedefaults::subNoiseFilter.filter1Slope24;
+        bool usesModelV2 = voicedefaults::subNoiseFilter.filter1UsesModelV2;
+        std::int32_t vowelA = voicedefaults::subNoiseFilter.filter1VowelA;
+        std::int32_t vowelB = voicedefaults::subNoiseFilter.filter1VowelB;
+        float vowelMorph = voicedefaults::subNoiseFilter.filter1VowelMorph;
+        float formantShift = voicedefaults::subNoiseFilter.filter1FormantShift;
+        float cutoffSpread = voicedefaults::subNoiseFilter.filter1CutoffSpread;  // semitones, -24..24
+        bool stereoEnabled = voicedefaults::subNoiseFilter.filter1StereoEnabled;
     };
 
     // Oscillators.
-    std::array<float, 4> wavetablePosition { 0.0f, 0.66f, 0.33f, 1.0f };
-    std::array<float, 4> phase {};                  // turns, 0..1
-    std::array<float, 4> pan {};
-    std::array<std::int32_t, 4> coarseSemitones {};
-    std::array<float, 4> fineCents {};
-    std::array<float, 4> gain { 0.5f, 0.0f, 0.0f, 0.0f };
-    std::array<std::int32_t, 4> warpMode {};
-    std::array<float, 4> warpAmount {};
-    std::array<std::int32_t, 4> filterRoute {};
+    std::array<float, 4> wavetablePosition = voicedefaults::wavetablePosition;
+    std::array<float, 4> phase = voicedefaults::phase;  // turns, 0..1
+    std::array<float, 4> pan = voicedefaults::pan;
+    std::array<std::int32_t, 4> coarseSemitones = voicedefaults::coarseSemitones;
+    std::array<float, 4> fineCents = voicedefaults::fineCents;
+    std::array<float, 4> gain = voicedefaults::gain;
+    std::array<std::int32_t, 4> warpMode = voicedefaults::warpMode;
+    std::array<float, 4> warpAmount = voicedefaults::warpAmount;
+    std::array<std::int32_t, 4> filterRoute = voicedefaults::filterRoute;
     std::array<OscillatorEngineSettings, 4> engines {};
     FmSettings fm;
 
     // Unison, sync, FM and ring.
-    float randomPhase = 0.0f;
-    float unisonPhaseSpread = 0.0f;
-    std::int32_t unisonVoices = 1;
-    float unisonDetuneCents = 12.0f;
-    float stereoSpread = 0.75f;
-    float unisonCurve = 0.0f;
-    float unisonRandomDetune = 0.0f;
-    float unisonRandomPan = 0.0f;
-    std::int32_t syncMode = 0;
-    float fmAmount = 0.0f;
-    float ringAmount = 0.0f;
-    std::int32_t qualityMode = 1;
-    std::int32_t fmModSource = 0;
-    float fmModDepth = 0.0f;
+    float randomPhase = voicedefaults::oscillators.randomPhase;
+    float unisonPhaseSpread = voicedefaults::oscillators.unisonPhaseSpread;
+    std::int32_t unisonVoices = voicedefaults::oscillators.unisonVoices;
+    float unisonDetuneCents = voicedefaults::oscillators.unisonDetuneCents;
+    float stereoSpread = voicedefaults::oscillators.stereoSpread;
+    float unisonCurve = voicedefaults::routing.unisonCurve;
+    float unisonRandomDetune = voicedefaults::routing.unisonRandomDetune;
+    float unisonRandomPan = voicedefaults::routing.unisonRandomPan;
+    std::int32_t syncMode = voicedefaults::routing.syncMode;
+    float fmAmount = voicedefaults::routing.fmAmount;
+    float ringAmount = voicedefaults::routing.ringAmount;
+    std::int32_t qualityMode = voicedefaults::routing.qualityMode;
+    std::int32_t fmModSource = params::defaultIndex ("fm4ModSource");
+    float fmModDepth = params::defaultFraction ("fm4ModDepth");
 
     // Vector mixing, sculpt and the scene values the voice reads.
-    float vectorX = 0.5f;
-    float vectorY = 0.5f;
-    float vectorAmount = 0.0f;
-    std::int32_t vectorSculptMode = 0;
-    float vectorSculptAmount = 0.6f;
-    float sceneGlobalSculptAmount = 0.0f;
-    float sceneSculptAmountDelta = 0.0f;
-    float soundDnaMotion = 0.0f;
+    float vectorX = voicedefaults::vector.vectorX;
+    float vectorY = voicedefaults::vector.vectorY;
+    float vectorAmount = voicedefaults::vector.vectorAmount;
+    std::int32_t vectorSculptMode = voicedefaults::vector.vectorSculptMode;
+    float vectorSculptAmount = voicedefaults::vector.vectorSculptAmount;
+    float sceneGlobalSculptAmount = voicedefaults::vector.sceneGlobalSculptAmount;
+    float sceneSculptAmountDelta = voicedefaults::vector.sceneSculptAmountDelta;
+    float soundDnaMotion = params::defaultFraction ("soundDnaMotion");
     std::int32_t sceneBank = 0;
     float sceneDepth = 0.0f;
-    bool sceneGlobalSculpt = false;
-    bool sceneLayered = false;
+    bool sceneGlobalSculpt = params::defaultOn ("sceneGlobalSculpt");
+    bool sceneLayered = params::defaultOn ("sceneLayered");
     bool customLaneTargetsSculpt = false; // one of the eight custom lanes targets Sculpt (code 18)
     std::array<float, 4> sceneLayerDepths {};
     std::array<ScenePoint, 4> scenePositions {};
     std::array<ScenePoint, 4> activeSceneAnchors = defaultSceneAnchors;
 
     // Nebula clouds.
-    float nebulaAmount = params::defaultFraction ("nebulaAmount");
-    float nebulaSizeMs = params::defaultOf ("nebulaSize");
-    float nebulaSpread = params::defaultFraction ("nebulaSpread");
-    float nebulaTravel = params::defaultFraction ("nebulaTravel");
+    float nebulaAmount = voicedefaults::nebula.nebulaAmount;
+    float nebulaSizeMs = voicedefaults::nebula.nebulaSizeMs;
+    float nebulaSpread = voicedefaults::nebula.nebulaSpread;
+    float nebulaTravel = voicedefaults::nebula.nebulaTravel;
 
     // Sub, noise and the filters.
-    std::int32_t subWaveform = 0;
-    std::int32_t subOctave = -1;
-    float subGain = 0.0f;
-    float noiseGain = 0.0f;
-    std::int32_t noiseType = 0;
+    std::int32_t subWaveform = voicedefaults::subNoiseFilter.subWaveform;
+    std::int32_t subOctave = voicedefaults::subNoiseFilter.subOctave;
+    float subGain = voicedefaults::subNoiseFilter.subGain;
+    float noiseGain = voicedefaults::subNoiseFilter.noiseGain;
+    std::int32_t noiseType = voicedefaults::subNoiseFilter.noiseType;
     std::array<Filter, 2> filters {};
-    std::int32_t filterRouting = 0;
+    std::int32_t filterRouting = voicedefaults::subNoiseFilter.filterRouting;
     // The routing value of the split form older states carry: the filters run
     // in parallel, and an oscillator routed to both feeds filter 1 only.
     static constexpr std::int32_t filterRoutingSplit = 3;
-    float filterStereoSpread = 0.0f;
-    float filterBalance = 0.5f;
-    bool filterStrictSerial = false;
+    float filterStereoSpread = voicedefaults::subNoiseFilter.filterStereoSpread;
+    float filterBalance = voicedefaults::subNoiseFilter.filterBalance;
+    bool filterStrictSerial = voicedefaults::subNoiseFilter.filterStrictSerial;
 
     // Amplifier, envelopes, glide and pitch bend.
     EnvelopeSettings amp;
-    bool ampNoRetrigger = true;       // "From Zero": the envelope restarts at level 0
-    float velocityAmount = 1.0f;
-    bool fixedVelocityEnabled = false;
+    bool ampNoRetrigger = voicedefaults::ampVoiceMidi.ampNoRetrigger;  // "From Zero": the envelope restarts at level 0
+    float velocityAmount = voicedefaults::ampVoiceMidi.velocityAmount;
+    bool fixedVelocityEnabled = params::defaultOn ("fixedVelocityEnabled");
     std::array<EnvelopeSettings, 3> modEnvelopes {}; // ENV 2-4
     std::array<float, 3> envelopeVelocity {};
-    std::array<bool, 3> envelopeNoRetrigger { true, true, true };
-    float glideSeconds = 0.0f;
-    bool mpeEnabled = false;
-    float mpeMemberBendRange = 48.0f;
-    float pitchBendRange = 2.0f;
+    std::array<bool, 3> envelopeNoRetrigger = voicedefaults::envelopeNoRetrigger;
+    float glideSeconds = voicedefaults::ampVoiceMidi.glideSeconds;
+    bool mpeEnabled = voicedefaults::ampVoiceMidi.mpeEnabled;
+    float mpeMemberBendRange = voicedefaults::ampVoiceMidi.mpeMemberBendRange;
+    float pitchBendRange = voicedefaults::ampVoiceMidi.pitchBendRange;
 
     // Scope of the per-voice modulators.
-    std::array<bool, 4> lfoPerVoice { true, true, true, true };
-    std::array<bool, 2> msegPerVoice { true, true };
+    std::array<bool, 4> lfoPerVoice = voicedefaults::lfoPerVoice;
+    std::array<bool, 2> msegPerVoice = voicedefaults::msegPerVoice;
 
     // Takes the snapshot's values with the voice's clamps and conversions.
     void takeFrom (const EngineParameters& p) noexcept;

@@ -7,11 +7,6 @@
 
 namespace kvane::params
 {
-namespace
-{
-constexpr int extendedDivisionDefault = 6; // "1/16" in the delay divisions
-} // namespace
-
 void addExtendedKindParameters (ParameterLayoutBuilder& builder, int firstSlot, int lastSlot)
 {
     const auto& divisions = builder.getSharedList (SharedList::DelayDivisions);
@@ -34,18 +29,24 @@ void addExtendedKindParameters (ParameterLayoutBuilder& builder, int firstSlot, 
             const auto id = slotId + kind.id;
             const auto name = slotName + kind.title + " ";
 
-            builder.addChoiceParameter (id + "Mode", name + "Mode", modeLists[kindIndex], 0);
+            const auto kindNumber = static_cast<int> (kindIndex);
+            const auto key = [slot, kindNumber] (int entry) { return ParameterKey::extended (slot, kindNumber, entry); };
+
+            builder.addChoiceParameter (id + "Mode", name + "Mode", modeLists[kindIndex], 0,
+                                        key (ParameterValueIndex::modeEntry));
 
             for (int k = 0; k < kind.parameterCount; ++k)
             {
                 const auto& row = kind.parameters[static_cast<std::size_t> (k)];
                 builder.addFloatParameter (id + "P" + juce::String (k + 1), name + row.label,
-                                           { row.minimum, row.maximum, row.step }, row.defaultValue);
+                                           { row.minimum, row.maximum, row.step }, row.defaultValue,
+                                           key (ParameterValueIndex::parameterEntry (k)));
             }
 
             // Every kind gets its clock settings, whether or not it follows the tempo.
-            builder.addChoiceParameter (id + "Sync", name + "Clock", clockChoices, 0);
-            builder.addChoiceParameter (id + "Division", name + "Division", divisions, extendedDivisionDefault);
+            builder.addChoiceParameter (id + "Sync", name + "Clock", clockChoices, 0, key (ParameterValueIndex::syncEntry));
+            builder.addChoiceParameter (id + "Division", name + "Division", divisions, effects::extendedDivisionDefault,
+                                        key (ParameterValueIndex::divisionEntry));
         }
     }
 }
