@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 // Numbers for every parameter the family tables describe, fixed while compiling:
 // each row has an ordinal (its place in allFamilies, read family by family), and
@@ -79,11 +80,37 @@ inline constexpr int numCells = firstCellOfRow[numRows];
 /** The place of a family table in allFamilies, or -1. */
 constexpr int familyIndexOf (Rows rows) noexcept
 {
+    // While compiling, tables are told apart by their rows' IDs: the sanitizer
+    // build can't compare addresses of two different arrays in a constant
+    // expression. At run time the address says it.
+    const auto sameTable = [&rows] (const Rows& family)
+    {
+        if (! std::is_constant_evaluated())
+            return family.data == rows.data;
+        if (family.size != rows.size)
+            return false;
+        for (std::size_t r = 0; r < rows.size; ++r)
+            if (std::string_view (family.data[r].id) != std::string_view (rows.data[r].id))
+                return false;
+        return true;
+    };
     for (int f = 0; f < numFamilies; ++f)
-        if (allFamilies[static_cast<std::size_t> (f)].data == rows.data)
+        if (sameTable (allFamilies[static_cast<std::size_t> (f)]))
             return f;
     return -1;
 }
+
+namespace detail
+{
+consteval bool familiesTellApart()
+{
+    for (int f = 0; f < numFamilies; ++f)
+        if (familyIndexOf (allFamilies[static_cast<std::size_t> (f)]) != f)
+            return false;
+    return true;
+}
+} // namespace detail
+static_assert (detail::familiesTellApart(), "two family tables hold the same IDs");
 
 constexpr const Rows& familyOfOrdinal (int ordinal) noexcept
 {
