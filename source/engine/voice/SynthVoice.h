@@ -240,6 +240,11 @@ private:
     SourceSums sumCopies (const std::array<const float*, 4>& rows, bool fresh, float ring,
                           const std::array<float, 4>& oscillatorGain) const noexcept;
     void routeSources (const SourceSums& sums, float mono, ChainSample& out) const noexcept;
+    // sumCopies and routeSources over four samples of a run at once, one
+    // sample per lane: the same operations in the same order for each sample.
+    // Sample t of copy c of oscillator k is rows[k][t * maxUnison + c].
+    void mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, float ring,
+                         const std::array<float, 4>& oscillatorGain, ChainSample* out) const noexcept;
     static constexpr int maxSourceRun = 32;
     struct SourceRun
     {

@@ -250,6 +250,119 @@ void SynthVoice::routeSources (const SourceSums& sums, float mono, ChainSample& 
     out.dR = dR;
 }
 
+void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, float ring,
+                                  const std::array<float, 4>& oscillatorGain, ChainSample* out) const noexcept
+{
+    using voicemath::F4;
+    const std::size_t groups = settings.unisonVoices > 4 ? 2 : 1;
+
+    // columns[k][c]: copy c of oscillator k in the four samples.
+    F4 columns[4][maxUnison];
+    for (std::size_t k = 0; k < 4; ++k)
+        for (std::size_t c = 0; c < groups * 4; c += 4)
+        {
+            __m128 r0 = _mm_load_ps (rows[k] + 0 * maxUnison + c);
+            __m128 r1 = _mm_load_ps (rows[k] + 1 * maxUnison + c);
+            __m128 r2 = _mm_load_ps (rows[k] + 2 * maxUnison + c);
+            __m128 r3 = _mm_load_ps (rows[k] + 3 * maxUnison + c);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            columns[k][c] = r0;
+            columns[k][c + 1] = r1;
+            columns[k][c + 2] = r2;
+            columns[k][c + 3] = r3;
+        }
+
+    // A single sample sums copy c and copy c + 4 in lane c, then the lanes
+    // pairwise: (0 + 1) + (2 + 3).
+    const auto sumOf = [&] (const auto& term)
+    {
+        F4 lane[4];
+        for (std::size_t c = 0; c < 4; ++c)
+        {
+            lane[c] = F4() + term (c);
+            if (groups == 2)
+                lane[c] = lane[c] + term (c + 4);
+        }
+        return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+    };
+    F4 left[4], right[4];
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const float* panL = &unisonPanGains[(k * 2) * maxUnison];
+        const float* panR = &unisonPanGains[(k * 2 + 1) * maxUnison];
+        const F4 g (oscillatorGain[k] * unisonNormaliser);
+        left[k] = sumOf ([&] (std::size_t c) { return F4 (panL[c]) * columns[k][c]; }) * g;
+        right[k] = sumOf ([&] (std::size_t c) { return F4 (panR[c]) * columns[k][c]; }) * g;
+    }
+    const auto ringPan = [&] (std::size_t side, std::size_t c)
+    { return 0.5f * (unisonPanGains[side * maxUnison + c] + unisonPanGains[(2 + side) * maxUnison + c]); };
+    const F4 ringGain (unisonNormaliser * ring * 0.5f);
+    const F4 ringL = sumOf ([&] (std::size_t c) { return F4 (ringPan (0, c)) * (columns[0][c] * columns[1][c]); }) * ringGain;
+    const F4 ringR = sumOf ([&] (std::size_t c) { return F4 (ringPan (1, c)) * (columns[0][c] * columns[1][c]); }) * ringGain;
+
+    // Routing, as routeSources.
+    const auto& s = settings;
+    const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
+    const F4 half (0.5f);
+    F4 aL, aR, bL, bR, dL, dR;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const F4 l = left[k], r = right[k];
+        switch (s.filterRoute[k])
+        {
+            case 0: aL = aL + l; aR = aR + r; break;
+            case 1: bL = bL + l; bR = bR + r; break;
+            case 2:
+                if (split)
+                {
+                    aL = aL + l;
+                    aR = aR + r;
+                }
+                else
+                {
+                    aL = aL + half * l;
+                    aR = aR + half * r;
+                    bL = bL + half * l;
+                    bR = bR + half * r;
+                }
+                break;
+            case 3: dL = dL + l; dR = dR + r; break;
+            default: break;
+        }
+    }
+    const F4 monoL = F4::load (mono) + ringL, monoR = F4::load (mono) + ringR;
+    if (split)
+    {
+        aL = aL + monoL;
+        aR = aR + monoR;
+    }
+    else
+    {
+        aL = aL + half * monoL;
+        aR = aR + half * monoR;
+        bL = bL + half * monoL;
+        bR = bR + half * monoR;
+    }
+
+    alignas (16) float lanes[6][4];
+    aL.store (lanes[0]);
+    aR.store (lanes[1]);
+    bL.store (lanes[2]);
+    bR.store (lanes[3]);
+    dL.store (lanes[4]);
+    dR.store (lanes[5]);
+    for (std::size_t t = 0; t < 4; ++t)
+    {
+        auto& c = out[t];
+        c.aL = lanes[0][t];
+        c.aR = lanes[1][t];
+        c.bL = lanes[2][t];
+        c.bR = lanes[3][t];
+        c.dL = lanes[4][t];
+        c.dR = lanes[5][t];
+    }
+}
+
 void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float cloudBlend,
                               const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept
 {
@@ -367,7 +480,14 @@ void SynthVoice::flushSourceRun() noexcept
     for (int t = 0; t < count; ++t)
         mono[(std::size_t) t] = renderSubAndNoise (run.subLevel, run.noiseLevel);
 
-    for (int t = 0; t < count; ++t)
+    int t = 0;
+    for (; t + 4 <= count; t += 4)
+    {
+        const auto c = static_cast<std::size_t> (t * maxUnison);
+        mixFourSamples ({ copies[0].data() + c, copies[1].data() + c, copies[2].data() + c, copies[3].data() + c },
+                        mono.data() + t, st.ring, run.oscillatorGain, run.first + t);
+    }
+    for (; t < count; ++t)
     {
         const auto c = static_cast<std::size_t> (t * maxUnison);
         const auto sums = sumCopies ({ copies[0].data() + c, copies[1].data() + c, copies[2].data() + c, copies[3].data() + c },
