@@ -256,8 +256,9 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
     using voicemath::F4;
     const std::size_t groups = settings.unisonVoices > 4 ? 2 : 1;
 
-    // columns[k][c]: copy c of oscillator k in the four samples.
-    F4 columns[4][maxUnison];
+    // columns[k][c]: copy c of oscillator k in the four samples (only the
+    // groups in use are filled).
+    __m128 columns[4][maxUnison];
     for (std::size_t k = 0; k < 4; ++k)
         for (std::size_t c = 0; c < groups * 4; c += 4)
         {
@@ -291,14 +292,15 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
         const float* panL = &unisonPanGains[(k * 2) * maxUnison];
         const float* panR = &unisonPanGains[(k * 2 + 1) * maxUnison];
         const F4 g (oscillatorGain[k] * unisonNormaliser);
-        left[k] = sumOf ([&] (std::size_t c) { return F4 (panL[c]) * columns[k][c]; }) * g;
-        right[k] = sumOf ([&] (std::size_t c) { return F4 (panR[c]) * columns[k][c]; }) * g;
+        left[k] = sumOf ([&] (std::size_t c) { return F4 (panL[c]) * F4 (columns[k][c]); }) * g;
+        right[k] = sumOf ([&] (std::size_t c) { return F4 (panR[c]) * F4 (columns[k][c]); }) * g;
     }
     const auto ringPan = [&] (std::size_t side, std::size_t c)
     { return 0.5f * (unisonPanGains[side * maxUnison + c] + unisonPanGains[(2 + side) * maxUnison + c]); };
     const F4 ringGain (unisonNormaliser * ring * 0.5f);
-    const F4 ringL = sumOf ([&] (std::size_t c) { return F4 (ringPan (0, c)) * (columns[0][c] * columns[1][c]); }) * ringGain;
-    const F4 ringR = sumOf ([&] (std::size_t c) { return F4 (ringPan (1, c)) * (columns[0][c] * columns[1][c]); }) * ringGain;
+    const auto product = [&] (std::size_t c) { return F4 (columns[0][c]) * F4 (columns[1][c]); };
+    const F4 ringL = sumOf ([&] (std::size_t c) { return F4 (ringPan (0, c)) * product (c); }) * ringGain;
+    const F4 ringR = sumOf ([&] (std::size_t c) { return F4 (ringPan (1, c)) * product (c); }) * ringGain;
 
     // Routing, as routeSources.
     const auto& s = settings;
