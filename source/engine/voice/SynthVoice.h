@@ -194,6 +194,7 @@ private:
         bool sync = false;             // osc1's wraps restart osc2
     };
     SourcePlan planSources (const SampleState& st, const std::array<float, 4>& oscillatorGain) const noexcept;
+    bool isAwake (std::size_t oscillator) const noexcept;
     // One internal sample of every unison copy of the four oscillators (rows
     // of maxUnison, copies beyond the unison count hold 0), sculpted, in
     // osc1..osc4 order; returns the sub oscillator plus the noise.

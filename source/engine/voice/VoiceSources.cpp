@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace kvane
 {
@@ -34,9 +35,18 @@ float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 void SynthVoice::setSkipSilentSources (bool skip) noexcept { skipSilentSources = skip; }
 void SynthVoice::setRenderSourcesInRuns (bool inRuns) noexcept { sourcesInRuns = inRuns; }
 
+bool SynthVoice::isAwake (std::size_t k) const noexcept
+{
+    // Oscillators 3 and 4 sleep, phases held, while their level is at or
+    // below the audible floor (unless they run FM operators): a sleeping
+    // oscillator wakes where it stopped, not where it would be.
+    using namespace voicesmoother;
+    return k < 2 || smoothers[gain1 + k].getCurrentValue() > audibleOscillatorGain
+        || settings.engines[k].engine == WavetableOscillator::fmOperators;
+}
+
 SynthVoice::SourcePlan SynthVoice::planSources (const SampleState& st, const std::array<float, 4>& oscillatorGain) const noexcept
 {
-    using namespace voicesmoother;
     const auto& s = settings;
 
     // An oscillator whose gain is exactly 0 and that feeds nothing (ring,
@@ -48,17 +58,8 @@ SynthVoice::SourcePlan SynthVoice::planSources (const SampleState& st, const std
     const auto heard = [&] (std::size_t k)
     { return oscillatorGain[k] != 0.0f || ! oscillators[k].canSkip (n) || ! skipSilentSources; };
 
-    // Oscillators 3 and 4 sleep, phases held, while their level is at or
-    // below the audible floor (unless they run FM operators): a sleeping
-    // oscillator wakes where it stopped, not where it would be.
-    const auto awake = [&] (std::size_t k, int gain)
-    {
-        return smoothers[(std::size_t) gain].getCurrentValue() > audibleOscillatorGain
-            || s.engines[k].engine == WavetableOscillator::fmOperators;
-    };
-
     SourcePlan plan;
-    plan.awake = { true, true, awake (2, gain3), awake (3, gain4) };
+    plan.awake = { true, true, isAwake (2), isAwake (3) };
     plan.render[0] = heard (0) || ringHeard;
     plan.fmFeeds = st.fm != 0.0f && plan.render[0];
     plan.render[1] = heard (1) || ringHeard || plan.fmFeeds;
@@ -371,18 +372,35 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
     using namespace voicesmoother;
     auto& run = sourceRun;
 
-    // With the state held, the gains, the plan and the pans are the run's too
-    // (they move only with a smoother, the state or a control update, which
-    // ends the run); only the FM index glides on its own.
-    if (stateHolds && run.count > 0 && run.count < maxSourceRun && run.first + run.count == &out && ! (cloudBlend > 0.0f)
+    const auto& D = modulation;
+    const auto& s = settings;
+    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+
+    // The pans change only at a control update, which ends the run. With the
+    // state held, the gains, the sculpt weights, the levels and the plan are
+    // the run's too (they move only with a smoother, the modulation or the
+    // state); only the FM index glides on its own. Otherwise (modulation that
+    // moves only what the oscillators are not given, such as a filter) what
+    // the sources are given is compared bit for bit.
+    if (run.count > 0 && run.count < maxSourceRun && run.first + run.count == &out && ! (cloudBlend > 0.0f)
         && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex))
     {
-        ++run.count;
-        return;
+        const auto holds = [&]
+        {
+            const float subLevel = clamp02 (1.0f + D[Sum::subLevel]);
+            const float noiseLevel = clamp02 (1.0f + D[Sum::noiseLevel]);
+            return same (st, run.state) && same (oscillatorGain, run.oscillatorGain) && same (sculptWeights(), run.sculptWeights)
+                && same (subLevel, run.subLevel) && same (noiseLevel, run.noiseLevel) && isAwake (2) == run.plan.awake[2]
+                && isAwake (3) == run.plan.awake[3];
+        };
+        if (stateHolds || holds())
+        {
+            ++run.count;
+            return;
+        }
     }
     flushSourceRun();
 
-    const auto& s = settings;
     const auto plan = planSources (st, oscillatorGain);
 
     // A run renders without phase offsets, sync or warp, and can't follow a
@@ -395,7 +413,6 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
                 && (oscillatorGain[k] != 0.0f || ! skipSilentSources || oscillators[k].canSkip (s.unisonVoices));
     if (runs)
     {
-        const auto& D = modulation;
         run.first = &out;
         run.count = 1;
         run.state = st;

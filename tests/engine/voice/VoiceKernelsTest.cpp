@@ -144,9 +144,10 @@ TEST (VoiceKernels, SkippingSilentSourcesIsBitIdenticalToRenderingThem)
 
 TEST (VoiceKernels, RenderingSourcesInRunsIsBitIdenticalToSampleBySample)
 {
-    // Patches that hold still for long runs (no modulation) with every source
-    // heard, skipped or asleep, and patches whose runs keep breaking: gains
-    // gliding, a glide between legato notes, the FM index gliding, clouds,
+    // Patches that hold still for long runs (no modulation, or modulation
+    // the oscillators are not given) with every source heard, skipped or
+    // asleep, and patches whose runs keep breaking: gains gliding, a glide
+    // between legato notes, the FM index gliding, clouds, modulated levels,
     // phase modulation, sync and warp.
     const auto still = [] (int unison)
     {
@@ -226,6 +227,28 @@ TEST (VoiceKernels, RenderingSourcesInRunsIsBitIdenticalToSampleBySample)
           {
               auto p = still (2);
               p.nebulaAmount = block < 8 ? 0.5f : 0.0f;
+              return p;
+          } },
+        { "LFO on the filter, then on osc2's position, then on the sub's and the noise's levels",
+          [&] (int block)
+          {
+              auto p = still (4);
+              auto& r = p.modRoutes[0];
+              r.source = (int) kvane::ModSource::Lfo1;
+              r.destination = (int) kvane::ModDestination::Filter1Cutoff;
+              r.amount = 0.5f;
+              if (block >= 6 && block < 12)
+              {
+                  p.modRoutes[1] = r;
+                  p.modRoutes[1].destination = (int) kvane::ModDestination::Osc2WtPos;
+              }
+              if (block >= 12)
+              {
+                  p.modRoutes[1] = r;
+                  p.modRoutes[1].destination = (int) kvane::ModDestination::SubLevel;
+                  p.modRoutes[2] = r;
+                  p.modRoutes[2].destination = (int) kvane::ModDestination::NoiseLevel;
+              }
               return p;
           } },
         { "busy: modulation, phase modulation, sync, warp", [] (int) { return busyPatch (5); } },
