@@ -2,7 +2,8 @@
 # that points up the stack:
 #
 #   Korvane (editor, ui)  ->  korvane_processor (processor, content, services,
-#   platform)  ->  korvane_engine (engine, effects, dsp, params)  ->  korvane_juce
+#   platform)  ->  korvane_engine (engine)  ->  korvane_effects (effects, dsp,
+#   params)  ->  korvane_juce
 #
 # A layer sees only the source folders at or below it: its include root is a
 # folder of links in the build tree holding just those folders, so
@@ -14,7 +15,8 @@
 # Source files of folders not named here belong to the top layer, so a new
 # folder builds (with everything in view) until it is given its place.
 
-set(KORVANE_ENGINE_FOLDERS engine effects dsp params)
+set(KORVANE_EFFECTS_FOLDERS effects dsp params)
+set(KORVANE_ENGINE_FOLDERS engine ${KORVANE_EFFECTS_FOLDERS})
 set(KORVANE_PROCESSOR_FOLDERS processor content services platform)
 
 set(KORVANE_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
@@ -59,16 +61,26 @@ foreach(module juce_core juce_audio_basics)
     file(CREATE_LINK ${KORVANE_JUCE_MODULES_DIR}/${module} ${KORVANE_ENGINE_JUCE_ROOT}/${module} SYMBOLIC)
 endforeach()
 
+# The rack's DSP and the parameter tables sit below the voices: the effects
+# see none of the engine, and the engine reads the tables the effects share.
+korvane_layer_include_root(effects ${KORVANE_EFFECTS_FOLDERS})
+korvane_layer_sources(KORVANE_EFFECTS_SOURCES ${KORVANE_EFFECTS_FOLDERS})
+
+add_library(korvane_effects STATIC ${KORVANE_EFFECTS_SOURCES})
+korvane_layer_library(korvane_effects)
+target_include_directories(korvane_effects PUBLIC ${KORVANE_LAYER_ROOT}/effects ${KORVANE_ENGINE_JUCE_ROOT})
+target_compile_definitions(korvane_effects PUBLIC
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    $<TARGET_PROPERTY:korvane_juce,INTERFACE_COMPILE_DEFINITIONS>)
+target_link_libraries(korvane_effects INTERFACE $<LINK_ONLY:korvane_juce>)
+
 korvane_layer_include_root(engine ${KORVANE_ENGINE_FOLDERS})
-korvane_layer_sources(KORVANE_ENGINE_SOURCES ${KORVANE_ENGINE_FOLDERS})
+korvane_layer_sources(KORVANE_ENGINE_SOURCES engine)
 
 add_library(korvane_engine STATIC ${KORVANE_ENGINE_SOURCES})
 korvane_layer_library(korvane_engine)
-target_include_directories(korvane_engine PUBLIC ${KORVANE_LAYER_ROOT}/engine ${KORVANE_ENGINE_JUCE_ROOT})
-target_compile_definitions(korvane_engine PUBLIC
-    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-    $<TARGET_PROPERTY:korvane_juce,INTERFACE_COMPILE_DEFINITIONS>)
-target_link_libraries(korvane_engine INTERFACE $<LINK_ONLY:korvane_juce>)
+target_include_directories(korvane_engine PUBLIC ${KORVANE_LAYER_ROOT}/engine)
+target_link_libraries(korvane_engine PUBLIC korvane_effects)
 
 # The AVX2 kernel of the unison copies is built for AVX2 in its own file only;
 # the engine picks it at start-up on processors that have it, so the rest of
@@ -108,4 +120,4 @@ target_link_libraries(korvane_processor INTERFACE $<LINK_ONLY:Korvane>)
 file(GLOB_RECURSE KORVANE_TOP_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/source/*.cpp
     ${PROJECT_SOURCE_DIR}/source/*.h)
-list(REMOVE_ITEM KORVANE_TOP_SOURCES ${KORVANE_ENGINE_SOURCES} ${KORVANE_PROCESSOR_SOURCES})
+list(REMOVE_ITEM KORVANE_TOP_SOURCES ${KORVANE_EFFECTS_SOURCES} ${KORVANE_ENGINE_SOURCES} ${KORVANE_PROCESSOR_SOURCES})

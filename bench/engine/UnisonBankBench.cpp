@@ -2,7 +2,9 @@
 // NORMAL quality's 2x of 48 kHz): the "ns_per_copy" counter is the time per
 // oscillator copy per internal sample. "UnisonBank/<kernel>/<copies>" renders
 // through UnisonOscillatorBank with the given kernel; "UnisonCopies/<copies>"
-// is the one-copy-at-a-time loop of WavetableOscillator for comparison. The
+// is the one-copy-at-a-time loop of WavetableOscillator for comparison;
+// "UnisonBankRun<length>/<kernel>/<copies>" renders runs of that many samples
+// at one position through renderRun. The
 // position moves slowly, as a modulated one does, and the copies are detuned.
 
 #include "engine/sources/UnisonOscillatorBank.h"
@@ -61,6 +63,39 @@ void renderBank (benchmark::State& state, kvane::unisonlanes::KernelKind kind, i
     kvane::unisonlanes::useKernel (kvane::unisonlanes::activeKernelKind());
 }
 
+// Runs of samples at one position, as the voice renders between two control
+// updates (16 internal samples at NORMAL quality).
+void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kind, int copies, int runLength)
+{
+    if (! kvane::unisonlanes::useKernel (kind))
+    {
+        state.SkipWithError ("kernel not available on this processor");
+        return;
+    }
+    kvane::UnisonOscillatorBank bank;
+    bank.prepare (internalRate, &kvane::WavetableBank::getFactoryBank());
+    for (int c = 0; c < copies; ++c)
+    {
+        bank.setFrequency (c, copyFrequency (c));
+        bank.resetPhase (c, c * 0.1);
+    }
+
+    alignas (32) std::array<float, blockSize * 8> out {};
+    float position = 0.3f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; i += runLength)
+        {
+            position += 1.0e-6f * (float) runLength;
+            bank.renderRun (copies, position, 0.0f, runLength, out.data() + i * 8);
+        }
+        benchmark::DoNotOptimize (out.data());
+        benchmark::ClobberMemory();
+    }
+    setPerCopyCounter (state, copies);
+    kvane::unisonlanes::useKernel (kvane::unisonlanes::activeKernelKind());
+}
+
 void renderCopies (benchmark::State& state, int copies)
 {
     std::array<kvane::WavetableOscillator, 8> oscillators;
@@ -100,10 +135,23 @@ const int registered = [] {
                                           [k, copies] (benchmark::State& s) { renderBank (s, k, copies, false); });
             benchmark::RegisterBenchmark ((std::string ("UnisonBankPm/") + name + "/" + std::to_string (copies)).c_str(),
                                           [k, copies] (benchmark::State& s) { renderBank (s, k, copies, true); });
+            for (int runLength : { 16, 64 })
+                benchmark::RegisterBenchmark ((std::string ("UnisonBankRun") + std::to_string (runLength) + "/" + name + "/"
+                                               + std::to_string (copies)).c_str(),
+                                              [k, copies, runLength] (benchmark::State& s) { renderBankRuns (s, k, copies, runLength); });
         }
         benchmark::RegisterBenchmark (("UnisonCopies/" + std::to_string (copies)).c_str(),
                                       [copies] (benchmark::State& s) { renderCopies (s, copies); });
     }
+    // Every copy count in runs of 16, so a step where a lane group fills up
+    // shows.
+    for (int copies : { 3, 5, 6, 7 })
+        for (const auto& [name, kind] : kinds)
+        {
+            const auto k = kind;
+            benchmark::RegisterBenchmark ((std::string ("UnisonBankRun16/") + name + "/" + std::to_string (copies)).c_str(),
+                                          [k, copies] (benchmark::State& s) { renderBankRuns (s, k, copies, 16); });
+        }
     return 0;
 }();
 } // namespace

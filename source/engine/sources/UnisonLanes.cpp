@@ -40,6 +40,67 @@ unsigned renderLanesScalar (CopyLanes& lanes, int first, int count, const FrameP
     return wrappedBits;
 }
 
+bool runStaysInRange (const CopyLanes& lanes, int n) noexcept
+{
+    // Without early exits: one pass of compares, no branch per copy.
+    bool inRange = true;
+    for (int c = 0; c < n; ++c)
+        inRange &= (lanes.phase[c] >= 0.0) & (lanes.phase[c] < 1.0) & (lanes.increment[c] >= 0.0) & (lanes.increment[c] < 1.0);
+    return inRange;
+}
+
+void renderRunLanes (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    for (int t = 0; t < count; ++t)
+    {
+        float* row = out + t * maxLanes;
+        for (int c = 0; c < maxLanes; ++c)
+            row[c] = 0.0f;
+        renderLanesScalar (lanes, 0, n, frames, nullptr, row);
+    }
+}
+
+// One copy at a time in registers; with the phase carried times 2,048 a
+// sample is readLane's arithmetic on the carried value (x = p * 2048 is that
+// value exactly, and below 2,048, so the index needs no clamp).
+void renderRunScalar (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    if (count <= 0)
+        return;
+    if (! runStaysInRange (lanes, n))
+    {
+        renderRunLanes (lanes, n, frames, count, out);
+        return;
+    }
+
+    // Whole rows of zeros first (a plain fill), then each copy's column.
+    std::fill (out, out + count * maxLanes, 0.0f);
+
+    const float blend = frames.blend;
+    for (int c = 0; c < n; ++c)
+    {
+        const float* tableA = frames.tables + lanes.levelOffset[c] + frames.offsetA;
+        const float* tableB = frames.tables + lanes.levelOffset[c] + frames.offsetB;
+        double x = lanes.phase[c] * 2048.0;
+        const double d = lanes.increment[c] * 2048.0;
+        float sample = 0.0f;
+        for (int t = 0; t < count; ++t)
+        {
+            const int i = static_cast<int> (x);
+            const float f = static_cast<float> (x - i);
+            const float a = tableA[i] + (tableA[i + 1] - tableA[i]) * f;
+            const float b = tableB[i] + (tableB[i + 1] - tableB[i]) * f;
+            sample = a + (b - a) * blend;
+            out[t * maxLanes + c] = sample;
+            x += d;
+            if (x >= 2048.0)
+                x -= 2048.0;
+        }
+        lanes.phase[c] = x * (1.0 / 2048.0);
+        lanes.lastOutput[c] = sample;
+    }
+}
+
 namespace
 {
 #if defined(__x86_64__) || defined(_M_X64)
@@ -79,7 +140,21 @@ KernelKind widestKind() noexcept
 // Chosen once while the program starts, before any audio runs.
 KernelKind chosenKind = widestKind();
 Kernel chosen = getKernel (chosenKind);
+RunKernel chosenRun = getRunKernel (chosenKind);
 } // namespace
+
+RunKernel getRunKernel (KernelKind kind) noexcept
+{
+    switch (kind)
+    {
+        case KernelKind::scalar: return renderRunScalar;
+        case KernelKind::sse2:   return x86 ? renderRunSse2 : nullptr;
+        case KernelKind::avx2:   return x86 && cpuHasAvx2() ? renderRunAvx2 : nullptr;
+    }
+    return renderRunScalar;
+}
+
+RunKernel activeRunKernel() noexcept { return chosenRun != nullptr ? chosenRun : renderRunScalar; }
 
 Kernel getKernel (KernelKind kind) noexcept
 {
@@ -101,6 +176,7 @@ bool useKernel (KernelKind kind) noexcept
     if (kernel == nullptr)
         return false;
     chosen = kernel;
+    chosenRun = getRunKernel (kind);
     chosenKind = kind;
     return true;
 }
@@ -114,6 +190,14 @@ unsigned renderSse2 (CopyLanes& lanes, int n, const FramePair& frames, const flo
 unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
 {
     return renderScalar (lanes, n, frames, phaseOffsets, out);
+}
+void renderRunSse2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    renderRunScalar (lanes, n, frames, count, out);
+}
+void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    renderRunScalar (lanes, n, frames, count, out);
 }
 #endif
 } // namespace kvane::unisonlanes

@@ -62,6 +62,32 @@ unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const flo
 unsigned renderLanesScalar (CopyLanes& lanes, int first, int count, const FramePair& frames, const float* phaseOffsets,
                             float* out) noexcept;
 
+// Runs: count consecutive samples of copies 0..n-1 (0 <= n <= 8) with no
+// phase offsets, out[t * maxLanes + c] getting copy c's sample t (copies n..7
+// give 0). Exactly count single-sample kernel calls in a row, bit for bit,
+// with the frame selection made once; which copies wrapped is not reported.
+// Inside a run a phase is carried times the table size (2,048): a power of two
+// scales every double sum and wrap exactly, so the table index is the carried
+// value itself and each sample saves a multiplication without changing a bit.
+using RunKernel = void (*) (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept;
+
+// The run kernel of a kind (chosen with the single-sample kernel of the same
+// kind), or nullptr when this build or CPU lacks it.
+RunKernel getRunKernel (KernelKind kind) noexcept;
+RunKernel activeRunKernel() noexcept;
+
+void renderRunScalar (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept;
+void renderRunSse2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept;
+void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept;
+
+// True when copies 0..n-1 have phases and increments in [0, 1): a step then
+// stays below 2 and its wrap is one exact subtraction, which is all the fast
+// run kernels do. Anything else (a huge or non-finite increment, never in
+// practice) takes renderRunLanes.
+bool runStaysInRange (const CopyLanes& lanes, int n) noexcept;
+// A run through renderLane, sample by sample: the fallback of the run kernels.
+void renderRunLanes (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept;
+
 // The read of copy c at a table phase p in [0, 1].
 KVANE_FORCE_INLINE float readLane (const CopyLanes& lanes, int c, const FramePair& frames, double p) noexcept
 {

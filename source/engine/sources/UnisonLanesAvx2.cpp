@@ -98,13 +98,15 @@ unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const fl
     _mm256_store_si256 (reinterpret_cast<__m256i*> (at), index);
     // Sample pairs of lanes 0-3 and 4-7, sorted into the first and second
     // samples of all eight lanes.
-    const auto read = [&] (const float* table, __m256& first, __m256& second)
+    const auto read = [&at] (const float* table, __m256& first, __m256& second)
     {
-        const __m256 low = pairsOf (table, at);
-        const __m256 high = pairsOf (table, at + 4);
-        // [0 1 4 5 | 2 3 6 7] in 64-bit blocks, then put in order.
-        first = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0)));
-        second = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0)));
+        // Lanes 0 1 | 4 5 in one register and 2 3 | 6 7 in the other, so the
+        // in-half shuffles leave the samples in lane order.
+        const auto load = [table] (std::int32_t i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i))); };
+        const __m256 low = _mm256_set_m128 (_mm_movelh_ps (load (at[4]), load (at[5])), _mm_movelh_ps (load (at[0]), load (at[1])));
+        const __m256 high = _mm256_set_m128 (_mm_movelh_ps (load (at[6]), load (at[7])), _mm_movelh_ps (load (at[2]), load (at[3])));
+        first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+        second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
     };
     __m256 a0, a1, b0, b1;
     read (frames.tables + frames.offsetA, a0, a1);
@@ -133,7 +135,261 @@ unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const fl
     }
     return static_cast<unsigned> (wrapped & validBits);
 }
+// Runs carry each phase times 2,048 (see RunKernel). One step is the sum and,
+// once it reaches 2,048, the sum less 2,048: both exact, as the scalar step and
+// wrap are. The difference's sign chooses, which keeps the loop-carried chain
+// short.
+
+inline __m256d stepPd (__m256d x, __m256d d, __m256d size) noexcept
+{
+    const __m256d next = _mm256_add_pd (x, d);
+    const __m256d less = _mm256_sub_pd (next, size);
+    return _mm256_blendv_pd (less, next, less); // negative: still below 2,048
+}
+
+// Index and fraction of eight lanes from carried phases in [0, 2048).
+inline void indexAndFraction (__m256d x0, __m256d x1, __m256i& i, __m256& f) noexcept
+{
+    const __m128i i0 = _mm256_cvttpd_epi32 (x0);
+    const __m128i i1 = _mm256_cvttpd_epi32 (x1);
+    i = _mm256_set_m128i (i1, i0);
+    f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, _mm256_cvtepi32_pd (i1))),
+                         _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_cvtepi32_pd (i0))));
+}
+
+// The first and second samples of eight lanes' pairs at table offsets at[0..7].
+inline void pairsOfEight (const float* table, const std::int32_t* at, __m256& first, __m256& second) noexcept
+{
+    // Lanes 0 1 | 4 5 in one register and 2 3 | 6 7 in the other, so the
+    // in-half shuffles leave the samples in lane order with no cross-half move.
+    const auto load = [table] (std::int32_t i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i))); };
+    const __m256 low = _mm256_set_m128 (_mm_movelh_ps (load (at[4]), load (at[5])), _mm_movelh_ps (load (at[0]), load (at[1])));
+    const __m256 high = _mm256_set_m128 (_mm_movelh_ps (load (at[6]), load (at[7])), _mm_movelh_ps (load (at[2]), load (at[3])));
+    first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+    second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
+// readLane of eight lanes at the offsets at[0..7] (frame A) and toB further on
+// (frame B). With one frame, B is A: the same reads give the same bits.
+inline __m256 readEight (const float* tables, const std::int32_t* at, std::int32_t toB, __m256 f, __m256 blend) noexcept
+{
+    __m256 a0, a1;
+    pairsOfEight (tables, at, a0, a1);
+    const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
+    __m256 b = a;
+    if (toB != 0)
+    {
+        __m256 b0, b1;
+        pairsOfEight (tables + toB, at, b0, b1);
+        b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
+    }
+    return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend));
+}
+
+// Phases back from the carried form (exact: a power of two) for copies 0..n-1,
+// and each copy's last output from the run's last row.
+inline void endRun (CopyLanes& lanes, int n, const double* carried, const float* lastRow) noexcept
+{
+    for (int c = 0; c < n; ++c)
+    {
+        lanes.phase[c] = carried[c] * (1.0 / 2048.0);
+        lanes.lastOutput[c] = lastRow[c];
+    }
+}
+
+// Three or four copies: phases in one register of four doubles for the whole
+// run; two consecutive samples fill the eight float lanes (the second
+// sample's phases are the first's after one step, the same sequential sum).
+// Lanes at or beyond n stand at phase 0 with no step (so they read inside the
+// table) and give 0.
+void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m256d size = _mm256_set1_pd (2048.0);
+    const __m256 blend = _mm256_set1_ps (frames.blend);
+    const std::int32_t toB = frames.offsetB - frames.offsetA;
+    const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n), _mm_setr_epi32 (0, 1, 2, 3));
+    const __m256 keep = _mm256_castsi256_ps (_mm256_set_m128i (keepInt, keepInt));
+    const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
+    __m256d x = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase), size));
+    const __m256d d = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment), size));
+    const __m128i level = _mm_add_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset)),
+                                         _mm_set1_epi32 (frames.offsetA));
+    const __m256i base = _mm256_set_m128i (level, level);
+
+    int t = 0;
+    for (; t < count; t += 2)
+    {
+        const __m256d second = stepPd (x, d, size);
+        __m256i i;
+        __m256 f;
+        indexAndFraction (x, second, i, f);
+        alignas (32) std::int32_t at[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_add_epi32 (i, base));
+        const __m256 samples = _mm256_and_ps (keep, readEight (frames.tables, at, toB, f, blend));
+        float* row = out + t * maxLanes;
+        _mm256_storeu_ps (row, _mm256_zextps128_ps256 (_mm256_castps256_ps128 (samples)));
+        if (t + 1 == count)
+        {
+            x = second; // a run of odd length ends after its first sample
+            break;
+        }
+        _mm256_storeu_ps (row + maxLanes, _mm256_zextps128_ps256 (_mm256_extractf128_ps (samples, 1)));
+        x = stepPd (second, d, size);
+    }
+
+    alignas (32) double carried[4];
+    _mm256_store_pd (carried, x);
+    endRun (lanes, n, carried, out + (count - 1) * maxLanes);
+}
+
+// Five to eight copies: phases in two registers of four doubles for the
+// whole run, samples and reads in registers of eight floats.
+void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m256d size = _mm256_set1_pd (2048.0);
+    const __m256 blend = _mm256_set1_ps (frames.blend);
+    const std::int32_t toB = frames.offsetB - frames.offsetA;
+    const __m256i keepInt = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 keep = _mm256_castsi256_ps (keepInt);
+    __m256d x[2], d[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128i keepHalf = h == 0 ? _mm256_castsi256_si128 (keepInt) : _mm256_extracti128_si256 (keepInt, 1);
+        const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepHalf));
+        x[h] = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase + 4 * h), size));
+        d[h] = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment + 4 * h), size));
+    }
+    const __m256i base = _mm256_add_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes.levelOffset)),
+                                           _mm256_set1_epi32 (frames.offsetA));
+
+    for (int t = 0; t < count; ++t)
+    {
+        __m256i i;
+        __m256 f;
+        indexAndFraction (x[0], x[1], i, f);
+        alignas (32) std::int32_t at[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_add_epi32 (i, base));
+        _mm256_storeu_ps (out + t * maxLanes, _mm256_and_ps (keep, readEight (frames.tables, at, toB, f, blend)));
+        x[0] = stepPd (x[0], d[0], size);
+        x[1] = stepPd (x[1], d[1], size);
+    }
+
+    alignas (32) double carried[8];
+    _mm256_store_pd (carried, x[0]);
+    _mm256_store_pd (carried + 4, x[1]);
+    endRun (lanes, n, carried, out + (count - 1) * maxLanes);
+}
+
+// One copy's scalar step on the carried phase: the sequential double sum, less
+// 2,048 once it reaches 2,048 (the wrap is rare, so a branch costs least).
+inline double stepOne (double x, double d) noexcept
+{
+    const double next = x + d;
+    return next >= 2048.0 ? next - 2048.0 : next;
+}
+
+// Eight consecutive phases of each copy as two registers, built in registers
+// (a vector load of phases just stored one by one would wait for the stores).
+// x moves on by valid (1..8) samples.
+template <int N>
+inline void eightPhases (double (&x)[N], const double (&d)[N], int valid, __m256d (&low)[N], __m256d (&high)[N]) noexcept
+{
+    for (int c = 0; c < N; ++c)
+    {
+        const double p0 = x[c], p1 = stepOne (p0, d[c]), p2 = stepOne (p1, d[c]), p3 = stepOne (p2, d[c]);
+        const double p4 = stepOne (p3, d[c]), p5 = stepOne (p4, d[c]), p6 = stepOne (p5, d[c]), p7 = stepOne (p6, d[c]);
+        low[c] = _mm256_setr_pd (p0, p1, p2, p3);
+        high[c] = _mm256_setr_pd (p4, p5, p6, p7);
+        if (valid == 8)
+            x[c] = stepOne (p7, d[c]);
+        else
+        {
+            const double after[8] = { p0, p1, p2, p3, p4, p5, p6, p7 };
+            x[c] = after[valid];
+        }
+    }
+}
+
+// One or two copies fill too few lanes; the lanes run across consecutive
+// samples instead: eight phases of a copy, one sequential double sum per
+// sample as ever (two copies as two independent chains), then the reads of
+// those eight samples at once.
+template <int N>
+void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m256 blend = _mm256_set1_ps (frames.blend);
+    const std::int32_t toB = frames.offsetB - frames.offsetA;
+    double x[N], d[N];
+    const float* tableA[N];
+    for (int c = 0; c < N; ++c)
+    {
+        x[c] = lanes.phase[c] * 2048.0;
+        d[c] = lanes.increment[c] * 2048.0;
+        tableA[c] = frames.tables + lanes.levelOffset[c] + frames.offsetA;
+    }
+
+    for (int start = 0; start < count; start += 8)
+    {
+        const int valid = count - start < 8 ? count - start : 8;
+        __m256d low[N], high[N];
+        eightPhases<N> (x, d, valid, low, high);
+
+        // The samples in row order: copy 0 (and copy 1) of each sample.
+        alignas (32) float samples[N * 8];
+        __m256 r[N];
+        for (int c = 0; c < N; ++c)
+        {
+            __m256i i;
+            __m256 f;
+            indexAndFraction (low[c], high[c], i, f);
+            alignas (32) std::int32_t at[8];
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (at), i);
+            r[c] = readEight (tableA[c], at, toB, f, blend);
+        }
+        if constexpr (N == 1)
+        {
+            _mm256_store_ps (samples, r[0]);
+        }
+        else
+        {
+            // unpack works within 128-bit halves: samples 0 1 4 5 | 2 3 6 7.
+            const __m256 lo = _mm256_unpacklo_ps (r[0], r[1]);
+            const __m256 hi = _mm256_unpackhi_ps (r[0], r[1]);
+            _mm256_store_ps (samples, _mm256_permute2f128_ps (lo, hi, 0x20));
+            _mm256_store_ps (samples + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
+        }
+
+        // Each row: the copies' samples, then zeros (a scalar or pair load
+        // clears the rest of the register).
+        for (int s = 0; s < valid; ++s)
+        {
+            const __m128 copies = N == 1 ? _mm_load_ss (samples + s)
+                                         : _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + 2 * s)));
+            _mm256_storeu_ps (out + (start + s) * maxLanes, _mm256_zextps128_ps256 (copies));
+        }
+    }
+    endRun (lanes, N, x, out + (count - 1) * maxLanes);
+}
 } // namespace
+
+void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    if (count <= 0)
+        return;
+    if (n <= 0 || ! runStaysInRange (lanes, n))
+    {
+        renderRunLanes (lanes, n > 0 ? n : 0, frames, count, out);
+        return;
+    }
+    if (n == 1)
+        runAcrossTime<1> (lanes, frames, count, out);
+    else if (n == 2)
+        runAcrossTime<2> (lanes, frames, count, out);
+    else if (n <= 4)
+        runFour (lanes, n, frames, count, out);
+    else
+        runEight (lanes, n, frames, count, out);
+}
 
 unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
 {

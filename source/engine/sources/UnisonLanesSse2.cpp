@@ -35,7 +35,204 @@ inline __m128d select (__m128d mask, __m128d a, __m128d b) noexcept
     return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b));
 }
 
+// Runs carry each phase times 2,048 (see RunKernel): one step is the sum,
+// less 2,048 once it reaches 2,048, both exact as the scalar step and wrap are.
+
+inline __m128d stepPd (__m128d x, __m128d d, __m128d size) noexcept
+{
+    const __m128d next = _mm_add_pd (x, d);
+    return _mm_sub_pd (next, _mm_and_pd (_mm_cmpge_pd (next, size), size));
+}
+
+// Index and fraction of four lanes from carried phases in [0, 2048).
+inline void indexAndFraction (__m128d x0, __m128d x1, __m128i& i, __m128& f) noexcept
+{
+    const __m128i i0 = _mm_cvttpd_epi32 (x0);
+    const __m128i i1 = _mm_cvttpd_epi32 (x1);
+    i = _mm_unpacklo_epi64 (i0, i1);
+    f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (x0, _mm_cvtepi32_pd (i0))), _mm_cvtpd_ps (_mm_sub_pd (x1, _mm_cvtepi32_pd (i1))));
+}
+
+// readLane of four lanes at the table offsets at[0..3] (frame A) and
+// toB further on (frame B). With one frame, B is A: the same reads give the
+// same bits, so they are not made twice.
+inline __m128 readFour (const float* tables, const std::int32_t* at, std::int32_t toB, __m128 f, __m128 blend) noexcept
+{
+    const auto pairs = [at] (const float* t, __m128& first, __m128& second)
+    {
+        const auto load = [t] (std::int32_t i)
+        { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (t + i))); };
+        const __m128 low = _mm_movelh_ps (load (at[0]), load (at[1]));
+        const __m128 high = _mm_movelh_ps (load (at[2]), load (at[3]));
+        first = _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+        second = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+    };
+    __m128 a0, a1;
+    pairs (tables, a0, a1);
+    const __m128 a = _mm_add_ps (a0, _mm_mul_ps (_mm_sub_ps (a1, a0), f));
+    __m128 b = a;
+    if (toB != 0)
+    {
+        __m128 b0, b1;
+        pairs (tables + toB, b0, b1);
+        b = _mm_add_ps (b0, _mm_mul_ps (_mm_sub_ps (b1, b0), f));
+    }
+    return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), blend));
+}
+
+// Phases back from the carried form (exact: a power of two) for copies 0..n-1,
+// and each copy's last output from the run's last row.
+inline void endRun (CopyLanes& lanes, int n, const double* carried, const float* lastRow) noexcept
+{
+    for (int c = 0; c < n; ++c)
+    {
+        lanes.phase[c] = carried[c] * (1.0 / 2048.0);
+        lanes.lastOutput[c] = lastRow[c];
+    }
+}
+
+// Three to eight copies: G groups of four lanes, each group's phases in two
+// registers for the whole run. Lanes at or beyond n stand at phase 0 with no
+// step (so they read inside the table) and give 0.
+template <int G>
+void runGroups (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m128d size = _mm_set1_pd (2048.0);
+    const __m128 blend = _mm_set1_ps (frames.blend);
+    const std::int32_t toB = frames.offsetB - frames.offsetA;
+    __m128d x[2 * G], d[2 * G];
+    __m128i base[G];
+    __m128 keep[G];
+    for (int g = 0; g < G; ++g)
+    {
+        const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n - 4 * g), _mm_setr_epi32 (0, 1, 2, 3));
+        keep[g] = _mm_castsi128_ps (keepInt);
+        const __m128d keepPd[2] = { _mm_castsi128_pd (_mm_unpacklo_epi32 (keepInt, keepInt)),
+                                    _mm_castsi128_pd (_mm_unpackhi_epi32 (keepInt, keepInt)) };
+        for (int h = 0; h < 2; ++h)
+        {
+            x[2 * g + h] = _mm_and_pd (keepPd[h], _mm_mul_pd (_mm_load_pd (lanes.phase + 4 * g + 2 * h), size));
+            d[2 * g + h] = _mm_and_pd (keepPd[h], _mm_mul_pd (_mm_load_pd (lanes.increment + 4 * g + 2 * h), size));
+        }
+        base[g] = _mm_add_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset + 4 * g)),
+                                 _mm_set1_epi32 (frames.offsetA));
+    }
+
+    for (int t = 0; t < count; ++t)
+    {
+        float* row = out + t * maxLanes;
+        for (int g = 0; g < G; ++g)
+        {
+            __m128i i;
+            __m128 f;
+            indexAndFraction (x[2 * g], x[2 * g + 1], i, f);
+            alignas (16) std::int32_t at[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_add_epi32 (i, base[g]));
+            _mm_storeu_ps (row + 4 * g, _mm_and_ps (keep[g], readFour (frames.tables, at, toB, f, blend)));
+            x[2 * g] = stepPd (x[2 * g], d[2 * g], size);
+            x[2 * g + 1] = stepPd (x[2 * g + 1], d[2 * g + 1], size);
+        }
+        if constexpr (G == 1)
+            _mm_storeu_ps (row + 4, _mm_setzero_ps());
+    }
+
+    alignas (16) double carried[maxLanes];
+    for (int h = 0; h < 2 * G; ++h)
+        _mm_store_pd (carried + 2 * h, x[h]);
+    endRun (lanes, n, carried, out + (count - 1) * maxLanes);
+}
+
+// One copy's scalar step on the carried phase: the sequential double sum, less
+// 2,048 once it reaches 2,048 (the wrap is rare, so a branch costs least).
+inline double stepOne (double x, double d) noexcept
+{
+    const double next = x + d;
+    return next >= 2048.0 ? next - 2048.0 : next;
+}
+
+// One or two copies fill too few lanes; the lanes run across consecutive
+// samples instead: four phases of a copy, one sequential double sum per
+// sample as ever (two copies as two independent chains), built in registers
+// (a vector load of phases just stored one by one would wait for the stores),
+// then the reads of those four samples at once.
+template <int N>
+void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m128 blend = _mm_set1_ps (frames.blend);
+    const std::int32_t toB = frames.offsetB - frames.offsetA;
+    double x[N], d[N];
+    const float* tableA[N];
+    for (int c = 0; c < N; ++c)
+    {
+        x[c] = lanes.phase[c] * 2048.0;
+        d[c] = lanes.increment[c] * 2048.0;
+        tableA[c] = frames.tables + lanes.levelOffset[c] + frames.offsetA;
+    }
+
+    for (int start = 0; start < count; start += 4)
+    {
+        const int valid = count - start < 4 ? count - start : 4;
+        __m128 r[N];
+        for (int c = 0; c < N; ++c)
+        {
+            const double p0 = x[c], p1 = stepOne (p0, d[c]), p2 = stepOne (p1, d[c]), p3 = stepOne (p2, d[c]);
+            if (valid == 4)
+                x[c] = stepOne (p3, d[c]);
+            else
+                x[c] = valid == 1 ? p1 : valid == 2 ? p2 : p3;
+
+            __m128i i;
+            __m128 f;
+            indexAndFraction (_mm_setr_pd (p0, p1), _mm_setr_pd (p2, p3), i, f);
+            alignas (16) std::int32_t at[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at), i);
+            r[c] = readFour (tableA[c], at, toB, f, blend);
+        }
+
+        // The samples in row order: copy 0 (and copy 1) of each sample.
+        alignas (16) float samples[N * 4];
+        if constexpr (N == 1)
+        {
+            _mm_store_ps (samples, r[0]);
+        }
+        else
+        {
+            _mm_store_ps (samples, _mm_unpacklo_ps (r[0], r[1]));
+            _mm_store_ps (samples + 4, _mm_unpackhi_ps (r[0], r[1]));
+        }
+
+        const __m128 zero = _mm_setzero_ps();
+        for (int s = 0; s < valid; ++s)
+        {
+            float* row = out + (start + s) * maxLanes;
+            const __m128 copies = N == 1 ? _mm_load_ss (samples + s)
+                                         : _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + 2 * s)));
+            _mm_storeu_ps (row, copies);
+            _mm_storeu_ps (row + 4, zero);
+        }
+    }
+    endRun (lanes, N, x, out + (count - 1) * maxLanes);
+}
 } // namespace
+
+void renderRunSse2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    if (count <= 0)
+        return;
+    if (n <= 0 || ! runStaysInRange (lanes, n))
+    {
+        renderRunLanes (lanes, std::max (n, 0), frames, count, out);
+        return;
+    }
+    if (n == 1)
+        runAcrossTime<1> (lanes, frames, count, out);
+    else if (n == 2)
+        runAcrossTime<2> (lanes, frames, count, out);
+    else if (n <= 4)
+        runGroups<1> (lanes, n, frames, count, out);
+    else
+        runGroups<2> (lanes, n, frames, count, out);
+}
 
 unsigned renderSse2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
 {

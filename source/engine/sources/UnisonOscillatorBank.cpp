@@ -145,8 +145,20 @@ unsigned UnisonOscillatorBank::renderGeneral (int n, float position, const float
 
 void UnisonOscillatorBank::renderRun (int n, float position, float fmIndexOffset, int count, float* out) noexcept
 {
-    for (int t = 0; t < count; ++t)
+    // Sample by sample while a copy runs anything but the plain read (an
+    // engine-switch declick can die away within the run); the rest of the run
+    // in one kernel call, with the frame selection made once.
+    int t = 0;
+    for (; t < count && ! canSkip (n); ++t)
         render (n, position, nullptr, WavetableOscillator::warpOff, 0.0f, fmIndexOffset, out + t * maxCopies);
+    if (t >= count)
+        return;
+
+    if (skippedCopies > 0)
+        settleLastOutputs();
+    if (! (selectionValid && position == keyPosition))
+        selectFrames (position);
+    unisonlanes::activeRunKernel() (lanes, n, frames, count - t, out + t * maxCopies);
 }
 
 unsigned UnisonOscillatorBank::skipSilent (int n, float position, int warpMode, float warpAmount) noexcept

@@ -177,4 +177,164 @@ TEST (UnisonOscillatorBank, SkippingIsExact)
         }
     }
 }
+// Runs of samples against the single-sample reference read, on the lane
+// state itself so every awkward phase and increment can be set: each kernel
+// kind, every copy count, runs short and long (across the kernels' inner
+// stretches), wraps inside the run, sums landing exactly on a whole cycle,
+// steps near half a cycle, and increments no
+// fast run handles (one cycle or more, infinite), which must fall back and
+// still give the same samples and state.
+TEST (UnisonOscillatorBank, RunKernelsGiveTheSingleSampleResults)
+{
+    using kvane::unisonlanes::CopyLanes;
+    using kvane::unisonlanes::FramePair;
+    const auto bank = fourFrameBank();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+
+    struct Case
+    {
+        const char* name;
+        double phase[8];
+        double increment[8];
+        float position; // 0.5 blends two frames; 1.0 reads one frame alone
+    };
+    const Case cases[] {
+        { "wrapping", { 0.999, 1.0 - 1.0e-12, 0.97, 0.5, 0.9999999, 0.0, 0.75, 0.99 },
+          { 0.013, 1.0e-4, 0.31, 0.0071, 2.0e-7, 0.049, 0.123, 0.0021 }, 0.5f },
+        { "near half", { 0.2, 0.7, 0.4999, 0.5, 0.0, 0.9, 0.31, 0.6 },
+          { 0.5, 0.5 - 1.0e-13, 0.49999, 0.5 + 1.0e-13, 0.4999999999, 0.5000001, 0.47, 0.5 }, 1.0f },
+        { "landing on whole cycles", { 0.0, 0.5, 0.75, 0.25, 0.0, 0.875, 0.5, 0.0 },
+          { 0.5, 0.5, 0.25, 0.25, 0.125, 0.125, 0.0625, 0.5 }, 0.25f },
+        { "still and tiny", { 0.0, 0.25, 0.5, 1.0e-300, 0.125, 0.0, 0.3, 0.9 },
+          { 0.0, 5.0e-324, 1.0e-300, 0.0, 1.0e-9, 0.0, 3.0e-17, 0.0 }, 0.37f },
+        { "whole cycles and more", { 0.1, 0.6, 0.3, 0.8, 0.45, 0.05, 0.95, 0.5 },
+          { 0.37, 1.0, 1.5, 0.2, 12.25, 0.001, 0.6, 0.99 }, 0.5f },
+        { "huge and infinite", { 0.3, 0.1, 0.6, 0.2, 0.9, 0.0, 0.4, 0.7 },
+          { 1.0e12, 0.02, inf, 0.3, 3.0e9, 0.011, 0.5, 0.8 }, 0.81f },
+    };
+
+    const auto lanesOf = [&bank] (const Case& k, FramePair& frames)
+    {
+        CopyLanes lanes;
+        for (int c = 0; c < 8; ++c)
+        {
+            lanes.phase[c] = k.phase[c];
+            lanes.increment[c] = k.increment[c];
+            lanes.levelOffset[c] = (c * 3 % kvane::WavetableBank::numMipLevels) * kvane::WavetableBank::tableStride;
+            lanes.lastOutput[c] = 0.25f * (float) c;
+        }
+        int frameA = 0, frameB = 0;
+        WavetableOscillator::framesAround (bank->getNumFrames(), k.position, frameA, frameB, frames.blend);
+        frames.tables = bank->getTable (0, 0);
+        frames.offsetA = frameA * kvane::WavetableBank::floatsPerFrame;
+        frames.offsetB = frameB * kvane::WavetableBank::floatsPerFrame;
+        return lanes;
+    };
+
+    for (auto kind : availableKinds())
+        for (const auto& k : cases)
+            for (int n = 1; n <= 8; ++n)
+                for (int count : { 0, 1, 3, 16, 32, 150 })
+                {
+                    SCOPED_TRACE (std::string (k.name) + " kind " + std::to_string ((int) kind) + " copies " + std::to_string (n)
+                                  + " run " + std::to_string (count));
+                    FramePair frames;
+                    CopyLanes run = lanesOf (k, frames);
+                    CopyLanes reference = run;
+
+                    // Two runs in a row: the state a run leaves is the next one's start.
+                    for (int r = 0; r < 2; ++r)
+                    {
+                        std::vector<float> got ((std::size_t) (count * 8), -1.0f);
+                        kvane::unisonlanes::getRunKernel (kind) (run, n, frames, count, got.data());
+                        for (int t = 0; t < count; ++t)
+                        {
+                            alignas (32) std::array<float, 8> expected {};
+                            kvane::unisonlanes::renderScalar (reference, n, frames, nullptr, expected.data());
+                            for (int c = 0; c < 8; ++c)
+                                ASSERT_EQ (bitsOf (got[(std::size_t) (t * 8 + c)]), bitsOf (expected[(std::size_t) c]))
+                                    << "run " << r << " sample " << t << " copy " << c;
+                        }
+                        for (int c = 0; c < 8; ++c)
+                        {
+                            ASSERT_EQ (std::bit_cast<std::uint64_t> (run.phase[c]), std::bit_cast<std::uint64_t> (reference.phase[c]))
+                                << "run " << r << " copy " << c;
+                            ASSERT_EQ (bitsOf (run.lastOutput[c]), bitsOf (reference.lastOutput[c])) << "run " << r << " copy " << c;
+                        }
+                    }
+                }
+}
+
+// The bank's run against render() sample by sample, through all it can meet
+// between runs: plain copies at moving positions and pitches (mip levels
+// change), samples rendered with a warp, copies skipped while silent, a switch
+// to the FM engine (runs go sample by sample, with an FM index change) and
+// back (the declick dies away inside a run, which then finishes in the kernel).
+TEST (UnisonOscillatorBank, RunsEqualRenderingSampleBySample)
+{
+    KernelScope scope;
+    const auto bank = fourFrameBank();
+    const int runLengths[] { 16, 1, 7, 32, 3, 64, 16 };
+    for (auto kind : availableKinds())
+        for (int n = 1; n <= 8; ++n)
+        {
+            SCOPED_TRACE ("kind " + std::to_string ((int) kind) + " copies " + std::to_string (n));
+            ASSERT_TRUE (kvane::unisonlanes::useKernel (kind));
+
+            // A low rate, so the engine-switch declick dies away within the test.
+            UnisonOscillatorBank byRun, bySample;
+            for (auto* b : { &byRun, &bySample })
+            {
+                b->prepare (4000.0, bank.get());
+                for (int c = 0; c < 8; ++c)
+                {
+                    b->setFrequency (c, 97.0 * (1.0 + 0.021 * c));
+                    b->resetPhase (c, 0.13 * c);
+                }
+            }
+
+            std::vector<float> a (64 * 8), b (64 * 8);
+            alignas (32) std::array<float, 8> one {};
+            for (int step = 0; step < 130; ++step)
+            {
+                const int count = runLengths[step % 7];
+                const float position = 0.1f + 0.0065f * (float) step;
+                const float fmIndex = step % 3 == 0 ? 0.2f : 0.0f;
+                const int phase = step / 10; // what happens between the runs changes every ten steps
+
+                if (phase == 1 && step % 2 == 0)
+                    for (auto* o : { &byRun, &bySample })
+                        o->setFrequency (step % n, 20.0 * (1 + step)); // crosses mip levels
+                if (phase == 2)
+                {
+                    alignas (32) std::array<float, 8> other {};
+                    const unsigned wraps = byRun.render (n, position, nullptr, WavetableOscillator::bendMinus, 0.4f, 0.0f, one.data());
+                    ASSERT_EQ (wraps, bySample.render (n, position, nullptr, WavetableOscillator::bendMinus, 0.4f, 0.0f, other.data()));
+                }
+                if (phase == 3 && step % 2 == 1)
+                    for (auto* o : { &byRun, &bySample })
+                        for (int s = 0; s < 5; ++s)
+                            o->skipSilent (n, position, s % 2 == 0 ? 2 : 0, 0.5f);
+                if (step == 40 || step == 50)
+                {
+                    kvane::OscillatorEngineSettings settings;
+                    settings.engine = step == 40 ? WavetableOscillator::fmOperators : WavetableOscillator::wavetable;
+                    for (auto* o : { &byRun, &bySample })
+                        o->setEngineSettings (settings, {});
+                }
+
+                std::fill (a.begin(), a.end(), -1.0f);
+                std::fill (b.begin(), b.end(), -1.0f);
+                byRun.renderRun (n, position, fmIndex, count, a.data());
+                for (int t = 0; t < count; ++t)
+                    bySample.render (n, position, nullptr, WavetableOscillator::warpOff, 0.0f, fmIndex, b.data() + t * 8);
+                for (int i = 0; i < count * 8; ++i)
+                    ASSERT_EQ (bitsOf (a[(std::size_t) i]), bitsOf (b[(std::size_t) i])) << "step " << step << " sample " << i / 8 << " copy " << i % 8;
+                for (int c = 0; c < n; ++c)
+                    ASSERT_EQ (byRun.getPhase (c), bySample.getPhase (c)) << "step " << step << " copy " << c;
+            }
+            // The declick died away, so the last runs took the kernel again.
+            EXPECT_TRUE (byRun.canSkip (n));
+        }
+}
 } // namespace
