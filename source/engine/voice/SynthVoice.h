@@ -150,6 +150,10 @@ public:
     // writes every source value on every sample, the reference that the
     // deferred steps and the once-a-block source values match bit for bit.
     static void setModulationShortcuts (bool on) noexcept;
+    // Tests only (not while audio runs): false renders every internal
+    // sample's sources on their own, the reference that rendering them in
+    // runs of samples matches bit for bit.
+    static void setRenderSourcesInRuns (bool inRuns) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -160,6 +164,10 @@ public:
     static void stereoBlend (float& left, float& right, float c) noexcept;
 
 private:
+    // Below this smoothed gain oscillators 3 and 4 count as silent for the
+    // output normaliser, and sleep.
+    static constexpr float audibleOscillatorGain = 1.0e-6f;
+
     // What one internal sample has computed before the oscillators run.
     struct SampleState
     {
@@ -185,13 +193,23 @@ private:
     void resetUnisonPhases() noexcept;
     float oscillatorStartPhase (int oscillator, int copy) const noexcept;
 
+    // Which sources one internal sample runs, decided from its state and the
+    // oscillators' gains before any of them runs.
+    struct SourcePlan
+    {
+        std::array<bool, 4> awake {};  // oscillators 3 and 4 sleep, phases held, below the audible floor
+        std::array<bool, 4> render {}; // false: the copies only step their phases
+        bool fmFeeds = false;          // osc2 phase-modulates osc1
+        bool sync = false;             // osc1's wraps restart osc2
+    };
+    SourcePlan planSources (const SampleState& st, const std::array<float, 4>& oscillatorGain) const noexcept;
+    bool isAwake (std::size_t oscillator) const noexcept;
     // One internal sample of every unison copy of the four oscillators (rows
     // of maxUnison, copies beyond the unison count hold 0), sculpted, in
-    // osc1..osc4 order; returns the sub oscillator plus the noise. The gains
-    // tell which sources are heard.
+    // osc1..osc4 order; returns the sub oscillator plus the noise.
     using CopySamples = std::array<std::array<float, maxUnison>, 4>;
-    float renderSources (const SampleState& st, bool sculpting, const std::array<float, 4>& oscillatorGain,
-                         CopySamples& copies) noexcept;
+    float renderSources (const SampleState& st, const SourcePlan& plan, CopySamples& copies) noexcept;
+    float renderSubAndNoise (float subLevel, float noiseLevel) noexcept;
     // One internal sample up to the filters: the inputs of filter 1, filter 2
     // and the direct path, and the amplifier's gain.
     struct ChainSample
@@ -211,6 +229,45 @@ private:
     bool renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
                             bool idleRenders) noexcept;
     void prepareInternalSample (ChainSample& out) noexcept;
+
+    // The sources' part of an internal sample: the oscillators, sub and noise,
+    // the panned sums and the routing into the filters' inputs of out. A
+    // sample whose oscillators are given exactly what the previous one was
+    // given joins that sample's run; a run's oscillators render all its
+    // samples in one call each when the run ends (flushSourceRun), which must
+    // happen before anything changes their state (pitch, phases) or reads the
+    // run's filter inputs.
+    void takeSources (const SampleState& st, bool stateHolds, float cloudBlend, const std::array<float, 4>& oscillatorGain,
+                      ChainSample& out) noexcept;
+    void flushSourceRun() noexcept;
+    struct SourceSums
+    {
+        std::array<float, 4> left, right;
+        float ringLeft, ringRight;
+    };
+    // The panned sums of each oscillator's copies and of the ring product, at
+    // the oscillators' gains; fresh tells that the rows were just written.
+    SourceSums sumCopies (const std::array<const float*, 4>& rows, bool fresh, float ring,
+                          const std::array<float, 4>& oscillatorGain) const noexcept;
+    void routeSources (const SourceSums& sums, float mono, ChainSample& out) const noexcept;
+    // sumCopies and routeSources over four samples of a run at once, one
+    // sample per lane: the same operations in the same order for each sample.
+    // Sample t of copy c of oscillator k is rows[k][t * maxUnison + c].
+    void mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, float ring,
+                         const std::array<float, 4>& oscillatorGain, ChainSample* out) const noexcept;
+    static constexpr int maxSourceRun = 32;
+    struct SourceRun
+    {
+        ChainSample* first = nullptr; // count consecutive samples of the block's chain
+        int count = 0;
+        SampleState state;
+        SourcePlan plan;
+        std::array<float, 4> oscillatorGain {};
+        std::array<float, 4> sculptWeights {};
+        float fmIndex = 0.0f;
+        float subLevel = 1.0f, noiseLevel = 1.0f;
+    };
+    SourceRun sourceRun;
     // The filters and the amplifier over a run of internal samples.
     void runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
     void evaluateModulation() noexcept;
@@ -225,6 +282,8 @@ private:
     void updateCornerGains (const SampleState& s) noexcept;
     void writeTelemetry (const SampleState& s) noexcept;
     float sculptSample (float m, float amount, float total) const noexcept;
+    std::array<float, 4> sculptWeights() const noexcept;
+    static float sculptWith (float m, float amount, const std::array<float, 4>& weights) noexcept;
     float nextNoiseSample() noexcept;
 
     void updateFilterCoefficients() noexcept;

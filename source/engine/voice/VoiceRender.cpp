@@ -1,7 +1,7 @@
 // The voice's signal path: one host-rate sample from oversampled internal
-// samples, and within an internal sample the per-voice modulation, the
-// oscillators with unison, phase and ring modulation, vector gains and
-// sculpting, the clouds, sub and noise, the filters and the amplifier.
+// samples, and within an internal sample the per-voice modulation, vector
+// gains and sculpting, the sources (VoiceSources.cpp), the filters and the
+// amplifier.
 
 #include "engine/voice/SynthVoice.h"
 
@@ -20,7 +20,6 @@ namespace kvane
 namespace
 {
 using Sum = ModDestinationValues;
-constexpr float equalPower = 0.70710677f;
 constexpr double twoPi = 6.283185307179586476925286766559;
 
 // Oscillator drift: a slow sine whose rate rises with the amount (Hz = amount
@@ -41,17 +40,9 @@ constexpr float normaliserBothUpperOscillators = 0.12f;
 constexpr float normaliserOneUpperOscillator = 0.135f;
 constexpr float normaliserLowerPairOnly = 0.16f;
 
-// Below this smoothed gain oscillators 3 and 4 count as silent for the output
-// normaliser.
-constexpr float audibleOscillatorGain = 1.0e-6f;
-
-bool skipSilentSources = true;
-
 float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 } // namespace
-
-void SynthVoice::setSkipSilentSources (bool skip) noexcept { skipSilentSources = skip; }
 
 void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
 {
@@ -118,6 +109,7 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
             publishTelemetry = k == publishAt && repetition == oversampling - 1;
             if (count > runStart && (controlCountdown <= 1 || (smoothersMoving & filterSmoothers) != 0))
             {
+                flushSourceRun();
                 runChain (chain.data() + runStart, count - runStart, internalL.data() + runStart, internalR.data() + runStart);
                 runStart = count;
             }
@@ -127,6 +119,7 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
         }
     }
     publishTelemetry = false;
+    flushSourceRun();
     finishModulationBlock();
     if (count > runStart)
         runChain (chain.data() + runStart, count - runStart, internalL.data() + runStart, internalR.data() + runStart);
@@ -281,14 +274,22 @@ void SynthVoice::computeSculpt (SampleState& state) const noexcept
 
 float SynthVoice::sculptSample (float m, float a, float) const noexcept
 {
+    return sculptWith (m, a, sculptWeights());
+}
+
+std::array<float, 4> SynthVoice::sculptWeights() const noexcept
+{
     using namespace voicesmoother;
+    return { smoothers[sculpt1].getCurrentValue(), smoothers[sculpt2].getCurrentValue(),
+             smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue() };
+}
+
+float SynthVoice::sculptWith (float m, float a, const std::array<float, 4>& w) noexcept
+{
     if (! (a > 0.0f))
         return m;
 
-    const float w1 = smoothers[sculpt1].getCurrentValue();
-    const float w2 = smoothers[sculpt2].getCurrentValue();
-    const float w3 = smoothers[sculpt3].getCurrentValue();
-    const float w4 = smoothers[sculpt4].getCurrentValue();
+    const float w1 = w[0], w2 = w[1], w3 = w[2], w4 = w[3];
     const float n = std::clamp (m, -1.0f, 1.0f);
     const float o = std::clamp (1.8f * n, -1.0f, 1.0f);
     const float n3 = n * n * n;
@@ -358,97 +359,6 @@ void SynthVoice::writeTelemetry (const SampleState& state) noexcept
     t.pitchBendSemitones = pitchBend;
 }
 
-float SynthVoice::renderSources (const SampleState& st, bool sculpting, const std::array<float, 4>& oscillatorGain,
-                                 CopySamples& samples) noexcept
-{
-    using namespace voicesmoother;
-    const auto& s = settings;
-    const auto& D = modulation;
-
-    // An oscillator whose gain is exactly 0 and that feeds nothing (ring,
-    // phase modulation of osc1) only steps its phases on: its sum would be
-    // +-0, which the routing sums below wash out, so skipping it is
-    // bit-identical to rendering it. The gains do not change within the sample.
-    const int n = s.unisonVoices;
-    const bool ringHeard = st.ring != 0.0f || ! skipSilentSources;
-    const auto heard = [&] (std::size_t k)
-    { return oscillatorGain[k] != 0.0f || ! oscillators[k].canSkip (n) || ! skipSilentSources; };
-    const bool render1 = heard (0) || ringHeard;
-    const bool fmFeeds = st.fm != 0.0f && render1;
-    const bool render2 = heard (1) || ringHeard || fmFeeds;
-    const bool sync = s.syncMode == 1;
-    // Each oscillator's copies in one run (they are independent), then the
-    // panned sums four copies at a time.
-    // Cleared with vector stores: the value-initialisation became a string
-    // store whose start-up cost showed up on every internal sample.
-    static_assert (maxUnison % 4 == 0);
-    for (auto& row : samples)
-        for (std::size_t c = 0; c < static_cast<std::size_t> (maxUnison); c += 4)
-            _mm_store_ps (row.data() + c, _mm_setzero_ps());
-    {
-        const auto run = [&] (std::size_t k, bool render, const float* phaseOffsets)
-        {
-            auto& bank = oscillators[k];
-            if (! render)
-                return bank.skipSilent (n, st.position[k], s.warpMode[k], st.warp[k]);
-            auto* out = samples[k].data();
-            const unsigned wraps = bank.render (n, st.position[k], phaseOffsets, s.warpMode[k], st.warp[k],
-                                                fmIndexModulation, out);
-            if (sculpting)
-                for (int i = 0; i < n; ++i)
-                    out[i] = sculptSample (out[i], st.sculpt[k], st.sculptTotal);
-            return wraps;
-        };
-
-        // osc2 first, because it phase-modulates osc1.
-        run (1, render2, nullptr);
-
-        alignas (16) std::array<float, maxUnison> offsets;
-        if (fmFeeds)
-            for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
-                offsets[i] = st.fm * samples[1][i] * 0.25f;
-        const unsigned wraps1 = run (0, render1, fmFeeds ? offsets.data() : nullptr);
-        if (sync)
-            for (unsigned w = wraps1; w != 0; w &= w - 1)
-            {
-                const int i = std::countr_zero (w);
-                oscillators[1].resetPhase (i, oscillatorStartPhase (1, i));
-            }
-
-        // Oscillators 3 and 4 sleep, phases held, while their level is at
-        // or below the audible floor (unless they run FM operators): a
-        // sleeping oscillator wakes where it stopped, not where it would be.
-        const auto awake = [&] (std::size_t k, int gain)
-        {
-            return smoothers[(std::size_t) gain].getCurrentValue() > audibleOscillatorGain
-                || s.engines[k].engine == WavetableOscillator::fmOperators;
-        };
-        if (awake (2, gain3))
-            run (2, heard (2), nullptr);
-        if (awake (3, gain4))
-            run (3, heard (3), nullptr);
-    }
-
-    // The sub and the noise at gain 0 give +-0 as well: the sub only steps its
-    // phase, white noise only its generator (the voice draws its per-note
-    // randoms from the same state, so the draw still happens). The coloured
-    // kinds carry filter state and always run.
-    const float subLevel = clamp02 (1.0f + D[Sum::subLevel]);
-    float sub = 0.0f;
-    if (s.subGain != 0.0f || std::isnan (subLevel) || ! skipSilentSources || ! subOscillator.runsPlainWavetable())
-        sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain * subLevel
-            * equalPower;
-    else
-        subOscillator.advanceSilently();
-    const float noiseLevel = clamp02 (1.0f + D[Sum::noiseLevel]);
-    float noiseSample = 0.0f;
-    if (s.noiseGain != 0.0f || std::isnan (noiseLevel) || ! skipSilentSources || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white)
-        noiseSample = nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
-    else
-        VoiceNoise::whiteFrom (randomState);
-    return sub + noiseSample;
-}
-
 void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 {
     using namespace voicesmoother;
@@ -478,7 +388,10 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         --glideSamplesLeft;
         currentNote = glideSamplesLeft == 0 ? targetNote : currentNote + glideStep;
         if (glideSamplesLeft % controlInterval == 0)
+        {
+            flushSourceRun();
             updatePitch();
+        }
     }
 
     // The slow drift: a 0.08-0.5 Hz wander of the wavetable positions.
@@ -499,6 +412,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     const bool controlUpdated = --controlCountdown < 1;
     if (controlUpdated)
     {
+        flushSourceRun();
         controlModulation = modulation;
         driftValue = drift > 0.0f ? drift * driftDepth * static_cast<float> (std::sin (twoPi * driftPhase)) : 0.0f;
         updateUnisonPan();
@@ -545,8 +459,6 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         stateCacheMotion = motionOffset;
         stateCacheValid = modulationIsZero;
     }
-    const bool sculpting = st.sculptTotal > 0.0f;
-
     updateCornerGains (st);
     if (publishTelemetry)
         writeTelemetry (st);
@@ -556,135 +468,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     std::array<float, 4> oscillatorGain {};
     for (std::size_t k = 0; k < 4; ++k)
         oscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
-    alignas (32) CopySamples samples;
-    const float mono = renderSources (st, sculpting, oscillatorGain, samples);
-
-    std::array<float, 4> sumL {}, sumR {};
-    float ringL = 0.0f, ringR = 0.0f;
-    {
-        using voicemath::F4;
-        // Copies beyond n hold 0, so whole groups of four can be summed.
-        const auto horizontal = [] (F4 v)
-        {
-            const __m128 pairs = _mm_add_ps (v.v, _mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (2, 3, 0, 1)));
-            return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
-        };
-        // The copies were just written one float at a time. With one group of
-        // four the sums follow at once, and reading them back as single floats
-        // lets each read take its value straight from the store, where one
-        // wide read of four fresh stores would stall; with two groups the
-        // stores have had time to land and the wide read is the cheaper.
-        const auto fresh = [] (const float* p)
-        {
-            const __m128 low = _mm_unpacklo_ps (_mm_load_ss (p), _mm_load_ss (p + 1));
-            const __m128 high = _mm_unpacklo_ps (_mm_load_ss (p + 2), _mm_load_ss (p + 3));
-            return F4 (_mm_movelh_ps (low, high));
-        };
-        const std::size_t groups = s.unisonVoices > 4 ? 2 : 1;
-        F4 accL[4], accR[4], ringAccL, ringAccR;
-        for (std::size_t g = 0; g < groups; ++g)
-        {
-            const std::size_t c = g * 4;
-            for (std::size_t k = 0; k < 4; ++k)
-            {
-                const F4 x = groups == 1 ? fresh (&samples[k][c]) : F4::load (&samples[k][c]);
-                accL[k] = accL[k] + F4::load (&unisonPanGains[(k * 2) * maxUnison + c]) * x;
-                accR[k] = accR[k] + F4::load (&unisonPanGains[(k * 2 + 1) * maxUnison + c]) * x;
-            }
-            const F4 product = groups == 1 ? fresh (&samples[0][c]) * fresh (&samples[1][c])
-                                           : F4::load (&samples[0][c]) * F4::load (&samples[1][c]);
-            const F4 half (0.5f);
-            ringAccL = ringAccL + half * (F4::load (&unisonPanGains[0 * maxUnison + c]) + F4::load (&unisonPanGains[2 * maxUnison + c])) * product;
-            ringAccR = ringAccR + half * (F4::load (&unisonPanGains[1 * maxUnison + c]) + F4::load (&unisonPanGains[3 * maxUnison + c])) * product;
-        }
-        for (std::size_t k = 0; k < 4; ++k)
-        {
-            sumL[k] = horizontal (accL[k]);
-            sumR[k] = horizontal (accR[k]);
-        }
-        ringL = horizontal (ringAccL);
-        ringR = horizontal (ringAccR);
-    }
-
-    for (std::size_t k = 0; k < 4; ++k)
-    {
-        const float g = oscillatorGain[k] * unisonNormaliser;
-        sumL[k] *= g;
-        sumR[k] *= g;
-    }
-    const float ringGain = unisonNormaliser * st.ring * 0.5f;
-    ringL *= ringGain;
-    ringR *= ringGain;
-
-    // The clouds replace their oscillator by the blend amount.
-    if (cloudBlend > 0.0f)
-    {
-        const std::array<Sum::Sum, 4> pans { Sum::osc1Pan, Sum::osc2Pan, Sum::osc3Pan, Sum::osc4Pan };
-        for (std::size_t k = 0; k < 4; ++k)
-        {
-            const float b = oscillatorGain[k];
-            if (! (b > 1.0e-6f))
-                continue;
-            float cL = 0.0f, cR = 0.0f;
-            const float pan = smoothers[pan1 + k].getCurrentValue() + controlModulation[pans[k]];
-            clouds[k].render (*banks[k], nebulaBaseFrequencies[k], st.position[k], pan, cL, cR);
-            if (sculpting)
-            {
-                cL = sculptSample (cL, st.sculpt[k], st.sculptTotal);
-                cR = sculptSample (cR, st.sculpt[k], st.sculptTotal);
-            }
-            sumL[k] += (b * cL - sumL[k]) * cloudBlend;
-            sumR[k] += (b * cR - sumR[k]) * cloudBlend;
-        }
-    }
-
-    // Routing into the two filters and the direct path.
-    const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
-    float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f, dL = 0.0f, dR = 0.0f;
-    for (std::size_t k = 0; k < 4; ++k)
-    {
-        switch (s.filterRoute[k])
-        {
-            case 0: aL += sumL[k]; aR += sumR[k]; break;
-            case 1: bL += sumL[k]; bR += sumR[k]; break;
-            case 2:
-                if (split)
-                {
-                    aL += sumL[k];
-                    aR += sumR[k];
-                }
-                else
-                {
-                    aL += 0.5f * sumL[k];
-                    aR += 0.5f * sumR[k];
-                    bL += 0.5f * sumL[k];
-                    bR += 0.5f * sumR[k];
-                }
-                break;
-            case 3: dL += sumL[k]; dR += sumR[k]; break;
-            default: break;
-        }
-    }
-    const float monoL = mono + ringL, monoR = mono + ringR;
-    if (split)
-    {
-        aL += monoL;
-        aR += monoR;
-    }
-    else
-    {
-        aL += 0.5f * monoL;
-        aR += 0.5f * monoR;
-        bL += 0.5f * monoL;
-        bR += 0.5f * monoR;
-    }
-
-    out.aL = aL;
-    out.aR = aR;
-    out.bL = bL;
-    out.bR = bR;
-    out.dL = dL;
-    out.dR = dR;
+    takeSources (st, stateHolds, cloudBlend, oscillatorGain, out);
 
     // Amplifier. The envelope reads nothing the filters produce, so its step
     // is taken here; the filters still run on the sample the voice ends on.

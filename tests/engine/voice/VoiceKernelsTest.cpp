@@ -1,7 +1,9 @@
-// The whole voice through each oscillator kernel, and with silent sources
-// skipped or rendered: a busy patch at unison 8 and 5 (full and part-filled
-// lane groups, phase modulation, sync, ring, warp) and a patch whose sources
-// fall silent and come back give the same samples bit for bit.
+// The whole voice through each oscillator kernel, with silent sources
+// skipped or rendered, and with the oscillators rendering runs of samples or
+// one sample at a time: a busy patch at unison 8 and 5 (full and part-filled
+// lane groups, phase modulation, sync, ring, warp), a patch whose sources fall
+// silent and come back, and patches that hold still for long stretches or
+// keep moving give the same samples bit for bit.
 
 #include "engine/SynthEngine.h"
 #include "engine/modulation/ModulationTargets.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -137,5 +140,126 @@ TEST (VoiceKernels, SkippingSilentSourcesIsBitIdenticalToRenderingThem)
     kvane::SynthVoice::setSkipSilentSources (true);
     const auto skipped = render (patch, 30);
     expectSameBits (skipped, rendered, "skipped");
+}
+
+TEST (VoiceKernels, RenderingSourcesInRunsIsBitIdenticalToSampleBySample)
+{
+    // Patches that hold still for long runs (no modulation, or modulation
+    // the oscillators are not given) with every source heard, skipped or
+    // asleep, and patches whose runs keep breaking: gains gliding, a glide
+    // between legato notes, the FM index gliding, clouds, modulated levels,
+    // phase modulation, sync and warp.
+    const auto still = [] (int unison)
+    {
+        EngineParameters p;
+        p.unisonVoices = unison;
+        p.unisonDetuneCents = 25.0f;
+        p.unisonRandomDetune = 5.0f;
+        p.stereoSpread = 0.7f;
+        p.osc2Gain = 0.5f;
+        p.osc3Gain = 0.3f;
+        p.osc3CoarseSemitones = 12;
+        p.osc2FilterRoute = 1;
+        p.osc3FilterRoute = 2;
+        p.osc4FilterRoute = 3;
+        p.oscillatorEngines[2].engine = 2; // Hard Digital
+        p.ringAmount = 0.25f;
+        p.subGain = 0.3f;
+        p.noiseGain = 0.05f;
+        p.noiseType = 1;
+        return p;
+    };
+    struct RunCase
+    {
+        const char* name;
+        std::function<EngineParameters (int)> patch;
+    };
+    const RunCase cases[] {
+        { "still, unison 8", [&] (int) { return still (8); } },
+        { "still, unison 3, osc2 silent, ring off, eco",
+          [&] (int)
+          {
+              auto p = still (3);
+              p.osc2Gain = 0.0f;
+              p.ringAmount = 0.0f;
+              p.qualityMode = 0;
+              return p;
+          } },
+        { "still, unison 1, sculpted, split routing, high",
+          [&] (int)
+          {
+              auto p = still (1);
+              p.vectorSculptMode = 3;
+              p.vectorSculptAmount = 0.6f;
+              p.filterRouting = 3;
+              p.qualityMode = 2;
+              return p;
+          } },
+        { "gains and sculpt gliding, osc4 waking",
+          [&] (int block)
+          {
+              auto p = still (4);
+              p.osc1Gain = block % 3 == 0 ? 0.6f : 0.9f;
+              p.osc4Gain = block < 10 ? 0.0f : 0.2f;
+              p.vectorSculptMode = 1;
+              p.vectorSculptAmount = 0.1f * (float) (block % 4);
+              return p;
+          } },
+        { "legato glide",
+          [&] (int)
+          {
+              auto p = still (2);
+              p.voiceMode = 2;
+              p.glideSeconds = 0.03f;
+              return p;
+          } },
+        { "FM index gliding",
+          [&] (int)
+          {
+              auto p = still (4);
+              p.fmModSource = 5; // ENV 2
+              p.fmModDepth = 0.7f;
+              p.oscillatorEngines[0].engine = 4; // FM operators, which read the index
+              return p;
+          } },
+        { "clouds",
+          [&] (int block)
+          {
+              auto p = still (2);
+              p.nebulaAmount = block < 8 ? 0.5f : 0.0f;
+              return p;
+          } },
+        { "LFO on the filter, then on osc2's position, then on the sub's and the noise's levels",
+          [&] (int block)
+          {
+              auto p = still (4);
+              auto& r = p.modRoutes[0];
+              r.source = (int) kvane::ModSource::Lfo1;
+              r.destination = (int) kvane::ModDestination::Filter1Cutoff;
+              r.amount = 0.5f;
+              if (block >= 6 && block < 12)
+              {
+                  p.modRoutes[1] = r;
+                  p.modRoutes[1].destination = (int) kvane::ModDestination::Osc2WtPos;
+              }
+              if (block >= 12)
+              {
+                  p.modRoutes[1] = r;
+                  p.modRoutes[1].destination = (int) kvane::ModDestination::SubLevel;
+                  p.modRoutes[2] = r;
+                  p.modRoutes[2].destination = (int) kvane::ModDestination::NoiseLevel;
+              }
+              return p;
+          } },
+        { "busy: modulation, phase modulation, sync, warp", [] (int) { return busyPatch (5); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        kvane::SynthVoice::setRenderSourcesInRuns (false);
+        const auto reference = render (c.patch, 24);
+        kvane::SynthVoice::setRenderSourcesInRuns (true);
+        expectSameBits (render (c.patch, 24), reference, c.name);
+    }
 }
 } // namespace

@@ -1,0 +1,517 @@
+// The voice's sources within its signal path: the four oscillators with their
+// unison copies, phase and ring modulation, sculpting, the sub and the noise,
+// their panned sums and the routing into the two filters and the direct path.
+//
+// While nothing the oscillators are given moves from one internal sample to
+// the next (no modulation, no smoother, no control update, the same vector
+// motion), the samples form a run: each oscillator renders the whole run in
+// one call when it ends, and the sums and the routing follow sample by sample
+// with the arithmetic of a single sample, so a run gives exactly what its
+// samples give one at a time.
+
+#include "engine/voice/SynthVoice.h"
+
+#include "engine/modulation/ModulationTargets.h"
+#include "engine/voice/VoiceMath.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace kvane
+{
+namespace
+{
+using Sum = ModDestinationValues;
+constexpr float equalPower = 0.70710677f;
+
+bool skipSilentSources = true;
+bool sourcesInRuns = true;
+
+float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
+} // namespace
+
+void SynthVoice::setSkipSilentSources (bool skip) noexcept { skipSilentSources = skip; }
+void SynthVoice::setRenderSourcesInRuns (bool inRuns) noexcept { sourcesInRuns = inRuns; }
+
+bool SynthVoice::isAwake (std::size_t k) const noexcept
+{
+    // Oscillators 3 and 4 sleep, phases held, while their level is at or
+    // below the audible floor (unless they run FM operators): a sleeping
+    // oscillator wakes where it stopped, not where it would be.
+    using namespace voicesmoother;
+    return k < 2 || smoothers[gain1 + k].getCurrentValue() > audibleOscillatorGain
+        || settings.engines[k].engine == WavetableOscillator::fmOperators;
+}
+
+SynthVoice::SourcePlan SynthVoice::planSources (const SampleState& st, const std::array<float, 4>& oscillatorGain) const noexcept
+{
+    const auto& s = settings;
+
+    // An oscillator whose gain is exactly 0 and that feeds nothing (ring,
+    // phase modulation of osc1) only steps its phases on: its sum would be
+    // +-0, which the routing sums wash out, so skipping it is bit-identical
+    // to rendering it. The gains do not change within the sample.
+    const int n = s.unisonVoices;
+    const bool ringHeard = st.ring != 0.0f || ! skipSilentSources;
+    const auto heard = [&] (std::size_t k)
+    { return oscillatorGain[k] != 0.0f || ! oscillators[k].canSkip (n) || ! skipSilentSources; };
+
+    SourcePlan plan;
+    plan.awake = { true, true, isAwake (2), isAwake (3) };
+    plan.render[0] = heard (0) || ringHeard;
+    plan.fmFeeds = st.fm != 0.0f && plan.render[0];
+    plan.render[1] = heard (1) || ringHeard || plan.fmFeeds;
+    plan.render[2] = heard (2);
+    plan.render[3] = heard (3);
+    plan.sync = s.syncMode == 1;
+    return plan;
+}
+
+float SynthVoice::renderSources (const SampleState& st, const SourcePlan& plan, CopySamples& samples) noexcept
+{
+    const auto& s = settings;
+    const auto& D = modulation;
+    const int n = s.unisonVoices;
+    const bool sculpting = st.sculptTotal > 0.0f;
+
+    // Each oscillator's copies in one run (they are independent), then the
+    // panned sums four copies at a time.
+    // Cleared with vector stores: the value-initialisation became a string
+    // store whose start-up cost showed up on every internal sample.
+    static_assert (maxUnison % 4 == 0);
+    for (auto& row : samples)
+        for (std::size_t c = 0; c < static_cast<std::size_t> (maxUnison); c += 4)
+            _mm_store_ps (row.data() + c, _mm_setzero_ps());
+    {
+        const auto run = [&] (std::size_t k, const float* phaseOffsets)
+        {
+            auto& bank = oscillators[k];
+            if (! plan.render[k])
+                return bank.skipSilent (n, st.position[k], s.warpMode[k], st.warp[k]);
+            auto* out = samples[k].data();
+            const unsigned wraps = bank.render (n, st.position[k], phaseOffsets, s.warpMode[k], st.warp[k],
+                                                fmIndexModulation, out);
+            if (sculpting)
+                for (int i = 0; i < n; ++i)
+                    out[i] = sculptSample (out[i], st.sculpt[k], st.sculptTotal);
+            return wraps;
+        };
+
+        // osc2 first, because it phase-modulates osc1.
+        run (1, nullptr);
+
+        alignas (16) std::array<float, maxUnison> offsets;
+        if (plan.fmFeeds)
+            for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
+                offsets[i] = st.fm * samples[1][i] * 0.25f;
+        const unsigned wraps1 = run (0, plan.fmFeeds ? offsets.data() : nullptr);
+        if (plan.sync)
+            for (unsigned w = wraps1; w != 0; w &= w - 1)
+            {
+                const int i = std::countr_zero (w);
+                oscillators[1].resetPhase (i, oscillatorStartPhase (1, i));
+            }
+
+        if (plan.awake[2])
+            run (2, nullptr);
+        if (plan.awake[3])
+            run (3, nullptr);
+    }
+
+    return renderSubAndNoise (clamp02 (1.0f + D[Sum::subLevel]), clamp02 (1.0f + D[Sum::noiseLevel]));
+}
+
+float SynthVoice::renderSubAndNoise (float subLevel, float noiseLevel) noexcept
+{
+    const auto& s = settings;
+
+    // The sub and the noise at gain 0 give +-0 as well: the sub only steps its
+    // phase, white noise only its generator (the voice draws its per-note
+    // randoms from the same state, so the draw still happens). The coloured
+    // kinds carry filter state and always run.
+    float sub = 0.0f;
+    if (s.subGain != 0.0f || std::isnan (subLevel) || ! skipSilentSources || ! subOscillator.runsPlainWavetable())
+        sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain * subLevel
+            * equalPower;
+    else
+        subOscillator.advanceSilently();
+    float noiseSample = 0.0f;
+    if (s.noiseGain != 0.0f || std::isnan (noiseLevel) || ! skipSilentSources
+        || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white)
+        noiseSample = nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
+    else
+        VoiceNoise::whiteFrom (randomState);
+    return sub + noiseSample;
+}
+
+SynthVoice::SourceSums SynthVoice::sumCopies (const std::array<const float*, 4>& rows, bool fresh, float ring,
+                                              const std::array<float, 4>& oscillatorGain) const noexcept
+{
+    using voicemath::F4;
+    SourceSums sums;
+    // Copies beyond n hold 0, so whole groups of four can be summed.
+    const auto horizontal = [] (F4 v)
+    {
+        const __m128 pairs = _mm_add_ps (v.v, _mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (2, 3, 0, 1)));
+        return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
+    };
+    // Copies just written one float at a time: with one group of four the
+    // sums follow at once, and reading them back as single floats lets each
+    // read take its value straight from the store, where one wide read of four
+    // fresh stores would stall; with two groups the stores have had time to
+    // land and the wide read is the cheaper.
+    const auto single = [] (const float* p)
+    {
+        const __m128 low = _mm_unpacklo_ps (_mm_load_ss (p), _mm_load_ss (p + 1));
+        const __m128 high = _mm_unpacklo_ps (_mm_load_ss (p + 2), _mm_load_ss (p + 3));
+        return F4 (_mm_movelh_ps (low, high));
+    };
+    const std::size_t groups = settings.unisonVoices > 4 ? 2 : 1;
+    const bool singles = fresh && groups == 1;
+    const auto load = [&] (const float* p) { return singles ? single (p) : F4::load (p); };
+    F4 accL[4], accR[4], ringAccL, ringAccR;
+    for (std::size_t g = 0; g < groups; ++g)
+    {
+        const std::size_t c = g * 4;
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const F4 x = load (rows[k] + c);
+            accL[k] = accL[k] + F4::load (&unisonPanGains[(k * 2) * maxUnison + c]) * x;
+            accR[k] = accR[k] + F4::load (&unisonPanGains[(k * 2 + 1) * maxUnison + c]) * x;
+        }
+        const F4 product = load (rows[0] + c) * load (rows[1] + c);
+        const F4 half (0.5f);
+        ringAccL = ringAccL + half * (F4::load (&unisonPanGains[0 * maxUnison + c]) + F4::load (&unisonPanGains[2 * maxUnison + c])) * product;
+        ringAccR = ringAccR + half * (F4::load (&unisonPanGains[1 * maxUnison + c]) + F4::load (&unisonPanGains[3 * maxUnison + c])) * product;
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const float g = oscillatorGain[k] * unisonNormaliser;
+        sums.left[k] = horizontal (accL[k]) * g;
+        sums.right[k] = horizontal (accR[k]) * g;
+    }
+    const float ringGain = unisonNormaliser * ring * 0.5f;
+    sums.ringLeft = horizontal (ringAccL) * ringGain;
+    sums.ringRight = horizontal (ringAccR) * ringGain;
+    return sums;
+}
+
+void SynthVoice::routeSources (const SourceSums& sums, float mono, ChainSample& out) const noexcept
+{
+    // Routing into the two filters and the direct path.
+    const auto& s = settings;
+    const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
+    float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f, dL = 0.0f, dR = 0.0f;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const float l = sums.left[k], r = sums.right[k];
+        switch (s.filterRoute[k])
+        {
+            case 0: aL += l; aR += r; break;
+            case 1: bL += l; bR += r; break;
+            case 2:
+                if (split)
+                {
+                    aL += l;
+                    aR += r;
+                }
+                else
+                {
+                    aL += 0.5f * l;
+                    aR += 0.5f * r;
+                    bL += 0.5f * l;
+                    bR += 0.5f * r;
+                }
+                break;
+            case 3: dL += l; dR += r; break;
+            default: break;
+        }
+    }
+    const float monoL = mono + sums.ringLeft, monoR = mono + sums.ringRight;
+    if (split)
+    {
+        aL += monoL;
+        aR += monoR;
+    }
+    else
+    {
+        aL += 0.5f * monoL;
+        aR += 0.5f * monoR;
+        bL += 0.5f * monoL;
+        bR += 0.5f * monoR;
+    }
+
+    out.aL = aL;
+    out.aR = aR;
+    out.bL = bL;
+    out.bR = bR;
+    out.dL = dL;
+    out.dR = dR;
+}
+
+void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, float ring,
+                                  const std::array<float, 4>& oscillatorGain, ChainSample* out) const noexcept
+{
+    using voicemath::F4;
+    const std::size_t groups = settings.unisonVoices > 4 ? 2 : 1;
+
+    // columns[k][c]: copy c of oscillator k in the four samples (only the
+    // groups in use are filled).
+    __m128 columns[4][maxUnison];
+    for (std::size_t k = 0; k < 4; ++k)
+        for (std::size_t c = 0; c < groups * 4; c += 4)
+        {
+            __m128 r0 = _mm_load_ps (rows[k] + 0 * maxUnison + c);
+            __m128 r1 = _mm_load_ps (rows[k] + 1 * maxUnison + c);
+            __m128 r2 = _mm_load_ps (rows[k] + 2 * maxUnison + c);
+            __m128 r3 = _mm_load_ps (rows[k] + 3 * maxUnison + c);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            columns[k][c] = r0;
+            columns[k][c + 1] = r1;
+            columns[k][c + 2] = r2;
+            columns[k][c + 3] = r3;
+        }
+
+    // A single sample sums copy c and copy c + 4 in lane c, then the lanes
+    // pairwise: (0 + 1) + (2 + 3).
+    const auto sumOf = [&] (const auto& term)
+    {
+        F4 lane[4];
+        for (std::size_t c = 0; c < 4; ++c)
+        {
+            lane[c] = F4() + term (c);
+            if (groups == 2)
+                lane[c] = lane[c] + term (c + 4);
+        }
+        return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+    };
+    F4 left[4], right[4];
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const float* panL = &unisonPanGains[(k * 2) * maxUnison];
+        const float* panR = &unisonPanGains[(k * 2 + 1) * maxUnison];
+        const F4 g (oscillatorGain[k] * unisonNormaliser);
+        left[k] = sumOf ([&] (std::size_t c) { return F4 (panL[c]) * F4 (columns[k][c]); }) * g;
+        right[k] = sumOf ([&] (std::size_t c) { return F4 (panR[c]) * F4 (columns[k][c]); }) * g;
+    }
+    const auto ringPan = [&] (std::size_t side, std::size_t c)
+    { return 0.5f * (unisonPanGains[side * maxUnison + c] + unisonPanGains[(2 + side) * maxUnison + c]); };
+    const F4 ringGain (unisonNormaliser * ring * 0.5f);
+    const auto product = [&] (std::size_t c) { return F4 (columns[0][c]) * F4 (columns[1][c]); };
+    const F4 ringL = sumOf ([&] (std::size_t c) { return F4 (ringPan (0, c)) * product (c); }) * ringGain;
+    const F4 ringR = sumOf ([&] (std::size_t c) { return F4 (ringPan (1, c)) * product (c); }) * ringGain;
+
+    // Routing, as routeSources.
+    const auto& s = settings;
+    const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
+    const F4 half (0.5f);
+    F4 aL, aR, bL, bR, dL, dR;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const F4 l = left[k], r = right[k];
+        switch (s.filterRoute[k])
+        {
+            case 0: aL = aL + l; aR = aR + r; break;
+            case 1: bL = bL + l; bR = bR + r; break;
+            case 2:
+                if (split)
+                {
+                    aL = aL + l;
+                    aR = aR + r;
+                }
+                else
+                {
+                    aL = aL + half * l;
+                    aR = aR + half * r;
+                    bL = bL + half * l;
+                    bR = bR + half * r;
+                }
+                break;
+            case 3: dL = dL + l; dR = dR + r; break;
+            default: break;
+        }
+    }
+    const F4 monoL = F4::load (mono) + ringL, monoR = F4::load (mono) + ringR;
+    if (split)
+    {
+        aL = aL + monoL;
+        aR = aR + monoR;
+    }
+    else
+    {
+        aL = aL + half * monoL;
+        aR = aR + half * monoR;
+        bL = bL + half * monoL;
+        bR = bR + half * monoR;
+    }
+
+    alignas (16) float lanes[6][4];
+    aL.store (lanes[0]);
+    aR.store (lanes[1]);
+    bL.store (lanes[2]);
+    bR.store (lanes[3]);
+    dL.store (lanes[4]);
+    dR.store (lanes[5]);
+    for (std::size_t t = 0; t < 4; ++t)
+    {
+        auto& c = out[t];
+        c.aL = lanes[0][t];
+        c.aR = lanes[1][t];
+        c.bL = lanes[2][t];
+        c.bR = lanes[3][t];
+        c.dL = lanes[4][t];
+        c.dR = lanes[5][t];
+    }
+}
+
+void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float cloudBlend,
+                              const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept
+{
+    using namespace voicesmoother;
+    auto& run = sourceRun;
+
+    const auto& D = modulation;
+    const auto& s = settings;
+    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+
+    // The pans change only at a control update, which ends the run. With the
+    // state held, the gains, the sculpt weights, the levels and the plan are
+    // the run's too (they move only with a smoother, the modulation or the
+    // state); only the FM index glides on its own. Otherwise (modulation that
+    // moves only what the oscillators are not given, such as a filter) what
+    // the sources are given is compared bit for bit.
+    if (run.count > 0 && run.count < maxSourceRun && run.first + run.count == &out && ! (cloudBlend > 0.0f)
+        && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex))
+    {
+        const auto holds = [&]
+        {
+            const float subLevel = clamp02 (1.0f + D[Sum::subLevel]);
+            const float noiseLevel = clamp02 (1.0f + D[Sum::noiseLevel]);
+            return same (st, run.state) && same (oscillatorGain, run.oscillatorGain) && same (sculptWeights(), run.sculptWeights)
+                && same (subLevel, run.subLevel) && same (noiseLevel, run.noiseLevel) && isAwake (2) == run.plan.awake[2]
+                && isAwake (3) == run.plan.awake[3];
+        };
+        if (stateHolds || holds())
+        {
+            ++run.count;
+            return;
+        }
+    }
+    flushSourceRun();
+
+    const auto plan = planSources (st, oscillatorGain);
+
+    // A run renders without phase offsets, sync or warp, and can't follow a
+    // choice that rests on the copies' own state alone (a copy whose
+    // engine-switch declick dies away within the run would stop being heard).
+    bool runs = sourcesInRuns && ! plan.fmFeeds && ! plan.sync && ! (cloudBlend > 0.0f);
+    for (std::size_t k = 0; k < 4 && runs; ++k)
+        if (plan.awake[k])
+            runs = ! (plan.render[k] && s.warpMode[k] != WavetableOscillator::warpOff)
+                && (oscillatorGain[k] != 0.0f || ! skipSilentSources || oscillators[k].canSkip (s.unisonVoices));
+    if (runs)
+    {
+        run.first = &out;
+        run.count = 1;
+        run.state = st;
+        run.plan = plan;
+        run.oscillatorGain = oscillatorGain;
+        run.sculptWeights = sculptWeights();
+        run.fmIndex = fmIndexModulation;
+        run.subLevel = clamp02 (1.0f + D[Sum::subLevel]);
+        run.noiseLevel = clamp02 (1.0f + D[Sum::noiseLevel]);
+        return;
+    }
+
+    alignas (32) CopySamples samples;
+    const float mono = renderSources (st, plan, samples);
+    auto sums = sumCopies ({ samples[0].data(), samples[1].data(), samples[2].data(), samples[3].data() }, true, st.ring,
+                           oscillatorGain);
+
+    // The clouds replace their oscillator by the blend amount.
+    if (cloudBlend > 0.0f)
+    {
+        const bool sculpting = st.sculptTotal > 0.0f;
+        const std::array<Sum::Sum, 4> pans { Sum::osc1Pan, Sum::osc2Pan, Sum::osc3Pan, Sum::osc4Pan };
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const float b = oscillatorGain[k];
+            if (! (b > 1.0e-6f))
+                continue;
+            float cL = 0.0f, cR = 0.0f;
+            const float pan = smoothers[pan1 + k].getCurrentValue() + controlModulation[pans[k]];
+            clouds[k].render (*banks[k], nebulaBaseFrequencies[k], st.position[k], pan, cL, cR);
+            if (sculpting)
+            {
+                cL = sculptSample (cL, st.sculpt[k], st.sculptTotal);
+                cR = sculptSample (cR, st.sculpt[k], st.sculptTotal);
+            }
+            sums.left[k] += (b * cL - sums.left[k]) * cloudBlend;
+            sums.right[k] += (b * cR - sums.right[k]) * cloudBlend;
+        }
+    }
+
+    routeSources (sums, mono, out);
+}
+
+void SynthVoice::flushSourceRun() noexcept
+{
+    auto& run = sourceRun;
+    const int count = run.count;
+    if (count == 0)
+        return;
+    run.count = 0;
+
+    const auto& s = settings;
+    const auto& st = run.state;
+    const int n = s.unisonVoices;
+
+    // Each oscillator over the whole run (they are independent of each other
+    // here: no phase modulation, no sync), sample t of copy c at t * maxUnison + c.
+    alignas (32) std::array<std::array<float, maxSourceRun * maxUnison>, 4> copies;
+    const auto total = static_cast<std::size_t> (count * maxUnison);
+    for (const std::size_t k : { 1, 0, 2, 3 })
+    {
+        auto* out = copies[k].data();
+        auto& bank = oscillators[k];
+        if (run.plan.awake[k] && run.plan.render[k])
+        {
+            bank.renderRun (n, st.position[k], run.fmIndex, count, out);
+            if (st.sculptTotal > 0.0f)
+                for (int t = 0; t < count; ++t)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        auto& x = out[t * maxUnison + i];
+                        x = sculptWith (x, st.sculpt[k], run.sculptWeights);
+                    }
+            continue;
+        }
+        if (run.plan.awake[k])
+            for (int t = 0; t < count; ++t)
+                bank.skipSilent (n, st.position[k], s.warpMode[k], st.warp[k]);
+        for (std::size_t i = 0; i < total; i += 4)
+            _mm_store_ps (out + i, _mm_setzero_ps());
+    }
+
+    std::array<float, maxSourceRun> mono;
+    for (int t = 0; t < count; ++t)
+        mono[(std::size_t) t] = renderSubAndNoise (run.subLevel, run.noiseLevel);
+
+    int t = 0;
+    for (; t + 4 <= count; t += 4)
+    {
+        const auto c = static_cast<std::size_t> (t * maxUnison);
+        mixFourSamples ({ copies[0].data() + c, copies[1].data() + c, copies[2].data() + c, copies[3].data() + c },
+                        mono.data() + t, st.ring, run.oscillatorGain, run.first + t);
+    }
+    for (; t < count; ++t)
+    {
+        const auto c = static_cast<std::size_t> (t * maxUnison);
+        const auto sums = sumCopies ({ copies[0].data() + c, copies[1].data() + c, copies[2].data() + c, copies[3].data() + c },
+                                     false, st.ring, run.oscillatorGain);
+        routeSources (sums, mono[(std::size_t) t], run.first[t]);
+    }
+}
+} // namespace kvane
