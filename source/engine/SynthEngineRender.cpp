@@ -97,7 +97,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     // modulators and the voices keep the order of a sample-by-sample loop:
     // a stretch ends before a sample with events, and the voices are summed
     // in voice order on every sample.
-    std::array<VoiceHostInputs, maxStretch> inputs;
+    std::array<VoiceHostInputs, maxStretch> inputs; // made with zero global values
     alignas (16) std::array<float, maxStretch> voiceL, voiceR;
     int stretchStart = 0, stretchLength = 0;
 
@@ -106,6 +106,8 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     for (std::size_t i = 0; i < 4; ++i)
         lfoGlobal[i] = ! parameters.lfos[i].perVoice;
     const std::array<bool, 2> msegGlobal { parameters.msegs[0].perVoice == 0, parameters.msegs[1].perVoice == 0 };
+    const bool anyGlobalModulator = lfoGlobal[0] || lfoGlobal[1] || lfoGlobal[2] || lfoGlobal[3] || msegGlobal[0]
+                                 || msegGlobal[1];
 
     // The voices hand back their internal-rate samples, summed here and
     // decimated once per stretch (a voice at another factor, which a quality
@@ -284,7 +286,9 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         const bool capture = publishing && j == numSamples - 1;
         const bool runMatrix = modMatrix.hasActiveRoutes() || ! rackModulationIsZero;
         in.globalsRead = runMatrix || capture;
-        if (voicesAtRest && ! in.globalsRead)
+        // While every LFO and MSEG runs in the voices, the inputs keep the
+        // zeros they were made with.
+        if (anyGlobalModulator && voicesAtRest && ! in.globalsRead)
         {
             for (std::size_t i = 0; i < 4; ++i)
                 if (lfoGlobal[i])
@@ -293,7 +297,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                 if (msegGlobal[i])
                     globalMsegs[i].advance();
         }
-        else
+        else if (anyGlobalModulator)
         {
             for (std::size_t i = 0; i < 4; ++i)
                 in.global[i] = lfoGlobal[i] ? globalLfos[i].getNextValue() : 0.0f;
