@@ -163,12 +163,12 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
             // Mono and Legato render voice 0 even while it is idle.
             renderVoice (voices[0]);
         }
+        // Where no voice sounded, what the decimation still held is cut, as a
+        // voice's own is when the voice ends.
         if (internalRun)
-            voicedecimation::decimateAdd (voiceSumDecimation, decimationFactor, internalL.data(), internalR.data(), stretchLength,
-                                          voiceL.data(), voiceR.data());
+            voicedecimation::decimateAdd (voiceSumDecimation, decimationFactor, internalL.data(), internalR.data(),
+                                          stretchLength, voiceL.data(), voiceR.data());
         else
-            // No voice sounded: what the decimation still held is cut, as a
-            // voice's own is when the voice ends.
             resetDecimation();
 
         for (int k = 0; k < stretchLength; ++k)
