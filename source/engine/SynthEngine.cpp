@@ -89,6 +89,7 @@ void SynthEngine::prepare (double newSampleRate, int) noexcept
     tailFxRack->prepare (sampleRate);
     current.applySettings (parameters.effects());
 
+    prepareDecimation();
     prepared = true;
     reset();
 }
@@ -163,6 +164,32 @@ void SynthEngine::killAllVoices() noexcept
 {
     for (int i = 0; i < numVoices; ++i)
         voices[i].kill();
+    // Killing a voice clears its decimation; with every voice gone so goes
+    // the decimation of their sum.
+    resetDecimation();
+}
+
+void SynthEngine::prepareDecimation() noexcept
+{
+    decimationQuality = parameters.qualityMode;
+    decimationFactor = SynthVoice::oversamplingFor (decimationQuality);
+    for (auto& d : voiceSumDecimation)
+        d.prepare (sampleRate, decimationFactor);
+}
+
+void SynthEngine::resetDecimation() noexcept
+{
+    for (auto& d : voiceSumDecimation)
+        d.reset();
+}
+
+std::uint64_t SynthEngine::findActiveVoices() const noexcept
+{
+    std::uint64_t active = 0;
+    for (int i = 0; i < numVoices; ++i)
+        if (voices[i].isActive())
+            active |= std::uint64_t { 1 } << i;
+    return active;
 }
 
 void SynthEngine::clearKeyTables() noexcept
@@ -242,6 +269,9 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
     }
 
     applyToVoices();
+    // The voices took a new quality (and cleared their decimation) with it.
+    if (p.qualityMode != decimationQuality)
+        prepareDecimation();
 
     arpeggiator.setSettings (p);
     vectorMotion.setSettings (p);

@@ -84,6 +84,11 @@ public:
 
     int getActiveVoiceCount() const noexcept;
 
+    // Tests only (not while audio runs): true has every voice decimate its own
+    // output, the reference the engine's one decimation of the voices' sum
+    // matches up to float summation order.
+    void setDecimateVoicesSeparately (bool separately) noexcept { decimateVoicesSeparately = separately; }
+
     void setUiSnapshotEnabled (bool shouldPublish) noexcept { uiSnapshotEnabled.store (shouldPublish, std::memory_order_relaxed); }
     bool isUiSnapshotEnabled() const noexcept { return uiSnapshotEnabled.load (std::memory_order_relaxed); }
     SceneEvaluationState readUiSnapshot() const noexcept;
@@ -124,6 +129,9 @@ private:
     void applyToVoices() noexcept;
     void setVoiceTempo (double bpm) noexcept;
     void publishLiveState (int numSamples, float blockPeak) noexcept;
+    void prepareDecimation() noexcept;
+    void resetDecimation() noexcept;
+    std::uint64_t findActiveVoices() const noexcept;
     void buildLiveState (SceneEvaluationState& state) const noexcept;
 
     // Note dispatch.
@@ -134,6 +142,10 @@ private:
     void releaseSustainedNotes (int channel) noexcept;
     void pushChannelExpression (int channel) noexcept;
     void startVoice (SynthVoice& voice, int note, float velocity, int channel) noexcept;
+
+    // The voices run in stretches of at most this many samples between events.
+    static constexpr int maxStretch = 32;
+    static constexpr int maxOversampling = 4;
 
     std::unique_ptr<SynthVoice[], VoiceStorageDeleter> voiceStorage;
     SynthVoice* voices = nullptr;
@@ -194,5 +206,18 @@ private:
     float scopeAccumulatedSum = 0.0f;
     float outputPeak = 0.0f;
     bool scopeWasEnabled = false;
+
+    // The voices' internal-rate outputs are summed into one run per stretch
+    // and decimated once: the filter is linear and the same for every voice
+    // at one quality. Its state follows the quality, prepare and reset as a
+    // voice's own decimation does.
+    std::array<AntiAliasFilter, 2> voiceSumDecimation {};
+    int decimationFactor = 1;
+    int decimationQuality = -1;
+    bool decimateVoicesSeparately = false;
+    alignas (16) std::array<float, maxStretch * maxOversampling> internalL {}, internalR {};
+    // Voices that may be active (a voice found idle loses its bit), so the
+    // stretches visit only those.
+    std::uint64_t voicesMaybeActive = 0;
 };
 } // namespace kvane

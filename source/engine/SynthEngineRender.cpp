@@ -5,9 +5,13 @@
 
 #include "engine/SynthEngine.h"
 
+#include "engine/voice/VoiceDecimation.h"
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <immintrin.h>
 
 namespace kvane
 {
@@ -54,9 +58,9 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
 
     // Voices start only from events, so while none is active and no event has
     // come in this block, the poly voice loop would find nothing to render.
-    bool voicesAtRest = poly;
-    for (int v = 0; v < numVoices && voicesAtRest; ++v)
-        voicesAtRest = ! voices[v].isActive();
+    // Between events the stretches visit only the voices found active here.
+    voicesMaybeActive = poly ? findActiveVoices() : 0;
+    bool voicesAtRest = poly && voicesMaybeActive == 0;
 
     bool rackAtRest = rack.isAtRestForSilence();
     const bool arpeggiatorAtRest = arpeggiator.isAtRest();
@@ -93,29 +97,79 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     // modulators and the voices keep the order of a sample-by-sample loop:
     // a stretch ends before a sample with events, and the voices are summed
     // in voice order on every sample.
-    constexpr int maxStretch = 32;
-    std::array<VoiceHostInputs, maxStretch> inputs;
-    std::array<float, maxStretch> voiceL, voiceR;
+    std::array<VoiceHostInputs, maxStretch> inputs; // made with zero global values
+    alignas (16) std::array<float, maxStretch> voiceL, voiceR;
     int stretchStart = 0, stretchLength = 0;
+
+    // Global LFOs and MSEGs that run here rather than in each voice.
+    std::array<bool, 4> lfoGlobal;
+    for (std::size_t i = 0; i < 4; ++i)
+        lfoGlobal[i] = ! parameters.lfos[i].perVoice;
+    const std::array<bool, 2> msegGlobal { parameters.msegs[0].perVoice == 0, parameters.msegs[1].perVoice == 0 };
+    const bool anyGlobalModulator = lfoGlobal[0] || lfoGlobal[1] || lfoGlobal[2] || lfoGlobal[3] || msegGlobal[0]
+                                 || msegGlobal[1];
+
+    // The voices hand back their internal-rate samples, summed here and
+    // decimated once per stretch (a voice at another factor, which a quality
+    // change makes only between blocks, decimates its own).
+    static_assert (SynthVoice::oversamplingFor (2) <= maxOversampling);
+    const bool sharedDecimation = decimationFactor > 1 && ! decimateVoicesSeparately;
 
     const auto renderStretch = [&]
     {
         if (stretchLength == 0)
             return;
-        std::fill_n (voiceL.begin(), stretchLength, 0.0f);
-        std::fill_n (voiceR.begin(), stretchLength, 0.0f);
+        for (std::size_t k = 0; k < (std::size_t) maxStretch; k += 4)
+        {
+            _mm_store_ps (voiceL.data() + k, _mm_setzero_ps());
+            _mm_store_ps (voiceR.data() + k, _mm_setzero_ps());
+        }
         const int publishAt = publishing && stretchStart + stretchLength == numSamples ? stretchLength - 1 : -1;
+        bool internalRun = false;
+        const auto renderVoice = [&] (SynthVoice& voice)
+        {
+            if (sharedDecimation && voice.isActive() && voice.getOversamplingFactor() == decimationFactor)
+            {
+                if (! internalRun)
+                {
+                    std::fill_n (internalL.begin(), stretchLength * decimationFactor, 0.0f);
+                    std::fill_n (internalR.begin(), stretchLength * decimationFactor, 0.0f);
+                    internalRun = true;
+                }
+                voice.renderInternalBlock (internalL.data(), internalR.data(), stretchLength, inputs.data(), publishAt,
+                                           ! poly);
+            }
+            else
+            {
+                voice.renderBlock (voiceL.data(), voiceR.data(), stretchLength, inputs.data(), publishAt, ! poly);
+            }
+        };
         // A stretch ends before the events that could start a voice, so a
         // stretch that began at rest has no voice to render.
-        const int voicesToRender = voicesAtRest ? 0 : poly ? numVoices : 1;
-        for (int v = 0; v < voicesToRender; ++v)
+        if (poly && ! voicesAtRest)
+        {
+            for (auto bits = voicesMaybeActive; bits != 0; bits &= bits - 1)
+            {
+                const int v = std::countr_zero (bits);
+                auto& voice = voices[v];
+                if (voice.isActive())
+                    renderVoice (voice);
+                else
+                    voicesMaybeActive &= ~(std::uint64_t { 1 } << v);
+            }
+        }
+        else if (! poly)
         {
             // Mono and Legato render voice 0 even while it is idle.
-            auto& voice = voices[v];
-            if (poly && ! voice.isActive())
-                continue;
-            voice.renderBlock (voiceL.data(), voiceR.data(), stretchLength, inputs.data(), publishAt, ! poly);
+            renderVoice (voices[0]);
         }
+        // Where no voice sounded, what the decimation still held is cut, as a
+        // voice's own is when the voice ends.
+        if (internalRun)
+            voicedecimation::decimateAdd (voiceSumDecimation, decimationFactor, internalL.data(), internalR.data(),
+                                          stretchLength, voiceL.data(), voiceR.data());
+        else
+            resetDecimation();
 
         for (int k = 0; k < stretchLength; ++k)
         {
@@ -213,6 +267,8 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
             for (const auto& e : sampleEvents)
                 handleEvent (e);
             voicesAtRest = false;
+            if (poly)
+                voicesMaybeActive = findActiveVoices();
         }
 
         // Global modulators advance before the voices, which read them. A
@@ -230,21 +286,23 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         const bool capture = publishing && j == numSamples - 1;
         const bool runMatrix = modMatrix.hasActiveRoutes() || ! rackModulationIsZero;
         in.globalsRead = runMatrix || capture;
-        if (voicesAtRest && ! in.globalsRead)
+        // While every LFO and MSEG runs in the voices, the inputs keep the
+        // zeros they were made with.
+        if (anyGlobalModulator && voicesAtRest && ! in.globalsRead)
         {
             for (std::size_t i = 0; i < 4; ++i)
-                if (! parameters.lfos[i].perVoice)
+                if (lfoGlobal[i])
                     globalLfos[i].advance();
             for (std::size_t i = 0; i < 2; ++i)
-                if (parameters.msegs[i].perVoice == 0)
+                if (msegGlobal[i])
                     globalMsegs[i].advance();
         }
-        else
+        else if (anyGlobalModulator)
         {
             for (std::size_t i = 0; i < 4; ++i)
-                in.global[i] = parameters.lfos[i].perVoice ? 0.0f : globalLfos[i].getNextValue();
+                in.global[i] = lfoGlobal[i] ? globalLfos[i].getNextValue() : 0.0f;
             for (std::size_t i = 0; i < 2; ++i)
-                in.global[4 + i] = parameters.msegs[i].perVoice != 0 ? 0.0f : globalMsegs[i].getNextValue();
+                in.global[4 + i] = msegGlobal[i] ? globalMsegs[i].getNextValue() : 0.0f;
         }
 
         if (++stretchLength == maxStretch)

@@ -47,6 +47,9 @@ public:
     static constexpr int maxUnison = 8;
     static constexpr int numSmoothers = 35;
 
+    // The oversampling factor of a "qualityMode": ECO 1x, NORMAL 2x, HIGH 4x.
+    static constexpr int oversamplingFor (int quality) noexcept { return quality == 0 ? 1 : (quality == 2 ? 4 : 2); }
+
     SynthVoice() noexcept;
 
     void prepare (double hostRate, const std::array<const WavetableBank*, 4>& newBanks) noexcept;
@@ -79,6 +82,13 @@ public:
     // (Mono and Legato's voice 0), which forgets its note.
     void renderBlock (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
                       bool idleRenders) noexcept;
+    // renderBlock before its decimation: adds numSamples x getOversamplingFactor()
+    // internal-rate samples to internalL and internalR, for a caller that
+    // decimates the sum of several voices at once (with the voice's filter
+    // design, voicedecimation::decimateAdd). The voice's own decimation
+    // filters are left as they are.
+    void renderInternalBlock (float* internalL, float* internalR, int numSamples, const VoiceHostInputs* inputs,
+                              int publishAt, bool idleRenders) noexcept;
 
     void setPitchBend (float semitones) noexcept;
     void setPolyPressure (float value) noexcept;
@@ -350,6 +360,7 @@ private:
     double filterKeyNote = 0.0;
     bool filterKeyValid = false;
     std::array<AntiAliasFilter, 2> decimation {};
+    bool handsBackInternalRun = false; // renderInternalBlock is running: no decimation
     std::array<LinearSmoother, numSmoothers> smoothers;
     std::uint64_t smoothersMoving = 0; // one bit per smoother still ramping
     std::array<Envelope, 4> envelopes; // amplitude, ENV 2, ENV 3, ENV 4

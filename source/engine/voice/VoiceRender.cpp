@@ -9,6 +9,7 @@
 #include "dsp/SampleSanitise.h"
 #include "engine/scene/SceneModel.h"
 #include "engine/modulation/VectorMotion.h"
+#include "engine/voice/VoiceDecimation.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -63,6 +64,25 @@ void SynthVoice::renderBlock (float* left, float* right, int numSamples, const V
         publishAt -= n;
         numSamples -= n;
     }
+}
+
+void SynthVoice::renderInternalBlock (float* internalL, float* internalR, int numSamples, const VoiceHostInputs* inputs,
+                                      int publishAt, bool idleRenders) noexcept
+{
+    handsBackInternalRun = true;
+    const int step = oversampling;
+    while (numSamples > 0)
+    {
+        const int n = std::min (numSamples, maxBlockSamples);
+        if (! renderHostSamples (internalL, internalR, n, inputs, publishAt, idleRenders))
+            break;
+        internalL += n * step;
+        internalR += n * step;
+        inputs += n;
+        publishAt -= n;
+        numSamples -= n;
+    }
+    handsBackInternalRun = false;
 }
 
 bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs,
@@ -124,65 +144,20 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     if (count > runStart)
         runChain (chain.data() + runStart, count - runStart, internalL.data() + runStart, internalR.data() + runStart);
 
-    if (oversampling == 1)
+    // The engine takes the internal-rate run and decimates the sum of its
+    // voices; a voice on its own decimates its output itself. Internal samples
+    // after the voice fell silent within its last host sample hold zeros.
+    if (handsBackInternalRun)
     {
-        for (int k = 0; k < hostSamples; ++k)
+        const int internalSamples = hostSamples * oversampling;
+        for (int i = 0; i < internalSamples; ++i)
         {
-            left[k] = flushToZero (left[k] + internalL[(std::size_t) k]);
-            right[k] = flushToZero (right[k] + internalR[(std::size_t) k]);
+            left[i] += internalL[(std::size_t) i];
+            right[i] += internalR[(std::size_t) i];
         }
         return hostSamples == numSamples;
     }
-
-    // The two decimation filters run side by side (lanes 0 and 1) with the
-    // arithmetic of AntiAliasFilter::processSample; their state goes back
-    // into the filters after the block.
-    using voicemath::F4;
-    auto& dl = decimation[0];
-    auto& dr = decimation[1];
-    struct Section
-    {
-        F4 b0, b1, b2, a1, a2, s1, s2;
-    };
-    const auto take = [] (const AntiAliasFilter::Section& a, const AntiAliasFilter::Section& b)
-    {
-        return Section { F4 (a.b0, b.b0, 0.0f, 0.0f), F4 (a.b1, b.b1, 0.0f, 0.0f), F4 (a.b2, b.b2, 0.0f, 0.0f),
-                         F4 (a.a1, b.a1, 0.0f, 0.0f), F4 (a.a2, b.a2, 0.0f, 0.0f), F4 (a.s1, b.s1, 0.0f, 0.0f),
-                         F4 (a.s2, b.s2, 0.0f, 0.0f) };
-    };
-    const auto run = [] (Section& s, F4 x) noexcept
-    {
-        x = voicemath::flushToZero (x);
-        const F4 y = voicemath::flushToZero (s.b0 * x + s.s1);
-        s.s1 = voicemath::flushToZero (s.b1 * x - s.a1 * y + s.s2);
-        s.s2 = voicemath::flushToZero (s.b2 * x - s.a2 * y);
-        return y;
-    };
-    Section first = take (dl.section1, dr.section1);
-    Section second = take (dl.section2, dr.section2);
-
-    // Internal samples after the voice fell silent within its last host
-    // sample hold zeros; plain decimation keeps only the last filtered pair.
-    for (int k = 0; k < hostSamples; ++k)
-    {
-        F4 y;
-        for (int repetition = 0; repetition < oversampling; ++repetition)
-        {
-            const auto i = (std::size_t) (k * oversampling + repetition);
-            y = run (second, run (first, F4 (internalL[i], internalR[i], 0.0f, 0.0f)));
-        }
-        left[k] = flushToZero (left[k] + y.lane (0));
-        right[k] = flushToZero (right[k] + y.lane (1));
-    }
-
-    dl.section1.s1 = first.s1.lane (0);
-    dr.section1.s1 = first.s1.lane (1);
-    dl.section1.s2 = first.s2.lane (0);
-    dr.section1.s2 = first.s2.lane (1);
-    dl.section2.s1 = second.s1.lane (0);
-    dr.section2.s1 = second.s1.lane (1);
-    dl.section2.s2 = second.s2.lane (0);
-    dr.section2.s2 = second.s2.lane (1);
+    voicedecimation::decimateAdd (decimation, oversampling, internalL.data(), internalR.data(), hostSamples, left, right);
     return hostSamples == numSamples;
 }
 
