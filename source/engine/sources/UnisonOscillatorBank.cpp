@@ -186,6 +186,38 @@ unsigned UnisonOscillatorBank::skipSilent (int n, float position, int warpMode, 
     return wrappedBits;
 }
 
+void UnisonOscillatorBank::skipSilentRun (int n, int count, float position, int warpMode, float warpAmount) noexcept
+{
+    if (count <= 0)
+        return;
+    // Only the first of the calls can find a different copy count skipped.
+    if (skippedCopies > 0 && skippedCopies != n)
+        settleLastOutputs();
+
+    // Each copy's phase on its own through the run: the same recurrence as
+    // skipSilent, with the phase before the last step kept as the skipped one.
+    for (int c = 0; c < n; ++c)
+    {
+        const double increment = lanes.increment[c];
+        double phase = lanes.phase[c];
+        double before = phase;
+        for (int t = 0; t < count; ++t)
+        {
+            before = phase;
+            double next = phase + increment;
+            if (next >= 1.0)
+                next = oscmath::wrapUnit (next);
+            phase = next;
+        }
+        skippedPhase[c] = before;
+        lanes.phase[c] = phase;
+    }
+    skippedCopies = n;
+    skippedPosition = position;
+    skippedWarpMode = warpMode;
+    skippedWarpAmount = warpAmount;
+}
+
 // The last output each skipped copy would have given: the plain read (with the
 // warp) at the phase its last skipped sample stood at.
 void UnisonOscillatorBank::settleLastOutputs() noexcept

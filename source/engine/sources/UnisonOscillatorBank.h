@@ -55,6 +55,10 @@ public:
     // table reads: the phases advance and wrap the same; the last outputs (only
     // an engine-switch declick reads them) are worked out if ever needed.
     unsigned skipSilent (int n, float position, int warpMode, float warpAmount) noexcept;
+    // Exactly count calls of skipSilent in a row (same phases, same record of
+    // what the last outputs would have been), without the per-call overhead;
+    // the wraps are not reported.
+    void skipSilentRun (int n, int count, float position, int warpMode, float warpAmount) noexcept;
 
     double getPhase (int copy) const noexcept { return lanes.phase[copy]; }
     const WavetableOscillator& getCopy (int copy) const noexcept { return copies[(std::size_t) copy]; }

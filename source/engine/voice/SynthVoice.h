@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <xmmintrin.h>
 
 namespace kvane
 {
@@ -263,8 +264,20 @@ private:
     // sumCopies and routeSources over four samples of a run at once, one
     // sample per lane: the same operations in the same order for each sample.
     // Sample t of copy c of oscillator k is rows[k][t * maxUnison + c].
-    void mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, float ring,
-                         const std::array<float, 4>& oscillatorGain, ChainSample* out) const noexcept;
+    // What mixFourSamples needs of a run, worked out once when the run ends:
+    // the pan gains broadcast, and what is known to sum to exactly +0.
+    struct RunMix
+    {
+        __m128 pan[4][2][maxUnison];
+        __m128 ringPan[2][maxUnison];
+        __m128 gain[4], ringGain;
+        std::size_t groups, lanes; // copy groups in use; lanes of the first group that can hold a copy
+        bool silent[4], ringSilent;
+    };
+    void prepareRunMix (const std::array<bool, 4>& zeroFilled, float ring, const std::array<float, 4>& oscillatorGain,
+                        RunMix& mix) const noexcept;
+    void mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix,
+                         ChainSample* out) const noexcept;
     static constexpr int maxSourceRun = 32;
     struct SourceRun
     {

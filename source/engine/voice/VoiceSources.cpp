@@ -251,35 +251,87 @@ void SynthVoice::routeSources (const SourceSums& sums, float mono, ChainSample& 
     out.dR = dR;
 }
 
-void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, float ring,
-                                  const std::array<float, 4>& oscillatorGain, ChainSample* out) const noexcept
+void SynthVoice::prepareRunMix (const std::array<bool, 4>& zeroFilled, float ring,
+                                 const std::array<float, 4>& oscillatorGain, RunMix& mix) const noexcept
+{
+    const int n = settings.unisonVoices;
+    mix.groups = n > 4 ? 2 : 1;
+    const std::size_t copies = mix.groups * 4;
+    const auto finite = [] (float v) { return std::isfinite (v); };
+
+    bool finitePans[4];
+    bool trailingPansFinite = true; // copies n..3, which hold 0 in every row
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        finitePans[k] = true;
+        mix.gain[k] = _mm_set1_ps (oscillatorGain[k] * unisonNormaliser);
+        for (std::size_t side = 0; side < 2; ++side)
+            for (std::size_t c = 0; c < copies; ++c)
+            {
+                const float p = unisonPanGains[(k * 2 + side) * maxUnison + c];
+                mix.pan[k][side][c] = _mm_set1_ps (p);
+                finitePans[k] = finitePans[k] && finite (p);
+                if (c >= (std::size_t) n)
+                    trailingPansFinite = trailingPansFinite && finite (p);
+            }
+    }
+    bool ringPansFinite = true;
+    for (std::size_t side = 0; side < 2; ++side)
+        for (std::size_t c = 0; c < copies; ++c)
+        {
+            const float p = 0.5f * (unisonPanGains[side * maxUnison + c] + unisonPanGains[(2 + side) * maxUnison + c]);
+            mix.ringPan[side][c] = _mm_set1_ps (p);
+            ringPansFinite = ringPansFinite && finite (p);
+            if (c >= (std::size_t) n)
+                trailingPansFinite = trailingPansFinite && finite (p);
+        }
+    mix.ringGain = _mm_set1_ps (unisonNormaliser * ring * 0.5f);
+
+    // A finite pan gain times a copy that holds +0 is +-0, and a lane that
+    // sums from +0 with nothing but +-0 terms is exactly +0 (in every rounding
+    // and denormal mode): so an oscillator that holds nothing but zeros sums to
+    // +0 before its gain, and the lanes of copies the first group doesn't use
+    // are +0. Both are then taken as that +0 without the work; the gain and the
+    // routing still apply to it, so the signs of the zeros stay those of the
+    // full sum.
+    mix.lanes = mix.groups == 1 && trailingPansFinite ? (std::size_t) std::clamp (n, 1, 4) : 4;
+    for (std::size_t k = 0; k < 4; ++k)
+        mix.silent[k] = zeroFilled[k] && finitePans[k];
+    mix.ringSilent = zeroFilled[0] && zeroFilled[1] && ringPansFinite;
+}
+
+void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix,
+                                  ChainSample* out) const noexcept
 {
     using voicemath::F4;
-    const std::size_t groups = settings.unisonVoices > 4 ? 2 : 1;
+    const std::size_t groups = mix.groups;
 
     // columns[k][c]: copy c of oscillator k in the four samples (only the
-    // groups in use are filled).
+    // groups in use of the oscillators heard are filled).
     __m128 columns[4][maxUnison];
+    const bool needed[4] { ! mix.silent[0] || ! mix.ringSilent, ! mix.silent[1] || ! mix.ringSilent, ! mix.silent[2],
+                           ! mix.silent[3] };
     for (std::size_t k = 0; k < 4; ++k)
-        for (std::size_t c = 0; c < groups * 4; c += 4)
-        {
-            __m128 r0 = _mm_load_ps (rows[k] + 0 * maxUnison + c);
-            __m128 r1 = _mm_load_ps (rows[k] + 1 * maxUnison + c);
-            __m128 r2 = _mm_load_ps (rows[k] + 2 * maxUnison + c);
-            __m128 r3 = _mm_load_ps (rows[k] + 3 * maxUnison + c);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            columns[k][c] = r0;
-            columns[k][c + 1] = r1;
-            columns[k][c + 2] = r2;
-            columns[k][c + 3] = r3;
-        }
+        if (needed[k])
+            for (std::size_t c = 0; c < groups * 4; c += 4)
+            {
+                __m128 r0 = _mm_load_ps (rows[k] + 0 * maxUnison + c);
+                __m128 r1 = _mm_load_ps (rows[k] + 1 * maxUnison + c);
+                __m128 r2 = _mm_load_ps (rows[k] + 2 * maxUnison + c);
+                __m128 r3 = _mm_load_ps (rows[k] + 3 * maxUnison + c);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                columns[k][c] = r0;
+                columns[k][c + 1] = r1;
+                columns[k][c + 2] = r2;
+                columns[k][c + 3] = r3;
+            }
 
     // A single sample sums copy c and copy c + 4 in lane c, then the lanes
     // pairwise: (0 + 1) + (2 + 3).
     const auto sumOf = [&] (const auto& term)
     {
         F4 lane[4];
-        for (std::size_t c = 0; c < 4; ++c)
+        for (std::size_t c = 0; c < mix.lanes; ++c)
         {
             lane[c] = F4() + term (c);
             if (groups == 2)
@@ -290,18 +342,29 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
     F4 left[4], right[4];
     for (std::size_t k = 0; k < 4; ++k)
     {
-        const float* panL = &unisonPanGains[(k * 2) * maxUnison];
-        const float* panR = &unisonPanGains[(k * 2 + 1) * maxUnison];
-        const F4 g (oscillatorGain[k] * unisonNormaliser);
-        left[k] = sumOf ([&] (std::size_t c) { return F4 (panL[c]) * F4 (columns[k][c]); }) * g;
-        right[k] = sumOf ([&] (std::size_t c) { return F4 (panR[c]) * F4 (columns[k][c]); }) * g;
+        const F4 g (mix.gain[k]);
+        if (mix.silent[k])
+        {
+            left[k] = F4() * g;
+            right[k] = left[k];
+            continue;
+        }
+        left[k] = sumOf ([&] (std::size_t c) { return F4 (mix.pan[k][0][c]) * F4 (columns[k][c]); }) * g;
+        right[k] = sumOf ([&] (std::size_t c) { return F4 (mix.pan[k][1][c]) * F4 (columns[k][c]); }) * g;
     }
-    const auto ringPan = [&] (std::size_t side, std::size_t c)
-    { return 0.5f * (unisonPanGains[side * maxUnison + c] + unisonPanGains[(2 + side) * maxUnison + c]); };
-    const F4 ringGain (unisonNormaliser * ring * 0.5f);
-    const auto product = [&] (std::size_t c) { return F4 (columns[0][c]) * F4 (columns[1][c]); };
-    const F4 ringL = sumOf ([&] (std::size_t c) { return F4 (ringPan (0, c)) * product (c); }) * ringGain;
-    const F4 ringR = sumOf ([&] (std::size_t c) { return F4 (ringPan (1, c)) * product (c); }) * ringGain;
+    const F4 ringGain (mix.ringGain);
+    F4 ringL, ringR;
+    if (mix.ringSilent)
+    {
+        ringL = F4() * ringGain;
+        ringR = ringL;
+    }
+    else
+    {
+        const auto product = [&] (std::size_t c) { return F4 (columns[0][c]) * F4 (columns[1][c]); };
+        ringL = sumOf ([&] (std::size_t c) { return F4 (mix.ringPan[0][c]) * product (c); }) * ringGain;
+        ringR = sumOf ([&] (std::size_t c) { return F4 (mix.ringPan[1][c]) * product (c); }) * ringGain;
+    }
 
     // Routing, as routeSources.
     const auto& s = settings;
@@ -472,11 +535,13 @@ void SynthVoice::flushSourceRun() noexcept
     // here: no phase modulation, no sync), sample t of copy c at t * maxUnison + c.
     alignas (32) std::array<std::array<float, maxSourceRun * maxUnison>, 4> copies;
     const auto total = static_cast<std::size_t> (count * maxUnison);
+    std::array<bool, 4> zeroFilled {};
     for (const std::size_t k : { 1, 0, 2, 3 })
     {
         auto* out = copies[k].data();
         auto& bank = oscillators[k];
-        if (run.plan.awake[k] && run.plan.render[k])
+        zeroFilled[k] = ! (run.plan.awake[k] && run.plan.render[k]);
+        if (! zeroFilled[k])
         {
             bank.renderRun (n, st.position[k], run.fmIndex, count, out);
             if (st.sculptTotal > 0.0f)
@@ -489,8 +554,7 @@ void SynthVoice::flushSourceRun() noexcept
             continue;
         }
         if (run.plan.awake[k])
-            for (int t = 0; t < count; ++t)
-                bank.skipSilent (n, st.position[k], s.warpMode[k], st.warp[k]);
+            bank.skipSilentRun (n, count, st.position[k], s.warpMode[k], st.warp[k]);
         for (std::size_t i = 0; i < total; i += 4)
             _mm_store_ps (out + i, _mm_setzero_ps());
     }
@@ -500,11 +564,16 @@ void SynthVoice::flushSourceRun() noexcept
         mono[(std::size_t) t] = renderSubAndNoise (run.subLevel, run.noiseLevel);
 
     int t = 0;
-    for (; t + 4 <= count; t += 4)
+    if (count >= 4)
     {
-        const auto c = static_cast<std::size_t> (t * maxUnison);
-        mixFourSamples ({ copies[0].data() + c, copies[1].data() + c, copies[2].data() + c, copies[3].data() + c },
-                        mono.data() + t, st.ring, run.oscillatorGain, run.first + t);
+        RunMix mix;
+        prepareRunMix (zeroFilled, st.ring, run.oscillatorGain, mix);
+        for (; t + 4 <= count; t += 4)
+        {
+            const auto c = static_cast<std::size_t> (t * maxUnison);
+            mixFourSamples ({ copies[0].data() + c, copies[1].data() + c, copies[2].data() + c, copies[3].data() + c },
+                            mono.data() + t, mix, run.first + t);
+        }
     }
     for (; t < count; ++t)
     {

@@ -177,6 +177,71 @@ TEST (UnisonOscillatorBank, SkippingIsExact)
         }
     }
 }
+// A run of skipped samples in one call against the same count of single
+// skips: the phases, and the last outputs the skipped copies would have given
+// (read through the declick of a later switch to another engine), bit for bit.
+// Cases: a count that changes from the copies skipped before (the record of
+// those is settled first), a warp, pitches that wrap on every sample and
+// runs of 0 and 1.
+TEST (UnisonOscillatorBank, SkippingARunEqualsSkippingSampleBySample)
+{
+    const auto bank = fourFrameBank();
+    struct Case
+    {
+        const char* name;
+        int skippedBefore; // copies skipped one sample before the run (0: rendered)
+        int n;
+        int count;
+        int warp;
+        double frequency;
+    };
+    const Case cases[] {
+        { "after rendering", 0, 8, 37, WavetableOscillator::warpOff, 110.0 },
+        { "fewer copies than before", 8, 3, 64, 2, 440.0 },
+        { "more copies than before", 2, 7, 16, WavetableOscillator::warpOff, 95.0 },
+        { "wrapping every sample", 4, 4, 23, 2, 70000.0 },
+        { "a single sample", 5, 5, 1, 2, 1234.5 },
+        { "no samples", 6, 2, 0, WavetableOscillator::warpOff, 330.0 },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        UnisonOscillatorBank byRun, bySample;
+        alignas (32) std::array<float, 8> a {}, b {};
+        for (auto* o : { &byRun, &bySample })
+        {
+            o->prepare (rate, bank.get());
+            for (int c = 0; c < 8; ++c)
+            {
+                o->setFrequency (c, k.frequency * (1.0 + 0.017 * c));
+                o->resetPhase (c, 0.11 * c);
+            }
+            for (int t = 0; t < 9; ++t)
+                o->render (8, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, a.data());
+            if (k.skippedBefore > 0)
+                o->skipSilent (k.skippedBefore, 0.45f, 2, 0.3f);
+        }
+
+        byRun.skipSilentRun (k.n, k.count, 0.6f, k.warp, 0.7f);
+        for (int t = 0; t < k.count; ++t)
+            bySample.skipSilent (k.n, 0.6f, k.warp, 0.7f);
+        for (int c = 0; c < 8; ++c)
+            ASSERT_EQ (byRun.getPhase (c), bySample.getPhase (c)) << "copy " << c;
+
+        kvane::OscillatorEngineSettings vintage;
+        vintage.engine = WavetableOscillator::vintage;
+        for (auto* o : { &byRun, &bySample })
+            o->setEngineSettings (vintage, {});
+        for (int t = 0; t < 50; ++t)
+        {
+            ASSERT_EQ (byRun.render (8, 0.6f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, a.data()),
+                       bySample.render (8, 0.6f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, b.data()));
+            for (int c = 0; c < 8; ++c)
+                ASSERT_EQ (bitsOf (a[(std::size_t) c]), bitsOf (b[(std::size_t) c])) << "sample " << t << " copy " << c;
+        }
+    }
+}
+
 // Runs of samples against the single-sample reference read, on the lane
 // state itself so every awkward phase and increment can be set: each kernel
 // kind, every copy count, runs short and long (across the kernels' inner
