@@ -331,8 +331,10 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
     const auto sumOf = [&] (const auto& term)
     {
         F4 lane[4];
-        for (std::size_t c = 0; c < mix.lanes; ++c)
+        for (std::size_t c = 0; c < 4; ++c)
         {
+            if (c >= mix.lanes)
+                continue;
             lane[c] = F4() + term (c);
             if (groups == 2)
                 lane[c] = lane[c] + term (c + 4);
