@@ -257,35 +257,38 @@ void SynthVoice::prepareRunMix (const std::array<bool, 4>& zeroFilled, float rin
     const int n = settings.unisonVoices;
     mix.groups = n > 4 ? 2 : 1;
     const std::size_t copies = mix.groups * 4;
-    const auto finite = [] (float v) { return std::isfinite (v); };
+    // Bit c set where copy c's value is finite (v - v is 0 only then).
+    const auto finiteBits = [] (__m128 v) { return (unsigned) _mm_movemask_ps (_mm_cmpord_ps (_mm_sub_ps (v, v), _mm_setzero_ps())); };
+    const unsigned trailing = 0xfu & ~((1u << std::clamp (n, 0, 4)) - 1u); // copies n..3, which hold 0 in every row
+    const auto half = _mm_set1_ps (0.5f);
 
-    bool finitePans[4];
-    bool trailingPansFinite = true; // copies n..3, which hold 0 in every row
+    unsigned finitePans[4] {};
+    unsigned trailingFinite = 0xfu;
     for (std::size_t k = 0; k < 4; ++k)
     {
-        finitePans[k] = true;
-        mix.gain[k] = _mm_set1_ps (oscillatorGain[k] * unisonNormaliser);
+        finitePans[k] = 0xffu;
         for (std::size_t side = 0; side < 2; ++side)
-            for (std::size_t c = 0; c < copies; ++c)
+            for (std::size_t c = 0; c < copies; c += 4)
             {
-                const float p = unisonPanGains[(k * 2 + side) * maxUnison + c];
-                mix.pan[k][side][c] = _mm_set1_ps (p);
-                finitePans[k] = finitePans[k] && finite (p);
-                if (c >= (std::size_t) n)
-                    trailingPansFinite = trailingPansFinite && finite (p);
+                const unsigned bits = finiteBits (_mm_loadu_ps (&unisonPanGains[(k * 2 + side) * maxUnison + c]));
+                finitePans[k] &= (bits << c) | ~(0xfu << c);
+                if (c == 0)
+                    trailingFinite &= bits | ~trailing;
             }
     }
-    bool ringPansFinite = true;
+    unsigned ringFinite = 0xffu;
+    __m128 ringPans[2][2];
     for (std::size_t side = 0; side < 2; ++side)
-        for (std::size_t c = 0; c < copies; ++c)
+        for (std::size_t c = 0; c < copies; c += 4)
         {
-            const float p = 0.5f * (unisonPanGains[side * maxUnison + c] + unisonPanGains[(2 + side) * maxUnison + c]);
-            mix.ringPan[side][c] = _mm_set1_ps (p);
-            ringPansFinite = ringPansFinite && finite (p);
-            if (c >= (std::size_t) n)
-                trailingPansFinite = trailingPansFinite && finite (p);
+            const __m128 p = _mm_mul_ps (half, _mm_add_ps (_mm_loadu_ps (&unisonPanGains[side * maxUnison + c]),
+                                                          _mm_loadu_ps (&unisonPanGains[(2 + side) * maxUnison + c])));
+            ringPans[side][c / 4] = p;
+            const unsigned bits = finiteBits (p);
+            ringFinite &= (bits << c) | ~(0xfu << c);
+            if (c == 0)
+                trailingFinite &= bits | ~trailing;
         }
-    mix.ringGain = _mm_set1_ps (unisonNormaliser * ring * 0.5f);
 
     // A finite pan gain times a copy that holds +0 is +-0, and a lane that
     // sums from +0 with nothing but +-0 terms is exactly +0 (in every rounding
@@ -294,10 +297,27 @@ void SynthVoice::prepareRunMix (const std::array<bool, 4>& zeroFilled, float rin
     // are +0. Both are then taken as that +0 without the work; the gain and the
     // routing still apply to it, so the signs of the zeros stay those of the
     // full sum.
-    mix.lanes = mix.groups == 1 && trailingPansFinite ? (std::size_t) std::clamp (n, 1, 4) : 4;
+    mix.lanes = mix.groups == 1 && (trailingFinite & trailing) == trailing ? (std::size_t) std::clamp (n, 1, 4) : 4;
+    const std::size_t used = mix.groups == 2 ? copies : mix.lanes;
     for (std::size_t k = 0; k < 4; ++k)
-        mix.silent[k] = zeroFilled[k] && finitePans[k];
-    mix.ringSilent = zeroFilled[0] && zeroFilled[1] && ringPansFinite;
+    {
+        mix.silent[k] = zeroFilled[k] && finitePans[k] == 0xffu;
+        mix.gain[k] = _mm_set1_ps (oscillatorGain[k] * unisonNormaliser);
+        if (! mix.silent[k])
+            for (std::size_t side = 0; side < 2; ++side)
+                for (std::size_t c = 0; c < used; ++c)
+                    mix.pan[k][side][c] = _mm_set1_ps (unisonPanGains[(k * 2 + side) * maxUnison + c]);
+    }
+    mix.ringSilent = zeroFilled[0] && zeroFilled[1] && ringFinite == 0xffu;
+    mix.ringGain = _mm_set1_ps (unisonNormaliser * ring * 0.5f);
+    if (! mix.ringSilent)
+        for (std::size_t side = 0; side < 2; ++side)
+            for (std::size_t c = 0; c < used; ++c)
+            {
+                alignas (16) float p[4];
+                _mm_store_ps (p, ringPans[side][c / 4]);
+                mix.ringPan[side][c] = _mm_set1_ps (p[c % 4]);
+            }
 }
 
 void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix,
