@@ -322,6 +322,10 @@ private:
     bool panCacheValid = false;
     std::array<double, 20> pitchCacheKey {};
     bool pitchCacheValid = false;
+    // What the amplifier and the sources are given while the state holds.
+    std::array<float, 4> heldOscillatorGain {};
+    float heldNormaliser = 0.0f;
+    float blockVelocityGain = 0.0f; // the velocity's gain, fixed within a block
     std::array<float, 3> cornerCacheKey {};
     bool cornerCacheValid = false;
     std::array<float, 4> cornerGains { 1.0f, 1.0f, 1.0f, 1.0f };

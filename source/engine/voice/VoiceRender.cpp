@@ -104,8 +104,11 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     std::array<ChainSample, maxBlockSamples * maxOversampling> chain;
     alignas (16) std::array<float, maxBlockSamples * maxOversampling> internalL, internalR;
 
-    // Settings may have changed since the last block.
+    // Settings may have changed since the last block; the velocity and its
+    // settings hold for the whole block.
     stateCacheValid = false;
+    blockVelocityGain = settings.fixedVelocityEnabled ? velocity
+                                                      : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
     int hostSamples = 0;
     int count = 0, runStart = 0;
     bool alive = true;
@@ -434,16 +437,25 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         stateCacheMotion = motionOffset;
         stateCacheValid = modulationIsZero;
     }
-    updateCornerGains (st);
+    // Corner gains, oscillator gains and the normaliser read only the state
+    // and the (then still) gain smoothers, so while the state holds they are
+    // the last sample's.
+    if (! stateHolds)
+    {
+        updateCornerGains (st);
+        for (std::size_t k = 0; k < 4; ++k)
+            heldOscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
+        const bool level3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain;
+        const bool level4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain;
+        const float base = (level3 && level4) ? normaliserBothUpperOscillators
+                         : ((level3 || level4) ? normaliserOneUpperOscillator : normaliserLowerPairOnly);
+        heldNormaliser = base + (normaliserLowerPairOnly - base) * st.morph;
+    }
     if (publishTelemetry)
         writeTelemetry (st);
 
     const float cloudBlend = nebulaAmount.getNextValue();
-
-    std::array<float, 4> oscillatorGain {};
-    for (std::size_t k = 0; k < 4; ++k)
-        oscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
-    takeSources (st, stateHolds, cloudBlend, oscillatorGain, out);
+    takeSources (st, stateHolds, cloudBlend, heldOscillatorGain, out);
 
     // Amplifier. The envelope reads nothing the filters produce, so its step
     // is taken here; the filters still run on the sample the voice ends on.
@@ -455,13 +467,12 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         return;
     }
 
-    const bool level3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain;
-    const bool level4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain;
-    const float base = (level3 && level4) ? normaliserBothUpperOscillators
-                     : ((level3 || level4) ? normaliserOneUpperOscillator : normaliserLowerPairOnly);
-    const float normaliser = base + (normaliserLowerPairOnly - base) * st.morph;
-    const float velocityGain = s.fixedVelocityEnabled ? velocity : s.velocityAmount * velocity + (1.0f - s.velocityAmount);
-    out.gain = velocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * normaliser;
+    // With no modulation the level term is exactly 1, and a product with 1 is
+    // exact, so it is left out.
+    if (modulationIsZero)
+        out.gain = blockVelocityGain * env * heldNormaliser;
+    else
+        out.gain = blockVelocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * heldNormaliser;
     out.state = ChainSample::sounding;
 }
 } // namespace kvane
