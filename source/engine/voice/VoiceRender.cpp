@@ -405,12 +405,10 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     // sample's values are taken as they are.
     const bool stateHolds = stateCacheValid && modulationIsZero && ! smoothersAdvance && ! controlUpdated
                          && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion);
-    SampleState st;
-    if (stateHolds)
-    {
-        st = stateCache;
-    }
-    else
+    // The state is built in place in the cache, which the oscillators then
+    // read, whether it was just built or holds.
+    auto& st = stateCache;
+    if (! stateHolds)
     {
         const float allPosition = D[Sum::allOscWtPos];
         st.position = { clamp01 (s.wavetablePosition[0] + driftValue + D[Sum::osc1WtPos] + allPosition),
@@ -433,7 +431,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
                        + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
         if (st.sculptTotal > 0.0f)
             computeSculpt (st);
-        stateCache = st;
+        else
+            st.sculpt = {};
         stateCacheMotion = motionOffset;
         stateCacheValid = modulationIsZero;
     }
