@@ -239,6 +239,7 @@ private:
     bool renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
                             bool idleRenders) noexcept;
     void prepareInternalSample (ChainSample& out) noexcept;
+    void updateDriftStep (float drift) noexcept;
 
     // The sources' part of an internal sample: the oscillators, sub and noise,
     // the panned sums and the routing into the filters' inputs of out. A

@@ -104,6 +104,9 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     std::array<ChainSample, maxBlockSamples * maxOversampling> chain;
     alignas (16) std::array<float, maxBlockSamples * maxOversampling> internalL, internalR;
 
+    if (envelopes[0].isActive())
+        updateDriftStep (driftAmount.getCurrentValue());
+
     // Settings may have changed since the last block; the velocity and its
     // settings hold for the whole block.
     stateCacheValid = false;
@@ -337,6 +340,16 @@ void SynthVoice::writeTelemetry (const SampleState& state) noexcept
     t.pitchBendSemitones = pitchBend;
 }
 
+void SynthVoice::updateDriftStep (float drift) noexcept
+{
+    if (! (drift == driftStepAmount && internalRate == driftStepRate))
+    {
+        driftStep = (drift * driftRateSpan + driftRateFloor) / internalRate;
+        driftStepAmount = drift;
+        driftStepRate = internalRate;
+    }
+}
+
 void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 {
     using namespace voicesmoother;
@@ -373,13 +386,17 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     }
 
     // The slow drift: a 0.08-0.5 Hz wander of the wavetable positions.
-    const float drift = driftAmount.getNextValue();
-    // The step changes only while the amount glides; the division is kept.
-    if (! (drift == driftStepAmount && internalRate == driftStepRate))
+    // The step changes only while the amount glides (a settled amount's step
+    // is brought up to date at the start of the block); the division is kept.
+    float drift;
+    if (driftAmount.isSmoothing())
     {
-        driftStep = (drift * driftRateSpan + driftRateFloor) / internalRate;
-        driftStepAmount = drift;
-        driftStepRate = internalRate;
+        drift = driftAmount.getNextValue();
+        updateDriftStep (drift);
+    }
+    else
+    {
+        drift = driftAmount.getCurrentValue();
     }
     driftPhase += driftStep;
     if (driftPhase >= 1.0)
