@@ -240,6 +240,7 @@ private:
     bool renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
                             bool idleRenders) noexcept;
     void prepareInternalSample (ChainSample& out) noexcept;
+    void updateDriftStep (float drift) noexcept;
 
     // The sources' part of an internal sample: the oscillators, sub and noise,
     // the panned sums and the routing into the filters' inputs of out. A
@@ -335,6 +336,10 @@ private:
     bool panCacheValid = false;
     std::array<double, 20> pitchCacheKey {};
     bool pitchCacheValid = false;
+    // What the amplifier and the sources are given while the state holds.
+    std::array<float, 4> heldOscillatorGain {};
+    float heldNormaliser = 0.0f;
+    float blockVelocityGain = 0.0f; // the velocity's gain, fixed within a block
     std::array<float, 3> cornerCacheKey {};
     bool cornerCacheValid = false;
     std::array<float, 4> cornerGains { 1.0f, 1.0f, 1.0f, 1.0f };

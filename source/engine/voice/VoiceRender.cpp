@@ -104,8 +104,14 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     std::array<ChainSample, maxBlockSamples * maxOversampling> chain;
     alignas (16) std::array<float, maxBlockSamples * maxOversampling> internalL, internalR;
 
-    // Settings may have changed since the last block.
+    if (envelopes[0].isActive())
+        updateDriftStep (driftAmount.getCurrentValue());
+
+    // Settings may have changed since the last block; the velocity and its
+    // settings hold for the whole block.
     stateCacheValid = false;
+    blockVelocityGain = settings.fixedVelocityEnabled ? velocity
+                                                      : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
     int hostSamples = 0;
     int count = 0, runStart = 0;
     bool alive = true;
@@ -334,6 +340,16 @@ void SynthVoice::writeTelemetry (const SampleState& state) noexcept
     t.pitchBendSemitones = pitchBend;
 }
 
+void SynthVoice::updateDriftStep (float drift) noexcept
+{
+    if (! (drift == driftStepAmount && internalRate == driftStepRate))
+    {
+        driftStep = (drift * driftRateSpan + driftRateFloor) / internalRate;
+        driftStepAmount = drift;
+        driftStepRate = internalRate;
+    }
+}
+
 void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 {
     using namespace voicesmoother;
@@ -370,13 +386,17 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     }
 
     // The slow drift: a 0.08-0.5 Hz wander of the wavetable positions.
-    const float drift = driftAmount.getNextValue();
-    // The step changes only while the amount glides; the division is kept.
-    if (! (drift == driftStepAmount && internalRate == driftStepRate))
+    // The step changes only while the amount glides (a settled amount's step
+    // is brought up to date at the start of the block); the division is kept.
+    float drift;
+    if (driftAmount.isSmoothing())
     {
-        driftStep = (drift * driftRateSpan + driftRateFloor) / internalRate;
-        driftStepAmount = drift;
-        driftStepRate = internalRate;
+        drift = driftAmount.getNextValue();
+        updateDriftStep (drift);
+    }
+    else
+    {
+        drift = driftAmount.getCurrentValue();
     }
     driftPhase += driftStep;
     if (driftPhase >= 1.0)
@@ -402,12 +422,10 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     // sample's values are taken as they are.
     const bool stateHolds = stateCacheValid && modulationIsZero && ! smoothersAdvance && ! controlUpdated
                          && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion);
-    SampleState st;
-    if (stateHolds)
-    {
-        st = stateCache;
-    }
-    else
+    // The state is built in place in the cache, which the oscillators then
+    // read, whether it was just built or holds.
+    auto& st = stateCache;
+    if (! stateHolds)
     {
         const float allPosition = D[Sum::allOscWtPos];
         st.position = { clamp01 (s.wavetablePosition[0] + driftValue + D[Sum::osc1WtPos] + allPosition),
@@ -430,20 +448,30 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
                        + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
         if (st.sculptTotal > 0.0f)
             computeSculpt (st);
-        stateCache = st;
+        else
+            st.sculpt = {};
         stateCacheMotion = motionOffset;
         stateCacheValid = modulationIsZero;
     }
-    updateCornerGains (st);
+    // Corner gains, oscillator gains and the normaliser read only the state
+    // and the (then still) gain smoothers, so while the state holds they are
+    // the last sample's.
+    if (! stateHolds)
+    {
+        updateCornerGains (st);
+        for (std::size_t k = 0; k < 4; ++k)
+            heldOscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
+        const bool level3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain;
+        const bool level4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain;
+        const float base = (level3 && level4) ? normaliserBothUpperOscillators
+                         : ((level3 || level4) ? normaliserOneUpperOscillator : normaliserLowerPairOnly);
+        heldNormaliser = base + (normaliserLowerPairOnly - base) * st.morph;
+    }
     if (publishTelemetry)
         writeTelemetry (st);
 
     const float cloudBlend = nebulaAmount.getNextValue();
-
-    std::array<float, 4> oscillatorGain {};
-    for (std::size_t k = 0; k < 4; ++k)
-        oscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
-    takeSources (st, stateHolds, cloudBlend, oscillatorGain, out);
+    takeSources (st, stateHolds, cloudBlend, heldOscillatorGain, out);
 
     // Amplifier. The envelope reads nothing the filters produce, so its step
     // is taken here; the filters still run on the sample the voice ends on.
@@ -455,13 +483,12 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         return;
     }
 
-    const bool level3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain;
-    const bool level4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain;
-    const float base = (level3 && level4) ? normaliserBothUpperOscillators
-                     : ((level3 || level4) ? normaliserOneUpperOscillator : normaliserLowerPairOnly);
-    const float normaliser = base + (normaliserLowerPairOnly - base) * st.morph;
-    const float velocityGain = s.fixedVelocityEnabled ? velocity : s.velocityAmount * velocity + (1.0f - s.velocityAmount);
-    out.gain = velocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * normaliser;
+    // With no modulation the level term is exactly 1, and a product with 1 is
+    // exact, so it is left out.
+    if (modulationIsZero)
+        out.gain = blockVelocityGain * env * heldNormaliser;
+    else
+        out.gain = blockVelocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * heldNormaliser;
     out.state = ChainSample::sounding;
 }
 } // namespace kvane
