@@ -204,6 +204,23 @@ void SynthVoice::routeSources (const SourceSums& sums, float mono, ChainSample& 
     const auto& s = settings;
     const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
     float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f, dL = 0.0f, dR = 0.0f;
+    // What goes to both filters: all into filter 1 when they are split, half
+    // into each otherwise.
+    const auto intoBoth = [&] (float l, float r)
+    {
+        if (split)
+        {
+            aL += l;
+            aR += r;
+        }
+        else
+        {
+            aL += 0.5f * l;
+            aR += 0.5f * r;
+            bL += 0.5f * l;
+            bR += 0.5f * r;
+        }
+    };
     for (std::size_t k = 0; k < 4; ++k)
     {
         const float l = sums.left[k], r = sums.right[k];
@@ -211,37 +228,12 @@ void SynthVoice::routeSources (const SourceSums& sums, float mono, ChainSample& 
         {
             case 0: aL += l; aR += r; break;
             case 1: bL += l; bR += r; break;
-            case 2:
-                if (split)
-                {
-                    aL += l;
-                    aR += r;
-                }
-                else
-                {
-                    aL += 0.5f * l;
-                    aR += 0.5f * r;
-                    bL += 0.5f * l;
-                    bR += 0.5f * r;
-                }
-                break;
+            case 2: intoBoth (l, r); break;
             case 3: dL += l; dR += r; break;
             default: break;
         }
     }
-    const float monoL = mono + sums.ringLeft, monoR = mono + sums.ringRight;
-    if (split)
-    {
-        aL += monoL;
-        aR += monoR;
-    }
-    else
-    {
-        aL += 0.5f * monoL;
-        aR += 0.5f * monoR;
-        bL += 0.5f * monoL;
-        bR += 0.5f * monoR;
-    }
+    intoBoth (mono + sums.ringLeft, mono + sums.ringRight);
 
     out.aL = aL;
     out.aR = aR;
