@@ -1,5 +1,5 @@
 # Fast rebuilds: ccache (keyed so a fresh clone in another folder still hits the
-# cache) and the mold linker, each only when the machine has it.
+# cache), when the machine has it.
 find_program(KORVANE_CCACHE ccache)
 if(KORVANE_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER
@@ -8,10 +8,10 @@ if(KORVANE_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
 endif()
 
-find_program(KORVANE_MOLD mold)
-if(KORVANE_MOLD)
-    add_link_options(-fuse-ld=mold)
-endif()
+# The system's own linker: mold 1.10 (Debian 12) can place a thread-local
+# variable's segment so that the read-only-after-relocation range starts in an
+# unmapped page, and the loader then refuses the binary ("cannot apply
+# additional memory protection after relocation") depending on code size.
 
 if(KORVANE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
