@@ -526,6 +526,50 @@ TEST_F (UpdateNetwork, SettingsChangedByTwoServicesBothPersist)
     EXPECT_FALSE (static_cast<bool> (saved["automatic"]));
 }
 
+// Runs only as the second process of the test below: holds the updates lock
+// for a while and saves its own change under it.
+TEST (UpdateSettingsChild, DISABLED_HoldsTheLock)
+{
+    const char* dir = std::getenv ("KORVANE_SETTINGS_CHILD_DIR");
+    if (dir == nullptr)
+        GTEST_SKIP() << "runs only as a child process";
+
+    const juce::File folder (dir);
+    UpdatesLock lock (folder);
+    ASSERT_TRUE (lock.enter (5000));
+    UpdateSettings s;
+    s.skippedVersion = "1.0.9";
+    writeUpdateSettings (folder.getChildFile ("settings.json"), s);
+    folder.getChildFile ("held").create();
+    juce::Thread::sleep (1000);
+    lock.exit();
+}
+
+TEST_F (UpdateNetwork, ChangeMadeWhileAnotherProcessHoldsTheLockIsSavedLater)
+{
+    UpdateService service (configuration());
+    ASSERT_TRUE (service.waitUntilIdle (5000));
+    const auto child = kvane::test::startChildTest ("UpdateSettingsChild.DISABLED_HoldsTheLock",
+                                                    { "KORVANE_SETTINGS_CHILD_DIR=" + folder.getFullPathName().toStdString() });
+    const auto held = folder.getChildFile ("held");
+    for (int i = 0; i < 500 && ! held.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+    ASSERT_TRUE (held.existsAsFile());
+
+    // The lock stays busy past the change's own short wait: the choice shows
+    // at once and reaches the file when the other process lets go, next to
+    // what that process saved.
+    service.setAutomatic (false);
+    EXPECT_FALSE (service.getStatus().automatic);
+    EXPECT_TRUE (service.waitUntilIdle (5000));
+    const auto status = kvane::test::waitForChild (child);
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+
+    const auto saved = juce::JSON::parse (folder.getChildFile ("settings.json"));
+    EXPECT_FALSE (static_cast<bool> (saved["automatic"]));
+    EXPECT_EQ (saved["skippedVersion"].toString(), "1.0.9");
+}
+
 TEST_F (UpdateNetwork, StreamFactoryReplacesTheNetworkWhenGiven)
 {
     serveManifest (signedManifest (releaseFields()));

@@ -88,7 +88,7 @@ bool UpdateService::stopRequested() const
 
 bool UpdateService::isBusy() const
 {
-    return starting || checking || downloading || verifying || job != 0;
+    return starting || checking || downloading || verifying || job != 0 || ! unsavedChanges.empty();
 }
 
 //==============================================================================
@@ -167,11 +167,19 @@ void UpdateService::run()
             job = 0;
         }
 
-        if (next == 0)
-            wait (-1);
-        else
+        if (next != 0)
             runJob (next);
+        else if (! saveUnsavedChanges())
+            wait (20);
+        else
+            wait (-1);
     }
+
+    // Closing must not drop a choice the user made while the lock was busy;
+    // the wait is bounded in case another process never lets go.
+    const auto deadline = juce::Time::currentTimeMillis() + 2000;
+    while (! saveUnsavedChanges() && juce::Time::currentTimeMillis() < deadline)
+        juce::Thread::sleep (20);
 }
 
 void UpdateService::runJob (int jobToRun)
@@ -324,11 +332,28 @@ void UpdateService::loadSettings()
 {
     readUpdateSettings (configuration.settingsFolder.getChildFile ("settings.json"), juce::Time::currentTimeMillis(),
                         settings);
+    for (const auto& change : unsavedChanges)
+        change();
 }
 
-void UpdateService::saveSettings() const
+void UpdateService::saveSettings()
 {
     writeUpdateSettings (configuration.settingsFolder.getChildFile ("settings.json"), settings);
+    unsavedChanges.clear();
+}
+
+bool UpdateService::saveUnsavedChanges()
+{
+    const juce::ScopedLock guard (stateLock);
+    if (unsavedChanges.empty())
+        return true;
+    if (! updatesLock.enter (0))
+        return false;
+    loadSettings();
+    saveSettings();
+    updatesLock.exit();
+    refreshNoticeState();
+    return true;
 }
 
 bool UpdateService::shouldShowNotice() const
@@ -354,12 +379,19 @@ void UpdateService::changeSettings (const std::function<void()>& change)
 {
     const juce::ScopedLock guard (stateLock);
     // Reloading under the lock keeps what other processes saved meanwhile.
-    if (! updatesLock.enter (250))
-        return;
-    loadSettings();
-    change();
-    saveSettings();
-    updatesLock.exit();
+    if (updatesLock.enter (250))
+    {
+        loadSettings();
+        change();
+        saveSettings();
+        updatesLock.exit();
+    }
+    else
+    {
+        change();
+        unsavedChanges.push_back (change);
+        notify();
+    }
     refreshNoticeState();
 }
 

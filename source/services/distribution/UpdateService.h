@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kvane::services::distribution
 {
@@ -95,8 +96,9 @@ private:
     bool stopRequested() const;
 
     void loadSettings();
-    void saveSettings() const;
+    void saveSettings();
     void changeSettings (const std::function<void()>& change);
+    bool saveUnsavedChanges();
     void dropReleaseIfNotNewer();
     bool isBusy() const;
 
@@ -117,6 +119,10 @@ private:
     std::atomic<bool> cancelRequested { false };
     std::shared_ptr<juce::WebInputStream> currentStream;
     UpdateSettings settings;
+    // Changes made while another process held the updates lock: already in
+    // `settings`, replayed over every reload and written by the service's
+    // thread once the lock is free, so a busy lock never loses a choice.
+    std::vector<std::function<void()>> unsavedChanges;
     // The version of the newest manifest verified so far, from this run or the
     // cache: an older manifest signed earlier must never replace it.
     juce::String newestVerifiedVersion;
