@@ -1,4 +1,5 @@
 #include "engine/modulation/Lfo.h"
+#include "engine/modulation/RepeatedAddition.h"
 #include "engine/modulation/ModulatorTempo.h"
 
 #include "engine/SampleRates.h"
@@ -168,12 +169,6 @@ void Lfo::advanceBy (Lfo* const* lfos, int count, int samples) noexcept
     if (samples <= 0)
         return;
 
-    // The phases of the LFOs that take plain steps for the whole run go side
-    // by side in lanes; an unused lane adds 0 to 0 and never wraps.
-    constexpr int lanes = 4;
-    std::array<Lfo*, lanes> plain {};
-    std::array<double, lanes> phases {}, increments {};
-    int used = 0;
     for (int i = 0; i < count; ++i)
     {
         auto& lfo = *lfos[i];
@@ -200,48 +195,22 @@ void Lfo::advanceBy (Lfo* const* lfos, int count, int samples) noexcept
         if (left == 0)
             continue;
 
-        if (left < samples || used == lanes)
+        // All steps but the last as stepPhase takes them: the additions that
+        // stay below 1 in one go, each wrap (and its sample-and-hold draw) on
+        // its own.
+        while (left > 1)
         {
-            // Not in step with the others (the delay ended within the run).
-            for (; left > 0; --left)
-                lfo.advance();
-            continue;
+            const int plain = addRepeatedly (lfo.phase, lfo.phaseIncrement, left - 1, 1.0);
+            lfo.sampleCounter += static_cast<std::uint64_t> (plain);
+            left -= plain;
+            if (left > 1)
+            {
+                lfo.stepPhase();
+                --left;
+            }
         }
 
-        plain[(std::size_t) used] = &lfo;
-        phases[(std::size_t) used] = lfo.phase;
-        increments[(std::size_t) used] = lfo.phaseIncrement;
-        ++used;
-    }
-    if (used == 0)
-        return;
-
-    // All steps but the last, as stepPhase takes them; one test per step
-    // looks for a wrap in any lane.
-    for (int step = 1; step < samples; ++step)
-    {
-        bool wrapped = false;
-        for (std::size_t j = 0; j < lanes; ++j)
-        {
-            phases[j] += increments[j];
-            wrapped |= phases[j] >= 1.0;
-        }
-        if (wrapped)
-            for (std::size_t j = 0; j < lanes; ++j)
-                if (phases[j] >= 1.0)
-                {
-                    phases[j] = oscmath::wrapUnit (phases[j]);
-                    if (plain[j]->waveform == sampleAndHold)
-                        plain[j]->drawHeldValue();
-                }
-    }
-
-    // The last step through advance(), which remembers the sample it passed.
-    for (std::size_t j = 0; j < (std::size_t) used; ++j)
-    {
-        auto& lfo = *plain[j];
-        lfo.phase = phases[j];
-        lfo.sampleCounter += static_cast<std::uint64_t> (samples - 1);
+        // The last step through advance(), which remembers the sample it passed.
         lfo.advance();
     }
 }

@@ -64,8 +64,9 @@ public:
 
     // Moves on as many samples as that many advance() calls.
     void advanceBy (int samples) noexcept;
-    // The same for several LFOs at once: their plain phase steps run side by
-    // side, so one LFO's chain of phase additions hides the others' latency.
+    // The same for several LFOs at once. Without slew the phase additions
+    // between wraps are taken in whole runs (RepeatedAddition.h), so a run
+    // costs about as much as the wraps in it.
     static void advanceBy (Lfo* const* lfos, int count, int samples) noexcept;
 
     double getPhase() const noexcept { return phase; }

@@ -1,4 +1,5 @@
 #include "engine/modulation/MsegGenerator.h"
+#include "engine/modulation/RepeatedAddition.h"
 #include "engine/modulation/ModulatorTempo.h"
 
 #include "engine/SampleRates.h"
@@ -152,17 +153,21 @@ void MsegGenerator::rebuildTimeTable() noexcept
 
 void MsegGenerator::advanceBy (int samples) noexcept
 {
-    if (shape.mode == loop)
+    // The additions that neither wrap nor reach the limit are taken in whole
+    // runs; each step at a wrap or the limit through advance(). A position
+    // that reached its limit (the end, or the sustain point while held)
+    // stays there.
+    const bool holdsAtLimit = shape.mode != loop;
+    const double limit = shape.mode == loop ? loopEndTime : (shape.mode == envelope && ! released ? sustainTime : 1.0);
+    while (samples > 0 && ! (holdsAtLimit && position == limit))
     {
-        for (; samples > 0; --samples)
+        samples -= addRepeatedly (position, increment, samples, limit);
+        if (samples > 0)
+        {
             advance();
-        return;
+            --samples;
+        }
     }
-
-    // Rising to a limit that, once reached, every further step keeps.
-    const double limit = shape.mode == envelope && ! released ? sustainTime : 1.0;
-    for (; samples > 0 && position != limit; --samples)
-        advance();
 }
 
 void MsegGenerator::noteOn() noexcept
