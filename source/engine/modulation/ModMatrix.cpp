@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace kvane
 {
@@ -32,6 +35,77 @@ bool sameRoute (const ModRoute& stored, const ModRoute& incoming, bool ignoreFxT
         && stored.curveMode == incoming.curveMode && stored.smoothingSeconds == incoming.smoothingSeconds
         && stored.macroRangeEnabled == incoming.macroRangeEnabled && stored.macroRangeMin == incoming.macroRangeMin
         && stored.macroRangeMax == incoming.macroRangeMax;
+}
+
+// The bytes of a route that hold its fields (not the padding after a bool),
+// over four routes: 208 bytes, a whole number of 16-byte words.
+constexpr std::size_t routeGroup = 4;
+constexpr std::size_t groupBytes = routeGroup * sizeof (ModRoute);
+static_assert (groupBytes % 16 == 0 && numModRoutes % routeGroup == 0);
+
+// Every field's bytes, every field's but the FX target's, or the FX target's alone.
+enum class Fields
+{
+    all,
+    allButFxTarget,
+    fxTargetOnly
+};
+
+template <Fields which>
+constexpr std::array<std::uint8_t, groupBytes> makeFieldMask() noexcept
+{
+    constexpr bool withFxTarget = which != Fields::allButFxTarget;
+    constexpr bool withOthers = which != Fields::fxTargetOnly;
+    std::array<std::uint8_t, groupBytes> mask {};
+    const std::size_t fields[][2] {
+        { offsetof (ModRoute, enabled), sizeof (ModRoute::enabled) },
+        { offsetof (ModRoute, source), sizeof (ModRoute::source) },
+        { offsetof (ModRoute, destination), sizeof (ModRoute::destination) },
+        { offsetof (ModRoute, amount), sizeof (ModRoute::amount) },
+        { offsetof (ModRoute, via), sizeof (ModRoute::via) },
+        { offsetof (ModRoute, fxTarget), withFxTarget ? sizeof (ModRoute::fxTarget) : 0 },
+        { offsetof (ModRoute, polarity), sizeof (ModRoute::polarity) },
+        { offsetof (ModRoute, curve), sizeof (ModRoute::curve) },
+        { offsetof (ModRoute, curveMode), sizeof (ModRoute::curveMode) },
+        { offsetof (ModRoute, smoothingSeconds), sizeof (ModRoute::smoothingSeconds) },
+        { offsetof (ModRoute, macroRangeEnabled), sizeof (ModRoute::macroRangeEnabled) },
+        { offsetof (ModRoute, macroRangeMin), sizeof (ModRoute::macroRangeMin) },
+        { offsetof (ModRoute, macroRangeMax), sizeof (ModRoute::macroRangeMax) },
+    };
+    for (std::size_t r = 0; r < routeGroup; ++r)
+        for (const auto& field : fields)
+            if (withOthers || field[0] == offsetof (ModRoute, fxTarget))
+                for (std::size_t b = 0; b < field[1]; ++b)
+                    mask[r * sizeof (ModRoute) + field[0] + b] = 0xff;
+    return mask;
+}
+alignas (16) constexpr auto allFields = makeFieldMask<Fields::all>();
+alignas (16) constexpr auto allButFxTarget = makeFieldMask<Fields::allButFxTarget>();
+alignas (16) constexpr auto fxTargetOnly = makeFieldMask<Fields::fxTargetOnly>();
+alignas (16) constexpr std::array<std::uint8_t, groupBytes> noField {};
+
+// Whether every field of every incoming route holds the same bits as the
+// stored one; with ignored FX targets, the stored FX targets are 0 and the
+// incoming ones do not count. The voices' matrices take the same routes on
+// every block, so this is the usual answer.
+bool sameRouteBits (const std::array<ModRoute, numModRoutes>& stored, const std::array<ModRoute, numModRoutes>& incoming,
+                    bool ignoreFxTargets) noexcept
+{
+    const auto* compared = ignoreFxTargets ? allButFxTarget.data() : allFields.data();
+    const auto* storedZero = ignoreFxTargets ? fxTargetOnly.data() : noField.data();
+    const auto* a = reinterpret_cast<const unsigned char*> (stored.data());
+    const auto* b = reinterpret_cast<const unsigned char*> (incoming.data());
+    __m128i differ = _mm_setzero_si128();
+    for (std::size_t group = 0; group < sizeof (stored); group += groupBytes)
+        for (std::size_t k = 0; k < groupBytes; k += 16)
+        {
+            const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + group + k));
+            const __m128i y = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + group + k));
+            const __m128i m = _mm_load_si128 (reinterpret_cast<const __m128i*> (compared + k));
+            const __m128i z = _mm_load_si128 (reinterpret_cast<const __m128i*> (storedZero + k));
+            differ = _mm_or_si128 (differ, _mm_or_si128 (_mm_and_si128 (_mm_xor_si128 (x, y), m), _mm_and_si128 (x, z)));
+        }
+    return _mm_movemask_epi8 (_mm_cmpeq_epi8 (differ, _mm_setzero_si128())) == 0xffff;
 }
 
 float finiteOrZero (float v) noexcept
@@ -81,8 +155,14 @@ void ModMatrix::setRoutes (const std::array<ModRoute, numModRoutes>& newRoutes, 
 {
     // The common case, the same routes as in the last block at the same rate:
     // nothing to derive again.
+    // Routes with the same bits (stored ones keep an ignored FX target as 0)
+    // are the same routes: deriving from them again would give the state
+    // they gave, so the field by field comparison is needed only when some
+    // bits differ (a -0 for a +0 is the same route).
     if (everPrepared && preparedSampleRate == sampleRate)
     {
+        if (sameRouteBits (routes, newRoutes, ignoreFxTargets))
+            return;
         bool same = true;
         for (std::size_t i = 0; i < routes.size() && same; ++i)
             same = sameRoute (routes[i], newRoutes[i], ignoreFxTargets);

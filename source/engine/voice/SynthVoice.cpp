@@ -332,17 +332,6 @@ void SynthVoice::setChannelExpression (float newModWheel, float newChannelPressu
         macros[k] = unit (newMacros[k]);
 }
 
-void SynthVoice::setGlobalModulatorValues (float lfo1, float lfo2, float lfo3, float lfo4, float mseg1, float mseg2) noexcept
-{
-    globalModulatorValues = { lfo1, lfo2, lfo3, lfo4, mseg1, mseg2 };
-}
-
-void SynthVoice::setVectorMotionOffset (float x, float y) noexcept
-{
-    const auto half = [] (float v) { return std::isnan (v) ? 0.0f : std::clamp (v, -0.5f, 0.5f); };
-    motionOffset = { half (x), half (y) };
-}
-
 void SynthVoice::setTempo (double bpm) noexcept
 {
     for (auto& lfo : lfos)

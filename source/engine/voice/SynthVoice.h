@@ -14,7 +14,9 @@
 #include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/WavetableOscillator.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <xmmintrin.h>
@@ -447,4 +449,17 @@ private:
     bool enginesAppliedValid = false;
     std::array<MsegShape, 2> msegShapesApplied {};
 };
+
+// Inline: the voice takes both on every host sample of a block.
+inline void SynthVoice::setGlobalModulatorValues (float lfo1, float lfo2, float lfo3, float lfo4, float mseg1,
+                                                  float mseg2) noexcept
+{
+    globalModulatorValues = { lfo1, lfo2, lfo3, lfo4, mseg1, mseg2 };
+}
+
+inline void SynthVoice::setVectorMotionOffset (float x, float y) noexcept
+{
+    const auto half = [] (float v) { return std::isnan (v) ? 0.0f : std::clamp (v, -0.5f, 0.5f); };
+    motionOffset = { half (x), half (y) };
+}
 } // namespace kvane

@@ -277,3 +277,102 @@ TEST_F (MatrixFixture, SourcesReadAreThoseOfActiveRoutesAndTheirVias)
         EXPECT_EQ (matrix.getSourcesRead(), c.expected) << c.name;
     }
 }
+
+namespace
+{
+// Whether two routes hold the same values field by field (a NaN equals a NaN).
+bool sameFields (const ModRoute& a, const ModRoute& b)
+{
+    const auto same = [] (float x, float y) { return x == y || (std::isnan (x) && std::isnan (y)); };
+    return a.enabled == b.enabled && a.source == b.source && a.destination == b.destination && same (a.amount, b.amount)
+        && a.via == b.via && a.fxTarget == b.fxTarget && a.polarity == b.polarity && same (a.curve, b.curve)
+        && a.curveMode == b.curveMode && same (a.smoothingSeconds, b.smoothingSeconds)
+        && a.macroRangeEnabled == b.macroRangeEnabled && same (a.macroRangeMin, b.macroRangeMin)
+        && same (a.macroRangeMax, b.macroRangeMax);
+}
+} // namespace
+
+TEST (ModMatrixRoutes, AnEditOfAnyFieldIsTakenAndTheSameRoutesChangeNothing)
+{
+    // Routes handed again block after block are recognised as unchanged; an
+    // edit of any one field of any route (last route included) is taken, in
+    // a voice's matrix (FX targets ignored, stored as 0) and the global one.
+    struct Edit
+    {
+        const char* field;
+        void (*apply) (ModRoute&);
+    };
+    const Edit edits[] {
+        { "enabled", [] (ModRoute& r) { r.enabled = ! r.enabled; } },
+        { "source", [] (ModRoute& r) { r.source = src (ModSource::Lfo2); } },
+        { "destination", [] (ModRoute& r) { r.destination = dst (ModDestination::Osc1Pitch); } },
+        { "amount", [] (ModRoute& r) { r.amount = 0.25f; } },
+        { "via", [] (ModRoute& r) { r.via = src (ModSource::Velocity); } },
+        { "polarity", [] (ModRoute& r) { r.polarity = 3; } },
+        { "curve", [] (ModRoute& r) { r.curve = -0.5f; } },
+        { "curveMode", [] (ModRoute& r) { r.curveMode = 1; } },
+        { "smoothingSeconds", [] (ModRoute& r) { r.smoothingSeconds = 0.05f; } },
+        { "macroRangeEnabled", [] (ModRoute& r) { r.macroRangeEnabled = true; } },
+        { "macroRangeMin", [] (ModRoute& r) { r.macroRangeMin = -0.3f; } },
+        { "macroRangeMax", [] (ModRoute& r) { r.macroRangeMax = 0.7f; } },
+        { "fxTarget", [] (ModRoute& r) { r.fxTarget = 3; } },
+        { "NaN amount", [] (ModRoute& r) { r.amount = std::nanf (""); } },
+    };
+
+    for (const bool voice : { true, false })
+        for (const size_t at : { size_t { 0 }, size_t { 17 }, size_t { kvane::numModRoutes - 1 } })
+            for (const auto& edit : edits)
+            {
+                auto matrix = std::make_unique<ModMatrix>();
+                matrix->prepare (48000.0);
+                Routes routes {};
+                routes[at] = route (ModSource::Lfo1, ModDestination::Osc1WtPos, 0.5f);
+                routes[at].fxTarget = 1;
+                routes[(at + 1) % routes.size()] = route (ModSource::ModWheel, ModDestination::Osc1Pitch, 1.0f);
+                matrix->setRoutes (routes, voice);
+                matrix->setRoutes (routes, voice);
+
+                edit.apply (routes[at]);
+                for (int block = 0; block < 2; ++block)
+                {
+                    matrix->setRoutes (routes, voice);
+                    auto expected = routes[at];
+                    if (voice)
+                        expected.fxTarget = 0;
+                    EXPECT_TRUE (sameFields (matrix->getRoutes()[at], expected))
+                        << edit.field << " of route " << at << (voice ? " in a voice" : " globally") << ", block " << block;
+                }
+            }
+}
+
+TEST (ModMatrixRoutes, AnFxTargetSetGloballyIsDroppedWhenAVoiceTakesTheSameRoutes)
+{
+    // The same routes, first with FX targets and then as a voice takes them.
+    auto matrix = std::make_unique<ModMatrix>();
+    matrix->prepare (48000.0);
+    Routes routes {};
+    routes[5] = route (ModSource::ModWheel, ModDestination::None, 1.0f);
+    routes[5].fxTarget = 1;
+    matrix->setRoutes (routes);
+    EXPECT_EQ (matrix->getActiveRouteCount(), 1);
+    matrix->setRoutes (routes, true);
+    EXPECT_EQ (matrix->getActiveRouteCount(), 0);
+    EXPECT_EQ (matrix->getRoutes()[5].fxTarget, 0);
+}
+
+TEST_F (MatrixFixture, ASignedZeroForAnotherIsTheSameRoute)
+{
+    // A route whose amount turns from +0 to -0 (or its range ends) is the same
+    // route: what was derived from the first stays.
+    Routes routes {};
+    routes[0] = route (ModSource::Macro1, ModDestination::Osc1WtPos, 0.0f);
+    routes[0].macroRangeEnabled = true;
+    routes[0].macroRangeMin = 0.0f;
+    routes[0].macroRangeMax = 0.5f;
+    matrix.setRoutes (routes);
+    routes[0].amount = -0.0f;
+    routes[0].macroRangeMin = -0.0f;
+    matrix.setRoutes (routes);
+    EXPECT_FALSE (std::signbit (matrix.getRoutes()[0].amount));
+    EXPECT_FALSE (std::signbit (matrix.getRoutes()[0].macroRangeMin));
+}
