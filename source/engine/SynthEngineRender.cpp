@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <utility>
 #include <immintrin.h>
 
 namespace kvane
@@ -79,16 +80,13 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                            && tailSamplesRemaining == 0 && finishBypassed && outputStage.isAtRestForSilence();
     if (idleBlock)
     {
-        for (int j = 0; j < numSamples; ++j)
-            vectorMotion.advanceMuted();
+        vectorMotion.advanceMutedBy (numSamples);
         for (std::size_t i = 0; i < 4; ++i)
             if (! parameters.lfos[i].perVoice)
-                for (int j = 0; j < numSamples; ++j)
-                    globalLfos[i].advance();
+                globalLfos[i].advanceBy (numSamples);
         for (std::size_t i = 0; i < 2; ++i)
             if (parameters.msegs[i].perVoice == 0)
-                for (int j = 0; j < numSamples; ++j)
-                    globalMsegs[i].advance();
+                globalMsegs[i].advanceBy (numSamples);
     }
 
     // The voices run voice by voice over stretches of samples without events
@@ -251,6 +249,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         stretchLength = 0;
     };
 
+    int mutedMotionSteps = 0;
     const int samplesToLoop = idleBlock ? 0 : numSamples;
     for (int j = 0; j < samplesToLoop; ++j)
     {
@@ -263,6 +262,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
             arpeggiator.processSample (sampleEvents);
         if (sampleEvents.count > 0)
         {
+            vectorMotion.advanceMutedBy (std::exchange (mutedMotionSteps, 0));
             renderStretch();
             for (const auto& e : sampleEvents)
                 handleEvent (e);
@@ -272,9 +272,11 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         }
 
         // Global modulators advance before the voices, which read them. A
-        // muted vector motion has outputs of 0 (set before the loop).
+        // muted vector motion has outputs of 0 (set before the loop) and
+        // nobody reads its cycle until an event or the block's end: its
+        // steps are counted and taken together then.
         if (motionMuted)
-            vectorMotion.advanceMuted();
+            ++mutedMotionSteps;
         else
             vectorMotionOutput = vectorMotion.tick();
         auto& in = inputs[(std::size_t) stretchLength];
@@ -311,7 +313,10 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     renderStretch();
 
     if (motionMuted)
+    {
+        vectorMotion.advanceMutedBy (mutedMotionSteps);
         vectorMotionOutput = vectorMotion.settleMuted();
+    }
 
     rack.updateMeters (numSamples);
     finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);

@@ -279,8 +279,8 @@ TEST (SynthEngineKeptRecord, MutedVectorMotionMovesItsPhaseAsTicksWould)
         s.vectorMotionRateHz = 7.3f;
         s.vectorMotionPhase = 0.4f;
         s.vectorMotionDirection = shape == 1 ? 1 : 0;
-        kvane::VectorMotion ticked, advanced;
-        for (auto* m : { &ticked, &advanced })
+        kvane::VectorMotion ticked, advanced, jumped;
+        for (auto* m : { &ticked, &advanced, &jumped })
         {
             m->prepare (48000.0);
             m->setSettings (s);
@@ -294,11 +294,58 @@ TEST (SynthEngineKeptRecord, MutedVectorMotionMovesItsPhaseAsTicksWould)
             last = ticked.tick();
             advanced.advanceMuted();
         }
+        // The same samples in runs of many lengths, across many wraps.
+        const int runs[] { 128, 1, 0, 7000, 3, 6612, 6256 };
+        for (const int n : runs)
+            jumped.advanceMutedBy (n);
+        EXPECT_EQ (jumped.getCyclePosition(), ticked.getCyclePosition()) << shape;
         const auto settled = advanced.settleMuted();
         EXPECT_EQ (advanced.getCyclePosition(), ticked.getCyclePosition()) << shape;
         EXPECT_EQ (settled.phase, last.phase) << shape;
         EXPECT_EQ (settled.x, 0.0f);
         EXPECT_EQ (settled.y, 0.0f);
+    }
+}
+
+TEST (SynthEngineKeptRecord, MutedVectorMotionRestartsAtTheNoteThatRetriggersIt)
+{
+    // A muted motion in retrigger mode restarts its cycle at a note within a
+    // block: one engine plays 128-sample blocks, the other the same samples
+    // one by one; the phase after every block is the same to the bit.
+    for (const int direction : { 0, 1 })
+    {
+        auto p = std::make_unique<EngineParameters>();
+        p->vectorMotionEnabled = false;
+        p->vectorMotionShape = 0;
+        p->vectorMotionRetrigger = 1;
+        p->vectorMotionRateHz = 13.7f;
+        p->vectorMotionDirection = direction;
+        Player blocks (*p), samples (*p);
+        for (int b = 0; b < 12; ++b)
+        {
+            std::vector<EngineEvent> events;
+            if (b % 3 == 1)
+                events.push_back (note (kvane::EngineEventType::noteOn, 48 + b, 37 + b));
+            if (b % 3 == 2)
+                events.push_back (note (kvane::EngineEventType::noteOff, 48 + b - 1, 90));
+            blocks.block (b == 0, events);
+
+            samples.engine->applyParameters (*samples.record);
+            for (int j = 0; j < blockSize; ++j)
+            {
+                std::vector<EngineEvent> now;
+                for (auto e : events)
+                    if (e.sampleOffset == j)
+                    {
+                        e.sampleOffset = 0;
+                        now.push_back (e);
+                    }
+                float l = 0.0f, r = 0.0f;
+                samples.engine->render (&l, &r, 1, now.data(), (int) now.size());
+            }
+            ASSERT_TRUE (blocks.engine->getVectorMotionOutput().phase == samples.engine->getVectorMotionOutput().phase)
+                << "direction " << direction << ", block " << b;
+        }
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/snapshot/EngineParametersScene.h"
+#include "engine/modulation/RepeatedAddition.h"
 
 #include <array>
 #include <cstdint>
@@ -58,6 +59,21 @@ public:
             cyclePosition -= 1.0;
         while (cyclePosition < 0.0)
             cyclePosition += 1.0;
+    }
+    // As many advanceMuted() calls; the additions between wraps are taken in
+    // whole runs (RepeatedAddition.h).
+    void advanceMutedBy (int samples) noexcept
+    {
+        while (samples > 0)
+        {
+            if (increment > 0.0 && cyclePosition >= 0.0)
+                samples -= addRepeatedly (cyclePosition, increment, samples, 1.0);
+            if (samples > 0)
+            {
+                advanceMuted();
+                --samples;
+            }
+        }
     }
     const Output& settleMuted() noexcept;
 
