@@ -297,6 +297,7 @@ private:
     // The filters and the amplifier over a run of internal samples.
     void runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
     void evaluateModulation() noexcept;
+    void evaluateModulationInFull() noexcept;
     // The per-voice modulators nothing but the telemetry reads in this block.
     std::uint32_t findUnreadModulators() const noexcept;
     // Takes the modulator steps evaluateModulation only counted.
@@ -393,6 +394,10 @@ private:
     std::uint32_t unreadModulators = 0;   // which ones nothing reads in this block
     bool modulationPlanStale = true;      // unreadModulators is to be worked out afresh
     bool steadySourcesStale = true;       // the source values that change only between blocks
+    // Until the block's end nothing reads the modulators (no route, no FM
+    // index source, no smoother moving) and the modulation stays zero: a
+    // sample without the telemetry only counts the deferred steps.
+    bool modulationQuiet = false;
     double keyTrackNote = std::numeric_limits<double>::quiet_NaN(); // the note of the key track value
     ModDestinationValues modulation;           // D of this internal sample
     ModDestinationValues controlModulation;    // D as taken at the last control update
@@ -449,6 +454,19 @@ private:
     bool enginesAppliedValid = false;
     std::array<MsegShape, 2> msegShapesApplied {};
 };
+
+// Inline: every internal sample of every voice evaluates its modulation, and
+// most of them in a block where nothing reads it.
+inline void SynthVoice::evaluateModulation() noexcept
+{
+    if (modulationQuiet && ! publishTelemetry)
+    {
+        if (deferredModulators != 0)
+            ++modulatorBacklog;
+        return;
+    }
+    evaluateModulationInFull();
+}
 
 // Inline: the voice takes both on every host sample of a block.
 inline void SynthVoice::setGlobalModulatorValues (float lfo1, float lfo2, float lfo3, float lfo4, float mseg1,

@@ -62,9 +62,10 @@ bool modulationShortcuts = true;
 
 void SynthVoice::setModulationShortcuts (bool on) noexcept { modulationShortcuts = on; }
 
-void SynthVoice::evaluateModulation() noexcept
+void SynthVoice::evaluateModulationInFull() noexcept
 {
     const auto& s = settings;
+    modulationQuiet = false;
 
     // The per-voice modulators advance on every sample, read or not; a value
     // only the matrix or the telemetry reads is not worked out when neither
@@ -109,6 +110,9 @@ void SynthVoice::evaluateModulation() noexcept
             modulation = {};
             modulationIsZero = true;
         }
+        // Without a chosen source and with the index at rest, every further
+        // sample of the block without the telemetry is this one again.
+        modulationQuiet = chosen == 0 && fmIndexModulation == 0.0f && ! publishTelemetry;
         return;
     }
 
@@ -275,6 +279,7 @@ void SynthVoice::settleModulators() noexcept
 
 void SynthVoice::finishModulationBlock() noexcept
 {
+    modulationQuiet = false;
     settleModulators();
     steadySourcesStale = true;
     modulationPlanStale = true;

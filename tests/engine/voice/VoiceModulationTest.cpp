@@ -267,8 +267,10 @@ TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
                 inputs[(size_t) k].motionY = 0.2f * std::cos (0.013f * t);
                 inputs[(size_t) k].global = { std::sin (0.002f * t), 0.5f, -0.25f, 0.0f, 0.1f, std::cos (0.003f * t) };
             }
-            // The telemetry reads every source on some samples of some blocks.
-            const int publishAt = b % 3 == 0 ? n - 1 : -1;
+            // The telemetry reads every source on some samples of some blocks:
+            // the last one, or one within the block that unread modulators
+            // then run on from.
+            const int publishAt = b % 3 == 0 ? n - 1 : (b % 3 == 1 ? n / 2 : -1);
 
             std::vector<float> plainL ((size_t) n), plainR ((size_t) n), fastL ((size_t) n), fastR ((size_t) n);
             SynthVoice::setModulationShortcuts (false);
