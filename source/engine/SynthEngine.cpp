@@ -300,7 +300,7 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot, bool snapsh
     // moved since, the playing voices take the settings and the channel state.
     limitVoices (parameters.voiceCount, parameters.voiceCount);
     liveMacroValues = parameters.macroValues;
-    applyToVoices();
+    applyToVoices (true);
 
     // A stepping arpeggiator rebuilds its note pool from every settings call
     // (which also clamps its note index); settings that are not stepping
@@ -309,7 +309,7 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot, bool snapsh
         arpeggiator.setSettings (parameters);
 }
 
-void SynthEngine::applyToVoices() noexcept
+void SynthEngine::applyToVoices (bool recordKept) noexcept
 {
     const auto& p = parameters;
     for (int i = 0; i < numVoices; ++i)
@@ -317,6 +317,11 @@ void SynthEngine::applyToVoices() noexcept
         auto& voice = voices[i];
         if (! voice.isActive())
             continue;
+        // A playing voice took the record when it started or at the last
+        // apply, so a kept record holds the routes its matrix holds: the
+        // voice need not compare them all again.
+        if (recordKept)
+            voice.keepRoutesAtNextSettings();
         voice.applySettings (p, voiceSettings);
         if (voice.isActive())
         {

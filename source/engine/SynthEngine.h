@@ -126,7 +126,8 @@ private:
     void pushVoiceExpression (SynthVoice& voice) noexcept;
     float bendSemitonesFor (int channel) const noexcept;
     bool requestsDeclick (const EngineParameters& incoming) const noexcept;
-    void applyToVoices() noexcept;
+    // recordKept: the record is the one every playing voice took last.
+    void applyToVoices (bool recordKept = false) noexcept;
     void setVoiceTempo (double bpm) noexcept;
     void publishLiveState (int numSamples, float blockPeak) noexcept;
     void prepareDecimation() noexcept;

@@ -348,4 +348,58 @@ TEST (SynthEngineKeptRecord, MutedVectorMotionRestartsAtTheNoteThatRetriggersIt)
         }
     }
 }
+
+TEST (SynthEngineKeptRecord, PlayingVoicesTakeRouteEditsAndKeepThemWhileTheRecordIsKept)
+{
+    // A chord held throughout while the record's voice routes change twice:
+    // a route appears, then its amount and a second route change. Between
+    // the changes the record is kept; a note started after each change joins.
+    // Applying the record whole every block must play the same bits, and the
+    // routes must be heard (against a player whose routes never change).
+    auto p = std::make_unique<EngineParameters>();
+    p->lfos[0].rateHz = 6.0f;
+    Player whole (*p), kept (*p), unchanged (*p);
+    for (int b = 0; b < 90; ++b)
+    {
+        std::vector<EngineEvent> events;
+        if (b == 1)
+            for (const int key : { 48, 55, 60 })
+                events.push_back (note (kvane::EngineEventType::noteOn, key, 17));
+        if (b == 25 || b == 55)
+            events.push_back (note (kvane::EngineEventType::noteOn, 67 + b / 25, 40));
+
+        const bool changed = b == 0 || b == 20 || b == 50;
+        for (auto* player : { &whole, &kept })
+        {
+            auto& routes = player->record->modRoutes;
+            if (b == 20)
+            {
+                routes[3].source = static_cast<int> (kvane::ModSource::Lfo1);
+                routes[3].destination = static_cast<int> (kvane::ModDestination::Filter1Cutoff);
+                routes[3].amount = 0.6f;
+            }
+            if (b == 50)
+            {
+                routes[3].amount = -0.4f;
+                routes[40].source = static_cast<int> (kvane::ModSource::Env2);
+                routes[40].destination = static_cast<int> (kvane::ModDestination::Osc1WtPos);
+                routes[40].amount = 0.5f;
+            }
+        }
+        whole.block (true, events);
+        kept.block (changed, events);
+        unchanged.block (b == 0, events);
+
+        // Every playing voice, the chord's included, runs the route.
+        if (b > 20)
+            for (int v = 0; v < 16; ++v)
+                if (kept.engine->getVoice (v).isActive())
+                    ASSERT_NE (kept.engine->getVoice (v).getModulation()[kvane::ModDestinationValues::filter1Cutoff], 0.0f)
+                        << "voice " << v << ", block " << b;
+    }
+    ASSERT_EQ (whole.out.size(), kept.out.size());
+    EXPECT_EQ (std::memcmp (whole.out.data(), kept.out.data(), whole.out.size() * sizeof (float)), 0);
+    EXPECT_NE (std::memcmp (whole.out.data(), unchanged.out.data(), whole.out.size() * sizeof (float)), 0);
+    EXPECT_GT (peakOf (kept.out, kept.out.size() / 2), 0.01f);
+}
 } // namespace

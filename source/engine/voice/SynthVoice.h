@@ -103,6 +103,10 @@ public:
     void setVectorMotionOffset (float x, float y) noexcept;
     void setTempo (double bpm) noexcept;
     void restartTransportModulators() noexcept;
+    // The engine hands the record this voice took last: the next
+    // applySettings keeps the routes its matrix holds instead of comparing
+    // every route with the record's.
+    void keepRoutesAtNextSettings() noexcept { routesKept = true; }
 
     bool isActive() const noexcept { return envelopes[0].isActive(); }
     bool isReleasing() const noexcept { return envelopes[0].isReleasing(); }
@@ -398,6 +402,7 @@ private:
     // index source, no smoother moving) and the modulation stays zero: a
     // sample without the telemetry only counts the deferred steps.
     bool modulationQuiet = false;
+    bool routesKept = false; // see keepRoutesAtNextSettings
     double keyTrackNote = std::numeric_limits<double>::quiet_NaN(); // the note of the key track value
     ModDestinationValues modulation;           // D of this internal sample
     ModDestinationValues controlModulation;    // D as taken at the last control update

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace kvane
 {
@@ -273,7 +274,8 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
     updateSmootherTargets();
     updateEnvelopeSettings();
     updateModulatorSettings (p);
-    matrix.setRoutes (p.modRoutes, true);
+    if (! std::exchange (routesKept, false))
+        matrix.setRoutes (p.modRoutes, true);
 
     updateUnisonPan();
     if (isActive())
