@@ -262,17 +262,17 @@ private:
     SourceSums sumCopies (const std::array<const float*, 4>& rows, bool fresh, float ring,
                           const std::array<float, 4>& oscillatorGain) const noexcept;
     void routeSources (const SourceSums& sums, float mono, ChainSample& out) const noexcept;
-    // sumCopies and routeSources over four samples of a run at once, one
-    // sample per lane: the same operations in the same order for each sample.
-    // Sample t of copy c of oscillator k is rows[k][t * maxUnison + c].
+    // sumCopies and routeSources over four samples of a run at once: each
+    // sample's copies are summed in their own lanes exactly as sumCopies sums
+    // them, and the pairwise sums of the four samples fold into one sample per
+    // lane. Sample t of copy c of oscillator k is rows[k][t * maxUnison + c].
     // What mixFourSamples needs of a run, worked out once when the run ends:
-    // the pan gains broadcast, and what is known to sum to exactly +0.
+    // the ring's pan gains, the gains, and what is known to sum to exactly +0.
     struct RunMix
     {
-        __m128 pan[4][2][maxUnison];
-        __m128 ringPan[2][maxUnison];
-        __m128 gain[4], ringGain;
-        std::size_t groups, lanes; // copy groups in use; lanes of the first group that can hold a copy
+        alignas (16) float ringPan[2][maxUnison]; // side, copy
+        float gain[4], ringGain;
+        std::size_t groups; // copy groups in use
         bool silent[4], ringSilent;
     };
     void prepareRunMix (const std::array<bool, 4>& zeroFilled, float ring, const std::array<float, 4>& oscillatorGain,

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace kvane
@@ -246,139 +247,111 @@ void SynthVoice::routeSources (const SourceSums& sums, float mono, ChainSample& 
 void SynthVoice::prepareRunMix (const std::array<bool, 4>& zeroFilled, float ring,
                                  const std::array<float, 4>& oscillatorGain, RunMix& mix) const noexcept
 {
-    const int n = settings.unisonVoices;
-    mix.groups = n > 4 ? 2 : 1;
+    mix.groups = settings.unisonVoices > 4 ? 2 : 1;
     const std::size_t copies = mix.groups * 4;
+    const unsigned allCopies = (1u << copies) - 1u;
     // Bit c set where copy c's value is finite (v - v is 0 only then).
     const auto finiteBits = [] (__m128 v) { return (unsigned) _mm_movemask_ps (_mm_cmpord_ps (_mm_sub_ps (v, v), _mm_setzero_ps())); };
-    const unsigned trailing = 0xfu & ~((1u << std::clamp (n, 0, 4)) - 1u); // copies n..3, which hold 0 in every row
     const auto half = _mm_set1_ps (0.5f);
 
-    unsigned finitePans[4] {};
-    unsigned trailingFinite = 0xfu;
+    // A finite pan gain times a copy that holds +0 is +-0, and a lane that
+    // sums from +0 with nothing but +-0 terms is exactly +0 (in every rounding
+    // and denormal mode): so an oscillator that holds nothing but zeros sums to
+    // +0 before its gain, which is then taken without the work; the gain and
+    // the routing still apply to it, so the signs of the zeros stay those of
+    // the full sum.
     for (std::size_t k = 0; k < 4; ++k)
     {
-        finitePans[k] = 0xffu;
+        unsigned finite = 0;
         for (std::size_t side = 0; side < 2; ++side)
             for (std::size_t c = 0; c < copies; c += 4)
-            {
-                const unsigned bits = finiteBits (_mm_loadu_ps (&unisonPanGains[(k * 2 + side) * maxUnison + c]));
-                finitePans[k] &= (bits << c) | ~(0xfu << c);
-                if (c == 0)
-                    trailingFinite &= bits | ~trailing;
-            }
+                finite |= finiteBits (_mm_loadu_ps (&unisonPanGains[(k * 2 + side) * maxUnison + c])) << (c + side * 8);
+        mix.silent[k] = zeroFilled[k] && finite == (allCopies | allCopies << 8);
+        mix.gain[k] = oscillatorGain[k] * unisonNormaliser;
     }
-    unsigned ringFinite = 0xffu;
-    __m128 ringPans[2][2];
+    unsigned ringFinite = 0;
     for (std::size_t side = 0; side < 2; ++side)
         for (std::size_t c = 0; c < copies; c += 4)
         {
             const __m128 p = _mm_mul_ps (half, _mm_add_ps (_mm_loadu_ps (&unisonPanGains[side * maxUnison + c]),
                                                           _mm_loadu_ps (&unisonPanGains[(2 + side) * maxUnison + c])));
-            ringPans[side][c / 4] = p;
-            const unsigned bits = finiteBits (p);
-            ringFinite &= (bits << c) | ~(0xfu << c);
-            if (c == 0)
-                trailingFinite &= bits | ~trailing;
+            _mm_store_ps (&mix.ringPan[side][c], p);
+            ringFinite |= finiteBits (p) << (c + side * 8);
         }
-
-    // A finite pan gain times a copy that holds +0 is +-0, and a lane that
-    // sums from +0 with nothing but +-0 terms is exactly +0 (in every rounding
-    // and denormal mode): so an oscillator that holds nothing but zeros sums to
-    // +0 before its gain, and the lanes of copies the first group doesn't use
-    // are +0. Both are then taken as that +0 without the work; the gain and the
-    // routing still apply to it, so the signs of the zeros stay those of the
-    // full sum.
-    mix.lanes = mix.groups == 1 && (trailingFinite & trailing) == trailing ? (std::size_t) std::clamp (n, 1, 4) : 4;
-    const std::size_t used = mix.groups == 2 ? copies : mix.lanes;
-    for (std::size_t k = 0; k < 4; ++k)
-    {
-        mix.silent[k] = zeroFilled[k] && finitePans[k] == 0xffu;
-        mix.gain[k] = _mm_set1_ps (oscillatorGain[k] * unisonNormaliser);
-        if (! mix.silent[k])
-            for (std::size_t side = 0; side < 2; ++side)
-                for (std::size_t c = 0; c < used; ++c)
-                    mix.pan[k][side][c] = _mm_set1_ps (unisonPanGains[(k * 2 + side) * maxUnison + c]);
-    }
-    mix.ringSilent = zeroFilled[0] && zeroFilled[1] && ringFinite == 0xffu;
-    mix.ringGain = _mm_set1_ps (unisonNormaliser * ring * 0.5f);
-    if (! mix.ringSilent)
-        for (std::size_t side = 0; side < 2; ++side)
-            for (std::size_t c = 0; c < used; ++c)
-            {
-                alignas (16) float p[4];
-                _mm_store_ps (p, ringPans[side][c / 4]);
-                mix.ringPan[side][c] = _mm_set1_ps (p[c % 4]);
-            }
+    mix.ringSilent = zeroFilled[0] && zeroFilled[1] && ringFinite == (allCopies | allCopies << 8);
+    mix.ringGain = unisonNormaliser * ring * 0.5f;
 }
+
+namespace
+{
+// [a0 + a1, a2 + a3, b0 + b1, b2 + b3]
+inline __m128 pairSums (__m128 a, __m128 b) noexcept
+{
+    return _mm_add_ps (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)), _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+}
+
+// Lane t: (v[t]0 + v[t]1) + (v[t]2 + v[t]3), the order in which a single
+// sample sums its lanes.
+inline __m128 foldFour (const __m128 (&v)[4]) noexcept
+{
+    return pairSums (pairSums (v[0], v[1]), pairSums (v[2], v[3]));
+}
+
+// The lanes of four samples of one oscillator (or of the ring product) on one
+// side, as a single sample sums them: lane c holds +0 + pan(c) x(c), plus
+// pan(c + 4) x(c + 4) for a second group.
+template <std::size_t groups, typename Copy>
+inline __m128 sumFour (const float* pan, Copy copy) noexcept
+{
+    __m128 lanes[4];
+    const __m128 p0 = _mm_loadu_ps (pan);
+    const __m128 p1 = groups == 2 ? _mm_loadu_ps (pan + 4) : p0;
+    for (std::size_t t = 0; t < 4; ++t)
+    {
+        lanes[t] = _mm_add_ps (_mm_setzero_ps(), _mm_mul_ps (p0, copy (t, 0)));
+        if constexpr (groups == 2)
+            lanes[t] = _mm_add_ps (lanes[t], _mm_mul_ps (p1, copy (t, 4)));
+    }
+    return foldFour (lanes);
+}
+} // namespace
 
 void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix,
                                   ChainSample* out) const noexcept
 {
     using voicemath::F4;
-    const std::size_t groups = mix.groups;
-
-    // columns[k][c]: copy c of oscillator k in the four samples (only the
-    // groups in use of the oscillators heard are filled).
-    __m128 columns[4][maxUnison];
-    const bool needed[4] { ! mix.silent[0] || ! mix.ringSilent, ! mix.silent[1] || ! mix.ringSilent, ! mix.silent[2],
-                           ! mix.silent[3] };
-    for (std::size_t k = 0; k < 4; ++k)
-        if (needed[k])
-            for (std::size_t c = 0; c < groups * 4; c += 4)
+    F4 left[4], right[4], ringL, ringR;
+    const auto sums = [&]<std::size_t groups>
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const F4 g (mix.gain[k]);
+            if (mix.silent[k])
             {
-                __m128 r0 = _mm_load_ps (rows[k] + 0 * maxUnison + c);
-                __m128 r1 = _mm_load_ps (rows[k] + 1 * maxUnison + c);
-                __m128 r2 = _mm_load_ps (rows[k] + 2 * maxUnison + c);
-                __m128 r3 = _mm_load_ps (rows[k] + 3 * maxUnison + c);
-                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                columns[k][c] = r0;
-                columns[k][c + 1] = r1;
-                columns[k][c + 2] = r2;
-                columns[k][c + 3] = r3;
-            }
-
-    // A single sample sums copy c and copy c + 4 in lane c, then the lanes
-    // pairwise: (0 + 1) + (2 + 3).
-    const auto sumOf = [&] (const auto& term)
-    {
-        F4 lane[4];
-        for (std::size_t c = 0; c < 4; ++c)
-        {
-            if (c >= mix.lanes)
+                left[k] = F4() * g;
+                right[k] = left[k];
                 continue;
-            lane[c] = F4() + term (c);
-            if (groups == 2)
-                lane[c] = lane[c] + term (c + 4);
+            }
+            const auto copy = [row = rows[k]] (std::size_t t, std::size_t c) { return _mm_load_ps (row + t * maxUnison + c); };
+            left[k] = F4 (sumFour<groups> (&unisonPanGains[(k * 2) * maxUnison], copy)) * g;
+            right[k] = F4 (sumFour<groups> (&unisonPanGains[(k * 2 + 1) * maxUnison], copy)) * g;
         }
-        return (lane[0] + lane[1]) + (lane[2] + lane[3]);
-    };
-    F4 left[4], right[4];
-    for (std::size_t k = 0; k < 4; ++k)
-    {
-        const F4 g (mix.gain[k]);
-        if (mix.silent[k])
+        const F4 ringGain (mix.ringGain);
+        if (mix.ringSilent)
         {
-            left[k] = F4() * g;
-            right[k] = left[k];
-            continue;
+            ringL = F4() * ringGain;
+            ringR = ringL;
+            return;
         }
-        left[k] = sumOf ([&] (std::size_t c) { return F4 (mix.pan[k][0][c]) * F4 (columns[k][c]); }) * g;
-        right[k] = sumOf ([&] (std::size_t c) { return F4 (mix.pan[k][1][c]) * F4 (columns[k][c]); }) * g;
-    }
-    const F4 ringGain (mix.ringGain);
-    F4 ringL, ringR;
-    if (mix.ringSilent)
-    {
-        ringL = F4() * ringGain;
-        ringR = ringL;
-    }
+        const auto product = [&] (std::size_t t, std::size_t c)
+        { return _mm_mul_ps (_mm_load_ps (rows[0] + t * maxUnison + c), _mm_load_ps (rows[1] + t * maxUnison + c)); };
+        ringL = F4 (sumFour<groups> (mix.ringPan[0], product)) * ringGain;
+        ringR = F4 (sumFour<groups> (mix.ringPan[1], product)) * ringGain;
+    };
+    if (mix.groups == 2)
+        sums.template operator()<2>();
     else
-    {
-        const auto product = [&] (std::size_t c) { return F4 (columns[0][c]) * F4 (columns[1][c]); };
-        ringL = sumOf ([&] (std::size_t c) { return F4 (mix.ringPan[0][c]) * product (c); }) * ringGain;
-        ringR = sumOf ([&] (std::size_t c) { return F4 (mix.ringPan[1][c]) * product (c); }) * ringGain;
-    }
+        sums.template operator()<1>();
 
     // Routing, as routeSources.
     const auto& s = settings;
@@ -424,23 +397,23 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
         bR = bR + half * monoR;
     }
 
-    alignas (16) float lanes[6][4];
-    aL.store (lanes[0]);
-    aR.store (lanes[1]);
-    bL.store (lanes[2]);
-    bR.store (lanes[3]);
-    dL.store (lanes[4]);
-    dR.store (lanes[5]);
-    for (std::size_t t = 0; t < 4; ++t)
-    {
-        auto& c = out[t];
-        c.aL = lanes[0][t];
-        c.aR = lanes[1][t];
-        c.bL = lanes[2][t];
-        c.bR = lanes[3][t];
-        c.dL = lanes[4][t];
-        c.dR = lanes[5][t];
-    }
+    // One sample per lane back to one sample per ChainSample: its six inputs
+    // lie together (aL aR bL bR, then dL dR), the gain and state after them
+    // are left alone.
+    static_assert (offsetof (ChainSample, aR) == offsetof (ChainSample, aL) + 4
+                   && offsetof (ChainSample, bR) == offsetof (ChainSample, aL) + 12
+                   && offsetof (ChainSample, dR) == offsetof (ChainSample, dL) + 4);
+    const __m128 a01 = _mm_unpacklo_ps (aL.v, aR.v), a23 = _mm_unpackhi_ps (aL.v, aR.v);
+    const __m128 b01 = _mm_unpacklo_ps (bL.v, bR.v), b23 = _mm_unpackhi_ps (bL.v, bR.v);
+    const __m128 d01 = _mm_unpacklo_ps (dL.v, dR.v), d23 = _mm_unpackhi_ps (dL.v, dR.v);
+    _mm_storeu_ps (&out[0].aL, _mm_movelh_ps (a01, b01));
+    _mm_storeu_ps (&out[1].aL, _mm_movehl_ps (b01, a01));
+    _mm_storeu_ps (&out[2].aL, _mm_movelh_ps (a23, b23));
+    _mm_storeu_ps (&out[3].aL, _mm_movehl_ps (b23, a23));
+    _mm_storel_pi (reinterpret_cast<__m64*> (&out[0].dL), d01);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (&out[1].dL), d01);
+    _mm_storel_pi (reinterpret_cast<__m64*> (&out[2].dL), d23);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (&out[3].dL), d23);
 }
 
 void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float cloudBlend,
