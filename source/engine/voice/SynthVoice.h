@@ -221,6 +221,12 @@ private:
     using CopySamples = std::array<std::array<float, maxUnison>, 4>;
     float renderSources (const SampleState& st, const SourcePlan& plan, CopySamples& copies) noexcept;
     float renderSubAndNoise (float subLevel, float noiseLevel) noexcept;
+    // renderSubAndNoise over count samples at levels that hold for them all,
+    // mono[t] getting sample t; a silent sub or white noise steps its state
+    // over them all at once.
+    void renderSubAndNoiseRun (float subLevel, float noiseLevel, int count, float* mono) noexcept;
+    bool subHeard (float subLevel) const noexcept;
+    bool noiseHeard (float noiseLevel) const noexcept;
     // One internal sample up to the filters: the inputs of filter 1, filter 2
     // and the direct path, and the amplifier's gain.
     struct ChainSample

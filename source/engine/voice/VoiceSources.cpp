@@ -124,27 +124,61 @@ float SynthVoice::renderSources (const SampleState& st, const SourcePlan& plan, 
     return renderSubAndNoise (clamp02 (1.0f + D[Sum::subLevel]), clamp02 (1.0f + D[Sum::noiseLevel]));
 }
 
+// The sub and the noise at gain 0 give +-0 as well: the sub only steps its
+// phase, white noise only its generator (the voice draws its per-note randoms
+// from the same state, so the draw still happens). The coloured kinds carry
+// filter state and always run.
+bool SynthVoice::subHeard (float subLevel) const noexcept
+{
+    return settings.subGain != 0.0f || std::isnan (subLevel) || ! skipSilentSources || ! subOscillator.runsPlainWavetable();
+}
+
+bool SynthVoice::noiseHeard (float noiseLevel) const noexcept
+{
+    const auto& s = settings;
+    return s.noiseGain != 0.0f || std::isnan (noiseLevel) || ! skipSilentSources
+        || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white;
+}
+
 float SynthVoice::renderSubAndNoise (float subLevel, float noiseLevel) noexcept
 {
     const auto& s = settings;
-
-    // The sub and the noise at gain 0 give +-0 as well: the sub only steps its
-    // phase, white noise only its generator (the voice draws its per-note
-    // randoms from the same state, so the draw still happens). The coloured
-    // kinds carry filter state and always run.
     float sub = 0.0f;
-    if (s.subGain != 0.0f || std::isnan (subLevel) || ! skipSilentSources || ! subOscillator.runsPlainWavetable())
+    if (subHeard (subLevel))
         sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain * subLevel
             * equalPower;
     else
         subOscillator.advanceSilently();
     float noiseSample = 0.0f;
-    if (s.noiseGain != 0.0f || std::isnan (noiseLevel) || ! skipSilentSources
-        || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white)
+    if (noiseHeard (noiseLevel))
         noiseSample = nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
     else
         VoiceNoise::whiteFrom (randomState);
     return sub + noiseSample;
+}
+
+void SynthVoice::renderSubAndNoiseRun (float subLevel, float noiseLevel, int count, float* mono) noexcept
+{
+    // The sub and the noise keep their states apart, so each can take the
+    // whole run in turn. Whether one is heard rests on the settings, the
+    // level and the sub's engine state, none of which a silent step moves.
+    const auto& s = settings;
+    const bool sub = subHeard (subLevel), noiseToo = noiseHeard (noiseLevel);
+    if (sub)
+        for (int t = 0; t < count; ++t)
+            mono[t] = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain
+                    * subLevel * equalPower;
+    else
+        subOscillator.advanceSilently (count);
+    if (noiseToo)
+        for (int t = 0; t < count; ++t)
+            mono[t] = (sub ? mono[t] : 0.0f) + nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
+    else
+    {
+        VoiceNoise::skipWhite (randomState, count);
+        for (int t = 0; t < count; ++t)
+            mono[t] = (sub ? mono[t] : 0.0f) + 0.0f;
+    }
 }
 
 SynthVoice::SourceSums SynthVoice::sumCopies (const std::array<const float*, 4>& rows, bool fresh, float ring,
@@ -546,9 +580,8 @@ void SynthVoice::flushSourceRun() noexcept
             _mm_store_ps (out + i, _mm_setzero_ps());
     }
 
-    std::array<float, maxSourceRun> mono;
-    for (int t = 0; t < count; ++t)
-        mono[(std::size_t) t] = renderSubAndNoise (run.subLevel, run.noiseLevel);
+    alignas (16) std::array<float, maxSourceRun> mono;
+    renderSubAndNoiseRun (run.subLevel, run.noiseLevel, count, mono.data());
 
     int t = 0;
     if (count >= 4)

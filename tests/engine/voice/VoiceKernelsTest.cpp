@@ -271,7 +271,9 @@ TEST (VoiceKernels, ARunsMixMatchesSampleBySampleAcrossCopiesAndSources)
     // Still patches, so the samples form runs: every unison count's lane
     // groups (one part-filled, one full, two), one to four oscillators heard
     // on their own pans and routes, ring on and off, the sub and the noise
-    // heard, silent or the noise coloured, sculpting, split routing.
+    // heard, silent or the noise coloured, silent for a while and then heard
+    // (a silent stretch must leave them where single steps would), sculpting,
+    // split routing.
     struct MixCase
     {
         const char* name;
@@ -280,6 +282,7 @@ TEST (VoiceKernels, ARunsMixMatchesSampleBySampleAcrossCopiesAndSources)
         int noiseType = 0;
         float sculpt = 0.0f;
         int routing = 0;
+        int quietBlocks = 0; // the sub and the noise silent before this block
     };
     const MixCase cases[] {
         { "unison 1, one oscillator, nothing else", 1, 1, 0.0f, 0.0f, 0.0f },
@@ -289,13 +292,15 @@ TEST (VoiceKernels, ARunsMixMatchesSampleBySampleAcrossCopiesAndSources)
         { "unison 8, two oscillators, sub and noise silent", 8, 2, 0.0f, 0.0f, 0.0f },
         { "unison 6, four oscillators, sculpted, split", 6, 4, 0.2f, 0.0f, 0.04f, 0, 0.6f, 3 },
         { "unison 3, one oscillator, ring with osc2 silent, sculpted", 3, 1, 0.5f, 0.25f, 0.0f, 0, 0.3f },
+        { "unison 2, sub and white noise silent, then heard", 2, 2, 0.0f, 0.3f, 0.05f, 0, 0.0f, 0, 6 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto patch = [&c] (int)
+        const auto patch = [&c] (int block)
         {
             EngineParameters p;
+            const bool quiet = block < c.quietBlocks;
             p.unisonVoices = c.unison;
             p.unisonDetuneCents = 30.0f;
             p.unisonRandomPan = 0.5f;
@@ -314,8 +319,8 @@ TEST (VoiceKernels, ARunsMixMatchesSampleBySampleAcrossCopiesAndSources)
             p.osc3FilterRoute = 2;
             p.osc4FilterRoute = 3;
             p.ringAmount = c.ring;
-            p.subGain = c.sub;
-            p.noiseGain = c.noise;
+            p.subGain = quiet ? 0.0f : c.sub;
+            p.noiseGain = quiet ? 0.0f : c.noise;
             p.noiseType = c.noiseType;
             p.vectorSculptMode = c.sculpt > 0.0f ? 2 : 0;
             p.vectorSculptAmount = c.sculpt;
