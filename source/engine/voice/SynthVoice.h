@@ -279,6 +279,7 @@ private:
         alignas (16) float ringPan[2][maxUnison]; // side, copy
         float gain[4], ringGain;
         std::size_t groups; // copy groups in use
+        std::size_t columns; // 1 or 2: only so many copies can hold more than +0; 0: any
         bool silent[4], ringSilent;
     };
     void prepareRunMix (const std::array<bool, 4>& zeroFilled, float ring, const std::array<float, 4>& oscillatorGain,

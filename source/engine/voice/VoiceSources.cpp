@@ -281,9 +281,11 @@ void SynthVoice::routeSources (const SourceSums& sums, float mono, ChainSample& 
 void SynthVoice::prepareRunMix (const std::array<bool, 4>& zeroFilled, float ring,
                                  const std::array<float, 4>& oscillatorGain, RunMix& mix) const noexcept
 {
-    mix.groups = settings.unisonVoices > 4 ? 2 : 1;
+    const int n = settings.unisonVoices;
+    mix.groups = n > 4 ? 2 : 1;
     const std::size_t copies = mix.groups * 4;
     const unsigned allCopies = (1u << copies) - 1u;
+    unsigned finiteEverywhere = allCopies | allCopies << 8; // copy c's pans, left (bit c) and right (bit c + 8)
     // Bit c set where copy c's value is finite (v - v is 0 only then).
     const auto finiteBits = [] (__m128 v) { return (unsigned) _mm_movemask_ps (_mm_cmpord_ps (_mm_sub_ps (v, v), _mm_setzero_ps())); };
     const auto half = _mm_set1_ps (0.5f);
@@ -301,6 +303,7 @@ void SynthVoice::prepareRunMix (const std::array<bool, 4>& zeroFilled, float rin
             for (std::size_t c = 0; c < copies; c += 4)
                 finite |= finiteBits (_mm_loadu_ps (&unisonPanGains[(k * 2 + side) * maxUnison + c])) << (c + side * 8);
         mix.silent[k] = zeroFilled[k] && finite == (allCopies | allCopies << 8);
+        finiteEverywhere &= finite;
         mix.gain[k] = oscillatorGain[k] * unisonNormaliser;
     }
     unsigned ringFinite = 0;
@@ -313,6 +316,17 @@ void SynthVoice::prepareRunMix (const std::array<bool, 4>& zeroFilled, float rin
             ringFinite |= finiteBits (p) << (c + side * 8);
         }
     mix.ringSilent = zeroFilled[0] && zeroFilled[1] && ringFinite == (allCopies | allCopies << 8);
+    finiteEverywhere &= ringFinite;
+
+    // With one or two copies in a group of four, and finite pans on the
+    // copies beyond them (which hold 0), those lanes sum to exactly +0 and
+    // adding them changes nothing in round-to-nearest (the lanes they join
+    // start from +0, so none is -0): the sum is then that of the copies alone,
+    // taken one sample per lane.
+    const unsigned beyond = 0xeu & ~((1u << std::clamp (n, 1, 4)) - 1u); // copies n..3
+    mix.columns = mix.groups == 1 && n <= 2 && (finiteEverywhere & (beyond | beyond << 8)) == (beyond | beyond << 8)
+                    ? (std::size_t) std::max (n, 1)
+                    : 0;
     mix.ringGain = unisonNormaliser * ring * 0.5f;
 }
 
@@ -382,7 +396,62 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
         ringL = F4 (sumFour<groups> (mix.ringPan[0], product)) * ringGain;
         ringR = F4 (sumFour<groups> (mix.ringPan[1], product)) * ringGain;
     };
-    if (mix.groups == 2)
+    // One or two copies: each sample in its own lane from the start, lane t
+    // holding +0 + pan(0) x(0) (+ (+0 + pan(1) x(1))) of sample t.
+    const auto columnSums = [&]<std::size_t used>
+    {
+        const auto columnsOf = [] (const float* row, __m128 (&column)[2])
+        {
+            const auto pair = [row] (std::size_t t)
+            { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (row + t * maxUnison)); };
+            const __m128 u01 = _mm_unpacklo_ps (pair (0), pair (1)), u23 = _mm_unpacklo_ps (pair (2), pair (3));
+            column[0] = _mm_movelh_ps (u01, u23);
+            column[1] = _mm_movehl_ps (u23, u01);
+        };
+        const auto sumOf = [] (const float* pan, const __m128 (&column)[2])
+        {
+            F4 sum = F4() + F4 (pan[0]) * F4 (column[0]);
+            if constexpr (used == 2)
+                sum = sum + (F4() + F4 (pan[1]) * F4 (column[1]));
+            return sum;
+        };
+        __m128 columns[4][2];
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const F4 g (mix.gain[k]);
+            if (mix.silent[k])
+            {
+                left[k] = F4() * g;
+                right[k] = left[k];
+            }
+            else
+            {
+                columnsOf (rows[k], columns[k]);
+                left[k] = sumOf (&unisonPanGains[(k * 2) * maxUnison], columns[k]) * g;
+                right[k] = sumOf (&unisonPanGains[(k * 2 + 1) * maxUnison], columns[k]) * g;
+            }
+        }
+        const F4 ringGain (mix.ringGain);
+        if (mix.ringSilent)
+        {
+            ringL = F4() * ringGain;
+            ringR = ringL;
+            return;
+        }
+        for (std::size_t k = 0; k < 2; ++k)
+            if (mix.silent[k])
+                columnsOf (rows[k], columns[k]);
+        __m128 product[2];
+        for (std::size_t c = 0; c < used; ++c)
+            product[c] = _mm_mul_ps (columns[0][c], columns[1][c]);
+        ringL = sumOf (mix.ringPan[0], product) * ringGain;
+        ringR = sumOf (mix.ringPan[1], product) * ringGain;
+    };
+    if (mix.columns == 1)
+        columnSums.template operator()<1>();
+    else if (mix.columns == 2)
+        columnSums.template operator()<2>();
+    else if (mix.groups == 2)
         sums.template operator()<2>();
     else
         sums.template operator()<1>();
