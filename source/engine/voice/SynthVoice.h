@@ -286,6 +286,10 @@ private:
                         RunMix& mix) const noexcept;
     void mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix,
                          ChainSample* out) const noexcept;
+    // The routing of mixFourSamples: the four samples' sums (sample t in lane
+    // t) into the filters' and the direct path's inputs.
+    void routeFourSamples (const __m128 (&left)[4], const __m128 (&right)[4], __m128 ringLeft, __m128 ringRight,
+                           const float* mono, ChainSample* out) const noexcept;
     static constexpr int maxSourceRun = 32;
     struct SourceRun
     {

@@ -12,7 +12,9 @@
 #include "engine/voice/SynthVoice.h"
 
 #include "engine/modulation/ModulationTargets.h"
+#include "engine/sources/UnisonLanes.h"
 #include "engine/voice/VoiceMath.h"
+#include "engine/voice/VoiceMixLanes.h"
 
 #include <algorithm>
 #include <bit>
@@ -456,7 +458,15 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
     else
         sums.template operator()<1>();
 
+    routeFourSamples ({ left[0].v, left[1].v, left[2].v, left[3].v }, { right[0].v, right[1].v, right[2].v, right[3].v },
+                      ringL.v, ringR.v, mono, out);
+}
+
+void SynthVoice::routeFourSamples (const __m128 (&left)[4], const __m128 (&right)[4], __m128 ringL, __m128 ringR,
+                                   const float* mono, ChainSample* out) const noexcept
+{
     // Routing, as routeSources.
+    using voicemath::F4;
     const auto& s = settings;
     const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
     const F4 half (0.5f);
@@ -486,7 +496,7 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
             default: break;
         }
     }
-    const F4 monoL = F4::load (mono) + ringL, monoR = F4::load (mono) + ringR;
+    const F4 monoL = F4::load (mono) + F4 (ringL), monoR = F4::load (mono) + F4 (ringR);
     if (split)
     {
         aL = aL + monoL;
@@ -657,6 +667,32 @@ void SynthVoice::flushSourceRun() noexcept
     {
         RunMix mix;
         prepareRunMix (zeroFilled, st.ring, run.oscillatorGain, mix);
+        if (mix.columns == 0 && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
+        {
+            // Three to eight copies: the sums of the whole run with both sides
+            // in one register, then the routing four samples at a time.
+            using namespace voicemixlanes;
+            static_assert (maxCopies == maxUnison);
+            RunFold fold { { copies[0].data(), copies[1].data(), copies[2].data(), copies[3].data() },
+                           unisonPanGains.data(),
+                           &mix.ringPan[0][0],
+                           { mix.gain[0], mix.gain[1], mix.gain[2], mix.gain[3] },
+                           mix.ringGain,
+                           { mix.silent[0], mix.silent[1], mix.silent[2], mix.silent[3] },
+                           mix.ringSilent,
+                           mix.groups,
+                           static_cast<std::size_t> (count / 4) };
+            std::array<QuadSums, maxSourceRun / 4> sums;
+            foldRunAvx2 (fold, sums.data());
+            for (std::size_t q = 0; q < fold.quads; ++q, t += 4)
+            {
+                const auto& u = sums[q];
+                const auto at = [] (const float* p) { return _mm_load_ps (p); };
+                routeFourSamples ({ at (u.left[0]), at (u.left[1]), at (u.left[2]), at (u.left[3]) },
+                                  { at (u.right[0]), at (u.right[1]), at (u.right[2]), at (u.right[3]) },
+                                  at (u.ringLeft), at (u.ringRight), mono.data() + t, run.first + t);
+            }
+        }
         for (; t + 4 <= count; t += 4)
         {
             const auto c = static_cast<std::size_t> (t * maxUnison);

@@ -273,7 +273,7 @@ TEST (VoiceKernels, ARunsMixMatchesSampleBySampleAcrossCopiesAndSources)
     // on their own pans and routes, ring on and off, the sub and the noise
     // heard, silent or the noise coloured, silent for a while and then heard
     // (a silent stretch must leave them where single steps would), sculpting,
-    // split routing.
+    // split routing; with the baseline mix and the AVX2 one.
     struct MixCase
     {
         const char* name;
@@ -330,7 +330,12 @@ TEST (VoiceKernels, ARunsMixMatchesSampleBySampleAcrossCopiesAndSources)
         kvane::SynthVoice::setRenderSourcesInRuns (false);
         const auto reference = render (patch, 12);
         kvane::SynthVoice::setRenderSourcesInRuns (true);
-        expectSameBits (render (patch, 12), reference, c.name);
+        // The baseline mix and, where the processor has it, the AVX2 one.
+        const auto startUp = kvane::unisonlanes::activeKernelKind();
+        for (auto kind : { KernelKind::sse2, KernelKind::avx2 })
+            if (kvane::unisonlanes::useKernel (kind))
+                expectSameBits (render (patch, 12), reference, kind == KernelKind::sse2 ? "sse2" : "avx2");
+        kvane::unisonlanes::useKernel (startUp);
     }
 }
 } // namespace
