@@ -257,6 +257,9 @@ private:
     // run's filter inputs.
     void takeSources (const SampleState& st, bool stateHolds, float cloudBlend, const std::array<float, 4>& oscillatorGain,
                       ChainSample& out) noexcept;
+    // takeSources for a sample that starts a run or renders on its own.
+    void startSources (const SampleState& st, float cloudBlend, const std::array<float, 4>& oscillatorGain,
+                       ChainSample& out) noexcept;
     void flushSourceRun() noexcept;
     struct SourceSums
     {

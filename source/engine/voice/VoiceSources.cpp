@@ -532,11 +532,8 @@ void SynthVoice::routeFourSamples (const __m128 (&left)[4], const __m128 (&right
 void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float cloudBlend,
                               const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept
 {
-    using namespace voicesmoother;
     auto& run = sourceRun;
-
     const auto& D = modulation;
-    const auto& s = settings;
     const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
 
     // The pans change only at a control update, which ends the run. With the
@@ -562,6 +559,24 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
             return;
         }
     }
+    startSources (st, cloudBlend, oscillatorGain, out);
+}
+
+// Apart from takeSources, whose usual work is a sample joining the run: this
+// part's large frame and saved registers would cost that sample too.
+#if defined(_MSC_VER)
+__declspec (noinline)
+#else
+[[gnu::noinline]]
+#endif
+void SynthVoice::startSources (const SampleState& st, float cloudBlend, const std::array<float, 4>& oscillatorGain,
+                               ChainSample& out) noexcept
+{
+    using namespace voicesmoother;
+    auto& run = sourceRun;
+    const auto& D = modulation;
+    const auto& s = settings;
+
     flushSourceRun();
 
     const auto plan = planSources (st, oscillatorGain);
