@@ -649,7 +649,9 @@ void SynthVoice::flushSourceRun() noexcept
     // Each oscillator over the whole run (they are independent of each other
     // here: no phase modulation, no sync), sample t of copy c at t * maxUnison + c.
     alignas (32) std::array<std::array<float, maxSourceRun * maxUnison>, 4> copies;
-    const auto total = static_cast<std::size_t> (count * maxUnison);
+    // An oscillator that only steps its phases reads as zeros, shared by all.
+    alignas (32) static constexpr std::array<float, maxSourceRun * maxUnison> zeroRun {};
+    std::array<const float*, 4> rows { copies[0].data(), copies[1].data(), copies[2].data(), copies[3].data() };
     std::array<bool, 4> zeroFilled {};
     for (const std::size_t k : { 1, 0, 2, 3 })
     {
@@ -670,8 +672,7 @@ void SynthVoice::flushSourceRun() noexcept
         }
         if (run.plan.awake[k])
             bank.skipSilentRun (n, count, st.position[k], s.warpMode[k], st.warp[k]);
-        for (std::size_t i = 0; i < total; i += 4)
-            _mm_store_ps (out + i, _mm_setzero_ps());
+        rows[k] = zeroRun.data();
     }
 
     alignas (16) std::array<float, maxSourceRun> mono;
@@ -688,7 +689,7 @@ void SynthVoice::flushSourceRun() noexcept
             // in one register, then the routing four samples at a time.
             using namespace voicemixlanes;
             static_assert (maxCopies == maxUnison);
-            RunFold fold { { copies[0].data(), copies[1].data(), copies[2].data(), copies[3].data() },
+            RunFold fold { { rows[0], rows[1], rows[2], rows[3] },
                            unisonPanGains.data(),
                            &mix.ringPan[0][0],
                            { mix.gain[0], mix.gain[1], mix.gain[2], mix.gain[3] },
@@ -711,15 +712,14 @@ void SynthVoice::flushSourceRun() noexcept
         for (; t + 4 <= count; t += 4)
         {
             const auto c = static_cast<std::size_t> (t * maxUnison);
-            mixFourSamples ({ copies[0].data() + c, copies[1].data() + c, copies[2].data() + c, copies[3].data() + c },
-                            mono.data() + t, mix, run.first + t);
+            mixFourSamples ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, mono.data() + t, mix, run.first + t);
         }
     }
     for (; t < count; ++t)
     {
         const auto c = static_cast<std::size_t> (t * maxUnison);
-        const auto sums = sumCopies ({ copies[0].data() + c, copies[1].data() + c, copies[2].data() + c, copies[3].data() + c },
-                                     false, st.ring, run.oscillatorGain);
+        const auto sums = sumCopies ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, false, st.ring,
+                                     run.oscillatorGain);
         routeSources (sums, mono[(std::size_t) t], run.first[t]);
     }
 }
