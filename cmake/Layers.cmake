@@ -82,19 +82,21 @@ korvane_layer_library(korvane_engine)
 target_include_directories(korvane_engine PUBLIC ${KORVANE_LAYER_ROOT}/engine)
 target_link_libraries(korvane_engine PUBLIC korvane_effects)
 
-# The AVX2 kernel of the unison copies is built for AVX2 in its own file only;
-# the engine picks it at start-up on processors that have it, so the rest of
-# the code keeps the x86-64 baseline. No -mfma: fused multiply-adds would
-# round differently from the scalar path.
+# The AVX2 kernels (the unison copies, the mix of a run's copies) are built for
+# AVX2 in their own files only; the engine picks them at start-up on processors
+# that have it, so the rest of the code keeps the x86-64 baseline. No -mfma:
+# fused multiply-adds would round differently from the scalar path.
 # Source properties belong to one directory, so every directory that compiles
-# this file (the fuzz targets in tests/ too) calls the function.
+# these files (the fuzz targets in tests/ too) calls the function.
 function(korvane_avx2_source_options)
+    set(avx2_sources ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
         if(MSVC)
-            set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+            set_source_files_properties(${avx2_sources}
                 PROPERTIES COMPILE_OPTIONS "/arch:AVX2;/fp:precise")
         elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-            set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+            set_source_files_properties(${avx2_sources}
                 PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
         endif()
     endif()

@@ -83,6 +83,22 @@ public:
         if (wrapped)
             phase = oscmath::wrapUnit (phase);
     }
+    // count advanceSilently steps in one call: the same phase at the end.
+    void advanceSilently (int count) noexcept
+    {
+        double p = phase;
+        const double step = phaseIncrement;
+        bool w = wrapped;
+        for (int i = 0; i < count; ++i)
+        {
+            p += step;
+            w = p >= 1.0;
+            if (w)
+                p = oscmath::wrapUnit (p);
+        }
+        phase = p;
+        wrapped = w;
+    }
     // For a holder that runs the plain read itself (several copies in vector
     // lanes): hands the copy the phase and last output it has reached, before
     // the copy renders a sample or changes engine.

@@ -227,6 +227,12 @@ private:
     using CopySamples = std::array<std::array<float, maxUnison>, 4>;
     float renderSources (const SampleState& st, const SourcePlan& plan, CopySamples& copies) noexcept;
     float renderSubAndNoise (float subLevel, float noiseLevel) noexcept;
+    // renderSubAndNoise over count samples at levels that hold for them all,
+    // mono[t] getting sample t; a silent sub or white noise steps its state
+    // over them all at once.
+    void renderSubAndNoiseRun (float subLevel, float noiseLevel, int count, float* mono) noexcept;
+    bool subHeard (float subLevel) const noexcept;
+    bool noiseHeard (float noiseLevel) const noexcept;
     // One internal sample up to the filters: the inputs of filter 1, filter 2
     // and the direct path, and the amplifier's gain.
     struct ChainSample
@@ -257,6 +263,9 @@ private:
     // run's filter inputs.
     void takeSources (const SampleState& st, bool stateHolds, float cloudBlend, const std::array<float, 4>& oscillatorGain,
                       ChainSample& out) noexcept;
+    // takeSources for a sample that starts a run or renders on its own.
+    void startSources (const SampleState& st, float cloudBlend, const std::array<float, 4>& oscillatorGain,
+                       ChainSample& out) noexcept;
     void flushSourceRun() noexcept;
     struct SourceSums
     {
@@ -268,23 +277,28 @@ private:
     SourceSums sumCopies (const std::array<const float*, 4>& rows, bool fresh, float ring,
                           const std::array<float, 4>& oscillatorGain) const noexcept;
     void routeSources (const SourceSums& sums, float mono, ChainSample& out) const noexcept;
-    // sumCopies and routeSources over four samples of a run at once, one
-    // sample per lane: the same operations in the same order for each sample.
-    // Sample t of copy c of oscillator k is rows[k][t * maxUnison + c].
+    // sumCopies and routeSources over four samples of a run at once: each
+    // sample's copies are summed in their own lanes exactly as sumCopies sums
+    // them, and the pairwise sums of the four samples fold into one sample per
+    // lane. Sample t of copy c of oscillator k is rows[k][t * maxUnison + c].
     // What mixFourSamples needs of a run, worked out once when the run ends:
-    // the pan gains broadcast, and what is known to sum to exactly +0.
+    // the ring's pan gains, the gains, and what is known to sum to exactly +0.
     struct RunMix
     {
-        __m128 pan[4][2][maxUnison];
-        __m128 ringPan[2][maxUnison];
-        __m128 gain[4], ringGain;
-        std::size_t groups, lanes; // copy groups in use; lanes of the first group that can hold a copy
+        alignas (16) float ringPan[2][maxUnison]; // side, copy
+        float gain[4], ringGain;
+        std::size_t groups; // copy groups in use
+        std::size_t columns; // 1 or 2: only so many copies can hold more than +0; 0: any
         bool silent[4], ringSilent;
     };
     void prepareRunMix (const std::array<bool, 4>& zeroFilled, float ring, const std::array<float, 4>& oscillatorGain,
                         RunMix& mix) const noexcept;
     void mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix,
                          ChainSample* out) const noexcept;
+    // The routing of mixFourSamples: the four samples' sums (sample t in lane
+    // t) into the filters' and the direct path's inputs.
+    void routeFourSamples (const __m128 (&left)[4], const __m128 (&right)[4], __m128 ringLeft, __m128 ringRight,
+                           const float* mono, ChainSample* out) const noexcept;
     static constexpr int maxSourceRun = 32;
     struct SourceRun
     {

@@ -31,6 +31,24 @@ struct VoiceNoise
         state = state * 1664525u + 1013904223u;
         return static_cast<float> (static_cast<double> (state >> 8) * (1.0 / 16777216.0) * 2.0 - 1.0);
     }
+    // The state count whiteFrom draws on (count >= 0), in a few steps: the
+    // generator's step composed with itself by squaring.
+    static void skipWhite (std::uint32_t& state, int count) noexcept
+    {
+        std::uint32_t multiplier = 1u, increment = 0u;     // the steps taken so far
+        std::uint32_t stepMultiplier = 1664525u, stepIncrement = 1013904223u; // 2^i steps
+        for (auto n = static_cast<std::uint32_t> (count > 0 ? count : 0); n != 0; n >>= 1)
+        {
+            if ((n & 1u) != 0)
+            {
+                multiplier *= stepMultiplier;
+                increment = increment * stepMultiplier + stepIncrement;
+            }
+            stepIncrement = (stepMultiplier + 1u) * stepIncrement;
+            stepMultiplier *= stepMultiplier;
+        }
+        state = state * multiplier + increment;
+    }
 
     // Pink (Voss-McCartney rows) and brown (a 20 Hz one-pole) state.
     std::array<float, 16> pinkRows {};

@@ -12,11 +12,14 @@
 #include "engine/voice/SynthVoice.h"
 
 #include "engine/modulation/ModulationTargets.h"
+#include "engine/sources/UnisonLanes.h"
 #include "engine/voice/VoiceMath.h"
+#include "engine/voice/VoiceMixLanes.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace kvane
@@ -123,27 +126,61 @@ float SynthVoice::renderSources (const SampleState& st, const SourcePlan& plan, 
     return renderSubAndNoise (clamp02 (1.0f + D[Sum::subLevel]), clamp02 (1.0f + D[Sum::noiseLevel]));
 }
 
+// The sub and the noise at gain 0 give +-0 as well: the sub only steps its
+// phase, white noise only its generator (the voice draws its per-note randoms
+// from the same state, so the draw still happens). The coloured kinds carry
+// filter state and always run.
+bool SynthVoice::subHeard (float subLevel) const noexcept
+{
+    return settings.subGain != 0.0f || std::isnan (subLevel) || ! skipSilentSources || ! subOscillator.runsPlainWavetable();
+}
+
+bool SynthVoice::noiseHeard (float noiseLevel) const noexcept
+{
+    const auto& s = settings;
+    return s.noiseGain != 0.0f || std::isnan (noiseLevel) || ! skipSilentSources
+        || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white;
+}
+
 float SynthVoice::renderSubAndNoise (float subLevel, float noiseLevel) noexcept
 {
     const auto& s = settings;
-
-    // The sub and the noise at gain 0 give +-0 as well: the sub only steps its
-    // phase, white noise only its generator (the voice draws its per-note
-    // randoms from the same state, so the draw still happens). The coloured
-    // kinds carry filter state and always run.
     float sub = 0.0f;
-    if (s.subGain != 0.0f || std::isnan (subLevel) || ! skipSilentSources || ! subOscillator.runsPlainWavetable())
+    if (subHeard (subLevel))
         sub = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain * subLevel
             * equalPower;
     else
         subOscillator.advanceSilently();
     float noiseSample = 0.0f;
-    if (s.noiseGain != 0.0f || std::isnan (noiseLevel) || ! skipSilentSources
-        || std::clamp (s.noiseType, 0, VoiceNoise::numKinds - 1) != VoiceNoise::white)
+    if (noiseHeard (noiseLevel))
         noiseSample = nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
     else
         VoiceNoise::whiteFrom (randomState);
     return sub + noiseSample;
+}
+
+void SynthVoice::renderSubAndNoiseRun (float subLevel, float noiseLevel, int count, float* mono) noexcept
+{
+    // The sub and the noise keep their states apart, so each can take the
+    // whole run in turn. Whether one is heard rests on the settings, the
+    // level and the sub's engine state, none of which a silent step moves.
+    const auto& s = settings;
+    const bool sub = subHeard (subLevel), noiseToo = noiseHeard (noiseLevel);
+    if (sub)
+        for (int t = 0; t < count; ++t)
+            mono[t] = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain
+                    * subLevel * equalPower;
+    else
+        subOscillator.advanceSilently (count);
+    if (noiseToo)
+        for (int t = 0; t < count; ++t)
+            mono[t] = (sub ? mono[t] : 0.0f) + nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
+    else
+    {
+        VoiceNoise::skipWhite (randomState, count);
+        for (int t = 0; t < count; ++t)
+            mono[t] = (sub ? mono[t] : 0.0f) + 0.0f;
+    }
 }
 
 SynthVoice::SourceSums SynthVoice::sumCopies (const std::array<const float*, 4>& rows, bool fresh, float ring,
@@ -249,138 +286,187 @@ void SynthVoice::prepareRunMix (const std::array<bool, 4>& zeroFilled, float rin
     const int n = settings.unisonVoices;
     mix.groups = n > 4 ? 2 : 1;
     const std::size_t copies = mix.groups * 4;
+    const unsigned allCopies = (1u << copies) - 1u;
+    unsigned finiteEverywhere = allCopies | allCopies << 8; // copy c's pans, left (bit c) and right (bit c + 8)
     // Bit c set where copy c's value is finite (v - v is 0 only then).
     const auto finiteBits = [] (__m128 v) { return (unsigned) _mm_movemask_ps (_mm_cmpord_ps (_mm_sub_ps (v, v), _mm_setzero_ps())); };
-    const unsigned trailing = 0xfu & ~((1u << std::clamp (n, 0, 4)) - 1u); // copies n..3, which hold 0 in every row
     const auto half = _mm_set1_ps (0.5f);
 
-    unsigned finitePans[4] {};
-    unsigned trailingFinite = 0xfu;
+    // A finite pan gain times a copy that holds +0 is +-0, and a lane that
+    // sums from +0 with nothing but +-0 terms is exactly +0 (in every rounding
+    // and denormal mode): so an oscillator that holds nothing but zeros sums to
+    // +0 before its gain, which is then taken without the work; the gain and
+    // the routing still apply to it, so the signs of the zeros stay those of
+    // the full sum.
     for (std::size_t k = 0; k < 4; ++k)
     {
-        finitePans[k] = 0xffu;
+        unsigned finite = 0;
         for (std::size_t side = 0; side < 2; ++side)
             for (std::size_t c = 0; c < copies; c += 4)
-            {
-                const unsigned bits = finiteBits (_mm_loadu_ps (&unisonPanGains[(k * 2 + side) * maxUnison + c]));
-                finitePans[k] &= (bits << c) | ~(0xfu << c);
-                if (c == 0)
-                    trailingFinite &= bits | ~trailing;
-            }
+                finite |= finiteBits (_mm_loadu_ps (&unisonPanGains[(k * 2 + side) * maxUnison + c])) << (c + side * 8);
+        mix.silent[k] = zeroFilled[k] && finite == (allCopies | allCopies << 8);
+        finiteEverywhere &= finite;
+        mix.gain[k] = oscillatorGain[k] * unisonNormaliser;
     }
-    unsigned ringFinite = 0xffu;
-    __m128 ringPans[2][2];
+    unsigned ringFinite = 0;
     for (std::size_t side = 0; side < 2; ++side)
         for (std::size_t c = 0; c < copies; c += 4)
         {
             const __m128 p = _mm_mul_ps (half, _mm_add_ps (_mm_loadu_ps (&unisonPanGains[side * maxUnison + c]),
                                                           _mm_loadu_ps (&unisonPanGains[(2 + side) * maxUnison + c])));
-            ringPans[side][c / 4] = p;
-            const unsigned bits = finiteBits (p);
-            ringFinite &= (bits << c) | ~(0xfu << c);
-            if (c == 0)
-                trailingFinite &= bits | ~trailing;
+            _mm_store_ps (&mix.ringPan[side][c], p);
+            ringFinite |= finiteBits (p) << (c + side * 8);
         }
+    mix.ringSilent = zeroFilled[0] && zeroFilled[1] && ringFinite == (allCopies | allCopies << 8);
+    finiteEverywhere &= ringFinite;
 
-    // A finite pan gain times a copy that holds +0 is +-0, and a lane that
-    // sums from +0 with nothing but +-0 terms is exactly +0 (in every rounding
-    // and denormal mode): so an oscillator that holds nothing but zeros sums to
-    // +0 before its gain, and the lanes of copies the first group doesn't use
-    // are +0. Both are then taken as that +0 without the work; the gain and the
-    // routing still apply to it, so the signs of the zeros stay those of the
-    // full sum.
-    mix.lanes = mix.groups == 1 && (trailingFinite & trailing) == trailing ? (std::size_t) std::clamp (n, 1, 4) : 4;
-    const std::size_t used = mix.groups == 2 ? copies : mix.lanes;
-    for (std::size_t k = 0; k < 4; ++k)
-    {
-        mix.silent[k] = zeroFilled[k] && finitePans[k] == 0xffu;
-        mix.gain[k] = _mm_set1_ps (oscillatorGain[k] * unisonNormaliser);
-        if (! mix.silent[k])
-            for (std::size_t side = 0; side < 2; ++side)
-                for (std::size_t c = 0; c < used; ++c)
-                    mix.pan[k][side][c] = _mm_set1_ps (unisonPanGains[(k * 2 + side) * maxUnison + c]);
-    }
-    mix.ringSilent = zeroFilled[0] && zeroFilled[1] && ringFinite == 0xffu;
-    mix.ringGain = _mm_set1_ps (unisonNormaliser * ring * 0.5f);
-    if (! mix.ringSilent)
-        for (std::size_t side = 0; side < 2; ++side)
-            for (std::size_t c = 0; c < used; ++c)
-            {
-                alignas (16) float p[4];
-                _mm_store_ps (p, ringPans[side][c / 4]);
-                mix.ringPan[side][c] = _mm_set1_ps (p[c % 4]);
-            }
+    // With one or two copies in a group of four, and finite pans on the
+    // copies beyond them (which hold 0), those lanes sum to exactly +0 and
+    // adding them changes nothing in round-to-nearest (the lanes they join
+    // start from +0, so none is -0): the sum is then that of the copies alone,
+    // taken one sample per lane.
+    const unsigned beyond = 0xeu & ~((1u << std::clamp (n, 1, 4)) - 1u); // copies n..3
+    mix.columns = mix.groups == 1 && n <= 2 && (finiteEverywhere & (beyond | beyond << 8)) == (beyond | beyond << 8)
+                    ? (std::size_t) std::max (n, 1)
+                    : 0;
+    mix.ringGain = unisonNormaliser * ring * 0.5f;
 }
+
+namespace
+{
+// [a0 + a1, a2 + a3, b0 + b1, b2 + b3]
+inline __m128 pairSums (__m128 a, __m128 b) noexcept
+{
+    return _mm_add_ps (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)), _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+}
+
+// Lane t: (v[t]0 + v[t]1) + (v[t]2 + v[t]3), the order in which a single
+// sample sums its lanes.
+inline __m128 foldFour (const __m128 (&v)[4]) noexcept
+{
+    return pairSums (pairSums (v[0], v[1]), pairSums (v[2], v[3]));
+}
+
+// The lanes of four samples of one oscillator (or of the ring product) on one
+// side, as a single sample sums them: lane c holds +0 + pan(c) x(c), plus
+// pan(c + 4) x(c + 4) for a second group.
+template <std::size_t groups, typename Copy>
+inline __m128 sumFour (const float* pan, Copy copy) noexcept
+{
+    __m128 lanes[4];
+    const __m128 p0 = _mm_loadu_ps (pan);
+    const __m128 p1 = groups == 2 ? _mm_loadu_ps (pan + 4) : p0;
+    for (std::size_t t = 0; t < 4; ++t)
+    {
+        lanes[t] = _mm_add_ps (_mm_setzero_ps(), _mm_mul_ps (p0, copy (t, 0)));
+        if constexpr (groups == 2)
+            lanes[t] = _mm_add_ps (lanes[t], _mm_mul_ps (p1, copy (t, 4)));
+    }
+    return foldFour (lanes);
+}
+} // namespace
 
 void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix,
                                   ChainSample* out) const noexcept
 {
     using voicemath::F4;
-    const std::size_t groups = mix.groups;
-
-    // columns[k][c]: copy c of oscillator k in the four samples (only the
-    // groups in use of the oscillators heard are filled).
-    __m128 columns[4][maxUnison];
-    const bool needed[4] { ! mix.silent[0] || ! mix.ringSilent, ! mix.silent[1] || ! mix.ringSilent, ! mix.silent[2],
-                           ! mix.silent[3] };
-    for (std::size_t k = 0; k < 4; ++k)
-        if (needed[k])
-            for (std::size_t c = 0; c < groups * 4; c += 4)
+    F4 left[4], right[4], ringL, ringR;
+    const auto sums = [&]<std::size_t groups>
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const F4 g (mix.gain[k]);
+            if (mix.silent[k])
             {
-                __m128 r0 = _mm_load_ps (rows[k] + 0 * maxUnison + c);
-                __m128 r1 = _mm_load_ps (rows[k] + 1 * maxUnison + c);
-                __m128 r2 = _mm_load_ps (rows[k] + 2 * maxUnison + c);
-                __m128 r3 = _mm_load_ps (rows[k] + 3 * maxUnison + c);
-                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                columns[k][c] = r0;
-                columns[k][c + 1] = r1;
-                columns[k][c + 2] = r2;
-                columns[k][c + 3] = r3;
-            }
-
-    // A single sample sums copy c and copy c + 4 in lane c, then the lanes
-    // pairwise: (0 + 1) + (2 + 3).
-    const auto sumOf = [&] (const auto& term)
-    {
-        F4 lane[4];
-        for (std::size_t c = 0; c < 4; ++c)
-        {
-            if (c >= mix.lanes)
+                left[k] = F4() * g;
+                right[k] = left[k];
                 continue;
-            lane[c] = F4() + term (c);
-            if (groups == 2)
-                lane[c] = lane[c] + term (c + 4);
+            }
+            const auto copy = [row = rows[k]] (std::size_t t, std::size_t c) { return _mm_load_ps (row + t * maxUnison + c); };
+            left[k] = F4 (sumFour<groups> (&unisonPanGains[(k * 2) * maxUnison], copy)) * g;
+            right[k] = F4 (sumFour<groups> (&unisonPanGains[(k * 2 + 1) * maxUnison], copy)) * g;
         }
-        return (lane[0] + lane[1]) + (lane[2] + lane[3]);
-    };
-    F4 left[4], right[4];
-    for (std::size_t k = 0; k < 4; ++k)
-    {
-        const F4 g (mix.gain[k]);
-        if (mix.silent[k])
+        const F4 ringGain (mix.ringGain);
+        if (mix.ringSilent)
         {
-            left[k] = F4() * g;
-            right[k] = left[k];
-            continue;
+            ringL = F4() * ringGain;
+            ringR = ringL;
+            return;
         }
-        left[k] = sumOf ([&] (std::size_t c) { return F4 (mix.pan[k][0][c]) * F4 (columns[k][c]); }) * g;
-        right[k] = sumOf ([&] (std::size_t c) { return F4 (mix.pan[k][1][c]) * F4 (columns[k][c]); }) * g;
-    }
-    const F4 ringGain (mix.ringGain);
-    F4 ringL, ringR;
-    if (mix.ringSilent)
+        const auto product = [&] (std::size_t t, std::size_t c)
+        { return _mm_mul_ps (_mm_load_ps (rows[0] + t * maxUnison + c), _mm_load_ps (rows[1] + t * maxUnison + c)); };
+        ringL = F4 (sumFour<groups> (mix.ringPan[0], product)) * ringGain;
+        ringR = F4 (sumFour<groups> (mix.ringPan[1], product)) * ringGain;
+    };
+    // One or two copies: each sample in its own lane from the start, lane t
+    // holding +0 + pan(0) x(0) (+ (+0 + pan(1) x(1))) of sample t.
+    const auto columnSums = [&]<std::size_t used>
     {
-        ringL = F4() * ringGain;
-        ringR = ringL;
-    }
+        const auto columnsOf = [] (const float* row, __m128 (&column)[2])
+        {
+            const auto pair = [row] (std::size_t t)
+            { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (row + t * maxUnison)); };
+            const __m128 u01 = _mm_unpacklo_ps (pair (0), pair (1)), u23 = _mm_unpacklo_ps (pair (2), pair (3));
+            column[0] = _mm_movelh_ps (u01, u23);
+            column[1] = _mm_movehl_ps (u23, u01);
+        };
+        const auto sumOf = [] (const float* pan, const __m128 (&column)[2])
+        {
+            F4 sum = F4() + F4 (pan[0]) * F4 (column[0]);
+            if constexpr (used == 2)
+                sum = sum + (F4() + F4 (pan[1]) * F4 (column[1]));
+            return sum;
+        };
+        __m128 columns[4][2];
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const F4 g (mix.gain[k]);
+            if (mix.silent[k])
+            {
+                left[k] = F4() * g;
+                right[k] = left[k];
+            }
+            else
+            {
+                columnsOf (rows[k], columns[k]);
+                left[k] = sumOf (&unisonPanGains[(k * 2) * maxUnison], columns[k]) * g;
+                right[k] = sumOf (&unisonPanGains[(k * 2 + 1) * maxUnison], columns[k]) * g;
+            }
+        }
+        const F4 ringGain (mix.ringGain);
+        if (mix.ringSilent)
+        {
+            ringL = F4() * ringGain;
+            ringR = ringL;
+            return;
+        }
+        for (std::size_t k = 0; k < 2; ++k)
+            if (mix.silent[k])
+                columnsOf (rows[k], columns[k]);
+        __m128 product[2];
+        for (std::size_t c = 0; c < used; ++c)
+            product[c] = _mm_mul_ps (columns[0][c], columns[1][c]);
+        ringL = sumOf (mix.ringPan[0], product) * ringGain;
+        ringR = sumOf (mix.ringPan[1], product) * ringGain;
+    };
+    if (mix.columns == 1)
+        columnSums.template operator()<1>();
+    else if (mix.columns == 2)
+        columnSums.template operator()<2>();
+    else if (mix.groups == 2)
+        sums.template operator()<2>();
     else
-    {
-        const auto product = [&] (std::size_t c) { return F4 (columns[0][c]) * F4 (columns[1][c]); };
-        ringL = sumOf ([&] (std::size_t c) { return F4 (mix.ringPan[0][c]) * product (c); }) * ringGain;
-        ringR = sumOf ([&] (std::size_t c) { return F4 (mix.ringPan[1][c]) * product (c); }) * ringGain;
-    }
+        sums.template operator()<1>();
 
+    routeFourSamples ({ left[0].v, left[1].v, left[2].v, left[3].v }, { right[0].v, right[1].v, right[2].v, right[3].v },
+                      ringL.v, ringR.v, mono, out);
+}
+
+void SynthVoice::routeFourSamples (const __m128 (&left)[4], const __m128 (&right)[4], __m128 ringL, __m128 ringR,
+                                   const float* mono, ChainSample* out) const noexcept
+{
     // Routing, as routeSources.
+    using voicemath::F4;
     const auto& s = settings;
     const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
     const F4 half (0.5f);
@@ -410,7 +496,7 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
             default: break;
         }
     }
-    const F4 monoL = F4::load (mono) + ringL, monoR = F4::load (mono) + ringR;
+    const F4 monoL = F4::load (mono) + F4 (ringL), monoR = F4::load (mono) + F4 (ringR);
     if (split)
     {
         aL = aL + monoL;
@@ -424,33 +510,30 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
         bR = bR + half * monoR;
     }
 
-    alignas (16) float lanes[6][4];
-    aL.store (lanes[0]);
-    aR.store (lanes[1]);
-    bL.store (lanes[2]);
-    bR.store (lanes[3]);
-    dL.store (lanes[4]);
-    dR.store (lanes[5]);
-    for (std::size_t t = 0; t < 4; ++t)
-    {
-        auto& c = out[t];
-        c.aL = lanes[0][t];
-        c.aR = lanes[1][t];
-        c.bL = lanes[2][t];
-        c.bR = lanes[3][t];
-        c.dL = lanes[4][t];
-        c.dR = lanes[5][t];
-    }
+    // One sample per lane back to one sample per ChainSample: its six inputs
+    // lie together (aL aR bL bR, then dL dR), the gain and state after them
+    // are left alone.
+    static_assert (offsetof (ChainSample, aR) == offsetof (ChainSample, aL) + 4
+                   && offsetof (ChainSample, bR) == offsetof (ChainSample, aL) + 12
+                   && offsetof (ChainSample, dR) == offsetof (ChainSample, dL) + 4);
+    const __m128 a01 = _mm_unpacklo_ps (aL.v, aR.v), a23 = _mm_unpackhi_ps (aL.v, aR.v);
+    const __m128 b01 = _mm_unpacklo_ps (bL.v, bR.v), b23 = _mm_unpackhi_ps (bL.v, bR.v);
+    const __m128 d01 = _mm_unpacklo_ps (dL.v, dR.v), d23 = _mm_unpackhi_ps (dL.v, dR.v);
+    _mm_storeu_ps (&out[0].aL, _mm_movelh_ps (a01, b01));
+    _mm_storeu_ps (&out[1].aL, _mm_movehl_ps (b01, a01));
+    _mm_storeu_ps (&out[2].aL, _mm_movelh_ps (a23, b23));
+    _mm_storeu_ps (&out[3].aL, _mm_movehl_ps (b23, a23));
+    _mm_storel_pi (reinterpret_cast<__m64*> (&out[0].dL), d01);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (&out[1].dL), d01);
+    _mm_storel_pi (reinterpret_cast<__m64*> (&out[2].dL), d23);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (&out[3].dL), d23);
 }
 
 void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float cloudBlend,
                               const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept
 {
-    using namespace voicesmoother;
     auto& run = sourceRun;
-
     const auto& D = modulation;
-    const auto& s = settings;
     const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
 
     // The pans change only at a control update, which ends the run. With the
@@ -476,6 +559,24 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
             return;
         }
     }
+    startSources (st, cloudBlend, oscillatorGain, out);
+}
+
+// Apart from takeSources, whose usual work is a sample joining the run: this
+// part's large frame and saved registers would cost that sample too.
+#if defined(_MSC_VER)
+__declspec (noinline)
+#else
+[[gnu::noinline]]
+#endif
+void SynthVoice::startSources (const SampleState& st, float cloudBlend, const std::array<float, 4>& oscillatorGain,
+                               ChainSample& out) noexcept
+{
+    using namespace voicesmoother;
+    auto& run = sourceRun;
+    const auto& D = modulation;
+    const auto& s = settings;
+
     flushSourceRun();
 
     const auto plan = planSources (st, oscillatorGain);
@@ -548,7 +649,9 @@ void SynthVoice::flushSourceRun() noexcept
     // Each oscillator over the whole run (they are independent of each other
     // here: no phase modulation, no sync), sample t of copy c at t * maxUnison + c.
     alignas (32) std::array<std::array<float, maxSourceRun * maxUnison>, 4> copies;
-    const auto total = static_cast<std::size_t> (count * maxUnison);
+    // An oscillator that only steps its phases reads as zeros, shared by all.
+    alignas (32) static constexpr std::array<float, maxSourceRun * maxUnison> zeroRun {};
+    std::array<const float*, 4> rows { copies[0].data(), copies[1].data(), copies[2].data(), copies[3].data() };
     std::array<bool, 4> zeroFilled {};
     for (const std::size_t k : { 1, 0, 2, 3 })
     {
@@ -569,31 +672,54 @@ void SynthVoice::flushSourceRun() noexcept
         }
         if (run.plan.awake[k])
             bank.skipSilentRun (n, count, st.position[k], s.warpMode[k], st.warp[k]);
-        for (std::size_t i = 0; i < total; i += 4)
-            _mm_store_ps (out + i, _mm_setzero_ps());
+        rows[k] = zeroRun.data();
     }
 
-    std::array<float, maxSourceRun> mono;
-    for (int t = 0; t < count; ++t)
-        mono[(std::size_t) t] = renderSubAndNoise (run.subLevel, run.noiseLevel);
+    alignas (16) std::array<float, maxSourceRun> mono;
+    renderSubAndNoiseRun (run.subLevel, run.noiseLevel, count, mono.data());
 
     int t = 0;
     if (count >= 4)
     {
         RunMix mix;
         prepareRunMix (zeroFilled, st.ring, run.oscillatorGain, mix);
+        if (mix.columns == 0 && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
+        {
+            // Three to eight copies: the sums of the whole run with both sides
+            // in one register, then the routing four samples at a time.
+            using namespace voicemixlanes;
+            static_assert (maxCopies == maxUnison);
+            RunFold fold { { rows[0], rows[1], rows[2], rows[3] },
+                           unisonPanGains.data(),
+                           &mix.ringPan[0][0],
+                           { mix.gain[0], mix.gain[1], mix.gain[2], mix.gain[3] },
+                           mix.ringGain,
+                           { mix.silent[0], mix.silent[1], mix.silent[2], mix.silent[3] },
+                           mix.ringSilent,
+                           mix.groups,
+                           static_cast<std::size_t> (count / 4) };
+            std::array<QuadSums, maxSourceRun / 4> sums;
+            foldRunAvx2 (fold, sums.data());
+            for (std::size_t q = 0; q < fold.quads; ++q, t += 4)
+            {
+                const auto& u = sums[q];
+                const auto at = [] (const float* p) { return _mm_load_ps (p); };
+                routeFourSamples ({ at (u.left[0]), at (u.left[1]), at (u.left[2]), at (u.left[3]) },
+                                  { at (u.right[0]), at (u.right[1]), at (u.right[2]), at (u.right[3]) },
+                                  at (u.ringLeft), at (u.ringRight), mono.data() + t, run.first + t);
+            }
+        }
         for (; t + 4 <= count; t += 4)
         {
             const auto c = static_cast<std::size_t> (t * maxUnison);
-            mixFourSamples ({ copies[0].data() + c, copies[1].data() + c, copies[2].data() + c, copies[3].data() + c },
-                            mono.data() + t, mix, run.first + t);
+            mixFourSamples ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, mono.data() + t, mix, run.first + t);
         }
     }
     for (; t < count; ++t)
     {
         const auto c = static_cast<std::size_t> (t * maxUnison);
-        const auto sums = sumCopies ({ copies[0].data() + c, copies[1].data() + c, copies[2].data() + c, copies[3].data() + c },
-                                     false, st.ring, run.oscillatorGain);
+        const auto sums = sumCopies ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, false, st.ring,
+                                     run.oscillatorGain);
         routeSources (sums, mono[(std::size_t) t], run.first[t]);
     }
 }

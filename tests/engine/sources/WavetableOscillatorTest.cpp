@@ -296,3 +296,24 @@ TEST (WavetableOscillator, ResetPhaseWrapsAndWrappedFlagsTheCycle)
     EXPECT_EQ (wraps, 4);
 }
 } // namespace
+
+namespace
+{
+TEST (WavetableOscillator, SilentStepsOverARunEndWhereSingleStepsEnd)
+{
+    // Low and high pitches (no wrap, several wraps, a wrap on the last step)
+    // over run lengths up to a whole run.
+    for (const double hz : { 1.0, 440.0, 11025.0, 23999.0 })
+        for (const int count : { 0, 1, 7, 32 })
+        {
+            auto single = makeOscillator (engineSettings (WavetableOscillator::wavetable), hz);
+            single.resetPhase (0.9);
+            auto run = single;
+            for (int i = 0; i < count; ++i)
+                single.advanceSilently();
+            run.advanceSilently (count);
+            EXPECT_EQ (run.getPhase(), single.getPhase()) << hz << " Hz, " << count;
+            EXPECT_EQ (run.hasWrapped(), single.hasWrapped()) << hz << " Hz, " << count;
+        }
+}
+} // namespace

@@ -263,3 +263,79 @@ TEST (VoiceKernels, RenderingSourcesInRunsIsBitIdenticalToSampleBySample)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (VoiceKernels, ARunsMixMatchesSampleBySampleAcrossCopiesAndSources)
+{
+    // Still patches, so the samples form runs: every unison count's lane
+    // groups (one part-filled, one full, two), one to four oscillators heard
+    // on their own pans and routes, ring on and off, the sub and the noise
+    // heard, silent or the noise coloured, silent for a while and then heard
+    // (a silent stretch must leave them where single steps would), sculpting,
+    // split routing; with the baseline mix and the AVX2 one.
+    struct MixCase
+    {
+        const char* name;
+        int unison, oscillators;
+        float ring, sub, noise;
+        int noiseType = 0;
+        float sculpt = 0.0f;
+        int routing = 0;
+        int quietBlocks = 0; // the sub and the noise silent before this block
+    };
+    const MixCase cases[] {
+        { "unison 1, one oscillator, nothing else", 1, 1, 0.0f, 0.0f, 0.0f },
+        { "unison 2, two oscillators, ring, sub", 2, 2, 0.4f, 0.3f, 0.0f },
+        { "unison 4, three oscillators, white noise", 4, 3, 0.0f, 0.0f, 0.05f },
+        { "unison 8, four oscillators, ring, sub and pink noise", 8, 4, 0.3f, 0.2f, 0.05f, 1 },
+        { "unison 8, two oscillators, sub and noise silent", 8, 2, 0.0f, 0.0f, 0.0f },
+        { "unison 6, four oscillators, sculpted, split", 6, 4, 0.2f, 0.0f, 0.04f, 0, 0.6f, 3 },
+        { "unison 3, one oscillator, ring with osc2 silent, sculpted", 3, 1, 0.5f, 0.25f, 0.0f, 0, 0.3f },
+        { "unison 2, sub and white noise silent, then heard", 2, 2, 0.0f, 0.3f, 0.05f, 0, 0.0f, 0, 6 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto patch = [&c] (int block)
+        {
+            EngineParameters p;
+            const bool quiet = block < c.quietBlocks;
+            p.unisonVoices = c.unison;
+            p.unisonDetuneCents = 30.0f;
+            p.unisonRandomPan = 0.5f;
+            p.stereoSpread = 0.8f;
+            const float gains[] { 0.7f, 0.5f, 0.35f, 0.3f };
+            p.osc1Gain = gains[0];
+            p.osc2Gain = c.oscillators > 1 ? gains[1] : 0.0f;
+            p.osc3Gain = c.oscillators > 2 ? gains[2] : 0.0f;
+            p.osc4Gain = c.oscillators > 3 ? gains[3] : 0.0f;
+            p.osc1Pan = -0.6f;
+            p.osc2Pan = 0.4f;
+            p.osc3Pan = 0.9f;
+            p.osc4Pan = -0.2f;
+            p.osc3CoarseSemitones = 7;
+            p.osc2FilterRoute = 1;
+            p.osc3FilterRoute = 2;
+            p.osc4FilterRoute = 3;
+            p.ringAmount = c.ring;
+            p.subGain = quiet ? 0.0f : c.sub;
+            p.noiseGain = quiet ? 0.0f : c.noise;
+            p.noiseType = c.noiseType;
+            p.vectorSculptMode = c.sculpt > 0.0f ? 2 : 0;
+            p.vectorSculptAmount = c.sculpt;
+            p.filterRouting = c.routing;
+            return p;
+        };
+        kvane::SynthVoice::setRenderSourcesInRuns (false);
+        const auto reference = render (patch, 12);
+        kvane::SynthVoice::setRenderSourcesInRuns (true);
+        // The baseline mix and, where the processor has it, the AVX2 one.
+        const auto startUp = kvane::unisonlanes::activeKernelKind();
+        for (auto kind : { KernelKind::sse2, KernelKind::avx2 })
+            if (kvane::unisonlanes::useKernel (kind))
+                expectSameBits (render (patch, 12), reference, kind == KernelKind::sse2 ? "sse2" : "avx2");
+        kvane::unisonlanes::useKernel (startUp);
+    }
+}
+} // namespace

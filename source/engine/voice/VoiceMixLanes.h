@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+// The panned sums of a run's unison copies, four samples at a time, for the
+// processors that have AVX2: what the voice's own four-sample mix computes
+// for three to eight copies, with the left and right sides side by side in
+// one register. Plain data only, so the AVX2 file shares no inline code with
+// the rest of the engine.
+namespace kvane::voicemixlanes
+{
+constexpr std::size_t maxCopies = 8;
+
+struct RunFold
+{
+    const float* rows[4];  // oscillator k's copy c of sample t at rows[k][t * maxCopies + c]
+    const float* pans;     // left and right pan gains, rows of maxCopies: osc1 left, osc1 right, osc2 left, ...
+    const float* ringPans; // the ring product's left and right pan gains, rows of maxCopies
+    float gain[4];
+    float ringGain;
+    bool silent[4]; // sums to exactly +0 before its gain
+    bool ringSilent;
+    std::size_t groups; // groups of four copies in use: 1 or 2
+    std::size_t quads;  // samples / 4
+};
+
+// Sample t of quad q in lane t.
+struct QuadSums
+{
+    alignas (16) float left[4][4];
+    alignas (16) float right[4][4];
+    alignas (16) float ringLeft[4];
+    alignas (16) float ringRight[4];
+};
+
+// Each sample's copies summed in their own lanes (lane c: +0 + pan(c) x(c),
+// then + pan(c + 4) x(c + 4) for a second group), folded pairwise as
+// (0 + 1) + (2 + 3), times the gain: bit for bit the sums of one sample at a
+// time. Only on a processor with AVX2.
+void foldRunAvx2 (const RunFold& run, QuadSums* out) noexcept;
+} // namespace kvane::voicemixlanes
