@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -119,21 +120,29 @@ std::vector<RunCase> cases()
                      } });
     all.push_back ({ "LFO on pitch, eco and high", [] (int block)
                      { return routed (plain (8, block < 12 ? 0 : 2), ModSource::Lfo1, ModDestination::AllOscPitch, 0.3f); } });
-    all.push_back ({ "envelope on one oscillator's pitch and pan", [] (int)
-                     {
-                         auto p = routed (plain (4, 1), ModSource::Env2, ModDestination::Osc2Pitch, 0.5f);
-                         return routed (p, ModSource::Lfo2, ModDestination::Osc1Pan, 0.6f);
-                     } });
+    all.push_back ({ "envelope on one oscillator's pitch", [] (int)
+                     { return routed (plain (4, 1), ModSource::Env2, ModDestination::Osc2Pitch, 0.5f); } });
+    all.push_back ({ "LFO on one oscillator's pan", [] (int)
+                     { return routed (plain (4, 1), ModSource::Lfo2, ModDestination::Osc1Pan, 0.6f); } });
     all.push_back ({ "LFO on filter 1's cutoff", [] (int)
                      { return routed (plain (4, 1), ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.5f); } });
-    all.push_back ({ "LFO on the drive and the balance, filter 2 low-pass", [] (int)
-                     {
-                         auto p = plain (4, 1);
-                         p.filter2Model = 0;
-                         p.filter2CutoffHz = 900.0f;
-                         p = routed (p, ModSource::Lfo1, ModDestination::Filter1Drive, 0.5f);
-                         return routed (p, ModSource::Lfo2, ModDestination::FilterBalance, 0.4f);
-                     } });
+    // What the filters take once a run, each on its own (one that moves ends
+    // every run and would hide another).
+    const std::pair<ModDestination, const char*> runWide[] { { ModDestination::Filter1Drive, "drive" },
+                                                              { ModDestination::Filter2Mix, "mix" },
+                                                              { ModDestination::FilterBalance, "balance" },
+                                                              { ModDestination::FilterStereoSpread, "stereo spread" } };
+    for (const auto& [destination, what] : runWide)
+        all.push_back ({ std::string ("LFO on the filters' ") + what + ", filter 2 low-pass",
+                         [destination] (int)
+                         {
+                             auto p = plain (4, 1);
+                             p.filter2Model = 0;
+                             p.filter2CutoffHz = 900.0f;
+                             p.filter2Mix = 0.5f;
+                             p.filterBalance = 0.5f;
+                             return routed (p, ModSource::Lfo1, destination, 0.5f);
+                         } });
     all.push_back ({ "settings changed every few blocks: smoothers move", [] (int block)
                      {
                          auto p = plain (4, 1);
