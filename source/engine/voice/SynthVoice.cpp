@@ -380,6 +380,8 @@ void SynthVoice::updateUnisonPan() noexcept
                                       panModulation[0], panModulation[1], panModulation[2], panModulation[3] };
     if (panCacheValid && key == panCacheKey)
         return;
+    // The samples of the sources' run so far are mixed with the pans they had.
+    flushSourceRun();
     panCacheKey = key;
     panCacheValid = true;
 
@@ -425,6 +427,9 @@ void SynthVoice::updatePitch() noexcept
 
     if (! (pitchCacheValid && key == pitchCacheKey))
     {
+        // The samples of the sources' run so far are rendered at the pitch
+        // they had.
+        flushSourceRun();
         pitchCacheKey = key;
         pitchCacheValid = true;
 

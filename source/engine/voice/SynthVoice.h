@@ -171,6 +171,10 @@ public:
     // sample's sources on their own, the reference that rendering them in
     // runs of samples matches bit for bit.
     static void setRenderSourcesInRuns (bool inRuns) noexcept;
+    // Tests only (not while audio runs): true ends the oscillators' and the
+    // filters' runs at every control update, the reference that runs going on
+    // across updates that change nothing they read match bit for bit.
+    static void setEndRunsAtControlUpdates (bool end) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -314,6 +318,18 @@ private:
     SourceRun sourceRun;
     // The filters and the amplifier over a run of internal samples.
     void runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
+    // The block's samples whose filters and amplifier have not run yet, from
+    // start up to the sample being prepared (end); set only while
+    // renderHostSamples runs. endChainRun runs them (their sources first).
+    struct PendingChain
+    {
+        ChainSample* samples = nullptr;
+        float* outL = nullptr;
+        float* outR = nullptr;
+        int start = 0, end = 0;
+    };
+    PendingChain pendingChain;
+    void endChainRun() noexcept;
     void evaluateModulation() noexcept;
     void evaluateModulationInFull() noexcept;
     // The per-voice modulators nothing but the telemetry reads in this block.
@@ -332,6 +348,10 @@ private:
     float nextNoiseSample() noexcept;
 
     void updateFilterCoefficients() noexcept;
+    // Whether a control update that takes next as its modulation changes
+    // anything the filters' runs read: their coefficients, or the drive, mix,
+    // balance and spread they take once a run.
+    bool filterInputsChange (const ModDestinationValues& next) const noexcept;
     void processFilters (float aL, float aR, float bL, float bR, float dL, float dR, float& outL, float& outR) noexcept;
     void updateDriveGains() noexcept;
     void takeFilterRouting() noexcept;
@@ -398,6 +418,8 @@ private:
     std::array<float, filterKeySize> filterKey {};
     double filterKeyNote = 0.0;
     bool filterKeyValid = false;
+    // The inputs of a coefficient update that takes d as its modulation.
+    std::array<float, filterKeySize> makeFilterKey (const ModDestinationValues& d) const noexcept;
     std::array<AntiAliasFilter, 2> decimation {};
     bool handsBackInternalRun = false; // renderInternalBlock is running: no decimation
     std::array<LinearSmoother, numSmoothers> smoothers;

@@ -6,6 +6,7 @@
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -50,13 +51,9 @@ void SynthVoice::leaveFilterQuad (bool keepState) noexcept
     filterKeyValid = false; // the next update reloads the vector path
 }
 
-void SynthVoice::updateFilterCoefficients() noexcept
+std::array<float, SynthVoice::filterKeySize> SynthVoice::makeFilterKey (const ModDestinationValues& d) const noexcept
 {
     using namespace voicesmoother;
-    const auto& d = controlModulation;
-
-    // Nothing to do while every input is as it was (the usual case between
-    // control updates of a held note).
     // Every entry is written below (no clearing first: this runs at every
     // control update).
     std::array<float, filterKeySize> key;
@@ -73,6 +70,30 @@ void SynthVoice::updateFilterCoefficients() noexcept
                       Sum::bothFilterResonance })
         key[n++] = d[sum];
     key[n++] = (float) settings.filterRouting;
+    return key;
+}
+
+bool SynthVoice::filterInputsChange (const ModDestinationValues& next) const noexcept
+{
+    // What a run takes of the modulation when it runs, compared bit for bit
+    // (a -0 in place of a +0 could change a zero's sign on its way through).
+    for (auto sum : { Sum::filter1Drive, Sum::filter2Drive, Sum::filter1Mix, Sum::filter2Mix, Sum::filterBalance,
+                      Sum::filterStereoSpread })
+        if (std::bit_cast<std::uint32_t> (next[sum]) != std::bit_cast<std::uint32_t> (controlModulation[sum]))
+            return true;
+    // The coefficients change exactly where updateFilterCoefficients would not
+    // keep them.
+    return ! (filterKeyValid && sameFloats (makeFilterKey (next), filterKey) && currentNote == filterKeyNote);
+}
+
+void SynthVoice::updateFilterCoefficients() noexcept
+{
+    using namespace voicesmoother;
+    const auto& d = controlModulation;
+
+    // Nothing to do while every input is as it was (the usual case between
+    // control updates of a held note).
+    const auto key = makeFilterKey (d);
     if (filterKeyValid && sameFloats (key, filterKey) && currentNote == filterKeyNote)
         return;
     leaveFilterQuad (true);

@@ -43,7 +43,11 @@ constexpr float normaliserLowerPairOnly = 0.16f;
 
 float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
+
+bool endRunsAtControlUpdates = false;
 } // namespace
+
+void SynthVoice::setEndRunsAtControlUpdates (bool end) noexcept { endRunsAtControlUpdates = end; }
 
 void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
 {
@@ -94,9 +98,10 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     // to the filters' inputs (modulation, sources, mixing, routing, the
     // amplifier's gain), then the filters and the amplifier over runs of
     // samples that share the filters' settings, then the decimation. A run
-    // ends where a control update may change the filters, or after each
-    // sample while one of the smoothers the filters read is moving, so every
-    // sample sees exactly the state it would see sample by sample.
+    // ends where a control update changes what the filters read (the update
+    // ends it, prepareInternalSample), or after each sample while one of the
+    // smoothers the filters read is moving, so every sample sees exactly the
+    // state it would see sample by sample.
     constexpr std::uint64_t filterSmoothers = (std::uint64_t { 1 } << filter1Drive) | (std::uint64_t { 1 } << filter2Drive)
                                             | (std::uint64_t { 1 } << filter1Mix) | (std::uint64_t { 1 } << filter2Mix)
                                             | (std::uint64_t { 1 } << filterBalance)
@@ -113,7 +118,8 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     blockVelocityGain = settings.fixedVelocityEnabled ? velocity
                                                       : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
     int hostSamples = 0;
-    int count = 0, runStart = 0;
+    auto& pending = pendingChain;
+    pending = { chain.data(), internalL.data(), internalR.data(), 0, 0 };
     bool alive = true;
     for (int k = 0; k < numSamples && alive; ++k)
     {
@@ -133,22 +139,21 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
         for (int repetition = 0; repetition < oversampling; ++repetition)
         {
             publishTelemetry = k == publishAt && repetition == oversampling - 1;
-            if (count > runStart && (controlCountdown <= 1 || (smoothersMoving & filterSmoothers) != 0))
-            {
-                flushSourceRun();
-                runChain (chain.data() + runStart, count - runStart, internalL.data() + runStart, internalR.data() + runStart);
-                runStart = count;
-            }
-            auto& c = chain[(std::size_t) count++];
+            if ((endRunsAtControlUpdates && controlCountdown <= 1) || (smoothersMoving & filterSmoothers) != 0)
+                endChainRun();
+            // The sample joins the pending run once prepared: a control update
+            // within it may first run the samples before it.
+            auto& c = chain[(std::size_t) pending.end];
             prepareInternalSample (c);
+            ++pending.end;
             alive = c.state != ChainSample::silent;
         }
     }
     publishTelemetry = false;
     flushSourceRun();
     finishModulationBlock();
-    if (count > runStart)
-        runChain (chain.data() + runStart, count - runStart, internalL.data() + runStart, internalR.data() + runStart);
+    endChainRun();
+    pending = {};
 
     // The engine takes the internal-rate run and decimates the sum of its
     // voices; a voice on its own decimates its output itself. Internal samples
@@ -165,6 +170,17 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     }
     voicedecimation::decimateAdd (decimation, oversampling, internalL.data(), internalR.data(), hostSamples, left, right);
     return hostSamples == numSamples;
+}
+
+void SynthVoice::endChainRun() noexcept
+{
+    auto& pending = pendingChain;
+    if (pending.end == pending.start)
+        return;
+    flushSourceRun();
+    const int start = pending.start;
+    runChain (pending.samples + start, pending.end - start, pending.outL + start, pending.outR + start);
+    pending.start = pending.end;
 }
 
 void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept
@@ -407,12 +423,22 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     const bool controlUpdated = --controlCountdown < 1;
     if (controlUpdated)
     {
-        flushSourceRun();
+        // An update that recomputes what the runs already hold ends neither
+        // run: the filters' run ends here only if what the filters read
+        // changes, the sources' run only if a pan or a pitch changes (which
+        // updateUnisonPan and updatePitch see) or the state the oscillators
+        // are given does (which takeSources sees).
+        if (endRunsAtControlUpdates)
+            flushSourceRun();
+        const bool filtersChange = filterInputsChange (modulation);
+        if (filtersChange)
+            endChainRun();
         controlModulation = modulation;
         driftValue = drift > 0.0f ? drift * driftDepth * static_cast<float> (std::sin (twoPi * driftPhase)) : 0.0f;
         updateUnisonPan();
         updatePitch();
-        updateFilterCoefficients();
+        if (filtersChange || endRunsAtControlUpdates)
+            updateFilterCoefficients();
         controlCountdown = controlInterval;
     }
 

@@ -1,0 +1,188 @@
+// The oscillators' and the filters' runs go on across a control update that
+// changes nothing they read. Whatever a patch moves (glide, drift, modulated
+// pitch, pan, cutoff or drive, smoothers after a change of settings), the
+// voices must give bit for bit what they give with both runs ended at every
+// control update.
+
+#include "engine/SynthEngine.h"
+#include "engine/modulation/ModulationTargets.h"
+#include "engine/voice/SynthVoice.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using kvane::EngineParameters;
+using kvane::ModDestination;
+using kvane::ModSource;
+
+constexpr int blockSize = 128;
+constexpr int blocks = 24;
+
+// Four notes in the first block, released in block 16 so the releases (and
+// a voice's end) fall within the render.
+std::vector<float> render (const std::function<EngineParameters (int)>& patchOf)
+{
+    auto engine = std::make_unique<kvane::SynthEngine>();
+    engine->prepare (48000.0);
+    engine->applyParameters (patchOf (0));
+
+    std::vector<kvane::EngineEvent> starts, ends;
+    for (int note : { 40, 52, 59, 67 })
+    {
+        kvane::EngineEvent e;
+        e.type = kvane::EngineEventType::noteOn;
+        e.note = note;
+        e.velocity = 0.8f;
+        e.sampleOffset = (int) starts.size() * 5;
+        starts.push_back (e);
+        e.type = kvane::EngineEventType::noteOff;
+        e.sampleOffset = (int) ends.size() * 17;
+        ends.push_back (e);
+    }
+
+    std::vector<float> left ((std::size_t) (blockSize * blocks)), right (left.size());
+    for (int b = 0; b < blocks; ++b)
+    {
+        engine->applyParameters (patchOf (b));
+        const auto* events = b == 0 ? &starts : (b == 16 ? &ends : nullptr);
+        engine->render (left.data() + b * blockSize, right.data() + b * blockSize, blockSize,
+                        events != nullptr ? events->data() : nullptr, events != nullptr ? (int) events->size() : 0);
+    }
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+
+EngineParameters plain (int unison, int quality)
+{
+    EngineParameters p;
+    p.unisonVoices = unison;
+    p.unisonDetuneCents = 25.0f;
+    p.stereoSpread = 0.5f;
+    p.osc2Gain = 0.4f;
+    p.osc3Gain = 0.3f;
+    p.subGain = 0.3f;
+    p.noiseGain = 0.02f;
+    p.filter1CutoffHz = 2500.0f;
+    p.filter1Resonance = 0.4f;
+    p.qualityMode = quality;
+    p.ampReleaseSeconds = 0.01f;
+    return p;
+}
+
+EngineParameters routed (EngineParameters p, ModSource source, ModDestination destination, float amount)
+{
+    for (auto& r : p.modRoutes)
+        if (r.source == (int) ModSource::None)
+        {
+            r.source = (int) source;
+            r.destination = (int) destination;
+            r.amount = amount;
+            break;
+        }
+    return p;
+}
+
+struct RunCase
+{
+    std::string name;
+    std::function<EngineParameters (int)> patchOf;
+};
+
+std::vector<RunCase> cases()
+{
+    std::vector<RunCase> all;
+    // Nothing moves: the runs go on across every update.
+    for (int quality : { 0, 1, 2 })
+        for (int unison : { 1, 4, 8 })
+            all.push_back ({ "plain, unison " + std::to_string (unison) + ", quality " + std::to_string (quality),
+                             [=] (int) { return plain (unison, quality); } });
+
+    all.push_back ({ "legato glide", [] (int)
+                     {
+                         auto p = plain (4, 1);
+                         p.voiceMode = 2;
+                         p.glideSeconds = 0.02f;
+                         return p;
+                     } });
+    all.push_back ({ "drift", [] (int)
+                     {
+                         auto p = plain (4, 1);
+                         p.soundDnaMotion = 0.7f;
+                         return p;
+                     } });
+    all.push_back ({ "LFO on pitch, eco and high", [] (int block)
+                     { return routed (plain (8, block < 12 ? 0 : 2), ModSource::Lfo1, ModDestination::AllOscPitch, 0.3f); } });
+    all.push_back ({ "envelope on one oscillator's pitch", [] (int)
+                     { return routed (plain (4, 1), ModSource::Env2, ModDestination::Osc2Pitch, 0.5f); } });
+    all.push_back ({ "LFO on one oscillator's pan", [] (int)
+                     { return routed (plain (4, 1), ModSource::Lfo2, ModDestination::Osc1Pan, 0.6f); } });
+    all.push_back ({ "LFO on filter 1's cutoff", [] (int)
+                     { return routed (plain (4, 1), ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.5f); } });
+    // What the filters take once a run, each on its own (one that moves ends
+    // every run and would hide another).
+    const std::pair<ModDestination, const char*> runWide[] { { ModDestination::Filter1Drive, "drive" },
+                                                              { ModDestination::Filter2Mix, "mix" },
+                                                              { ModDestination::FilterBalance, "balance" },
+                                                              { ModDestination::FilterStereoSpread, "stereo spread" } };
+    for (const auto& [destination, what] : runWide)
+        all.push_back ({ std::string ("LFO on the filters' ") + what + ", filter 2 low-pass",
+                         [destination] (int)
+                         {
+                             auto p = plain (4, 1);
+                             p.filter2Model = 0;
+                             p.filter2CutoffHz = 900.0f;
+                             p.filter2Mix = 0.5f;
+                             p.filterBalance = 0.5f;
+                             return routed (p, ModSource::Lfo1, destination, 0.5f);
+                         } });
+    all.push_back ({ "settings changed every few blocks: smoothers move", [] (int block)
+                     {
+                         auto p = plain (4, 1);
+                         const auto step = (float) (block / 3);
+                         p.filter1CutoffHz = 800.0f + 300.0f * step;
+                         p.filter1Mix = 0.5f + 0.05f * step;
+                         p.osc1Pan = 0.1f * step - 0.3f;
+                         p.osc3Gain = 0.04f * step;
+                         p.osc1CoarseSemitones = block / 6;
+                         return p;
+                     } });
+    all.push_back ({ "serial ladder, stereo spread, high", [] (int)
+                     {
+                         auto p = routed (plain (8, 2), ModSource::Lfo1, ModDestination::Filter2Cutoff, 0.3f);
+                         p.filterRouting = 1;
+                         p.filter2Model = 1;
+                         p.filterStereoSpread = 0.3f;
+                         return p;
+                     } });
+    return all;
+}
+
+TEST (VoiceControlRuns, RunsAcrossControlUpdatesMatchRunsEndedAtEveryUpdate)
+{
+    for (const auto& c : cases())
+    {
+        SCOPED_TRACE (c.name);
+        kvane::SynthVoice::setEndRunsAtControlUpdates (true);
+        const auto reference = render (c.patchOf);
+        kvane::SynthVoice::setEndRunsAtControlUpdates (false);
+        const auto runs = render (c.patchOf);
+
+        ASSERT_EQ (runs.size(), reference.size());
+        double energy = 0.0;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+        {
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (runs[i]), std::bit_cast<std::uint32_t> (reference[i])) << "sample " << i;
+            energy += (double) runs[i] * runs[i];
+        }
+        EXPECT_GT (energy, 1.0e-3); // the patch does sound
+    }
+}
+} // namespace
