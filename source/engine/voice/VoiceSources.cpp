@@ -536,7 +536,7 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
     const auto& D = modulation;
     const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
 
-    // The pans change only at a control update, which ends the run. With the
+    // The pans change only at a control update, which ends the run when they do. With the
     // state held, the gains, the sculpt weights, the levels and the plan are
     // the run's too (they move only with a smoother, the modulation or the
     // state); only the FM index glides on its own. Otherwise (modulation that
