@@ -442,11 +442,27 @@ void VoiceFilterQuad::load (const std::array<VoiceFilter, 4>& blocks) noexcept
         lastDriveRoot[i] = b.lastDriveRoot;
     }
 
-    const auto all = [] (const Masks& m) { return std::all_of (m.begin(), m.end(), [] (std::uint32_t v) { return v != 0; }); };
-    const auto none = [] (const Masks& m) { return std::none_of (m.begin(), m.end(), [] (std::uint32_t v) { return v != 0; }); };
-    allSecondStage = all (secondStage);
-    plainSections = none (stateVariableModel) && none (passes) && (allSecondStage || none (secondStage));
-    lowPassOnly = all (stage1.lowPass) && (! anySecondStage || all (stage2.lowPass));
+    // Only the lanes that run their sections count: a passing lane keeps its
+    // state and outputs its driven input whatever its masks say.
+    const auto all = [this] (const Masks& m)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            if (passes[i] == 0 && m[i] == 0)
+                return false;
+        return true;
+    };
+    const auto none = [this] (const Masks& m)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            if (passes[i] == 0 && m[i] != 0)
+                return false;
+        return true;
+    };
+    anyPassing = std::any_of (passes.begin(), passes.end(), [] (std::uint32_t v) { return v != 0; });
+    const bool noSecondStage = none (secondStage);
+    allSecondStage = ! noSecondStage && all (secondStage);
+    plainSections = none (stateVariableModel) && (allSecondStage || noSecondStage);
+    lowPassOnly = all (stage1.lowPass) && (noSecondStage || all (stage2.lowPass));
 }
 
 void VoiceFilterQuad::store (std::array<VoiceFilter, 4>& blocks) const noexcept
@@ -477,23 +493,32 @@ struct VoiceFilterQuad::PlainRun
     float* left;
     float* right;
     voicemath::F4 mixes, weights;
+    // The lanes whose response passes, and the dry amounts standing still.
+    voicemath::F4 passing, dry;
 };
 
-// The loop of a plain arrangement (see plainSections): every lane runs its
-// sections, no lane fades to the dry input, all lanes share one drive style.
-// The arithmetic is the general loop's with the choices it would make taken
-// ahead: the state updates need no mask where every lane runs, the outputs are
-// already flushed where the general loop flushes them again (which changes
-// nothing), and a unit drive skips the gain and the root.
+// The loop of a plain arrangement (see plainSections): every lane that runs
+// sections runs them alike, no lane's Bypass fade is under way, all lanes
+// share one drive style. The arithmetic is the general loop's with the choices
+// it would make taken ahead: the state updates need no mask where every lane
+// runs, the outputs are already flushed where the general loop flushes them
+// again (which changes nothing), and a unit drive skips the gain and the root.
+// With a Bypass held (output heldDry) each lane blends as the general loop
+// does with its dry amount standing still; where that amount is 0 the blend is
+// the filtered value itself (1 * y + 0 * x is y, but for the sign of a zero,
+// which the flush clears), so no lane needs a choice. Passing lanes (output
+// passing) keep their section state and take the driven input as filtered.
 // Flattened: every helper of the loop (tanh above all) must sit inside it, and
 // with this many loops in the file the compiler stops inlining on its own.
-template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown>
+template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown, VoiceFilterQuad::PlainOutput output>
 #if defined(__GNUC__) || defined(__clang__)
 [[gnu::flatten]]
 #endif
 void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept
 {
     using namespace voicemath;
+    constexpr bool withPassing = output == PlainOutput::passing;
+    constexpr bool blends = output != PlainOutput::filtered;
 
     struct Section
     {
@@ -513,13 +538,21 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
             }
         }
 
-        // xs is flushed already.
-        F4 process (F4 xs) noexcept
+        // xs is flushed already; lanes outside running keep their state.
+        F4 process (F4 xs, [[maybe_unused]] F4 running) noexcept
         {
             const F4 band = a1 * s1 + a2 * (xs - s2);
             const F4 low = s2 + a2 * s1 + a3 * (xs - s2);
-            s1 = flushToZero (F4 (2.0f) * band - s1);
-            s2 = flushToZero (F4 (2.0f) * low - s2);
+            if constexpr (withPassing)
+            {
+                s1 = select (running, flushToZero (F4 (2.0f) * band - s1), s1);
+                s2 = select (running, flushToZero (F4 (2.0f) * low - s2), s2);
+            }
+            else
+            {
+                s1 = flushToZero (F4 (2.0f) * band - s1);
+                s2 = flushToZero (F4 (2.0f) * low - s2);
+            }
             if constexpr (lowPassOnly)
             {
                 return flushToZero (low);
@@ -543,6 +576,10 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     Section two (second);
     const F4 gains = run.gains, root = run.root;
     const F4 mixes = run.mixes, weights = run.weights;
+    const F4 passing = run.passing;
+    const F4 running = _mm_andnot_ps (passing.v, _mm_castsi128_ps (_mm_set1_epi32 (-1)));
+    const F4 dry = run.dry;
+    const F4 wet = F4 (1.0f) - dry;
     const float* in = run.in;
     const float* direct = run.direct;
     float* out = run.out;
@@ -565,9 +602,13 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
 
         // The undriven input is flushed already; a flush of a flushed value is that value.
         constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
-        F4 y = one.process (flushed ? d : flushToZero (d));
+        F4 y = one.process (flushed ? d : flushToZero (d), running);
         if constexpr (twoStages)
-            y = two.process (y);
+            y = two.process (y, running);
+        if constexpr (withPassing)
+            y = select (passing, d, y);
+        if constexpr (blends)
+            y = flushToZero (wet * y + dry * x);
 
         if constexpr (mixdown)
         {
@@ -621,7 +662,7 @@ void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, i
         processGeneral (in, inStride, out, numSamples, b1, style1, b2, style2);
         return;
     }
-    PlainRun run { in, inStride, out, numSamples, {}, {}, nullptr, nullptr, nullptr, {}, {} };
+    PlainRun run { in, inStride, out, numSamples, {}, {}, nullptr, nullptr, nullptr, {}, {}, {}, {} };
     dispatchPlain<false> (run, b1, b2, style1);
 }
 
@@ -653,20 +694,20 @@ bool VoiceFilterQuad::processMixdown (const float* in, int inStride, int numSamp
                    mixdown.left,
                    mixdown.right,
                    F4 (mixdown.mix1, mixdown.mix1, mixdown.mix2, mixdown.mix2),
-                   F4 (mixdown.gain1, mixdown.gain1, mixdown.gain2, mixdown.gain2) };
+                   F4 (mixdown.gain1, mixdown.gain1, mixdown.gain2, mixdown.gain2),
+                   {},
+                   {} };
     dispatchPlain<true> (run, b1, b2, style1);
     return true;
 }
 
 bool VoiceFilterQuad::canRunPlain (int style1, int style2) const noexcept
 {
-    // With no Bypass fade under way and none in force, a plain arrangement
-    // takes a loop made for it; anything else takes the general one.
+    // With no Bypass fade under way a plain arrangement takes a loop made for
+    // it; anything else takes the general one.
     if (! plainSections || style1 != style2)
         return false;
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 dry = _mm_or_ps (_mm_cmpneq_ps (lanes (dryAmount).v, zero), _mm_cmpneq_ps (lanes (dryTarget).v, zero));
-    return _mm_movemask_ps (dry) == 0;
+    return _mm_movemask_ps (_mm_cmpneq_ps (lanes (dryAmount).v, lanes (dryTarget).v)) == 0;
 }
 
 template <bool mixdown>
@@ -678,21 +719,33 @@ void VoiceFilterQuad::dispatchPlain (PlainRun& run, float b1, float b2, int styl
                         && _mm_movemask_ps (_mm_cmpeq_ps (lanes (lastDriveRoot).v, _mm_set1_ps (1.0f))) == 0xf;
     run.gains = voicemath::F4 (b1, b1, b2, b2);
     run.root = lanes (lastDriveRoot);
-    const auto withShape = [&] (auto style, auto unit)
+    run.passing = mask (passes);
+    run.dry = lanes (dryAmount);
+    const bool heldDry = _mm_movemask_ps (_mm_cmpneq_ps (run.dry.v, _mm_setzero_ps())) != 0;
+    const auto withOutput = [&] (auto style, auto unit, auto low, auto two)
     {
         constexpr int s = decltype (style)::value;
-        constexpr bool u = decltype (unit)::value;
+        constexpr bool u = decltype (unit)::value, l = decltype (low)::value, t = decltype (two)::value;
+        if (anyPassing)
+            runPlain<s, u, l, t, mixdown, PlainOutput::passing> (run, stage1, stage2);
+        else if (heldDry)
+            runPlain<s, u, l, t, mixdown, PlainOutput::heldDry> (run, stage1, stage2);
+        else
+            runPlain<s, u, l, t, mixdown, PlainOutput::filtered> (run, stage1, stage2);
+    };
+    const auto withShape = [&] (auto style, auto unit)
+    {
         if (lowPassOnly)
         {
             if (allSecondStage)
-                runPlain<s, u, true, true, mixdown> (run, stage1, stage2);
+                withOutput (style, unit, std::true_type {}, std::true_type {});
             else
-                runPlain<s, u, true, false, mixdown> (run, stage1, stage2);
+                withOutput (style, unit, std::true_type {}, std::false_type {});
         }
         else if (allSecondStage)
-            runPlain<s, u, false, true, mixdown> (run, stage1, stage2);
+            withOutput (style, unit, std::false_type {}, std::true_type {});
         else
-            runPlain<s, u, false, false, mixdown> (run, stage1, stage2);
+            withOutput (style, unit, std::false_type {}, std::false_type {});
     };
     const auto withStyle = [&] (auto unit)
     {

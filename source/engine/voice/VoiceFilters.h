@@ -194,13 +194,24 @@ private:
     Masks passes {};             // the response bypasses the sections
     Masks secondStage {};        // 24 dB: the second section follows
     bool anyStateVariable = false, anySecondStage = false;
-    // Every lane runs its sections plainly (no State Variable shaping, no
-    // passing response) through one section or all through two: the common
-    // settings, which get loops with no per-lane choice in them.
-    bool plainSections = false, allSecondStage = false, lowPassOnly = false;
+    // Every lane that runs sections runs them plainly (no State Variable
+    // shaping) through one section or all through two: the common settings,
+    // which get loops with no per-lane choice in them. A lane whose response
+    // passes runs no section, so its masks take no part in these.
+    bool plainSections = false, allSecondStage = false, lowPassOnly = false, anyPassing = false;
+
+    // What the plain loops do after the sections: nothing (every lane
+    // filtered, no Bypass in force), the blend with the dry input a held
+    // Bypass asks for (the usual filter 2), or that and the passing lanes.
+    enum class PlainOutput
+    {
+        filtered,
+        heldDry,
+        passing
+    };
 
     struct PlainRun;
-    template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown>
+    template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown, PlainOutput output>
     static void runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept;
     bool canRunPlain (int style1, int style2) const noexcept;
     template <bool mixdown>
