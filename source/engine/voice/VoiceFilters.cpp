@@ -704,10 +704,18 @@ bool VoiceFilterQuad::processMixdown (const float* in, int inStride, int numSamp
 bool VoiceFilterQuad::canRunPlain (int style1, int style2) const noexcept
 {
     // With no Bypass fade under way a plain arrangement takes a loop made for
-    // it; anything else takes the general one.
+    // it; anything else takes the general one. A fade to the input ends short
+    // of it: near 1 a step rounds back to the amount it started from, and
+    // every later step does the same, so a lane whose next step keeps its
+    // amount exactly holds it from then on.
     if (! plainSections || style1 != style2)
         return false;
-    return _mm_movemask_ps (_mm_cmpneq_ps (lanes (dryAmount).v, lanes (dryTarget).v)) == 0;
+    using voicemath::F4;
+    const F4 dry = lanes (dryAmount), target = lanes (dryTarget);
+    const F4 next = voicemath::flushToZero (voicemath::clamp (target + (dry - target) * lanes (dryCoefficient), F4 (0.0f),
+                                                              F4 (1.0f)));
+    const __m128i same = _mm_cmpeq_epi32 (_mm_castps_si128 (next.v), _mm_castps_si128 (dry.v));
+    return _mm_movemask_epi8 (same) == 0xffff;
 }
 
 template <bool mixdown>

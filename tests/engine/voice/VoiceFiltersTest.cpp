@@ -270,21 +270,41 @@ float testInput (int i, int lane)
     return phase < 60 ? 3.0f * x : 0.8f * x;
 }
 
+// How a filter is set to Bypass for the whole test: from its first setting
+// (the response in force stays the default low-pass, the output the input from
+// the start: filter 2 of the default sound), over its own response with the
+// fade to the input at its end (where a step no longer moves it, just short of
+// the input), or with that fade under way.
+enum class Bypassed
+{
+    no,
+    fromTheStart,
+    settled,
+    fading
+};
+
 void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, const std::array<int, 2>& styles,
-                              const std::string& label)
+                              const std::string& label, const std::array<Bypassed, 2>& bypassed = {})
 {
     auto blocks = std::make_unique<std::array<VoiceFilter, 4>>();
     auto reference = std::make_unique<std::array<VoiceFilter, 4>>();
-    const auto configure = [&] (float cutoff, float resonance, bool bypass)
+    // reveal sets every block to a 24 dB low-pass with no Bypass, so that
+    // state a response or a Bypass kept from the output shows in it.
+    const auto configure = [&] (float cutoff, float resonance, bool bypass, bool reveal = false)
     {
         for (std::size_t b = 0; b < 4; ++b)
         {
-            auto s = settings[b / 2];
-            if (bypass && b / 2 == 0)
+            auto s = reveal ? FilterSetting { VoiceFilter::cleanSvf, VoiceFilter::lp, true } : settings[b / 2];
+            const auto held = reveal ? Bypassed::no : bypassed[b / 2];
+            if ((bypass && b / 2 == 0) || held == Bypassed::fromTheStart)
                 s.response = VoiceFilter::bypass;
             const float c = cutoff * (b % 2 == 0 ? 1.0f : 1.5f) * (b < 2 ? 1.0f : 0.7f);
-            applySetting ((*blocks)[b], s, c, resonance);
-            applySetting ((*reference)[b], s, c, resonance);
+            for (auto* f : { &(*blocks)[b], &(*reference)[b] })
+            {
+                applySetting (*f, s, c, resonance);
+                if (held == Bypassed::settled || held == Bypassed::fading)
+                    f->setResponse (VoiceFilter::bypass);
+            }
         }
     };
     for (std::size_t b = 0; b < 4; ++b)
@@ -294,6 +314,20 @@ void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, cons
     }
     configure (800.0f, 0.3f, false);
     ASSERT_TRUE (kvane::VoiceFilterQuad::canRun (*blocks)) << label;
+    for (std::size_t b = 0; b < 4; ++b)
+        if (bypassed[b / 2] == Bypassed::settled)
+        {
+            // Silence until the fade to the input stops, alike on both sets.
+            float before = -1.0f;
+            for (int i = 0; i < 100000 && (*blocks)[b].getDryAmount() != before; ++i)
+            {
+                before = (*blocks)[b].getDryAmount();
+                for (auto* f : { &(*blocks)[b], &(*reference)[b] })
+                    f->process (0.0f, 1.0f, 0);
+            }
+            ASSERT_EQ ((*blocks)[b].getDryAmount(), before) << label;
+            ASSERT_GT (before, 0.9999f) << label;
+        }
 
     kvane::VoiceFilterQuad quad;
     quad.load (*blocks);
@@ -358,7 +392,7 @@ void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, cons
             {
                 quad.store (*blocks);
                 const float cutoff = 200.0f * (float) (1 + (sample % 37)) + (round % 2 == 0 ? 0.0f : 9000.0f);
-                configure (cutoff, 0.1f * (float) (r % 11), round % 5 == 2 && r < 8);
+                configure (cutoff, 0.1f * (float) (r % 11), round % 5 == 2 && r < 8, round == 11 && r == 3);
                 quad.load (*blocks);
                 mixing.load (*blocks);
             }
@@ -387,6 +421,51 @@ TEST (VoiceFilters, TheVectorPathMatchesTheBlocksSampleBySample)
         expectQuadMatchesBlocks ({ same, other }, { c.style, (c.style + 2) % 5 }, label + " mixed");
         expectQuadMatchesBlocks ({ same, FilterSetting { c.model, VoiceFilter::lp, c.twoStages } }, { c.style, c.style },
                                  label + " low-pass filter 2");
+    }
+}
+
+// A Bypass in force on filter 1, filter 2 or both (the default sound's filter
+// 2), over a response and slope like the other filter's or unlike it, in every
+// drive style: the bypassed blocks keep running their sections under the
+// input, which the vector path must reproduce whichever loop it takes.
+TEST (VoiceFilters, TheVectorPathMatchesTheBlocksWithABypassInForce)
+{
+    using B = Bypassed;
+    const std::array<std::array<Bypassed, 2>, 3> where { { { B::no, B::fromTheStart }, { B::fromTheStart, B::no },
+                                                          { B::fromTheStart, B::fromTheStart } } };
+    for (auto kind : { B::fromTheStart, B::settled, B::fading })
+        for (const auto& w : where)
+            for (bool twoStages : { false, true })
+                for (bool alikeUnder : { true, false })
+                    for (int style = 0; style <= 4; ++style)
+                    {
+                        std::array<Bypassed, 2> bypassed;
+                        for (std::size_t f = 0; f < 2; ++f)
+                            bypassed[f] = w[f] == B::no ? B::no : kind;
+                        // The filter playing is a low-pass at either slope; under a
+                        // Bypass lies the same or a high-pass at the other slope.
+                        const FilterSetting playing { VoiceFilter::cleanSvf, VoiceFilter::lp, twoStages };
+                        const FilterSetting under = alikeUnder ? playing
+                                                               : FilterSetting { VoiceFilter::cleanSvf, VoiceFilter::hp, ! twoStages };
+                        std::array<FilterSetting, 2> settings;
+                        for (std::size_t f = 0; f < 2; ++f)
+                            settings[f] = bypassed[f] == B::no ? playing : under;
+                        const std::string label = "bypass kind " + std::to_string ((int) kind) + " on filter "
+                                                + (w[0] == B::no ? "2" : w[1] == B::no ? "1" : "1 and 2")
+                                                + (twoStages ? " 24 dB" : " 12 dB") + (alikeUnder ? " alike" : " unlike")
+                                                + " style " + std::to_string (style);
+                        expectQuadMatchesBlocks (settings, { style, style }, label, bypassed);
+                    }
+
+    // A response that passes (a State Variable block set to Peak) beside a
+    // held Bypass and a plain low-pass.
+    const FilterSetting passing { VoiceFilter::stateVariable, VoiceFilter::peak, false };
+    for (int style = 0; style <= 4; ++style)
+    {
+        const FilterSetting low { VoiceFilter::cleanSvf, VoiceFilter::lp, true };
+        expectQuadMatchesBlocks ({ low, passing }, { style, style }, "passing filter 2, style " + std::to_string (style));
+        expectQuadMatchesBlocks ({ passing, low }, { style, style }, "passing filter 1 under Bypass, style " + std::to_string (style),
+                                 { B::settled, B::no });
     }
 }
 } // namespace
