@@ -503,11 +503,14 @@ struct VoiceFilterQuad::PlainRun
 // it would make taken ahead: the state updates need no mask where every lane
 // runs, the outputs are already flushed where the general loop flushes them
 // again (which changes nothing), and a unit drive skips the gain and the root.
-// With a Bypass held (output heldDry) each lane blends as the general loop
+// With a Bypass held (output blended) each lane blends as the general loop
 // does with its dry amount standing still; where that amount is 0 the blend is
 // the filtered value itself (1 * y + 0 * x is y, but for the sign of a zero,
-// which the flush clears), so no lane needs a choice. Passing lanes (output
-// passing) keep their section state and take the driven input as filtered.
+// which the flush clears), so no lane needs a choice. Passing lanes keep their
+// section state and take the driven input as filtered. Where every amount is
+// 0 or 1 and no lane passes (output inputOrFiltered) the blend is the flushed
+// input on the lanes at 1 (0 * y is a zero, y being finite, and x + 0 is x)
+// and the already flushed y on the others: a choice, no arithmetic.
 // Flattened: every helper of the loop (tanh above all) must sit inside it, and
 // with this many loops in the file the compiler stops inlining on its own.
 template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown, VoiceFilterQuad::PlainOutput output>
@@ -517,8 +520,7 @@ template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixd
 void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept
 {
     using namespace voicemath;
-    constexpr bool withPassing = output == PlainOutput::passing;
-    constexpr bool blends = output != PlainOutput::filtered;
+    constexpr bool withPassing = output == PlainOutput::blended;
 
     struct Section
     {
@@ -580,6 +582,7 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     const F4 running = _mm_andnot_ps (passing.v, _mm_castsi128_ps (_mm_set1_epi32 (-1)));
     const F4 dry = run.dry;
     const F4 wet = F4 (1.0f) - dry;
+    const F4 atInput = equal (dry, F4 (1.0f));
     const float* in = run.in;
     const float* direct = run.direct;
     float* out = run.out;
@@ -605,10 +608,10 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
         F4 y = one.process (flushed ? d : flushToZero (d), running);
         if constexpr (twoStages)
             y = two.process (y, running);
-        if constexpr (withPassing)
-            y = select (passing, d, y);
-        if constexpr (blends)
-            y = flushToZero (wet * y + dry * x);
+        if constexpr (output == PlainOutput::blended)
+            y = flushToZero (wet * select (passing, d, y) + dry * x);
+        else if constexpr (output == PlainOutput::inputOrFiltered)
+            y = select (atInput, x, y);
 
         if constexpr (mixdown)
         {
@@ -729,15 +732,16 @@ void VoiceFilterQuad::dispatchPlain (PlainRun& run, float b1, float b2, int styl
     run.root = lanes (lastDriveRoot);
     run.passing = mask (passes);
     run.dry = lanes (dryAmount);
-    const bool heldDry = _mm_movemask_ps (_mm_cmpneq_ps (run.dry.v, _mm_setzero_ps())) != 0;
+    const int dryLanes = _mm_movemask_ps (_mm_cmpneq_ps (run.dry.v, _mm_setzero_ps()));
+    const int inputLanes = _mm_movemask_ps (_mm_cmpeq_ps (run.dry.v, _mm_set1_ps (1.0f)));
     const auto withOutput = [&] (auto style, auto unit, auto low, auto two)
     {
         constexpr int s = decltype (style)::value;
         constexpr bool u = decltype (unit)::value, l = decltype (low)::value, t = decltype (two)::value;
-        if (anyPassing)
-            runPlain<s, u, l, t, mixdown, PlainOutput::passing> (run, stage1, stage2);
-        else if (heldDry)
-            runPlain<s, u, l, t, mixdown, PlainOutput::heldDry> (run, stage1, stage2);
+        if (anyPassing || dryLanes != inputLanes)
+            runPlain<s, u, l, t, mixdown, PlainOutput::blended> (run, stage1, stage2);
+        else if (dryLanes != 0)
+            runPlain<s, u, l, t, mixdown, PlainOutput::inputOrFiltered> (run, stage1, stage2);
         else
             runPlain<s, u, l, t, mixdown, PlainOutput::filtered> (run, stage1, stage2);
     };

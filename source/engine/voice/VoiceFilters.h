@@ -201,13 +201,14 @@ private:
     bool plainSections = false, allSecondStage = false, lowPassOnly = false, anyPassing = false;
 
     // What the plain loops do after the sections: nothing (every lane
-    // filtered, no Bypass in force), the blend with the dry input a held
-    // Bypass asks for (the usual filter 2), or that and the passing lanes.
+    // filtered, no Bypass in force), the input in place of the filtered value
+    // on the lanes a Bypass holds at the input (the usual filter 2), or the
+    // general blend with the dry input, and the passing lanes.
     enum class PlainOutput
     {
         filtered,
-        heldDry,
-        passing
+        inputOrFiltered,
+        blended
     };
 
     struct PlainRun;
