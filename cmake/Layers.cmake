@@ -82,7 +82,7 @@ korvane_layer_library(korvane_engine)
 target_include_directories(korvane_engine PUBLIC ${KORVANE_LAYER_ROOT}/engine)
 target_link_libraries(korvane_engine PUBLIC korvane_effects)
 
-# The AVX2 kernel of the unison copies is built for AVX2 in its own file only;
+# The AVX2 kernels (the unison copies, the filters' drive) are built for AVX2 in their own files only;
 # the engine picks it at start-up on processors that have it, so the rest of
 # the code keeps the x86-64 baseline. No -mfma: fused multiply-adds would
 # round differently from the scalar path.
@@ -92,9 +92,11 @@ function(korvane_avx2_source_options)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
         if(MSVC)
             set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+                ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
                 PROPERTIES COMPILE_OPTIONS "/arch:AVX2;/fp:precise")
         elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
             set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+                ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
                 PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
         endif()
     endif()

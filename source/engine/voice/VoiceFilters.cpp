@@ -1,5 +1,7 @@
 #include "engine/voice/VoiceFilters.h"
 
+#include "engine/sources/UnisonLanes.h"
+#include "engine/voice/VoiceFilterDrive.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -513,7 +515,8 @@ struct VoiceFilterQuad::PlainRun
 // and the already flushed y on the others: a choice, no arithmetic.
 // Flattened: every helper of the loop (tanh above all) must sit inside it, and
 // with this many loops in the file the compiler stops inlining on its own.
-template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown, VoiceFilterQuad::PlainOutput output>
+template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown, VoiceFilterQuad::PlainOutput output,
+          bool predriven>
 #if defined(__GNUC__) || defined(__clang__)
 [[gnu::flatten]]
 #endif
@@ -586,11 +589,25 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     const float* in = run.in;
     const float* direct = run.direct;
     float* out = run.out;
+    // The driven inputs of the next stretch, flushed, when predriven.
+    constexpr int stretch = predriven ? 64 : 1;
+    alignas (32) float driven[4 * stretch];
+    alignas (16) float gainLanes[4], rootLanes[4];
+    gains.store (gainLanes);
+    root.store (rootLanes);
     for (int i = 0; i < run.numSamples; ++i, in += run.inStride, direct += run.inStride, out += 4)
     {
         const F4 x = flushToZero (F4::load (in));
         F4 d;
-        if constexpr (style == noDrive)
+        if constexpr (predriven)
+        {
+            const int at = i % stretch;
+            if (at == 0)
+                voicefilterdrive::driveRunAvx2 (style, unitDrive, in, run.inStride, std::min (stretch, run.numSamples - i),
+                                                gainLanes, rootLanes, driven);
+            d = F4::load (driven + 4 * at);
+        }
+        else if constexpr (style == noDrive)
             d = x;
         else if constexpr (! unitDrive)
             d = drive (style, gains * x, root, x);
@@ -604,7 +621,7 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
             d = select (greaterOrEqual (x, F4 (0.0f)), tanh (F4 (1.35f) * x), tanh (F4 (0.72f) * x));
 
         // The undriven input is flushed already; a flush of a flushed value is that value.
-        constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
+        constexpr bool flushed = predriven || style == noDrive || (unitDrive && style == 0);
         F4 y = one.process (flushed ? d : flushToZero (d), running);
         if constexpr (twoStages)
             y = two.process (y, running);
@@ -734,16 +751,27 @@ void VoiceFilterQuad::dispatchPlain (PlainRun& run, float b1, float b2, int styl
     run.dry = lanes (dryAmount);
     const int dryLanes = _mm_movemask_ps (_mm_cmpneq_ps (run.dry.v, _mm_setzero_ps()));
     const int inputLanes = _mm_movemask_ps (_mm_cmpeq_ps (run.dry.v, _mm_set1_ps (1.0f)));
+    const bool predrive = unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2;
     const auto withOutput = [&] (auto style, auto unit, auto low, auto two)
     {
         constexpr int s = decltype (style)::value;
         constexpr bool u = decltype (unit)::value, l = decltype (low)::value, t = decltype (two)::value;
+        // The styles with a tanh or a division take the drive ahead where
+        // AVX2 runs; the voice's own runs come through the mixdown.
+        constexpr bool canPredrive = mixdown && s >= 1 && s <= 3;
         if (anyPassing || dryLanes != inputLanes)
-            runPlain<s, u, l, t, mixdown, PlainOutput::blended> (run, stage1, stage2);
+            runPlain<s, u, l, t, mixdown, PlainOutput::blended, false> (run, stage1, stage2);
         else if (dryLanes != 0)
-            runPlain<s, u, l, t, mixdown, PlainOutput::inputOrFiltered> (run, stage1, stage2);
+        {
+            if (canPredrive && predrive)
+                runPlain<s, u, l, t, mixdown, PlainOutput::inputOrFiltered, canPredrive> (run, stage1, stage2);
+            else
+                runPlain<s, u, l, t, mixdown, PlainOutput::inputOrFiltered, false> (run, stage1, stage2);
+        }
+        else if (canPredrive && predrive)
+            runPlain<s, u, l, t, mixdown, PlainOutput::filtered, canPredrive> (run, stage1, stage2);
         else
-            runPlain<s, u, l, t, mixdown, PlainOutput::filtered> (run, stage1, stage2);
+            runPlain<s, u, l, t, mixdown, PlainOutput::filtered, false> (run, stage1, stage2);
     };
     const auto withShape = [&] (auto style, auto unit)
     {

@@ -212,7 +212,9 @@ private:
     };
 
     struct PlainRun;
-    template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown, PlainOutput output>
+    // predriven: the drive of each stretch of samples is evaluated ahead of
+    // the sections, two samples at a time (see VoiceFilterDrive.h).
+    template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown, PlainOutput output, bool predriven>
     static void runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept;
     bool canRunPlain (int style1, int style2) const noexcept;
     template <bool mixdown>

@@ -1,5 +1,7 @@
 #include "engine/voice/VoiceFilters.h"
 
+#include "engine/sources/UnisonLanes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -335,7 +337,7 @@ void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, cons
     auto mixing = quad;
 
     constexpr int stride = 7; // the inputs sit inside larger per-sample records
-    constexpr std::array<int, 10> runLengths { 16, 1, 3, 32, 16, 7, 2, 16, 29, 16 };
+    constexpr std::array<int, 11> runLengths { 16, 1, 3, 32, 16, 7, 2, 16, 29, 16, 131 };
     constexpr std::array<float, 4> drives { 1.0f, 1.0f, 5.5f, NAN };
     int sample = 0;
     for (int round = 0; round < 12; ++round)
@@ -399,6 +401,19 @@ void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, cons
         }
 }
 
+// Runs body once with each vector kernel kind this CPU has (the filters take
+// their drive ahead with AVX2), then restores the kind in use.
+template <typename Body>
+void withEachKernelKind (Body&& body)
+{
+    using kvane::unisonlanes::KernelKind;
+    const auto before = kvane::unisonlanes::activeKernelKind();
+    for (auto kind : { KernelKind::sse2, KernelKind::avx2 })
+        if (kvane::unisonlanes::useKernel (kind))
+            body (kind == KernelKind::avx2 ? " (AVX2)" : " (SSE2)");
+    kvane::unisonlanes::useKernel (before);
+}
+
 TEST (VoiceFilters, TheVectorPathMatchesTheBlocksSampleBySample)
 {
     std::vector<QuadCase> cases;
@@ -408,20 +423,22 @@ TEST (VoiceFilters, TheVectorPathMatchesTheBlocksSampleBySample)
                 for (int style = 0; style <= 4; ++style)
                     cases.push_back ({ model, response, twoStages, style });
 
-    for (const auto& c : cases)
-    {
-        const std::string label = "model " + std::to_string (c.model) + " response " + std::to_string (c.response)
-                                 + (c.twoStages ? " 24 dB" : " 12 dB") + " style " + std::to_string (c.style);
-        const FilterSetting same { c.model, c.response, c.twoStages };
-        expectQuadMatchesBlocks ({ same, same }, { c.style, c.style }, label + " alike");
+    withEachKernelKind ([&] (const std::string& kernel) {
+        for (const auto& c : cases)
+        {
+            const std::string label = "model " + std::to_string (c.model) + " response " + std::to_string (c.response)
+                                     + (c.twoStages ? " 24 dB" : " 12 dB") + " style " + std::to_string (c.style) + kernel;
+            const FilterSetting same { c.model, c.response, c.twoStages };
+            expectQuadMatchesBlocks ({ same, same }, { c.style, c.style }, label + " alike");
 
-        // Filter 2 differs in every respect the vector path looks at.
-        const FilterSetting other { c.model == VoiceFilter::cleanSvf ? VoiceFilter::stateVariable : VoiceFilter::cleanSvf,
-                                    (c.response + 1) % 9, ! c.twoStages };
-        expectQuadMatchesBlocks ({ same, other }, { c.style, (c.style + 2) % 5 }, label + " mixed");
-        expectQuadMatchesBlocks ({ same, FilterSetting { c.model, VoiceFilter::lp, c.twoStages } }, { c.style, c.style },
-                                 label + " low-pass filter 2");
-    }
+            // Filter 2 differs in every respect the vector path looks at.
+            const FilterSetting other { c.model == VoiceFilter::cleanSvf ? VoiceFilter::stateVariable : VoiceFilter::cleanSvf,
+                                        (c.response + 1) % 9, ! c.twoStages };
+            expectQuadMatchesBlocks ({ same, other }, { c.style, (c.style + 2) % 5 }, label + " mixed");
+            expectQuadMatchesBlocks ({ same, FilterSetting { c.model, VoiceFilter::lp, c.twoStages } }, { c.style, c.style },
+                                     label + " low-pass filter 2");
+        }
+    });
 }
 
 // A Bypass in force on filter 1, filter 2 or both (the default sound's filter
@@ -430,42 +447,44 @@ TEST (VoiceFilters, TheVectorPathMatchesTheBlocksSampleBySample)
 // input, which the vector path must reproduce whichever loop it takes.
 TEST (VoiceFilters, TheVectorPathMatchesTheBlocksWithABypassInForce)
 {
-    using B = Bypassed;
-    const std::array<std::array<Bypassed, 2>, 3> where { { { B::no, B::fromTheStart }, { B::fromTheStart, B::no },
-                                                          { B::fromTheStart, B::fromTheStart } } };
-    for (auto kind : { B::fromTheStart, B::settled, B::fading })
-        for (const auto& w : where)
-            for (bool twoStages : { false, true })
-                for (bool alikeUnder : { true, false })
-                    for (int style = 0; style <= 4; ++style)
-                    {
-                        std::array<Bypassed, 2> bypassed;
-                        for (std::size_t f = 0; f < 2; ++f)
-                            bypassed[f] = w[f] == B::no ? B::no : kind;
-                        // The filter playing is a low-pass at either slope; under a
-                        // Bypass lies the same or a high-pass at the other slope.
-                        const FilterSetting playing { VoiceFilter::cleanSvf, VoiceFilter::lp, twoStages };
-                        const FilterSetting under = alikeUnder ? playing
-                                                               : FilterSetting { VoiceFilter::cleanSvf, VoiceFilter::hp, ! twoStages };
-                        std::array<FilterSetting, 2> settings;
-                        for (std::size_t f = 0; f < 2; ++f)
-                            settings[f] = bypassed[f] == B::no ? playing : under;
-                        const std::string label = "bypass kind " + std::to_string ((int) kind) + " on filter "
-                                                + (w[0] == B::no ? "2" : w[1] == B::no ? "1" : "1 and 2")
-                                                + (twoStages ? " 24 dB" : " 12 dB") + (alikeUnder ? " alike" : " unlike")
-                                                + " style " + std::to_string (style);
-                        expectQuadMatchesBlocks (settings, { style, style }, label, bypassed);
-                    }
+    withEachKernelKind ([] (const std::string& kernel) {
+        using B = Bypassed;
+        const std::array<std::array<Bypassed, 2>, 3> where { { { B::no, B::fromTheStart }, { B::fromTheStart, B::no },
+                                                              { B::fromTheStart, B::fromTheStart } } };
+        for (auto kind : { B::fromTheStart, B::settled, B::fading })
+            for (const auto& w : where)
+                for (bool twoStages : { false, true })
+                    for (bool alikeUnder : { true, false })
+                        for (int style = 0; style <= 4; ++style)
+                        {
+                            std::array<Bypassed, 2> bypassed;
+                            for (std::size_t f = 0; f < 2; ++f)
+                                bypassed[f] = w[f] == B::no ? B::no : kind;
+                            // The filter playing is a low-pass at either slope; under a
+                            // Bypass lies the same or a high-pass at the other slope.
+                            const FilterSetting playing { VoiceFilter::cleanSvf, VoiceFilter::lp, twoStages };
+                            const FilterSetting under = alikeUnder ? playing
+                                                                   : FilterSetting { VoiceFilter::cleanSvf, VoiceFilter::hp, ! twoStages };
+                            std::array<FilterSetting, 2> settings;
+                            for (std::size_t f = 0; f < 2; ++f)
+                                settings[f] = bypassed[f] == B::no ? playing : under;
+                            const std::string label = "bypass kind " + std::to_string ((int) kind) + " on filter "
+                                                    + (w[0] == B::no ? "2" : w[1] == B::no ? "1" : "1 and 2")
+                                                    + (twoStages ? " 24 dB" : " 12 dB") + (alikeUnder ? " alike" : " unlike")
+                                                    + " style " + std::to_string (style) + kernel;
+                            expectQuadMatchesBlocks (settings, { style, style }, label, bypassed);
+                        }
 
-    // A response that passes (a State Variable block set to Peak) beside a
-    // held Bypass and a plain low-pass.
-    const FilterSetting passing { VoiceFilter::stateVariable, VoiceFilter::peak, false };
-    for (int style = 0; style <= 4; ++style)
-    {
-        const FilterSetting low { VoiceFilter::cleanSvf, VoiceFilter::lp, true };
-        expectQuadMatchesBlocks ({ low, passing }, { style, style }, "passing filter 2, style " + std::to_string (style));
-        expectQuadMatchesBlocks ({ passing, low }, { style, style }, "passing filter 1 under Bypass, style " + std::to_string (style),
-                                 { B::settled, B::no });
-    }
+        // A response that passes (a State Variable block set to Peak) beside a
+        // held Bypass and a plain low-pass.
+        const FilterSetting passing { VoiceFilter::stateVariable, VoiceFilter::peak, false };
+        for (int style = 0; style <= 4; ++style)
+        {
+            const FilterSetting low { VoiceFilter::cleanSvf, VoiceFilter::lp, true };
+            expectQuadMatchesBlocks ({ low, passing }, { style, style }, "passing filter 2, style " + std::to_string (style));
+            expectQuadMatchesBlocks ({ passing, low }, { style, style }, "passing filter 1 under Bypass, style " + std::to_string (style),
+                                     { B::settled, B::no });
+        }
+    });
 }
 } // namespace
