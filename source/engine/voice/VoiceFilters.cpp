@@ -1,5 +1,7 @@
 #include "engine/voice/VoiceFilters.h"
 
+#include "engine/sources/UnisonLanes.h"
+#include "engine/voice/VoiceFilterDrive.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -442,11 +444,27 @@ void VoiceFilterQuad::load (const std::array<VoiceFilter, 4>& blocks) noexcept
         lastDriveRoot[i] = b.lastDriveRoot;
     }
 
-    const auto all = [] (const Masks& m) { return std::all_of (m.begin(), m.end(), [] (std::uint32_t v) { return v != 0; }); };
-    const auto none = [] (const Masks& m) { return std::none_of (m.begin(), m.end(), [] (std::uint32_t v) { return v != 0; }); };
-    allSecondStage = all (secondStage);
-    plainSections = none (stateVariableModel) && none (passes) && (allSecondStage || none (secondStage));
-    lowPassOnly = all (stage1.lowPass) && (! anySecondStage || all (stage2.lowPass));
+    // Only the lanes that run their sections count: a passing lane keeps its
+    // state and outputs its driven input whatever its masks say.
+    const auto all = [this] (const Masks& m)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            if (passes[i] == 0 && m[i] == 0)
+                return false;
+        return true;
+    };
+    const auto none = [this] (const Masks& m)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            if (passes[i] == 0 && m[i] != 0)
+                return false;
+        return true;
+    };
+    anyPassing = std::any_of (passes.begin(), passes.end(), [] (std::uint32_t v) { return v != 0; });
+    const bool noSecondStage = none (secondStage);
+    allSecondStage = ! noSecondStage && all (secondStage);
+    plainSections = none (stateVariableModel) && (allSecondStage || noSecondStage);
+    lowPassOnly = all (stage1.lowPass) && (noSecondStage || all (stage2.lowPass));
 }
 
 void VoiceFilterQuad::store (std::array<VoiceFilter, 4>& blocks) const noexcept
@@ -477,23 +495,35 @@ struct VoiceFilterQuad::PlainRun
     float* left;
     float* right;
     voicemath::F4 mixes, weights;
+    // The lanes whose response passes, and the dry amounts standing still.
+    voicemath::F4 passing, dry;
 };
 
-// The loop of a plain arrangement (see plainSections): every lane runs its
-// sections, no lane fades to the dry input, all lanes share one drive style.
-// The arithmetic is the general loop's with the choices it would make taken
-// ahead: the state updates need no mask where every lane runs, the outputs are
-// already flushed where the general loop flushes them again (which changes
-// nothing), and a unit drive skips the gain and the root.
+// The loop of a plain arrangement (see plainSections): every lane that runs
+// sections runs them alike, no lane's Bypass fade is under way, all lanes
+// share one drive style. The arithmetic is the general loop's with the choices
+// it would make taken ahead: the state updates need no mask where every lane
+// runs, the outputs are already flushed where the general loop flushes them
+// again (which changes nothing), and a unit drive skips the gain and the root.
+// With a Bypass held (output blended) each lane blends as the general loop
+// does with its dry amount standing still; where that amount is 0 the blend is
+// the filtered value itself (1 * y + 0 * x is y, but for the sign of a zero,
+// which the flush clears), so no lane needs a choice. Passing lanes keep their
+// section state and take the driven input as filtered. Where every amount is
+// 0 or 1 and no lane passes (output inputOrFiltered) the blend is the flushed
+// input on the lanes at 1 (0 * y is a zero, y being finite, and x + 0 is x)
+// and the already flushed y on the others: a choice, no arithmetic.
 // Flattened: every helper of the loop (tanh above all) must sit inside it, and
 // with this many loops in the file the compiler stops inlining on its own.
-template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown>
+template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown, VoiceFilterQuad::PlainOutput output,
+          bool predriven>
 #if defined(__GNUC__) || defined(__clang__)
 [[gnu::flatten]]
 #endif
 void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept
 {
     using namespace voicemath;
+    constexpr bool withPassing = output == PlainOutput::blended;
 
     struct Section
     {
@@ -513,13 +543,21 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
             }
         }
 
-        // xs is flushed already.
-        F4 process (F4 xs) noexcept
+        // xs is flushed already; lanes outside running keep their state.
+        F4 process (F4 xs, [[maybe_unused]] F4 running) noexcept
         {
             const F4 band = a1 * s1 + a2 * (xs - s2);
             const F4 low = s2 + a2 * s1 + a3 * (xs - s2);
-            s1 = flushToZero (F4 (2.0f) * band - s1);
-            s2 = flushToZero (F4 (2.0f) * low - s2);
+            if constexpr (withPassing)
+            {
+                s1 = select (running, flushToZero (F4 (2.0f) * band - s1), s1);
+                s2 = select (running, flushToZero (F4 (2.0f) * low - s2), s2);
+            }
+            else
+            {
+                s1 = flushToZero (F4 (2.0f) * band - s1);
+                s2 = flushToZero (F4 (2.0f) * low - s2);
+            }
             if constexpr (lowPassOnly)
             {
                 return flushToZero (low);
@@ -543,14 +581,33 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     Section two (second);
     const F4 gains = run.gains, root = run.root;
     const F4 mixes = run.mixes, weights = run.weights;
+    const F4 passing = run.passing;
+    const F4 running = _mm_andnot_ps (passing.v, _mm_castsi128_ps (_mm_set1_epi32 (-1)));
+    const F4 dry = run.dry;
+    const F4 wet = F4 (1.0f) - dry;
+    const F4 atInput = equal (dry, F4 (1.0f));
     const float* in = run.in;
     const float* direct = run.direct;
     float* out = run.out;
+    // The driven inputs of the next stretch, flushed, when predriven.
+    constexpr int stretch = predriven ? 64 : 1;
+    alignas (32) float driven[4 * stretch];
+    alignas (16) float gainLanes[4], rootLanes[4];
+    gains.store (gainLanes);
+    root.store (rootLanes);
     for (int i = 0; i < run.numSamples; ++i, in += run.inStride, direct += run.inStride, out += 4)
     {
         const F4 x = flushToZero (F4::load (in));
         F4 d;
-        if constexpr (style == noDrive)
+        if constexpr (predriven)
+        {
+            const int at = i % stretch;
+            if (at == 0)
+                voicefilterdrive::driveRunAvx2 (style, unitDrive, in, run.inStride, std::min (stretch, run.numSamples - i),
+                                                gainLanes, rootLanes, driven);
+            d = F4::load (driven + 4 * at);
+        }
+        else if constexpr (style == noDrive)
             d = x;
         else if constexpr (! unitDrive)
             d = drive (style, gains * x, root, x);
@@ -564,10 +621,14 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
             d = select (greaterOrEqual (x, F4 (0.0f)), tanh (F4 (1.35f) * x), tanh (F4 (0.72f) * x));
 
         // The undriven input is flushed already; a flush of a flushed value is that value.
-        constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
-        F4 y = one.process (flushed ? d : flushToZero (d));
+        constexpr bool flushed = predriven || style == noDrive || (unitDrive && style == 0);
+        F4 y = one.process (flushed ? d : flushToZero (d), running);
         if constexpr (twoStages)
-            y = two.process (y);
+            y = two.process (y, running);
+        if constexpr (output == PlainOutput::blended)
+            y = flushToZero (wet * select (passing, d, y) + dry * x);
+        else if constexpr (output == PlainOutput::inputOrFiltered)
+            y = select (atInput, x, y);
 
         if constexpr (mixdown)
         {
@@ -621,7 +682,7 @@ void VoiceFilterQuad::processBlock (const float* in, int inStride, float* out, i
         processGeneral (in, inStride, out, numSamples, b1, style1, b2, style2);
         return;
     }
-    PlainRun run { in, inStride, out, numSamples, {}, {}, nullptr, nullptr, nullptr, {}, {} };
+    PlainRun run { in, inStride, out, numSamples, {}, {}, nullptr, nullptr, nullptr, {}, {}, {}, {} };
     dispatchPlain<false> (run, b1, b2, style1);
 }
 
@@ -653,20 +714,28 @@ bool VoiceFilterQuad::processMixdown (const float* in, int inStride, int numSamp
                    mixdown.left,
                    mixdown.right,
                    F4 (mixdown.mix1, mixdown.mix1, mixdown.mix2, mixdown.mix2),
-                   F4 (mixdown.gain1, mixdown.gain1, mixdown.gain2, mixdown.gain2) };
+                   F4 (mixdown.gain1, mixdown.gain1, mixdown.gain2, mixdown.gain2),
+                   {},
+                   {} };
     dispatchPlain<true> (run, b1, b2, style1);
     return true;
 }
 
 bool VoiceFilterQuad::canRunPlain (int style1, int style2) const noexcept
 {
-    // With no Bypass fade under way and none in force, a plain arrangement
-    // takes a loop made for it; anything else takes the general one.
+    // With no Bypass fade under way a plain arrangement takes a loop made for
+    // it; anything else takes the general one. A fade to the input ends short
+    // of it: near 1 a step rounds back to the amount it started from, and
+    // every later step does the same, so a lane whose next step keeps its
+    // amount exactly holds it from then on.
     if (! plainSections || style1 != style2)
         return false;
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 dry = _mm_or_ps (_mm_cmpneq_ps (lanes (dryAmount).v, zero), _mm_cmpneq_ps (lanes (dryTarget).v, zero));
-    return _mm_movemask_ps (dry) == 0;
+    using voicemath::F4;
+    const F4 dry = lanes (dryAmount), target = lanes (dryTarget);
+    const F4 next = voicemath::flushToZero (voicemath::clamp (target + (dry - target) * lanes (dryCoefficient), F4 (0.0f),
+                                                              F4 (1.0f)));
+    const __m128i same = _mm_cmpeq_epi32 (_mm_castps_si128 (next.v), _mm_castps_si128 (dry.v));
+    return _mm_movemask_epi8 (same) == 0xffff;
 }
 
 template <bool mixdown>
@@ -678,21 +747,45 @@ void VoiceFilterQuad::dispatchPlain (PlainRun& run, float b1, float b2, int styl
                         && _mm_movemask_ps (_mm_cmpeq_ps (lanes (lastDriveRoot).v, _mm_set1_ps (1.0f))) == 0xf;
     run.gains = voicemath::F4 (b1, b1, b2, b2);
     run.root = lanes (lastDriveRoot);
-    const auto withShape = [&] (auto style, auto unit)
+    run.passing = mask (passes);
+    run.dry = lanes (dryAmount);
+    const int dryLanes = _mm_movemask_ps (_mm_cmpneq_ps (run.dry.v, _mm_setzero_ps()));
+    const int inputLanes = _mm_movemask_ps (_mm_cmpeq_ps (run.dry.v, _mm_set1_ps (1.0f)));
+    const bool predrive = unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2;
+    const auto withOutput = [&] (auto style, auto unit, auto low, auto two)
     {
         constexpr int s = decltype (style)::value;
-        constexpr bool u = decltype (unit)::value;
+        constexpr bool u = decltype (unit)::value, l = decltype (low)::value, t = decltype (two)::value;
+        // The styles with a tanh or a division take the drive ahead where
+        // AVX2 runs; the voice's own runs come through the mixdown.
+        constexpr bool canPredrive = mixdown && s >= 1 && s <= 3;
+        if (anyPassing || dryLanes != inputLanes)
+            runPlain<s, u, l, t, mixdown, PlainOutput::blended, false> (run, stage1, stage2);
+        else if (dryLanes != 0)
+        {
+            if (canPredrive && predrive)
+                runPlain<s, u, l, t, mixdown, PlainOutput::inputOrFiltered, canPredrive> (run, stage1, stage2);
+            else
+                runPlain<s, u, l, t, mixdown, PlainOutput::inputOrFiltered, false> (run, stage1, stage2);
+        }
+        else if (canPredrive && predrive)
+            runPlain<s, u, l, t, mixdown, PlainOutput::filtered, canPredrive> (run, stage1, stage2);
+        else
+            runPlain<s, u, l, t, mixdown, PlainOutput::filtered, false> (run, stage1, stage2);
+    };
+    const auto withShape = [&] (auto style, auto unit)
+    {
         if (lowPassOnly)
         {
             if (allSecondStage)
-                runPlain<s, u, true, true, mixdown> (run, stage1, stage2);
+                withOutput (style, unit, std::true_type {}, std::true_type {});
             else
-                runPlain<s, u, true, false, mixdown> (run, stage1, stage2);
+                withOutput (style, unit, std::true_type {}, std::false_type {});
         }
         else if (allSecondStage)
-            runPlain<s, u, false, true, mixdown> (run, stage1, stage2);
+            withOutput (style, unit, std::false_type {}, std::true_type {});
         else
-            runPlain<s, u, false, false, mixdown> (run, stage1, stage2);
+            withOutput (style, unit, std::false_type {}, std::false_type {});
     };
     const auto withStyle = [&] (auto unit)
     {

@@ -194,13 +194,27 @@ private:
     Masks passes {};             // the response bypasses the sections
     Masks secondStage {};        // 24 dB: the second section follows
     bool anyStateVariable = false, anySecondStage = false;
-    // Every lane runs its sections plainly (no State Variable shaping, no
-    // passing response) through one section or all through two: the common
-    // settings, which get loops with no per-lane choice in them.
-    bool plainSections = false, allSecondStage = false, lowPassOnly = false;
+    // Every lane that runs sections runs them plainly (no State Variable
+    // shaping) through one section or all through two: the common settings,
+    // which get loops with no per-lane choice in them. A lane whose response
+    // passes runs no section, so its masks take no part in these.
+    bool plainSections = false, allSecondStage = false, lowPassOnly = false, anyPassing = false;
+
+    // What the plain loops do after the sections: nothing (every lane
+    // filtered, no Bypass in force), the input in place of the filtered value
+    // on the lanes a Bypass holds at the input (the usual filter 2), or the
+    // general blend with the dry input, and the passing lanes.
+    enum class PlainOutput
+    {
+        filtered,
+        inputOrFiltered,
+        blended
+    };
 
     struct PlainRun;
-    template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown>
+    // predriven: the drive of each stretch of samples is evaluated ahead of
+    // the sections, two samples at a time (see VoiceFilterDrive.h).
+    template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown, PlainOutput output, bool predriven>
     static void runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept;
     bool canRunPlain (int style1, int style2) const noexcept;
     template <bool mixdown>

@@ -1,5 +1,7 @@
 #include "engine/voice/VoiceFilters.h"
 
+#include "engine/sources/UnisonLanes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -270,21 +272,41 @@ float testInput (int i, int lane)
     return phase < 60 ? 3.0f * x : 0.8f * x;
 }
 
+// How a filter is set to Bypass for the whole test: from its first setting
+// (the response in force stays the default low-pass, the output the input from
+// the start: filter 2 of the default sound), over its own response with the
+// fade to the input at its end (where a step no longer moves it, just short of
+// the input), or with that fade under way.
+enum class Bypassed
+{
+    no,
+    fromTheStart,
+    settled,
+    fading
+};
+
 void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, const std::array<int, 2>& styles,
-                              const std::string& label)
+                              const std::string& label, const std::array<Bypassed, 2>& bypassed = {})
 {
     auto blocks = std::make_unique<std::array<VoiceFilter, 4>>();
     auto reference = std::make_unique<std::array<VoiceFilter, 4>>();
-    const auto configure = [&] (float cutoff, float resonance, bool bypass)
+    // reveal sets every block to a 24 dB low-pass with no Bypass, so that
+    // state a response or a Bypass kept from the output shows in it.
+    const auto configure = [&] (float cutoff, float resonance, bool bypass, bool reveal = false)
     {
         for (std::size_t b = 0; b < 4; ++b)
         {
-            auto s = settings[b / 2];
-            if (bypass && b / 2 == 0)
+            auto s = reveal ? FilterSetting { VoiceFilter::cleanSvf, VoiceFilter::lp, true } : settings[b / 2];
+            const auto held = reveal ? Bypassed::no : bypassed[b / 2];
+            if ((bypass && b / 2 == 0) || held == Bypassed::fromTheStart)
                 s.response = VoiceFilter::bypass;
             const float c = cutoff * (b % 2 == 0 ? 1.0f : 1.5f) * (b < 2 ? 1.0f : 0.7f);
-            applySetting ((*blocks)[b], s, c, resonance);
-            applySetting ((*reference)[b], s, c, resonance);
+            for (auto* f : { &(*blocks)[b], &(*reference)[b] })
+            {
+                applySetting (*f, s, c, resonance);
+                if (held == Bypassed::settled || held == Bypassed::fading)
+                    f->setResponse (VoiceFilter::bypass);
+            }
         }
     };
     for (std::size_t b = 0; b < 4; ++b)
@@ -294,6 +316,20 @@ void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, cons
     }
     configure (800.0f, 0.3f, false);
     ASSERT_TRUE (kvane::VoiceFilterQuad::canRun (*blocks)) << label;
+    for (std::size_t b = 0; b < 4; ++b)
+        if (bypassed[b / 2] == Bypassed::settled)
+        {
+            // Silence until the fade to the input stops, alike on both sets.
+            float before = -1.0f;
+            for (int i = 0; i < 100000 && (*blocks)[b].getDryAmount() != before; ++i)
+            {
+                before = (*blocks)[b].getDryAmount();
+                for (auto* f : { &(*blocks)[b], &(*reference)[b] })
+                    f->process (0.0f, 1.0f, 0);
+            }
+            ASSERT_EQ ((*blocks)[b].getDryAmount(), before) << label;
+            ASSERT_GT (before, 0.9999f) << label;
+        }
 
     kvane::VoiceFilterQuad quad;
     quad.load (*blocks);
@@ -301,7 +337,7 @@ void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, cons
     auto mixing = quad;
 
     constexpr int stride = 7; // the inputs sit inside larger per-sample records
-    constexpr std::array<int, 10> runLengths { 16, 1, 3, 32, 16, 7, 2, 16, 29, 16 };
+    constexpr std::array<int, 11> runLengths { 16, 1, 3, 32, 16, 7, 2, 16, 29, 16, 131 };
     constexpr std::array<float, 4> drives { 1.0f, 1.0f, 5.5f, NAN };
     int sample = 0;
     for (int round = 0; round < 12; ++round)
@@ -358,11 +394,24 @@ void expectQuadMatchesBlocks (const std::array<FilterSetting, 2>& settings, cons
             {
                 quad.store (*blocks);
                 const float cutoff = 200.0f * (float) (1 + (sample % 37)) + (round % 2 == 0 ? 0.0f : 9000.0f);
-                configure (cutoff, 0.1f * (float) (r % 11), round % 5 == 2 && r < 8);
+                configure (cutoff, 0.1f * (float) (r % 11), round % 5 == 2 && r < 8, round == 11 && r == 3);
                 quad.load (*blocks);
                 mixing.load (*blocks);
             }
         }
+}
+
+// Runs body once with each vector kernel kind this CPU has (the filters take
+// their drive ahead with AVX2), then restores the kind in use.
+template <typename Body>
+void withEachKernelKind (Body&& body)
+{
+    using kvane::unisonlanes::KernelKind;
+    const auto before = kvane::unisonlanes::activeKernelKind();
+    for (auto kind : { KernelKind::sse2, KernelKind::avx2 })
+        if (kvane::unisonlanes::useKernel (kind))
+            body (kind == KernelKind::avx2 ? " (AVX2)" : " (SSE2)");
+    kvane::unisonlanes::useKernel (before);
 }
 
 TEST (VoiceFilters, TheVectorPathMatchesTheBlocksSampleBySample)
@@ -374,19 +423,68 @@ TEST (VoiceFilters, TheVectorPathMatchesTheBlocksSampleBySample)
                 for (int style = 0; style <= 4; ++style)
                     cases.push_back ({ model, response, twoStages, style });
 
-    for (const auto& c : cases)
-    {
-        const std::string label = "model " + std::to_string (c.model) + " response " + std::to_string (c.response)
-                                 + (c.twoStages ? " 24 dB" : " 12 dB") + " style " + std::to_string (c.style);
-        const FilterSetting same { c.model, c.response, c.twoStages };
-        expectQuadMatchesBlocks ({ same, same }, { c.style, c.style }, label + " alike");
+    withEachKernelKind ([&] (const std::string& kernel) {
+        for (const auto& c : cases)
+        {
+            const std::string label = "model " + std::to_string (c.model) + " response " + std::to_string (c.response)
+                                     + (c.twoStages ? " 24 dB" : " 12 dB") + " style " + std::to_string (c.style) + kernel;
+            const FilterSetting same { c.model, c.response, c.twoStages };
+            expectQuadMatchesBlocks ({ same, same }, { c.style, c.style }, label + " alike");
 
-        // Filter 2 differs in every respect the vector path looks at.
-        const FilterSetting other { c.model == VoiceFilter::cleanSvf ? VoiceFilter::stateVariable : VoiceFilter::cleanSvf,
-                                    (c.response + 1) % 9, ! c.twoStages };
-        expectQuadMatchesBlocks ({ same, other }, { c.style, (c.style + 2) % 5 }, label + " mixed");
-        expectQuadMatchesBlocks ({ same, FilterSetting { c.model, VoiceFilter::lp, c.twoStages } }, { c.style, c.style },
-                                 label + " low-pass filter 2");
-    }
+            // Filter 2 differs in every respect the vector path looks at.
+            const FilterSetting other { c.model == VoiceFilter::cleanSvf ? VoiceFilter::stateVariable : VoiceFilter::cleanSvf,
+                                        (c.response + 1) % 9, ! c.twoStages };
+            expectQuadMatchesBlocks ({ same, other }, { c.style, (c.style + 2) % 5 }, label + " mixed");
+            expectQuadMatchesBlocks ({ same, FilterSetting { c.model, VoiceFilter::lp, c.twoStages } }, { c.style, c.style },
+                                     label + " low-pass filter 2");
+        }
+    });
+}
+
+// A Bypass in force on filter 1, filter 2 or both (the default sound's filter
+// 2), over a response and slope like the other filter's or unlike it, in every
+// drive style: the bypassed blocks keep running their sections under the
+// input, which the vector path must reproduce whichever loop it takes.
+TEST (VoiceFilters, TheVectorPathMatchesTheBlocksWithABypassInForce)
+{
+    withEachKernelKind ([] (const std::string& kernel) {
+        using B = Bypassed;
+        const std::array<std::array<Bypassed, 2>, 3> where { { { B::no, B::fromTheStart }, { B::fromTheStart, B::no },
+                                                              { B::fromTheStart, B::fromTheStart } } };
+        for (auto kind : { B::fromTheStart, B::settled, B::fading })
+            for (const auto& w : where)
+                for (bool twoStages : { false, true })
+                    for (bool alikeUnder : { true, false })
+                        for (int style = 0; style <= 4; ++style)
+                        {
+                            std::array<Bypassed, 2> bypassed;
+                            for (std::size_t f = 0; f < 2; ++f)
+                                bypassed[f] = w[f] == B::no ? B::no : kind;
+                            // The filter playing is a low-pass at either slope; under a
+                            // Bypass lies the same or a high-pass at the other slope.
+                            const FilterSetting playing { VoiceFilter::cleanSvf, VoiceFilter::lp, twoStages };
+                            const FilterSetting under = alikeUnder ? playing
+                                                                   : FilterSetting { VoiceFilter::cleanSvf, VoiceFilter::hp, ! twoStages };
+                            std::array<FilterSetting, 2> settings;
+                            for (std::size_t f = 0; f < 2; ++f)
+                                settings[f] = bypassed[f] == B::no ? playing : under;
+                            const std::string label = "bypass kind " + std::to_string ((int) kind) + " on filter "
+                                                    + (w[0] == B::no ? "2" : w[1] == B::no ? "1" : "1 and 2")
+                                                    + (twoStages ? " 24 dB" : " 12 dB") + (alikeUnder ? " alike" : " unlike")
+                                                    + " style " + std::to_string (style) + kernel;
+                            expectQuadMatchesBlocks (settings, { style, style }, label, bypassed);
+                        }
+
+        // A response that passes (a State Variable block set to Peak) beside a
+        // held Bypass and a plain low-pass.
+        const FilterSetting passing { VoiceFilter::stateVariable, VoiceFilter::peak, false };
+        for (int style = 0; style <= 4; ++style)
+        {
+            const FilterSetting low { VoiceFilter::cleanSvf, VoiceFilter::lp, true };
+            expectQuadMatchesBlocks ({ low, passing }, { style, style }, "passing filter 2, style " + std::to_string (style));
+            expectQuadMatchesBlocks ({ passing, low }, { style, style }, "passing filter 1 under Bypass, style " + std::to_string (style),
+                                     { B::settled, B::no });
+        }
+    });
 }
 } // namespace

@@ -1,0 +1,89 @@
+// Cost of the voice's four filter blocks on the vector path per internal
+// sample, as the parallel arrangement runs them (the mixdown form), for the
+// default sound (filter 1 a 12 dB low-pass, filter 2 held at the input by
+// Bypass, Tanh drive at 0 dB), both filters playing, and a Bypass fade under
+// way (the general loop), over runs of one control interval (16) and longer,
+// in the Tanh drive style and in Clean (no tanh: the sections' own cost).
+// The "ns_per_sample" counter is the figure to compare.
+
+#include "engine/voice/VoiceFilters.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+enum class Arrangement
+{
+    defaultSound,
+    bothPlaying,
+    fadeUnderWay
+};
+
+void runFilters (benchmark::State& state, Arrangement arrangement)
+{
+    const int runLength = static_cast<int> (state.range (0));
+    const int style = static_cast<int> (state.range (1)); // drive style, 2 Tanh (the default)
+    auto blocks = std::make_unique<std::array<kvane::VoiceFilter, 4>>();
+    for (std::size_t b = 0; b < 4; ++b)
+    {
+        auto& f = (*blocks)[b];
+        f.prepare (96000.0);
+        const bool filter2 = b >= 2;
+        if (filter2 && arrangement == Arrangement::defaultSound)
+            f.setResponse (kvane::VoiceFilter::bypass);
+        else
+            f.setResponse (kvane::VoiceFilter::lp);
+        if (filter2 && arrangement == Arrangement::fadeUnderWay)
+            f.setResponse (kvane::VoiceFilter::bypass);
+        f.setCutoffResonance (b % 2 == 0 ? 1200.0f : 1500.0f, 0.2f);
+    }
+    kvane::VoiceFilterQuad quad;
+    quad.load (*blocks);
+
+    constexpr int stride = 8;
+    std::vector<float> in ((std::size_t) (runLength * stride));
+    for (int i = 0; i < runLength; ++i)
+        for (int lane = 0; lane < 6; ++lane)
+            in[(std::size_t) (i * stride + lane)] = 0.5f * (float) std::sin (0.05 * i + lane);
+    std::vector<float> left ((std::size_t) runLength), right ((std::size_t) runLength);
+    const kvane::VoiceFilterQuad::Mixdown mixdown { in.data() + 4, left.data(), right.data(), 1.0f, 1.0f, 1.0f, 1.0f };
+    std::vector<float> out ((std::size_t) (4 * runLength));
+
+    for (auto _ : state)
+    {
+        if (! quad.processMixdown (in.data(), stride, runLength, 1.0f, style, 1.0f, style, mixdown))
+            quad.processBlock (in.data(), stride, out.data(), runLength, 1.0f, style, 1.0f, style);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (out.data());
+        benchmark::ClobberMemory();
+        if (arrangement == Arrangement::fadeUnderWay)
+        {
+            // Keep the fade from settling: start it again now and then.
+            quad.store (*blocks);
+            if ((*blocks)[2].getDryAmount() > 0.5f)
+                for (std::size_t b = 2; b < 4; ++b)
+                {
+                    (*blocks)[b].setResponse (kvane::VoiceFilter::lp);
+                    (*blocks)[b].reset();
+                    (*blocks)[b].setResponse (kvane::VoiceFilter::bypass);
+                }
+            quad.load (*blocks);
+        }
+    }
+
+    state.counters["ns_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * runLength * 1.0e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_VoiceFiltersDefaultSound (benchmark::State& state) { runFilters (state, Arrangement::defaultSound); }
+void BM_VoiceFiltersBothPlaying (benchmark::State& state) { runFilters (state, Arrangement::bothPlaying); }
+void BM_VoiceFiltersFadeUnderWay (benchmark::State& state) { runFilters (state, Arrangement::fadeUnderWay); }
+BENCHMARK (BM_VoiceFiltersDefaultSound)->Args ({ 16, 2 })->Args ({ 256, 2 })->Args ({ 256, 0 });
+BENCHMARK (BM_VoiceFiltersBothPlaying)->Args ({ 16, 2 })->Args ({ 256, 2 })->Args ({ 256, 0 });
+BENCHMARK (BM_VoiceFiltersFadeUnderWay)->Args ({ 16, 2 })->Args ({ 256, 2 });
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace kvane::voicefilterdrive
+{
+// The drive stage of the voice's four filter blocks for a run, ahead of the
+// sections: count samples, the four inputs of sample i at in + i * inStride,
+// each flushed, driven in style 1 (Soft Clip), 2 (Tanh) or 3 (Asymmetric) by
+// the gains and divided by the roots (neither with unitDrive), flushed again,
+// into out + 4 * i. The drive does not depend on the sections' state, so two
+// samples share one 8-lane evaluation; each lane's arithmetic is the 4-lane
+// loop's, operation for operation (no fused multiply-adds), so the results are
+// the same bit for bit. Built for AVX2 in its own file; the caller uses it only
+// where the CPU has AVX2 and the unison kernels run it.
+void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int count, const float* gains,
+                   const float* roots, float* out) noexcept;
+} // namespace kvane::voicefilterdrive

@@ -1,0 +1,120 @@
+// Compiled for AVX2 (see korvane_avx2_source_options): this file calls no
+// inline code it shares with the rest of the program, so no AVX2 instruction
+// can reach the baseline paths through a shared inline function.
+
+#include "engine/voice/VoiceFilterDrive.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+
+namespace kvane::voicefilterdrive
+{
+namespace
+{
+// The constants of voicemath::tanh, repeated here so this file includes none
+// of its inline code.
+constexpr float tanhClamp = 7.90531110763549805f;
+constexpr float tanhTiny = 0.0004f;
+constexpr float n13 = -2.76076847742355e-16f, n11 = 2.00018790482477e-13f, n9 = -8.60467152213735e-11f,
+                n7 = 5.12229709037114e-08f, n5 = 1.48572235717979e-05f, n3 = 6.37261928875436e-04f,
+                n1 = 4.89352455891786e-03f;
+constexpr float d6 = 1.19825839466702e-06f, d4 = 1.18534705686654e-04f, d2 = 2.26843463243900e-03f,
+                d0 = 4.89352518554385e-03f;
+
+using V = __m256;
+
+V set (float x) noexcept { return _mm256_set1_ps (x); }
+V add (V a, V b) noexcept { return _mm256_add_ps (a, b); }
+V mul (V a, V b) noexcept { return _mm256_mul_ps (a, b); }
+V div (V a, V b) noexcept { return _mm256_div_ps (a, b); }
+V select (V mask, V ifTrue, V ifFalse) noexcept
+{
+    return _mm256_or_ps (_mm256_and_ps (mask, ifTrue), _mm256_andnot_ps (mask, ifFalse));
+}
+V lessThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
+V absolute (V a) noexcept { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), a); }
+
+V flushToZero (V x) noexcept
+{
+    const __m256i bits = _mm256_castps_si256 (x);
+    const __m256i exponent = _mm256_and_si256 (bits, _mm256_set1_epi32 (0x7f800000));
+    const __m256i zero = _mm256_cmpeq_epi32 (exponent, _mm256_setzero_si256());
+    const __m256i full = _mm256_cmpeq_epi32 (exponent, _mm256_set1_epi32 (0x7f800000));
+    return _mm256_andnot_ps (_mm256_castsi256_ps (_mm256_or_si256 (zero, full)), x);
+}
+
+// voicemath::tanh, lane by lane in the same order.
+V tanh (V x) noexcept
+{
+    const V c = select (lessThan (x, set (-tanhClamp)), set (-tanhClamp),
+                        select (lessThan (set (tanhClamp), x), set (tanhClamp), x));
+    const V x2 = mul (c, c);
+    const V x4 = mul (x2, x2);
+    const V x8 = mul (x4, x4);
+    const V p = mul (c, add (add (add (set (n1), mul (set (n3), x2)), mul (x4, add (set (n5), mul (set (n7), x2)))),
+                             mul (x8, add (add (set (n9), mul (set (n11), x2)), mul (x4, set (n13))))));
+    const V q = add (add (set (d0), mul (set (d2), x2)), mul (x4, add (set (d4), mul (set (d6), x2))));
+    const V small = _mm256_or_ps (lessThan (absolute (x), set (tanhTiny)), _mm256_cmp_ps (x, x, _CMP_UNORD_Q));
+    return select (small, x, div (p, q));
+}
+
+template <int style, bool unitDrive>
+V drive (V x, V gains, V roots) noexcept
+{
+    const V d0 = unitDrive ? x : mul (gains, x);
+    V d;
+    if constexpr (style == 1)
+        d = div (mul (set (1.25f), d0), add (absolute (d0), set (1.0f)));
+    else if constexpr (style == 2)
+        d = tanh (d0);
+    else
+        d = select (_mm256_cmp_ps (d0, _mm256_setzero_ps(), _CMP_GE_OQ), tanh (mul (set (1.35f), d0)),
+                    tanh (mul (set (0.72f), d0)));
+    if constexpr (! unitDrive)
+        d = div (d, roots);
+    return flushToZero (d);
+}
+
+template <int style, bool unitDrive>
+void run (const float* in, int inStride, int count, const float* gains4, const float* roots4, float* out) noexcept
+{
+    const __m128 g = _mm_loadu_ps (gains4), r = _mm_loadu_ps (roots4);
+    const V gains = _mm256_insertf128_ps (_mm256_castps128_ps256 (g), g, 1);
+    const V roots = _mm256_insertf128_ps (_mm256_castps128_ps256 (r), r, 1);
+    int i = 0;
+    for (; i + 2 <= count; i += 2, in += 2 * inStride, out += 8)
+    {
+        const V x = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (in)), _mm_loadu_ps (in + inStride), 1);
+        _mm256_storeu_ps (out, drive<style, unitDrive> (flushToZero (x), gains, roots));
+    }
+    if (i < count)
+    {
+        const __m128 last = _mm_loadu_ps (in);
+        const V x = _mm256_insertf128_ps (_mm256_castps128_ps256 (last), last, 1);
+        _mm_storeu_ps (out, _mm256_castps256_ps128 (drive<style, unitDrive> (flushToZero (x), gains, roots)));
+    }
+}
+} // namespace
+
+void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int count, const float* gains,
+                   const float* roots, float* out) noexcept
+{
+    switch (style * 2 + (unitDrive ? 1 : 0))
+    {
+        case 2:  run<1, false> (in, inStride, count, gains, roots, out); break;
+        case 3:  run<1, true> (in, inStride, count, gains, roots, out); break;
+        case 4:  run<2, false> (in, inStride, count, gains, roots, out); break;
+        case 5:  run<2, true> (in, inStride, count, gains, roots, out); break;
+        case 6:  run<3, false> (in, inStride, count, gains, roots, out); break;
+        case 7:  run<3, true> (in, inStride, count, gains, roots, out); break;
+        default: break;
+    }
+}
+} // namespace kvane::voicefilterdrive
+#else
+namespace kvane::voicefilterdrive
+{
+// Never chosen on other processors; present so the program links.
+void driveRunAvx2 (int, bool, const float*, int, int, const float*, const float*, float*) noexcept {}
+} // namespace kvane::voicefilterdrive
+#endif
