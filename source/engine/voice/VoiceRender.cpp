@@ -171,9 +171,10 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
                 const int taken = prepareQuietStretch (&chain[(std::size_t) pending.end], n);
                 pending.end += taken;
                 alive = chain[(std::size_t) pending.end - 1].state != ChainSample::silent;
-                // Host samples begun inside the stretch: their inputs set only
-                // what the stretch reads not (motion equal, modulators unread),
-                // so the last one's are set as they would stand.
+                // Host samples begun inside the stretch: the stretch reads
+                // none of their inputs (the motion is the held one, the
+                // modulators go unread), so only the last one's are set, as
+                // they would stand after it.
                 const int begun = (repetition + taken - 1) / step;
                 if (begun > 0)
                 {
