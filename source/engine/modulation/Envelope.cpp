@@ -113,6 +113,41 @@ void Envelope::rescaleRunningStage() noexcept
     segmentStart = level;
 }
 
+int Envelope::getNextValues (float* values, int count) noexcept
+{
+    int i = 0;
+    while (i < count)
+    {
+        // A plain sustain holds its level to the end of the call.
+        if (stage == sustainStage && sustainGlideRemaining == 0 && ! settings.loop)
+        {
+            level = settings.sustain;
+            for (; i < count; ++i)
+                values[i] = level;
+            return i;
+        }
+
+        // Ramp steps short of the one that ends the stage only move along it.
+        if ((stage == attack || stage == decay || stage == release) && segmentPosition + 1 < segmentLength)
+        {
+            const int steps = std::min (count - i, segmentLength - 1 - segmentPosition);
+            for (int s = 0; s < steps; ++s)
+            {
+                ++segmentPosition;
+                level = rampLevel();
+                values[i++] = level;
+            }
+            continue;
+        }
+
+        // Stage changes, hold and gliding or looping sustains take the single step.
+        values[i++] = getNextValue();
+        if (stage == idle)
+            return i;
+    }
+    return i;
+}
+
 void Envelope::advanceBy (int samples) noexcept
 {
     while (samples > 0)

@@ -52,6 +52,12 @@ public:
     // sustain glides and loops cost a step each.
     void advanceBy (int samples) noexcept;
 
+    // Up to count steps in one call: values[i] is what the (i + 1)-th
+    // getNextValue() call would give. Stops after the step on which the
+    // envelope falls idle and returns the steps taken, so the caller sees
+    // where the sound ends.
+    int getNextValues (float* values, int count) noexcept;
+
     float getLevel() const noexcept { return level; }
     int getStage() const noexcept { return stage; }
     float getStageProgress() const noexcept;

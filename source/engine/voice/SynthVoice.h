@@ -175,6 +175,10 @@ public:
     // filters' runs at every control update, the reference that runs going on
     // across updates that change nothing they read match bit for bit.
     static void setEndRunsAtControlUpdates (bool end) noexcept;
+    // Tests only (not while audio runs): false prepares every internal sample
+    // on its own, the reference that preparing a stretch of samples in which
+    // nothing moves in one pass matches bit for bit.
+    static void setQuietStretches (bool on) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -256,6 +260,15 @@ private:
     bool renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
                             bool idleRenders) noexcept;
     void prepareInternalSample (ChainSample& out) noexcept;
+    // How many internal samples from out on (at most limit) can be prepared
+    // as one quiet stretch, and preparing them: see VoiceRender.cpp.
+    int quietStretchLength (const ChainSample* out, int limit) const noexcept;
+    int prepareQuietStretch (ChainSample* out, int count) noexcept;
+    static std::array<float, 2> motionOffsetFor (float x, float y) noexcept
+    {
+        const auto half = [] (float v) { return std::isnan (v) ? 0.0f : std::clamp (v, -0.5f, 0.5f); };
+        return { half (x), half (y) };
+    }
     void updateDriftStep (float drift) noexcept;
 
     // The sources' part of an internal sample: the oscillators, sub and noise,
@@ -518,7 +531,6 @@ inline void SynthVoice::setGlobalModulatorValues (float lfo1, float lfo2, float 
 
 inline void SynthVoice::setVectorMotionOffset (float x, float y) noexcept
 {
-    const auto half = [] (float v) { return std::isnan (v) ? 0.0f : std::clamp (v, -0.5f, 0.5f); };
-    motionOffset = { half (x), half (y) };
+    motionOffset = motionOffsetFor (x, y);
 }
 } // namespace kvane

@@ -45,9 +45,11 @@ float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
 bool endRunsAtControlUpdates = false;
+bool quietStretches = true;
 } // namespace
 
 void SynthVoice::setEndRunsAtControlUpdates (bool end) noexcept { endRunsAtControlUpdates = end; }
+void SynthVoice::setQuietStretches (bool on) noexcept { quietStretches = on; }
 
 void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
 {
@@ -121,32 +123,88 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     auto& pending = pendingChain;
     pending = { chain.data(), internalL.data(), internalR.data(), 0, 0 };
     bool alive = true;
-    for (int k = 0; k < numSamples && alive; ++k)
+    const int step = oversampling;
+    // The internal sample the telemetry reads, which no quiet stretch takes.
+    const int publishSample = publishAt >= 0 && publishAt < numSamples ? publishAt * step + step - 1 : -1;
+    const int blockSamples = numSamples * step;
+    // A host sample's remaining repetitions run even after the voice ended on
+    // one of them (they come out silent).
+    for (int k = 0, repetition = 0; k < numSamples && (alive || repetition != 0);)
     {
-        if (! envelopes[0].isActive())
+        if (repetition == 0)
         {
-            if (idleRenders)
-                note = -1;
-            break;
+            if (! envelopes[0].isActive())
+            {
+                if (idleRenders)
+                    note = -1;
+                break;
+            }
+            if (inputs != nullptr)
+            {
+                const auto& in = inputs[k];
+                setVectorMotionOffset (in.motionX, in.motionY);
+                setGlobalModulatorValues (in.global[0], in.global[1], in.global[2], in.global[3], in.global[4], in.global[5]);
+            }
+            ++hostSamples;
         }
-        if (inputs != nullptr)
+
+        const int index = k * step + repetition;
+        publishTelemetry = index == publishSample;
+        if (quietStretches && ! publishTelemetry)
         {
-            const auto& in = inputs[k];
-            setVectorMotionOffset (in.motionX, in.motionY);
-            setGlobalModulatorValues (in.global[0], in.global[1], in.global[2], in.global[3], in.global[4], in.global[5]);
+            const int limit = (publishSample > index ? publishSample : blockSamples) - index;
+            int n = quietStretchLength (&chain[(std::size_t) pending.end], limit);
+            // The stretch ends before a later host sample whose motion moves
+            // what the oscillators are given.
+            if (n > 1 && inputs != nullptr)
+                for (int covered = step - repetition, h = k + 1; covered < n; covered += step, ++h)
+                {
+                    const auto motion = motionOffsetFor (inputs[h].motionX, inputs[h].motionY);
+                    if (std::bit_cast<std::uint64_t> (motion) != std::bit_cast<std::uint64_t> (stateCacheMotion))
+                    {
+                        n = covered;
+                        break;
+                    }
+                }
+            if (n > 1)
+            {
+                const int taken = prepareQuietStretch (&chain[(std::size_t) pending.end], n);
+                pending.end += taken;
+                alive = chain[(std::size_t) pending.end - 1].state != ChainSample::silent;
+                // Host samples begun inside the stretch: the stretch reads
+                // none of their inputs (the motion is the held one, the
+                // modulators go unread), so only the last one's are set, as
+                // they would stand after it.
+                const int begun = (repetition + taken - 1) / step;
+                if (begun > 0)
+                {
+                    hostSamples += begun;
+                    if (inputs != nullptr)
+                    {
+                        const auto& in = inputs[k + begun];
+                        setVectorMotionOffset (in.motionX, in.motionY);
+                        setGlobalModulatorValues (in.global[0], in.global[1], in.global[2], in.global[3], in.global[4],
+                                                  in.global[5]);
+                    }
+                }
+                k += (repetition + taken) / step;
+                repetition = (repetition + taken) % step;
+                continue;
+            }
         }
-        ++hostSamples;
-        for (int repetition = 0; repetition < oversampling; ++repetition)
+
+        if ((endRunsAtControlUpdates && controlCountdown <= 1) || (smoothersMoving & filterSmoothers) != 0)
+            endChainRun();
+        // The sample joins the pending run once prepared: a control update
+        // within it may first run the samples before it.
+        auto& c = chain[(std::size_t) pending.end];
+        prepareInternalSample (c);
+        ++pending.end;
+        alive = c.state != ChainSample::silent;
+        if (++repetition == step)
         {
-            publishTelemetry = k == publishAt && repetition == oversampling - 1;
-            if ((endRunsAtControlUpdates && controlCountdown <= 1) || (smoothersMoving & filterSmoothers) != 0)
-                endChainRun();
-            // The sample joins the pending run once prepared: a control update
-            // within it may first run the samples before it.
-            auto& c = chain[(std::size_t) pending.end];
-            prepareInternalSample (c);
-            ++pending.end;
-            alive = c.state != ChainSample::silent;
+            repetition = 0;
+            ++k;
         }
     }
     publishTelemetry = false;
@@ -516,5 +574,56 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     else
         out.gain = blockVelocityGain * env * clamp02 (1.0f + D[Sum::ampLevel]) * heldNormaliser;
     out.state = ChainSample::sounding;
+}
+
+// A quiet stretch: no smoother, glide or drift amount moving, modulation that
+// nothing reads (so it stays zero), the oscillators' state and the vector
+// motion held, no cloud blend, and the sources' run going on with its FM
+// index. Then, up to the sample before the next control update and the end
+// of the sources' run, an internal sample only steps the drift phase, counts
+// a deferred modulator step, joins the run and takes the amplifier's step:
+// what prepareInternalSample does for it, in one pass.
+int SynthVoice::quietStretchLength (const ChainSample* out, int limit) const noexcept
+{
+    const auto& run = sourceRun;
+    if (! (envelopes[0].isActive() && smoothersMoving == 0 && glideSamplesLeft <= 0 && ! driftAmount.isSmoothing()
+           && modulationQuiet && stateCacheValid && modulationIsZero
+           && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion)
+           && ! nebulaAmount.isSmoothing() && ! (nebulaAmount.getCurrentValue() > 0.0f) && run.count > 0
+           && run.first + run.count == out
+           && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex)))
+        return 0;
+    return std::min ({ limit, controlCountdown - 1, maxSourceRun - run.count });
+}
+
+int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
+{
+    std::array<float, maxSourceRun> env;
+    auto& amp = envelopes[0];
+    const int taken = amp.getNextValues (env.data(), count);
+
+    for (int i = 0; i < taken; ++i)
+    {
+        driftPhase += driftStep;
+        if (driftPhase >= 1.0)
+            driftPhase -= std::floor (driftPhase);
+    }
+    if (deferredModulators != 0)
+        modulatorBacklog += taken;
+    controlCountdown -= taken;
+    sourceRun.count += taken;
+
+    for (int i = 0; i < taken; ++i)
+    {
+        out[i].gain = blockVelocityGain * env[(std::size_t) i] * heldNormaliser;
+        out[i].state = ChainSample::sounding;
+    }
+    // The voice ends on the stretch's last sample after its filters.
+    if (! (amp.isActive() || env[(std::size_t) taken - 1] > 0.0f))
+    {
+        note = -1;
+        out[taken - 1].state = ChainSample::filtersOnly;
+    }
+    return taken;
 }
 } // namespace kvane

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -350,5 +352,82 @@ TEST (Envelope, AdvanceByMatchesSingleStepsThroughEveryStage)
             for (int i = 0; i < 3; ++i)
                 ASSERT_EQ (stepped.getNextValue(), jumped.getNextValue()) << "round " << round;
         }
+    }
+}
+
+TEST (Envelope, BlockOfStepsGivesTheValuesOfSingleSteps)
+{
+    // A block of steps of every length, across stage changes, against as many
+    // getNextValue() calls: each value, the level, stage and progress after it
+    // must agree bit for bit, and the block stops on the step that ends the
+    // envelope.
+    struct Case
+    {
+        const char* name;
+        EnvelopeSettings settings;
+    };
+    auto curved = adsr (0.003f, 0.005f, 0.4f, 0.004f, 0.002f);
+    curved.attackCurve = 0.7f;
+    curved.decayCurve = -0.5f;
+    curved.releaseCurve = 0.3f;
+    auto looping = adsr (0.001f, 0.002f, 0.6f, 0.003f);
+    looping.loop = true;
+    const Case cases[] {
+        { "curved with hold", curved },
+        { "looping", looping },
+        { "zero attack, decay and release", adsr (0.0f, 0.0f, 0.5f, 0.0f) },
+        { "one-step stages", adsr (1.5f / 48000.0f, 1.0f / 48000.0f, 0.3f, 1.0f / 48000.0f, 1.0f / 48000.0f) },
+        { "straight, zero hold", adsr (0.002f, 0.004f, 0.8f, 0.002f) },
+    };
+    const int blocks[] { 1, 2, 17, 32, 31, 5, 3, 30, 29 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto stepped = makeEnvelope (c.settings);
+        auto blocked = makeEnvelope (c.settings);
+        int endings = 0;
+        for (int round = 0; round < 90; ++round)
+        {
+            // Notes, retriggers, a sustain change that glides, and releases
+            // that end the envelope within a block.
+            for (auto* env : { &stepped, &blocked })
+            {
+                if (round == 0 || round == 30 || round == 60)
+                    env->noteOn (round == 30);
+                if (round == 12)
+                {
+                    auto changed = c.settings;
+                    changed.sustain = 0.2f;
+                    env->setSettings (changed);
+                }
+                if (round == 22 || round == 50 || round == 75)
+                    env->noteOff();
+            }
+
+            const int n = blocks[round % std::size (blocks)];
+            float values[32];
+            const int taken = blocked.getNextValues (values, n);
+            ASSERT_GE (taken, 1);
+            ASSERT_LE (taken, n);
+            for (int i = 0; i < taken; ++i)
+            {
+                const float v = stepped.getNextValue();
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (v), std::bit_cast<std::uint32_t> (values[i]))
+                    << "round " << round << " step " << i;
+                // The block goes on past no step that ends the envelope.
+                if (i < taken - 1)
+                    ASSERT_TRUE (stepped.isActive()) << "round " << round << " step " << i;
+            }
+            if (taken < n)
+            {
+                ++endings;
+                ASSERT_FALSE (blocked.isActive()) << "round " << round;
+            }
+            ASSERT_EQ (stepped.getLevel(), blocked.getLevel()) << "round " << round;
+            ASSERT_EQ (stepped.getStage(), blocked.getStage()) << "round " << round;
+            ASSERT_EQ (stepped.getStageProgress(), blocked.getStageProgress()) << "round " << round;
+        }
+        EXPECT_GT (endings, 0); // a release ended within a block
     }
 }

@@ -1,0 +1,216 @@
+// While nothing moves, the voice prepares a stretch of internal samples in
+// one pass (the amplifier's steps taken in one call). Whatever a patch does
+// inside such stretches (envelope stages that change, a release that ends the
+// voice, glide, drift, smoothers after a change of settings, modulation,
+// vector motion, the telemetry's sample), the voice must give bit for bit
+// what it gives preparing every sample on its own.
+
+#include "engine/modulation/ModulationTargets.h"
+#include "engine/snapshot/EngineParameters.h"
+#include "engine/sources/WavetableBank.h"
+#include "engine/voice/SynthVoice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using kvane::EngineParameters;
+using kvane::ModDestination;
+using kvane::ModSource;
+using kvane::SynthVoice;
+using kvane::VoiceHostInputs;
+
+// Puts the stretches back on however a test ends.
+struct StretchesRestored
+{
+    ~StretchesRestored() { SynthVoice::setQuietStretches (true); }
+};
+
+EngineParameters plainPatch (int quality)
+{
+    EngineParameters p;
+    p.unisonVoices = 3;
+    p.unisonDetuneCents = 20.0f;
+    p.osc2Gain = 0.4f;
+    p.subGain = 0.3f;
+    p.noiseGain = 0.02f;
+    p.filter1CutoffHz = 2500.0f;
+    p.qualityMode = quality;
+    // Stages of a few dozen internal samples, so that they change inside
+    // stretches, and a release that ends the voice within a block.
+    p.ampAttackSeconds = 0.0009f;
+    p.ampHoldSeconds = 0.0004f;
+    p.ampDecaySeconds = 0.0013f;
+    p.ampSustain = 0.6f;
+    p.ampReleaseSeconds = 0.0021f;
+    p.ampAttackCurve = 0.4f;
+    p.ampReleaseCurve = -0.3f;
+    return p;
+}
+
+EngineParameters routed (EngineParameters p, ModSource source, ModDestination destination, float amount)
+{
+    for (auto& r : p.modRoutes)
+        if (r.source == (int) ModSource::None)
+        {
+            r.source = (int) source;
+            r.destination = (int) destination;
+            r.amount = amount;
+            break;
+        }
+    return p;
+}
+
+struct StretchCase
+{
+    std::string name;
+    EngineParameters patch;
+    // Between blocks: note changes and settings changes.
+    std::function<void (SynthVoice&, EngineParameters&, int block)> events;
+    bool motionMoves = false; // the vector motion steps on a few host samples
+};
+
+void none (SynthVoice&, EngineParameters&, int) {}
+
+// A release in block 40, a new note in block 44 (the voice has ended by then).
+void releaseAndReplay (SynthVoice& v, EngineParameters&, int block)
+{
+    if (block == 40)
+        v.noteOff();
+    if (block == 44)
+        v.noteOn (62, 0.6f, 1, 2);
+}
+
+std::vector<StretchCase> cases()
+{
+    std::vector<StretchCase> all;
+    for (int quality : { 0, 1, 2 })
+        all.push_back ({ "stages and release, quality " + std::to_string (quality), plainPatch (quality), releaseAndReplay });
+
+    auto looping = plainPatch (1);
+    looping.ampLoop = true;
+    all.push_back ({ "looping amp envelope", looping, releaseAndReplay });
+
+    all.push_back ({ "sustain change glides, gains smooth", plainPatch (1), [] (SynthVoice& v, EngineParameters& p, int block)
+                     {
+                         if (block == 20)
+                         {
+                             p.ampSustain = 0.3f;
+                             p.osc2Gain = 0.1f;
+                             p.fmAmount = 0.2f;
+                             v.applySettings (p);
+                         }
+                         releaseAndReplay (v, p, block);
+                     } });
+
+    all.push_back ({ "glide", plainPatch (1), [] (SynthVoice& v, EngineParameters& p, int block)
+                     {
+                         if (block == 10)
+                             v.legatoNoteOn (64, 0.7f, 1, 3, 0.004f, false, false);
+                         releaseAndReplay (v, p, block);
+                     } });
+
+    auto drifting = plainPatch (1);
+    drifting.soundDnaMotion = 0.7f;
+    all.push_back ({ "drift", drifting, releaseAndReplay });
+
+    all.push_back ({ "LFO on a wavetable position",
+                     routed (plainPatch (1), ModSource::Lfo1, ModDestination::Osc1WtPos, 0.3f), releaseAndReplay });
+    all.push_back ({ "LFO on filter 1's cutoff only",
+                     routed (plainPatch (2), ModSource::Lfo2, ModDestination::Filter1Cutoff, 0.4f), releaseAndReplay });
+
+    auto clouds = plainPatch (1);
+    clouds.nebulaAmount = 0.5f;
+    all.push_back ({ "cloud blend", clouds, releaseAndReplay });
+
+    // The motion moves the corner gains only with the vector morph open.
+    auto vector = plainPatch (1);
+    vector.vectorAmount = 0.6f;
+    vector.osc3Gain = 0.5f;
+    vector.osc4Gain = 0.3f;
+    all.push_back ({ "vector motion steps", vector, releaseAndReplay, true });
+    return all;
+}
+
+std::unique_ptr<SynthVoice> makeVoice (const EngineParameters& p)
+{
+    auto voice = std::make_unique<SynthVoice>();
+    const auto* factory = &kvane::WavetableBank::getFactoryBank();
+    voice->prepare (48000.0, { factory, factory, factory, factory });
+    voice->applySettings (p);
+    voice->noteOn (57, 0.8f, 1, 1);
+    return voice;
+}
+
+TEST (VoiceQuietStretch, StretchesMatchSampleBySamplePreparationBitForBit)
+{
+    StretchesRestored restore;
+    // Single samples, odd lengths, longer than one pass of the voice.
+    const int lengths[] { 1, 13, 32, 45, 2, 64, 7, 23 };
+
+    for (const auto& c : cases())
+    {
+        SCOPED_TRACE (c.name);
+        auto plainSettings = c.patch, stretchSettings = c.patch;
+        auto plain = makeVoice (plainSettings);
+        auto stretched = makeVoice (stretchSettings);
+
+        int done = 0;
+        double energy = 0.0;
+        for (int b = 0; b < 60; ++b)
+        {
+            c.events (*plain, plainSettings, b);
+            c.events (*stretched, stretchSettings, b);
+
+            const int n = lengths[b % std::size (lengths)];
+            std::vector<VoiceHostInputs> inputs ((size_t) n);
+            for (int k = 0; k < n; ++k)
+            {
+                const int t = done + k;
+                // Motion that holds for a while, then steps.
+                inputs[(size_t) k].motionX = c.motionMoves ? 0.05f * (float) ((t / 37) % 5) : 0.0f;
+                inputs[(size_t) k].motionY = c.motionMoves ? -0.04f * (float) ((t / 53) % 3) : 0.0f;
+                inputs[(size_t) k].global = { std::sin (0.002f * (float) t), 0.5f, -0.25f, 0.0f, 0.1f, 0.3f };
+            }
+            // The telemetry's sample: the last one, one within the block, or none.
+            const int publishAt = b % 3 == 0 ? n - 1 : (b % 3 == 1 ? n / 2 : -1);
+
+            std::vector<float> plainL ((size_t) n), plainR ((size_t) n), fastL ((size_t) n), fastR ((size_t) n);
+            SynthVoice::setQuietStretches (false);
+            plain->renderBlock (plainL.data(), plainR.data(), n, inputs.data(), publishAt, true);
+            SynthVoice::setQuietStretches (true);
+            stretched->renderBlock (fastL.data(), fastR.data(), n, inputs.data(), publishAt, true);
+            done += n;
+
+            ASSERT_EQ (std::memcmp (plainL.data(), fastL.data(), sizeof (float) * (size_t) n), 0) << "block " << b;
+            ASSERT_EQ (std::memcmp (plainR.data(), fastR.data(), sizeof (float) * (size_t) n), 0) << "block " << b;
+            for (int i = 0; i < n; ++i)
+                energy += (double) plainL[(size_t) i] * plainL[(size_t) i];
+
+            const auto& a = plain->getEnvelope (0);
+            const auto& s = stretched->getEnvelope (0);
+            ASSERT_EQ (a.getLevel(), s.getLevel()) << "block " << b;
+            ASSERT_EQ (a.getStage(), s.getStage()) << "block " << b;
+            ASSERT_EQ (a.getStageProgress(), s.getStageProgress()) << "block " << b;
+            ASSERT_EQ (plain->isActive(), stretched->isActive()) << "block " << b;
+            ASSERT_EQ (plain->getNote(), stretched->getNote()) << "block " << b;
+            const auto plainState = plain->getTelemetry();
+            const auto fastState = stretched->getTelemetry();
+            ASSERT_EQ (std::memcmp (&plainState.destinationValues, &fastState.destinationValues,
+                                    sizeof plainState.destinationValues), 0)
+                << "block " << b;
+            ASSERT_EQ (std::memcmp (&plainState.wavetablePositions, &fastState.wavetablePositions,
+                                    sizeof plainState.wavetablePositions), 0)
+                << "block " << b;
+        }
+        EXPECT_GT (energy, 1.0e-3); // the patch does sound
+    }
+}
+} // namespace
