@@ -327,22 +327,26 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     const int samplesToLoop = idleBlock ? 0 : numSamples;
     for (int j = 0; j < samplesToLoop; ++j)
     {
-        // Events: through the arpeggiator into this sample's list, then to dispatch.
-        sampleEvents.clear();
-        while (nextEvent < numEvents && events[nextEvent].sampleOffset <= j)
-            arpeggiator.handleEvent (events[nextEvent++], sampleEvents);
-        // A resting arpeggiator leaves rest only through an event.
-        if (! (arpeggiatorAtRest && nextEvent == 0))
-            arpeggiator.processSample (sampleEvents);
-        if (sampleEvents.count > 0)
+        // Events: through the arpeggiator into this sample's list, then to
+        // dispatch. A resting arpeggiator leaves rest only through an event,
+        // so until one is due a sample has no list to make.
+        if ((nextEvent < numEvents && events[nextEvent].sampleOffset <= j) || ! (arpeggiatorAtRest && nextEvent == 0))
         {
-            vectorMotion.advanceMutedBy (std::exchange (mutedMotionSteps, 0));
-            renderStretch();
-            for (const auto& e : sampleEvents)
-                handleEvent (e);
-            voicesAtRest = false;
-            if (poly)
-                voicesMaybeActive = findActiveVoices();
+            sampleEvents.clear();
+            while (nextEvent < numEvents && events[nextEvent].sampleOffset <= j)
+                arpeggiator.handleEvent (events[nextEvent++], sampleEvents);
+            if (! (arpeggiatorAtRest && nextEvent == 0))
+                arpeggiator.processSample (sampleEvents);
+            if (sampleEvents.count > 0)
+            {
+                vectorMotion.advanceMutedBy (std::exchange (mutedMotionSteps, 0));
+                renderStretch();
+                for (const auto& e : sampleEvents)
+                    handleEvent (e);
+                voicesAtRest = false;
+                if (poly)
+                    voicesMaybeActive = findActiveVoices();
+            }
         }
 
         // Global modulators advance before the voices, which read them. A
