@@ -1,7 +1,11 @@
 #include "effects/FxMeters.h"
 
+#include "effects/FxDsp.h"
+
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
+#include <limits>
 
 namespace kvane
 {
@@ -62,5 +66,31 @@ FxMeterReadout FxRackMeters::read() const noexcept
     out.rows[16] = { fxMeterDb (heldRack[0].load (relaxed)), fxMeterDb (heldRack[1].load (relaxed)),
                      fxMeterDb (heldRack[2].load (relaxed)) };
     return out;
+}
+float FxRackMeters::captureBlock (float peak, const float* left, const float* right, int numSamples) noexcept
+{
+    // Four samples per register: |l| and |r| as fxPairPeak takes them (the
+    // left one kept when either is not a number), candidates that are not
+    // finite replaced by -inf, the largest kept per lane.
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity());
+    const __m128 minusInfinity = _mm_set1_ps (-std::numeric_limits<float>::infinity());
+    __m128 largest = minusInfinity;
+    int k = 0;
+    for (; k + 4 <= numSamples; k += 4)
+    {
+        const __m128 l = _mm_and_ps (_mm_loadu_ps (left + k), magnitude);
+        const __m128 r = _mm_and_ps (_mm_loadu_ps (right + k), magnitude);
+        const __m128 pair = _mm_max_ps (r, l); // r > l ? r : l, as std::max (l, r)
+        const __m128 finite = _mm_cmplt_ps (pair, infinity);
+        largest = _mm_max_ps (largest, _mm_or_ps (_mm_and_ps (finite, pair), _mm_andnot_ps (finite, minusInfinity)));
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, largest);
+    for (const float lane : lanes)
+        capture (peak, lane);
+    for (; k < numSamples; ++k)
+        capture (peak, fxPairPeak (left[k], right[k]));
+    return peak;
 }
 } // namespace kvane

@@ -52,6 +52,11 @@ public:
             peak = candidate;
     }
 
+    // capture of every sample's pair peak (fxPairPeak) over a block, in one
+    // pass: the same peak, since the largest finite candidate wins whatever
+    // the order.
+    static float captureBlock (float peak, const float* left, const float* right, int numSamples) noexcept;
+
 private:
     using Held = std::array<std::atomic<float>, 16>;
     Held heldInput {}, heldOutput {}, heldGainReduction {};

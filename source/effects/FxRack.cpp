@@ -256,6 +256,25 @@ void FxRack::process (float& left, float& right) noexcept
     FxRackMeters::capture (meters.blockPeak.rack[2], fxPairPeak (left, right));
 }
 
+void FxRack::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    const bool legacyOff = ! settings.fxRackMode
+                           && ! (settings.legacyDistortion.enabled || settings.legacyChorus.enabled
+                                 || settings.legacyPhaser.enabled || settings.legacyDelay.enabled
+                                 || settings.legacyReverb.enabled);
+    if (! legacyOff)
+    {
+        for (int k = 0; k < numSamples; ++k)
+            process (left[k], right[k]);
+        return;
+    }
+
+    // Disabled legacy effects return before touching their state, so the
+    // block only feeds the output meter.
+    float& peak = meters.blockPeak.rack[2];
+    peak = FxRackMeters::captureBlock (peak, left, right, numSamples);
+}
+
 void FxRack::processParallel (float& left, float& right) noexcept
 {
     float aL = left, aR = right, bL = left, bR = right;

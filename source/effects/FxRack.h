@@ -58,6 +58,10 @@ public:
 
     void beginBlock() noexcept;
     void process (float& left, float& right) noexcept;
+    // The same as process on each of numSamples samples in turn. The legacy
+    // chain with every effect off passes the block through untouched and only
+    // takes its output peak, in one pass.
+    void processBlock (float* left, float* right, int numSamples) noexcept;
     void processSlot (int slot, float& left, float& right) noexcept;
     void updateMeters (int numSamples) noexcept;
     // Message thread, any time: the held meter values in dB.

@@ -113,6 +113,22 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     static_assert (SynthVoice::oversamplingFor (2) <= maxOversampling);
     const bool sharedDecimation = decimationFactor > 1 && ! decimateVoicesSeparately;
 
+    // The global sources the matrix reads on a sample (and the editor shows).
+    const auto globalSourcesOf = [&] (const VoiceHostInputs& in)
+    {
+        ModSourceValues sources;
+        for (std::size_t i = 0; i < 4; ++i)
+            sources.set (lfoSources[i], in.global[i]);
+        sources.set (ModSource::Mseg1, in.global[4]);
+        sources.set (ModSource::Mseg2, in.global[5]);
+        sources.set (ModSource::ModWheel, lastModWheel);
+        for (int m = 0; m < 8; ++m)
+            sources.set (static_cast<int> (ModSource::Macro1) + m, liveMacroValues[(std::size_t) m]);
+        sources.set (ModSource::VectorMotionX, std::clamp (2.0f * in.motionX, -1.0f, 1.0f));
+        sources.set (ModSource::VectorMotionY, std::clamp (2.0f * in.motionY, -1.0f, 1.0f));
+        return sources;
+    };
+
     const auto renderStretch = [&]
     {
         if (stretchLength == 0)
@@ -169,81 +185,139 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         else
             resetDecimation();
 
-        for (int k = 0; k < stretchLength; ++k)
+        // Without a running matrix nothing changes the rack's record inside
+        // the stretch, so each stage after the voices takes the whole stretch
+        // in turn: every stage sees the same samples in the same order as in
+        // the sample-by-sample loop below, and none reads another's state.
+        if (! (modMatrix.hasActiveRoutes() || ! rackModulationIsZero))
         {
-            const int j = stretchStart + k;
-            float l = voiceL[(std::size_t) k], r = voiceR[(std::size_t) k];
-            const auto& in = inputs[(std::size_t) k];
-            const bool capture = publishing && j == numSamples - 1;
+            float* l = voiceL.data();
+            float* r = voiceR.data();
+            const int n = stretchLength;
 
-            // The global matrix drives the FX targets of this same sample.
-            // Without active routes the result is zero on every sample: once the
-            // rack holds a zero record, handing it another changes nothing, and
-            // the source values are needed only for the editor's capture.
-            if (in.globalsRead)
-            {
-                ModSourceValues sources;
-                for (std::size_t i = 0; i < 4; ++i)
-                    sources.set (lfoSources[i], in.global[i]);
-                sources.set (ModSource::Mseg1, in.global[4]);
-                sources.set (ModSource::Mseg2, in.global[5]);
-                sources.set (ModSource::ModWheel, lastModWheel);
-                for (int m = 0; m < 8; ++m)
-                    sources.set (static_cast<int> (ModSource::Macro1) + m, liveMacroValues[(std::size_t) m]);
-                sources.set (ModSource::VectorMotionX, std::clamp (2.0f * in.motionX, -1.0f, 1.0f));
-                sources.set (ModSource::VectorMotionY, std::clamp (2.0f * in.motionY, -1.0f, 1.0f));
-                if (modMatrix.hasActiveRoutes() || ! rackModulationIsZero)
-                {
-                    modMatrix.processGlobal (sources, globalModulation);
-                    rack.setModulation (globalModulation.fx);
-                    rackModulationIsZero = ! modMatrix.hasActiveRoutes();
-                }
-                if (capture)
-                    lastGlobalSources = sources;
-            }
+            const int captureAt = publishing ? numSamples - 1 - stretchStart : -1;
+            if (captureAt >= 0 && captureAt < n && inputs[(std::size_t) captureAt].globalsRead)
+                lastGlobalSources = globalSourcesOf (inputs[(std::size_t) captureAt]);
 
-            // A rack at rest turns a +0 sample into +0 without a change of state,
-            // until it has processed anything else.
-            if (! (rackAtRest && isPositiveZero (l) && isPositiveZero (r)))
+            // A rack at rest turns +0 samples into +0 without a change of
+            // state, until it has processed anything else.
+            int first = 0;
+            if (rackAtRest)
+                while (first < n && isPositiveZero (l[first]) && isPositiveZero (r[first]))
+                    ++first;
+            if (first < n)
             {
-                rack.process (l, r);
+                rack.processBlock (l + first, r + first, n - first);
                 rackAtRest = false;
             }
 
-            if (tailSamplesRemaining > 0)
+            for (int k = 0; k < n && tailSamplesRemaining > 0; ++k)
             {
                 float tl = 0.0f, tr = 0.0f;
                 tailFxRack->process (tl, tr);
                 const float fade = std::min (1.0f, static_cast<float> (tailSamplesRemaining) / tailFadeLength);
                 --tailSamplesRemaining;
-                l += fade * tl;
-                r += fade * tr;
+                l[k] += fade * tl;
+                r[k] += fade * tr;
             }
 
             if (! finishBypassed)
-                finishStage.process (l, r);
+                for (int k = 0; k < n; ++k)
+                    finishStage.process (l[k], r[k]);
 
-            if (! (isPositiveZero (l) && isPositiveZero (r) && outputStage.isAtRestForSilence()))
-                outputStage.process (l, r);
+            outputStage.processBlock (l, r, n);
 
             if (publishing)
             {
-                ++scopeAccumulatedCount;
-                scopeAccumulatedSum += (l + r) * 0.5f;
-                blockPeak = std::max ({ blockPeak, std::abs (l), std::abs (r) });
-                if (scopeAccumulatedCount >= decimation)
+                for (int k = 0; k < n; ++k)
                 {
-                    scopeRing[(std::size_t) (scopeWritePosition % scopeRing.size())] =
-                        scopeAccumulatedSum / static_cast<float> (scopeAccumulatedCount);
-                    ++scopeWritePosition;
-                    scopeAccumulatedCount = 0;
-                    scopeAccumulatedSum = 0.0f;
+                    ++scopeAccumulatedCount;
+                    scopeAccumulatedSum += (l[k] + r[k]) * 0.5f;
+                    blockPeak = std::max ({ blockPeak, std::abs (l[k]), std::abs (r[k]) });
+                    if (scopeAccumulatedCount >= decimation)
+                    {
+                        scopeRing[(std::size_t) (scopeWritePosition % scopeRing.size())] =
+                            scopeAccumulatedSum / static_cast<float> (scopeAccumulatedCount);
+                        ++scopeWritePosition;
+                        scopeAccumulatedCount = 0;
+                        scopeAccumulatedSum = 0.0f;
+                    }
                 }
             }
 
-            left[j] = l;
+            std::copy_n (l, n, left + stretchStart);
             if (right != nullptr)
-                right[j] = r;
+                std::copy_n (r, n, right + stretchStart);
+        }
+        else
+        {
+            for (int k = 0; k < stretchLength; ++k)
+            {
+                const int j = stretchStart + k;
+                float l = voiceL[(std::size_t) k], r = voiceR[(std::size_t) k];
+                const auto& in = inputs[(std::size_t) k];
+                const bool capture = publishing && j == numSamples - 1;
+
+                // The global matrix drives the FX targets of this same sample.
+                // Without active routes the result is zero on every sample: once the
+                // rack holds a zero record, handing it another changes nothing, and
+                // the source values are needed only for the editor's capture.
+                if (in.globalsRead)
+                {
+                    const ModSourceValues sources = globalSourcesOf (in);
+                    if (modMatrix.hasActiveRoutes() || ! rackModulationIsZero)
+                    {
+                        modMatrix.processGlobal (sources, globalModulation);
+                        rack.setModulation (globalModulation.fx);
+                        rackModulationIsZero = ! modMatrix.hasActiveRoutes();
+                    }
+                    if (capture)
+                        lastGlobalSources = sources;
+                }
+
+                // A rack at rest turns a +0 sample into +0 without a change of state,
+                // until it has processed anything else.
+                if (! (rackAtRest && isPositiveZero (l) && isPositiveZero (r)))
+                {
+                    rack.process (l, r);
+                    rackAtRest = false;
+                }
+
+                if (tailSamplesRemaining > 0)
+                {
+                    float tl = 0.0f, tr = 0.0f;
+                    tailFxRack->process (tl, tr);
+                    const float fade = std::min (1.0f, static_cast<float> (tailSamplesRemaining) / tailFadeLength);
+                    --tailSamplesRemaining;
+                    l += fade * tl;
+                    r += fade * tr;
+                }
+
+                if (! finishBypassed)
+                    finishStage.process (l, r);
+
+                if (! (isPositiveZero (l) && isPositiveZero (r) && outputStage.isAtRestForSilence()))
+                    outputStage.process (l, r);
+
+                if (publishing)
+                {
+                    ++scopeAccumulatedCount;
+                    scopeAccumulatedSum += (l + r) * 0.5f;
+                    blockPeak = std::max ({ blockPeak, std::abs (l), std::abs (r) });
+                    if (scopeAccumulatedCount >= decimation)
+                    {
+                        scopeRing[(std::size_t) (scopeWritePosition % scopeRing.size())] =
+                            scopeAccumulatedSum / static_cast<float> (scopeAccumulatedCount);
+                        ++scopeWritePosition;
+                        scopeAccumulatedCount = 0;
+                        scopeAccumulatedSum = 0.0f;
+                    }
+                }
+
+                left[j] = l;
+                if (right != nullptr)
+                    right[j] = r;
+            }
         }
         stretchStart += stretchLength;
         stretchLength = 0;
@@ -253,22 +327,26 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     const int samplesToLoop = idleBlock ? 0 : numSamples;
     for (int j = 0; j < samplesToLoop; ++j)
     {
-        // Events: through the arpeggiator into this sample's list, then to dispatch.
-        sampleEvents.clear();
-        while (nextEvent < numEvents && events[nextEvent].sampleOffset <= j)
-            arpeggiator.handleEvent (events[nextEvent++], sampleEvents);
-        // A resting arpeggiator leaves rest only through an event.
-        if (! (arpeggiatorAtRest && nextEvent == 0))
-            arpeggiator.processSample (sampleEvents);
-        if (sampleEvents.count > 0)
+        // Events: through the arpeggiator into this sample's list, then to
+        // dispatch. A resting arpeggiator leaves rest only through an event,
+        // so until one is due a sample has no list to make.
+        if ((nextEvent < numEvents && events[nextEvent].sampleOffset <= j) || ! (arpeggiatorAtRest && nextEvent == 0))
         {
-            vectorMotion.advanceMutedBy (std::exchange (mutedMotionSteps, 0));
-            renderStretch();
-            for (const auto& e : sampleEvents)
-                handleEvent (e);
-            voicesAtRest = false;
-            if (poly)
-                voicesMaybeActive = findActiveVoices();
+            sampleEvents.clear();
+            while (nextEvent < numEvents && events[nextEvent].sampleOffset <= j)
+                arpeggiator.handleEvent (events[nextEvent++], sampleEvents);
+            if (! (arpeggiatorAtRest && nextEvent == 0))
+                arpeggiator.processSample (sampleEvents);
+            if (sampleEvents.count > 0)
+            {
+                vectorMotion.advanceMutedBy (std::exchange (mutedMotionSteps, 0));
+                renderStretch();
+                for (const auto& e : sampleEvents)
+                    handleEvent (e);
+                voicesAtRest = false;
+                if (poly)
+                    voicesMaybeActive = findActiveVoices();
+            }
         }
 
         // Global modulators advance before the voices, which read them. A

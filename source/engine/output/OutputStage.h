@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 
 namespace kvane
 {
@@ -83,6 +84,43 @@ public:
         lastOutput = { left, right };
     }
 
+    // The engine's use of process over a run of samples: each sample in turn,
+    // except that a +0 pair is left alone while the stage is at rest for
+    // silence. Once the gain has settled with no declick pending or decaying,
+    // a sample only takes the gain (the zero offset adds nothing to a flushed
+    // value, and a +0 pair at rest leaves as +0 either way), four at a time.
+    void processBlock (float* left, float* right, int numSamples) noexcept
+    {
+        int k = 0;
+        for (; k < numSamples && ! isSettled(); ++k)
+            if (! (isPositiveZero (left[k]) && isPositiveZero (right[k]) && isAtRestForSilence()))
+                process (left[k], right[k]);
+        if (k == numSamples)
+            return;
+
+        const float gain = currentGain;
+        const __m128 g = _mm_set1_ps (gain);
+        const auto gainAndFlush = [&g] (float* x) noexcept
+        {
+            const __m128 y = _mm_mul_ps (_mm_loadu_ps (x), g);
+            const __m128i exponent = _mm_and_si128 (_mm_castps_si128 (y), _mm_set1_epi32 (0x7f800000));
+            const __m128i flushed = _mm_or_si128 (_mm_cmpeq_epi32 (exponent, _mm_setzero_si128()),
+                                                  _mm_cmpeq_epi32 (exponent, _mm_set1_epi32 (0x7f800000)));
+            _mm_storeu_ps (x, _mm_andnot_ps (_mm_castsi128_ps (flushed), y));
+        };
+        for (; k + 4 <= numSamples; k += 4)
+        {
+            gainAndFlush (left + k);
+            gainAndFlush (right + k);
+        }
+        for (; k < numSamples; ++k)
+        {
+            left[k] = flushToZero (left[k] * gain);
+            right[k] = flushToZero (right[k] * gain);
+        }
+        lastOutput = { left[numSamples - 1], right[numSamples - 1] };
+    }
+
     // Whether a +0 sample would leave as +0 and change nothing: the gain
     // settled, no declick pending or decaying, the last output silent.
     bool isAtRestForSilence() const noexcept
@@ -98,6 +136,15 @@ public:
     float getDeclickCoefficient() const noexcept { return declickCoefficient; }
 
 private:
+    static bool isPositiveZero (float v) noexcept { return v == 0.0f && ! std::signbit (v); }
+
+    // The gain at its target, nothing to declick: a sample only takes the gain.
+    bool isSettled() const noexcept
+    {
+        return rampSamples == 0 && ! declickPending && declickOffset[0] == 0.0f && declickOffset[1] == 0.0f
+               && currentGain >= 0.0f && std::isfinite (currentGain);
+    }
+
     double sampleRate = 44100.0;
     float declickCoefficient = static_cast<float> (std::exp (-1.0 / (44100.0 * 0.002)));
     float currentGain = 1.0f;
