@@ -7,6 +7,8 @@
 #include "engine/sources/WavetableBank.h"
 #include "engine/voice/SynthVoice.h"
 
+#include "engine/voice/VoiceTestVoices.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,16 +66,6 @@ EngineParameters patchFor (const BlockCase& c)
     return p;
 }
 
-std::unique_ptr<SynthVoice> makeVoice (const EngineParameters& p)
-{
-    auto voice = std::make_unique<SynthVoice>();
-    const auto* factory = &kvane::WavetableBank::getFactoryBank();
-    voice->prepare (48000.0, { factory, factory, factory, factory });
-    voice->applySettings (p);
-    voice->noteOn (52, 0.9f, 1, 1);
-    return voice;
-}
-
 TEST (VoiceBlockRender, BlocksMatchSampleBySampleRenderingBitForBit)
 {
     const BlockCase cases[] {
@@ -90,8 +82,8 @@ TEST (VoiceBlockRender, BlocksMatchSampleBySampleRenderingBitForBit)
     {
         SCOPED_TRACE (c.name);
         auto p = patchFor (c);
-        auto blockVoice = makeVoice (p);
-        auto sampleVoice = makeVoice (p);
+        auto blockVoice = kvane::test::makePlayingVoice (p, 52, 0.9f);
+        auto sampleVoice = kvane::test::makePlayingVoice (p, 52, 0.9f);
 
         int done = 0;
         for (int b = 0; b < 60 && (blockVoice->isActive() || sampleVoice->isActive()); ++b)

@@ -8,6 +8,8 @@
 #include "engine/modulation/ModulationTargets.h"
 #include "engine/voice/SynthVoice.h"
 
+#include "engine/voice/VoiceTestVoices.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -77,19 +79,6 @@ EngineParameters plain (int unison, int quality)
     return p;
 }
 
-EngineParameters routed (EngineParameters p, ModSource source, ModDestination destination, float amount)
-{
-    for (auto& r : p.modRoutes)
-        if (r.source == (int) ModSource::None)
-        {
-            r.source = (int) source;
-            r.destination = (int) destination;
-            r.amount = amount;
-            break;
-        }
-    return p;
-}
-
 struct RunCase
 {
     std::string name;
@@ -119,13 +108,13 @@ std::vector<RunCase> cases()
                          return p;
                      } });
     all.push_back ({ "LFO on pitch, eco and high", [] (int block)
-                     { return routed (plain (8, block < 12 ? 0 : 2), ModSource::Lfo1, ModDestination::AllOscPitch, 0.3f); } });
+                     { return kvane::test::withRoute (plain (8, block < 12 ? 0 : 2), ModSource::Lfo1, ModDestination::AllOscPitch, 0.3f); } });
     all.push_back ({ "envelope on one oscillator's pitch", [] (int)
-                     { return routed (plain (4, 1), ModSource::Env2, ModDestination::Osc2Pitch, 0.5f); } });
+                     { return kvane::test::withRoute (plain (4, 1), ModSource::Env2, ModDestination::Osc2Pitch, 0.5f); } });
     all.push_back ({ "LFO on one oscillator's pan", [] (int)
-                     { return routed (plain (4, 1), ModSource::Lfo2, ModDestination::Osc1Pan, 0.6f); } });
+                     { return kvane::test::withRoute (plain (4, 1), ModSource::Lfo2, ModDestination::Osc1Pan, 0.6f); } });
     all.push_back ({ "LFO on filter 1's cutoff", [] (int)
-                     { return routed (plain (4, 1), ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.5f); } });
+                     { return kvane::test::withRoute (plain (4, 1), ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.5f); } });
     // What the filters take once a run, each on its own (one that moves ends
     // every run and would hide another).
     const std::pair<ModDestination, const char*> runWide[] { { ModDestination::Filter1Drive, "drive" },
@@ -141,7 +130,7 @@ std::vector<RunCase> cases()
                              p.filter2CutoffHz = 900.0f;
                              p.filter2Mix = 0.5f;
                              p.filterBalance = 0.5f;
-                             return routed (p, ModSource::Lfo1, destination, 0.5f);
+                             return kvane::test::withRoute (p, ModSource::Lfo1, destination, 0.5f);
                          } });
     all.push_back ({ "settings changed every few blocks: smoothers move", [] (int block)
                      {
@@ -156,7 +145,7 @@ std::vector<RunCase> cases()
                      } });
     all.push_back ({ "serial ladder, stereo spread, high", [] (int)
                      {
-                         auto p = routed (plain (8, 2), ModSource::Lfo1, ModDestination::Filter2Cutoff, 0.3f);
+                         auto p = kvane::test::withRoute (plain (8, 2), ModSource::Lfo1, ModDestination::Filter2Cutoff, 0.3f);
                          p.filterRouting = 1;
                          p.filter2Model = 1;
                          p.filterStereoSpread = 0.3f;

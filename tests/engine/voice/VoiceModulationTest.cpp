@@ -9,6 +9,8 @@
 #include "engine/sources/WavetableBank.h"
 #include "engine/voice/SynthVoice.h"
 
+#include "engine/voice/VoiceTestVoices.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -219,16 +221,6 @@ const ModulationCase cases[] {
       } },
 };
 
-std::unique_ptr<SynthVoice> makeVoice (const EngineParameters& p)
-{
-    auto voice = std::make_unique<SynthVoice>();
-    const auto* factory = &kvane::WavetableBank::getFactoryBank();
-    voice->prepare (48000.0, { factory, factory, factory, factory });
-    voice->applySettings (p);
-    voice->noteOn (57, 0.8f, 1, 1);
-    return voice;
-}
-
 TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
 {
     ShortcutsRestored restore;
@@ -240,8 +232,8 @@ TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
         SCOPED_TRACE (c.name);
         auto p = basePatch();
         c.patch (p);
-        auto plain = makeVoice (p);
-        auto fast = makeVoice (p);
+        auto plain = kvane::test::makePlayingVoice (p);
+        auto fast = kvane::test::makePlayingVoice (p);
 
         int done = 0;
         for (int b = 0; b < 70; ++b)

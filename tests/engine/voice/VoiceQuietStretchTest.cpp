@@ -10,6 +10,8 @@
 #include "engine/sources/WavetableBank.h"
 #include "engine/voice/SynthVoice.h"
 
+#include "engine/voice/VoiceTestVoices.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,19 +54,6 @@ EngineParameters plainPatch (int quality)
     p.ampReleaseSeconds = 0.0021f;
     p.ampAttackCurve = 0.4f;
     p.ampReleaseCurve = -0.3f;
-    return p;
-}
-
-EngineParameters routed (EngineParameters p, ModSource source, ModDestination destination, float amount)
-{
-    for (auto& r : p.modRoutes)
-        if (r.source == (int) ModSource::None)
-        {
-            r.source = (int) source;
-            r.destination = (int) destination;
-            r.amount = amount;
-            break;
-        }
     return p;
 }
 
@@ -122,9 +111,9 @@ std::vector<StretchCase> cases()
     all.push_back ({ "drift", drifting, releaseAndReplay });
 
     all.push_back ({ "LFO on a wavetable position",
-                     routed (plainPatch (1), ModSource::Lfo1, ModDestination::Osc1WtPos, 0.3f), releaseAndReplay });
+                     kvane::test::withRoute (plainPatch (1), ModSource::Lfo1, ModDestination::Osc1WtPos, 0.3f), releaseAndReplay });
     all.push_back ({ "LFO on filter 1's cutoff only",
-                     routed (plainPatch (2), ModSource::Lfo2, ModDestination::Filter1Cutoff, 0.4f), releaseAndReplay });
+                     kvane::test::withRoute (plainPatch (2), ModSource::Lfo2, ModDestination::Filter1Cutoff, 0.4f), releaseAndReplay });
 
     auto clouds = plainPatch (1);
     clouds.nebulaAmount = 0.5f;
@@ -139,16 +128,6 @@ std::vector<StretchCase> cases()
     return all;
 }
 
-std::unique_ptr<SynthVoice> makeVoice (const EngineParameters& p)
-{
-    auto voice = std::make_unique<SynthVoice>();
-    const auto* factory = &kvane::WavetableBank::getFactoryBank();
-    voice->prepare (48000.0, { factory, factory, factory, factory });
-    voice->applySettings (p);
-    voice->noteOn (57, 0.8f, 1, 1);
-    return voice;
-}
-
 TEST (VoiceQuietStretch, StretchesMatchSampleBySamplePreparationBitForBit)
 {
     StretchesRestored restore;
@@ -159,8 +138,8 @@ TEST (VoiceQuietStretch, StretchesMatchSampleBySamplePreparationBitForBit)
     {
         SCOPED_TRACE (c.name);
         auto plainSettings = c.patch, stretchSettings = c.patch;
-        auto plain = makeVoice (plainSettings);
-        auto stretched = makeVoice (stretchSettings);
+        auto plain = kvane::test::makePlayingVoice (plainSettings);
+        auto stretched = kvane::test::makePlayingVoice (stretchSettings);
 
         int done = 0;
         double energy = 0.0;
