@@ -295,6 +295,30 @@ TEST (Envelope, ResetAndNoteOffFromIdle)
     EXPECT_EQ (env.getStageProgress(), 0.0f);
     EXPECT_EQ (env.getNextValue(), 0.0f);
 }
+
+// Settings whose stages the step-by-step comparisons below cross: curved
+// attack, decay and release with a hold, and a loop.
+struct StageCase
+{
+    const char* name;
+    EnvelopeSettings settings;
+};
+
+EnvelopeSettings curvedWithHold()
+{
+    auto curved = adsr (0.003f, 0.005f, 0.4f, 0.004f, 0.002f);
+    curved.attackCurve = 0.7f;
+    curved.decayCurve = -0.5f;
+    curved.releaseCurve = 0.3f;
+    return curved;
+}
+
+EnvelopeSettings looping()
+{
+    auto settings = adsr (0.001f, 0.002f, 0.6f, 0.003f);
+    settings.loop = true;
+    return settings;
+}
 } // namespace
 
 TEST (Envelope, AdvanceByMatchesSingleStepsThroughEveryStage)
@@ -302,20 +326,9 @@ TEST (Envelope, AdvanceByMatchesSingleStepsThroughEveryStage)
     // Runs of unread steps of every length, across stage changes, against the
     // same number of getNextValue() calls: the level, stage and progress after
     // each run and the values read after it must agree bit for bit.
-    struct Case
-    {
-        const char* name;
-        EnvelopeSettings settings;
-    };
-    auto curved = adsr (0.003f, 0.005f, 0.4f, 0.004f, 0.002f);
-    curved.attackCurve = 0.7f;
-    curved.decayCurve = -0.5f;
-    curved.releaseCurve = 0.3f;
-    auto looping = adsr (0.001f, 0.002f, 0.6f, 0.003f);
-    looping.loop = true;
-    const Case cases[] {
-        { "curved with hold", curved },
-        { "looping", looping },
+    const StageCase cases[] {
+        { "curved with hold", curvedWithHold() },
+        { "looping", looping() },
         { "zero attack, decay and release", adsr (0.0f, 0.0f, 0.5f, 0.0f) },
         { "zero hold and release", adsr (0.002f, 0.004f, 0.8f, 0.0f, 0.0f) },
     };
@@ -361,20 +374,9 @@ TEST (Envelope, BlockOfStepsGivesTheValuesOfSingleSteps)
     // getNextValue() calls: each value, the level, stage and progress after it
     // must agree bit for bit, and the block stops on the step that ends the
     // envelope.
-    struct Case
-    {
-        const char* name;
-        EnvelopeSettings settings;
-    };
-    auto curved = adsr (0.003f, 0.005f, 0.4f, 0.004f, 0.002f);
-    curved.attackCurve = 0.7f;
-    curved.decayCurve = -0.5f;
-    curved.releaseCurve = 0.3f;
-    auto looping = adsr (0.001f, 0.002f, 0.6f, 0.003f);
-    looping.loop = true;
-    const Case cases[] {
-        { "curved with hold", curved },
-        { "looping", looping },
+    const StageCase cases[] {
+        { "curved with hold", curvedWithHold() },
+        { "looping", looping() },
         { "zero attack, decay and release", adsr (0.0f, 0.0f, 0.5f, 0.0f) },
         { "one-step stages", adsr (1.5f / 48000.0f, 1.0f / 48000.0f, 0.3f, 1.0f / 48000.0f, 1.0f / 48000.0f) },
         { "straight, zero hold", adsr (0.002f, 0.004f, 0.8f, 0.002f) },
