@@ -402,40 +402,44 @@ void UpdateService::setAutomatic (bool on)
         requestCheck (false);
 }
 
+// The changes below are replayed over every reload until they are saved, so
+// each takes what it writes (the time, the version) when the user asks.
 void UpdateService::remindLater()
 {
-    changeSettings ([this]
+    const auto until = juce::Time::currentTimeMillis() + remindLaterWeekMs;
+    changeSettings ([this, until]
                     {
-                        settings.remindUntil = juce::Time::currentTimeMillis() + remindLaterWeekMs;
+                        settings.remindUntil = until;
                         settings.noticeVersion = {};
                     });
 }
 
 void UpdateService::remindLaterOneDay()
 {
-    changeSettings ([this]
+    const auto until = juce::Time::currentTimeMillis() + remindLaterDayMs;
+    changeSettings ([this, until]
                     {
-                        settings.remindUntil = juce::Time::currentTimeMillis() + remindLaterDayMs;
+                        settings.remindUntil = until;
                         settings.noticeVersion = {};
                     });
 }
 
 void UpdateService::skipAvailableVersion()
 {
-    changeSettings ([this]
-                    {
-                        if (release)
-                            settings.skippedVersion = release->version;
-                    });
+    const juce::ScopedLock guard (stateLock);
+    if (release)
+        changeSettings ([this, version = release->version] { settings.skippedVersion = version; });
+    else
+        changeSettings ([] {});
 }
 
 void UpdateService::acknowledgeAvailableVersion()
 {
-    changeSettings ([this]
-                    {
-                        if (release)
-                            settings.noticeVersion = release->version;
-                    });
+    const juce::ScopedLock guard (stateLock);
+    if (release)
+        changeSettings ([this, version = release->version] { settings.noticeVersion = version; });
+    else
+        changeSettings ([] {});
 }
 
 bool UpdateService::claimNotice()
