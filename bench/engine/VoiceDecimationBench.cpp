@@ -28,7 +28,7 @@ void BM_VoiceDecimation (benchmark::State& state)
     std::vector<float> inL ((std::size_t) internalSamples), inR (inL.size());
     for (int i = 0; i < internalSamples; ++i)
     {
-        inL[(std::size_t) i] = 0.5f * (float) std::sin (0.031 * i) + 0.1f * (float) std::sin (0.7 * i);
+        inL[(std::size_t) i] = 0.5f * (float) std::sin (0.031 * i + 0.3) + 0.1f * (float) std::sin (0.7 * i);
         inR[(std::size_t) i] = 0.4f * (float) std::cos (0.027 * i);
     }
     std::vector<float> left ((std::size_t) hostSamples), right (left.size());
