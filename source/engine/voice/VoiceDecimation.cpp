@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
+#include <limits>
 
 namespace kvane::voicedecimation
 {
@@ -12,61 +14,218 @@ namespace
 {
 using voicemath::F4;
 
-struct Section
+// Both sections of both filters in one register, so one set of vector
+// operations runs all four: lanes 0 and 1 hold the first section of the left
+// and right filters, lanes 2 and 3 their second section, which runs one
+// internal sample behind and takes the first section's previous output as its
+// input. A lane's arithmetic is AntiAliasFilter::Section::process exactly.
+struct Pipeline
 {
     F4 b0, b1, b2, a1, a2, s1, s2;
 };
 
-// Lanes whose value a flush to zero would change.
-inline F4 flushable (F4 x) noexcept
+// What the run without flushes met, for the lanes it watches: the smallest
+// magnitude (a zero or subnormal value lies below FLT_MIN; a not-a-number one
+// is passed over, as _mm_min_ps keeps its second operand then) and the sum of
+// the values (an infinite or not-a-number value leaves it non-finite for
+// good). A sum that overflows, or a watched value that is FLT_MIN-small but
+// normal, only sends a chunk to the flushing run needlessly.
+struct Watch
 {
-    const __m128i exponent = _mm_and_si128 (_mm_castps_si128 (x.v), _mm_set1_epi32 (0x7f800000));
-    return _mm_castsi128_ps (_mm_or_si128 (_mm_cmpeq_epi32 (exponent, _mm_setzero_si128()),
-                                           _mm_cmpeq_epi32 (exponent, _mm_set1_epi32 (0x7f800000))));
-}
+    F4 smallest { std::numeric_limits<float>::infinity() };
+    F4 sum;
 
-// One section on one sample: AntiAliasFilter::Section::process in lanes, with
-// its flushes, or without them and noting in `unusual` the lanes where a
-// flush would have changed a value.
+    void see (F4 x) noexcept
+    {
+        smallest = _mm_min_ps (voicemath::abs (x).v, smallest.v);
+        sum = sum + x;
+    }
+    void see (F4 y, F4 s1, F4 s2) noexcept
+    {
+        const F4 least = _mm_min_ps (_mm_min_ps (voicemath::abs (y).v, voicemath::abs (s1).v), voicemath::abs (s2).v);
+        smallest = _mm_min_ps (least.v, smallest.v);
+        sum = sum + ((y + s1) + s2);
+    }
+    // Lanes where a flush would have changed a value (or might have).
+    int unusualLanes() const noexcept
+    {
+        const F4 small = voicemath::lessThan (smallest, F4 (FLT_MIN));
+        const F4 notFinite = _mm_cmpnle_ps (voicemath::abs (sum).v, _mm_set1_ps (FLT_MAX));
+        return voicemath::moveMask (small | notFinite);
+    }
+};
+
+// One step of all four lanes on x (the inputs in lanes 0 and 1, the first
+// section's previous outputs in lanes 2 and 3), with the filter's flushes, or
+// without them while watching the values they would see.
 template <bool flushing>
-inline F4 run (Section& s, F4 x, F4& unusual) noexcept
+inline F4 step (Pipeline& p, F4 x, Watch& watch) noexcept
 {
     if constexpr (flushing)
     {
         x = voicemath::flushToZero (x);
-        const F4 y = voicemath::flushToZero (s.b0 * x + s.s1);
-        s.s1 = voicemath::flushToZero (s.b1 * x - s.a1 * y + s.s2);
-        s.s2 = voicemath::flushToZero (s.b2 * x - s.a2 * y);
+        const F4 y = voicemath::flushToZero (p.b0 * x + p.s1);
+        p.s1 = voicemath::flushToZero (p.b1 * x - p.a1 * y + p.s2);
+        p.s2 = voicemath::flushToZero (p.b2 * x - p.a2 * y);
         return y;
     }
     else
     {
-        const F4 y = s.b0 * x + s.s1;
-        s.s1 = s.b1 * x - s.a1 * y + s.s2;
-        s.s2 = s.b2 * x - s.a2 * y;
-        unusual = unusual | flushable (x) | flushable (y) | flushable (s.s1) | flushable (s.s2);
+        const F4 y = p.b0 * x + p.s1;
+        p.s1 = p.b1 * x - p.a1 * y + p.s2;
+        p.s2 = p.b2 * x - p.a2 * y;
+        watch.see (y, p.s1, p.s2);
         return y;
     }
 }
 
-// n host samples through both sections; each host sample's last output pair
-// goes to out (four floats per sample). Returns the lanes that met a value a
-// flush would change (none when flushing).
+// A step where only the lanes in `lanes` run (the first section alone at the
+// start of a chunk, the second alone at its end): the others keep their state
+// and are not watched.
 template <bool flushing>
-F4 runChunk (Section& first, Section& second, int factor, const float* inL, const float* inR, int n, float* out) noexcept
+inline F4 partialStep (Pipeline& p, F4 x, F4 lanes, Watch& watch) noexcept
 {
-    F4 unusual;
-    for (int k = 0; k < n; ++k)
+    Pipeline next = p;
+    Watch unused;
+    const F4 y = step<flushing> (next, x, unused);
+    p.s1 = voicemath::select (lanes, next.s1, p.s1);
+    p.s2 = voicemath::select (lanes, next.s2, p.s2);
+    if constexpr (! flushing)
+        watch.see (voicemath::select (lanes, y, F4 (1.0f)), voicemath::select (lanes, p.s1, F4 (1.0f)),
+                   voicemath::select (lanes, p.s2, F4 (1.0f)));
+    return y;
+}
+
+inline F4 lowLanes() noexcept { return _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0)); }
+inline F4 highLanes() noexcept { return _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1)); }
+
+// The step's input: internal sample pair (left, right) in lanes 0 and 1 of
+// `pair` (low) or lanes 2 and 3 (high), the previous step's first-section
+// outputs in lanes 2 and 3.
+inline F4 inputLow (F4 pair, F4 previous) noexcept { return _mm_shuffle_ps (pair.v, previous.v, _MM_SHUFFLE (1, 0, 1, 0)); }
+inline F4 inputHigh (F4 pair, F4 previous) noexcept { return _mm_shuffle_ps (pair.v, previous.v, _MM_SHUFFLE (1, 0, 3, 2)); }
+
+inline F4 loadTwo (const float* p) noexcept
+{
+    return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p));
+}
+
+// One host sample: `factor` internal samples (the template's, or the
+// argument's where that is 0), each stepped once. The first step finishes the
+// previous host sample's last internal sample in the second section, whose
+// output pair goes to `finished`; at the start of a chunk there is none, and
+// the first section runs alone. Returns the last step's outputs.
+template <int fixedFactor, bool flushing, bool chunkStart>
+inline F4 hostSample (Pipeline& p, int runtimeFactor, const float* inL, const float* inR, F4 y, float* finished,
+                      Watch& watch) noexcept
+{
+    const auto first = [&] (F4 x)
     {
-        F4 y;
-        for (int repetition = 0; repetition < factor; ++repetition)
+        if constexpr (chunkStart)
+            return partialStep<flushing> (p, x, lowLanes(), watch);
+        else
         {
-            const auto i = (std::size_t) (k * factor + repetition);
-            y = run<flushing> (second, run<flushing> (first, F4 (inL[i], inR[i], 0.0f, 0.0f), unusual), unusual);
+            const F4 out = step<flushing> (p, x, watch);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (finished), out.v);
+            return out;
         }
-        _mm_store_ps (out + k * 4, y.v);
+    };
+
+    if constexpr (fixedFactor == 2)
+    {
+        const F4 pair = _mm_unpacklo_ps (loadTwo (inL).v, loadTwo (inR).v); // l0 r0 l1 r1
+        if constexpr (! flushing)
+            watch.see (pair);
+        y = first (inputLow (pair, y));
+        y = step<flushing> (p, inputHigh (pair, y), watch);
     }
-    return unusual;
+    else if constexpr (fixedFactor == 4)
+    {
+        const F4 l = F4::load (inL), r = F4::load (inR);
+        if constexpr (! flushing)
+        {
+            watch.see (l);
+            watch.see (r);
+        }
+        const F4 pair01 = _mm_unpacklo_ps (l.v, r.v), pair23 = _mm_unpackhi_ps (l.v, r.v);
+        y = first (inputLow (pair01, y));
+        y = step<flushing> (p, inputHigh (pair01, y), watch);
+        y = step<flushing> (p, inputLow (pair23, y), watch);
+        y = step<flushing> (p, inputHigh (pair23, y), watch);
+    }
+    else
+    {
+        for (int repetition = 0; repetition < runtimeFactor; ++repetition)
+        {
+            const F4 pair = _mm_unpacklo_ps (_mm_load_ss (inL + repetition), _mm_load_ss (inR + repetition));
+            if constexpr (! flushing)
+                watch.see (pair);
+            y = repetition == 0 ? first (inputLow (pair, y)) : step<flushing> (p, inputLow (pair, y), watch);
+        }
+    }
+    return y;
+}
+
+// n host samples through both sections; each host sample's last output pair
+// (left, right) goes to out, two floats per sample. The second section of the
+// last internal sample runs alone at the end. Returns the lanes that met a
+// value a flush would (or might) change; none when flushing.
+template <int fixedFactor, bool flushing>
+int runChunk (Pipeline& p, int factor, const float* inL, const float* inR, int n, float* out) noexcept
+{
+    Watch watch;
+    F4 y = hostSample<fixedFactor, flushing, true> (p, factor, inL, inR, F4(), nullptr, watch);
+    for (int k = 1; k < n; ++k)
+    {
+        const auto offset = (std::size_t) (k * factor);
+        y = hostSample<fixedFactor, flushing, false> (p, factor, inL + offset, inR + offset, y, out + 2 * (k - 1), watch);
+    }
+    y = partialStep<flushing> (p, _mm_movelh_ps (y.v, y.v), highLanes(), watch);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (out + 2 * (n - 1)), y.v);
+    return flushing ? 0 : watch.unusualLanes();
+}
+
+// A chunk without the flushes, watching for values they would change (a zero,
+// subnormal, infinite or not-a-number one, rare while sound plays); only a
+// chunk that met one runs again with them. Where none occurs every flush would
+// have returned its input, so both give the same bits. The flushes sit on the
+// filters' feedback path and would set its pace.
+template <int fixedFactor>
+void runFilters (Pipeline& p, int factor, const float* internalL, const float* internalR, int hostSamples, float* left,
+                 float* right) noexcept
+{
+    constexpr int chunk = 32;
+    alignas (16) std::array<float, chunk * 2> outputs;
+    for (int start = 0; start < hostSamples; start += chunk)
+    {
+        const int n = std::min (chunk, hostSamples - start);
+        const float* inL = internalL + start * factor;
+        const float* inR = internalR + start * factor;
+        const Pipeline before = p;
+        if (runChunk<fixedFactor, false> (p, factor, inL, inR, n, outputs.data()) != 0)
+        {
+            p = before;
+            runChunk<fixedFactor, true> (p, factor, inL, inR, n, outputs.data());
+        }
+
+        // Outputs in pairs: four host samples' left and right from two loads.
+        float* l = left + start;
+        float* r = right + start;
+        int k = 0;
+        for (; k + 4 <= n; k += 4)
+        {
+            const __m128 a = _mm_load_ps (outputs.data() + 2 * k), b = _mm_load_ps (outputs.data() + 2 * k + 4);
+            const F4 outL = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+            const F4 outR = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+            voicemath::flushToZero (F4::load (l + k) + outL).store (l + k);
+            voicemath::flushToZero (F4::load (r + k) + outR).store (r + k);
+        }
+        for (; k < n; ++k)
+        {
+            l[k] = flushToZero (l[k] + outputs[(std::size_t) (2 * k)]);
+            r[k] = flushToZero (r[k] + outputs[(std::size_t) (2 * k + 1)]);
+        }
+    }
 }
 } // namespace
 
@@ -83,55 +242,34 @@ void decimateAdd (std::array<AntiAliasFilter, 2>& filters, int factor, const flo
         return;
     }
 
-    // The two filters run side by side (lanes 0 and 1) with the arithmetic of
-    // AntiAliasFilter::processSample; their state goes back into the filters
-    // after the run.
+    // The filters' state goes back into them after the run.
     auto& dl = filters[0];
     auto& dr = filters[1];
-    const auto take = [] (const AntiAliasFilter::Section& a, const AntiAliasFilter::Section& b)
+    const auto lanes = [&] (float AntiAliasFilter::Section::*member)
     {
-        return Section { F4 (a.b0, b.b0, 0.0f, 0.0f), F4 (a.b1, b.b1, 0.0f, 0.0f), F4 (a.b2, b.b2, 0.0f, 0.0f),
-                         F4 (a.a1, b.a1, 0.0f, 0.0f), F4 (a.a2, b.a2, 0.0f, 0.0f), F4 (a.s1, b.s1, 0.0f, 0.0f),
-                         F4 (a.s2, b.s2, 0.0f, 0.0f) };
+        return F4 (dl.section1.*member, dr.section1.*member, dl.section2.*member, dr.section2.*member);
     };
-    Section first = take (dl.section1, dr.section1);
-    Section second = take (dl.section2, dr.section2);
+    using S = AntiAliasFilter::Section;
+    Pipeline p { lanes (&S::b0), lanes (&S::b1), lanes (&S::b2), lanes (&S::a1),
+                 lanes (&S::a2), lanes (&S::s1), lanes (&S::s2) };
 
-    // The flushes sit on the filters' feedback path and set its pace. A value
-    // they would change (a zero, subnormal, infinite or not-a-number one) is
-    // rare while sound plays, so a chunk runs without them first, watching for
-    // such values; only a chunk that met one runs again with them. Where none
-    // occurs every flush would have returned its input, so both give the same
-    // bits.
-    constexpr int chunk = 32;
-    alignas (16) std::array<float, chunk * 4> outputs;
-    for (int start = 0; start < hostSamples; start += chunk)
-    {
-        const int n = std::min (chunk, hostSamples - start);
-        const float* inL = internalL + start * factor;
-        const float* inR = internalR + start * factor;
-        const Section firstBefore = first, secondBefore = second;
-        F4 unusual = runChunk<false> (first, second, factor, inL, inR, n, outputs.data());
-        if ((voicemath::moveMask (unusual) & 3) != 0)
-        {
-            first = firstBefore;
-            second = secondBefore;
-            runChunk<true> (first, second, factor, inL, inR, n, outputs.data());
-        }
-        for (int k = 0; k < n; ++k)
-        {
-            left[start + k] = flushToZero (left[start + k] + outputs[(std::size_t) (k * 4)]);
-            right[start + k] = flushToZero (right[start + k] + outputs[(std::size_t) (k * 4 + 1)]);
-        }
-    }
+    if (factor == 2)
+        runFilters<2> (p, factor, internalL, internalR, hostSamples, left, right);
+    else if (factor == 4)
+        runFilters<4> (p, factor, internalL, internalR, hostSamples, left, right);
+    else
+        runFilters<0> (p, factor, internalL, internalR, hostSamples, left, right);
 
-    dl.section1.s1 = first.s1.lane (0);
-    dr.section1.s1 = first.s1.lane (1);
-    dl.section1.s2 = first.s2.lane (0);
-    dr.section1.s2 = first.s2.lane (1);
-    dl.section2.s1 = second.s1.lane (0);
-    dr.section2.s1 = second.s1.lane (1);
-    dl.section2.s2 = second.s2.lane (0);
-    dr.section2.s2 = second.s2.lane (1);
+    alignas (16) float s1[4], s2[4];
+    _mm_store_ps (s1, p.s1.v);
+    _mm_store_ps (s2, p.s2.v);
+    dl.section1.s1 = s1[0];
+    dr.section1.s1 = s1[1];
+    dl.section2.s1 = s1[2];
+    dr.section2.s1 = s1[3];
+    dl.section1.s2 = s2[0];
+    dr.section1.s2 = s2[1];
+    dl.section2.s2 = s2[2];
+    dr.section2.s2 = s2[3];
 }
 } // namespace kvane::voicedecimation
