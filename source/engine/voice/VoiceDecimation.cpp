@@ -24,34 +24,34 @@ struct Pipeline
     F4 b0, b1, b2, a1, a2, s1, s2;
 };
 
-// What the run without flushes met, for the lanes it watches: the smallest
-// magnitude (a zero or subnormal value lies below FLT_MIN; a not-a-number one
-// is passed over, as _mm_min_ps keeps its second operand then) and the sum of
-// the values (an infinite or not-a-number value leaves it non-finite for
-// good). A sum that overflows, or a watched value that is FLT_MIN-small but
-// normal, only sends a chunk to the flushing run needlessly.
+// What the run without flushes met that a flush would change. A zero or
+// subnormal value lies below FLT_MIN in magnitude: the smallest magnitude seen
+// is kept per lane (_mm_min_ps keeps its second operand where the first is
+// not a number, so it never holds one). An infinite or not-a-number value
+// needs no watch of its own: whatever meets one in a product, sum or
+// difference is infinite or not a number too, so from there on it reaches
+// every value of its section's state, and the state at the end of the run
+// shows it. An FLT_MIN-small normal value would only send a chunk to the
+// flushing run needlessly.
 struct Watch
 {
     F4 smallest { std::numeric_limits<float>::infinity() };
-    F4 sum;
 
-    void see (F4 x) noexcept
-    {
-        smallest = _mm_min_ps (voicemath::abs (x).v, smallest.v);
-        sum = sum + x;
-    }
+    void see (F4 x) noexcept { smallest = _mm_min_ps (voicemath::abs (x).v, smallest.v); }
     void see (F4 y, F4 s1, F4 s2) noexcept
     {
         const F4 least = _mm_min_ps (_mm_min_ps (voicemath::abs (y).v, voicemath::abs (s1).v), voicemath::abs (s2).v);
         smallest = _mm_min_ps (least.v, smallest.v);
-        sum = sum + ((y + s1) + s2);
     }
-    // Lanes where a flush would have changed a value (or might have).
-    int unusualLanes() const noexcept
+    // Lanes where a flush would have changed a value (or might have), given
+    // the state at the end of the run.
+    int unusualLanes (const Pipeline& p) const noexcept
     {
         const F4 small = voicemath::lessThan (smallest, F4 (FLT_MIN));
-        const F4 notFinite = _mm_cmpnle_ps (voicemath::abs (sum).v, _mm_set1_ps (FLT_MAX));
-        return voicemath::moveMask (small | notFinite);
+        // Each compare is false for a not-a-number lane too.
+        const F4 finite = _mm_and_ps (_mm_cmple_ps (voicemath::abs (p.s1).v, _mm_set1_ps (FLT_MAX)),
+                                      _mm_cmple_ps (voicemath::abs (p.s2).v, _mm_set1_ps (FLT_MAX)));
+        return voicemath::moveMask (small) | (voicemath::moveMask (finite) ^ 0xf);
     }
 };
 
@@ -182,7 +182,7 @@ int runChunk (Pipeline& p, int factor, const float* inL, const float* inR, int n
     }
     y = partialStep<flushing> (p, _mm_movelh_ps (y.v, y.v), highLanes(), watch);
     _mm_storeh_pi (reinterpret_cast<__m64*> (out + 2 * (n - 1)), y.v);
-    return flushing ? 0 : watch.unusualLanes();
+    return flushing ? 0 : watch.unusualLanes (p);
 }
 
 // A chunk without the flushes, watching for values they would change (a zero,
