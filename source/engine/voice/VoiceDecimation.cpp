@@ -159,7 +159,7 @@ inline F4 hostSample (Pipeline& p, int runtimeFactor, const float* inL, const fl
         {
             const F4 pair = _mm_unpacklo_ps (_mm_load_ss (inL + repetition), _mm_load_ss (inR + repetition));
             if constexpr (! flushing)
-                watch.see (pair);
+                watch.see (_mm_movelh_ps (pair.v, pair.v)); // not the empty lanes 2 and 3
             y = repetition == 0 ? first (inputLow (pair, y)) : step<flushing> (p, inputLow (pair, y), watch);
         }
     }
