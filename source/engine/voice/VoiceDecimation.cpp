@@ -25,22 +25,23 @@ struct Pipeline
 };
 
 // What the run without flushes met that a flush would change. A zero or
-// subnormal value lies below FLT_MIN in magnitude: the smallest magnitude seen
-// is kept per lane (_mm_min_ps keeps its second operand where the first is
-// not a number, so it never holds one). An infinite or not-a-number value
-// needs no watch of its own: whatever meets one in a product, sum or
-// difference is infinite or not a number too, so from there on it reaches
-// every value of its section's state, and the state at the end of the run
-// shows it. An FLT_MIN-small normal value would only send a chunk to the
-// flushing run needlessly.
+// subnormal value has a square below FLT_MIN: the smallest square seen is kept
+// per lane. That also catches normal values below about 1e-19, which only
+// sends a chunk to the flushing run needlessly; a square is cheaper to take
+// here than a magnitude and leaves the adders to the filters. An infinite or
+// not-a-number value needs no watch of its own: whatever meets one in a
+// product, sum or difference is infinite or not a number too, so from there on
+// it reaches every value of its section's state, and the state at the end of
+// the run shows it (which also covers a square that _mm_min_ps passed over
+// beside a not-a-number one).
 struct Watch
 {
     F4 smallest { std::numeric_limits<float>::infinity() };
 
-    void see (F4 x) noexcept { smallest = _mm_min_ps (voicemath::abs (x).v, smallest.v); }
+    void see (F4 x) noexcept { smallest = _mm_min_ps ((x * x).v, smallest.v); }
     void see (F4 y, F4 s1, F4 s2) noexcept
     {
-        const F4 least = _mm_min_ps (_mm_min_ps (voicemath::abs (y).v, voicemath::abs (s1).v), voicemath::abs (s2).v);
+        const F4 least = _mm_min_ps (_mm_min_ps ((y * y).v, (s1 * s1).v), (s2 * s2).v);
         smallest = _mm_min_ps (least.v, smallest.v);
     }
     // Lanes where a flush would have changed a value (or might have), given
