@@ -103,8 +103,14 @@ inline F4 highLanes() noexcept { return _mm_castsi128_ps (_mm_setr_epi32 (0, 0, 
 // The step's input: internal sample pair (left, right) in lanes 0 and 1 of
 // `pair` (low) or lanes 2 and 3 (high), the previous step's first-section
 // outputs in lanes 2 and 3.
-inline F4 inputLow (F4 pair, F4 previous) noexcept { return _mm_shuffle_ps (pair.v, previous.v, _MM_SHUFFLE (1, 0, 1, 0)); }
-inline F4 inputHigh (F4 pair, F4 previous) noexcept { return _mm_shuffle_ps (pair.v, previous.v, _MM_SHUFFLE (1, 0, 3, 2)); }
+inline F4 inputLow (F4 pair, F4 previous) noexcept
+{
+    return _mm_shuffle_ps (pair.v, previous.v, _MM_SHUFFLE (1, 0, 1, 0));
+}
+inline F4 inputHigh (F4 pair, F4 previous) noexcept
+{
+    return _mm_shuffle_ps (pair.v, previous.v, _MM_SHUFFLE (1, 0, 3, 2));
+}
 
 inline F4 loadTwo (const float* p) noexcept
 {
@@ -179,7 +185,8 @@ int runChunk (Pipeline& p, int factor, const float* inL, const float* inR, int n
     for (int k = 1; k < n; ++k)
     {
         const auto offset = (std::size_t) (k * factor);
-        y = hostSample<fixedFactor, flushing, false> (p, factor, inL + offset, inR + offset, y, out + 2 * (k - 1), watch);
+        y = hostSample<fixedFactor, flushing, false> (p, factor, inL + offset, inR + offset, y, out + 2 * (k - 1),
+                                                      watch);
     }
     y = partialStep<flushing> (p, _mm_movelh_ps (y.v, y.v), highLanes(), watch);
     _mm_storeh_pi (reinterpret_cast<__m64*> (out + 2 * (n - 1)), y.v);

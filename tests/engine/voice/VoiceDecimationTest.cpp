@@ -35,8 +35,9 @@ bool sameBits (float a, float b)
 // own sample-by-sample processing on `reference`, both adding to the same
 // starting outputs (zeros where the outputs' smallest bits matter), and checks
 // outputs and state bit for bit.
-void expectSameAsTheFilter (std::array<AntiAliasFilter, 2>& shared, std::array<AntiAliasFilter, 2>& reference, int factor,
-                            const std::vector<float>& inL, const std::vector<float>& inR, int host, bool fromSilence = false)
+void expectSameAsTheFilter (std::array<AntiAliasFilter, 2>& shared, std::array<AntiAliasFilter, 2>& reference,
+                            int factor, const std::vector<float>& inL, const std::vector<float>& inR, int host,
+                            bool fromSilence = false)
 {
     std::vector<float> left ((size_t) host), right ((size_t) host);
     for (int k = 0; k < host && ! fromSilence; ++k)
@@ -65,8 +66,8 @@ void expectSameAsTheFilter (std::array<AntiAliasFilter, 2>& shared, std::array<A
     for (std::size_t side = 0; side < 2; ++side)
         for (auto section : { &AntiAliasFilter::section1, &AntiAliasFilter::section2 })
         {
-            ASSERT_TRUE (sameBits ((shared[side].*section).s1, (reference[side].*section).s1)) << "state, side " << side;
-            ASSERT_TRUE (sameBits ((shared[side].*section).s2, (reference[side].*section).s2)) << "state, side " << side;
+            ASSERT_TRUE (sameBits ((shared[side].*section).s1, (reference[side].*section).s1)) << "side " << side;
+            ASSERT_TRUE (sameBits ((shared[side].*section).s2, (reference[side].*section).s2)) << "side " << side;
         }
 }
 
@@ -163,7 +164,8 @@ TEST (VoiceDecimation, EveryStretchLengthMatchesTheFilterWhateverTheSignal)
         { "a tail decaying into the subnormal range and to zero",
           [] (int i) { return i < 3000 ? 0.9f * std::pow (0.96f, (float) i) * std::sin (0.3f * (float) i) : 0.0f; } },
         { "a loud stretch that overflows the filter",
-          [huge] (int i) { return (i / 700) % 2 == 1 ? (i % 2 == 0 ? huge : -huge) : 0.5f * std::sin (0.01f * (float) i); } },
+          [huge] (int i)
+          { return (i / 700) % 2 == 1 ? (i % 2 == 0 ? huge : -huge) : 0.5f * std::sin (0.01f * (float) i); } },
         { "infinities and not-a-number values now and then",
           [inf, nan] (int i)
           {
@@ -178,7 +180,8 @@ TEST (VoiceDecimation, EveryStretchLengthMatchesTheFilterWhateverTheSignal)
                   return i % 2 == 0 ? -0.0f : -smallest * 3.0f;
               return 0.2f + 0.1f * std::sin (0.2f * (float) i);
           } },
-        { "values near the smallest normal", [] (int i) { return std::numeric_limits<float>::min() * (float) (1 + i % 9) * (i % 2 == 0 ? 1.0f : -1.0f); } },
+        { "values near the smallest normal",
+          [] (int i) { return std::numeric_limits<float>::min() * (float) (1 + i % 9) * (i % 2 == 0 ? 1.0f : -1.0f); } },
     };
 
     for (int factor : { 1, 2, 4, 3 })
