@@ -51,31 +51,48 @@ bool quietStretches = true;
 void SynthVoice::setEndRunsAtControlUpdates (bool end) noexcept { endRunsAtControlUpdates = end; }
 void SynthVoice::setQuietStretches (bool on) noexcept { quietStretches = on; }
 
+// Settings, note events and controllers change only between these calls, so
+// what a call's passes hold within it (the oscillators' state, the velocity's
+// gain, the settled control update, deferred modulator steps) is set up once
+// at its start and settled once at its end, not at every pass.
+void SynthVoice::beginVoiceBlock() noexcept
+{
+    stateCacheValid = false;
+    controlSettled = false;
+    blockVelocityGain = settings.fixedVelocityEnabled ? velocity
+                                                      : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
+}
+
 void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
 {
+    beginVoiceBlock();
     renderHostSamples (&left, &right, 1, nullptr, publish ? 0 : -1, true);
+    finishModulationBlock();
 }
 
 void SynthVoice::renderBlock (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
                               bool idleRenders) noexcept
 {
+    beginVoiceBlock();
     while (numSamples > 0)
     {
         const int n = std::min (numSamples, maxBlockSamples);
         if (! renderHostSamples (left, right, n, inputs, publishAt, idleRenders))
-            return;
+            break;
         left += n;
         right += n;
         inputs += n;
         publishAt -= n;
         numSamples -= n;
     }
+    finishModulationBlock();
 }
 
 void SynthVoice::renderInternalBlock (float* internalL, float* internalR, int numSamples, const VoiceHostInputs* inputs,
                                       int publishAt, bool idleRenders) noexcept
 {
     handsBackInternalRun = true;
+    beginVoiceBlock();
     const int step = oversampling;
     while (numSamples > 0)
     {
@@ -88,6 +105,7 @@ void SynthVoice::renderInternalBlock (float* internalL, float* internalR, int nu
         publishAt -= n;
         numSamples -= n;
     }
+    finishModulationBlock();
     handsBackInternalRun = false;
 }
 
@@ -114,11 +132,6 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     if (envelopes[0].isActive())
         updateDriftStep (driftAmount.getCurrentValue());
 
-    // Settings may have changed since the last block; the velocity and its
-    // settings hold for the whole block.
-    stateCacheValid = false;
-    blockVelocityGain = settings.fixedVelocityEnabled ? velocity
-                                                      : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
     int hostSamples = 0;
     auto& pending = pendingChain;
     pending = { chain.data(), internalL.data(), internalR.data(), 0, 0 };
@@ -209,7 +222,6 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     }
     publishTelemetry = false;
     flushSourceRun();
-    finishModulationBlock();
     endChainRun();
     pending = {};
 
@@ -450,6 +462,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 
     if (glideSamplesLeft > 0)
     {
+        controlSettled = false;
         --glideSamplesLeft;
         currentNote = glideSamplesLeft == 0 ? targetNote : currentNote + glideStep;
         if (glideSamplesLeft % controlInterval == 0)
@@ -465,6 +478,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     float drift;
     if (driftAmount.isSmoothing())
     {
+        controlSettled = false;
         drift = driftAmount.getNextValue();
         updateDriftStep (drift);
     }
@@ -477,6 +491,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         driftPhase -= std::floor (driftPhase);
 
     evaluateModulation();
+    if (smoothersAdvance || ! modulationIsZero)
+        controlSettled = false;
 
     const bool controlUpdated = --controlCountdown < 1;
     if (controlUpdated)
@@ -498,6 +514,9 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         if (filtersChange || endRunsAtControlUpdates)
             updateFilterCoefficients();
         controlCountdown = controlInterval;
+        // With zero modulation and no drift, the next update takes the same
+        // inputs as long as nothing clears this on the way.
+        controlSettled = modulationIsZero && std::bit_cast<std::uint32_t> (driftValue) == 0;
     }
 
     const auto& D = modulation;
@@ -583,6 +602,13 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 // of the sources' run, an internal sample only steps the drift phase, counts
 // a deferred modulator step, joins the run and takes the amplifier's step:
 // what prepareInternalSample does for it, in one pass.
+//
+// A control update on the way changes nothing either while the last one is
+// settled and the drift is off: it would take zero modulation and a zero
+// drift value again, find every pan, pitch and filter input as it left them,
+// and rebuild the oscillators' state, gains and normaliser from the same
+// values (the clouds, whose pitches it would also refresh, are off). Then the
+// stretch passes over it, and only the countdown restarts.
 int SynthVoice::quietStretchLength (const ChainSample* out, int limit) const noexcept
 {
     const auto& run = sourceRun;
@@ -593,7 +619,9 @@ int SynthVoice::quietStretchLength (const ChainSample* out, int limit) const noe
            && run.first + run.count == out
            && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex)))
         return 0;
-    return std::min ({ limit, controlCountdown - 1, maxSourceRun - run.count });
+    const bool passUpdates = controlSettled && ! endRunsAtControlUpdates && ! (driftAmount.getCurrentValue() > 0.0f)
+                          && ! (settings.nebulaAmount > 0.0f);
+    return std::min ({ limit, passUpdates ? limit : controlCountdown - 1, maxSourceRun - run.count });
 }
 
 int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
@@ -610,7 +638,11 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
     }
     if (deferredModulators != 0)
         modulatorBacklog += taken;
+    // As --controlCountdown < 1 restarting it at controlInterval would leave it
+    // after taken samples.
     controlCountdown -= taken;
+    if (controlCountdown < 1)
+        controlCountdown = controlInterval - (-controlCountdown) % controlInterval;
     sourceRun.count += taken;
 
     for (int i = 0; i < taken; ++i)

@@ -106,6 +106,49 @@ std::vector<StretchCase> cases()
                          releaseAndReplay (v, p, block);
                      } });
 
+    // Stretches pass over control updates that would change nothing; where
+    // the next updates fall still decides when a change made between blocks
+    // reaches the pans, pitches and filters, and a velocity's gain and a
+    // pitch bend come with the block.
+    for (int quality : { 0, 1, 2 })
+        all.push_back ({ "pitch, pan, cutoff and bend change between blocks, quality " + std::to_string (quality),
+                         plainPatch (quality), [] (SynthVoice& v, EngineParameters& p, int block)
+                         {
+                             if (block % 5 == 3)
+                             {
+                                 p.filter1CutoffHz = 900.0f + 150.0f * (float) (block % 7);
+                                 p.osc1Pan = 0.1f * (float) (block % 4) - 0.15f;
+                                 p.osc1CoarseSemitones = block % 3;
+                                 p.unisonDetuneCents = 10.0f + (float) block;
+                                 p.velocityAmount = 0.5f;
+                                 v.applySettings (p);
+                             }
+                             if (block % 7 == 2)
+                                 v.setPitchBend (0.25f * (float) (block % 5) - 0.5f);
+                             if (block == 24)
+                                 v.legatoNoteOn (57, 0.3f, 1, 4, 0.002f, false, false);
+                             if (block == 40)
+                                 v.noteOff();
+                             if (block == 44)
+                                 v.noteOn (62, 0.6f, 1, 2);
+                         } });
+    all.push_back ({ "a route to pitch and cutoff begins and ends between blocks", plainPatch (1),
+                     [] (SynthVoice& v, EngineParameters& p, int block)
+                     {
+                         if (block == 12)
+                         {
+                             p = kvane::test::withRoute (p, ModSource::Env2, ModDestination::AllOscPitch, 0.2f);
+                             p = kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.3f);
+                             v.applySettings (p);
+                         }
+                         if (block == 18)
+                         {
+                             p.modRoutes = {};
+                             v.applySettings (p);
+                         }
+                         releaseAndReplay (v, p, block);
+                     } });
+
     auto drifting = plainPatch (1);
     drifting.soundDnaMotion = 0.7f;
     all.push_back ({ "drift", drifting, releaseAndReplay });
