@@ -389,6 +389,9 @@ private:
     // or drift amount has moved since, within this block's call): a quiet
     // stretch may pass over the next updates, which would change nothing.
     bool controlSettled = false;
+    // Whether a settled update may be passed over: the drift and the clouds
+    // are off, and the runs are not to end at every update.
+    bool controlUpdatesPass() const noexcept;
     // What every call that renders a block does before and after its passes.
     void beginVoiceBlock() noexcept;
 

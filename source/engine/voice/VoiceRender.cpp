@@ -8,6 +8,7 @@
 #include "engine/modulation/ModulationTargets.h"
 #include "dsp/SampleSanitise.h"
 #include "engine/scene/SceneModel.h"
+#include "engine/modulation/RepeatedAddition.h"
 #include "engine/modulation/VectorMotion.h"
 #include "engine/voice/VoiceDecimation.h"
 #include "engine/voice/VoiceMath.h"
@@ -81,7 +82,8 @@ void SynthVoice::renderBlock (float* left, float* right, int numSamples, const V
             break;
         left += n;
         right += n;
-        inputs += n;
+        if (inputs != nullptr) // none: the inputs the voice holds
+            inputs += n;
         publishAt -= n;
         numSamples -= n;
     }
@@ -101,7 +103,8 @@ void SynthVoice::renderInternalBlock (float* internalL, float* internalR, int nu
             break;
         internalL += n * step;
         internalR += n * step;
-        inputs += n;
+        if (inputs != nullptr) // none: the inputs the voice holds
+            inputs += n;
         publishAt -= n;
         numSamples -= n;
     }
@@ -494,7 +497,13 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     if (smoothersAdvance || ! modulationIsZero)
         controlSettled = false;
 
-    const bool controlUpdated = --controlCountdown < 1;
+    bool controlUpdated = --controlCountdown < 1;
+    if (controlUpdated && controlSettled && controlUpdatesPass())
+    {
+        // The update would change nothing (see quietStretchLength).
+        controlCountdown = controlInterval;
+        controlUpdated = false;
+    }
     if (controlUpdated)
     {
         // An update that recomputes what the runs already hold ends neither
@@ -609,6 +618,11 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 // and rebuild the oscillators' state, gains and normaliser from the same
 // values (the clouds, whose pitches it would also refresh, are off). Then the
 // stretch passes over it, and only the countdown restarts.
+bool SynthVoice::controlUpdatesPass() const noexcept
+{
+    return ! endRunsAtControlUpdates && ! (driftAmount.getCurrentValue() > 0.0f) && ! (settings.nebulaAmount > 0.0f);
+}
+
 int SynthVoice::quietStretchLength (const ChainSample* out, int limit) const noexcept
 {
     const auto& run = sourceRun;
@@ -619,8 +633,7 @@ int SynthVoice::quietStretchLength (const ChainSample* out, int limit) const noe
            && run.first + run.count == out
            && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex)))
         return 0;
-    const bool passUpdates = controlSettled && ! endRunsAtControlUpdates && ! (driftAmount.getCurrentValue() > 0.0f)
-                          && ! (settings.nebulaAmount > 0.0f);
+    const bool passUpdates = controlSettled && controlUpdatesPass();
     return std::min ({ limit, passUpdates ? limit : controlCountdown - 1, maxSourceRun - run.count });
 }
 
@@ -630,11 +643,18 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
     auto& amp = envelopes[0];
     const int taken = amp.getNextValues (env.data(), count);
 
-    for (int i = 0; i < taken; ++i)
+    // The drift phase's steps short of a wrap in one go (the same doubles as
+    // one addition per sample), each wrap on its own.
+    for (int left = taken; left > 0;)
     {
-        driftPhase += driftStep;
-        if (driftPhase >= 1.0)
-            driftPhase -= std::floor (driftPhase);
+        left -= addRepeatedly (driftPhase, driftStep, left, 1.0);
+        if (left > 0)
+        {
+            driftPhase += driftStep;
+            if (driftPhase >= 1.0)
+                driftPhase -= std::floor (driftPhase);
+            --left;
+        }
     }
     if (deferredModulators != 0)
         modulatorBacklog += taken;

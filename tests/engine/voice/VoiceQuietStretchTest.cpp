@@ -152,6 +152,17 @@ std::vector<StretchCase> cases()
     auto drifting = plainPatch (1);
     drifting.soundDnaMotion = 0.7f;
     all.push_back ({ "drift", drifting, releaseAndReplay });
+    // The drift amount glides in over 30 ms from the note on; once it has
+    // settled, the drift phase steps inside stretches.
+    all.push_back ({ "drift once its amount has settled", drifting, [] (SynthVoice& v, EngineParameters& p, int block)
+                     {
+                         if (block == 0)
+                         {
+                             std::vector<float> l (2000), r (2000);
+                             v.renderBlock (l.data(), r.data(), (int) l.size(), nullptr, -1, true);
+                         }
+                         releaseAndReplay (v, p, block);
+                     } });
 
     all.push_back ({ "LFO on a wavetable position",
                      kvane::test::withRoute (plainPatch (1), ModSource::Lfo1, ModDestination::Osc1WtPos, 0.3f), releaseAndReplay });
