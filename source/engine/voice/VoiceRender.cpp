@@ -171,17 +171,28 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
             const int limit = (publishSample > index ? publishSample : blockSamples) - index;
             int n = quietStretchLength (&chain[(std::size_t) pending.end], limit);
             // The stretch ends before a later host sample whose motion moves
-            // what the oscillators are given.
+            // what the oscillators are given. Host sample k's motion gives the
+            // held offset (a stretch begins only then), and so does any
+            // motion with the same bits as the last one that gave it.
             if (n > 1 && inputs != nullptr)
+            {
+                const auto rawMotion = [inputs] (int h)
+                { return std::bit_cast<std::uint64_t> (std::array<float, 2> { inputs[h].motionX, inputs[h].motionY }); };
+                auto heldRaw = rawMotion (k);
                 for (int covered = step - repetition, h = k + 1; covered < n; covered += step, ++h)
                 {
+                    const auto raw = rawMotion (h);
+                    if (raw == heldRaw)
+                        continue;
                     const auto motion = motionOffsetFor (inputs[h].motionX, inputs[h].motionY);
                     if (std::bit_cast<std::uint64_t> (motion) != std::bit_cast<std::uint64_t> (stateCacheMotion))
                     {
                         n = covered;
                         break;
                     }
+                    heldRaw = raw;
                 }
+            }
             if (n > 1)
             {
                 const int taken = prepareQuietStretch (&chain[(std::size_t) pending.end], n);
@@ -258,10 +269,12 @@ void SynthVoice::endChainRun() noexcept
 
 void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept
 {
-    // Samples after the voice ended (only ever at the end of a run) run nothing.
-    int filtered = 0;
-    while (filtered < count && samples[filtered].state != ChainSample::silent)
-        ++filtered;
+    // Samples after the voice ended run nothing. A run's states never go back
+    // (sounding, then at most one filtersOnly, then silent), so the silent
+    // ones are found from the end, where there are usually none.
+    int filtered = count;
+    while (filtered > 0 && samples[filtered - 1].state == ChainSample::silent)
+        --filtered;
     for (int i = filtered; i < count; ++i)
         outL[i] = outR[i] = 0.0f;
 
@@ -279,7 +292,17 @@ void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, f
     int i = 0;
     if (declickAtRest)
     {
-        for (; i < filtered && samples[i].state == ChainSample::sounding; ++i)
+        const int sounding = filtered > 0 && samples[filtered - 1].state != ChainSample::sounding ? filtered - 1 : filtered;
+        // Four samples at a time: each lane is the scalar product and sum.
+        using voicemath::F4;
+        const F4 zero;
+        for (; i + 4 <= sounding; i += 4)
+        {
+            const F4 gain (samples[i].gain, samples[i + 1].gain, samples[i + 2].gain, samples[i + 3].gain);
+            (gain * F4::load (outL + i) + zero).store (outL + i);
+            (gain * F4::load (outR + i) + zero).store (outR + i);
+        }
+        for (; i < sounding; ++i)
         {
             outL[i] = samples[i].gain * outL[i] + 0.0f;
             outR[i] = samples[i].gain * outR[i] + 0.0f;
