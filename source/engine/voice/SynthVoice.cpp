@@ -2,6 +2,7 @@
 // the performance inputs, the unison laws and the per-note randomness.
 
 #include "engine/voice/SynthVoice.h"
+#include "engine/voice/VoiceMath.h"
 
 #include "engine/snapshot/EngineParameters.h"
 #include "engine/sources/WavetableBank.h"
@@ -378,7 +379,7 @@ void SynthVoice::updateUnisonPan() noexcept
                                       smoothers[pan1].getCurrentValue(), smoothers[pan2].getCurrentValue(),
                                       smoothers[pan3].getCurrentValue(), smoothers[pan4].getCurrentValue(),
                                       panModulation[0], panModulation[1], panModulation[2], panModulation[3] };
-    if (panCacheValid && key == panCacheKey)
+    if (panCacheValid && voicemath::sameFloats (key, panCacheKey))
         return;
     // The samples of the sources' run so far are mixed with the pans they had.
     flushSourceRun();
@@ -425,7 +426,7 @@ void SynthVoice::updatePitch() noexcept
                                        pitchModulation[0], pitchModulation[1], pitchModulation[2], pitchModulation[3],
                                        allPitch, static_cast<double> (s.subOctave) };
 
-    if (! (pitchCacheValid && key == pitchCacheKey))
+    if (! (pitchCacheValid && voicemath::sameDoubles (key, pitchCacheKey)))
     {
         // The samples of the sources' run so far are rendered at the pitch
         // they had.

@@ -384,6 +384,16 @@ private:
     SampleState stateCache;
     std::array<float, 2> stateCacheMotion {};
     bool stateCacheValid = false;
+    // The last control update's pans, pitches, filter coefficients and drift
+    // still answer to every input they read (no modulation, smoother, glide
+    // or drift amount has moved since, within this block's call): a quiet
+    // stretch may pass over the next updates, which would change nothing.
+    bool controlSettled = false;
+    // Whether a settled update may be passed over: the drift and the clouds
+    // are off, and the runs are not to end at every update.
+    bool controlUpdatesPass() const noexcept;
+    // What every call that renders a block does before and after its passes.
+    void beginVoiceBlock() noexcept;
 
     // Caches that skip unchanged pan, pitch, corner-gain and drive computations.
     std::array<float, 12> panCacheKey {};

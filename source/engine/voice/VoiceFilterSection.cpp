@@ -28,19 +28,7 @@ constexpr std::array<FilterSums, 2> filterSums { {
       Sum::filter2CutoffSpread },
 } };
 
-// a == b entry by entry, as std::array's operator== compares them (a NaN
-// equals nothing, -0 equals +0), four entries at a time.
-template <std::size_t size>
-bool sameFloats (const std::array<float, size>& a, const std::array<float, size>& b) noexcept
-{
-    std::size_t i = 0;
-    int differ = 0;
-    for (; i + 4 <= size; i += 4)
-        differ |= _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (a.data() + i), _mm_loadu_ps (b.data() + i)));
-    for (; i < size; ++i)
-        differ |= a[i] == b[i] ? 0 : 1;
-    return differ == 0;
-}
+using voicemath::sameFloats;
 } // namespace
 
 void SynthVoice::leaveFilterQuad (bool keepState) noexcept

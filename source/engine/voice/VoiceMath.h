@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include <emmintrin.h>
@@ -110,4 +112,33 @@ inline F4 tanh (F4 x) noexcept
     const F4 q = (F4 (d0) + F4 (d2) * x2) + x4 * (F4 (d4) + F4 (d6) * x2);
     return select (lessThan (abs (x), F4 (tanhTiny)) | isNan (x), x, p / q);
 }
+//==============================================================================
+// a == b entry by entry, as std::array's operator== compares them (a NaN
+// equals nothing, -0 equals +0), a register at a time and without a branch
+// per entry: the caches of the voice's control updates compare their keys
+// this way.
+template <std::size_t size>
+bool sameFloats (const std::array<float, size>& a, const std::array<float, size>& b) noexcept
+{
+    std::size_t i = 0;
+    int differ = 0;
+    for (; i + 4 <= size; i += 4)
+        differ |= _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (a.data() + i), _mm_loadu_ps (b.data() + i)));
+    for (; i < size; ++i)
+        differ |= a[i] == b[i] ? 0 : 1;
+    return differ == 0;
+}
+
+template <std::size_t size>
+bool sameDoubles (const std::array<double, size>& a, const std::array<double, size>& b) noexcept
+{
+    std::size_t i = 0;
+    int differ = 0;
+    for (; i + 2 <= size; i += 2)
+        differ |= _mm_movemask_pd (_mm_cmpneq_pd (_mm_loadu_pd (a.data() + i), _mm_loadu_pd (b.data() + i)));
+    for (; i < size; ++i)
+        differ |= a[i] == b[i] ? 0 : 1;
+    return differ == 0;
+}
+
 } // namespace kvane::voicemath

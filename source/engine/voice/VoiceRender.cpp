@@ -8,6 +8,7 @@
 #include "engine/modulation/ModulationTargets.h"
 #include "dsp/SampleSanitise.h"
 #include "engine/scene/SceneModel.h"
+#include "engine/modulation/RepeatedAddition.h"
 #include "engine/modulation/VectorMotion.h"
 #include "engine/voice/VoiceDecimation.h"
 #include "engine/voice/VoiceMath.h"
@@ -51,31 +52,49 @@ bool quietStretches = true;
 void SynthVoice::setEndRunsAtControlUpdates (bool end) noexcept { endRunsAtControlUpdates = end; }
 void SynthVoice::setQuietStretches (bool on) noexcept { quietStretches = on; }
 
+// Settings, note events and controllers change only between these calls, so
+// what a call's passes hold within it (the oscillators' state, the velocity's
+// gain, the settled control update, deferred modulator steps) is set up once
+// at its start and settled once at its end, not at every pass.
+void SynthVoice::beginVoiceBlock() noexcept
+{
+    stateCacheValid = false;
+    controlSettled = false;
+    blockVelocityGain = settings.fixedVelocityEnabled ? velocity
+                                                      : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
+}
+
 void SynthVoice::renderSample (float& left, float& right, bool publish) noexcept
 {
+    beginVoiceBlock();
     renderHostSamples (&left, &right, 1, nullptr, publish ? 0 : -1, true);
+    finishModulationBlock();
 }
 
 void SynthVoice::renderBlock (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
                               bool idleRenders) noexcept
 {
+    beginVoiceBlock();
     while (numSamples > 0)
     {
         const int n = std::min (numSamples, maxBlockSamples);
         if (! renderHostSamples (left, right, n, inputs, publishAt, idleRenders))
-            return;
+            break;
         left += n;
         right += n;
-        inputs += n;
+        if (inputs != nullptr) // none: the inputs the voice holds
+            inputs += n;
         publishAt -= n;
         numSamples -= n;
     }
+    finishModulationBlock();
 }
 
 void SynthVoice::renderInternalBlock (float* internalL, float* internalR, int numSamples, const VoiceHostInputs* inputs,
                                       int publishAt, bool idleRenders) noexcept
 {
     handsBackInternalRun = true;
+    beginVoiceBlock();
     const int step = oversampling;
     while (numSamples > 0)
     {
@@ -84,10 +103,12 @@ void SynthVoice::renderInternalBlock (float* internalL, float* internalR, int nu
             break;
         internalL += n * step;
         internalR += n * step;
-        inputs += n;
+        if (inputs != nullptr) // none: the inputs the voice holds
+            inputs += n;
         publishAt -= n;
         numSamples -= n;
     }
+    finishModulationBlock();
     handsBackInternalRun = false;
 }
 
@@ -114,11 +135,6 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     if (envelopes[0].isActive())
         updateDriftStep (driftAmount.getCurrentValue());
 
-    // Settings may have changed since the last block; the velocity and its
-    // settings hold for the whole block.
-    stateCacheValid = false;
-    blockVelocityGain = settings.fixedVelocityEnabled ? velocity
-                                                      : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
     int hostSamples = 0;
     auto& pending = pendingChain;
     pending = { chain.data(), internalL.data(), internalR.data(), 0, 0 };
@@ -155,17 +171,28 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
             const int limit = (publishSample > index ? publishSample : blockSamples) - index;
             int n = quietStretchLength (&chain[(std::size_t) pending.end], limit);
             // The stretch ends before a later host sample whose motion moves
-            // what the oscillators are given.
+            // what the oscillators are given. Host sample k's motion gives the
+            // held offset (a stretch begins only then), and so does any
+            // motion with the same bits as the last one that gave it.
             if (n > 1 && inputs != nullptr)
+            {
+                const auto rawMotion = [inputs] (int h)
+                { return std::bit_cast<std::uint64_t> (std::array<float, 2> { inputs[h].motionX, inputs[h].motionY }); };
+                auto heldRaw = rawMotion (k);
                 for (int covered = step - repetition, h = k + 1; covered < n; covered += step, ++h)
                 {
+                    const auto raw = rawMotion (h);
+                    if (raw == heldRaw)
+                        continue;
                     const auto motion = motionOffsetFor (inputs[h].motionX, inputs[h].motionY);
                     if (std::bit_cast<std::uint64_t> (motion) != std::bit_cast<std::uint64_t> (stateCacheMotion))
                     {
                         n = covered;
                         break;
                     }
+                    heldRaw = raw;
                 }
+            }
             if (n > 1)
             {
                 const int taken = prepareQuietStretch (&chain[(std::size_t) pending.end], n);
@@ -209,7 +236,6 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     }
     publishTelemetry = false;
     flushSourceRun();
-    finishModulationBlock();
     endChainRun();
     pending = {};
 
@@ -243,10 +269,12 @@ void SynthVoice::endChainRun() noexcept
 
 void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept
 {
-    // Samples after the voice ended (only ever at the end of a run) run nothing.
-    int filtered = 0;
-    while (filtered < count && samples[filtered].state != ChainSample::silent)
-        ++filtered;
+    // Samples after the voice ended run nothing. A run's states never go back
+    // (sounding, then at most one filtersOnly, then silent), so the silent
+    // ones are found from the end, where there are usually none.
+    int filtered = count;
+    while (filtered > 0 && samples[filtered - 1].state == ChainSample::silent)
+        --filtered;
     for (int i = filtered; i < count; ++i)
         outL[i] = outR[i] = 0.0f;
 
@@ -264,7 +292,17 @@ void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, f
     int i = 0;
     if (declickAtRest)
     {
-        for (; i < filtered && samples[i].state == ChainSample::sounding; ++i)
+        const int sounding = filtered > 0 && samples[filtered - 1].state != ChainSample::sounding ? filtered - 1 : filtered;
+        // Four samples at a time: each lane is the scalar product and sum.
+        using voicemath::F4;
+        const F4 zero;
+        for (; i + 4 <= sounding; i += 4)
+        {
+            const F4 gain (samples[i].gain, samples[i + 1].gain, samples[i + 2].gain, samples[i + 3].gain);
+            (gain * F4::load (outL + i) + zero).store (outL + i);
+            (gain * F4::load (outR + i) + zero).store (outR + i);
+        }
+        for (; i < sounding; ++i)
         {
             outL[i] = samples[i].gain * outL[i] + 0.0f;
             outR[i] = samples[i].gain * outR[i] + 0.0f;
@@ -450,6 +488,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 
     if (glideSamplesLeft > 0)
     {
+        controlSettled = false;
         --glideSamplesLeft;
         currentNote = glideSamplesLeft == 0 ? targetNote : currentNote + glideStep;
         if (glideSamplesLeft % controlInterval == 0)
@@ -465,6 +504,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     float drift;
     if (driftAmount.isSmoothing())
     {
+        controlSettled = false;
         drift = driftAmount.getNextValue();
         updateDriftStep (drift);
     }
@@ -477,8 +517,16 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         driftPhase -= std::floor (driftPhase);
 
     evaluateModulation();
+    if (smoothersAdvance || ! modulationIsZero)
+        controlSettled = false;
 
-    const bool controlUpdated = --controlCountdown < 1;
+    bool controlUpdated = --controlCountdown < 1;
+    if (controlUpdated && controlSettled && controlUpdatesPass())
+    {
+        // The update would change nothing (see quietStretchLength).
+        controlCountdown = controlInterval;
+        controlUpdated = false;
+    }
     if (controlUpdated)
     {
         // An update that recomputes what the runs already hold ends neither
@@ -498,6 +546,9 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         if (filtersChange || endRunsAtControlUpdates)
             updateFilterCoefficients();
         controlCountdown = controlInterval;
+        // With zero modulation and no drift, the next update takes the same
+        // inputs as long as nothing clears this on the way.
+        controlSettled = modulationIsZero && std::bit_cast<std::uint32_t> (driftValue) == 0;
     }
 
     const auto& D = modulation;
@@ -583,6 +634,18 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 // of the sources' run, an internal sample only steps the drift phase, counts
 // a deferred modulator step, joins the run and takes the amplifier's step:
 // what prepareInternalSample does for it, in one pass.
+//
+// A control update on the way changes nothing either while the last one is
+// settled and the drift is off: it would take zero modulation and a zero
+// drift value again, find every pan, pitch and filter input as it left them,
+// and rebuild the oscillators' state, gains and normaliser from the same
+// values (the clouds, whose pitches it would also refresh, are off). Then the
+// stretch passes over it, and only the countdown restarts.
+bool SynthVoice::controlUpdatesPass() const noexcept
+{
+    return ! endRunsAtControlUpdates && ! (driftAmount.getCurrentValue() > 0.0f) && ! (settings.nebulaAmount > 0.0f);
+}
+
 int SynthVoice::quietStretchLength (const ChainSample* out, int limit) const noexcept
 {
     const auto& run = sourceRun;
@@ -593,7 +656,8 @@ int SynthVoice::quietStretchLength (const ChainSample* out, int limit) const noe
            && run.first + run.count == out
            && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex)))
         return 0;
-    return std::min ({ limit, controlCountdown - 1, maxSourceRun - run.count });
+    const bool passUpdates = controlSettled && controlUpdatesPass();
+    return std::min ({ limit, passUpdates ? limit : controlCountdown - 1, maxSourceRun - run.count });
 }
 
 int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
@@ -602,15 +666,26 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
     auto& amp = envelopes[0];
     const int taken = amp.getNextValues (env.data(), count);
 
-    for (int i = 0; i < taken; ++i)
+    // The drift phase's steps short of a wrap in one go (the same doubles as
+    // one addition per sample), each wrap on its own.
+    for (int left = taken; left > 0;)
     {
-        driftPhase += driftStep;
-        if (driftPhase >= 1.0)
-            driftPhase -= std::floor (driftPhase);
+        left -= addRepeatedly (driftPhase, driftStep, left, 1.0);
+        if (left > 0)
+        {
+            driftPhase += driftStep;
+            if (driftPhase >= 1.0)
+                driftPhase -= std::floor (driftPhase);
+            --left;
+        }
     }
     if (deferredModulators != 0)
         modulatorBacklog += taken;
+    // As --controlCountdown < 1 restarting it at controlInterval would leave it
+    // after taken samples.
     controlCountdown -= taken;
+    if (controlCountdown < 1)
+        controlCountdown = controlInterval - (-controlCountdown) % controlInterval;
     sourceRun.count += taken;
 
     for (int i = 0; i < taken; ++i)

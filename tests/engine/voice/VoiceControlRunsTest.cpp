@@ -143,6 +143,19 @@ std::vector<RunCase> cases()
                          p.osc1CoarseSemitones = block / 6;
                          return p;
                      } });
+    // Quiet stretches between changes: updates that would change nothing are
+    // passed over, and where the next ones fall decides when a change reaches
+    // the pitches, pans and filters.
+    for (int quality : { 0, 1, 2 })
+        all.push_back ({ "settings changed after quiet blocks, quality " + std::to_string (quality), [quality] (int block)
+                         {
+                             auto p = plain (2, quality);
+                             const int step = block < 3 ? 0 : (block < 14 ? 1 : 2);
+                             p.filter1CutoffHz = 1200.0f + 700.0f * (float) step;
+                             p.osc1Pan = 0.2f * (float) step - 0.2f;
+                             p.osc1CoarseSemitones = step;
+                             return p;
+                         } });
     all.push_back ({ "serial ladder, stereo spread, high", [] (int)
                      {
                          auto p = kvane::test::withRoute (plain (8, 2), ModSource::Lfo1, ModDestination::Filter2Cutoff, 0.3f);

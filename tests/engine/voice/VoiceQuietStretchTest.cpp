@@ -106,9 +106,63 @@ std::vector<StretchCase> cases()
                          releaseAndReplay (v, p, block);
                      } });
 
+    // Stretches pass over control updates that would change nothing; where
+    // the next updates fall still decides when a change made between blocks
+    // reaches the pans, pitches and filters, and a velocity's gain and a
+    // pitch bend come with the block.
+    for (int quality : { 0, 1, 2 })
+        all.push_back ({ "pitch, pan, cutoff and bend change between blocks, quality " + std::to_string (quality),
+                         plainPatch (quality), [] (SynthVoice& v, EngineParameters& p, int block)
+                         {
+                             if (block % 5 == 3)
+                             {
+                                 p.filter1CutoffHz = 900.0f + 150.0f * (float) (block % 7);
+                                 p.osc1Pan = 0.1f * (float) (block % 4) - 0.15f;
+                                 p.osc1CoarseSemitones = block % 3;
+                                 p.unisonDetuneCents = 10.0f + (float) block;
+                                 p.velocityAmount = 0.5f;
+                                 v.applySettings (p);
+                             }
+                             if (block % 7 == 2)
+                                 v.setPitchBend (0.25f * (float) (block % 5) - 0.5f);
+                             if (block == 24)
+                                 v.legatoNoteOn (57, 0.3f, 1, 4, 0.002f, false, false);
+                             if (block == 40)
+                                 v.noteOff();
+                             if (block == 44)
+                                 v.noteOn (62, 0.6f, 1, 2);
+                         } });
+    all.push_back ({ "a route to pitch and cutoff begins and ends between blocks", plainPatch (1),
+                     [] (SynthVoice& v, EngineParameters& p, int block)
+                     {
+                         if (block == 12)
+                         {
+                             p = kvane::test::withRoute (p, ModSource::Env2, ModDestination::AllOscPitch, 0.2f);
+                             p = kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.3f);
+                             v.applySettings (p);
+                         }
+                         if (block == 18)
+                         {
+                             p.modRoutes = {};
+                             v.applySettings (p);
+                         }
+                         releaseAndReplay (v, p, block);
+                     } });
+
     auto drifting = plainPatch (1);
     drifting.soundDnaMotion = 0.7f;
     all.push_back ({ "drift", drifting, releaseAndReplay });
+    // The drift amount glides in over 30 ms from the note on; once it has
+    // settled, the drift phase steps inside stretches.
+    all.push_back ({ "drift once its amount has settled", drifting, [] (SynthVoice& v, EngineParameters& p, int block)
+                     {
+                         if (block == 0)
+                         {
+                             std::vector<float> l (2000), r (2000);
+                             v.renderBlock (l.data(), r.data(), (int) l.size(), nullptr, -1, true);
+                         }
+                         releaseAndReplay (v, p, block);
+                     } });
 
     all.push_back ({ "LFO on a wavetable position",
                      kvane::test::withRoute (plainPatch (1), ModSource::Lfo1, ModDestination::Osc1WtPos, 0.3f), releaseAndReplay });
