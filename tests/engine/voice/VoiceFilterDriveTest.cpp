@@ -69,11 +69,17 @@ TEST (VoiceFilterDrive, TheRunGivesTheFourLaneDriveBitForBit)
         float gains[4], roots[4];
     };
     // Gains 1 with roots 1 as the unit drive sets them; strong, weak and
-    // mixed drives on the four blocks; a root that is not a gain's root.
+    // mixed drives on the four blocks; a root that is not a gain's root; a
+    // drive that is not a number or infinite (the input is flushed, so only
+    // a gain can bring a NaN into the polynomial).
     const Lanes lanes[] { { "unit", { 1.0f, 1.0f, 1.0f, 1.0f }, { 1.0f, 1.0f, 1.0f, 1.0f } },
                           { "mixed", { 5.5f, 1.0f, 0.25f, 63.0f }, { 2.34520788f, 1.0f, 0.5f, 7.93725393f } },
                           { "tiny gain", { 1.0e-6f, 3.0e-3f, 2.0f, 1.0e3f }, { 1.0e-3f, 0.0547722f, 1.41421354f, 31.622776f } },
-                          { "odd root", { 2.25f, 2.25f, 0.3f, 0.3f }, { 3.0f, 0.1f, 1.0e-20f, 1.0e20f } } };
+                          { "odd root", { 2.25f, 2.25f, 0.3f, 0.3f }, { 3.0f, 0.1f, 1.0e-20f, 1.0e20f } },
+                          { "bad drive", { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.0f, -1.0f },
+                            { 2.0f, 3.0f, 1.0f, 1.0f } },
+                          { "bad root", { 2.0f, 2.0f, 1.0f, 1.0f },
+                            { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.0f, -1.0f } } };
     constexpr int stride = 7; // the inputs sit inside larger per-sample records
 
     for (int style = 1; style <= 3; ++style)
