@@ -197,13 +197,70 @@ inline void endRun (CopyLanes& lanes, int n, const double* carried, const float*
     }
 }
 
+// Table offsets of eight lanes moved to scalar registers two at a time (each
+// 64-bit move carries a pair), with no store and reload. The offsets are never
+// negative, so the upper half of a pair is a plain shift and the lower half a
+// 32-bit move, both zero-extended into an address.
+struct EightOffsets
+{
+    std::uint64_t pair[4];
+
+    explicit EightOffsets (__m256i at) noexcept
+    {
+        const __m128i low = _mm256_castsi256_si128 (at);
+        const __m128i high = _mm256_extracti128_si256 (at, 1);
+        pair[0] = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (low));
+        pair[1] = static_cast<std::uint64_t> (_mm_extract_epi64 (low, 1));
+        pair[2] = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (high));
+        pair[3] = static_cast<std::uint64_t> (_mm_extract_epi64 (high, 1));
+    }
+    std::uint32_t operator[] (int lane) const noexcept
+    {
+        const std::uint64_t p = pair[lane >> 1];
+        return static_cast<std::uint32_t> ((lane & 1) != 0 ? p >> 32 : p);
+    }
+};
+
+// readEight with the offsets in scalar registers, B read only when present.
+template <bool twoFrames>
+inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int32_t toB, __m256 f, __m256 blend) noexcept
+{
+    const auto pairsOf = [&at] (const float* table, __m256& first, __m256& second)
+    {
+        const auto load = [table] (std::uint32_t i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i))); };
+        const __m256 low = _mm256_set_m128 (_mm_movelh_ps (load (at[4]), load (at[5])), _mm_movelh_ps (load (at[0]), load (at[1])));
+        const __m256 high = _mm256_set_m128 (_mm_movelh_ps (load (at[6]), load (at[7])), _mm_movelh_ps (load (at[2]), load (at[3])));
+        first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+        second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+    };
+    __m256 a0, a1;
+    pairsOf (tables, a0, a1);
+    const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
+    __m256 b = a;
+    if constexpr (twoFrames)
+    {
+        __m256 b0, b1;
+        pairsOf (tables + toB, b0, b1);
+        b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
+    }
+    return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend));
+}
+
 // Three or four copies: phases in one register of four doubles for the whole
 // run; two consecutive samples fill the eight float lanes (the second
 // sample's phases are the first's after one step, the same sequential sum).
 // Lanes at or beyond n stand at phase 0 with no step (so they read inside the
 // table) and give 0.
+//
+// The steps of a pair are plain sums, and only when the second sum reaches
+// 2,048 are both taken again with the wrap: the increment is never negative,
+// so the sums never fall, and while the later one stays below 2,048 no step
+// wrapped and the plain sums are the steps themselves. The carried chain is
+// then one addition per sample; the rare pair with a wrap costs a branch.
+template <bool twoFrames>
 void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
+    const float* const tables = frames.tables;
     const __m256d size = _mm256_set1_pd (2048.0);
     const __m256 blend = _mm256_set1_ps (frames.blend);
     const std::int32_t toB = frames.offsetB - frames.offsetA;
@@ -216,16 +273,20 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
                                          _mm_set1_epi32 (frames.offsetA));
     const __m256i base = _mm256_set_m128i (level, level);
 
-    int t = 0;
-    for (; t < count; t += 2)
+    for (int t = 0; t < count; t += 2)
     {
-        const __m256d second = stepPd (x, d, size);
+        __m256d second = _mm256_add_pd (x, d);
+        __m256d third = _mm256_add_pd (second, d);
+        if (_mm256_movemask_pd (_mm256_cmp_pd (third, size, _CMP_GE_OQ)) != 0)
+        {
+            second = stepPd (x, d, size);
+            third = stepPd (second, d, size);
+        }
         __m256i i;
         __m256 f;
         indexAndFraction (x, second, i, f);
-        alignas (32) std::int32_t at[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_add_epi32 (i, base));
-        const __m256 samples = _mm256_and_ps (keep, readEight (frames.tables, at, toB, f, blend));
+        const EightOffsets at (_mm256_add_epi32 (i, base));
+        const __m256 samples = _mm256_and_ps (keep, readEightAt<twoFrames> (tables, at, toB, f, blend));
         float* row = out + t * maxLanes;
         _mm256_storeu_ps (row, _mm256_zextps128_ps256 (_mm256_castps256_ps128 (samples)));
         if (t + 1 == count)
@@ -234,7 +295,7 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
             break;
         }
         _mm256_storeu_ps (row + maxLanes, _mm256_zextps128_ps256 (_mm256_extractf128_ps (samples, 1)));
-        x = stepPd (second, d, size);
+        x = third;
     }
 
     alignas (32) double carried[4];
@@ -386,7 +447,12 @@ void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count,
     else if (n == 2)
         runAcrossTime<2> (lanes, frames, count, out);
     else if (n <= 4)
-        runFour (lanes, n, frames, count, out);
+    {
+        if (frames.offsetB != frames.offsetA)
+            runFour<true> (lanes, n, frames, count, out);
+        else
+            runFour<false> (lanes, n, frames, count, out);
+    }
     else
         runEight (lanes, n, frames, count, out);
 }
