@@ -157,35 +157,6 @@ inline void indexAndFraction (__m256d x0, __m256d x1, __m256i& i, __m256& f) noe
                          _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_cvtepi32_pd (i0))));
 }
 
-// The first and second samples of eight lanes' pairs at table offsets at[0..7].
-inline void pairsOfEight (const float* table, const std::int32_t* at, __m256& first, __m256& second) noexcept
-{
-    // Lanes 0 1 | 4 5 in one register and 2 3 | 6 7 in the other, so the
-    // in-half shuffles leave the samples in lane order with no cross-half move.
-    const auto load = [table] (std::int32_t i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i))); };
-    const __m256 low = _mm256_set_m128 (_mm_movelh_ps (load (at[4]), load (at[5])), _mm_movelh_ps (load (at[0]), load (at[1])));
-    const __m256 high = _mm256_set_m128 (_mm_movelh_ps (load (at[6]), load (at[7])), _mm_movelh_ps (load (at[2]), load (at[3])));
-    first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
-    second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
-}
-
-// readLane of eight lanes at the offsets at[0..7] (frame A) and toB further on
-// (frame B). With one frame, B is A: the same reads give the same bits.
-inline __m256 readEight (const float* tables, const std::int32_t* at, std::int32_t toB, __m256 f, __m256 blend) noexcept
-{
-    __m256 a0, a1;
-    pairsOfEight (tables, at, a0, a1);
-    const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
-    __m256 b = a;
-    if (toB != 0)
-    {
-        __m256 b0, b1;
-        pairsOfEight (tables + toB, at, b0, b1);
-        b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
-    }
-    return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend));
-}
-
 // Phases back from the carried form (exact: a power of two) for copies 0..n-1,
 // and each copy's last output from the run's last row.
 inline void endRun (CopyLanes& lanes, int n, const double* carried, const float* lastRow) noexcept
@@ -304,9 +275,13 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
 }
 
 // Five to eight copies: phases in two registers of four doubles for the
-// whole run, samples and reads in registers of eight floats.
+// whole run, samples and reads in registers of eight floats. The steps are
+// plain sums, taken again with the wrap only when one reaches 2,048 (see
+// runFour).
+template <bool twoFrames>
 void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
+    const float* const tables = frames.tables;
     const __m256d size = _mm256_set1_pd (2048.0);
     const __m256 blend = _mm256_set1_ps (frames.blend);
     const std::int32_t toB = frames.offsetB - frames.offsetA;
@@ -328,11 +303,17 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
         __m256i i;
         __m256 f;
         indexAndFraction (x[0], x[1], i, f);
-        alignas (32) std::int32_t at[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_add_epi32 (i, base));
-        _mm256_storeu_ps (out + t * maxLanes, _mm256_and_ps (keep, readEight (frames.tables, at, toB, f, blend)));
-        x[0] = stepPd (x[0], d[0], size);
-        x[1] = stepPd (x[1], d[1], size);
+        const EightOffsets at (_mm256_add_epi32 (i, base));
+        _mm256_storeu_ps (out + t * maxLanes, _mm256_and_ps (keep, readEightAt<twoFrames> (tables, at, toB, f, blend)));
+        __m256d next0 = _mm256_add_pd (x[0], d[0]);
+        __m256d next1 = _mm256_add_pd (x[1], d[1]);
+        if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (next0, size, _CMP_GE_OQ), _mm256_cmp_pd (next1, size, _CMP_GE_OQ))) != 0)
+        {
+            next0 = stepPd (x[0], d[0], size);
+            next1 = stepPd (x[1], d[1], size);
+        }
+        x[0] = next0;
+        x[1] = next1;
     }
 
     alignas (32) double carried[8];
@@ -351,23 +332,26 @@ inline double stepOne (double x, double d) noexcept
 
 // Eight consecutive phases of each copy as two registers, built in registers
 // (a vector load of phases just stored one by one would wait for the stores).
-// x moves on by valid (1..8) samples.
+// x moves on by valid (1..8) samples. The steps are plain sums, taken again
+// with the wrap only when the ninth phase reaches 2,048: the sums never fall
+// (see runFour), so below that no step wrapped, and the carried chain is one
+// addition per sample with one rarely taken branch per eight.
 template <int N>
 inline void eightPhases (double (&x)[N], const double (&d)[N], int valid, __m256d (&low)[N], __m256d (&high)[N]) noexcept
 {
     for (int c = 0; c < N; ++c)
     {
-        const double p0 = x[c], p1 = stepOne (p0, d[c]), p2 = stepOne (p1, d[c]), p3 = stepOne (p2, d[c]);
-        const double p4 = stepOne (p3, d[c]), p5 = stepOne (p4, d[c]), p6 = stepOne (p5, d[c]), p7 = stepOne (p6, d[c]);
-        low[c] = _mm256_setr_pd (p0, p1, p2, p3);
-        high[c] = _mm256_setr_pd (p4, p5, p6, p7);
-        if (valid == 8)
-            x[c] = stepOne (p7, d[c]);
-        else
-        {
-            const double after[8] = { p0, p1, p2, p3, p4, p5, p6, p7 };
-            x[c] = after[valid];
-        }
+        const double s = d[c];
+        double p[9];
+        p[0] = x[c];
+        for (int k = 1; k < 9; ++k)
+            p[k] = p[k - 1] + s;
+        if (p[8] >= 2048.0)
+            for (int k = 1; k < 9; ++k)
+                p[k] = stepOne (p[k - 1], s);
+        low[c] = _mm256_setr_pd (p[0], p[1], p[2], p[3]);
+        high[c] = _mm256_setr_pd (p[4], p[5], p[6], p[7]);
+        x[c] = p[valid];
     }
 }
 
@@ -375,7 +359,7 @@ inline void eightPhases (double (&x)[N], const double (&d)[N], int valid, __m256
 // samples instead: eight phases of a copy, one sequential double sum per
 // sample as ever (two copies as two independent chains), then the reads of
 // those eight samples at once.
-template <int N>
+template <int N, bool twoFrames>
 void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float* out) noexcept
 {
     const __m256 blend = _mm256_set1_ps (frames.blend);
@@ -403,9 +387,7 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
             __m256i i;
             __m256 f;
             indexAndFraction (low[c], high[c], i, f);
-            alignas (32) std::int32_t at[8];
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (at), i);
-            r[c] = readEight (tableA[c], at, toB, f, blend);
+            r[c] = readEightAt<twoFrames> (tableA[c], EightOffsets (i), toB, f, blend);
         }
         if constexpr (N == 1)
         {
@@ -422,14 +404,37 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
 
         // Each row: the copies' samples, then zeros (a scalar or pair load
         // clears the rest of the register).
-        for (int s = 0; s < valid; ++s)
+        const auto storeRow = [&samples, out, start] (int s)
         {
             const __m128 copies = N == 1 ? _mm_load_ss (samples + s)
                                          : _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + 2 * s)));
             _mm256_storeu_ps (out + (start + s) * maxLanes, _mm256_zextps128_ps256 (copies));
-        }
+        };
+        if (valid == 8)
+            for (int s = 0; s < 8; ++s)
+                storeRow (s);
+        else
+            for (int s = 0; s < valid; ++s)
+                storeRow (s);
     }
     endRun (lanes, N, x, out + (count - 1) * maxLanes);
+}
+
+// runStaysInRange in registers: copies 0..n-1 have phases and increments in
+// [0, 1) (ordered compares: a NaN is out of range).
+inline bool staysInRange (const CopyLanes& lanes, int n) noexcept
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
+    int inRange = 0;
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m256d p = _mm256_load_pd (lanes.phase + 4 * h), d = _mm256_load_pd (lanes.increment + 4 * h);
+        const __m256d both = _mm256_and_pd (_mm256_and_pd (_mm256_cmp_pd (p, zero, _CMP_GE_OQ), _mm256_cmp_pd (p, one, _CMP_LT_OQ)),
+                                            _mm256_and_pd (_mm256_cmp_pd (d, zero, _CMP_GE_OQ), _mm256_cmp_pd (d, one, _CMP_LT_OQ)));
+        inRange |= _mm256_movemask_pd (both) << (4 * h);
+    }
+    const int wanted = (1 << n) - 1;
+    return (inRange & wanted) == wanted;
 }
 } // namespace
 
@@ -437,24 +442,20 @@ void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count,
 {
     if (count <= 0)
         return;
-    if (n <= 0 || ! runStaysInRange (lanes, n))
+    if (n <= 0 || ! staysInRange (lanes, n))
     {
         renderRunLanes (lanes, n > 0 ? n : 0, frames, count, out);
         return;
     }
+    const bool twoFrames = frames.offsetB != frames.offsetA;
     if (n == 1)
-        runAcrossTime<1> (lanes, frames, count, out);
+        twoFrames ? runAcrossTime<1, true> (lanes, frames, count, out) : runAcrossTime<1, false> (lanes, frames, count, out);
     else if (n == 2)
-        runAcrossTime<2> (lanes, frames, count, out);
+        twoFrames ? runAcrossTime<2, true> (lanes, frames, count, out) : runAcrossTime<2, false> (lanes, frames, count, out);
     else if (n <= 4)
-    {
-        if (frames.offsetB != frames.offsetA)
-            runFour<true> (lanes, n, frames, count, out);
-        else
-            runFour<false> (lanes, n, frames, count, out);
-    }
+        twoFrames ? runFour<true> (lanes, n, frames, count, out) : runFour<false> (lanes, n, frames, count, out);
     else
-        runEight (lanes, n, frames, count, out);
+        twoFrames ? runEight<true> (lanes, n, frames, count, out) : runEight<false> (lanes, n, frames, count, out);
 }
 
 unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
