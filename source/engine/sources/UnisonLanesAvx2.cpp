@@ -355,6 +355,40 @@ inline void eightPhases (double (&x)[N], const double (&d)[N], int valid, __m256
     }
 }
 
+// Eight rows of one copy: sample s of the copy, then seven zeros.
+inline void storeRowsOfOne (__m256 r, float* rows) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 low = _mm256_castps256_ps128 (r), high = _mm256_extractf128_ps (r, 1);
+    const auto row = [rows] (int s, __m128 v) { _mm256_storeu_ps (rows + s * maxLanes, _mm256_zextps128_ps256 (v)); };
+    row (0, _mm_insert_ps (zero, low, 0x0e));
+    row (1, _mm_insert_ps (zero, low, 0x4e));
+    row (2, _mm_insert_ps (zero, low, 0x8e));
+    row (3, _mm_insert_ps (zero, low, 0xce));
+    row (4, _mm_insert_ps (zero, high, 0x0e));
+    row (5, _mm_insert_ps (zero, high, 0x4e));
+    row (6, _mm_insert_ps (zero, high, 0x8e));
+    row (7, _mm_insert_ps (zero, high, 0xce));
+}
+
+// Eight rows of two copies: samples s of copies 0 and 1, then six zeros.
+inline void storeRowsOfTwo (__m256 r0, __m256 r1, float* rows) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const auto row = [rows] (int s, __m128 v) { _mm256_storeu_ps (rows + s * maxLanes, _mm256_zextps128_ps256 (v)); };
+    const auto pairRows = [&] (int s, __m128 pairs) // copies 0 and 1 of samples s and s + 1
+    {
+        row (s, _mm_castsi128_ps (_mm_move_epi64 (_mm_castps_si128 (pairs))));
+        row (s + 1, _mm_movehl_ps (zero, pairs));
+    };
+    const __m128 low0 = _mm256_castps256_ps128 (r0), low1 = _mm256_castps256_ps128 (r1);
+    const __m128 high0 = _mm256_extractf128_ps (r0, 1), high1 = _mm256_extractf128_ps (r1, 1);
+    pairRows (0, _mm_unpacklo_ps (low0, low1));
+    pairRows (2, _mm_unpackhi_ps (low0, low1));
+    pairRows (4, _mm_unpacklo_ps (high0, high1));
+    pairRows (6, _mm_unpackhi_ps (high0, high1));
+}
+
 // One or two copies fill too few lanes; the lanes run across consecutive
 // samples instead: eight phases of a copy, one sequential double sum per
 // sample as ever (two copies as two independent chains), then the reads of
@@ -389,52 +423,55 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
             indexAndFraction (low[c], high[c], i, f);
             r[c] = readEightAt<twoFrames> (tableA[c], EightOffsets (i), toB, f, blend);
         }
-        if constexpr (N == 1)
+        if (valid < 8)
         {
-            _mm256_store_ps (samples, r[0]);
-        }
-        else
-        {
-            // unpack works within 128-bit halves: samples 0 1 4 5 | 2 3 6 7.
-            const __m256 lo = _mm256_unpacklo_ps (r[0], r[1]);
-            const __m256 hi = _mm256_unpackhi_ps (r[0], r[1]);
-            _mm256_store_ps (samples, _mm256_permute2f128_ps (lo, hi, 0x20));
-            _mm256_store_ps (samples + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
+            if constexpr (N == 1)
+            {
+                _mm256_store_ps (samples, r[0]);
+            }
+            else
+            {
+                // unpack works within 128-bit halves: samples 0 1 4 5 | 2 3 6 7.
+                const __m256 lo = _mm256_unpacklo_ps (r[0], r[1]);
+                const __m256 hi = _mm256_unpackhi_ps (r[0], r[1]);
+                _mm256_store_ps (samples, _mm256_permute2f128_ps (lo, hi, 0x20));
+                _mm256_store_ps (samples + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
+            }
         }
 
-        // Each row: the copies' samples, then zeros (a scalar or pair load
-        // clears the rest of the register).
-        const auto storeRow = [&samples, out, start] (int s)
-        {
-            const __m128 copies = N == 1 ? _mm_load_ss (samples + s)
-                                         : _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + 2 * s)));
-            _mm256_storeu_ps (out + (start + s) * maxLanes, _mm256_zextps128_ps256 (copies));
-        };
+        // Each row: the copies' samples, then zeros. A whole block takes its
+        // rows from registers (one insert or move each, whose 128-bit form
+        // clears the rest of the row); a shorter one loads them back (a scalar
+        // or pair load clears the rest of the register).
+        float* const rows = out + start * maxLanes;
         if (valid == 8)
-            for (int s = 0; s < 8; ++s)
-                storeRow (s);
+        {
+            if constexpr (N == 1)
+                storeRowsOfOne (r[0], rows);
+            else
+                storeRowsOfTwo (r[0], r[1], rows);
+        }
         else
             for (int s = 0; s < valid; ++s)
-                storeRow (s);
+            {
+                const __m128 copies = N == 1 ? _mm_load_ss (samples + s)
+                                             : _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + 2 * s)));
+                _mm256_storeu_ps (rows + s * maxLanes, _mm256_zextps128_ps256 (copies));
+            }
     }
     endRun (lanes, N, x, out + (count - 1) * maxLanes);
 }
 
-// runStaysInRange in registers: copies 0..n-1 have phases and increments in
-// [0, 1) (ordered compares: a NaN is out of range).
+// runStaysInRange here, inline: a call costs more than its few compares
+// for the one or two copies of a plain sound. Scalar loads on purpose: the
+// phases were just written one by one by the last run, and a vector load
+// across those stores would wait for them to retire.
 inline bool staysInRange (const CopyLanes& lanes, int n) noexcept
 {
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
-    int inRange = 0;
-    for (int h = 0; h < 2; ++h)
-    {
-        const __m256d p = _mm256_load_pd (lanes.phase + 4 * h), d = _mm256_load_pd (lanes.increment + 4 * h);
-        const __m256d both = _mm256_and_pd (_mm256_and_pd (_mm256_cmp_pd (p, zero, _CMP_GE_OQ), _mm256_cmp_pd (p, one, _CMP_LT_OQ)),
-                                            _mm256_and_pd (_mm256_cmp_pd (d, zero, _CMP_GE_OQ), _mm256_cmp_pd (d, one, _CMP_LT_OQ)));
-        inRange |= _mm256_movemask_pd (both) << (4 * h);
-    }
-    const int wanted = (1 << n) - 1;
-    return (inRange & wanted) == wanted;
+    bool inRange = true;
+    for (int c = 0; c < n; ++c)
+        inRange &= (lanes.phase[c] >= 0.0) & (lanes.phase[c] < 1.0) & (lanes.increment[c] >= 0.0) & (lanes.increment[c] < 1.0);
+    return inRange;
 }
 } // namespace
 
