@@ -153,8 +153,10 @@ inline void indexAndFraction (__m256d x0, __m256d x1, __m256i& i, __m256& f) noe
     const __m128i i0 = _mm256_cvttpd_epi32 (x0);
     const __m128i i1 = _mm256_cvttpd_epi32 (x1);
     i = _mm256_set_m128i (i1, i0);
-    f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, _mm256_cvtepi32_pd (i1))),
-                         _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_cvtepi32_pd (i0))));
+    // x less its truncation, which for these phases is the index as a double.
+    constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, _mm256_round_pd (x1, toZero))),
+                         _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_round_pd (x0, toZero))));
 }
 
 // Phases back from the carried form (exact: a power of two) for copies 0..n-1,
@@ -198,9 +200,14 @@ inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int
 {
     const auto pairsOf = [&at] (const float* table, __m256& first, __m256& second)
     {
-        const auto load = [table] (std::uint32_t i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i))); };
-        const __m256 low = _mm256_set_m128 (_mm_movelh_ps (load (at[4]), load (at[5])), _mm_movelh_ps (load (at[0]), load (at[1])));
-        const __m256 high = _mm256_set_m128 (_mm_movelh_ps (load (at[6]), load (at[7])), _mm_movelh_ps (load (at[2]), load (at[3])));
+        // Two lanes' pairs in one register: a 64-bit load, then a load into the upper half.
+        const auto load = [table] (std::uint32_t i, std::uint32_t j)
+        {
+            const __m128d low = _mm_castsi128_pd (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i)));
+            return _mm_castpd_ps (_mm_loadh_pd (low, reinterpret_cast<const double*> (table + j)));
+        };
+        const __m256 low = _mm256_set_m128 (load (at[4], at[5]), load (at[0], at[1]));
+        const __m256 high = _mm256_set_m128 (load (at[6], at[7]), load (at[2], at[3]));
         first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
         second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
     };
