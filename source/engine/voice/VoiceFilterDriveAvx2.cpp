@@ -70,7 +70,14 @@ V drive (V x, V gains, V roots) noexcept
         d = tanh (select (_mm256_cmp_ps (d0, _mm256_setzero_ps(), _CMP_GE_OQ), mul (set (1.35f), d0), mul (set (0.72f), d0)));
     if constexpr (! unitDrive)
         d = div (d, roots);
-    return flushToZero (d);
+    // A unit tanh needs no flush: its input is flushed (zero or normal), a
+    // tiny input comes back as it is, and any other gives p / q with q above
+    // zero, between 0.0004 and 1 in size. The other styles can scale a normal
+    // input below the normal range or meet a bad gain or root.
+    if constexpr (style == 2 && unitDrive)
+        return d;
+    else
+        return flushToZero (d);
 }
 
 template <int style, bool unitDrive>

@@ -51,7 +51,8 @@ std::vector<float> awkwardInputs()
     std::vector<float> v { 0.0f,     -0.0f,     denormMin, -denormMin, 1.0e-39f, -1.17549421e-38f, 1.17549435e-38f,
                            1.0e-30f, -1.0e-7f,  0.0003999f, 0.0004f,   -0.0004f, 0.00040001f,      1.4e-4f,
                            -7.9053f, 7.90531f,  7.9054f,   -8.0f,      1.0e30f, -3.4e38f,         inf,
-                           -inf,     nan,       -nan,      1.0f,       -1.0f,   0.5f,              -2.25f };
+                           -inf,     nan,       -nan,      1.0f,       -1.0f,   0.5f,              -2.25f,
+                           -1.2e-38f, -1.6e-38f, 1.2e-38f }; // normal, but not once the asymmetric style scales them
     for (int i = 0; i < 200; ++i)
         v.push_back (static_cast<float> (std::sin (0.37 * i) * (i % 3 == 0 ? 9.0 : 1.3)));
     return v;
