@@ -276,9 +276,18 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
         x = third;
     }
 
+    // All four copies playing: the state goes back in whole registers, which
+    // the next run's register loads then take straight from the stores.
+    const float* lastRow = out + (count - 1) * maxLanes;
+    if (n == 4)
+    {
+        _mm256_store_pd (lanes.phase, _mm256_mul_pd (x, _mm256_set1_pd (1.0 / 2048.0)));
+        _mm_store_ps (lanes.lastOutput, _mm_loadu_ps (lastRow));
+        return;
+    }
     alignas (32) double carried[4];
     _mm256_store_pd (carried, x);
-    endRun (lanes, n, carried, out + (count - 1) * maxLanes);
+    endRun (lanes, n, carried, lastRow);
 }
 
 // Five to eight copies: phases in two registers of four doubles for the
@@ -323,10 +332,18 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
         x[1] = next1;
     }
 
+    const float* lastRow = out + (count - 1) * maxLanes;
+    if (n == maxLanes) // whole registers, as in runFour
+    {
+        _mm256_store_pd (lanes.phase, _mm256_mul_pd (x[0], _mm256_set1_pd (1.0 / 2048.0)));
+        _mm256_store_pd (lanes.phase + 4, _mm256_mul_pd (x[1], _mm256_set1_pd (1.0 / 2048.0)));
+        _mm256_store_ps (lanes.lastOutput, _mm256_loadu_ps (lastRow));
+        return;
+    }
     alignas (32) double carried[8];
     _mm256_store_pd (carried, x[0]);
     _mm256_store_pd (carried + 4, x[1]);
-    endRun (lanes, n, carried, out + (count - 1) * maxLanes);
+    endRun (lanes, n, carried, lastRow);
 }
 
 // One copy's scalar step on the carried phase: the sequential double sum, less
