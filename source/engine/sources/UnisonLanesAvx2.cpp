@@ -379,6 +379,65 @@ inline void eightPhases (double (&x)[N], const double (&d)[N], int valid, __m256
     }
 }
 
+// One copy's phases eight samples at a time, with the sequential sum's exact
+// result but without its chain of eight dependent additions. Within one
+// binade of the carried phase every sum adds the same amount (the increment
+// rounded to that binade's spacing), so the eight phases are guessed at once
+// as x + k * step, and the guess is then checked against the recurrence
+// itself: each guessed phase plus the increment must give the next guess, and
+// the last must stay below 2,048 (no wrap). A guess that passes is, step by
+// step, exactly the sequential sum. One that fails (a binade or a wrap crossed
+// within the eight, or a sum that ties) takes the eight steps one by one and
+// measures the step again from where they end.
+struct EightSteps
+{
+    double x = 0.0, d = 0.0;
+    __m256d first, firstNext, second, secondNext; // k * step for k = 0-3, 1-4, 4-7, 5-8
+    double step = 0.0;
+
+    EightSteps() noexcept = default;
+    EightSteps (double phase, double increment) noexcept : x (phase), d (increment) { measure(); }
+
+    void measure() noexcept
+    {
+        step = (x + d) - x;
+        const __m256d s = _mm256_set1_pd (step);
+        first = _mm256_mul_pd (_mm256_setr_pd (0.0, 1.0, 2.0, 3.0), s);
+        firstNext = _mm256_mul_pd (_mm256_setr_pd (1.0, 2.0, 3.0, 4.0), s);
+        second = _mm256_mul_pd (_mm256_setr_pd (4.0, 5.0, 6.0, 7.0), s);
+        secondNext = _mm256_mul_pd (_mm256_setr_pd (5.0, 6.0, 7.0, 8.0), s);
+    }
+
+    // The phases of the next eight samples into low and high; x moves on by
+    // valid (1..8) samples.
+    void next (int valid, __m256d& low, __m256d& high) noexcept
+    {
+        const __m256d start = _mm256_set1_pd (x);
+        low = _mm256_add_pd (start, first);
+        high = _mm256_add_pd (start, second);
+        const __m256d lowNext = _mm256_add_pd (start, firstNext);
+        const __m256d highNext = _mm256_add_pd (start, secondNext);
+        const __m256d increment = _mm256_set1_pd (d);
+        const __m256d holds = _mm256_and_pd (_mm256_cmp_pd (_mm256_add_pd (low, increment), lowNext, _CMP_EQ_OQ),
+                                             _mm256_and_pd (_mm256_cmp_pd (_mm256_add_pd (high, increment), highNext, _CMP_EQ_OQ),
+                                                            _mm256_cmp_pd (highNext, _mm256_set1_pd (2048.0), _CMP_LT_OQ)));
+        if (_mm256_movemask_pd (holds) == 15)
+        {
+            x = x + static_cast<double> (valid) * step; // lane valid of the guess, by the same two operations
+            return;
+        }
+
+        double p[9];
+        p[0] = x;
+        for (int k = 1; k < 9; ++k)
+            p[k] = stepOne (p[k - 1], d);
+        low = _mm256_setr_pd (p[0], p[1], p[2], p[3]);
+        high = _mm256_setr_pd (p[4], p[5], p[6], p[7]);
+        x = p[valid];
+        measure();
+    }
+};
+
 // Eight rows of one copy: sample s of the copy, then seven zeros.
 inline void storeRowsOfOne (__m256 r, float* rows) noexcept
 {
@@ -414,14 +473,18 @@ inline void storeRowsOfTwo (__m256 r0, __m256 r1, float* rows) noexcept
 }
 
 // One or two copies fill too few lanes; the lanes run across consecutive
-// samples instead: eight phases of a copy, one sequential double sum per
-// sample as ever (two copies as two independent chains), then the reads of
-// those eight samples at once.
+// samples instead: eight phases of a copy, the sequential double sum's
+// (two copies as two independent chains), then the reads of those eight
+// samples at once.
 template <int N, bool twoFrames>
 void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float* out) noexcept
 {
     const __m256 blend = _mm256_set1_ps (frames.blend);
     const std::int32_t toB = frames.offsetB - frames.offsetA;
+    // One copy's chain of sums bounds its run, so it takes the guessed
+    // phases; two chains run side by side already, and there the guess's
+    // misses at each binade would cost more than the chain.
+    EightSteps one;
     double x[N], d[N];
     const float* tableA[N];
     for (int c = 0; c < N; ++c)
@@ -430,12 +493,17 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
         d[c] = lanes.increment[c] * 2048.0;
         tableA[c] = frames.tables + lanes.levelOffset[c] + frames.offsetA;
     }
+    if constexpr (N == 1)
+        one = EightSteps (x[0], d[0]);
 
     for (int start = 0; start < count; start += 8)
     {
         const int valid = count - start < 8 ? count - start : 8;
         __m256d low[N], high[N];
-        eightPhases<N> (x, d, valid, low, high);
+        if constexpr (N == 1)
+            one.next (valid, low[0], high[0]);
+        else
+            eightPhases<N> (x, d, valid, low, high);
 
         // The samples in row order: copy 0 (and copy 1) of each sample.
         alignas (32) float samples[N * 8];
@@ -483,6 +551,8 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
                 _mm256_storeu_ps (rows + s * maxLanes, _mm256_zextps128_ps256 (copies));
             }
     }
+    if constexpr (N == 1)
+        x[0] = one.x;
     endRun (lanes, N, x, out + (count - 1) * maxLanes);
 }
 

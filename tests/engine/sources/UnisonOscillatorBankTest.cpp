@@ -281,6 +281,11 @@ TEST (UnisonOscillatorBank, RunKernelsGiveTheSingleSampleResults)
         // on the first, second, seventh, eighth and ninth step of a run.
         { "rounded onto the wrap", { 1.0 - 0x1.0p-53, 0.75, 1.0 - 0x1.0p-53, 0.995, 0.93, 0.9125, 0.9, 0.5 },
           { 0x1.0p-54, 0.25, 0x1.0p-53, 0.0025, 0.01, 0.0125, 0.0125, 0.0 }, 0.0f },
+        // Sums that tie (half a spacing over), so rounding to even makes the
+        // steps alternate, and phases crossing into the next binade (a new
+        // spacing) partway through a run.
+        { "ties and binades", { 0.6, 0.7, 0.6 + 0x1.0p-53, 0.2499999, 0.4999999, 0.12499, 0.75, 0.0 },
+          { 1.5 * 0x1.0p-53, 0.5 * 0x1.0p-53, 2.5 * 0x1.0p-53, 1.0e-8, 3.0e-9, 1.1e-6, 0.5 * 0x1.0p-52, 1.0e-300 }, 0.4f },
         { "quiet then wrapping", { 0.9, 0.99, 0.0, 0.5, 0.999, 0.9875, 0.3, 0.7 },
           { 0.0125, 0.0005, 0.4999, 0.25, 1.0e-5, 0.0015625, 0.07, 0.035 }, 0.62f },
     };
