@@ -6,6 +6,8 @@
 // "UnisonBankRun<length>/<kernel>/<copies>" renders runs of that many samples
 // at one position through renderRun. The
 // position moves slowly, as a modulated one does, and the copies are detuned.
+// "UnisonBankRunOneFrame16/<kernel>/<copies>" holds the position at the last
+// frame, where a run reads one frame instead of blending two.
 
 #include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/WavetableBank.h"
@@ -65,7 +67,8 @@ void renderBank (benchmark::State& state, kvane::unisonlanes::KernelKind kind, i
 
 // Runs of samples at one position, as the voice renders between two control
 // updates (16 internal samples at NORMAL quality).
-void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kind, int copies, int runLength)
+void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kind, int copies, int runLength,
+                     bool oneFrame = false)
 {
     if (! kvane::unisonlanes::useKernel (kind))
     {
@@ -81,12 +84,13 @@ void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kin
     }
 
     alignas (32) std::array<float, blockSize * 8> out {};
-    float position = 0.3f;
+    float position = oneFrame ? 1.0f : 0.3f;
     for (auto _ : state)
     {
         for (int i = 0; i < blockSize; i += runLength)
         {
-            position += 1.0e-6f * (float) runLength;
+            if (! oneFrame)
+                position += 1.0e-6f * (float) runLength;
             bank.renderRun (copies, position, 0.0f, runLength, out.data() + i * 8);
         }
         benchmark::DoNotOptimize (out.data());
@@ -135,10 +139,12 @@ const int registered = [] {
                                           [k, copies] (benchmark::State& s) { renderBank (s, k, copies, false); });
             benchmark::RegisterBenchmark ((std::string ("UnisonBankPm/") + name + "/" + std::to_string (copies)).c_str(),
                                           [k, copies] (benchmark::State& s) { renderBank (s, k, copies, true); });
-            for (int runLength : { 16, 64 })
+            for (int runLength : { 16, 32, 64 })
                 benchmark::RegisterBenchmark ((std::string ("UnisonBankRun") + std::to_string (runLength) + "/" + name + "/"
                                                + std::to_string (copies)).c_str(),
                                               [k, copies, runLength] (benchmark::State& s) { renderBankRuns (s, k, copies, runLength); });
+            benchmark::RegisterBenchmark ((std::string ("UnisonBankRunOneFrame16/") + name + "/" + std::to_string (copies)).c_str(),
+                                          [k, copies] (benchmark::State& s) { renderBankRuns (s, k, copies, 16, true); });
         }
         benchmark::RegisterBenchmark (("UnisonCopies/" + std::to_string (copies)).c_str(),
                                       [copies] (benchmark::State& s) { renderCopies (s, copies); });

@@ -153,37 +153,10 @@ inline void indexAndFraction (__m256d x0, __m256d x1, __m256i& i, __m256& f) noe
     const __m128i i0 = _mm256_cvttpd_epi32 (x0);
     const __m128i i1 = _mm256_cvttpd_epi32 (x1);
     i = _mm256_set_m128i (i1, i0);
-    f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, _mm256_cvtepi32_pd (i1))),
-                         _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_cvtepi32_pd (i0))));
-}
-
-// The first and second samples of eight lanes' pairs at table offsets at[0..7].
-inline void pairsOfEight (const float* table, const std::int32_t* at, __m256& first, __m256& second) noexcept
-{
-    // Lanes 0 1 | 4 5 in one register and 2 3 | 6 7 in the other, so the
-    // in-half shuffles leave the samples in lane order with no cross-half move.
-    const auto load = [table] (std::int32_t i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i))); };
-    const __m256 low = _mm256_set_m128 (_mm_movelh_ps (load (at[4]), load (at[5])), _mm_movelh_ps (load (at[0]), load (at[1])));
-    const __m256 high = _mm256_set_m128 (_mm_movelh_ps (load (at[6]), load (at[7])), _mm_movelh_ps (load (at[2]), load (at[3])));
-    first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
-    second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
-}
-
-// readLane of eight lanes at the offsets at[0..7] (frame A) and toB further on
-// (frame B). With one frame, B is A: the same reads give the same bits.
-inline __m256 readEight (const float* tables, const std::int32_t* at, std::int32_t toB, __m256 f, __m256 blend) noexcept
-{
-    __m256 a0, a1;
-    pairsOfEight (tables, at, a0, a1);
-    const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
-    __m256 b = a;
-    if (toB != 0)
-    {
-        __m256 b0, b1;
-        pairsOfEight (tables + toB, at, b0, b1);
-        b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
-    }
-    return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend));
+    // x less its truncation, which for these phases is the index as a double.
+    constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, _mm256_round_pd (x1, toZero))),
+                         _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_round_pd (x0, toZero))));
 }
 
 // Phases back from the carried form (exact: a power of two) for copies 0..n-1,
@@ -197,13 +170,75 @@ inline void endRun (CopyLanes& lanes, int n, const double* carried, const float*
     }
 }
 
+// Table offsets of eight lanes moved to scalar registers two at a time (each
+// 64-bit move carries a pair), with no store and reload. The offsets are never
+// negative, so the upper half of a pair is a plain shift and the lower half a
+// 32-bit move, both zero-extended into an address.
+struct EightOffsets
+{
+    std::uint64_t pair[4];
+
+    explicit EightOffsets (__m256i at) noexcept
+    {
+        const __m128i low = _mm256_castsi256_si128 (at);
+        const __m128i high = _mm256_extracti128_si256 (at, 1);
+        pair[0] = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (low));
+        pair[1] = static_cast<std::uint64_t> (_mm_extract_epi64 (low, 1));
+        pair[2] = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (high));
+        pair[3] = static_cast<std::uint64_t> (_mm_extract_epi64 (high, 1));
+    }
+    std::uint32_t operator[] (int lane) const noexcept
+    {
+        const std::uint64_t p = pair[lane >> 1];
+        return static_cast<std::uint32_t> ((lane & 1) != 0 ? p >> 32 : p);
+    }
+};
+
+// readEight with the offsets in scalar registers, B read only when present.
+template <bool twoFrames>
+inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int32_t toB, __m256 f, __m256 blend) noexcept
+{
+    const auto pairsOf = [&at] (const float* table, __m256& first, __m256& second)
+    {
+        // Two lanes' pairs in one register: a 64-bit load, then a load into the upper half.
+        const auto load = [table] (std::uint32_t i, std::uint32_t j)
+        {
+            const __m128d low = _mm_castsi128_pd (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i)));
+            return _mm_castpd_ps (_mm_loadh_pd (low, reinterpret_cast<const double*> (table + j)));
+        };
+        const __m256 low = _mm256_set_m128 (load (at[4], at[5]), load (at[0], at[1]));
+        const __m256 high = _mm256_set_m128 (load (at[6], at[7]), load (at[2], at[3]));
+        first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+        second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+    };
+    __m256 a0, a1;
+    pairsOf (tables, a0, a1);
+    const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
+    __m256 b = a;
+    if constexpr (twoFrames)
+    {
+        __m256 b0, b1;
+        pairsOf (tables + toB, b0, b1);
+        b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
+    }
+    return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend));
+}
+
 // Three or four copies: phases in one register of four doubles for the whole
 // run; two consecutive samples fill the eight float lanes (the second
 // sample's phases are the first's after one step, the same sequential sum).
 // Lanes at or beyond n stand at phase 0 with no step (so they read inside the
 // table) and give 0.
+//
+// The steps of a pair are plain sums, and only when the second sum reaches
+// 2,048 are both taken again with the wrap: the increment is never negative,
+// so the sums never fall, and while the later one stays below 2,048 no step
+// wrapped and the plain sums are the steps themselves. The carried chain is
+// then one addition per sample; the rare pair with a wrap costs a branch.
+template <bool twoFrames>
 void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
+    const float* const tables = frames.tables;
     const __m256d size = _mm256_set1_pd (2048.0);
     const __m256 blend = _mm256_set1_ps (frames.blend);
     const std::int32_t toB = frames.offsetB - frames.offsetA;
@@ -216,16 +251,20 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
                                          _mm_set1_epi32 (frames.offsetA));
     const __m256i base = _mm256_set_m128i (level, level);
 
-    int t = 0;
-    for (; t < count; t += 2)
+    for (int t = 0; t < count; t += 2)
     {
-        const __m256d second = stepPd (x, d, size);
+        __m256d second = _mm256_add_pd (x, d);
+        __m256d third = _mm256_add_pd (second, d);
+        if (_mm256_movemask_pd (_mm256_cmp_pd (third, size, _CMP_GE_OQ)) != 0)
+        {
+            second = stepPd (x, d, size);
+            third = stepPd (second, d, size);
+        }
         __m256i i;
         __m256 f;
         indexAndFraction (x, second, i, f);
-        alignas (32) std::int32_t at[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_add_epi32 (i, base));
-        const __m256 samples = _mm256_and_ps (keep, readEight (frames.tables, at, toB, f, blend));
+        const EightOffsets at (_mm256_add_epi32 (i, base));
+        const __m256 samples = _mm256_and_ps (keep, readEightAt<twoFrames> (tables, at, toB, f, blend));
         float* row = out + t * maxLanes;
         _mm256_storeu_ps (row, _mm256_zextps128_ps256 (_mm256_castps256_ps128 (samples)));
         if (t + 1 == count)
@@ -234,18 +273,31 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
             break;
         }
         _mm256_storeu_ps (row + maxLanes, _mm256_zextps128_ps256 (_mm256_extractf128_ps (samples, 1)));
-        x = stepPd (second, d, size);
+        x = third;
     }
 
+    // All four copies playing: the state goes back in whole registers, which
+    // the next run's register loads then take straight from the stores.
+    const float* lastRow = out + (count - 1) * maxLanes;
+    if (n == 4)
+    {
+        _mm256_store_pd (lanes.phase, _mm256_mul_pd (x, _mm256_set1_pd (1.0 / 2048.0)));
+        _mm_store_ps (lanes.lastOutput, _mm_loadu_ps (lastRow));
+        return;
+    }
     alignas (32) double carried[4];
     _mm256_store_pd (carried, x);
-    endRun (lanes, n, carried, out + (count - 1) * maxLanes);
+    endRun (lanes, n, carried, lastRow);
 }
 
 // Five to eight copies: phases in two registers of four doubles for the
-// whole run, samples and reads in registers of eight floats.
+// whole run, samples and reads in registers of eight floats. The steps are
+// plain sums, taken again with the wrap only when one reaches 2,048 (see
+// runFour).
+template <bool twoFrames>
 void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
+    const float* const tables = frames.tables;
     const __m256d size = _mm256_set1_pd (2048.0);
     const __m256 blend = _mm256_set1_ps (frames.blend);
     const std::int32_t toB = frames.offsetB - frames.offsetA;
@@ -267,17 +319,31 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
         __m256i i;
         __m256 f;
         indexAndFraction (x[0], x[1], i, f);
-        alignas (32) std::int32_t at[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_add_epi32 (i, base));
-        _mm256_storeu_ps (out + t * maxLanes, _mm256_and_ps (keep, readEight (frames.tables, at, toB, f, blend)));
-        x[0] = stepPd (x[0], d[0], size);
-        x[1] = stepPd (x[1], d[1], size);
+        const EightOffsets at (_mm256_add_epi32 (i, base));
+        _mm256_storeu_ps (out + t * maxLanes, _mm256_and_ps (keep, readEightAt<twoFrames> (tables, at, toB, f, blend)));
+        __m256d next0 = _mm256_add_pd (x[0], d[0]);
+        __m256d next1 = _mm256_add_pd (x[1], d[1]);
+        if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (next0, size, _CMP_GE_OQ), _mm256_cmp_pd (next1, size, _CMP_GE_OQ))) != 0)
+        {
+            next0 = stepPd (x[0], d[0], size);
+            next1 = stepPd (x[1], d[1], size);
+        }
+        x[0] = next0;
+        x[1] = next1;
     }
 
+    const float* lastRow = out + (count - 1) * maxLanes;
+    if (n == maxLanes) // whole registers, as in runFour
+    {
+        _mm256_store_pd (lanes.phase, _mm256_mul_pd (x[0], _mm256_set1_pd (1.0 / 2048.0)));
+        _mm256_store_pd (lanes.phase + 4, _mm256_mul_pd (x[1], _mm256_set1_pd (1.0 / 2048.0)));
+        _mm256_store_ps (lanes.lastOutput, _mm256_loadu_ps (lastRow));
+        return;
+    }
     alignas (32) double carried[8];
     _mm256_store_pd (carried, x[0]);
     _mm256_store_pd (carried + 4, x[1]);
-    endRun (lanes, n, carried, out + (count - 1) * maxLanes);
+    endRun (lanes, n, carried, lastRow);
 }
 
 // One copy's scalar step on the carried phase: the sequential double sum, less
@@ -290,35 +356,135 @@ inline double stepOne (double x, double d) noexcept
 
 // Eight consecutive phases of each copy as two registers, built in registers
 // (a vector load of phases just stored one by one would wait for the stores).
-// x moves on by valid (1..8) samples.
+// x moves on by valid (1..8) samples. The steps are plain sums, taken again
+// with the wrap only when the ninth phase reaches 2,048: the sums never fall
+// (see runFour), so below that no step wrapped, and the carried chain is one
+// addition per sample with one rarely taken branch per eight.
 template <int N>
 inline void eightPhases (double (&x)[N], const double (&d)[N], int valid, __m256d (&low)[N], __m256d (&high)[N]) noexcept
 {
     for (int c = 0; c < N; ++c)
     {
-        const double p0 = x[c], p1 = stepOne (p0, d[c]), p2 = stepOne (p1, d[c]), p3 = stepOne (p2, d[c]);
-        const double p4 = stepOne (p3, d[c]), p5 = stepOne (p4, d[c]), p6 = stepOne (p5, d[c]), p7 = stepOne (p6, d[c]);
-        low[c] = _mm256_setr_pd (p0, p1, p2, p3);
-        high[c] = _mm256_setr_pd (p4, p5, p6, p7);
-        if (valid == 8)
-            x[c] = stepOne (p7, d[c]);
-        else
-        {
-            const double after[8] = { p0, p1, p2, p3, p4, p5, p6, p7 };
-            x[c] = after[valid];
-        }
+        const double s = d[c];
+        double p[9];
+        p[0] = x[c];
+        for (int k = 1; k < 9; ++k)
+            p[k] = p[k - 1] + s;
+        if (p[8] >= 2048.0)
+            for (int k = 1; k < 9; ++k)
+                p[k] = stepOne (p[k - 1], s);
+        low[c] = _mm256_setr_pd (p[0], p[1], p[2], p[3]);
+        high[c] = _mm256_setr_pd (p[4], p[5], p[6], p[7]);
+        x[c] = p[valid];
     }
 }
 
+// One copy's phases eight samples at a time, with the sequential sum's exact
+// result but without its chain of eight dependent additions. Within one
+// binade of the carried phase every sum adds the same amount (the increment
+// rounded to that binade's spacing), so the eight phases are guessed at once
+// as x + k * step, and the guess is then checked against the recurrence
+// itself: each guessed phase plus the increment must give the next guess, and
+// the last must stay below 2,048 (no wrap). A guess that passes is, step by
+// step, exactly the sequential sum. One that fails (a binade or a wrap crossed
+// within the eight, or a sum that ties) takes the eight steps one by one and
+// measures the step again from where they end.
+struct EightSteps
+{
+    double x = 0.0, d = 0.0;
+    __m256d first, firstNext, second, secondNext; // k * step for k = 0-3, 1-4, 4-7, 5-8
+    double step = 0.0;
+
+    EightSteps() noexcept = default;
+    EightSteps (double phase, double increment) noexcept : x (phase), d (increment) { measure(); }
+
+    void measure() noexcept
+    {
+        step = (x + d) - x;
+        const __m256d s = _mm256_set1_pd (step);
+        first = _mm256_mul_pd (_mm256_setr_pd (0.0, 1.0, 2.0, 3.0), s);
+        firstNext = _mm256_mul_pd (_mm256_setr_pd (1.0, 2.0, 3.0, 4.0), s);
+        second = _mm256_mul_pd (_mm256_setr_pd (4.0, 5.0, 6.0, 7.0), s);
+        secondNext = _mm256_mul_pd (_mm256_setr_pd (5.0, 6.0, 7.0, 8.0), s);
+    }
+
+    // The phases of the next eight samples into low and high; x moves on by
+    // valid (1..8) samples.
+    void next (int valid, __m256d& low, __m256d& high) noexcept
+    {
+        const __m256d start = _mm256_set1_pd (x);
+        low = _mm256_add_pd (start, first);
+        high = _mm256_add_pd (start, second);
+        const __m256d lowNext = _mm256_add_pd (start, firstNext);
+        const __m256d highNext = _mm256_add_pd (start, secondNext);
+        const __m256d increment = _mm256_set1_pd (d);
+        const __m256d holds = _mm256_and_pd (_mm256_cmp_pd (_mm256_add_pd (low, increment), lowNext, _CMP_EQ_OQ),
+                                             _mm256_and_pd (_mm256_cmp_pd (_mm256_add_pd (high, increment), highNext, _CMP_EQ_OQ),
+                                                            _mm256_cmp_pd (highNext, _mm256_set1_pd (2048.0), _CMP_LT_OQ)));
+        if (_mm256_movemask_pd (holds) == 15)
+        {
+            x = x + static_cast<double> (valid) * step; // lane valid of the guess, by the same two operations
+            return;
+        }
+
+        double p[9];
+        p[0] = x;
+        for (int k = 1; k < 9; ++k)
+            p[k] = stepOne (p[k - 1], d);
+        low = _mm256_setr_pd (p[0], p[1], p[2], p[3]);
+        high = _mm256_setr_pd (p[4], p[5], p[6], p[7]);
+        x = p[valid];
+        measure();
+    }
+};
+
+// Eight rows of one copy: sample s of the copy, then seven zeros.
+inline void storeRowsOfOne (__m256 r, float* rows) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 low = _mm256_castps256_ps128 (r), high = _mm256_extractf128_ps (r, 1);
+    const auto row = [rows] (int s, __m128 v) { _mm256_storeu_ps (rows + s * maxLanes, _mm256_zextps128_ps256 (v)); };
+    row (0, _mm_insert_ps (zero, low, 0x0e));
+    row (1, _mm_insert_ps (zero, low, 0x4e));
+    row (2, _mm_insert_ps (zero, low, 0x8e));
+    row (3, _mm_insert_ps (zero, low, 0xce));
+    row (4, _mm_insert_ps (zero, high, 0x0e));
+    row (5, _mm_insert_ps (zero, high, 0x4e));
+    row (6, _mm_insert_ps (zero, high, 0x8e));
+    row (7, _mm_insert_ps (zero, high, 0xce));
+}
+
+// Eight rows of two copies: samples s of copies 0 and 1, then six zeros.
+inline void storeRowsOfTwo (__m256 r0, __m256 r1, float* rows) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const auto row = [rows] (int s, __m128 v) { _mm256_storeu_ps (rows + s * maxLanes, _mm256_zextps128_ps256 (v)); };
+    const auto pairRows = [&] (int s, __m128 pairs) // copies 0 and 1 of samples s and s + 1
+    {
+        row (s, _mm_castsi128_ps (_mm_move_epi64 (_mm_castps_si128 (pairs))));
+        row (s + 1, _mm_movehl_ps (zero, pairs));
+    };
+    const __m128 low0 = _mm256_castps256_ps128 (r0), low1 = _mm256_castps256_ps128 (r1);
+    const __m128 high0 = _mm256_extractf128_ps (r0, 1), high1 = _mm256_extractf128_ps (r1, 1);
+    pairRows (0, _mm_unpacklo_ps (low0, low1));
+    pairRows (2, _mm_unpackhi_ps (low0, low1));
+    pairRows (4, _mm_unpacklo_ps (high0, high1));
+    pairRows (6, _mm_unpackhi_ps (high0, high1));
+}
+
 // One or two copies fill too few lanes; the lanes run across consecutive
-// samples instead: eight phases of a copy, one sequential double sum per
-// sample as ever (two copies as two independent chains), then the reads of
-// those eight samples at once.
-template <int N>
+// samples instead: eight phases of a copy, the sequential double sum's
+// (two copies as two independent chains), then the reads of those eight
+// samples at once.
+template <int N, bool twoFrames>
 void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float* out) noexcept
 {
     const __m256 blend = _mm256_set1_ps (frames.blend);
     const std::int32_t toB = frames.offsetB - frames.offsetA;
+    // One copy's chain of sums bounds its run, so it takes the guessed
+    // phases; two chains run side by side already, and there the guess's
+    // misses at each binade would cost more than the chain.
+    EightSteps one;
     double x[N], d[N];
     const float* tableA[N];
     for (int c = 0; c < N; ++c)
@@ -327,12 +493,17 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
         d[c] = lanes.increment[c] * 2048.0;
         tableA[c] = frames.tables + lanes.levelOffset[c] + frames.offsetA;
     }
+    if constexpr (N == 1)
+        one = EightSteps (x[0], d[0]);
 
     for (int start = 0; start < count; start += 8)
     {
         const int valid = count - start < 8 ? count - start : 8;
         __m256d low[N], high[N];
-        eightPhases<N> (x, d, valid, low, high);
+        if constexpr (N == 1)
+            one.next (valid, low[0], high[0]);
+        else
+            eightPhases<N> (x, d, valid, low, high);
 
         // The samples in row order: copy 0 (and copy 1) of each sample.
         alignas (32) float samples[N * 8];
@@ -342,33 +513,59 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
             __m256i i;
             __m256 f;
             indexAndFraction (low[c], high[c], i, f);
-            alignas (32) std::int32_t at[8];
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (at), i);
-            r[c] = readEight (tableA[c], at, toB, f, blend);
+            r[c] = readEightAt<twoFrames> (tableA[c], EightOffsets (i), toB, f, blend);
         }
-        if constexpr (N == 1)
+        if (valid < 8)
         {
-            _mm256_store_ps (samples, r[0]);
-        }
-        else
-        {
-            // unpack works within 128-bit halves: samples 0 1 4 5 | 2 3 6 7.
-            const __m256 lo = _mm256_unpacklo_ps (r[0], r[1]);
-            const __m256 hi = _mm256_unpackhi_ps (r[0], r[1]);
-            _mm256_store_ps (samples, _mm256_permute2f128_ps (lo, hi, 0x20));
-            _mm256_store_ps (samples + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
+            if constexpr (N == 1)
+            {
+                _mm256_store_ps (samples, r[0]);
+            }
+            else
+            {
+                // unpack works within 128-bit halves: samples 0 1 4 5 | 2 3 6 7.
+                const __m256 lo = _mm256_unpacklo_ps (r[0], r[1]);
+                const __m256 hi = _mm256_unpackhi_ps (r[0], r[1]);
+                _mm256_store_ps (samples, _mm256_permute2f128_ps (lo, hi, 0x20));
+                _mm256_store_ps (samples + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
+            }
         }
 
-        // Each row: the copies' samples, then zeros (a scalar or pair load
-        // clears the rest of the register).
-        for (int s = 0; s < valid; ++s)
+        // Each row: the copies' samples, then zeros. A whole block takes its
+        // rows from registers (one insert or move each, whose 128-bit form
+        // clears the rest of the row); a shorter one loads them back (a scalar
+        // or pair load clears the rest of the register).
+        float* const rows = out + start * maxLanes;
+        if (valid == 8)
         {
-            const __m128 copies = N == 1 ? _mm_load_ss (samples + s)
-                                         : _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + 2 * s)));
-            _mm256_storeu_ps (out + (start + s) * maxLanes, _mm256_zextps128_ps256 (copies));
+            if constexpr (N == 1)
+                storeRowsOfOne (r[0], rows);
+            else
+                storeRowsOfTwo (r[0], r[1], rows);
         }
+        else
+            for (int s = 0; s < valid; ++s)
+            {
+                const __m128 copies = N == 1 ? _mm_load_ss (samples + s)
+                                             : _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + 2 * s)));
+                _mm256_storeu_ps (rows + s * maxLanes, _mm256_zextps128_ps256 (copies));
+            }
     }
+    if constexpr (N == 1)
+        x[0] = one.x;
     endRun (lanes, N, x, out + (count - 1) * maxLanes);
+}
+
+// runStaysInRange here, inline: a call costs more than its few compares
+// for the one or two copies of a plain sound. Scalar loads on purpose: the
+// phases were just written one by one by the last run, and a vector load
+// across those stores would wait for them to retire.
+inline bool staysInRange (const CopyLanes& lanes, int n) noexcept
+{
+    bool inRange = true;
+    for (int c = 0; c < n; ++c)
+        inRange &= (lanes.phase[c] >= 0.0) & (lanes.phase[c] < 1.0) & (lanes.increment[c] >= 0.0) & (lanes.increment[c] < 1.0);
+    return inRange;
 }
 } // namespace
 
@@ -376,19 +573,20 @@ void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count,
 {
     if (count <= 0)
         return;
-    if (n <= 0 || ! runStaysInRange (lanes, n))
+    if (n <= 0 || ! staysInRange (lanes, n))
     {
         renderRunLanes (lanes, n > 0 ? n : 0, frames, count, out);
         return;
     }
+    const bool twoFrames = frames.offsetB != frames.offsetA;
     if (n == 1)
-        runAcrossTime<1> (lanes, frames, count, out);
+        twoFrames ? runAcrossTime<1, true> (lanes, frames, count, out) : runAcrossTime<1, false> (lanes, frames, count, out);
     else if (n == 2)
-        runAcrossTime<2> (lanes, frames, count, out);
+        twoFrames ? runAcrossTime<2, true> (lanes, frames, count, out) : runAcrossTime<2, false> (lanes, frames, count, out);
     else if (n <= 4)
-        runFour (lanes, n, frames, count, out);
+        twoFrames ? runFour<true> (lanes, n, frames, count, out) : runFour<false> (lanes, n, frames, count, out);
     else
-        runEight (lanes, n, frames, count, out);
+        twoFrames ? runEight<true> (lanes, n, frames, count, out) : runEight<false> (lanes, n, frames, count, out);
 }
 
 unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept

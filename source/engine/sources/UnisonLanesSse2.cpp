@@ -129,9 +129,22 @@ void runGroups (CopyLanes& lanes, int n, const FramePair& frames, int count, flo
             alignas (16) std::int32_t at[4];
             _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_add_epi32 (i, base[g]));
             _mm_storeu_ps (row + 4 * g, _mm_and_ps (keep[g], readFour (frames.tables, at, toB, f, blend)));
-            x[2 * g] = stepPd (x[2 * g], d[2 * g], size);
-            x[2 * g + 1] = stepPd (x[2 * g + 1], d[2 * g + 1], size);
         }
+        // Plain sums, taken again with the wrap only when one reaches 2,048:
+        // the increments are never negative, so a sum below 2,048 is the step
+        // itself, and the carried chain is one addition per sample.
+        __m128d next[2 * G];
+        __m128d reached = _mm_setzero_pd();
+        for (int h = 0; h < 2 * G; ++h)
+        {
+            next[h] = _mm_add_pd (x[h], d[h]);
+            reached = _mm_or_pd (reached, _mm_cmpge_pd (next[h], size));
+        }
+        if (_mm_movemask_pd (reached) != 0)
+            for (int h = 0; h < 2 * G; ++h)
+                next[h] = stepPd (x[h], d[h], size);
+        for (int h = 0; h < 2 * G; ++h)
+            x[h] = next[h];
         if constexpr (G == 1)
             _mm_storeu_ps (row + 4, _mm_setzero_ps());
     }
@@ -175,11 +188,17 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
         __m128 r[N];
         for (int c = 0; c < N; ++c)
         {
-            const double p0 = x[c], p1 = stepOne (p0, d[c]), p2 = stepOne (p1, d[c]), p3 = stepOne (p2, d[c]);
-            if (valid == 4)
-                x[c] = stepOne (p3, d[c]);
-            else
-                x[c] = valid == 1 ? p1 : valid == 2 ? p2 : p3;
+            // Plain sums, taken again with the wrap only when the fifth phase
+            // reaches 2,048 (see runGroups).
+            double p0 = x[c], p1 = p0 + d[c], p2 = p1 + d[c], p3 = p2 + d[c], p4 = p3 + d[c];
+            if (p4 >= 2048.0)
+            {
+                p1 = stepOne (p0, d[c]);
+                p2 = stepOne (p1, d[c]);
+                p3 = stepOne (p2, d[c]);
+                p4 = stepOne (p3, d[c]);
+            }
+            x[c] = valid == 4 ? p4 : valid == 1 ? p1 : valid == 2 ? p2 : p3;
 
             __m128i i;
             __m128 f;

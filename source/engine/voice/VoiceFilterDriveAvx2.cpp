@@ -27,11 +27,8 @@ V set (float x) noexcept { return _mm256_set1_ps (x); }
 V add (V a, V b) noexcept { return _mm256_add_ps (a, b); }
 V mul (V a, V b) noexcept { return _mm256_mul_ps (a, b); }
 V div (V a, V b) noexcept { return _mm256_div_ps (a, b); }
-V select (V mask, V ifTrue, V ifFalse) noexcept
-{
-    return _mm256_or_ps (_mm256_and_ps (mask, ifTrue), _mm256_andnot_ps (mask, ifFalse));
-}
-V lessThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
+// Masks here are whole lanes of ones or zeros, so the sign bit alone can choose.
+V select (V mask, V ifTrue, V ifFalse) noexcept { return _mm256_blendv_ps (ifFalse, ifTrue, mask); }
 V absolute (V a) noexcept { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), a); }
 
 V flushToZero (V x) noexcept
@@ -43,18 +40,20 @@ V flushToZero (V x) noexcept
     return _mm256_andnot_ps (_mm256_castsi256_ps (_mm256_or_si256 (zero, full)), x);
 }
 
-// voicemath::tanh, lane by lane in the same order.
+// voicemath::tanh, lane by lane in the same order. Two shortcuts give the same
+// bits: the clamp is a max and a min (they differ from the compare-and-select
+// clamp only for NaN, and a NaN lane returns its input), and "tiny or NaN" is
+// one unordered compare, "not |x| >= tiny".
 V tanh (V x) noexcept
 {
-    const V c = select (lessThan (x, set (-tanhClamp)), set (-tanhClamp),
-                        select (lessThan (set (tanhClamp), x), set (tanhClamp), x));
+    const V c = _mm256_min_ps (_mm256_max_ps (x, set (-tanhClamp)), set (tanhClamp));
     const V x2 = mul (c, c);
     const V x4 = mul (x2, x2);
     const V x8 = mul (x4, x4);
     const V p = mul (c, add (add (add (set (n1), mul (set (n3), x2)), mul (x4, add (set (n5), mul (set (n7), x2)))),
                              mul (x8, add (add (set (n9), mul (set (n11), x2)), mul (x4, set (n13))))));
     const V q = add (add (set (d0), mul (set (d2), x2)), mul (x4, add (set (d4), mul (set (d6), x2))));
-    const V small = _mm256_or_ps (lessThan (absolute (x), set (tanhTiny)), _mm256_cmp_ps (x, x, _CMP_UNORD_Q));
+    const V small = _mm256_cmp_ps (absolute (x), set (tanhTiny), _CMP_NGE_UQ);
     return select (small, x, div (p, q));
 }
 
@@ -67,12 +66,18 @@ V drive (V x, V gains, V roots) noexcept
         d = div (mul (set (1.25f), d0), add (absolute (d0), set (1.0f)));
     else if constexpr (style == 2)
         d = tanh (d0);
-    else
-        d = select (_mm256_cmp_ps (d0, _mm256_setzero_ps(), _CMP_GE_OQ), tanh (mul (set (1.35f), d0)),
-                    tanh (mul (set (0.72f), d0)));
+    else // one tanh of the argument the sign chooses: each lane needs only its own
+        d = tanh (select (_mm256_cmp_ps (d0, _mm256_setzero_ps(), _CMP_GE_OQ), mul (set (1.35f), d0), mul (set (0.72f), d0)));
     if constexpr (! unitDrive)
         d = div (d, roots);
-    return flushToZero (d);
+    // A unit tanh needs no flush: its input is flushed (zero or normal), a
+    // tiny input comes back as it is, and any other gives p / q with q above
+    // zero, between 0.0004 and 1 in size. The other styles can scale a normal
+    // input below the normal range or meet a bad gain or root.
+    if constexpr (style == 2 && unitDrive)
+        return d;
+    else
+        return flushToZero (d);
 }
 
 template <int style, bool unitDrive>
@@ -81,11 +86,23 @@ void run (const float* in, int inStride, int count, const float* gains4, const f
     const __m128 g = _mm_loadu_ps (gains4), r = _mm_loadu_ps (roots4);
     const V gains = _mm256_insertf128_ps (_mm256_castps128_ps256 (g), g, 1);
     const V roots = _mm256_insertf128_ps (_mm256_castps128_ps256 (r), r, 1);
+    const auto pairAt = [inStride] (const float* at)
+    { return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (at)), _mm_loadu_ps (at + inStride), 1); };
     int i = 0;
-    for (; i + 2 <= count; i += 2, in += 2 * inStride, out += 8)
+    // Four samples in two independent registers, so one pair's divisions run
+    // while the other's polynomial is computed.
+    for (; i + 4 <= count; i += 4, in += 4 * inStride, out += 16)
     {
-        const V x = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (in)), _mm_loadu_ps (in + inStride), 1);
-        _mm256_storeu_ps (out, drive<style, unitDrive> (flushToZero (x), gains, roots));
+        const V x0 = pairAt (in), x1 = pairAt (in + 2 * inStride);
+        _mm256_storeu_ps (out, drive<style, unitDrive> (flushToZero (x0), gains, roots));
+        _mm256_storeu_ps (out + 8, drive<style, unitDrive> (flushToZero (x1), gains, roots));
+    }
+    if (i + 2 <= count)
+    {
+        _mm256_storeu_ps (out, drive<style, unitDrive> (flushToZero (pairAt (in)), gains, roots));
+        i += 2;
+        in += 2 * inStride;
+        out += 8;
     }
     if (i < count)
     {

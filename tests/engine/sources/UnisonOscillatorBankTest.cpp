@@ -276,6 +276,18 @@ TEST (UnisonOscillatorBank, RunKernelsGiveTheSingleSampleResults)
           { 0.37, 1.0, 1.5, 0.2, 12.25, 0.001, 0.6, 0.99 }, 0.5f },
         { "huge and infinite", { 0.3, 0.1, 0.6, 0.2, 0.9, 0.0, 0.4, 0.7 },
           { 1.0e12, 0.02, inf, 0.3, 3.0e9, 0.011, 0.5, 0.8 }, 0.81f },
+        // A sum that only rounding carries onto the wrap (the largest phase
+        // below 1 plus half its spacing ties to 1), next to copies that wrap
+        // on the first, second, seventh, eighth and ninth step of a run.
+        { "rounded onto the wrap", { 1.0 - 0x1.0p-53, 0.75, 1.0 - 0x1.0p-53, 0.995, 0.93, 0.9125, 0.9, 0.5 },
+          { 0x1.0p-54, 0.25, 0x1.0p-53, 0.0025, 0.01, 0.0125, 0.0125, 0.0 }, 0.0f },
+        // Sums that tie (half a spacing over), so rounding to even makes the
+        // steps alternate, and phases crossing into the next binade (a new
+        // spacing) partway through a run.
+        { "ties and binades", { 0.6, 0.7, 0.6 + 0x1.0p-53, 0.2499999, 0.4999999, 0.12499, 0.75, 0.0 },
+          { 1.5 * 0x1.0p-53, 0.5 * 0x1.0p-53, 2.5 * 0x1.0p-53, 1.0e-8, 3.0e-9, 1.1e-6, 0.5 * 0x1.0p-52, 1.0e-300 }, 0.4f },
+        { "quiet then wrapping", { 0.9, 0.99, 0.0, 0.5, 0.999, 0.9875, 0.3, 0.7 },
+          { 0.0125, 0.0005, 0.4999, 0.25, 1.0e-5, 0.0015625, 0.07, 0.035 }, 0.62f },
     };
 
     const auto lanesOf = [&bank] (const Case& k, FramePair& frames)
@@ -296,10 +308,16 @@ TEST (UnisonOscillatorBank, RunKernelsGiveTheSingleSampleResults)
         return lanes;
     };
 
+    // Every run length a control interval can give, and a long one.
+    std::vector<int> counts;
+    for (int count = 0; count <= 33; ++count)
+        counts.push_back (count);
+    counts.push_back (150);
+
     for (auto kind : availableKinds())
         for (const auto& k : cases)
             for (int n = 1; n <= 8; ++n)
-                for (int count : { 0, 1, 3, 16, 32, 150 })
+                for (int count : counts)
                 {
                     SCOPED_TRACE (std::string (k.name) + " kind " + std::to_string ((int) kind) + " copies " + std::to_string (n)
                                   + " run " + std::to_string (count));
