@@ -326,7 +326,7 @@ private:
     // t) into the filters' and the direct path's inputs.
     void routeFourSamples (const __m128 (&left)[4], const __m128 (&right)[4], __m128 ringLeft, __m128 ringRight,
                            const float* mono, ChainSample* out) const noexcept;
-    static constexpr int maxSourceRun = 32;
+    static constexpr int maxSourceRun = 64;
     struct SourceRun
     {
         ChainSample* first = nullptr; // count consecutive samples of the block's chain
