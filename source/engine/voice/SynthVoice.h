@@ -175,10 +175,10 @@ public:
     // filters' runs at every control update, the reference that runs going on
     // across updates that change nothing they read match bit for bit.
     static void setEndRunsAtControlUpdates (bool end) noexcept;
-    // Tests only (not while audio runs): false mixes a run of one or two
-    // unison copies four samples at a time, the reference that mixing the
-    // whole run in one pass matches bit for bit.
-    static void setMixShortRunsWhole (bool whole) noexcept;
+    // Tests only (not while audio runs): false mixes and routes a run's
+    // copies four samples at a time, the reference that mixing and routing
+    // the whole run in one pass matches bit for bit.
+    static void setMixRunsWhole (bool whole) noexcept;
     // Tests only (not while audio runs): false prepares every internal sample
     // on its own, the reference that preparing a stretch of samples in which
     // nothing moves in one pass matches bit for bit.

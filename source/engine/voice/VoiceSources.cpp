@@ -31,14 +31,28 @@ constexpr float equalPower = 0.70710677f;
 
 bool skipSilentSources = true;
 bool sourcesInRuns = true;
-bool shortRunsWhole = true;
+bool runsWhole = true;
 
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
+
+// Where an oscillator routed by filterRoute goes.
+voicemixlanes::Into intoOf (int route, bool split) noexcept
+{
+    using voicemixlanes::Into;
+    switch (route)
+    {
+        case 0: return Into::filter1;
+        case 1: return Into::filter2;
+        case 2: return split ? Into::filter1 : Into::halves;
+        case 3: return Into::direct;
+        default: return Into::nowhere;
+    }
+}
 } // namespace
 
 void SynthVoice::setSkipSilentSources (bool skip) noexcept { skipSilentSources = skip; }
 void SynthVoice::setRenderSourcesInRuns (bool inRuns) noexcept { sourcesInRuns = inRuns; }
-void SynthVoice::setMixShortRunsWhole (bool whole) noexcept { shortRunsWhole = whole; }
+void SynthVoice::setMixRunsWhole (bool whole) noexcept { runsWhole = whole; }
 
 bool SynthVoice::isAwake (std::size_t k) const noexcept
 {
@@ -507,7 +521,7 @@ void SynthVoice::mixColumnsRun (const std::array<const float*, 4>& rows, const f
     // adding +-0 to one changes nothing: an oscillator that sums to +0 with a
     // finite gain (+-0 on both sides) is left out, as is one routed nowhere.
     // A silent one whose gain is not finite adds the same NaN every sample.
-    enum Into { intoA, intoB, intoHalves, intoD };
+    using voicemixlanes::Into;
     struct Source
     {
         const float* row;
@@ -519,11 +533,11 @@ void SynthVoice::mixColumnsRun (const std::array<const float*, 4>& rows, const f
     int live = 0;
     for (std::size_t k = 0; k < 4; ++k)
     {
-        const int route = s.filterRoute[k];
-        if (route < 0 || route > 3 || (mix.silent[k] && std::isfinite (mix.gain[k])))
+        const Into into = intoOf (s.filterRoute[k], split);
+        if (into == Into::nowhere || (mix.silent[k] && std::isfinite (mix.gain[k])))
             continue;
         auto& src = sources[live++];
-        src.into = route == 0 ? intoA : (route == 1 ? intoB : (route == 3 ? intoD : (split ? intoA : intoHalves)));
+        src.into = into;
         src.silent = mix.silent[k];
         src.row = rows[k];
         src.gain = F4 (mix.gain[k]);
@@ -578,15 +592,16 @@ void SynthVoice::mixColumnsRun (const std::array<const float*, 4>& rows, const f
                 }
                 switch (src.into)
                 {
-                    case intoA: aL = aL + l; aR = aR + r; break;
-                    case intoB: bL = bL + l; bR = bR + r; break;
-                    case intoHalves:
+                    case Into::filter1: aL = aL + l; aR = aR + r; break;
+                    case Into::filter2: bL = bL + l; bR = bR + r; break;
+                    case Into::halves:
                         aL = aL + half * l;
                         aR = aR + half * r;
                         bL = bL + half * l;
                         bR = bR + half * r;
                         break;
-                    case intoD: dL = dL + l; dR = dR + r; break;
+                    case Into::direct: dL = dL + l; dR = dR + r; break;
+                    case Into::nowhere: break;
                 }
             }
             F4 monoL = F4::load (mono + q * 4), monoR = monoL;
@@ -832,7 +847,7 @@ void SynthVoice::flushSourceRun() noexcept
     {
         RunMix mix;
         prepareRunMix (zeroFilled, st.ring, run.oscillatorGain, mix);
-        if (mix.columns != 0 && shortRunsWhole)
+        if (mix.columns != 0 && runsWhole)
         {
             mixColumnsRun (rows, mono.data(), mix, count / 4, run.first);
             t = count / 4 * 4;
@@ -840,7 +855,8 @@ void SynthVoice::flushSourceRun() noexcept
         else if (mix.columns == 0 && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
         {
             // Three to eight copies: the sums of the whole run with both sides
-            // in one register, then the routing four samples at a time.
+            // in one register, and the routing in the same pass (or, for the
+            // reference, four samples at a time after it).
             using namespace voicemixlanes;
             static_assert (maxCopies == maxUnison);
             RunFold fold { { rows[0], rows[1], rows[2], rows[3] },
@@ -852,15 +868,32 @@ void SynthVoice::flushSourceRun() noexcept
                            mix.ringSilent,
                            mix.groups,
                            static_cast<std::size_t> (count / 4) };
-            std::array<QuadSums, maxSourceRun / 4> sums;
-            foldRunAvx2 (fold, sums.data());
-            for (std::size_t q = 0; q < fold.quads; ++q, t += 4)
+            if (runsWhole)
             {
-                const auto& u = sums[q];
-                const auto at = [] (const float* p) { return _mm_load_ps (p); };
-                routeFourSamples ({ at (u.left[0]), at (u.left[1]), at (u.left[2]), at (u.left[3]) },
-                                  { at (u.right[0]), at (u.right[1]), at (u.right[2]), at (u.right[3]) },
-                                  at (u.ringLeft), at (u.ringRight), mono.data() + t, run.first + t);
+                static_assert (offsetof (ChainSample, aL) == 0 && offsetof (ChainSample, dL) == 4 * sizeof (float)
+                               && sizeof (ChainSample) % sizeof (float) == 0);
+                const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
+                const RunRoute route { { intoOf (s.filterRoute[0], split), intoOf (s.filterRoute[1], split),
+                                         intoOf (s.filterRoute[2], split), intoOf (s.filterRoute[3], split) },
+                                       split,
+                                       mono.data(),
+                                       &run.first->aL,
+                                       sizeof (ChainSample) / sizeof (float) };
+                foldRouteRunAvx2 (fold, route);
+                t = static_cast<int> (fold.quads) * 4;
+            }
+            else
+            {
+                std::array<QuadSums, maxSourceRun / 4> sums;
+                foldRunAvx2 (fold, sums.data());
+                for (std::size_t q = 0; q < fold.quads; ++q, t += 4)
+                {
+                    const auto& u = sums[q];
+                    const auto at = [] (const float* p) { return _mm_load_ps (p); };
+                    routeFourSamples ({ at (u.left[0]), at (u.left[1]), at (u.left[2]), at (u.left[3]) },
+                                      { at (u.right[0]), at (u.right[1]), at (u.right[2]), at (u.right[3]) },
+                                      at (u.ringLeft), at (u.ringRight), mono.data() + t, run.first + t);
+                }
             }
         }
         for (; t + 4 <= count; t += 4)

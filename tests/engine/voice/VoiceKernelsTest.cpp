@@ -343,13 +343,14 @@ TEST (VoiceKernels, ARunsMixMatchesSampleBySampleAcrossCopiesAndSources)
 
 namespace
 {
-TEST (VoiceKernels, AShortRunMixedWholeMatchesFourSamplesAtATime)
+TEST (VoiceKernels, ARunMixedWholeMatchesFourSamplesAtATime)
 {
-    // One or two copies: the whole-run mix against the four-sample one and
-    // against sample by sample. Oscillators heard, silent, asleep, routed
+    // The whole-run mix (one or two copies, or the AVX2 fold with the
+    // routing in the same pass) against the four-sample one and against
+    // sample by sample. Oscillators heard, silent, asleep, routed
     // nowhere; ring reading a silent oscillator; the sub and the noise on or
     // off; split and parallel routing; levels moved by an LFO mid-run.
-    struct ShortCase
+    struct WholeCase
     {
         const char* name;
         int unison;
@@ -359,7 +360,7 @@ TEST (VoiceKernels, AShortRunMixedWholeMatchesFourSamplesAtATime)
         int routing = 0;
         bool levelLfo = false;
     };
-    const ShortCase cases[] {
+    const WholeCase cases[] {
         { "unison 1, osc1 alone", 1, { 0.8f, 0.0f, 0.0f, 0.0f }, { 0, 0, 0, 0 } },
         { "unison 2, osc1 alone into both", 2, { 0.8f, 0.0f, 0.0f, 0.0f }, { 2, 0, 0, 0 } },
         { "unison 1, osc1 silent, osc2 into filter 2, sub", 1, { 0.0f, 0.6f, 0.0f, 0.0f }, { 0, 1, 0, 0 }, 0.0f, 0.3f },
@@ -368,6 +369,10 @@ TEST (VoiceKernels, AShortRunMixedWholeMatchesFourSamplesAtATime)
         { "unison 2, ring of two heard, split", 2, { 0.7f, 0.5f, 0.0f, 0.0f }, { 2, 2, 0, 0 }, 0.4f, 0.2f, 0.0f, 3 },
         { "unison 1, osc2 routed nowhere", 1, { 0.6f, 0.5f, 0.0f, 0.0f }, { 0, 7, 1, 0 } },
         { "unison 2, levels moving", 2, { 0.6f, 0.5f, 0.4f, 0.0f }, { 0, 1, 3, 0 }, 0.2f, 0.1f, 0.02f, 0, true },
+        { "unison 4, all four, every route, ring, sub, noise", 4, { 0.5f, 0.4f, 0.3f, 0.3f }, { 0, 1, 2, 3 }, 0.3f, 0.2f, 0.03f },
+        { "unison 4, osc1 alone, ring reading silent osc2, split", 4, { 0.8f, 0.0f, 0.0f, 0.0f }, { 2, 0, 0, 0 }, 0.5f, 0.0f, 0.0f, 3 },
+        { "unison 3, osc3 routed nowhere, levels moving", 3, { 0.6f, 0.5f, 0.4f, 0.0f }, { 1, 2, 7, 0 }, 0.2f, 0.0f, 0.02f, 0, true },
+        { "unison 8, two oscillators into both, sub", 8, { 0.6f, 0.5f, 0.0f, 0.0f }, { 2, 2, 0, 0 }, 0.0f, 0.3f },
     };
     for (const auto& c : cases)
     {
@@ -407,9 +412,9 @@ TEST (VoiceKernels, AShortRunMixedWholeMatchesFourSamplesAtATime)
         kvane::SynthVoice::setRenderSourcesInRuns (false);
         const auto reference = render (patch, 10);
         kvane::SynthVoice::setRenderSourcesInRuns (true);
-        kvane::SynthVoice::setMixShortRunsWhole (false);
+        kvane::SynthVoice::setMixRunsWhole (false);
         const auto byQuads = render (patch, 10);
-        kvane::SynthVoice::setMixShortRunsWhole (true);
+        kvane::SynthVoice::setMixRunsWhole (true);
         expectSameBits (byQuads, reference, "four samples at a time");
         expectSameBits (render (patch, 10), reference, "whole runs");
     }
