@@ -610,9 +610,12 @@ void SynthVoice::mixColumnsRun (const std::array<const float*, 4>& rows, const f
                 F4 ringL = ringConstant, ringR = ringConstant;
                 if (! mix.ringSilent)
                 {
-                    __m128 c0[2], c1[2], product[2];
-                    columnsOf (rows[0] + first, c0);
-                    columnsOf (rows[1] + first, c1);
+                    // A silent oscillator's rows hold +0.
+                    __m128 c0[2] { _mm_setzero_ps(), _mm_setzero_ps() }, c1[2] { c0[0], c0[1] }, product[2];
+                    if (! mix.silent[0])
+                        columnsOf (rows[0] + first, c0);
+                    if (! mix.silent[1])
+                        columnsOf (rows[1] + first, c1);
                     for (std::size_t c = 0; c < used; ++c)
                         product[c] = _mm_mul_ps (c0[c], c1[c]);
                     ringL = sumOf (ringPanL, product) * ringGain;
