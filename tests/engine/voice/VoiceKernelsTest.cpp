@@ -348,8 +348,9 @@ TEST (VoiceKernels, ARunMixedWholeMatchesFourSamplesAtATime)
     // The whole-run mix (one or two copies, or the AVX2 fold with the
     // routing in the same pass) against the four-sample one and against
     // sample by sample. Oscillators heard, silent, asleep, routed
-    // nowhere; ring reading a silent oscillator; the sub and the noise on or
-    // off; split and parallel routing; levels moved by an LFO mid-run.
+    // nowhere; ring, phase modulation and sync reading a silent oscillator;
+    // the sub and the noise on or off; split and parallel routing; levels
+    // moved by an LFO mid-run.
     struct WholeCase
     {
         const char* name;
@@ -359,6 +360,8 @@ TEST (VoiceKernels, ARunMixedWholeMatchesFourSamplesAtATime)
         float ring = 0.0f, sub = 0.0f, noise = 0.0f;
         int routing = 0;
         bool levelLfo = false;
+        float fm = 0.0f;
+        bool sync = false;
     };
     const WholeCase cases[] {
         { "unison 1, osc1 alone", 1, { 0.8f, 0.0f, 0.0f, 0.0f }, { 0, 0, 0, 0 } },
@@ -373,6 +376,10 @@ TEST (VoiceKernels, ARunMixedWholeMatchesFourSamplesAtATime)
         { "unison 4, osc1 alone, ring reading silent osc2, split", 4, { 0.8f, 0.0f, 0.0f, 0.0f }, { 2, 0, 0, 0 }, 0.5f, 0.0f, 0.0f, 3 },
         { "unison 3, osc3 routed nowhere, levels moving", 3, { 0.6f, 0.5f, 0.4f, 0.0f }, { 1, 2, 7, 0 }, 0.2f, 0.0f, 0.02f, 0, true },
         { "unison 8, two oscillators into both, sub", 8, { 0.6f, 0.5f, 0.0f, 0.0f }, { 2, 2, 0, 0 }, 0.0f, 0.3f },
+        { "unison 2, phase modulation and sync reading silent osc2, sub", 2, { 0.7f, 0.0f, 0.0f, 0.0f }, { 0, 0, 0, 0 },
+          0.0f, 0.3f, 0.0f, 0, false, 0.5f, true },
+        { "unison 4, phase modulation reading silent osc2", 4, { 0.7f, 0.0f, 0.3f, 0.0f }, { 0, 0, 1, 0 },
+          0.0f, 0.0f, 0.02f, 0, false, 0.5f },
     };
     for (const auto& c : cases)
     {
@@ -400,6 +407,8 @@ TEST (VoiceKernels, ARunMixedWholeMatchesFourSamplesAtATime)
             p.subGain = c.sub;
             p.noiseGain = c.noise;
             p.filterRouting = c.routing;
+            p.fmAmount = c.fm;
+            p.syncMode = c.sync ? 1 : 0;
             if (c.levelLfo)
             {
                 auto& r = p.modRoutes[0];
