@@ -1,5 +1,7 @@
 #include "engine/sources/UnisonLanes.h"
 
+#include <bit>
+
 #if defined(_MSC_VER) && defined(_M_X64) && ! defined(__clang__)
  #include <immintrin.h>
  #include <intrin.h>
@@ -38,6 +40,52 @@ unsigned renderLanesScalar (CopyLanes& lanes, int first, int count, const FrameP
         wrappedBits |= wrapped ? 1u << c : 0u;
     }
     return wrappedBits;
+}
+
+namespace
+{
+double stepOnce (double phase, double increment) noexcept
+{
+    double next = phase + increment;
+    if (next >= 1.0)
+        next = oscmath::wrapUnit (next);
+    return next;
+}
+} // namespace
+
+double stepPhase (double& phase, double increment, int count) noexcept
+{
+    double p = phase;
+    // Jumps want a phase in [0, 1) and an increment well above the finest grid
+    // a binade it crosses has; anything else steps one at a time.
+    const bool jumps = p >= 0.0 && p < 1.0 && increment > 0x1p-40 && increment < 0.25;
+    for (int left = count - 1; left > 0;)
+    {
+        // A real step first: it lands the phase on its binade's grid.
+        p = stepOnce (p, increment);
+        --left;
+        if (! jumps || left == 0 || ! (p > 0.0))
+            continue;
+        // p in [lo, 2 lo), on the grid g; the increment rounded to g, unless
+        // it lies halfway between two grid points (where the rounding would
+        // depend on the phase) or the binade holds too few steps.
+        const double lo = std::bit_cast<double> (std::bit_cast<std::uint64_t> (p) & 0xfff0000000000000ull);
+        if (! (increment < lo))
+            continue;
+        const double g = lo * 0x1p-52;
+        const double r = (lo + increment) - lo;
+        if (r == 0.0 || std::abs (increment - r) == 0.5 * g)
+            continue;
+        // Step t from p + t r sums to below 2 lo - 4 g, so it stays on the
+        // grid and short of a wrap; two steps spare for the estimate's error.
+        const double room = std::floor (((2.0 * lo - p) - increment - 4.0 * g) / r) - 1.0;
+        const int m = room > 0.0 ? static_cast<int> (std::min (room, static_cast<double> (left))) : 0;
+        p += m * r;
+        left -= m;
+    }
+    const double before = p;
+    phase = stepOnce (p, increment);
+    return before;
 }
 
 bool runStaysInRange (const CopyLanes& lanes, int n) noexcept

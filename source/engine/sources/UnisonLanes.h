@@ -88,6 +88,14 @@ bool runStaysInRange (const CopyLanes& lanes, int n) noexcept;
 // A run through renderLane, sample by sample: the fallback of the run kernels.
 void renderRunLanes (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept;
 
+// count (>= 1) steps of a phase that only advances: phase + increment,
+// wrapped when it reaches 1, each step rounded as one addition is. Returns
+// the phase before the last step. Bit for bit the steps one at a time, but
+// where the phase crosses no power of two it jumps: on [lo, 2 lo) doubles lie
+// on one grid, so a phase on it advances by the increment rounded to the grid
+// at every step, and m steps land exactly on phase + m times that.
+double stepPhase (double& phase, double increment, int count) noexcept;
+
 // The read of copy c at a table phase p in [0, 1].
 KVANE_FORCE_INLINE float readLane (const CopyLanes& lanes, int c, const FramePair& frames, double p) noexcept
 {

@@ -195,23 +195,10 @@ void UnisonOscillatorBank::skipSilentRun (int n, int count, float position, int 
         settleLastOutputs();
 
     // Each copy's phase on its own through the run: the same recurrence as
-    // skipSilent, with the phase before the last step kept as the skipped one.
+    // skipSilent (jumping where that is exact), with the phase before the
+    // last step kept as the skipped one.
     for (int c = 0; c < n; ++c)
-    {
-        const double increment = lanes.increment[c];
-        double phase = lanes.phase[c];
-        double before = phase;
-        for (int t = 0; t < count; ++t)
-        {
-            before = phase;
-            double next = phase + increment;
-            if (next >= 1.0)
-                next = oscmath::wrapUnit (next);
-            phase = next;
-        }
-        skippedPhase[c] = before;
-        lanes.phase[c] = phase;
-    }
+        skippedPhase[c] = unisonlanes::stepPhase (lanes.phase[c], lanes.increment[c], count);
     skippedCopies = n;
     skippedPosition = position;
     skippedWarpMode = warpMode;

@@ -2,6 +2,7 @@
 
 #include "engine/sources/FmOperators.h"
 #include "engine/sources/OscillatorMath.h"
+#include "engine/sources/UnisonLanes.h"
 
 #include <algorithm>
 
@@ -86,18 +87,10 @@ public:
     // count advanceSilently steps in one call: the same phase at the end.
     void advanceSilently (int count) noexcept
     {
-        double p = phase;
-        const double step = phaseIncrement;
-        bool w = wrapped;
-        for (int i = 0; i < count; ++i)
-        {
-            p += step;
-            w = p >= 1.0;
-            if (w)
-                p = oscmath::wrapUnit (p);
-        }
-        phase = p;
-        wrapped = w;
+        if (count <= 0)
+            return;
+        const double before = unisonlanes::stepPhase (phase, phaseIncrement, count);
+        wrapped = before + phaseIncrement >= 1.0;
     }
     // For a holder that runs the plain read itself (several copies in vector
     // lanes): hands the copy the phase and last output it has reached, before

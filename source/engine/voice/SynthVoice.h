@@ -175,6 +175,10 @@ public:
     // filters' runs at every control update, the reference that runs going on
     // across updates that change nothing they read match bit for bit.
     static void setEndRunsAtControlUpdates (bool end) noexcept;
+    // Tests only (not while audio runs): false mixes and routes a run's
+    // copies four samples at a time, the reference that mixing and routing
+    // the whole run in one pass matches bit for bit.
+    static void setMixRunsWhole (bool whole) noexcept;
     // Tests only (not while audio runs): false prepares every internal sample
     // on its own, the reference that preparing a stretch of samples in which
     // nothing moves in one pass matches bit for bit.
@@ -312,11 +316,17 @@ private:
                         RunMix& mix) const noexcept;
     void mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix,
                          ChainSample* out) const noexcept;
+    // mixFourSamples over quads * 4 samples of a run whose copies beyond the
+    // first one or two add nothing (RunMix::columns), with what holds for
+    // the run (pans, gains, routes, the oscillators that add nothing) taken
+    // once.
+    void mixColumnsRun (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix, int quads,
+                        ChainSample* out) const noexcept;
     // The routing of mixFourSamples: the four samples' sums (sample t in lane
     // t) into the filters' and the direct path's inputs.
     void routeFourSamples (const __m128 (&left)[4], const __m128 (&right)[4], __m128 ringLeft, __m128 ringRight,
                            const float* mono, ChainSample* out) const noexcept;
-    static constexpr int maxSourceRun = 32;
+    static constexpr int maxSourceRun = 64;
     struct SourceRun
     {
         ChainSample* first = nullptr; // count consecutive samples of the block's chain

@@ -33,6 +33,34 @@ struct QuadSums
     alignas (16) float ringRight[4];
 };
 
+// Where each oscillator's sums go, as the voice routes them.
+enum class Into : int
+{
+    nowhere,
+    filter1,
+    filter2,
+    halves, // half into each filter
+    direct
+};
+
+// The routing of a run's sums into the filters' and the direct path's
+// inputs: per sample six floats (filter 1 left, right, filter 2 left, right,
+// then direct left, right) at out + t * stride; the floats after them are
+// left alone.
+struct RunRoute
+{
+    Into into[4];
+    bool split;        // the mono part (sub, noise, ring) all into filter 1, else half into each
+    const float* mono; // the sub and the noise of sample t at mono[t]
+    float* out;
+    std::size_t stride;
+};
+
+// foldRunAvx2 and the routing in one pass, both sides in one register: the
+// inputs start from +0 and take each oscillator's sum in turn, then the mono
+// part plus the ring's sum, bit for bit the four-sample routing.
+void foldRouteRunAvx2 (const RunFold& run, const RunRoute& route) noexcept;
+
 // Each sample's copies summed in their own lanes (lane c: +0 + pan(c) x(c),
 // then + pan(c + 4) x(c + 4) for a second group), folded pairwise as
 // (0 + 1) + (2 + 3), times the gain: bit for bit the sums of one sample at a

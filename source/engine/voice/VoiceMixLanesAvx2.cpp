@@ -43,6 +43,112 @@ inline void store (__m256 v, float* left, float* right) noexcept
     _mm_store_ps (right, _mm256_extractf128_ps (v, 1));
 }
 
+// The sums of one quad: each oscillator's [left | right], then the ring's.
+template <std::size_t groups, typename Take>
+inline void sumQuad (const RunFold& run, std::size_t q, const __m256 (&pan)[4][2], const __m256 (&gain)[4],
+                     __m256 ringPan0, __m256 ringPan1, __m256 ringGain, Take take) noexcept
+{
+    const std::size_t first = q * 4 * maxCopies;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        __m256 sum;
+        if (run.silent[k])
+            sum = _mm256_mul_ps (_mm256_setzero_ps(), gain[k]);
+        else
+        {
+            const float* row = run.rows[k] + first;
+            const auto copy = [row] (std::size_t t, std::size_t c) { return _mm256_broadcast_ps (reinterpret_cast<const __m128*> (row + t * maxCopies + c)); };
+            sum = _mm256_mul_ps (foldFour<groups> (pan[k][0], pan[k][1], copy), gain[k]);
+        }
+        take (k, sum);
+    }
+    __m256 ring;
+    if (run.ringSilent)
+        ring = _mm256_mul_ps (_mm256_setzero_ps(), ringGain);
+    else
+    {
+        const float* a = run.rows[0] + first;
+        const float* b = run.rows[1] + first;
+        const auto product = [a, b] (std::size_t t, std::size_t c)
+        {
+            const std::size_t i = t * maxCopies + c;
+            return _mm256_mul_ps (_mm256_broadcast_ps (reinterpret_cast<const __m128*> (a + i)),
+                                  _mm256_broadcast_ps (reinterpret_cast<const __m128*> (b + i)));
+        };
+        ring = _mm256_mul_ps (foldFour<groups> (ringPan0, ringPan1, product), ringGain);
+    }
+    take (4, ring);
+}
+
+template <std::size_t groups>
+void foldRoute (const RunFold& run, const RunRoute& route) noexcept
+{
+    __m256 pan[4][2], gain[4];
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const float* left = run.pans + (k * 2) * maxCopies;
+        const float* right = left + maxCopies;
+        pan[k][0] = sides (left, right);
+        pan[k][1] = groups == 2 ? sides (left + 4, right + 4) : pan[k][0];
+        gain[k] = _mm256_set1_ps (run.gain[k]);
+    }
+    const __m256 ringPan0 = sides (run.ringPans, run.ringPans + maxCopies);
+    const __m256 ringPan1 = groups == 2 ? sides (run.ringPans + 4, run.ringPans + maxCopies + 4) : ringPan0;
+    const __m256 ringGain = _mm256_set1_ps (run.ringGain);
+    const __m256 half = _mm256_set1_ps (0.5f);
+
+    for (std::size_t q = 0; q < run.quads; ++q)
+    {
+        __m256 a = _mm256_setzero_ps(), b = a, d = a, ring = a;
+        sumQuad<groups> (run, q, pan, gain, ringPan0, ringPan1, ringGain, [&] (std::size_t k, __m256 sum)
+        {
+            if (k == 4)
+            {
+                ring = sum;
+                return;
+            }
+            switch (route.into[k])
+            {
+                case Into::filter1: a = _mm256_add_ps (a, sum); break;
+                case Into::filter2: b = _mm256_add_ps (b, sum); break;
+                case Into::halves:
+                    a = _mm256_add_ps (a, _mm256_mul_ps (half, sum));
+                    b = _mm256_add_ps (b, _mm256_mul_ps (half, sum));
+                    break;
+                case Into::direct: d = _mm256_add_ps (d, sum); break;
+                case Into::nowhere: break;
+            }
+        });
+        const __m128 m = _mm_loadu_ps (route.mono + q * 4);
+        const __m256 mono = _mm256_add_ps (_mm256_set_m128 (m, m), ring);
+        if (route.split)
+            a = _mm256_add_ps (a, mono);
+        else
+        {
+            a = _mm256_add_ps (a, _mm256_mul_ps (half, mono));
+            b = _mm256_add_ps (b, _mm256_mul_ps (half, mono));
+        }
+
+        // Back to one sample per row: aL aR bL bR, then dL dR.
+        const __m128 aL = _mm256_castps256_ps128 (a), aR = _mm256_extractf128_ps (a, 1);
+        const __m128 bL = _mm256_castps256_ps128 (b), bR = _mm256_extractf128_ps (b, 1);
+        const __m128 dL = _mm256_castps256_ps128 (d), dR = _mm256_extractf128_ps (d, 1);
+        const __m128 a01 = _mm_unpacklo_ps (aL, aR), a23 = _mm_unpackhi_ps (aL, aR);
+        const __m128 b01 = _mm_unpacklo_ps (bL, bR), b23 = _mm_unpackhi_ps (bL, bR);
+        const __m128 d01 = _mm_unpacklo_ps (dL, dR), d23 = _mm_unpackhi_ps (dL, dR);
+        float* o = route.out + q * 4 * route.stride;
+        const std::size_t s = route.stride;
+        _mm_storeu_ps (o, _mm_movelh_ps (a01, b01));
+        _mm_storeu_ps (o + s, _mm_movehl_ps (b01, a01));
+        _mm_storeu_ps (o + 2 * s, _mm_movelh_ps (a23, b23));
+        _mm_storeu_ps (o + 3 * s, _mm_movehl_ps (b23, a23));
+        _mm_storel_pi (reinterpret_cast<__m64*> (o + 4), d01);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (o + s + 4), d01);
+        _mm_storel_pi (reinterpret_cast<__m64*> (o + 2 * s + 4), d23);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (o + 3 * s + 4), d23);
+    }
+}
+
 template <std::size_t groups>
 void fold (const RunFold& run, QuadSums* out) noexcept
 {
@@ -62,36 +168,13 @@ void fold (const RunFold& run, QuadSums* out) noexcept
     for (std::size_t q = 0; q < run.quads; ++q)
     {
         auto& o = out[q];
-        const std::size_t first = q * 4 * maxCopies;
-        for (std::size_t k = 0; k < 4; ++k)
+        sumQuad<groups> (run, q, pan, gain, ringPan0, ringPan1, ringGain, [&o] (std::size_t k, __m256 sum)
         {
-            __m256 sum;
-            if (run.silent[k])
-                sum = _mm256_mul_ps (_mm256_setzero_ps(), gain[k]);
+            if (k < 4)
+                store (sum, o.left[k], o.right[k]);
             else
-            {
-                const float* row = run.rows[k] + first;
-                const auto copy = [row] (std::size_t t, std::size_t c) { return _mm256_broadcast_ps (reinterpret_cast<const __m128*> (row + t * maxCopies + c)); };
-                sum = _mm256_mul_ps (foldFour<groups> (pan[k][0], pan[k][1], copy), gain[k]);
-            }
-            store (sum, o.left[k], o.right[k]);
-        }
-        __m256 ring;
-        if (run.ringSilent)
-            ring = _mm256_mul_ps (_mm256_setzero_ps(), ringGain);
-        else
-        {
-            const float* a = run.rows[0] + first;
-            const float* b = run.rows[1] + first;
-            const auto product = [a, b] (std::size_t t, std::size_t c)
-            {
-                const std::size_t i = t * maxCopies + c;
-                return _mm256_mul_ps (_mm256_broadcast_ps (reinterpret_cast<const __m128*> (a + i)),
-                                      _mm256_broadcast_ps (reinterpret_cast<const __m128*> (b + i)));
-            };
-            ring = _mm256_mul_ps (foldFour<groups> (ringPan0, ringPan1, product), ringGain);
-        }
-        store (ring, o.ringLeft, o.ringRight);
+                store (sum, o.ringLeft, o.ringRight);
+        });
     }
 }
 } // namespace
@@ -103,6 +186,14 @@ void foldRunAvx2 (const RunFold& run, QuadSums* out) noexcept
     else
         fold<1> (run, out);
 }
+
+void foldRouteRunAvx2 (const RunFold& run, const RunRoute& route) noexcept
+{
+    if (run.groups == 2)
+        foldRoute<2> (run, route);
+    else
+        foldRoute<1> (run, route);
+}
 } // namespace kvane::voicemixlanes
 
 #else
@@ -110,5 +201,6 @@ namespace kvane::voicemixlanes
 {
 // Never called on other processors; present so the engine links.
 void foldRunAvx2 (const RunFold&, QuadSums*) noexcept {}
+void foldRouteRunAvx2 (const RunFold&, const RunRoute&) noexcept {}
 } // namespace kvane::voicemixlanes
 #endif

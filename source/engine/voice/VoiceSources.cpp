@@ -31,12 +31,28 @@ constexpr float equalPower = 0.70710677f;
 
 bool skipSilentSources = true;
 bool sourcesInRuns = true;
+bool runsWhole = true;
 
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
+
+// Where an oscillator routed by filterRoute goes.
+voicemixlanes::Into intoOf (int route, bool split) noexcept
+{
+    using voicemixlanes::Into;
+    switch (route)
+    {
+        case 0: return Into::filter1;
+        case 1: return Into::filter2;
+        case 2: return split ? Into::filter1 : Into::halves;
+        case 3: return Into::direct;
+        default: return Into::nowhere;
+    }
+}
 } // namespace
 
 void SynthVoice::setSkipSilentSources (bool skip) noexcept { skipSilentSources = skip; }
 void SynthVoice::setRenderSourcesInRuns (bool inRuns) noexcept { sourcesInRuns = inRuns; }
+void SynthVoice::setMixRunsWhole (bool whole) noexcept { runsWhole = whole; }
 
 bool SynthVoice::isAwake (std::size_t k) const noexcept
 {
@@ -350,6 +366,37 @@ inline __m128 foldFour (const __m128 (&v)[4]) noexcept
 // The lanes of four samples of one oscillator (or of the ring product) on one
 // side, as a single sample sums them: lane c holds +0 + pan(c) x(c), plus
 // pan(c + 4) x(c + 4) for a second group.
+// One sample per lane back to one sample per ChainSample: its six inputs lie
+// together (aL aR bL bR, then dL dR), the gain and state after them are left
+// alone.
+template <typename Sample>
+inline void storeInputs (__m128 aL, __m128 aR, __m128 bL, __m128 bR, __m128 dL, __m128 dR, Sample* out) noexcept
+{
+    static_assert (offsetof (Sample, aR) == offsetof (Sample, aL) + 4 && offsetof (Sample, bR) == offsetof (Sample, aL) + 12
+                   && offsetof (Sample, dR) == offsetof (Sample, dL) + 4);
+    const __m128 a01 = _mm_unpacklo_ps (aL, aR), a23 = _mm_unpackhi_ps (aL, aR);
+    const __m128 b01 = _mm_unpacklo_ps (bL, bR), b23 = _mm_unpackhi_ps (bL, bR);
+    const __m128 d01 = _mm_unpacklo_ps (dL, dR), d23 = _mm_unpackhi_ps (dL, dR);
+    _mm_storeu_ps (&out[0].aL, _mm_movelh_ps (a01, b01));
+    _mm_storeu_ps (&out[1].aL, _mm_movehl_ps (b01, a01));
+    _mm_storeu_ps (&out[2].aL, _mm_movelh_ps (a23, b23));
+    _mm_storeu_ps (&out[3].aL, _mm_movehl_ps (b23, a23));
+    _mm_storel_pi (reinterpret_cast<__m64*> (&out[0].dL), d01);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (&out[1].dL), d01);
+    _mm_storel_pi (reinterpret_cast<__m64*> (&out[2].dL), d23);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (&out[3].dL), d23);
+}
+
+// Copy c of four samples of a run (rows of maxUnison floats), sample t in
+// lane t.
+inline __m128 columnOf (const float* row, std::size_t c) noexcept
+{
+    constexpr std::size_t m = SynthVoice::maxUnison;
+    const __m128 u01 = _mm_unpacklo_ps (_mm_load_ss (row + c), _mm_load_ss (row + m + c));
+    const __m128 u23 = _mm_unpacklo_ps (_mm_load_ss (row + 2 * m + c), _mm_load_ss (row + 3 * m + c));
+    return _mm_movelh_ps (u01, u23);
+}
+
 template <std::size_t groups, typename Copy>
 inline __m128 sumFour (const float* pan, Copy copy) noexcept
 {
@@ -462,6 +509,142 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
                       ringL.v, ringR.v, mono, out);
 }
 
+void SynthVoice::mixColumnsRun (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix, int quads,
+                                ChainSample* out) const noexcept
+{
+    using voicemath::F4;
+    const auto& s = settings;
+    const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
+
+    // What each oscillator adds over the run. The inputs start from +0 and
+    // add only sums, so in round-to-nearest none of them is ever -0, and
+    // adding +-0 to one changes nothing: an oscillator that sums to +0 with a
+    // finite gain (+-0 on both sides) is left out, as is one routed nowhere.
+    // A silent one whose gain is not finite adds the same NaN every sample.
+    using voicemixlanes::Into;
+    struct Source
+    {
+        const float* row;
+        F4 panL[2], panR[2], gain, constant;
+        Into into;
+        bool silent;
+    };
+    Source sources[4];
+    int live = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const Into into = intoOf (s.filterRoute[k], split);
+        if (into == Into::nowhere || (mix.silent[k] && std::isfinite (mix.gain[k])))
+            continue;
+        auto& src = sources[live++];
+        src.into = into;
+        src.silent = mix.silent[k];
+        src.row = rows[k];
+        src.gain = F4 (mix.gain[k]);
+        src.constant = F4() * src.gain;
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            src.panL[c] = F4 (unisonPanGains[(k * 2) * maxUnison + c]);
+            src.panR[c] = F4 (unisonPanGains[(k * 2 + 1) * maxUnison + c]);
+        }
+    }
+    // The ring product likewise: summing to +0 at a finite gain it adds +-0
+    // to the mono part, which the inputs then take as they would the mono
+    // part alone (a -0 there included).
+    const F4 ringGain (mix.ringGain);
+    const bool ringLeftOut = mix.ringSilent && std::isfinite (mix.ringGain);
+    const F4 ringConstant = F4() * ringGain;
+    const F4 ringPanL[2] { F4 (mix.ringPan[0][0]), F4 (mix.ringPan[0][1]) };
+    const F4 ringPanR[2] { F4 (mix.ringPan[1][0]), F4 (mix.ringPan[1][1]) };
+    const F4 half (0.5f);
+
+    const auto run = [&]<std::size_t used>
+    {
+        // As mixFourSamples' column sums: lane t holds +0 + pan(0) x(0)
+        // (+ (+0 + pan(1) x(1))) of sample t.
+        const auto sumOf = [] (const F4 (&pan)[2], const __m128 (&column)[2])
+        {
+            F4 sum = F4() + pan[0] * F4 (column[0]);
+            if constexpr (used == 2)
+                sum = sum + (F4() + pan[1] * F4 (column[1]));
+            return sum;
+        };
+        const auto columnsOf = [] (const float* row, __m128 (&column)[2])
+        {
+            column[0] = columnOf (row, 0);
+            if constexpr (used == 2)
+                column[1] = columnOf (row, 1);
+        };
+        for (int q = 0; q < quads; ++q)
+        {
+            const auto first = static_cast<std::size_t> (q) * 4 * maxUnison;
+            F4 aL, aR, bL, bR, dL, dR;
+            for (int i = 0; i < live; ++i)
+            {
+                const auto& src = sources[i];
+                F4 l = src.constant, r = src.constant;
+                if (! src.silent)
+                {
+                    __m128 column[2];
+                    columnsOf (src.row + first, column);
+                    l = sumOf (src.panL, column) * src.gain;
+                    r = sumOf (src.panR, column) * src.gain;
+                }
+                switch (src.into)
+                {
+                    case Into::filter1: aL = aL + l; aR = aR + r; break;
+                    case Into::filter2: bL = bL + l; bR = bR + r; break;
+                    case Into::halves:
+                        aL = aL + half * l;
+                        aR = aR + half * r;
+                        bL = bL + half * l;
+                        bR = bR + half * r;
+                        break;
+                    case Into::direct: dL = dL + l; dR = dR + r; break;
+                    case Into::nowhere: break;
+                }
+            }
+            F4 monoL = F4::load (mono + q * 4), monoR = monoL;
+            if (! ringLeftOut)
+            {
+                F4 ringL = ringConstant, ringR = ringConstant;
+                if (! mix.ringSilent)
+                {
+                    // A silent oscillator's rows hold +0.
+                    __m128 c0[2] { _mm_setzero_ps(), _mm_setzero_ps() }, c1[2] { c0[0], c0[1] }, product[2];
+                    if (! mix.silent[0])
+                        columnsOf (rows[0] + first, c0);
+                    if (! mix.silent[1])
+                        columnsOf (rows[1] + first, c1);
+                    for (std::size_t c = 0; c < used; ++c)
+                        product[c] = _mm_mul_ps (c0[c], c1[c]);
+                    ringL = sumOf (ringPanL, product) * ringGain;
+                    ringR = sumOf (ringPanR, product) * ringGain;
+                }
+                monoL = monoL + ringL;
+                monoR = monoR + ringR;
+            }
+            if (split)
+            {
+                aL = aL + monoL;
+                aR = aR + monoR;
+            }
+            else
+            {
+                aL = aL + half * monoL;
+                aR = aR + half * monoR;
+                bL = bL + half * monoL;
+                bR = bR + half * monoR;
+            }
+            storeInputs (aL.v, aR.v, bL.v, bR.v, dL.v, dR.v, out + q * 4);
+        }
+    };
+    if (mix.columns == 2)
+        run.template operator()<2>();
+    else
+        run.template operator()<1>();
+}
+
 void SynthVoice::routeFourSamples (const __m128 (&left)[4], const __m128 (&right)[4], __m128 ringL, __m128 ringR,
                                    const float* mono, ChainSample* out) const noexcept
 {
@@ -510,23 +693,7 @@ void SynthVoice::routeFourSamples (const __m128 (&left)[4], const __m128 (&right
         bR = bR + half * monoR;
     }
 
-    // One sample per lane back to one sample per ChainSample: its six inputs
-    // lie together (aL aR bL bR, then dL dR), the gain and state after them
-    // are left alone.
-    static_assert (offsetof (ChainSample, aR) == offsetof (ChainSample, aL) + 4
-                   && offsetof (ChainSample, bR) == offsetof (ChainSample, aL) + 12
-                   && offsetof (ChainSample, dR) == offsetof (ChainSample, dL) + 4);
-    const __m128 a01 = _mm_unpacklo_ps (aL.v, aR.v), a23 = _mm_unpackhi_ps (aL.v, aR.v);
-    const __m128 b01 = _mm_unpacklo_ps (bL.v, bR.v), b23 = _mm_unpackhi_ps (bL.v, bR.v);
-    const __m128 d01 = _mm_unpacklo_ps (dL.v, dR.v), d23 = _mm_unpackhi_ps (dL.v, dR.v);
-    _mm_storeu_ps (&out[0].aL, _mm_movelh_ps (a01, b01));
-    _mm_storeu_ps (&out[1].aL, _mm_movehl_ps (b01, a01));
-    _mm_storeu_ps (&out[2].aL, _mm_movelh_ps (a23, b23));
-    _mm_storeu_ps (&out[3].aL, _mm_movehl_ps (b23, a23));
-    _mm_storel_pi (reinterpret_cast<__m64*> (&out[0].dL), d01);
-    _mm_storeh_pi (reinterpret_cast<__m64*> (&out[1].dL), d01);
-    _mm_storel_pi (reinterpret_cast<__m64*> (&out[2].dL), d23);
-    _mm_storeh_pi (reinterpret_cast<__m64*> (&out[3].dL), d23);
+    storeInputs (aL.v, aR.v, bL.v, bR.v, dL.v, dR.v, out);
 }
 
 void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float cloudBlend,
@@ -683,10 +850,16 @@ void SynthVoice::flushSourceRun() noexcept
     {
         RunMix mix;
         prepareRunMix (zeroFilled, st.ring, run.oscillatorGain, mix);
-        if (mix.columns == 0 && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
+        if (mix.columns != 0 && runsWhole)
+        {
+            mixColumnsRun (rows, mono.data(), mix, count / 4, run.first);
+            t = count / 4 * 4;
+        }
+        else if (mix.columns == 0 && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
         {
             // Three to eight copies: the sums of the whole run with both sides
-            // in one register, then the routing four samples at a time.
+            // in one register, and the routing in the same pass (or, for the
+            // reference, four samples at a time after it).
             using namespace voicemixlanes;
             static_assert (maxCopies == maxUnison);
             RunFold fold { { rows[0], rows[1], rows[2], rows[3] },
@@ -698,15 +871,32 @@ void SynthVoice::flushSourceRun() noexcept
                            mix.ringSilent,
                            mix.groups,
                            static_cast<std::size_t> (count / 4) };
-            std::array<QuadSums, maxSourceRun / 4> sums;
-            foldRunAvx2 (fold, sums.data());
-            for (std::size_t q = 0; q < fold.quads; ++q, t += 4)
+            if (runsWhole)
             {
-                const auto& u = sums[q];
-                const auto at = [] (const float* p) { return _mm_load_ps (p); };
-                routeFourSamples ({ at (u.left[0]), at (u.left[1]), at (u.left[2]), at (u.left[3]) },
-                                  { at (u.right[0]), at (u.right[1]), at (u.right[2]), at (u.right[3]) },
-                                  at (u.ringLeft), at (u.ringRight), mono.data() + t, run.first + t);
+                static_assert (offsetof (ChainSample, aL) == 0 && offsetof (ChainSample, dL) == 4 * sizeof (float)
+                               && sizeof (ChainSample) % sizeof (float) == 0);
+                const bool split = s.filterRouting == VoiceSettings::filterRoutingSplit;
+                const RunRoute route { { intoOf (s.filterRoute[0], split), intoOf (s.filterRoute[1], split),
+                                         intoOf (s.filterRoute[2], split), intoOf (s.filterRoute[3], split) },
+                                       split,
+                                       mono.data(),
+                                       &run.first->aL,
+                                       sizeof (ChainSample) / sizeof (float) };
+                foldRouteRunAvx2 (fold, route);
+                t = static_cast<int> (fold.quads) * 4;
+            }
+            else
+            {
+                std::array<QuadSums, maxSourceRun / 4> sums;
+                foldRunAvx2 (fold, sums.data());
+                for (std::size_t q = 0; q < fold.quads; ++q, t += 4)
+                {
+                    const auto& u = sums[q];
+                    const auto at = [] (const float* p) { return _mm_load_ps (p); };
+                    routeFourSamples ({ at (u.left[0]), at (u.left[1]), at (u.left[2]), at (u.left[3]) },
+                                      { at (u.right[0]), at (u.right[1]), at (u.right[2]), at (u.right[3]) },
+                                      at (u.ringLeft), at (u.ringRight), mono.data() + t, run.first + t);
+                }
             }
         }
         for (; t + 4 <= count; t += 4)

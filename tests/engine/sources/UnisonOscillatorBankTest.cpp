@@ -421,3 +421,85 @@ TEST (UnisonOscillatorBank, RunsEqualRenderingSampleBySample)
         }
 }
 } // namespace
+
+namespace
+{
+// The reference: one addition per step, wrapped at 1.
+double stepOneByOne (double& phase, double increment, int count)
+{
+    double before = phase;
+    for (int t = 0; t < count; ++t)
+    {
+        before = phase;
+        double next = phase + increment;
+        if (next >= 1.0)
+            next = kvane::oscmath::wrapUnit (next);
+        phase = next;
+    }
+    return before;
+}
+
+std::uint64_t bitsOfDouble (double x) { return std::bit_cast<std::uint64_t> (x); }
+
+// A silent phase's jumps against its steps one at a time: phases and
+// increments that cross powers of two, land on one or wrap within the run,
+// increments halfway between two grid points of a binade the phase crosses,
+// increments too small or too large to jump, and phases or increments no
+// jump may take (negative, at 1, infinite, NaN); then random ones.
+TEST (UnisonOscillatorBank, APhasesJumpsMatchItsSteps)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        double phase, increment;
+        int count;
+    };
+    const Case cases[] {
+        { "a low note for a whole cycle and more", 0.013, 110.0 / rate, 2000 },
+        { "starting at 0", 0.0, 440.0 / rate, 500 },
+        { "just below a power of two", 0.5 - 0x1p-50, 0.003, 100 },
+        { "landing exactly on 0.5", 0.5 - 16 * 0x1p-20, 0x1p-20, 40 },
+        { "landing exactly on 1", 1.0 - 64 * 0x1p-12, 0x1p-12, 100 },
+        { "halfway between grid points above 0.5", 0.6, (12345.0 + 0.5) * 0x1p-53, 300 },
+        { "halfway between grid points above 0.25", 0.26, (98765.0 + 0.5) * 0x1p-54, 300 },
+        { "increment below the jump range", 0.3, 0x1p-45, 64 },
+        { "increment of a quarter cycle and more", 0.1, 0.3, 64 },
+        { "an increment that is not below the binade", 0.01, 0.2, 64 },
+        { "a single step", 0.7, 0.01, 1 },
+        { "negative phase", -0.25, 0.001, 64 },
+        { "phase at 1", 1.0, 0.001, 64 },
+        { "negative increment", 0.5, -0.001, 64 },
+        { "infinite increment", 0.5, inf, 8 },
+        { "NaN increment", 0.5, nan, 8 },
+        { "NaN phase", nan, 0.01, 8 },
+        { "subnormal increment", 0.5, 4.9e-324, 16 },
+    };
+    const auto expectSame = [] (double phase, double increment, int count)
+    {
+        double stepped = phase, jumped = phase;
+        const double beforeStepped = stepOneByOne (stepped, increment, count);
+        const double beforeJumped = kvane::unisonlanes::stepPhase (jumped, increment, count);
+        ASSERT_EQ (bitsOfDouble (jumped), bitsOfDouble (stepped)) << phase << " + " << increment << " x " << count;
+        ASSERT_EQ (bitsOfDouble (beforeJumped), bitsOfDouble (beforeStepped)) << phase << " + " << increment << " x " << count;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (int count : { 1, 2, 3, 31, 64, c.count })
+            expectSame (c.phase, c.increment, count);
+    }
+
+    std::mt19937_64 random (23);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double phase = unit (random);
+        // Increments from a near-standstill to a quarter cycle, spread over
+        // the binades.
+        const double increment = std::exp2 (-2.0 - 36.0 * unit (random)) * (1.0 + unit (random));
+        expectSame (phase, increment, 1 + (int) (random() % 700));
+    }
+}
+} // namespace

@@ -302,9 +302,9 @@ namespace
 TEST (WavetableOscillator, SilentStepsOverARunEndWhereSingleStepsEnd)
 {
     // Low and high pitches (no wrap, several wraps, a wrap on the last step)
-    // over run lengths up to a whole run.
+    // over run lengths up to a whole run and past many cycles.
     for (const double hz : { 1.0, 440.0, 11025.0, 23999.0 })
-        for (const int count : { 0, 1, 7, 32 })
+        for (const int count : { 0, 1, 7, 32, 64, 5000 })
         {
             auto single = makeOscillator (engineSettings (WavetableOscillator::wavetable), hz);
             single.resetPhase (0.9);

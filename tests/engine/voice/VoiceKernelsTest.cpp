@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <functional>
 #include <memory>
@@ -336,6 +337,95 @@ TEST (VoiceKernels, ARunsMixMatchesSampleBySampleAcrossCopiesAndSources)
             if (kvane::unisonlanes::useKernel (kind))
                 expectSameBits (render (patch, 12), reference, kind == KernelKind::sse2 ? "sse2" : "avx2");
         kvane::unisonlanes::useKernel (startUp);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (VoiceKernels, ARunMixedWholeMatchesFourSamplesAtATime)
+{
+    // The whole-run mix (one or two copies, or the AVX2 fold with the
+    // routing in the same pass) against the four-sample one and against
+    // sample by sample. Oscillators heard, silent, asleep, routed
+    // nowhere; ring, phase modulation and sync reading a silent oscillator;
+    // the sub and the noise on or off; split and parallel routing; levels
+    // moved by an LFO mid-run.
+    struct WholeCase
+    {
+        const char* name;
+        int unison;
+        std::array<float, 4> gains;
+        std::array<int, 4> routes;
+        float ring = 0.0f, sub = 0.0f, noise = 0.0f;
+        int routing = 0;
+        bool levelLfo = false;
+        float fm = 0.0f;
+        bool sync = false;
+    };
+    const WholeCase cases[] {
+        { "unison 1, osc1 alone", 1, { 0.8f, 0.0f, 0.0f, 0.0f }, { 0, 0, 0, 0 } },
+        { "unison 2, osc1 alone into both", 2, { 0.8f, 0.0f, 0.0f, 0.0f }, { 2, 0, 0, 0 } },
+        { "unison 1, osc1 silent, osc2 into filter 2, sub", 1, { 0.0f, 0.6f, 0.0f, 0.0f }, { 0, 1, 0, 0 }, 0.0f, 0.3f },
+        { "unison 2, all four, every route, noise", 2, { 0.5f, 0.4f, 0.3f, 0.3f }, { 0, 1, 2, 3 }, 0.0f, 0.0f, 0.05f },
+        { "unison 1, ring reading silent osc2", 1, { 0.7f, 0.0f, 0.0f, 0.0f }, { 3, 0, 0, 0 }, 0.6f },
+        { "unison 2, ring of two heard, split", 2, { 0.7f, 0.5f, 0.0f, 0.0f }, { 2, 2, 0, 0 }, 0.4f, 0.2f, 0.0f, 3 },
+        { "unison 1, osc2 routed nowhere", 1, { 0.6f, 0.5f, 0.0f, 0.0f }, { 0, 7, 1, 0 } },
+        { "unison 2, levels moving", 2, { 0.6f, 0.5f, 0.4f, 0.0f }, { 0, 1, 3, 0 }, 0.2f, 0.1f, 0.02f, 0, true },
+        { "unison 4, all four, every route, ring, sub, noise", 4, { 0.5f, 0.4f, 0.3f, 0.3f }, { 0, 1, 2, 3 }, 0.3f, 0.2f, 0.03f },
+        { "unison 4, osc1 alone, ring reading silent osc2, split", 4, { 0.8f, 0.0f, 0.0f, 0.0f }, { 2, 0, 0, 0 }, 0.5f, 0.0f, 0.0f, 3 },
+        { "unison 3, osc3 routed nowhere, levels moving", 3, { 0.6f, 0.5f, 0.4f, 0.0f }, { 1, 2, 7, 0 }, 0.2f, 0.0f, 0.02f, 0, true },
+        { "unison 8, two oscillators into both, sub", 8, { 0.6f, 0.5f, 0.0f, 0.0f }, { 2, 2, 0, 0 }, 0.0f, 0.3f },
+        { "unison 2, phase modulation and sync reading silent osc2, sub", 2, { 0.7f, 0.0f, 0.0f, 0.0f }, { 0, 0, 0, 0 },
+          0.0f, 0.3f, 0.0f, 0, false, 0.5f, true },
+        { "unison 4, phase modulation reading silent osc2", 4, { 0.7f, 0.0f, 0.3f, 0.0f }, { 0, 0, 1, 0 },
+          0.0f, 0.0f, 0.02f, 0, false, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto patch = [&c] (int)
+        {
+            EngineParameters p;
+            p.unisonVoices = c.unison;
+            p.unisonDetuneCents = 30.0f;
+            p.unisonRandomPan = 0.5f;
+            p.stereoSpread = 0.8f;
+            p.osc1Gain = c.gains[0];
+            p.osc2Gain = c.gains[1];
+            p.osc3Gain = c.gains[2];
+            p.osc4Gain = c.gains[3];
+            p.osc1Pan = -0.6f;
+            p.osc2Pan = 0.4f;
+            p.osc3Pan = 0.9f;
+            p.osc3CoarseSemitones = 7;
+            p.osc1FilterRoute = c.routes[0];
+            p.osc2FilterRoute = c.routes[1];
+            p.osc3FilterRoute = c.routes[2];
+            p.osc4FilterRoute = c.routes[3];
+            p.ringAmount = c.ring;
+            p.subGain = c.sub;
+            p.noiseGain = c.noise;
+            p.filterRouting = c.routing;
+            p.fmAmount = c.fm;
+            p.syncMode = c.sync ? 1 : 0;
+            if (c.levelLfo)
+            {
+                auto& r = p.modRoutes[0];
+                r.source = (int) kvane::ModSource::Lfo1;
+                r.destination = (int) kvane::ModDestination::Osc1Level;
+                r.amount = 0.5f;
+            }
+            return p;
+        };
+        kvane::SynthVoice::setRenderSourcesInRuns (false);
+        const auto reference = render (patch, 10);
+        kvane::SynthVoice::setRenderSourcesInRuns (true);
+        kvane::SynthVoice::setMixRunsWhole (false);
+        const auto byQuads = render (patch, 10);
+        kvane::SynthVoice::setMixRunsWhole (true);
+        expectSameBits (byQuads, reference, "four samples at a time");
+        expectSameBits (render (patch, 10), reference, "whole runs");
     }
 }
 } // namespace
