@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace kvane
@@ -13,6 +14,9 @@ namespace kvane
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+
+// Off only in tests, for the reference the watched sections match.
+bool watchedSections = true;
 
 struct Vowel
 {
@@ -397,6 +401,8 @@ inline F4 drive (int style, F4 d0, F4 root, F4 x) noexcept
 }
 } // namespace
 
+void VoiceFilterQuad::setWatchedSections (bool on) noexcept { watchedSections = on; }
+
 bool VoiceFilterQuad::canRun (const std::array<VoiceFilter, 4>& blocks) noexcept
 {
     for (const auto& b : blocks)
@@ -528,9 +534,12 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     struct Section
     {
         F4 s1, s2, a1, a2, a3, k, lowPass, highPass, bandPass, notch, peak;
+        // a1, a2 and a3 doubled, for the watched form (see below).
+        F4 twoA1, twoA2, twoA3;
 
         explicit Section (const Stage& s) noexcept
-            : s1 (lanes (s.s1)), s2 (lanes (s.s2)), a1 (lanes (s.a1)), a2 (lanes (s.a2)), a3 (lanes (s.a3))
+            : s1 (lanes (s.s1)), s2 (lanes (s.s2)), a1 (lanes (s.a1)), a2 (lanes (s.a2)), a3 (lanes (s.a3)),
+              twoA1 (F4 (2.0f) * a1), twoA2 (F4 (2.0f) * a2), twoA3 (F4 (2.0f) * a3)
         {
             if constexpr (! lowPassOnly)
             {
@@ -540,6 +549,40 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
                 bandPass = mask (s.bandPass);
                 notch = mask (s.notch);
                 peak = mask (s.peak);
+            }
+        }
+
+        // The lanes whose coefficients allow the watched form: each of a1,
+        // a2, a3 within 2^-40..2 (they lie within 0..1 for any cutoff the
+        // blocks take; the floor holds down to 10 Hz at rates far beyond any
+        // oversampled host rate).
+        F4 coefficientsFit() const noexcept
+        {
+            const F4 low (0x1p-40f), high (2.0f);
+            const auto within = [&] (F4 a) { return greaterOrEqual (a, low) & _mm_cmple_ps (a.v, high.v); };
+            return within (a1) & within (a2) & within (a3);
+        }
+
+        // The section's response from the band and low outputs; xs is flushed already.
+        F4 respond (F4 xs, F4 band, F4 low) const noexcept
+        {
+            if constexpr (lowPassOnly)
+            {
+                (void) xs;
+                (void) band;
+                return flushToZero (low);
+            }
+            else
+            {
+                const F4 notchOut = xs - k * band;
+                const F4 highOut = notchOut - low;
+                const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - k) * band;
+                F4 y = select (peak, peakOut, xs);
+                y = select (notch, notchOut, y);
+                y = select (bandPass, band, y);
+                y = select (highPass, highOut, y);
+                y = select (lowPass, low, y);
+                return flushToZero (y);
             }
         }
 
@@ -558,22 +601,48 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
                 s1 = flushToZero (F4 (2.0f) * band - s1);
                 s2 = flushToZero (F4 (2.0f) * low - s2);
             }
-            if constexpr (lowPassOnly)
+            return respond (xs, band, low);
+        }
+
+        // process without the flushes and with the doubling taken into the
+        // coefficients, which takes a multiply and the flush off the chain
+        // from one sample's state to the next. smallest takes the least
+        // magnitude of the states and of xs - s2. The result is process's, bit
+        // for bit, wherever every such magnitude is at least 2^-80 and the
+        // chunk ends with finite states:
+        // - The flushes return their input: the states are neither zero nor
+        //   subnormal, infinite or NaN (an infinity or NaN, once in a state,
+        //   stays in it to the chunk's end: the section only adds and
+        //   multiplies by nonzero finite coefficients).
+        // - Doubling commutes with rounding. A product a * v with a at least
+        //   2^-40 and v at least 2^-80 (or exactly zero) is normal, so
+        //   (2a) * v rounds to exactly twice a * v; a sum of two floats rounds
+        //   to twice itself when both are doubled (a result below 2^-126 is
+        //   exact either way); and nothing overflows, or a state would end
+        //   infinite. So twoA1 * s1 + twoA2 * dx is exactly 2 * band, and
+        //   (s2 + s2 + twoA2 * s1) + twoA3 * dx exactly 2 * low, from which
+        //   halving gives band and low back.
+        F4 processWatched (F4 xs, [[maybe_unused]] F4 running, F4& smallest) noexcept
+        {
+            const F4 dx = xs - s2;
+            const F4 twoBand = twoA1 * s1 + twoA2 * dx;
+            const F4 twoLow = (s2 + s2 + twoA2 * s1) + twoA3 * dx;
+            smallest = _mm_min_ps (_mm_min_ps (abs (s1).v, abs (s2).v), _mm_min_ps (abs (dx).v, smallest.v));
+            if constexpr (withPassing)
             {
-                return flushToZero (low);
+                s1 = select (running, twoBand - s1, s1);
+                s2 = select (running, twoLow - s2, s2);
             }
             else
             {
-                const F4 notchOut = xs - k * band;
-                const F4 highOut = notchOut - low;
-                const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - k) * band;
-                F4 y = select (peak, peakOut, xs);
-                y = select (notch, notchOut, y);
-                y = select (bandPass, band, y);
-                y = select (highPass, highOut, y);
-                y = select (lowPass, low, y);
-                return flushToZero (y);
+                s1 = twoBand - s1;
+                s2 = twoLow - s2;
             }
+            const F4 low = F4 (0.5f) * twoLow;
+            if constexpr (lowPassOnly)
+                return respond (xs, low, low);
+            else
+                return respond (xs, F4 (0.5f) * twoBand, low);
         }
     };
 
@@ -586,65 +655,121 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     const F4 dry = run.dry;
     const F4 wet = F4 (1.0f) - dry;
     const F4 atInput = equal (dry, F4 (1.0f));
-    const float* in = run.in;
-    const float* direct = run.direct;
-    float* out = run.out;
     // The driven inputs of the next stretch, flushed, when predriven.
     constexpr int stretch = predriven ? 64 : 1;
     alignas (32) float driven[4 * stretch];
     alignas (16) float gainLanes[4], rootLanes[4];
     gains.store (gainLanes);
     root.store (rootLanes);
-    for (int i = 0; i < run.numSamples; ++i, in += run.inStride, direct += run.inStride, out += 4)
+
+    // Samples begin..end-1, through the sections as process runs them or
+    // watched (see processWatched).
+    const auto runSamples = [&] (int begin, int end, auto watched, F4& smallest) noexcept
     {
-        const F4 x = flushToZero (F4::load (in));
-        F4 d;
-        if constexpr (predriven)
+        const float* in = run.in + (std::ptrdiff_t) begin * run.inStride;
+        // With a mixdown there is no out, without one no direct.
+        const float* direct = mixdown ? run.direct + (std::ptrdiff_t) begin * run.inStride : nullptr;
+        float* out = mixdown ? nullptr : run.out + 4 * (std::ptrdiff_t) begin;
+        const auto section = [&] (Section& s, F4 xs) noexcept
         {
-            const int at = i % stretch;
-            if (at == 0)
-                voicefilterdrive::driveRunAvx2 (style, unitDrive, in, run.inStride, std::min (stretch, run.numSamples - i),
-                                                gainLanes, rootLanes, driven);
-            d = F4::load (driven + 4 * at);
-        }
-        else if constexpr (style == noDrive)
-            d = x;
-        else if constexpr (! unitDrive)
-            d = drive (style, gains * x, root, x);
-        else if constexpr (style == 0)
-            d = x;
-        else if constexpr (style == 1)
-            d = F4 (1.25f) * x / (voicemath::abs (x) + F4 (1.0f));
-        else if constexpr (style == 2)
-            d = tanh (x);
-        else
-            d = select (greaterOrEqual (x, F4 (0.0f)), tanh (F4 (1.35f) * x), tanh (F4 (0.72f) * x));
+            if constexpr (decltype (watched)::value)
+                return s.processWatched (xs, running, smallest);
+            else
+                return s.process (xs, running);
+        };
+        for (int i = begin; i < end; ++i, in += run.inStride)
+        {
+            const F4 x = flushToZero (F4::load (in));
+            F4 d;
+            if constexpr (predriven)
+            {
+                const int at = i % stretch;
+                if (at == 0)
+                    voicefilterdrive::driveRunAvx2 (style, unitDrive, in, run.inStride,
+                                                    std::min (stretch, run.numSamples - i), gainLanes, rootLanes, driven);
+                d = F4::load (driven + 4 * at);
+            }
+            else if constexpr (style == noDrive)
+                d = x;
+            else if constexpr (! unitDrive)
+                d = drive (style, gains * x, root, x);
+            else if constexpr (style == 0)
+                d = x;
+            else if constexpr (style == 1)
+                d = F4 (1.25f) * x / (voicemath::abs (x) + F4 (1.0f));
+            else if constexpr (style == 2)
+                d = tanh (x);
+            else
+                d = select (greaterOrEqual (x, F4 (0.0f)), tanh (F4 (1.35f) * x), tanh (F4 (0.72f) * x));
 
-        // The undriven input is flushed already; a flush of a flushed value is that value.
-        constexpr bool flushed = predriven || style == noDrive || (unitDrive && style == 0);
-        F4 y = one.process (flushed ? d : flushToZero (d), running);
-        if constexpr (twoStages)
-            y = two.process (y, running);
-        if constexpr (output == PlainOutput::blended)
-            y = flushToZero (wet * select (passing, d, y) + dry * x);
-        else if constexpr (output == PlainOutput::inputOrFiltered)
-            y = select (atInput, x, y);
+            // The undriven input is flushed already; a flush of a flushed value is that value.
+            constexpr bool flushed = predriven || style == noDrive || (unitDrive && style == 0);
+            F4 y = section (one, flushed ? d : flushToZero (d));
+            if constexpr (twoStages)
+                y = section (two, y);
+            if constexpr (output == PlainOutput::blended)
+                y = flushToZero (wet * select (passing, d, y) + dry * x);
+            else if constexpr (output == PlainOutput::inputOrFiltered)
+                y = select (atInput, x, y);
 
-        if constexpr (mixdown)
-        {
-            // The arithmetic of the voice's parallel arrangement, lane by lane:
-            // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
-            const F4 input = F4::load (in);
-            const F4 weighted = (input + (y - input) * mixes) * weights;
-            const F4 direct2 = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (direct)));
-            const F4 sum = direct2 + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
-            run.left[i] = _mm_cvtss_f32 (sum.v);
-            run.right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));
+            if constexpr (mixdown)
+            {
+                // The arithmetic of the voice's parallel arrangement, lane by lane:
+                // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
+                const F4 input = F4::load (in);
+                const F4 weighted = (input + (y - input) * mixes) * weights;
+                const F4 direct2 = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (direct)));
+                const F4 sum = direct2 + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
+                run.left[i] = _mm_cvtss_f32 (sum.v);
+                run.right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));
+                direct += run.inStride;
+            }
+            else
+            {
+                y.store (out);
+                out += 4;
+            }
         }
-        else
+    };
+
+    // The flushes on the feedback path set the sections' pace, and they
+    // return their input but for values that are rare while sound plays
+    // (silence, decay into the subnormal range, overflow). So a chunk of
+    // samples runs watched first, and only a chunk that met such a value (or
+    // one too small for the doubling to stay exact) runs again from its saved
+    // state with the flushes: the same bits either way. The chunk rewrites
+    // only its own outputs, which overlap no input. A chunk divides the drive
+    // stretch, so a chunk run again finds its driven inputs in place.
+    constexpr int chunk = 32;
+    static_assert (stretch == 1 || stretch % chunk == 0);
+    const F4 fits = one.coefficientsFit() & (twoStages ? two.coefficientsFit() : F4 (_mm_castsi128_ps (_mm_set1_epi32 (-1))));
+    const bool watch = watchedSections && (moveMask (fits | passing) == 0xf);
+    const F4 least (0x1p-80f), largest (std::numeric_limits<float>::max());
+    const auto fitsState = [&] (const Section& s)
+    {
+        const F4 a1 = abs (s.s1), a2 = abs (s.s2);
+        return greaterOrEqual (a1, least) & _mm_cmple_ps (a1.v, largest.v) & greaterOrEqual (a2, least)
+             & _mm_cmple_ps (a2.v, largest.v);
+    };
+    for (int begin = 0; begin < run.numSamples; begin += chunk)
+    {
+        const int end = std::min (begin + chunk, run.numSamples);
+        F4 smallest (std::numeric_limits<float>::max());
+        if (watch)
         {
-            y.store (out);
+            const F4 one1 = one.s1, one2 = one.s2, two1 = two.s1, two2 = two.s2;
+            runSamples (begin, end, std::true_type {}, smallest);
+            F4 fine = greaterOrEqual (smallest, least) & fitsState (one);
+            if constexpr (twoStages)
+                fine = fine & fitsState (two);
+            if (moveMask (fine | passing) == 0xf)
+                continue;
+            one.s1 = one1;
+            one.s2 = one2;
+            two.s1 = two1;
+            two.s2 = two2;
         }
+        runSamples (begin, end, std::false_type {}, smallest);
     }
 
     one.s1.store (first.s1.data());
