@@ -664,7 +664,7 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
 
     // Samples begin..end-1, through the sections as process runs them or
     // watched (see processWatched).
-    const auto runSamples = [&] (int begin, int end, auto watched, F4& smallest) noexcept
+    const auto runSamples = [&] (int begin, int end, auto watched, F4& smallest, F4& inputs) noexcept
     {
         const float* in = run.in + (std::ptrdiff_t) begin * run.inStride;
         // With a mixdown there is no out, without one no direct.
@@ -680,6 +680,8 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
         for (int i = begin; i < end; ++i, in += run.inStride)
         {
             const F4 x = flushToZero (F4::load (in));
+            if constexpr (decltype (watched)::value)
+                inputs = inputs | x;
             F4 d;
             if constexpr (predriven)
             {
@@ -734,15 +736,21 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
 
     // The flushes on the feedback path set the sections' pace, and they
     // return their input but for values that are rare while sound plays
-    // (silence, decay into the subnormal range, overflow). So a chunk of
-    // samples runs watched first, and only a chunk that met such a value (or
-    // one too small for the doubling to stay exact) runs again from its saved
-    // state with the flushes: the same bits either way. The chunk rewrites
-    // only its own outputs, which overlap no input. A chunk divides the drive
-    // stretch, so a chunk run again finds its driven inputs in place.
+    // (decay into the subnormal range, overflow). So a chunk of samples runs
+    // watched first, and only a chunk that met such a value (or one too small
+    // for the doubling to stay exact) runs again from its saved state with
+    // the flushes: the same bits either way. The chunk rewrites only its own
+    // outputs, which overlap no input. A chunk divides the drive stretch, so a
+    // chunk run again finds its driven inputs in place.
+    // A lane at rest (zero states, zero inputs all through the chunk: a
+    // filter whose input is silent, like filter 2 of the default sound) stays
+    // at +0 everywhere in either form, so its zeros count as fine. No -0 can
+    // arise on the way: the inputs are flushed, which makes a -0 +0, and a
+    // sum or difference is -0 only from a -0.
     constexpr int chunk = 32;
     static_assert (stretch == 1 || stretch % chunk == 0);
-    const F4 fits = one.coefficientsFit() & (twoStages ? two.coefficientsFit() : F4 (_mm_castsi128_ps (_mm_set1_epi32 (-1))));
+    const F4 allLanes = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+    const F4 fits = one.coefficientsFit() & (twoStages ? two.coefficientsFit() : allLanes);
     const bool watch = watchedSections && (moveMask (fits | passing) == 0xf);
     const F4 least (0x1p-80f), largest (std::numeric_limits<float>::max());
     const auto fitsState = [&] (const Section& s)
@@ -751,25 +759,27 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
         return greaterOrEqual (a1, least) & _mm_cmple_ps (a1.v, largest.v) & greaterOrEqual (a2, least)
              & _mm_cmple_ps (a2.v, largest.v);
     };
+    const auto isZero = [] (F4 bits) { return F4 (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_castps_si128 (bits.v), _mm_setzero_si128()))); };
     for (int begin = 0; begin < run.numSamples; begin += chunk)
     {
         const int end = std::min (begin + chunk, run.numSamples);
-        F4 smallest (std::numeric_limits<float>::max());
+        F4 smallest (std::numeric_limits<float>::max()), inputs;
         if (watch)
         {
             const F4 one1 = one.s1, one2 = one.s2, two1 = two.s1, two2 = two.s2;
-            runSamples (begin, end, std::true_type {}, smallest);
+            const F4 atRest = isZero (twoStages ? one1 | one2 | two1 | two2 : one1 | one2);
+            runSamples (begin, end, std::true_type {}, smallest, inputs);
             F4 fine = greaterOrEqual (smallest, least) & fitsState (one);
             if constexpr (twoStages)
                 fine = fine & fitsState (two);
-            if (moveMask (fine | passing) == 0xf)
+            if (moveMask (fine | passing | (atRest & isZero (inputs))) == 0xf)
                 continue;
             one.s1 = one1;
             one.s2 = one2;
             two.s1 = two1;
             two.s2 = two2;
         }
-        runSamples (begin, end, std::false_type {}, smallest);
+        runSamples (begin, end, std::false_type {}, smallest, inputs);
     }
 
     one.s1.store (first.s1.data());

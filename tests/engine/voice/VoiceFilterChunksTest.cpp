@@ -42,6 +42,7 @@ struct ChunkCase
     int style;
     float drive;
     Filter2 filter2;
+    bool quietFilter2; // filter 2's input silent but for a few stretches
 };
 
 // Segments of 97 samples: a loud sine, silence the states decay in, inputs
@@ -84,11 +85,13 @@ void configure (std::array<VoiceFilter, 4>& blocks, const ChunkCase& c, double r
     }
 }
 
-void expectWatchedMatchesFlushed (const ChunkCase& c, double rate, const std::string& label)
+using Blocks = std::array<VoiceFilter, 4>;
+
+// Both sets of blocks are prepared afresh; they are large, so the cases share them.
+void expectWatchedMatchesFlushed (const ChunkCase& c, double rate, const std::string& label, Blocks* watchedBlocks,
+                                  Blocks* flushedBlocks)
 {
-    auto watchedBlocks = std::make_unique<std::array<VoiceFilter, 4>>();
-    auto flushedBlocks = std::make_unique<std::array<VoiceFilter, 4>>();
-    for (auto* blocks : { watchedBlocks.get(), flushedBlocks.get() })
+    for (auto* blocks : { watchedBlocks, flushedBlocks })
     {
         for (auto& f : *blocks)
             f.prepare (rate);
@@ -110,7 +113,10 @@ void expectWatchedMatchesFlushed (const ChunkCase& c, double rate, const std::st
             std::vector<float> in ((std::size_t) (n * stride));
             for (int i = 0; i < n; ++i)
                 for (int lane = 0; lane < stride; ++lane)
-                    in[(std::size_t) (i * stride + lane)] = chunkInput (sample + i, lane % 4);
+                {
+                    const bool quiet = c.quietFilter2 && (lane == 2 || lane == 3) && (sample + i) % 1000 > 300;
+                    in[(std::size_t) (i * stride + lane)] = quiet ? 0.0f : chunkInput (sample + i, lane % 4);
+                }
 
             // Half the runs mix down as the voice does, half give the four outputs.
             const bool mix = r % 2 == 0;
@@ -166,8 +172,11 @@ TEST (VoiceFilterChunks, WatchedSectionsMatchTheFlushedOnesBitForBit)
             for (int style = 0; style <= 4; ++style)
                 for (float drive : { 1.0f, 32.0f })
                     for (auto filter2 : { Filter2::alike, Filter2::bypassed, Filter2::passing })
-                        cases.push_back ({ response, twoStages, style, drive, filter2 });
+                        for (bool quiet : { false, true })
+                            cases.push_back ({ response, twoStages, style, drive, filter2, quiet });
 
+    auto watchedBlocks = std::make_unique<Blocks>();
+    auto flushedBlocks = std::make_unique<Blocks>();
     using kvane::unisonlanes::KernelKind;
     const auto before = kvane::unisonlanes::activeKernelKind();
     for (auto kind : { KernelKind::sse2, KernelKind::avx2 })
@@ -179,9 +188,9 @@ TEST (VoiceFilterChunks, WatchedSectionsMatchTheFlushedOnesBitForBit)
             {
                 const std::string label = "response " + std::to_string (c.response) + (c.twoStages ? " 24 dB" : " 12 dB")
                                         + " style " + std::to_string (c.style) + " drive " + std::to_string (c.drive)
-                                        + " filter 2 " + std::to_string ((int) c.filter2) + " rate " + std::to_string (rate)
+                                        + " filter 2 " + std::to_string ((int) c.filter2) + (c.quietFilter2 ? " quiet" : "") + " rate " + std::to_string (rate)
                                         + (kind == KernelKind::avx2 ? " (AVX2)" : " (SSE2)");
-                expectWatchedMatchesFlushed (c, rate, label);
+                expectWatchedMatchesFlushed (c, rate, label, watchedBlocks.get(), flushedBlocks.get());
                 if (HasFatalFailure())
                 {
                     kvane::unisonlanes::useKernel (before);
