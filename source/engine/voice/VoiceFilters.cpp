@@ -607,7 +607,8 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
         // process without the flushes and with the doubling taken into the
         // coefficients, which takes a multiply and the flush off the chain
         // from one sample's state to the next. smallest takes the least
-        // magnitude of the states and of xs - s2. The result is process's, bit
+        // magnitude of the states and of xs - s2 (and of a low-pass output,
+        // left unflushed). The result is process's, bit
         // for bit, wherever every such magnitude is at least 2^-80 and the
         // chunk ends with finite states:
         // - The flushes return their input: the states are neither zero nor
@@ -640,9 +641,16 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
             }
             const F4 low = F4 (0.5f) * twoLow;
             if constexpr (lowPassOnly)
-                return respond (xs, low, low);
+            {
+                // The output's flush, watched like the states: low is finite
+                // where the states end finite (twoLow - s2 is the next s2).
+                smallest = _mm_min_ps (abs (low).v, smallest.v);
+                return low;
+            }
             else
+            {
                 return respond (xs, F4 (0.5f) * twoBand, low);
+            }
         }
     };
 
