@@ -607,22 +607,26 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
         // process without the flushes and with the doubling taken into the
         // coefficients, which takes a multiply and the flush off the chain
         // from one sample's state to the next. smallest takes the least
-        // magnitude of the states and of xs - s2 (and of a low-pass output,
-        // left unflushed). The result is process's, bit
-        // for bit, wherever every such magnitude is at least 2^-80 and the
-        // chunk ends with finite states:
-        // - The flushes return their input: the states are neither zero nor
+        // magnitude of the states and of dx = xs - s2. The result is
+        // process's, bit for bit, wherever every such magnitude is at least
+        // 2^-64 and the chunk ends with finite states at least that large:
+        // - The state flushes return their input: no state is zero,
         //   subnormal, infinite or NaN (an infinity or NaN, once in a state,
         //   stays in it to the chunk's end: the section only adds and
         //   multiplies by nonzero finite coefficients).
         // - Doubling commutes with rounding. A product a * v with a at least
-        //   2^-40 and v at least 2^-80 (or exactly zero) is normal, so
-        //   (2a) * v rounds to exactly twice a * v; a sum of two floats rounds
-        //   to twice itself when both are doubled (a result below 2^-126 is
-        //   exact either way); and nothing overflows, or a state would end
+        //   2^-40 and v at least 2^-64 is at least 2^-104, normal, so (2a) * v
+        //   rounds to exactly twice a * v; a sum of two floats rounds to twice
+        //   itself when both are doubled (a result below 2^-126 is exact
+        //   either way); and nothing overflows, or a state would end
         //   infinite. So twoA1 * s1 + twoA2 * dx is exactly 2 * band, and
         //   (s2 + s2 + twoA2 * s1) + twoA3 * dx exactly 2 * low, from which
         //   halving gives band and low back.
+        // - The low output needs no flush either: a sum of two floats is 0 or
+        //   at least half the larger, or, where they nearly cancel, a multiple
+        //   of the ulp of half the larger. s2 + a2 * s1 is thus 0 or at least
+        //   2^-88, and adding a3 * dx (at least 2^-104) gives 0 or at least
+        //   2^-112: normal. A 0 here is +0, as no operand is -0.
         F4 processWatched (F4 xs, [[maybe_unused]] F4 running, F4& smallest) noexcept
         {
             const F4 dx = xs - s2;
@@ -641,16 +645,9 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
             }
             const F4 low = F4 (0.5f) * twoLow;
             if constexpr (lowPassOnly)
-            {
-                // The output's flush, watched like the states: low is finite
-                // where the states end finite (twoLow - s2 is the next s2).
-                smallest = _mm_min_ps (abs (low).v, smallest.v);
                 return low;
-            }
             else
-            {
                 return respond (xs, F4 (0.5f) * twoBand, low);
-            }
         }
     };
 
@@ -760,7 +757,7 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     const F4 allLanes = _mm_castsi128_ps (_mm_set1_epi32 (-1));
     const F4 fits = one.coefficientsFit() & (twoStages ? two.coefficientsFit() : allLanes);
     const bool watch = watchedSections && (moveMask (fits | passing) == 0xf);
-    const F4 least (0x1p-80f), largest (std::numeric_limits<float>::max());
+    const F4 least (0x1p-64f), largest (std::numeric_limits<float>::max());
     const auto fitsState = [&] (const Section& s)
     {
         const F4 a1 = abs (s.s1), a2 = abs (s.s2);
