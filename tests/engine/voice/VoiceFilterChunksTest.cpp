@@ -17,9 +17,10 @@
 // again with the flushes where a value would differ. Here that is held
 // against the flushed arithmetic on every sample (the reference switch), over
 // every response, slope, drive style and output form of the common settings,
-// at the internal rates of 1x, 2x and 4x oversampling, with cutoffs from
-// 20 Hz to the top of the range, low and high resonance, and signals that
-// decay into the subnormal range, fall silent, overflow or go bad.
+// at the internal rates of 1x, 2x and 4x oversampling (and a far higher one),
+// with cutoffs from 20 Hz to the top of the range, low and high resonance,
+// and signals that decay into the subnormal range, fall silent, overflow or
+// go bad.
 namespace
 {
 using kvane::VoiceFilter;
@@ -184,7 +185,9 @@ TEST (VoiceFilterChunks, WatchedSectionsMatchTheFlushedOnesBitForBit)
         if (! kvane::unisonlanes::useKernel (kind))
             continue;
         for (const auto& c : cases)
-            for (double rate : { 48000.0, 96000.0, 192000.0 })
+            // The internal rates of 1x, 2x and 4x at 48 kHz, and one so high
+            // that the coefficients at low cutoffs leave the watched form.
+            for (double rate : { 48000.0, 96000.0, 192000.0, 2.0e9 })
             {
                 const std::string label = "response " + std::to_string (c.response) + (c.twoStages ? " 24 dB" : " 12 dB")
                                         + " style " + std::to_string (c.style) + " drive " + std::to_string (c.drive)
