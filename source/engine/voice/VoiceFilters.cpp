@@ -748,10 +748,10 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     // outputs, which overlap no input. A chunk divides the drive stretch, so a
     // chunk run again finds its driven inputs in place.
     // A lane at rest (zero states, zero inputs all through the chunk: a
-    // filter whose input is silent, like filter 2 of the default sound) stays
-    // at +0 everywhere in either form, so its zeros count as fine. No -0 can
-    // arise on the way: the inputs are flushed, which makes a -0 +0, and a
-    // sum or difference is -0 only from a -0.
+    // filter whose input is silent, like filter 2 of the default sound) holds
+    // +0 in every value in either form (the inputs are flushed, which makes a
+    // -0 +0, and sums, differences and products by the positive coefficients
+    // of +0 are +0), so its zeros count as fine.
     constexpr int chunk = 32;
     static_assert (stretch == 1 || stretch % chunk == 0);
     const F4 allLanes = _mm_castsi128_ps (_mm_set1_epi32 (-1));
@@ -764,7 +764,8 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
         return greaterOrEqual (a1, least) & _mm_cmple_ps (a1.v, largest.v) & greaterOrEqual (a2, least)
              & _mm_cmple_ps (a2.v, largest.v);
     };
-    const auto isZero = [] (F4 bits) { return F4 (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_castps_si128 (bits.v), _mm_setzero_si128()))); };
+    const auto isZero = [] (F4 bits)
+    { return F4 (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_castps_si128 (bits.v), _mm_setzero_si128()))); };
     for (int begin = 0; begin < run.numSamples; begin += chunk)
     {
         const int end = std::min (begin + chunk, run.numSamples);
