@@ -689,13 +689,7 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
                 inputs = inputs | x;
             F4 d;
             if constexpr (predriven)
-            {
-                const int at = i % stretch;
-                if (at == 0)
-                    voicefilterdrive::driveRunAvx2 (style, unitDrive, in, run.inStride,
-                                                    std::min (stretch, run.numSamples - i), gainLanes, rootLanes, driven);
-                d = F4::load (driven + 4 * at);
-            }
+                d = F4::load (driven + 4 * (i % stretch));
             else if constexpr (style == noDrive)
                 d = x;
             else if constexpr (! unitDrive)
@@ -745,8 +739,7 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     // watched first, and only a chunk that met such a value (or one too small
     // for the doubling to stay exact) runs again from its saved state with
     // the flushes: the same bits either way. The chunk rewrites only its own
-    // outputs, which overlap no input. A chunk divides the drive stretch, so a
-    // chunk run again finds its driven inputs in place.
+    // outputs, which overlap no input; its driven inputs stay in place.
     // A lane at rest (zero states, zero inputs all through the chunk: a
     // filter whose input is silent, like filter 2 of the default sound) holds
     // +0 in every value in either form (the inputs are flushed, which makes a
@@ -769,6 +762,12 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
     for (int begin = 0; begin < run.numSamples; begin += chunk)
     {
         const int end = std::min (begin + chunk, run.numSamples);
+        // The drive of the next stretch, ahead of the samples' loop, which
+        // then holds its vectors in registers across no call.
+        if constexpr (predriven)
+            if (begin % stretch == 0)
+                voicefilterdrive::driveRunAvx2 (style, unitDrive, run.in + (std::ptrdiff_t) begin * run.inStride, run.inStride,
+                                                std::min (stretch, run.numSamples - begin), gainLanes, rootLanes, driven);
         F4 smallest (std::numeric_limits<float>::max()), inputs;
         if (watch)
         {
