@@ -159,14 +159,17 @@ struct VoiceFilterQuad
     void process (const float* in, float* out, float drive1, int style1, float drive2, int style2) noexcept;
     // numSamples samples: the four inputs of sample i at in + i * inStride,
     // the four outputs at out + 4 * i; the same results as sample by sample.
+    // The outputs must not overlap the inputs: a stretch of samples may be
+    // run twice (see runPlain).
     void processBlock (const float* in, int inStride, float* out, int numSamples, float drive1, int style1, float drive2,
                        int style2) noexcept;
 
     // The voice's parallel arrangement over a run: processBlock's outputs
     // each mixed with its input (filter 1 by mix1, filter 2 by mix2), weighted
     // by gain1 and gain2 and summed per side onto the direct signal, the two
-    // floats at direct + i * inStride, into left[i] and right[i]. False, with
-    // nothing done, where the settings need processBlock's general loop.
+    // floats at direct + i * inStride, into left[i] and right[i] (which, as
+    // processBlock's outputs, overlap no input). False, with nothing done,
+    // where the settings need processBlock's general loop.
     struct Mixdown
     {
         const float* direct;
@@ -176,6 +179,12 @@ struct VoiceFilterQuad
     };
     bool processMixdown (const float* in, int inStride, int numSamples, float drive1, int style1, float drive2, int style2,
                          const Mixdown& mixdown) noexcept;
+
+    // Tests only (not while audio runs): false runs the sections of the
+    // common settings with the flushes on their feedback path on every
+    // sample, the reference that running chunks of samples watched for the
+    // values those flushes would change matches bit for bit.
+    static void setWatchedSections (bool on) noexcept;
 
 private:
     using Lanes = std::array<float, 4>;
