@@ -60,8 +60,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     // Voices start only from events, so while none is active and no event has
     // come in this block, the poly voice loop would find nothing to render.
     // Between events the stretches visit only the voices found active here.
-    voicesMaybeActive = poly ? findActiveVoices() : 0;
-    bool voicesAtRest = poly && voicesMaybeActive == 0;
+    bool voicesAtRest = poly && findActiveVoices() == 0;
 
     bool rackAtRest = rack.isAtRestForSilence();
     const bool arpeggiatorAtRest = arpeggiator.isAtRest();
@@ -176,6 +175,8 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         {
             // Mono and Legato render voice 0 even while it is idle.
             renderVoice (voices[0]);
+            if (voices[0].isActive())
+                voicesMaybeActive |= 1;
         }
         // Where no voice sounded, what the decimation still held is cut, as a
         // voice's own is when the voice ends.
@@ -345,7 +346,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                     handleEvent (e);
                 voicesAtRest = false;
                 if (poly)
-                    voicesMaybeActive = findActiveVoices();
+                    findActiveVoices();
             }
         }
 
