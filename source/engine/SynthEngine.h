@@ -218,6 +218,11 @@ private:
     int decimationQuality = -1;
     bool decimateVoicesSeparately = false;
     alignas (16) std::array<float, maxStretch * maxOversampling> internalL {}, internalR {};
+    // The host-rate inputs of the render's current stretch. Their global
+    // values are all zero unless an LFO or MSEG ran globally since they were
+    // last cleared.
+    std::array<VoiceHostInputs, maxStretch> stretchInputs {};
+    bool stretchInputsHoldGlobals = false;
     // Voices that may be active: every active voice has its bit (a voice
     // starts only in startVoice and changeMonoNote, and moves only in
     // limitVoices, which set it); a voice found idle loses it. The render's
