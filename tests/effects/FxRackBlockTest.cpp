@@ -253,3 +253,50 @@ TEST (FxRackBlock, HeldMetersMatchFoldingEveryBlock)
     }
 }
 } // namespace
+
+namespace
+{
+// A slot emptied while its level ramps still move stays in the rack's path
+// until they settle, then leaves it: the rack comes to rest for silence. The
+// fixed chain, for its part, is at rest with every effect off, whatever its
+// slots did before.
+TEST (FxRackBlock, AnEmptiedSlotLeavesThePathOnceItsRampsSettle)
+{
+    auto rack = std::make_unique<kvane::FxRack>();
+    kvane::FxRackSettings settings;
+    settings.fxRackMode = true;
+    settings.fxSlots[2].kind = 1;
+    settings.fxSlots[2].mix = 0.5f;
+    rack->applySettings (settings);
+    rack->prepare (rate);
+    rack->prepareSlotKinds (settings);
+    rack->updateGainTargets();
+
+    std::vector<float> l (128), r (128);
+    const auto silentBlock = [&]
+    {
+        rack->beginBlock();
+        const bool atRest = rack->isAtRestForSilence();
+        std::fill (l.begin(), l.end(), 0.0f);
+        std::fill (r.begin(), r.end(), 0.0f);
+        rack->processBlock (l.data(), r.data(), 128);
+        return atRest;
+    };
+    for (int b = 0; b < 4; ++b)
+        EXPECT_FALSE (silentBlock()) << b;
+
+    settings.fxSlots[2].kind = 0;
+    settings.fxSlots[2].mix = 1.0f;
+    settings.fxSlots[2].inputDb = -12.0f;
+    rack->applySettings (settings);
+    EXPECT_FALSE (silentBlock()); // the ramps still move
+    bool cameToRest = false;
+    for (int b = 0; b < 400 && ! cameToRest; ++b)
+        cameToRest = silentBlock();
+    EXPECT_TRUE (cameToRest);
+
+    settings.fxRackMode = false;
+    rack->applySettings (settings);
+    EXPECT_TRUE (silentBlock());
+}
+} // namespace
