@@ -132,6 +132,7 @@ void SynthEngine::reset() noexcept
     fxRack.load()->reset();
     finishStage.reset();
     finishGainMatchDb.store (0.0f, std::memory_order_relaxed);
+    finishGainMatchShown = false;
 
     clearKeyTables();
     noteStartCounter = 0;

@@ -171,6 +171,9 @@ private:
     FxRackSettings tailSettings; // the copy with holds released for the tail rack
     FinishStage finishStage;
     std::atomic<float> finishGainMatchDb { 0.0f };
+    // The gain whose dB finishGainMatchDb holds, once a render has stored one.
+    std::uint32_t finishGainMatchGainBits = 0;
+    bool finishGainMatchShown = false;
     std::int32_t tailSamplesRemaining = 0;
     OutputStage outputStage; // gain ramp and declick
     bool hasRendered = false;

@@ -444,7 +444,14 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     }
 
     rack.updateMeters (numSamples);
-    finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);
+    // The dB the editor reads follows the gain alone: a log only when it moved.
+    const auto matchGainBits = std::bit_cast<std::uint32_t> (finishStage.getGainMatchGain());
+    if (! finishGainMatchShown || matchGainBits != finishGainMatchGainBits)
+    {
+        finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);
+        finishGainMatchGainBits = matchGainBits;
+        finishGainMatchShown = true;
+    }
     hasRendered = true;
 
     if (publishing)
