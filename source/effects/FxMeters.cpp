@@ -3,7 +3,9 @@
 #include "effects/FxDsp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <emmintrin.h>
 #include <limits>
 
@@ -18,9 +20,28 @@ float finitePositive (float v) noexcept
     return std::isfinite (v) ? std::max (v, 0.0f) : 0.0f;
 }
 
-void fold (std::atomic<float>& held, float decay, float peak) noexcept
+// The held value after a block; whether it is +0.
+bool fold (std::atomic<float>& held, float decay, float peak) noexcept
 {
-    held.store (std::max (held.load (relaxed) * decay, finitePositive (peak)), relaxed);
+    const float value = std::max (held.load (relaxed) * decay, finitePositive (peak));
+    held.store (value, relaxed);
+    return std::bit_cast<std::uint32_t> (value) == 0u;
+}
+
+// Whether a peak would raise a held value above +0 (finite and above zero).
+bool raises (float peak) noexcept
+{
+    return peak > 0.0f && peak < std::numeric_limits<float>::infinity();
+}
+
+bool anyRaises (const FxMeterValues& peaks) noexcept
+{
+    bool any = false;
+    for (std::size_t i = 0; i < 16; ++i)
+        any |= raises (peaks.slotInput[i]) | raises (peaks.slotOutput[i]) | raises (peaks.slotGainReduction[i]);
+    for (const float peak : peaks.rack)
+        any |= raises (peak);
+    return any;
 }
 } // namespace
 
@@ -39,22 +60,37 @@ void FxRackMeters::clear() noexcept
             v.store (0.0f, relaxed);
     for (auto& v : heldRack)
         v.store (0.0f, relaxed);
+    heldAllZero = true;
 }
 
 void FxRackMeters::update (int numSamples, double sampleRate) noexcept
 {
-    const double n = std::max (1, numSamples);
-    const auto decayLevel = std::clamp (static_cast<float> (std::exp (-n / (0.35 * sampleRate))), 0.0f, 1.0f);
-    const auto decayReduction = std::clamp (static_cast<float> (std::exp (-n / (0.6 * sampleRate))), 0.0f, 1.0f);
+    // The block length and rate rarely change: the decays are kept.
+    const auto rateBits = std::bit_cast<std::uint64_t> (sampleRate);
+    if (numSamples != decayNumSamples || rateBits != decaySampleRateBits)
+    {
+        const double n = std::max (1, numSamples);
+        decayLevel = std::clamp (static_cast<float> (std::exp (-n / (0.35 * sampleRate))), 0.0f, 1.0f);
+        decayReduction = std::clamp (static_cast<float> (std::exp (-n / (0.6 * sampleRate))), 0.0f, 1.0f);
+        decayNumSamples = numSamples;
+        decaySampleRateBits = rateBits;
+    }
 
+    // +0 decayed is +0 (a decay that is not a number is the one exception),
+    // and the larger of +0 and a peak that is nothing is +0 again.
+    if (heldAllZero && ! std::isnan (decayLevel) && ! std::isnan (decayReduction) && ! anyRaises (blockPeak))
+        return;
+
+    bool allZero = true;
     for (std::size_t i = 0; i < 16; ++i)
     {
-        fold (heldInput[i], decayLevel, blockPeak.slotInput[i]);
-        fold (heldOutput[i], decayLevel, blockPeak.slotOutput[i]);
-        fold (heldGainReduction[i], decayReduction, blockPeak.slotGainReduction[i]);
+        allZero &= fold (heldInput[i], decayLevel, blockPeak.slotInput[i]);
+        allZero &= fold (heldOutput[i], decayLevel, blockPeak.slotOutput[i]);
+        allZero &= fold (heldGainReduction[i], decayReduction, blockPeak.slotGainReduction[i]);
     }
     for (std::size_t i = 0; i < 3; ++i)
-        fold (heldRack[i], decayLevel, blockPeak.rack[i]);
+        allZero &= fold (heldRack[i], decayLevel, blockPeak.rack[i]);
+    heldAllZero = allZero;
 }
 
 FxMeterReadout FxRackMeters::read() const noexcept
@@ -67,6 +103,20 @@ FxMeterReadout FxRackMeters::read() const noexcept
                      fxMeterDb (heldRack[2].load (relaxed)) };
     return out;
 }
+FxMeterValues FxRackMeters::readHeld() const noexcept
+{
+    FxMeterValues out;
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+        out.slotInput[i] = heldInput[i].load (relaxed);
+        out.slotOutput[i] = heldOutput[i].load (relaxed);
+        out.slotGainReduction[i] = heldGainReduction[i].load (relaxed);
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+        out.rack[i] = heldRack[i].load (relaxed);
+    return out;
+}
+
 float FxRackMeters::captureBlock (float peak, const float* left, const float* right, int numSamples) noexcept
 {
     // Four samples per register: |l| and |r| as fxPairPeak takes them (the

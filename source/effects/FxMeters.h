@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 namespace kvane
 {
@@ -44,6 +45,8 @@ public:
     void clear() noexcept;
     void update (int numSamples, double sampleRate) noexcept;
     FxMeterReadout read() const noexcept;
+    // The held linear values as the last update left them.
+    FxMeterValues readHeld() const noexcept;
 
     // Peak capture; a candidate that is not finite is skipped.
     static void capture (float& peak, float candidate) noexcept
@@ -61,5 +64,13 @@ private:
     using Held = std::array<std::atomic<float>, 16>;
     Held heldInput {}, heldOutput {}, heldGainReduction {};
     std::array<std::atomic<float>, 3> heldRack {};
+
+    // Audio thread. Every held value is +0 (as made and cleared), so a block
+    // whose peaks are all nothing leaves them as they are.
+    bool heldAllZero = true;
+    // The decays of the last update's block length and rate.
+    int decayNumSamples = -1;
+    std::uint64_t decaySampleRateBits = 0;
+    float decayLevel = 1.0f, decayReduction = 1.0f;
 };
 } // namespace kvane

@@ -204,7 +204,11 @@ bool FxRack::isAtRestForSilence() const noexcept
 void FxRack::beginBlock() noexcept
 {
     meters.beginBlock();
-    refreshActiveSlots();
+    // Only the slot rack reads the active slots, and the fixed chain moves no
+    // slot ramp: every way into the slot rack (settings, reset, gain targets)
+    // refreshes them, so the fixed chain skips looking at all sixteen slots.
+    if (settings.fxRackMode)
+        refreshActiveSlots();
 }
 
 void FxRack::processSlot (int slot, float& left, float& right) noexcept

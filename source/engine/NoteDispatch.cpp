@@ -168,6 +168,7 @@ void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
 
 void SynthEngine::startVoice (SynthVoice& voice, int note, float velocity, int channel) noexcept
 {
+    voicesMaybeActive |= std::uint64_t { 1 } << (&voice - voices);
     voice.applySettings (parameters, voiceSettings);
     voice.noteOn (note, conditioned (velocity), channel, ++noteStartCounter);
     pushVoiceExpression (voice);
@@ -300,6 +301,7 @@ void SynthEngine::changeMonoNote (int key, float velocity, int channel) noexcept
     }
 
     auto& voice = voices[0];
+    voicesMaybeActive |= 1;
     voice.applySettings (parameters, voiceSettings);
     voice.legatoNoteOn (key, conditioned (velocity), channel, ++noteStartCounter, parameters.glideSeconds,
                         restartEnvelopes, restartModulators);

@@ -9,6 +9,7 @@
 #include "engine/sources/WavetableBank.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -131,6 +132,7 @@ void SynthEngine::reset() noexcept
     fxRack.load()->reset();
     finishStage.reset();
     finishGainMatchDb.store (0.0f, std::memory_order_relaxed);
+    finishGainMatchShown = false;
 
     clearKeyTables();
     noteStartCounter = 0;
@@ -164,6 +166,7 @@ void SynthEngine::killAllVoices() noexcept
 {
     for (int i = 0; i < numVoices; ++i)
         voices[i].kill();
+    voicesMaybeActive = 0;
     // Killing a voice clears its decimation; with every voice gone so goes
     // the decimation of their sum.
     resetDecimation();
@@ -183,12 +186,19 @@ void SynthEngine::resetDecimation() noexcept
         d.reset();
 }
 
-std::uint64_t SynthEngine::findActiveVoices() const noexcept
+std::uint64_t SynthEngine::findActiveVoices() noexcept
 {
+    // Only the voices that may be active are looked at: each voice is a large
+    // record of its own, and touching all 64 every block costs more than an
+    // idle block's whole render.
     std::uint64_t active = 0;
-    for (int i = 0; i < numVoices; ++i)
+    for (auto bits = voicesMaybeActive; bits != 0; bits &= bits - 1)
+    {
+        const int i = std::countr_zero (bits);
         if (voices[i].isActive())
             active |= std::uint64_t { 1 } << i;
+    }
+    voicesMaybeActive = active;
     return active;
 }
 
@@ -312,9 +322,9 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot, bool snapsh
 void SynthEngine::applyToVoices (bool recordKept) noexcept
 {
     const auto& p = parameters;
-    for (int i = 0; i < numVoices; ++i)
+    for (auto bits = voicesMaybeActive; bits != 0; bits &= bits - 1)
     {
-        auto& voice = voices[i];
+        auto& voice = voices[std::countr_zero (bits)];
         if (! voice.isActive())
             continue;
         // A playing voice took the record when it started or at the last
@@ -367,15 +377,16 @@ void SynthEngine::limitVoices (int oldLimit, int newLimit) noexcept
                 if (voices[j].isActive())
                 {
                     SynthVoice::swapStates (voices[i], voices[j]);
+                    voicesMaybeActive |= std::uint64_t { 1 } << i;
                     break;
                 }
             }
         }
     }
 
-    for (int i = newLimit; i < numVoices; ++i)
-        if (voices[i].isActive())
-            voices[i].kill();
+    const auto belowLimit = newLimit >= numVoices ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << newLimit) - 1;
+    for (auto bits = voicesMaybeActive & ~belowLimit; bits != 0; bits &= bits - 1)
+        voices[std::countr_zero (bits)].kill();
 }
 
 void SynthEngine::applyModulatorSettings() noexcept
@@ -562,8 +573,8 @@ void SynthEngine::resetFxTails() noexcept
 int SynthEngine::getActiveVoiceCount() const noexcept
 {
     int count = 0;
-    for (int i = 0; i < numVoices; ++i)
-        count += voices[i].isActive() ? 1 : 0;
+    for (auto bits = voicesMaybeActive; bits != 0; bits &= bits - 1)
+        count += voices[std::countr_zero (bits)].isActive() ? 1 : 0;
     return count;
 }
 } // namespace kvane

@@ -132,7 +132,8 @@ private:
     void publishLiveState (int numSamples, float blockPeak) noexcept;
     void prepareDecimation() noexcept;
     void resetDecimation() noexcept;
-    std::uint64_t findActiveVoices() const noexcept;
+    // The voices found active among those that may be; the others lose their bit.
+    std::uint64_t findActiveVoices() noexcept;
     void buildLiveState (SceneEvaluationState& state) const noexcept;
 
     // Note dispatch.
@@ -170,6 +171,9 @@ private:
     FxRackSettings tailSettings; // the copy with holds released for the tail rack
     FinishStage finishStage;
     std::atomic<float> finishGainMatchDb { 0.0f };
+    // The gain whose dB finishGainMatchDb holds, once a render has stored one.
+    std::uint32_t finishGainMatchGainBits = 0;
+    bool finishGainMatchShown = false;
     std::int32_t tailSamplesRemaining = 0;
     OutputStage outputStage; // gain ramp and declick
     bool hasRendered = false;
@@ -217,8 +221,15 @@ private:
     int decimationQuality = -1;
     bool decimateVoicesSeparately = false;
     alignas (16) std::array<float, maxStretch * maxOversampling> internalL {}, internalR {};
-    // Voices that may be active (a voice found idle loses its bit), so the
-    // stretches visit only those.
+    // The host-rate inputs of the render's current stretch. Their global
+    // values are all zero unless an LFO or MSEG ran globally since they were
+    // last cleared.
+    std::array<VoiceHostInputs, maxStretch> stretchInputs {};
+    bool stretchInputsHoldGlobals = false;
+    // Voices that may be active: every active voice has its bit (a voice
+    // starts only in startVoice and changeMonoNote, and moves only in
+    // limitVoices, which set it); a voice found idle loses it. The render's
+    // stretches and every per-block walk over the voices visit only these.
     std::uint64_t voicesMaybeActive = 0;
 };
 } // namespace kvane

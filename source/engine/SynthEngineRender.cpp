@@ -32,10 +32,6 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     if (left == nullptr || numSamples < 1)
         return;
 
-    std::fill (left, left + numSamples, 0.0f);
-    if (right != nullptr)
-        std::fill (right, right + numSamples, 0.0f);
-
     auto& rack = *fxRack.load (std::memory_order_relaxed);
     rack.beginBlock();
 
@@ -60,8 +56,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     // Voices start only from events, so while none is active and no event has
     // come in this block, the poly voice loop would find nothing to render.
     // Between events the stretches visit only the voices found active here.
-    voicesMaybeActive = poly ? findActiveVoices() : 0;
-    bool voicesAtRest = poly && voicesMaybeActive == 0;
+    bool voicesAtRest = poly && findActiveVoices() == 0;
 
     bool rackAtRest = rack.isAtRestForSilence();
     const bool arpeggiatorAtRest = arpeggiator.isAtRest();
@@ -80,6 +75,9 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                            && tailSamplesRemaining == 0 && finishBypassed && outputStage.isAtRestForSilence();
     if (idleBlock)
     {
+        std::fill (left, left + numSamples, 0.0f);
+        if (right != nullptr)
+            std::fill (right, right + numSamples, 0.0f);
         vectorMotion.advanceMutedBy (numSamples);
         for (std::size_t i = 0; i < 4; ++i)
             if (! parameters.lfos[i].perVoice)
@@ -95,7 +93,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     // modulators and the voices keep the order of a sample-by-sample loop:
     // a stretch ends before a sample with events, and the voices are summed
     // in voice order on every sample.
-    std::array<VoiceHostInputs, maxStretch> inputs; // made with zero global values
+    auto& inputs = stretchInputs;
     alignas (16) std::array<float, maxStretch> voiceL, voiceR;
     int stretchStart = 0, stretchLength = 0;
 
@@ -106,6 +104,16 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     const std::array<bool, 2> msegGlobal { parameters.msegs[0].perVoice == 0, parameters.msegs[1].perVoice == 0 };
     const bool anyGlobalModulator = lfoGlobal[0] || lfoGlobal[1] || lfoGlobal[2] || lfoGlobal[3] || msegGlobal[0]
                                  || msegGlobal[1];
+    // Without a global LFO or MSEG every sample's global values are zero;
+    // what an earlier block wrote there is cleared once.
+    if (anyGlobalModulator)
+        stretchInputsHoldGlobals = true;
+    else if (stretchInputsHoldGlobals)
+    {
+        for (auto& in : inputs)
+            in.global = {};
+        stretchInputsHoldGlobals = false;
+    }
 
     // The voices hand back their internal-rate samples, summed here and
     // decimated once per stretch (a voice at another factor, which a quality
@@ -176,6 +184,8 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         {
             // Mono and Legato render voice 0 even while it is idle.
             renderVoice (voices[0]);
+            if (voices[0].isActive())
+                voicesMaybeActive |= 1;
         }
         // Where no voice sounded, what the decimation still held is cut, as a
         // voice's own is when the voice ends.
@@ -323,9 +333,70 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         stretchLength = 0;
     };
 
+    // The inputs of count samples from sample j on, none of which has an
+    // event: what the sample loop would make for each in turn. The global
+    // modulators and the vector motion are taken one at a time over the
+    // samples; none of them reads another, so the order does not matter.
     int mutedMotionSteps = 0;
+    const auto fillInputs = [&] (int j, int count)
+    {
+        VoiceHostInputs* in = inputs.data() + stretchLength;
+
+        // Global modulators advance before the voices, which read them. A
+        // muted vector motion has outputs of 0 (set before the loop) and
+        // nobody reads its cycle until an event or the block's end: its
+        // steps are counted and taken together then.
+        if (motionMuted)
+        {
+            mutedMotionSteps += count;
+            for (int k = 0; k < count; ++k)
+            {
+                in[k].motionX = vectorMotionOutput.x;
+                in[k].motionY = vectorMotionOutput.y;
+            }
+        }
+        else
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                vectorMotionOutput = vectorMotion.tick();
+                in[k].motionX = vectorMotionOutput.x;
+                in[k].motionY = vectorMotionOutput.y;
+            }
+        }
+
+        // Without a voice, a running matrix or the editor's capture, nobody
+        // reads a sample's global values: they only move on. Nothing between
+        // events changes whether the matrix runs.
+        const bool runMatrix = modMatrix.hasActiveRoutes() || ! rackModulationIsZero;
+        for (int k = 0; k < count; ++k)
+            in[k].globalsRead = runMatrix || (publishing && j + k == numSamples - 1);
+
+        // While every LFO and MSEG runs in the voices, the inputs keep zeros.
+        if (! anyGlobalModulator)
+            return;
+        for (std::size_t i = 0; i < 6; ++i)
+        {
+            const bool global = i < 4 ? lfoGlobal[i] : msegGlobal[i - 4];
+            for (int k = 0; k < count; ++k)
+            {
+                float value = 0.0f;
+                if (voicesAtRest && ! in[k].globalsRead)
+                {
+                    if (global)
+                        i < 4 ? globalLfos[i].advance() : globalMsegs[i - 4].advance();
+                }
+                else if (global)
+                {
+                    value = i < 4 ? globalLfos[i].getNextValue() : globalMsegs[i - 4].getNextValue();
+                }
+                in[k].global[i] = value;
+            }
+        }
+    };
+
     const int samplesToLoop = idleBlock ? 0 : numSamples;
-    for (int j = 0; j < samplesToLoop; ++j)
+    for (int j = 0; j < samplesToLoop;)
     {
         // Events: through the arpeggiator into this sample's list, then to
         // dispatch. A resting arpeggiator leaves rest only through an event,
@@ -345,47 +416,23 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                     handleEvent (e);
                 voicesAtRest = false;
                 if (poly)
-                    voicesMaybeActive = findActiveVoices();
+                    findActiveVoices();
             }
         }
 
-        // Global modulators advance before the voices, which read them. A
-        // muted vector motion has outputs of 0 (set before the loop) and
-        // nobody reads its cycle until an event or the block's end: its
-        // steps are counted and taken together then.
-        if (motionMuted)
-            ++mutedMotionSteps;
-        else
-            vectorMotionOutput = vectorMotion.tick();
-        auto& in = inputs[(std::size_t) stretchLength];
-        in.motionX = vectorMotionOutput.x;
-        in.motionY = vectorMotionOutput.y;
-
-        // Without a voice, a running matrix or the editor's capture, nobody
-        // reads this sample's global values: they only move on.
-        const bool capture = publishing && j == numSamples - 1;
-        const bool runMatrix = modMatrix.hasActiveRoutes() || ! rackModulationIsZero;
-        in.globalsRead = runMatrix || capture;
-        // While every LFO and MSEG runs in the voices, the inputs keep the
-        // zeros they were made with.
-        if (anyGlobalModulator && voicesAtRest && ! in.globalsRead)
+        // This sample and those after it up to the next event (or the
+        // stretch's end) take their inputs together. Once events have begun
+        // or the arpeggiator steps, every sample looks for events.
+        int count = 1;
+        if (arpeggiatorAtRest && nextEvent == 0)
         {
-            for (std::size_t i = 0; i < 4; ++i)
-                if (lfoGlobal[i])
-                    globalLfos[i].advance();
-            for (std::size_t i = 0; i < 2; ++i)
-                if (msegGlobal[i])
-                    globalMsegs[i].advance();
+            const int eventAt = nextEvent < numEvents ? events[nextEvent].sampleOffset : samplesToLoop;
+            count = std::min ({ eventAt - j, maxStretch - stretchLength, samplesToLoop - j });
         }
-        else if (anyGlobalModulator)
-        {
-            for (std::size_t i = 0; i < 4; ++i)
-                in.global[i] = lfoGlobal[i] ? globalLfos[i].getNextValue() : 0.0f;
-            for (std::size_t i = 0; i < 2; ++i)
-                in.global[4 + i] = msegGlobal[i] ? globalMsegs[i].getNextValue() : 0.0f;
-        }
-
-        if (++stretchLength == maxStretch)
+        fillInputs (j, count);
+        j += count;
+        stretchLength += count;
+        if (stretchLength == maxStretch)
             renderStretch();
     }
     renderStretch();
@@ -397,7 +444,14 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     }
 
     rack.updateMeters (numSamples);
-    finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);
+    // The dB the editor reads follows the gain alone: a log only when it moved.
+    const auto matchGainBits = std::bit_cast<std::uint32_t> (finishStage.getGainMatchGain());
+    if (! finishGainMatchShown || matchGainBits != finishGainMatchGainBits)
+    {
+        finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);
+        finishGainMatchGainBits = matchGainBits;
+        finishGainMatchShown = true;
+    }
     hasRendered = true;
 
     if (publishing)

@@ -10,7 +10,9 @@
 #include "processor/EngineParametersFill.h"
 #include "processor/MonoCheckFold.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -73,11 +75,18 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // 5. Macros follow their parameters unless MIDI moved them and the message
     // thread has not written the parameter yet.
+    // A mailbox that holds the value already is not written again: a store
+    // here is a full barrier, eight of them a large share of an idle block.
     const auto movedByMidi = midiMailboxes.midiMacroMask.load();
     for (int k = 0; k < 8; ++k)
-        if ((movedByMidi & (1u << k)) == 0)
-            midiMailboxes.macroValues[(std::size_t) k].store (
-                juce::jlimit (0.0f, 1.0f, kvane::readPlain (pointers.macros[(std::size_t) k]) / 100.0f));
+    {
+        if ((movedByMidi & (1u << k)) != 0)
+            continue;
+        auto& mailbox = midiMailboxes.macroValues[(std::size_t) k];
+        const float value = juce::jlimit (0.0f, 1.0f, kvane::readPlain (pointers.macros[(std::size_t) k]) / 100.0f);
+        if (std::bit_cast<std::uint32_t> (mailbox.load (std::memory_order_relaxed)) != std::bit_cast<std::uint32_t> (value))
+            mailbox.store (value);
+    }
 
     // 6-7. MIDI input settings and MIDI to engine events. While bypassed only
     // releases go on, so no note hangs when the bypass ends.
@@ -124,8 +133,10 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         lastFillInputs = inputs;
     }
 
-    // 9. A sound change since the last block starts an FX rack change.
-    if (fxRackChangePending.exchange (false))
+    // 9. A sound change since the last block starts an FX rack change. The
+    // flags from the message thread are looked at before they are taken, as
+    // an exchange costs a full barrier even when nothing is pending.
+    if (fxRackChangePending.load() && fxRackChangePending.exchange (false))
         engine.beginFxRackChange (preserveFxTails.load());
 
     // 10-11. Finish fields, then the snapshot goes to the engine, which
@@ -136,7 +147,7 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // 12. Commands from the message thread, each served once. A reset drops
     // this block's events: panic means silence now.
-    const auto commands = audioCommands.exchange (0);
+    const auto commands = audioCommands.load() != 0 ? audioCommands.exchange (0) : 0u;
     const bool engineWasReset = (commands & audioCommandResetEngine) != 0;
     if (engineWasReset)
     {
@@ -160,7 +171,15 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // 14. Master gain, ramped by the engine.
     const float masterDb = kvane::readPlain (pointers.masterGain);
-    engine.setMasterGain (kvane::decibelsToGain (masterDb));
+    auto& constants = blockConstants;
+    if (! constants.valid || std::bit_cast<std::uint32_t> (masterDb) != constants.masterDbBits)
+    {
+        constants.masterDbBits = std::bit_cast<std::uint32_t> (masterDb);
+        constants.engineGain = kvane::decibelsToGain (masterDb);
+        constants.auditionGain = WavetableAuditionBuffer::gainForMasterDb (masterDb);
+        constants.valid = true;
+    }
+    engine.setMasterGain (constants.engineGain);
 
     // 15. Render. With a mono bus the engine writes the left channel only.
     float* left = nullptr;
@@ -179,7 +198,7 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         auditionBuffer->acquireLatest();
         auditionBuffer->silence();
     }
-    auditionBuffer->mixInto (buffer, ! isNonRealtime(), WavetableAuditionBuffer::gainForMasterDb (masterDb));
+    auditionBuffer->mixInto (buffer, ! isNonRealtime(), constants.auditionGain);
 
     // The engine ran (releases decay on), but a bypassed block is silent.
     if (bypassed)
@@ -220,7 +239,7 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     liveVector[4].store (motion.phase, std::memory_order_relaxed);
 
     // 22. DSP statistics: load in percent of real time.
-    if (dspStatsResetRequested.exchange (false))
+    if (dspStatsResetRequested.load() && dspStatsResetRequested.exchange (false))
     {
         dspLoadAverage.store (0.0f, std::memory_order_relaxed);
         dspLoadPeak.store (0.0f, std::memory_order_relaxed);
@@ -232,7 +251,12 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
         const double load = elapsed * 100.0 / blockSeconds;
         const double average = dspLoadAverage.load (std::memory_order_relaxed);
-        dspLoadAverage.store (static_cast<float> (average + (load - average) * (1.0 - std::exp (-2.0 * blockSeconds))),
+        if (blockSeconds != constants.blockSeconds)
+        {
+            constants.blockSeconds = blockSeconds;
+            constants.loadDecay = 1.0 - std::exp (-2.0 * blockSeconds);
+        }
+        dspLoadAverage.store (static_cast<float> (average + (load - average) * constants.loadDecay),
                               std::memory_order_relaxed);
         dspLoadPeak.store (std::max (dspLoadPeak.load (std::memory_order_relaxed), static_cast<float> (load)),
                            std::memory_order_relaxed);

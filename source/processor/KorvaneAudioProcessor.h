@@ -427,6 +427,15 @@ private:
     std::atomic<std::int32_t> activeVoiceCount { 0 }, voiceLimitInForce { 16 };
     std::atomic<std::uint64_t> lateBlockCount { 0 };
     std::atomic<bool> dspStatsResetRequested { false };
+    // Audio thread: what the block's fixed inputs gave last time, kept while
+    // they stay (each is a pow or exp a block otherwise).
+    struct BlockConstants
+    {
+        bool valid = false;
+        std::uint32_t masterDbBits = 0;
+        float engineGain = 1.0f, auditionGain = 1.0f;
+        double blockSeconds = -1.0, loadDecay = 0.0;
+    } blockConstants;
     HardwareXyController hardwareXy;
     // Positions the audio thread derived from the hardware controller, per
     // group (0-3 scene banks, 4 plain vector) and value (X, Y, depth): the

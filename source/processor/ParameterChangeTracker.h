@@ -15,8 +15,11 @@ namespace kvane
 // It listens to every parameter of the tree. The tree stores a new plain value
 // before it calls its listeners, so a block that takes the change flag (an
 // exchange, before it reads a single value) either sees the new value or finds
-// the flag raised again at the next block. The callback may run on any thread
-// (host automation arrives on the audio thread): one atomic store, nothing else.
+// the flag raised again at the next block. A flag seen clear is not taken (an
+// exchange is a full barrier, costly in a block that changes nothing); one
+// raised after that look is taken next block. The callback may run on any
+// thread (host automation arrives on the audio thread): one atomic store,
+// nothing else.
 //
 // Code that stores into a parameter's plain value directly, past the parameter
 // object, reaches no listener; it calls markAllChanged.
@@ -40,7 +43,10 @@ public:
     void mark (std::uint32_t families) noexcept { changed.fetch_or (families, std::memory_order_release); }
 
     // Audio thread: the families that changed since the last call, cleared.
-    std::uint32_t takeChanges() noexcept { return changed.exchange (0u, std::memory_order_acquire); }
+    std::uint32_t takeChanges() noexcept
+    {
+        return changed.load (std::memory_order_acquire) == 0u ? 0u : changed.exchange (0u, std::memory_order_acquire);
+    }
 
 private:
     struct FamilyListener : juce::AudioProcessorValueTreeState::Listener

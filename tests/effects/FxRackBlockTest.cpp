@@ -168,3 +168,135 @@ TEST (FxRackBlock, MeterCaptureOfABlockKeepsTheLargestFiniteSample)
     }
 }
 } // namespace
+
+namespace
+{
+// The held meter values against folding every block's peaks in, as a meter
+// that never skips a block would: over quiet stretches (where the fold is
+// skipped), peaks of every kind, a decay to nothing, changes of block length
+// and rate (a rate that is not a number makes every held value not a number),
+// and a clear.
+TEST (FxRackBlock, HeldMetersMatchFoldingEveryBlock)
+{
+    const float nan = std::nanf ("");
+    struct Block
+    {
+        int numSamples;
+        double sampleRate;
+        std::vector<std::pair<int, float>> peaks; // entry (0-50 across the four groups), peak
+        bool clearFirst = false;
+    };
+    std::vector<Block> blocks;
+    const auto quiet = [&] (int count, int numSamples, double sampleRate)
+    {
+        for (int b = 0; b < count; ++b)
+            blocks.push_back ({ numSamples, sampleRate, {} });
+    };
+    quiet (3, 128, rate);
+    blocks.push_back ({ 128, rate, { { 3, nan }, { 20, inf }, { 40, -0.0f }, { 49, -1.0f }, { 50, -inf } } });
+    quiet (2, 128, rate);
+    blocks.push_back ({ 128, rate, { { 7, 1.0e-40f } } }); // a subnormal peak holds
+    quiet (200, 48000, rate); // ... and decays to nothing
+    blocks.push_back ({ 64, rate, { { 0, 0.5f }, { 18, 2.0f }, { 35, 0.25f }, { 48, 1.0f } } });
+    quiet (40, 0, rate);
+    quiet (5, 96000, 96000.0);
+    quiet (3, 128, 0.0); // nothing held survives a block at no rate
+    blocks.push_back ({ 128, rate, { { 33, 0.75f } } });
+    quiet (2, 128, rate);
+    blocks.push_back ({ 128, rate, {}, true });
+    quiet (2, 128, nan);
+    quiet (2, 128, rate);
+    blocks.push_back ({ 128, rate, { { 12, 0.1f } }, true });
+    quiet (3, 128, rate);
+
+    const auto entry = [] (kvane::FxMeterValues& v, int k) -> float&
+    {
+        if (k < 16)
+            return v.slotInput[(std::size_t) k];
+        if (k < 32)
+            return v.slotOutput[(std::size_t) k - 16];
+        if (k < 48)
+            return v.slotGainReduction[(std::size_t) k - 32];
+        return v.rack[(std::size_t) k - 48];
+    };
+
+    kvane::FxRackMeters meters;
+    kvane::FxMeterValues expected {};
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+    {
+        const auto& block = blocks[b];
+        if (block.clearFirst)
+        {
+            meters.clear();
+            expected = {};
+        }
+        meters.beginBlock();
+        for (const auto& [k, peak] : block.peaks)
+            entry (meters.blockPeak, k) = peak;
+
+        const double n = std::max (1, block.numSamples);
+        const float decayLevel = std::clamp ((float) std::exp (-n / (0.35 * block.sampleRate)), 0.0f, 1.0f);
+        const float decayReduction = std::clamp ((float) std::exp (-n / (0.6 * block.sampleRate)), 0.0f, 1.0f);
+        for (int k = 0; k < 51; ++k)
+        {
+            const float peak = entry (meters.blockPeak, k);
+            const float candidate = std::isfinite (peak) ? std::max (peak, 0.0f) : 0.0f;
+            float& held = entry (expected, k);
+            held = std::max (held * (k >= 32 && k < 48 ? decayReduction : decayLevel), candidate);
+        }
+        meters.update (block.numSamples, block.sampleRate);
+
+        auto got = meters.readHeld();
+        for (int k = 0; k < 51; ++k)
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (entry (got, k)), std::bit_cast<std::uint32_t> (entry (expected, k)))
+                << "block " << b << " entry " << k;
+    }
+}
+} // namespace
+
+namespace
+{
+// A slot emptied while its level ramps still move stays in the rack's path
+// until they settle, then leaves it: the rack comes to rest for silence. The
+// fixed chain, for its part, is at rest with every effect off, whatever its
+// slots did before.
+TEST (FxRackBlock, AnEmptiedSlotLeavesThePathOnceItsRampsSettle)
+{
+    auto rack = std::make_unique<kvane::FxRack>();
+    kvane::FxRackSettings settings;
+    settings.fxRackMode = true;
+    settings.fxSlots[2].kind = 1;
+    settings.fxSlots[2].mix = 0.5f;
+    rack->applySettings (settings);
+    rack->prepare (rate);
+    rack->prepareSlotKinds (settings);
+    rack->updateGainTargets();
+
+    std::vector<float> l (128), r (128);
+    const auto silentBlock = [&]
+    {
+        rack->beginBlock();
+        const bool atRest = rack->isAtRestForSilence();
+        std::fill (l.begin(), l.end(), 0.0f);
+        std::fill (r.begin(), r.end(), 0.0f);
+        rack->processBlock (l.data(), r.data(), 128);
+        return atRest;
+    };
+    for (int b = 0; b < 4; ++b)
+        EXPECT_FALSE (silentBlock()) << b;
+
+    settings.fxSlots[2].kind = 0;
+    settings.fxSlots[2].mix = 1.0f;
+    settings.fxSlots[2].inputDb = -12.0f;
+    rack->applySettings (settings);
+    EXPECT_FALSE (silentBlock()); // the ramps still move
+    bool cameToRest = false;
+    for (int b = 0; b < 400 && ! cameToRest; ++b)
+        cameToRest = silentBlock();
+    EXPECT_TRUE (cameToRest);
+
+    settings.fxRackMode = false;
+    rack->applySettings (settings);
+    EXPECT_TRUE (silentBlock());
+}
+} // namespace

@@ -1,6 +1,7 @@
 #include "engine/SynthEngine.h"
 
 #include "effects/FxKinds.h"
+#include "engine/modulation/ModulationTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ struct Rendered
 {
     std::vector<float> left, right;
     std::array<float, 128> scope {};
+    std::array<float, kvane::numModSourceValues> globalSources {}; // as the editor's capture took them last
 };
 
 // The song rendered in blocks of the given length. The stages after the
@@ -72,6 +74,7 @@ Rendered renderSong (int blockLength, int length, const std::vector<EngineEvent>
                         (int) blockEvents.size());
     }
     out.scope = engine->readUiSnapshot().scope;
+    out.globalSources = engine->readUiSnapshot().sourceValues.values;
     return out;
 }
 
@@ -124,6 +127,121 @@ TEST (SynthEngineOutputPath, StagesAfterTheVoicesGiveTheSameSamplesOverAnyStretc
         }
         for (std::size_t i = 0; i < reference.scope.size(); ++i)
             EXPECT_EQ (blocks.scope[i], reference.scope[i]) << "block " << blockLength << " scope " << i;
+    }
+}
+
+// The inputs the voices and the global matrix read (vector motion, global
+// LFOs and MSEGs, whether the matrix or the editor reads a sample) are made
+// for all the samples up to the next event together. Blocks of one sample
+// make them one sample at a time, in the order of the sample loop; longer
+// blocks must give the same output, patch by patch, with the editor's capture
+// on and with gaps in which no voice plays.
+TEST (SynthEngineOutputPath, InputsMadeUpToTheNextEventMatchThoseMadeSampleBySample)
+{
+    namespace T = kvane::EngineEventType;
+    using kvane::ModSource;
+    using kvane::ModDestination;
+    const auto route = [] (EngineParameters& p, int index, ModSource source, ModDestination destination, float amount,
+                           int fxTarget = 0)
+    {
+        auto& r = p.modRoutes[(std::size_t) index];
+        r.enabled = true;
+        r.source = (int) source;
+        r.destination = (int) destination;
+        r.amount = amount;
+        r.fxTarget = fxTarget;
+    };
+    struct Patch
+    {
+        const char* name;
+        std::function<void (EngineParameters&)> set;
+    };
+    const Patch patches[] {
+        { "globalLfosIntoTheVoices", [&] (EngineParameters& p) {
+              p.lfos[0].perVoice = false;
+              p.lfos[0].rateHz = 3.0f;
+              p.lfos[2].perVoice = false;
+              p.lfos[2].rateHz = 11.0f;
+              p.lfos[2].shape = 4;
+              route (p, 0, ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.6f);
+              route (p, 1, ModSource::Lfo2, ModDestination::Osc1Pitch, 0.2f);
+          } },
+        { "globalMsegLoopAndOneLfoUnread", [&] (EngineParameters& p) {
+              p.msegs[0].perVoice = 0;
+              p.msegs[0].mode = 1;
+              p.msegs[0].durationSeconds = 0.05f;
+              p.lfos[3].perVoice = false;
+              route (p, 0, ModSource::Mseg1, ModDestination::Filter1Cutoff, -0.5f);
+          } },
+        { "globalLfoIntoTheRack", [&] (EngineParameters& p) {
+              p.lfos[1].perVoice = false;
+              p.lfos[1].rateHz = 5.0f;
+              p.fxRackMode = true;
+              p.fxSlots[0].kind = 1;
+              route (p, 0, ModSource::Lfo2, ModDestination::None, 0.7f, 1);
+          } },
+        { "vectorMotion", [&] (EngineParameters& p) {
+              p.vectorMotionEnabled = true;
+              p.vectorMotionRateHz = 4.0f;
+              p.lfos[0].perVoice = false;
+              route (p, 0, ModSource::VectorMotionX, ModDestination::Filter1Cutoff, 0.8f);
+          } },
+        { "monoWithAGlobalLfo", [&] (EngineParameters& p) {
+              p.voiceMode = 1;
+              p.lfos[0].perVoice = false;
+              route (p, 0, ModSource::Lfo1, ModDestination::Osc1Pitch, 0.3f);
+          } },
+        { "arpeggiator", [] (EngineParameters& p) {
+              p.arpEnabled = true;
+              p.lfos[1].perVoice = false;
+          } },
+    };
+    const std::vector<EngineEvent> events { note (T::noteOn, 60, 37), note (T::noteOn, 64, 40),
+                                            note (T::noteOff, 60, 2100), note (T::noteOff, 64, 2500),
+                                            note (T::noteOn, 67, 6000), note (T::noteOff, 67, 7100) };
+    constexpr int length = 2 * 128 * 37; // whole blocks of every length
+    // A short release leaves stretches without voices, in the song and at its
+    // end. At 1x (ECO) a voice decimates nothing, so where a voice ends inside
+    // a stretch is of no account (the shared decimation of the voices' sum is
+    // cut only at a stretch's end).
+    const auto shortRelease = [] (EngineParameters& p)
+    {
+        p.ampReleaseSeconds = 0.02f;
+        p.qualityMode = 0;
+    };
+    const auto plain = renderSong (1, length, events, { { 0, [&] (SynthEngine& e, EngineParameters& p) {
+                                                             shortRelease (p);
+                                                             e.applyParameters (p);
+                                                         } } });
+
+    for (const auto& patch : patches)
+    {
+        SCOPED_TRACE (patch.name);
+        const std::vector<Step> steps {
+            { 0, [&] (SynthEngine& e, EngineParameters& p) {
+                  shortRelease (p);
+                  patch.set (p);
+                  e.applyParameters (p);
+                  e.setUiSnapshotEnabled (true);
+              } },
+        };
+        const auto reference = renderSong (1, length, events, steps);
+        ASSERT_NE (reference.left, plain.left); // the patch changes what is heard
+        for (const int blockLength : { 128, 37 })
+        {
+            const auto blocks = renderSong (blockLength, length, events, steps);
+            for (int i = 0; i < length; ++i)
+            {
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (blocks.left[(std::size_t) i]),
+                           std::bit_cast<std::uint32_t> (reference.left[(std::size_t) i]))
+                    << "block " << blockLength << " sample " << i;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (blocks.right[(std::size_t) i]),
+                           std::bit_cast<std::uint32_t> (reference.right[(std::size_t) i]))
+                    << "block " << blockLength << " sample " << i;
+            }
+            EXPECT_EQ (blocks.scope, reference.scope) << "block " << blockLength;
+            EXPECT_EQ (blocks.globalSources, reference.globalSources) << "block " << blockLength;
+        }
     }
 }
 } // namespace

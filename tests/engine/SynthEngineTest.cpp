@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -339,5 +340,32 @@ TEST_F (EngineFixture, VoicesHoldAWildRecordClampedWhenEverTheyStart)
         ++checked;
     }
     EXPECT_EQ (checked, 3);
+}
+
+// The finish stage's gain match shown in dB follows the gain from block to
+// block (it is worked out again only when the gain moved) and reads 0 dB once
+// the engine is reset.
+TEST_F (EngineFixture, TheGainMatchReadOutFollowsTheFinishStage)
+{
+    snapshot->finishEnabled = true;
+    snapshot->finishGainMatch = true;
+    snapshot->finishBody = 12.0f;
+    engine->applyParameters (*snapshot);
+    render (256, { noteOn (48) });
+
+    std::vector<float> shown;
+    for (int b = 0; b < 40; ++b)
+    {
+        render (256);
+        shown.push_back (engine->getFinishGainMatchDb());
+        ASSERT_TRUE (std::isfinite (shown.back())) << b;
+    }
+    EXPECT_LT (shown.back(), -0.5f); // the body boost is matched down
+    EXPECT_NE (shown.front(), shown.back());
+
+    engine->reset();
+    EXPECT_EQ (engine->getFinishGainMatchDb(), 0.0f);
+    render (256);
+    EXPECT_EQ (engine->getFinishGainMatchDb(), 0.0f); // silence moves no gain
 }
 } // namespace
