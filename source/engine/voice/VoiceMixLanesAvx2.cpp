@@ -80,21 +80,38 @@ inline void sumQuad (const RunFold& run, std::size_t q, const __m256 (&pan)[4][2
     take (4, ring);
 }
 
-template <std::size_t groups>
-void foldRoute (const RunFold& run, const RunRoute& route) noexcept
+// A run's pans and gains in registers, both sides side by side; a second
+// group of copies takes its own pans where there is one.
+struct FoldLanes
 {
-    __m256 pan[4][2], gain[4];
+    __m256 pan[4][2], gain[4], ringPan0, ringPan1, ringGain;
+};
+
+template <std::size_t groups>
+FoldLanes foldLanes (const RunFold& run) noexcept
+{
+    FoldLanes l;
     for (std::size_t k = 0; k < 4; ++k)
     {
         const float* left = run.pans + (k * 2) * maxCopies;
         const float* right = left + maxCopies;
-        pan[k][0] = sides (left, right);
-        pan[k][1] = groups == 2 ? sides (left + 4, right + 4) : pan[k][0];
-        gain[k] = _mm256_set1_ps (run.gain[k]);
+        l.pan[k][0] = sides (left, right);
+        l.pan[k][1] = groups == 2 ? sides (left + 4, right + 4) : l.pan[k][0];
+        l.gain[k] = _mm256_set1_ps (run.gain[k]);
     }
-    const __m256 ringPan0 = sides (run.ringPans, run.ringPans + maxCopies);
-    const __m256 ringPan1 = groups == 2 ? sides (run.ringPans + 4, run.ringPans + maxCopies + 4) : ringPan0;
-    const __m256 ringGain = _mm256_set1_ps (run.ringGain);
+    l.ringPan0 = sides (run.ringPans, run.ringPans + maxCopies);
+    l.ringPan1 = groups == 2 ? sides (run.ringPans + 4, run.ringPans + maxCopies + 4) : l.ringPan0;
+    l.ringGain = _mm256_set1_ps (run.ringGain);
+    return l;
+}
+
+template <std::size_t groups>
+void foldRoute (const RunFold& run, const RunRoute& route) noexcept
+{
+    const FoldLanes lanes = foldLanes<groups> (run);
+    const auto& pan = lanes.pan;
+    const auto& gain = lanes.gain;
+    const __m256 ringPan0 = lanes.ringPan0, ringPan1 = lanes.ringPan1, ringGain = lanes.ringGain;
     const __m256 half = _mm256_set1_ps (0.5f);
 
     for (std::size_t q = 0; q < run.quads; ++q)
@@ -152,18 +169,10 @@ void foldRoute (const RunFold& run, const RunRoute& route) noexcept
 template <std::size_t groups>
 void fold (const RunFold& run, QuadSums* out) noexcept
 {
-    __m256 pan[4][2], gain[4];
-    for (std::size_t k = 0; k < 4; ++k)
-    {
-        const float* left = run.pans + (k * 2) * maxCopies;
-        const float* right = left + maxCopies;
-        pan[k][0] = sides (left, right);
-        pan[k][1] = groups == 2 ? sides (left + 4, right + 4) : pan[k][0];
-        gain[k] = _mm256_set1_ps (run.gain[k]);
-    }
-    const __m256 ringPan0 = sides (run.ringPans, run.ringPans + maxCopies);
-    const __m256 ringPan1 = groups == 2 ? sides (run.ringPans + 4, run.ringPans + maxCopies + 4) : ringPan0;
-    const __m256 ringGain = _mm256_set1_ps (run.ringGain);
+    const FoldLanes lanes = foldLanes<groups> (run);
+    const auto& pan = lanes.pan;
+    const auto& gain = lanes.gain;
+    const __m256 ringPan0 = lanes.ringPan0, ringPan1 = lanes.ringPan1, ringGain = lanes.ringGain;
 
     for (std::size_t q = 0; q < run.quads; ++q)
     {
