@@ -78,6 +78,19 @@ Rendered renderSong (int blockLength, int length, const std::vector<EngineEvent>
     return out;
 }
 
+// The samples of a render in longer blocks, bit for bit those of the render
+// in blocks of one sample.
+void expectSameSamples (const Rendered& blocks, const Rendered& reference, int blockLength)
+{
+    for (std::size_t i = 0; i < reference.left.size(); ++i)
+    {
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (blocks.left[i]), std::bit_cast<std::uint32_t> (reference.left[i]))
+            << "block " << blockLength << " sample " << i;
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (blocks.right[i]), std::bit_cast<std::uint32_t> (reference.right[i]))
+            << "block " << blockLength << " sample " << i;
+    }
+}
+
 TEST (SynthEngineOutputPath, StagesAfterTheVoicesGiveTheSameSamplesOverAnyStretch)
 {
     namespace T = kvane::EngineEventType;
@@ -116,15 +129,7 @@ TEST (SynthEngineOutputPath, StagesAfterTheVoicesGiveTheSameSamplesOverAnyStretc
     for (const int blockLength : { 512, 64 })
     {
         const auto blocks = renderSong (blockLength, length, events, steps);
-        for (int i = 0; i < length; ++i)
-        {
-            ASSERT_EQ (std::bit_cast<std::uint32_t> (blocks.left[(std::size_t) i]),
-                       std::bit_cast<std::uint32_t> (reference.left[(std::size_t) i]))
-                << "block " << blockLength << " sample " << i;
-            ASSERT_EQ (std::bit_cast<std::uint32_t> (blocks.right[(std::size_t) i]),
-                       std::bit_cast<std::uint32_t> (reference.right[(std::size_t) i]))
-                << "block " << blockLength << " sample " << i;
-        }
+        expectSameSamples (blocks, reference, blockLength);
         for (std::size_t i = 0; i < reference.scope.size(); ++i)
             EXPECT_EQ (blocks.scope[i], reference.scope[i]) << "block " << blockLength << " scope " << i;
     }
@@ -230,15 +235,7 @@ TEST (SynthEngineOutputPath, InputsMadeUpToTheNextEventMatchThoseMadeSampleBySam
         for (const int blockLength : { 128, 37 })
         {
             const auto blocks = renderSong (blockLength, length, events, steps);
-            for (int i = 0; i < length; ++i)
-            {
-                ASSERT_EQ (std::bit_cast<std::uint32_t> (blocks.left[(std::size_t) i]),
-                           std::bit_cast<std::uint32_t> (reference.left[(std::size_t) i]))
-                    << "block " << blockLength << " sample " << i;
-                ASSERT_EQ (std::bit_cast<std::uint32_t> (blocks.right[(std::size_t) i]),
-                           std::bit_cast<std::uint32_t> (reference.right[(std::size_t) i]))
-                    << "block " << blockLength << " sample " << i;
-            }
+            expectSameSamples (blocks, reference, blockLength);
             EXPECT_EQ (blocks.scope, reference.scope) << "block " << blockLength;
             EXPECT_EQ (blocks.globalSources, reference.globalSources) << "block " << blockLength;
         }

@@ -100,9 +100,7 @@ TEST (VoiceDecimation, MatchesTheFilterRunSampleBySampleBitForBit)
         {
             SCOPED_TRACE (testing::Message() << c.name << ", factor " << factor);
             std::array<AntiAliasFilter, 2> shared, reference;
-            for (auto* pair : { &shared, &reference })
-                for (auto& f : *pair)
-                    f.prepare (48000.0, factor);
+            preparePairs (shared, reference, factor);
 
             int internal = 0;
             for (int host : lengths)
@@ -114,34 +112,8 @@ TEST (VoiceDecimation, MatchesTheFilterRunSampleBySampleBitForBit)
                     inR[i] = c.sample (internal + (int) i + 11);
                 }
                 internal += host * factor;
-
                 // Both add to what the outputs already hold.
-                std::vector<float> left ((size_t) host, 0.125f), right ((size_t) host, -0.5f);
-                std::vector<float> expectedL = left, expectedR = right;
-                kvane::voicedecimation::decimateAdd (shared, factor, inL.data(), inR.data(), host, left.data(), right.data());
-                for (int k = 0; k < host; ++k)
-                {
-                    float yl = 0.0f, yr = 0.0f;
-                    for (int r = 0; r < factor; ++r)
-                    {
-                        yl = reference[0].processSample (inL[(size_t) (k * factor + r)]);
-                        yr = reference[1].processSample (inR[(size_t) (k * factor + r)]);
-                    }
-                    expectedL[(size_t) k] = kvane::flushToZero (expectedL[(size_t) k] + yl);
-                    expectedR[(size_t) k] = kvane::flushToZero (expectedR[(size_t) k] + yr);
-                }
-                for (int k = 0; k < host; ++k)
-                {
-                    ASSERT_TRUE (sameBits (left[(size_t) k], expectedL[(size_t) k])) << "left " << k << " of " << host;
-                    ASSERT_TRUE (sameBits (right[(size_t) k], expectedR[(size_t) k])) << "right " << k << " of " << host;
-                }
-                // The state carries on as the filter's own.
-                for (std::size_t side = 0; side < 2; ++side)
-                    for (auto section : { &AntiAliasFilter::section1, &AntiAliasFilter::section2 })
-                    {
-                        EXPECT_TRUE (sameBits ((shared[side].*section).s1, (reference[side].*section).s1));
-                        EXPECT_TRUE (sameBits ((shared[side].*section).s2, (reference[side].*section).s2));
-                    }
+                expectSameAsTheFilter (shared, reference, factor, inL, inR, host);
             }
         }
 }
