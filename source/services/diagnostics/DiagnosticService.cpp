@@ -109,12 +109,13 @@ void pruneOldSessions (const juce::File& folder)
 }
 
 DiagnosticService::DiagnosticService (juce::File folderToUse)
-    : juce::Thread ("Korvane local diagnostics")
+    : juce::Thread ("Korvane local diagnostics"), folder (std::move (folderToUse))
 {
-    if (! folderToUse.createDirectory())
+    // The folder is kept even when it cannot be made: the diagnostics panel
+    // names it when it says what failed.
+    if (! folder.createDirectory())
         return;
 
-    folder = folderToUse;
     const auto base = makeRunBaseName();
     logFile = folder.getChildFile (base + ".log");
     runningMarker = folder.getChildFile (base + ".running");
