@@ -64,9 +64,9 @@ UpdateService::~UpdateService()
     signalThreadShouldExit();
     cancel();
     notify();
-    // Every job step stops within about a second once cancelled (stream reads
-    // are aborted, hashing checks between chunks); the bound only guards
-    // against a resolver that never returns.
+    // Every job step stops at once when cancelled (a waiting request is
+    // woken, hashing checks between chunks); the bound only guards against
+    // something nobody foresaw.
     stopThread (10000);
 }
 
@@ -278,7 +278,7 @@ void UpdateService::requestDownload()
 void UpdateService::cancel()
 {
     cancelRequested = true;
-    std::shared_ptr<juce::WebInputStream> stream;
+    std::shared_ptr<platform::WebRequest> stream;
     {
         const juce::ScopedLock guard (stateLock);
         stream = currentStream;
