@@ -1,6 +1,7 @@
 #include "services/diagnostics/DiagnosticService.h"
 
 #include "platform/AppDataPaths.h"
+#include "platform/FaultSignals.h"
 #include "platform/ProcessInfo.h"
 #include "services/diagnostics/NativeExceptionReport.h"
 #include "services/SharedServiceHolder.h"
@@ -293,6 +294,8 @@ void DiagnosticService::runWaitingExports()
 
 void DiagnosticService::run()
 {
+    // A stack overflow on this thread can still be reported.
+    const platform::ScopedThreadSignalStack signalStack;
     writeHeader();
 
     for (;;)

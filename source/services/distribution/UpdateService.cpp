@@ -3,6 +3,7 @@
 #include "services/distribution/ReleaseVersion.h"
 #include "services/distribution/UpdateStatusTexts.h"
 #include "platform/AppDataPaths.h"
+#include "platform/FaultSignals.h"
 #include "services/SharedServiceHolder.h"
 
 namespace kvane::services::distribution
@@ -156,6 +157,8 @@ void UpdateService::startUp()
 
 void UpdateService::run()
 {
+    // A stack overflow on this thread can still be reported.
+    const platform::ScopedThreadSignalStack signalStack;
     startUp();
 
     while (! threadShouldExit())
