@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <link.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
@@ -151,6 +152,53 @@ void dropOurAlternateStack()
     }
 }
 
+// A stack with a guard page below it, so a handler that overruns it faults
+// instead of writing over whatever lies beneath.
+constexpr std::size_t guardSize = 4096;
+
+void* mapGuardedStack() noexcept
+{
+    void* block = ::mmap (nullptr, guardSize + alternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    ::mprotect (block, guardSize, PROT_NONE);
+    return static_cast<char*> (block) + guardSize;
+}
+
+void unmapGuardedStack (void* stack) noexcept
+{
+    if (stack != nullptr)
+        ::munmap (static_cast<char*> (stack) - guardSize, guardSize + alternateStackSize);
+}
+
+bool threadHasAlternateStack() noexcept
+{
+    stack_t current {};
+    return sigaltstack (nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0;
+}
+
+bool installAlternateStack (void* stack) noexcept
+{
+    stack_t ours {};
+    ours.ss_sp = stack;
+    ours.ss_size = alternateStackSize;
+    ours.ss_flags = 0;
+    return sigaltstack (&ours, nullptr) == 0;
+}
+
+// Takes the stack away from the calling thread when it is still the one
+// installed and no handler runs on it.
+bool removeAlternateStack (void* stack) noexcept
+{
+    stack_t current {};
+    if (stack == nullptr || sigaltstack (nullptr, &current) != 0 || current.ss_sp != stack
+        || (current.ss_flags & (SS_ONSTACK | SS_DISABLE)) != 0)
+        return false;
+    stack_t off {};
+    off.ss_flags = SS_DISABLE;
+    return sigaltstack (&off, nullptr) == 0;
+}
+
 struct RangeSearch
 {
     std::uintptr_t address = 0, start = 0, end = 0;
@@ -231,6 +279,49 @@ void removeFaultHandlers()
     }
 
     dropOurAlternateStack();
+}
+
+PreparedSignalStack::PreparedSignalStack() : memory (mapGuardedStack()) {}
+
+PreparedSignalStack::~PreparedSignalStack()
+{
+    // A thread that took the stack may still run (the host's audio thread
+    // outlives a plug-in instance) and must never point at freed memory, so
+    // a taken stack stays mapped. Each thread takes at most one.
+    if (! taken.load())
+        unmapGuardedStack (memory);
+}
+
+void PreparedSignalStack::offerToThisThread() noexcept
+{
+    const auto self = static_cast<unsigned long> (pthread_self());
+    if (lastThread.load (std::memory_order_relaxed) == self)
+        return;
+    lastThread.store (self, std::memory_order_relaxed);
+
+    if (memory == nullptr || taken.load() || threadHasAlternateStack())
+        return;
+    if (! taken.exchange (true) && ! installAlternateStack (memory))
+        taken = false;
+}
+
+ScopedThreadSignalStack::ScopedThreadSignalStack()
+{
+    if (threadHasAlternateStack())
+        return;
+    memory = mapGuardedStack();
+    if (memory != nullptr && ! installAlternateStack (memory))
+    {
+        unmapGuardedStack (memory);
+        memory = nullptr;
+    }
+}
+
+ScopedThreadSignalStack::~ScopedThreadSignalStack()
+{
+    // Freed only when it could be taken away; otherwise left for the thread.
+    if (removeAlternateStack (memory))
+        unmapGuardedStack (memory);
 }
 
 bool findModuleRange (const void* address, std::uintptr_t& start, std::uintptr_t& end)

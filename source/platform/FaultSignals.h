@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +28,44 @@ bool installFaultHandlers (FaultCallback callback);
 // Stops calling the callback and restores the previous handlers where ours
 // is still the one installed (a handler chained on top of ours keeps ours).
 void removeFaultHandlers();
+
+// A signal stack mapped ahead of time for a thread that may not allocate when
+// it takes one: the audio thread, which is the host's. Without an alternate
+// stack, a stack overflow on a thread cannot run the handler at all.
+class PreparedSignalStack
+{
+public:
+    PreparedSignalStack();  // maps the memory: never on the audio thread
+    ~PreparedSignalStack(); // unmaps it unless a thread took it (that thread keeps it while it lives)
+
+    // Gives the calling thread this stack when it has none. No allocation and
+    // no lock; the system calls run only when the calling thread differs from
+    // the one before, so a steady audio thread pays one comparison per block.
+    void offerToThisThread() noexcept;
+
+    PreparedSignalStack (const PreparedSignalStack&) = delete;
+    PreparedSignalStack& operator= (const PreparedSignalStack&) = delete;
+
+private:
+    void* memory = nullptr;
+    std::atomic<bool> taken { false };
+    std::atomic<unsigned long> lastThread { 0 };
+};
+
+// For the run of a thread Korvane starts: gives the thread its own alternate
+// stack when it has none, and takes it away and frees it at the end of scope.
+class ScopedThreadSignalStack
+{
+public:
+    ScopedThreadSignalStack();
+    ~ScopedThreadSignalStack();
+
+    ScopedThreadSignalStack (const ScopedThreadSignalStack&) = delete;
+    ScopedThreadSignalStack& operator= (const ScopedThreadSignalStack&) = delete;
+
+private:
+    void* memory = nullptr;
+};
 
 // The range [start, end) of the loaded object (executable or shared object)
 // that holds the given address.

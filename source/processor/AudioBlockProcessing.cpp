@@ -18,6 +18,7 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     // 1. Denormals off for the whole block; one clock read at each end.
     juce::ScopedNoDenormals noDenormals;
+    audioThreadSignalStack.offerToThisThread();
     const auto startTicks = juce::Time::getHighResolutionTicks();
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();

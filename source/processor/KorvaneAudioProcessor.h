@@ -19,6 +19,7 @@
 #include "processor/EngineParametersFill.h"
 #include "processor/ParameterPointers.h"
 #include "processor/WavetableAuditionBuffer.h"
+#include "platform/FaultSignals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -401,6 +402,9 @@ private:
     int computeLatencySamples (double sampleRate) const noexcept;
 
     std::shared_ptr<kvane::services::diagnostics::DiagnosticService> diagnostics;
+    // Handed to the host's audio thread in its first block, so that a stack
+    // overflow there can still be reported; mapped here, never in a block.
+    kvane::platform::PreparedSignalStack audioThreadSignalStack;
     std::int32_t instanceId = 0;
     OutputAnalysisMeter outputMeter;
     kvane::LinearSmoother monoFoldSmoother;

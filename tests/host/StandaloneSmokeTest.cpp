@@ -23,6 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 extern char** environ;
 
 namespace
@@ -46,9 +49,29 @@ juce::String windowName (Display* display, Window w)
     return result;
 }
 
-Window findWindowNamed (Display* display, Window parent, const juce::String& wanted)
+// The process that made the window (JUCE sets _NET_WM_PID); 0 when unknown.
+long windowProcess (Display* display, Window w)
 {
-    if (windowName (display, parent) == wanted)
+    const Atom pidAtom = XInternAtom (display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty (display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success
+        && data != nullptr && format == 32 && items == 1)
+        pid = static_cast<long> (*reinterpret_cast<unsigned long*> (data));
+    if (data != nullptr)
+        XFree (data);
+    return pid;
+}
+
+// The first window of that name, made by the given process unless owner is 0.
+Window findWindowNamed (Display* display, Window parent, const juce::String& wanted, pid_t owner = 0)
+{
+    if (windowName (display, parent) == wanted && (owner == 0 || windowProcess (display, parent) == owner))
         return parent;
 
     Window root = 0, parentOut = 0;
@@ -59,7 +82,7 @@ Window findWindowNamed (Display* display, Window parent, const juce::String& wan
 
     Window found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i)
-        found = findWindowNamed (display, children[i], wanted);
+        found = findWindowNamed (display, children[i], wanted, owner);
     if (children != nullptr)
         XFree (children);
     return found;
@@ -85,8 +108,25 @@ struct ScopedXErrorHandler
 class ChildProcess
 {
 public:
-    ChildProcess (const char* program, const juce::File& log)
+    ChildProcess (const char* program, const juce::File& log, const std::vector<std::string>& extraEnvironment = {})
     {
+        // Entries of extraEnvironment ("NAME=value") replace the inherited ones.
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry (*e);
+            bool replaced = false;
+            for (const auto& extra : extraEnvironment)
+                replaced = replaced || entry.compare (0, extra.find ('=') + 1, extra, 0, extra.find ('=') + 1) == 0;
+            if (! replaced)
+                env.push_back (entry);
+        }
+        env.insert (env.end(), extraEnvironment.begin(), extraEnvironment.end());
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back (e.data());
+        envp.push_back (nullptr);
+
         const int output = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int input = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
         const pid_t parent = ::getpid();
@@ -102,7 +142,7 @@ public:
             ::dup2 (input, STDIN_FILENO);
             ::dup2 (output, STDOUT_FILENO);
             ::dup2 (output, STDERR_FILENO);
-            ::execve (program, args, environ);
+            ::execve (program, args, envp.data());
             ::_exit (127);
         }
         if (output >= 0)
@@ -121,6 +161,7 @@ public:
     }
 
     bool started() const noexcept { return pid > 0; }
+    pid_t processId() const noexcept { return pid; }
     void signal (int number) const noexcept { ::kill (pid, number); }
 
     // Whether the child has ended (reaps it once).
@@ -139,21 +180,12 @@ private:
     bool finished = false;
 };
 
-} // namespace
-
-TEST (StandaloneSmoke, OpensItsWindowAndClosesCleanly)
+// Waits for the child's main window titled "Korvane"; 0 when none came.
+Window waitForMainWindow (ChildProcess& child)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
-
     Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-
-    const juce::TemporaryFile log ("korvane-standalone.log");
-    ChildProcess child (KORVANE_STANDALONE_EXE, log.getFile());
-    ASSERT_TRUE (child.started());
-    const auto childOutput = [&log] { return log.getFile().loadFileAsString().getLastCharacters (2000); };
-
+    if (display == nullptr)
+        return 0;
     Window window = 0;
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     {
@@ -161,13 +193,34 @@ TEST (StandaloneSmoke, OpensItsWindowAndClosesCleanly)
         while (window == 0 && ! child.hasExited() && juce::Time::getMillisecondCounter() < deadline)
         {
             juce::Thread::sleep (100);
-            window = findWindowNamed (display, DefaultRootWindow (display), "Korvane");
+            window = findWindowNamed (display, DefaultRootWindow (display), "Korvane", child.processId());
         }
         XSync (display, False); // errors of the walk arrive while the handler is ours
     }
     XCloseDisplay (display);
+    return window;
+}
 
-    ASSERT_NE (window, 0u) << "no window titled \"Korvane\" appeared\n" << childOutput();
+bool waitForExit (ChildProcess& child, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! child.hasExited() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (50);
+    return child.hasExited();
+}
+} // namespace
+
+TEST (StandaloneSmoke, OpensItsWindowAndClosesCleanly)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
+
+    const juce::TemporaryFile log ("korvane-standalone.log");
+    ChildProcess child (KORVANE_STANDALONE_EXE, log.getFile());
+    ASSERT_TRUE (child.started());
+    const auto childOutput = [&log] { return log.getFile().loadFileAsString().getLastCharacters (2000); };
+
+    ASSERT_NE (waitForMainWindow (child), 0u) << "no window titled \"Korvane\" appeared\n" << childOutput();
 
     juce::Thread::sleep (500); // let it settle into its event loop
 
@@ -176,11 +229,56 @@ TEST (StandaloneSmoke, OpensItsWindowAndClosesCleanly)
     // same orderly path as its close button.
     child.signal (SIGINT);
 
-    const auto quitDeadline = juce::Time::getMillisecondCounter() + 20000;
-    while (! child.hasExited() && juce::Time::getMillisecondCounter() < quitDeadline)
-        juce::Thread::sleep (50);
-
-    ASSERT_TRUE (child.hasExited()) << "the program did not quit\n" << childOutput();
+    ASSERT_TRUE (waitForExit (child, 20000)) << "the program did not quit\n" << childOutput();
     const int status = child.exitStatus();
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status << "\n" << childOutput();
+}
+
+// A desktop logout sends SIGTERM, a terminal Ctrl-C SIGINT: either ends the
+// program as its close button does, with the instance's state saved and the
+// diagnostics run closed (no ".running" marker, no empty crash report).
+TEST (StandaloneSmoke, QuitSignalsSaveTheStateAndCloseTheRun)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
+
+    for (const int signalNumber : { SIGTERM, SIGINT })
+    {
+        const juce::String name = signalNumber == SIGTERM ? "SIGTERM" : "SIGINT";
+        // A home of its own, so the files looked at are this run's only.
+        const juce::TemporaryFile homeFolder ("korvane-standalone-home");
+        const auto home = homeFolder.getFile();
+        const auto config = home.getChildFile (".config");
+        ASSERT_TRUE (config.createDirectory());
+
+        const juce::TemporaryFile log ("korvane-standalone.log");
+        ChildProcess child (KORVANE_STANDALONE_EXE, log.getFile(),
+                            { "HOME=" + home.getFullPathName().toStdString(),
+                              "XDG_CONFIG_HOME=" + config.getFullPathName().toStdString() });
+        ASSERT_TRUE (child.started());
+        const auto childOutput = [&log] { return log.getFile().loadFileAsString().getLastCharacters (2000); };
+
+        ASSERT_NE (waitForMainWindow (child), 0u) << name << ": no window appeared\n" << childOutput();
+        juce::Thread::sleep (500); // let it settle into its event loop
+
+        const auto diagnostics = config.getChildFile ("Brindle Mill Audio/Korvane/Diagnostics");
+        ASSERT_EQ (diagnostics.findChildFiles (juce::File::findFiles, false, "*.running").size(), 1) << name;
+
+        child.signal (signalNumber);
+        ASSERT_TRUE (waitForExit (child, 20000)) << name << ": the program did not quit\n" << childOutput();
+        const int status = child.exitStatus();
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << name << ": status " << status << "\n"
+                                                                       << childOutput();
+
+        bool stateSaved = false;
+        if (const auto settings = juce::parseXML (config.getChildFile ("Korvane.settings")))
+            for (auto* value : settings->getChildIterator())
+                stateSaved = stateSaved || (value->getStringAttribute ("name") == "filterState"
+                                            && value->getStringAttribute ("val").length() > 100);
+        EXPECT_TRUE (stateSaved) << name;
+        EXPECT_EQ (diagnostics.findChildFiles (juce::File::findFiles, false, "*.running").size(), 0) << name;
+        EXPECT_EQ (diagnostics.findChildFiles (juce::File::findFiles, false, "*.crash.txt").size(), 0) << name;
+        EXPECT_EQ (diagnostics.findChildFiles (juce::File::findFiles, false, "*.log").size(), 1) << name;
+        home.deleteRecursively();
+    }
 }

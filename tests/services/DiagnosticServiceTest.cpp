@@ -136,6 +136,7 @@ TEST (DiagnosticService, UncreatableFolderDisablesEverything)
 
     DiagnosticService service (blocker.getChildFile ("Diagnostics"));
     EXPECT_FALSE (service.isEnabled());
+    EXPECT_EQ (service.getFolder(), blocker.getChildFile ("Diagnostics")); // named by the panel
     service.logEvent (0, 1, 0, 0);
     bool called = false;
     EXPECT_FALSE (service.requestSupportExport (parent.getChildFile ("r.zip"), "x", [&] (bool) { called = true; }));

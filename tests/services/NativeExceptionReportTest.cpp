@@ -1,7 +1,11 @@
+#include "platform/AppDataPaths.h"
+#include "processor/KorvaneAudioProcessor.h"
 #include "services/ChildProcess.h"
 #include "services/ServiceTestFolders.h"
 #include "services/diagnostics/DiagnosticService.h"
 #include "services/diagnostics/NativeExceptionReport.h"
+#include "services/TestSigning.h"
+#include "services/distribution/UpdateService.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kvane::services::diagnostics;
@@ -192,4 +197,82 @@ TEST (NativeExceptionReport, StackOverflowInThisModuleIsReportedAsSuch)
     ASSERT_EQ (crashFiles.size(), 1);
     EXPECT_EQ (countReports (crashFiles[0]), 1);
     EXPECT_TRUE (crashFiles[0].loadFileAsString().contains ("code=0x00000000c00000fd\n"));
+}
+
+// Runs only as the child of the test below: the handler is registered on the
+// main thread, and the stack overflows on another one.
+TEST (NativeExceptionChild, DISABLED_OverflowsAnotherThread)
+{
+    const char* dir = std::getenv ("KORVANE_FAULT_CHILD_DIR");
+    const char* mode = std::getenv ("KORVANE_FAULT_CHILD_MODE");
+    if (dir == nullptr || mode == nullptr)
+        GTEST_SKIP() << "runs only as a child process";
+
+    const juce::File folder (dir);
+    if (std::strcmp (mode, "audio") == 0)
+    {
+        // The host's audio thread, which only ever ran the processor's block.
+        kvane::platform::setUserApplicationDataRootOverride (folder);
+        static KorvaneAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        std::thread audio ([]
+                           {
+                               juce::AudioBuffer<float> buffer (2, 256);
+                               buffer.clear();
+                               juce::MidiBuffer midi;
+                               processor.processBlock (buffer, midi);
+                               [[maybe_unused]] volatile int n = recurseWithoutEnd (0);
+                           });
+        audio.join();
+    }
+    else if (std::strcmp (mode, "diagnostics") == 0)
+    {
+        // An export's completion runs on the diagnostics thread.
+        static DiagnosticService service { folder };
+        service.requestSupportExport (folder.getSiblingFile ("overflow.zip"), "report",
+                                      [] (bool) { [[maybe_unused]] volatile int n = recurseWithoutEnd (0); });
+        juce::Thread::sleep (10000);
+    }
+    else
+    {
+        // The stream factory runs on the updates thread.
+        static DiagnosticService service { folder };
+        static kvane::test::TestSigningKey key;
+        kvane::services::distribution::UpdateConfiguration c;
+        c.installedVersion = "1.0.5";
+        c.keyId = "korvane-test-key-0001";
+        c.publicKeyHex = key.publicKeyHex();
+        c.channel = "stable";
+        c.settingsFolder = folder.getSiblingFile (folder.getFileName() + "-updates");
+        c.updateHost = "https://127.0.0.1:9";
+        static kvane::services::distribution::UpdateService updates (
+            c, [] () -> std::shared_ptr<juce::WebInputStream>
+            {
+                [[maybe_unused]] volatile int n = recurseWithoutEnd (0);
+                return {};
+            });
+        updates.requestCheck (true);
+        juce::Thread::sleep (10000);
+    }
+    ADD_FAILURE() << "the overflow did not end the process";
+}
+
+// Only the thread that made the service used to have an alternate signal
+// stack: an overflow anywhere else killed the process with an empty report.
+TEST (NativeExceptionReport, StackOverflowOnAnotherThreadIsReported)
+{
+    for (const char* mode : { "audio", "diagnostics", "updates" })
+    {
+        const auto folder = kvane::test::makeServiceTestFolder (juce::String ("child-thread-overflow-") + mode);
+        const int status = runChild ("NativeExceptionChild.DISABLED_OverflowsAnotherThread", folder, mode);
+        ASSERT_TRUE (WIFSIGNALED (status)) << mode << " " << status;
+        EXPECT_EQ (WTERMSIG (status), SIGSEGV) << mode;
+
+        const auto crashFiles = crashFilesIn (std::strcmp (mode, "audio") == 0
+                                                  ? folder.getChildFile ("Brindle Mill Audio/Korvane/Diagnostics")
+                                                  : folder);
+        ASSERT_EQ (crashFiles.size(), 1) << mode;
+        EXPECT_EQ (countReports (crashFiles[0]), 1) << mode;
+        EXPECT_TRUE (crashFiles[0].loadFileAsString().contains ("code=0x00000000c00000fd\n")) << mode;
+    }
 }

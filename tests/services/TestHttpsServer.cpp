@@ -289,4 +289,43 @@ void TestHttpsServer::serve (int socket)
 
     finish();
 }
+//==============================================================================
+SilentPeer::SilentPeer()
+{
+    listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+    ::listen (listener, 16);
+    socklen_t length = sizeof (address);
+    ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
+    port = ntohs (address.sin_port);
+
+    // Accepted sockets are kept open and never read or written until the end.
+    acceptor = std::thread ([this]
+                            {
+                                while (! stopping)
+                                {
+                                    pollfd p { listener, POLLIN, 0 };
+                                    if (::poll (&p, 1, 50) <= 0)
+                                        continue;
+                                    const int socket = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+                                    if (socket < 0)
+                                        continue;
+                                    held.push_back (socket);
+                                    ++accepted;
+                                }
+                            });
+}
+
+SilentPeer::~SilentPeer()
+{
+    stopping = true;
+    acceptor.join();
+    for (int socket : held)
+        ::close (socket);
+    ::close (listener);
+}
 } // namespace kvane::test

@@ -60,6 +60,26 @@ private:
     std::string lastHead;
 };
 
+// A peer on 127.0.0.1 that accepts TCP connections and never sends a byte,
+// as a firewall that swallows the TLS handshake does.
+class SilentPeer
+{
+public:
+    SilentPeer();
+    ~SilentPeer();
+
+    juce::String baseUrl() const { return "https://127.0.0.1:" + juce::String (port); }
+    int connectionsAccepted() const { return accepted.load(); }
+
+private:
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping { false };
+    std::atomic<int> accepted { 0 };
+    std::vector<int> held;
+    std::thread acceptor;
+};
+
 // While alive, HTTPS requests of this process also trust the given
 // certificate (and nothing else changes: verification stays on).
 class ScopedTestTrust

@@ -351,6 +351,43 @@ TEST_F (UpdateNetwork, DestroyingTheServiceStopsARunningDownloadQuickly)
     EXPECT_EQ (partialFiles(), 0);
 }
 
+// Behind a firewall that accepts the connection and swallows the TLS
+// handshake, neither a cancel nor closing the service may wait for the
+// connection timeout: closing a project must not freeze the host.
+TEST_F (UpdateNetwork, SilentPeerNeverHoldsUpCancelOrDestruction)
+{
+    kvane::test::SilentPeer silent;
+    auto c = configuration();
+    c.updateHost = silent.baseUrl();
+    // Long enough that only waking the transfer can end it in time.
+    c.limits.connectTimeoutMs = 20000;
+
+    auto startCheck = [&] (UpdateService& service)
+    {
+        service.requestCheck (true);
+        for (int i = 0; i < 200 && silent.connectionsAccepted() == 0; ++i)
+            juce::Thread::sleep (10);
+        juce::Thread::sleep (200); // into the handshake wait
+        return silent.connectionsAccepted() > 0 && service.getStatus().checking;
+    };
+
+    {
+        UpdateService service (c);
+        ASSERT_TRUE (startCheck (service));
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        service.cancel();
+        EXPECT_TRUE (service.waitUntilIdle (5000));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+        EXPECT_EQ (service.getStatusText(), cancelledText);
+    }
+
+    auto service = std::make_unique<UpdateService> (c);
+    ASSERT_TRUE (startCheck (*service));
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    service.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+}
+
 TEST_F (UpdateNetwork, SavedInstallerIsVerifiedAgainAtTheNextStart)
 {
     serveManifest (signedManifest (releaseFields()));

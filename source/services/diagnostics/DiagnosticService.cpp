@@ -1,6 +1,7 @@
 #include "services/diagnostics/DiagnosticService.h"
 
 #include "platform/AppDataPaths.h"
+#include "platform/FaultSignals.h"
 #include "platform/ProcessInfo.h"
 #include "services/diagnostics/NativeExceptionReport.h"
 #include "services/SharedServiceHolder.h"
@@ -109,12 +110,13 @@ void pruneOldSessions (const juce::File& folder)
 }
 
 DiagnosticService::DiagnosticService (juce::File folderToUse)
-    : juce::Thread ("Korvane local diagnostics")
+    : juce::Thread ("Korvane local diagnostics"), folder (std::move (folderToUse))
 {
-    if (! folderToUse.createDirectory())
+    // The folder is kept even when it cannot be made: the diagnostics panel
+    // names it when it says what failed.
+    if (! folder.createDirectory())
         return;
 
-    folder = folderToUse;
     const auto base = makeRunBaseName();
     logFile = folder.getChildFile (base + ".log");
     runningMarker = folder.getChildFile (base + ".running");
@@ -292,6 +294,8 @@ void DiagnosticService::runWaitingExports()
 
 void DiagnosticService::run()
 {
+    // A stack overflow on this thread can still be reported.
+    const platform::ScopedThreadSignalStack signalStack;
     writeHeader();
 
     for (;;)

@@ -71,7 +71,7 @@ public:
     std::int32_t takeNextInstanceId() noexcept { return nextInstanceId.fetch_add (1); }
 
     bool isEnabled() const noexcept { return enabled; }
-    juce::File getFolder() const { return folder; }
+    juce::File getFolder() const { return folder; } // the one given, even when it could not be made
     juce::File getLogFile() const { return logFile; }
     juce::File getRunningMarker() const { return runningMarker; }
     juce::File getCrashFile() const { return crashFile; }

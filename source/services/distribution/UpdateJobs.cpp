@@ -30,17 +30,19 @@ juce::File freshPartialFile (const juce::File& downloads)
 }
 } // namespace
 
-std::shared_ptr<juce::WebInputStream> UpdateService::openStream (const juce::String& url)
+std::shared_ptr<platform::WebRequest> UpdateService::openStream (const juce::String& url)
 {
-    std::shared_ptr<juce::WebInputStream> stream = streamFactory ? streamFactory()
-                                                                 : std::make_shared<juce::WebInputStream> (juce::URL (url), false);
+    // No redirects: the signed manifest names the one host it may come from.
+    platform::WebRequest::Options options;
+    options.connectTimeoutMs = configuration.limits.connectTimeoutMs;
+    options.numRedirectsToFollow = 0;
+    options.extraHeaders = "Cache-Control: no-cache\r\nAccept-Encoding: identity\r\n";
+    options.userAgent = "Korvane/" + configuration.installedVersion;
+
+    const auto stream = streamFactory ? platform::wrapJuceStream (streamFactory(), options)
+                                      : platform::openHttpsRequest (url, options);
     if (stream == nullptr)
         return {};
-
-    // No redirects: the signed manifest names the one host it may come from.
-    stream->withConnectionTimeout (configuration.limits.connectTimeoutMs)
-        .withNumRedirectsToFollow (0)
-        .withExtraHeaders ("Cache-Control: no-cache\r\nAccept-Encoding: identity\r\n");
 
     {
         const juce::ScopedLock guard (stateLock);
@@ -52,7 +54,7 @@ std::shared_ptr<juce::WebInputStream> UpdateService::openStream (const juce::Str
         return {};
     }
 
-    if (! stream->connect (nullptr) || stream->getStatusCode() != 200 || stream->isError())
+    if (! stream->connect() || stream->getStatusCode() != 200 || stream->isError())
         return {};
     return stream;
 }

@@ -3,6 +3,7 @@
 #include "services/distribution/ReleaseVersion.h"
 #include "services/distribution/UpdateStatusTexts.h"
 #include "platform/AppDataPaths.h"
+#include "platform/FaultSignals.h"
 #include "services/SharedServiceHolder.h"
 
 namespace kvane::services::distribution
@@ -64,9 +65,9 @@ UpdateService::~UpdateService()
     signalThreadShouldExit();
     cancel();
     notify();
-    // Every job step stops within about a second once cancelled (stream reads
-    // are aborted, hashing checks between chunks); the bound only guards
-    // against a resolver that never returns.
+    // Every job step stops at once when cancelled (a waiting request is
+    // woken, hashing checks between chunks); the bound only guards against
+    // something nobody foresaw.
     stopThread (10000);
 }
 
@@ -156,6 +157,8 @@ void UpdateService::startUp()
 
 void UpdateService::run()
 {
+    // A stack overflow on this thread can still be reported.
+    const platform::ScopedThreadSignalStack signalStack;
     startUp();
 
     while (! threadShouldExit())
@@ -278,7 +281,7 @@ void UpdateService::requestDownload()
 void UpdateService::cancel()
 {
     cancelRequested = true;
-    std::shared_ptr<juce::WebInputStream> stream;
+    std::shared_ptr<platform::WebRequest> stream;
     {
         const juce::ScopedLock guard (stateLock);
         stream = currentStream;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HttpsRequest.h"
 #include "services/distribution/SignedManifest.h"
 #include "services/distribution/UpdateConfiguration.h"
 #include "services/distribution/UpdateSettings.h"
@@ -88,7 +89,7 @@ private:
     void startUp();
     void runJob (int jobToRun);
 
-    std::shared_ptr<juce::WebInputStream> openStream (const juce::String& url);
+    std::shared_ptr<platform::WebRequest> openStream (const juce::String& url);
     void checkForUpdate (juce::String& error);
     void downloadInstaller (juce::String& error);
     void verifySavedInstaller();
@@ -117,7 +118,8 @@ private:
     int job = 0;
     bool pendingCheck = false, pendingManual = false;
     std::atomic<bool> cancelRequested { false };
-    std::shared_ptr<juce::WebInputStream> currentStream;
+    // The request in progress, so that cancel can wake it.
+    std::shared_ptr<platform::WebRequest> currentStream;
     UpdateSettings settings;
     // Changes made while another process held the updates lock: already in
     // `settings`, replayed over every reload and written by the service's
