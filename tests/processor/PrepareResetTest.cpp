@@ -122,6 +122,7 @@ juce::MemoryBlock stateOf (std::initializer_list<Setting> patch, std::initialize
     KorvaneAudioProcessor p;
     apply (p, patch);
     apply (p, changes);
+    p.setLockFlag ("preserveFxTails", true); // sound changes hand the rack over to ring on
     juce::MemoryBlock state;
     p.getStateInformation (state);
     return state;
@@ -221,6 +222,7 @@ TEST (PrepareReset, AnInstanceThatPlayedSoundsAsAFreshOneAfterStateAndPrepare)
         hanging.addEvent (juce::MidiMessage::noteOn (1, 76, 0.9f), 10);
         hanging.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 20);
         played.processBlock (buffer, hanging);
+        ASSERT_GT (played.getEngine().getTailSamplesRemaining(), 0) << "a rack rings on from the last sound change";
 
         played.setStateInformation (patch.state.getData(), (int) patch.state.getSize());
         played.releaseResources();
