@@ -252,6 +252,7 @@ void FxSlot::resetAllInstances() noexcept
         if (isLive (kind))
             visitKind (kind, [] (auto& effect, const auto&) { effect.reset(); });
     extendedFx.reset(); // clears only the buffer groups that exist
+    kindUsed.fill (false); // every instance is as clean as one never used
 }
 
 void FxSlot::updateGainTargets() noexcept

@@ -20,15 +20,20 @@ namespace
 {
 constexpr std::align_val_t voiceAlignment { 32 };
 
-// One allocation for all voices, each zero-filled before it is constructed.
+// A voice as the constructor leaves it: zero-filled, then constructed.
+void buildVoice (SynthVoice* at) noexcept
+{
+    std::memset (static_cast<void*> (at), 0, sizeof (SynthVoice));
+    new (at) SynthVoice();
+}
+
+// One allocation for all voices, each built in place.
 SynthVoice* allocateVoices (int count)
 {
     const auto bytes = sizeof (SynthVoice) * (std::size_t) count;
-    auto* raw = ::operator new (bytes, voiceAlignment);
-    std::memset (raw, 0, bytes);
-    auto* block = static_cast<SynthVoice*> (raw);
+    auto* block = static_cast<SynthVoice*> (::operator new (bytes, voiceAlignment));
     for (int i = 0; i < count; ++i)
-        new (block + i) SynthVoice();
+        buildVoice (block + i);
     return block;
 }
 } // namespace
@@ -62,9 +67,24 @@ void SynthEngine::prepare (double newSampleRate, int) noexcept
     const auto* factory = &WavetableBank::getFactoryBank();
     oscillatorBanks = { factory, factory, factory, factory };
 
+    // Everything below is prepared from the record's starting values, not
+    // from the last one applied: what the voices, modulators and racks take
+    // here is kept (a filter's first response is taken without a fade, a
+    // rack's gains jump to their first settings), and the first block's
+    // record then moves them as it moves those of a new engine.
+    parameters = EngineParameters {};
+    voiceSettings.takeFrom (parameters);
+
+    // Every voice starts over as built: a voice keeps much between notes
+    // (its random generator, drift, modulator phases, oscillator and render
+    // state), and a prepared instance must sound exactly as a new one.
+    // SynthVoice is plain memory (voices are swapped as bytes), so this
+    // allocates nothing.
     voiceTempo = std::numeric_limits<double>::quiet_NaN();
     for (int i = 0; i < numVoices; ++i)
     {
+        voices[i].~SynthVoice();
+        buildVoice (voices + i);
         voices[i].prepare (sampleRate, oscillatorBanks);
         voices[i].applySettings (parameters, voiceSettings);
     }
@@ -83,7 +103,12 @@ void SynthEngine::prepare (double newSampleRate, int) noexcept
     applyModulatorSettings();
     applyGlobalModRoutes();
 
+    // Both racks take the starting record before they prepare, so each
+    // effect is prepared and cleared at its starting settings rather than
+    // gliding away from the last ones it played.
     auto& current = *fxRack.load();
+    current.applySettings (parameters.effects());
+    tailFxRack->applySettings (parameters.effects());
     current.prepare (sampleRate);
     finishStage.prepare (sampleRate);
     finishStage.setSettings (parameters);
@@ -446,6 +471,11 @@ void SynthEngine::pushVoiceExpression (SynthVoice& voice) noexcept
 void SynthEngine::setMasterGain (float linearGain) noexcept
 {
     outputStage.setGain (linearGain);
+    // Nothing sounded since the reset: the first sample is at the gain set,
+    // not ramping from whatever gain the engine had before (unity when new),
+    // so a new and a reset engine start alike.
+    if (! hasRendered)
+        outputStage.landGain();
 }
 
 void SynthEngine::setTempo (double bpm) noexcept

@@ -8,6 +8,7 @@
 
 #include "engine/sources/WavetableBank.h"
 #include "processor/EngineParametersFill.h"
+#include "processor/BypassFade.h"
 #include "processor/MonoCheckFold.h"
 
 #include <bit>
@@ -15,6 +16,16 @@
 #include <cstdint>
 
 void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processHostBlock (buffer, midi, bypassParameter->get());
+}
+
+void KorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processHostBlock (buffer, midi, true);
+}
+
+void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
     // 1. Denormals off for the whole block; one clock read at each end.
     juce::ScopedNoDenormals noDenormals;
@@ -39,7 +50,6 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // pass the same filter; they come through a lock-free queue, not the
     // keyboard state's locked merge. A block of no samples renders nothing, so
     // its MIDI is kept for the next block and the keyboard's stays queued.
-    const bool bypassed = bypassParameter->get();
     int keyboardEventCount = 0;
     if (numSamples > 0)
         keyboardEventCount = keyboardQueue.takeForBlock (keyboardBlockEvents, numSamples);
@@ -201,9 +211,11 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
     auditionBuffer->mixInto (buffer, ! isNonRealtime(), constants.auditionGain);
 
-    // The engine ran (releases decay on), but a bypassed block is silent.
-    if (bypassed)
-        buffer.clear();
+    // The engine ran (releases decay on), but a bypassed block is silent,
+    // reached by a short fade either way rather than a step.
+    bypassFade.setTargetValue (bypassed ? 0.0f : 1.0f);
+    if (numSamples > 0)
+        kvane::applyBypassFade (bypassFade, buffer, numSamples);
 
     // 18. Mono check fold, a monitoring aid: never while rendering offline.
     if (isNonRealtime())

@@ -3,6 +3,7 @@
 
 #include "effects/FxKinds.h"
 #include "platform/AppDataPaths.h"
+#include "processor/BypassFade.h"
 #include "processor/EditorFactory.h"
 #include "processor/ParameterLayout.h"
 #include "services/diagnostics/DiagnosticService.h"
@@ -36,6 +37,8 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 {
     logDiagnosticsEvent (DiagnosticEventType::instanceCreated);
     monoFoldSmoother.reset (44100.0, 0.015f);
+    bypassFade.reset (44100.0, kvane::bypassFadeSeconds);
+    bypassFade.setCurrentAndTargetValue (1.0f);
 
     keyboardState.addListener (&keyboardLatch);
     parameterValues.resolve (parameters);
@@ -111,6 +114,9 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
     monoFoldSmoother.reset (sampleRate, 0.025f);
     monoFoldSmoother.setCurrentAndTargetValue (0.0f);
+    // No fade runs on from before: the output starts as the bypass stands.
+    bypassFade.reset (sampleRate, kvane::bypassFadeSeconds);
+    bypassFade.setCurrentAndTargetValue (bypassParameter->get() ? 0.0f : 1.0f);
 
     engine.prepare (sampleRate, samplesPerBlock);
     updateFxSlotBuffers(); // the selected kinds, in the rack that plays next

@@ -59,6 +59,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // A host that bypasses by calling this instead of setting the bypass
+    // parameter gets the same: a fade to silence, releases still played.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
@@ -78,7 +82,8 @@ public:
 
     // The host's bypass switch is the processor's own parameter (not part of
     // the layout: hosts see it after the 5,737 layout parameters). A bypassed
-    // block is silent but still hands releases to the engine, so no note hangs.
+    // block is silent but still hands releases to the engine, so no note hangs;
+    // switching fades the output out or in over a few milliseconds.
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter.get(); }
 
     // The update service, taken on the first call (by the first editor).
@@ -399,6 +404,7 @@ private:
     std::atomic<bool> legacyFxMigrationPending { false };
     std::array<kvane::FxSlotClipboard, 16> fxSlotSnapshots {};
     void takeParameterPointers();
+    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
     int computeLatencySamples (double sampleRate) const noexcept;
 
     std::shared_ptr<kvane::services::diagnostics::DiagnosticService> diagnostics;
@@ -408,6 +414,7 @@ private:
     std::int32_t instanceId = 0;
     OutputAnalysisMeter outputMeter;
     kvane::LinearSmoother monoFoldSmoother;
+    kvane::LinearSmoother bypassFade; // output gain: 1 playing, 0 bypassed
     kvane::SynthEngine engine;
     std::unique_ptr<WavetableAuditionBuffer> auditionBuffer;
     std::atomic<bool> hostPlaying { false };

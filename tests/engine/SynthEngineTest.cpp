@@ -245,6 +245,27 @@ TEST_F (EngineFixture, MasterGainRampsOverTenMilliseconds)
     EXPECT_EQ (engine->getOutputStage().getGain(), 0.0f);
 }
 
+// Before anything sounds (new, or after a reset) the gain is set, not ramped:
+// a new engine does not start its first note from unity gain, and starts it
+// as an engine reset at that gain does.
+TEST_F (EngineFixture, TheGainSetBeforeTheFirstRenderHoldsFromItsFirstSample)
+{
+    engine->setMasterGain (0.25f);
+    EXPECT_EQ (engine->getOutputStage().getGain(), 0.25f);
+    EXPECT_EQ (engine->getOutputStage().getRampSamplesLeft(), 0);
+    render (16, { noteOn (60) });
+    const auto first = left;
+
+    engine->reset();
+    engine->setMasterGain (0.25f);
+    render (16, { noteOn (60) });
+    EXPECT_EQ (left, first);
+
+    engine->setMasterGain (1.0f); // sounding: the ramp runs
+    EXPECT_EQ (engine->getOutputStage().getGain(), 0.25f);
+    EXPECT_EQ (engine->getOutputStage().getRampSamplesLeft(), 480);
+}
+
 TEST_F (EngineFixture, VoiceModeOrMidiInputChangesSilenceEveryVoice)
 {
     const auto change = [] (EngineParameters& p) { p.voiceMode = 1; };

@@ -126,6 +126,61 @@ TEST_F (Vst3Host, ANoteReleasedWhileBypassedDoesNotHang)
     plugin->releaseResources();
 }
 
+// The host's bypass switch, set through the VST3 client while a chord sounds,
+// fades the output out and back in over 5 ms: against an instance never
+// bypassed, the first switched block starts at its level and falls to
+// silence, the block after the bypass rises from silence to it.
+TEST_F (Vst3Host, BypassFadesInsteadOfCutting)
+{
+    auto plugin = loadPlugin (48000.0, 512);
+    auto reference = loadPlugin (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (reference, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    reference->prepareToPlay (48000.0, 512);
+    renderBlock (*plugin, 512, true);
+    renderBlock (*reference, 512, true);
+
+    constexpr int fadeSamples = 240; // 5 ms
+    juce::AudioBuffer<float> out (2, 512), ref (2, 512);
+    for (const float bypassed : { 1.0f, 0.0f })
+    {
+        plugin->getBypassParameter()->setValueNotifyingHost (bypassed);
+        out.clear();
+        ref.clear();
+        juce::MidiBuffer none;
+        plugin->processBlock (out, none);
+        reference->processBlock (ref, none);
+
+        ASSERT_GT (ref.getMagnitude (0, 0, 16), 1.0e-3f);
+        const bool fadingOut = bypassed > 0.5f;
+        // The gain the output carries against the reference: it starts where
+        // the last block ended, moves by no more than 1/200 per sample (a fade
+        // of at least about 4 ms) and is at its end after 5 ms.
+        float lastGain = fadingOut ? 1.0f : 0.0f;
+        int lastIndex = -1;
+        for (int i = 0; i < 512; ++i)
+        {
+            const float r = ref.getSample (0, i), o = out.getSample (0, i);
+            if (i >= fadeSamples)
+            {
+                ASSERT_EQ (o, fadingOut ? 0.0f : r) << i;
+                continue;
+            }
+            if (std::abs (r) < 1.0e-3f)
+                continue;
+            const float gain = o / r;
+            ASSERT_GE (gain, -1.0e-6f) << i;
+            ASSERT_LE (gain, 1.0f + 1.0e-6f) << i;
+            ASSERT_LE (std::abs (gain - lastGain), (float) (i - lastIndex) / 200.0f) << (fadingOut ? "out " : "in ") << i;
+            lastGain = gain;
+            lastIndex = i;
+        }
+    }
+    plugin->releaseResources();
+    reference->releaseResources();
+}
+
 TEST_F (Vst3Host, PlaysForAnyBlockSizeAndRate)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })

@@ -246,7 +246,12 @@ TEST_F (PreparedProcessor, ABypassedBlockIsSilentButHandsReleasesToTheEngine)
     during.addEvent (juce::MidiMessage::allNotesOff (2), 30);
     during.addEvent (juce::MidiMessage::noteOn (1, 72, 0.8f), 40); // not played while bypassed
     during.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 50); // nor a pedal press
-    EXPECT_EQ (runAndMeasure (p, during), 0.0f);
+    // The output fades out within the first 5 ms of the bypass, then stays silent.
+    juce::AudioBuffer<float> faded (2, 256);
+    p.processBlock (faded, during);
+    EXPECT_GT (faded.getMagnitude (0, 0, 16), 0.0f);
+    EXPECT_EQ (faded.getMagnitude (0, 240, 16), 0.0f);
+    EXPECT_EQ (faded.getMagnitude (1, 240, 16), 0.0f);
     EXPECT_EQ (runAndMeasure (p, {}), 0.0f);
     EXPECT_TRUE (heldNotes (p).empty());
 
@@ -291,4 +296,88 @@ TEST_F (PreparedProcessor, OnScreenKeysJoinTheHostMidiInTheirBlockAndOrder)
     keys.allNotesOff (0);
     runBlock (p, 64);
     EXPECT_EQ (heldNotes (p), (std::vector<int> { 67 }));
+}
+
+namespace
+{
+// Renders a held note through a bypass switched on at block 80 and off at
+// block 120, by the parameter or by calls of processBlockBypassed, and checks
+// the output against a processor never bypassed.
+void checkBypassFade (bool byCall)
+{
+    constexpr int blockSize = 256;
+    constexpr int fadeSamples = 240; // 5 ms at 48 kHz
+    const auto smoothNote = [] (KorvaneAudioProcessor& p) {
+        p.prepareToPlay (48000.0, blockSize);
+        setRaw (p, "filterCutoffHz", 300.0f); // a low-passed tone: small steady steps
+    };
+    KorvaneAudioProcessor p, reference;
+    smoothNote (p);
+    smoothNote (reference);
+
+    // Rendered in step, with the bypass switched at the start of blocks 80 and 120.
+    std::vector<float> out, ref;
+    juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+    for (int block = 0; block < 180; ++block)
+    {
+        const bool bypassed = block >= 80 && block < 120;
+        if (! byCall && (block == 80 || block == 120))
+            p.getBypassParameter()->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+        juce::MidiBuffer midiA, midiB;
+        if (block == 0)
+        {
+            midiA.addEvent (juce::MidiMessage::noteOn (1, 48, 0.9f), 0);
+            midiB.addEvent (juce::MidiMessage::noteOn (1, 48, 0.9f), 0);
+        }
+        if (byCall && bypassed)
+            p.processBlockBypassed (a, midiA);
+        else
+            p.processBlock (a, midiA);
+        reference.processBlock (b, midiB);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            out.insert (out.end(), a.getReadPointer (ch), a.getReadPointer (ch) + blockSize);
+            ref.insert (ref.end(), b.getReadPointer (ch), b.getReadPointer (ch) + blockSize);
+        }
+    }
+
+    // Sample i of channel ch, and the largest step over samples [from, to).
+    const auto at = [] (const std::vector<float>& v, int ch, int i) {
+        return v[(size_t) ((i / blockSize) * 2 * blockSize + ch * blockSize + i % blockSize)];
+    };
+    const auto largestStep = [&] (const std::vector<float>& v, int from, int to) {
+        float largest = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i < to; ++i)
+                largest = std::max (largest, std::abs (at (v, ch, i) - at (v, ch, i - 1)));
+        return largest;
+    };
+
+    const float steady = largestStep (ref, 60 * blockSize, 80 * blockSize);
+    ASSERT_GT (steady, 1.0e-4f);
+    for (const int switchAt : { 80 * blockSize, 120 * blockSize })
+        EXPECT_LT (largestStep (out, switchAt, switchAt + 2 * fadeSamples), 1.5f * steady) << switchAt;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = 80 * blockSize + fadeSamples; i < 120 * blockSize; ++i)
+            ASSERT_EQ (at (out, ch, i), 0.0f) << i;
+        for (int i = 120 * blockSize + fadeSamples; i < 180 * blockSize; ++i)
+            ASSERT_EQ (at (out, ch, i), at (ref, ch, i)) << i;
+    }
+}
+} // namespace
+
+// Switching the host's bypass while a note sounds fades the output out and
+// back in over 5 ms: no step at either switch is much larger than the steady
+// steps of the note, the bypassed output is silent once faded, and once
+// faded in the output is what it would have been without the bypass. A host
+// may bypass through the parameter or by calling processBlockBypassed.
+TEST (BypassFade, SwitchingWhileANoteSoundsNeverStepsBeyondTheSteadyStep)
+{
+    for (const bool byCall : { false, true })
+    {
+        SCOPED_TRACE (byCall ? "processBlockBypassed" : "bypass parameter");
+        checkBypassFade (byCall);
+    }
 }

@@ -363,7 +363,8 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
         voiceLimit->store ((float) (b % 5));
         p.markParametersChanged();
         // Message thread work, outside the watch: learns armed, keys played on
-        // the on-screen keyboard, an FX latency change, a panic, a new sound.
+        // the on-screen keyboard, an FX latency change, a panic, a new sound,
+        // the host's bypass.
         if (b == 2)
             p.armMacroMidiLearn (2);
         if (b == 4)
@@ -380,6 +381,8 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
             p.panic();
         if (b == 15)
             p.onSoundStateApplied();
+        if (b == 12 || b == 14)
+            p.getBypassParameter()->setValue (b == 12 ? 1.0f : 0.0f); // fades out, then in
         if (b % 4 == 3)
             runMessageThreadFor (2 * KorvaneAudioProcessor::requestPollIntervalMs);
 

@@ -42,6 +42,14 @@ public:
         gainStep = (gainTarget - currentGain) / static_cast<float> (rampSamples);
     }
 
+    // The gain at its target at once, without the ramp.
+    void landGain() noexcept
+    {
+        currentGain = gainTarget;
+        gainStep = 0.0f;
+        rampSamples = 0;
+    }
+
     void requestDeclick() noexcept { declickPending = true; }
     void cancelDeclick() noexcept { declickPending = false; }
     bool isDeclickPending() const noexcept { return declickPending; }
@@ -52,9 +60,7 @@ public:
         lastOutput = {};
         declickOffset = {};
         declickPending = false;
-        currentGain = gainTarget;
-        gainStep = 0.0f;
-        rampSamples = 0;
+        landGain();
     }
 
     void process (float& left, float& right) noexcept

@@ -38,6 +38,7 @@ int clampChannel (int channel) noexcept
 void Arpeggiator::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate >= 1.0 ? newSampleRate : 1.0; // NaN -> 1
+    randomSeed = initialSeed;
     reset();
 }
 

@@ -35,6 +35,8 @@ public:
 
     static constexpr int maxPoolSize = 2048;
 
+    // The state reset, and the random generator back at its first value: a
+    // prepared engine plays its random steps as a new one does.
     void prepare (double newSampleRate) noexcept;
     // Forgets held keys and every step in progress, silently. The random
     // generator, tempo and settings keep their values.
@@ -125,7 +127,8 @@ private:
     bool ascending = true;
     std::int32_t seqPosition = 0;
     std::uint64_t freeStepCounter = 0;
-    std::uint32_t randomSeed = 2738958700u;
+    static constexpr std::uint32_t initialSeed = 2738958700u;
+    std::uint32_t randomSeed = initialSeed;
     std::int32_t stepCountdown = 0;
     std::int32_t gateCountdown = 0;
     std::int32_t ratchetCountdown = 0;
