@@ -100,6 +100,17 @@ void OutputMeter (benchmark::State& state)
     meter.setSize (180, 46);
     paintLoop (state, meter);
 }
+// A Latin parameter label as every page shows dozens of: the text path most
+// paints take.
+void LatinLabel (benchmark::State& state)
+{
+    setup();
+    juce::Label label ("", "CUTOFF FREQUENCY");
+    label.setJustificationType (juce::Justification::centred);
+    label.setSize (110, 16);
+    paintLoop (state, label);
+}
+
 // The factory bank's four frames at 40 %, in the oscillator page's size.
 void WavetableDisplayPaint (benchmark::State& state)
 {
@@ -117,5 +128,6 @@ BENCHMARK (WavetableDisplayPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicroseco
 BENCHMARK (Knob)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (KnobAtRest)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (LinearSlider)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (LatinLabel)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ComboBox)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (OutputMeter)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
