@@ -4,6 +4,7 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageTypography.h"
+#include "ui/ShapedText.h"
 #include "ui/TextHelpers.h"
 #include "ui/TextSizePreference.h"
 #include "ui/Translate.h"
@@ -63,7 +64,7 @@ struct DisabledLayer
 void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                      juce::Justification justification, float minimumScale)
 {
-    g.drawFittedText (text, area, ui::justificationForText (text, justification), 1, minimumScale);
+    ui::drawFittedTextAnyScript (g, text, area, ui::justificationForText (text, justification), 1, minimumScale);
 }
 } // namespace
 
@@ -321,7 +322,7 @@ void KorvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
         const int width = juce::jmin (area.getWidth(), 31);
         auto stateArea = area.removeFromRight (width);
         g.setFont (languageFont (9.0f * scale, true));
-        g.drawFittedText (ui::translate (on ? "ON" : "OFF"), stateArea, juce::Justification::centred, 1);
+        ui::drawFittedTextAnyScript (g, ui::translate (on ? "ON" : "OFF"), stateArea, juce::Justification::centred, 1);
     }
 
     g.setFont (getTextButtonFont (button, h));
@@ -485,7 +486,7 @@ void KorvaneLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
     const int lines = juce::jmax (1, (int) std::floor ((float) area.getHeight() / (font.getHeight() * 1.15f)));
-    g.drawFittedText (text, area, ui::justificationForText (text, label.getJustificationType()), lines, 0.72f);
+    ui::drawFittedTextAnyScript (g, text, area, ui::justificationForText (text, label.getJustificationType()), lines, 0.72f);
 
     g.setColour (label.findColour (juce::Label::outlineColourId));
     g.drawRect (label.getLocalBounds(), 1);
@@ -512,7 +513,8 @@ void KorvaneLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     const bool rightAligned =
         ! isSeparator
         && ui::justificationForText (translated, juce::Justification::centredLeft).testFlags (juce::Justification::right);
-    if (! rightAligned)
+    // Texts of complex scripts are drawn here, shaped; plain ones by JUCE.
+    if (! rightAligned && (isSeparator || ! kvane::platform::needsShaping (translated)))
     {
         juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
                                                  translated, shortcutKeyText, icon, textColour);
@@ -537,7 +539,9 @@ void KorvaneLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
                                                                        : findColour (juce::PopupMenu::textColourId));
     g.setColour (colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
     g.setFont (font);
-    g.drawFittedText (translated, textArea, juce::Justification::centredRight, 1, 0.85f);
+    ui::drawFittedTextAnyScript (g, translated, textArea,
+                                 rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft,
+                                 1, 0.85f);
 }
 
 void KorvaneLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
