@@ -172,11 +172,15 @@ namespace
 // Glyph numbers are the face's glyph indices. Without JUCE's vertical hinting:
 // it measures Latin capitals this face may not have, and shaped marks must
 // stay where the shaping put them.
+//
+// The name is the family's with a suffix: JUCE's glyph cache tells fonts apart
+// by name, style and size, not by typeface, and the same family opened by
+// JUCE itself numbers its glyphs by character.
 class GlyphIndexTypeface final : public juce::Typeface
 {
 public:
     explicit GlyphIndexTypeface (std::shared_ptr<ShapingFace::Impl> faceToUse)
-        : juce::Typeface (faceToUse->family, faceToUse->style), face (std::move (faceToUse))
+        : juce::Typeface (faceToUse->family + " (glyph indices)", faceToUse->style), face (std::move (faceToUse))
     {
     }
 

@@ -38,6 +38,14 @@ bool breaksAnywhere (juce::juce_wchar c) noexcept
            || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+// Closing marks, small kana and the prolonged sound mark never begin a line.
+bool cannotStartLine (juce::juce_wchar c) noexcept
+{
+    static const juce::String marks = juce::String::fromUTF8 (
+        "、。，．！？：；）」』】〕〉》］｝ー・ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ!),.:;?]}%");
+    return marks.containsChar (c);
+}
+
 // The text cut where a line may break: after spaces, around CJK characters.
 juce::StringArray breakablePieces (const juce::String& text)
 {
@@ -46,7 +54,7 @@ juce::StringArray breakablePieces (const juce::String& text)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (breaksAnywhere (c) && current.isNotEmpty() && ! current.endsWithChar (' '))
+        if (breaksAnywhere (c) && ! cannotStartLine (c) && current.isNotEmpty() && ! current.endsWithChar (' '))
         {
             pieces.add (current);
             current.clear();
@@ -55,7 +63,7 @@ juce::StringArray breakablePieces (const juce::String& text)
         if (c == ' ' || breaksAnywhere (c))
         {
             const auto next = *p;
-            if (next != ' ' && next != 0)
+            if (next != ' ' && next != 0 && ! cannotStartLine (next))
             {
                 pieces.add (current);
                 current.clear();
@@ -69,6 +77,7 @@ juce::StringArray breakablePieces (const juce::String& text)
 
 struct FittedLine
 {
+    juce::String text; // as drawn: cut texts end in an ellipsis
     platform::ShapedLine line;
     float squeeze = 1.0f;
 };
@@ -79,19 +88,22 @@ FittedLine fitLine (const juce::String& text, const platform::ShapingFonts& font
 {
     auto line = platform::shapeLine (text, fonts);
     if (line.width <= width)
-        return { std::move (line), 1.0f };
+        return { text, std::move (line), 1.0f };
     if (line.width * minimumScale <= width)
-        return { std::move (line), width / line.width };
+        return { text, std::move (line), width / line.width };
 
     const auto ellipsis = juce::String::charToString (0x2026);
     int low = 0, high = text.length() - 1;
+    auto bestText = ellipsis;
     auto best = platform::shapeLine (ellipsis, fonts);
     while (low <= high)
     {
         const int middle = (low + high) / 2;
-        auto candidate = platform::shapeLine (text.substring (0, middle).trimEnd() + ellipsis, fonts);
+        auto candidateText = text.substring (0, middle).trimEnd() + ellipsis;
+        auto candidate = platform::shapeLine (candidateText, fonts);
         if (candidate.width * minimumScale <= width)
         {
+            bestText = std::move (candidateText);
             best = std::move (candidate);
             low = middle + 1;
         }
@@ -99,7 +111,7 @@ FittedLine fitLine (const juce::String& text, const platform::ShapingFonts& font
             high = middle - 1;
     }
     const auto squeeze = best.width > width ? minimumScale : juce::jlimit (minimumScale, 1.0f, width / best.width);
-    return { std::move (best), squeeze };
+    return { bestText, std::move (best), squeeze };
 }
 
 // Greedy lines of whole pieces; what does not fit in the last line stays on
@@ -165,14 +177,14 @@ juce::GlyphArrangement arrange (const juce::String& text, const platform::Shapin
             left = (width - drawnWidth) * 0.5f;
         const float baseline = top + fontHeight * ((float) i + fitted.line.ascent);
 
-        const auto chars = lines[i].getCharPointer();
+        const auto chars = fitted.text.getCharPointer();
         for (const auto& glyph : fitted.line.glyphs)
         {
             auto& glyphFont = faceFonts[glyph.face.get()];
             if (glyphFont.getTypefacePtr() != glyph.face->getTypeface())
                 glyphFont = juce::Font (glyph.face->getTypeface()).withHeight (fontHeight);
             const auto drawnFont = glyphFont.withHorizontalScale (font.getHorizontalScale() * fitted.squeeze);
-            const auto character = glyph.cluster < lines[i].length() ? chars[glyph.cluster] : juce::juce_wchar (' ');
+            const auto character = glyph.cluster < fitted.text.length() ? chars[glyph.cluster] : juce::juce_wchar (' ');
             arrangement.addGlyph (juce::PositionedGlyph (drawnFont, character, (int) glyph.glyph,
                                                          left + glyph.x * across, baseline + glyph.y * fontHeight,
                                                          glyph.advance * across, glyph.whitespace));

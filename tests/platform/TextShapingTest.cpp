@@ -207,6 +207,22 @@ TEST (TextShaping, CjkLabelsDrawRealGlyphsFromTheLanguageFace)
     }
 }
 
+// JUCE's glyph cache tells fonts apart by name, style and size: a font of a
+// shaping face must never pass for JUCE's own font of the same family, whose
+// glyph numbers are characters, or one would draw the other's cached glyphs.
+TEST (TextShaping, ShapingTypefacesNeverPassForJuceFontsOfTheirFamily)
+{
+    for (const auto* language : { "ar", "hi", "th", "ja" })
+    {
+        const auto face = faceForLanguage (language, false, "Noto Sans");
+        ASSERT_NE (face, nullptr) << language;
+        const auto shaping = juce::Font (face->getTypeface()).withHeight (12.0f);
+        const juce::Font juces (face->getFamily(), face->getStyle(), 12.0f);
+        EXPECT_NE (shaping, juces) << language;
+        EXPECT_EQ (shaping.getTypefacePtr(), face->getTypeface());
+    }
+}
+
 // A text in a script the interface language does not cover (a Thai preset
 // name in an English interface) finds its face by character.
 TEST (TextShaping, OtherScriptsFallBackToAFaceThatHasThem)
