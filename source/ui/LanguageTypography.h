@@ -10,7 +10,7 @@ struct ScriptTypeface
 {
     const char* code;        // effective locale code
     const char* windowsName; // the Windows font of that script; empty: the default sans covers it
-    const char* openName;    // the open (Noto) family used elsewhere when it is installed
+    const char* openName;    // the open (Noto) family, when fontconfig names no font for the language
 
     // Code point ranges the open family draws; the default sans draws every
     // other character (Latin names, units, digits). Empty: the open family
