@@ -87,7 +87,7 @@ struct ShapingFace::Impl
     hb_face_t* hbFace = nullptr;
     hb_font_t* hbFont = nullptr;
     juce::String family, style;
-    float unitsPerHeight = 1.0f, ascent = 0.8f, descent = 0.2f;
+    float unitsPerHeight = 1.0f, unitsPerEm = 1.0f, ascent = 0.8f, descent = 0.2f;
     std::unordered_map<unsigned int, juce::Path> outlines; // under freeTypeLock()
 
     ~Impl()
@@ -120,6 +120,7 @@ struct ShapingFace::Impl
         if (height <= 0.0f)
             return false;
         unitsPerHeight = height;
+        unitsPerEm = (float) juce::jmax (1, upem);
         ascent = (float) ftFace->ascender / height;
         descent = 1.0f - ascent;
         family = juce::String::fromUTF8 (ftFace->family_name != nullptr ? ftFace->family_name : "");
@@ -278,6 +279,7 @@ juce::String ShapingFace::getFamily() const { return impl->family; }
 juce::String ShapingFace::getStyle() const { return impl->style; }
 unsigned int ShapingFace::glyphFor (juce::juce_wchar c) const { return impl->glyphFor (c); }
 float ShapingFace::unitsPerHeight() const noexcept { return impl->unitsPerHeight; }
+float ShapingFace::unitsPerEm() const noexcept { return impl->unitsPerEm; }
 float ShapingFace::getAscent() const noexcept { return impl->ascent; }
 float ShapingFace::getDescent() const noexcept { return impl->descent; }
 hb_font_t* ShapingFace::harfBuzzFont() const noexcept { return impl->hbFont; }

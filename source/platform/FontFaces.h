@@ -35,6 +35,7 @@ public:
     // Font units per unit of a juce::Font's height (ascender minus descender),
     // the unit JUCE's own FreeType typefaces use.
     float unitsPerHeight() const noexcept;
+    float unitsPerEm() const noexcept;
     float getAscent() const noexcept;  // of the height
     float getDescent() const noexcept; // of the height
 

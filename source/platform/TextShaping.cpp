@@ -180,6 +180,9 @@ ShapedLine shapeLine (const juce::String& text, const ShapingFonts& fonts)
     }
     reorderRuns (runs);
 
+    // Height of the first face per unit of its em: every face is drawn at the
+    // same em.
+    const float heightPerEm = primary != nullptr ? primary->unitsPerHeight() / primary->unitsPerEm() : 1.0f;
     const auto language = hb_language_from_string (fonts.fcLanguage.toRawUTF8(), -1);
     auto* buffer = hb_buffer_create();
     float x = 0.0f;
@@ -199,7 +202,8 @@ ShapedLine shapeLine (const juce::String& text, const ShapingFonts& fonts)
         unsigned int count = 0;
         const auto* infos = hb_buffer_get_glyph_infos (buffer, &count);
         const auto* positions = hb_buffer_get_glyph_positions (buffer, &count);
-        const float unit = 1.0f / run.face->unitsPerHeight();
+        const float unit = 1.0f / (run.face->unitsPerEm() * heightPerEm);
+        const float size = run.face->unitsPerHeight() * unit;
         for (unsigned int i = 0; i < count; ++i)
         {
             ShapedGlyph glyph;
@@ -209,6 +213,7 @@ ShapedLine shapeLine (const juce::String& text, const ShapingFonts& fonts)
             glyph.x = x + (float) positions[i].x_offset * unit;
             glyph.y = -(float) positions[i].y_offset * unit;
             glyph.advance = (float) positions[i].x_advance * unit;
+            glyph.size = size;
             glyph.whitespace = juce::CharacterFunctions::isWhitespace (chars[(size_t) glyph.cluster]);
             if (glyph.glyph == 0 && ! glyph.whitespace)
                 ++line.missingGlyphs;

@@ -32,6 +32,11 @@ struct ShapedGlyph
     unsigned int glyph = 0;
     int cluster = 0; // index of the first character it draws, in the text as given
     float x = 0.0f, y = 0.0f, advance = 0.0f;
+    // The height of the glyph's own font in units of the line's font height.
+    // Faces are matched by their em, as the line's first face has it, so a
+    // script whose face reserves more room above and below (Arabic, Thai)
+    // is not drawn smaller than the Latin beside it.
+    float size = 1.0f;
     bool whitespace = false;
 };
 

@@ -594,9 +594,23 @@ juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& t
     if (ui::textSizeIndex() == 0 && ui::currentLanguageCode() == "en")
         return juce::LookAndFeel_V4::getTooltipBounds (text, screenPos, parentArea);
 
-    const auto layout = createTooltipLayout (text, juce::Colours::black);
-    const int w = (int) std::ceil (layout.getWidth()) + 14;
-    const int h = (int) std::ceil (layout.getHeight()) + 6;
+    int w = 0, h = 0;
+    if (kvane::platform::needsShaping (text))
+    {
+        // Shaped texts are measured by their shaped width, broken at 400.
+        const float scale = ui::textSizeScale(), height = 13.0f * scale, limit = 400.0f * scale;
+        const auto width = kvane::platform::shapeLine (text, ui::shapingFontsFor (ui::currentLanguageCode(), false))
+                               .width * height;
+        const int lines = width <= limit ? 1 : (int) std::ceil (width / limit) + 1;
+        w = (int) std::ceil (juce::jmin (width, limit)) + 14;
+        h = (int) std::ceil (height * (float) lines) + 6;
+    }
+    else
+    {
+        const auto layout = createTooltipLayout (text, juce::Colours::black);
+        w = (int) std::ceil (layout.getWidth()) + 14;
+        h = (int) std::ceil (layout.getHeight()) + 6;
+    }
     const int x = screenPos.x > parentArea.getCentreX() ? screenPos.x - w - 12 : screenPos.x + 24;
     const int y = screenPos.y > parentArea.getCentreY() ? screenPos.y - h - 6 : screenPos.y + 6;
     return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
@@ -615,6 +629,15 @@ void KorvaneLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& tip
     g.fillRoundedRectangle (area, 5.0f);
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
     g.drawRoundedRectangle (area.reduced (0.5f), 5.0f, 1.0f);
+    if (kvane::platform::needsShaping (text))
+    {
+        g.setColour (findColour (juce::TooltipWindow::textColourId));
+        g.setFont (languageFont (13.0f * ui::textSizeScale(), false));
+        ui::drawFittedTextAnyScript (g, text, area.toNearestInt().reduced (7, 3), juce::Justification::centred,
+                                     juce::jmax (1, (height - 6) / juce::jmax (1, (int) (13.0f * ui::textSizeScale()))),
+                                     1.0f);
+        return;
+    }
     createTooltipLayout (text, findColour (juce::TooltipWindow::textColourId)).draw (g, area);
 }
 

@@ -164,7 +164,7 @@ juce::GlyphArrangement arrange (const juce::String& text, const platform::Shapin
         top = (height - blockHeight) * 0.5f;
 
     juce::GlyphArrangement arrangement;
-    std::map<const platform::ShapingFace*, juce::Font> faceFonts;
+    std::map<std::pair<const platform::ShapingFace*, float>, juce::Font> faceFonts;
     for (int i = 0; i < lines.size(); ++i)
     {
         const auto fitted = fitLine (lines[i], fonts, lineWidth, minimumScale);
@@ -180,9 +180,9 @@ juce::GlyphArrangement arrange (const juce::String& text, const platform::Shapin
         const auto chars = fitted.text.getCharPointer();
         for (const auto& glyph : fitted.line.glyphs)
         {
-            auto& glyphFont = faceFonts[glyph.face.get()];
+            auto& glyphFont = faceFonts[{ glyph.face.get(), glyph.size }];
             if (glyphFont.getTypefacePtr() != glyph.face->getTypeface())
-                glyphFont = juce::Font (glyph.face->getTypeface()).withHeight (fontHeight);
+                glyphFont = juce::Font (glyph.face->getTypeface()).withHeight (fontHeight * glyph.size);
             const auto drawnFont = glyphFont.withHorizontalScale (font.getHorizontalScale() * fitted.squeeze);
             const auto character = glyph.cluster < fitted.text.length() ? chars[glyph.cluster] : juce::juce_wchar (' ');
             arrangement.addGlyph (juce::PositionedGlyph (drawnFont, character, (int) glyph.glyph,

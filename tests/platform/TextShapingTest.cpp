@@ -51,7 +51,7 @@ juce::Rectangle<float> outlineBounds (const ShapedGlyph& glyph)
 {
     juce::Path path;
     glyph.face->getOutline (glyph.glyph, path);
-    return path.getBounds().translated (glyph.x, glyph.y);
+    return path.getBounds().transformedBy (juce::AffineTransform::scale (glyph.size).translated (glyph.x, glyph.y));
 }
 
 TEST (TextShaping, OnlyTextsOutsideLatinGreekAndCyrillicNeedShaping)

@@ -3,7 +3,7 @@
 // written to "ui-gallery" next to the test binary (build/tests/ui-gallery/
 // script-NAME.png) so a person can check the shaping: the real catalogue's
 // texts on buttons, a toggle, a combo box, tabs, labels that wrap, and a
-// sentence mixing the script with the product name and digits.
+// sentence mixing the script with the product name and digits, a tooltip.
 
 #include "LanguageTestSupport.h"
 #include "ui/ComponentProperties.h"
@@ -18,6 +18,19 @@ namespace props = kvane::ui::props;
 
 namespace
 {
+// A tooltip as the tooltip window draws it, sized by the look-and-feel.
+struct TooltipSample : public juce::Component
+{
+    static constexpr const char* tip = "Release runs from the current envelope level to zero after Note Off. A zero "
+                                       "level has no tail. ENV 2-4 act while the AMP envelope keeps the voice alive.";
+
+    void paint (juce::Graphics& g) override
+    {
+        const auto bounds = getLookAndFeel().getTooltipBounds (tip, { 0, 0 }, getLocalBounds());
+        getLookAndFeel().drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
+    }
+};
+
 struct ScriptPanel : public juce::Component
 {
     std::vector<std::unique_ptr<juce::Component>> items;
@@ -81,6 +94,8 @@ struct ScriptPanel : public juce::Component
         tabs.setCurrentTabIndex (1);
         tabs.setBounds (12, 188, 300, 26);
         addAndMakeVisible (tabs);
+
+        add<TooltipSample> (juce::Rectangle<int> { 12, 226, 460, 60 });
     }
 
     void paint (juce::Graphics& g) override
@@ -110,7 +125,7 @@ TEST (ScriptGallery, OnePicturePerScriptInTheBuildFolder)
         EXPECT_TRUE (kvane::platform::needsShaping (kvane::ui::translate ("SOUND DESIGN"))) << code;
 
         ScriptPanel panel;
-        panel.setSize (484, 224);
+        panel.setSize (484, 292);
         panel.setLookAndFeel (&laf);
         const auto image = kvane::test::paintToImage (panel, 2.0f);
         panel.setLookAndFeel (nullptr);

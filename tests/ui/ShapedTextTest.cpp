@@ -8,6 +8,7 @@
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
 #include "ui/TextSizePreference.h"
+#include "ui/Translate.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,52 @@ TEST (ShapedText, JapaneseWrapsAnywhereButNeverBeginsALineWithAClosingMark)
             if (glyphs.getGlyph (i).getCharacter() == 0x3002)
                 EXPECT_EQ (glyphs.getGlyph (i).getBaselineY(), glyphs.getGlyph (i - 1).getBaselineY()) << cut;
     }
+}
+
+// Long tooltips of complex scripts are measured and drawn shaped: the box
+// holds every word over a few lines, nothing cut.
+TEST (ShapedText, LongTooltipsAreDrawnWholeOverSeveralLines)
+{
+    test::LanguageStateGuard guard;
+    KorvaneLookAndFeel laf;
+    const auto english = "Release runs from the current envelope level to zero after Note Off. A zero level has no "
+                         "tail. ENV 2-4 act while the AMP envelope keeps the voice alive.";
+    int wrapped = 0;
+    for (const auto* code : { "ar", "hi", "th", "ja" })
+    {
+        ASSERT_TRUE (setInterfaceLanguage (code, false));
+        const auto tip = translate (english);
+        ASSERT_TRUE (platform::needsShaping (tip)) << code;
+        const auto bounds = laf.getTooltipBounds (english, { 0, 0 }, { 0, 0, 1920, 1080 });
+        EXPECT_LE (bounds.getWidth(), 414) << code;
+        const bool wraps = platform::shapeLine (tip, shapingFontsFor (code, false)).width * 13.0f > 400.0f;
+
+        juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            laf.drawTooltip (g, english, bounds.getWidth(), bounds.getHeight());
+        }
+        EXPECT_TRUE (hasInk (image)) << code;
+
+        const auto area = juce::Rectangle<int> (bounds.getWidth(), bounds.getHeight()).reduced (7, 3);
+        auto glyphs = *fittedShapedText (tip, fontForLanguage (13.0f, juce::Font::plain), area.getWidth(),
+                                         area.getHeight(), juce::Justification::centred,
+                                         (bounds.getHeight() - 6) / 13, 1.0f);
+        std::set<float> baselines;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            EXPECT_NE (glyphs.getGlyph (i).getCharacter(), 0x2026) << code;
+            baselines.insert (glyphs.getGlyph (i).getBaselineY());
+        }
+        // Marks sit above or below their baseline; lines are a font height apart.
+        const bool severalLines = *baselines.rbegin() - *baselines.begin() > 0.8f * 13.0f;
+        EXPECT_EQ (severalLines, wraps) << code;
+        wrapped += wraps ? 1 : 0;
+        const auto box = glyphs.getBoundingBox (0, -1, false);
+        EXPECT_GE (box.getX(), -0.5f) << code;
+        EXPECT_LE (box.getRight(), (float) area.getWidth() + 0.5f) << code;
+    }
+    EXPECT_GT (wrapped, 0); // the case of several lines was met
 }
 
 // A right-to-left interface right-aligns Arabic and reads the sentence from
