@@ -151,10 +151,24 @@ juce::GlyphArrangement arrange (const juce::String& text, const platform::Shapin
     const float unit = fontHeight * font.getHorizontalScale(); // pixels across per unit of height
     const float lineWidth = width / unit;
 
-    const auto trimmed = text.trim();
-    juce::StringArray lines { trimmed };
-    if (maximumLines > 1 && platform::shapeLine (trimmed, fonts).width > lineWidth)
-        lines = wrapLines (trimmed, fonts, lineWidth, maximumLines);
+    // Line breaks in the text start new lines while lines are left; the rest
+    // joins the last one.
+    juce::StringArray lines;
+    juce::StringArray paragraphs;
+    paragraphs.addLines (text.trim());
+    for (const auto& paragraph : paragraphs)
+    {
+        const auto left = juce::jmax (1, maximumLines) - lines.size();
+        if (left <= 0)
+        {
+            lines.getReference (lines.size() - 1) += " " + paragraph.trim();
+            continue;
+        }
+        if (left > 1 && platform::shapeLine (paragraph, fonts).width > lineWidth)
+            lines.addArray (wrapLines (paragraph, fonts, lineWidth, left));
+        else
+            lines.add (paragraph.trim());
+    }
 
     const float blockHeight = fontHeight * (float) lines.size();
     float top = 0.0f;
@@ -177,14 +191,16 @@ juce::GlyphArrangement arrange (const juce::String& text, const platform::Shapin
             left = (width - drawnWidth) * 0.5f;
         const float baseline = top + fontHeight * ((float) i + fitted.line.ascent);
 
-        const auto chars = fitted.text.getCharPointer();
+        std::vector<juce::juce_wchar> chars;
+        for (auto p = fitted.text.getCharPointer(); ! p.isEmpty();)
+            chars.push_back (p.getAndAdvance());
         for (const auto& glyph : fitted.line.glyphs)
         {
             auto& glyphFont = faceFonts[{ glyph.face.get(), glyph.size }];
             if (glyphFont.getTypefacePtr() != glyph.face->getTypeface())
                 glyphFont = juce::Font (glyph.face->getTypeface()).withHeight (fontHeight * glyph.size);
             const auto drawnFont = glyphFont.withHorizontalScale (font.getHorizontalScale() * fitted.squeeze);
-            const auto character = glyph.cluster < fitted.text.length() ? chars[glyph.cluster] : juce::juce_wchar (' ');
+            const auto character = (size_t) glyph.cluster < chars.size() ? chars[(size_t) glyph.cluster] : juce::juce_wchar (' ');
             arrangement.addGlyph (juce::PositionedGlyph (drawnFont, character, (int) glyph.glyph,
                                                          left + glyph.x * across, baseline + glyph.y * fontHeight,
                                                          glyph.advance * across, glyph.whitespace));
@@ -256,6 +272,14 @@ std::shared_ptr<const juce::GlyphArrangement> fittedShapedText (const juce::Stri
         cache.entries.clear();
     cache.entries[key] = made;
     return made;
+}
+
+float textWidthAnyScript (const juce::String& text, const juce::Font& font)
+{
+    if (compat::juceShapesText || ! platform::needsShaping (text))
+        return font.getStringWidthFloat (text);
+    return platform::shapeLine (text, shapingFontsFor (currentLanguageCode(), font.isBold())).width * font.getHeight()
+           * font.getHorizontalScale();
 }
 
 void drawFittedTextAnyScript (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,

@@ -18,6 +18,10 @@ void drawFittedTextAnyScript (juce::Graphics& g, const juce::String& text, juce:
                               juce::Justification justification, int maximumLines,
                               float minimumHorizontalScale = 0.0f);
 
+// The width of the text drawn in this font on one line: shaped where
+// drawFittedTextAnyScript shapes it, JUCE's own measure otherwise.
+float textWidthAnyScript (const juce::String& text, const juce::Font& font);
+
 // The faces the interface shapes with for a language and weight: the embedded
 // sans for Latin, and fontconfig's face for the language where the language
 // has its own script.

@@ -250,6 +250,44 @@ TEST (ShapedText, LongTooltipsAreDrawnWholeOverSeveralLines)
     EXPECT_GT (wrapped, 0); // the case of several lines was met
 }
 
+// Menus size their items by the shaped text they draw.
+TEST (ShapedText, MenuItemsAreSizedByTheirShapedWidth)
+{
+    test::LanguageStateGuard guard;
+    KorvaneLookAndFeel laf;
+    for (const auto* code : { "ar", "hi", "th", "ja" })
+    {
+        ASSERT_TRUE (setInterfaceLanguage (code, false));
+        int width = 0, height = 0;
+        laf.getIdealPopupMenuItemSize ("Automatically check for updates (once a day)", false, 24, width, height);
+        const auto shown = translate ("Automatically check for updates (once a day)");
+        auto font = laf.getPopupMenuFont();
+        font.setHeight (juce::jmin (font.getHeight(), 24.0f / 1.3f));
+        EXPECT_GE ((float) width, textWidthAnyScript (shown, font) + 2.0f * (float) height - 1.0f) << code;
+    }
+}
+
+// Line breaks in a text start new lines, and join the last one when no more
+// lines are allowed.
+TEST (ShapedText, LineBreaksStartNewLines)
+{
+    test::LanguageStateGuard guard;
+    ASSERT_TRUE (setInterfaceLanguage ("hi", false));
+    const auto font = fontForLanguage (12.0f, juce::Font::plain);
+    const auto twoLines = text ("अटैक\nडिके");
+    for (const int lines : { 2, 1 })
+    {
+        auto glyphs = *fittedShapedText (twoLines, font, 200, 40, juce::Justification::centred, lines, 1.0f);
+        float top = 1.0e6f, bottom = -1.0e6f;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            top = juce::jmin (top, glyphs.getGlyph (i).getBaselineY());
+            bottom = juce::jmax (bottom, glyphs.getGlyph (i).getBaselineY());
+        }
+        EXPECT_EQ (bottom - top > 0.8f * font.getHeight(), lines == 2) << lines;
+    }
+}
+
 // A right-to-left interface right-aligns Arabic and reads the sentence from
 // the right: its first word stands at the right edge.
 TEST (ShapedText, ArabicLabelsStartAtTheRight)
