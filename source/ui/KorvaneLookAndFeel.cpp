@@ -66,6 +66,7 @@ void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangl
 {
     ui::drawFittedTextAnyScript (g, text, area, ui::justificationForText (text, justification), 1, minimumScale);
 }
+
 // A menu item showing this text as it is. Right-to-left and complex-script
 // texts are drawn here (the item without text by JUCE); plain ones by JUCE.
 void drawMenuItem (KorvaneLookAndFeel& laf, juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
@@ -524,7 +525,8 @@ void KorvaneLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
     const int lines = juce::jmax (1, (int) std::floor ((float) area.getHeight() / (font.getHeight() * 1.15f)));
-    ui::drawFittedTextAnyScript (g, text, area, ui::justificationForText (text, label.getJustificationType()), lines, 0.72f);
+    ui::drawFittedTextAnyScript (g, text, area, ui::justificationForText (text, label.getJustificationType()), lines,
+                                 0.72f);
 
     g.setColour (label.findColour (juce::Label::outlineColourId));
     g.drawRect (label.getLocalBounds(), 1);

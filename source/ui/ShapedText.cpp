@@ -116,7 +116,8 @@ FittedLine fitLine (const juce::String& text, const platform::ShapingFonts& font
 
 // Greedy lines of whole pieces; what does not fit in the last line stays on
 // it, to be squeezed or cut there.
-juce::StringArray wrapLines (const juce::String& text, const platform::ShapingFonts& fonts, float width, int maximumLines)
+juce::StringArray wrapLines (const juce::String& text, const platform::ShapingFonts& fonts, float width,
+                             int maximumLines)
 {
     juce::StringArray lines;
     juce::String current;
@@ -200,7 +201,8 @@ juce::GlyphArrangement arrange (const juce::String& text, const platform::Shapin
             if (glyphFont.getTypefacePtr() != glyph.face->getTypeface())
                 glyphFont = juce::Font (glyph.face->getTypeface()).withHeight (fontHeight * glyph.size);
             const auto drawnFont = glyphFont.withHorizontalScale (font.getHorizontalScale() * fitted.squeeze);
-            const auto character = (size_t) glyph.cluster < chars.size() ? chars[(size_t) glyph.cluster] : juce::juce_wchar (' ');
+            const auto character = (size_t) glyph.cluster < chars.size() ? chars[(size_t) glyph.cluster]
+                                                                          : juce::juce_wchar (' ');
             arrangement.addGlyph (juce::PositionedGlyph (drawnFont, character, (int) glyph.glyph,
                                                          left + glyph.x * across, baseline + glyph.y * fontHeight,
                                                          glyph.advance * across, glyph.whitespace));

@@ -71,8 +71,9 @@ TEST (ShapedText, LatinTextKeepsJuceOwnDrawing)
         for (const auto* utf8 : { "CUTOFF 12.5 Hz", "A very long parameter name that must be squeezed", "Größe" })
         {
             const juce::Rectangle<int> box (2, 1, 90, 18);
-            const auto ours = drawn (96, 20, [&] (juce::Graphics& g)
-                                     { drawFittedTextAnyScript (g, text (utf8), box, juce::Justification::centred, 1, 0.72f); });
+            const auto ours = drawn (96, 20, [&] (juce::Graphics& g) {
+                drawFittedTextAnyScript (g, text (utf8), box, juce::Justification::centred, 1, 0.72f);
+            });
             const auto juces = drawn (96, 20, [&] (juce::Graphics& g)
                                       { g.drawFittedText (text (utf8), box, juce::Justification::centred, 1, 0.72f); });
             EXPECT_TRUE (test::sameImages (ours, juces)) << code << ": " << utf8;
