@@ -209,6 +209,11 @@ juce::Typeface::Ptr embeddedTypefaceForFont (const juce::Font& font)
    #endif
 }
 
+juce::String languageTypefaceName (const juce::String& languageCode)
+{
+    return scriptFamilyFor (languageCode);
+}
+
 juce::Font fontForLanguage (float height, int styleFlags)
 {
     const auto family = scriptFamilyFor (currentLanguage().code);

@@ -37,6 +37,10 @@ juce::Typeface::Ptr embeddedSansTypeface (bool bold);
 // null when the system should be asked.
 juce::Typeface::Ptr embeddedTypefaceForFont (const juce::Font& font);
 
+// The family JUCE draws a language's texts with: the script's family where
+// JUCE can open it, empty for the default sans.
+juce::String languageTypefaceName (const juce::String& languageCode);
+
 // The font for the current interface language at this height and with these
 // juce::Font style flags. The height is used as given: text-size scaling is
 // the caller's.

@@ -240,7 +240,13 @@ platform::ShapingFonts shapingFontsFor (const juce::String& languageCode, bool b
         if (languageCode == entry.code)
         {
             fonts.language = platform::faceForLanguage (fonts.fcLanguage, bold, fonts.preferredFamily);
-            fonts.languageFirst = entry.scriptRanges.empty();
+            // The language face draws Latin letters too only where JUCE draws
+            // the language's plain texts with it (a CJK family JUCE can open;
+            // JUCE 7 on Linux opens no font collection, where Debian keeps
+            // them); elsewhere the embedded sans does, as in the plain texts
+            // beside them.
+            fonts.languageFirst = entry.scriptRanges.empty() && fonts.language != nullptr
+                                  && languageTypefaceName (languageCode) == fonts.language->getFamily();
         }
     }
     return fonts;
