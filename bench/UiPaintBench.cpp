@@ -5,6 +5,7 @@
 #include "ui/ChromeWidgets.h"
 #include "ui/ComponentProperties.h"
 #include "engine/sources/WavetableBank.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/WavetableDisplay.h"
 
@@ -100,6 +101,32 @@ void OutputMeter (benchmark::State& state)
     meter.setSize (180, 46);
     paintLoop (state, meter);
 }
+// A Latin parameter label as every page shows dozens of: the text path most
+// paints take.
+void LatinLabel (benchmark::State& state)
+{
+    setup();
+    juce::Label label ("", "CUTOFF FREQUENCY");
+    label.setJustificationType (juce::Justification::centred);
+    label.setSize (110, 16);
+    paintLoop (state, label);
+}
+
+// The same label in Arabic: shaped, ordered and drawn by glyph (the arrangement
+// is kept after the first paint).
+void ArabicLabel (benchmark::State& state)
+{
+    setup();
+    const auto previous = kvane::ui::languagePreference();
+    kvane::ui::setInterfaceLanguage ("ar", false);
+    juce::Label label ("", juce::String::fromUTF8 ("تردد القطع Korvane 2"));
+    label.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
+    label.setJustificationType (juce::Justification::centred);
+    label.setSize (110, 16);
+    paintLoop (state, label);
+    kvane::ui::setInterfaceLanguage (previous, false);
+}
+
 // The factory bank's four frames at 40 %, in the oscillator page's size.
 void WavetableDisplayPaint (benchmark::State& state)
 {
@@ -117,5 +144,7 @@ BENCHMARK (WavetableDisplayPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicroseco
 BENCHMARK (Knob)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (KnobAtRest)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (LinearSlider)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (LatinLabel)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ArabicLabel)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ComboBox)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (OutputMeter)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);

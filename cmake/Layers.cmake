@@ -113,6 +113,11 @@ add_library(korvane_processor STATIC ${KORVANE_PROCESSOR_SOURCES})
 korvane_layer_library(korvane_processor)
 target_include_directories(korvane_processor PUBLIC ${KORVANE_LAYER_ROOT}/processor)
 target_link_libraries(korvane_processor PUBLIC korvane_engine korvane_juce)
+# Text shaping for the scripts JUCE 7 draws unshaped (platform/TextShaping):
+# fonts found by language through fontconfig, outlines from FreeType, shaping by
+# HarfBuzz, right-to-left order by FriBidi.
+pkg_check_modules(KORVANE_SHAPING REQUIRED IMPORTED_TARGET GLOBAL harfbuzz fribidi fontconfig freetype2)
+target_link_libraries(korvane_processor PUBLIC PkgConfig::KORVANE_SHAPING)
 # The plug-in's own definitions (version, name, wrapper settings), as the
 # processor code was compiled with them when it was part of that target.
 target_compile_definitions(korvane_processor PRIVATE $<TARGET_PROPERTY:Korvane,COMPILE_DEFINITIONS>)

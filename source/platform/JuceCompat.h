@@ -10,6 +10,12 @@
 
 namespace kvane::compat
 {
+// JUCE 8 and later shape text (HarfBuzz) and fall back from font to font per
+// character themselves; 7.0.5 draws one glyph per character from one font. On
+// 7 the interface shapes texts of complex scripts itself (platform/TextShaping)
+// and draws the shaped glyphs; on a shaping JUCE every text takes JUCE's path.
+inline constexpr bool juceShapesText = JUCE_MAJOR_VERSION >= 8;
+
 // Newer JUCE versions give juce::MidiKeyboardState::Listener empty default
 // bodies; 7.0.5 declares both callbacks pure virtual. Deriving from this keeps
 // listeners free to override only what they use.

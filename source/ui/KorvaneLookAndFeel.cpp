@@ -4,6 +4,7 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageTypography.h"
+#include "ui/ShapedText.h"
 #include "ui/TextHelpers.h"
 #include "ui/TextSizePreference.h"
 #include "ui/Translate.h"
@@ -63,7 +64,46 @@ struct DisabledLayer
 void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                      juce::Justification justification, float minimumScale)
 {
-    g.drawFittedText (text, area, ui::justificationForText (text, justification), 1, minimumScale);
+    ui::drawFittedTextAnyScript (g, text, area, ui::justificationForText (text, justification), 1, minimumScale);
+}
+
+// A menu item showing this text as it is. Right-to-left and complex-script
+// texts are drawn here (the item without text by JUCE); plain ones by JUCE.
+void drawMenuItem (KorvaneLookAndFeel& laf, juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                   bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& translated,
+                   const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    const bool rightAligned =
+        ! isSeparator
+        && ui::justificationForText (translated, juce::Justification::centredLeft).testFlags (juce::Justification::right);
+    if (! rightAligned && (isSeparator || ! kvane::platform::needsShaping (translated)))
+    {
+        laf.juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked,
+                                                     hasSubMenu, translated, shortcutKeyText, icon, textColour);
+        return;
+    }
+
+    laf.juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked,
+                                                 hasSubMenu, {}, shortcutKeyText, icon, textColour);
+    const float h = (float) area.getHeight(), w = (float) area.getWidth();
+    const float m = (h - 2.0f) / 1.3f;
+    auto font = languageFont (12.0f * ui::textSizeScale(), false);
+    if (font.getHeight() > m)
+        font.setHeight (m);
+    const int iconSpace = juce::jmin ((int) std::round (icon != nullptr ? m * 1.5f : m), (int) w - 12);
+    const int shortcutSpace = shortcutKeyText.isEmpty() ? 3 : font.getStringWidth (shortcutKeyText) + 15;
+    const int arrow = hasSubMenu ? (int) std::round (font.getAscent() * 0.6f) : 0;
+    const int reserve = juce::jmin (shortcutSpace + arrow, (int) w - 12 - iconSpace);
+    const juce::Rectangle<int> textArea (area.getX() + 6 + iconSpace, area.getY() + 1,
+                                         (int) w - 12 - iconSpace - reserve, (int) h - 2);
+    auto colour = (isHighlighted && isActive) ? laf.findColour (juce::PopupMenu::highlightedTextColourId)
+                                              : (textColour != nullptr ? *textColour
+                                                                       : laf.findColour (juce::PopupMenu::textColourId));
+    g.setColour (colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+    g.setFont (font);
+    ui::drawFittedTextAnyScript (g, translated, textArea,
+                                 rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft,
+                                 1, 0.85f);
 }
 } // namespace
 
@@ -321,7 +361,7 @@ void KorvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
         const int width = juce::jmin (area.getWidth(), 31);
         auto stateArea = area.removeFromRight (width);
         g.setFont (languageFont (9.0f * scale, true));
-        g.drawFittedText (ui::translate (on ? "ON" : "OFF"), stateArea, juce::Justification::centred, 1);
+        ui::drawFittedTextAnyScript (g, ui::translate (on ? "ON" : "OFF"), stateArea, juce::Justification::centred, 1);
     }
 
     g.setFont (getTextButtonFont (button, h));
@@ -485,7 +525,8 @@ void KorvaneLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
     const int lines = juce::jmax (1, (int) std::floor ((float) area.getHeight() / (font.getHeight() * 1.15f)));
-    g.drawFittedText (text, area, ui::justificationForText (text, label.getJustificationType()), lines, 0.72f);
+    ui::drawFittedTextAnyScript (g, text, area, ui::justificationForText (text, label.getJustificationType()), lines,
+                                 0.72f);
 
     g.setColour (label.findColour (juce::Label::outlineColourId));
     g.drawRect (label.getLocalBounds(), 1);
@@ -508,36 +549,8 @@ void KorvaneLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
                                             const juce::String& text, const juce::String& shortcutKeyText,
                                             const juce::Drawable* icon, const juce::Colour* textColour)
 {
-    const auto translated = ui::translate (text);
-    const bool rightAligned =
-        ! isSeparator
-        && ui::justificationForText (translated, juce::Justification::centredLeft).testFlags (juce::Justification::right);
-    if (! rightAligned)
-    {
-        juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
-                                                 translated, shortcutKeyText, icon, textColour);
-        return;
-    }
-
-    juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, {},
-                                             shortcutKeyText, icon, textColour);
-    const float h = (float) area.getHeight(), w = (float) area.getWidth();
-    const float m = (h - 2.0f) / 1.3f;
-    auto font = languageFont (12.0f * ui::textSizeScale(), false);
-    if (font.getHeight() > m)
-        font.setHeight (m);
-    const int iconSpace = juce::jmin ((int) std::round (icon != nullptr ? m * 1.5f : m), (int) w - 12);
-    const int shortcutSpace = shortcutKeyText.isEmpty() ? 3 : font.getStringWidth (shortcutKeyText) + 15;
-    const int arrow = hasSubMenu ? (int) std::round (font.getAscent() * 0.6f) : 0;
-    const int reserve = juce::jmin (shortcutSpace + arrow, (int) w - 12 - iconSpace);
-    const juce::Rectangle<int> textArea (area.getX() + 6 + iconSpace, area.getY() + 1,
-                                         (int) w - 12 - iconSpace - reserve, (int) h - 2);
-    auto colour = (isHighlighted && isActive) ? findColour (juce::PopupMenu::highlightedTextColourId)
-                                              : (textColour != nullptr ? *textColour
-                                                                       : findColour (juce::PopupMenu::textColourId));
-    g.setColour (colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
-    g.setFont (font);
-    g.drawFittedText (translated, textArea, juce::Justification::centredRight, 1, 0.85f);
+    drawMenuItem (*this, g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, ui::translate (text),
+                  shortcutKeyText, icon, textColour);
 }
 
 void KorvaneLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
@@ -547,10 +560,9 @@ void KorvaneLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const 
     auto* target = options.getTargetComponent();
     if (target != nullptr && literalText (*target))
     {
-        juce::LookAndFeel_V4::drawPopupMenuItem (g, area, item.isSeparator, item.isEnabled, isHighlighted,
-                                                 item.isTicked, item.subMenu != nullptr, item.text,
-                                                 item.shortcutKeyDescription, item.image.get(),
-                                                 item.colour == juce::Colour() ? nullptr : &item.colour);
+        drawMenuItem (*this, g, area, item.isSeparator, item.isEnabled, isHighlighted, item.isTicked,
+                      item.subMenu != nullptr, item.text, item.shortcutKeyDescription, item.image.get(),
+                      item.colour == juce::Colour() ? nullptr : &item.colour);
         return;
     }
     drawPopupMenuItem (g, area, item.isSeparator, item.isEnabled, isHighlighted, item.isTicked,
@@ -567,8 +579,7 @@ void KorvaneLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const ju
 void KorvaneLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
                                                     int standardMenuItemHeight, int& idealWidth, int& idealHeight)
 {
-    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (ui::translate (text), isSeparator, standardMenuItemHeight,
-                                                     idealWidth, idealHeight);
+    getIdealPopupMenuItemSizeWithOptions (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight, {});
 }
 
 void KorvaneLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator,
@@ -578,8 +589,17 @@ void KorvaneLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::Strin
 {
     auto* target = options.getTargetComponent();
     const bool literal = target != nullptr && literalText (*target);
-    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (literal ? text : ui::translate (text), isSeparator,
-                                                     standardMenuItemHeight, idealWidth, idealHeight);
+    const auto shown = literal ? text : ui::translate (text);
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (shown, isSeparator, standardMenuItemHeight, idealWidth,
+                                                     idealHeight);
+    if (! isSeparator && kvane::platform::needsShaping (shown))
+    {
+        // JUCE measured the text unshaped; the item draws it shaped.
+        auto font = getPopupMenuFont();
+        if (standardMenuItemHeight > 0 && font.getHeight() > (float) standardMenuItemHeight / 1.3f)
+            font.setHeight ((float) standardMenuItemHeight / 1.3f);
+        idealWidth += (int) std::ceil (ui::textWidthAnyScript (shown, font)) - font.getStringWidth (shown);
+    }
 }
 
 //==============================================================================
@@ -590,9 +610,22 @@ juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& t
     if (ui::textSizeIndex() == 0 && ui::currentLanguageCode() == "en")
         return juce::LookAndFeel_V4::getTooltipBounds (text, screenPos, parentArea);
 
-    const auto layout = createTooltipLayout (text, juce::Colours::black);
-    const int w = (int) std::ceil (layout.getWidth()) + 14;
-    const int h = (int) std::ceil (layout.getHeight()) + 6;
+    int w = 0, h = 0;
+    if (kvane::platform::needsShaping (text))
+    {
+        // Shaped texts are measured by their shaped width, broken at 400.
+        const float scale = ui::textSizeScale(), height = 13.0f * scale, limit = 400.0f * scale;
+        const auto width = ui::textWidthAnyScript (text, languageFont (height, false));
+        const int lines = width <= limit ? 1 : (int) std::ceil (width / limit) + 1;
+        w = (int) std::ceil (juce::jmin (width, limit)) + 14;
+        h = (int) std::ceil (height * (float) lines) + 6;
+    }
+    else
+    {
+        const auto layout = createTooltipLayout (text, juce::Colours::black);
+        w = (int) std::ceil (layout.getWidth()) + 14;
+        h = (int) std::ceil (layout.getHeight()) + 6;
+    }
     const int x = screenPos.x > parentArea.getCentreX() ? screenPos.x - w - 12 : screenPos.x + 24;
     const int y = screenPos.y > parentArea.getCentreY() ? screenPos.y - h - 6 : screenPos.y + 6;
     return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
@@ -611,6 +644,15 @@ void KorvaneLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& tip
     g.fillRoundedRectangle (area, 5.0f);
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
     g.drawRoundedRectangle (area.reduced (0.5f), 5.0f, 1.0f);
+    if (kvane::platform::needsShaping (text))
+    {
+        g.setColour (findColour (juce::TooltipWindow::textColourId));
+        g.setFont (languageFont (13.0f * ui::textSizeScale(), false));
+        ui::drawFittedTextAnyScript (g, text, area.toNearestInt().reduced (7, 3), juce::Justification::centred,
+                                     juce::jmax (1, (height - 6) / juce::jmax (1, (int) (13.0f * ui::textSizeScale()))),
+                                     1.0f);
+        return;
+    }
     createTooltipLayout (text, findColour (juce::TooltipWindow::textColourId)).draw (g, area);
 }
 

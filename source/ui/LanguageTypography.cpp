@@ -5,6 +5,7 @@
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageCatalogue.h"
 #include "ui/Translate.h"
+#include "platform/FontFaces.h"
 
 #include <map>
 
@@ -26,10 +27,20 @@ const ScriptTypeface* findScriptTypeface (const juce::String& code)
     return nullptr;
 }
 
+// The family fontconfig chooses for the entry's language (a sibling of the
+// interface's own family first); the table's family when it has no answer.
+juce::String languageFamily (const ScriptTypeface& entry)
+{
+    if (auto face = platform::faceForLanguage (platform::fontconfigLanguage (entry.code), false,
+                                               defaultSansTypefaceName()))
+        return face->getFamily();
+    return entry.openName;
+}
+
 const ScriptTypeface* findScriptFamily (const juce::String& family)
 {
     for (const auto& entry : scriptTypefaces())
-        if (family == entry.openName)
+        if (family == entry.openName || family == languageFamily (entry))
             return &entry;
     return nullptr;
 }
@@ -44,7 +55,7 @@ juce::String scriptFamilyFor (const juce::String& code)
    #if JUCE_WINDOWS
     return entry->windowsName;
    #else
-    const juce::String family (entry->openName);
+    const auto family = languageFamily (*entry);
     return isInstalledFamily (family) ? family : juce::String();
    #endif
 }
@@ -114,14 +125,14 @@ private:
     juce::Typeface::Ptr script, latin;
 };
 
-juce::Typeface::Ptr scriptTypefaceWithFallback (const ScriptTypeface& entry, bool bold)
+juce::Typeface::Ptr scriptTypefaceWithFallback (const ScriptTypeface& entry, const juce::String& family, bool bold)
 {
     static std::map<std::pair<juce::String, bool>, juce::Typeface::Ptr> cache;
-    auto& face = cache[{ entry.openName, bold }];
+    auto& face = cache[{ family, bold }];
     if (face == nullptr)
     {
         auto script = juce::Typeface::createSystemTypefaceFor (
-            juce::Font (entry.openName, 12.0f, bold ? juce::Font::bold : juce::Font::plain));
+            juce::Font (family, 12.0f, bold ? juce::Font::bold : juce::Font::plain));
         auto latin = embeddedSansTypeface (bold);
         if (script == nullptr || latin == nullptr)
             return script;
@@ -193,9 +204,14 @@ juce::Typeface::Ptr embeddedTypefaceForFont (const juce::Font& font)
     if (name == juce::Font::getDefaultSansSerifFontName() || name == defaultSansTypefaceName())
         return embeddedSansTypeface (font.isBold());
     if (const auto* entry = findScriptFamily (name); entry != nullptr && ! entry->scriptRanges.empty())
-        return scriptTypefaceWithFallback (*entry, font.isBold());
+        return scriptTypefaceWithFallback (*entry, name, font.isBold());
     return {};
    #endif
+}
+
+juce::String languageTypefaceName (const juce::String& languageCode)
+{
+    return scriptFamilyFor (languageCode);
 }
 
 juce::Font fontForLanguage (float height, int styleFlags)

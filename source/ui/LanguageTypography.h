@@ -10,7 +10,7 @@ struct ScriptTypeface
 {
     const char* code;        // effective locale code
     const char* windowsName; // the Windows font of that script; empty: the default sans covers it
-    const char* openName;    // the open (Noto) family used elsewhere when it is installed
+    const char* openName;    // the open (Noto) family, when fontconfig names no font for the language
 
     // Code point ranges the open family draws; the default sans draws every
     // other character (Latin names, units, digits). Empty: the open family
@@ -36,6 +36,10 @@ juce::Typeface::Ptr embeddedSansTypeface (bool bold);
 // script typeface with its Latin fallback when it asks for a script family,
 // null when the system should be asked.
 juce::Typeface::Ptr embeddedTypefaceForFont (const juce::Font& font);
+
+// The family JUCE draws a language's texts with: the script's family where
+// JUCE can open it, empty for the default sans.
+juce::String languageTypefaceName (const juce::String& languageCode);
 
 // The font for the current interface language at this height and with these
 // juce::Font style flags. The height is used as given: text-size scaling is

@@ -2,6 +2,7 @@
 
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageTypography.h"
+#include "ui/ShapedText.h"
 #include "ui/TextSizePreference.h"
 #include "ui/Translate.h"
 
@@ -15,7 +16,7 @@ void drawScaledFittedText (juce::Graphics& g, const juce::String& text, juce::Re
 {
     const auto original = g.getCurrentFont();
     g.setFont (original.withHeight (original.getHeight() * textSizeScale()));
-    g.drawFittedText (text, area, justification, maximumLines, minimumHorizontalScale);
+    drawFittedTextAnyScript (g, text, area, justification, maximumLines, minimumHorizontalScale);
     g.setFont (original);
 }
 

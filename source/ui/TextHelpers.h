@@ -5,7 +5,8 @@
 namespace kvane::ui
 {
 // Fitted text with the current font's height multiplied by the text-size
-// scale; the current font is restored afterwards. The text is drawn as given.
+// scale; the current font is restored afterwards. The text is drawn as given,
+// shaped where its script needs it (drawFittedTextAnyScript).
 void drawScaledFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                            juce::Justification justification, int maximumLines, float minimumHorizontalScale);
 

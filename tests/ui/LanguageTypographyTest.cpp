@@ -2,6 +2,7 @@
 
 #include "LanguageTestSupport.h"
 #include "ui/ComponentProperties.h"
+#include "platform/FontFaces.h"
 
 namespace kvane::ui
 {
@@ -18,12 +19,15 @@ TEST (LanguageTypographyTest, DefaultSansIsEmbeddedAndScriptsUseInstalledFamilie
     EXPECT_TRUE (fontForLanguage (14.0f, juce::Font::underlined).isUnderlined());
     EXPECT_NE (embeddedSansTypeface (false), nullptr);
 
+    // Each script's family is the one fontconfig chooses for the language.
     const auto installed = juce::Font::findAllTypefaceNames();
     for (const auto& entry : scriptTypefaces())
     {
         ASSERT_TRUE (setInterfaceLanguage (entry.code, false));
-        const auto expected = installed.contains (entry.openName) ? juce::String (entry.openName)
-                                                                  : defaultSansTypefaceName();
+        const auto face = platform::faceForLanguage (platform::fontconfigLanguage (entry.code), false,
+                                                     defaultSansTypefaceName());
+        ASSERT_NE (face, nullptr) << entry.code << ": run scripts/install-deps";
+        const auto expected = installed.contains (face->getFamily()) ? face->getFamily() : defaultSansTypefaceName();
         EXPECT_EQ (fontForLanguage (12.0f, juce::Font::plain).getTypefaceName(), expected) << entry.code;
     }
 }
