@@ -242,4 +242,31 @@ void drawSectionMarker (juce::Graphics& g, juce::Rectangle<float> r, const Theme
                              layout.detailBeside ? juce::Justification::centredRight : juce::Justification::centredLeft,
                              1, 0.72f);
 }
+
+void strokeValueGlow (juce::Graphics& g, float cx, float cy, float radius, float from, float to, juce::Colour colour,
+                      float glow)
+{
+    if (radius <= 0.0f)
+        return;
+    const auto opacity = [glow] (float alpha) { return juce::jlimit (0.0f, 1.0f, glow * alpha); };
+    const float a1 = opacity (0.05f), a2 = opacity (0.12f), a3 = opacity (0.28f);
+    const float outer = a1, middle = 1.0f - (1.0f - a1) * (1.0f - a2);
+    const float inner = 1.0f - (1.0f - a1) * (1.0f - a2) * (1.0f - a3);
+
+    const float edge = radius + 4.5f;
+    const float soft = 0.5f / juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f);
+    juce::ColourGradient gradient (colour.withAlpha (outer), cx, cy, colour.withAlpha (outer), cx + edge, cy, true);
+    const std::pair<float, float> steps[] = { { -3.0f, middle }, { -1.7f, inner }, { 1.7f, middle }, { 3.0f, outer } };
+    float before = outer;
+    for (const auto& [offset, after] : steps)
+    {
+        gradient.addColour (juce::jlimit (0.0, 1.0, (double) ((radius + offset - soft) / edge)), colour.withAlpha (before));
+        gradient.addColour (juce::jlimit (0.0, 1.0, (double) ((radius + offset + soft) / edge)), colour.withAlpha (after));
+        before = after;
+    }
+    g.setGradientFill (gradient);
+    juce::Path arc;
+    arc.addCentredArc (cx, cy, radius, radius, 0.0f, juce::jmin (from, to), juce::jmax (from, to), true);
+    g.strokePath (arc, juce::PathStrokeType (9.0f));
+}
 } // namespace kvane::ui
