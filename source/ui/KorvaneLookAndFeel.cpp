@@ -318,10 +318,28 @@ void KorvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
     const float scale = ui::textSizeScale();
     if (fxRow)
     {
-        const int width = juce::jmin (area.getWidth(), 31);
-        auto stateArea = area.removeFromRight (width);
         g.setFont (languageFont (9.0f * scale, true));
-        g.drawFittedText (ui::translate (on ? "ON" : "OFF"), stateArea, juce::Justification::centred, 1);
+        const auto state = ui::translate (on ? "ON" : "OFF");
+        // A row narrower than the 31 px box leaves less room than the words need
+        // (4 px at 30 px wide, which shows only an ellipsis): there the box takes
+        // the width of the longer word, against the button's right edge to stay
+        // as clear of the row dot as it can.
+        const auto& font = g.getCurrentFont();
+        const int fit = (int) std::ceil (juce::jmax (font.getStringWidthFloat (ui::translate ("ON")),
+                                                     font.getStringWidthFloat (ui::translate ("OFF"))))
+                        + 1;
+        juce::Rectangle<int> stateArea;
+        if (area.getWidth() >= juce::jmin (fit, 31))
+        {
+            stateArea = area.removeFromRight (juce::jmin (area.getWidth(), 31));
+        }
+        else
+        {
+            stateArea = juce::Rectangle<int> (0, 0, w - 2, h).removeFromRight (fit);
+            stateArea.setLeft (juce::jmax (stateArea.getX(), 0));
+            area.setWidth (0);
+        }
+        g.drawFittedText (state, stateArea, juce::Justification::centred, 1);
     }
 
     g.setFont (getTextButtonFont (button, h));
