@@ -29,7 +29,7 @@ bool literalText (const juce::Component& c)
 
 juce::String shownText (const juce::String& text, bool literal)
 {
-    return literal ? text : ui::translate (text);
+    return literal ? text : ui::translate (text); // catalogue: the widget's text, checked where it was set
 }
 
 juce::Font languageFont (float height, bool bold)
@@ -526,7 +526,7 @@ void KorvaneLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
                                             const juce::String& text, const juce::String& shortcutKeyText,
                                             const juce::Drawable* icon, const juce::Colour* textColour)
 {
-    const auto translated = ui::translate (text);
+    const auto translated = ui::translate (text); // catalogue: the widget's text, checked where it was set
     const bool rightAligned =
         ! isSeparator
         && ui::justificationForText (translated, juce::Justification::centredLeft).testFlags (juce::Justification::right);
@@ -579,12 +579,14 @@ void KorvaneLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const 
 void KorvaneLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
                                                      const juce::String& sectionName)
 {
+    // catalogue: the widget's text, checked where it was set
     juce::LookAndFeel_V4::drawPopupMenuSectionHeader (g, area, ui::translate (sectionName));
 }
 
 void KorvaneLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
                                                     int standardMenuItemHeight, int& idealWidth, int& idealHeight)
 {
+    // catalogue: the widget's text, checked where it was set
     juce::LookAndFeel_V4::getIdealPopupMenuItemSize (ui::translate (text), isSeparator, standardMenuItemHeight,
                                                      idealWidth, idealHeight);
 }
@@ -596,6 +598,7 @@ void KorvaneLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::Strin
 {
     auto* target = options.getTargetComponent();
     const bool literal = target != nullptr && literalText (*target);
+    // catalogue: the widget's text, checked where it was set
     juce::LookAndFeel_V4::getIdealPopupMenuItemSize (literal ? text : ui::translate (text), isSeparator,
                                                      standardMenuItemHeight, idealWidth, idealHeight);
 }
@@ -604,7 +607,7 @@ void KorvaneLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::Strin
 juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                            juce::Rectangle<int> parentArea)
 {
-    const auto text = ui::translate (tipText);
+    const auto text = ui::translate (tipText); // catalogue: the tooltip, checked where it was set
     if (ui::textSizeIndex() == 0 && ui::currentLanguageCode() == "en")
         return juce::LookAndFeel_V4::getTooltipBounds (text, screenPos, parentArea);
 
@@ -618,7 +621,7 @@ juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& t
 
 void KorvaneLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& tipText, int width, int height)
 {
-    const auto text = ui::translate (tipText);
+    const auto text = ui::translate (tipText); // catalogue: the tooltip, checked where it was set
     if (ui::textSizeIndex() == 0 && ui::currentLanguageCode() == "en")
     {
         juce::LookAndFeel_V4::drawTooltip (g, text, width, height);
@@ -655,6 +658,7 @@ void KorvaneLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphi
     }
     g.setColour (front ? palette.textPrimary : palette.textSecondary);
     g.setFont (languageFont (12.0f, front));
+    // catalogue: the widget's text, checked where it was set
     ui::drawScaledFittedText (g, ui::translate (button.getButtonText()),
                               { area.getX() + 6, area.getY() + 2, juce::jmax (area.getWidth() - 12, 0),
                                 juce::jmax (area.getHeight() - 4, 0) },
