@@ -115,7 +115,8 @@ void KorvaneDial::updateTooltip()
 
     slider.setTooltip (text); // catalogue: the caption, numbers and the marked hints above
     if (static_cast<bool> (slider.getProperties().getWithDefault (ui::props::kvaneSceneLocked, false)))
-        slider.setTooltip (slider.getTooltip() + "\n" + ui::translate ("SCENE") + " / 100%"); // catalogue: its own tooltip and a literal
+        // catalogue: its own tooltip and a literal
+        slider.setTooltip (slider.getTooltip() + "\n" + ui::translate ("SCENE") + " / 100%");
 
     valueEditor.setTooltip (slider.getTooltip()); // catalogue: the slider's, checked where it was set
     valueEditor.setFont (ui::fontForLanguage (11.0f, juce::Font::plain));

@@ -41,7 +41,8 @@ void KorvanePageBackground::paint (juce::Graphics& g)
     const auto accent = kvane::ui::pageAccentColour (palette, title);
     kvane::ui::drawPageBackdrop (g, getLocalBounds(), palette, accent);
     const bool compact = title.containsIgnoreCase ("FX") || title.containsIgnoreCase ("MACRO");
-    kvane::ui::drawBrandHeader (g, getLocalBounds(), palette, title, subtitle, compact); // catalogue: setHeading's texts
+    // catalogue: setHeading's texts
+    kvane::ui::drawBrandHeader (g, getLocalBounds(), palette, title, subtitle, compact);
 
     for (const auto& frame : sections)
     {
