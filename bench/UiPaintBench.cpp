@@ -91,6 +91,35 @@ void ModulatedKnob (benchmark::State& state)
     setup().laf.setTheme (juce::SystemStats::getEnvironmentVariable ("KV_THEME", "4").getIntValue());
 }
 
+// A knob being dragged: its own value, and so a turning cap, changes on every
+// paint, so the kept body never serves. Arguments: scale in percent, theme
+// index, 1 to paint through the body cache (0: straight, for comparison).
+void DraggedKnob (benchmark::State& state)
+{
+    setup().laf.setTheme ((int) state.range (1));
+    setup().laf.setKnobCacheEnabled (state.range (2) != 0);
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setRotaryParameters (3.926991f, 8.63938f, true);
+    knob.setRange (0.0, 1.0);
+    knob.setBounds (7, 13, 54, 54);
+    knob.setLookAndFeel (&setup().laf);
+    const float scale = (float) state.range (0) / 100.0f;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (70.0f * scale), juce::roundToInt (70.0f * scale), true);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        knob.setValue (0.1 + 0.8 * (double) (frame++ % 997) / 996.0, juce::dontSendNotification);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (knob.getPosition());
+        knob.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+    knob.setLookAndFeel (nullptr);
+    setup().laf.setKnobCacheEnabled (true);
+    setup().laf.setTheme (juce::SystemStats::getEnvironmentVariable ("KV_THEME", "4").getIntValue());
+}
+
 // A knob at rest: no modulation, effective value equal to its own.
 void KnobAtRest (benchmark::State& state)
 {
@@ -155,4 +184,7 @@ BENCHMARK (OutputMeter)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 // Themes: 0 Spectral and 4 Gold keep the cap still; 3 Classic and 10 Orange turn it.
 BENCHMARK (ModulatedKnob)
     ->ArgsProduct ({ { 90, 100, 150 }, { 0, 4, 3, 10 } })
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (DraggedKnob)
+    ->ArgsProduct ({ { 90, 100 }, { 0, 3 }, { 0, 1 } })
     ->Unit (benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -34,10 +35,14 @@ public:
     static juce::Path createKnobCapPath (juce::Rectangle<float> box, int style, float angle);
 
     // Knob bodies are painted once per size, scale, pixel phase, state, accent
-    // and cap angle and then blitted. Tests switch the cache off to compare
+    // and cap angle (from the second time one is asked for) and then blitted. Tests switch the cache off to compare
     // with the direct drawing.
     void setKnobCacheEnabled (bool enabled) noexcept { knobCacheEnabled = enabled; }
-    size_t getKnobCacheSize() const noexcept { return knobLayers.size(); }
+    size_t getKnobCacheSize() const noexcept
+    {
+        return (size_t) std::count_if (knobLayers.begin(), knobLayers.end(),
+                                       [] (const auto& entry) { return entry.second.image.isValid(); });
+    }
 
     // Fonts rebuilt by family name keep the embedded typeface.
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;

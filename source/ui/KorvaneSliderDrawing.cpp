@@ -118,6 +118,9 @@ bool KorvaneLookAndFeel::drawCachedKnobBody (juce::Graphics& g, juce::Rectangle<
     const double wholeX = place (t.mat00 * (float) area.getX() + t.mat02, key.phaseX);
     const double wholeY = place (t.mat11 * (float) area.getY() + t.mat12, key.phaseY);
 
+    // A body is painted into a picture only when it is asked for a second time:
+    // a dragged knob with a turning cap asks once per angle, and would only pay
+    // for pictures nobody blits and push out the ones in use.
     auto found = knobLayers.find (key);
     if (found == knobLayers.end())
     {
@@ -125,25 +128,28 @@ bool KorvaneLookAndFeel::drawCachedKnobBody (juce::Graphics& g, juce::Rectangle<
             knobLayers.erase (std::min_element (knobLayers.begin(), knobLayers.end(), [] (const auto& a, const auto& b) {
                 return a.second.lastUse < b.second.lastUse;
             }));
-        juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) area.getWidth() * t.mat00) + 1,
-                           (int) std::ceil ((float) area.getHeight() * t.mat11) + 1, true);
-        {
-            juce::Graphics lg (image);
-            lg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
-                                 .scaled (t.mat00, t.mat11)
-                                 .translated ((float) key.phaseX / 32.0f, (float) key.phaseY / 32.0f));
-            drawBody (lg);
-        }
-        found = knobLayers.emplace (key, KnobLayer { std::move (image), 0 }).first;
+        knobLayers.emplace (key, KnobLayer { juce::Image(), ++knobLayerUses });
+        return false;
     }
     found->second.lastUse = ++knobLayerUses;
+    auto& image = found->second.image;
+    if (! image.isValid())
+    {
+        image = juce::Image (juce::Image::ARGB, (int) std::ceil ((float) area.getWidth() * t.mat00) + 1,
+                             (int) std::ceil ((float) area.getHeight() * t.mat11) + 1, true);
+        juce::Graphics lg (image);
+        lg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
+                             .scaled (t.mat00, t.mat11)
+                             .translated ((float) key.phaseX / 32.0f, (float) key.phaseY / 32.0f));
+        drawBody (lg);
+    }
 
     // Image pixel (u, v) goes to device pixel (wholeX + u, wholeY + v). The
     // sixty-fourth of a pixel keeps JUCE's blit test on the whole pixel when the
     // inverse transform rounds a hair below it.
     const auto toUser = juce::AffineTransform::translation ((float) wholeX + 1.0f / 64.0f, (float) wholeY + 1.0f / 64.0f)
                             .followedBy (t.inverted());
-    g.drawImageTransformed (found->second.image, toUser);
+    g.drawImageTransformed (image, toUser);
     return true;
 }
 

@@ -270,6 +270,8 @@ TEST_F (KnobFixture, BodyIsKeptAtAnyScaleAndInEveryThemeAndLooksAsPaintedDirectl
             laf.setKnobCacheEnabled (false);
             const auto direct = paintScaledKnob (knob, scale);
             laf.setKnobCacheEnabled (true);
+            paintScaledKnob (knob, scale); // the first time is painted straight
+            EXPECT_EQ (laf.getKnobCacheSize(), 0u);
             const auto kept = paintScaledKnob (knob, scale);
             EXPECT_EQ (laf.getKnobCacheSize(), 1u);
 
@@ -283,6 +285,20 @@ TEST_F (KnobFixture, BodyIsKeptAtAnyScaleAndInEveryThemeAndLooksAsPaintedDirectl
             paintScaledKnob (knob, scale);
             EXPECT_EQ (laf.getKnobCacheSize(), 1u);
         }
+}
+
+TEST_F (KnobFixture, DraggingATurningCapKeepsNoPictures)
+{
+    laf.setTheme (3);
+    ASSERT_EQ (laf.getPalette().knobCapStyle, 2);
+    for (int step = 0; step <= 40; ++step)
+    {
+        knob.setValue (step / 40.0);
+        paintScaledKnob (knob, 0.9f);
+    }
+    EXPECT_EQ (laf.getKnobCacheSize(), 0u);
+    paintScaledKnob (knob, 0.9f); // let go: the resting angle is kept
+    EXPECT_EQ (laf.getKnobCacheSize(), 1u);
 }
 
 TEST (ValueGlow, OneGradientStrokeLooksLikeTheThreeSoftStrokes)
