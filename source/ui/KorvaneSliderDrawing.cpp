@@ -149,6 +149,7 @@ bool KorvaneLookAndFeel::drawCachedKnobBody (juce::Graphics& g, juce::Rectangle<
     // inverse transform rounds a hair below it.
     const auto toUser = juce::AffineTransform::translation ((float) wholeX + 1.0f / 64.0f, (float) wholeY + 1.0f / 64.0f)
                             .followedBy (t.inverted());
+    g.setOpacity (1.0f); // an image is drawn at the opacity of the colour left on the context
     g.drawImageTransformed (image, toUser);
     return true;
 }

@@ -287,6 +287,22 @@ TEST_F (KnobFixture, BodyIsKeptAtAnyScaleAndInEveryThemeAndLooksAsPaintedDirectl
         }
 }
 
+TEST_F (KnobFixture, KeptBodyIgnoresTheColourLeftOnTheContext)
+{
+    knob.setValue (0.4);
+    const auto paint = [this] {
+        juce::Image image (juce::Image::ARGB, 60, 60, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white.withAlpha (0.1f)); // as a parent's paint may leave it
+        laf.drawRotarySlider (g, 0, 0, 60, 60, 0.4f, startAngle, endAngle, knob);
+        return image;
+    };
+    const auto straight = paint();
+    paint();
+    ASSERT_EQ (laf.getKnobCacheSize(), 1u);
+    EXPECT_EQ (compareImages (straight, paint()).largest, 0);
+}
+
 TEST_F (KnobFixture, DraggingATurningCapKeepsNoPictures)
 {
     laf.setTheme (3);
