@@ -1,6 +1,8 @@
 // Microseconds per paint of the controls the editor repaints most, drawn by
-// KorvaneLookAndFeel into a juce::Image at 1x and 2x scale (the argument).
-// Theme "gold" is used because its brushed knob cap is the most expensive.
+// KorvaneLookAndFeel into a juce::Image at 1x and 2x scale (the argument, in
+// percent). Theme "gold" is used because its brushed knob cap is the most
+// expensive. ModulatedKnob also takes the theme: the editor opens at 0.9, where
+// a knob lands on fractional device pixels, and seven themes turn the cap.
 
 #include "ui/ChromeWidgets.h"
 #include "ui/ComponentProperties.h"
@@ -32,13 +34,14 @@ PaintSetup& setup()
 void paintLoop (benchmark::State& state, juce::Component& c)
 {
     c.setLookAndFeel (&setup().laf);
-    const float scale = (float) state.range (0);
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
-                       juce::roundToInt ((float) c.getHeight() * scale), true);
+    const float scale = (float) state.range (0) / 100.0f;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) (c.getRight()) * scale) + 1,
+                       juce::roundToInt ((float) (c.getBottom()) * scale) + 1, true);
     for (auto _ : state)
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (c.getPosition());
         c.paintEntireComponent (g, false);
         benchmark::DoNotOptimize (image.getPixelAt (0, 0));
     }
@@ -57,6 +60,65 @@ void Knob (benchmark::State& state)
     knob.getProperties().set (kvane::ui::props::kvaneEffectivePosition, 0.55);
     knob.setSize (54, 54);
     paintLoop (state, knob);
+}
+
+// The knob above with its live position moving on every paint, as the refresh
+// drives a modulated control, placed where a scaled editor puts it off the
+// device pixel grid. Arguments: scale in percent, theme index.
+void ModulatedKnob (benchmark::State& state)
+{
+    setup().laf.setTheme ((int) state.range (1));
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setRotaryParameters (3.926991f, 8.63938f, true);
+    knob.setRange (0.0, 1.0);
+    knob.setValue (0.3);
+    knob.getProperties().set (kvane::ui::props::kvaneModRangeMin, 0.2);
+    knob.getProperties().set (kvane::ui::props::kvaneModRangeMax, 0.7);
+    knob.setBounds (7, 13, 54, 54);
+    knob.setLookAndFeel (&setup().laf);
+    const float scale = (float) state.range (0) / 100.0f;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (70.0f * scale), juce::roundToInt (70.0f * scale), true);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        knob.getProperties().set (kvane::ui::props::kvaneEffectivePosition, 0.2 + 0.5 * (double) (frame++ % 32) / 31.0);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (knob.getPosition());
+        knob.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+    knob.setLookAndFeel (nullptr);
+    setup().laf.setTheme (juce::SystemStats::getEnvironmentVariable ("KV_THEME", "4").getIntValue());
+}
+
+// A knob being dragged: its own value, and so a turning cap, changes on every
+// paint, so the kept body never serves. Arguments: scale in percent, theme
+// index, 1 to paint through the body cache (0: straight, for comparison).
+void DraggedKnob (benchmark::State& state)
+{
+    setup().laf.setTheme ((int) state.range (1));
+    setup().laf.setKnobCacheEnabled (state.range (2) != 0);
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setRotaryParameters (3.926991f, 8.63938f, true);
+    knob.setRange (0.0, 1.0);
+    knob.setBounds (7, 13, 54, 54);
+    knob.setLookAndFeel (&setup().laf);
+    const float scale = (float) state.range (0) / 100.0f;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (70.0f * scale), juce::roundToInt (70.0f * scale), true);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        knob.setValue (0.1 + 0.8 * (double) (frame++ % 997) / 996.0, juce::dontSendNotification);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (knob.getPosition());
+        knob.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+    knob.setLookAndFeel (nullptr);
+    setup().laf.setKnobCacheEnabled (true);
+    setup().laf.setTheme (juce::SystemStats::getEnvironmentVariable ("KV_THEME", "4").getIntValue());
 }
 
 // A knob at rest: no modulation, effective value equal to its own.
@@ -140,11 +202,18 @@ void WavetableDisplayPaint (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (WavetableDisplayPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (Knob)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (KnobAtRest)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (LinearSlider)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (LatinLabel)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (ArabicLabel)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (ComboBox)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (OutputMeter)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (WavetableDisplayPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Knob)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (KnobAtRest)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (LinearSlider)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (LatinLabel)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ArabicLabel)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ComboBox)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (OutputMeter)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+// Themes: 0 Spectral and 4 Gold keep the cap still; 3 Classic and 10 Orange turn it.
+BENCHMARK (ModulatedKnob)
+    ->ArgsProduct ({ { 90, 100, 150 }, { 0, 4, 3, 10 } })
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (DraggedKnob)
+    ->ArgsProduct ({ { 90, 100 }, { 0, 3 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
 #include "ui/TextHelpers.h"
+#include "ui/Translate.h"
 
 #include <cmath>
 
@@ -139,7 +140,7 @@ void KorvaneStereoOutputMeter::paint (juce::Graphics& g)
     if (m.overload[0] || m.overload[1])
     {
         g.setColour (p.homeAlert);
-        readout = "OVER";
+        readout = kvane::ui::translatable ("OVER");
     }
     else
     {
@@ -182,6 +183,7 @@ void KorvaneStereoOutputMeter::paint (juce::Graphics& g)
     for (const int label : { -48, -24, -12, 0 })
     {
         const int lx = (int) (18.0f + B * kvane::ui::meterFraction ((float) label));
+        // catalogue: a number
         kvane::ui::drawLocalisedText (g, juce::String (label), { lx - 11, 34, 22, 11 }, juce::Justification::centred);
     }
 }

@@ -66,15 +66,18 @@ void drawPageTitle (juce::Graphics& g, juce::Rectangle<int> area, const ThemePal
 
     g.setColour (palette.textMuted);
     g.setFont (fontForLanguage (9.0f, juce::Font::bold));
+    // catalogue: passes on the caller's text
     drawLocalisedFittedText (g, tag, { 36, 11, 118, 10 }, centredLeft, 1, 0.72f);
 
     const int tw = pageTitleTextWidth (area.getWidth());
     g.setColour (palette.textPrimary);
     g.setFont (fontForLanguage (19.0f, juce::Font::bold));
+    // catalogue: passes on the caller's text
     drawLocalisedFittedText (g, title, { 36, 19, juce::jmin (tw, 280), 24 }, centredLeft, 1, 0.72f);
 
     g.setColour (palette.textSecondary);
     g.setFont (fontForLanguage (11.0f, juce::Font::plain));
+    // catalogue: passes on the caller's text
     drawLocalisedFittedText (g, subtitle, { 36, 39, tw, 16 }, centredLeft, 1, 0.72f);
 
     g.setColour (palette.outline.withAlpha (0.46f));
@@ -103,7 +106,7 @@ void drawBrandHeader (juce::Graphics& g, juce::Rectangle<int> area, const ThemeP
     const auto right = static_cast<float> (area.getRight());
 
     drawPageTitle (g, { area.getX(), area.getY(), 1050, area.getHeight() }, palette, title, subtitle,
-                   "KORVANE / SOUND DESIGN");
+                   "KORVANE / SOUND DESIGN"); // catalogue: passes on the caller's texts
 
     g.setColour (accent.withAlpha (0.8f));
     g.fillRoundedRectangle (24.0f, 14.0f, 3.0f, 30.0f, 1.5f);
@@ -232,14 +235,43 @@ void drawSectionMarker (juce::Graphics& g, juce::Rectangle<float> r, const Theme
     const auto layout = sectionMarkerLayout (r, detail.isNotEmpty());
     g.setColour (selected ? palette.textPrimary : palette.textSecondary);
     g.setFont (fontForLanguage (13.0f, juce::Font::bold));
+    // catalogue: passes on the caller's text
     drawLocalisedFittedText (g, caption, layout.caption, juce::Justification::centredLeft, 1, 0.72f);
 
     if (detail.isEmpty())
         return;
     g.setColour (palette.textMuted);
     g.setFont (fontForLanguage (9.0f, layout.detailBeside ? juce::Font::bold : juce::Font::plain));
+    // catalogue: passes on the caller's text
     drawLocalisedFittedText (g, detail, layout.detail,
                              layout.detailBeside ? juce::Justification::centredRight : juce::Justification::centredLeft,
                              1, 0.72f);
+}
+
+void strokeValueGlow (juce::Graphics& g, float cx, float cy, float radius, float from, float to, juce::Colour colour,
+                      float glow)
+{
+    if (radius <= 0.0f)
+        return;
+    const auto opacity = [glow] (float alpha) { return juce::jlimit (0.0f, 1.0f, glow * alpha); };
+    const float a1 = opacity (0.05f), a2 = opacity (0.12f), a3 = opacity (0.28f);
+    const float outer = a1, middle = 1.0f - (1.0f - a1) * (1.0f - a2);
+    const float inner = 1.0f - (1.0f - a1) * (1.0f - a2) * (1.0f - a3);
+
+    const float edge = radius + 4.5f;
+    const float soft = 0.5f / juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f);
+    juce::ColourGradient gradient (colour.withAlpha (outer), cx, cy, colour.withAlpha (outer), cx + edge, cy, true);
+    const std::pair<float, float> steps[] = { { -3.0f, middle }, { -1.7f, inner }, { 1.7f, middle }, { 3.0f, outer } };
+    float before = outer;
+    for (const auto& [offset, after] : steps)
+    {
+        gradient.addColour (juce::jlimit (0.0, 1.0, (double) ((radius + offset - soft) / edge)), colour.withAlpha (before));
+        gradient.addColour (juce::jlimit (0.0, 1.0, (double) ((radius + offset + soft) / edge)), colour.withAlpha (after));
+        before = after;
+    }
+    g.setGradientFill (gradient);
+    juce::Path arc;
+    arc.addCentredArc (cx, cy, radius, radius, 0.0f, juce::jmin (from, to), juce::jmax (from, to), true);
+    g.strokePath (arc, juce::PathStrokeType (9.0f));
 }
 } // namespace kvane::ui

@@ -11,6 +11,15 @@ void drawFocusGlow (juce::Graphics& g, juce::Rectangle<float> area, const ThemeP
 // with curved joints and rounded ends.
 void strokeGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width);
 
+// A knob's value-arc halo along the arc of the radius from one angle to the
+// other (butt ends): the look of three soft strokes (9, 6 and 3.4 px wide at
+// the glow times 0.05, 0.12 and 0.28 opacity) painted as one 9 px stroke whose
+// radial gradient gives each band the opacity the three add up to, the band
+// edges blended over one device pixel as separate strokes blend them; a third
+// of the cost of three strokes.
+void strokeValueGlow (juce::Graphics& g, float cx, float cy, float radius, float from, float to, juce::Colour colour,
+                      float glow);
+
 // The page backdrop: background, two faint radial glows and a dot grid.
 void drawPageBackdrop (juce::Graphics& g, juce::Rectangle<int> area, const ThemePalette& palette, juce::Colour accent);
 

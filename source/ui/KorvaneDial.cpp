@@ -12,11 +12,11 @@ namespace
 {
 namespace ui = kvane::ui;
 
-const char* const enabledHint =
-    "\nDrag to edit; Shift: fine adjustment. Double-click: reset. Click the readout or press Enter to type a value.";
-const char* const disabledHint = "\nInactive for the current configuration.";
-const char* const releaseHelp = "Release starts at the current level; zero has no tail. ENV 2-4 act while the AMP "
-                                "envelope keeps the voice alive.";
+const char* const enabledHint = ui::translatable (
+    "\nDrag to edit; Shift: fine adjustment. Double-click: reset. Click the readout or press Enter to type a value.");
+const char* const disabledHint = ui::translatable ("\nInactive for the current configuration.");
+const char* const releaseHelp = ui::translatable ("Release starts at the current level; zero has no tail. ENV 2-4 act "
+                                                  "while the AMP envelope keeps the voice alive.");
 } // namespace
 
 KorvaneDial::KorvaneDial()
@@ -108,19 +108,21 @@ void KorvaneDial::updateTooltip()
 
     auto text = caption + ": " + ui::formatNumber (v, step) + u;
     if (std::abs (v - slider.getValue()) > 0.00001)
-        text << "\nBase: " << ui::formatNumber (slider.getValue(), step) << u;
+        text << "\n" << ui::translatable ("Base:") << " " << ui::formatNumber (slider.getValue(), step) << u;
     text << (slider.isEnabled() ? enabledHint : disabledHint);
     if (helpText.isNotEmpty())
         text << "\n" << helpText;
 
-    slider.setTooltip (text);
+    slider.setTooltip (text); // catalogue: the caption, numbers and the marked hints above
     if (static_cast<bool> (slider.getProperties().getWithDefault (ui::props::kvaneSceneLocked, false)))
+        // catalogue: its own tooltip and a literal
         slider.setTooltip (slider.getTooltip() + "\n" + ui::translate ("SCENE") + " / 100%");
 
-    valueEditor.setTooltip (slider.getTooltip());
+    valueEditor.setTooltip (slider.getTooltip()); // catalogue: the slider's, checked where it was set
     valueEditor.setFont (ui::fontForLanguage (11.0f, juce::Font::plain));
     if (! valueEditor.isBeingEdited())
-        valueEditor.setText (ui::formatNumber (slider.getValue(), step), juce::dontSendNotification);
+        valueEditor.setText (ui::formatNumber (slider.getValue(), step), // catalogue: a number
+                             juce::dontSendNotification);
 }
 
 juce::String KorvaneDial::readoutText() const
@@ -133,8 +135,9 @@ void KorvaneDial::prepareEditor()
     if (auto* editor = valueEditor.getCurrentTextEditor())
     {
         editor->setInputRestrictions (32, "0123456789.,+-eE");
-        editor->setText (ui::formatNumber (slider.getValue(), slider.getInterval()), false);
+        editor->setText (ui::formatNumber (slider.getValue(), slider.getInterval()), false); // catalogue: a number
         editor->selectAll();
+        // catalogue: the caption, checked where the dial is bound, and its unit
         editor->setTooltip (caption + (unit.isNotEmpty() ? " (" + unit + ")" : juce::String()));
     }
     repaint();
@@ -214,6 +217,7 @@ void KorvaneDial::paint (juce::Graphics& g)
     if (ordinal > 0)
     {
         g.setColour (colour);
+        // catalogue: a number
         ui::drawLocalisedText (g, juce::String (ordinal), { 0, 0, getWidth(), 13 }, juce::Justification::centred);
     }
 
@@ -226,6 +230,7 @@ void KorvaneDial::paint (juce::Graphics& g)
     if (! valueEditor.isBeingEdited())
     {
         g.setColour (colour);
+        // catalogue: the caption, checked where the dial is bound, or the value read-out
         ui::drawLocalisedFittedText (g, text, { 0, valueEditor.getY(), getWidth(), 17 }, juce::Justification::centred,
                                      1, 0.72f);
     }

@@ -30,7 +30,7 @@ bool literalText (const juce::Component& c)
 
 juce::String shownText (const juce::String& text, bool literal)
 {
-    return literal ? text : ui::translate (text);
+    return literal ? text : ui::translate (text); // catalogue: the widget's text, checked where it was set
 }
 
 juce::Font languageFont (float height, bool bold)
@@ -358,10 +358,28 @@ void KorvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
     const float scale = ui::textSizeScale();
     if (fxRow)
     {
-        const int width = juce::jmin (area.getWidth(), 31);
-        auto stateArea = area.removeFromRight (width);
         g.setFont (languageFont (9.0f * scale, true));
-        ui::drawFittedTextAnyScript (g, ui::translate (on ? "ON" : "OFF"), stateArea, juce::Justification::centred, 1);
+        const auto state = ui::translate (on ? "ON" : "OFF");
+        // A row narrower than the 31 px box leaves less room than the words need
+        // (4 px at 30 px wide, which shows only an ellipsis): there the box takes
+        // the width of the longer word, against the button's right edge to stay
+        // as clear of the row dot as it can.
+        const auto& font = g.getCurrentFont();
+        const int fit = (int) std::ceil (juce::jmax (font.getStringWidthFloat (ui::translate ("ON")),
+                                                     font.getStringWidthFloat (ui::translate ("OFF"))))
+                        + 1;
+        juce::Rectangle<int> stateArea;
+        if (area.getWidth() >= juce::jmin (fit, 31))
+        {
+            stateArea = area.removeFromRight (juce::jmin (area.getWidth(), 31));
+        }
+        else
+        {
+            stateArea = juce::Rectangle<int> (0, 0, w - 2, h).removeFromRight (fit);
+            stateArea.setLeft (juce::jmax (stateArea.getX(), 0));
+            area.setWidth (0);
+        }
+        ui::drawFittedTextAnyScript (g, state, stateArea, juce::Justification::centred, 1);
     }
 
     g.setFont (getTextButtonFont (button, h));
@@ -549,6 +567,7 @@ void KorvaneLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
                                             const juce::String& text, const juce::String& shortcutKeyText,
                                             const juce::Drawable* icon, const juce::Colour* textColour)
 {
+    // catalogue: the widget's text, checked where it was set
     drawMenuItem (*this, g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, ui::translate (text),
                   shortcutKeyText, icon, textColour);
 }
@@ -573,6 +592,7 @@ void KorvaneLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const 
 void KorvaneLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
                                                      const juce::String& sectionName)
 {
+    // catalogue: the widget's text, checked where it was set
     juce::LookAndFeel_V4::drawPopupMenuSectionHeader (g, area, ui::translate (sectionName));
 }
 
@@ -589,6 +609,7 @@ void KorvaneLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::Strin
 {
     auto* target = options.getTargetComponent();
     const bool literal = target != nullptr && literalText (*target);
+    // catalogue: the widget's text, checked where it was set
     const auto shown = literal ? text : ui::translate (text);
     juce::LookAndFeel_V4::getIdealPopupMenuItemSize (shown, isSeparator, standardMenuItemHeight, idealWidth,
                                                      idealHeight);
@@ -606,7 +627,7 @@ void KorvaneLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::Strin
 juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                            juce::Rectangle<int> parentArea)
 {
-    const auto text = ui::translate (tipText);
+    const auto text = ui::translate (tipText); // catalogue: the tooltip, checked where it was set
     if (ui::textSizeIndex() == 0 && ui::currentLanguageCode() == "en")
         return juce::LookAndFeel_V4::getTooltipBounds (text, screenPos, parentArea);
 
@@ -633,7 +654,7 @@ juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& t
 
 void KorvaneLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& tipText, int width, int height)
 {
-    const auto text = ui::translate (tipText);
+    const auto text = ui::translate (tipText); // catalogue: the tooltip, checked where it was set
     if (ui::textSizeIndex() == 0 && ui::currentLanguageCode() == "en")
     {
         juce::LookAndFeel_V4::drawTooltip (g, text, width, height);
@@ -679,6 +700,7 @@ void KorvaneLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphi
     }
     g.setColour (front ? palette.textPrimary : palette.textSecondary);
     g.setFont (languageFont (12.0f, front));
+    // catalogue: the widget's text, checked where it was set
     ui::drawScaledFittedText (g, ui::translate (button.getButtonText()),
                               { area.getX() + 6, area.getY() + 2, juce::jmax (area.getWidth() - 12, 0),
                                 juce::jmax (area.getHeight() - 4, 0) },

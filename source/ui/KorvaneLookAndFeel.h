@@ -4,7 +4,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <tuple>
 
 // The product's look-and-feel. The editor owns one and sets it on its whole
 // tree; every library widget is drawn here in the theme's colours, with texts
@@ -30,6 +33,16 @@ public:
     // The cap outline of knob styles 4, 5, 6 and 8 turned to the knob's angle;
     // the ellipse of the box for every other style.
     static juce::Path createKnobCapPath (juce::Rectangle<float> box, int style, float angle);
+
+    // Knob bodies are painted once per size, scale, pixel phase, state, accent
+    // and cap angle (from the second time one is asked for) and then blitted. Tests switch the cache off to compare
+    // with the direct drawing.
+    void setKnobCacheEnabled (bool enabled) noexcept { knobCacheEnabled = enabled; }
+    size_t getKnobCacheSize() const noexcept
+    {
+        return (size_t) std::count_if (knobLayers.begin(), knobLayers.end(),
+                                       [] (const auto& entry) { return entry.second.image.isValid(); });
+    }
 
     // Fonts rebuilt by family name keep the embedded typeface.
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
@@ -90,9 +103,39 @@ public:
 private:
     int themeIndex = 0;
     kvane::ui::ThemePalette palette;
-    // Painted knob bodies (shadow, ring, cap, track) by size, scale, state and
-    // accent; emptied on every theme change.
-    std::map<juce::String, juce::Image> knobLayers;
+    // Painted knob bodies (shadow, ring, cap, track, modulation range) by size,
+    // device scale and sub-pixel phase, state, accent, the cap's angle (when it
+    // turns), the travel and the range; the least recently used goes first, all
+    // on a theme change.
+    struct KnobLayerKey
+    {
+        int width, height;
+        float scaleX, scaleY;
+        int phaseX, phaseY;
+        bool enabled, tinted;
+        juce::uint32 accent;
+        float capAngle, travelFrom, travelTo, rangeFrom, rangeTo;
+
+        auto tied() const noexcept
+        {
+            return std::tie (width, height, scaleX, scaleY, phaseX, phaseY, enabled, tinted, accent, capAngle,
+                             travelFrom, travelTo, rangeFrom, rangeTo);
+        }
+        bool operator< (const KnobLayerKey& other) const noexcept { return tied() < other.tied(); }
+    };
+    struct KnobLayer
+    {
+        juce::Image image;
+        juce::uint64 lastUse = 0;
+    };
+    // Paints the knob body through the cache; false when the context cannot
+    // take a cached picture (not the software renderer, rotated, extreme scale).
+    // The key's scale and phase are filled in here.
+    bool drawCachedKnobBody (juce::Graphics&, juce::Rectangle<int> area, KnobLayerKey key,
+                             const std::function<void (juce::Graphics&)>& drawBody);
+    std::map<KnobLayerKey, KnobLayer> knobLayers;
+    juce::uint64 knobLayerUses = 0;
+    bool knobCacheEnabled = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneLookAndFeel)
 };

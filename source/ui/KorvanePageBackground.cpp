@@ -3,6 +3,7 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/TextHelpers.h"
+#include "ui/Translate.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ void KorvanePageBackground::paint (juce::Graphics& g)
     const auto accent = kvane::ui::pageAccentColour (palette, title);
     kvane::ui::drawPageBackdrop (g, getLocalBounds(), palette, accent);
     const bool compact = title.containsIgnoreCase ("FX") || title.containsIgnoreCase ("MACRO");
+    // catalogue: setHeading's texts
     kvane::ui::drawBrandHeader (g, getLocalBounds(), palette, title, subtitle, compact);
 
     for (const auto& frame : sections)
@@ -50,6 +52,7 @@ void KorvanePageBackground::paint (juce::Graphics& g)
                                         (float) juce::jmax (b.getWidth() - 1, 0),
                                         (float) juce::jmax (b.getHeight() - 1, 0));
         kvane::ui::drawPanelSurface (g, r, palette, colour, frame.highlighted, true);
+        // catalogue: a section's texts are marked where its frame is built
         kvane::ui::drawSectionMarker (g, r, palette, colour, frame.title, frame.caption, frame.highlighted);
     }
 }
@@ -90,7 +93,9 @@ void KorvaneDrawerBackground::paint (juce::Graphics& g)
 
 void KorvaneEnvelopeActivity::paint (juce::Graphics& g)
 {
-    static const char* const stageNames[] = { "ATTACK", "HOLD", "DECAY", "SUSTAIN", "RELEASE" };
+    static const char* const stageNames[] = { kvane::ui::translatable ("ATTACK"), kvane::ui::translatable ("HOLD"),
+                                              kvane::ui::translatable ("DECAY"), kvane::ui::translatable ("SUSTAIN"),
+                                              kvane::ui::translatable ("RELEASE") };
     const auto textColour = findColour (juce::Label::textColourId);
     const auto thumbColour = findColour (juce::Slider::thumbColourId);
     const auto b = getLocalBounds().toFloat();

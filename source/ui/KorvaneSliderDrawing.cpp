@@ -3,9 +3,11 @@
 // scenes and modulation, the range a route sweeps and the live position, all
 // published on the slider as component properties by the editor's refresh.
 #include "ui/ComponentProperties.h"
+#include "ui/DeviceTransform.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/KorvaneLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -90,6 +92,66 @@ juce::Path KorvaneLookAndFeel::createKnobCapPath (juce::Rectangle<float> box, in
         path.addEllipse (box);
     }
     return path;
+}
+
+bool KorvaneLookAndFeel::drawCachedKnobBody (juce::Graphics& g, juce::Rectangle<int> area, KnobLayerKey key,
+                                             const std::function<void (juce::Graphics&)>& drawBody)
+{
+    const auto device = kvane::ui::deviceTransform (g);
+    if (! knobCacheEnabled || ! device || device->mat01 != 0.0f || device->mat10 != 0.0f)
+        return false;
+    const auto& t = *device;
+    if (t.mat00 < 0.25f || t.mat11 < 0.25f || t.mat00 > 4.0f || t.mat11 > 4.0f)
+        return false;
+
+    // Where the body's corner lands on the device: a whole pixel and a phase in
+    // 32nds. The picture is painted at that phase, so the blit needs no
+    // resampling at any scale and lands within a 64th of a pixel.
+    const auto place = [] (float devicePosition, int& phase) {
+        const double steps = std::round ((double) devicePosition * 32.0);
+        const double whole = std::floor (steps / 32.0);
+        phase = (int) (steps - whole * 32.0);
+        return whole;
+    };
+    key.scaleX = t.mat00;
+    key.scaleY = t.mat11;
+    const double wholeX = place (t.mat00 * (float) area.getX() + t.mat02, key.phaseX);
+    const double wholeY = place (t.mat11 * (float) area.getY() + t.mat12, key.phaseY);
+
+    // A body is painted into a picture only when it is asked for a second time:
+    // a dragged knob with a turning cap asks once per angle, and would only pay
+    // for pictures nobody blits and push out the ones in use.
+    auto found = knobLayers.find (key);
+    if (found == knobLayers.end())
+    {
+        if (knobLayers.size() >= 96)
+            knobLayers.erase (std::min_element (knobLayers.begin(), knobLayers.end(), [] (const auto& a, const auto& b) {
+                return a.second.lastUse < b.second.lastUse;
+            }));
+        knobLayers.emplace (key, KnobLayer { juce::Image(), ++knobLayerUses });
+        return false;
+    }
+    found->second.lastUse = ++knobLayerUses;
+    auto& image = found->second.image;
+    if (! image.isValid())
+    {
+        image = juce::Image (juce::Image::ARGB, (int) std::ceil ((float) area.getWidth() * t.mat00) + 1,
+                             (int) std::ceil ((float) area.getHeight() * t.mat11) + 1, true);
+        juce::Graphics lg (image);
+        lg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
+                             .scaled (t.mat00, t.mat11)
+                             .translated ((float) key.phaseX / 32.0f, (float) key.phaseY / 32.0f));
+        drawBody (lg);
+    }
+
+    // Image pixel (u, v) goes to device pixel (wholeX + u, wholeY + v). The
+    // sixty-fourth of a pixel keeps JUCE's blit test on the whole pixel when the
+    // inverse transform rounds a hair below it.
+    const auto toUser = juce::AffineTransform::translation ((float) wholeX + 1.0f / 64.0f, (float) wholeY + 1.0f / 64.0f)
+                            .followedBy (t.inverted());
+    g.setOpacity (1.0f); // an image is drawn at the opacity of the colour left on the context
+    g.drawImageTransformed (image, toUser);
+    return true;
 }
 
 void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float p,
@@ -210,47 +272,37 @@ void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
         g.setColour (trackColour.withAlpha (enabled ? 0.7f : 0.3f));
         strokeArc (g, cx, cy, r - 0.9f, a0, a1, 1.6f, true);
     };
+    // A turning cap makes the picture depend on the value's angle too: a modulated
+    // knob repaints at every refresh while its own value, and so its cap, stays.
     const bool capTurns = style == 2 || style == 4 || style == 5 || style == 6 || style == 8;
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const bool wholePixels = std::abs (scale - std::round (scale)) < 0.001f && scale >= 1.0f && scale <= 4.0f;
-    if (capTurns || ! wholePixels)
-    {
-        drawBody (g);
-    }
-    else
-    {
-        const auto key = juce::String (width) + "x" + juce::String (height) + "@" + juce::String ((int) std::round (scale))
-                         + (enabled ? "e" : "d") + (tinted ? "t" : "-") + juce::String::toHexString ((int) A.getARGB());
-        auto& layer = knobLayers[key];
-        if (! layer.isValid())
-        {
-            if (knobLayers.size() > 64)
-            {
-                knobLayers.clear();
-                return drawRotarySlider (g, x, y, width, height, p, a0, a1, slider);
-            }
-            const int s = (int) std::round (scale);
-            layer = juce::Image (juce::Image::ARGB, width * s, height * s, true);
-            juce::Graphics lg (layer);
-            lg.addTransform (juce::AffineTransform::translation ((float) -x, (float) -y).scaled ((float) s));
-            drawBody (lg);
-        }
-        g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / scale).translated ((float) x, (float) y));
-    }
-
+    // The modulation range stays put while the modulation plays, so it is part
+    // of the still picture.
+    float rangeFrom = 0.0f, rangeTo = 0.0f;
     if (enabled && properties.contains (props::kvaneModRangeMin) && properties.contains (props::kvaneModRangeMax))
     {
         const float lo = juce::jlimit (0.0f, 1.0f, (float) static_cast<double> (properties[props::kvaneModRangeMin]));
         const float hi = juce::jlimit (0.0f, 1.0f, (float) static_cast<double> (properties[props::kvaneModRangeMax]));
         if (hi - lo > 0.0001f)
         {
-            const float from = a0 + lo * (a1 - a0), to = a0 + hi * (a1 - a0);
-            g.setColour (pal.accent1.withAlpha (0.18f));
-            strokeArc (g, cx, cy, r - 4.7f, from, to, 5.0f, false);
-            g.setColour (pal.accent1.withAlpha (0.92f));
-            strokeArc (g, cx, cy, r - 4.7f, from, to, 2.0f, true);
+            rangeFrom = a0 + lo * (a1 - a0);
+            rangeTo = a0 + hi * (a1 - a0);
         }
     }
+    const auto drawStill = [&] (juce::Graphics& g)
+    {
+        drawBody (g);
+        if (rangeTo > rangeFrom)
+        {
+            g.setColour (pal.accent1.withAlpha (0.18f));
+            strokeArc (g, cx, cy, r - 4.7f, rangeFrom, rangeTo, 5.0f, false);
+            g.setColour (pal.accent1.withAlpha (0.92f));
+            strokeArc (g, cx, cy, r - 4.7f, rangeFrom, rangeTo, 2.0f, true);
+        }
+    };
+    const KnobLayerKey key { width,     height, 0.0f,     0.0f, 0, 0, enabled, tinted, A.getARGB(), capTurns ? ac : 0.0f,
+                             a0,        a1,     rangeFrom, rangeTo };
+    if (! drawCachedKnobBody (g, { x, y, width, height }, key, drawStill))
+        drawStill (g);
 
     const float q = shownPosition (slider, p);
     const float offset = q - p;
@@ -261,13 +313,7 @@ void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
 
     if (enabled && std::abs (as - af) > 0.0001f)
     {
-        const float glow = pal.valueGlow;
-        const std::pair<float, float> halo[] = { { 0.05f, 9.0f }, { 0.12f, 6.0f }, { 0.28f, 3.4f } };
-        for (const auto& [alpha, widthPx] : halo)
-        {
-            g.setColour (A.withAlpha (juce::jlimit (0.0f, 1.0f, glow * alpha)));
-            strokeArc (g, cx, cy, r - 0.9f, af, as, widthPx, false);
-        }
+        kvane::ui::strokeValueGlow (g, cx, cy, r - 0.9f, af, as, A, pal.valueGlow);
 
         if (style == 7)
         {

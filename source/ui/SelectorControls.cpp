@@ -1,6 +1,7 @@
 #include "ui/SelectorControls.h"
 
 #include "ui/ComponentProperties.h"
+#include "ui/Translate.h"
 
 #include <cmath>
 
@@ -28,8 +29,23 @@ void setButtonRole (juce::Button& button, int role)
 
 namespace
 {
-const char* const noiseItems[] = { "White", "Pink",    "Brown",   "Blue",    "Violet", "Air",   "Dark",  "Crackle",
-                                   "Geiger", "Rain",   "Wind",    "Ocean",   "Digital", "Radio", "Steam" };
+const char* const noiseItems[] = {
+    kvane::ui::translatable ("White"),
+    kvane::ui::translatable ("Pink"),
+    kvane::ui::translatable ("Brown"),
+    kvane::ui::translatable ("Blue"),
+    kvane::ui::translatable ("Violet"),
+    kvane::ui::translatable ("Air"),
+    kvane::ui::translatable ("Dark"),
+    kvane::ui::translatable ("Crackle"),
+    kvane::ui::translatable ("Geiger"),
+    kvane::ui::translatable ("Rain"),
+    kvane::ui::translatable ("Wind"),
+    kvane::ui::translatable ("Ocean"),
+    kvane::ui::translatable ("Digital"),
+    kvane::ui::translatable ("Radio"),
+    kvane::ui::translatable ("Steam"),
+};
 } // namespace
 
 KorvaneNoiseSelector::KorvaneNoiseSelector()

@@ -14,6 +14,17 @@ juce::String translate (const juce::String& text);
 // arguments are inserted after translation and are never translated.
 juce::String translateWithArgs (const juce::String& text, const juce::StringArray& args);
 
+// Marks an English interface text that is held before it is translated: in a
+// constant, a table, a member or a variable. scripts/catalogue check collects
+// every marked text, and refuses a text that reaches translation (translate,
+// the text-drawing helpers, button, label, menu and tooltip texts) neither
+// written there as a literal nor marked where it was defined. The text comes
+// back unchanged.
+constexpr const char* translatable (const char* english) noexcept
+{
+    return english;
+}
+
 // The fixed vocabularies of the rule, exposed for the catalogue tooling.
 const juce::StringArray& neverTranslatedTerms();
 } // namespace kvane::ui

@@ -6,6 +6,7 @@
 #include "ui/ParameterBinding.h"
 #include "engine/sources/TableSampling.h"
 #include "ui/TextHelpers.h"
+#include "ui/Translate.h"
 
 #include <cmath>
 
@@ -70,6 +71,11 @@ void WavetableDisplay::timerCallback()
     }
 }
 
+juce::String WavetableDisplay::headerText (int frames)
+{
+    return kvane::ui::translateWithArgs ("WAVETABLE  /  %1 FRAMES", { juce::String (frames) });
+}
+
 void WavetableDisplay::paint (juce::Graphics& g)
 {
     const auto background = findColour (juce::TextEditor::backgroundColourId);
@@ -92,15 +98,16 @@ void WavetableDisplay::paint (juce::Graphics& g)
     g.drawRoundedRectangle (b, 8.0f, 1.0f);
 
     g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::bold));
-    const auto drawHeader = [&] (const juce::String& text) {
+    const auto drawHeader = [&] (const juce::String& translated) {
         g.setColour (accent.withAlpha (0.65f));
-        kvane::ui::drawLocalisedText (g, text, header, juce::Justification::centredLeft);
+        // catalogue: translated where the header is composed, below
+        kvane::ui::drawLocalisedText (g, translated, header, juce::Justification::centredLeft);
     };
 
     const auto label = referenceLabel ? referenceLabel() : juce::String();
     if (referenceLabel && referenceWave && label.isNotEmpty())
     {
-        drawHeader (label + " / REFERENCE WAVE");
+        drawHeader (kvane::ui::translateWithArgs ("%1 / REFERENCE WAVE", { label }));
         g.setColour (line.withAlpha (0.3f));
         for (int i = 1; i <= 3; ++i)
             g.drawHorizontalLine ((int) (top + ph * 0.25f * (float) i), px, px + pw);
@@ -121,7 +128,7 @@ void WavetableDisplay::paint (juce::Graphics& g)
     // The effective position, as polled: the wave the listener hears.
     const float u = juce::jlimit (0.0f, 1.0f, (float) currentPosition() / 100.0f);
     const auto& bank = shownBank != nullptr ? *shownBank : kvane::WavetableBank::getFactoryBank();
-    drawHeader ("WAVETABLE  /  " + juce::String (bank.getNumFrames()) + " FRAMES");
+    drawHeader (headerText (bank.getNumFrames()));
 
     g.setColour (line.withAlpha (0.22f));
     for (int i = 1; i <= 7; ++i)

@@ -29,6 +29,10 @@ public:
     void paint (juce::Graphics& g) override;
     void visibilityChanged() override;
 
+    // The wavetable header, "WAVETABLE  /  256 FRAMES" in English, in the
+    // interface language: each language words and places the count its own way.
+    static juce::String headerText (int frames);
+
     // The 30 Hz poll; public so the refresh can be driven directly.
     void timerCallback() override;
 

@@ -1,5 +1,7 @@
 #include "ui/ComponentProperties.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "ui/TextHelpers.h"
+#include "ui/TextSizePreference.h"
 #include "ui/ThemePalette.h"
 #include "UiTestSupport.h"
 
@@ -100,6 +102,41 @@ TEST_F (LookAndFeelFixture, NarrowFxRowShowsOnlyItsOnOffState)
         named.setLookAndFeel (nullptr);
         unnamed.setLookAndFeel (nullptr);
     }
+}
+
+// The columns that hold text ink: from the first to the last.
+std::pair<int, int> inkColumns (const juce::Image& image)
+{
+    int first = image.getWidth(), last = -1;
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y).getAlpha() > 96)
+            {
+                first = juce::jmin (first, x);
+                last = juce::jmax (last, x);
+            }
+    return { first, last };
+}
+
+TEST_F (LookAndFeelFixture, NarrowFxRowFitsItsStateWord)
+{
+    const auto font = kvane::ui::roleFont (0, true).withHeight (9.0f * kvane::ui::textSizeScale());
+    for (const int width : { 20, 24, 30 })
+        for (const bool on : { false, true })
+        {
+            SCOPED_TRACE (juce::String (width) + (on ? " ON" : " OFF"));
+            juce::TextButton button ("DELAY");
+            prepare (button, width, 24);
+            button.getProperties().set (props::fxRow, true);
+            button.setToggleState (on, juce::dontSendNotification);
+            const auto [first, last] = inkColumns (paintButtonText (button));
+            // The whole word, not an ellipsis squeezed into a 4 px box.
+            const float word = font.getStringWidthFloat (on ? "ON" : "OFF");
+            EXPECT_GE ((float) (last - first + 1), 0.8f * word);
+            EXPECT_GE (first, 0);
+            EXPECT_LT (last, width);
+            button.setLookAndFeel (nullptr);
+        }
 }
 
 TEST_F (LookAndFeelFixture, AccentRoleTable)

@@ -1,8 +1,12 @@
 #include "ui/ComponentProperties.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneDial.h"
+#include "ui/LanguageCatalogue.h"
 #include "ui/ParameterBinding.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
+#include "KorvaneBinaryData.h"
+#include "LanguageTestSupport.h"
 #include "TestHelpers.h"
 #include "UiTestSupport.h"
 
@@ -265,4 +269,38 @@ TEST (FrameParameterValue, NearestFrameWins)
     EXPECT_EQ (ui::getFrameParameterValue (leaf, "cutoff", -1.0, true), 200.0);
     EXPECT_EQ (ui::getFrameParameterValue (leaf, "gain", -1.0, true), 3.0);
     EXPECT_EQ (ui::getFrameParameterValue (leaf, "gain", -1.0, false), -1.0);
+}
+
+// The release help is held in a constant, so it reaches translation only
+// through the tooltip: in every language but English its line comes back
+// translated.
+TEST (DialReleaseHelp, IsTranslatedInEveryLanguage)
+{
+    const kvane::test::LanguageStateGuard guard;
+    ui::detail::replaceLanguageCatalogue (ui::parseLanguageCatalogue (juce::String::fromUTF8 (
+        KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize)));
+
+    kvane::test::TreeHost host;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { "env2ReleaseMs", 1 }, "Release", juce::NormalisableRange<float> (0.0f, 5000.0f, 1.0f), 300.0f));
+    juce::AudioProcessorValueTreeState tree { host, nullptr, "T", std::move (layout) };
+    KorvaneDial dial;
+    dial.bind (tree, "env2ReleaseMs", "RELEASE", "ms", 4);
+    const auto tooltip = dial.getSlider().getTooltip();
+    const auto lastLine = [] (const juce::String& text) { return text.fromLastOccurrenceOf ("\n", false, false); };
+    const auto english = lastLine (tooltip);
+    ASSERT_TRUE (english.startsWith ("Release starts at the current level")) << tooltip;
+
+    int translated = 0;
+    for (const auto& locale : ui::languageCatalogue().locales)
+    {
+        if (locale.code == "en")
+            continue;
+        ASSERT_TRUE (ui::setInterfaceLanguage (locale.code, false)) << locale.code;
+        const auto line = lastLine (ui::translate (tooltip));
+        EXPECT_TRUE (line.isNotEmpty() && line != english) << locale.code << ": " << line;
+        translated += line != english ? 1 : 0;
+    }
+    EXPECT_EQ (translated, 24);
 }

@@ -1,4 +1,5 @@
 #include "ui/ComponentProperties.h"
+#include "ui/DrawingHelpers.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "UiTestSupport.h"
 
@@ -215,4 +216,138 @@ TEST_F (KnobFixture, PaintedBodiesAreKeptApartByStateAccentAndTheme)
     EXPECT_FALSE (kvane::test::sameImages (enabled, draw (60)));
     laf.setTheme (0);
     EXPECT_TRUE (kvane::test::sameImages (enabled, draw (60)));
+}
+
+namespace
+{
+// A 54 px knob (value 0.3, modulation range 0.2-0.7, live position 0.55)
+// painted as a scaled editor paints it: at a logical position that falls
+// between device pixels.
+juce::Image paintScaledKnob (juce::Slider& knob, float scale)
+{
+    knob.setBounds (7, 13, 54, 54);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (70.0f * scale), juce::roundToInt (70.0f * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.setOrigin (knob.getPosition());
+    knob.paintEntireComponent (g, false);
+    return image;
+}
+
+struct PixelDifference
+{
+    int largest = 0, above16 = 0;
+};
+
+PixelDifference compareImages (const juce::Image& a, const juce::Image& b)
+{
+    PixelDifference d;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            // Premultiplied: the colour of a nearly transparent pixel is noise.
+            const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
+            const int most = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                         std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+            d.largest = juce::jmax (d.largest, most);
+            d.above16 += most > 16 ? 1 : 0;
+        }
+    return d;
+}
+} // namespace
+
+TEST_F (KnobFixture, BodyIsKeptAtAnyScaleAndInEveryThemeAndLooksAsPaintedDirectly)
+{
+    knob.setValue (0.3);
+    knob.getProperties().set (props::kvaneModRangeMin, 0.2);
+    knob.getProperties().set (props::kvaneModRangeMax, 0.7);
+    for (const int theme : { 0, 3, 4, 5, 6, 7, 10, 12 }) // 3, 5, 6, 7 and 10 turn the cap
+        for (const float scale : { 0.9f, 1.0f, 1.25f, 1.5f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (theme) + " @ " + juce::String (scale));
+            laf.setTheme (theme);
+            knob.getProperties().set (props::kvaneEffectivePosition, 0.55);
+            laf.setKnobCacheEnabled (false);
+            const auto direct = paintScaledKnob (knob, scale);
+            laf.setKnobCacheEnabled (true);
+            paintScaledKnob (knob, scale); // the first time is painted straight
+            EXPECT_EQ (laf.getKnobCacheSize(), 0u);
+            const auto kept = paintScaledKnob (knob, scale);
+            EXPECT_EQ (laf.getKnobCacheSize(), 1u);
+
+            // Painted at the place's own sub-pixel phase: no resampling blur.
+            const auto d = compareImages (direct, kept);
+            EXPECT_LE (d.largest, 12);
+            EXPECT_EQ (d.above16, 0);
+
+            // The modulation plays: the live position moves, the body is blitted again.
+            knob.getProperties().set (props::kvaneEffectivePosition, 0.4);
+            paintScaledKnob (knob, scale);
+            EXPECT_EQ (laf.getKnobCacheSize(), 1u);
+        }
+}
+
+TEST_F (KnobFixture, KeptBodyIgnoresTheColourLeftOnTheContext)
+{
+    knob.setValue (0.4);
+    const auto paint = [this] {
+        juce::Image image (juce::Image::ARGB, 60, 60, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white.withAlpha (0.1f)); // as a parent's paint may leave it
+        laf.drawRotarySlider (g, 0, 0, 60, 60, 0.4f, startAngle, endAngle, knob);
+        return image;
+    };
+    const auto straight = paint();
+    paint();
+    ASSERT_EQ (laf.getKnobCacheSize(), 1u);
+    EXPECT_EQ (compareImages (straight, paint()).largest, 0);
+}
+
+TEST_F (KnobFixture, DraggingATurningCapKeepsNoPictures)
+{
+    laf.setTheme (3);
+    ASSERT_EQ (laf.getPalette().knobCapStyle, 2);
+    for (int step = 0; step <= 40; ++step)
+    {
+        knob.setValue (step / 40.0);
+        paintScaledKnob (knob, 0.9f);
+    }
+    EXPECT_EQ (laf.getKnobCacheSize(), 0u);
+    paintScaledKnob (knob, 0.9f); // let go: the resting angle is kept
+    EXPECT_EQ (laf.getKnobCacheSize(), 1u);
+}
+
+TEST (ValueGlow, OneGradientStrokeLooksLikeTheThreeSoftStrokes)
+{
+    const auto colour = juce::Colour (0xff19e8ff);
+    for (const float glow : { 0.12f, 1.0f, 1.35f })
+        for (const float scale : { 0.9f, 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (glow) + " @ " + juce::String (scale));
+            const auto paint = [&] (auto&& draw) {
+                juce::Image image (juce::Image::ARGB, juce::roundToInt (60.0f * scale), juce::roundToInt (60.0f * scale),
+                                   true);
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                draw (g);
+                return image;
+            };
+            const auto three = paint ([&] (juce::Graphics& g) {
+                for (const auto& [alpha, width] : { std::pair { 0.05f, 9.0f }, { 0.12f, 6.0f }, { 0.28f, 3.4f } })
+                {
+                    juce::Path arc;
+                    arc.addCentredArc (30.0f, 30.0f, 21.0f, 21.0f, 0.0f, startAngle, 6.0f, true);
+                    g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, glow * alpha)));
+                    g.strokePath (arc, juce::PathStrokeType (width));
+                }
+            });
+            const auto one = paint ([&] (juce::Graphics& g) {
+                kvane::ui::strokeValueGlow (g, 30.0f, 30.0f, 21.0f, startAngle, 6.0f, colour, glow);
+            });
+            // Only the band edges differ, by at most an eighth of full scale: the
+            // gradient's table has three entries per device pixel.
+            const auto d = compareImages (three, one);
+            EXPECT_LE (d.largest, 32);
+            EXPECT_LE (d.above16, 40);
+        }
 }

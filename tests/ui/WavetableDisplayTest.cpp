@@ -1,6 +1,10 @@
 #include "engine/sources/WavetableBank.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "ui/LanguageCatalogue.h"
 #include "ui/WavetableDisplay.h"
+#include "KorvaneBinaryData.h"
+#include "LanguageTestSupport.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +88,25 @@ TEST_F (DisplayFixture, ReferenceModeDrawsTheOwnersWave)
     EXPECT_FALSE (kvane::test::sameImages (wavetable, kvane::test::paintToImage (display)));
     display.referenceLabel = [] { return juce::String(); }; // an empty label means wavetable mode
     EXPECT_TRUE (kvane::test::sameImages (wavetable, kvane::test::paintToImage (display)));
+}
+
+// The count word follows the language, worded and placed its own way (a
+// count-free form where the plural would depend on the number).
+TEST (WavetableDisplayHeader, CountWordIsTranslated)
+{
+    const kvane::test::LanguageStateGuard guard;
+    kvane::ui::detail::replaceLanguageCatalogue (kvane::ui::parseLanguageCatalogue (juce::String::fromUTF8 (
+        KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize)));
+    const std::pair<const char*, const char*> cases[] = {
+        { "en", "WAVETABLE  /  256 FRAMES" },
+        { "pl", "TABLICA FALOWA  /  RAMKI: 256" },
+        { "fr", "TABLE D\u2019ONDES  /  256 TRAMES" },
+        { "ja", "\u30a6\u30a7\u30fc\u30d6\u30c6\u30fc\u30d6\u30eb  /  256 \u30d5\u30ec\u30fc\u30e0" },
+        { "tr", "DALGA TABLOSU  /  256 KARE" },
+    };
+    for (const auto& [code, expected] : cases)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (code, false)) << code;
+        EXPECT_EQ (WavetableDisplay::headerText (256), juce::String::fromUTF8 (expected)) << code;
+    }
 }

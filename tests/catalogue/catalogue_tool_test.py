@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""scripts/catalogue check on small source trees: which texts it sees and
+which texts reaching translation it refuses as unmarked."""
+
+import json
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+TOOL = Path(__file__).resolve().parents[2] / "scripts" / "catalogue"
+LOCALES = ["en", "de"]
+
+
+def run_check(source, keys):
+    with tempfile.TemporaryDirectory() as folder:
+        root = Path(folder)
+        (root / "source" / "ui").mkdir(parents=True)
+        (root / "source" / "ui" / "Panel.cpp").write_text(source, encoding="utf-8")
+        catalogue = {
+            "locales": [{"code": code} for code in LOCALES],
+            "translations": {code: {key: (key if code == "en" else "[" + key + "]") for key in keys}
+                             for code in LOCALES},
+        }
+        (root / "catalogue.json").write_text(json.dumps(catalogue), encoding="utf-8")
+        result = subprocess.run([sys.executable, str(TOOL), "check", "--source", str(root / "source"),
+                                 "--catalogue", str(root / "catalogue.json")],
+                                capture_output=True, text=True, check=False)
+        return result.returncode, result.stdout
+
+
+class CatalogueCheck(unittest.TestCase):
+    def test_cases(self):
+        # (what, source, catalogued keys, exit code, lines the report must hold)
+        cases = [
+            ("a marked constant is seen and must be catalogued",
+             'const char* const help = ui::translatable ("Release help");\n'
+             'void f (juce::Slider& s) { s.setTooltip (help); }\n',
+             [], 1, ['missing: "Release help"']),
+            ("a catalogued marked constant passes",
+             'const char* const help = ui::translatable ("Release help");\n'
+             'void f (juce::Slider& s) { s.setTooltip (help); }\n',
+             ["Release help"], 0, ["0 missing, 0 unmarked"]),
+            ("an unmarked constant reaching a tooltip is refused",
+             'const char* const help = "Release help";\n'
+             'void f (juce::Slider& s) { s.setTooltip (help); }\n',
+             ["Release help"], 1, ['unmarked: "help"']),
+            ("an unmarked variable reaching translate is refused",
+             'juce::String f (juce::String text) { return ui::translate (text); }\n',
+             [], 1, ['unmarked: "text"']),
+            ("a composed text is refused unless each piece is marked",
+             'const char* const head = ui::translatable ("Head");\n'
+             'void f (juce::Label& l, juce::String name) { l.setText (head + name, {}); }\n',
+             ["Head"], 1, ['unmarked: "head + name"']),
+            ("a waiver on the line above names why",
+             'void f (juce::Label& l, int n) {\n'
+             '    // catalogue: a number\n'
+             '    l.setText (juce::String (n), {});\n}\n',
+             [], 0, ["0 unmarked"]),
+            ("a marked table reaches a combo box by subscript; the item ID is no text",
+             'const char* const items[] = { ui::translatable ("White"), ui::translatable ("Pink") };\n'
+             'void f (juce::ComboBox& b) { for (int i = 0; i < 2; ++i) b.addItem (items[i], i + 1); }\n'
+             'void g (juce::PopupMenu& m) { m.addItem (3, "Brown"); }\n',
+             ["White", "Pink"], 1, ['missing: "Brown"', "0 unmarked"]),
+            ("both branches of a choice are texts",
+             'void f (juce::Graphics& g, bool on) { kvane::ui::drawLocalisedText (g, on ? "ON" : "OFF", {}, {}); }\n',
+             ["ON"], 1, ['missing: "OFF"', "0 unmarked"]),
+            ("a marker takes one literal",
+             'const char* const bad = ui::translatable (someText);\n',
+             [], 1, ["unmarked: \"translatable takes one string literal\""]),
+        ]
+        for what, source, keys, code, expected in cases:
+            with self.subTest(what):
+                returned, report = run_check(source, keys)
+                self.assertEqual(returned, code, report)
+                for line in expected:
+                    self.assertIn(line, report)
+
+
+if __name__ == "__main__":
+    unittest.main()
