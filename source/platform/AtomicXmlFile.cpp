@@ -104,21 +104,24 @@ bool isPlainXmlDocument (const char* text, size_t length, int maxDepth) noexcept
     return true;
 }
 
+bool makePlainXmlText (juce::String& text, int maxDepth)
+{
+    // The parser decodes UTF-8 leniently: an over-long sequence such as C0 A1
+    // reads as "!". Written again from its characters, the text spells each
+    // character the one way the scan (and the header cut of a preset) looks
+    // for. Plain ASCII, nearly every file, is already in that form.
+    const auto* raw = text.toRawUTF8();
+    if (std::any_of (raw, raw + text.getNumBytesAsUTF8(), [] (char c) { return static_cast<unsigned char> (c) >= 0x80; }))
+        text = juce::String (text.toUTF32());
+    return isPlainXmlDocument (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxDepth);
+}
+
 bool plainXmlText (const juce::MemoryBlock& bytes, juce::String& text, int maxDepth)
 {
     // Decoded first: the parser reads the decoded text, and a UTF-16 file
     // hides every markup character behind a zero byte from a scan of its bytes.
     text = textFromBytes (bytes);
-
-    // The parser also decodes UTF-8 leniently: an over-long sequence such as
-    // C0 A1 reads as "!". Written again from its characters, the text spells
-    // each character the one way the scan (and the header cut of a preset)
-    // looks for. Plain ASCII, nearly every file, is already in that form.
-    const auto* raw = text.toRawUTF8();
-    if (std::any_of (raw, raw + text.getNumBytesAsUTF8(), [] (char c) { return static_cast<unsigned char> (c) >= 0x80; }))
-        text = juce::String (text.toUTF32());
-
-    if (isPlainXmlDocument (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxDepth))
+    if (makePlainXmlText (text, maxDepth))
         return true;
     text = {};
     return false;

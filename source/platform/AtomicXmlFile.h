@@ -36,6 +36,11 @@ juce::String textFromBytes (const juce::MemoryBlock& bytes);
 // bytes of a file (UTF-16 spells "<!" as "<\0!", over-long UTF-8 as "<\xC0\xA1").
 bool isPlainXmlDocument (const char* text, size_t length, int maxDepth = 32) noexcept;
 
+// Whether a decoded text is a plain document (isPlainXmlDocument). Non-ASCII
+// text is first written again in its shortest form, which the parser reads
+// the same, so that hand it on to the parser.
+bool makePlainXmlText (juce::String& text, int maxDepth = 32);
+
 // The decoded text of the bytes (textFromBytes) when it is a plain document
 // (isPlainXmlDocument); false, with the text empty, otherwise.
 bool plainXmlText (const juce::MemoryBlock& bytes, juce::String& text, int maxDepth = 32);
