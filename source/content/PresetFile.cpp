@@ -87,13 +87,13 @@ std::pair<size_t, size_t> findParametersElement (std::string_view text)
 
 std::unique_ptr<juce::XmlElement> readHeaderDocument (const juce::File& file)
 {
-    juce::String document;
-    if (! kvane::platform::readPlainXmlText (file, KorvanePresetLibrary::maxPresetFileBytes, document))
+    juce::MemoryBlock bytes;
+    if (! kvane::platform::readPlainXmlBytes (file, KorvanePresetLibrary::maxPresetFileBytes, bytes))
         return {};
 
     // The parameters are nearly all of a preset file and the header needs
     // none of them: parse the document with that one element cut out.
-    const std::string_view text (document.toRawUTF8(), document.getNumBytesAsUTF8());
+    const std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
     if (const auto [from, to] = findParametersElement (text); from != std::string_view::npos)
     {
         juce::MemoryOutputStream shortened (from + (text.size() - to) + 1);
@@ -102,7 +102,7 @@ std::unique_ptr<juce::XmlElement> readHeaderDocument (const juce::File& file)
         if (auto xml = juce::parseXML (shortened.toUTF8()))
             return xml;
     }
-    return juce::parseXML (document);
+    return juce::parseXML (kvane::platform::textFromBytes (bytes));
 }
 
 std::array<juce::String, 4> readWavetableIds (const juce::XmlElement& root)

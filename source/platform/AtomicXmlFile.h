@@ -38,15 +38,23 @@ bool isPlainXmlDocument (const char* text, size_t length, int maxDepth = 32) noe
 
 // Whether a decoded text is a plain document (isPlainXmlDocument). Non-ASCII
 // text is first written again in its shortest form, which the parser reads
-// the same, so that hand it on to the parser.
+// the same; hand that on to the parser.
 bool makePlainXmlText (juce::String& text, int maxDepth = 32);
 
-// The decoded text of the bytes (textFromBytes) when it is a plain document
-// (isPlainXmlDocument); false, with the text empty, otherwise.
+// Whether the bytes of a file are a plain document. Non-ASCII bytes are
+// first replaced by their decoded text (textFromBytes) in its shortest UTF-8
+// form; ASCII bytes, nearly every file, are that text already. Either way
+// the bytes are then the UTF-8 text the parser reads.
+bool makePlainXmlBytes (juce::MemoryBlock& bytes, int maxDepth = 32);
+
+// The decoded text of the bytes when it is a plain document; false, with the
+// text empty, otherwise.
 bool plainXmlText (const juce::MemoryBlock& bytes, juce::String& text, int maxDepth = 32);
 
-// The text of a file of at most maxBytes that is a plain document; false
-// otherwise. Every reader of the program's XML files comes through here.
+// A file of at most maxBytes that is a plain document, as UTF-8 bytes
+// (makePlainXmlBytes) or as text; false otherwise. Every reader of the
+// program's XML files comes through here.
+bool readPlainXmlBytes (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes, int maxDepth = 32);
 bool readPlainXmlText (const juce::File& file, juce::int64 maxBytes, juce::String& text, int maxDepth = 32);
 
 // The file's XML when it is at most maxBytes long and a plain document; null
