@@ -166,9 +166,11 @@ TEST_F (PresetLibraryFixture, DocumentTypesAndDeepNestingAreRefusedBeforeParsing
 TEST_F (PresetLibraryFixture, AWrittenPresetSavedAgainAsUtf16StillLoads)
 {
     // A text editor may save a preset as UTF-16: the reader decodes before it
-    // looks at the markup, so such a file loads like the original.
+    // looks at the markup, so such a file loads like the original. The
+    // author's name is not ASCII, so the UTF-8 file is decoded too.
+    const auto author = juce::String::fromUTF8 ("J\xc3\xbcrgen \xe4\xbd\x90\xe8\x97\xa4");
     setValue ("masterGain", 0.6f);
-    ASSERT_TRUE (library().saveUserPresetAs ("Wide", "Pad", "", "")) << library().getStatusText();
+    ASSERT_TRUE (library().saveUserPresetAs ("Wide", "Pad", author, "")) << library().getStatusText();
     const auto written = userFolder().findChildFiles (juce::File::findFiles, true, "*.korvanepreset");
     ASSERT_EQ (written.size(), 1);
     const auto saved = written[0];
@@ -179,6 +181,7 @@ TEST_F (PresetLibraryFixture, AWrittenPresetSavedAgainAsUtf16StillLoads)
         ASSERT_TRUE (file.replaceWithData (encoded.bytes.getData(), encoded.bytes.getSize()));
         Entry e;
         EXPECT_TRUE (KorvanePresetLibrary::readPresetHeader (file, e)) << encoded.encoding;
+        EXPECT_EQ (e.author, author) << encoded.encoding;
         setValue ("masterGain", 0.3f);
         EXPECT_TRUE (library().loadPresetFile (file)) << encoded.encoding << ": " << library().getStatusText();
         EXPECT_NEAR (value ("masterGain"), 0.6f, 1e-4f) << encoded.encoding;
