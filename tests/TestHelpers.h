@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace kvane::test
 {
 // A processor with no audio, programs or state, for tests that only need
@@ -36,5 +39,36 @@ inline void setPlainValue (juce::AudioProcessorValueTreeState& state, const juce
     auto* p = state.getParameter (id);
     ASSERT_NE (p, nullptr) << id;
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
+}
+// A text in the encodings that spell its markup other than as plain UTF-8
+// bytes, for the refusal tables of the XML file readers: UTF-16 in either
+// byte order after its byte-order mark (as a text editor saves it), and
+// UTF-8 with each "<!" written over-long ("<" C0 A1), which JUCE's parser
+// still reads as "<!".
+struct EncodedText
+{
+    const char* encoding;
+    juce::MemoryBlock bytes;
+};
+
+inline std::vector<EncodedText> encodingsThatHideMarkup (const juce::String& text)
+{
+    std::vector<EncodedText> out;
+    for (const bool bigEndian : { false, true })
+    {
+        juce::MemoryOutputStream utf16;
+        utf16.writeShort (bigEndian ? (short) 0xfffe : (short) 0xfeff); // FE FF / FF FE
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = static_cast<juce::uint16> (p.getAndAdvance()); // the tests' texts are in the BMP
+            bigEndian ? utf16.writeShortBigEndian ((short) c) : utf16.writeShort ((short) c);
+        }
+        out.push_back ({ bigEndian ? "UTF-16BE" : "UTF-16LE", utf16.getMemoryBlock() });
+    }
+    auto overLong = text.toStdString();
+    for (auto at = overLong.find ("<!"); at != std::string::npos; at = overLong.find ("<!", at))
+        overLong.replace (at, 2, "<\xC0\xA1");
+    out.push_back ({ "over-long UTF-8", juce::MemoryBlock (overLong.data(), overLong.size()) });
+    return out;
 }
 } // namespace kvane::test

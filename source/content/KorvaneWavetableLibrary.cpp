@@ -1,5 +1,6 @@
 #include "content/KorvaneWavetableLibrary.h"
 
+#include "content/AudioFileSource.h"
 #include "content/ContentIdentifiers.h"
 #include "content/StarterContentInstaller.h"
 #include "platform/AppDataPaths.h"
@@ -212,7 +213,8 @@ bool KorvaneWavetableLibrary::decodeWav (const juce::File& file, std::vector<flo
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const kvane::AudioFileSource source (file, formats);
+    auto* reader = source.getReader();
     if (reader == nullptr)
     {
         errorMessage = "WAV decoder could not open the file.";
@@ -233,12 +235,21 @@ bool KorvaneWavetableLibrary::decodeWav (const juce::File& file, std::vector<flo
         return false;
     }
 
+    // Only the samples the file holds are trusted: a header claiming more
+    // (a truncated file, or a few bytes claiming millions of samples) would
+    // otherwise decode as a table padded with silence.
+    if (source.claimsMoreThanTheFileHolds())
+    {
+        errorMessage = "Could not decode WAV audio data.";
+        return false;
+    }
+
     const int channels = reader->numChannels >= 2 ? 2 : 1;
     const auto count = static_cast<size_t> (n);
     samples.assign (count, 0.0f);
     std::vector<float> right (channels == 2 ? count : 0);
     float* destinations[2] = { samples.data(), channels == 2 ? right.data() : nullptr };
-    if (! reader->read (destinations, channels, 0, static_cast<int> (n)))
+    if (! reader->read (destinations, channels, 0, static_cast<int> (n)) || source.ranShort())
     {
         errorMessage = "Could not decode WAV audio data.";
         return false;

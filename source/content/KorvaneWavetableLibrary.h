@@ -84,6 +84,8 @@ public:
 
     // Analysis files (".korvanewt" beside the WAV).
     static juce::File getAnalysisFile (const juce::File& wavFile);
+    // Written files are about 200 bytes; anything beyond this is not one.
+    static constexpr juce::int64 maxAnalysisFileBytes = 16 * 1024;
     static bool readAnalysisCache (const juce::File& wavFile, Entry& entry);
 
     // Decodes to one channel (the mean of the first two) and the sample rate.

@@ -88,9 +88,7 @@ std::pair<size_t, size_t> findParametersElement (std::string_view text)
 std::unique_ptr<juce::XmlElement> readHeaderDocument (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! kvane::platform::readFileWithLimit (file, KorvanePresetLibrary::maxPresetFileBytes, bytes))
-        return {};
-    if (! kvane::platform::isPlainXmlDocument (static_cast<const char*> (bytes.getData()), bytes.getSize()))
+    if (! kvane::platform::readPlainXmlBytes (file, KorvanePresetLibrary::maxPresetFileBytes, bytes))
         return {};
 
     // The parameters are nearly all of a preset file and the header needs

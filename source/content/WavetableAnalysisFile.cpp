@@ -3,9 +3,13 @@
 
 #include "content/KorvaneWavetableLibrary.h"
 
+#include "platform/AtomicXmlFile.h"
+
 namespace
 {
 constexpr int analysisFormatVersion = 2;
+// The document is one element; a later format may add a few levels.
+constexpr int maxAnalysisNesting = 8;
 }
 
 juce::File KorvaneWavetableLibrary::getAnalysisFile (const juce::File& wavFile)
@@ -15,11 +19,14 @@ juce::File KorvaneWavetableLibrary::getAnalysisFile (const juce::File& wavFile)
 
 bool KorvaneWavetableLibrary::readAnalysisCache (const juce::File& wavFile, Entry& entry)
 {
-    const auto file = getAnalysisFile (wavFile);
-    if (! file.existsAsFile())
+    // Read at every start for every user WAV: a file that is not one small
+    // plain document (oversized, deeply nested, with a document type) is
+    // never parsed, so it cannot stall or crash the library's construction.
+    juce::String text;
+    if (! kvane::platform::readPlainXmlText (getAnalysisFile (wavFile), maxAnalysisFileBytes, text, maxAnalysisNesting))
         return false;
 
-    juce::XmlDocument document (file);
+    juce::XmlDocument document (text);
     const auto xml = document.getDocumentElement();
     if (xml == nullptr || document.getLastParseError().isNotEmpty()
         || ! xml->getTagName().equalsIgnoreCase ("KorvaneWavetable"))

@@ -2,6 +2,7 @@
 // user wavetables. Files of the library are never replaced behind the user's
 // back: imports and regions always take the first free name.
 
+#include "content/AudioFileSource.h"
 #include "content/ContentIdentifiers.h"
 #include "content/KorvaneWavetableLibrary.h"
 #include "platform/JuceCompat.h"
@@ -14,16 +15,6 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioFormatReader> openWavReader (const juce::File& file, bool& opened)
-{
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    opened = stream->openedOk();
-    if (! opened)
-        return {};
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
-}
-
 juce::String formatPercent (double fraction)
 {
     char text[64];
@@ -142,15 +133,17 @@ KorvaneWavetableLibrary::SourceOverview KorvaneWavetableLibrary::readSourceOverv
     if (entry == nullptr || entry->kind != 1)
         return overview;
 
-    bool opened = false;
-    auto reader = openWavReader (entry->file, opened);
-    if (! opened)
+    const kvane::AudioFileSource source (entry->file);
+    auto* reader = source.getReader();
+    if (! source.opened())
     {
         errorMessage = "Could not open the source WAV.";
         return overview;
     }
+    // A file holding fewer samples than its header claims is not drawn as if
+    // the missing part were silence.
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > maxSourceSamples
-        || reader->sampleRate <= 0.0 || reader->numChannels == 0)
+        || reader->sampleRate <= 0.0 || reader->numChannels == 0 || source.claimsMoreThanTheFileHolds())
     {
         errorMessage = "Could not read the source WAV overview.";
         return overview;
@@ -169,6 +162,11 @@ KorvaneWavetableLibrary::SourceOverview KorvaneWavetableLibrary::readSourceOverv
             overview.minimum[(size_t) i] = juce::jmin (overview.minimum[(size_t) i], levels[c].getStart());
             overview.maximum[(size_t) i] = juce::jmax (overview.maximum[(size_t) i], levels[c].getEnd());
         }
+    }
+    if (source.ranShort())
+    {
+        errorMessage = "Could not read the source WAV overview.";
+        return {};
     }
 
     overview.sampleRate = reader->sampleRate;
@@ -233,9 +231,9 @@ bool KorvaneWavetableLibrary::writeRegionWav (const juce::File& source, const ju
         return false;
     }
 
-    bool opened = false;
-    auto reader = openWavReader (source, opened);
-    if (! opened)
+    const kvane::AudioFileSource audio (source);
+    auto* reader = audio.getReader();
+    if (! audio.opened())
     {
         errorMessage = "Could not open the source WAV.";
         return false;
@@ -270,7 +268,8 @@ bool KorvaneWavetableLibrary::writeRegionWav (const juce::File& source, const ju
                                                       reader->usesFloatingPointData);
         if (writer != nullptr)
             stream.release(); // the writer owns it now
-        if (writer == nullptr || ! writer->writeFromAudioReader (*reader, first, last - first))
+        // A range beyond the samples the file holds would be written as silence.
+        if (writer == nullptr || ! writer->writeFromAudioReader (*reader, first, last - first) || audio.ranShort())
         {
             errorMessage = "Could not write the selected WAV region.";
             return false;

@@ -1,5 +1,7 @@
 #include "platform/AtomicXmlFile.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace kvane::platform
@@ -103,13 +105,95 @@ bool isPlainXmlDocument (const char* text, size_t length, int maxDepth) noexcept
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> readXmlFileWithLimit (const juce::File& file, juce::int64 maxBytes)
+namespace
 {
+// Whether every byte is below 0x80: eight at a time, without an early exit,
+// so that it costs little beside the scan even for a large preset.
+bool isAscii (const char* data, size_t size) noexcept
+{
+    std::uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, data + i, 8);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= static_cast<unsigned char> (data[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+// The parser decodes UTF-8 leniently: an over-long sequence such as C0 A1
+// reads as "!". Written again from its characters, a text spells each
+// character the one way the scan (and the header cut of a preset) looks for.
+juce::String inShortestForm (const juce::String& text)
+{
+    return juce::String (text.toUTF32());
+}
+} // namespace
+
+bool makePlainXmlText (juce::String& text, int maxDepth)
+{
+    // (JUCE counts a string's UTF-8 bytes character by character: the
+    // terminating zero is found much faster.)
+    std::string_view raw (text.toRawUTF8());
+    if (! isAscii (raw.data(), raw.size()))
+    {
+        text = inShortestForm (text);
+        raw = text.toRawUTF8();
+    }
+    return isPlainXmlDocument (raw.data(), raw.size(), maxDepth);
+}
+
+bool makePlainXmlBytes (juce::MemoryBlock& bytes, int maxDepth)
+{
+    // ASCII bytes (nearly every file) are the text the parser reads. Others
+    // are decoded first: a UTF-16 file hides every markup character behind a
+    // zero byte from a scan of its bytes, and UTF-8 may be over-long.
+    if (! isAscii (static_cast<const char*> (bytes.getData()), bytes.getSize()))
+    {
+        const auto text = inShortestForm (textFromBytes (bytes));
+        bytes.replaceAll (text.toRawUTF8(), std::strlen (text.toRawUTF8()));
+    }
+    return isPlainXmlDocument (static_cast<const char*> (bytes.getData()), bytes.getSize(), maxDepth);
+}
+
+bool plainXmlText (const juce::MemoryBlock& bytes, juce::String& text, int maxDepth)
+{
+    auto plain = bytes;
+    if (makePlainXmlBytes (plain, maxDepth))
+    {
+        text = textFromBytes (plain);
+        return true;
+    }
+    text = {};
+    return false;
+}
+
+bool readPlainXmlBytes (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes, int maxDepth)
+{
+    if (readFileWithLimit (file, maxBytes, bytes) && makePlainXmlBytes (bytes, maxDepth))
+        return true;
+    bytes.reset();
+    return false;
+}
+
+bool readPlainXmlText (const juce::File& file, juce::int64 maxBytes, juce::String& text, int maxDepth)
+{
+    text = {};
     juce::MemoryBlock bytes;
-    if (! readFileWithLimit (file, maxBytes, bytes))
+    if (! readPlainXmlBytes (file, maxBytes, bytes, maxDepth))
+        return false;
+    text = textFromBytes (bytes);
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFileWithLimit (const juce::File& file, juce::int64 maxBytes, int maxDepth)
+{
+    juce::String text;
+    if (! readPlainXmlText (file, maxBytes, text, maxDepth))
         return {};
-    if (! isPlainXmlDocument (static_cast<const char*> (bytes.getData()), bytes.getSize()))
-        return {};
-    return juce::parseXML (textFromBytes (bytes));
+    return juce::parseXML (text);
 }
 } // namespace kvane::platform

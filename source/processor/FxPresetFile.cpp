@@ -20,13 +20,7 @@ bool writeFile (const juce::File& target, const juce::ValueTree& document)
 
 juce::ValueTree readFile (const juce::File& file, const juce::String& expectedKind)
 {
-    juce::MemoryBlock bytes;
-    if (! kvane::platform::readFileWithLimit (file, maxFileBytes, bytes))
-        return {};
-    if (! kvane::platform::isPlainXmlDocument (static_cast<const char*> (bytes.getData()), bytes.getSize(), maxNesting))
-        return {};
-
-    const auto xml = juce::parseXML (kvane::platform::textFromBytes (bytes));
+    const auto xml = kvane::platform::readXmlFileWithLimit (file, maxFileBytes, maxNesting);
     if (xml == nullptr)
         return {};
     auto document = juce::ValueTree::fromXml (*xml);

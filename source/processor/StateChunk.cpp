@@ -7,6 +7,7 @@
 
 #include "effects/ExtendedFxDescriptors.h"
 #include "effects/FxKinds.h"
+#include "platform/AtomicXmlFile.h"
 #include "processor/HardwareXyWords.h"
 #include "services/diagnostics/DiagnosticService.h"
 
@@ -21,6 +22,23 @@ namespace
 constexpr int maxStateChunkBytes = 64 * 1024 * 1024;
 // Root attribute of a saved chunk while the host bypasses the processor.
 const char* const hostBypassAttribute = "hostBypass";
+
+// A state nests a few levels; far deeper is not one, and each level is one
+// level of the XML parser's recursion.
+constexpr int maxStateNesting = 64;
+
+// The chunk's document, read as JUCE's getXmlFromBinary reads it, but only
+// when its text is a plain document: a state from a shared project is as
+// untrusted as any file, and a document type's entities expand without end.
+std::unique_ptr<juce::XmlElement> parseChunkXml (const void* data, int sizeInBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    auto text = juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length));
+    if (! kvane::platform::makePlainXmlText (text, maxStateNesting))
+        return {};
+    return juce::parseXML (text);
+}
 
 bool isWellFormedChunk (const void* data, int sizeInBytes)
 {
@@ -137,7 +155,7 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 {
     std::unique_ptr<juce::XmlElement> xml;
     if (isWellFormedChunk (data, sizeInBytes))
-        xml = getXmlFromBinary (data, sizeInBytes);
+        xml = parseChunkXml (data, sizeInBytes);
 
     if (xml == nullptr)
     {

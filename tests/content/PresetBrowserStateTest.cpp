@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "TestHelpers.h"
 
 using kvane::test::PresetLibraryFixture;
 
@@ -37,6 +38,17 @@ TEST_F (PresetLibraryFixture, BrowserStateLoadsBoundedListsOnce)
         KorvaneAudioProcessor p;
         EXPECT_TRUE (p.getPresetLibrary().getFavoriteIds().isEmpty());
         EXPECT_TRUE (p.getPresetLibrary().getRecentIds().isEmpty());
+    }
+
+    // Nor is a document type, however the file spells its "<!".
+    const auto withDocumentType = "<!DOCTYPE KorvanePresetBrowserState [<!ENTITY f \"fav\">]>"
+                                  + browserStateWith (3).replace ("id=\"fav\"", "id=\"&f;\"");
+    for (const auto& hidden : kvane::test::encodingsThatHideMarkup (withDocumentType))
+    {
+        KorvanePresetLibrary::getBrowserStateFile().replaceWithData (hidden.bytes.getData(), hidden.bytes.getSize());
+        KorvaneAudioProcessor p;
+        EXPECT_TRUE (p.getPresetLibrary().getFavoriteIds().isEmpty()) << hidden.encoding;
+        EXPECT_TRUE (p.getPresetLibrary().getRecentIds().isEmpty()) << hidden.encoding;
     }
 
     // Above the size limit nothing is read.

@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "TestHelpers.h"
 
 #include "content/ContentIdentifiers.h"
 #include "platform/AtomicXmlFile.h"
@@ -143,16 +144,47 @@ TEST_F (PresetLibraryFixture, DocumentTypesAndDeepNestingAreRefusedBeforeParsing
     const juce::String deep = "<?xml version=\"1.0\"?>\n<KorvanePreset formatVersion=\"2\" presetId=\"user:deep\"><Parameters/>"
                               + juce::String::repeatedString ("<x>", 100) + juce::String::repeatedString ("</x>", 100)
                               + "</KorvanePreset>\n";
-    for (const auto& text : { bomb, deep })
+    // UTF-16 and over-long UTF-8 hide the document type's "<!" from a scan
+    // of the raw bytes.
+    std::vector<kvane::test::EncodedText> files { { "UTF-8", { bomb.toRawUTF8(), bomb.getNumBytesAsUTF8() } },
+                                                  { "UTF-8 deep", { deep.toRawUTF8(), deep.getNumBytesAsUTF8() } } };
+    for (auto& hidden : kvane::test::encodingsThatHideMarkup (bomb))
+        files.push_back (std::move (hidden));
+    for (const auto& [encoding, bytes] : files)
     {
         const auto file = scratch ("refused.korvanepreset");
-        ASSERT_TRUE (file.replaceWithText (text));
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         Entry e;
-        EXPECT_FALSE (KorvanePresetLibrary::readPresetHeader (file, e));
+        EXPECT_FALSE (KorvanePresetLibrary::readPresetHeader (file, e)) << encoding;
         setValue ("masterGain", 0.3f);
-        EXPECT_FALSE (library().loadPresetFile (file));
-        EXPECT_EQ (library().getStatusText(), "Invalid preset file.");
-        EXPECT_FLOAT_EQ (value ("masterGain"), 0.3f);
+        EXPECT_FALSE (library().loadPresetFile (file)) << encoding;
+        EXPECT_EQ (library().getStatusText(), "Invalid preset file.") << encoding;
+        EXPECT_FLOAT_EQ (value ("masterGain"), 0.3f) << encoding;
+    }
+}
+
+TEST_F (PresetLibraryFixture, AWrittenPresetSavedAgainAsUtf16StillLoads)
+{
+    // A text editor may save a preset as UTF-16: the reader decodes before it
+    // looks at the markup, so such a file loads like the original. The
+    // author's name is not ASCII, so the UTF-8 file is decoded too.
+    const auto author = juce::String::fromUTF8 ("J\xc3\xbcrgen \xe4\xbd\x90\xe8\x97\xa4");
+    setValue ("masterGain", 0.6f);
+    ASSERT_TRUE (library().saveUserPresetAs ("Wide", "Pad", author, "")) << library().getStatusText();
+    const auto written = userFolder().findChildFiles (juce::File::findFiles, true, "*.korvanepreset");
+    ASSERT_EQ (written.size(), 1);
+    const auto saved = written[0];
+    const auto text = saved.loadFileAsString();
+    for (const auto& encoded : kvane::test::encodingsThatHideMarkup (text))
+    {
+        const auto file = scratch (juce::String ("Wide ") + encoded.encoding + ".korvanepreset");
+        ASSERT_TRUE (file.replaceWithData (encoded.bytes.getData(), encoded.bytes.getSize()));
+        Entry e;
+        EXPECT_TRUE (KorvanePresetLibrary::readPresetHeader (file, e)) << encoded.encoding;
+        EXPECT_EQ (e.author, author) << encoded.encoding;
+        setValue ("masterGain", 0.3f);
+        EXPECT_TRUE (library().loadPresetFile (file)) << encoded.encoding << ": " << library().getStatusText();
+        EXPECT_NEAR (value ("masterGain"), 0.6f, 1e-4f) << encoded.encoding;
     }
 }
 

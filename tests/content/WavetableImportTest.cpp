@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace
 {
 class WavetableImport : public kvane::test::PrivateDataRoot
@@ -132,6 +134,69 @@ TEST_F (WavetableImport, RefusalsLeaveNothingBehind)
     const auto ok = scratch ("Ok.wav");
     ASSERT_TRUE (kvane::test::writeSineWav (ok, 2048));
     EXPECT_EQ (library.importWav (ok).message, "Cannot create the user wavetable directory.");
+}
+
+TEST_F (WavetableImport, FilesHoldingFewerSamplesThanTheirHeaderClaimsAreRefused)
+{
+    // The header's length is only a claim: a file cut short, or a few bytes
+    // claiming millions of samples, would otherwise import padded with silence.
+    const auto full = scratch ("Full.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (full, 64 * 2048));
+    const auto bytes = kvane::test::fileBytes (full);
+    const auto cut = [this, &bytes] (const char* name, size_t size) {
+        const auto f = scratch (name);
+        f.replaceWithData (bytes.getData(), size);
+        return f;
+    };
+
+    // 4,096 samples (8 KB) under a header that claims 2^24.
+    const auto claim = scratch ("Claim.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (claim, 4096));
+    auto claimBytes = kvane::test::fileBytes (claim);
+    const auto* raw = static_cast<const char*> (claimBytes.getData());
+    const auto data = std::string_view (raw, claimBytes.getSize()).find ("data");
+    ASSERT_NE (data, std::string_view::npos);
+    const auto claimed = juce::ByteOrder::swapIfBigEndian ((juce::uint32) KorvaneWavetableLibrary::maxSourceSamples * 2);
+    claimBytes.copyFrom (&claimed, (int) data + 4, 4);
+    claim.replaceWithData (claimBytes.getData(), claimBytes.getSize());
+
+    const struct
+    {
+        const char* name;
+        juce::File file;
+    } cases[] = {
+        { "cut to 10 %", cut ("Tenth.wav", bytes.getSize() / 10) },
+        { "the last sample missing", cut ("Last.wav", bytes.getSize() - 2) },
+        { "8 KB claiming 16 M samples", claim },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = library.importWav (c.file);
+        EXPECT_FALSE (result.success) << c.name << ": " << result.message;
+        EXPECT_TRUE (result.wavetableId.isEmpty()) << c.name;
+        EXPECT_EQ (result.message, "Could not decode WAV audio data.") << c.name;
+        EXPECT_TRUE (userFiles().isEmpty()) << c.name;
+    }
+
+    // The whole file imports as the table it is.
+    const auto whole = library.importWav (full);
+    ASSERT_TRUE (whole.success) << whole.message;
+    EXPECT_TRUE (whole.message.startsWith ("Imported Full - 64 frames x 2048 samples")) << whole.message;
+
+    // A cut file placed in the user folder by hand: its overview is refused
+    // and a region is written only from the samples it holds.
+    ASSERT_TRUE (cases[1].file.copyFileTo (userFolder().getChildFile ("Cut.wav")));
+    library.rescan();
+    juce::String error;
+    EXPECT_FALSE (library.readSourceOverview ("user:Cut.wav", error).valid);
+    EXPECT_EQ (error, "Could not read the source WAV overview.");
+    const auto before = userFiles();
+    const auto beyond = library.createRegion ("user:Cut.wav", 0.5, 1.0);
+    EXPECT_FALSE (beyond.success);
+    EXPECT_EQ (beyond.message, "Could not write the selected WAV region.");
+    EXPECT_EQ (userFiles(), before);
+    const auto within = library.createRegion ("user:Cut.wav", 0.0, 0.5);
+    EXPECT_TRUE (within.success) << within.message;
 }
 
 TEST_F (WavetableImport, RegionsKeepTheSourceFormatAndNeverReplaceFiles)

@@ -1,6 +1,7 @@
 #include "content/KorvaneWavetableLibrary.h"
 #include "content/StarterContentInstaller.h"
 #include "WavetableTestSupport.h"
+#include "TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,70 @@ TEST_F (WavetableLibrary, AnalysisFilesAreReadLeniently)
     analysis.deleteFile();
     KorvaneWavetableLibrary::Entry untouched;
     EXPECT_FALSE (KorvaneWavetableLibrary::readAnalysisCache (wav, untouched));
+}
+
+TEST_F (WavetableLibrary, HostileAnalysisFilesLeaveTheStartingValues)
+{
+    // Every start reads the analysis file of every user WAV: one that is too
+    // large, nested too deep or carries a document type is not parsed (the
+    // parser recurses per level and expands entities without bound), and the
+    // entry keeps the values it starts with, as if there were no file.
+    const auto wav = addUserWav ("Hostile.wav", 4096);
+    const auto analysis = KorvaneWavetableLibrary::getAnalysisFile (wav);
+    const juce::String valid ("<KorvaneWavetable version=\"2\" frameSize=\"512\" sourceFrames=\"8\" frames=\"8\" "
+                              "sampleRate=\"48000.0\" confidence=\"0.9\" sampledAudio=\"0\"/>");
+    const auto nestedIn = [&valid] (int depth) {
+        return valid.replace ("/>", ">") + juce::String::repeatedString ("<a>", depth)
+               + juce::String::repeatedString ("</a>", depth) + "</KorvaneWavetable>";
+    };
+    const auto withDocumentType = "<!DOCTYPE KorvaneWavetable [<!ENTITY n \"8\">]>" + valid.replace ("frames=\"8\"", "frames=\"&n;\"");
+    const auto bytesOf = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+
+    std::vector<kvane::test::EncodedText> cases {
+        { "40,000 deep (280 KB)", bytesOf (nestedIn (40000)) },
+        { "2,000 deep, within the size limit", bytesOf (nestedIn (2000)) },
+        { "document type", bytesOf (withDocumentType) },
+        { "one byte over the size limit",
+          bytesOf (valid + juce::String::repeatedString (" ", (int) KorvaneWavetableLibrary::maxAnalysisFileBytes - valid.length() + 1)) },
+    };
+    for (auto& hidden : kvane::test::encodingsThatHideMarkup (withDocumentType))
+        cases.push_back (std::move (hidden));
+    ASSERT_LT (cases[1].bytes.getSize(), (size_t) KorvaneWavetableLibrary::maxAnalysisFileBytes);
+
+    for (const auto& [name, bytes] : cases)
+    {
+        ASSERT_TRUE (analysis.replaceWithData (bytes.getData(), bytes.getSize())) << name;
+        KorvaneWavetableLibrary::Entry e;
+        e.frames = -3;
+        EXPECT_FALSE (KorvaneWavetableLibrary::readAnalysisCache (wav, e)) << name;
+        EXPECT_EQ (e.frames, -3) << name;
+
+        const KorvaneWavetableLibrary library;
+        const auto* entry = library.findEntry ("user:Hostile.wav");
+        ASSERT_NE (entry, nullptr) << name;
+        EXPECT_FALSE (entry->analysed) << name;
+        EXPECT_EQ (entry->frameSize, 2048) << name;
+        EXPECT_EQ (entry->frames, 1) << name;
+        EXPECT_EQ (entry->sourceFrames, 1) << name;
+        EXPECT_EQ (entry->sampleRate, 0.0) << name;
+        EXPECT_EQ (entry->confidence, 0.0f) << name;
+    }
+
+    // The same document plainly written, at the size limit or in UTF-16, is read.
+    const auto atLimit = valid + juce::String::repeatedString (" ", (int) KorvaneWavetableLibrary::maxAnalysisFileBytes - valid.length());
+    std::vector<kvane::test::EncodedText> readable { { "at the size limit", bytesOf (atLimit) } };
+    for (auto& encoded : kvane::test::encodingsThatHideMarkup (valid))
+        readable.push_back (std::move (encoded));
+    for (const auto& [name, bytes] : readable)
+    {
+        ASSERT_TRUE (analysis.replaceWithData (bytes.getData(), bytes.getSize())) << name;
+        const KorvaneWavetableLibrary library;
+        const auto* entry = library.findEntry ("user:Hostile.wav");
+        ASSERT_NE (entry, nullptr) << name;
+        EXPECT_TRUE (entry->analysed) << name;
+        EXPECT_EQ (entry->frameSize, 512) << name;
+        EXPECT_EQ (entry->frames, 8) << name;
+    }
 }
 
 TEST_F (WavetableLibrary, AnalysisFilesRoundTripInTheirWrittenForm)

@@ -5,6 +5,7 @@
 //
 //   korvane_fuzz_fxpreset [rounds] [seed]   (default 2,000 rounds)
 
+#include "HiddenMarkupSeeds.h"
 #include "platform/AppDataPaths.h"
 #include "processor/FxPresetFile.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -141,13 +142,19 @@ int main (int argc, char** argv)
         const auto file = home.getChildFile ("Fuzz.kvfx");
         const juce::MemoryBlock effectSeed = bytesOf (processor.exportFxPreset (0, false), file);
         const juce::MemoryBlock rackSeed = bytesOf (processor.exportFxPreset (0, true), file);
+        // The effect in UTF-16 and a self-referencing document type in each
+        // encoding that hides its "<!" from a scan of the raw bytes.
+        auto encodedSeeds = kvane::fuzz::hiddenMarkupSeeds (effectSeed.toString());
+        for (auto& s : kvane::fuzz::hiddenMarkupSeeds (
+                 kvane::fuzz::withSelfReferencingEntity (effectSeed.toString(), "KorvaneFxPreset")))
+            encodedSeeds.push_back (std::move (s));
 
         std::mt19937 random (seed);
         for (long round = 0; round < rounds; ++round)
         {
             // A rack document is fifteen times the size: every sixteenth round.
             const bool rack = round % 16 == 0;
-            auto bytes = rack ? rackSeed : effectSeed;
+            auto bytes = rack ? rackSeed : round % 8 == 1 ? encodedSeeds[random() % encodedSeeds.size()] : effectSeed;
             // Most rounds keep the file XML and reach the import; the rest
             // also break it at the byte level.
             mutateValues (bytes, random);

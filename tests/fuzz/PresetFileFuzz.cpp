@@ -5,12 +5,14 @@
 //
 //   korvane_fuzz_preset [rounds] [seed]   (default 2,000 rounds)
 
+#include "HiddenMarkupSeeds.h"
 #include "platform/AppDataPaths.h"
 #include "processor/KorvaneAudioProcessor.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -84,14 +86,20 @@ int main (int argc, char** argv)
                                   "<Metadata brightness=\"70\"/><Dependencies><Wavetable oscillator=\"A\" id=\"user:a.wav\"/>"
                                   "</Dependencies><Parameters><Parameter id=\"filterCutoffHz\" value=\"0.25\"/>"
                                   "<Parameter id=\"macro1CC\" value=\"1\"/></Parameters><PatternBanks/></KorvanePreset>");
-        const juce::MemoryBlock seeds[] = { full.getMemoryBlock(), juce::MemoryBlock (small.toRawUTF8(), small.getNumBytesAsUTF8()) };
+        // The full one first; the small one also in UTF-16, and with a
+        // self-referencing document type in each encoding that hides its "<!"
+        // from a scan of the raw bytes.
+        std::vector<juce::MemoryBlock> seeds { full.getMemoryBlock(), juce::MemoryBlock (small.toRawUTF8(), small.getNumBytesAsUTF8()) };
+        for (const auto& text : { small, kvane::fuzz::withSelfReferencingEntity (small, "KorvanePreset") })
+            for (auto& s : kvane::fuzz::hiddenMarkupSeeds (text))
+                seeds.push_back (std::move (s));
 
         const auto file = KorvanePresetLibrary::getUserPresetsFolder().getChildFile ("Fuzz.korvanepreset");
         file.getParentDirectory().createDirectory();
         std::mt19937 random (seed);
         for (long round = 0; round < rounds; ++round)
         {
-            auto bytes = seeds[round % 16 == 0 ? 0 : 1];
+            auto bytes = seeds[round % 16 == 0 ? 0 : round % 4 != 1 ? 1 : 2 + random() % (seeds.size() - 2)];
             mutate (bytes, random);
             file.replaceWithData (bytes.getData(), bytes.getSize());
             // A new time for every round: the header cache must not answer.

@@ -4,6 +4,7 @@
 //
 //   korvane_fuzz_state [rounds]   (default 2,000)
 
+#include "HiddenMarkupSeeds.h"
 #include "platform/AppDataPaths.h"
 #include "processor/KorvaneAudioProcessor.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -56,11 +58,29 @@ int main (int argc, char** argv)
         KorvaneAudioProcessor source;
         const auto seed = makeSeed (source);
 
+        // The same state behind a self-referencing document type, plainly and
+        // with its "<!" spelt over-long (the chunk's text is UTF-8).
+        std::vector<juce::MemoryBlock> hidden;
+        {
+            const auto text = juce::String::fromUTF8 (static_cast<const char*> (seed.getData()) + 8, (int) seed.getSize() - 8);
+            const auto withEntity = kvane::fuzz::withSelfReferencingEntity (text, juce::parseXML (text)->getTagName());
+            for (const auto& variant : { juce::MemoryBlock (withEntity.toRawUTF8(), withEntity.getNumBytesAsUTF8()),
+                                         kvane::fuzz::hiddenMarkupSeeds (withEntity).back() })
+            {
+                juce::MemoryOutputStream chunk;
+                chunk.writeInt (0x21324356);
+                chunk.writeInt ((int) variant.getSize() + 1);
+                chunk << variant;
+                chunk.writeByte (0);
+                hidden.push_back (chunk.getMemoryBlock());
+            }
+        }
+
         KorvaneAudioProcessor target;
         std::mt19937 random (20261213);
         for (long round = 0; round < rounds; ++round)
         {
-            auto chunk = seed;
+            auto chunk = round % 16 == 1 ? hidden[(size_t) (round / 16) % hidden.size()] : seed;
             mutate (chunk, random);
             target.setStateInformation (chunk.getData(), (int) chunk.getSize());
         }

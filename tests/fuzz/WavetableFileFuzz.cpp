@@ -6,6 +6,7 @@
 //
 //   korvane_fuzz_wavetable [rounds]   (default 2,000)
 
+#include "HiddenMarkupSeeds.h"
 #include "content/KorvaneWavetableLibrary.h"
 #include "platform/AppDataPaths.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -91,11 +93,21 @@ int main (int argc, char** argv)
         const juce::MemoryBlock wavSeeds[] = { makeWav (1, 16, 4096, 2048.0), makeWav (2, 24, 3000, 512.0),
                                                makeWav (1, 32, 2048, 2048.0), makeWav (2, 8, 6000, 100.0),
                                                makeWav (1, 16, 100, 25.0) };
-        const juce::MemoryBlock analysisSeeds[] = {
-            text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<KorvaneWavetable version=\"2\" frameSize=\"2048\" "
-                  "sourceFrames=\"64\" frames=\"64\" sampleRate=\"48000.0\" confidence=\"0.8830022811889648\" sampledAudio=\"0\"/>\r\n"),
+        const juce::String written ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<KorvaneWavetable version=\"2\" "
+                                    "frameSize=\"2048\" sourceFrames=\"64\" frames=\"64\" sampleRate=\"48000.0\" "
+                                    "confidence=\"0.8830022811889648\" sampledAudio=\"0\"/>\r\n");
+        std::vector<juce::MemoryBlock> analysisSeeds {
+            text (written.toRawUTF8()),
             text ("<korvanewavetable version=\"1\" frames=\"3\" sampledAudio=\"yes\"/>"),
+            text (("<KorvaneWavetable>" + juce::String::repeatedString ("<a>", 3000) + "</KorvaneWavetable>").toRawUTF8()),
         };
+        // The written form in UTF-16, and with a self-referencing document
+        // type in plain UTF-8 and in each encoding that hides its "<!".
+        const auto withEntity = kvane::fuzz::withSelfReferencingEntity (written, "KorvaneWavetable");
+        analysisSeeds.push_back (text (withEntity.toRawUTF8()));
+        for (const auto& t : { written, withEntity })
+            for (auto& s : kvane::fuzz::hiddenMarkupSeeds (t))
+                analysisSeeds.push_back (std::move (s));
 
         std::mt19937 random (20261214);
         for (long round = 0; round < rounds; ++round)
@@ -125,7 +137,7 @@ int main (int argc, char** argv)
                 fail ("a file was left behind in the user folder", round);
 
             // The analysis file of a WAV: read leniently, never trusted.
-            auto analysisBytes = analysisSeeds[random() % std::size (analysisSeeds)];
+            auto analysisBytes = analysisSeeds[random() % analysisSeeds.size()];
             mutate (analysisBytes, random);
             KorvaneWavetableLibrary::getAnalysisFile (source).replaceWithData (analysisBytes.getData(), analysisBytes.getSize());
             KorvaneWavetableLibrary::Entry entry;

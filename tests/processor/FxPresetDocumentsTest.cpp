@@ -354,6 +354,23 @@ TEST_F (FxPresetFiles, OversizedDeepOrBrokenFilesAreNotRead)
         EXPECT_FALSE (kvane::fxpreset::readFile (file, "rack").isValid()) << c.name;
     }
 
+    // A document type however the file spells it: in UTF-16 or over-long
+    // UTF-8 its "<!" is not the two bytes a scan of the raw file looks for.
+    // The entity is harmless here; a self-referencing one would never end.
+    const auto withDocumentType = "<!DOCTYPE KorvaneFxPreset [<!ENTITY e \"5\">]>"
+                                  + open.replace ("value=\"5\"", "value=\"&e;\"") + "</KorvaneFxPreset>";
+    for (const auto& hidden : kvane::test::encodingsThatHideMarkup (withDocumentType))
+    {
+        ASSERT_TRUE (file.replaceWithData (hidden.bytes.getData(), hidden.bytes.getSize())) << hidden.encoding;
+        EXPECT_FALSE (kvane::fxpreset::readFile (file, "rack").isValid()) << hidden.encoding;
+    }
+    // Without one, a document reads in each of those encodings.
+    for (const auto& plain : kvane::test::encodingsThatHideMarkup (small))
+    {
+        ASSERT_TRUE (file.replaceWithData (plain.bytes.getData(), plain.bytes.getSize())) << plain.encoding;
+        EXPECT_TRUE (kvane::fxpreset::readFile (file, "rack").isValid()) << plain.encoding;
+    }
+
     ASSERT_TRUE (file.replaceWithText (padTo (kvane::fxpreset::maxFileBytes), false, false, nullptr));
     EXPECT_EQ (file.getSize(), kvane::fxpreset::maxFileBytes);
     EXPECT_TRUE (kvane::fxpreset::readFile (file, "rack").isValid());

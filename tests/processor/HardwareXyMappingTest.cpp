@@ -235,7 +235,7 @@ TEST_F (HardwareXyFixture, TreesOfAnotherVersionOrWithMissingAxesRead)
     EXPECT_EQ (p.getHardwareXy().getAxis (1).controller, 17);
 }
 
-TEST_F (HardwareXyFixture, OversizedFilesAreRefusedBeforeParsing)
+TEST_F (HardwareXyFixture, OversizedFilesAndDocumentTypesAreRefusedBeforeParsing)
 {
     const auto file = KorvaneAudioProcessor::getMidiXyFile();
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -246,6 +246,18 @@ TEST_F (HardwareXyFixture, OversizedFilesAreRefusedBeforeParsing)
     {
         KorvaneAudioProcessor p;
         EXPECT_FALSE (p.getHardwareXy().isEnabled());
+    }
+
+    // A valid mapping behind a document type, spelt so that a scan of the
+    // raw bytes does not see its "<!".
+    const auto withDocumentType = validMappingText().replace ("\r\n<HardwareXY", "\r\n<!DOCTYPE HardwareXY [<!ENTITY on \"1\">]>\r\n<HardwareXY")
+                                      .replace ("enabled=\"1\"", "enabled=\"&on;\"");
+    ASSERT_TRUE (withDocumentType.contains ("&on;"));
+    for (const auto& hidden : kvane::test::encodingsThatHideMarkup (withDocumentType))
+    {
+        ASSERT_TRUE (file.replaceWithData (hidden.bytes.getData(), hidden.bytes.getSize()));
+        KorvaneAudioProcessor p;
+        EXPECT_FALSE (p.getHardwareXy().isEnabled()) << hidden.encoding;
     }
 
     ASSERT_TRUE (file.replaceWithText (validMappingText()));

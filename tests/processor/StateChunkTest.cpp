@@ -161,9 +161,42 @@ TEST (StateChunk, BadChunksAreRefusedAndLeaveTheSoundAlone)
     for (size_t i = 0; i < garbage.getSize(); ++i)
         garbage[i] = (char) (i * 131);
 
+    // The valid document behind a document type (a harmless entity here; a
+    // self-referencing one never ends), also with its "<!" spelt over-long,
+    // and nested far deeper than any state.
+    const auto document = juce::AudioProcessor::getXmlFromBinary (valid.getData(), (int) valid.getSize());
+    ASSERT_NE (document, nullptr);
+    const auto text = document->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString();
+    const auto chunkOfText = [] (const std::string& t) {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) t.size() + 1);
+        out.write (t.data(), t.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+    const auto withDocumentType = "<!DOCTYPE " + document->getTagName().toStdString() + " [<!ENTITY e \"x\">]>" + text;
+    auto overLong = withDocumentType;
+    for (auto at = overLong.find ("<!"); at != std::string::npos; at = overLong.find ("<!", at))
+        overLong.replace (at, 2, "<\xC0\xA1");
+    const auto nested = [&text] (int depth) {
+        const auto close = text.rfind ("</");
+        std::string deep;
+        for (int i = 0; i < depth; ++i)
+            deep += "<a>";
+        for (int i = 0; i < depth; ++i)
+            deep += "</a>";
+        return text.substr (0, close) + deep + text.substr (close);
+    };
+    const auto documentType = chunkOfText (withDocumentType);
+    const auto hiddenDocumentType = chunkOfText (overLong);
+    const auto deep = chunkOfText (nested (200));
+    const auto deepest = chunkOfText (nested (100000));
+
     const std::pair<const char*, const juce::MemoryBlock*> cases[] = {
         { "wrong magic", &wrongMagic }, { "truncated", &truncated }, { "8 bytes", &tiny },
-        { "length beyond the data", &hugeLength }, { "garbage", &garbage },
+        { "length beyond the data", &hugeLength }, { "garbage", &garbage }, { "document type", &documentType },
+        { "over-long document type", &hiddenDocumentType }, { "200 deep", &deep }, { "100,000 deep", &deepest },
     };
 
     for (const auto& [name, chunk] : cases)
