@@ -208,7 +208,11 @@ void FxRack::beginBlock() noexcept
     // slot ramp: every way into the slot rack (settings, reset, gain targets)
     // refreshes them, so the fixed chain skips looking at all sixteen slots.
     if (settings.fxRackMode)
+    {
+        for (auto& slot : slots)
+            slot.takeReadyBuffers();
         refreshActiveSlots();
+    }
 }
 
 void FxRack::processSlot (int slot, float& left, float& right) noexcept

@@ -202,7 +202,36 @@ void FxSlot::applySettings (FxSlotSettings& s) noexcept
     s.inputDb = std::clamp (s.inputDb, -24.0f, 24.0f);
     s.outputDb = std::clamp (s.outputDb, -24.0f, 12.0f);
     s.mix = std::clamp (s.mix, 0.0f, 1.0f);
+    applyRepaired (s);
+}
 
+bool FxSlot::buffersOffered (int kind) const noexcept
+{
+    const unsigned missing = resourcesFor (kind) & ~liveResources;
+    for (int r = 0; r < numResources; ++r)
+    {
+        if ((missing & (1u << r)) == 0)
+            continue;
+        const auto state = resourceState[(std::size_t) r].load (std::memory_order_acquire);
+        if (state != resourceReady && state != resourceReleased)
+            return false;
+    }
+    return true;
+}
+
+void FxSlot::takeReadyBuffers() noexcept
+{
+    // A host may set a kind and then leave every parameter alone, so the
+    // record, and with it applySettings, may not come again: the buffers the
+    // message thread made meanwhile are taken here, at a block start.
+    const int kind = settings->kind;
+    if (kind == runnableKind || kind < 0 || kind >= numFxKinds || ! buffersOffered (kind))
+        return;
+    applyRepaired (*settings);
+}
+
+void FxSlot::applyRepaired (const FxSlotSettings& s) noexcept
+{
     // A kind whose buffers were just handed over starts from its settings and
     // a clean state, not from a glide to them or an old state.
     const bool runnable = takeResources (s.kind);

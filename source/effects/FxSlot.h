@@ -90,6 +90,10 @@ public:
     // The slot's part of the rack's applySettings; repairs `s` in place (it is
     // the record bound to this slot).
     void applySettings (FxSlotSettings& s) noexcept;
+    // At a block start: when the kind the slot holds could not run for want
+    // of its buffers and the message thread has offered them since, takes
+    // them and fades the kind in. Costs one comparison otherwise.
+    void takeReadyBuffers() noexcept;
     void reset() noexcept;
     void updateGainTargets() noexcept;
     void resetKind (int kind) noexcept;
@@ -123,6 +127,10 @@ private:
     // Audio thread: gives back what the kind does not need, takes what it
     // needs and is offered; true when the kind can run.
     bool takeResources (int kind) noexcept;
+    // Every buffer the kind lacks is offered (ready or released).
+    bool buffersOffered (int kind) const noexcept;
+    // applySettings after the record's repair.
+    void applyRepaired (const FxSlotSettings& s) noexcept;
     bool isLive (int kind) const noexcept
     {
         return kind >= 0 && kind < numFxKinds && (resourcesFor (kind) & ~liveResources) == 0;
