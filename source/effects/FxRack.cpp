@@ -85,11 +85,7 @@ void FxRack::reset() noexcept
     inputPower = outputPower = 0.0f;
     levelMatchGain = 1.0f;
 
-    legacyDistortion.reset();
-    legacyChorus.reset();
-    legacyPhaser.reset();
-    legacyDelay.reset();
-    legacyReverb.reset();
+    resetLegacyChain();
 
     meters.clear();
     alignA.restart();
@@ -98,6 +94,15 @@ void FxRack::reset() noexcept
     for (auto& slot : slots)
         slot.reset();
     refreshActiveSlots();
+}
+
+void FxRack::resetLegacyChain() noexcept
+{
+    legacyDistortion.reset();
+    legacyChorus.reset();
+    legacyPhaser.reset();
+    legacyDelay.reset();
+    legacyReverb.reset();
 }
 
 void FxRack::jumpRackRamps() noexcept
@@ -192,8 +197,7 @@ void FxRack::refreshActiveSlots() noexcept
 bool FxRack::isAtRestForSilence() const noexcept
 {
     if (! settings.fxRackMode)
-        return ! (settings.legacyDistortion.enabled || settings.legacyChorus.enabled || settings.legacyPhaser.enabled
-                  || settings.legacyDelay.enabled || settings.legacyReverb.enabled);
+        return ! legacyChainOn();
 
     // LINEAR only: the other routings run alignment delays on every sample.
     return settings.fxRoutingMode == 0 && activeCount[(std::size_t) notPost] == 0
@@ -235,17 +239,37 @@ void FxRack::processGroup (int group, float& left, float& right) noexcept
 
 void FxRack::process (float& left, float& right) noexcept
 {
+    // The input is cleaned once here, so that no effect of the chain or a
+    // slot sees a non-finite or absurd value (a NaN in a recursive state
+    // would mute it for good). A chain with every effect off passes the pair
+    // untouched, as processBlock does.
     if (! settings.fxRackMode)
     {
+        if (! legacyChainOn())
+        {
+            FxRackMeters::capture (meters.blockPeak.rack[2], fxPairPeak (left, right));
+            return;
+        }
+        left = fxCleanInput (left);
+        right = fxCleanInput (right);
         legacyDistortion.process (left, right);
         legacyChorus.process (left, right);
         legacyPhaser.process (left, right);
         legacyDelay.process (left, right);
         legacyReverb.process (left, right);
+        if (! (fxIsFinite (left) && fxIsFinite (right))) [[unlikely]]
+        {
+            // A state went beyond float range all the same (extreme
+            // settings): the chain starts clean rather than staying silent.
+            resetLegacyChain();
+            left = right = 0.0f;
+        }
         FxRackMeters::capture (meters.blockPeak.rack[2], fxPairPeak (left, right));
         return;
     }
 
+    left = fxCleanInput (left);
+    right = fxCleanInput (right);
     const float inPower = (left * left + right * right) * 0.5f;
 
     switch (settings.fxRoutingMode)
@@ -266,10 +290,7 @@ void FxRack::process (float& left, float& right) noexcept
 
 void FxRack::processBlock (float* left, float* right, int numSamples) noexcept
 {
-    const bool legacyOff = ! settings.fxRackMode
-                           && ! (settings.legacyDistortion.enabled || settings.legacyChorus.enabled
-                                 || settings.legacyPhaser.enabled || settings.legacyDelay.enabled
-                                 || settings.legacyReverb.enabled);
+    const bool legacyOff = ! settings.fxRackMode && ! legacyChainOn();
     if (! legacyOff)
     {
         for (int k = 0; k < numSamples; ++k)

@@ -386,6 +386,14 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
     });
     FxRackMeters::capture (peaks.gainReduction, reduction);
 
+    if (! (fxIsFinite (wetL) && fxIsFinite (wetR))) [[unlikely]]
+    {
+        // The effect's state went beyond float range and would stay there:
+        // it starts clean, and this sample's wet is silence.
+        resetKind (kind);
+        wetL = wetR = 0.0f;
+    }
+
     wetL = flushToZero (wetL * outGain);
     wetR = flushToZero (wetR * outGain);
 
