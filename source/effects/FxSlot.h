@@ -131,6 +131,9 @@ private:
     bool buffersOffered (int kind) const noexcept;
     // applySettings after the record's repair.
     void applyRepaired (const FxSlotSettings& s) noexcept;
+    int dryDelayOf (int kind) const noexcept;
+    void moveDryAlignment (int newKind) noexcept;
+    void settleDryAlignment (int delay) noexcept;
     bool isLive (int kind) const noexcept
     {
         return kind >= 0 && kind < numFxKinds && (resourcesFor (kind) & ~liveResources) == 0;
@@ -192,6 +195,11 @@ private:
     NoSettings noSettings;
 
     FxLatencyDelay dryAlign;
+    // After a kind change that moves the dry path's alignment: the dry path
+    // crossfades (10 ms) from dryFromDelay to dryDelay while dryFade < 1, and
+    // the wet is held out for wetHold more samples (the new kind's latency).
+    std::int32_t dryDelay = 0, dryFromDelay = 0, wetHold = 0;
+    float dryFade = 1.0f, dryFadeStep = 0.0f;
     LinearSmoother inputGainRamp, outputGainRamp, mixRamp, enableRamp;
 };
 } // namespace kvane
