@@ -323,7 +323,7 @@ void FxRack::process (float& left, float& right) noexcept
         legacyPhaser.process (left, right);
         legacyDelay.process (left, right);
         legacyReverb.process (left, right);
-        if (! (fxIsFinite (left) && fxIsFinite (right))) [[unlikely]]
+        if (! (fxIsFinite (left) & fxIsFinite (right))) [[unlikely]]
         {
             // A state went beyond float range all the same (extreme
             // settings): the chain starts clean rather than staying silent.

@@ -221,13 +221,13 @@ bool FxSlot::buffersOffered (int kind) const noexcept
     return true;
 }
 
-void FxSlot::takeReadyBuffers() noexcept
+void FxSlot::takeOfferedBuffers() noexcept
 {
     // A host may set a kind and then leave every parameter alone, so the
     // record, and with it applySettings, may not come again: the buffers the
     // message thread made meanwhile are taken here, at a block start.
     const int kind = settings->kind;
-    if (kind == runnableKind || kind < 0 || kind >= numFxKinds || ! buffersOffered (kind))
+    if (kind < 0 || kind >= numFxKinds || ! buffersOffered (kind))
         return;
     applyRepaired (*settings);
 }
@@ -443,7 +443,7 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
     });
     FxRackMeters::capture (peaks.gainReduction, reduction);
 
-    if (! (fxIsFinite (wetL) && fxIsFinite (wetR))) [[unlikely]]
+    if (! (fxIsFinite (wetL) & fxIsFinite (wetR))) [[unlikely]]
     {
         // The effect's state went beyond float range and would stay there:
         // it starts clean, and this sample's wet is silence.

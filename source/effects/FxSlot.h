@@ -93,7 +93,11 @@ public:
     // At a block start: when the kind the slot holds could not run for want
     // of its buffers and the message thread has offered them since, takes
     // them and fades the kind in. Costs one comparison otherwise.
-    void takeReadyBuffers() noexcept;
+    void takeReadyBuffers() noexcept
+    {
+        if (settings->kind != runnableKind)
+            takeOfferedBuffers();
+    }
     void reset() noexcept;
     void updateGainTargets() noexcept;
     void resetKind (int kind) noexcept;
@@ -129,6 +133,7 @@ private:
     bool takeResources (int kind) noexcept;
     // Every buffer the kind lacks is offered (ready or released).
     bool buffersOffered (int kind) const noexcept;
+    void takeOfferedBuffers() noexcept;
     // applySettings after the record's repair.
     void applyRepaired (const FxSlotSettings& s) noexcept;
     int dryDelayOf (int kind) const noexcept;
