@@ -44,9 +44,10 @@ float renderBlock (juce::AudioPluginInstance& plugin, int numSamples, bool withN
     return numSamples > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
 }
 
-void setHostParameter (juce::AudioPluginInstance& plugin, const juce::String& id, float plain)
+// By the layout of a processor of our own, which the hosted one shares.
+void setHostParameter (juce::AudioPluginInstance& plugin, const KorvaneAudioProcessor& reference, const juce::String& id,
+                       float plain)
 {
-    static KorvaneAudioProcessor reference;
     const auto& layout = reference.getParameters();
     for (int i = 0; i < layout.size(); ++i)
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (layout[i]); ranged != nullptr && ranged->getParameterID() == id)
@@ -240,7 +241,8 @@ TEST_F (Vst3Host, SlotKindsSetWhilePlayingSoundOnceThePluginHasHadItsMessageLoop
     // Two instances take the same parameter moves while playing; only the
     // second is given time for its message-thread poll, which makes the
     // kinds' buffers. Nothing else moves afterwards, yet its effects must run.
-    const auto play = [] (bool withMessageLoop)
+    const KorvaneAudioProcessor reference;
+    const auto play = [&reference] (bool withMessageLoop)
     {
         auto plugin = loadPlugin (48000.0, 512);
         EXPECT_NE (plugin, nullptr);
@@ -248,11 +250,11 @@ TEST_F (Vst3Host, SlotKindsSetWhilePlayingSoundOnceThePluginHasHadItsMessageLoop
             return std::vector<float> {};
         plugin->prepareToPlay (48000.0, 512);
         renderBlocks (*plugin, 2, true);
-        setHostParameter (*plugin, "fxRackMode", 1.0f);
-        setHostParameter (*plugin, "fxSlot1TypeCode", 4.0f + 1.0f); // Delay
-        setHostParameter (*plugin, "fxSlot2TypeCode", 5.0f + 1.0f); // Reverb
-        setHostParameter (*plugin, "fxSlot1Mix", 80.0f);
-        setHostParameter (*plugin, "fxSlot2Mix", 80.0f);
+        setHostParameter (*plugin, reference, "fxRackMode", 1.0f);
+        setHostParameter (*plugin, reference, "fxSlot1TypeCode", 4.0f + 1.0f); // Delay
+        setHostParameter (*plugin, reference, "fxSlot2TypeCode", 5.0f + 1.0f); // Reverb
+        setHostParameter (*plugin, reference, "fxSlot1Mix", 80.0f);
+        setHostParameter (*plugin, reference, "fxSlot2Mix", 80.0f);
         renderBlocks (*plugin, 4, false);
         if (withMessageLoop)
         {
