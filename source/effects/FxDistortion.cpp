@@ -206,6 +206,15 @@ void FxThreeBandEq::process (float& left, float& right) noexcept
         left = section.process (0, left);
         right = section.process (1, right);
     }
+    // Each section flushes its output, so the slot would never see that the
+    // sections' state went non-finite (a NaN stays in it for good): they
+    // start clean here instead. A NaN or infinity anywhere makes the sum so.
+    float states = 0.0f;
+    for (const auto& section : sections)
+        states += section.s1[0] + section.s1[1];
+    if (! fxIsFinite (states)) [[unlikely]]
+        for (auto& section : sections)
+            section.s1 = section.s2 = {};
     left = flushToZero (left);
     right = flushToZero (right);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kvane
@@ -22,6 +24,24 @@ inline float fxDbToGain (float decibels) noexcept
 inline float fxGainToDb (float gain) noexcept
 {
     return 6.0205999132796239f * std::log2 (gain);
+}
+
+// The rack's input: a value beyond float range or not a number becomes 0, and
+// everything else is held to +-fxRackInputBound (+60 dB), far above any real
+// signal, so that no input, however broken, can drive an effect's state
+// beyond float range. Branch-free, as it runs on every sample.
+inline constexpr float fxRackInputBound = 1000.0f;
+
+inline bool fxIsFinite (float v) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    return (bits & 0x7f800000u) != 0x7f800000u;
+}
+
+inline float fxCleanInput (float v) noexcept
+{
+    return std::clamp (fxIsFinite (v) ? v : 0.0f, -fxRackInputBound, fxRackInputBound);
 }
 
 // Larger of |left| and |right|; the peak candidate of a stereo pair.

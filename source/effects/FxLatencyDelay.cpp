@@ -38,3 +38,45 @@ void FxLatencyDelay::process (float& left, float& right, int delay) noexcept
     filled = std::min (filled + 1, n);
 }
 } // namespace kvane
+
+namespace kvane
+{
+void FxLatencyDelay::readAt (int delay, float& left, float& right) const noexcept
+{
+    const int n = static_cast<int> (leftLine.size());
+    const int d = clampDelay (delay);
+    if (filled < d)
+    {
+        left = right = 0.0f;
+        return;
+    }
+    int readIndex = writeIndex - d;
+    if (readIndex < 0)
+        readIndex += n;
+    left = leftLine[(std::size_t) readIndex];
+    right = rightLine[(std::size_t) readIndex];
+}
+
+void FxLatencyDelay::advance() noexcept
+{
+    const int n = static_cast<int> (leftLine.size());
+    if (++writeIndex >= n)
+        writeIndex = 0;
+    filled = std::min (filled + 1, n);
+}
+
+void FxLatencyDelay::processBetween (float& left, float& right, int fromDelay, int toDelay, float t) noexcept
+{
+    if (leftLine.empty())
+        return;
+    leftLine[(std::size_t) writeIndex] = left;
+    rightLine[(std::size_t) writeIndex] = right;
+    float fromL, fromR, toL, toR;
+    readAt (fromDelay, fromL, fromR);
+    readAt (toDelay, toL, toR);
+    // At t = 1 exactly the new alignment, as process would give it.
+    left = t >= 1.0f ? toL : fromL + t * (toL - fromL);
+    right = t >= 1.0f ? toR : fromR + t * (toR - fromR);
+    advance();
+}
+} // namespace kvane

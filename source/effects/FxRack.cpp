@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace kvane
 {
@@ -85,11 +88,7 @@ void FxRack::reset() noexcept
     inputPower = outputPower = 0.0f;
     levelMatchGain = 1.0f;
 
-    legacyDistortion.reset();
-    legacyChorus.reset();
-    legacyPhaser.reset();
-    legacyDelay.reset();
-    legacyReverb.reset();
+    resetLegacyChain();
 
     meters.clear();
     alignA.restart();
@@ -98,6 +97,15 @@ void FxRack::reset() noexcept
     for (auto& slot : slots)
         slot.reset();
     refreshActiveSlots();
+}
+
+void FxRack::resetLegacyChain() noexcept
+{
+    legacyDistortion.reset();
+    legacyChorus.reset();
+    legacyPhaser.reset();
+    legacyDelay.reset();
+    legacyReverb.reset();
 }
 
 void FxRack::jumpRackRamps() noexcept
@@ -132,16 +140,68 @@ void FxRack::repairOrder() noexcept
     }
 }
 
+namespace
+{
+// Byte-wise: the records are plain data, and a difference in padding alone
+// only costs an apply that changes nothing.
+template <typename Record>
+bool sameRecord (const Record& a, const Record& b) noexcept
+{
+    static_assert (std::is_trivially_copyable_v<Record>);
+    return std::memcmp (&a, &b, sizeof (Record)) == 0;
+}
+
+// What a slot's part of applySettings reads of its record: the kind, switch
+// and levels, the classic kinds' records (their instances follow them
+// whatever the slot holds) and the record of the extended kind it holds.
+// The other extended kinds' records are read only once the slot switches to
+// one of them, which changes the kind, and then the record is taken whole.
+bool sameSlotRecord (const FxSlotSettings& incoming, const FxSlotSettings& held) noexcept
+{
+    static_assert (std::is_trivially_copyable_v<FxSlotSettings> && std::is_standard_layout_v<FxSlotSettings>);
+    if (std::memcmp (&incoming, &held, offsetof (FxSlotSettings, extended)) != 0)
+        return false;
+    return ! isExtendedFxKind (incoming.kind) || sameRecord (incoming.extendedFor (incoming.kind), held.extendedFor (incoming.kind));
+}
+
+template <typename Effect, typename Record>
+void applyIfChanged (Effect& effect, Record& held, const Record& incoming, bool whole) noexcept
+{
+    if (whole || ! sameRecord (incoming, held))
+    {
+        held = incoming;
+        effect.applySettings (held);
+    }
+}
+} // namespace
+
 void FxRack::applySettings (const FxRackSettings& newSettings) noexcept
 {
-    if (&newSettings != &settings)
-        settings = newSettings;
+    // A host may move one parameter in every block, and blocks may be a few
+    // samples long: only the records that differ from what the rack holds
+    // are taken and applied again (sixteen slots' instances and the legacy
+    // chain applied whole cost more than the samples of a small block).
+    // Called with its own settings (prepare), everything is applied again.
+    const bool whole = &newSettings == &settings;
 
-    legacyDistortion.applySettings (settings.legacyDistortion);
-    legacyChorus.applySettings (settings.legacyChorus);
-    legacyPhaser.applySettings (settings.legacyPhaser);
-    legacyDelay.applySettings (settings.legacyDelay);
-    legacyReverb.applySettings (settings.legacyReverb);
+    applyIfChanged (legacyDistortion, settings.legacyDistortion, newSettings.legacyDistortion, whole);
+    applyIfChanged (legacyChorus, settings.legacyChorus, newSettings.legacyChorus, whole);
+    applyIfChanged (legacyPhaser, settings.legacyPhaser, newSettings.legacyPhaser, whole);
+    applyIfChanged (legacyDelay, settings.legacyDelay, newSettings.legacyDelay, whole);
+    applyIfChanged (legacyReverb, settings.legacyReverb, newSettings.legacyReverb, whole);
+
+    if (! whole)
+    {
+        settings.fxRackMode = newSettings.fxRackMode;
+        settings.fxRoutingMode = newSettings.fxRoutingMode;
+        settings.fxRackParallelMix = newSettings.fxRackParallelMix;
+        settings.fxSendDb = newSettings.fxSendDb;
+        settings.fxReturnDb = newSettings.fxReturnDb;
+        settings.fxDryDb = newSettings.fxDryDb;
+        settings.fxLevelMatch = newSettings.fxLevelMatch;
+        settings.fxSlotBranches = newSettings.fxSlotBranches;
+        settings.fxSlotOrder = newSettings.fxSlotOrder;
+    }
 
     settings.fxRoutingMode = std::clamp (settings.fxRoutingMode, 0, 2);
     settings.fxRackParallelMix = std::clamp (settings.fxRackParallelMix, 0.0f, 1.0f);
@@ -150,8 +210,19 @@ void FxRack::applySettings (const FxRackSettings& newSettings) noexcept
         branch = std::clamp (branch, branchA, branchPost);
     repairOrder();
 
-    for (auto& slot : slots)
-        slot.applySettings (settings.fxSlots[(std::size_t) (&slot - slots.data())]);
+    for (std::size_t i = 0; i < slots.size(); ++i)
+    {
+        // An unchanged record is skipped; a slot whose kind still waits for
+        // its buffers takes them if they are offered by now.
+        if (! whole && sameSlotRecord (newSettings.fxSlots[i], settings.fxSlots[i]))
+        {
+            slots[i].takeReadyBuffers();
+            continue;
+        }
+        if (! whole)
+            settings.fxSlots[i] = newSettings.fxSlots[i];
+        slots[i].applySettings (settings.fxSlots[i]);
+    }
 
     std::array<int, 3> perBranch {};
     for (std::size_t i = 0; i < slots.size(); ++i)
@@ -192,8 +263,7 @@ void FxRack::refreshActiveSlots() noexcept
 bool FxRack::isAtRestForSilence() const noexcept
 {
     if (! settings.fxRackMode)
-        return ! (settings.legacyDistortion.enabled || settings.legacyChorus.enabled || settings.legacyPhaser.enabled
-                  || settings.legacyDelay.enabled || settings.legacyReverb.enabled);
+        return ! legacyChainOn();
 
     // LINEAR only: the other routings run alignment delays on every sample.
     return settings.fxRoutingMode == 0 && activeCount[(std::size_t) notPost] == 0
@@ -208,7 +278,11 @@ void FxRack::beginBlock() noexcept
     // slot ramp: every way into the slot rack (settings, reset, gain targets)
     // refreshes them, so the fixed chain skips looking at all sixteen slots.
     if (settings.fxRackMode)
+    {
+        for (auto& slot : slots)
+            slot.takeReadyBuffers();
         refreshActiveSlots();
+    }
 }
 
 void FxRack::processSlot (int slot, float& left, float& right) noexcept
@@ -231,17 +305,37 @@ void FxRack::processGroup (int group, float& left, float& right) noexcept
 
 void FxRack::process (float& left, float& right) noexcept
 {
+    // The input is cleaned once here, so that no effect of the chain or a
+    // slot sees a non-finite or absurd value (a NaN in a recursive state
+    // would mute it for good). A chain with every effect off passes the pair
+    // untouched, as processBlock does.
     if (! settings.fxRackMode)
     {
+        if (! legacyChainOn())
+        {
+            FxRackMeters::capture (meters.blockPeak.rack[2], fxPairPeak (left, right));
+            return;
+        }
+        left = fxCleanInput (left);
+        right = fxCleanInput (right);
         legacyDistortion.process (left, right);
         legacyChorus.process (left, right);
         legacyPhaser.process (left, right);
         legacyDelay.process (left, right);
         legacyReverb.process (left, right);
+        if (! (fxIsFinite (left) & fxIsFinite (right))) [[unlikely]]
+        {
+            // A state went beyond float range all the same (extreme
+            // settings): the chain starts clean rather than staying silent.
+            resetLegacyChain();
+            left = right = 0.0f;
+        }
         FxRackMeters::capture (meters.blockPeak.rack[2], fxPairPeak (left, right));
         return;
     }
 
+    left = fxCleanInput (left);
+    right = fxCleanInput (right);
     const float inPower = (left * left + right * right) * 0.5f;
 
     switch (settings.fxRoutingMode)
@@ -262,10 +356,7 @@ void FxRack::process (float& left, float& right) noexcept
 
 void FxRack::processBlock (float* left, float* right, int numSamples) noexcept
 {
-    const bool legacyOff = ! settings.fxRackMode
-                           && ! (settings.legacyDistortion.enabled || settings.legacyChorus.enabled
-                                 || settings.legacyPhaser.enabled || settings.legacyDelay.enabled
-                                 || settings.legacyReverb.enabled);
+    const bool legacyOff = ! settings.fxRackMode && ! legacyChainOn();
     if (! legacyOff)
     {
         for (int k = 0; k < numSamples; ++k)

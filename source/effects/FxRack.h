@@ -86,6 +86,12 @@ private:
     void applyLevelMatch (float inPower, float& left, float& right) noexcept;
     void repairOrder() noexcept;
     void jumpRackRamps() noexcept;
+    void resetLegacyChain() noexcept;
+    bool legacyChainOn() const noexcept
+    {
+        return settings.legacyDistortion.enabled || settings.legacyChorus.enabled || settings.legacyPhaser.enabled
+               || settings.legacyDelay.enabled || settings.legacyReverb.enabled;
+    }
     void refreshActiveSlots() noexcept;
 
     FxRackSettings settings;

@@ -124,6 +124,8 @@ void FxSlot::prepare (double sampleRate)
     outputGainRamp.reset (sampleRate, 0.010f);
     mixRamp.reset (sampleRate, 0.015f);
     enableRamp.reset (sampleRate, 0.012f);
+    dryFadeStep = static_cast<float> (1.0 / std::max (1.0, 0.010 * sampleRate));
+    settleDryAlignment (0);
 }
 
 void FxSlot::updateBuffers (int wantedKind)
@@ -202,7 +204,36 @@ void FxSlot::applySettings (FxSlotSettings& s) noexcept
     s.inputDb = std::clamp (s.inputDb, -24.0f, 24.0f);
     s.outputDb = std::clamp (s.outputDb, -24.0f, 12.0f);
     s.mix = std::clamp (s.mix, 0.0f, 1.0f);
+    applyRepaired (s);
+}
 
+bool FxSlot::buffersOffered (int kind) const noexcept
+{
+    const unsigned missing = resourcesFor (kind) & ~liveResources;
+    for (int r = 0; r < numResources; ++r)
+    {
+        if ((missing & (1u << r)) == 0)
+            continue;
+        const auto state = resourceState[(std::size_t) r].load (std::memory_order_acquire);
+        if (state != resourceReady && state != resourceReleased)
+            return false;
+    }
+    return true;
+}
+
+void FxSlot::takeOfferedBuffers() noexcept
+{
+    // A host may set a kind and then leave every parameter alone, so the
+    // record, and with it applySettings, may not come again: the buffers the
+    // message thread made meanwhile are taken here, at a block start.
+    const int kind = settings->kind;
+    if (kind < 0 || kind >= numFxKinds || ! buffersOffered (kind))
+        return;
+    applyRepaired (*settings);
+}
+
+void FxSlot::applyRepaired (const FxSlotSettings& s) noexcept
+{
     // A kind whose buffers were just handed over starts from its settings and
     // a clean state, not from a glide to them or an old state.
     const bool runnable = takeResources (s.kind);
@@ -229,13 +260,52 @@ void FxSlot::applySettings (FxSlotSettings& s) noexcept
         const bool character = s.kind >= static_cast<int> (FxKind::VadevAzedaza) && s.kind <= static_cast<int> (FxKind::Thermion);
         if (kindUsed[(std::size_t) s.kind] || character || adopted)
             resetKind (s.kind);
-        dryAlign.restart();
+        moveDryAlignment (s.kind);
     }
     else if (adopted)
     {
         resetKind (s.kind);
     }
     currentKind = s.kind;
+    if (wetHold > 0)
+        enableRamp.setCurrentAndTargetValue (0.0f); // until the new kind's first output arrives
+}
+
+int FxSlot::dryDelayOf (int kind) const noexcept
+{
+    return isExtendedFxKind (kind) ? extendedFxLatencySamples (kind, extendedFx.getSampleRate()) : 0;
+}
+
+void FxSlot::moveDryAlignment (int newKind) noexcept
+{
+    // The dry path must not drop out while a kind with another latency takes
+    // over: it stays on its old alignment until the line holds the new one,
+    // then crossfades to it, and a new kind with latency (whose output starts
+    // only after it) is faded in once that output has arrived.
+    const bool lineRunning = isExtendedFxKind (currentKind) || dryFade < 1.0f;
+    const int to = dryDelayOf (newKind);
+    int from = 0;
+    if (lineRunning)
+        from = dryFade < 0.5f ? dryFromDelay : dryDelay;
+    else
+        dryAlign.restart(); // what it holds is from an earlier time
+
+    if (newKind == 0 || from == to)
+    {
+        settleDryAlignment (to);
+        return;
+    }
+    dryFromDelay = from;
+    dryDelay = to;
+    dryFade = 0.0f;
+    wetHold = to;
+}
+
+void FxSlot::settleDryAlignment (int delay) noexcept
+{
+    dryDelay = dryFromDelay = delay;
+    dryFade = 1.0f;
+    wetHold = 0;
 }
 
 void FxSlot::resetKind (int kind) noexcept
@@ -262,6 +332,7 @@ void FxSlot::updateGainTargets() noexcept
     outputGainRamp.setCurrentAndTargetValue (fxDbToGain (std::clamp (s.outputDb, -24.0f, 12.0f)));
     mixRamp.setCurrentAndTargetValue (std::clamp (s.mix, 0.0f, 1.0f));
     enableRamp.setCurrentAndTargetValue (enableTarget (s));
+    settleDryAlignment (dryDelay); // nothing has played since the reset: no transition to make
 }
 
 void FxSlot::reset() noexcept
@@ -270,6 +341,7 @@ void FxSlot::reset() noexcept
     resetKind (kind);
     currentKind = kind;
     dryAlign.restart();
+    settleDryAlignment (dryDelayOf (kind));
     updateGainTargets();
 }
 
@@ -311,9 +383,17 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
 
     const auto s = (std::size_t) slotIndex;
     float dryL = left, dryR = right;
-    const int latency = isExtendedFxKind (kind) ? getLatencySamples() : 0;
-    if (isExtendedFxKind (kind))
-        dryAlign.process (dryL, dryR, latency);
+    if (dryFade < 1.0f) [[unlikely]]
+    {
+        // Moving to another alignment after a kind change.
+        if (dryAlign.holds (dryDelay))
+            dryFade = std::min (1.0f, dryFade + dryFadeStep);
+        dryAlign.processBetween (dryL, dryR, dryFromDelay, dryDelay, dryFade);
+    }
+    else if (isExtendedFxKind (kind))
+    {
+        dryAlign.process (dryL, dryR, getLatencySamples());
+    }
 
     const float modIn = modulation.inputGainDb[s];
     const float modOut = modulation.outputGainDb[s];
@@ -323,6 +403,12 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
     if (forceWet)
         m = 1.0f;
     float e = enableRamp.getNextValue();
+    if (wetHold > 0) [[unlikely]]
+    {
+        e = 0.0f;
+        if (--wetHold == 0)
+            enableRamp.setTargetValue (enableTarget (set));
+    }
     if (! runnable)
         e = 0.0f; // its instance is not ready: the slot passes dry
 
@@ -357,6 +443,14 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
         return gainReductionOf (effect, kind);
     });
     FxRackMeters::capture (peaks.gainReduction, reduction);
+
+    if (! (fxIsFinite (wetL) & fxIsFinite (wetR))) [[unlikely]]
+    {
+        // The effect's state went beyond float range and would stay there:
+        // it starts clean, and this sample's wet is silence.
+        resetKind (kind);
+        wetL = wetR = 0.0f;
+    }
 
     wetL = flushToZero (wetL * outGain);
     wetR = flushToZero (wetR * outGain);

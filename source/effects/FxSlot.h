@@ -90,6 +90,14 @@ public:
     // The slot's part of the rack's applySettings; repairs `s` in place (it is
     // the record bound to this slot).
     void applySettings (FxSlotSettings& s) noexcept;
+    // At a block start: when the kind the slot holds could not run for want
+    // of its buffers and the message thread has offered them since, takes
+    // them and fades the kind in. Costs one comparison otherwise.
+    void takeReadyBuffers() noexcept
+    {
+        if (settings->kind != runnableKind)
+            takeOfferedBuffers();
+    }
     void reset() noexcept;
     void updateGainTargets() noexcept;
     void resetKind (int kind) noexcept;
@@ -123,6 +131,14 @@ private:
     // Audio thread: gives back what the kind does not need, takes what it
     // needs and is offered; true when the kind can run.
     bool takeResources (int kind) noexcept;
+    // Every buffer the kind lacks is offered (ready or released).
+    bool buffersOffered (int kind) const noexcept;
+    void takeOfferedBuffers() noexcept;
+    // applySettings after the record's repair.
+    void applyRepaired (const FxSlotSettings& s) noexcept;
+    int dryDelayOf (int kind) const noexcept;
+    void moveDryAlignment (int newKind) noexcept;
+    void settleDryAlignment (int delay) noexcept;
     bool isLive (int kind) const noexcept
     {
         return kind >= 0 && kind < numFxKinds && (resourcesFor (kind) & ~liveResources) == 0;
@@ -184,6 +200,11 @@ private:
     NoSettings noSettings;
 
     FxLatencyDelay dryAlign;
+    // After a kind change that moves the dry path's alignment: the dry path
+    // crossfades (10 ms) from dryFromDelay to dryDelay while dryFade < 1, and
+    // the wet is held out for wetHold more samples (the new kind's latency).
+    std::int32_t dryDelay = 0, dryFromDelay = 0, wetHold = 0;
+    float dryFade = 1.0f, dryFadeStep = 0.0f;
     LinearSmoother inputGainRamp, outputGainRamp, mixRamp, enableRamp;
 };
 } // namespace kvane

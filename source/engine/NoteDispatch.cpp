@@ -170,6 +170,7 @@ void SynthEngine::startVoice (SynthVoice& voice, int note, float velocity, int c
 {
     voicesMaybeActive |= std::uint64_t { 1 } << (&voice - voices);
     voice.applySettings (parameters, voiceSettings);
+    voiceRecordGeneration[(std::size_t) (&voice - voices)] = 0; // taken before it plays
     voice.noteOn (note, conditioned (velocity), channel, ++noteStartCounter);
     pushVoiceExpression (voice);
     voice.setPitchBend (bendSemitonesFor (channel));
@@ -303,6 +304,7 @@ void SynthEngine::changeMonoNote (int key, float velocity, int channel) noexcept
     auto& voice = voices[0];
     voicesMaybeActive |= 1;
     voice.applySettings (parameters, voiceSettings);
+    voiceRecordGeneration[0] = 0; // taken before it plays
     voice.legatoNoteOn (key, conditioned (velocity), channel, ++noteStartCounter, parameters.glideSeconds,
                         restartEnvelopes, restartModulators);
     pushVoiceExpression (voice);

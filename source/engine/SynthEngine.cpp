@@ -295,6 +295,7 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
 
     // The record is final here: nothing writes parameters until the next apply.
     voiceSettings.takeFrom (p);
+    ++recordGeneration;
 
     if (p.voiceMode != oldVoiceMode || p.midiInputMode != oldInputMode || p.midiInputChannel != oldInputChannel
         || p.mpeMemberChannels != oldMemberChannels)
@@ -355,9 +356,19 @@ void SynthEngine::applyToVoices (bool recordKept) noexcept
         // A playing voice took the record when it started or at the last
         // apply, so a kept record holds the routes its matrix holds: the
         // voice need not compare them all again.
-        if (recordKept)
-            voice.keepRoutesAtNextSettings();
-        voice.applySettings (p, voiceSettings);
+        auto& taken = voiceRecordGeneration[(std::size_t) (&voice - voices)];
+        if (recordKept && taken == recordGeneration)
+        {
+            // It holds exactly these settings already.
+            voice.refreshAtBlockStart();
+        }
+        else
+        {
+            if (recordKept)
+                voice.keepRoutesAtNextSettings();
+            voice.applySettings (p, voiceSettings);
+            taken = recordGeneration;
+        }
         if (voice.isActive())
         {
             pushVoiceExpression (voice);

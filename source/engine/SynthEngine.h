@@ -180,6 +180,10 @@ private:
     // Whether everything the last applied record sets is still in force: false
     // until a record is applied, and again after a rack swap or reset.
     bool appliedRecordInForce = false;
+    // Counts the records applied whole; a voice that took the settings of the
+    // latest one is not given the same settings again while it is kept.
+    std::uint32_t recordGeneration = 1;
+    std::array<std::uint32_t, 64> voiceRecordGeneration {};
     bool prepared = false;
     double sampleRate = 44100.0;
     bool transportPlaying = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -252,3 +253,49 @@ TEST (FxRack, LegacyModeHasNoLatencyAndRunsTheChain)
     EXPECT_FLOAT_EQ (first, 0.0f); // fully wet delay: nothing yet
 }
 } // namespace
+
+TEST (FxRack, RecordsAppliedBlockByBlockTakeEveryEditThatMatters)
+{
+    // The rack applies only the slot records that differ from what it holds,
+    // and of a slot's extended records only the one of the kind it runs. An
+    // edit of another extended kind's record while the slot runs a classic
+    // kind must still be the record that kind starts with when the slot
+    // switches to it, exactly as if the edit had come with the switch; and an
+    // edit of the running kind's record must be heard at once.
+    constexpr int fuzz = 19, delay = 4;
+    const auto& first = kvane::getExtendedFxDescriptor (fuzz).parameters[0];
+    const auto play = [&] (int editAtBlock, bool edit, bool mixEdit = true)
+    {
+        RackFixture f;
+        f.settings.fxSlots[0].kind = delay;
+        f.apply();
+        std::vector<float> out;
+        for (int block = 0; block < 12; ++block)
+        {
+            if (edit && block == editAtBlock)
+                f.settings.fxSlots[0].extendedFor (fuzz).params[0] = first.maximum;
+            if (block == 6)
+                f.settings.fxSlots[0].kind = fuzz;
+            if (block == 9 && mixEdit)
+                f.settings.fxSlots[0].mix = 0.5f; // another edit while the kind runs
+            f.rack->applySettings (f.settings);
+            f.rack->beginBlock();
+            for (int i = 0; i < 64; ++i)
+            {
+                float l = testSignal (block * 64 + i), r = testSignal (block * 64 + i + 5);
+                f.run (l, r);
+                out.push_back (l);
+            }
+        }
+        return out;
+    };
+    ASSERT_NE (first.minimum, first.maximum);
+    const auto editedEarly = play (2, true);
+    EXPECT_EQ (editedEarly, play (6, true));
+    EXPECT_NE (editedEarly, play (0, false));
+    const auto mixKept = play (2, true, false);
+    EXPECT_EQ (std::vector<float> (mixKept.begin(), mixKept.begin() + 9 * 64),
+               std::vector<float> (editedEarly.begin(), editedEarly.begin() + 9 * 64));
+    EXPECT_NE (std::vector<float> (mixKept.begin() + 9 * 64, mixKept.end()),
+               std::vector<float> (editedEarly.begin() + 9 * 64, editedEarly.end()));
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -42,7 +43,44 @@ float renderBlock (juce::AudioPluginInstance& plugin, int numSamples, bool withN
     plugin.processBlock (buffer, midi);
     return numSamples > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
 }
+
+// By the layout of a processor of our own, which the hosted one shares.
+void setHostParameter (juce::AudioPluginInstance& plugin, const KorvaneAudioProcessor& reference, const juce::String& id,
+                       float plain)
+{
+    const auto& layout = reference.getParameters();
+    for (int i = 0; i < layout.size(); ++i)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (layout[i]); ranged != nullptr && ranged->getParameterID() == id)
+        {
+            plugin.getParameters()[i]->setValueNotifyingHost (ranged->convertTo0to1 (plain));
+            return;
+        }
+    ADD_FAILURE() << "no parameter " << id;
+}
+
+std::vector<float> renderBlocks (juce::AudioPluginInstance& plugin, int blocks, bool notesFirst)
+{
+    std::vector<float> out;
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (notesFirst && b == 0)
+            for (int note : { 48, 60, 64, 67 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
+        plugin.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+    return out;
+}
 } // namespace
+
+namespace juce
+{
+// JUCE's Linux message loop step (not in its public headers).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 class Vst3Host : public ::testing::Test
 {
@@ -251,4 +289,45 @@ TEST_F (Vst3Host, StateSurvivesARoundTripIntoANewInstance)
                               << ", restored " << restored << ", restored again " << restoredAgain;
     }
     EXPECT_EQ (differing, 0);
+}
+
+TEST_F (Vst3Host, SlotKindsSetWhilePlayingSoundOnceThePluginHasHadItsMessageLoop)
+{
+    // Two instances take the same parameter moves while playing; only the
+    // second is given time for its message-thread poll, which makes the
+    // kinds' buffers. Nothing else moves afterwards, yet its effects must run.
+    const KorvaneAudioProcessor reference;
+    const auto play = [&reference] (bool withMessageLoop)
+    {
+        auto plugin = loadPlugin (48000.0, 512);
+        EXPECT_NE (plugin, nullptr);
+        if (plugin == nullptr)
+            return std::vector<float> {};
+        plugin->prepareToPlay (48000.0, 512);
+        renderBlocks (*plugin, 2, true);
+        setHostParameter (*plugin, reference, "fxRackMode", 1.0f);
+        setHostParameter (*plugin, reference, "fxSlot1TypeCode", 4.0f + 1.0f); // Delay
+        setHostParameter (*plugin, reference, "fxSlot2TypeCode", 5.0f + 1.0f); // Reverb
+        setHostParameter (*plugin, reference, "fxSlot1Mix", 80.0f);
+        setHostParameter (*plugin, reference, "fxSlot2Mix", 80.0f);
+        renderBlocks (*plugin, 4, false);
+        if (withMessageLoop)
+        {
+            const auto until = juce::Time::getMillisecondCounter() + 300;
+            while (juce::Time::getMillisecondCounter() < until)
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (2);
+        }
+        auto out = renderBlocks (*plugin, 16, true);
+        plugin->releaseResources();
+        return out;
+    };
+
+    const auto dry = play (false);
+    const auto wet = play (true);
+    ASSERT_EQ (dry.size(), wet.size());
+    float largest = 0.0f;
+    for (size_t i = 0; i < dry.size(); ++i)
+        largest = std::max (largest, std::abs (wet[i] - dry[i]));
+    EXPECT_GT (largest, 0.01f) << "the slots stayed dry";
 }

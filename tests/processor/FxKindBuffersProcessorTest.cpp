@@ -134,3 +134,85 @@ TEST (FxKindBuffersProcessor, ASwitchedSlotPassesDryUntilThePollThenSoundsAsBefo
         EXPECT_EQ (render (polled, 12), expected) << kind;
     }
 }
+
+namespace
+{
+// Renders as a host does: notes on at the start of each call, blocks in a row.
+std::vector<float> playBlocks (KorvaneAudioProcessor& p, int blocks)
+{
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, block);
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (b == 0)
+            for (const int note : { 45, 57, 64 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
+        p.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+        out.insert (out.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + block);
+    }
+    return out;
+}
+
+float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    float largest = 0.0f;
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        largest = std::max (largest, std::abs (a[i] - b[i]));
+    return largest;
+}
+} // namespace
+
+TEST (FxKindBuffersProcessor, KindsAHostSetsWhilePlayingSoundOnceThePollHasRunWithoutAnotherChange)
+{
+    // The host sets the kinds while the instance plays and then moves nothing
+    // else: the record stays as it is from block to block. Once the poll has
+    // made the buffers, the effects must run; a twin that never sees the poll
+    // stays dry (with the kinds' alignment), which is what the first one
+    // sounded like before the fix.
+    struct Case
+    {
+        std::vector<int> kinds; // slots 1, 2, ...
+        int latency;
+    };
+    for (const auto& c : { Case { { 4 }, 0 }, Case { { 5 }, 0 }, Case { { 4, 5, 22, 29 }, 1024 + 240 } })
+    {
+        const auto setKinds = [&c] (KorvaneAudioProcessor& p)
+        {
+            setPlainValue (p.getParameterTree(), "fxRackMode", 1.0f);
+            for (size_t s = 0; s < c.kinds.size(); ++s)
+            {
+                const auto slot = "fxSlot" + juce::String ((int) s + 1);
+                setPlainValue (p.getParameterTree(), slot + "TypeCode", (float) (c.kinds[s] + 1));
+                setPlainValue (p.getParameterTree(), slot + "Mix", 80.0f);
+            }
+        };
+
+        KorvaneAudioProcessor unpolled;
+        unpolled.prepareToPlay (rate, block);
+        playBlocks (unpolled, 2);
+        setKinds (unpolled);
+        const auto before = playBlocks (unpolled, 4);
+        const auto dry = playBlocks (unpolled, 16);
+
+        KorvaneAudioProcessor polled;
+        polled.prepareToPlay (rate, block);
+        playBlocks (polled, 2);
+        setKinds (polled);
+        EXPECT_EQ (playBlocks (polled, 4), before) << c.kinds.size(); // not ready yet: dry
+        pumpMessageThread();
+        const auto wet = playBlocks (polled, 16);
+        pumpMessageThread(); // the latency report
+
+        const auto& rack = polled.getEngine().getCurrentFxRack();
+        for (size_t s = 0; s < c.kinds.size(); ++s)
+        {
+            EXPECT_TRUE (rack.isSlotKindReady ((int) s, c.kinds[s])) << c.kinds[s];
+            EXPECT_TRUE (rack.getSlot ((int) s).wasKindUsed (c.kinds[s])) << "slot " << s + 1 << " never ran kind " << c.kinds[s];
+        }
+        EXPECT_GT (largestDifference (wet, dry), 0.01f) << c.kinds.size();
+        EXPECT_EQ (polled.getLatencySamples(), c.latency);
+    }
+}

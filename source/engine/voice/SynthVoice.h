@@ -60,6 +60,10 @@ public:
     // Takes a record: taken is the record's voice part as VoiceSettings::takeFrom
     // gives it, which the engine takes once for all its voices.
     void applySettings (const EngineParameters& snapshot, const VoiceSettings& taken) noexcept;
+    // What applySettings does at a block start beyond taking the settings,
+    // for a voice that holds them already: the pitch and the filters follow
+    // the modulation as of now.
+    void refreshAtBlockStart() noexcept;
     // The same for a voice on its own: it takes the record's voice part itself.
     void applySettings (const EngineParameters& snapshot) noexcept;
 

@@ -283,6 +283,13 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
     updateFilterCoefficients();
 }
 
+void SynthVoice::refreshAtBlockStart() noexcept
+{
+    if (isActive())
+        updatePitch();
+    updateFilterCoefficients();
+}
+
 void SynthVoice::setQuality (int quality) noexcept
 {
     qualityInForce = quality;

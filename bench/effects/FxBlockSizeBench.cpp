@@ -1,0 +1,124 @@
+// What small host blocks cost: the same audio rendered in blocks of 1, 16 and
+// 512 samples at 48 kHz. The "ns_per_sample" counter is nanoseconds per stereo
+// sample, so a per-block overhead shows as the small blocks' excess over 512.
+//
+// "BlockSizeRack/slots:<n>/block:<b>/moved:<m>": the FX rack as the engine
+//   drives it, stereo noise in. slots 1: one Delay; 16: sixteen classic slots,
+//   kinds 1-10 in turn. moved 0: a block whose record is kept (beginBlock,
+//   the samples, the meters); moved 1: a block in which the host moved a
+//   parameter, so the rack takes the whole record again first.
+// "BlockSizeVoices/block:<b>/moved:<m>": the engine with eight notes of the
+//   default patch held (legacy FX off), the record handed on every block as
+//   the processor does, unchanged (moved 0) or changed (moved 1).
+
+#include "effects/FxRack.h"
+#include "engine/SynthEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int totalSamples = 2048; // per iteration, whatever the block size
+
+struct Noise
+{
+    std::vector<float> left, right;
+    Noise() : left (totalSamples), right (totalSamples)
+    {
+        std::mt19937 random (9);
+        std::uniform_real_distribution<float> u (-0.5f, 0.5f);
+        for (int i = 0; i < totalSamples; ++i)
+        {
+            left[(size_t) i] = u (random);
+            right[(size_t) i] = u (random);
+        }
+    }
+};
+
+void setPerSampleCounter (benchmark::State& state)
+{
+    const double samples = static_cast<double> (state.iterations()) * totalSamples;
+    state.counters["ns_per_sample"] =
+        benchmark::Counter (samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BlockSizeRack (benchmark::State& state)
+{
+    const int slots = static_cast<int> (state.range (0));
+    const int block = static_cast<int> (state.range (1));
+    const bool moved = state.range (2) != 0;
+
+    kvane::FxRackSettings settings;
+    settings.fxRackMode = true;
+    for (int s = 0; s < slots; ++s)
+        settings.fxSlots[(size_t) s].kind = slots == 1 ? 4 : 1 + s % 10;
+    auto rack = std::make_unique<kvane::FxRack>();
+    rack->prepare (rate);
+    rack->prepareSlotKinds (settings);
+    rack->applySettings (settings);
+    rack->reset();
+
+    static const Noise noise;
+    float sink = 0.0f;
+    for (auto _ : state)
+    {
+        for (int start = 0; start < totalSamples; start += block)
+        {
+            if (moved)
+                rack->applySettings (settings);
+            rack->beginBlock();
+            for (int i = start; i < start + block; ++i)
+            {
+                float l = noise.left[(size_t) i], r = noise.right[(size_t) i];
+                rack->process (l, r);
+                sink += l + r;
+            }
+            rack->updateMeters (block);
+        }
+    }
+    benchmark::DoNotOptimize (sink);
+    setPerSampleCounter (state);
+}
+BENCHMARK (BlockSizeRack)->ArgNames ({ "slots", "block", "moved" })->ArgsProduct ({ { 1, 16 }, { 1, 16, 512 }, { 0, 1 } });
+
+void BlockSizeVoices (benchmark::State& state)
+{
+    const int block = static_cast<int> (state.range (0));
+    const bool moved = state.range (1) != 0;
+
+    auto engine = std::make_unique<kvane::SynthEngine>();
+    auto snapshot = std::make_unique<kvane::EngineParameters>();
+    engine->prepare (rate);
+    engine->applyParameters (*snapshot);
+
+    std::vector<kvane::EngineEvent> notes;
+    for (int n = 0; n < 8; ++n)
+    {
+        kvane::EngineEvent e;
+        e.type = kvane::EngineEventType::noteOn;
+        e.note = 48 + 3 * n;
+        e.velocity = 0.8f;
+        notes.push_back (e);
+    }
+    std::vector<float> left (totalSamples), right (totalSamples);
+    engine->render (left.data(), right.data(), 1, notes.data(), (int) notes.size());
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < totalSamples; start += block)
+        {
+            engine->applyParameters (*snapshot, moved);
+            engine->render (left.data() + start, right.data() + start, block, nullptr, 0);
+        }
+        benchmark::DoNotOptimize (left.data());
+    }
+    setPerSampleCounter (state);
+    state.counters["voices"] = engine->getActiveVoiceCount();
+}
+BENCHMARK (BlockSizeVoices)->ArgNames ({ "block", "moved" })->ArgsProduct ({ { 1, 16, 512 }, { 0, 1 } });
+} // namespace
