@@ -282,6 +282,13 @@ bool StarterContentManifest::isInstalledIn (const juce::File& folder) const
     return true;
 }
 
+void forgetVerifiedStarterFolders()
+{
+    auto& cache = verificationCache();
+    const std::lock_guard<std::mutex> guard (cache.lock);
+    cache.folders.clear();
+}
+
 void setStarterPackOverride (StarterPackBytes pack)
 {
     auto& o = packOverride();
