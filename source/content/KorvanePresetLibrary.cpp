@@ -141,8 +141,6 @@ KorvanePresetLibrary::KorvanePresetLibrary (KorvaneAudioProcessor& processorToUs
     rescan();
 }
 
-KorvanePresetLibrary::~KorvanePresetLibrary() = default;
-
 const juce::RangedAudioParameter* KorvanePresetLibrary::catalogueParameter (size_t index) const noexcept
 {
     return index < catalogueParameters.size() ? catalogueParameters[index] : nullptr;

@@ -148,6 +148,11 @@ public:
     // Favourites and recents ("BrowserState.xml").
     void loadBrowserState();
     bool saveBrowserState();
+    // Writes recents that are still waiting for their delayed write (a load
+    // records its preset among the recents without writing the file at once).
+    void flushBrowserState();
+    bool hasPendingBrowserState() const noexcept { return pendingBrowserStateFile != juce::File(); }
+    static constexpr int browserStateWriteDelayMs = 1000;
     bool isFavorite (const juce::String& id) const;
     bool isRecent (const juce::String& id) const;
     int getRecentIndex (const juce::String& id) const;
@@ -228,6 +233,17 @@ private:
     juce::String statusText { "Ready" };
     juce::StringArray favoriteIds, recentIds;
     bool browserStateLoaded = false;
+    // Where the waiting recents go (taken when they changed), empty when
+    // nothing waits; the timer writes them after a short delay, the
+    // destructor at the latest.
+    juce::File pendingBrowserStateFile;
+    class BrowserStateTimer;
+    struct BrowserStateTimerDeleter
+    {
+        void operator() (BrowserStateTimer*) const;
+    };
+    std::unique_ptr<BrowserStateTimer, BrowserStateTimerDeleter> browserStateTimer;
+    bool writeBrowserStateTo (const juce::File& file);
     juce::ValueTree compareA, compareB;
 
     // Lets work handed to the message thread find out that the library died.
