@@ -9,6 +9,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -207,6 +209,10 @@ private:
     void writeTargets (const std::vector<float>& targets);
     void removeSoundStateChildren();
     size_t indexOf (const juce::String& parameterId) const;
+    // The catalogue index of an id read from a file that lists parameters in
+    // catalogue order: the record at `cursor` is tried first, and the cursor
+    // moves past every found record.
+    size_t indexOfInOrder (std::string_view parameterId, size_t& cursor) const;
 
     void setWavetableIdsOnState (const std::array<juce::String, 4>& ids);
     void replaceStateChild (const juce::String& type, const juce::ValueTree& replacement);
@@ -224,6 +230,8 @@ private:
     // the layout never changes, so it is looked up once.
     std::vector<juce::RangedAudioParameter*> catalogueParameters;
     std::unordered_map<juce::String, size_t> catalogueIndexById;
+    // The ids as UTF-8, for reading preset files without making strings.
+    std::vector<std::string> catalogueIdBytes;
     std::vector<FactoryPresetDefinition> factoryPresets;
     std::vector<PresetEntry> entries;
 
@@ -243,7 +251,7 @@ private:
         void operator() (BrowserStateTimer*) const;
     };
     std::unique_ptr<BrowserStateTimer, BrowserStateTimerDeleter> browserStateTimer;
-    bool writeBrowserStateTo (const juce::File& file);
+    bool writeBrowserStateTo (juce::File file); // by value: it may be the pending file itself
     juce::ValueTree compareA, compareB;
 
     // Lets work handed to the message thread find out that the library died.

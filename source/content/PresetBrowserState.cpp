@@ -85,7 +85,7 @@ void KorvanePresetLibrary::flushBrowserState()
         writeBrowserStateTo (pendingBrowserStateFile);
 }
 
-bool KorvanePresetLibrary::writeBrowserStateTo (const juce::File& file)
+bool KorvanePresetLibrary::writeBrowserStateTo (juce::File file)
 {
     // Whatever waited is in this write.
     pendingBrowserStateFile = juce::File();
