@@ -150,9 +150,14 @@ void KorvanePresetLibrary::beginTransaction (const juce::String& name)
 
 void KorvanePresetLibrary::flushParameterValues()
 {
-    // Copying the state writes every changed parameter into the state tree,
-    // which is when the undo manager records it.
-    parameterTree.copyState();
+    // Every changed parameter is written into the state tree now, which is
+    // when the undo manager records it. The tree's own flush is what its
+    // timer runs (and what copyState runs before copying the whole state,
+    // a copy a load or a variation would throw away); it is reached through
+    // the tree's timer base, which JUCE 7 keeps private, by a C-style cast
+    // (which may name a private base class).
+    auto& flushTimer = (juce::Timer&) parameterTree;
+    flushTimer.timerCallback();
 }
 
 void KorvanePresetLibrary::setWavetableIdsOnState (const std::array<juce::String, 4>& ids)
