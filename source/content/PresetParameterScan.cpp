@@ -219,7 +219,9 @@ PresetDocument readPresetDocument (const juce::File& file)
         || ! platform::isPlainXmlDocument (static_cast<const char*> (doc.bytes.getData()), doc.bytes.getSize()))
         return parsedWhole (file);
 
-    const std::string_view text (static_cast<const char*> (doc.bytes.getData()), doc.bytes.getSize());
+    std::string_view text (static_cast<const char*> (doc.bytes.getData()), doc.bytes.getSize());
+    if (text.substr (0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix (3); // a UTF-8 byte-order mark is not part of the text
     const auto range = findParameters (text);
     if (range.start == npos || ! scanParameterPairs (text.substr (range.contentStart, range.contentEnd - range.contentStart), doc.pairs))
         return parsedWhole (file);

@@ -110,6 +110,15 @@ TEST_F (PresetLibraryFixture, ScannedParameterPairsAgreeWithTheWholeParse)
         EXPECT_EQ (expectSameReading (file, c.label), c.scanned) << c.label;
     }
 
+    // With a UTF-8 byte-order mark it is still scanned.
+    writePreset (file, "formatVersion=\"2\" name=\"Scan\"", "<Parameters><Parameter id=\"masterGain\" value=\"0.5\"/></Parameters>");
+    const auto plain = file.loadFileAsString();
+    juce::MemoryOutputStream withMark;
+    withMark.write ("\xEF\xBB\xBF", 3);
+    withMark << plain;
+    file.replaceWithData (withMark.getData(), withMark.getDataSize());
+    EXPECT_TRUE (expectSameReading (file, "UTF-8 byte-order mark"));
+
     // The same document in UTF-16 goes to the whole parse.
     const juce::String text ("<?xml version=\"1.0\"?><KorvanePreset formatVersion=\"2\"><Parameters>"
                              "<Parameter id=\"masterGain\" value=\"0.5\"/></Parameters></KorvanePreset>");
