@@ -4,7 +4,6 @@
 #include "content/PresetFileRules.h"
 #include "platform/AtomicXmlFile.h"
 
-#include <array>
 #include <cstring>
 
 namespace kvane::presetfile
@@ -58,14 +57,14 @@ bool isAcceptedSkippedValue (std::string_view value) noexcept
     return true;
 }
 
-// The value as XmlElement::getDoubleAttribute reads it.
+// The value as XmlElement::getDoubleAttribute reads it: through the same
+// out-of-line String::getDoubleValue (an inline use of JUCE's number reader
+// would compile a second copy of it here, built with this code's flags).
 bool readValue (std::string_view text, double& value)
 {
-    std::array<char, 72> buffer {};
-    if (text.size() >= buffer.size())
+    if (text.size() > 64)
         return false;
-    std::memcpy (buffer.data(), text.data(), text.size());
-    value = juce::CharacterFunctions::getDoubleValue (juce::CharPointer_UTF8 (buffer.data()));
+    value = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())).getDoubleValue();
     return true;
 }
 
