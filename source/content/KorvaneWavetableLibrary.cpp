@@ -40,6 +40,14 @@ KorvaneWavetableLibrary::Entry makeFileEntry (const juce::File& wav, bool starte
     return e;
 }
 
+// Whether a catalogue entry already holds the layout a decode found.
+bool listedAnalysisMatches (const KorvaneWavetableLibrary::Entry& listed, const KorvaneWavetableLibrary::Entry& found)
+{
+    return listed.analysed && listed.frameSize == found.frameSize && listed.sourceFrames == found.sourceFrames
+           && listed.frames == found.frames && listed.confidence == found.confidence
+           && listed.sampledAudio == found.sampledAudio && listed.sampleRate == found.sampleRate;
+}
+
 // The WAVs directly inside a folder, extension matched without regard to
 // case (the file system's wildcard match is case-sensitive here).
 juce::Array<juce::File> listWavFiles (const juce::File& folder)
@@ -184,8 +192,11 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (j
     entry.analysed = true;
 
     // Starter and built-in tables are never written: the installed starter
-    // folder stays exactly as the pack delivered it.
-    if (persistAnalysis && entry.kind == 1)
+    // folder stays exactly as the pack delivered it. A user table whose
+    // analysis file already says the same (the catalogue read it from there)
+    // is not rewritten either.
+    if (persistAnalysis && entry.kind == 1 && ! (listedAnalysisMatches (*listed, entry)
+                                                 && getAnalysisFile (entry.file).existsAsFile()))
         entry.writeAnalysisCache();
 
     for (auto& e : entries)

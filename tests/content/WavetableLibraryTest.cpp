@@ -322,3 +322,30 @@ TEST_F (WavetableLibrary, RecentBanksAreBoundedAndForgottenOnDelete)
     EXPECT_TRUE (built.back().expired());
     EXPECT_EQ (library.getNumRecentBanks(), KorvaneWavetableLibrary::maxRecentBanks - 1);
 }
+
+TEST_F (WavetableLibrary, AnAnalysisFileThatAlreadyAgreesIsNotRewritten)
+{
+    const auto wav = addUserWav ("Same.wav");
+    const auto analysis = userFolder().getChildFile ("Same.korvanewt");
+    juce::String error;
+    {
+        KorvaneWavetableLibrary first;
+        ASSERT_NE (first.loadBank ("user:Same.wav", error, true), nullptr) << error;
+    }
+    ASSERT_TRUE (analysis.existsAsFile());
+    const juce::Time old (2020, 0, 1, 0, 0);
+    analysis.setLastModificationTime (old);
+    {
+        KorvaneWavetableLibrary second; // lists the file's analysis, builds the bank afresh
+        ASSERT_NE (second.loadBank ("user:Same.wav", error, true), nullptr) << error;
+    }
+    EXPECT_EQ (analysis.getLastModificationTime(), old);
+
+    // Other audio under the same name: the analysis is written again.
+    ASSERT_TRUE (kvane::test::writeSineWav (wav, 4096, 1024.0));
+    KorvaneWavetableLibrary third;
+    ASSERT_NE (third.loadBank ("user:Same.wav", error, true), nullptr) << error;
+    EXPECT_NE (analysis.getLastModificationTime(), old);
+    KorvaneWavetableLibrary fourth;
+    EXPECT_EQ (fourth.findEntry ("user:Same.wav")->frames, third.findEntry ("user:Same.wav")->frames);
+}
