@@ -133,6 +133,7 @@ KorvanePresetLibrary::KorvanePresetLibrary (KorvaneAudioProcessor& processorToUs
     for (const auto& record : parameterCatalogue)
     {
         catalogueIndexById.emplace (record.id, catalogueParameters.size());
+        catalogueIdBytes.push_back (record.id.toStdString());
         catalogueParameters.push_back (parameterTree.getParameter (record.id));
     }
 
@@ -140,8 +141,6 @@ KorvanePresetLibrary::KorvanePresetLibrary (KorvaneAudioProcessor& processorToUs
     loadBrowserState();
     rescan();
 }
-
-KorvanePresetLibrary::~KorvanePresetLibrary() = default;
 
 const juce::RangedAudioParameter* KorvanePresetLibrary::catalogueParameter (size_t index) const noexcept
 {

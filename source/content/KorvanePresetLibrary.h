@@ -9,6 +9,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -148,6 +150,11 @@ public:
     // Favourites and recents ("BrowserState.xml").
     void loadBrowserState();
     bool saveBrowserState();
+    // Writes recents that are still waiting for their delayed write (a load
+    // records its preset among the recents without writing the file at once).
+    void flushBrowserState();
+    bool hasPendingBrowserState() const noexcept { return pendingBrowserStateFile != juce::File(); }
+    static constexpr int browserStateWriteDelayMs = 1000;
     bool isFavorite (const juce::String& id) const;
     bool isRecent (const juce::String& id) const;
     int getRecentIndex (const juce::String& id) const;
@@ -202,6 +209,10 @@ private:
     void writeTargets (const std::vector<float>& targets);
     void removeSoundStateChildren();
     size_t indexOf (const juce::String& parameterId) const;
+    // The catalogue index of an id read from a file that lists parameters in
+    // catalogue order: the record at `cursor` is tried first, and the cursor
+    // moves past every found record.
+    size_t indexOfInOrder (std::string_view parameterId, size_t& cursor) const;
 
     void setWavetableIdsOnState (const std::array<juce::String, 4>& ids);
     void replaceStateChild (const juce::String& type, const juce::ValueTree& replacement);
@@ -219,6 +230,8 @@ private:
     // the layout never changes, so it is looked up once.
     std::vector<juce::RangedAudioParameter*> catalogueParameters;
     std::unordered_map<juce::String, size_t> catalogueIndexById;
+    // The ids as UTF-8, for reading preset files without making strings.
+    std::vector<std::string> catalogueIdBytes;
     std::vector<FactoryPresetDefinition> factoryPresets;
     std::vector<PresetEntry> entries;
 
@@ -228,6 +241,17 @@ private:
     juce::String statusText { "Ready" };
     juce::StringArray favoriteIds, recentIds;
     bool browserStateLoaded = false;
+    // Where the waiting recents go (taken when they changed), empty when
+    // nothing waits; the timer writes them after a short delay, the
+    // destructor at the latest.
+    juce::File pendingBrowserStateFile;
+    class BrowserStateTimer;
+    struct BrowserStateTimerDeleter
+    {
+        void operator() (BrowserStateTimer*) const;
+    };
+    std::unique_ptr<BrowserStateTimer, BrowserStateTimerDeleter> browserStateTimer;
+    bool writeBrowserStateTo (juce::File file); // by value: it may be the pending file itself
     juce::ValueTree compareA, compareB;
 
     // Lets work handed to the message thread find out that the library died.

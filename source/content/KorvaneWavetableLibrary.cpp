@@ -41,6 +41,14 @@ KorvaneWavetableLibrary::Entry makeFileEntry (const juce::File& wav, bool starte
     return e;
 }
 
+// Whether a catalogue entry already holds the layout a decode found.
+bool listedAnalysisMatches (const KorvaneWavetableLibrary::Entry& listed, const KorvaneWavetableLibrary::Entry& found)
+{
+    return listed.analysed && listed.frameSize == found.frameSize && listed.sourceFrames == found.sourceFrames
+           && listed.frames == found.frames && listed.confidence == found.confidence
+           && listed.sampledAudio == found.sampledAudio && listed.sampleRate == found.sampleRate;
+}
+
 // The WAVs directly inside a folder, extension matched without regard to
 // case (the file system's wildcard match is case-sensitive here).
 juce::Array<juce::File> listWavFiles (const juce::File& folder)
@@ -119,6 +127,25 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (j
     }
 
     const auto key = id.toStdString();
+    if (const auto* recent = findRecentBank (key))
+    {
+        // A catalogue rescanned since the build may have lost the analysis
+        // (a user WAV whose analysis file went missing): give it back.
+        for (auto& e : entries)
+        {
+            if (e.id == id)
+            {
+                if (! e.analysed)
+                {
+                    e = recent->analysed;
+                    if (persistAnalysis && e.kind == 1)
+                        e.writeAnalysisCache();
+                }
+                break;
+            }
+        }
+        return recent->bank;
+    }
     if (auto cached = bankCache.find (key); cached != bankCache.end())
         if (auto live = cached->second.lock())
             return live;
@@ -130,6 +157,10 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (j
         return {};
     }
     auto entry = *listed;
+    // Taken before the decode, so that a file rewritten meanwhile counts as
+    // changed at the next use.
+    const auto fileSize = entry.file.getSize();
+    const auto fileModified = entry.file.getLastModificationTime().toMilliseconds();
 
     std::vector<float> samples;
     double sampleRate = 0.0;
@@ -162,8 +193,11 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (j
     entry.analysed = true;
 
     // Starter and built-in tables are never written: the installed starter
-    // folder stays exactly as the pack delivered it.
-    if (persistAnalysis && entry.kind == 1)
+    // folder stays exactly as the pack delivered it. A user table whose
+    // analysis file already says the same (the catalogue read it from there)
+    // is not rewritten either.
+    if (persistAnalysis && entry.kind == 1 && ! (listedAnalysisMatches (*listed, entry)
+                                                 && getAnalysisFile (entry.file).existsAsFile()))
         entry.writeAnalysisCache();
 
     for (auto& e : entries)
@@ -176,7 +210,54 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (j
     }
 
     bankCache[key] = bank;
+    rememberRecentBank ({ key, bank, entry, fileSize, fileModified });
     return bank;
+}
+
+void KorvaneWavetableLibrary::forgetBank (const juce::String& id)
+{
+    const auto key = id.toStdString();
+    bankCache.erase (key);
+    recentBanks.erase (std::remove_if (recentBanks.begin(), recentBanks.end(),
+                                       [&key] (const RecentBank& r) { return r.id == key; }),
+                       recentBanks.end());
+}
+
+void KorvaneWavetableLibrary::rememberRecentBank (RecentBank recent)
+{
+    recentBanks.erase (std::remove_if (recentBanks.begin(), recentBanks.end(),
+                                       [&recent] (const RecentBank& r) { return r.id == recent.id; }),
+                       recentBanks.end());
+    recentBanks.insert (recentBanks.begin(), std::move (recent));
+
+    // The newest always stays; older ones go while either bound is exceeded.
+    size_t bytes = 0;
+    size_t kept = 0;
+    for (; kept < recentBanks.size(); ++kept)
+    {
+        bytes += recentBanks[kept].bank->getTableData().size() * sizeof (float);
+        if (kept > 0 && (kept >= maxRecentBanks || bytes > maxRecentBankBytes))
+            break;
+    }
+    recentBanks.resize (kept);
+}
+
+const KorvaneWavetableLibrary::RecentBank* KorvaneWavetableLibrary::findRecentBank (const std::string& id)
+{
+    const auto found = std::find_if (recentBanks.begin(), recentBanks.end(),
+                                     [&id] (const RecentBank& r) { return r.id == id; });
+    if (found == recentBanks.end())
+        return nullptr;
+
+    const auto& file = found->analysed.file;
+    if (! file.existsAsFile() || file.getSize() != found->fileSize
+        || file.getLastModificationTime().toMilliseconds() != found->fileModified)
+    {
+        recentBanks.erase (found);
+        return nullptr;
+    }
+    std::rotate (recentBanks.begin(), found, found + 1);
+    return &recentBanks.front();
 }
 
 bool KorvaneWavetableLibrary::deleteUserWavetable (const juce::String& id, juce::String& errorMessage)
@@ -198,7 +279,7 @@ bool KorvaneWavetableLibrary::deleteUserWavetable (const juce::String& id, juce:
     if (analysis.existsAsFile())
         analysis.deleteFile();
 
-    bankCache.erase (id.toStdString());
+    forgetBank (id);
     rescan();
     return true;
 }

@@ -105,7 +105,32 @@ public:
     RepairResult repairMissingDependenciesFromFolder (const juce::StringArray& dependencyIds,
                                                       const juce::File& folder);
 
+    // Recently used banks are kept alive, so that switching back to a table
+    // nobody holds at the moment (a preset change, controlled random) costs
+    // no decoding: at most this many, and at most this many bytes of tables.
+    static constexpr size_t maxRecentBanks = 8;
+    static constexpr size_t maxRecentBankBytes = 64u << 20;
+    size_t getNumRecentBanks() const noexcept { return recentBanks.size(); }
+
 private:
+    struct RecentBank
+    {
+        std::string id;
+        std::shared_ptr<const kvane::WavetableBank> bank;
+        Entry analysed;            // the catalogue entry as the build left it
+        juce::int64 fileSize = 0;  // the WAV when the bank was built
+        juce::int64 fileModified = 0;
+    };
+
+    // Forgets every cached bank of an id (deletion, re-import, repair).
+    void forgetBank (const juce::String& id);
+    // Keeps a built bank among the recent ones, newest first.
+    void rememberRecentBank (RecentBank recent);
+    // The recent bank of an id, moved to the front; stale ones (the WAV gone
+    // or changed since the build) are dropped.
+    const RecentBank* findRecentBank (const std::string& id);
+
     std::vector<Entry> entries;
     std::map<std::string, std::weak_ptr<const kvane::WavetableBank>> bankCache;
+    std::vector<RecentBank> recentBanks;
 };

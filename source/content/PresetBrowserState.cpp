@@ -12,6 +12,44 @@ namespace
 constexpr int maxRecents = 20;
 }
 
+// Loading presets one after another (stepping through a bank, controlled
+// random) would otherwise rewrite the file on every step.
+class KorvanePresetLibrary::BrowserStateTimer : private juce::Timer
+{
+public:
+    explicit BrowserStateTimer (KorvanePresetLibrary& ownerToUse) : owner (ownerToUse) {}
+    ~BrowserStateTimer() override { stopTimer(); }
+
+    void schedule()
+    {
+        if (! isTimerRunning())
+            startTimer (browserStateWriteDelayMs);
+    }
+    void cancel() { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        owner.flushBrowserState();
+    }
+
+    KorvanePresetLibrary& owner;
+};
+
+void KorvanePresetLibrary::BrowserStateTimerDeleter::operator() (BrowserStateTimer* timer) const
+{
+    delete timer;
+}
+
+// The library's destructor lives here, where the timer's type is complete.
+KorvanePresetLibrary::~KorvanePresetLibrary()
+{
+    // Recents still waiting for their delayed write are not lost at close.
+    browserStateTimer.reset();
+    flushBrowserState();
+}
+
 void KorvanePresetLibrary::loadBrowserState()
 {
     if (browserStateLoaded)
@@ -38,7 +76,23 @@ void KorvanePresetLibrary::loadBrowserState()
 
 bool KorvanePresetLibrary::saveBrowserState()
 {
-    const auto folder = getPresetsFolder();
+    return writeBrowserStateTo (getBrowserStateFile());
+}
+
+void KorvanePresetLibrary::flushBrowserState()
+{
+    if (hasPendingBrowserState())
+        writeBrowserStateTo (pendingBrowserStateFile);
+}
+
+bool KorvanePresetLibrary::writeBrowserStateTo (juce::File file)
+{
+    // Whatever waited is in this write.
+    pendingBrowserStateFile = juce::File();
+    if (browserStateTimer != nullptr)
+        browserStateTimer->cancel();
+
+    const auto folder = file.getParentDirectory();
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return false;
 
@@ -48,7 +102,7 @@ bool KorvanePresetLibrary::saveBrowserState()
         root.createNewChildElement ("Favorite")->setAttribute ("id", id);
     for (const auto& id : recentIds)
         root.createNewChildElement ("Recent")->setAttribute ("id", id);
-    return writeXmlAtomically (getBrowserStateFile(), root);
+    return writeXmlAtomically (file, root);
 }
 
 bool KorvanePresetLibrary::isFavorite (const juce::String& id) const
@@ -102,7 +156,11 @@ void KorvanePresetLibrary::addRecent (const juce::String& id)
     recentIds.insert (0, id);
     while (recentIds.size() > maxRecents)
         recentIds.remove (recentIds.size() - 1);
-    saveBrowserState();
+
+    pendingBrowserStateFile = getBrowserStateFile();
+    if (browserStateTimer == nullptr)
+        browserStateTimer.reset (new BrowserStateTimer (*this));
+    browserStateTimer->schedule();
 }
 
 void KorvanePresetLibrary::forgetPresetId (const juce::String& id)

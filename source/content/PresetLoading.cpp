@@ -6,6 +6,7 @@
 
 #include "content/ContentIdentifiers.h"
 #include "content/PresetFileRules.h"
+#include "content/PresetParameterScan.h"
 
 #include <cmath>
 #include <iterator>
@@ -76,6 +77,17 @@ size_t KorvanePresetLibrary::indexOf (const juce::String& id) const
     return found != catalogueIndexById.end() ? found->second : parameterCatalogue.size();
 }
 
+size_t KorvanePresetLibrary::indexOfInOrder (std::string_view id, size_t& cursor) const
+{
+    if (cursor < catalogueIdBytes.size() && catalogueIdBytes[cursor] == id)
+        return cursor++;
+    // A record the writer left out, another order, or an unknown id.
+    const auto i = indexOf (juce::String::fromUTF8 (id.data(), static_cast<int> (id.size())));
+    if (i < catalogueIdBytes.size())
+        cursor = i + 1;
+    return i;
+}
+
 bool KorvanePresetLibrary::isPresetParameter (const juce::String& id)
 {
     return ! (id.startsWith ("macro") && id.endsWith ("CC"));
@@ -138,9 +150,14 @@ void KorvanePresetLibrary::beginTransaction (const juce::String& name)
 
 void KorvanePresetLibrary::flushParameterValues()
 {
-    // Copying the state writes every changed parameter into the state tree,
-    // which is when the undo manager records it.
-    parameterTree.copyState();
+    // Every changed parameter is written into the state tree now, which is
+    // when the undo manager records it. The tree's own flush is what its
+    // timer runs (and what copyState runs before copying the whole state,
+    // a copy a load or a variation would throw away); it is reached through
+    // the tree's timer base, which JUCE 7 keeps private, by a C-style cast
+    // (which may name a private base class).
+    auto& flushTimer = (juce::Timer&) parameterTree;
+    flushTimer.timerCallback();
 }
 
 void KorvanePresetLibrary::setWavetableIdsOnState (const std::array<juce::String, 4>& ids)
@@ -239,17 +256,17 @@ bool KorvanePresetLibrary::loadPresetFile (const juce::File& file)
 {
     using kvane::presetfile::Acceptance;
 
-    const auto root = kvane::presetfile::readDocument (file);
-    auto acceptance = kvane::presetfile::checkVersions (root.get());
-    const auto* list = root != nullptr ? root->getChildByName ("Parameters") : nullptr;
-    if (acceptance == Acceptance::accepted && list == nullptr)
+    const auto document = kvane::presetfile::readPresetDocument (file);
+    const auto* root = document.root.get();
+    auto acceptance = kvane::presetfile::checkVersions (root);
+    if (acceptance == Acceptance::accepted && ! document.hasParameters)
         acceptance = Acceptance::noParameters;
 
     // Every value is checked before anything changes, so a refused file
     // leaves the sound as it was.
     if (acceptance == Acceptance::accepted)
-        for (const auto* element : list->getChildWithTagNameIterator ("Parameter"))
-            if (! std::isfinite (element->getDoubleAttribute ("value", 0.0)))
+        for (const auto& pair : document.pairs)
+            if (! std::isfinite (pair.value))
                 acceptance = Acceptance::invalidValue;
 
     if (acceptance != Acceptance::accepted)
@@ -262,9 +279,10 @@ bool KorvanePresetLibrary::loadPresetFile (const juce::File& file)
     beginTransaction ("Load user preset " + root->getStringAttribute ("name", file.getFileNameWithoutExtension()));
     removeSoundStateChildren();
     auto targets = defaultTargets();
-    for (const auto* element : list->getChildWithTagNameIterator ("Parameter"))
-        if (const auto i = indexOf (element->getStringAttribute ("id")); i < targets.size() && ! std::isnan (targets[i]))
-            targets[i] = juce::jlimit (0.0f, 1.0f, static_cast<float> (element->getDoubleAttribute ("value", 0.0)));
+    size_t cursor = 0;
+    for (const auto& pair : document.pairs)
+        if (const auto i = indexOfInOrder (pair.id, cursor); i < targets.size() && ! std::isnan (targets[i]))
+            targets[i] = juce::jlimit (0.0f, 1.0f, static_cast<float> (pair.value));
     writeTargets (targets);
 
     setWavetableIdsOnState (kvane::presetfile::readWavetableIds (*root));

@@ -1,6 +1,6 @@
 #include "content/StarterContentInstaller.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "platform/Crypto.h"
 
 #include <chrono>
 #include <map>
@@ -42,6 +42,43 @@ std::timed_mutex& processInstallMutex()
 {
     static std::timed_mutex m;
     return m;
+}
+
+juce::String toHex (const platform::Sha256Digest& digest)
+{
+    return juce::String::toHexString (digest.data(), static_cast<int> (digest.size()), 0);
+}
+
+// The digest of a listed file, read in large pieces: a file checked at every
+// process start is a few megabytes, and reading it in small steps costs far
+// more than hashing it. A file above the entry limit cannot be a pack file
+// and is not read at all.
+juce::String fileSha256Hex (const juce::File& file)
+{
+    if (file.getSize() > maxEntryBytes)
+        return {};
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return {};
+
+    constexpr size_t chunkBytes = 1 << 20;
+    std::vector<char> chunk (chunkBytes);
+    platform::Sha256Hasher hasher;
+    juce::int64 total = 0;
+    for (;;)
+    {
+        const int got = in.read (chunk.data(), static_cast<int> (chunkBytes));
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        total += got;
+        // A file that grew past the limit while being read is no pack file.
+        if (total > maxEntryBytes || ! hasher.update (chunk.data(), static_cast<size_t> (got)))
+            return {};
+    }
+    platform::Sha256Digest digest {};
+    return hasher.finish (digest) ? toHex (digest) : juce::String();
 }
 
 juce::String randomDigits16()
@@ -179,7 +216,8 @@ juce::File install (const juce::File& root, StarterPackBytes pack, const juce::S
 
 juce::String sha256Hex (const void* data, std::size_t size)
 {
-    return juce::SHA256 (data, size).toHexString();
+    platform::Sha256Digest digest {};
+    return platform::computeSha256 (data, size, digest) ? toHex (digest) : juce::String();
 }
 
 bool isSafeStarterEntry (const juce::File& folder, const juce::String& relativePath)
@@ -271,7 +309,8 @@ bool StarterContentManifest::isInstalledIn (const juce::File& folder) const
         const auto file = folder.getChildFile (listed.path);
         if (! isSafeStarterEntry (folder, listed.path) || ! file.existsAsFile())
             return false;
-        if (juce::SHA256 (file).toHexString() != listed.sha256)
+        const auto digest = fileSha256Hex (file);
+        if (digest.isEmpty() || digest != listed.sha256)
             return false;
         verified.push_back ({ listed.path, file.getSize(), file.getLastModificationTime().toMilliseconds() });
     }
@@ -280,6 +319,13 @@ bool StarterContentManifest::isInstalledIn (const juce::File& folder) const
         cache.folders.clear();
     cache.folders[key] = std::move (verified);
     return true;
+}
+
+void forgetVerifiedStarterFolders()
+{
+    auto& cache = verificationCache();
+    const std::lock_guard<std::mutex> guard (cache.lock);
+    cache.folders.clear();
 }
 
 void setStarterPackOverride (StarterPackBytes pack)

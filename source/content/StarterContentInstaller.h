@@ -39,6 +39,11 @@ juce::File installStarterContent (const juce::File& contentRoot, StarterPackByte
 // no part of the way (nor folder or its parent) is a symbolic link.
 bool isSafeStarterEntry (const juce::File& folder, const juce::String& relativePath);
 
+// Empties the process's record of verified install folders, so that the next
+// check reads and hashes every listed file again, as at process start (tests,
+// benchmarks).
+void forgetVerifiedStarterFolders();
+
 // Lower-case hexadecimal SHA-256 of some bytes.
 juce::String sha256Hex (const void* data, std::size_t size);
 

@@ -109,7 +109,7 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::importWav (const 
         return result;
     }
 
-    bankCache.erase (entry.id.toStdString());
+    forgetBank (entry.id);
     rescan();
 
     std::ostringstream percent;

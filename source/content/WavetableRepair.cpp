@@ -92,7 +92,7 @@ KorvaneWavetableLibrary::RepairResult KorvaneWavetableLibrary::repairMissingDepe
         return result;
     }
 
-    bankCache.erase (id.toStdString());
+    forgetBank (id);
     rescan();
     result.success = true;
     result.repairedCount = 1;

@@ -164,6 +164,31 @@ bool KorvaneAudioProcessor::reloadOscillatorWavetableIfChanged (int slot, bool& 
     return true;
 }
 
+void KorvaneAudioProcessor::reloadChangedOscillatorWavetables()
+{
+    // A sound change reloads only the slots whose id it changed (or that
+    // still wait for a missing table), and rescans the catalogue only for an
+    // id it does not list: a rescan reads every user analysis file, and the
+    // banks of unchanged slots would come back from the cache anyway.
+    bool rescanned = false;
+    for (size_t index = 0; index < 4; ++index)
+    {
+        const auto* key = slotKeys[index];
+        if (! parameters.state.hasProperty (key))
+            parameters.state.setProperty (key, factoryCoreId, nullptr);
+        const auto stored = parameters.state.getProperty (key).toString();
+        if (stored == oscillatorWavetableIds[index] && missingOscillatorWavetableIds[index].isEmpty())
+            continue;
+
+        if (! rescanned && wavetableLibrary.findEntry (stored) == nullptr)
+        {
+            wavetableLibrary.rescan();
+            rescanned = true;
+        }
+        playStoredOscillatorWavetable (index, stored);
+    }
+}
+
 void KorvaneAudioProcessor::onSoundStateApplied()
 {
     logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType::soundStateApplied);
@@ -177,7 +202,7 @@ void KorvaneAudioProcessor::onSoundStateApplied()
     fxRackChangePending.store (true);
     parameterChanges.markAllChanged();
 
-    rescanAndReloadOscillatorWavetables();
+    reloadChangedOscillatorWavetables();
 
     syncMacroStateFromTree();
     syncFxRackStateFromTree();
@@ -185,8 +210,10 @@ void KorvaneAudioProcessor::onSoundStateApplied()
 
 int KorvaneAudioProcessor::randomizeOscillatorWavetables (unsigned int seed, float probability)
 {
-    wavetableLibrary.rescan();
-
+    // The candidates are the catalogue as the last rescan left it (start-up,
+    // the browser's refresh, an import, a sound naming an unknown table): a
+    // rescan here would read every user analysis file on each random roll.
+    // A listed table whose file has gone fails to load and the next is tried.
     juce::StringArray ids;
     for (const auto& entry : wavetableLibrary.getEntries())
         ids.add (entry.id);

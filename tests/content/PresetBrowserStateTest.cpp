@@ -91,3 +91,36 @@ TEST_F (PresetLibraryFixture, FavouritesAndRecentsAreSavedWhole)
     EXPECT_TRUE (xml->getChildElement (0)->hasTagName ("Favorite"));
     EXPECT_EQ (KorvanePresetLibrary::getPresetsFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
+
+TEST_F (PresetLibraryFixture, RecentsAreWrittenLaterButNeverLost)
+{
+    const auto file = KorvanePresetLibrary::getBrowserStateFile();
+    ASSERT_TRUE (library().setFavorite ("fav", true));
+    const auto written = file.loadFileAsString();
+
+    // Stepping through presets does not rewrite the file at every step...
+    library().loadInitPreset();
+    library().addRecent ("r1");
+    EXPECT_TRUE (library().hasPendingBrowserState());
+    EXPECT_EQ (file.loadFileAsString(), written);
+
+    // ...the delayed write (or any other write) takes everything along...
+    library().flushBrowserState();
+    EXPECT_FALSE (library().hasPendingBrowserState());
+    auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NE (xml->getChildByAttribute ("id", "r1"), nullptr);
+
+    // ...and whatever still waits is written when the library goes.
+    library().addRecent ("r2");
+    EXPECT_EQ (juce::parseXML (file)->getChildByAttribute ("id", "r2"), nullptr);
+    processor.reset();
+    xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_NE (xml->getChildElement (1), nullptr);
+    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("id"), "r2");
+    EXPECT_NE (xml->getChildByAttribute ("id", "fav"), nullptr);
+
+    KorvaneAudioProcessor reopened;
+    EXPECT_EQ (reopened.getPresetLibrary().getRecentIndex ("r2"), 0);
+}

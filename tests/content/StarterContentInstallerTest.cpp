@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,4 +258,47 @@ TEST_F (StarterContentInstaller, VerifiedFoldersAreTrustedBySizeAndTimeUntilTheC
     EXPECT_EQ (install (zip), folder);
     EXPECT_EQ (kvane::test::childrenStartingWith (base(), "damaged-").size(), 1);
     EXPECT_EQ (kvane::test::fileBytes (preset), pack.files[1].second);
+}
+
+TEST_F (StarterContentInstaller, DigestsAgreeWithTheReferenceAcrossLargeReads)
+{
+    const struct
+    {
+        const char* text;
+        const char* digest;
+    } vectors[] = {
+        { "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
+        { "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },
+    };
+    for (const auto& v : vectors)
+        EXPECT_EQ (kvane::sha256Hex (v.text, std::strlen (v.text)), v.digest) << v.text;
+
+    // A table larger than one read piece, so its digest spans several reads.
+    juce::MemoryBlock table ((1 << 20) * 2 + 3);
+    juce::Random random (7);
+    for (size_t i = 0; i < table.getSize(); ++i)
+        table[i] = (char) random.nextInt (256);
+    auto pack = makePack();
+    pack.add ("Wavetables/KV WT 02 - Large.wav", table);
+    const auto zip = pack.zip();
+    const auto folder = install (zip);
+    ASSERT_EQ (folder, expectedFolder (zip));
+
+    // As at a process start: the installed copy is hashed again and matches.
+    kvane::forgetVerifiedStarterFolders();
+    EXPECT_EQ (install (zip), folder);
+    EXPECT_TRUE (kvane::test::childrenStartingWith (base(), "damaged-").isEmpty());
+
+    // One byte changed in the last piece, size and time kept: found at the
+    // next fresh check, and the folder is replaced.
+    const auto wav = folder.getChildFile ("Wavetables/KV WT 02 - Large.wav");
+    const auto time = wav.getLastModificationTime();
+    auto changed = table;
+    changed[changed.getSize() - 1] = (char) (changed[changed.getSize() - 1] ^ 1);
+    ASSERT_TRUE (wav.replaceWithData (changed.getData(), changed.getSize()));
+    wav.setLastModificationTime (time);
+    kvane::forgetVerifiedStarterFolders();
+    EXPECT_EQ (install (zip), folder);
+    EXPECT_EQ (kvane::test::childrenStartingWith (base(), "damaged-").size(), 1);
+    EXPECT_EQ (kvane::test::fileBytes (wav), table);
 }

@@ -322,3 +322,95 @@ TEST_F (WavetableLibrary, AnalysisFilesRoundTripInTheirWrittenForm)
     noFile.writeAnalysisCache();
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile (".korvanewt").exists());
 }
+
+TEST_F (WavetableLibrary, RecentBanksComeBackUnbuiltAndMatchAFreshBuild)
+{
+    const auto wav = addUserWav ("Recent.wav");
+    KorvaneWavetableLibrary library;
+    juce::String error;
+    auto bank = library.loadBank ("user:Recent.wav", error, true);
+    ASSERT_NE (bank, nullptr) << error;
+
+    // Nobody holds it any more, yet it is kept: the next load is the same
+    // object, with the same tables a library of its own builds afresh.
+    std::weak_ptr<const kvane::WavetableBank> weak = bank;
+    bank.reset();
+    ASSERT_FALSE (weak.expired());
+    auto again = library.loadBank ("user:Recent.wav", error, true);
+    EXPECT_EQ (again.get(), weak.lock().get());
+
+    KorvaneWavetableLibrary other;
+    const auto fresh = other.loadBank ("user:Recent.wav", error, true);
+    ASSERT_NE (fresh, nullptr) << error;
+    EXPECT_NE (fresh.get(), again.get());
+    EXPECT_EQ (fresh->getName(), again->getName());
+    EXPECT_EQ (fresh->getNumFrames(), again->getNumFrames());
+    EXPECT_TRUE (fresh->getTableData() == again->getTableData());
+
+    // A WAV rewritten since (other audio, other time) is built again once
+    // nobody holds the old bank.
+    std::weak_ptr<const kvane::WavetableBank> previous = again;
+    again.reset();
+    const auto old = wav.getLastModificationTime();
+    ASSERT_TRUE (kvane::test::writeSineWav (wav, 4096, 1024.0));
+    wav.setLastModificationTime (old + juce::RelativeTime::seconds (10.0));
+    const auto rebuilt = library.loadBank ("user:Recent.wav", error, true);
+    ASSERT_NE (rebuilt, nullptr) << error;
+    EXPECT_TRUE (previous.expired());
+    KorvaneWavetableLibrary third;
+    const auto freshAgain = third.loadBank ("user:Recent.wav", error, true);
+    ASSERT_NE (freshAgain, nullptr) << error;
+    EXPECT_EQ (rebuilt->getNumFrames(), freshAgain->getNumFrames());
+    EXPECT_TRUE (rebuilt->getTableData() == freshAgain->getTableData());
+}
+
+TEST_F (WavetableLibrary, RecentBanksAreBoundedAndForgottenOnDelete)
+{
+    const int count = (int) KorvaneWavetableLibrary::maxRecentBanks + 2;
+    for (int i = 0; i < count; ++i)
+        addUserWav ("T" + juce::String (i) + ".wav", 2048 * 2);
+    KorvaneWavetableLibrary library;
+    juce::String error;
+    std::vector<std::weak_ptr<const kvane::WavetableBank>> built;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto bank = library.loadBank ("user:T" + juce::String (i) + ".wav", error, true);
+        ASSERT_NE (bank, nullptr) << error;
+        built.push_back (bank);
+    }
+    EXPECT_EQ (library.getNumRecentBanks(), KorvaneWavetableLibrary::maxRecentBanks);
+    EXPECT_TRUE (built[0].expired());  // the oldest went first
+    EXPECT_TRUE (built[1].expired());
+    EXPECT_FALSE (built.back().expired());
+
+    ASSERT_TRUE (library.deleteUserWavetable ("user:T" + juce::String (count - 1) + ".wav", error)) << error;
+    EXPECT_TRUE (built.back().expired());
+    EXPECT_EQ (library.getNumRecentBanks(), KorvaneWavetableLibrary::maxRecentBanks - 1);
+}
+
+TEST_F (WavetableLibrary, AnAnalysisFileThatAlreadyAgreesIsNotRewritten)
+{
+    const auto wav = addUserWav ("Same.wav");
+    const auto analysis = userFolder().getChildFile ("Same.korvanewt");
+    juce::String error;
+    {
+        KorvaneWavetableLibrary first;
+        ASSERT_NE (first.loadBank ("user:Same.wav", error, true), nullptr) << error;
+    }
+    ASSERT_TRUE (analysis.existsAsFile());
+    const juce::Time old (2020, 0, 1, 0, 0);
+    analysis.setLastModificationTime (old);
+    {
+        KorvaneWavetableLibrary second; // lists the file's analysis, builds the bank afresh
+        ASSERT_NE (second.loadBank ("user:Same.wav", error, true), nullptr) << error;
+    }
+    EXPECT_EQ (analysis.getLastModificationTime(), old);
+
+    // Other audio under the same name: the analysis is written again.
+    ASSERT_TRUE (kvane::test::writeSineWav (wav, 4096, 1024.0));
+    KorvaneWavetableLibrary third;
+    ASSERT_NE (third.loadBank ("user:Same.wav", error, true), nullptr) << error;
+    EXPECT_NE (analysis.getLastModificationTime(), old);
+    KorvaneWavetableLibrary fourth;
+    EXPECT_EQ (fourth.findEntry ("user:Same.wav")->frames, third.findEntry ("user:Same.wav")->frames);
+}

@@ -97,3 +97,30 @@ TEST_F (OscillatorWavetableCatalogue, TheRandomiserDrawsFromTheRealCatalogue)
         EXPECT_EQ (q.getOscillatorWavetableId (slot), p.getOscillatorWavetableId (slot));
     EXPECT_EQ (p.randomizeOscillatorWavetables (7, 0.0f), 0);
 }
+
+TEST_F (OscillatorWavetableCatalogue, ASoundChangeRescansOnlyForAnIdTheCatalogueLacks)
+{
+    userFolder().createDirectory();
+    KorvaneAudioProcessor p;
+    auto& state = p.getParameterTree().state;
+
+    // A table added behind the program's back is found when a sound names it.
+    ASSERT_TRUE (kvane::test::writeSineWav (userFolder().getChildFile ("Late.wav"), 131072));
+    state.setProperty ("oscBWavetableId", "user:Late.wav", nullptr);
+    p.onSoundStateApplied();
+    EXPECT_EQ (p.getOscillatorWavetableId (1), "user:Late.wav");
+    EXPECT_EQ (p.getOscillatorWavetableBank (1)->getName(), "Late");
+
+    // A sound whose tables are all listed leaves the catalogue and the slots
+    // as they are: no rescan, no reload.
+    ASSERT_TRUE (kvane::test::writeSineWav (userFolder().getChildFile ("Later.wav"), 2048));
+    const auto bankB = p.getOscillatorWavetableBank (1);
+    p.onSoundStateApplied();
+    EXPECT_EQ (p.getWavetableLibrary().findEntry ("user:Later.wav"), nullptr);
+    EXPECT_EQ (p.getOscillatorWavetableBank (1), bankB);
+
+    state.setProperty ("oscCWavetableId", "user:Later.wav", nullptr);
+    p.onSoundStateApplied();
+    EXPECT_EQ (p.getOscillatorWavetableId (2), "user:Later.wav");
+    EXPECT_EQ (p.getOscillatorWavetableBank (1), bankB);
+}
