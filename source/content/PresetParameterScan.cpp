@@ -215,7 +215,7 @@ PresetDocument readPresetDocument (const juce::File& file)
     PresetDocument doc;
     if (! platform::readFileWithLimit (file, KorvanePresetLibrary::maxPresetFileBytes, doc.bytes)
         || ! isUtf8WithoutNul (doc.bytes)
-        || ! platform::isPlainXmlDocument (static_cast<const char*> (doc.bytes.getData()), doc.bytes.getSize()))
+        || ! platform::makePlainXmlBytes (doc.bytes))
         return parsedWhole (file);
 
     std::string_view text (static_cast<const char*> (doc.bytes.getData()), doc.bytes.getSize());
