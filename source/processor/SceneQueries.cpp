@@ -65,25 +65,18 @@ int slotKind (const Tree& tree, int n)
     return code >= 1.0f ? static_cast<int> (code) - 1 : static_cast<int> (readParameterOrZero (tree, prefix + "Type"));
 }
 
-bool fxBankHolds (const Tree& tree, const juce::String& id)
+bool targetDrives (int row, const juce::String& id, bool filter1Follows, bool filter2Follows)
 {
-    static const juce::StringArray legacy { "fxDistDriveDb", "fxDelayMix", "fxReverbMix", "fxChorusMix" };
-    if (legacy.contains (id))
-        return true;
-    if (! id.startsWith ("fxSlot"))
+    if (row < customtarget::allOscPosition || row >= numSceneCustomTargets || id.isEmpty())
         return false;
-
-    for (int n = 1; n <= 16; ++n)
+    if ((row == customtarget::filter1Cutoff && ! filter1Follows) || (row == customtarget::filter2Cutoff && ! filter2Follows))
+        return false;
+    if (isAllOscillatorRow (row))
     {
-        const auto prefix = "fxSlot" + digit (n);
-        if (id != prefix + "DistDriveDb" && id != prefix + "Mix")
-            continue;
-        const int kind = slotKind (tree, n);
-        if (id == prefix + "DistDriveDb")
-            return kind == 1;
-        return kind == 2 || kind == 4 || kind == 5; // Chorus, Delay, Reverb
+        const auto ids = allOscillatorIds (row);
+        return std::find (ids.begin(), ids.end(), id) != ids.end();
     }
-    return false;
+    return id == sceneCustomTargets[(std::size_t) row].parameterId;
 }
 } // namespace
 
@@ -193,41 +186,68 @@ bool isFilterCutoffSceneLocked (const Tree& tree, int filterIndex)
            && anyLaneTargets (tree, filterIndex == 0 ? customtarget::filter1Cutoff : customtarget::filter2Cutoff);
 }
 
-bool isParameterSceneLocked (const Tree& tree, const juce::String& id)
+SceneLockContext SceneLockContext::capture (const Tree& tree)
+{
+    SceneLockContext c;
+    c.customHolds = bankHoldsFully (tree, customBank, "sceneCustomRelativeControls");
+    c.toneHolds = bankHoldsFully (tree, toneBank, "sceneRelativeTone");
+    c.fxHolds = bankHoldsFully (tree, fxBank, "sceneRelativeFx");
+    c.filter1Follows = isOn (tree, "filter1SceneCutoffEnabled");
+    c.filter2Follows = isOn (tree, "filter2SceneCutoffEnabled");
+    if (c.customHolds)
+        for (int lane = 1; lane <= 8; ++lane)
+            c.laneTargets[(std::size_t) lane - 1] = laneTarget (tree, lane);
+    if (c.fxHolds)
+        for (int n = 1; n <= 16; ++n)
+            c.slotKinds[(std::size_t) n - 1] = slotKind (tree, n);
+    return c;
+}
+
+bool SceneLockContext::isLocked (const juce::String& id) const
 {
     if (id.isEmpty())
         return false;
 
-    if (bankHoldsFully (tree, customBank, "sceneCustomRelativeControls"))
-        for (int lane = 1; lane <= 8; ++lane)
-            if (sceneTargetDrivesParameter (tree, laneTarget (tree, lane), id))
+    if (customHolds)
+        for (const int row : laneTargets)
+            if (targetDrives (row, id, filter1Follows, filter2Follows))
                 return true;
 
-    if (bankHoldsFully (tree, toneBank, "sceneRelativeTone"))
+    if (toneHolds)
     {
         static const juce::StringArray toneIds { "wavetablePosition", "osc2WavetablePosition", "osc3WavetablePosition",
                                                  "osc4WavetablePosition", "filterDriveDb",         "vectorSculptAmount" };
-        if (toneIds.contains (id) || (id == "filterCutoffHz" && isOn (tree, "filter1SceneCutoffEnabled")))
+        if (toneIds.contains (id) || (id == "filterCutoffHz" && filter1Follows))
             return true;
     }
 
-    return bankHoldsFully (tree, fxBank, "sceneRelativeFx") && fxBankHolds (tree, id);
+    if (! fxHolds)
+        return false;
+    static const juce::StringArray legacy { "fxDistDriveDb", "fxDelayMix", "fxReverbMix", "fxChorusMix" };
+    if (legacy.contains (id))
+        return true;
+    if (! id.startsWith ("fxSlot"))
+        return false;
+    for (int n = 1; n <= 16; ++n)
+    {
+        const auto prefix = "fxSlot" + digit (n);
+        const int kind = slotKinds[(std::size_t) n - 1];
+        if (id == prefix + "DistDriveDb")
+            return kind == 1; // Distortion
+        if (id == prefix + "Mix")
+            return kind == 2 || kind == 4 || kind == 5; // Chorus, Delay, Reverb
+    }
+    return false;
+}
+
+bool isParameterSceneLocked (const Tree& tree, const juce::String& id)
+{
+    return SceneLockContext::capture (tree).isLocked (id);
 }
 
 bool sceneTargetDrivesParameter (const Tree& tree, int row, const juce::String& id)
 {
-    if (row < customtarget::allOscPosition || row >= numSceneCustomTargets || id.isEmpty())
-        return false;
-    if (row == customtarget::filter1Cutoff && ! isOn (tree, "filter1SceneCutoffEnabled"))
-        return false;
-    if (row == customtarget::filter2Cutoff && ! isOn (tree, "filter2SceneCutoffEnabled"))
-        return false;
-    if (isAllOscillatorRow (row))
-    {
-        const auto ids = allOscillatorIds (row);
-        return std::find (ids.begin(), ids.end(), id) != ids.end();
-    }
-    return id == sceneCustomTargets[(std::size_t) row].parameterId;
+    return targetDrives (row, id, isOn (tree, "filter1SceneCutoffEnabled"), isOn (tree, "filter2SceneCutoffEnabled"));
 }
 
 std::array<float, 4> blendSceneValues (const std::array<std::array<float, 4>, 4>& values, float x, float y,

@@ -48,6 +48,19 @@ bool isFilterCutoffSceneLocked (const juce::AudioProcessorValueTreeState& tree, 
 // The parameter is held fully by a scene; its control shows as locked.
 bool isParameterSceneLocked (const juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId);
 
+// The scene state the lock rules read, captured once, so that a refresh can
+// ask about hundreds of controls without reading the tree for each.
+struct SceneLockContext
+{
+    static SceneLockContext capture (const juce::AudioProcessorValueTreeState& tree);
+    bool isLocked (const juce::String& parameterId) const;
+
+    bool customHolds = false, toneHolds = false, fxHolds = false; // full depth and not relative
+    bool filter1Follows = false, filter2Follows = false;          // the scene-cutoff switches
+    std::array<int, 8> laneTargets {};
+    std::array<int, 16> slotKinds {};
+};
+
 // Whether a CUSTOM lane set to target row drives the parameter.
 bool sceneTargetDrivesParameter (const juce::AudioProcessorValueTreeState& tree, int row,
                                  const juce::String& parameterId);
