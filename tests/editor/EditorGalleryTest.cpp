@@ -1,0 +1,76 @@
+// Paints the editor with each page selected into build/tests/editor-gallery,
+// named WHAT-THEME-SCALE.png, for people to look at: every page at 100 % in the
+// default theme and two contrasting ones (a light and a dark one), and HOME
+// and SYNTH at 75 % and 150 %.
+
+#include "editor/KorvaneAudioProcessorEditor.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/ThemePalette.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const pageNames[] { "home", "wavetable", "synth", "modulation", "mseg", "routing",
+                                "character", "fx", "performance", "arp-seq", "output" };
+
+juce::File galleryFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("editor-gallery");
+}
+
+juce::Image paint (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+void write (const juce::Image& image, const juce::String& name)
+{
+    const auto file = galleryFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+} // namespace
+
+TEST (EditorGallery, EveryPageInThreeThemesAndTwoPagesAtTheOuterScales)
+{
+    ASSERT_TRUE (galleryFolder().createDirectory());
+    KorvaneAudioProcessor processor;
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+        dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+
+    for (const int theme : { 0, 3, 2 })
+    {
+        editor->applyTheme (theme);
+        const juce::String themeId = kvane::ui::themePalette (theme).id;
+        for (int page = 0; page < KorvaneAudioProcessorEditor::numPages; ++page)
+        {
+            editor->showPage (page);
+            const auto image = paint (*editor);
+            // The window background covers every pixel; the page is drawn below the chrome.
+            EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 255);
+            EXPECT_EQ (image.getPixelAt (image.getWidth() - 2, image.getHeight() - 2).getAlpha(), 255);
+            write (image, juce::String (pageNames[page]) + "-" + themeId + "-100");
+        }
+    }
+
+    editor->applyTheme (0);
+    for (const float scale : { 0.75f, 1.5f })
+    {
+        editor->applyUiScale (scale);
+        for (const int page : { 0, 2 })
+        {
+            editor->showPage (page);
+            write (paint (*editor), juce::String (pageNames[page]) + "-spectral-" + juce::String (juce::roundToInt (scale * 100)));
+        }
+    }
+
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+}
