@@ -108,6 +108,10 @@ public:
     EffectiveValues& getEffectiveValues() noexcept { return *effectiveValues; }
     ControlEnablement& getEnablement() noexcept { return enablement; }
     juce::ComboBox& getPageSelector() noexcept { return pageSelector; }
+    juce::TabbedComponent& getPageTabs() noexcept { return pageTabs; }
+    juce::Slider& getSynthDial (int position) { return synth.dials[(size_t) position]; }
+    juce::Label& getSynthCaption (int position) { return synth.captions[(size_t) position]; }
+    KorvaneLatchKeyboard& getKeyboard() noexcept { return synth.keyboard; }
     juce::TextButton& getPageButton (int position) { return pageButtons[(size_t) position]; }
     juce::ComboBox& getFxRackModeChoice() noexcept { return fx.rackMode; }
     int getSelectedFxSlot() const noexcept { return fx.selectedSlot; }
