@@ -19,7 +19,6 @@ namespace
 {
 constexpr int refreshRates[] { 8, 15, 30, 60, 120 };
 constexpr double slowPassMs = 125.0;
-constexpr double liveSnapshotMs = 300.0;
 
 // Every bound control of this editor's tree under a page, with its parameter.
 template <typename Function>
@@ -203,7 +202,7 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
         lastSnapshotSequence = snapshot.sequence;
         lastSnapshotChangeMs = nowMs;
     }
-    const bool live = visualQualityLevel > 0 && snapshot.sequence != 0 && nowMs - lastSnapshotChangeMs < liveSnapshotMs;
+    const bool live = kvane::isLiveSnapshotFresh (visualQualityLevel, snapshot.sequence, nowMs - lastSnapshotChangeMs);
     effectiveValues->refreshSceneEffectiveValues (*this, snapshot, live);
 
     for (auto& visual : moduleVisuals)

@@ -62,6 +62,12 @@ private:
 
 namespace kvane
 {
+// Whether the engine's published state may stand for the sound: publishing is
+// on (visual quality above 0), something was published (sequence not 0) and
+// the sequence moved less than 300 ms ago. A host that stopped calling the
+// audio thread leaves a stale state behind; the editor then evaluates on its own.
+bool isLiveSnapshotFresh (int visualQuality, int sequence, double msSinceSequenceChanged);
+
 // The level term of a modulation offset, in dB: factor 1 + offset held to
 // 0-2; 20 log10 of it, at least -100, and -100 at factor 0.
 double modulationLevelTermDb (float offset);

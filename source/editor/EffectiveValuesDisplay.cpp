@@ -24,6 +24,11 @@ juce::String oscillatorId (int n, const char* suffix, const char* firstName)
 Sum oscillatorSum (Sum first, int n) { return static_cast<Sum> (static_cast<int> (first) + n - 1); }
 } // namespace
 
+bool kvane::isLiveSnapshotFresh (int visualQuality, int sequence, double msSinceSequenceChanged)
+{
+    return visualQuality > 0 && sequence != 0 && msSinceSequenceChanged < 300.0;
+}
+
 double kvane::modulationLevelTermDb (float offset)
 {
     const double factor = std::clamp (1.0 + (double) offset, 0.0, 2.0);

@@ -57,23 +57,12 @@ struct OpenEditor
     }
     ~OpenEditor()
     {
-        if (window != nullptr)
-            editor->removeFromDesktop();
         processor.editorBeingDeleted (editor.get());
     }
     KorvaneAudioProcessorEditor* operator->() const { return editor.get(); }
 
-    // On screen (under the test display), so that the refresh runs.
-    void show()
-    {
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        window = editor->getPeer();
-    }
-
     KorvaneAudioProcessor& processor;
     std::unique_ptr<KorvaneAudioProcessorEditor> editor;
-    juce::ComponentPeer* window = nullptr;
 };
 
 float plainValue (KorvaneAudioProcessor& p, const char* id)
