@@ -134,9 +134,22 @@ void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
                                                                                bool live)
 {
     const auto& tree = processor.getParameterTree();
-    editorHasWindow = editor.getPeer() != nullptr;
+    const bool hasWindow = editor.getPeer() != nullptr;
+    const auto revision = processor.getEditorInputRevision(); // before reading anything
+    const int qualityMode = processor.getEffectiveQualityMode();
+    if (! live && ! evaluatedLive && revision == evaluatedRevision && qualityMode == evaluatedQualityMode
+        && hasWindow == editorHasWindow && editor.getProperties().contains (props::kvaneEffectiveFrame))
+    {
+        applyToControls(); // controls that have just come into view take the values they missed
+        return;
+    }
+    evaluatedRevision = revision;
+    evaluatedQualityMode = qualityMode;
+    evaluatedLive = live;
+
+    editorHasWindow = hasWindow;
     values.clear();
-    values["qualityMode"] = processor.getEffectiveQualityMode();
+    values["qualityMode"] = qualityMode;
 
     // Scene inputs.
     auto& P = *inputs;
@@ -296,12 +309,17 @@ void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
     editor.getProperties().set (props::kvaneEffectiveFrame, juce::var (frame));
 
     locks = kvane::SceneLockContext::capture (tree);
-    for (const auto& bound : kvane::ui::boundSliderRegistry())
-        if (bound.state == &processor.getParameterTree() && bound.control != nullptr)
-            applyToControl (*bound.control);
+    applyToControls();
 
     if (changed)
         editor.repaint();
+}
+
+void KorvaneAudioProcessorEditor::EffectiveValues::applyToControls()
+{
+    for (const auto& bound : kvane::ui::boundSliderRegistry())
+        if (bound.state == &processor.getParameterTree() && bound.control != nullptr)
+            applyToControl (*bound.control);
 }
 
 void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Component& c)

@@ -50,11 +50,17 @@ public:
 
 private:
     float raw (const juce::String& id) const;
+    void applyToControls();
     double eff (const juce::String& id) const { return getEffectiveValue (id); }
 
     KorvaneAudioProcessor& processor;
     ControlEnablement& enablement;
     kvane::SceneLockContext locks;
+    // What the last evaluation was made from: with no parameter, macro range
+    // or quality change and no live state, the values cannot have moved.
+    std::uint64_t evaluatedRevision = 0;
+    int evaluatedQualityMode = -1;
+    bool evaluatedLive = true;
     // Scratch records, tens of kilobytes each: kept off the stack, reused.
     std::unique_ptr<kvane::EngineParameters> inputs, evaluated;
     std::unique_ptr<kvane::SceneEvaluationState> display;
