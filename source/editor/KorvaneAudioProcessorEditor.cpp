@@ -128,6 +128,10 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
                 screen->userArea.getWidth(), screen->userArea.getHeight() - standaloneWindowFrameHeight)];
     }
     applyUiScale (requested);
+    applyDefaultTypeSizes (*this);
+    for (int i = 0; i < pageTabs.getNumTabs(); ++i)
+        if (auto* page = pageTabs.getTabContentComponent (i))
+            applyDefaultTypeSizes (*page);
     appliedTextSizeRevision = kvane::ui::textSizePreference().revision;
     kvane::ui::applyTextSizeToTextEditors (*this);
     appliedLanguageRevision = kvane::ui::languageRevision();

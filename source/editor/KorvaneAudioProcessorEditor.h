@@ -88,6 +88,9 @@ public:
     void applyTheme (int themeIndex);
     void syncThemeFromProcessor();
     void resetThemedComponentColours (juce::Component& component);
+    // Labels and text editors still at JUCE's 15 px default take the theme's
+    // body and field sizes (before the text-size pass records nominal heights).
+    static void applyDefaultTypeSizes (juce::Component& component);
     int getThemeIndex() const noexcept { return uiSkinIndex; }
 
     // The periodic refresh.

@@ -246,3 +246,38 @@ TEST (EditorShell, FiftyOpenCloseCyclesLeaveTheProcessorAsBefore)
         ASSERT_FALSE (processor.getOutputMeter().isEnabled()) << i;
     }
 }
+
+TEST (EditorShell, KeyboardFillsItsWidthAndTextsTakeTheThemesSizes)
+{
+    KorvaneAudioProcessor processor;
+    OpenEditor editor (processor);
+    editor->showPage (KorvaneAudioProcessorEditor::synthPageIndex);
+    auto& keyboard = editor->getKeyboard();
+    int whiteKeys = 0;
+    for (int note = keyboard.getRangeStart(); note <= keyboard.getRangeEnd(); ++note)
+        whiteKeys += juce::MidiMessage::isMidiNoteBlack (note) ? 0 : 1;
+    EXPECT_EQ (keyboard.getWidth(), 1560);
+    EXPECT_NEAR (keyboard.getKeyWidth() * (float) whiteKeys, (float) keyboard.getWidth(), 1.0f);
+    EXPECT_GE (keyboard.getKeyWidth(), 22.0f) << "octave labels fit";
+    EXPECT_EQ (keyboard.findColour (juce::MidiKeyboardComponent::keyDownOverlayColourId).withAlpha (1.0f),
+               kvane::ui::themePalette (0).accent (0));
+
+    // A narrow keyboard shows fewer octaves rather than squeezing them.
+    keyboard.setSize (400, 90);
+    EXPECT_GE (keyboard.getKeyWidth(), 22.0f);
+    EXPECT_LT (keyboard.getRangeEnd() - keyboard.getRangeStart(), 84);
+
+    // Labels and text editors built without a size take the type scale's.
+    juce::Component holder;
+    juce::Label label;
+    juce::TextEditor field;
+    juce::Label sized;
+    sized.setFont (juce::Font (19.0f));
+    holder.addAndMakeVisible (label);
+    holder.addAndMakeVisible (field);
+    holder.addAndMakeVisible (sized);
+    KorvaneAudioProcessorEditor::applyDefaultTypeSizes (holder);
+    EXPECT_EQ (label.getFont().getHeight(), 12.0f);
+    EXPECT_EQ (field.getFont().getHeight(), 13.0f);
+    EXPECT_EQ (sized.getFont().getHeight(), 19.0f) << "a page's own size stays";
+}
