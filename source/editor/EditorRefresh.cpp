@@ -11,6 +11,7 @@
 #include "ui/LanguageTypography.h"
 #include "ui/ParameterBinding.h"
 #include "ui/TextSizePreference.h"
+#include "ui/Translate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,8 +139,12 @@ void KorvaneAudioProcessorEditor::refreshKeyboardStatus()
     auto& latch = korvaneProcessor.getKeyboardLatch();
     const bool latched = latch.isLatchMode();
     synth.latch.setToggleState (latched, juce::dontSendNotification);
-    const auto text = latched ? "LATCH ON  /  " + juce::String (latch.getNumHeldNotes()) + " HELD  /  CLICK A KEY AGAIN TO RELEASE"
-                              : juce::String ("CLICK TO PLAY  /  LATCH HOLDS ON-SCREEN NOTES WHILE YOU EDIT");
+    // Translated here: the held count sits inside the phrase.
+    const auto text = latched ? kvane::ui::translate ("LATCH ON") + "  /  "
+                                    + kvane::ui::translateWithArgs ("%1 HELD", { juce::String (latch.getNumHeldNotes()) })
+                                    + "  /  " + kvane::ui::translate ("CLICK A KEY AGAIN TO RELEASE")
+                              : kvane::ui::translate ("CLICK TO PLAY") + "  /  "
+                                    + kvane::ui::translate ("LATCH HOLDS ON-SCREEN NOTES WHILE YOU EDIT");
     if (synth.keyboardStatus.getText() != text)
         synth.keyboardStatus.setText (text, juce::dontSendNotification);
 }
