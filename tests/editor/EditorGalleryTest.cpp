@@ -44,6 +44,8 @@ TEST (EditorGallery, EveryPageInThreeThemesAndTwoPagesAtTheOuterScales)
     std::unique_ptr<KorvaneAudioProcessorEditor> editor (
         dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
+    editor->applyUiScale (1.0f);
+    ASSERT_EQ (editor->getWidth(), 1600);
 
     for (const int theme : { 0, 3, 2 })
     {
