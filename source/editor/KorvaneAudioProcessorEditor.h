@@ -115,6 +115,7 @@ public:
     juce::Slider& getSynthDial (int position) { return synth.dials[(size_t) position]; }
     juce::Label& getSynthCaption (int position) { return synth.captions[(size_t) position]; }
     KorvaneLatchKeyboard& getKeyboard() noexcept { return synth.keyboard; }
+    WavetableDisplay& getWavetableDisplay (int side) { return *synth.wavetableDisplays[(size_t) side]; }
     juce::TextButton& getPageButton (int position) { return pageButtons[(size_t) position]; }
     juce::ComboBox& getFxRackModeChoice() noexcept { return fx.rackMode; }
     int getSelectedFxSlot() const noexcept { return fx.selectedSlot; }

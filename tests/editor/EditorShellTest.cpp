@@ -1,5 +1,6 @@
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "processor/KorvaneAudioProcessor.h"
+#include "services/diagnostics/DiagnosticService.h"
 #include "ui/ThemePalette.h"
 
 #include "TestHelpers.h"
@@ -280,4 +281,47 @@ TEST (EditorShell, KeyboardFillsItsWidthAndTextsTakeTheThemesSizes)
     EXPECT_EQ (label.getFont().getHeight(), 12.0f);
     EXPECT_EQ (field.getFont().getHeight(), 13.0f);
     EXPECT_EQ (sized.getFont().getHeight(), 19.0f) << "a page's own size stays";
+}
+
+TEST (EditorShell, EachOpeningLogsOneOpenedAndOneClosedEvent)
+{
+    auto service = kvane::services::diagnostics::DiagnosticService::getShared();
+    if (service == nullptr || ! service->isEnabled())
+        GTEST_SKIP() << "diagnostics are switched off in this environment";
+
+    KorvaneAudioProcessor processor;
+    const auto count = [&] (const char* event) {
+        service->flush();
+        const auto needle = "instance=" + juce::String (processor.getInstanceId()) + " event=" + event;
+        const auto text = service->getLogFile().loadFileAsString();
+        int n = 0;
+        for (int at = text.indexOf (needle); at >= 0; at = text.indexOf (at + 1, needle))
+            ++n;
+        return n;
+    };
+    const int opened = count ("editor_opened"), closed = count ("editor_closed");
+    for (int i = 0; i < 3; ++i)
+    {
+        OpenEditor editor (processor);
+        editor->showPage (i);
+    }
+    EXPECT_EQ (count ("editor_opened") - opened, 3);
+    EXPECT_EQ (count ("editor_closed") - closed, 3);
+}
+
+TEST (EditorShell, WavetableCaptionsFollowTheOscillatorEngine)
+{
+    KorvaneAudioProcessor processor;
+    OpenEditor editor (processor);
+    struct Case
+    {
+        float engine;
+        const char* caption;
+    };
+    for (const auto& c : { Case { 0, "" }, Case { 1, "Vintage" }, Case { 2, "Hard Digital" }, Case { 3, "Electric" },
+                           Case { 4, "FM Operators" } })
+    {
+        kvane::test::setPlainValue (processor.getParameterTree(), "osc2Engine", c.engine);
+        EXPECT_EQ (editor->getWavetableDisplay (1).referenceLabel(), juce::String (c.caption)) << c.engine;
+    }
 }

@@ -5,6 +5,7 @@
 #include "ui/ParameterBinding.h"
 #include "ui/ParameterSlider.h"
 #include "ui/SceneCutoffButton.h"
+#include "ui/WavetableDisplay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,6 +27,10 @@ struct SynthPageControls
     std::array<kvane::ui::ParameterSlider, numDials> dials;
     std::array<juce::Label, numDials> captions;
     std::array<std::unique_ptr<kvane::ui::ParameterBinding>, numDials> bindings;
+
+    // The left and right oscillator of the selected pair; created by the
+    // editor's construction with their position dials and bank sources.
+    std::array<std::unique_ptr<WavetableDisplay>, 2> wavetableDisplays;
 
     juce::ComboBox oscillatorPair;
     juce::ComboBox filterChoice;

@@ -5,8 +5,10 @@
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/PageBuilding.h"
+#include "processor/SceneQueries.h"
 
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/OscillatorPreview.h"
 
 namespace
 {
@@ -28,6 +30,28 @@ void KorvaneAudioProcessorEditor::setupMainPage()
     synth.bindings[SynthPageControls::velocityDial] = kvane::ui::attachParameterSlider (tree, "velocityAmount", velocity);
     for (const int i : { SynthPageControls::leftPositionDial, SynthPageControls::rightPositionDial, SynthPageControls::velocityDial })
         enablement.addCaption (synth.dials[(size_t) i], synth.captions[(size_t) i]);
+
+    // The pair's two wavetables. Each asks for its bank and caption whenever it
+    // draws, so a change of pair or of wavetable needs no rebinding.
+    for (int side = 0; side < 2; ++side)
+    {
+        const auto dial = (size_t) (side == 0 ? SynthPageControls::leftPositionDial : SynthPageControls::rightPositionDial);
+        auto& display = synth.wavetableDisplays[(size_t) side];
+        display = std::make_unique<WavetableDisplay> (&synth.dials[dial], [this, side] {
+            return korvaneProcessor.getOscillatorWavetableBank (2 * selectedOscillatorPair + side);
+        });
+        display->setComponentID (side == 0 ? "detail.synth.oscLeft.preview" : "detail.synth.oscRight.preview");
+        display->referenceLabel = [this, side] {
+            static const char* const engines[] { "Wavetable", "Vintage", "Hard Digital", "Electric", "FM Operators" };
+            const int n = 2 * selectedOscillatorPair + side + 1;
+            const int engine = (int) kvane::readParameterOrZero (korvaneProcessor.getParameterTree(), "osc" + juce::String (n) + "Engine");
+            return engine < 1 ? juce::String() : juce::String (engines[juce::jmin (engine, 4)]);
+        };
+        display->referenceWave = [this, side] {
+            return kvane::ui::buildOscillatorPreview (korvaneProcessor, 2 * selectedOscillatorPair + side);
+        };
+        synthPage.addAndMakeVisible (*display);
+    }
 
     synth.oscillatorPair.setComponentID ("detail.synth.oscillatorPair");
     synth.oscillatorPair.addItem ("OSC A / B", 1);
@@ -119,6 +143,8 @@ void KorvaneAudioProcessorEditor::layoutSynthPage()
     });
 
     sourceEnginesButton.setBounds (472, 75, 140, 24);
+    synth.wavetableDisplays[0]->setBounds (32, 112, 250, 172);
+    synth.wavetableDisplays[1]->setBounds (822, 112, 250, 172);
     synth.oscillatorPair.setBounds (622, 75, 154, 24);
     kvane::ui::layoutDialCell (synth.dials[SynthPageControls::leftPositionDial], synth.captions[SynthPageControls::leftPositionDial],
                                { 294, 113, 161, 88 });
