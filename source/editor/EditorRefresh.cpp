@@ -74,6 +74,14 @@ void KorvaneAudioProcessorEditor::timerCallback()
 
     if (fx.telemetry != nullptr && fx.telemetry->isShowing())
     {
+        // 16 slots then the rack: input, output and gain reduction each.
+        const auto readout = korvaneProcessor.getEngine().getCurrentFxRack().getMeterLevels();
+        for (size_t row = 0; row < readout.rows.size(); ++row)
+        {
+            fx.telemetry->meters[row * 3] = readout.rows[row].inputDb;
+            fx.telemetry->meters[row * 3 + 1] = readout.rows[row].outputDb;
+            fx.telemetry->meters[row * 3 + 2] = readout.rows[row].gainReductionDb;
+        }
         fx.telemetry->selectedSlot = juce::jlimit (0, 15, fx.selectedSlot);
         fx.telemetry->selectedKind = korvaneProcessor.getFxSlotKind (fx.telemetry->selectedSlot);
         fx.telemetry->parallel = korvaneProcessor.getFxRoutingTopology() == 1;

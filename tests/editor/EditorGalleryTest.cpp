@@ -76,3 +76,29 @@ TEST (EditorGallery, EveryPageInThreeThemesAndTwoPagesAtTheOuterScales)
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 }
+
+TEST (EditorGallery, HomeOpensWithTheChromeBandAtEveryScaleInEveryTheme)
+{
+    for (int theme = 0; theme < kvane::ui::themeCount; ++theme)
+    {
+        KorvaneAudioProcessor processor;
+        processor.setUiSkin (theme);
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        const auto& palette = kvane::ui::themePalette (theme);
+        for (const float scale : { 0.75f, 0.9f, 1.0f, 1.25f, 1.5f })
+        {
+            editor->applyUiScale (scale);
+            EXPECT_EQ (editor->getCurrentPage(), 0);
+            const auto image = paint (*editor);
+            ASSERT_EQ (image.getWidth(), juce::roundToInt (1600 * scale));
+            // Inside the preset plate, below its texts: the plate's own colour.
+            const auto plate = image.getPixelAt (juce::roundToInt (700 * scale), juce::roundToInt (51 * scale));
+            EXPECT_LE (std::abs (plate.getPerceivedBrightness() - palette.inset.getPerceivedBrightness()), 0.02f)
+                << "theme " << theme << " scale " << scale;
+            // The page background starts under the band.
+            EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2).getAlpha(), 255);
+        }
+        processor.editorBeingDeleted (editor.get());
+    }
+}
