@@ -92,3 +92,26 @@ void EditorRefreshTick (benchmark::State& state)
 BENCHMARK (EditorOpen)->Unit (benchmark::kMillisecond)->Iterations (10);
 // Arguments: the page shown (0 HOME, 2 SYNTH), whether a parameter moves.
 BENCHMARK (EditorRefreshTick)->Args ({ 0, 0 })->Args ({ 2, 0 })->Args ({ 2, 1 })->Unit (benchmark::kMicrosecond);
+
+namespace
+{
+// One full paint of the editor with a page shown, at a scale (percent).
+void EditorPaint (benchmark::State& state)
+{
+    auto& processor = setup().processor;
+    auto* editor = openEditor (processor);
+    editor->applyUiScale ((float) state.range (1) / 100.0f);
+    editor->showPage ((int) state.range (0));
+    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+    closeEditor (processor, editor);
+}
+} // namespace
+
+// Arguments: page (0 HOME, 2 SYNTH), scale in percent.
+BENCHMARK (EditorPaint)->Args ({ 0, 100 })->Args ({ 2, 100 })->Args ({ 2, 150 })->Unit (benchmark::kMillisecond);

@@ -62,7 +62,23 @@ TEST (EditorGallery, EveryPageInThreeThemesAndTwoPagesAtTheOuterScales)
         }
     }
 
+    // The views of the CHARACTER and MODULATION pages.
     editor->applyTheme (0);
+    editor->showPage (KorvaneAudioProcessorEditor::characterPageIndex);
+    for (const auto& [view, name] : { std::pair { 1, "character-engines" }, { 2, "character-fm" } })
+    {
+        editor->setCharacterView (view);
+        write (paint (*editor), juce::String (name) + "-spectral-100");
+    }
+    editor->setCharacterView (0);
+    editor->showPage (KorvaneAudioProcessorEditor::modulationPageIndex);
+    for (const auto& [view, name] : { std::pair { 1, "modulation-env" }, { 2, "modulation-matrix" } })
+    {
+        editor->setModulationView (view);
+        write (paint (*editor), juce::String (name) + "-spectral-100");
+    }
+    editor->setModulationView (0);
+
     for (const float scale : { 0.75f, 1.5f })
     {
         editor->applyUiScale (scale);

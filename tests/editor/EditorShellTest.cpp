@@ -86,6 +86,11 @@ TEST (EditorShell, OpensOnHomeWithContentAndTooltipAsItsOnlyChildren)
     EXPECT_EQ (editor->getPageTabs().getNumTabs(), 11);
     EXPECT_EQ (editor->getPageTabs().getTabbedButtonBar().isVisible(), false);
     EXPECT_EQ (editor->getPageTabs().getBoundsInParent(), juce::Rectangle<int> (0, 60, 1600, 915));
+
+    // Hidden before the re-parenting, hidden after it.
+    EXPECT_EQ (editor->getPageSelector().getParentComponent(), &editor->getContent());
+    EXPECT_FALSE (editor->getPageSelector().isVisible());
+    EXPECT_TRUE (editor->getOutputMeter().isVisible());
 }
 
 TEST (EditorShell, StoredSettingsAreClampedAndSnapped)
