@@ -330,3 +330,19 @@ TEST (EditorShell, WavetableCaptionsFollowTheOscillatorEngine)
         EXPECT_EQ (editor->getWavetableDisplay (1).referenceLabel(), juce::String (c.caption)) << c.engine;
     }
 }
+
+TEST (EditorShell, TheChosenScaleTravelsWithTheSavedState)
+{
+    juce::MemoryBlock chunk;
+    {
+        KorvaneAudioProcessor processor;
+        OpenEditor editor (processor);
+        editor->applyUiScale (1.25f);
+        processor.getStateInformation (chunk);
+    }
+    KorvaneAudioProcessor restored;
+    restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    OpenEditor editor (restored);
+    EXPECT_EQ (editor->getUiScale(), 1.25f);
+    EXPECT_EQ (editor->getWidth(), 2000);
+}
