@@ -73,25 +73,41 @@ void EditorRefreshTick (benchmark::State& state)
         editor->runRefreshTick(); // settle frames and properties
     // Argument 1: a parameter moves before every tick, so the values are
     // evaluated again (the cost of a tick while the user turns a knob).
+    // Argument 2: the host plays silence between ticks, so the engine publishes
+    // a new live state (with nothing in it changed) before every tick.
     auto* moving = processor.getParameterTree().getParameter ("fmAmount");
     float value = 0.0f;
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    if (state.range (1) == 2)
+        processor.prepareToPlay (48000.0, 256);
     for (auto _ : state)
     {
-        if (state.range (1) != 0)
+        if (state.range (1) == 1)
         {
             value = value > 0.5f ? 0.0f : value + 0.01f;
             moving->setValueNotifyingHost (value);
         }
+        else if (state.range (1) == 2)
+        {
+            state.PauseTiming();
+            block.clear();
+            processor.processBlock (block, midi);
+            state.ResumeTiming();
+        }
         editor->runRefreshTick();
     }
+    if (state.range (1) == 2)
+        processor.releaseResources();
     editor->removeFromDesktop();
     closeEditor (processor, editor);
 }
 } // namespace
 
 BENCHMARK (EditorOpen)->Unit (benchmark::kMillisecond)->Iterations (10);
-// Arguments: the page shown (0 HOME, 2 SYNTH), whether a parameter moves.
-BENCHMARK (EditorRefreshTick)->Args ({ 0, 0 })->Args ({ 2, 0 })->Args ({ 2, 1 })->Unit (benchmark::kMicrosecond);
+// Arguments: the page shown (0 HOME, 2 SYNTH); 0 nothing moves, 1 a parameter
+// moves, 2 the host plays silence.
+BENCHMARK (EditorRefreshTick)->Args ({ 0, 0 })->Args ({ 2, 0 })->Args ({ 2, 1 })->Args ({ 2, 2 })->Unit (benchmark::kMicrosecond);
 
 namespace
 {

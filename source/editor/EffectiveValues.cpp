@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace props = kvane::ui::props;
 
@@ -35,12 +36,35 @@ bool scalesByHundred (const kvane::SceneCustomTarget& row)
     return unit == "%" || unit == "pan";
 }
 
+// The parts of a live state that feed the values; the rest is cleared.
+kvane::SceneEvaluationState valueInputs (const kvane::SceneEvaluationState& s)
+{
+    auto c = s;
+    c.sequence = 0;
+    c.scope = {};
+    c.outputPeak = 0.0f;
+    c.oscillatorPhases = {};
+    c.envelopes = {};
+    c.voiceNote = 0;
+    c.voiceVelocity = 0.0f;
+    c.sourceValues = {};
+    c.sculptWeights = {};
+    return c;
+}
+
+bool sameValueInputs (const kvane::SceneEvaluationState& a, const kvane::SceneEvaluationState& b)
+{
+    // A plain record of four-byte words, without padding.
+    return std::memcmp (&a, &b, sizeof (kvane::SceneEvaluationState)) == 0;
+}
+
 float gainOf (float db, bool exists) { return exists && db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
 } // namespace
 
 KorvaneAudioProcessorEditor::EffectiveValues::EffectiveValues (KorvaneAudioProcessor& p, ControlEnablement& e)
     : processor (p), enablement (e), inputs (std::make_unique<kvane::EngineParameters>()),
-      evaluated (std::make_unique<kvane::EngineParameters>()), display (std::make_unique<kvane::SceneEvaluationState>())
+      evaluated (std::make_unique<kvane::EngineParameters>()), display (std::make_unique<kvane::SceneEvaluationState>()),
+      evaluatedSnapshot (std::make_unique<kvane::SceneEvaluationState>())
 {
 }
 
@@ -137,8 +161,10 @@ void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
     const bool hasWindow = editor.getPeer() != nullptr;
     const auto revision = processor.getEditorInputRevision(); // before reading anything
     const int qualityMode = processor.getEffectiveQualityMode();
-    if (! live && ! evaluatedLive && revision == evaluatedRevision && qualityMode == evaluatedQualityMode
-        && hasWindow == editorHasWindow && editor.getProperties().contains (props::kvaneEffectiveFrame))
+    const auto liveInputs = live ? valueInputs (snapshot) : kvane::SceneEvaluationState {};
+    if (live == evaluatedLive && (! live || sameValueInputs (liveInputs, *evaluatedSnapshot)) && revision == evaluatedRevision
+        && qualityMode == evaluatedQualityMode && hasWindow == editorHasWindow
+        && editor.getProperties().contains (props::kvaneEffectiveFrame))
     {
         applyToControls(); // controls that have just come into view take the values they missed
         return;
@@ -146,6 +172,7 @@ void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
     evaluatedRevision = revision;
     evaluatedQualityMode = qualityMode;
     evaluatedLive = live;
+    *evaluatedSnapshot = liveInputs;
 
     editorHasWindow = hasWindow;
     values.clear();

@@ -61,6 +61,10 @@ private:
     std::uint64_t evaluatedRevision = 0;
     int evaluatedQualityMode = -1;
     bool evaluatedLive = true;
+    // The live state the last evaluation used, without what never reaches a
+    // value (sequence, scope, phases, envelopes ...): a host that plays silence
+    // publishes a new sequence every block and nothing else.
+    std::unique_ptr<kvane::SceneEvaluationState> evaluatedSnapshot;
     // Scratch records, tens of kilobytes each: kept off the stack, reused.
     std::unique_ptr<kvane::EngineParameters> inputs, evaluated;
     std::unique_ptr<kvane::SceneEvaluationState> display;

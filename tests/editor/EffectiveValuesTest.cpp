@@ -93,6 +93,17 @@ TEST_F (EffectiveValuesFixture, LiveStateStandsInOnlyWhileFresh)
     EXPECT_NEAR (values.getEffectiveValue ("fmAmount"), 80.0, 1e-4);
     refresh (false, snapshot); // stale: back to the message thread's own evaluation
     EXPECT_NEAR (values.getEffectiveValue ("fmAmount"), 20.0, 1e-4);
+
+    // A new live state with the same values (a host playing silence) keeps
+    // them; one whose values moved shows the move.
+    refresh (true, snapshot);
+    snapshot.sequence = 6;
+    snapshot.scope[3] = 0.5f;
+    refresh (true, snapshot);
+    EXPECT_NEAR (values.getEffectiveValue ("fmAmount"), 80.0, 1e-4);
+    snapshot.customTargetValues[6] = 0.3f;
+    refresh (true, snapshot);
+    EXPECT_NEAR (values.getEffectiveValue ("fmAmount"), 30.0, 1e-4);
 }
 
 TEST_F (EffectiveValuesFixture, LevelTermsAndCutoffDisplay)
