@@ -64,6 +64,8 @@ void KorvaneAudioProcessorEditor::timerCallback()
     if (const int revision = kvane::ui::languageRevision(); revision != appliedLanguageRevision)
     {
         appliedLanguageRevision = revision;
+        refreshNavigationTexts();
+        refreshKeyboardStatus();
         kvane::ui::localiseComponentTree (*this);
         content.repaint();
     }

@@ -208,12 +208,23 @@ void KorvaneAudioProcessorEditor::setupDetailNavigation()
         button.setButtonText (labels[i]);
         button.setComponentID ("nav.detail." + juce::String (page));
         button.setBounds (34 + 68 * i, 0, 60, 26);
-        button.setTitle (kvane::ui::translateWithArgs ("%1 editor page", { kvane::ui::translate (labels[i]) }));
-        button.setTooltip (kvane::ui::translateWithArgs ("Open %1 editor", { kvane::ui::translate (labels[i]) }));
         button.onClick = [this, page] { showPage (page); };
         navigationBar.addAndMakeVisible (button);
     }
+    refreshNavigationTexts();
     refreshPageNavigation();
+}
+
+void KorvaneAudioProcessorEditor::refreshNavigationTexts()
+{
+    // The page name sits inside these texts, so they are translated here, and
+    // again after a language change.
+    for (auto& button : pageButtons)
+    {
+        const auto label = kvane::ui::translate (button.getButtonText());
+        button.setTitle (kvane::ui::translateWithArgs ("%1 editor page", { label }));
+        button.setTooltip (kvane::ui::translateWithArgs ("Open %1 editor", { label }));
+    }
 }
 
 void KorvaneAudioProcessorEditor::installHomeCallbacks()

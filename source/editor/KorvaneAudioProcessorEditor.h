@@ -129,6 +129,7 @@ private:
     // Construction steps and the pages' builders (one file per page).
     void setupChromeFrame();
     void setupDetailNavigation();
+    void refreshNavigationTexts();
     void setupMainPage();
     void setupModPage();
     void setupRoutingPage();

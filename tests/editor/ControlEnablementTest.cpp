@@ -1,6 +1,7 @@
 #include "editor/ControlEnablement.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/InterfaceLanguage.h"
 
 #include "EditorTestSupport.h"
 #include "TestHelpers.h"
@@ -93,6 +94,26 @@ TEST (ControlEnablement, ALockedPositionDialNeverFlickersOverRefreshTicks)
     juce::Thread::sleep (130);
     editor->runRefreshTick();
     EXPECT_FALSE (editor->getSynthDial (26).isEnabled());
+
+    editor->removeFromDesktop();
+    processor.editorBeingDeleted (editor.get());
+}
+
+TEST (EditorRefresh, ALanguageChangeReachesTheTextsBuiltAroundANumberOrName)
+{
+    KorvaneAudioProcessor processor;
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+        dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    if (! kvane::test::showOnTestDisplay (*editor))
+        GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
+    editor->showPage (KorvaneAudioProcessorEditor::synthPageIndex);
+    EXPECT_EQ (editor->getPageButton (1).getTooltip(), juce::String ("Open SYNTH editor"));
+
+    ASSERT_TRUE (kvane::ui::setInterfaceLanguage ("de", false));
+    juce::Thread::sleep (130);
+    editor->runRefreshTick();
+    EXPECT_EQ (editor->getPageButton (1).getTooltip(), juce::String (juce::CharPointer_UTF8 ("Editor SYNTH \xc3\xb6""ffnen")));
+    kvane::ui::setInterfaceLanguage ("en", false);
 
     editor->removeFromDesktop();
     processor.editorBeingDeleted (editor.get());
