@@ -346,3 +346,16 @@ TEST (EditorShell, TheChosenScaleTravelsWithTheSavedState)
     EXPECT_EQ (editor->getUiScale(), 1.25f);
     EXPECT_EQ (editor->getWidth(), 2000);
 }
+
+TEST (EditorShell, OutputAnalysisAndTheMonoCheckRunOnlyWhileTheOutputPageShows)
+{
+    KorvaneAudioProcessor processor;
+    OpenEditor editor (processor);
+    EXPECT_FALSE (processor.getOutputMeter().isEnabled());
+    editor->showPage (KorvaneAudioProcessorEditor::outputPageIndex);
+    EXPECT_TRUE (processor.getOutputMeter().isEnabled());
+    processor.monoCheckEnabled.store (true);
+    editor->showPage (KorvaneAudioProcessorEditor::synthPageIndex);
+    EXPECT_FALSE (processor.getOutputMeter().isEnabled());
+    EXPECT_FALSE (processor.monoCheckEnabled.load()) << "leaving the page returns the output to stereo";
+}
