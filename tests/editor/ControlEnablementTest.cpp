@@ -99,7 +99,7 @@ TEST (ControlEnablement, ALockedPositionDialNeverFlickersOverRefreshTicks)
     processor.editorBeingDeleted (editor.get());
 }
 
-TEST (EditorRefresh, ALanguageChangeReachesTheTextsBuiltAroundANumberOrName)
+TEST (EditorRefresh, LanguageAndThemeChangedOutsideReachTheOpenEditor)
 {
     KorvaneAudioProcessor processor;
     std::unique_ptr<KorvaneAudioProcessorEditor> editor (
@@ -114,6 +114,13 @@ TEST (EditorRefresh, ALanguageChangeReachesTheTextsBuiltAroundANumberOrName)
     editor->runRefreshTick();
     EXPECT_EQ (editor->getPageButton (1).getTooltip(), juce::String (juce::CharPointer_UTF8 ("Editor SYNTH \xc3\xb6""ffnen")));
     kvane::ui::setInterfaceLanguage ("en", false);
+
+    // A theme stored from outside the editor (a restored project) arrives at
+    // the next slow pass.
+    processor.setUiSkin (5);
+    juce::Thread::sleep (130);
+    editor->runRefreshTick();
+    EXPECT_EQ (editor->getThemeIndex(), 5);
 
     editor->removeFromDesktop();
     processor.editorBeingDeleted (editor.get());
