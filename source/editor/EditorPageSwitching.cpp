@@ -24,7 +24,7 @@ void KorvaneAudioProcessorEditor::showPage (int pageIndex)
     if (pageIndex < 0 || pageIndex >= pageTabs.getNumTabs())
         return;
     pageTabs.setCurrentTabIndex (pageIndex, true);
-    // The drawers arrive with their issues; a page switch will close them here.
+    // A page switch also closes the drawers, once the editor has them.
     refreshPageNavigation();
     resized();
 }

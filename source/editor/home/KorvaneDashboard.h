@@ -30,7 +30,7 @@ public:
     void setTheme (int index);
     int getThemeIndex() const noexcept { return themeIndex; }
     // Brings the vector view forward with its break panel; the view itself
-    // arrives with the dashboard's own issue.
+    // is not built yet.
     void openVectorBreak();
 
     // The scene reads the dashboard shows.

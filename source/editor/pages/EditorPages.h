@@ -14,7 +14,7 @@
 
 // The controls each sound page holds, one struct per page. Each page's file
 // builds and lays out its own struct; the editor owns them and reaches every
-// control by name. The pages grow here as their issues fill them.
+// control by name. Each struct grows with its page.
 
 struct SynthPageControls
 {

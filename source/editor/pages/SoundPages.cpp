@@ -2,7 +2,7 @@
 // far as the editor frame uses them: their backgrounds and headings, the
 // controls the frame's callbacks reach (view switch, vector motion choice,
 // filter model choices, rack mode and slot, the clear-assignments button).
-// The pages' own issues fill in the rest.
+// The rest of each page is built with that page.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 
@@ -169,6 +169,6 @@ void KorvaneAudioProcessorEditor::layoutArpSeqPage()
 
 void KorvaneAudioProcessorEditor::setupModuleVisuals()
 {
-    // The 19 visuals are placed by the page layouts of their issues; their
+    // The 19 visuals come with the page layouts that place them; their
     // slots stay empty until then and the refresh skips them.
 }

@@ -1,7 +1,7 @@
 // The SYNTH page ("SYNTH / VOICE"): what the editor frame needs of it now —
 // the position and velocity dials its refresh rules act on, the filter
 // header's scene cutoff button and the latch keyboard. Its other controls
-// arrive with the page's own issue.
+// are built with the rest of the page.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/PageBuilding.h"
