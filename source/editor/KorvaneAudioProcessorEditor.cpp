@@ -1,66 +1,304 @@
+// Construction of the editor window, in the order the later steps rely on:
+// the pages need their members, the navigation needs the tabs, the
+// re-parenting needs every child, and theme, scale, text size and language
+// passes need the finished tree. Also the HOME page's callbacks.
+
 #include "editor/KorvaneAudioProcessorEditor.h"
 
+#include "editor/EffectiveValues.h"
 #include "processor/EditorFactory.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "services/diagnostics/DiagnosticService.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/LanguageTypography.h"
+#include "ui/TextSizePreference.h"
+#include "ui/Translate.h"
+#include "ui/ThemePalette.h"
+#include "ui/UiScale.h"
 
 #include <cmath>
 
 namespace
 {
-int scaled (int designUnits, float scale)
-{
-    return static_cast<int> (std::lround (static_cast<double> (designUnits) * scale));
-}
+// The stand-alone's window adds a title bar (and JUCE's options strip) above
+// the editor; its first size must leave room for them.
+constexpr int standaloneWindowFrameHeight = 60;
 } // namespace
 
 KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       korvaneProcessor (p),
-      keyboard (p.getKeyboardState(), p.getKeyboardLatch())
+      effectiveValues (std::make_unique<EffectiveValues> (p, enablement)),
+      synth (p.getKeyboardState(), p.getKeyboardLatch())
 {
+    // 1. Member details.
+    outputMeter.setComponentID ("chrome.outputMeter");
+    outputMeter.setTitle ("Stereo output sample peak meter");
+    outputMeter.setDescription ("Left and right output after Master. Click to clear overload indicators.");
+    outputMeter.setWantsKeyboardFocus (true);
+    display.setComponentID ("chrome.oled");
+    display.setInterceptsMouseClicks (false, false);
+    display.setAccessible (false);
+    synth.keyboard.setComponentID ("synth.keyboard");
+
+    // 2-3. Language first (pages are built with English texts, translated at
+    // drawing and by the pass of step 26), then the stored theme.
+    (void) kvane::ui::currentLanguage();
+    uiSkinIndex = kvane::ui::clampThemeIndex (korvaneProcessor.getUiSkin());
+    lookAndFeel.setTheme (uiSkinIndex);
     setLookAndFeel (&lookAndFeel);
+
+    // 4-8. The owned pages.
+    dashboard = std::make_unique<KorvaneDashboard> (korvaneProcessor, uiSkinIndex);
+    wavetableBrowser = std::make_unique<KorvaneWavetableBrowser> (korvaneProcessor);
+    msegEditor = std::make_unique<KorvaneMsegEditor> (korvaneProcessor);
+    outputFinishPanel = std::make_unique<KorvaneOutputFinishPanel> (korvaneProcessor);
+
+    // 9-11. The page builders.
+    setupMainPage();
+    setupModPage();
+    setupRoutingPage();
+    setupCharacterPage();
+    setupFxPage();
+    setupPerformancePage();
+    setupArpSeqPage();
+    setupModuleVisuals();
+
+    // 12-15. The CHARACTER page's source lab and views.
+    oscillatorLabPanel = std::make_unique<KorvaneOscillatorLabPanel> (korvaneProcessor);
+    characterPage.addChildComponent (*oscillatorLabPanel);
+    const char* const viewIds[] { "tone.view.filters", "tone.view.engines", "tone.view.fm" };
+    const char* const viewTexts[] { "FILTERS / WARP", "OSC ENGINES", "FM OPERATORS" };
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& button = characterViewButtons[(size_t) i];
+        button.setComponentID (viewIds[i]);
+        button.setButtonText (viewTexts[i]);
+        button.onClick = [this, i] { setCharacterView (i); };
+        characterPage.addAndMakeVisible (button);
+    }
+    sourceEnginesButton.setComponentID ("synth.sourceEngines");
+    sourceEnginesButton.setTooltip ("Choose the independent A-D source engines and edit four FM operators on TONE.");
+    sourceEnginesButton.onClick = [this] {
+        setCharacterView (1);
+        showPage (characterPageIndex);
+    };
+    synthPage.addAndMakeVisible (sourceEnginesButton);
+    applyCharacterView();
+
+    // 16. The tabs: no bar of their own; the first tab added is current, so the
+    // editor opens on HOME.
+    pageTabs.setTabBarDepth (0);
+    pageTabs.setOutline (0);
+    pageTabs.getTabbedButtonBar().setVisible (false);
+    const auto tabColour = lookAndFeel.getPalette().panelLow;
+    juce::Component* const pages[] { dashboard.get(), wavetableBrowser.get(), &synthPage, &modulationPage, msegEditor.get(),
+                                     &routingPage, &characterPage, &fxPage, &performancePage, &arpSeqPage };
+    const char* const tabNames[] { "HOME", "WAVETABLE", "SYNTH", "MODULATION", "MSEG", "ROUTING",
+                                   "CHARACTER", "FX", "PERFORMANCE", "ARP / SEQ", "OUTPUT" };
+    for (int i = 0; i < 10; ++i)
+        pageTabs.addTab (tabNames[i], tabColour, pages[i], false);
+    addAndMakeVisible (pageTabs);
+    pageTabs.addTab (tabNames[10], tabColour, outputFinishPanel.get(), false);
+
+    // 17-19. Chrome, navigation and the HOME callbacks.
+    setupChromeFrame();
+    setupDetailNavigation();
+    installHomeCallbacks();
+    character.choices[0].setComponentID ("detail.filter1.model");
+    character.choices[6].setComponentID ("detail.filter2.model");
+    routing.choices[8].setComponentID ("detail.vector.motion");
+
+    // 20-21. Everything into the scaled content; the tooltip window stays outside.
+    reparentIntoContent();
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 550);
+
+    // 22-26. Theme, scale, text size and language over the finished tree.
+    treeComplete = true;
+    applyTheme (uiSkinIndex);
+    const auto& state = korvaneProcessor.getParameterTree().state;
+    float requested = (float) (double) state.getProperty ("uiScale", (double) defaultUiScale);
+    if (korvaneProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone && ! state.hasProperty ("uiScale"))
+    {
+        // The stand-alone's first open: the largest scale whose window fits the
+        // screen, so its title bar and buttons are on screen. A host keeps the
+        // default and scrolls or clips what it cannot show.
+        if (const auto* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            requested = kvane::ui::uiScales[(size_t) kvane::ui::largestFittingUiScaleIndex (
+                screen->userArea.getWidth(), screen->userArea.getHeight() - standaloneWindowFrameHeight)];
+    }
+    applyUiScale (requested);
+    applyDefaultTypeSizes (*this);
+    for (int i = 0; i < pageTabs.getNumTabs(); ++i)
+        if (auto* page = pageTabs.getTabContentComponent (i))
+            applyDefaultTypeSizes (*page);
+    appliedTextSizeRevision = kvane::ui::textSizePreference().revision;
+    kvane::ui::applyTextSizeToTextEditors (*this);
+    appliedLanguageRevision = kvane::ui::languageRevision();
+    kvane::ui::localiseComponentTree (*this);
+
+    // 27-28. The refresh rate of the visual quality, and a first refresh.
+    applyVisualQualityRate();
+}
+
+void KorvaneAudioProcessorEditor::setupChromeFrame()
+{
+    logoButton.setComponentID ("chrome.logo");
+    addAndMakeVisible (logoButton);
+    addAndMakeVisible (display);
+    masterDial.bind (korvaneProcessor.getParameterTree(), "masterGain", "MASTER", "dB", 0);
+    addAndMakeVisible (masterDial);
+    addAndMakeVisible (outputMeter);
+
+    pageSelector.setComponentID ("nav.editors");
+    const char* const pageNames[] { "HOME", "WAVETABLE", "SYNTH", "MODULATION", "MSEG", "ROUTING",
+                                    "CHARACTER", "FX", "PERFORMANCE", "ARP / SEQ", "OUTPUT" };
+    for (int i = 0; i < numPages; ++i)
+        pageSelector.addItem (pageNames[i], i + 1);
+    pageSelector.onChange = [this] { showPage (pageSelector.getSelectedId() - 1); };
+    addChildComponent (pageSelector); // the navigation bar shows the pages; the selector serves the logo menu
+
+    scaleSelector.setComponentID ("chrome.scale");
+    scaleSelector.setTooltip ("UI scale (separate from Windows / host DPI)");
+    const char* const scaleNames[] { "75%", "90%", "100%", "125%", "150%" };
+    for (int i = 0; i < (int) kvane::ui::uiScales.size(); ++i)
+        scaleSelector.addItem (scaleNames[i], i + 1);
+    scaleSelector.onChange = [this] {
+        const int index = juce::jlimit (0, 4, scaleSelector.getSelectedId() - 1);
+        applyUiScale (kvane::ui::uiScales[(size_t) index]);
+    };
+    addAndMakeVisible (scaleSelector);
+
+    dspButton.setComponentID ("performance.open");
+    addAndMakeVisible (dspButton);
+
+    performanceOptionsPanel = std::make_unique<KorvanePerformanceOptionsPanel> (korvaneProcessor);
+    addChildComponent (*performanceOptionsPanel);
+    midiXyPanel = std::make_unique<KorvaneMidiXYPanel> (korvaneProcessor);
+    addChildComponent (*midiXyPanel);
+
+    // What only an open editor needs of the processor.
     korvaneProcessor.outputPeaks[0].exchange (0.0f);
     korvaneProcessor.outputPeaks[1].exchange (0.0f);
     korvaneProcessor.peakMeteringEnabled.store (true);
     korvaneProcessor.getUpdateService();
-    korvaneProcessor.getEngine().setUiSnapshotEnabled (true);
     korvaneProcessor.logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType::editorOpened);
-
-    addAndMakeVisible (keyboard);
-    setSize (scaled (designWidth, defaultUiScale), scaled (designHeight, defaultUiScale));
 }
 
-KorvaneAudioProcessorEditor::~KorvaneAudioProcessorEditor()
+void KorvaneAudioProcessorEditor::setupDetailNavigation()
 {
-    korvaneProcessor.logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType::editorClosed);
+    static constexpr const char* labels[] { "HOME", "SYNTH", "WAVE", "MOD", "TONE", "FX",
+                                            "OUTPUT", "MSEG", "ROUTING", "MACROS", "ARP" };
+    addAndMakeVisible (navigationBar);
+    navigationBar.addAndMakeVisible (previousPageButton);
+    navigationBar.addAndMakeVisible (nextPageButton);
+    previousPageButton.setComponentID ("nav.previousPage");
+    nextPageButton.setComponentID ("nav.nextPage");
+    previousPageButton.setBounds (0, 0, 28, 26);
+    nextPageButton.setBounds (780, 0, 28, 26);
+    previousPageButton.setTooltip ("Previous editor page");
+    nextPageButton.setTooltip ("Next editor page");
+    previousPageButton.onClick = [this] { stepPage (-1); };
+    nextPageButton.onClick = [this] { stepPage (1); };
 
+    for (int i = 0; i < numPages; ++i)
     {
-        auto& latch = korvaneProcessor.getKeyboardLatch();
-        const juce::ScopedLock guard (latch.getLock());
-        latch.setLatchMode (false);
-        latch.releaseAll();
+        auto& button = pageButtons[(size_t) i];
+        const int page = navigationOrder[(size_t) i];
+        button.setButtonText (labels[i]);
+        button.setComponentID ("nav.detail." + juce::String (page));
+        button.setBounds (34 + 68 * i, 0, 60, 26);
+        button.onClick = [this, page] { showPage (page); };
+        navigationBar.addAndMakeVisible (button);
     }
-
-    korvaneProcessor.peakMeteringEnabled.store (false);
-    korvaneProcessor.outputPeaks[0].store (0.0f);
-    korvaneProcessor.outputPeaks[1].store (0.0f);
-    korvaneProcessor.getOutputMeter().setEnabled (false);
-    korvaneProcessor.monoCheckEnabled.store (false);
-    korvaneProcessor.getEngine().setUiSnapshotEnabled (false);
-    setLookAndFeel (nullptr);
+    refreshNavigationTexts();
+    refreshPageNavigation();
 }
 
-void KorvaneAudioProcessorEditor::paint (juce::Graphics& g)
+void KorvaneAudioProcessorEditor::refreshNavigationTexts()
 {
-    g.fillAll (lookAndFeel.getPalette().windowBackground);
+    // The page name sits inside these texts, so they are translated here, and
+    // again after a language change.
+    for (auto& button : pageButtons)
+    {
+        const auto label = kvane::ui::translate (button.getButtonText());
+        button.setTitle (kvane::ui::translateWithArgs ("%1 editor page", { label }));
+        button.setTooltip (kvane::ui::translateWithArgs ("Open %1 editor", { label }));
+    }
 }
 
-void KorvaneAudioProcessorEditor::resized()
+void KorvaneAudioProcessorEditor::installHomeCallbacks()
 {
-    auto area = getLocalBounds();
-    keyboard.setBounds (area.removeFromBottom (juce::jmax (40, getHeight() / 10)));
+    // Page requests go through the page selector, so selector, navigation and
+    // page always agree.
+    const auto selectPage = [this] (int page) { pageSelector.setSelectedId (page + 1, juce::sendNotificationSync); };
+
+    dashboard->onOpenPage = [this, selectPage] (int code) {
+        if (code >= 10 && code <= 13)
+        {
+            if (wavetableBrowser != nullptr)
+                wavetableBrowser->setTargetOscillator (code - 10);
+            selectPage (wavetablePageIndex);
+        }
+        else if (code == 1)
+            selectPage (synthPageIndex);
+        else if (code == 2)
+        {
+            selectPage (modulationPageIndex);
+            setModulationView (2);
+        }
+        else if (code == 3)
+            selectPage (routingPageIndex);
+        else if (code == 5)
+            selectPage (fxPageIndex);
+        else
+            selectPage (homePage);
+    };
+    dashboard->onOpenFxSlot = [this, selectPage] (int slot) {
+        if (fx.rackMode.getSelectedId() != 2)
+            fx.rackMode.setSelectedId (2, juce::sendNotificationSync);
+        selectFxSlot (slot);
+        selectPage (fxPageIndex);
+    };
+    dashboard->onOpenFilterModel = [this] (int filter) {
+        setCharacterView (0);
+        showPage (characterPageIndex);
+        auto& model = character.choices[filter == 0 ? 0 : 6];
+        if (model.isShowing())
+            model.grabKeyboardFocus();
+    };
+    dashboard->onOpenVectorMotion = [this] {
+        showPage (routingPageIndex);
+        if (routing.choices[8].isShowing())
+            routing.choices[8].grabKeyboardFocus();
+    };
+    dashboard->onToggleMidiXy = [this] {
+        if (midiXyPanel == nullptr)
+            return;
+        midiXyPanel->refreshControls();
+        midiXyPanel->setVisible (! midiXyPanel->isVisible());
+        midiXyPanel->toFront (midiXyPanel->isShowing());
+    };
 }
+
+void KorvaneAudioProcessorEditor::reparentIntoContent()
+{
+    // Children keep the visibility they had: a component hidden by its setup
+    // stays hidden inside the content.
+    const auto children = getChildren();
+    for (auto* child : children)
+    {
+        const bool visible = child->isVisible();
+        content.addChildComponent (child);
+        child->setVisible (visible);
+    }
+    content.setInterceptsMouseClicks (false, true);
+    addAndMakeVisible (content);
+}
+
+void KorvaneAudioProcessorEditor::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) {}
+
+void KorvaneAudioProcessorEditor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) {}
 
 juce::AudioProcessorEditor* kvane::createProcessorEditor (KorvaneAudioProcessor& processor)
 {

@@ -1,18 +1,43 @@
 #pragma once
 
-#include "ui/KorvaneLatchKeyboard.h"
+#include "editor/ControlEnablement.h"
+#include "editor/home/KorvaneDashboard.h"
+#include "editor/pages/EditorPages.h"
+#include "editor/panels/EditorPanels.h"
+#include "ui/ChromeWidgets.h"
+#include "ui/KorvaneDial.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "ui/KorvanePageBackground.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <array>
+#include <memory>
+#include <vector>
+
 class KorvaneAudioProcessor;
 
-// The plug-in's editor window. While it is open the processor measures output
-// peaks and publishes the engine's live state for it; closing it switches all
-// of that off again and releases latched keyboard notes.
-class KorvaneAudioProcessorEditor : public juce::AudioProcessorEditor
+// The plug-in's editor window. The whole interface is designed in a space of
+// 1600 x 1000 units inside one content component that is scaled as a picture
+// by the UI scale. Eleven pages live in a tab container whose own tab bar is
+// hidden; the editor's navigation switches them. Nothing listens to the
+// engine: one timer pulls meters, live values and settings.
+//
+// Its member functions are split by subject: construction and the HOME
+// callbacks (KorvaneAudioProcessorEditor.cpp), teardown, page switching and the
+// background, layout and UI scale, theme application, the periodic refresh,
+// and one file per page.
+//
+// While it is open the processor measures output peaks and publishes the
+// engine's live state for it; closing it switches all of that off again and
+// releases latched keyboard notes.
+class KorvaneAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::DragAndDropContainer,
+                                    private juce::Timer
 {
 public:
+    class EffectiveValues;
+
     explicit KorvaneAudioProcessorEditor (KorvaneAudioProcessor& processorToEdit);
     ~KorvaneAudioProcessorEditor() override;
 
@@ -24,11 +49,183 @@ public:
     static constexpr int designHeight = 1000;
     static constexpr float defaultUiScale = 0.9f;
 
+    // Pages by index: the tab index, and the page selector's item id - 1.
+    enum Page : int
+    {
+        homePage = 0,
+        wavetablePageIndex,
+        synthPageIndex,
+        modulationPageIndex,
+        msegPageIndex,
+        routingPageIndex,
+        characterPageIndex,
+        fxPageIndex,
+        performancePageIndex,
+        arpSeqPageIndex,
+        outputPageIndex,
+        numPages
+    };
+    // The navigation bar's order: sound pages first, detail pages after.
+    static constexpr std::array<int, numPages> navigationOrder { 0, 2, 1, 3, 6, 7, 10, 4, 5, 8, 9 };
+
+    // Page switching. Indices outside 0-10 change nothing.
+    void showPage (int pageIndex);
+    int getCurrentPage() const;
+    void stepPage (int direction);
+    void refreshPageNavigation();
+    void setCharacterView (int view);
+    void applyCharacterView();
+    int getCharacterView() const noexcept { return characterView; }
+    void setModulationView (int view);
+    void selectFxSlot (int slot);
+    void bindSelectedOscillatorControls();
+
+    // Layout and scale. The requested scale is snapped to 0.75-1.5.
+    void applyUiScale (float requestedScale);
+    float getUiScale() const noexcept { return uiScale; }
+
+    // Themes 0-12 (clamped).
+    void applyTheme (int themeIndex);
+    void syncThemeFromProcessor();
+    void resetThemedComponentColours (juce::Component& component);
+    // Labels and text editors still at JUCE's 15 px default take the theme's
+    // body and field sizes (before the text-size pass records nominal heights).
+    static void applyDefaultTypeSizes (juce::Component& component);
+    int getThemeIndex() const noexcept { return uiSkinIndex; }
+
+    // The periodic refresh.
+    void applyVisualQualityRate();
+    void refreshStatusStrip();
+    int getVisualQualityLevel() const noexcept { return visualQualityLevel; }
+    // One timer tick, as the timer runs it.
+    void runRefreshTick() { timerCallback(); }
+
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
+
+    // What tests and the gallery look at.
+    juce::Component& getContent() noexcept { return content; }
+    KorvaneDashboard* getDashboard() noexcept { return dashboard.get(); }
+    KorvaneWavetableBrowser* getWavetableBrowser() noexcept { return wavetableBrowser.get(); }
+    KorvaneStereoOutputMeter& getOutputMeter() noexcept { return outputMeter; }
+    EffectiveValues& getEffectiveValues() noexcept { return *effectiveValues; }
+    ControlEnablement& getEnablement() noexcept { return enablement; }
+    juce::ComboBox& getPageSelector() noexcept { return pageSelector; }
+    juce::TabbedComponent& getPageTabs() noexcept { return pageTabs; }
+    juce::Slider& getSynthDial (int position) { return synth.dials[(size_t) position]; }
+    juce::Label& getSynthCaption (int position) { return synth.captions[(size_t) position]; }
+    KorvaneLatchKeyboard& getKeyboard() noexcept { return synth.keyboard; }
+    WavetableDisplay& getWavetableDisplay (int side) { return *synth.wavetableDisplays[(size_t) side]; }
+    juce::TextButton& getPageButton (int position) { return pageButtons[(size_t) position]; }
+    juce::ComboBox& getFxRackModeChoice() noexcept { return fx.rackMode; }
+    int getSelectedFxSlot() const noexcept { return fx.selectedSlot; }
+    int getModulationView() const noexcept { return modulation.modView; }
+    bool isTimerRunningAt (int hz) const { return isTimerRunning() && getTimerInterval() == 1000 / hz; }
+    const std::array<KorvanePageBackground, 7>& getPageBackgrounds() const noexcept { return pageBackgrounds; }
+
 private:
+    void timerCallback() override;
+
+    // Construction steps and the pages' builders (one file per page).
+    void setupChromeFrame();
+    void setupDetailNavigation();
+    void refreshNavigationTexts();
+    void setupMainPage();
+    void setupModPage();
+    void setupRoutingPage();
+    void setupCharacterPage();
+    void setupFxPage();
+    void setupPerformancePage();
+    void setupArpSeqPage();
+    void setupModuleVisuals();
+    void installHomeCallbacks();
+    void reparentIntoContent();
+
+    // Layout of the frame and of each page.
+    void layoutChrome();
+    void layoutSynthPage();
+    void layoutModulationPage();
+    void layoutRoutingPage();
+    void layoutCharacterPage();
+    void layoutFxPage();
+    void layoutPerformancePage();
+    void layoutArpSeqPage();
+
+    // Parts of the refresh.
+    void applyEnablementRules();
+    void refreshKeyboardStatus();
+    void updateFilterModeControls();
+
+    //==============================================================================
+    // Core
     KorvaneAudioProcessor& korvaneProcessor;
+    ControlEnablement enablement;
+    std::unique_ptr<EffectiveValues> effectiveValues;
+    juce::Component content;
+    float uiScale = defaultUiScale;
     // Declared before every component so it outlives them all.
     KorvaneLookAndFeel lookAndFeel;
-    KorvaneLatchKeyboard keyboard;
+    std::array<std::unique_ptr<KorvaneModuleVisual>, 19> moduleVisuals;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    // Header chrome and status band
+    KorvaneLogoButton logoButton;
+    KorvaneOledDisplay display;
+    KorvaneDial masterDial;
+    KorvaneStereoOutputMeter outputMeter;
+    juce::ComboBox pageSelector;
+    juce::ComboBox scaleSelector;
+    juce::TextButton dspButton { "DSP / VOICES" };
+
+    // Overlay panels
+    std::unique_ptr<KorvanePerformanceOptionsPanel> performanceOptionsPanel;
+    std::unique_ptr<KorvaneMidiXYPanel> midiXyPanel;
+
+    // Page set
+    std::unique_ptr<KorvaneDashboard> dashboard;
+    std::unique_ptr<KorvaneWavetableBrowser> wavetableBrowser;
+    std::unique_ptr<KorvaneMsegEditor> msegEditor;
+    std::unique_ptr<KorvaneOutputFinishPanel> outputFinishPanel;
+    std::unique_ptr<KorvaneOscillatorLabPanel> oscillatorLabPanel;
+    std::array<juce::TextButton, 3> characterViewButtons;
+    juce::TextButton sourceEnginesButton { "ENGINES / FM" };
+    int characterView = 0;
+    int uiSkinIndex = 0;
+    juce::TabbedComponent pageTabs { juce::TabbedButtonBar::TabsAtTop };
+    juce::Component synthPage, modulationPage, routingPage, characterPage, fxPage, performancePage, arpSeqPage;
+    std::array<KorvanePageBackground, 7> pageBackgrounds;
+
+    // Navigation bar
+    juce::Component navigationBar;
+    std::array<juce::TextButton, numPages> pageButtons;
+    juce::TextButton previousPageButton { "<" };
+    juce::TextButton nextPageButton { ">" };
+
+    // The pages' controls
+    int selectedOscillatorPair = 0;
+    int selectedFilter = 0;
+    SynthPageControls synth;
+    ModulationPageControls modulation;
+    RoutingPageControls routing;
+    CharacterPageControls character;
+    FxPageControls fx;
+    PerformancePageControls performance;
+    ArpSeqPageControls arpSeq;
+
+    // The layout pass runs once the tree is complete (construction step 23);
+    // the builders' own calls before that have nothing to lay out yet.
+    bool treeComplete = false;
+
+    // Refresh state
+    int visualQualityLevel = -1;
+    double lastSlowRefreshMs = 0.0;
+    int appliedTextSizeRevision = 0;
+    int appliedLanguageRevision = 0;
+    int clearAssignmentsCountdown = 0;
+    int lastSnapshotSequence = 0;
+    double lastSnapshotChangeMs = 0.0;
+    float meterGlow = 0.0f;
+    double lastGlowSeconds = -1.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessorEditor)
 };

@@ -228,6 +228,12 @@ public:
     // code that stores into a parameter's plain value directly, which no
     // parameter listener hears; every other change is noticed on its own.
     void markParametersChanged() noexcept { parameterChanges.markAllChanged(); }
+    // Moves whenever a parameter or a macro route range changes: an editor
+    // whose last refresh saw the same revision has nothing new to show. Any thread.
+    std::uint64_t getEditorInputRevision() const noexcept
+    {
+        return parameterChanges.getRevision() + macroRouteRanges.getChangeCount();
+    }
 
     // "MidiXY.xml", beside the presets folder of the user data.
     static juce::File getMidiXyFile();

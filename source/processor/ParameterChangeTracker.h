@@ -40,7 +40,14 @@ public:
 
     // Any thread.
     void markAllChanged() noexcept { mark (allFamilies); }
-    void mark (std::uint32_t families) noexcept { changed.fetch_or (families, std::memory_order_release); }
+    void mark (std::uint32_t families) noexcept
+    {
+        revision.fetch_add (1, std::memory_order_relaxed);
+        changed.fetch_or (families, std::memory_order_release);
+    }
+    // Moves with every change; the editor compares it between its refreshes
+    // (it must not take the audio thread's flags). Any thread.
+    std::uint64_t getRevision() const noexcept { return revision.load (std::memory_order_acquire); }
 
     // Audio thread: the families that changed since the last call, cleared.
     std::uint32_t takeChanges() noexcept
@@ -64,6 +71,7 @@ private:
 
     juce::AudioProcessorValueTreeState* attachedTree = nullptr;
     std::atomic<std::uint32_t> changed { allFamilies };
+    std::atomic<std::uint64_t> revision { 0 };
     FamilyListener soundListener { *this, soundFamily }, effectsListener { *this, effectsFamily };
 
     JUCE_DECLARE_NON_COPYABLE (ParameterChangeTracker)

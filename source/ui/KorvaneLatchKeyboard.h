@@ -16,6 +16,13 @@ class KorvaneLatchKeyboard : public juce::MidiKeyboardComponent
 public:
     KorvaneLatchKeyboard (juce::MidiKeyboardState& state, kvane::KorvaneKeyboardLatch& latch);
 
+    // The keys fill the width they are given (no scroll buttons): the key
+    // width follows the width, over the range the width can show legibly.
+    void resized() override;
+    // The keys take the theme's colours: light keys in every theme, dark keys
+    // and labels that read on them, the theme's accent for held keys.
+    void lookAndFeelChanged() override;
+
 protected:
     bool mouseDownOnKey (int midiNoteNumber, const juce::MouseEvent& e) override;
     bool mouseDraggedToKey (int midiNoteNumber, const juce::MouseEvent& e) override;

@@ -1,9 +1,11 @@
 #include "ui/KorvanePageBackground.h"
 
 #include "ui/DrawingHelpers.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
+#include "ui/TextSizePreference.h"
 
 namespace
 {
@@ -32,7 +34,54 @@ void KorvanePageBackground::setSections (std::vector<SectionFrame> frames)
     repaint();
 }
 
+void KorvanePageBackground::visibilityChanged()
+{
+    if (! isVisible())
+    {
+        cached = {};
+        cachedKey.clear();
+    }
+}
+
 void KorvanePageBackground::paint (juce::Graphics& g)
+{
+    const auto* laf = korvaneLookAndFeel (*this);
+    if (laf == nullptr)
+        return;
+
+    // Only a plain scale can be blitted pixel for pixel; anything else (and an
+    // origin that would fall between device pixels) paints directly.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int width = juce::roundToInt ((float) getWidth() * scale), height = juce::roundToInt ((float) getHeight() * scale);
+    if (width <= 0 || height <= 0 || width * height > 4096 * 4096)
+    {
+        paintBackdrop (g);
+        return;
+    }
+
+    juce::String key;
+    key << getWidth() << "x" << getHeight() << "@" << scale << "|" << laf->getThemeIndex() << "|"
+        << kvane::ui::currentLanguageCode() << "|" << kvane::ui::textSizeScale() << "|" << title << "|" << subtitle;
+    for (const auto& frame : sections)
+        key << "|" << frame.bounds.toString() << frame.title << "/" << frame.caption << "/" << frame.accentKind
+            << (frame.highlighted ? "h" : "-");
+
+    if (key != cachedKey || ! cached.isValid())
+    {
+        cached = juce::Image (juce::Image::ARGB, width, height, true);
+        juce::Graphics ig (cached);
+        ig.addTransform (juce::AffineTransform::scale ((float) width / (float) getWidth(),
+                                                       (float) height / (float) getHeight()));
+        paintBackdrop (ig);
+        cachedKey = key;
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) width, (float) getHeight() / (float) height));
+    g.drawImageAt (cached, 0, 0);
+}
+
+void KorvanePageBackground::paintBackdrop (juce::Graphics& g)
 {
     const auto* laf = korvaneLookAndFeel (*this);
     if (laf == nullptr)

@@ -23,10 +23,20 @@ public:
     void setHeading (const juce::String& newTitle, const juce::String& newSubtitle);
     void setSections (std::vector<SectionFrame> frames);
     void paint (juce::Graphics& g) override;
+    void visibilityChanged() override;
 
 private:
+    void paintBackdrop (juce::Graphics& g);
+
     juce::String title, subtitle;
     std::vector<SectionFrame> sections;
+
+    // The backdrop is gradients over the whole page, the most expensive part
+    // of a page's paint, and changes only with size, scale, theme, language,
+    // text size, heading and sections: it is drawn once into this image and
+    // blitted. A hidden page gives its image up.
+    juce::Image cached;
+    juce::String cachedKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvanePageBackground)
 };

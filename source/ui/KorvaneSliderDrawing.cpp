@@ -210,6 +210,13 @@ void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
         {
             const auto cap = createKnobCapPath (faceBox, style, ac);
             auto capTop = pal.knobCapTop, capBottom = pal.knobCapBottom;
+            if (! enabled)
+            {
+                // A disabled cap recedes into its panel; in the light themes the
+                // dark cap would otherwise still read as a live control.
+                capTop = capTop.interpolatedWith (pal.surface, 0.6f);
+                capBottom = capBottom.interpolatedWith (pal.surface, 0.6f);
+            }
             if (tinted)
             {
                 capTop = capTop.interpolatedWith (A, 0.12f);

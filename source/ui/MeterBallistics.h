@@ -16,5 +16,12 @@ struct MeterBallistics
     std::array<double, 2> quietUntil { -1.0, -1.0 }; // a non-zero signal below -60 dBFS was seen until then
     std::array<double, 2> floorUntil { -1.0, -1.0 };
     double lastUpdate = -1.0;
+
+    // One reading: two linear sample peaks (left, right) at now seconds. The
+    // level rises at once and falls 24 dB a second; the peak holds for a
+    // second, then falls 12 dB a second but never below the level. A peak
+    // above 1.0 latches the overload. Readings that are not finite are
+    // silence. Allocates nothing.
+    void update (const std::array<float, 2>& levels, double now) noexcept;
 };
 } // namespace kvane::ui

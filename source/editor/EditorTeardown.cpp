@@ -1,0 +1,49 @@
+// Closing the editor: first undo on the processor what exists only for an
+// open editor, then detach callbacks and shared objects; the members go after
+// the body, in reverse declaration order.
+
+#include "editor/EffectiveValues.h"
+#include "editor/KorvaneAudioProcessorEditor.h"
+
+#include "processor/KorvaneAudioProcessor.h"
+#include "services/diagnostics/DiagnosticService.h"
+
+KorvaneAudioProcessorEditor::~KorvaneAudioProcessorEditor()
+{
+    korvaneProcessor.logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType::editorClosed);
+
+    // Notes latched on the on-screen keyboard stop with the editor.
+    {
+        auto& latch = korvaneProcessor.getKeyboardLatch();
+        const juce::ScopedLock guard (latch.getLock());
+        latch.setLatchMode (false);
+        latch.releaseAll();
+    }
+
+    korvaneProcessor.peakMeteringEnabled.store (false);
+    korvaneProcessor.outputPeaks[0].exchange (0.0f);
+    korvaneProcessor.outputPeaks[1].exchange (0.0f);
+    korvaneProcessor.peakMeteringEnabled.store (false);
+    korvaneProcessor.getOutputMeter().setEnabled (false);
+    korvaneProcessor.monoCheckEnabled.store (false);
+    korvaneProcessor.getEngine().setUiSnapshotEnabled (false);
+
+    stopTimer();
+    tooltipWindow.reset();
+
+    // Callbacks into this editor must not outlive it: the dashboard and the
+    // panels are deleted after the body, and a late call would find it gone.
+    if (dashboard != nullptr)
+    {
+        dashboard->onOpenPage = nullptr;
+        dashboard->onOpenFxSlot = nullptr;
+        dashboard->onOpenFilterModel = nullptr;
+        dashboard->onOpenVectorMotion = nullptr;
+        dashboard->onToggleMidiXy = nullptr;
+    }
+    synth.sceneCutoff.onSceneModeChanged = nullptr;
+    routing.sceneCutoff.onSceneModeChanged = nullptr;
+
+    pageTabs.clearTabs();
+    setLookAndFeel (nullptr);
+}

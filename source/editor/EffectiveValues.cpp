@@ -1,0 +1,409 @@
+// The scene part of the effective values, their publication as frames and
+// their push onto the bound controls.
+
+#include "editor/EffectiveValues.h"
+
+#include "engine/modulation/VectorMotion.h"
+#include "engine/scene/SceneCustomTargets.h"
+#include "engine/scene/SceneModel.h"
+#include "engine/snapshot/EngineParameters.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/ComponentProperties.h"
+#include "ui/KorvaneDial.h"
+#include "ui/ParameterBinding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace props = kvane::ui::props;
+
+namespace
+{
+constexpr const char* letters[] { "A", "B", "C", "D" };
+
+juce::String number (int n) { return juce::String (n); }
+
+// The IDs of oscillator n (1-4); oscillator 1 keeps its older names.
+juce::String oscillatorId (int n, const char* suffix, const char* firstName)
+{
+    return n == 1 ? juce::String (firstName) : "osc" + number (n) + suffix;
+}
+
+bool scalesByHundred (const kvane::SceneCustomTarget& row)
+{
+    const juce::String unit (row.unit);
+    return unit == "%" || unit == "pan";
+}
+
+// The parts of a live state that feed the values; the rest is cleared.
+kvane::SceneEvaluationState valueInputs (const kvane::SceneEvaluationState& s)
+{
+    auto c = s;
+    c.sequence = 0;
+    c.scope = {};
+    c.outputPeak = 0.0f;
+    c.oscillatorPhases = {};
+    c.envelopes = {};
+    c.voiceNote = 0;
+    c.voiceVelocity = 0.0f;
+    c.sourceValues = {};
+    c.sculptWeights = {};
+    return c;
+}
+
+bool sameValueInputs (const kvane::SceneEvaluationState& a, const kvane::SceneEvaluationState& b)
+{
+    // A plain record of four-byte words, without padding.
+    return std::memcmp (&a, &b, sizeof (kvane::SceneEvaluationState)) == 0;
+}
+
+float gainOf (float db, bool exists) { return exists && db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
+} // namespace
+
+KorvaneAudioProcessorEditor::EffectiveValues::EffectiveValues (KorvaneAudioProcessor& p, ControlEnablement& e)
+    : processor (p), enablement (e), inputs (std::make_unique<kvane::EngineParameters>()),
+      evaluated (std::make_unique<kvane::EngineParameters>()), display (std::make_unique<kvane::SceneEvaluationState>()),
+      evaluatedSnapshot (std::make_unique<kvane::SceneEvaluationState>())
+{
+}
+
+KorvaneAudioProcessorEditor::EffectiveValues::~EffectiveValues() = default;
+
+float KorvaneAudioProcessorEditor::EffectiveValues::raw (const juce::String& id) const
+{
+    return kvane::readParameterOrZero (processor.getParameterTree(), id);
+}
+
+double KorvaneAudioProcessorEditor::EffectiveValues::getEffectiveValue (const juce::String& id) const
+{
+    if (const auto found = values.find (id); found != values.end())
+        return found->second;
+    return raw (id);
+}
+
+void KorvaneAudioProcessorEditor::EffectiveValues::setEffectiveValue (const juce::String& id, double value)
+{
+    if (id.isNotEmpty() && std::isfinite (value))
+        values[id] = value;
+}
+
+void KorvaneAudioProcessorEditor::EffectiveValues::fillSceneMetadata (kvane::EngineParameters& p) const
+{
+    const auto& tree = processor.getParameterTree();
+    kvane::fillSceneEngineParameters (p, tree);
+    p.sceneBank = kvane::getActiveSceneBank (tree);
+}
+
+void KorvaneAudioProcessorEditor::EffectiveValues::fillSceneInputs (kvane::EngineParameters& p) const
+{
+    fillSceneMetadata (p);
+    auto& tree = processor.getParameterTree();
+    const auto exists = [&] (const juce::String& id) { return tree.getRawParameterValue (id) != nullptr; };
+    const auto fraction = [&] (const juce::String& id) { return raw (id) / 100.0f; };
+    const auto gain = [&] (const juce::String& id) { return gainOf (raw (id), exists (id)); };
+
+    p.sceneCustomRelativeControls = raw ("sceneCustomRelativeControls") >= 0.5f;
+    p.sceneGlobalSculpt = raw ("sceneGlobalSculpt") >= 0.5f;
+
+    struct Oscillator
+    {
+        float *position, *warp, *pan, *gain;
+    };
+    const Oscillator oscillators[] {
+        { &p.osc1WavetablePosition, &p.osc1WarpAmount, &p.osc1Pan, &p.osc1Gain },
+        { &p.osc2WavetablePosition, &p.osc2WarpAmount, &p.osc2Pan, &p.osc2Gain },
+        { &p.osc3WavetablePosition, &p.osc3WarpAmount, &p.osc3Pan, &p.osc3Gain },
+        { &p.osc4WavetablePosition, &p.osc4WarpAmount, &p.osc4Pan, &p.osc4Gain },
+    };
+    for (int n = 1; n <= 4; ++n)
+    {
+        const auto& o = oscillators[n - 1];
+        *o.position = fraction (oscillatorId (n, "WavetablePosition", "wavetablePosition"));
+        *o.warp = fraction ("osc" + number (n) + "WarpAmount");
+        *o.pan = fraction (oscillatorId (n, "Pan", "pan"));
+        *o.gain = gain (oscillatorId (n, "Gain", "oscillatorGain"));
+    }
+
+    p.fmAmount = fraction ("fmAmount");
+    p.ringAmount = fraction ("ringAmount");
+    p.filter1Resonance = fraction ("filterResonance");
+    p.filter1Mix = fraction ("filter1Mix");
+    p.filter2Resonance = fraction ("filter2Resonance");
+    p.filter2Mix = fraction ("filter2Mix");
+    p.vectorSculptAmount = fraction ("vectorSculptAmount");
+    p.stereoSpread = fraction ("stereoSpread");
+    p.nebulaAmount = fraction ("nebulaAmount");
+    p.nebulaSpread = fraction ("nebulaSpread");
+    p.nebulaTravel = fraction ("nebulaTravel");
+    for (int s = 1; s <= 16; ++s)
+        p.fxSlots[(std::size_t) s - 1].mix = fraction ("fxSlot" + number (s) + "Mix");
+
+    p.subGain = gain ("subGain");
+    p.noiseGain = gain ("noiseGain");
+    p.filter1Drive = gain ("filterDriveDb");
+    p.filter2Drive = gain ("filter2DriveDb");
+    p.filter1CutoffHz = raw ("filterCutoffHz");
+    p.filter2CutoffHz = raw ("filter2CutoffHz");
+    p.unisonDetuneCents = raw ("detuneCents");
+    p.nebulaSizeMs = raw ("nebulaSize");
+    p.ampAttackSeconds = raw ("attackMs") / 1000.0f;
+    p.ampReleaseSeconds = raw ("releaseMs") / 1000.0f;
+    p.filter1SceneCutoffEnabled = raw ("filter1SceneCutoffEnabled") >= 0.5f;
+    p.filter2SceneCutoffEnabled = raw ("filter2SceneCutoffEnabled") >= 0.5f;
+}
+
+void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (juce::Component& editor,
+                                                                               const kvane::SceneEvaluationState& snapshot,
+                                                                               bool live)
+{
+    const auto& tree = processor.getParameterTree();
+    const bool hasWindow = editor.getPeer() != nullptr;
+    const auto revision = processor.getEditorInputRevision(); // before reading anything
+    const int qualityMode = processor.getEffectiveQualityMode();
+    const auto liveInputs = live ? valueInputs (snapshot) : kvane::SceneEvaluationState {};
+    if (live == evaluatedLive && (! live || sameValueInputs (liveInputs, *evaluatedSnapshot)) && revision == evaluatedRevision
+        && qualityMode == evaluatedQualityMode && hasWindow == editorHasWindow
+        && editor.getProperties().contains (props::kvaneEffectiveFrame))
+    {
+        applyToControls(); // controls that have just come into view take the values they missed
+        return;
+    }
+    evaluatedRevision = revision;
+    evaluatedQualityMode = qualityMode;
+    evaluatedLive = live;
+    *evaluatedSnapshot = liveInputs;
+
+    editorHasWindow = hasWindow;
+    values.clear();
+    values["qualityMode"] = qualityMode;
+
+    // Scene inputs.
+    auto& P = *inputs;
+    P = kvane::EngineParameters {};
+    fillSceneInputs (P);
+    const int bank = P.sceneBank;
+    const auto position = kvane::getActiveScenePosition (tree);
+    const float X = position.x, Y = position.y;
+    P.vectorX = X;
+    P.vectorY = Y;
+    P.vectorAmount = raw ("vectorAmount") / 100.0f;
+    P.vectorSculptMode = (std::int32_t) raw ("vectorSculptMode");
+    P.soundDnaMass = raw ("soundDnaMass") / 100.0f;
+    P.soundDnaGrain = raw ("soundDnaGrain") / 100.0f;
+    P.sceneDepth = P.vectorAmount;
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto tone = juce::String ("sceneTone") + letters[k];
+        const auto fxPoint = juce::String ("sceneFx") + letters[k];
+        P.sceneTonePoints[(std::size_t) k] = { raw (tone + "1") * 0.01f, raw (tone + "2"), raw (tone + "3") * 0.01f, raw (tone + "4") };
+        P.sceneFxPoints[(std::size_t) k] = { raw (fxPoint + "1"), raw (fxPoint + "2") * 0.01f, raw (fxPoint + "3") * 0.01f,
+                                             raw (fxPoint + "4") * 0.01f };
+        const auto anchor = "sceneAnchor" + number (bank) + number (k);
+        P.activeSceneAnchors[(std::size_t) k] = { raw (anchor + "X") / 100.0f, raw (anchor + "Y") / 100.0f };
+    }
+    for (int lane = 1; lane <= 8; ++lane)
+    {
+        auto& settings = P.sceneCustomTargets[(std::size_t) lane - 1];
+        const auto prefix = "sceneCustom" + number (lane);
+        settings.target = (std::int32_t) raw (prefix + "Target");
+        settings.curve = (std::int32_t) raw (prefix + "Curve");
+        for (int k = 0; k < 4; ++k)
+            settings.pointValues[(std::size_t) k] = raw (prefix + letters[k]) / 100.0f;
+    }
+    std::int32_t* coarse[] { &P.osc1CoarseSemitones, &P.osc2CoarseSemitones, &P.osc3CoarseSemitones, &P.osc4CoarseSemitones };
+    float* fine[] { &P.osc1FineCents, &P.osc2FineCents, &P.osc3FineCents, &P.osc4FineCents };
+    for (int n = 1; n <= 4; ++n)
+    {
+        *coarse[n - 1] = (std::int32_t) raw (oscillatorId (n, "CoarseSemitones", "coarseSemitones"));
+        *fine[n - 1] = raw (oscillatorId (n, "FineCents", "fineCents"));
+    }
+    P.legacyDistortion.driveDb = raw ("fxDistDriveDb");
+    P.legacyDelay.mix = raw ("fxDelayMix") / 100.0f;
+    P.legacyReverb.mix = raw ("fxReverbMix") / 100.0f;
+    P.legacyChorus.mix = raw ("fxChorusMix") / 100.0f;
+    for (int s = 1; s <= 16; ++s)
+    {
+        auto& slot = P.fxSlots[(std::size_t) s - 1];
+        slot.kind = processor.getFxSlotKind (s - 1);
+        slot.distortion.driveDb = raw ("fxSlot" + number (s) + "DistDriveDb");
+    }
+
+    auto& E = *evaluated;
+    E = P;
+    kvane::evaluateSceneState (E, P, 0.0f, 0.0f);
+
+    // The static frame and the scene part of the effective values.
+    auto* staticFrame = new juce::DynamicObject();
+    for (int r = 2; r < kvane::numSceneCustomTargets; ++r)
+    {
+        const auto& row = kvane::sceneCustomTargets[(std::size_t) r];
+        const float scale = scalesByHundred (row) ? 100.0f : 1.0f;
+        const double sceneValue = (double) E.valueForDestination (r) * scale;
+        staticFrame->setProperty (row.parameterId, sceneValue);
+        setEffectiveValue (row.parameterId, live ? (double) snapshot.customTargetValues[(std::size_t) r] * scale : sceneValue);
+    }
+    editor.getProperties().set (props::kvaneStaticFrame, juce::var (staticFrame));
+
+    const float eCoarse[] { (float) E.osc1CoarseSemitones, (float) E.osc2CoarseSemitones, (float) E.osc3CoarseSemitones,
+                            (float) E.osc4CoarseSemitones };
+    const float eFine[] { E.osc1FineCents, E.osc2FineCents, E.osc3FineCents, E.osc4FineCents };
+    for (int n = 1; n <= 4; ++n)
+    {
+        const auto i = (std::size_t) n - 1;
+        setEffectiveValue (oscillatorId (n, "CoarseSemitones", "coarseSemitones"), live ? snapshot.coarseSemitones[i] : eCoarse[i]);
+        setEffectiveValue (oscillatorId (n, "FineCents", "fineCents"), live ? snapshot.fineCents[i] : eFine[i]);
+    }
+
+    const auto& legacy = snapshot.legacyFxValues;
+    setEffectiveValue ("fxDistDriveDb", live ? legacy[0] : E.legacyDistortion.driveDb);
+    setEffectiveValue ("fxDelayMix", 100.0 * (live ? legacy[1] : E.legacyDelay.mix));
+    setEffectiveValue ("fxReverbMix", 100.0 * (live ? legacy[2] : E.legacyReverb.mix));
+    setEffectiveValue ("fxChorusMix", 100.0 * (live ? legacy[3] : E.legacyChorus.mix));
+    setEffectiveValue ("vectorSculptMode", live ? snapshot.vectorSculptMode : E.vectorSculptMode);
+    setEffectiveValue ("vectorX", X * 100.0);
+    setEffectiveValue ("vectorY", Y * 100.0);
+
+    // The display snapshot: the macro routes stand in for the engine's
+    // modulation whenever no voice sounds.
+    auto& D = *display;
+    const bool sounding = live && snapshot.activeVoiceCount > 0;
+    if (! live)
+    {
+        D = kvane::SceneEvaluationState {};
+        const auto macros = evaluateMacroModulation();
+        D.destinationValues = macros.destinations;
+        D.fxTargetValues = macros.fx;
+        D.displayVectorX = X;
+        D.displayVectorY = Y;
+    }
+    else if (! sounding)
+    {
+        D = snapshot;
+        D.destinationValues = evaluateMacroModulation().destinations; // the FX block stays live
+    }
+    else
+    {
+        D = snapshot;
+    }
+    applyModulationDisplay (D);
+
+    // Oscillator levels through the vector corners.
+    if (! sounding)
+    {
+        const float a = E.vectorAmount + D.destinationValues[kvane::ModDestinationValues::vectorMorph];
+        const auto& points = P.activeSceneAnchors;
+        const bool defaultCorners = points[0].x == 0.0f && points[0].y == 1.0f && points[1].x == 1.0f && points[1].y == 1.0f
+                                    && points[2].x == 0.0f && points[2].y == 0.0f && points[3].x == 1.0f && points[3].y == 0.0f;
+        std::array<float, 4> gains {};
+        if (defaultCorners)
+            gains = kvane::computeVectorCornerGains (X, Y, a);
+        else
+        {
+            const auto w = kvane::computeSceneWeights (X, Y, points);
+            for (std::size_t k = 0; k < 4; ++k)
+                gains[k] = 1.0f + (std::sqrt (w[k]) - 1.0f) * std::clamp (a, 0.0f, 1.0f);
+        }
+        for (int n = 1; n <= 4; ++n)
+        {
+            const auto id = oscillatorId (n, "Gain", "oscillatorGain");
+            const double g = std::pow (10.0, getEffectiveValue (id) / 20.0) * gains[(std::size_t) n - 1];
+            setEffectiveValue (id, g > 0.0 ? std::max (20.0 * std::log10 (g), -100.0) : -100.0);
+        }
+    }
+
+    for (int s = 1; s <= 16; ++s)
+        setEffectiveValue ("fxSlot" + number (s) + "DistDriveDb",
+                           live ? snapshot.slotDriveDb[(std::size_t) s - 1] : E.fxSlots[(std::size_t) s - 1].distortion.driveDb);
+
+    // Publication: values held to their parameters' ranges.
+    auto* frame = new juce::DynamicObject();
+    const auto previous = editor.getProperties()[props::kvaneEffectiveFrame];
+    const auto* previousFrame = previous.getDynamicObject();
+    bool changed = false;
+    for (auto& [id, value] : values)
+    {
+        if (auto* parameter = tree.getParameter (id))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            value = std::clamp (value, (double) range.start, (double) range.end);
+        }
+        frame->setProperty (id, value);
+        if (! live && ! changed)
+            changed = previousFrame == nullptr || ! previousFrame->hasProperty (id)
+                      || std::abs ((double) previousFrame->getProperty (id) - value) > 1e-6;
+    }
+    editor.getProperties().set (props::kvaneEffectiveFrame, juce::var (frame));
+
+    locks = kvane::SceneLockContext::capture (tree);
+    applyToControls();
+
+    if (changed)
+        editor.repaint();
+}
+
+void KorvaneAudioProcessorEditor::EffectiveValues::applyToControls()
+{
+    for (const auto& bound : kvane::ui::boundSliderRegistry())
+        if (bound.state == &processor.getParameterTree() && bound.control != nullptr)
+            applyToControl (*bound.control);
+}
+
+void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Component& c)
+{
+    if (editorHasWindow && ! c.isShowing())
+        return;
+    const auto id = c.getProperties()[props::kvaneParameterId].toString();
+    if (id.isEmpty())
+        return;
+    auto& properties = c.getProperties();
+
+    if (auto* slider = dynamic_cast<juce::Slider*> (&c))
+    {
+        // The lock is one opinion of the control's one enablement owner; a
+        // control that was never locked keeps whatever its rules say.
+        const bool locked = locks.isLocked (id);
+        const bool wasLocked = (bool) properties.getWithDefault (props::kvaneSceneLocked, false);
+        properties.set (props::kvaneSceneLocked, locked);
+        if (locked != wasLocked)
+            enablement.setSceneLocked (*slider, locked);
+
+        const double v = std::clamp (getEffectiveValue (id), slider->getMinimum(), slider->getMaximum());
+        const double old = (double) properties.getWithDefault (props::kvaneEffectiveValue, v + 1.0);
+        const double position = slider->valueToProportionOfLength (v);
+        properties.set (props::kvaneEffectiveValue, v);
+        properties.set (props::kvaneEffectivePosition, position);
+        if (std::abs (v - slider->getValue()) > 1e-5)
+            properties.set (props::kvaneModLivePosition, position);
+        else
+            properties.remove (props::kvaneModLivePosition);
+
+        if (std::abs (v - old) > 1e-6)
+        {
+            slider->repaint();
+            if (auto* parent = slider->getParentComponent())
+            {
+                parent->repaint();
+                if (auto* dial = dynamic_cast<KorvaneDial*> (parent))
+                {
+                    dial->updateTooltip();
+                    dial->repaint();
+                }
+            }
+        }
+        return;
+    }
+
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+    {
+        const int i = (int) std::lround (getEffectiveValue (id));
+        const auto text = i >= 0 && i < box->getNumItems() ? box->getItemText (i) : box->getText();
+        if (text != properties[props::kvaneEffectiveChoiceText].toString())
+        {
+            properties.set (props::kvaneEffectiveChoiceText, text);
+            box->repaint();
+            for (auto* child : box->getChildren())
+                child->repaint();
+        }
+    }
+}

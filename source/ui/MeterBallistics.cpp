@@ -1,0 +1,40 @@
+#include "ui/MeterBallistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvane::ui
+{
+void MeterBallistics::update (const std::array<float, 2>& levels, double now) noexcept
+{
+    const double elapsed = lastUpdate < 0.0 ? 0.0 : std::max (0.0, now - lastUpdate);
+    const double holdEnd = now + 1.0;
+
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        float v = levels[c];
+        v = std::isfinite (v) ? std::max (v, 0.0f) : 0.0f;
+        const float db = v > 0.001f ? 20.0f * std::log10 (v) : -60.0f;
+
+        if (v > 0.0f && v < 0.001f)
+            quietUntil[c] = holdEnd;
+        if (v == 0.001f)
+            floorUntil[c] = holdEnd;
+        overload[c] = overload[c] || v > 1.0f;
+
+        levelDb[c] = std::max (levelDb[c] - 24.0f * (float) elapsed, db);
+
+        if (db >= peakDb[c])
+        {
+            peakDb[c] = db;
+            peakHoldUntil[c] = holdEnd;
+        }
+        else
+        {
+            const double ref = peakHoldUntil[c] > lastUpdate ? peakHoldUntil[c] : lastUpdate;
+            peakDb[c] = std::max (peakDb[c] - 12.0f * (float) std::max (0.0, now - ref), levelDb[c]);
+        }
+    }
+    lastUpdate = now;
+}
+} // namespace kvane::ui

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kvane::test
+{
+// Puts a component on the test display (xvfb), so that it is showing and its
+// timers' refresh runs. Xvfb has no window manager, so some of the window
+// properties JUCE asks for do not exist; such X errors are harmless here and
+// must not end the process. False when there is no display.
+bool showOnTestDisplay (juce::Component& component);
+} // namespace kvane::test

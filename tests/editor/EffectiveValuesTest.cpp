@@ -1,0 +1,189 @@
+#include "editor/EffectiveValues.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/ComponentProperties.h"
+#include "ui/ParameterBinding.h"
+
+#include "TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Settings = std::vector<std::pair<const char*, float>>;
+
+struct EffectiveValuesFixture : ::testing::Test
+{
+    KorvaneAudioProcessor processor;
+    ControlEnablement enablement;
+    KorvaneAudioProcessorEditor::EffectiveValues values { processor, enablement };
+    juce::Component editor; // stands in for the editor component the frames are published on
+
+    void set (const Settings& settings)
+    {
+        for (const auto& [id, value] : settings)
+            kvane::test::setPlainValue (processor.getParameterTree(), id, value);
+    }
+    void refresh (bool live = false, const kvane::SceneEvaluationState& snapshot = {})
+    {
+        values.refreshSceneEffectiveValues (editor, snapshot, live);
+    }
+};
+} // namespace
+
+TEST_F (EffectiveValuesFixture, WithoutScenesTheStoredValuesShow)
+{
+    const Settings stored { { "vectorAmount", 0 }, { "fmAmount", 37 }, { "filterCutoffHz", 1234 }, { "oscillatorGain", -6 },
+                            { "osc2Pan", -40 }, { "filterResonance", 12.5f }, { "attackMs", 250 }, { "fxSlot4Mix", 33 } };
+    set (stored);
+    refresh();
+    for (const auto& [id, value] : stored)
+        EXPECT_NEAR (values.getEffectiveValue (id), value, 1e-3 * std::max (1.0f, std::abs (value))) << id;
+
+    // The frame carries the same values; an unknown ID reads 0.
+    const auto frame = editor.getProperties()[kvane::ui::props::kvaneEffectiveFrame];
+    ASSERT_NE (frame.getDynamicObject(), nullptr);
+    EXPECT_NEAR ((double) frame.getDynamicObject()->getProperty ("fmAmount"), 37.0, 1e-3);
+    EXPECT_EQ (values.getEffectiveValue ("noSuchParameter"), 0.0);
+}
+
+TEST_F (EffectiveValuesFixture, CustomLogTargetsBlendGeometricallyAndSilentOscillatorsStaySilent)
+{
+    // A CUSTOM lane at half depth on filter 1's cutoff, every corner at
+    // 2,000 Hz (position 2/3 of 20-20,000 Hz), base 200 Hz.
+    set ({ { "sceneCustomEnabled", 1 }, { "vectorAmount", 50 }, { "filterCutoffHz", 200 }, { "filter1SceneCutoffEnabled", 1 },
+           { "sceneCustom1Target", 10 }, { "sceneCustom1Curve", 0 }, { "sceneCustomRelativeControls", 0 } });
+    for (const char* corner : { "sceneCustom1A", "sceneCustom1B", "sceneCustom1C", "sceneCustom1D" })
+        set ({ { corner, 100.0f * 2.0f / 3.0f } });
+    for (const char* other : { "sceneCustom2Target", "sceneCustom3Target", "sceneCustom4Target", "sceneCustom5Target",
+                               "sceneCustom6Target", "sceneCustom7Target", "sceneCustom8Target" })
+        set ({ { other, 0 } }); // the init sound's lanes would move the cutoff too
+    refresh();
+    EXPECT_NEAR (values.getEffectiveValue ("filterCutoffHz"), 632.5, 3.0);
+
+    // The OSC MIX bank at full depth on corner A: oscillator 4 is faded out,
+    // and one already at -100 dB stays there.
+    set ({ { "sceneCustomEnabled", 0 }, { "homeSceneBank", 0 }, { "vectorAmount", 100 }, { "vectorX", 0 }, { "vectorY", 100 },
+           { "oscillatorGain", -100 }, { "osc4Gain", -3 } });
+    refresh();
+    EXPECT_EQ (values.getEffectiveValue ("oscillatorGain"), -100.0);
+    EXPECT_EQ (values.getEffectiveValue ("osc4Gain"), -100.0);
+}
+
+TEST_F (EffectiveValuesFixture, LiveStateStandsInOnlyWhileFresh)
+{
+    struct Case
+    {
+        int quality, sequence;
+        double age;
+        bool fresh;
+    };
+    for (const auto& c : { Case { 2, 7, 10.0, true }, Case { 2, 7, 299.0, true }, Case { 2, 7, 300.0, false },
+                           Case { 0, 7, 10.0, false }, Case { 2, 0, 10.0, false } })
+        EXPECT_EQ (kvane::isLiveSnapshotFresh (c.quality, c.sequence, c.age), c.fresh) << c.quality << " " << c.sequence << " " << c.age;
+
+    set ({ { "fmAmount", 20 } });
+    kvane::SceneEvaluationState snapshot;
+    snapshot.sequence = 5;
+    snapshot.customTargetValues[6] = 0.8f; // row 6 is FM
+    refresh (true, snapshot);
+    EXPECT_NEAR (values.getEffectiveValue ("fmAmount"), 80.0, 1e-4);
+    refresh (false, snapshot); // stale: back to the message thread's own evaluation
+    EXPECT_NEAR (values.getEffectiveValue ("fmAmount"), 20.0, 1e-4);
+
+    // A new live state with the same values (a host playing silence) keeps
+    // them; one whose values moved shows the move.
+    refresh (true, snapshot);
+    snapshot.sequence = 6;
+    snapshot.scope[3] = 0.5f;
+    refresh (true, snapshot);
+    EXPECT_NEAR (values.getEffectiveValue ("fmAmount"), 80.0, 1e-4);
+    snapshot.customTargetValues[6] = 0.3f;
+    refresh (true, snapshot);
+    EXPECT_NEAR (values.getEffectiveValue ("fmAmount"), 30.0, 1e-4);
+}
+
+TEST_F (EffectiveValuesFixture, LevelTermsAndCutoffDisplay)
+{
+    struct Term
+    {
+        float offset;
+        double db;
+    };
+    for (const auto& t : { Term { -1.0f, -100.0 }, Term { -2.0f, -100.0 }, Term { 0.0f, 0.0 }, Term { 1.0f, 6.0206 },
+                           Term { 3.0f, 6.0206 }, Term { 0.5f, 3.5218 }, Term { -0.5f, -6.0206 } })
+        EXPECT_NEAR (kvane::modulationLevelTermDb (t.offset), t.db, 1e-3) << t.offset;
+
+    using Sum = kvane::ModDestinationValues::Sum;
+    set ({ { "filterCutoffHz", 1000 }, { "subGain", -12 }, { "filter2Resonance", 20 } });
+    kvane::SceneEvaluationState display;
+    display.destinationValues.sums[(size_t) Sum::filter1Cutoff] = 7.0f;
+    display.destinationValues.sums[(size_t) Sum::bothFilterCutoff] = 5.0f;
+    display.destinationValues.sums[(size_t) Sum::subLevel] = -1.0f;
+    display.destinationValues.sums[(size_t) Sum::filter2Resonance] = 0.25f;
+    values.values.clear();
+    values.applyModulationDisplay (display);
+    EXPECT_NEAR (values.getEffectiveValue ("filterCutoffHz"), 2000.0, 1e-3) << "+12 semitones";
+    EXPECT_NEAR (values.getEffectiveValue ("subGain"), -112.0, 1e-3);
+    EXPECT_NEAR (values.getEffectiveValue ("filter2Resonance"), 45.0, 1e-3);
+
+    // Sounding: the newest voice's own values.
+    display.activeVoiceCount = 2;
+    display.filterCutoffsHz = { 3300.0f, 400.0f };
+    display.oscillatorLevels[1] = 0.0f;
+    values.applyModulationDisplay (display);
+    EXPECT_NEAR (values.getEffectiveValue ("filterCutoffHz"), 3300.0, 1e-3);
+    EXPECT_EQ (values.getEffectiveValue ("osc2Gain"), -100.0);
+}
+
+TEST_F (EffectiveValuesFixture, ControlsShowTheirEffectiveValueAndChoice)
+{
+    juce::Slider slider;
+    auto sliderBinding = kvane::ui::attachParameterSlider (processor.getParameterTree(), "fmAmount", slider);
+    juce::ComboBox box;
+    for (int i = 1; i <= 5; ++i)
+        box.addItem ("Item " + juce::String (i), i);
+    box.setSelectedId (1);
+    box.getProperties().set (kvane::ui::props::kvaneParameterId, "fmAmount");
+
+    set ({ { "vectorAmount", 0 }, { "fmAmount", 40 } });
+    refresh();
+    EXPECT_FALSE (slider.getProperties().contains (kvane::ui::props::kvaneModLivePosition)) << "equal: no live marker";
+    EXPECT_NEAR ((double) slider.getProperties()[kvane::ui::props::kvaneEffectiveValue], 40.0, 1e-4);
+
+    values.setEffectiveValue ("fmAmount", 55.0);
+    values.applyToControl (slider);
+    EXPECT_NEAR ((double) slider.getProperties()[kvane::ui::props::kvaneModLivePosition], 0.55, 1e-4);
+
+    struct Choice
+    {
+        double value;
+        const char* text;
+    };
+    for (const auto& c : { Choice { 2.6, "Item 4" }, Choice { -0.7, "Item 1" }, Choice { 9.0, "Item 1" }, Choice { 0.0, "Item 1" } })
+    {
+        values.setEffectiveValue ("fmAmount", c.value);
+        values.applyToControl (box);
+        EXPECT_EQ (box.getProperties()[kvane::ui::props::kvaneEffectiveChoiceText].toString(), juce::String (c.text)) << c.value;
+    }
+}
+
+TEST_F (EffectiveValuesFixture, MacroRoutesAloneMoveTheirTargets)
+{
+    set ({ { "macro3", 50 }, { "macro1", 100 } });
+    // Route 1: macro 3 -> OSC1 WT Pos at 40 %; route 2: LFO 1 -> OSC1 WT Pos;
+    // route 3: macro 1 via LFO 1 -> OSC1 WT Pos.
+    set ({ { "mod1Source", 10 }, { "mod1Destination", 1 }, { "mod1Amount", 40 }, { "mod1Enabled", 1 } });
+    set ({ { "mod2Source", 1 }, { "mod2Destination", 1 }, { "mod2Amount", 100 }, { "mod2Enabled", 1 } });
+    set ({ { "mod3Source", 8 }, { "mod3Via", 1 }, { "mod3Destination", 1 }, { "mod3Amount", 100 }, { "mod3Enabled", 1 } });
+    ASSERT_EQ (processor.getModRouteDestination (0), 1);
+
+    const auto result = values.evaluateMacroModulation();
+    EXPECT_NEAR (result.destinations[kvane::ModDestinationValues::osc1WtPos], 0.2f, 1e-5f);
+
+    set ({ { "mod1Enabled", 0 } });
+    EXPECT_EQ (values.evaluateMacroModulation().destinations[kvane::ModDestinationValues::osc1WtPos], 0.0f);
+}
