@@ -80,8 +80,9 @@ class CatalogueCheck(unittest.TestCase):
              'void g (Dial& d, juce::AudioProcessorValueTreeState& s) { d.bind (s, "gain", "GAIN"); }\n',
              [], 1, ['missing: "GAIN"', "0 unmarked"]),
             ("a widget constructed after const or new is still a construction",
-             'const juce::TextButton ok ("Okay");\nauto* b = new juce::TextButton (someName);\n',
-             [], 1, ['missing: "Okay"', 'unmarked: "someName"']),
+             'const juce::TextButton ok ("Okay");\nauto* b = new juce::TextButton (someName);\n'
+             'juce::String f (bool on, juce::String name) { return on && ui::translate (name).isEmpty() ? "" : "x"; }\n',
+             [], 1, ['missing: "Okay"', 'unmarked: "someName"', 'unmarked: "name"']),
             ("a marker takes one literal",
              'const char* const bad = ui::translatable (someText);\n',
              [], 1, ["unmarked: \"translatable takes one string literal\""]),
