@@ -13,9 +13,9 @@ namespace
 constexpr int characterBackground = 3; // index of the CHARACTER page in pageBackgrounds
 
 const char* const characterSubtitles[] {
-    "Filter models, oscillator Warp and shared unison character.",
-    "Choose independent source engines for A-D; blend their characters through Rizovi Dire.",
-    "Shape four operators with ratios, envelopes, feedback and index modulation.",
+    kvane::ui::translatable ("Filter models, oscillator Warp and shared unison character."),
+    kvane::ui::translatable ("Choose independent source engines for A-D; blend their characters through Rizovi Dire."),
+    kvane::ui::translatable ("Shape four operators with ratios, envelopes, feedback and index modulation."),
 };
 } // namespace
 
@@ -115,7 +115,8 @@ void KorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     g.setFont (kvane::ui::fontForLanguage (16.0f * textScale, juce::Font::bold));
     kvane::ui::drawScaledFittedText (g, library.getCurrentPresetName(), { 610, 9, 236, 24 }, juce::Justification::centred, 1, 0.72f);
 
-    const char* const sources[] { "Factory", "User", "Project" };
+    const char* const sources[] { kvane::ui::translatable ("Factory"), kvane::ui::translatable ("User"),
+                                  kvane::ui::translatable ("Project") };
     const auto sourceLine = kvane::ui::translate (sources[juce::jlimit (0, 2, library.getCurrentPresetSource())]) + "  /  "
                             + library.getCurrentCategory();
     g.setColour (palette.textSecondary);

@@ -156,7 +156,7 @@ void KorvaneAudioProcessorEditor::refreshKeyboardStatus()
                               : kvane::ui::translate ("CLICK TO PLAY") + "  /  "
                                     + kvane::ui::translate ("LATCH HOLDS ON-SCREEN NOTES WHILE YOU EDIT");
     if (synth.keyboardStatus.getText() != text)
-        synth.keyboardStatus.setText (text, juce::dontSendNotification);
+        synth.keyboardStatus.setText (text, juce::dontSendNotification); // catalogue: translated above, shown literally
 }
 
 void KorvaneAudioProcessorEditor::refreshStatusStrip()
@@ -177,6 +177,7 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
         || kvane::ui::meterReadoutState (before, 0) != kvane::ui::meterReadoutState (meter, 0)
         || kvane::ui::meterReadoutState (before, 1) != kvane::ui::meterReadoutState (meter, 1))
     {
+        // catalogue: levels in dB behind the channel letters, which translation keeps
         outputMeter.setTooltip ("L " + kvane::ui::formatMeterDb (outputMeter.ballistics, 0, true) + "   R "
                                 + kvane::ui::formatMeterDb (outputMeter.ballistics, 1, true));
         outputMeter.repaint();
@@ -204,8 +205,10 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
                          + juce::String (korvaneProcessor.getDspActiveVoices()) + "/"
                          + juce::String (korvaneProcessor.getEffectivePolyphony()) + " | LATE "
                          + juce::String ((juce::int64) korvaneProcessor.getLateBlockCount());
+    // Figures behind the catalogued readout labels VOICES and LATE: the button
+    // translates the text piece by piece where it is drawn.
     if (dspButton.getButtonText() != dspText)
-        dspButton.setButtonText (dspText);
+        dspButton.setButtonText (dspText); // catalogue: figures and readout labels
     if (performanceOptionsPanel != nullptr && performanceOptionsPanel->isVisible())
         performanceOptionsPanel->updateDspText();
 

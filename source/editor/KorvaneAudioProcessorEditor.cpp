@@ -23,6 +23,25 @@ namespace
 // The stand-alone's window adds a title bar (and JUCE's options strip) above
 // the editor; its first size must leave room for them.
 constexpr int standaloneWindowFrameHeight = 60;
+
+using kvane::ui::translatable;
+
+// The pages in tab order, as the tabs and the logo menu's page selector name them.
+const char* const pageNames[] { translatable ("HOME"),      translatable ("WAVETABLE"),   translatable ("SYNTH"),
+                                translatable ("MODULATION"), translatable ("MSEG"),        translatable ("ROUTING"),
+                                translatable ("CHARACTER"),  translatable ("FX"),          translatable ("PERFORMANCE"),
+                                translatable ("ARP / SEQ"),  translatable ("OUTPUT") };
+// The navigation bar's short names, in its own order (navigationOrder).
+const char* const navigationLabels[] { translatable ("HOME"), translatable ("SYNTH"),  translatable ("WAVE"),
+                                       translatable ("MOD"),  translatable ("TONE"),   translatable ("FX"),
+                                       translatable ("OUTPUT"), translatable ("MSEG"), translatable ("ROUTING"),
+                                       translatable ("MACROS"), translatable ("ARP") };
+// The CHARACTER page's three views.
+const char* const characterViewTexts[] { translatable ("FILTERS / WARP"), translatable ("OSC ENGINES"),
+                                         translatable ("FM OPERATORS") };
+// The scale selector's choices, one for each of kvane::ui::uiScales.
+const char* const scaleNames[] { translatable ("75%"), translatable ("90%"), translatable ("100%"),
+                                 translatable ("125%"), translatable ("150%") };
 } // namespace
 
 KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor& p)
@@ -68,12 +87,11 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     oscillatorLabPanel = std::make_unique<KorvaneOscillatorLabPanel> (korvaneProcessor);
     characterPage.addChildComponent (*oscillatorLabPanel);
     const char* const viewIds[] { "tone.view.filters", "tone.view.engines", "tone.view.fm" };
-    const char* const viewTexts[] { "FILTERS / WARP", "OSC ENGINES", "FM OPERATORS" };
     for (int i = 0; i < 3; ++i)
     {
         auto& button = characterViewButtons[(size_t) i];
         button.setComponentID (viewIds[i]);
-        button.setButtonText (viewTexts[i]);
+        button.setButtonText (characterViewTexts[i]);
         button.onClick = [this, i] { setCharacterView (i); };
         characterPage.addAndMakeVisible (button);
     }
@@ -94,12 +112,10 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     const auto tabColour = lookAndFeel.getPalette().panelLow;
     juce::Component* const pages[] { dashboard.get(), wavetableBrowser.get(), &synthPage, &modulationPage, msegEditor.get(),
                                      &routingPage, &characterPage, &fxPage, &performancePage, &arpSeqPage };
-    const char* const tabNames[] { "HOME", "WAVETABLE", "SYNTH", "MODULATION", "MSEG", "ROUTING",
-                                   "CHARACTER", "FX", "PERFORMANCE", "ARP / SEQ", "OUTPUT" };
     for (int i = 0; i < 10; ++i)
-        pageTabs.addTab (tabNames[i], tabColour, pages[i], false);
+        pageTabs.addTab (pageNames[i], tabColour, pages[i], false);
     addAndMakeVisible (pageTabs);
-    pageTabs.addTab (tabNames[10], tabColour, outputFinishPanel.get(), false);
+    pageTabs.addTab (pageNames[10], tabColour, outputFinishPanel.get(), false);
 
     // 17-19. Chrome, navigation and the HOME callbacks.
     setupChromeFrame();
@@ -151,8 +167,6 @@ void KorvaneAudioProcessorEditor::setupChromeFrame()
     addAndMakeVisible (outputMeter);
 
     pageSelector.setComponentID ("nav.editors");
-    const char* const pageNames[] { "HOME", "WAVETABLE", "SYNTH", "MODULATION", "MSEG", "ROUTING",
-                                    "CHARACTER", "FX", "PERFORMANCE", "ARP / SEQ", "OUTPUT" };
     for (int i = 0; i < numPages; ++i)
         pageSelector.addItem (pageNames[i], i + 1);
     pageSelector.onChange = [this] { showPage (pageSelector.getSelectedId() - 1); };
@@ -160,7 +174,6 @@ void KorvaneAudioProcessorEditor::setupChromeFrame()
 
     scaleSelector.setComponentID ("chrome.scale");
     scaleSelector.setTooltip ("UI scale (separate from Windows / host DPI)");
-    const char* const scaleNames[] { "75%", "90%", "100%", "125%", "150%" };
     for (int i = 0; i < (int) kvane::ui::uiScales.size(); ++i)
         scaleSelector.addItem (scaleNames[i], i + 1);
     scaleSelector.onChange = [this] {
@@ -187,8 +200,6 @@ void KorvaneAudioProcessorEditor::setupChromeFrame()
 
 void KorvaneAudioProcessorEditor::setupDetailNavigation()
 {
-    static constexpr const char* labels[] { "HOME", "SYNTH", "WAVE", "MOD", "TONE", "FX",
-                                            "OUTPUT", "MSEG", "ROUTING", "MACROS", "ARP" };
     addAndMakeVisible (navigationBar);
     navigationBar.addAndMakeVisible (previousPageButton);
     navigationBar.addAndMakeVisible (nextPageButton);
@@ -205,7 +216,7 @@ void KorvaneAudioProcessorEditor::setupDetailNavigation()
     {
         auto& button = pageButtons[(size_t) i];
         const int page = navigationOrder[(size_t) i];
-        button.setButtonText (labels[i]);
+        button.setButtonText (navigationLabels[i]);
         button.setComponentID ("nav.detail." + juce::String (page));
         button.setBounds (34 + 68 * i, 0, 60, 26);
         button.onClick = [this, page] { showPage (page); };
@@ -221,7 +232,7 @@ void KorvaneAudioProcessorEditor::refreshNavigationTexts()
     // again after a language change.
     for (auto& button : pageButtons)
     {
-        const auto label = kvane::ui::translate (button.getButtonText());
+        const auto label = kvane::ui::translate (button.getButtonText()); // catalogue: navigationLabels, marked above
         button.setTitle (kvane::ui::translateWithArgs ("%1 editor page", { label }));
         button.setTooltip (kvane::ui::translateWithArgs ("Open %1 editor", { label }));
     }

@@ -11,7 +11,7 @@ namespace
 {
 void setupCaption (juce::Component& parent, juce::Label& caption, const juce::String& text)
 {
-    caption.setText (text, juce::dontSendNotification);
+    caption.setText (text, juce::dontSendNotification); // catalogue: the caption, checked where the control is set up
     caption.setJustificationType (juce::Justification::centred);
     caption.setFont (fontForLanguage (11.0f, juce::Font::bold));
     // The colour the parent's look-and-feel gives labels now; a theme change
@@ -42,7 +42,7 @@ void setupChoiceControl (juce::Component& parent, juce::ComboBox& choice, juce::
 {
     choice.setTitle (captionText);
     for (int i = 0; i < items.size(); ++i)
-        choice.addItem (items[i], i + 1);
+        choice.addItem (items[i], i + 1); // catalogue: the caller's items, marked where they are defined
     parent.addAndMakeVisible (choice);
     setupCaption (parent, caption, captionText);
 }

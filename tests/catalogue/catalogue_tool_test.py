@@ -66,6 +66,23 @@ class CatalogueCheck(unittest.TestCase):
             ("both branches of a choice are texts",
              'void f (juce::Graphics& g, bool on) { kvane::ui::drawLocalisedText (g, on ? "ON" : "OFF", {}, {}); }\n',
              ["ON"], 1, ['missing: "OFF"', "0 unmarked"]),
+            ("an empty text is no text to mark",
+             'void f (Heading& h, juce::Label& l) { h.setHeading ("HOME", {}); l.setText (juce::String(), {}); }\n',
+             ["HOME"], 0, ["0 missing, 0 unmarked"]),
+            ("a class deriving from a widget opens its body; it constructs nothing",
+             'class Switch : public juce::TextButton\n{\npublic:\n'
+             '    void bind (KorvaneAudioProcessor& processorToUse, int filter);\n    int n = 0;\n};\n'
+             'struct Caption final : juce::Label { };\n',
+             [], 0, ["0 missing, 0 unmarked"]),
+            ("a declaration is no call, even with unnamed parameters; its calls still are",
+             'struct Dial { void bind (juce::AudioProcessorValueTreeState&, const juce::String&, const juce::String&);\n'
+             '  static juce::String setText (const juce::String&); };\n'
+             'void g (Dial& d, juce::AudioProcessorValueTreeState& s) { d.bind (s, "gain", "GAIN"); }\n',
+             [], 1, ['missing: "GAIN"', "0 unmarked"]),
+            ("a widget constructed after const or new is still a construction",
+             'const juce::TextButton ok ("Okay");\nauto* b = new juce::TextButton (someName);\n'
+             'juce::String f (bool on, juce::String name) { return on && ui::translate (name).isEmpty() ? "" : "x"; }\n',
+             [], 1, ['missing: "Okay"', 'unmarked: "someName"', 'unmarked: "name"']),
             ("a marker takes one literal",
              'const char* const bad = ui::translatable (someText);\n',
              [], 1, ["unmarked: \"translatable takes one string literal\""]),

@@ -7,6 +7,7 @@
 #include "editor/KorvaneAudioProcessorEditor.h"
 
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/Translate.h"
 
 namespace
 {
@@ -22,9 +23,9 @@ enum Background : int
 };
 
 const char* const modulationSubtitles[] {
-    "Shape four LFOs. Draw custom shapes in MSEG.",
-    "ENV 1 / AMP is on Home and Synth. Edit ENV 2-4 below.",
-    "Assign modulation sources to sound parameters. 64 routes available.",
+    kvane::ui::translatable ("Shape four LFOs. Draw custom shapes in MSEG."),
+    kvane::ui::translatable ("ENV 1 / AMP is on Home and Synth. Edit ENV 2-4 below."),
+    kvane::ui::translatable ("Assign modulation sources to sound parameters. 64 routes available."),
 };
 } // namespace
 
@@ -32,7 +33,8 @@ void KorvaneAudioProcessorEditor::setupModPage()
 {
     modulationPage.addAndMakeVisible (pageBackgrounds[modulationBackground]);
     const char* const ids[] { "mod.view.lfo", "mod.view.env", "mod.view.matrix" };
-    const char* const texts[] { "LFO", "ENV", "MOD MATRIX" };
+    const char* const texts[] { kvane::ui::translatable ("LFO"), kvane::ui::translatable ("ENV"),
+                                kvane::ui::translatable ("MOD MATRIX") };
     for (int i = 0; i < 3; ++i)
     {
         auto& button = modulation.viewButtons[(size_t) i];

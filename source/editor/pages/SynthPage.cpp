@@ -8,6 +8,7 @@
 #include "processor/SceneQueries.h"
 
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/ComponentProperties.h"
 #include "ui/OscillatorPreview.h"
 
 namespace
@@ -105,6 +106,8 @@ void KorvaneAudioProcessorEditor::setupMainPage()
     };
     synthPage.addAndMakeVisible (synth.release);
     synth.keyboardStatus.setComponentID ("synth.keyboard.status");
+    // Its text is composed from translated pieces around the held-note count.
+    synth.keyboardStatus.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
     synthPage.addAndMakeVisible (synth.keyboardStatus);
     refreshKeyboardStatus();
 
