@@ -99,6 +99,25 @@ void addExtension (X509* cert, int nid, const char* value)
     }
 }
 
+// A listening socket on 127.0.0.1 at a port the system picks; the port is
+// written to port.
+int listenOnLoopback (int& port)
+{
+    const int listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    ::setsockopt (listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+    ::listen (listener, 16);
+    socklen_t length = sizeof (address);
+    ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
+    port = ntohs (address.sin_port);
+    return listener;
+}
+
 bool sendAll (SSL* ssl, const char* data, size_t size)
 {
     while (size > 0)
@@ -148,18 +167,7 @@ TestHttpsServer::TestHttpsServer() : tls (std::make_unique<Tls>())
     SSL_CTX_use_certificate (tls->context, tls->cert);
     SSL_CTX_use_PrivateKey (tls->context, tls->key);
 
-    listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt (listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on));
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
-    ::listen (listener, 16);
-    socklen_t length = sizeof (address);
-    ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
-    port = ntohs (address.sin_port);
+    listener = listenOnLoopback (port);
 
     acceptor = std::thread ([this] { acceptLoop(); });
 }
@@ -292,16 +300,7 @@ void TestHttpsServer::serve (int socket)
 //==============================================================================
 SilentPeer::SilentPeer()
 {
-    listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
-    ::listen (listener, 16);
-    socklen_t length = sizeof (address);
-    ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
-    port = ntohs (address.sin_port);
+    listener = listenOnLoopback (port);
 
     // Accepted sockets are kept open and never read or written until the end.
     acceptor = std::thread ([this]
