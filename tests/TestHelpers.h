@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,5 +72,14 @@ inline std::vector<EncodedText> encodingsThatHideMarkup (const juce::String& tex
         overLong.replace (at, 2, "<\xC0\xA1");
     out.push_back ({ "over-long UTF-8", juce::MemoryBlock (overLong.data(), overLong.size()) });
     return out;
+}
+
+// The largest absolute difference between two renders, over their common length.
+inline float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    float largest = 0.0f;
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        largest = std::max (largest, std::abs (a[i] - b[i]));
+    return largest;
 }
 } // namespace kvane::test

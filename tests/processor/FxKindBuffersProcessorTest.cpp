@@ -13,6 +13,7 @@
 
 #include <vector>
 
+using kvane::test::largestDifference;
 using kvane::test::setPlainValue;
 
 namespace juce
@@ -154,14 +155,6 @@ std::vector<float> playBlocks (KorvaneAudioProcessor& p, int blocks)
         out.insert (out.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + block);
     }
     return out;
-}
-
-float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    float largest = 0.0f;
-    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-        largest = std::max (largest, std::abs (a[i] - b[i]));
-    return largest;
 }
 } // namespace
 

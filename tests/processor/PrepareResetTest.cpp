@@ -8,6 +8,8 @@
 
 #include "processor/KorvaneAudioProcessor.h"
 
+#include "TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +18,8 @@
 
 namespace
 {
+using kvane::test::largestDifference;
+
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 
@@ -172,14 +176,6 @@ long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
         if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
             return (long) i;
     return a.size() == b.size() ? -1 : (long) std::min (a.size(), b.size());
-}
-
-float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    float largest = 0.0f;
-    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-        largest = std::max (largest, std::abs (a[i] - b[i]));
-    return largest;
 }
 } // namespace
 
