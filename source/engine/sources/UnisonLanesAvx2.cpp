@@ -200,14 +200,17 @@ inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int
 {
     const auto pairsOf = [&at] (const float* table, __m256& first, __m256& second)
     {
-        // Two lanes' pairs in one register: a 64-bit load, then a load into the upper half.
-        const auto load = [table] (std::uint32_t i, std::uint32_t j)
+        // Each lane's pair broadcast to all four 64-bit places (a plain load,
+        // no shuffle), and four of them blended into one register: blends run
+        // on more ports than the inserts and shuffles of a load into a half,
+        // which left the one shuffle port the bound of the run.
+        const auto pair = [table] (std::uint32_t i) { return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (table + i))); };
+        const auto four = [&pair] (std::uint32_t l0, std::uint32_t l1, std::uint32_t l4, std::uint32_t l5)
         {
-            const __m128d low = _mm_castsi128_pd (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i)));
-            return _mm_castpd_ps (_mm_loadh_pd (low, reinterpret_cast<const double*> (table + j)));
+            return _mm256_blend_ps (_mm256_blend_ps (pair (l0), pair (l1), 0x0c), _mm256_blend_ps (pair (l4), pair (l5), 0xc0), 0xf0);
         };
-        const __m256 low = _mm256_set_m128 (load (at[4], at[5]), load (at[0], at[1]));
-        const __m256 high = _mm256_set_m128 (load (at[6], at[7]), load (at[2], at[3]));
+        const __m256 low = four (at[0], at[1], at[4], at[5]);
+        const __m256 high = four (at[2], at[3], at[6], at[7]);
         first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
         second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
     };
