@@ -200,14 +200,17 @@ inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int
 {
     const auto pairsOf = [&at] (const float* table, __m256& first, __m256& second)
     {
-        // Two lanes' pairs in one register: a 64-bit load, then a load into the upper half.
-        const auto load = [table] (std::uint32_t i, std::uint32_t j)
+        // Each lane's pair broadcast to all four 64-bit places (a plain load,
+        // no shuffle), and four of them blended into one register: blends run
+        // on more ports than the inserts and shuffles of a load into a half,
+        // which left the one shuffle port the bound of the run.
+        const auto pair = [table] (std::uint32_t i) { return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (table + i))); };
+        const auto four = [&pair] (std::uint32_t l0, std::uint32_t l1, std::uint32_t l4, std::uint32_t l5)
         {
-            const __m128d low = _mm_castsi128_pd (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + i)));
-            return _mm_castpd_ps (_mm_loadh_pd (low, reinterpret_cast<const double*> (table + j)));
+            return _mm256_blend_ps (_mm256_blend_ps (pair (l0), pair (l1), 0x0c), _mm256_blend_ps (pair (l4), pair (l5), 0xc0), 0xf0);
         };
-        const __m256 low = _mm256_set_m128 (load (at[4], at[5]), load (at[0], at[1]));
-        const __m256 high = _mm256_set_m128 (load (at[6], at[7]), load (at[2], at[3]));
+        const __m256 low = four (at[0], at[1], at[4], at[5]);
+        const __m256 high = four (at[2], at[3], at[6], at[7]);
         first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
         second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
     };
@@ -235,7 +238,9 @@ inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int
 // so the sums never fall, and while the later one stays below 2,048 no step
 // wrapped and the plain sums are the steps themselves. The carried chain is
 // then one addition per sample; the rare pair with a wrap costs a branch.
-template <bool twoFrames>
+//
+// With all four copies playing (full) no lane needs clearing.
+template <bool twoFrames, bool full>
 void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
     const float* const tables = frames.tables;
@@ -264,7 +269,9 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
         __m256 f;
         indexAndFraction (x, second, i, f);
         const EightOffsets at (_mm256_add_epi32 (i, base));
-        const __m256 samples = _mm256_and_ps (keep, readEightAt<twoFrames> (tables, at, toB, f, blend));
+        __m256 samples = readEightAt<twoFrames> (tables, at, toB, f, blend);
+        if constexpr (! full)
+            samples = _mm256_and_ps (keep, samples);
         float* row = out + t * maxLanes;
         _mm256_storeu_ps (row, _mm256_zextps128_ps256 (_mm256_castps256_ps128 (samples)));
         if (t + 1 == count)
@@ -279,7 +286,7 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
     // All four copies playing: the state goes back in whole registers, which
     // the next run's register loads then take straight from the stores.
     const float* lastRow = out + (count - 1) * maxLanes;
-    if (n == 4)
+    if (full)
     {
         _mm256_store_pd (lanes.phase, _mm256_mul_pd (x, _mm256_set1_pd (1.0 / 2048.0)));
         _mm_store_ps (lanes.lastOutput, _mm_loadu_ps (lastRow));
@@ -294,7 +301,7 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
 // whole run, samples and reads in registers of eight floats. The steps are
 // plain sums, taken again with the wrap only when one reaches 2,048 (see
 // runFour).
-template <bool twoFrames>
+template <bool twoFrames, bool full>
 void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
     const float* const tables = frames.tables;
@@ -320,7 +327,10 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
         __m256 f;
         indexAndFraction (x[0], x[1], i, f);
         const EightOffsets at (_mm256_add_epi32 (i, base));
-        _mm256_storeu_ps (out + t * maxLanes, _mm256_and_ps (keep, readEightAt<twoFrames> (tables, at, toB, f, blend)));
+        __m256 samples = readEightAt<twoFrames> (tables, at, toB, f, blend);
+        if constexpr (! full)
+            samples = _mm256_and_ps (keep, samples);
+        _mm256_storeu_ps (out + t * maxLanes, samples);
         __m256d next0 = _mm256_add_pd (x[0], d[0]);
         __m256d next1 = _mm256_add_pd (x[1], d[1]);
         if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (next0, size, _CMP_GE_OQ), _mm256_cmp_pd (next1, size, _CMP_GE_OQ))) != 0)
@@ -333,7 +343,7 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
     }
 
     const float* lastRow = out + (count - 1) * maxLanes;
-    if (n == maxLanes) // whole registers, as in runFour
+    if (full) // whole registers, as in runFour
     {
         _mm256_store_pd (lanes.phase, _mm256_mul_pd (x[0], _mm256_set1_pd (1.0 / 2048.0)));
         _mm256_store_pd (lanes.phase + 4, _mm256_mul_pd (x[1], _mm256_set1_pd (1.0 / 2048.0)));
@@ -583,10 +593,14 @@ void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count,
         twoFrames ? runAcrossTime<1, true> (lanes, frames, count, out) : runAcrossTime<1, false> (lanes, frames, count, out);
     else if (n == 2)
         twoFrames ? runAcrossTime<2, true> (lanes, frames, count, out) : runAcrossTime<2, false> (lanes, frames, count, out);
-    else if (n <= 4)
-        twoFrames ? runFour<true> (lanes, n, frames, count, out) : runFour<false> (lanes, n, frames, count, out);
+    else if (n == 4)
+        twoFrames ? runFour<true, true> (lanes, n, frames, count, out) : runFour<false, true> (lanes, n, frames, count, out);
+    else if (n < 4)
+        twoFrames ? runFour<true, false> (lanes, n, frames, count, out) : runFour<false, false> (lanes, n, frames, count, out);
+    else if (n == maxLanes)
+        twoFrames ? runEight<true, true> (lanes, n, frames, count, out) : runEight<false, true> (lanes, n, frames, count, out);
     else
-        twoFrames ? runEight<true> (lanes, n, frames, count, out) : runEight<false> (lanes, n, frames, count, out);
+        twoFrames ? runEight<true, false> (lanes, n, frames, count, out) : runEight<false, false> (lanes, n, frames, count, out);
 }
 
 unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept

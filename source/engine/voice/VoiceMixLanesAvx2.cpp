@@ -24,13 +24,19 @@ inline __m256 sides (const float* left, const float* right) noexcept
 }
 
 // Four samples of one side pair: lane t of each half the sum of sample t.
-template <std::size_t groups, typename Copy>
+// Each copy's product is added to +0 first, as the one-sample sums do, which
+// only turns a -0 into +0; where the sum goes next into an input that started
+// from +0 the sign of a zero is lost anyway, and zeroSigned false leaves the
+// additions out (see foldRoute).
+template <std::size_t groups, bool zeroSigned = true, typename Copy>
 inline __m256 foldFour (__m256 pan0, __m256 pan1, Copy copy) noexcept
 {
     __m256 lanes[4];
     for (std::size_t t = 0; t < 4; ++t)
     {
-        lanes[t] = _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (pan0, copy (t, 0)));
+        lanes[t] = _mm256_mul_ps (pan0, copy (t, 0));
+        if constexpr (zeroSigned)
+            lanes[t] = _mm256_add_ps (_mm256_setzero_ps(), lanes[t]);
         if constexpr (groups == 2)
             lanes[t] = _mm256_add_ps (lanes[t], _mm256_mul_ps (pan1, copy (t, 4)));
     }
@@ -109,22 +115,51 @@ template <std::size_t groups>
 void foldRoute (const RunFold& run, const RunRoute& route) noexcept
 {
     const FoldLanes lanes = foldLanes<groups> (run);
-    const auto& pan = lanes.pan;
-    const auto& gain = lanes.gain;
-    const __m256 ringPan0 = lanes.ringPan0, ringPan1 = lanes.ringPan1, ringGain = lanes.ringGain;
     const __m256 half = _mm256_set1_ps (0.5f);
+
+    // The inputs start from +0 and only ever add, so in round-to-nearest none
+    // of them is ever -0 and adding +-0 to one changes nothing. So the sums
+    // leave out the +0 each copy's product starts from (it only changes the
+    // sign of a zero), and an oscillator routed nowhere, or silent with a
+    // finite gain (+-0 on both sides), is left out; a silent one with a gain
+    // that is not finite adds the NaN it gives every sample. The same holds
+    // for the ring's sum against the mono part, which the inputs take next.
+    struct Source
+    {
+        const float* row;
+        __m256 pan0, pan1, gain;
+        Into into;
+        bool silent;
+    };
+    Source sources[4];
+    std::size_t live = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const bool finite = run.gain[k] - run.gain[k] == 0.0f; // no shared inline std::isfinite here
+        if (route.into[k] == Into::nowhere || (run.silent[k] && finite))
+            continue;
+        sources[live++] = { run.rows[k], lanes.pan[k][0], lanes.pan[k][1], lanes.gain[k], route.into[k], run.silent[k] };
+    }
+    const bool ringHeard = ! run.ringSilent;
+    const __m256 ringConstant = _mm256_mul_ps (_mm256_setzero_ps(), lanes.ringGain);
 
     for (std::size_t q = 0; q < run.quads; ++q)
     {
-        __m256 a = _mm256_setzero_ps(), b = a, d = a, ring = a;
-        sumQuad<groups> (run, q, pan, gain, ringPan0, ringPan1, ringGain, [&] (std::size_t k, __m256 sum)
+        const std::size_t first = q * 4 * maxCopies;
+        __m256 a = _mm256_setzero_ps(), b = a, d = a;
+        for (std::size_t j = 0; j < live; ++j)
         {
-            if (k == 4)
+            const Source& src = sources[j];
+            __m256 sum;
+            if (src.silent)
+                sum = _mm256_mul_ps (_mm256_setzero_ps(), src.gain);
+            else
             {
-                ring = sum;
-                return;
+                const float* row = src.row + first;
+                const auto copy = [row] (std::size_t t, std::size_t c) { return _mm256_broadcast_ps (reinterpret_cast<const __m128*> (row + t * maxCopies + c)); };
+                sum = _mm256_mul_ps (foldFour<groups, false> (src.pan0, src.pan1, copy), src.gain);
             }
-            switch (route.into[k])
+            switch (src.into)
             {
                 case Into::filter1: a = _mm256_add_ps (a, sum); break;
                 case Into::filter2: b = _mm256_add_ps (b, sum); break;
@@ -135,7 +170,20 @@ void foldRoute (const RunFold& run, const RunRoute& route) noexcept
                 case Into::direct: d = _mm256_add_ps (d, sum); break;
                 case Into::nowhere: break;
             }
-        });
+        }
+        __m256 ring = ringConstant;
+        if (ringHeard)
+        {
+            const float* x = run.rows[0] + first;
+            const float* y = run.rows[1] + first;
+            const auto product = [x, y] (std::size_t t, std::size_t c)
+            {
+                const std::size_t i = t * maxCopies + c;
+                return _mm256_mul_ps (_mm256_broadcast_ps (reinterpret_cast<const __m128*> (x + i)),
+                                      _mm256_broadcast_ps (reinterpret_cast<const __m128*> (y + i)));
+            };
+            ring = _mm256_mul_ps (foldFour<groups, false> (lanes.ringPan0, lanes.ringPan1, product), lanes.ringGain);
+        }
         const __m128 m = _mm_loadu_ps (route.mono + q * 4);
         const __m256 mono = _mm256_add_ps (_mm256_set_m128 (m, m), ring);
         if (route.split)
