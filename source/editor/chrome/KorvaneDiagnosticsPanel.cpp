@@ -76,9 +76,10 @@ bool interfaceIsPolish()
 // A text of the chosen table in the language it is shown in.
 juce::String shown (const char* text, bool polish)
 {
+    const auto utf8 = juce::String (juce::CharPointer_UTF8 (text)); // both tables hold non-ASCII characters
     if (polish)
-        return juce::String (juce::CharPointer_UTF8 (text));
-    return kvane::ui::translate (text); // catalogue: every English text is marked in the table above
+        return utf8;
+    return kvane::ui::translate (utf8); // catalogue: every English text is marked in the table above
 }
 
 juce::String helpTextFor (bool polish)
