@@ -31,6 +31,10 @@ void writePicture (juce::Component& panel, int theme, const juce::String& what)
     panel.setLookAndFeel (&lookAndFeel);
     KorvaneAudioProcessorEditor::applyDefaultTypeSizes (panel);
     panel.sendLookAndFeelChange();
+    // As the editor's theme pass does: text already in a text editor takes the theme's colour.
+    for (auto* child : panel.getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+            editor->applyColourToAllText (lookAndFeel.findColour (juce::TextEditor::textColourId), true);
 
     constexpr int margin = 16;
     juce::Image image (juce::Image::ARGB, panel.getWidth() + 2 * margin, panel.getHeight() + 2 * margin, true);
