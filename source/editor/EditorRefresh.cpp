@@ -71,6 +71,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
     }
 
     applyEnablementRules();
+    refreshServicePanels();
     syncThemeFromProcessor();
     updateFilterModeControls();
 

@@ -189,6 +189,7 @@ void KorvaneAudioProcessorEditor::setupChromeFrame()
     addChildComponent (*performanceOptionsPanel);
     midiXyPanel = std::make_unique<KorvaneMidiXYPanel> (korvaneProcessor);
     addChildComponent (*midiXyPanel);
+    setupServicePanels();
 
     // What only an open editor needs of the processor.
     korvaneProcessor.outputPeaks[0].exchange (0.0f);

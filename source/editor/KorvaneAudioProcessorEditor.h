@@ -1,6 +1,9 @@
 #pragma once
 
 #include "editor/ControlEnablement.h"
+#include "editor/chrome/KorvaneDiagnosticsPanel.h"
+#include "editor/chrome/KorvaneUpdateNotice.h"
+#include "editor/chrome/KorvaneUpdatesPanel.h"
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/pages/EditorPages.h"
 #include "editor/panels/EditorPanels.h"
@@ -123,6 +126,17 @@ public:
     bool isTimerRunningAt (int hz) const { return isTimerRunning() && getTimerInterval() == 1000 / hz; }
     const std::array<KorvanePageBackground, 7>& getPageBackgrounds() const noexcept { return pageBackgrounds; }
 
+    // The service panels (EditorServicePanels.cpp): UPDATES and its notice,
+    // HELP / DIAGNOSTICS. The openers refresh a panel before showing it.
+    void showUpdatesPanel();
+    void toggleUpdatesPanel();
+    void showDiagnosticsPanel();
+    KorvaneUpdatesPanel* getUpdatesPanel() noexcept { return updatesPanel.get(); }
+    KorvaneUpdateNotice* getUpdateNotice() noexcept { return updateNotice.get(); }
+    KorvaneDiagnosticsPanel* getDiagnosticsPanel() noexcept { return diagnosticsPanel.get(); }
+    // The slow pass's part: visible panels and the update notice.
+    void refreshServicePanels();
+
 private:
     void timerCallback() override;
 
@@ -138,6 +152,9 @@ private:
     void setupPerformancePage();
     void setupArpSeqPage();
     void setupModuleVisuals();
+    void setupServicePanels();
+    void layoutServicePanels();
+    bool isUserOrEngineBusy() const;
     void installHomeCallbacks();
     void reparentIntoContent();
 
@@ -180,6 +197,11 @@ private:
     // Overlay panels
     std::unique_ptr<KorvanePerformanceOptionsPanel> performanceOptionsPanel;
     std::unique_ptr<KorvaneMidiXYPanel> midiXyPanel;
+    std::unique_ptr<KorvaneUpdatesPanel> updatesPanel;
+    std::unique_ptr<KorvaneUpdateNotice> updateNotice;
+    std::unique_ptr<KorvaneDiagnosticsPanel> diagnosticsPanel;
+    double lastBusyMs = 0.0;             // the last time the user or the engine was busy (update notice)
+    int servicePanelsLanguageRevision = 0;
 
     // Page set
     std::unique_ptr<KorvaneDashboard> dashboard;

@@ -220,6 +220,8 @@ public:
     int getDspActiveVoices() const noexcept { return activeVoiceCount.load (std::memory_order_relaxed); }
     int getDspVoiceLimit() const noexcept { return voiceLimitInForce.load (std::memory_order_relaxed); }
     std::uint64_t getLateBlockCount() const noexcept { return lateBlockCount.load (std::memory_order_relaxed); }
+    // Prepared for playback and the host's transport playing or recording.
+    bool isHostTransportRunning() const noexcept { return prepared.load() && hostPlaying.load (std::memory_order_relaxed); }
     void requestDspStatisticsReset() noexcept { dspStatsResetRequested.store (true); }
     const kvane::EngineParameters& getBlockParameters() const noexcept { return *blockParameters; }
     const kvane::ParameterPointers& getParameterPointers() const noexcept { return parameterPointers; }

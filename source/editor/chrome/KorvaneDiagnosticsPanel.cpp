@@ -1,0 +1,241 @@
+#include "editor/chrome/KorvaneDiagnosticsPanel.h"
+
+#include "editor/chrome/ServicePanelCard.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "services/diagnostics/DiagnosticService.h"
+#include "services/diagnostics/SupportReport.h"
+#include "ui/ComponentProperties.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/Translate.h"
+
+namespace
+{
+using kvane::ui::translatable;
+
+// One language's texts. The help text is two paragraphs and a third of three
+// sentences; the catalogue holds each sentence on its own.
+struct PanelTexts
+{
+    const char* title;
+    const char* logStart;
+    const char* recording;
+    const char* unavailable;
+    const char* reportsStart;
+    const char* openFolder;
+    const char* exportZip;
+    const char* close;
+    const char* saving;
+    const char* chooserTitle;
+    const char* help[5];
+};
+
+const PanelTexts english {
+    translatable ("HELP / DIAGNOSTICS"),
+    translatable ("Local log:"),
+    translatable ("recording"),
+    translatable ("unavailable — check folder permissions"),
+    translatable ("Exception reports:"),
+    translatable ("OPEN LOG FOLDER"),
+    translatable ("SAVE SUPPORT ZIP"),
+    translatable ("CLOSE"),
+    translatable ("Saving…"),
+    translatable ("Save local support report"),
+    { translatable ("Logs record the version, instance lifecycle, state save/restore and technical settings."),
+      translatable ("Native reports record an exception code and location inside Korvane. The host may handle an "
+                    "exception; a report does not always mean a crash. Abrupt host termination may prevent a report."),
+      translatable ("The ZIP contains only our logs, reports and technical settings."),
+      translatable ("It holds no project, audio, MIDI or e-mail data."),
+      translatable ("Nothing is uploaded automatically.") },
+};
+
+// Shown as written: the panel's own Polish, not the catalogue's.
+const PanelTexts polishTexts {
+    "POMOC / DIAGNOSTYKA",
+    "Log lokalny:",
+    "aktywny",
+    "niedostępny — sprawdź uprawnienia folderu",
+    "Raporty wyjątków:",
+    "OTWÓRZ FOLDER LOGÓW",
+    "ZAPISZ RAPORT ZIP",
+    "ZAMKNIJ",
+    "Zapisywanie…",
+    "Zapisz lokalny raport diagnostyczny",
+    { "Logi zapisują wersję, uruchomienie instancji, odczyt/zapis stanu oraz ustawienia techniczne.",
+      "Raport natywny zapisuje kod wyjątku i miejsce w module Korvane. Host może przechwycić taki wyjątek; raport nie "
+      "zawsze oznacza awarię. Nagłe zamknięcie hosta może nie pozwolić na zapis raportu.",
+      "Eksport ZIP zawiera wyłącznie nasze logi, raporty i ustawienia techniczne.",
+      "Nie zawiera projektów, nagrań audio, danych MIDI ani adresów e-mail.",
+      "Nic nie jest wysyłane automatycznie." },
+};
+
+bool interfaceIsPolish()
+{
+    return kvane::ui::currentLanguageCode() == "pl";
+}
+
+// A text of the chosen table in the language it is shown in.
+juce::String shown (const char* text, bool polish)
+{
+    const auto utf8 = juce::String (juce::CharPointer_UTF8 (text)); // both tables hold non-ASCII characters
+    if (polish)
+        return utf8;
+    return kvane::ui::translate (utf8); // catalogue: every English text is marked in the table above
+}
+
+juce::String helpTextFor (bool polish)
+{
+    const auto& t = polish ? polishTexts : english;
+    return shown (t.help[0], polish) + "\n\n" + shown (t.help[1], polish) + "\n\n" + shown (t.help[2], polish) + " "
+           + shown (t.help[3], polish) + " " + shown (t.help[4], polish);
+}
+
+kvane::services::diagnostics::SupportReportFacts factsOf (KorvaneAudioProcessor& processor)
+{
+    kvane::services::diagnostics::SupportReportFacts facts;
+    facts.operatingSystem = juce::SystemStats::getOperatingSystemName();
+    facts.sampleRate = processor.getSampleRate();
+    facts.blockSize = processor.getBlockSize();
+    facts.polyphony = processor.getEffectivePolyphony();
+    facts.visualQuality = processor.getUiVisualQuality();
+    facts.activeFxSlots = processor.getActiveFxSlotCount();
+    facts.dspAveragePercent = processor.getDspLoadAverage();
+    facts.dspPeakPercent = processor.getDspLoadPeak();
+    facts.lateBlocks = processor.getLateBlockCount();
+    return facts;
+}
+} // namespace
+
+KorvaneDiagnosticsPanel::KorvaneDiagnosticsPanel (KorvaneAudioProcessor& p) : processor (p)
+{
+    setComponentID ("options.diagnostics");
+    title.setFont (juce::Font (18.0f, juce::Font::bold));
+    helpText.setFont (juce::Font (13.0f));
+    helpText.setJustificationType (juce::Justification::topLeft);
+    resultLine.setJustificationType (juce::Justification::topLeft);
+    openFolderButton.setComponentID ("diagnostics.openFolder");
+    exportButton.setComponentID ("diagnostics.export");
+    closeButton.setComponentID ("diagnostics.close");
+
+    // Every text is set in the language it is shown in.
+    for (juce::Component* child : std::initializer_list<juce::Component*> {
+             &title, &statusLine, &helpText, &resultLine, &openFolderButton, &exportButton, &closeButton })
+    {
+        child->getProperties().set (kvane::ui::props::kvaneLiteralText, true);
+        addAndMakeVisible (child);
+    }
+
+    openFolderButton.onClick = [this] { processor.getDiagnostics().getFolder().startAsProcess(); };
+    exportButton.onClick = [this] { exportReport(); };
+    closeButton.onClick = [this] { setVisible (false); };
+
+    refreshTexts();
+}
+
+KorvaneDiagnosticsPanel::~KorvaneDiagnosticsPanel() = default;
+
+int KorvaneDiagnosticsPanel::countExceptionReports (const juce::File& folder)
+{
+    int count = 0;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.crash.txt"))
+        if (file.getSize() > 0)
+            ++count;
+    return count;
+}
+
+void KorvaneDiagnosticsPanel::refreshTexts()
+{
+    reportCount = countExceptionReports (processor.getDiagnostics().getFolder());
+    applyLanguage();
+}
+
+void KorvaneDiagnosticsPanel::applyLanguage()
+{
+    const bool polish = interfaceIsPolish();
+    const auto& t = polish ? polishTexts : english;
+    auto& diagnostics = processor.getDiagnostics();
+
+    // catalogue: texts of the tables above, shown in the panel's language
+    title.setText (shown (t.title, polish), juce::dontSendNotification);
+    openFolderButton.setButtonText (shown (t.openFolder, polish)); // catalogue: as above
+    exportButton.setButtonText (shown (t.exportZip, polish));      // catalogue: as above
+    closeButton.setButtonText (shown (t.close, polish));           // catalogue: as above
+    helpText.setText (helpTextFor (polish), juce::dontSendNotification); // catalogue: as above
+
+    statusLine.setText (shown (t.logStart, polish) + " " + shown (diagnostics.isEnabled() ? t.recording : t.unavailable, polish)
+                            + "    " + shown (t.reportsStart, polish) + " " + juce::String (reportCount),
+                        juce::dontSendNotification); // catalogue: as above, with the count
+}
+
+void KorvaneDiagnosticsPanel::exportReport()
+{
+    const bool polish = interfaceIsPolish();
+    const auto& t = polish ? polishTexts : english;
+    const auto defaultFile = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                 .getChildFile ("Korvane-support-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S") + ".zip");
+
+    // The answer may come after the panel is gone: it holds only a weak reference.
+    auto onChosen = [safe = juce::Component::SafePointer<KorvaneDiagnosticsPanel> (this), polish] (const juce::File& chosen) {
+        if (auto* panel = safe.getComponent())
+            panel->buildSupportReport (chosen, polish);
+    };
+
+    if (targetChooser)
+    {
+        targetChooser (shown (t.chooserTitle, polish), defaultFile, std::move (onChosen));
+        return;
+    }
+
+    // A new chooser replaces (and closes) any the panel still holds.
+    chooser = std::make_unique<juce::FileChooser> (shown (t.chooserTitle, polish), defaultFile, "*.zip", true);
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [onChosen] (const juce::FileChooser& answered) { onChosen (answered.getResult()); });
+}
+
+void KorvaneDiagnosticsPanel::buildSupportReport (const juce::File& chosen, bool polish)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto target = chosen.withFileExtension (".zip");
+    const auto reportText = kvane::services::diagnostics::buildSupportReportText (factsOf (processor));
+
+    exportButton.setEnabled (false);
+    resultLine.setText (shown ((polish ? polishTexts : english).saving, polish), juce::dontSendNotification); // catalogue: as above
+
+    // The result travels to the message thread as a message that finds the
+    // panel only if it still exists; the ZIP is written either way.
+    const auto post = [safe = juce::Component::SafePointer<KorvaneDiagnosticsPanel> (this), polish] (bool saved) {
+        juce::MessageManager::callAsync ([safe, polish, saved] {
+            if (auto* panel = safe.getComponent())
+                panel->showExportResult (saved, polish);
+        });
+    };
+    if (! processor.getDiagnostics().requestSupportExport (target, reportText, post))
+        post (false);
+}
+
+void KorvaneDiagnosticsPanel::showExportResult (bool saved, bool polish)
+{
+    exportButton.setEnabled (true);
+    const auto text = kvane::services::diagnostics::supportExportResultText (saved, polish ? "pl" : "en");
+    // catalogue: the service's result sentence, catalogued in English
+    resultLine.setText (polish ? text : kvane::ui::translate (text), juce::dontSendNotification);
+}
+
+void KorvaneDiagnosticsPanel::paint (juce::Graphics& g)
+{
+    kvane::editor::paintServicePanelCard (*this, g, 0.5f);
+}
+
+void KorvaneDiagnosticsPanel::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    title.setBounds (24, 20, w - 48, 30);
+    statusLine.setBounds (24, 58, w - 48, 30);
+    helpText.setBounds (24, 94, w - 48, 234);
+    resultLine.setBounds (24, 332, w - 48, 42);
+    openFolderButton.setBounds (24, h - 60, 205, 36);
+    exportButton.setBounds (242, h - 60, 205, 36);
+    closeButton.setBounds (w - 150, h - 60, 126, 36);
+}
