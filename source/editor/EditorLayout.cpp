@@ -33,6 +33,7 @@ void KorvaneAudioProcessorEditor::resized()
         performanceOptionsPanel->setBounds (455, 95, 690, 435);
     if (midiXyPanel != nullptr)
         midiXyPanel->setBounds (480, 180, 640, 420);
+    layoutPresetDrawers();
 
     pageTabs.setBounds (0, 60, 1600, 915);
     if (wavetableBrowser != nullptr)

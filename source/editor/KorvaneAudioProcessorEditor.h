@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/ControlEnablement.h"
+#include "editor/chrome/CreativePresetDrawer.h"
+#include "editor/chrome/SavePresetDrawer.h"
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/pages/EditorPages.h"
 #include "editor/panels/EditorPanels.h"
@@ -123,6 +125,13 @@ public:
     bool isTimerRunningAt (int hz) const { return isTimerRunning() && getTimerInterval() == 1000 / hz; }
     const std::array<KorvanePageBackground, 7>& getPageBackgrounds() const noexcept { return pageBackgrounds; }
 
+    // The save / manage and creative drawers (chrome/EditorPresetDrawers.cpp).
+    void setSaveDrawerVisible (bool show);
+    void manageUserPreset (const juce::String& id);
+    void setCreativeDrawerVisible (bool show);
+    KorvaneSavePresetDrawer& getSaveDrawer() noexcept { return *saveDrawer; }
+    KorvaneCreativePresetDrawer& getCreativeDrawer() noexcept { return *creativeDrawer; }
+
 private:
     void timerCallback() override;
 
@@ -226,6 +235,13 @@ private:
     double lastSnapshotChangeMs = 0.0;
     float meterGlow = 0.0f;
     double lastGlowSeconds = -1.0;
+
+    // The save / manage and creative drawers (chrome/EditorPresetDrawers.cpp).
+    void setupPresetDrawers();
+    void layoutPresetDrawers();
+    void closePresetDrawers();
+    std::unique_ptr<KorvaneSavePresetDrawer> saveDrawer;
+    std::unique_ptr<KorvaneCreativePresetDrawer> creativeDrawer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessorEditor)
 };
