@@ -110,7 +110,7 @@ void KorvaneSavePresetDrawer::repairNextMissingDependency()
                               const auto result = drawer->processor.getWavetableLibrary().repairMissingDependency (expected, file);
                               drawer->refreshDependencyStatus();
                               if (! result.success)
-                                  drawer->showRelinkResult (false, false, result.message);
+                                  drawer->showRelinkResult (false, result.message);
                           });
 }
 
@@ -137,14 +137,14 @@ void KorvaneSavePresetDrawer::repairDependenciesFromFolder()
                               const auto result = drawer->processor.getWavetableLibrary()
                                                       .repairMissingDependenciesFromFolder (missing, folder);
                               drawer->refreshDependencyStatus();
+                              // A partial repair informs; a failed one warns.
                               if (! result.success || result.repairedCount < missing.size())
-                                  drawer->showRelinkResult (result.success, result.success, result.message);
+                                  drawer->showRelinkResult (result.success, result.message);
                           });
 }
 
-void KorvaneSavePresetDrawer::showRelinkResult (bool success, bool partial, const juce::String& message)
+void KorvaneSavePresetDrawer::showRelinkResult (bool partial, const juce::String& message)
 {
-    juce::ignoreUnused (success);
     juce::AlertWindow::showMessageBoxAsync (partial ? juce::MessageBoxIconType::InfoIcon
                                                     : juce::MessageBoxIconType::WarningIcon,
                                             kvane::ui::translate ("Wavetable relink"),

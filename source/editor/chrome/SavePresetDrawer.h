@@ -104,7 +104,7 @@ private:
     void endManaging();
     void presetsChanged();
     void deleteAnswered (int answer, const juce::String& targetId, const juce::String& currentIdWhenAsked);
-    void showRelinkResult (bool success, bool partial, const juce::String& message);
+    void showRelinkResult (bool partial, const juce::String& message);
 
     KorvaneAudioProcessor& processor;
     KorvanePresetLibrary& library;

@@ -152,3 +152,26 @@ TEST_F (CreativePresetDrawerTest, SeedFieldTakesDigitsOnlyAndAtMostTen)
     EXPECT_EQ (field.getText(), "1234567890");
     EXPECT_EQ (drawer->getVariationSeed(), 1234567890u);
 }
+
+TEST_F (CreativePresetDrawerTest, AVariationThatChangesNothingLeavesBEmpty)
+{
+    using D = KorvaneCreativePresetDrawer;
+    for (int i = 0; i < 6; ++i)
+        drawer->getLockButton (i).setToggleState (true, juce::dontSendNotification);
+    const auto start = sound();
+    clickNow (D::randomize);
+    EXPECT_EQ (differences (sound(), start), juce::StringArray());
+    EXPECT_TRUE (library().hasCompareSnapshot (false)) << "A is captured before the library is asked";
+    EXPECT_FALSE (library().hasCompareSnapshot (true));
+}
+
+TEST_F (CreativePresetDrawerTest, CloseHidesAndTellsTheChrome)
+{
+    bool closed = false;
+    drawer->onClosed = [&] { closed = true; };
+    drawer->open();
+    ASSERT_TRUE (drawer->isVisible());
+    clickNow (KorvaneCreativePresetDrawer::closeButton);
+    EXPECT_FALSE (drawer->isVisible());
+    EXPECT_TRUE (closed);
+}
