@@ -244,3 +244,30 @@ TEST_F (SavePresetDrawerTest, FactoryWavetablesNeedNoRepair)
     EXPECT_FALSE (drawer->getLocateButton().isEnabled());
     EXPECT_FALSE (drawer->getRelinkButton().isEnabled());
 }
+
+TEST_F (SavePresetDrawerTest, ManageModeDescribesTheManagedPresetsWavetables)
+{
+    // A preset whose oscillators B and C share a user WAV that is gone.
+    const auto v2 = juce::String ("formatVersion=\"2\" presetId=\"user:moved\" name=\"Moved\"");
+    writePreset (userFolder().getChildFile ("Moved.korvanepreset"), v2,
+                 "<Parameters/><Dependencies><Wavetable oscillator=\"B\" id=\"user:Gone.wav\"/>"
+                 "<Wavetable oscillator=\"C\" id=\"user:Gone.wav\"/></Dependencies>");
+    library().rescan();
+    ASSERT_NE (library().findPreset ("user:moved"), nullptr);
+
+    drawer->manageUserPreset ("user:moved");
+    ASSERT_TRUE (drawer->isManaging());
+    const auto lines = juce::StringArray::fromLines (drawer->getDependencyLabel().getText());
+    ASSERT_EQ (lines.size(), 4);
+    EXPECT_TRUE (lines[0].endsWith ("  [OK]")) << lines[0];
+    EXPECT_EQ (lines[1], "WT B: user:Gone.wav  [MISSING]");
+    EXPECT_EQ (lines[2], "WT C: user:Gone.wav  [MISSING]");
+    EXPECT_TRUE (drawer->getDependencyLabel().getTooltip().startsWith ("2/4"));
+    EXPECT_TRUE (drawer->getLocateButton().isEnabled());
+    EXPECT_TRUE (drawer->getRelinkButton().isEnabled());
+
+    // The loaded sound (all factory tables) is what save mode describes.
+    drawer->setDrawerVisible (false);
+    drawer->setDrawerVisible (true);
+    EXPECT_FALSE (drawer->getLocateButton().isEnabled());
+}
