@@ -329,5 +329,12 @@ std::unique_ptr<juce::XmlElement> KorvanePresetLibrary::writePresetFile (const j
 
 bool KorvanePresetLibrary::writeXmlAtomically (const juce::File& file, const juce::XmlElement& xml)
 {
-    return kvane::platform::writeXmlAtomically (file, xml);
+    const bool written = kvane::platform::writeXmlAtomically (file, xml);
+    // File times have whole seconds here: a file rewritten within the same
+    // second at the same size would otherwise be read back from the cache as
+    // it was (metadata edits that keep the length, a preset saved again
+    // where a deleted one was).
+    const std::lock_guard<std::mutex> lock (headerCacheMutex());
+    headerCache().erase (file.getFullPathName());
+    return written;
 }

@@ -34,6 +34,7 @@ void KorvaneAudioProcessorEditor::resized()
     if (midiXyPanel != nullptr)
         midiXyPanel->setBounds (480, 180, 640, 420);
     layoutServicePanels();
+    layoutPresetDrawers();
 
     pageTabs.setBounds (0, 60, 1600, 915);
     if (wavetableBrowser != nullptr)

@@ -25,6 +25,7 @@ void KorvaneAudioProcessorEditor::showPage (int pageIndex)
         return;
     pageTabs.setCurrentTabIndex (pageIndex, true);
     // A page switch also closes the drawers, once the editor has them.
+    closePresetDrawers();
     refreshPageNavigation();
     resized();
 }

@@ -18,7 +18,8 @@ void KorvaneAudioProcessorEditor::applyDefaultTypeSizes (juce::Component& compon
 {
     if (auto* label = dynamic_cast<juce::Label*> (&component))
     {
-        if (label->getFont().getHeight() == juceLabelHeight)
+        // JUCE's default is plain: a bold 15 px font (a drawer title) was chosen.
+        if (label->getFont().getHeight() == juceLabelHeight && ! label->getFont().isBold())
             label->setFont (kvane::ui::fontForLanguage (kvane::ui::roleFontHeight (labelRole), juce::Font::plain));
     }
     else if (auto* editor = dynamic_cast<juce::TextEditor*> (&component))

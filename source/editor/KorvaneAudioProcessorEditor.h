@@ -4,6 +4,8 @@
 #include "editor/chrome/KorvaneDiagnosticsPanel.h"
 #include "editor/chrome/KorvaneUpdateNotice.h"
 #include "editor/chrome/KorvaneUpdatesPanel.h"
+#include "editor/chrome/CreativePresetDrawer.h"
+#include "editor/chrome/SavePresetDrawer.h"
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/pages/EditorPages.h"
 #include "editor/panels/EditorPanels.h"
@@ -137,6 +139,13 @@ public:
     // The slow pass's part: visible panels and the update notice.
     void refreshServicePanels();
 
+    // The save / manage and creative drawers (chrome/EditorPresetDrawers.cpp).
+    void setSaveDrawerVisible (bool show);
+    void manageUserPreset (const juce::String& id);
+    void setCreativeDrawerVisible (bool show);
+    KorvaneSavePresetDrawer& getSaveDrawer() noexcept { return *saveDrawer; }
+    KorvaneCreativePresetDrawer& getCreativeDrawer() noexcept { return *creativeDrawer; }
+
 private:
     void timerCallback() override;
 
@@ -248,6 +257,13 @@ private:
     double lastSnapshotChangeMs = 0.0;
     float meterGlow = 0.0f;
     double lastGlowSeconds = -1.0;
+
+    // The save / manage and creative drawers (chrome/EditorPresetDrawers.cpp).
+    void setupPresetDrawers();
+    void layoutPresetDrawers();
+    void closePresetDrawers();
+    std::unique_ptr<KorvaneSavePresetDrawer> saveDrawer;
+    std::unique_ptr<KorvaneCreativePresetDrawer> creativeDrawer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessorEditor)
 };

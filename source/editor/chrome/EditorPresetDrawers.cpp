@@ -1,0 +1,62 @@
+// The editor's side of the save / manage and creative drawers: building them,
+// their place in the design space, and which drawer closes which. The drawers
+// do the work; the chrome (toolbar, A/B button, status line) connects to the
+// hooks they expose.
+
+#include "editor/KorvaneAudioProcessorEditor.h"
+
+#include "processor/KorvaneAudioProcessor.h"
+
+void KorvaneAudioProcessorEditor::setupPresetDrawers()
+{
+    saveDrawer = std::make_unique<KorvaneSavePresetDrawer> (korvaneProcessor);
+    // Opening the save drawer closes the creative one.
+    saveDrawer->onOpening = [this]
+    {
+        if (creativeDrawer != nullptr)
+            creativeDrawer->close();
+    };
+    addChildComponent (*saveDrawer);
+
+    creativeDrawer = std::make_unique<KorvaneCreativePresetDrawer> (korvaneProcessor.getPresetLibrary());
+    creativeDrawer->onSoundChanged = [this] { repaint(); };
+    addChildComponent (*creativeDrawer);
+}
+
+void KorvaneAudioProcessorEditor::layoutPresetDrawers()
+{
+    // Positioned while hidden, so showing one needs no layout pass.
+    if (saveDrawer != nullptr)
+        saveDrawer->setBounds (820, 78, 760, 720);
+    if (creativeDrawer != nullptr)
+        creativeDrawer->setBounds (330, 215, 940, 480);
+}
+
+void KorvaneAudioProcessorEditor::closePresetDrawers()
+{
+    if (saveDrawer != nullptr && saveDrawer->isVisible())
+        setSaveDrawerVisible (false);
+    if (creativeDrawer != nullptr && creativeDrawer->isVisible())
+        creativeDrawer->close();
+}
+
+void KorvaneAudioProcessorEditor::setSaveDrawerVisible (bool show)
+{
+    saveDrawer->setDrawerVisible (show);
+}
+
+void KorvaneAudioProcessorEditor::manageUserPreset (const juce::String& id)
+{
+    saveDrawer->manageUserPreset (id);
+}
+
+void KorvaneAudioProcessorEditor::setCreativeDrawerVisible (bool show)
+{
+    if (! show)
+    {
+        creativeDrawer->close();
+        return;
+    }
+    setSaveDrawerVisible (false);
+    creativeDrawer->open();
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "content/KorvanePresetLibrary.h"
+#include "ui/KorvanePageBackground.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class KorvaneAudioProcessor;
+
+namespace kvane::editor
+{
+// The typed limits of the save form's fields.
+struct SaveFormLimits
+{
+    static constexpr int name = 64, author = 64, bank = 48, character = 48, genre = 48, tags = 192,
+                         description = 768;
+};
+
+// What the dependency label shows for four wavetable ids (oscillators A-D):
+// one line per id, "WT A: <name>  [OK]" or "WT A: <id>  [MISSING]", and how
+// many are available and repairable. An empty id stands for "factory:core";
+// a missing id is repairable when it is a user WAV ("user:").
+struct DependencyStatus
+{
+    juce::String lines;
+    int available = 0;
+    int repairable = 0;
+};
+DependencyStatus describeDependencies (const std::array<juce::String, 4>& ids,
+                                       const std::function<const juce::String* (const juce::String&)>& nameOf);
+} // namespace kvane::editor
+
+// The save and manage drawer ("preset.save.drawer"). Save mode saves the
+// current sound as a new user preset with the form's metadata; manage mode
+// edits the metadata of an existing user preset (loaded or not), duplicates or
+// deletes it, and shows whether its wavetables are available. Every opening
+// refills the form; every close returns to save mode.
+//
+// The questions it asks (delete, a failed relink) are asynchronous: an answer
+// only acts while the drawer still exists and nothing it depends on moved.
+class KorvaneSavePresetDrawer : public juce::Component
+{
+public:
+    explicit KorvaneSavePresetDrawer (KorvaneAudioProcessor& processor);
+    ~KorvaneSavePresetDrawer() override;
+
+    // Opening refills the form and puts the focus in the name field.
+    void setDrawerVisible (bool show);
+    // The toolbar's SAVE: save mode, toggling.
+    void toggleFromSaveButton();
+    // Manage mode for one user preset of format version 2; anything else does nothing.
+    void manageUserPreset (const juce::String& id);
+    void commit();
+
+    void populate();
+    KorvanePresetLibrary::PresetEntry buildEntryFromForm() const;
+    void duplicateManagedUserPreset();
+    void confirmDeleteUserPreset();
+
+    void refreshDependencyStatus();
+    void repairNextMissingDependency();
+    void repairDependenciesFromFolder();
+    std::array<juce::String, 4> getDependencyWavetableIds() const;
+
+    bool isManaging() const noexcept { return managing; }
+    const juce::String& getManagedPresetId() const noexcept { return managedPresetId; }
+
+    // What the editor connects.
+    std::function<void()> onOpening;          // hide the browser and the creative drawer (A/B off)
+    std::function<void()> onPresetListChanged; // rebuild the toolbar's list and select the current preset
+    std::function<void()> onStatusChanged;    // rebuild the status line without a transient message
+    std::function<void (const juce::String&, bool)> onTransientStatus; // text, isError
+
+    // How a question is put: title, message, first and second button, and
+    // where the answer goes (1 the first button, 0 the second). An alert box
+    // by default; tests answer it themselves.
+    using Question = std::function<void (const juce::String&, const juce::String&, const juce::String&,
+                                         const juce::String&, std::function<void (int)>)>;
+    Question askQuestion;
+
+    void resized() override;
+
+    // Controls, for the toolbar and tests.
+    enum Field : int { nameField, authorField, bankField, characterField, genreField, tagsField, descriptionField, numFields };
+    enum Rating : int { brightness, motion, cpu, numRatings };
+    juce::TextEditor& getField (Field f) noexcept { return fields[(size_t) f]; }
+    juce::ComboBox& getTypeList() noexcept { return typeList; }
+    juce::Slider& getRating (Rating r) noexcept { return ratings[(size_t) r]; }
+    juce::ToggleButton& getMpeToggle() noexcept { return mpeToggle; }
+    juce::Label& getTitle() noexcept { return title; }
+    juce::Label& getDependencyLabel() noexcept { return dependencyLabel; }
+    juce::TextButton& getCommitButton() noexcept { return commitButton; }
+    juce::TextButton& getDeleteButton() noexcept { return deleteButton; }
+    juce::TextButton& getDuplicateButton() noexcept { return duplicateButton; }
+    juce::TextButton& getCloseButton() noexcept { return closeButton; }
+    juce::TextButton& getLocateButton() noexcept { return locateButton; }
+    juce::TextButton& getRelinkButton() noexcept { return relinkButton; }
+
+private:
+    void endManaging();
+    void presetsChanged();
+    void deleteAnswered (int answer, const juce::String& targetId, const juce::String& currentIdWhenAsked);
+    void showRelinkResult (bool partial, const juce::String& message);
+
+    KorvaneAudioProcessor& processor;
+    KorvanePresetLibrary& library;
+    juce::String managedPresetId;
+    bool managing = false;
+
+    KorvaneDrawerBackground background;
+    juce::Label title;
+    std::array<juce::Label, 13> captions;
+    std::array<juce::TextEditor, numFields> fields;
+    juce::ComboBox typeList;
+    std::array<juce::Slider, numRatings> ratings;
+    juce::ToggleButton mpeToggle { "MPE" };
+    juce::Label dependencyLabel;
+    juce::TextButton locateButton { "LOCATE MISSING" }, relinkButton { "RELINK FOLDER" },
+        deleteButton { "DELETE USER PRESET" }, duplicateButton { "DUPLICATE" }, commitButton { "SAVE PRESET" },
+        closeButton { "CLOSE" };
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneSavePresetDrawer)
+};
