@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/ControlEnablement.h"
+#include "editor/chrome/PresetToolbar.h"
+#include "editor/chrome/StatusLine.h"
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/pages/EditorPages.h"
 #include "editor/panels/EditorPanels.h"
@@ -12,6 +14,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -123,11 +126,43 @@ public:
     bool isTimerRunningAt (int hz) const { return isTimerRunning() && getTimerInterval() == 1000 / hz; }
     const std::array<KorvanePageBackground, 7>& getPageBackgrounds() const noexcept { return pageBackgrounds; }
 
+    // Preset toolbar and status line (chrome/). Every action that changes
+    // presets, history or preferences ends with updateStatusLine.
+    void showTransientStatus (const juce::String& message, bool isError);
+    void updateStatusLine (bool keepTransient);
+    void refreshPresetList();
+    void syncPresetSelection();
+    void loadSelectedListPreset();
+    // The status line's clock in milliseconds (the high-resolution counter
+    // unless a test hands in its own).
+    void setStatusClock (std::function<double()> clock) { statusClock = std::move (clock); }
+    PresetToolbarControls& getPresetToolbar() noexcept { return toolbar; }
+    HeaderControls& getHeader() noexcept { return header; }
+
+    // The drawers the header opens.
+    void setPresetBrowserVisible (bool show);
+    bool isPresetBrowserVisible() const;
+    void setSaveDrawerVisible (bool show);
+    void setCreativeDrawerVisible (bool show);
+    void stepPresetBrowserSelection (int direction);
+
+    // The OPTIONS and logo menus: shown asynchronously, answered here.
+    void showToolsMenu();
+    void handleToolsMenuResult (int id);
+    void toggleMidiXyPanel();
+    void showLogoMenu();
+    void handleLogoMenuResult (int id);
+    KorvanePerformanceOptionsPanel* getPerformanceOptionsPanel() noexcept { return performanceOptionsPanel.get(); }
+    KorvaneMidiXYPanel* getMidiXyPanel() noexcept { return midiXyPanel.get(); }
+
 private:
     void timerCallback() override;
 
     // Construction steps and the pages' builders (one file per page).
     void setupChromeFrame();
+    void setupPresetToolbar();
+    void setupHeaderControls();
+    void layoutPresetToolbar();
     void setupDetailNavigation();
     void refreshNavigationTexts();
     void setupMainPage();
@@ -176,6 +211,12 @@ private:
     juce::ComboBox pageSelector;
     juce::ComboBox scaleSelector;
     juce::TextButton dspButton { "DSP / VOICES" };
+
+    // Preset toolbar, the header around it and the status line's message
+    PresetToolbarControls toolbar;
+    HeaderControls header;
+    kvane::editor::TransientStatus transientStatus;
+    std::function<double()> statusClock;
 
     // Overlay panels
     std::unique_ptr<KorvanePerformanceOptionsPanel> performanceOptionsPanel;
