@@ -94,10 +94,8 @@ juce::PopupMenu buildToolsMenu (const ToolsMenuState& state)
     menu.addItem (750, "MIDI XY");
     menu.addItem (81, "Panic - stop notes and clear FX");
     menu.addItem (82, "Clear FX tails / holds");
-    if (state.languageCode == "pl")
-        menu.addItem (83, "Pomoc / diagnostyka"); // catalogue: always Polish, the Polish item
-    else
-        menu.addItem (83, "Help / diagnostics");
+    // Drawn through the catalogue: Polish reads "Pomoc / diagnostyka".
+    menu.addItem (83, "Help / diagnostics");
     menu.addSubMenu ("Engine quality", qualityMenu (state.qualityOverride));
     menu.addSubMenu ("Skin", skinMenu (state.skin));
     menu.addSubMenu ("A+ / Text size", textSizeMenu (state.textSizeIndex));
