@@ -107,10 +107,13 @@ juce::PopupMenu buildToolsMenu (const ToolsMenuState& state)
 
 int textSizeIndexForResult (int id, int currentIndex)
 {
+    // Clamped here, so that "smaller" at the smallest size stays a text size
+    // request and never reads as "not a text size item".
+    const int largest = (int) ui::textSizePercentages.size() - 1;
     if (id == toolsMenuIds::textSizeLarger)
-        return currentIndex + 1;
+        return juce::jlimit (0, largest, currentIndex + 1);
     if (id == toolsMenuIds::textSizeSmaller)
-        return currentIndex - 1;
+        return juce::jlimit (0, largest, currentIndex - 1);
     if (id == toolsMenuIds::textSizeReset)
         return 0;
     if (id >= toolsMenuIds::textSizeFirst && id < toolsMenuIds::textSizeFirst + (int) ui::textSizePercentages.size())

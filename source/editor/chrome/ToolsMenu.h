@@ -50,8 +50,8 @@ enum : int
 
 juce::PopupMenu buildToolsMenu (const ToolsMenuState& state);
 
-// The text size index a result asks for (before clamping), or -1 when the
-// id is not a text size item.
+// The text size index 0-3 a result asks for, or -1 when the id is not a
+// text size item.
 int textSizeIndexForResult (int id, int currentIndex);
 
 // "system" or a locale code for a language item; empty for any other id.
