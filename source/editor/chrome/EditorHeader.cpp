@@ -53,6 +53,9 @@ void KorvaneAudioProcessorEditor::setupHeaderControls()
     kvane::ui::setButtonRole (header.compare, 5);
     kvane::ui::setButtonRole (header.browse, 3);
 
+    masterDial.maxKnobDiameter = 36;
+    masterDial.resized();
+
     logoButton.setTooltip ("Right-click the Korvane logo for a little break.");
     logoButton.onClick = [this] { showLogoMenu(); };
 

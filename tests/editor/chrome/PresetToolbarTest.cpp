@@ -127,6 +127,22 @@ TEST (PresetToolbar, HeaderTextsAndRoles)
     }
     EXPECT_TRUE ((bool) header.browse.getProperties()["primaryAction"]);
 
+    // The hidden page choice: its items in menu order, each with page index + 1.
+    auto& pages = editor->getPageSelector();
+    const std::pair<const char*, int> items[] { { "Home", 1 },    { "Synth / Voice", 3 },    { "Tone / Character", 7 },
+                                                { "Modulation", 4 }, { "FX Rack", 8 },          { "MSEG", 5 },
+                                                { "Vector / Routing", 6 }, { "Macros / MIDI", 9 }, { "Wavetable", 2 },
+                                                { "ARP / Sequencer", 10 }, { "Output / Finish", 11 } };
+    ASSERT_EQ (pages.getNumItems(), 11);
+    for (int i = 0; i < 11; ++i)
+    {
+        EXPECT_EQ (pages.getItemText (i), items[i].first) << i;
+        EXPECT_EQ (pages.getItemId (i), items[i].second) << i;
+    }
+    pages.setSelectedId (7, juce::sendNotificationSync);
+    EXPECT_EQ (editor->getCurrentPage(), KorvaneAudioProcessorEditor::characterPageIndex);
+    EXPECT_FALSE (pages.isVisible());
+
     // A/B's toggle follows the creative drawer; the save drawer turns it off.
     header.compare.onClick();
     EXPECT_TRUE (header.compare.getToggleState());
