@@ -3,6 +3,7 @@
 #include "ChromeTestSupport.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/TextSizePreference.h"
+#include "ui/ThemePalette.h"
 #include "ui/Translate.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,39 @@ TEST (DetailNavigation, PreviousAndNextWrapThroughTheNavigationOrder)
     EXPECT_EQ (tone.getComponentID(), "nav.detail.6");
     tone.onClick();
     EXPECT_EQ (editor->getCurrentPage(), E::characterPageIndex);
+}
+
+TEST (ToolsMenu, APreferenceThatCannotBeSavedHoldsForTheSessionAndSaysSoInTheFailureColour)
+{
+    PreferencesKept kept;
+    KorvaneAudioProcessor processor;
+    kvane::test::ChromeEditor editor (processor);
+    editor->setStatusClock ([] { return 1000.0; });
+    auto& status = editor->getPresetToolbar().statusLabel;
+    const auto theme = kvane::ui::themePalette (editor->getThemeIndex());
+    ASSERT_TRUE (kvane::ui::setInterfaceLanguage ("en", false));
+    kvane::ui::setTextSizeIndex (0, false);
+
+    // A file where the preferences folder should be: nothing can be written there.
+    const auto folder = kvane::ui::textSizePreferenceFile().getParentDirectory();
+    ASSERT_EQ (folder, kvane::ui::languagePreferenceFile().getParentDirectory());
+    const auto saved = folder.getSiblingFile ("Preferences-kept");
+    if (folder.isDirectory())
+        ASSERT_TRUE (folder.moveFileTo (saved));
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    editor->handleToolsMenuResult (582);
+    EXPECT_EQ (kvane::ui::textSizeIndex(), 2);
+    EXPECT_EQ (status.getText(), "Text size: 120% / Could not save the preference.");
+    EXPECT_EQ (status.findColour (juce::Label::textColourId), theme.accent (3));
+
+    editor->handleToolsMenuResult (590);
+    EXPECT_EQ (kvane::ui::languagePreference(), "system");
+    EXPECT_EQ (status.getText(), "Language changed for this session. Could not save the preference.");
+    EXPECT_EQ (status.findColour (juce::Label::textColourId), theme.accent (3));
+
+    folder.deleteFile();
+    if (saved.isDirectory())
+        saved.moveFileTo (folder);
 }
