@@ -153,20 +153,10 @@ void KorvaneAudioProcessorEditor::setupChromeFrame()
     addAndMakeVisible (outputMeter);
 
     pageSelector.setComponentID ("nav.editors");
-    // Item id = page index + 1; listed as a musician looks for the editors.
-    const std::pair<const char*, int> pageItems[] {
-        { kvane::ui::translatable ("Home"), 1 },          { kvane::ui::translatable ("Synth / Voice"), 3 },
-        { kvane::ui::translatable ("Tone / Character"), 7 }, { kvane::ui::translatable ("Modulation"), 4 },
-        { kvane::ui::translatable ("FX Rack"), 8 },       { kvane::ui::translatable ("MSEG"), 5 },
-        { kvane::ui::translatable ("Vector / Routing"), 6 }, { kvane::ui::translatable ("Macros / MIDI"), 9 },
-        { kvane::ui::translatable ("Wavetable"), 2 },     { kvane::ui::translatable ("ARP / Sequencer"), 10 },
-        { kvane::ui::translatable ("Output / Finish"), 11 },
-    };
-    for (const auto& [name, id] : pageItems)
-        pageSelector.addItem (name, id); // catalogue: marked in the table above
-    pageSelector.setTitle ("Current page / all editors");
-    pageSelector.setTextWhenNothingSelected ("Select page");
-    pageSelector.setTooltip ("Current page. Choose any editor from this menu.");
+    const char* const pageNames[] { "HOME", "WAVETABLE", "SYNTH", "MODULATION", "MSEG", "ROUTING",
+                                    "CHARACTER", "FX", "PERFORMANCE", "ARP / SEQ", "OUTPUT" };
+    for (int i = 0; i < numPages; ++i)
+        pageSelector.addItem (pageNames[i], i + 1);
     pageSelector.onChange = [this] { showPage (pageSelector.getSelectedId() - 1); };
     addChildComponent (pageSelector); // the navigation bar shows the pages; the selector serves the logo menu
 

@@ -7,9 +7,32 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
 #include "ui/SelectorControls.h"
+#include "ui/Translate.h"
+
+namespace
+{
+// The page choice's items: id = page index + 1, listed as a musician looks
+// for the editors rather than in page order.
+const std::pair<const char*, int> pageChoiceItems[] {
+    { kvane::ui::translatable ("Home"), 1 },             { kvane::ui::translatable ("Synth / Voice"), 3 },
+    { kvane::ui::translatable ("Tone / Character"), 7 }, { kvane::ui::translatable ("Modulation"), 4 },
+    { kvane::ui::translatable ("FX Rack"), 8 },          { kvane::ui::translatable ("MSEG"), 5 },
+    { kvane::ui::translatable ("Vector / Routing"), 6 }, { kvane::ui::translatable ("Macros / MIDI"), 9 },
+    { kvane::ui::translatable ("Wavetable"), 2 },        { kvane::ui::translatable ("ARP / Sequencer"), 10 },
+    { kvane::ui::translatable ("Output / Finish"), 11 },
+};
+} // namespace
 
 void KorvaneAudioProcessorEditor::setupHeaderControls()
 {
+    // The hidden page choice that page requests go through.
+    pageSelector.clear (juce::dontSendNotification);
+    for (const auto& [name, id] : pageChoiceItems)
+        pageSelector.addItem (name, id); // catalogue: marked in the table above
+    pageSelector.setTitle ("Current page / all editors");
+    pageSelector.setTextWhenNothingSelected ("Select page");
+    pageSelector.setTooltip ("Current page. Choose any editor from this menu.");
+
     auto& field = header.presetField;
     field.getProperties().set (kvane::ui::props::transparent, true);
     field.setComponentID ("chrome.preset");
