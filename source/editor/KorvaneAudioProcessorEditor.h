@@ -163,6 +163,7 @@ private:
     void setupPresetToolbar();
     void setupHeaderControls();
     void layoutPresetToolbar();
+    void refillPresetList();
     void setupDetailNavigation();
     void refreshNavigationTexts();
     void setupMainPage();

@@ -53,7 +53,9 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
         korvaneProcessor.getPresetLibrary().loadInitPreset();
         toolbar.nameField.setText ("Init", juce::dontSendNotification);
         toolbar.typeList.setText ("User", juce::dontSendNotification);
-        refreshPresetList();
+        // INIT changes no file, so the catalogue in memory is still right:
+        // no folder scan in a click.
+        refillPresetList();
         syncPresetSelection();
         updateStatusLine (false);
     };
@@ -82,8 +84,13 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
 
 void KorvaneAudioProcessorEditor::refreshPresetList()
 {
+    korvaneProcessor.getPresetLibrary().rescan();
+    refillPresetList();
+}
+
+void KorvaneAudioProcessorEditor::refillPresetList()
+{
     auto& library = korvaneProcessor.getPresetLibrary();
-    library.rescan();
     toolbar.presetIds.clear();
     toolbar.presetList.clear (juce::dontSendNotification);
     for (const auto& row : kvane::editor::presetListRows (library.getEntries()))
