@@ -61,4 +61,5 @@ void KorvaneAudioProcessorEditor::layoutChrome()
 
     dspButton.setBounds (625, 976, 318, 22);
     scaleSelector.setBounds (1510, 976, 70, 22);
+    layoutPresetToolbar();
 }

@@ -44,6 +44,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
     if (! isShowing())
         return;
 
+    updateStatusLine (true);
     if (korvaneProcessor.getUiVisualQuality() != visualQualityLevel)
         applyVisualQualityRate();
     else

@@ -67,6 +67,8 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     lookAndFeel.setTheme (uiSkinIndex);
     setLookAndFeel (&lookAndFeel);
 
+    setupPresetToolbar();
+
     // 4-8. The owned pages.
     dashboard = std::make_unique<KorvaneDashboard> (korvaneProcessor, uiSkinIndex);
     wavetableBrowser = std::make_unique<KorvaneWavetableBrowser> (korvaneProcessor);
@@ -198,6 +200,7 @@ void KorvaneAudioProcessorEditor::setupChromeFrame()
     korvaneProcessor.peakMeteringEnabled.store (true);
     korvaneProcessor.getUpdateService();
     korvaneProcessor.logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType::editorOpened);
+    setupHeaderControls();
 }
 
 void KorvaneAudioProcessorEditor::setupDetailNavigation()

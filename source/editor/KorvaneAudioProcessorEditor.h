@@ -6,6 +6,8 @@
 #include "editor/chrome/KorvaneUpdatesPanel.h"
 #include "editor/chrome/CreativePresetDrawer.h"
 #include "editor/chrome/SavePresetDrawer.h"
+#include "editor/chrome/PresetToolbar.h"
+#include "editor/chrome/StatusLine.h"
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/pages/EditorPages.h"
 #include "editor/panels/EditorPanels.h"
@@ -17,6 +19,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,11 +149,42 @@ public:
     KorvaneSavePresetDrawer& getSaveDrawer() noexcept { return *saveDrawer; }
     KorvaneCreativePresetDrawer& getCreativeDrawer() noexcept { return *creativeDrawer; }
 
+    // Preset toolbar and status line (chrome/). Every action that changes
+    // presets, history or preferences ends with updateStatusLine.
+    void showTransientStatus (const juce::String& message, bool isError);
+    void updateStatusLine (bool keepTransient);
+    void refreshPresetList();
+    void syncPresetSelection();
+    void loadSelectedListPreset();
+    // The status line's clock in milliseconds (the high-resolution counter
+    // unless a test hands in its own).
+    void setStatusClock (std::function<double()> clock) { statusClock = std::move (clock); }
+    PresetToolbarControls& getPresetToolbar() noexcept { return toolbar; }
+    HeaderControls& getHeader() noexcept { return header; }
+
+    // The drawers the header opens.
+    void setPresetBrowserVisible (bool show);
+    bool isPresetBrowserVisible() const;
+    void stepPresetBrowserSelection (int direction);
+
+    // The OPTIONS and logo menus: shown asynchronously, answered here.
+    void showToolsMenu();
+    void handleToolsMenuResult (int id);
+    void toggleMidiXyPanel();
+    void showLogoMenu();
+    void handleLogoMenuResult (int id);
+    KorvanePerformanceOptionsPanel* getPerformanceOptionsPanel() noexcept { return performanceOptionsPanel.get(); }
+    KorvaneMidiXYPanel* getMidiXyPanel() noexcept { return midiXyPanel.get(); }
+
 private:
     void timerCallback() override;
 
     // Construction steps and the pages' builders (one file per page).
     void setupChromeFrame();
+    void setupPresetToolbar();
+    void setupHeaderControls();
+    void layoutPresetToolbar();
+    void refillPresetList();
     void setupDetailNavigation();
     void refreshNavigationTexts();
     void setupMainPage();
@@ -202,6 +236,12 @@ private:
     juce::ComboBox pageSelector;
     juce::ComboBox scaleSelector;
     juce::TextButton dspButton { "DSP / VOICES" };
+
+    // Preset toolbar, the header around it and the status line's message
+    PresetToolbarControls toolbar;
+    HeaderControls header;
+    kvane::editor::TransientStatus transientStatus;
+    std::function<double()> statusClock;
 
     // Overlay panels
     std::unique_ptr<KorvanePerformanceOptionsPanel> performanceOptionsPanel;

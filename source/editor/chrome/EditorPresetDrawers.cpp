@@ -13,13 +13,25 @@ void KorvaneAudioProcessorEditor::setupPresetDrawers()
     // Opening the save drawer closes the creative one.
     saveDrawer->onOpening = [this]
     {
+        setPresetBrowserVisible (false);
         if (creativeDrawer != nullptr)
             creativeDrawer->close();
+        header.compare.setToggleState (false, juce::dontSendNotification);
     };
+    saveDrawer->onPresetListChanged = [this]
+    {
+        refreshPresetList();
+        syncPresetSelection();
+    };
+    saveDrawer->onStatusChanged = [this] { updateStatusLine (false); };
+    saveDrawer->onTransientStatus = [this] (const juce::String& text, bool isError) { showTransientStatus (text, isError); };
     addChildComponent (*saveDrawer);
 
     creativeDrawer = std::make_unique<KorvaneCreativePresetDrawer> (korvaneProcessor.getPresetLibrary());
     creativeDrawer->onSoundChanged = [this] { repaint(); };
+    creativeDrawer->onStatusChanged = [this] { updateStatusLine (false); };
+    creativeDrawer->onClosed = [this] { header.compare.setToggleState (false, juce::dontSendNotification); };
+    creativeDrawer->onCompareTooltipChanged = [this] (const juce::String& tip) { header.compare.setTooltip (tip); };
     addChildComponent (*creativeDrawer);
 }
 
@@ -52,11 +64,13 @@ void KorvaneAudioProcessorEditor::manageUserPreset (const juce::String& id)
 
 void KorvaneAudioProcessorEditor::setCreativeDrawerVisible (bool show)
 {
+    header.compare.setToggleState (show, juce::dontSendNotification);
     if (! show)
     {
         creativeDrawer->close();
         return;
     }
     setSaveDrawerVisible (false);
+    setPresetBrowserVisible (false);
     creativeDrawer->open();
 }

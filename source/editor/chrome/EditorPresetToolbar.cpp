@@ -1,0 +1,169 @@
+// The preset toolbar and the status line: building them, the hidden list box
+// that follows the library, INIT, UNDO / REDO, and the line's refresh.
+
+#include "editor/KorvaneAudioProcessorEditor.h"
+
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/ComponentProperties.h"
+#include "ui/SelectorControls.h"
+#include "ui/Translate.h"
+
+namespace
+{
+double hiResMilliseconds() { return juce::Time::getMillisecondCounterHiRes(); }
+
+// The four properties of a quiet header button.
+void makeChromeControl (juce::Button& button) { kvane::ui::setButtonRole (button, 5); }
+} // namespace
+
+void KorvaneAudioProcessorEditor::setupPresetToolbar()
+{
+    if (! statusClock)
+        statusClock = hiResMilliseconds;
+
+    toolbar.previous.setComponentID ("preset.previous");
+    toolbar.next.setComponentID ("preset.next");
+    toolbar.statusLabel.setComponentID ("preset.status");
+    toolbar.nameField.setComponentID ("preset.save.name");
+    toolbar.save.setComponentID ("preset.save");
+    toolbar.deleteButton.setComponentID ("preset.delete");
+    toolbar.undo.setComponentID ("history.undo");
+    toolbar.redo.setComponentID ("history.redo");
+    for (juce::Component* c : { (juce::Component*) &toolbar.previous, (juce::Component*) &toolbar.next,
+                                (juce::Component*) &toolbar.presetList, (juce::Component*) &toolbar.statusLabel,
+                                (juce::Component*) &toolbar.nameField, (juce::Component*) &toolbar.typeList,
+                                (juce::Component*) &toolbar.init, (juce::Component*) &toolbar.save,
+                                (juce::Component*) &toolbar.deleteButton, (juce::Component*) &toolbar.undo,
+                                (juce::Component*) &toolbar.redo })
+        addAndMakeVisible (c);
+
+    toolbar.statusLabel.setJustificationType (juce::Justification::centredLeft);
+    toolbar.statusLabel.setColour (juce::Label::textColourId, lookAndFeel.getPalette().textSecondary);
+
+    const auto& types = kvane::editor::presetTypeNames();
+    for (int i = 0; i < types.size(); ++i)
+        toolbar.typeList.addItem (types[i], i + 1); // catalogue: the type names are marked where they are listed
+    toolbar.typeList.setEditableText (true);
+    toolbar.typeList.setSelectedId (1, juce::dontSendNotification);
+    toolbar.typeList.setTextWhenNothingSelected ("User");
+
+    toolbar.previous.onClick = [this] { stepPresetBrowserSelection (-1); };
+    toolbar.next.onClick = [this] { stepPresetBrowserSelection (1); };
+    toolbar.init.onClick = [this] {
+        korvaneProcessor.getPresetLibrary().loadInitPreset();
+        toolbar.nameField.setText ("Init", juce::dontSendNotification);
+        toolbar.typeList.setText ("User", juce::dontSendNotification);
+        // INIT changes no file, so the catalogue in memory is still right:
+        // no folder scan in a click.
+        refillPresetList();
+        syncPresetSelection();
+        updateStatusLine (false);
+    };
+    // The save / manage drawer puts its own handlers on SAVE and DELETE.
+    toolbar.save.onClick = [this] { saveDrawer->toggleFromSaveButton(); };
+    toolbar.deleteButton.onClick = nullptr;
+    const auto step = [this] (bool undo) {
+        auto& history = korvaneProcessor.getUndoManager();
+        if (! (undo ? history.canUndo() : history.canRedo()))
+            return;
+        if (undo ? history.undo() : history.redo())
+            korvaneProcessor.syncRuntimeFromStateTrees();
+        updateStatusLine (false);
+    };
+    toolbar.undo.onClick = [step] { step (true); };
+    toolbar.redo.onClick = [step] { step (false); };
+    toolbar.presetList.onChange = [this] { loadSelectedListPreset(); };
+
+    for (auto* button : { &toolbar.previous, &toolbar.next, &toolbar.init, &toolbar.save, &toolbar.undo, &toolbar.redo })
+        makeChromeControl (*button);
+
+    refreshPresetList();
+    syncPresetSelection();
+    updateStatusLine (false);
+}
+
+void KorvaneAudioProcessorEditor::refreshPresetList()
+{
+    korvaneProcessor.getPresetLibrary().rescan();
+    refillPresetList();
+}
+
+void KorvaneAudioProcessorEditor::refillPresetList()
+{
+    auto& library = korvaneProcessor.getPresetLibrary();
+    toolbar.presetIds.clear();
+    toolbar.presetList.clear (juce::dontSendNotification);
+    for (const auto& row : kvane::editor::presetListRows (library.getEntries()))
+    {
+        if (row.kind == kvane::editor::PresetListRow::heading)
+            toolbar.presetList.addSectionHeading (row.text); // catalogue: "FACTORY" and "USER", literals in PresetToolbarRows
+        else if (row.kind == kvane::editor::PresetListRow::separator)
+            toolbar.presetList.addSeparator();
+        else
+        {
+            toolbar.presetList.addItem (row.text, row.itemId); // catalogue: preset names are the user's own
+            toolbar.presetIds.add (row.presetId);
+        }
+    }
+}
+
+void KorvaneAudioProcessorEditor::syncPresetSelection()
+{
+    const auto& library = korvaneProcessor.getPresetLibrary();
+    const int index = kvane::editor::presetListIndexFor (library.getEntries(), toolbar.presetIds.size(),
+                                                         library.getCurrentPresetId(), library.getCurrentPresetName(),
+                                                         library.getCurrentPresetSource());
+    if (index >= 0)
+        toolbar.presetList.setSelectedItemIndex (index, juce::dontSendNotification);
+    else
+        toolbar.presetList.setSelectedId (0, juce::dontSendNotification);
+}
+
+void KorvaneAudioProcessorEditor::loadSelectedListPreset()
+{
+    const int index = toolbar.presetList.getSelectedItemIndex();
+    if (index < 0 || index >= toolbar.presetIds.size())
+        return;
+    auto& library = korvaneProcessor.getPresetLibrary();
+    if (library.loadPresetById (toolbar.presetIds[index]))
+    {
+        // catalogue: the preset's own name and type, as stored
+        toolbar.nameField.setText (library.getCurrentPresetName(), juce::dontSendNotification);
+        toolbar.typeList.setText (library.getCurrentCategory(), juce::dontSendNotification); // catalogue: as above
+    }
+    updateStatusLine (false);
+}
+
+void KorvaneAudioProcessorEditor::showTransientStatus (const juce::String& message, bool isError)
+{
+    transientStatus.show (message, isError, korvaneProcessor.getPresetLibrary().getStatusText(), statusClock());
+    updateStatusLine (true);
+}
+
+void KorvaneAudioProcessorEditor::updateStatusLine (bool keepTransient)
+{
+    const auto previousText = toolbar.statusLabel.getText();
+    const auto& library = korvaneProcessor.getPresetLibrary();
+    const auto view = kvane::editor::evaluateStatusLine (transientStatus, library.getStatusText(), keepTransient, statusClock());
+
+    auto& label = toolbar.statusLabel;
+    label.getProperties().set (kvane::ui::props::kvaneLiteralText, view.literal);
+    label.setText (view.text, juce::dontSendNotification); // catalogue: messages are translated where they are made
+    label.setTooltip (view.text);                           // catalogue: as above
+    const auto& palette = lookAndFeel.getPalette();
+    label.setColour (juce::Label::textColourId, view.colour == kvane::editor::StatusColour::accent3   ? palette.accent (3)
+                                                : view.colour == kvane::editor::StatusColour::accent0 ? palette.accent (0)
+                                                                                                      : palette.textSecondary);
+    if (view.text != previousText)
+        repaint();
+
+    auto& history = korvaneProcessor.getUndoManager();
+    toolbar.undo.setEnabled (history.canUndo());
+    toolbar.redo.setEnabled (history.canRedo());
+    // catalogue: translated pieces around the history's own step names
+    toolbar.undo.setTooltip (history.canUndo() ? kvane::ui::translate ("Undo:") + " " + history.getUndoDescription()
+                                               : kvane::ui::translate ("Nothing to undo"));
+    // catalogue: as above
+    toolbar.redo.setTooltip (history.canRedo() ? kvane::ui::translate ("Redo:") + " " + history.getRedoDescription()
+                                               : kvane::ui::translate ("Nothing to redo"));
+}

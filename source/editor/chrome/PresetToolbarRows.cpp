@@ -1,0 +1,57 @@
+#include "editor/chrome/PresetToolbar.h"
+
+#include "ui/Translate.h"
+
+namespace kvane::editor
+{
+std::vector<PresetListRow> presetListRows (const std::vector<KorvanePresetLibrary::PresetEntry>& entries)
+{
+    std::vector<PresetListRow> rows;
+    bool factorySeen = false, userSeen = false;
+    int itemId = 1;
+    for (const auto& entry : entries)
+    {
+        if (entry.source == 0 && ! factorySeen)
+        {
+            factorySeen = true;
+            rows.push_back ({ PresetListRow::heading, "FACTORY", 0, {} });
+        }
+        if (entry.source == 1 && ! userSeen)
+        {
+            userSeen = true;
+            rows.push_back ({ PresetListRow::separator, {}, 0, {} });
+            rows.push_back ({ PresetListRow::heading, "USER", 0, {} });
+        }
+        auto text = entry.category + "  /  " + entry.name;
+        if (entry.legacy)
+            text << "  [LEGACY v1]";
+        rows.push_back ({ PresetListRow::preset, text, itemId++, entry.id });
+    }
+    return rows;
+}
+
+const juce::StringArray& presetTypeNames()
+{
+    static const juce::StringArray names { ui::translatable ("User"),     ui::translatable ("Bass"),
+                                           ui::translatable ("Lead"),     ui::translatable ("Pad"),
+                                           ui::translatable ("Keys"),     ui::translatable ("Pluck"),
+                                           ui::translatable ("Brass"),    ui::translatable ("Sequence"),
+                                           ui::translatable ("Performance"), ui::translatable ("Atmosphere"),
+                                           ui::translatable ("FX") };
+    return names;
+}
+
+int presetListIndexFor (const std::vector<KorvanePresetLibrary::PresetEntry>& entries, int listLength,
+                        const juce::String& currentId, const juce::String& currentName, int currentSource)
+{
+    const int count = juce::jmin (listLength, (int) entries.size());
+    if (currentId.isNotEmpty())
+        for (int i = 0; i < count; ++i)
+            if (entries[(size_t) i].id == currentId)
+                return i;
+    for (int i = 0; i < count; ++i)
+        if (entries[(size_t) i].name == currentName && entries[(size_t) i].source == currentSource)
+            return i;
+    return -1;
+}
+} // namespace kvane::editor

@@ -1,0 +1,93 @@
+#include "editor/UndoSteps.h"
+#include "processor/KorvaneAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The history's step names, oldest first; the history is left as it was.
+juce::StringArray stepNames (juce::UndoManager& history)
+{
+    juce::StringArray names;
+    while (history.canUndo())
+    {
+        names.insert (0, history.getUndoDescription());
+        history.undo();
+    }
+    for (int i = 0; i < names.size(); ++i)
+        history.redo();
+    return names;
+}
+
+struct Edit
+{
+    const char* stepName;
+    std::vector<std::pair<const char*, float>> writes;
+};
+
+struct Harness
+{
+    Harness()
+    {
+        processor.getParameterTree().copyState();
+        history.clearUndoHistory();
+    }
+    void run (const Edit& edit)
+    {
+        kvane::editor::UndoStep step (processor.getParameterTree(), history, edit.stepName);
+        for (const auto& [id, value] : edit.writes)
+            kvane::editor::writeParameterGesture (processor.getParameterTree(), id, value);
+    }
+    float value (const char* id) { return processor.getParameterTree().getParameter (id)->getValue(); }
+
+    KorvaneAudioProcessor processor;
+    juce::UndoManager& history = processor.getUndoManager();
+};
+} // namespace
+
+TEST (UndoSteps, EachEditIsOneNamedStepAndEmptyEditsLeaveNone)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Edit> edits;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { "one write", { { "Master", { { "masterGain", 0.2f } } } }, { "Master" } },
+        { "two writes in one click", { { "Both", { { "masterGain", 0.2f }, { "qualityMode", 1.0f } } } }, { "Both" } },
+        { "two edits", { { "First", { { "masterGain", 0.2f } } }, { "Second", { { "masterGain", 0.7f } } } }, { "First", "Second" } },
+        { "no change", { { "Same", { { "masterGain", -1.0f } } } }, {} },
+        { "unknown parameter", { { "Nothing", { { "noSuchParameter", 0.5f } } } }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        Harness h;
+        for (const auto& edit : c.edits)
+        {
+            // -1 stands for "the value it already has".
+            Edit resolved = edit;
+            for (auto& [id, value] : resolved.writes)
+                if (value < 0.0f && h.processor.getParameterTree().getParameter (id) != nullptr)
+                    value = h.value (id);
+            h.run (resolved);
+        }
+        EXPECT_EQ (stepNames (h.history), c.expected) << c.what;
+    }
+}
+
+TEST (UndoSteps, OneUndoRestoresEveryWriteOfTheStepAndNothingBefore)
+{
+    Harness h;
+    const float gainBefore = h.value ("masterGain");
+    // An earlier edit outside any step, still pending in the tree.
+    h.processor.getParameterTree().getParameter ("qualityMode")->setValueNotifyingHost (0.0f);
+    const float qualityBefore = h.value ("qualityMode");
+
+    h.run ({ "Both", { { "masterGain", gainBefore > 0.5f ? 0.1f : 0.9f }, { "qualityMode", 1.0f } } });
+    ASSERT_EQ (h.history.getUndoDescription(), "Both");
+    h.history.undo();
+    h.processor.getParameterTree().copyState();
+    EXPECT_FLOAT_EQ (h.value ("masterGain"), gainBefore);
+    EXPECT_FLOAT_EQ (h.value ("qualityMode"), qualityBefore);
+}
