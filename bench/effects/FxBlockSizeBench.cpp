@@ -9,7 +9,9 @@
 //   parameter, so the rack takes the whole record again first.
 // "BlockSizeVoices/block:<b>/moved:<m>": the engine with eight notes of the
 //   default patch held (legacy FX off), the record handed on every block as
-//   the processor does, unchanged (moved 0) or changed (moved 1).
+//   the processor does: unchanged (moved 0), or with one parameter the host
+//   moves in every block, filter 1's cutoff, which every voice reads (moved 1),
+//   or the mix of an FX slot, which only the rack reads (moved 2).
 
 #include "effects/FxRack.h"
 #include "engine/SynthEngine.h"
@@ -89,7 +91,7 @@ BENCHMARK (BlockSizeRack)->ArgNames ({ "slots", "block", "moved" })->ArgsProduct
 void BlockSizeVoices (benchmark::State& state)
 {
     const int block = static_cast<int> (state.range (0));
-    const bool moved = state.range (1) != 0;
+    const auto moved = state.range (1);
 
     auto engine = std::make_unique<kvane::SynthEngine>();
     auto snapshot = std::make_unique<kvane::EngineParameters>();
@@ -108,11 +110,24 @@ void BlockSizeVoices (benchmark::State& state)
     std::vector<float> left (totalSamples), right (totalSamples);
     engine->render (left.data(), right.data(), 1, notes.data(), (int) notes.size());
 
+    // A slow sweep, as an automation lane sends it.
+    int step = 0;
+    const auto move = [&]
+    {
+        step = (step + 1) % 200;
+        if (moved == 1)
+            snapshot->filter1CutoffHz = 4000.0f + 10.0f * (float) step;
+        else if (moved == 2)
+            snapshot->fxSlots[3].mix = 0.25f + 0.0025f * (float) step;
+    };
+
     for (auto _ : state)
     {
         for (int start = 0; start < totalSamples; start += block)
         {
-            engine->applyParameters (*snapshot, moved);
+            if (moved != 0)
+                move();
+            engine->applyParameters (*snapshot, moved != 0);
             engine->render (left.data() + start, right.data() + start, block, nullptr, 0);
         }
         benchmark::DoNotOptimize (left.data());
@@ -120,5 +135,5 @@ void BlockSizeVoices (benchmark::State& state)
     setPerSampleCounter (state);
     state.counters["voices"] = engine->getActiveVoiceCount();
 }
-BENCHMARK (BlockSizeVoices)->ArgNames ({ "block", "moved" })->ArgsProduct ({ { 1, 16, 512 }, { 0, 1 } });
+BENCHMARK (BlockSizeVoices)->ArgNames ({ "block", "moved" })->ArgsProduct ({ { 1, 16, 512 }, { 0, 1, 2 } });
 } // namespace
