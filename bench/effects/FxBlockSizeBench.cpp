@@ -10,8 +10,10 @@
 // "BlockSizeVoices/block:<b>/moved:<m>": the engine with eight notes of the
 //   default patch held (legacy FX off), the record handed on every block as
 //   the processor does: unchanged (moved 0), or with one parameter the host
-//   moves in every block, filter 1's cutoff, which every voice reads (moved 1),
-//   or the mix of an FX slot, which only the rack reads (moved 2).
+//   moves in every block: the amplitude release, which every voice takes but
+//   which leaves held notes sounding the same (moved 1), or the mix of an
+//   empty FX slot, which only the rack reads (moved 2). Both leave the audio
+//   work as it is, so what they add is the cost of taking the moved record.
 
 #include "effects/FxRack.h"
 #include "engine/SynthEngine.h"
@@ -116,7 +118,7 @@ void BlockSizeVoices (benchmark::State& state)
     {
         step = (step + 1) % 200;
         if (moved == 1)
-            snapshot->filter1CutoffHz = 4000.0f + 10.0f * (float) step;
+            snapshot->ampReleaseSeconds = 0.25f + 0.001f * (float) step;
         else if (moved == 2)
             snapshot->fxSlots[3].mix = 0.25f + 0.0025f * (float) step;
     };
