@@ -273,7 +273,8 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
     updateOscillatorEngines();
     updateSmootherTargets();
     updateEnvelopeSettings();
-    updateModulatorSettings (p);
+    if (! std::exchange (modulatorsKept, false))
+        updateModulatorSettings (p);
     if (! std::exchange (routesKept, false))
         matrix.setRoutes (p.modRoutes, true);
 
