@@ -10,6 +10,7 @@
 #include "params/Descriptors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -70,6 +71,36 @@ float wrapTurns (float v) noexcept
     return w < 1.0f ? w : 0.0f;
 }
 
+bool sameBits (float a, float b) noexcept
+{
+    return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
+}
+
+bool sameBits (const std::array<float, 4>& a, const std::array<float, 4>& b) noexcept
+{
+    return std::memcmp (a.data(), b.data(), sizeof (a)) == 0;
+}
+
+// Whether two settings give the voice's smoothers the same targets: the
+// fields updateSmootherTargets reads, to the bit.
+bool sameSmootherTargets (const VoiceSettings& a, const VoiceSettings& b) noexcept
+{
+    for (std::size_t f = 0; f < 2; ++f)
+    {
+        const auto& x = a.filters[f];
+        const auto& y = b.filters[f];
+        if (! (sameBits (x.cutoffHz, y.cutoffHz) && sameBits (x.resonance, y.resonance) && sameBits (x.drive, y.drive)
+               && sameBits (x.mix, y.mix) && sameBits (x.cutoffSpread, y.cutoffSpread)
+               && x.stereoEnabled == y.stereoEnabled))
+            return false;
+    }
+    return sameBits (a.gain, b.gain) && sameBits (a.pan, b.pan) && sameBits (a.warpAmount, b.warpAmount)
+           && sameBits (a.filterBalance, b.filterBalance) && sameBits (a.filterStereoSpread, b.filterStereoSpread)
+           && sameBits (a.fmAmount, b.fmAmount) && sameBits (a.ringAmount, b.ringAmount)
+           && sameBits (a.vectorX, b.vectorX) && sameBits (a.vectorY, b.vectorY)
+           && sameBits (a.vectorAmount, b.vectorAmount) && a.vectorSculptMode == b.vectorSculptMode
+           && sameBits (a.vectorSculptAmount, b.vectorSculptAmount);
+}
 } // namespace
 
 void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
@@ -249,6 +280,13 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
                && p.activeSceneAnchors[a].y == settings.activeSceneAnchors[a].y))
             cornerCacheValid = false;
 
+    // A playing voice whose smoother targets stay as they are keeps its
+    // smoothers as they are (a host moving an envelope time, say, in every
+    // block). An idle voice's stereo switches jump to their targets, and a
+    // new quality starts the smoothers over, so those set them again.
+    const bool smootherTargetsKept = smoothersInitialised && isActive() && taken.qualityMode == qualityInForce
+                                     && sameSmootherTargets (settings, taken);
+
     settings = taken;
     defaultCorners = settings.hasDefaultCorners();
 
@@ -271,7 +309,8 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
         setQuality (settings.qualityMode);
 
     updateOscillatorEngines();
-    updateSmootherTargets();
+    if (! smootherTargetsKept)
+        updateSmootherTargets();
     updateEnvelopeSettings();
     if (! std::exchange (modulatorsKept, false))
         updateModulatorSettings (p);
