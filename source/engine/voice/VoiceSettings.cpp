@@ -81,6 +81,14 @@ bool sameBits (const std::array<float, 4>& a, const std::array<float, 4>& b) noe
     return std::memcmp (a.data(), b.data(), sizeof (a)) == 0;
 }
 
+bool sameEnvelope (const EnvelopeSettings& a, const EnvelopeSettings& b) noexcept
+{
+    return sameBits (a.attackSeconds, b.attackSeconds) && sameBits (a.decaySeconds, b.decaySeconds)
+           && sameBits (a.sustain, b.sustain) && sameBits (a.releaseSeconds, b.releaseSeconds)
+           && sameBits (a.holdSeconds, b.holdSeconds) && sameBits (a.attackCurve, b.attackCurve)
+           && sameBits (a.decayCurve, b.decayCurve) && sameBits (a.releaseCurve, b.releaseCurve) && a.loop == b.loop;
+}
+
 // Whether two settings give the voice's smoothers the same targets: the
 // fields updateSmootherTargets reads, to the bit.
 bool sameSmootherTargets (const VoiceSettings& a, const VoiceSettings& b) noexcept
@@ -286,6 +294,11 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
     // new quality starts the smoothers over, so those set them again.
     const bool smootherTargetsKept = smoothersInitialised && isActive() && taken.qualityMode == qualityInForce
                                      && sameSmootherTargets (settings, taken);
+    // An envelope given the settings it holds stays as it is.
+    const std::array<bool, 4> envelopeKept { sameEnvelope (settings.amp, taken.amp),
+                                             sameEnvelope (settings.modEnvelopes[0], taken.modEnvelopes[0]),
+                                             sameEnvelope (settings.modEnvelopes[1], taken.modEnvelopes[1]),
+                                             sameEnvelope (settings.modEnvelopes[2], taken.modEnvelopes[2]) };
 
     settings = taken;
     defaultCorners = settings.hasDefaultCorners();
@@ -311,7 +324,11 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
     updateOscillatorEngines();
     if (! smootherTargetsKept)
         updateSmootherTargets();
-    updateEnvelopeSettings();
+    if (! envelopeKept[0])
+        envelopes[0].setSettings (settings.amp);
+    for (std::size_t e = 0; e < 3; ++e)
+        if (! envelopeKept[e + 1])
+            envelopes[e + 1].setSettings (settings.modEnvelopes[e]);
     if (! std::exchange (modulatorsKept, false))
         updateModulatorSettings (p);
     if (! std::exchange (routesKept, false))
