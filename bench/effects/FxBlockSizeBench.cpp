@@ -9,7 +9,11 @@
 //   parameter, so the rack takes the whole record again first.
 // "BlockSizeVoices/block:<b>/moved:<m>": the engine with eight notes of the
 //   default patch held (legacy FX off), the record handed on every block as
-//   the processor does, unchanged (moved 0) or changed (moved 1).
+//   the processor does: unchanged (moved 0), or with one parameter the host
+//   moves in every block: the amplitude release, which every voice takes but
+//   which leaves held notes sounding the same (moved 1), or the mix of an
+//   empty FX slot, which only the rack reads (moved 2). Both leave the audio
+//   work as it is, so what they add is the cost of taking the moved record.
 
 #include "effects/FxRack.h"
 #include "engine/SynthEngine.h"
@@ -89,7 +93,7 @@ BENCHMARK (BlockSizeRack)->ArgNames ({ "slots", "block", "moved" })->ArgsProduct
 void BlockSizeVoices (benchmark::State& state)
 {
     const int block = static_cast<int> (state.range (0));
-    const bool moved = state.range (1) != 0;
+    const auto moved = state.range (1);
 
     auto engine = std::make_unique<kvane::SynthEngine>();
     auto snapshot = std::make_unique<kvane::EngineParameters>();
@@ -108,11 +112,24 @@ void BlockSizeVoices (benchmark::State& state)
     std::vector<float> left (totalSamples), right (totalSamples);
     engine->render (left.data(), right.data(), 1, notes.data(), (int) notes.size());
 
+    // A slow sweep, as an automation lane sends it.
+    int step = 0;
+    const auto move = [&]
+    {
+        step = (step + 1) % 200;
+        if (moved == 1)
+            snapshot->ampReleaseSeconds = 0.25f + 0.001f * (float) step;
+        else if (moved == 2)
+            snapshot->fxSlots[3].mix = 0.25f + 0.0025f * (float) step;
+    };
+
     for (auto _ : state)
     {
         for (int start = 0; start < totalSamples; start += block)
         {
-            engine->applyParameters (*snapshot, moved);
+            if (moved != 0)
+                move();
+            engine->applyParameters (*snapshot, moved != 0);
             engine->render (left.data() + start, right.data() + start, block, nullptr, 0);
         }
         benchmark::DoNotOptimize (left.data());
@@ -120,5 +137,5 @@ void BlockSizeVoices (benchmark::State& state)
     setPerSampleCounter (state);
     state.counters["voices"] = engine->getActiveVoiceCount();
 }
-BENCHMARK (BlockSizeVoices)->ArgNames ({ "block", "moved" })->ArgsProduct ({ { 1, 16, 512 }, { 0, 1 } });
+BENCHMARK (BlockSizeVoices)->ArgNames ({ "block", "moved" })->ArgsProduct ({ { 1, 16, 512 }, { 0, 1, 2 } });
 } // namespace

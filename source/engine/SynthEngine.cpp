@@ -16,6 +16,8 @@
 
 namespace kvane
 {
+namespace section = recordsection;
+
 namespace
 {
 constexpr std::align_val_t voiceAlignment { 32 };
@@ -257,6 +259,44 @@ bool SynthEngine::requestsDeclick (const EngineParameters& in) const noexcept
 
 void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
 {
+    incomingRecord = snapshot;
+    applySections (snapshot, { section::all, ~std::uint64_t { 0 } });
+}
+
+void SynthEngine::applyParameters (const EngineParameters& snapshot, bool snapshotChanged) noexcept
+{
+    // The scene follows the vector motion, which moves every block; before the
+    // first render a record also sets ramps and declick state.
+    const bool inForce = appliedRecordInForce && hasRendered && ! snapshot.vectorMotionEnabled;
+    if (! snapshotChanged && inForce)
+    {
+        applyKeptRecord();
+        return;
+    }
+
+    auto changes = recordSections.takeChanged (snapshot, incomingRecord);
+
+    // The engine's copy is evaluated by the scenes. While they change nothing
+    // outside their own fields, those fields follow from themselves alone and
+    // a record that moved elsewhere needs no new evaluation; otherwise the
+    // record goes whole.
+    const bool byParts = inForce && (changes.sections & (section::vector | section::scene | section::vectorMotion)) == 0
+                         && sceneEvaluationKeepsSound (snapshot);
+    if (! byParts)
+        changes.sections = section::all;
+    if (changes.sections == 0)
+        applyKeptRecord();
+    else
+        applySections (snapshot, changes);
+}
+
+void SynthEngine::applySections (const EngineParameters& snapshot, const EngineParameterSections::Changes& changes) noexcept
+{
+    // Every step below runs as for the whole record unless it follows only
+    // from sections that did not change, whose state it then already holds.
+    const auto changed = changes.sections;
+    const bool whole = changed == section::all;
+
     const auto oldVoiceMode = parameters.voiceMode;
     const auto oldInputMode = parameters.midiInputMode;
     const auto oldInputChannel = parameters.midiInputChannel;
@@ -268,17 +308,24 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
         outputStage.cancelDeclick();
 
     const int oldLimit = parameters.voiceCount;
-    parameters = snapshot;
+    if (whole)
+        parameters = snapshot;
+    else
+        recordSections.copy (changes, snapshot, parameters);
 
-    finishStage.setSettings (parameters);
+    if ((changed & section::finish) != 0)
+        finishStage.setSettings (parameters);
     if (! hasRendered)
         finishStage.reset();
 
     parameters.voiceCount = std::clamp (snapshot.voiceCount, 1, numVoices);
     limitVoices (oldLimit, parameters.voiceCount);
 
-    evaluateSceneState (parameters, snapshot, vectorMotionOutput.x, vectorMotionOutput.y);
+    if (whole)
+        evaluateSceneState (parameters, snapshot, vectorMotionOutput.x, vectorMotionOutput.y);
 
+    // The clamps give a clamped value back unchanged, so they run on the
+    // sections kept too.
     auto& p = parameters;
     p.pitchBendRange = std::clamp (p.pitchBendRange, 1.0f, 96.0f);
     p.mpeMemberBendRange = std::clamp (p.mpeMemberBendRange, params::minimumOf ("mpeMemberBendRange"),
@@ -294,8 +341,15 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
     liveMacroValues = p.macroValues;
 
     // The record is final here: nothing writes parameters until the next apply.
-    voiceSettings.takeFrom (p);
-    ++recordGeneration;
+    // The voices read every section but the routes (which their matrices take
+    // straight from the record), the arpeggiator, the effects and the finish.
+    constexpr auto voiceSections
+        = section::all & ~(section::modRoutes | section::arpeggiator | section::effects | section::finish);
+    const auto voicesChanged = changed & (voiceSections | section::modRoutes);
+    if ((changed & voiceSections) != 0)
+        voiceSettings.takeFrom (p);
+    if (voicesChanged != 0)
+        ++recordGeneration;
 
     if (p.voiceMode != oldVoiceMode || p.midiInputMode != oldInputMode || p.midiInputChannel != oldInputChannel
         || p.mpeMemberChannels != oldMemberChannels)
@@ -304,39 +358,37 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
         clearKeyTables();
     }
 
-    applyToVoices();
+    applyToVoices (voicesChanged);
     // The voices took a new quality (and cleared their decimation) with it.
     if (p.qualityMode != decimationQuality)
         prepareDecimation();
 
-    arpeggiator.setSettings (p);
-    vectorMotion.setSettings (p);
-    applyModulatorSettings();
-    applyGlobalModRoutes();
+    // A stepping arpeggiator rebuilds its note pool from every settings call.
+    if ((changed & section::arpeggiator) != 0 || p.arpEnabled || p.seqEnabled)
+        arpeggiator.setSettings (p);
+    if ((changed & section::vectorMotion) != 0)
+        vectorMotion.setSettings (p);
+    if ((changed & section::modulators) != 0)
+        applyModulatorSettings();
+    if ((changed & (section::modulators | section::modRoutes)) != 0)
+        applyGlobalModRoutes();
 
     auto& current = *fxRack.load();
-    current.applySettings (p.effects());
+    if ((changed & section::effects) != 0)
+        current.applySettings (p.effects());
     if (! hasRendered)
         current.updateGainTargets();
     appliedRecordInForce = true;
 }
 
-void SynthEngine::applyParameters (const EngineParameters& snapshot, bool snapshotChanged) noexcept
+void SynthEngine::applyKeptRecord() noexcept
 {
-    // The scene follows the vector motion, which moves every block; before the
-    // first render a record also sets ramps and declick state.
-    if (snapshotChanged || ! appliedRecordInForce || ! hasRendered || snapshot.vectorMotionEnabled)
-    {
-        applyParameters (snapshot);
-        return;
-    }
-
     // The kept record is already evaluated and clamped. What the full apply
     // does besides that: voices over the limit go, the macros drop what MIDI
     // moved since, the playing voices take the settings and the channel state.
     limitVoices (parameters.voiceCount, parameters.voiceCount);
     liveMacroValues = parameters.macroValues;
-    applyToVoices (true);
+    applyToVoices (0);
 
     // A stepping arpeggiator rebuilds its note pool from every settings call
     // (which also clamps its note index); settings that are not stepping
@@ -345,27 +397,32 @@ void SynthEngine::applyParameters (const EngineParameters& snapshot, bool snapsh
         arpeggiator.setSettings (parameters);
 }
 
-void SynthEngine::applyToVoices (bool recordKept) noexcept
+void SynthEngine::applyToVoices (std::uint32_t changed) noexcept
 {
+    // Every playing voice holds the routes and modulator settings of the
+    // record as it was before this one: it took them when it started or at
+    // the last apply. Those that did not change need not be compared again,
+    // unless a new quality re-prepares the voice's matrix and modulators.
     const auto& p = parameters;
+    const bool keepRoutes = (changed & (section::modRoutes | section::routing)) == 0;
+    const bool keepModulators = (changed & (section::modulators | section::routing)) == 0;
     for (auto bits = voicesMaybeActive; bits != 0; bits &= bits - 1)
     {
         auto& voice = voices[std::countr_zero (bits)];
         if (! voice.isActive())
             continue;
-        // A playing voice took the record when it started or at the last
-        // apply, so a kept record holds the routes its matrix holds: the
-        // voice need not compare them all again.
         auto& taken = voiceRecordGeneration[(std::size_t) (&voice - voices)];
-        if (recordKept && taken == recordGeneration)
+        if (changed == 0 && taken == recordGeneration)
         {
             // It holds exactly these settings already.
             voice.refreshAtBlockStart();
         }
         else
         {
-            if (recordKept)
+            if (keepRoutes)
                 voice.keepRoutesAtNextSettings();
+            if (keepModulators)
+                voice.keepModulatorsAtNextSettings();
             voice.applySettings (p, voiceSettings);
             taken = recordGeneration;
         }

@@ -4,6 +4,7 @@
 #include "engine/performance/Arpeggiator.h"
 #include "engine/EngineEvent.h"
 #include "engine/EngineEventList.h"
+#include "engine/snapshot/EngineParameterSections.h"
 #include "engine/snapshot/EngineParameters.h"
 #include "engine/output/FinishStage.h"
 #include "engine/live/LiveStatePublisher.h"
@@ -52,7 +53,10 @@ public:
     // The same, told whether the record differs from the one applied last.
     // An unchanged record is not copied again, and what follows from the
     // record alone (scene evaluation, modulator, arpeggiator and rack
-    // settings) is kept; only what also depends on the block runs. The
+    // settings) is kept; only what also depends on the block runs. A changed
+    // one is compared section by section with the last, and only what follows
+    // from the sections that moved is applied again (the whole record while
+    // the scenes reach beyond their own fields, or when they moved). The
     // result is the same as applying the record whole.
     void applyParameters (const EngineParameters& snapshot, bool snapshotChanged) noexcept;
 
@@ -126,8 +130,15 @@ private:
     void pushVoiceExpression (SynthVoice& voice) noexcept;
     float bendSemitonesFor (int channel) const noexcept;
     bool requestsDeclick (const EngineParameters& incoming) const noexcept;
-    // recordKept: the record is the one every playing voice took last.
-    void applyToVoices (bool recordKept = false) noexcept;
+    // Applies the record's sections in changed (recordsection bits; all of
+    // them for the whole record). The others must equal those applied last.
+    void applySections (const EngineParameters& snapshot, const EngineParameterSections::Changes& changes) noexcept;
+    // What a record that did not change still applies: the parts that depend
+    // on the block too.
+    void applyKeptRecord() noexcept;
+    // changed: the record's sections that differ from those every playing
+    // voice took last (0: the record is the one they took).
+    void applyToVoices (std::uint32_t changed) noexcept;
     void setVoiceTempo (double bpm) noexcept;
     void publishLiveState (int numSamples, float blockPeak) noexcept;
     void prepareDecimation() noexcept;
@@ -153,6 +164,10 @@ private:
     SynthVoice* voices = nullptr;
     std::array<const WavetableBank*, 4> oscillatorBanks {};
     EngineParameters parameters;
+    // The record as it was handed in last, before the engine's evaluation and
+    // clamps: a moved record is compared with it section by section.
+    EngineParameters incomingRecord;
+    EngineParameterSections recordSections { incomingRecord };
     // The voices' part of parameters, clamped once each time parameters change;
     // every voice copies it instead of clamping the record again.
     VoiceSettings voiceSettings;

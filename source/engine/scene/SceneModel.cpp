@@ -226,6 +226,23 @@ void evaluateSceneState (EngineParameters& out, const EngineParameters& in, floa
     evaluateBank (out, single);
 }
 
+bool sceneEvaluationKeepsSound (const EngineParameters& in) noexcept
+{
+    // The tests written as the evaluation makes them, so that a depth which is
+    // not a number counts as the evaluation counts it.
+    if (unit (in.soundDnaMass) > 0.0f || unit (in.soundDnaGrain) > 0.0f)
+        return false;
+
+    if (in.sceneLayered)
+    {
+        for (const int bank : { toneBank, customBank, fxBank })
+            if (in.sceneLayerDepths[static_cast<std::size_t> (bank)] > 0.0f)
+                return false;
+        return true;
+    }
+    return in.sceneBank == oscMixBank || unit (in.sceneDepth) <= 0.0f;
+}
+
 void applySceneCustomLanes (EngineParameters& out, const EngineParameters& source, float x, float y, float depth) noexcept
 {
     scenedetail::applyCustomLanes (out, source, source.activeSceneAnchors, x, y, depth);

@@ -45,6 +45,13 @@ SceneWeights curvedSceneWeights (const SceneWeights& plain, int curve) noexcept;
 // motion offsets, the editor 0, 0.
 void evaluateSceneState (EngineParameters& output, const EngineParameters& input, float motionX, float motionY) noexcept;
 
+// Whether evaluateSceneState changes nothing of input but its vector and scene
+// fields (VectorParameters and the SceneBlock): no ZUZAR IRU mass or grain, and
+// no bank but OSC MIX playing at a depth. What it then writes follows from
+// those fields alone, so a record that moved only elsewhere needs no new
+// evaluation.
+bool sceneEvaluationKeepsSound (const EngineParameters& input) noexcept;
+
 // The CUSTOM bank's eight lanes at position x, y with depth; called by
 // evaluateSceneState only. source holds the lanes, points and switches.
 void applySceneCustomLanes (EngineParameters& output, const EngineParameters& source, float x, float y,

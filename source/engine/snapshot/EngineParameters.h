@@ -12,7 +12,8 @@ namespace kvane
 // The one record through which every sound setting reaches the engine, filled
 // by the processor once per block from the parameter values, a few processor
 // caches and the block tempo (again only in blocks where one of them changed),
-// and copied whole by SynthEngine::applyParameters when it changed.
+// and taken by SynthEngine::applyParameters when it changed (the sections that
+// moved, or the whole record; see EngineParameterSections).
 // It holds no pointers and owns nothing, so copying it is a plain memory copy.
 //
 // The record is a chain of sections in field order; each section is a base, so

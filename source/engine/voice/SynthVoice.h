@@ -111,6 +111,9 @@ public:
     // applySettings keeps the routes its matrix holds instead of comparing
     // every route with the record's.
     void keepRoutesAtNextSettings() noexcept { routesKept = true; }
+    // Likewise for the LFO and MSEG settings, when the record's modulators
+    // are those the voice took last.
+    void keepModulatorsAtNextSettings() noexcept { modulatorsKept = true; }
 
     bool isActive() const noexcept { return envelopes[0].isActive(); }
     bool isReleasing() const noexcept { return envelopes[0].isReleasing(); }
@@ -476,6 +479,7 @@ private:
     // sample without the telemetry only counts the deferred steps.
     bool modulationQuiet = false;
     bool routesKept = false; // see keepRoutesAtNextSettings
+    bool modulatorsKept = false; // see keepModulatorsAtNextSettings
     double keyTrackNote = std::numeric_limits<double>::quiet_NaN(); // the note of the key track value
     ModDestinationValues modulation;           // D of this internal sample
     ModDestinationValues controlModulation;    // D as taken at the last control update

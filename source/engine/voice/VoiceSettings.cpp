@@ -10,6 +10,7 @@
 #include "params/Descriptors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -70,6 +71,44 @@ float wrapTurns (float v) noexcept
     return w < 1.0f ? w : 0.0f;
 }
 
+bool sameBits (float a, float b) noexcept
+{
+    return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
+}
+
+bool sameBits (const std::array<float, 4>& a, const std::array<float, 4>& b) noexcept
+{
+    return std::memcmp (a.data(), b.data(), sizeof (a)) == 0;
+}
+
+bool sameEnvelope (const EnvelopeSettings& a, const EnvelopeSettings& b) noexcept
+{
+    return sameBits (a.attackSeconds, b.attackSeconds) && sameBits (a.decaySeconds, b.decaySeconds)
+           && sameBits (a.sustain, b.sustain) && sameBits (a.releaseSeconds, b.releaseSeconds)
+           && sameBits (a.holdSeconds, b.holdSeconds) && sameBits (a.attackCurve, b.attackCurve)
+           && sameBits (a.decayCurve, b.decayCurve) && sameBits (a.releaseCurve, b.releaseCurve) && a.loop == b.loop;
+}
+
+// Whether two settings give the voice's smoothers the same targets: the
+// fields updateSmootherTargets reads, to the bit.
+bool sameSmootherTargets (const VoiceSettings& a, const VoiceSettings& b) noexcept
+{
+    for (std::size_t f = 0; f < 2; ++f)
+    {
+        const auto& x = a.filters[f];
+        const auto& y = b.filters[f];
+        if (! (sameBits (x.cutoffHz, y.cutoffHz) && sameBits (x.resonance, y.resonance) && sameBits (x.drive, y.drive)
+               && sameBits (x.mix, y.mix) && sameBits (x.cutoffSpread, y.cutoffSpread)
+               && x.stereoEnabled == y.stereoEnabled))
+            return false;
+    }
+    return sameBits (a.gain, b.gain) && sameBits (a.pan, b.pan) && sameBits (a.warpAmount, b.warpAmount)
+           && sameBits (a.filterBalance, b.filterBalance) && sameBits (a.filterStereoSpread, b.filterStereoSpread)
+           && sameBits (a.fmAmount, b.fmAmount) && sameBits (a.ringAmount, b.ringAmount)
+           && sameBits (a.vectorX, b.vectorX) && sameBits (a.vectorY, b.vectorY)
+           && sameBits (a.vectorAmount, b.vectorAmount) && a.vectorSculptMode == b.vectorSculptMode
+           && sameBits (a.vectorSculptAmount, b.vectorSculptAmount);
+}
 } // namespace
 
 void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
@@ -249,6 +288,18 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
                && p.activeSceneAnchors[a].y == settings.activeSceneAnchors[a].y))
             cornerCacheValid = false;
 
+    // A playing voice whose smoother targets stay as they are keeps its
+    // smoothers as they are (a host moving an envelope time, say, in every
+    // block). An idle voice's stereo switches jump to their targets, and a
+    // new quality starts the smoothers over, so those set them again.
+    const bool smootherTargetsKept = smoothersInitialised && isActive() && taken.qualityMode == qualityInForce
+                                     && sameSmootherTargets (settings, taken);
+    // An envelope given the settings it holds stays as it is.
+    const std::array<bool, 4> envelopeKept { sameEnvelope (settings.amp, taken.amp),
+                                             sameEnvelope (settings.modEnvelopes[0], taken.modEnvelopes[0]),
+                                             sameEnvelope (settings.modEnvelopes[1], taken.modEnvelopes[1]),
+                                             sameEnvelope (settings.modEnvelopes[2], taken.modEnvelopes[2]) };
+
     settings = taken;
     defaultCorners = settings.hasDefaultCorners();
 
@@ -271,9 +322,15 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
         setQuality (settings.qualityMode);
 
     updateOscillatorEngines();
-    updateSmootherTargets();
-    updateEnvelopeSettings();
-    updateModulatorSettings (p);
+    if (! smootherTargetsKept)
+        updateSmootherTargets();
+    if (! envelopeKept[0])
+        envelopes[0].setSettings (settings.amp);
+    for (std::size_t e = 0; e < 3; ++e)
+        if (! envelopeKept[e + 1])
+            envelopes[e + 1].setSettings (settings.modEnvelopes[e]);
+    if (! std::exchange (modulatorsKept, false))
+        updateModulatorSettings (p);
     if (! std::exchange (routesKept, false))
         matrix.setRoutes (p.modRoutes, true);
 
