@@ -31,6 +31,7 @@ void KorvaneAudioProcessorEditor::setupPresetDrawers()
     creativeDrawer->onSoundChanged = [this] { repaint(); };
     creativeDrawer->onStatusChanged = [this] { updateStatusLine (false); };
     creativeDrawer->onClosed = [this] { header.compare.setToggleState (false, juce::dontSendNotification); };
+    // catalogue: the drawer hands over its tooltip already translated
     creativeDrawer->onCompareTooltipChanged = [this] (const juce::String& tip) { header.compare.setTooltip (tip); };
     addChildComponent (*creativeDrawer);
 }
