@@ -86,6 +86,34 @@ inline void butterfly (std::complex<float>& a, std::complex<float>& b, std::comp
 }
 } // namespace
 
+namespace fftlanes
+{
+#if defined(__x86_64__) || defined(_M_X64)
+void passesFromSpan8Avx2 (float* f, const std::complex<float>* twiddles) noexcept; // Fft1024Avx2.cpp
+#else
+inline void passesFromSpan8Avx2 (float*, const std::complex<float>*) noexcept {}
+#endif
+} // namespace fftlanes
+
+namespace
+{
+bool cpuHasAvx2() noexcept
+{
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2"); // includes the system's saving of the AVX registers
+#else
+    return false;
+#endif
+}
+
+bool useAvx2() noexcept
+{
+    static const bool has = cpuHasAvx2();
+    return has;
+}
+} // namespace
+
 // The butterflies two at a time in SSE lanes, each lane doing exactly the
 // scalar butterfly's operations (a + (-b) is a - b in IEEE arithmetic), so the
 // result is bit for bit that of the plain loop.
@@ -127,7 +155,8 @@ void fft1024 (std::complex<float>* data, bool inverse) noexcept
         }
     }
 
-    for (int span = 4; span <= fftSize; span <<= 1)
+    const int lastSseSpan = useAvx2() ? 4 : fftSize;
+    for (int span = 4; span <= lastSseSpan; span <<= 1)
     {
         const int half = span >> 1;
         const auto* w = reinterpret_cast<const float*> (twiddles.data() + (half - 1));
@@ -144,6 +173,9 @@ void fft1024 (std::complex<float>* data, bool inverse) noexcept
             }
         }
     }
+
+    if (lastSseSpan < fftSize)
+        fftlanes::passesFromSpan8Avx2 (f, twiddles.data());
 
     if (inverse)
     {
