@@ -14,10 +14,13 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kvane
 {
+struct ExtendedFxHistoryLanes;
+
 // One biquad section, transposed direct form II.
 struct ExtendedFxBiquad
 {
@@ -151,6 +154,8 @@ public:
     inline __m128 readHistory4 (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
     // Two reads (lanes 0 and 1; lanes 2 and 3 repeat them).
     __m128 readHistory2 (int c0, int c1, __m128d d01) const noexcept { return readHistoryLanes<2> (c0, c1, c0, c1, d01, d01); }
+    // Four delays from both channels: lane k of left and right is readHistory (0 or 1, delay k).
+    inline void readHistory4Both (__m128d d01, __m128d d23, __m128& left, __m128& right) const noexcept;
     float onePoleLowpass (float x, float cutoffHz, float& state) const noexcept;
     // The one-pole's feedback coefficient, for filters that share a cut-off.
     float onePoleCoefficient (float cutoffHz) const noexcept;
@@ -208,6 +213,10 @@ private:
     void selectHistory() noexcept;
     template <int lanes>
     inline __m128 readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
+    template <int lanes>
+    inline ExtendedFxHistoryLanes historyLanes (__m128d d01, __m128d d23) const noexcept;
+    inline __m128 historyRow (const float* h, int i) const noexcept;
+    static inline __m128 interpolateLanes (const ExtendedFxHistoryLanes& lanes, __m128 row0, __m128 row1, __m128 row2, __m128 row3) noexcept;
 
     void applyTempoSync() noexcept;
     void updateEnvelopes (float peak) noexcept;
@@ -290,6 +299,13 @@ private:
     std::int32_t trackerDecimation = 8;
     float trackedNote = 57.0f;
     std::array<float, 2> crystalToneStates {};
+    // 1 - 2^(interval / 12) of each voice, kept while its interval holds.
+    struct VoiceStepMemo
+    {
+        float interval = std::numeric_limits<float>::quiet_NaN();
+        double step = 0.0;
+    };
+    std::array<VoiceStepMemo, 4> voiceStepMemos {};
     FxReverb crystalReverb;
 
     // Spectral.
@@ -379,15 +395,20 @@ inline __m128 ExtendedFxProcessor::readHistory4 (int c0, int c1, int c2, int c3,
     return readHistoryLanes<4> (c0, c1, c2, c3, d01, d23);
 }
 
-// With two lanes the upper half repeats the lower one without working it out again.
+// The index work of four reads (lanes 2 and 3 repeat lanes 0 and 1 when
+// lanes is 2): where each lane reads, its fraction, and whether it is valid
+// and cubic, computed on pairs of doubles exactly as readHistory does it.
+struct ExtendedFxHistoryLanes
+{
+    alignas (16) std::int32_t at[4];
+    __m128 f, valid, cubic;
+};
+
 template <int lanes>
-inline __m128 ExtendedFxProcessor::readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept
+inline ExtendedFxHistoryLanes ExtendedFxProcessor::historyLanes (__m128d d01, __m128d d23) const noexcept
 {
     using namespace extendedlanes;
     const auto length = (std::int32_t) historyLength;
-    if (length == 0)
-        return _mm_setzero_ps();
-
     const __m128d limit = _mm_set1_pd ((double) (historyReadLimit - 2));
     const __m128d filled = _mm_set1_pd ((double) historyFilled);
     const __m128d lengthD = _mm_set1_pd ((double) length);
@@ -414,40 +435,35 @@ inline __m128 ExtendedFxProcessor::readHistoryLanes (int c0, int c1, int c2, int
 
     // e >= 0, so truncation is floor.
     const __m128i i01 = _mm_cvttpd_epi32 (lo.e), i23 = _mm_cvttpd_epi32 (hi.e);
-    const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (lo.e, _mm_cvtepi32_pd (i01))),
-                                    _mm_cvtpd_ps (_mm_sub_pd (hi.e, _mm_cvtepi32_pd (i23))));
+    ExtendedFxHistoryLanes r;
+    r.f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (lo.e, _mm_cvtepi32_pd (i01))),
+                         _mm_cvtpd_ps (_mm_sub_pd (hi.e, _mm_cvtepi32_pd (i23))));
     __m128i index = _mm_unpacklo_epi64 (i01, i23);
     index = _mm_sub_epi32 (index, _mm_and_si128 (_mm_cmpgt_epi32 (index, _mm_set1_epi32 (length - 1)), _mm_set1_epi32 (length)));
     auto narrow = [] (__m128d a, __m128d b) noexcept
     { return _mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (2, 0, 2, 0)); };
-    const __m128 valid = narrow (lo.valid, hi.valid);
-    const __m128 cubic = narrow (lo.cubic, hi.cubic);
+    r.valid = narrow (lo.valid, hi.valid);
+    r.cubic = narrow (lo.cubic, hi.cubic);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (r.at), index);
+    return r;
+}
 
-    alignas (16) std::int32_t at[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
-    const int channels[4] = { c0, c1, c2, c3 };
-    __m128 rows[4];
-    for (int k = 0; k < lanes; ++k)
-    {
-        const float* h = historyData[(std::size_t) (channels[k] & 1)];
-        const int i = at[k];
-        if (i >= 1 && i + 2 < length)
-        {
-            rows[k] = _mm_loadu_ps (h + i - 1);
-        }
-        else
-        {
-            auto wrapped = [h, length] (int j) noexcept { return h[j < 0 ? j + length : (j >= length ? j - length : j)]; };
-            rows[k] = _mm_setr_ps (wrapped (i - 1), h[i], wrapped (i + 1), wrapped (i + 2));
-        }
-    }
-    if (lanes == 2)
-    {
-        rows[2] = rows[0];
-        rows[3] = rows[1];
-    }
-    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
-    const __m128 a = rows[0], b = rows[1], c = rows[2], d = rows[3];
+// The four neighbours (i - 1 .. i + 2, wrapped) of a read position.
+inline __m128 ExtendedFxProcessor::historyRow (const float* h, int i) const noexcept
+{
+    const auto length = (std::int32_t) historyLength;
+    if (i >= 1 && i + 2 < length)
+        return _mm_loadu_ps (h + i - 1);
+    auto wrapped = [h, length] (int j) noexcept { return h[j < 0 ? j + length : (j >= length ? j - length : j)]; };
+    return _mm_setr_ps (wrapped (i - 1), h[i], wrapped (i + 1), wrapped (i + 2));
+}
+
+// Four lanes' rows of neighbours (one row per lane) interpolated as readHistory does.
+inline __m128 ExtendedFxProcessor::interpolateLanes (const ExtendedFxHistoryLanes& lanes, __m128 row0, __m128 row1, __m128 row2, __m128 row3) noexcept
+{
+    using namespace extendedlanes;
+    _MM_TRANSPOSE4_PS (row0, row1, row2, row3);
+    const __m128 a = row0, b = row1, c = row2, d = row3, f = lanes.f;
 
     // y0 + 0.5 f ((y1 - y-1) + f ((2 y-1 - 5 y0 + 4 y1 - y2) + f (3 (y0 - y1) + y2 - y-1))), in readHistory's order.
     const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.0f), _mm_sub_ps (b, c)), d), a);
@@ -457,6 +473,42 @@ inline __m128 ExtendedFxProcessor::readHistoryLanes (int c0, int c1, int c2, int
     const __m128 curve = _mm_add_ps (b, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), f),
                                                     _mm_add_ps (_mm_sub_ps (c, a), _mm_mul_ps (f, _mm_add_ps (mid, _mm_mul_ps (f, inner))))));
     const __m128 line = _mm_add_ps (b, _mm_mul_ps (f, _mm_sub_ps (c, b)));
-    return _mm_and_ps (valid, select (cubic, curve, line));
+    return _mm_and_ps (lanes.valid, select (lanes.cubic, curve, line));
+}
+
+// With two lanes the upper half repeats the lower one without working it out again.
+template <int lanes>
+inline __m128 ExtendedFxProcessor::readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept
+{
+    if (historyLength == 0)
+        return _mm_setzero_ps();
+    const auto where = historyLanes<lanes> (d01, d23);
+    const int channels[4] = { c0, c1, c2, c3 };
+    __m128 rows[4];
+    for (int k = 0; k < lanes; ++k)
+        rows[k] = historyRow (historyData[(std::size_t) (channels[k] & 1)], where.at[k]);
+    if (lanes == 2)
+    {
+        rows[2] = rows[0];
+        rows[3] = rows[1];
+    }
+    return interpolateLanes (where, rows[0], rows[1], rows[2], rows[3]);
+}
+
+// Four delays read from both channels: the index work once for the pair.
+inline void ExtendedFxProcessor::readHistory4Both (__m128d d01, __m128d d23, __m128& left, __m128& right) const noexcept
+{
+    if (historyLength == 0)
+    {
+        left = right = _mm_setzero_ps();
+        return;
+    }
+    const auto where = historyLanes<4> (d01, d23);
+    const float* h0 = historyData[0];
+    const float* h1 = historyData[1];
+    left = interpolateLanes (where, historyRow (h0, where.at[0]), historyRow (h0, where.at[1]), historyRow (h0, where.at[2]),
+                             historyRow (h0, where.at[3]));
+    right = interpolateLanes (where, historyRow (h1, where.at[0]), historyRow (h1, where.at[1]), historyRow (h1, where.at[2]),
+                              historyRow (h1, where.at[3]));
 }
 } // namespace kvane
