@@ -119,6 +119,8 @@ void ExtendedFxProcessor::prepareWithoutBuffers (double newSampleRate)
 
     coefficientMemos.fill (CoefficientMemo {});
     spaceGainLength.fill (-1);
+    spaceLengthSize = -1.0f;
+    spaceLengthLineSize = -1;
 
     const auto stored = settings;
     applySettings (kind, stored);

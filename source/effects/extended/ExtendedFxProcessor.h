@@ -280,6 +280,12 @@ private:
     std::array<int, 8> spaceGainLength {};
     std::array<float, 8> spaceGainDecay {};
     std::array<float, 8> spaceGain {};
+    // The line lengths of the last sample, kept while SIZE, the mode and the
+    // line size hold (modulated modes work them out every sample).
+    std::array<int, 8> spaceLengths {};
+    float spaceLengthSize = -1.0f;
+    int spaceLengthMode = -1;
+    int spaceLengthLineSize = -1;
     std::array<std::array<float, 16>, 2> diffusionStates {};
     std::array<float, 2> lowCutStates {};
 
