@@ -267,6 +267,17 @@ private:
     float envelopeTransient = 0.0f;
     double envelopeFastAttack = 0.0, envelopeFastRelease = 0.0;
     double envelopeTransientAttack = 0.0, envelopeTransientRelease = 0.0;
+    bool followsEnvelopes = true; // the current kind reads envelopeFast or envelopeTransient
+    // The rows' effective values hold: last sample no smoother moved, nothing
+    // modulated and tempo sync did not write; cleared by applySettings and reset.
+    bool effectiveSteady = false;
+    bool modulationIsZero() const noexcept
+    {
+        const __m128 all = _mm_or_ps (_mm_or_ps (_mm_loadu_ps (modulation.data()), _mm_loadu_ps (modulation.data() + 4)),
+                                      _mm_or_ps (_mm_loadu_ps (modulation.data() + 8), _mm_loadu_ps (modulation.data() + 12)));
+        // -0 counts as modulation here; the rows loop takes it as none, which is only slower.
+        return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (all), _mm_setzero_si128())) == 0xFFFF;
+    }
     double lfoPhase = 0.0;
     double carrierPhase = 0.0;
     std::array<double, 4> voicePhases {};
@@ -287,6 +298,10 @@ private:
     int spaceLengthMode = -1;
     int spaceLengthLineSize = -1;
     std::array<std::array<float, 16>, 2> diffusionStates {};
+    // Space keeps its all-pass states with the channels side by side (section
+    // k: left, right) and its lines' damping states in a row, as its lanes read them.
+    alignas (16) std::array<float, 32> spaceDiffusion {};
+    alignas (16) std::array<float, 8> spaceDamp {};
     std::array<float, 2> lowCutStates {};
 
     // Echo and Buffer.

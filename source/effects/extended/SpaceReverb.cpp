@@ -54,21 +54,17 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
     // Low cut and input diffusion: y = s - g x; s = g y + x (cleaned); x = y.
     {
         const float lowCutG = memoCoefficient (coefficientMemos[lowCutMemo], lowCut);
-        __m128 lowCutState = _mm_setr_ps (lowCutStates[0], lowCutStates[1], 0.0f, 0.0f);
+        __m128 lowCutState = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (lowCutStates.data())));
         x = _mm_sub_ps (x, onePoleStep4 (x, _mm_set1_ps (lowCutG), lowCutState));
-        lowCutStates[0] = _mm_cvtss_f32 (lowCutState);
-        lowCutStates[1] = _mm_cvtss_f32 (_mm_shuffle_ps (lowCutState, lowCutState, _MM_SHUFFLE (1, 1, 1, 1)));
+        _mm_store_sd (reinterpret_cast<double*> (lowCutStates.data()), _mm_castps_pd (lowCutState));
 
-        auto& statesL = diffusionStates[0];
-        auto& statesR = diffusionStates[1];
         auto diffuse2 = [&] (float gain, int k)
         {
+            float* states = spaceDiffusion.data() + 2 * k;
             const __m128 gv = _mm_set1_ps (gain);
-            const __m128 state = _mm_setr_ps (statesL[(std::size_t) k], statesR[(std::size_t) k], 0.0f, 0.0f);
+            const __m128 state = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (states)));
             const __m128 y = _mm_sub_ps (state, _mm_mul_ps (gv, x));
-            const __m128 next = sanitize4 (_mm_add_ps (_mm_mul_ps (gv, y), x));
-            statesL[(std::size_t) k] = _mm_cvtss_f32 (next);
-            statesR[(std::size_t) k] = _mm_cvtss_f32 (_mm_shuffle_ps (next, next, _MM_SHUFFLE (1, 1, 1, 1)));
+            _mm_store_sd (reinterpret_cast<double*> (states), _mm_castps_pd (sanitize4 (_mm_add_ps (_mm_mul_ps (gv, y), x))));
             x = y;
         };
         if (mode == spring)
@@ -119,7 +115,7 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
     if (mode == spring && settings.highQuality)
         for (int j = 0; j < 8; ++j)
         {
-            float& s = diffusionStates[(std::size_t) (j & 1)][(std::size_t) (12 + j / 2)];
+            float& s = spaceDiffusion[(std::size_t) (2 * (12 + j / 2) + (j & 1))];
             const float gain = 0.3f + 0.06f * (float) j;
             const float y = s - gain * w[j];
             s = sanitizeSample (gain * y + w[j]);
@@ -137,8 +133,7 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
                                   : memoCoefficient (coefficientMemos[dampingMemo], damping);
     __m128 lo = _mm_load_ps (w), hi = _mm_load_ps (w + 4);
     {
-        __m128 stateLo = _mm_setr_ps (spaceLines[0].dampState, spaceLines[1].dampState, spaceLines[2].dampState, spaceLines[3].dampState);
-        __m128 stateHi = _mm_setr_ps (spaceLines[4].dampState, spaceLines[5].dampState, spaceLines[6].dampState, spaceLines[7].dampState);
+        __m128 stateLo = _mm_load_ps (spaceDamp.data()), stateHi = _mm_load_ps (spaceDamp.data() + 4);
         const __m128 gv = _mm_set1_ps (dampingG);
         const __m128 dampedLo = onePoleStep4 (lo, gv, stateLo);
         const __m128 dampedHi = onePoleStep4 (hi, gv, stateHi);
@@ -147,11 +142,8 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
             lo = dampedLo;
             hi = dampedHi;
         }
-        alignas (16) float states[8];
-        _mm_store_ps (states, stateLo);
-        _mm_store_ps (states + 4, stateHi);
-        for (int j = 0; j < 8; ++j)
-            spaceLines[(std::size_t) j].dampState = states[j];
+        _mm_store_ps (spaceDamp.data(), stateLo);
+        _mm_store_ps (spaceDamp.data() + 4, stateHi);
     }
     alignas (16) float xs[8];
     _mm_store_ps (xs, lo);
