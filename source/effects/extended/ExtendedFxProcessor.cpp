@@ -231,6 +231,7 @@ void ExtendedFxProcessor::setUsableBuffers (unsigned groups) noexcept
     if (historyData[0] != previous)
     {
         historyWrite = historyFilled = 0; // a new ring starts empty
+        ensembleAheadCount = 0;
         historyFrozen = false;
     }
 }
@@ -334,6 +335,7 @@ void ExtendedFxProcessor::reset() noexcept
         smoothers[k].setCurrentAndTargetValue (settings.params[k]);
     }
     effectiveSteady = false;
+    ensembleAheadCount = 0;
 }
 
 void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& newSettings) noexcept
@@ -369,10 +371,14 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
             v = p.defaultValue;
         v = std::clamp (v, p.minimum, p.maximum);
         settings.params[(std::size_t) row] = v;
-        smoothers[(std::size_t) row].setTargetValue (v);
+        auto& smoother = smoothers[(std::size_t) row];
+        const float before = smoother.getTargetValue();
+        smoother.setTargetValue (v);
+        if (smoother.getTargetValue() != before)
+            effectiveSteady = false; // a ramp starts (or the row jumps)
     }
 
-    effectiveSteady = false; // targets may have moved
+    ensembleAheadCount = 0; // worked out with the settings before
     followsEnvelopes = kindFollowsEnvelopes (kind, settings.mode);
 
     const auto* previousHistory = historyData[0];
@@ -436,7 +442,8 @@ void ExtendedFxProcessor::process (float& left, float& right) noexcept
 
     const auto& d = getExtendedFxDescriptor (kind);
     // While no row ramps and nothing modulates, the rows keep last sample's values.
-    if (! (effectiveSteady && modulationIsZero()))
+    rowsHeld = effectiveSteady && modulationIsZero();
+    if (! rowsHeld)
     {
         bool moving = false;
         for (int row = 0; row < d.parameterCount; ++row)

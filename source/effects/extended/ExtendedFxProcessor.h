@@ -215,8 +215,12 @@ private:
     inline __m128 readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
     template <int lanes>
     inline ExtendedFxHistoryLanes historyLanes (__m128d d01, __m128d d23) const noexcept;
+    template <int lanes>
+    inline ExtendedFxHistoryLanes historyLanesAt (__m128d d01, __m128d d23, __m128d write01, __m128d write23, __m128d filled01,
+                                                  __m128d filled23) const noexcept;
     inline __m128 historyRow (const float* h, int i) const noexcept;
     static inline __m128 interpolateLanes (const ExtendedFxHistoryLanes& lanes, __m128 row0, __m128 row1, __m128 row2, __m128 row3) noexcept;
+    static inline __m128 interpolateColumns (const ExtendedFxHistoryLanes& lanes, __m128 a, __m128 b, __m128 c, __m128 d) noexcept;
 
     void applyTempoSync() noexcept;
     void updateEnvelopes (float peak) noexcept;
@@ -234,6 +238,7 @@ private:
     void processSpectral (float& left, float& right) noexcept;
     void processSpectralFrame (SpectralChannel& channel) noexcept;
     void processEnsemble (float& left, float& right) noexcept;
+    bool computeEnsembleAhead() noexcept;
     void processSweep (float& left, float& right) noexcept;
     void processComb (float& left, float& right) noexcept;
     void processParamEq (float& left, float& right) noexcept;
@@ -271,6 +276,7 @@ private:
     // The rows' effective values hold: last sample no smoother moved, nothing
     // modulated and tempo sync did not write; cleared by applySettings and reset.
     bool effectiveSteady = false;
+    bool rowsHeld = false; // this sample's rows are last sample's (the frame skipped them)
     bool modulationIsZero() const noexcept
     {
         const __m128 all = _mm_or_ps (_mm_or_ps (_mm_loadu_ps (modulation.data()), _mm_loadu_ps (modulation.data() + 4)),
@@ -347,6 +353,13 @@ private:
     std::array<float, 2> lofiHold {};
     std::array<float, 2> lofiToneStates {};
     float crackle = 0.0f;
+
+    // Ensemble: the voices' sums (before feedback) of the coming samples,
+    // worked out together while the rows hold (see computeEnsembleAhead).
+    static constexpr int maxEnsembleAhead = 32;
+    alignas (16) std::array<std::array<float, maxEnsembleAhead>, 2> ensembleAhead {};
+    std::uint64_t ensembleAheadStart = 0;
+    int ensembleAheadCount = 0; // 0: nothing worked out ahead
 
     // Sweep.
     std::array<float, 2> sweepFeedback {};
@@ -428,19 +441,28 @@ struct ExtendedFxHistoryLanes
 template <int lanes>
 inline ExtendedFxHistoryLanes ExtendedFxProcessor::historyLanes (__m128d d01, __m128d d23) const noexcept
 {
+    const __m128d filled = _mm_set1_pd ((double) historyFilled);
+    const __m128d write = _mm_set1_pd ((double) historyWrite);
+    return historyLanesAt<lanes> (d01, d23, write, write, filled, filled);
+}
+
+// historyLanes with each lane's own write position and fill count (the
+// values they will have some samples ahead).
+template <int lanes>
+inline ExtendedFxHistoryLanes ExtendedFxProcessor::historyLanesAt (__m128d d01, __m128d d23, __m128d write01, __m128d write23,
+                                                                  __m128d filled01, __m128d filled23) const noexcept
+{
     using namespace extendedlanes;
     const auto length = (std::int32_t) historyLength;
     const __m128d limit = _mm_set1_pd ((double) (historyReadLimit - 2));
-    const __m128d filled = _mm_set1_pd ((double) historyFilled);
     const __m128d lengthD = _mm_set1_pd ((double) length);
-    const __m128d write = _mm_set1_pd ((double) historyWrite);
     const __m128d hq = _mm_castsi128_pd (_mm_set1_epi32 (settings.highQuality ? -1 : 0));
 
     struct Half
     {
         __m128d valid, cubic, e;
     };
-    auto prepareHalf = [&] (__m128d d) noexcept
+    auto prepareHalf = [&] (__m128d d, __m128d write, __m128d filled) noexcept
     {
         Half r;
         const __m128d finite = _mm_cmple_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), d), _mm_set1_pd (1.7976931348623157e308));
@@ -451,8 +473,8 @@ inline ExtendedFxHistoryLanes ExtendedFxProcessor::historyLanes (__m128d d01, __
         r.e = _mm_add_pd (e, _mm_and_pd (_mm_cmplt_pd (e, _mm_setzero_pd()), lengthD));
         return r;
     };
-    const Half lo = prepareHalf (d01);
-    const Half hi = lanes == 2 ? lo : prepareHalf (d23);
+    const Half lo = prepareHalf (d01, write01, filled01);
+    const Half hi = lanes == 2 ? lo : prepareHalf (d23, write23, filled23);
 
     // e >= 0, so truncation is floor.
     const __m128i i01 = _mm_cvttpd_epi32 (lo.e), i23 = _mm_cvttpd_epi32 (hi.e);
@@ -482,9 +504,16 @@ inline __m128 ExtendedFxProcessor::historyRow (const float* h, int i) const noex
 // Four lanes' rows of neighbours (one row per lane) interpolated as readHistory does.
 inline __m128 ExtendedFxProcessor::interpolateLanes (const ExtendedFxHistoryLanes& lanes, __m128 row0, __m128 row1, __m128 row2, __m128 row3) noexcept
 {
-    using namespace extendedlanes;
     _MM_TRANSPOSE4_PS (row0, row1, row2, row3);
-    const __m128 a = row0, b = row1, c = row2, d = row3, f = lanes.f;
+    return interpolateColumns (lanes, row0, row1, row2, row3);
+}
+
+// The same from the neighbours in columns: a holds every lane's y-1, b its y0,
+// c its y1 and d its y2.
+inline __m128 ExtendedFxProcessor::interpolateColumns (const ExtendedFxHistoryLanes& lanes, __m128 a, __m128 b, __m128 c, __m128 d) noexcept
+{
+    using namespace extendedlanes;
+    const __m128 f = lanes.f;
 
     // y0 + 0.5 f ((y1 - y-1) + f ((2 y-1 - 5 y0 + 4 y1 - y2) + f (3 (y0 - y1) + y2 - y-1))), in readHistory's order.
     const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.0f), _mm_sub_ps (b, c)), d), a);
