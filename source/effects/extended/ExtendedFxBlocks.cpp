@@ -92,6 +92,35 @@ void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& 
     (void) r;
 }
 
+void ExtendedFxProcessor::readHistoryAhead (int channel, double delay, int count, float* out) const noexcept
+{
+    if (historyLength == 0)
+    {
+        std::fill (out, out + count, 0.0f);
+        return;
+    }
+    const auto length = (std::int32_t) historyLength;
+    const float* h = historyData[(std::size_t) (channel & 1)];
+    const __m128d d = _mm_set1_pd (delay);
+    for (int first = 0; first < count; first += 4)
+    {
+        __m128d write01, write23, filled01, filled23;
+        historyAhead (first, write01, write23, filled01, filled23);
+        const auto where = historyLanesAt<4> (d, d, write01, write23, filled01, filled23);
+        // A fixed delay reads four neighbouring positions on four neighbouring
+        // samples (unless the ring wraps among them): each neighbour's column is one load.
+        const int at = where.at[0];
+        const __m128i expected = _mm_add_epi32 (_mm_set1_epi32 (at), _mm_setr_epi32 (0, 1, 2, 3));
+        const bool consecutive = _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (where.at)), expected)) == 0xFFFF
+                                 && at >= 1 && at + 6 <= length;
+        const __m128 reads = consecutive ? interpolateColumns (where, _mm_loadu_ps (h + at - 1), _mm_loadu_ps (h + at), _mm_loadu_ps (h + at + 1),
+                                                               _mm_loadu_ps (h + at + 2))
+                                         : interpolateLanes (where, historyRow (h, where.at[0]), historyRow (h, where.at[1]),
+                                                             historyRow (h, where.at[2]), historyRow (h, where.at[3]));
+        _mm_storeu_ps (out + first, reads);
+    }
+}
+
 float ExtendedFxProcessor::processBiquad (ExtendedFxBiquad& s, float x) noexcept
 {
     const float y = s.b0 * x + s.z1;

@@ -154,6 +154,26 @@ public:
     inline __m128 readHistory4 (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
     // Two reads (lanes 0 and 1; lanes 2 and 3 repeat them).
     __m128 readHistory2 (int c0, int c1, __m128d d01) const noexcept { return readHistoryLanes<2> (c0, c1, c0, c1, d01, d01); }
+    // readHistory (channel, delay) as it will be on each of the next `count`
+    // samples (a multiple of 4, delay at least count + 2, so every sample read
+    // is in the history already), bit for bit.
+    void readHistoryAhead (int channel, double delay, int count, float* out) const noexcept;
+    // Where the history will stand `ahead` .. `ahead` + 3 samples from now: the
+    // write positions and fill counts of those four samples, as pairs of doubles.
+    void historyAhead (int ahead, __m128d& write01, __m128d& write23, __m128d& filled01, __m128d& filled23) const noexcept
+    {
+        const auto length = (std::int32_t) historyLength;
+        const __m128i steps = _mm_add_epi32 (_mm_set1_epi32 (ahead), _mm_setr_epi32 (0, 1, 2, 3));
+        __m128i w = _mm_add_epi32 (_mm_set1_epi32 (historyWrite), steps);
+        w = _mm_sub_epi32 (w, _mm_and_si128 (_mm_cmpgt_epi32 (w, _mm_set1_epi32 (length - 1)), _mm_set1_epi32 (length)));
+        __m128i f = _mm_add_epi32 (_mm_set1_epi32 (historyFilled), steps);
+        const __m128i over = _mm_cmpgt_epi32 (f, _mm_set1_epi32 (length - 1));
+        f = _mm_or_si128 (_mm_and_si128 (over, _mm_set1_epi32 (length - 1)), _mm_andnot_si128 (over, f));
+        write01 = _mm_cvtepi32_pd (w);
+        write23 = _mm_cvtepi32_pd (_mm_shuffle_epi32 (w, _MM_SHUFFLE (1, 0, 3, 2)));
+        filled01 = _mm_cvtepi32_pd (f);
+        filled23 = _mm_cvtepi32_pd (_mm_shuffle_epi32 (f, _MM_SHUFFLE (1, 0, 3, 2)));
+    }
     // Four delays from both channels: lane k of left and right is readHistory (0 or 1, delay k).
     inline void readHistory4Both (__m128d d01, __m128d d23, __m128& left, __m128& right) const noexcept;
     float onePoleLowpass (float x, float cutoffHz, float& state) const noexcept;
@@ -239,6 +259,7 @@ private:
     void processSpectralFrame (SpectralChannel& channel) noexcept;
     void processEnsemble (float& left, float& right) noexcept;
     bool computeEnsembleAhead() noexcept;
+    bool computeSpaceAhead() noexcept;
     void processSweep (float& left, float& right) noexcept;
     void processComb (float& left, float& right) noexcept;
     void processParamEq (float& left, float& right) noexcept;
@@ -360,6 +381,14 @@ private:
     alignas (16) std::array<std::array<float, maxEnsembleAhead>, 2> ensembleAhead {};
     std::uint64_t ensembleAheadStart = 0;
     int ensembleAheadCount = 0; // 0: nothing worked out ahead
+
+    // Space: its fixed-delay history reads of the coming samples (pre-delay,
+    // then the four reflections of each channel), read together while the rows hold.
+    static constexpr int maxSpaceAhead = 32;
+    alignas (16) std::array<std::array<float, maxSpaceAhead>, 10> spaceAhead {};
+    std::uint64_t spaceAheadStart = 0;
+    int spaceAheadCount = 0;
+    bool spaceAheadInput = false; // the pre-delay reads are among them
 
     // Sweep.
     std::array<float, 2> sweepFeedback {};

@@ -95,17 +95,8 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
     for (int first = 0; first < count; first += 4)
     {
         // Where the history will stand on each of these four samples.
-        alignas (16) double write[4], filled[4];
-        for (int j = 0; j < 4; ++j)
-        {
-            int w = historyWrite + first + j;
-            if (w >= length)
-                w -= length;
-            write[j] = (double) w;
-            filled[j] = (double) std::min (historyFilled + first + j, length - 1);
-        }
-        const __m128d write01 = _mm_load_pd (write), write23 = _mm_load_pd (write + 2);
-        const __m128d filled01 = _mm_load_pd (filled), filled23 = _mm_load_pd (filled + 2);
+        __m128d write01, write23, filled01, filled23;
+        historyAhead (first, write01, write23, filled01, filled23);
 
         for (int i = 0; i < 2; ++i)
         {

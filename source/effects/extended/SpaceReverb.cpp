@@ -16,6 +16,54 @@ constexpr std::array<double, 12> spaceScale { 0.55, 1.4, 0.85, 0.43, 2.5, 3.3, 1
 enum SpaceMode { room, hall, plate, spring, cave, cosmic, shimmer, reverse, gated, dual, ducked, distorted };
 } // namespace
 
+// While the rows hold, the fixed-delay reads of the coming samples (the
+// pre-delayed input and the early reflections) are read together, four
+// samples to a register, as far ahead as the shortest of them allows (they may
+// only read samples already recorded). The reflections come out already
+// scaled, 0.22 x read / l. Returns false where nothing can be read ahead.
+bool ExtendedFxProcessor::computeSpaceAhead() noexcept
+{
+    const int mode = settings.mode;
+    const float g = (float) (sampleRate * 0.001);
+    const float sizeFactor = effective[1] * 0.013f + 0.35f;
+    const double p = (double) (g * effective[5]);
+    const bool reflections = mode == room || mode == cave;
+    const float step = (mode == room ? 6.0f : 61.0f) * sizeFactor * g;
+
+    auto countFor = [] (double shortest) { return std::min (maxSpaceAhead, (int) std::min (shortest - 2.0, 1.0e6)) & ~3; };
+    const double shortestReflection = std::min ((double) step + p, (double) (1.13f * step) + p);
+    const int count = reflections ? countFor (shortestReflection) : countFor (p);
+    if (count < 4 || historyLength == 0)
+        return false;
+    spaceAheadInput = p >= (double) (count + 2);
+    if (! reflections && ! spaceAheadInput)
+        return false;
+
+    if (spaceAheadInput)
+    {
+        readHistoryAhead (0, p, count, spaceAhead[0].data());
+        readHistoryAhead (1, p, count, spaceAhead[1].data());
+    }
+    if (reflections)
+        for (int n = 1; n <= 4; ++n)
+        {
+            const float tl = (float) n * step;
+            auto& left = spaceAhead[(std::size_t) (1 + n)];
+            auto& right = spaceAhead[(std::size_t) (5 + n)];
+            readHistoryAhead (0, (double) tl + p, count, left.data());
+            readHistoryAhead (1, (double) (1.13f * tl) + p, count, right.data());
+            const __m128 scale = _mm_set1_ps (0.22f), divisor = _mm_set1_ps ((float) n);
+            for (int k = 0; k < count; k += 4)
+            {
+                _mm_store_ps (left.data() + k, _mm_div_ps (_mm_mul_ps (_mm_load_ps (left.data() + k), scale), divisor));
+                _mm_store_ps (right.data() + k, _mm_div_ps (_mm_mul_ps (_mm_load_ps (right.data() + k), scale), divisor));
+            }
+        }
+    spaceAheadStart = sampleCounter;
+    spaceAheadCount = count;
+    return true;
+}
+
 // The two channels' input paths run side by side in SSE lanes, and the eight
 // tank lines in two registers of four (damping, mix, gain and write); every
 // lane does the plain per-line and per-channel operations in their order, so
@@ -39,6 +87,7 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
 
     // Input, pre-delayed (or read backwards in windowed segments); lanes (left, right).
     __m128 x;
+    int aheadAt = -1; // this sample's place among the reads worked out ahead
     if (mode == reverse)
     {
         const auto j = (std::uint64_t) std::max (32, (int) ((2.0f * size + 180.0f) * g));
@@ -48,7 +97,15 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
     }
     else
     {
-        x = readHistory2 (0, 1, _mm_set1_pd (p));
+        if (! rowsHeld)
+            spaceAheadCount = 0;
+        const bool ahead = rowsHeld && ((spaceAheadCount > 0 && sampleCounter - spaceAheadStart < (std::uint64_t) spaceAheadCount)
+                                        || computeSpaceAhead());
+        aheadAt = ahead ? (int) (sampleCounter - spaceAheadStart) : -1;
+        if (ahead && spaceAheadInput)
+            x = _mm_setr_ps (spaceAhead[0][(std::size_t) aheadAt], spaceAhead[1][(std::size_t) aheadAt], 0.0f, 0.0f);
+        else
+            x = readHistory2 (0, 1, _mm_set1_pd (p));
     }
 
     // Low cut and input diffusion: y = s - g x; s = g y + x (cleaned); x = y.
@@ -211,19 +268,30 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
 
     if (mode == room || mode == cave)
     {
-        // Four reflections per channel, read four at a time, summed in their order.
-        const float step = (mode == room ? 6.0f : 61.0f) * sizeFactor * g;
-        alignas (16) double delays[8];
-        for (int n = 1; n <= 4; ++n)
-        {
-            const float tl = (float) n * step;
-            delays[n - 1] = (double) tl + p;
-            delays[n + 3] = (double) (1.13f * tl) + p;
-        }
-        const __m128 scale = _mm_set1_ps (0.22f), counts = _mm_setr_ps (1.0f, 2.0f, 3.0f, 4.0f);
+        // Four reflections per channel, summed in their order.
         alignas (16) float reflectL[4], reflectR[4];
-        _mm_store_ps (reflectL, _mm_div_ps (_mm_mul_ps (readHistory4 (0, 0, 0, 0, _mm_load_pd (delays), _mm_load_pd (delays + 2)), scale), counts));
-        _mm_store_ps (reflectR, _mm_div_ps (_mm_mul_ps (readHistory4 (1, 1, 1, 1, _mm_load_pd (delays + 4), _mm_load_pd (delays + 6)), scale), counts));
+        if (aheadAt >= 0)
+        {
+            for (int n = 0; n < 4; ++n)
+            {
+                reflectL[n] = spaceAhead[(std::size_t) (2 + n)][(std::size_t) aheadAt];
+                reflectR[n] = spaceAhead[(std::size_t) (6 + n)][(std::size_t) aheadAt];
+            }
+        }
+        else
+        {
+            const float step = (mode == room ? 6.0f : 61.0f) * sizeFactor * g;
+            alignas (16) double delays[8];
+            for (int n = 1; n <= 4; ++n)
+            {
+                const float tl = (float) n * step;
+                delays[n - 1] = (double) tl + p;
+                delays[n + 3] = (double) (1.13f * tl) + p;
+            }
+            const __m128 scale = _mm_set1_ps (0.22f), counts = _mm_setr_ps (1.0f, 2.0f, 3.0f, 4.0f);
+            _mm_store_ps (reflectL, _mm_div_ps (_mm_mul_ps (readHistory4 (0, 0, 0, 0, _mm_load_pd (delays), _mm_load_pd (delays + 2)), scale), counts));
+            _mm_store_ps (reflectR, _mm_div_ps (_mm_mul_ps (readHistory4 (1, 1, 1, 1, _mm_load_pd (delays + 4), _mm_load_pd (delays + 6)), scale), counts));
+        }
         for (int n = 0; n < 4; ++n)
         {
             l += reflectL[n];
