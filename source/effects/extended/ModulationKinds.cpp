@@ -105,7 +105,7 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
             {
                 // The library's sine and cosine: a delay swept by the LFO turns
                 // any other rounding of them into an audible-level difference.
-                alignas (16) float sines[4], cosines[4];
+                float sines[4], cosines[4];
                 for (int j = 0; j < 4; ++j)
                 {
                     const double p = phases[first + j] + 0.25 * i;
@@ -113,8 +113,9 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
                     sines[j] = std::sin (angle);
                     cosines[j] = std::cos (angle);
                 }
-                baseSin = _mm_load_ps (sines);
-                baseCos = _mm_load_ps (cosines);
+                // Built from the scalars (not loaded back) so no store has to forward into a wide load.
+                baseSin = _mm_setr_ps (sines[0], sines[1], sines[2], sines[3]);
+                baseCos = _mm_setr_ps (cosines[0], cosines[1], cosines[2], cosines[3]);
             }
 
             __m128 acc = _mm_setzero_ps();
