@@ -1,4 +1,5 @@
 #include "effects/extended/ExtendedFxProcessor.h"
+#include "effects/extended/EnsembleAheadAvx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,10 +66,13 @@ EnsembleShape ensembleShape (int mode, float voicesRow) noexcept
 bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
 {
     using namespace extendedlanes;
+    static const bool wide = ensembleavx2::available();
     const float g = (float) (sampleRate * 0.001);
     // A read k samples ahead at delay d touches samples up to k - d + 2 after now,
     // all before now while k <= d - 3, and d >= 0.5 G.
-    const int count = std::min (maxEnsembleAhead, ((int) (0.5f * g) - 3) & ~3);
+    int count = std::min (maxEnsembleAhead, ((int) (0.5f * g) - 3) & ~3);
+    if (wide && count >= 8)
+        count &= ~7;
     if (count < 4 || historyLength == 0)
         return false;
 
@@ -80,7 +84,7 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
     const float inverseCount = 1.0f / (float) n;
 
     // The LFO phase of each coming sample, advanced as the kind advances it.
-    alignas (16) double phases[maxEnsembleAhead];
+    double phases[maxEnsembleAhead];
     double phase = lfoPhase;
     const double phaseStep = rate / sampleRate;
     for (int k = 0; k < count; ++k)
@@ -90,47 +94,75 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
         phase -= std::floor (phase);
     }
 
+    // Each voice's LFO value on each sample and channel.
+    alignas (32) float modulationValues[2][6][32];
+    for (int i = 0; i < 2; ++i)
+    {
+        if (shape == 0)
+        {
+            // The library's sine and cosine: a delay swept by the LFO turns
+            // any other rounding of them into an audible-level difference.
+            alignas (16) float sines[maxEnsembleAhead], cosines[maxEnsembleAhead];
+            for (int j = 0; j < count; ++j)
+            {
+                const double p = phases[j] + 0.25 * i;
+                const float angle = 2.0f * pi * (float) (p - std::floor (p));
+                sines[j] = std::sin (angle);
+                cosines[j] = std::cos (angle);
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                const __m128 c = _mm_set1_ps (rotations.c[n][k]), s = _mm_set1_ps (rotations.s[n][k]);
+                for (int j = 0; j < count; j += 4)
+                    _mm_store_ps (&modulationValues[i][k][j], _mm_add_ps (_mm_mul_ps (_mm_load_ps (sines + j), c), _mm_mul_ps (_mm_load_ps (cosines + j), s)));
+            }
+        }
+        else
+        {
+            for (int k = 0; k < n; ++k)
+                for (int j = 0; j < count; ++j)
+                    modulationValues[i][k][j] = lfoValue ((double) k / n + phases[j] + 0.25 * i, shape);
+        }
+    }
+
+    if (wide && count % 8 == 0)
+    {
+        ensembleavx2::Job job;
+        job.history[0] = historyData[0];
+        job.history[1] = historyData[1];
+        job.length = (int) historyLength;
+        job.write = historyWrite;
+        job.filled = historyFilled;
+        job.readLimit = (double) (historyReadLimit - 2);
+        job.highQuality = settings.highQuality;
+        job.count = count;
+        job.voices = n;
+        job.dimension = dimension;
+        job.depthShare = depthShare;
+        job.depth = depth;
+        job.delay = delay;
+        job.samplesPerMs = g;
+        job.inverseCount = inverseCount;
+        job.modulation = modulationValues;
+        ensembleavx2::voiceSums (job, reinterpret_cast<float (*)[32]> (ensembleAhead.data()));
+        ensembleAheadStart = sampleCounter;
+        ensembleAheadCount = count;
+        return true;
+    }
+
     const auto length = (std::int32_t) historyLength;
     const __m128 shareDepth = _mm_set1_ps (depthShare), depthV = _mm_set1_ps (depth), delayV = _mm_set1_ps (delay);
     for (int first = 0; first < count; first += 4)
     {
-        // Where the history will stand on each of these four samples.
         __m128d write01, write23, filled01, filled23;
         historyAhead (first, write01, write23, filled01, filled23);
 
         for (int i = 0; i < 2; ++i)
         {
-            __m128 baseSin = _mm_setzero_ps(), baseCos = _mm_set1_ps (1.0f);
-            if (shape == 0)
-            {
-                // The library's sine and cosine: a delay swept by the LFO turns
-                // any other rounding of them into an audible-level difference.
-                float sines[4], cosines[4];
-                for (int j = 0; j < 4; ++j)
-                {
-                    const double p = phases[first + j] + 0.25 * i;
-                    const float angle = 2.0f * pi * (float) (p - std::floor (p));
-                    sines[j] = std::sin (angle);
-                    cosines[j] = std::cos (angle);
-                }
-                // Built from the scalars (not loaded back) so no store has to forward into a wide load.
-                baseSin = _mm_setr_ps (sines[0], sines[1], sines[2], sines[3]);
-                baseCos = _mm_setr_ps (cosines[0], cosines[1], cosines[2], cosines[3]);
-            }
-
             __m128 acc = _mm_setzero_ps();
             for (int k = 0; k < n; ++k)
             {
-                __m128 m;
-                if (shape == 0)
-                    m = _mm_add_ps (_mm_mul_ps (baseSin, _mm_set1_ps (rotations.c[n][k])), _mm_mul_ps (baseCos, _mm_set1_ps (rotations.s[n][k])));
-                else
-                {
-                    alignas (16) float v[4];
-                    for (int j = 0; j < 4; ++j)
-                        v[j] = lfoValue ((double) k / n + phases[first + j] + 0.25 * i, shape);
-                    m = _mm_load_ps (v);
-                }
+                const __m128 m = _mm_load_ps (&modulationValues[i][k][first]);
                 const __m128 ms = _mm_max_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (m, shareDepth), depthV), delayV), _mm_set1_ps (0.5f));
                 const __m128 samples = _mm_mul_ps (ms, _mm_set1_ps (g));
                 const int source = dimension && (k & 1) != 0 ? 1 - i : i;
