@@ -37,21 +37,20 @@ float ExtendedFxProcessor::lfoValue (double phase, int shape) noexcept
 float ExtendedFxProcessor::readPitchVoice (int channel, int voice, float windowMs) const noexcept
 {
     float out[2];
-    readPitchVoicePair (voice, windowMs, out[0], out[1], channel & 1);
+    readPitchVoicePair (voice, windowMs, out[0], out[1]); // the other channel costs no second index computation
     return out[channel & 1];
 }
 
 // Both channels of a voice share its tap delays and weights, so both come
-// from one index computation; onlyChannel 0 or 1 returns one of them, -1 both.
+// from one index computation.
 // The taps' sines come four (or two) at a time from sinHalfTurn4, and the taps
 // are summed in the order of the plain loop.
-void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& left, float& right, int onlyChannel) const noexcept
+void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& left, float& right) const noexcept
 {
     using namespace extendedlanes;
     const float w = std::max (32.0f, (float) (sampleRate * 0.001) * windowMs);
     const double c0 = voicePhases[(std::size_t) (voice & 3)];
-    (void) onlyChannel; // both channels cost one index computation; the caller takes what it wants
-    alignas (16) float weights[4], l[4], r[4];
+    alignas (16) float weights[4], l[4];
 
     if (settings.highQuality)
     {
@@ -67,6 +66,7 @@ void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& 
         const __m128 delays = _mm_add_ps (_mm_mul_ps (fv, _mm_set1_ps (w)), _mm_set1_ps (4.0f));
         __m128 lv, rv;
         readHistory4Both (_mm_cvtps_pd (delays), _mm_cvtps_pd (_mm_movehl_ps (delays, delays)), lv, rv);
+        alignas (16) float r[4];
         _mm_store_ps (l, lv);
         _mm_store_ps (r, rv);
         left = right = 0.0f;
@@ -89,7 +89,6 @@ void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& 
     // Weighted sum in the order tap A + tap B, per channel.
     left = weights[0] * l[0] + weights[1] * l[1];
     right = weights[0] * l[2] + weights[1] * l[3];
-    (void) r;
 }
 
 void ExtendedFxProcessor::readHistoryAhead (int channel, double delay, int count, float* out) const noexcept

@@ -2,7 +2,7 @@
 
 // SSE2 lane helpers for the extended kinds' per-sample paths: the two channels
 // (or a kind's voices and sub-samples) side by side in one register. Every
-// helper except expPositive4 / tanh4 / sinCycles2 does lane by lane exactly what its
+// helper except expPositive4 / tanh4 / sinCycles2 / sinHalfTurn4 does lane by lane exactly what its
 // scalar counterpart does, so a lane's result is bit for bit the scalar one.
 
 #include <cstdint>
@@ -121,45 +121,6 @@ inline __m128d sinHalfTurn2 (__m128d x) noexcept
     p = _mm_add_pd (_mm_set1_pd (1.0 / 120.0), _mm_mul_pd (a2, p));
     p = _mm_add_pd (_mm_set1_pd (-1.0 / 6.0), _mm_mul_pd (a2, p));
     return _mm_add_pd (a, _mm_mul_pd (_mm_mul_pd (a, a2), p));
-}
-
-// sin (x) of two angles -pi / 2 <= x <= 5 pi / 2 (a turn and a quarter),
-// to within a few 1e-16 (sinHalfTurn2's series after folding into -pi/2 .. pi/2).
-inline __m128d sinRadians2 (__m128d x) noexcept
-{
-    constexpr double pi = 3.141592653589793116, twoPiHigh = 6.283185307179586232, twoPiLow = 2.4492935982947064e-16;
-    const __m128d over = _mm_cmpgt_pd (x, _mm_set1_pd (pi));
-    x = _mm_sub_pd (x, _mm_and_pd (over, _mm_set1_pd (twoPiHigh)));
-    x = _mm_sub_pd (x, _mm_and_pd (over, _mm_set1_pd (twoPiLow))); // -pi .. pi
-    const __m128d high = _mm_cmpgt_pd (x, _mm_set1_pd (1.5707963267948966));
-    const __m128d low = _mm_cmplt_pd (x, _mm_set1_pd (-1.5707963267948966));
-    const __m128d piLow = _mm_set1_pd (1.2246467991473532e-16);
-    const __m128d up = _mm_add_pd (_mm_sub_pd (_mm_set1_pd (pi), x), piLow);     // pi - x
-    const __m128d down = _mm_sub_pd (_mm_sub_pd (_mm_set1_pd (-pi), x), piLow);  // -pi - x
-    x = _mm_or_pd (_mm_and_pd (high, up), _mm_andnot_pd (high, x));
-    x = _mm_or_pd (_mm_and_pd (low, down), _mm_andnot_pd (low, x));
-    const __m128d a2 = _mm_mul_pd (x, x);
-    __m128d p = _mm_set1_pd (1.0 / 51090942171709440000.0);
-    p = _mm_add_pd (_mm_set1_pd (-1.0 / 121645100408832000.0), _mm_mul_pd (a2, p));
-    p = _mm_add_pd (_mm_set1_pd (1.0 / 355687428096000.0), _mm_mul_pd (a2, p));
-    p = _mm_add_pd (_mm_set1_pd (-1.0 / 1307674368000.0), _mm_mul_pd (a2, p));
-    p = _mm_add_pd (_mm_set1_pd (1.0 / 6227020800.0), _mm_mul_pd (a2, p));
-    p = _mm_add_pd (_mm_set1_pd (-1.0 / 39916800.0), _mm_mul_pd (a2, p));
-    p = _mm_add_pd (_mm_set1_pd (1.0 / 362880.0), _mm_mul_pd (a2, p));
-    p = _mm_add_pd (_mm_set1_pd (-1.0 / 5040.0), _mm_mul_pd (a2, p));
-    p = _mm_add_pd (_mm_set1_pd (1.0 / 120.0), _mm_mul_pd (a2, p));
-    p = _mm_add_pd (_mm_set1_pd (-1.0 / 6.0), _mm_mul_pd (a2, p));
-    return _mm_add_pd (x, _mm_mul_pd (_mm_mul_pd (x, a2), p));
-}
-
-// sinf and cosf of four floats 0 <= x < 2 pi through sinRadians2.
-inline void sinCos4 (__m128 x, __m128& sine, __m128& cosine) noexcept
-{
-    const __m128d lo = _mm_cvtps_pd (x), hi = _mm_cvtps_pd (_mm_movehl_ps (x, x));
-    const __m128d quarter = _mm_set1_pd (1.5707963267948966);
-    sine = _mm_movelh_ps (_mm_cvtpd_ps (sinRadians2 (lo)), _mm_cvtpd_ps (sinRadians2 (hi)));
-    // cos x = sin (x + pi / 2); the sum's rounding (below 3e-16) stays far under a float's step.
-    cosine = _mm_movelh_ps (_mm_cvtpd_ps (sinRadians2 (_mm_add_pd (lo, quarter))), _mm_cvtpd_ps (sinRadians2 (_mm_add_pd (hi, quarter))));
 }
 
 // sinf (x) of four floats 0 <= x <= pi through sinHalfTurn2.

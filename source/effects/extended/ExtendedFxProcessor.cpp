@@ -356,6 +356,7 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
     }
 
     kind = k;
+    descriptor = &d;
     settings = newSettings;
     settings.mode = mode;
     if (! std::isfinite (settings.tempoBpm))
@@ -440,7 +441,7 @@ void ExtendedFxProcessor::process (float& left, float& right) noexcept
     left = sanitizeSample (left);
     right = sanitizeSample (right);
 
-    const auto& d = getExtendedFxDescriptor (kind);
+    const auto& d = *descriptor;
     // While no row ramps and nothing modulates, the rows keep last sample's values.
     rowsHeld = effectiveSteady && modulationIsZero();
     if (! rowsHeld)

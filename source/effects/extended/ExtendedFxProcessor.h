@@ -187,7 +187,7 @@ public:
     }
     static float lfoValue (double phase, int shape) noexcept;
     float readPitchVoice (int channel, int voice, float windowMs) const noexcept;
-    void readPitchVoicePair (int voice, float windowMs, float& left, float& right, int onlyChannel = -1) const noexcept;
+    void readPitchVoicePair (int voice, float windowMs, float& left, float& right) const noexcept;
     static float processBiquad (ExtendedFxBiquad& section, float x) noexcept;
     static float sanitizeSample (float x) noexcept
     {
@@ -271,6 +271,7 @@ private:
 
     // Shared state.
     std::int32_t kind = 14;
+    const ExtendedFxDescriptor* descriptor = &getExtendedFxDescriptor (14); // of kind, looked up once per change
     ExtendedFxSettings settings;
     double sampleRate = 48000.0;
     std::array<LinearSmoother, ExtendedFxDescriptor::maxParameters> smoothers {};
