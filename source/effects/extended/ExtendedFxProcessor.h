@@ -97,6 +97,12 @@ double extendedFxClampedRate (double sampleRate) noexcept;
 // produces only the wet signal: gains, mix, bypass crossfade and dry-path
 // latency alignment belong to the slot.
 //
+// Calls come one sample at a time, but the work need not: while no row ramps
+// or modulates, the kinds whose reads lie far enough back (Space's pre-delay
+// and reflections, Ensemble's voices) read the history for the coming samples
+// together and hand them out one per call, with the same results; their
+// per-sample recurrences (feedback, filters, the tank) still run per call.
+//
 // The large buffers come in groups (ExtendedFxBuffer). prepare makes them all
 // and lets the processor use them. A rack slot instead calls
 // prepareWithoutBuffers and hands groups over one by one: the message thread

@@ -107,10 +107,12 @@ bool cpuHasAvx2() noexcept
 #endif
 }
 
+// Worked out when the program loads, so the audio thread never runs a static's first initialisation.
+const bool hasAvx2 = cpuHasAvx2();
+
 bool useAvx2() noexcept
 {
-    static const bool has = cpuHasAvx2();
-    return has;
+    return hasAvx2;
 }
 } // namespace
 

@@ -42,6 +42,9 @@ const EnsembleRotations& ensembleRotations() noexcept
     return rotations;
 }
 
+// Worked out when the program loads, so the audio thread never runs a static's first initialisation.
+const bool ensembleWide = ensembleavx2::available();
+
 struct EnsembleShape
 {
     int voices;
@@ -66,7 +69,7 @@ EnsembleShape ensembleShape (int mode, float voicesRow) noexcept
 bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
 {
     using namespace extendedlanes;
-    static const bool wide = ensembleavx2::available();
+    const bool wide = ensembleWide;
     const float g = (float) (sampleRate * 0.001);
     // A read k samples ahead at delay d touches samples up to k - d + 2 after now,
     // all before now while k <= d - 3, and d >= 0.5 G.
