@@ -93,6 +93,14 @@ void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& 
 
 void ExtendedFxProcessor::readHistoryAhead (int channel, double delay, int count, float* out) const noexcept
 {
+    alignas (16) double delays[32];
+    const int n = std::min (count, 32);
+    std::fill (delays, delays + n, delay);
+    readHistoryAhead (channel, delays, n, out);
+}
+
+void ExtendedFxProcessor::readHistoryAhead (int channel, const double* delays, int count, float* out) const noexcept
+{
     if (historyLength == 0)
     {
         std::fill (out, out + count, 0.0f);
@@ -100,14 +108,13 @@ void ExtendedFxProcessor::readHistoryAhead (int channel, double delay, int count
     }
     const auto length = (std::int32_t) historyLength;
     const float* h = historyData[(std::size_t) (channel & 1)];
-    const __m128d d = _mm_set1_pd (delay);
     for (int first = 0; first < count; first += 4)
     {
         __m128d write01, write23, filled01, filled23;
         historyAhead (first, write01, write23, filled01, filled23);
-        const auto where = historyLanesAt<4> (d, d, write01, write23, filled01, filled23);
-        // A fixed delay reads four neighbouring positions on four neighbouring
-        // samples (unless the ring wraps among them): each neighbour's column is one load.
+        const auto where = historyLanesAt<4> (_mm_loadu_pd (delays + first), _mm_loadu_pd (delays + first + 2), write01, write23, filled01, filled23);
+        // A fixed or slowly moving delay reads four neighbouring positions on four
+        // neighbouring samples (unless the ring wraps among them): each neighbour's column is one load.
         const int at = where.at[0];
         const __m128i expected = _mm_add_epi32 (_mm_set1_epi32 (at), _mm_setr_epi32 (0, 1, 2, 3));
         const bool consecutive = _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (where.at)), expected)) == 0xFFFF

@@ -231,7 +231,7 @@ void ExtendedFxProcessor::setUsableBuffers (unsigned groups) noexcept
     if (historyData[0] != previous)
     {
         historyWrite = historyFilled = 0; // a new ring starts empty
-        ensembleAheadCount = spaceAheadCount = 0;
+        ensembleAheadCount = spaceAheadCount = echoAheadCount = 0;
         historyFrozen = false;
     }
 }
@@ -335,7 +335,7 @@ void ExtendedFxProcessor::reset() noexcept
         smoothers[k].setCurrentAndTargetValue (settings.params[k]);
     }
     effectiveSteady = false;
-    ensembleAheadCount = spaceAheadCount = 0;
+    ensembleAheadCount = spaceAheadCount = echoAheadCount = 0;
 }
 
 void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& newSettings) noexcept
@@ -379,7 +379,7 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
             effectiveSteady = false; // a ramp starts (or the row jumps)
     }
 
-    ensembleAheadCount = spaceAheadCount = 0; // worked out with the settings before
+    ensembleAheadCount = spaceAheadCount = echoAheadCount = 0; // worked out with the settings before
     followsEnvelopes = kindFollowsEnvelopes (kind, settings.mode);
 
     const auto* previousHistory = historyData[0];

@@ -99,7 +99,7 @@ double extendedFxClampedRate (double sampleRate) noexcept;
 //
 // Calls come one sample at a time, but the work need not: while no row ramps
 // or modulates, the kinds whose reads lie far enough back (Space's pre-delay
-// and reflections, Ensemble's voices) read the history for the coming samples
+// and reflections, Ensemble's voices, Echo's repeats) read the history for the coming samples
 // together and hand them out one per call, with the same results; their
 // per-sample recurrences (feedback, filters, the tank) still run per call.
 //
@@ -164,6 +164,8 @@ public:
     // samples (a multiple of 4, delay at least count + 2, so every sample read
     // is in the history already), bit for bit.
     void readHistoryAhead (int channel, double delay, int count, float* out) const noexcept;
+    // The same with the delay of each coming sample in delays[k] (delays[k] >= k + 3).
+    void readHistoryAhead (int channel, const double* delays, int count, float* out) const noexcept;
     // Where the history will stand `ahead` .. `ahead` + 3 samples from now: the
     // write positions and fill counts of those four samples, as pairs of doubles.
     void historyAhead (int ahead, __m128d& write01, __m128d& write23, __m128d& filled01, __m128d& filled23) const noexcept
@@ -266,6 +268,7 @@ private:
     void processEnsemble (float& left, float& right) noexcept;
     bool computeEnsembleAhead() noexcept;
     bool computeSpaceAhead() noexcept;
+    bool computeEchoAhead() noexcept;
     void processSweep (float& left, float& right) noexcept;
     void processComb (float& left, float& right) noexcept;
     void processParamEq (float& left, float& right) noexcept;
@@ -396,6 +399,12 @@ private:
     std::uint64_t spaceAheadStart = 0;
     int spaceAheadCount = 0;
     bool spaceAheadInput = false; // the pre-delay reads are among them
+
+    // Echo: each channel's read of the coming samples, worked out together while the rows hold.
+    static constexpr int maxEchoAhead = 32;
+    alignas (16) std::array<std::array<float, maxEchoAhead>, 2> echoAhead {};
+    std::uint64_t echoAheadStart = 0;
+    int echoAheadCount = 0;
 
     // Sweep.
     std::array<float, 2> sweepFeedback {};
