@@ -132,8 +132,8 @@ TEST (ExtendedFxExactness, EveryKindMatchesTheReferenceRenders)
                      worst[(std::size_t) kind], changedCases[(std::size_t) kind]);
 }
 
-// While the rows hold (no ramp, no modulation, no tempo sync) Space and
-// Ensemble read the coming samples ahead and the frame skips the rows; any
+// While the rows hold (no ramp, no modulation, no tempo sync) Space, Ensemble
+// and Echo read the coming samples ahead and the frame skips the rows; any
 // modulation sends every kind down the sample-by-sample path. Modulating a row
 // beyond the kind's parameter count changes no value, so both paths must give
 // the same samples, bit for bit: at every kind, mode and quality, at rates
