@@ -42,16 +42,6 @@ inline __m128 narrowMask (__m256d mask) noexcept
 }
 } // namespace
 
-bool available() noexcept
-{
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-#else
-    return false;
-#endif
-}
-
 void voiceSums (const Job& job, float (*sums)[32]) noexcept
 {
     const int length = job.length;
@@ -143,7 +133,6 @@ void voiceSums (const Job& job, float (*sums)[32]) noexcept
 #else
 namespace kvane::ensembleavx2
 {
-bool available() noexcept { return false; }
 void voiceSums (const Job&, float (*)[32]) noexcept {}
 } // namespace kvane::ensembleavx2
 #endif

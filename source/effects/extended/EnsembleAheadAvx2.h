@@ -22,8 +22,6 @@ struct Job
     const float (*modulation)[6][32] = nullptr;
 };
 
-// True when the processor has AVX2 (the function below may run).
-bool available() noexcept;
-// Writes the voices' sum (before feedback) of channel c on sample k to sums[c][k].
+// Only on a processor with AVX2 (extendedFxAvx2Enabled). Writes the voices' sum (before feedback) of channel c on sample k to sums[c][k].
 void voiceSums (const Job& job, float (*sums)[32]) noexcept;
 } // namespace kvane::ensembleavx2

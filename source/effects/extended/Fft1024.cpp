@@ -109,10 +109,11 @@ bool cpuHasAvx2() noexcept
 
 // Worked out when the program loads, so the audio thread never runs a static's first initialisation.
 const bool hasAvx2 = cpuHasAvx2();
+bool avx2Enabled = hasAvx2;
 
 bool useAvx2() noexcept
 {
-    return hasAvx2;
+    return avx2Enabled;
 }
 } // namespace
 
@@ -185,6 +186,16 @@ void fft1024 (std::complex<float>* data, bool inverse) noexcept
         for (int i = 0; i < 2 * fftSize; i += 4)
             _mm_storeu_ps (f + i, _mm_mul_ps (_mm_loadu_ps (f + i), scale));
     }
+}
+
+bool extendedFxAvx2Enabled() noexcept
+{
+    return useAvx2();
+}
+
+void allowExtendedFxAvx2 (bool allowed) noexcept
+{
+    avx2Enabled = allowed && hasAvx2;
 }
 
 void fft1024Reference (std::complex<float>* data, bool inverse) noexcept

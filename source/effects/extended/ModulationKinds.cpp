@@ -42,9 +42,6 @@ const EnsembleRotations& ensembleRotations() noexcept
     return rotations;
 }
 
-// Worked out when the program loads, so the audio thread never runs a static's first initialisation.
-const bool ensembleWide = ensembleavx2::available();
-
 struct EnsembleShape
 {
     int voices;
@@ -69,7 +66,7 @@ EnsembleShape ensembleShape (int mode, float voicesRow) noexcept
 bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
 {
     using namespace extendedlanes;
-    const bool wide = ensembleWide;
+    const bool wide = extendedFxAvx2Enabled(); // worked out when the program loads
     const float g = (float) (sampleRate * 0.001);
     // A read k samples ahead at delay d touches samples up to k - d + 2 after now,
     // all before now while k <= d - 3, and d >= 0.5 G.

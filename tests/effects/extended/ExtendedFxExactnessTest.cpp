@@ -14,6 +14,7 @@
 // build after it; the deviation of each kind is printed.
 
 #include "effects/extended/ExtendedFxProcessor.h"
+#include "effects/extended/Fft1024.h"
 #include "ExtendedFxTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +175,46 @@ TEST (ExtendedFxExactness, ReadingAheadGivesTheSampleBySampleResult)
                     }
                 }
         }
+}
+
+// The AVX2 paths (the FFT's passes, the Ensemble's voices read ahead) and the
+// baseline SSE2 paths a processor without AVX2 runs give the same samples, bit
+// for bit (on a processor without AVX2 both renders take the baseline).
+TEST (ExtendedFxExactness, BaselineLanesGiveTheAvx2Result)
+{
+    struct Restore
+    {
+        ~Restore() { allowExtendedFxAvx2 (true); }
+    } restore;
+
+    auto render = [] (int kind, int mode, bool hq, double rate, bool avx2)
+    {
+        allowExtendedFxAvx2 (avx2);
+        auto s = defaultExtendedSettings (kind, mode);
+        s.highQuality = hq;
+        auto p = makeExtended (kind, s, rate);
+        std::vector<float> out;
+        std::uint32_t noise = 3;
+        for (int n = 0; n < 4096; ++n)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            float l = ((float) (noise >> 8) / 8388608.0f - 1.0f) * 0.5f, r = -0.6f * l;
+            p->process (l, r);
+            out.push_back (l);
+            out.push_back (r);
+        }
+        return out;
+    };
+
+    for (int kind : { 22, 23 })
+        for (int mode = 0; mode < getExtendedFxDescriptor (kind).modeCount; ++mode)
+            for (bool hq : { false, true })
+                for (double rate : { 44100.0, 48000.0, 96000.0 })
+                {
+                    const auto wide = render (kind, mode, hq, rate, true);
+                    const auto narrow = render (kind, mode, hq, rate, false);
+                    for (std::size_t i = 0; i < wide.size(); ++i)
+                        ASSERT_EQ (wide[i], narrow[i]) << getExtendedFxDescriptor (kind).id << " mode " << mode << (hq ? " hq" : "") << " at "
+                                                        << rate << " Hz, value " << i;
+                }
 }
