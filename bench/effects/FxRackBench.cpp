@@ -3,7 +3,8 @@
 //
 // "FxKind/<kind>": one slot of that kind at its default settings (mix 100 %),
 //   stereo noise in; the "ns_per_sample" counter is nanoseconds per stereo
-//   sample. "/hq" runs the slot with Quality on (the Distortion's 4x path).
+//   sample. "/hq" runs the slot with Quality on (the Distortion's 4x path);
+//   kinds 14-29 (the extended kinds) run with Quality on.
 // "FxRackLinear16": 16 active classic slots in LINEAR, kinds 1-10 in turn;
 //   "core_percent" is the share of one core that real time needs.
 // "FxRackIdle/<mode>": every slot Empty (or all disabled), against
@@ -89,10 +90,14 @@ void FxKind (benchmark::State& state)
     settings.fxRackMode = true;
     settings.fxSlots[0].kind = static_cast<int> (state.range (0));
     settings.fxSlots[0].distortion.highQuality = state.range (1) != 0;
+    if (state.range (0) >= kvane::firstExtendedFxKind)
+        settings.fxSlots[0].extendedFor ((int) state.range (0)).highQuality = state.range (1) != 0;
     auto rack = makeRack (settings);
     runBlocks (state, *rack);
 }
 BENCHMARK (FxKind)->ArgNames ({ "kind", "hq" })->ArgsProduct ({ { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }, { 0 } })->Args ({ 1, 1 });
+// The extended kinds in a slot of the rack, at HIGH quality as runKind runs them.
+BENCHMARK (FxKind)->ArgNames ({ "kind", "hq" })->ArgsProduct ({ benchmark::CreateDenseRange (14, 29, 1), { 1 } });
 
 void FxRackLinear16 (benchmark::State& state)
 {

@@ -20,6 +20,65 @@ inline float sinSquared (float x) noexcept
 }
 } // namespace
 
+// While the rows hold, the repeats of the coming samples in the one-read modes
+// (all but "Reverse" and "Multi-Tap") are read together, as far ahead as the
+// shortest of their delays allows (they may only read samples already
+// recorded, feedback included), with the per-sample path's delays and results.
+bool ExtendedFxProcessor::computeEchoAhead() noexcept
+{
+    using namespace extendedlanes;
+    const int mode = settings.mode;
+    const float time = effective[0], c = effective[3] * 0.01f, spread = effective[4];
+    const float g = (float) (sampleRate * 0.001);
+    float k[2];
+    for (int j = 0; j < 2; ++j)
+        k[j] = g * time * (1.0f + (j == 0 ? -1.0f : 1.0f) * spread * 0.005f);
+
+    alignas (16) double delays[2][maxEchoAhead];
+    if (mode == tape || mode == bbd || mode == modulatedEcho)
+    {
+        // The phases of the coming samples, advanced as processEcho advances them.
+        double lfo = lfoPhase, carrier = carrierPhase;
+        const double lfoStep = (mode == modulatedEcho ? 0.6 : 0.35) / sampleRate, carrierStep = 6.3 / sampleRate;
+        const float depth = mode == modulatedEcho ? 12.0f : 2.0f;
+        for (int n = 0; n < maxEchoAhead; ++n)
+        {
+            alignas (16) double sines[2];
+            _mm_store_pd (sines, sinCycles2 (mode == tape ? _mm_setr_pd (lfo, carrier) : _mm_setr_pd (lfo, lfo + 0.25)));
+            float swing[2];
+            if (mode == tape)
+                swing[0] = swing[1] = 0.7f * (float) sines[0] + 0.3f * (float) sines[1];
+            else
+                swing[0] = (float) sines[0], swing[1] = (float) sines[1];
+            delays[0][n] = (double) std::max (1.0f, k[0] + depth * c * swing[0] * g);
+            delays[1][n] = (double) std::max (1.0f, k[1] + depth * c * swing[1] * g);
+            lfo += lfoStep;
+            lfo -= std::floor (lfo);
+            carrier += carrierStep;
+            carrier -= std::floor (carrier);
+        }
+    }
+    else
+    {
+        std::fill (delays[0], delays[0] + maxEchoAhead, (double) std::max (1.0f, k[0]));
+        std::fill (delays[1], delays[1] + maxEchoAhead, (double) std::max (1.0f, k[1]));
+    }
+
+    // A read n samples ahead at delay d touches samples up to n - d + 2 after now.
+    double shortest = 1.0e9;
+    for (int n = 0; n < maxEchoAhead; ++n)
+        shortest = std::min ({ shortest, delays[0][n], delays[1][n] });
+    const int count = std::min (maxEchoAhead, (int) std::min (shortest - 2.0, 1.0e6)) & ~3;
+    if (count < 4 || historyLength == 0)
+        return false;
+
+    readHistoryAhead (0, delays[0], count, echoAhead[0].data());
+    readHistoryAhead (1, delays[1], count, echoAhead[1].data());
+    echoAheadStart = sampleCounter;
+    echoAheadCount = count;
+    return true;
+}
+
 // The two channels run side by side in lanes 0 and 1 (their reads, filters and
 // saturation); the modes with several reads per channel fill all four lanes.
 void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
@@ -36,7 +95,16 @@ void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
 
     __m128 v = _mm_setzero_ps();
     auto pair = [] (float a, float b) noexcept { return _mm_setr_pd ((double) a, (double) b); };
-    switch (mode)
+    if (! rowsHeld)
+        echoAheadCount = 0;
+    const bool ahead = rowsHeld && mode != reverseEcho && mode != multiTap
+                       && ((echoAheadCount > 0 && sampleCounter - echoAheadStart < (std::uint64_t) echoAheadCount) || computeEchoAhead());
+    if (ahead)
+    {
+        const auto at = (std::size_t) (sampleCounter - echoAheadStart);
+        v = _mm_setr_ps (echoAhead[0][at], echoAhead[1][at], 0.0f, 0.0f);
+    }
+    else switch (mode)
     {
         case tape:
         case bbd:

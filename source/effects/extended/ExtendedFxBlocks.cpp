@@ -37,36 +37,43 @@ float ExtendedFxProcessor::lfoValue (double phase, int shape) noexcept
 float ExtendedFxProcessor::readPitchVoice (int channel, int voice, float windowMs) const noexcept
 {
     float out[2];
-    readPitchVoicePair (voice, windowMs, out[0], out[1], channel & 1);
+    readPitchVoicePair (voice, windowMs, out[0], out[1]); // the other channel costs no second index computation
     return out[channel & 1];
 }
 
-// Both channels of a voice share its tap delays and weights; onlyChannel 0 or 1
-// skips the other channel's reads, -1 reads both.
-void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& left, float& right, int onlyChannel) const noexcept
+// Both channels of a voice share its tap delays and weights, so both come
+// from one index computation.
+// The taps' sines come four (or two) at a time from sinHalfTurn4, and the taps
+// are summed in the order of the plain loop.
+void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& left, float& right) const noexcept
 {
+    using namespace extendedlanes;
     const float w = std::max (32.0f, (float) (sampleRate * 0.001) * windowMs);
     const double c0 = voicePhases[(std::size_t) (voice & 3)];
-    const bool wantLeft = onlyChannel != 1, wantRight = onlyChannel != 0;
-    left = right = 0.0f;
-
-    auto tap = [&] (float f, float weight)
-    {
-        const auto delay = (double) (f * w + 4.0f);
-        if (wantLeft)
-            left += weight * readHistory (0, delay);
-        if (wantRight)
-            right += weight * readHistory (1, delay);
-    };
+    alignas (16) float weights[4], l[4];
 
     if (settings.highQuality)
     {
+        alignas (16) float f[4];
         for (int k = 0; k < 4; ++k)
         {
             const double p = c0 + 0.25 * k;
-            const float f = (float) (p - std::floor (p));
-            const float s = std::sin (pi * f);
-            tap (f, 0.5f * s * s);
+            f[k] = (float) (p - std::floor (p));
+        }
+        const __m128 fv = _mm_load_ps (f);
+        const __m128 s = sinHalfTurn4 (_mm_mul_ps (_mm_set1_ps (pi), fv));
+        _mm_store_ps (weights, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), s), s));
+        const __m128 delays = _mm_add_ps (_mm_mul_ps (fv, _mm_set1_ps (w)), _mm_set1_ps (4.0f));
+        __m128 lv, rv;
+        readHistory4Both (_mm_cvtps_pd (delays), _mm_cvtps_pd (_mm_movehl_ps (delays, delays)), lv, rv);
+        alignas (16) float r[4];
+        _mm_store_ps (l, lv);
+        _mm_store_ps (r, rv);
+        left = right = 0.0f;
+        for (int k = 0; k < 4; ++k)
+        {
+            left += weights[k] * l[k];
+            right += weights[k] * r[k];
         }
         return;
     }
@@ -74,18 +81,50 @@ void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& 
     const double pa = c0 + 0.5;
     const float fa = (float) (pa - std::floor (pa));
     const float fb = (float) c0;
-    const float sa = std::sin (pi * fa);
-    const float sb = std::sin (pi * fb);
+    const __m128 s = sinHalfTurn4 (_mm_setr_ps (pi * fa, pi * fb, 0.0f, 0.0f));
+    _mm_store_ps (weights, _mm_mul_ps (s, s));
+    const __m128d delays = _mm_setr_pd ((double) (fa * w + 4.0f), (double) (fb * w + 4.0f));
+    // Lanes: (left, tap A), (left, tap B), (right, tap A), (right, tap B).
+    _mm_store_ps (l, readHistory4 (0, 0, 1, 1, delays, delays));
     // Weighted sum in the order tap A + tap B, per channel.
-    float la = 0.0f, ra = 0.0f;
-    if (wantLeft)
-        la = sa * sa * readHistory (0, (double) (fa * w + 4.0f));
-    if (wantRight)
-        ra = sa * sa * readHistory (1, (double) (fa * w + 4.0f));
-    if (wantLeft)
-        left = la + sb * sb * readHistory (0, (double) (fb * w + 4.0f));
-    if (wantRight)
-        right = ra + sb * sb * readHistory (1, (double) (fb * w + 4.0f));
+    left = weights[0] * l[0] + weights[1] * l[1];
+    right = weights[0] * l[2] + weights[1] * l[3];
+}
+
+void ExtendedFxProcessor::readHistoryAhead (int channel, double delay, int count, float* out) const noexcept
+{
+    alignas (16) double delays[32];
+    const int n = std::min (count, 32);
+    std::fill (delays, delays + n, delay);
+    readHistoryAhead (channel, delays, n, out);
+}
+
+void ExtendedFxProcessor::readHistoryAhead (int channel, const double* delays, int count, float* out) const noexcept
+{
+    if (historyLength == 0)
+    {
+        std::fill (out, out + count, 0.0f);
+        return;
+    }
+    const auto length = (std::int32_t) historyLength;
+    const float* h = historyData[(std::size_t) (channel & 1)];
+    for (int first = 0; first < count; first += 4)
+    {
+        __m128d write01, write23, filled01, filled23;
+        historyAhead (first, write01, write23, filled01, filled23);
+        const auto where = historyLanesAt<4> (_mm_loadu_pd (delays + first), _mm_loadu_pd (delays + first + 2), write01, write23, filled01, filled23);
+        // A fixed or slowly moving delay reads four neighbouring positions on four
+        // neighbouring samples (unless the ring wraps among them): each neighbour's column is one load.
+        const int at = where.at[0];
+        const __m128i expected = _mm_add_epi32 (_mm_set1_epi32 (at), _mm_setr_epi32 (0, 1, 2, 3));
+        const bool consecutive = _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (where.at)), expected)) == 0xFFFF
+                                 && at >= 1 && at + 6 <= length;
+        const __m128 reads = consecutive ? interpolateColumns (where, _mm_loadu_ps (h + at - 1), _mm_loadu_ps (h + at), _mm_loadu_ps (h + at + 1),
+                                                               _mm_loadu_ps (h + at + 2))
+                                         : interpolateLanes (where, historyRow (h, where.at[0]), historyRow (h, where.at[1]),
+                                                             historyRow (h, where.at[2]), historyRow (h, where.at[3]));
+        _mm_storeu_ps (out + first, reads);
+    }
 }
 
 float ExtendedFxProcessor::processBiquad (ExtendedFxBiquad& s, float x) noexcept

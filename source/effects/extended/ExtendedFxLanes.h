@@ -2,7 +2,7 @@
 
 // SSE2 lane helpers for the extended kinds' per-sample paths: the two channels
 // (or a kind's voices and sub-samples) side by side in one register. Every
-// helper except expPositive4 / tanh4 / sinCycles2 does lane by lane exactly what its
+// helper except expPositive4 / tanh4 / sinCycles2 / sinHalfTurn4 does lane by lane exactly what its
 // scalar counterpart does, so a lane's result is bit for bit the scalar one.
 
 #include <cstdint>
@@ -97,6 +97,38 @@ inline __m128d sinCycles2 (__m128d x) noexcept
     const __m128d s45 = term (1.0 / 362880.0, -1.0 / 39916800.0), s67 = term (1.0 / 6227020800.0, -1.0 / 1307674368000.0);
     const __m128d s = _mm_add_pd (_mm_add_pd (s01, _mm_mul_pd (a4, s23)), _mm_mul_pd (a8, _mm_add_pd (s45, _mm_mul_pd (a4, s67))));
     return _mm_mul_pd (a, s);
+}
+
+// sin (x) of two angles 0 <= x <= pi, in double precision to within about
+// 3e-16: rounded to float it is the correctly rounded sine of the angle, which
+// the library's single-precision sine gives too (but for values within a
+// few 1e-16 of a rounding boundary).
+inline __m128d sinHalfTurn2 (__m128d x) noexcept
+{
+    // Fold into 0 .. pi / 2 by sin (pi - a) = sin (a).
+    const __m128d high = _mm_cmpgt_pd (x, _mm_set1_pd (1.5707963267948966));
+    const __m128d a = _mm_or_pd (_mm_and_pd (high, _mm_sub_pd (_mm_set1_pd (3.141592653589793116), x)), _mm_andnot_pd (high, x));
+    const __m128d a2 = _mm_mul_pd (a, a);
+    // Taylor series to a^21 (the first omitted term is below 2e-18 at pi / 2).
+    __m128d p = _mm_set1_pd (1.0 / 51090942171709440000.0);
+    p = _mm_add_pd (_mm_set1_pd (-1.0 / 121645100408832000.0), _mm_mul_pd (a2, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 355687428096000.0), _mm_mul_pd (a2, p));
+    p = _mm_add_pd (_mm_set1_pd (-1.0 / 1307674368000.0), _mm_mul_pd (a2, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 6227020800.0), _mm_mul_pd (a2, p));
+    p = _mm_add_pd (_mm_set1_pd (-1.0 / 39916800.0), _mm_mul_pd (a2, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 362880.0), _mm_mul_pd (a2, p));
+    p = _mm_add_pd (_mm_set1_pd (-1.0 / 5040.0), _mm_mul_pd (a2, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 120.0), _mm_mul_pd (a2, p));
+    p = _mm_add_pd (_mm_set1_pd (-1.0 / 6.0), _mm_mul_pd (a2, p));
+    return _mm_add_pd (a, _mm_mul_pd (_mm_mul_pd (a, a2), p));
+}
+
+// sinf (x) of four floats 0 <= x <= pi through sinHalfTurn2.
+inline __m128 sinHalfTurn4 (__m128 x) noexcept
+{
+    const __m128 lo = _mm_cvtpd_ps (sinHalfTurn2 (_mm_cvtps_pd (x)));
+    const __m128 hi = _mm_cvtpd_ps (sinHalfTurn2 (_mm_cvtps_pd (_mm_movehl_ps (x, x))));
+    return _mm_movelh_ps (lo, hi);
 }
 
 // One-pole low-pass steps of up to four filters at once, with their states

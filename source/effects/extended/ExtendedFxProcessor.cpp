@@ -18,6 +18,18 @@ float divisionBeats (int division) noexcept
     return bases[d / 3] * factors[d % 3];
 }
 
+// The kinds that read the envelope followers: Space only in "Gated" and
+// "Ducked", Echo, Motion, Fuzz, Dynamics and CompV2.
+bool kindFollowsEnvelopes (int kind, int mode) noexcept
+{
+    switch (kind)
+    {
+        case 14: return mode == 8 || mode == 10;
+        case 15: case 18: case 19: case 27: case 28: return true;
+        default: return false;
+    }
+}
+
 double followerCoefficient (double seconds, double rate) noexcept
 {
     return 1.0 - std::exp (-1.0 / (seconds * rate));
@@ -119,6 +131,8 @@ void ExtendedFxProcessor::prepareWithoutBuffers (double newSampleRate)
 
     coefficientMemos.fill (CoefficientMemo {});
     spaceGainLength.fill (-1);
+    spaceLengthSize = -1.0f;
+    spaceLengthLineSize = -1;
 
     const auto stored = settings;
     applySettings (kind, stored);
@@ -217,6 +231,7 @@ void ExtendedFxProcessor::setUsableBuffers (unsigned groups) noexcept
     if (historyData[0] != previous)
     {
         historyWrite = historyFilled = 0; // a new ring starts empty
+        ensembleAheadCount = spaceAheadCount = echoAheadCount = 0;
         historyFrozen = false;
     }
 }
@@ -259,6 +274,8 @@ void ExtendedFxProcessor::reset() noexcept
             line.reset();
     for (auto& states : diffusionStates)
         states.fill (0.0f);
+    spaceDiffusion.fill (0.0f);
+    spaceDamp.fill (0.0f);
     lowCutStates.fill (0.0f);
 
     echoToneStates.fill (0.0f);
@@ -317,6 +334,8 @@ void ExtendedFxProcessor::reset() noexcept
         effective[k] = settings.params[k];
         smoothers[k].setCurrentAndTargetValue (settings.params[k]);
     }
+    effectiveSteady = false;
+    ensembleAheadCount = spaceAheadCount = echoAheadCount = 0;
 }
 
 void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& newSettings) noexcept
@@ -337,6 +356,7 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
     }
 
     kind = k;
+    descriptor = &d;
     settings = newSettings;
     settings.mode = mode;
     if (! std::isfinite (settings.tempoBpm))
@@ -352,8 +372,15 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
             v = p.defaultValue;
         v = std::clamp (v, p.minimum, p.maximum);
         settings.params[(std::size_t) row] = v;
-        smoothers[(std::size_t) row].setTargetValue (v);
+        auto& smoother = smoothers[(std::size_t) row];
+        const float before = smoother.getTargetValue();
+        smoother.setTargetValue (v);
+        if (smoother.getTargetValue() != before)
+            effectiveSteady = false; // a ramp starts (or the row jumps)
     }
+
+    ensembleAheadCount = spaceAheadCount = echoAheadCount = 0; // worked out with the settings before
+    followsEnvelopes = kindFollowsEnvelopes (kind, settings.mode);
 
     const auto* previousHistory = historyData[0];
     selectHistory();
@@ -414,31 +441,44 @@ void ExtendedFxProcessor::process (float& left, float& right) noexcept
     left = sanitizeSample (left);
     right = sanitizeSample (right);
 
-    const auto& d = getExtendedFxDescriptor (kind);
-    for (int row = 0; row < d.parameterCount; ++row)
+    const auto& d = *descriptor;
+    // While no row ramps and nothing modulates, the rows keep last sample's values.
+    rowsHeld = effectiveSteady && modulationIsZero();
+    if (! rowsHeld)
     {
-        const auto r = (std::size_t) row;
-        const auto& p = d.parameters[r];
-        const float current = smoothers[r].getNextValue();
-        const float m = modulation[r];
-        if (m == 0.0f || ! std::isfinite (m))
+        bool moving = false;
+        for (int row = 0; row < d.parameterCount; ++row)
         {
-            effective[r] = current; // ramps run between clamped values
-            continue;
+            const auto r = (std::size_t) row;
+            const auto& p = d.parameters[r];
+            moving = moving || smoothers[r].isSmoothing();
+            const float current = smoothers[r].getNextValue();
+            const float m = modulation[r];
+            if (m == 0.0f || ! std::isfinite (m))
+            {
+                effective[r] = current; // ramps run between clamped values
+                continue;
+            }
+            moving = true;
+            float v = current;
+            {
+                // Frequencies move in octaves (4 per unit), everything else linearly over its range.
+                const bool isFrequency = p.unit[0] == ' ' && p.unit[1] == 'H' && p.unit[2] == 'z' && p.unit[3] == '\0';
+                v = isFrequency ? current * std::exp2 (4.0f * m) : current + (p.maximum - p.minimum) * m;
+            }
+            effective[r] = std::clamp (v, p.minimum, p.maximum);
         }
-        float v = current;
-        {
-            // Frequencies move in octaves (4 per unit), everything else linearly over its range.
-            const bool isFrequency = p.unit[0] == ' ' && p.unit[1] == 'H' && p.unit[2] == 'z' && p.unit[3] == '\0';
-            v = isFrequency ? current * std::exp2 (4.0f * m) : current + (p.maximum - p.minimum) * m;
-        }
-        effective[r] = std::clamp (v, p.minimum, p.maximum);
+        // Tempo sync writes row 0 after the rows, so a synced sample is never steady.
+        effectiveSteady = ! moving && ! (settings.sync && d.tempoSync);
     }
 
     if (settings.sync && d.tempoSync)
         applyTempoSync();
 
-    updateEnvelopes (std::max (std::abs (left), std::abs (right)));
+    // Only the kinds (and Space modes) that read the followers keep them; any
+    // other kind leaves them at the zero of its last reset.
+    if (followsEnvelopes)
+        updateEnvelopes (std::max (std::abs (left), std::abs (right)));
 
     if (kind == 21 && (effective[5] >= 0.5f || settings.mode == 5))
     {

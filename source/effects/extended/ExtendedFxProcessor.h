@@ -14,10 +14,13 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kvane
 {
+struct ExtendedFxHistoryLanes;
+
 // One biquad section, transposed direct form II.
 struct ExtendedFxBiquad
 {
@@ -94,6 +97,12 @@ double extendedFxClampedRate (double sampleRate) noexcept;
 // produces only the wet signal: gains, mix, bypass crossfade and dry-path
 // latency alignment belong to the slot.
 //
+// Calls come one sample at a time, but the work need not: while no row ramps
+// or modulates, the kinds whose reads lie far enough back (Space's pre-delay
+// and reflections, Ensemble's voices, Echo's repeats) read the history for the coming samples
+// together and hand them out one per call, with the same results; their
+// per-sample recurrences (feedback, filters, the tank) still run per call.
+//
 // The large buffers come in groups (ExtendedFxBuffer). prepare makes them all
 // and lets the processor use them. A rack slot instead calls
 // prepareWithoutBuffers and hands groups over one by one: the message thread
@@ -151,6 +160,30 @@ public:
     inline __m128 readHistory4 (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
     // Two reads (lanes 0 and 1; lanes 2 and 3 repeat them).
     __m128 readHistory2 (int c0, int c1, __m128d d01) const noexcept { return readHistoryLanes<2> (c0, c1, c0, c1, d01, d01); }
+    // readHistory (channel, delay) as it will be on each of the next `count`
+    // samples (a multiple of 4, delay at least count + 2, so every sample read
+    // is in the history already), bit for bit.
+    void readHistoryAhead (int channel, double delay, int count, float* out) const noexcept;
+    // The same with the delay of each coming sample in delays[k] (delays[k] >= k + 3).
+    void readHistoryAhead (int channel, const double* delays, int count, float* out) const noexcept;
+    // Where the history will stand `ahead` .. `ahead` + 3 samples from now: the
+    // write positions and fill counts of those four samples, as pairs of doubles.
+    void historyAhead (int ahead, __m128d& write01, __m128d& write23, __m128d& filled01, __m128d& filled23) const noexcept
+    {
+        const auto length = (std::int32_t) historyLength;
+        const __m128i steps = _mm_add_epi32 (_mm_set1_epi32 (ahead), _mm_setr_epi32 (0, 1, 2, 3));
+        __m128i w = _mm_add_epi32 (_mm_set1_epi32 (historyWrite), steps);
+        w = _mm_sub_epi32 (w, _mm_and_si128 (_mm_cmpgt_epi32 (w, _mm_set1_epi32 (length - 1)), _mm_set1_epi32 (length)));
+        __m128i f = _mm_add_epi32 (_mm_set1_epi32 (historyFilled), steps);
+        const __m128i over = _mm_cmpgt_epi32 (f, _mm_set1_epi32 (length - 1));
+        f = _mm_or_si128 (_mm_and_si128 (over, _mm_set1_epi32 (length - 1)), _mm_andnot_si128 (over, f));
+        write01 = _mm_cvtepi32_pd (w);
+        write23 = _mm_cvtepi32_pd (_mm_shuffle_epi32 (w, _MM_SHUFFLE (1, 0, 3, 2)));
+        filled01 = _mm_cvtepi32_pd (f);
+        filled23 = _mm_cvtepi32_pd (_mm_shuffle_epi32 (f, _MM_SHUFFLE (1, 0, 3, 2)));
+    }
+    // Four delays from both channels: lane k of left and right is readHistory (0 or 1, delay k).
+    inline void readHistory4Both (__m128d d01, __m128d d23, __m128& left, __m128& right) const noexcept;
     float onePoleLowpass (float x, float cutoffHz, float& state) const noexcept;
     // The one-pole's feedback coefficient, for filters that share a cut-off.
     float onePoleCoefficient (float cutoffHz) const noexcept;
@@ -162,7 +195,7 @@ public:
     }
     static float lfoValue (double phase, int shape) noexcept;
     float readPitchVoice (int channel, int voice, float windowMs) const noexcept;
-    void readPitchVoicePair (int voice, float windowMs, float& left, float& right, int onlyChannel = -1) const noexcept;
+    void readPitchVoicePair (int voice, float windowMs, float& left, float& right) const noexcept;
     static float processBiquad (ExtendedFxBiquad& section, float x) noexcept;
     static float sanitizeSample (float x) noexcept
     {
@@ -208,6 +241,14 @@ private:
     void selectHistory() noexcept;
     template <int lanes>
     inline __m128 readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept;
+    template <int lanes>
+    inline ExtendedFxHistoryLanes historyLanes (__m128d d01, __m128d d23) const noexcept;
+    template <int lanes>
+    inline ExtendedFxHistoryLanes historyLanesAt (__m128d d01, __m128d d23, __m128d write01, __m128d write23, __m128d filled01,
+                                                  __m128d filled23) const noexcept;
+    inline __m128 historyRow (const float* h, int i) const noexcept;
+    static inline __m128 interpolateLanes (const ExtendedFxHistoryLanes& lanes, __m128 row0, __m128 row1, __m128 row2, __m128 row3) noexcept;
+    static inline __m128 interpolateColumns (const ExtendedFxHistoryLanes& lanes, __m128 a, __m128 b, __m128 c, __m128 d) noexcept;
 
     void applyTempoSync() noexcept;
     void updateEnvelopes (float peak) noexcept;
@@ -225,6 +266,9 @@ private:
     void processSpectral (float& left, float& right) noexcept;
     void processSpectralFrame (SpectralChannel& channel) noexcept;
     void processEnsemble (float& left, float& right) noexcept;
+    bool computeEnsembleAhead() noexcept;
+    bool computeSpaceAhead() noexcept;
+    bool computeEchoAhead() noexcept;
     void processSweep (float& left, float& right) noexcept;
     void processComb (float& left, float& right) noexcept;
     void processParamEq (float& left, float& right) noexcept;
@@ -236,6 +280,7 @@ private:
 
     // Shared state.
     std::int32_t kind = 14;
+    const ExtendedFxDescriptor* descriptor = &getExtendedFxDescriptor (14); // of kind, looked up once per change
     ExtendedFxSettings settings;
     double sampleRate = 48000.0;
     std::array<LinearSmoother, ExtendedFxDescriptor::maxParameters> smoothers {};
@@ -258,6 +303,18 @@ private:
     float envelopeTransient = 0.0f;
     double envelopeFastAttack = 0.0, envelopeFastRelease = 0.0;
     double envelopeTransientAttack = 0.0, envelopeTransientRelease = 0.0;
+    bool followsEnvelopes = true; // the current kind reads envelopeFast or envelopeTransient
+    // The rows' effective values hold: last sample no smoother moved, nothing
+    // modulated and tempo sync did not write; cleared by applySettings and reset.
+    bool effectiveSteady = false;
+    bool rowsHeld = false; // this sample's rows are last sample's (the frame skipped them)
+    bool modulationIsZero() const noexcept
+    {
+        const __m128 all = _mm_or_ps (_mm_or_ps (_mm_loadu_ps (modulation.data()), _mm_loadu_ps (modulation.data() + 4)),
+                                      _mm_or_ps (_mm_loadu_ps (modulation.data() + 8), _mm_loadu_ps (modulation.data() + 12)));
+        // -0 counts as modulation here; the rows loop takes it as none, which is only slower.
+        return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (all), _mm_setzero_si128())) == 0xFFFF;
+    }
     double lfoPhase = 0.0;
     double carrierPhase = 0.0;
     std::array<double, 4> voicePhases {};
@@ -271,7 +328,17 @@ private:
     std::array<int, 8> spaceGainLength {};
     std::array<float, 8> spaceGainDecay {};
     std::array<float, 8> spaceGain {};
+    // The line lengths of the last sample, kept while SIZE, the mode and the
+    // line size hold (modulated modes work them out every sample).
+    std::array<int, 8> spaceLengths {};
+    float spaceLengthSize = -1.0f;
+    int spaceLengthMode = -1;
+    int spaceLengthLineSize = -1;
     std::array<std::array<float, 16>, 2> diffusionStates {};
+    // Space keeps its all-pass states with the channels side by side (section
+    // k: left, right) and its lines' damping states in a row, as its lanes read them.
+    alignas (16) std::array<float, 32> spaceDiffusion {};
+    alignas (16) std::array<float, 8> spaceDamp {};
     std::array<float, 2> lowCutStates {};
 
     // Echo and Buffer.
@@ -290,6 +357,13 @@ private:
     std::int32_t trackerDecimation = 8;
     float trackedNote = 57.0f;
     std::array<float, 2> crystalToneStates {};
+    // 1 - 2^(interval / 12) of each voice, kept while its interval holds.
+    struct VoiceStepMemo
+    {
+        float interval = std::numeric_limits<float>::quiet_NaN();
+        double step = 0.0;
+    };
+    std::array<VoiceStepMemo, 4> voiceStepMemos {};
     FxReverb crystalReverb;
 
     // Spectral.
@@ -310,6 +384,27 @@ private:
     std::array<float, 2> lofiHold {};
     std::array<float, 2> lofiToneStates {};
     float crackle = 0.0f;
+
+    // Ensemble: the voices' sums (before feedback) of the coming samples,
+    // worked out together while the rows hold (see computeEnsembleAhead).
+    static constexpr int maxEnsembleAhead = 32;
+    alignas (16) std::array<std::array<float, maxEnsembleAhead>, 2> ensembleAhead {};
+    std::uint64_t ensembleAheadStart = 0;
+    int ensembleAheadCount = 0; // 0: nothing worked out ahead
+
+    // Space: its fixed-delay history reads of the coming samples (pre-delay,
+    // then the four reflections of each channel), read together while the rows hold.
+    static constexpr int maxSpaceAhead = 32;
+    alignas (16) std::array<std::array<float, maxSpaceAhead>, 10> spaceAhead {};
+    std::uint64_t spaceAheadStart = 0;
+    int spaceAheadCount = 0;
+    bool spaceAheadInput = false; // the pre-delay reads are among them
+
+    // Echo: each channel's read of the coming samples, worked out together while the rows hold.
+    static constexpr int maxEchoAhead = 32;
+    alignas (16) std::array<std::array<float, maxEchoAhead>, 2> echoAhead {};
+    std::uint64_t echoAheadStart = 0;
+    int echoAheadCount = 0;
 
     // Sweep.
     std::array<float, 2> sweepFeedback {};
@@ -379,26 +474,40 @@ inline __m128 ExtendedFxProcessor::readHistory4 (int c0, int c1, int c2, int c3,
     return readHistoryLanes<4> (c0, c1, c2, c3, d01, d23);
 }
 
-// With two lanes the upper half repeats the lower one without working it out again.
+// The index work of four reads (lanes 2 and 3 repeat lanes 0 and 1 when
+// lanes is 2): where each lane reads, its fraction, and whether it is valid
+// and cubic, computed on pairs of doubles exactly as readHistory does it.
+struct ExtendedFxHistoryLanes
+{
+    alignas (16) std::int32_t at[4];
+    __m128 f, valid, cubic;
+};
+
 template <int lanes>
-inline __m128 ExtendedFxProcessor::readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept
+inline ExtendedFxHistoryLanes ExtendedFxProcessor::historyLanes (__m128d d01, __m128d d23) const noexcept
+{
+    const __m128d filled = _mm_set1_pd ((double) historyFilled);
+    const __m128d write = _mm_set1_pd ((double) historyWrite);
+    return historyLanesAt<lanes> (d01, d23, write, write, filled, filled);
+}
+
+// historyLanes with each lane's own write position and fill count (the
+// values they will have some samples ahead).
+template <int lanes>
+inline ExtendedFxHistoryLanes ExtendedFxProcessor::historyLanesAt (__m128d d01, __m128d d23, __m128d write01, __m128d write23,
+                                                                  __m128d filled01, __m128d filled23) const noexcept
 {
     using namespace extendedlanes;
     const auto length = (std::int32_t) historyLength;
-    if (length == 0)
-        return _mm_setzero_ps();
-
     const __m128d limit = _mm_set1_pd ((double) (historyReadLimit - 2));
-    const __m128d filled = _mm_set1_pd ((double) historyFilled);
     const __m128d lengthD = _mm_set1_pd ((double) length);
-    const __m128d write = _mm_set1_pd ((double) historyWrite);
     const __m128d hq = _mm_castsi128_pd (_mm_set1_epi32 (settings.highQuality ? -1 : 0));
 
     struct Half
     {
         __m128d valid, cubic, e;
     };
-    auto prepareHalf = [&] (__m128d d) noexcept
+    auto prepareHalf = [&] (__m128d d, __m128d write, __m128d filled) noexcept
     {
         Half r;
         const __m128d finite = _mm_cmple_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), d), _mm_set1_pd (1.7976931348623157e308));
@@ -409,45 +518,47 @@ inline __m128 ExtendedFxProcessor::readHistoryLanes (int c0, int c1, int c2, int
         r.e = _mm_add_pd (e, _mm_and_pd (_mm_cmplt_pd (e, _mm_setzero_pd()), lengthD));
         return r;
     };
-    const Half lo = prepareHalf (d01);
-    const Half hi = lanes == 2 ? lo : prepareHalf (d23);
+    const Half lo = prepareHalf (d01, write01, filled01);
+    const Half hi = lanes == 2 ? lo : prepareHalf (d23, write23, filled23);
 
     // e >= 0, so truncation is floor.
     const __m128i i01 = _mm_cvttpd_epi32 (lo.e), i23 = _mm_cvttpd_epi32 (hi.e);
-    const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (lo.e, _mm_cvtepi32_pd (i01))),
-                                    _mm_cvtpd_ps (_mm_sub_pd (hi.e, _mm_cvtepi32_pd (i23))));
+    ExtendedFxHistoryLanes r;
+    r.f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (lo.e, _mm_cvtepi32_pd (i01))),
+                         _mm_cvtpd_ps (_mm_sub_pd (hi.e, _mm_cvtepi32_pd (i23))));
     __m128i index = _mm_unpacklo_epi64 (i01, i23);
     index = _mm_sub_epi32 (index, _mm_and_si128 (_mm_cmpgt_epi32 (index, _mm_set1_epi32 (length - 1)), _mm_set1_epi32 (length)));
     auto narrow = [] (__m128d a, __m128d b) noexcept
     { return _mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (2, 0, 2, 0)); };
-    const __m128 valid = narrow (lo.valid, hi.valid);
-    const __m128 cubic = narrow (lo.cubic, hi.cubic);
+    r.valid = narrow (lo.valid, hi.valid);
+    r.cubic = narrow (lo.cubic, hi.cubic);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (r.at), index);
+    return r;
+}
 
-    alignas (16) std::int32_t at[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
-    const int channels[4] = { c0, c1, c2, c3 };
-    __m128 rows[4];
-    for (int k = 0; k < lanes; ++k)
-    {
-        const float* h = historyData[(std::size_t) (channels[k] & 1)];
-        const int i = at[k];
-        if (i >= 1 && i + 2 < length)
-        {
-            rows[k] = _mm_loadu_ps (h + i - 1);
-        }
-        else
-        {
-            auto wrapped = [h, length] (int j) noexcept { return h[j < 0 ? j + length : (j >= length ? j - length : j)]; };
-            rows[k] = _mm_setr_ps (wrapped (i - 1), h[i], wrapped (i + 1), wrapped (i + 2));
-        }
-    }
-    if (lanes == 2)
-    {
-        rows[2] = rows[0];
-        rows[3] = rows[1];
-    }
-    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
-    const __m128 a = rows[0], b = rows[1], c = rows[2], d = rows[3];
+// The four neighbours (i - 1 .. i + 2, wrapped) of a read position.
+inline __m128 ExtendedFxProcessor::historyRow (const float* h, int i) const noexcept
+{
+    const auto length = (std::int32_t) historyLength;
+    if (i >= 1 && i + 2 < length)
+        return _mm_loadu_ps (h + i - 1);
+    auto wrapped = [h, length] (int j) noexcept { return h[j < 0 ? j + length : (j >= length ? j - length : j)]; };
+    return _mm_setr_ps (wrapped (i - 1), h[i], wrapped (i + 1), wrapped (i + 2));
+}
+
+// Four lanes' rows of neighbours (one row per lane) interpolated as readHistory does.
+inline __m128 ExtendedFxProcessor::interpolateLanes (const ExtendedFxHistoryLanes& lanes, __m128 row0, __m128 row1, __m128 row2, __m128 row3) noexcept
+{
+    _MM_TRANSPOSE4_PS (row0, row1, row2, row3);
+    return interpolateColumns (lanes, row0, row1, row2, row3);
+}
+
+// The same from the neighbours in columns: a holds every lane's y-1, b its y0,
+// c its y1 and d its y2.
+inline __m128 ExtendedFxProcessor::interpolateColumns (const ExtendedFxHistoryLanes& lanes, __m128 a, __m128 b, __m128 c, __m128 d) noexcept
+{
+    using namespace extendedlanes;
+    const __m128 f = lanes.f;
 
     // y0 + 0.5 f ((y1 - y-1) + f ((2 y-1 - 5 y0 + 4 y1 - y2) + f (3 (y0 - y1) + y2 - y-1))), in readHistory's order.
     const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.0f), _mm_sub_ps (b, c)), d), a);
@@ -457,6 +568,42 @@ inline __m128 ExtendedFxProcessor::readHistoryLanes (int c0, int c1, int c2, int
     const __m128 curve = _mm_add_ps (b, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), f),
                                                     _mm_add_ps (_mm_sub_ps (c, a), _mm_mul_ps (f, _mm_add_ps (mid, _mm_mul_ps (f, inner))))));
     const __m128 line = _mm_add_ps (b, _mm_mul_ps (f, _mm_sub_ps (c, b)));
-    return _mm_and_ps (valid, select (cubic, curve, line));
+    return _mm_and_ps (lanes.valid, select (lanes.cubic, curve, line));
+}
+
+// With two lanes the upper half repeats the lower one without working it out again.
+template <int lanes>
+inline __m128 ExtendedFxProcessor::readHistoryLanes (int c0, int c1, int c2, int c3, __m128d d01, __m128d d23) const noexcept
+{
+    if (historyLength == 0)
+        return _mm_setzero_ps();
+    const auto where = historyLanes<lanes> (d01, d23);
+    const int channels[4] = { c0, c1, c2, c3 };
+    __m128 rows[4];
+    for (int k = 0; k < lanes; ++k)
+        rows[k] = historyRow (historyData[(std::size_t) (channels[k] & 1)], where.at[k]);
+    if (lanes == 2)
+    {
+        rows[2] = rows[0];
+        rows[3] = rows[1];
+    }
+    return interpolateLanes (where, rows[0], rows[1], rows[2], rows[3]);
+}
+
+// Four delays read from both channels: the index work once for the pair.
+inline void ExtendedFxProcessor::readHistory4Both (__m128d d01, __m128d d23, __m128& left, __m128& right) const noexcept
+{
+    if (historyLength == 0)
+    {
+        left = right = _mm_setzero_ps();
+        return;
+    }
+    const auto where = historyLanes<4> (d01, d23);
+    const float* h0 = historyData[0];
+    const float* h1 = historyData[1];
+    left = interpolateLanes (where, historyRow (h0, where.at[0]), historyRow (h0, where.at[1]), historyRow (h0, where.at[2]),
+                             historyRow (h0, where.at[3]));
+    right = interpolateLanes (where, historyRow (h1, where.at[0]), historyRow (h1, where.at[1]), historyRow (h1, where.at[2]),
+                              historyRow (h1, where.at[3]));
 }
 } // namespace kvane

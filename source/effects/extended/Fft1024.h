@@ -14,4 +14,10 @@ namespace kvane
 // benchmark.
 void fft1024 (std::complex<float>* data, bool inverse) noexcept;
 void fft1024Reference (std::complex<float>* data, bool inverse) noexcept;
+
+// Whether the extended kinds' AVX2 paths (the FFT's passes, the Ensemble's
+// voices) run: on a processor with AVX2 unless a test turned them off to check
+// the baseline paths, which give the same results bit for bit.
+bool extendedFxAvx2Enabled() noexcept;
+void allowExtendedFxAvx2 (bool allowed) noexcept; // not while audio runs
 } // namespace kvane

@@ -1,4 +1,5 @@
 #include "effects/extended/ExtendedFxProcessor.h"
+#include "effects/extended/EnsembleAheadAvx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,177 @@ inline void midSideWidth (float& l, float& r, float widthPercent) noexcept
 }
 } // namespace
 
+namespace
+{
+// The sine's voices are one phase rotated by k / n of a cycle: two sines and
+// a table of rotations replace a sine per voice.
+struct EnsembleRotations
+{
+    float c[7][8] {}, s[7][8] {};
+    EnsembleRotations() noexcept
+    {
+        for (int count = 1; count <= 6; ++count)
+            for (int k = 0; k < count; ++k)
+            {
+                c[count][k] = (float) std::cos (6.283185307179586 * k / count);
+                s[count][k] = (float) std::sin (6.283185307179586 * k / count);
+            }
+    }
+};
+const EnsembleRotations& ensembleRotations() noexcept
+{
+    static const EnsembleRotations rotations;
+    return rotations;
+}
+
+struct EnsembleShape
+{
+    int voices;
+    bool dimension;
+    float depthShare;
+};
+
+EnsembleShape ensembleShape (int mode, float voicesRow) noexcept
+{
+    const int n = mode == 0 ? std::clamp ((int) std::round (voicesRow), 2, 6) : (mode == 1 ? 3 : 4);
+    const bool dimension = mode >= 2;
+    return { n, dimension, dimension ? 0.25f * (float) (mode - 1) : 1.0f };
+}
+} // namespace
+
+// While the rows hold, the voices of the next samples are read together, four
+// samples to a register: every voice reads at least 0.5 ms back, so the
+// samples they read are all in the history already (the feedback of those
+// samples is written one sample at a time, as before, and lies later than any
+// of their reads). Returns false where the kind's delays are too short for it
+// (rates below about 14 kHz).
+bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
+{
+    using namespace extendedlanes;
+    const bool wide = extendedFxAvx2Enabled(); // worked out when the program loads
+    const float g = (float) (sampleRate * 0.001);
+    // A read k samples ahead at delay d touches samples up to k - d + 2 after now,
+    // all before now while k <= d - 3, and d >= 0.5 G.
+    int count = std::min (maxEnsembleAhead, ((int) (0.5f * g) - 3) & ~3);
+    if (wide && count >= 8)
+        count &= ~7;
+    if (count < 4 || historyLength == 0)
+        return false;
+
+    const int mode = settings.mode;
+    const float rate = effective[0], depth = effective[1], delay = effective[2];
+    const int shape = (int) effective[6];
+    const auto [n, dimension, depthShare] = ensembleShape (mode, effective[5]);
+    const auto& rotations = ensembleRotations();
+    const float inverseCount = 1.0f / (float) n;
+
+    // The LFO phase of each coming sample, advanced as the kind advances it.
+    double phases[maxEnsembleAhead];
+    double phase = lfoPhase;
+    const double phaseStep = rate / sampleRate;
+    for (int k = 0; k < count; ++k)
+    {
+        phases[k] = phase;
+        phase += phaseStep;
+        phase -= std::floor (phase);
+    }
+
+    // Each voice's LFO value on each sample and channel.
+    alignas (32) float modulationValues[2][6][32];
+    for (int i = 0; i < 2; ++i)
+    {
+        if (shape == 0)
+        {
+            // The library's sine and cosine: a delay swept by the LFO turns
+            // any other rounding of them into an audible-level difference.
+            alignas (16) float sines[maxEnsembleAhead], cosines[maxEnsembleAhead];
+            for (int j = 0; j < count; ++j)
+            {
+                const double p = phases[j] + 0.25 * i;
+                const float angle = 2.0f * pi * (float) (p - std::floor (p));
+                sines[j] = std::sin (angle);
+                cosines[j] = std::cos (angle);
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                const __m128 c = _mm_set1_ps (rotations.c[n][k]), s = _mm_set1_ps (rotations.s[n][k]);
+                for (int j = 0; j < count; j += 4)
+                    _mm_store_ps (&modulationValues[i][k][j], _mm_add_ps (_mm_mul_ps (_mm_load_ps (sines + j), c), _mm_mul_ps (_mm_load_ps (cosines + j), s)));
+            }
+        }
+        else
+        {
+            for (int k = 0; k < n; ++k)
+                for (int j = 0; j < count; ++j)
+                    modulationValues[i][k][j] = lfoValue ((double) k / n + phases[j] + 0.25 * i, shape);
+        }
+    }
+
+    if (wide && count % 8 == 0)
+    {
+        ensembleavx2::Job job;
+        job.history[0] = historyData[0];
+        job.history[1] = historyData[1];
+        job.length = (int) historyLength;
+        job.write = historyWrite;
+        job.filled = historyFilled;
+        job.readLimit = (double) (historyReadLimit - 2);
+        job.highQuality = settings.highQuality;
+        job.count = count;
+        job.voices = n;
+        job.dimension = dimension;
+        job.depthShare = depthShare;
+        job.depth = depth;
+        job.delay = delay;
+        job.samplesPerMs = g;
+        job.inverseCount = inverseCount;
+        job.modulation = modulationValues;
+        ensembleavx2::voiceSums (job, reinterpret_cast<float (*)[32]> (ensembleAhead.data()));
+        ensembleAheadStart = sampleCounter;
+        ensembleAheadCount = count;
+        return true;
+    }
+
+    const auto length = (std::int32_t) historyLength;
+    const __m128 shareDepth = _mm_set1_ps (depthShare), depthV = _mm_set1_ps (depth), delayV = _mm_set1_ps (delay);
+    for (int first = 0; first < count; first += 4)
+    {
+        __m128d write01, write23, filled01, filled23;
+        historyAhead (first, write01, write23, filled01, filled23);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            __m128 acc = _mm_setzero_ps();
+            for (int k = 0; k < n; ++k)
+            {
+                const __m128 m = _mm_load_ps (&modulationValues[i][k][first]);
+                const __m128 ms = _mm_max_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (m, shareDepth), depthV), delayV), _mm_set1_ps (0.5f));
+                const __m128 samples = _mm_mul_ps (ms, _mm_set1_ps (g));
+                const int source = dimension && (k & 1) != 0 ? 1 - i : i;
+                const auto where = historyLanesAt<4> (_mm_cvtps_pd (samples), _mm_cvtps_pd (_mm_movehl_ps (samples, samples)), write01,
+                                                      write23, filled01, filled23);
+                const float* h = historyData[(std::size_t) source];
+                // A slowly swept delay reads four neighbouring positions on four
+                // neighbouring samples: then each neighbour's column is one load.
+                const int at = where.at[0];
+                const __m128i expected = _mm_add_epi32 (_mm_set1_epi32 (at), _mm_setr_epi32 (0, 1, 2, 3));
+                const bool consecutive = _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (where.at)), expected)) == 0xFFFF
+                                         && at >= 1 && at + 6 <= length;
+                const __m128 reads = consecutive
+                                         ? interpolateColumns (where, _mm_loadu_ps (h + at - 1), _mm_loadu_ps (h + at), _mm_loadu_ps (h + at + 1),
+                                                               _mm_loadu_ps (h + at + 2))
+                                         : interpolateLanes (where, historyRow (h, where.at[0]), historyRow (h, where.at[1]),
+                                                             historyRow (h, where.at[2]), historyRow (h, where.at[3]));
+                acc = _mm_add_ps (acc, _mm_mul_ps (reads, _mm_set1_ps (inverseCount)));
+            }
+            _mm_store_ps (ensembleAhead[(std::size_t) i].data() + first, acc);
+        }
+    }
+    ensembleAheadStart = sampleCounter;
+    ensembleAheadCount = count;
+    return true;
+}
+
 void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
 {
     const int mode = settings.mode;
@@ -25,69 +197,65 @@ void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
     const float width = effective[4];
     const int shape = (int) effective[6];
     const float g = (float) (sampleRate * 0.001);
-    const int n = mode == 0 ? std::clamp ((int) std::round (effective[5]), 2, 6) : (mode == 1 ? 3 : 4);
-    const bool dimension = mode >= 2;
-    const float depthShare = dimension ? 0.25f * (float) (mode - 1) : 1.0f;
+    const auto [n, dimension, depthShare] = ensembleShape (mode, effective[5]);
+    const auto& rotations = ensembleRotations();
 
-    // The sine's voices are one phase rotated by k / n of a cycle: two sines and
-    // a table of rotations replace a sine per voice.
-    struct Rotations
+    float acc[2] = { 0.0f, 0.0f };
+    if (! rowsHeld)
+        ensembleAheadCount = 0;
+    const bool ahead = rowsHeld
+                       && ((ensembleAheadCount > 0 && sampleCounter - ensembleAheadStart < (std::uint64_t) ensembleAheadCount)
+                           || computeEnsembleAhead());
+    if (ahead)
     {
-        float c[7][8] {}, s[7][8] {};
-        Rotations() noexcept
+        const auto k = (std::size_t) (sampleCounter - ensembleAheadStart);
+        acc[0] = ensembleAhead[0][k];
+        acc[1] = ensembleAhead[1][k];
+    }
+    else
+    {
+        // Both channels' sine phases in one pass: lanes (left sin, right sin) and (left cos, right cos).
+        float baseSin[2] = { 0.0f, 0.0f }, baseCos[2] = { 1.0f, 1.0f };
+        if (shape == 0)
         {
-            for (int count = 1; count <= 6; ++count)
-                for (int k = 0; k < count; ++k)
-                {
-                    c[count][k] = (float) std::cos (6.283185307179586 * k / count);
-                    s[count][k] = (float) std::sin (6.283185307179586 * k / count);
-                }
+            for (int i = 0; i < 2; ++i)
+            {
+                const double p = lfoPhase + 0.25 * i;
+                const float angle = 2.0f * pi * (float) (p - std::floor (p));
+                baseSin[i] = std::sin (angle);
+                baseCos[i] = std::cos (angle);
+            }
         }
-    };
-    static const Rotations rotations;
 
-    // Both channels' sine phases in one pass: lanes (left sin, right sin) and (left cos, right cos).
-    float baseSin[2] = { 0.0f, 0.0f }, baseCos[2] = { 1.0f, 1.0f };
-    if (shape == 0)
-    {
+        // Each channel's voices sit in lanes (voices 4 and 5 in a second group) and
+        // go through the history four at a time; the sum keeps the voice order.
+        const float inverseCount = 1.0f / (float) n;
+        const __m128 shareDepth = _mm_set1_ps (depthShare), depthV = _mm_set1_ps (depth), delayV = _mm_set1_ps (delay);
         for (int i = 0; i < 2; ++i)
         {
-            const double p = lfoPhase + 0.25 * i;
-            const float angle = 2.0f * pi * (float) (p - std::floor (p));
-            baseSin[i] = std::sin (angle);
-            baseCos[i] = std::cos (angle);
-        }
-    }
-
-    // Each channel's voices sit in lanes (voices 4 and 5 in a second group) and
-    // go through the history four at a time; the sum keeps the voice order.
-    float acc[2] = { 0.0f, 0.0f };
-    const float inverseCount = 1.0f / (float) n;
-    const __m128 shareDepth = _mm_set1_ps (depthShare), depthV = _mm_set1_ps (depth), delayV = _mm_set1_ps (delay);
-    for (int i = 0; i < 2; ++i)
-    {
-        for (int first = 0; first < n; first += 4)
-        {
-            __m128 m;
-            if (shape == 0)
-                m = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (baseSin[i]), _mm_loadu_ps (&rotations.c[n][first])),
-                                _mm_mul_ps (_mm_set1_ps (baseCos[i]), _mm_loadu_ps (&rotations.s[n][first])));
-            else
+            for (int first = 0; first < n; first += 4)
             {
-                float v[4] = {};
+                __m128 m;
+                if (shape == 0)
+                    m = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (baseSin[i]), _mm_loadu_ps (&rotations.c[n][first])),
+                                    _mm_mul_ps (_mm_set1_ps (baseCos[i]), _mm_loadu_ps (&rotations.s[n][first])));
+                else
+                {
+                    float v[4] = {};
+                    for (int k = first; k < std::min (n, first + 4); ++k)
+                        v[k - first] = lfoValue ((double) k / n + lfoPhase + 0.25 * i, shape);
+                    m = _mm_setr_ps (v[0], v[1], v[2], v[3]);
+                }
+                const __m128 ms = _mm_max_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (m, shareDepth), depthV), delayV), _mm_set1_ps (0.5f));
+                const __m128 samples = _mm_mul_ps (ms, _mm_set1_ps (g));
+                auto source = [&] (int k) { return dimension && (k & 1) != 0 ? 1 - i : i; };
+                const __m128 reads = readHistory4 (source (first), source (first + 1), source (first + 2), source (first + 3),
+                                                   _mm_cvtps_pd (samples), _mm_cvtps_pd (_mm_movehl_ps (samples, samples)));
+                alignas (16) float lanes[4];
+                _mm_store_ps (lanes, reads);
                 for (int k = first; k < std::min (n, first + 4); ++k)
-                    v[k - first] = lfoValue ((double) k / n + lfoPhase + 0.25 * i, shape);
-                m = _mm_setr_ps (v[0], v[1], v[2], v[3]);
+                    acc[i] += lanes[k - first] * inverseCount;
             }
-            const __m128 ms = _mm_max_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (m, shareDepth), depthV), delayV), _mm_set1_ps (0.5f));
-            const __m128 samples = _mm_mul_ps (ms, _mm_set1_ps (g));
-            auto source = [&] (int k) { return dimension && (k & 1) != 0 ? 1 - i : i; };
-            const __m128 reads = readHistory4 (source (first), source (first + 1), source (first + 2), source (first + 3),
-                                               _mm_cvtps_pd (samples), _mm_cvtps_pd (_mm_movehl_ps (samples, samples)));
-            alignas (16) float lanes[4];
-            _mm_store_ps (lanes, reads);
-            for (int k = first; k < std::min (n, first + 4); ++k)
-                acc[i] += lanes[k - first] * inverseCount;
         }
     }
     addFeedback (0, acc[0], feedback * 0.01f);

@@ -173,7 +173,13 @@ void ExtendedFxProcessor::processPitch (float& left, float& right) noexcept
         r += (1.0f + pan) * c / (float) n;
 
         auto& phase = voicePhases[(std::size_t) i];
-        phase += (1.0 - std::exp2 ((double) b / 12.0)) / (double) (g * window);
+        auto& memo = voiceStepMemos[(std::size_t) i];
+        if (! (b == memo.interval))
+        {
+            memo.interval = b;
+            memo.step = 1.0 - std::exp2 ((double) b / 12.0);
+        }
+        phase += memo.step / (double) (g * window);
         phase -= std::floor (phase);
     }
 
