@@ -33,6 +33,8 @@ void KorvaneAudioProcessorEditor::resized()
         performanceOptionsPanel->setBounds (455, 95, 690, 435);
     if (midiXyPanel != nullptr)
         midiXyPanel->setBounds (480, 180, 640, 420);
+    if (presetBrowserDrawer != nullptr)
+        presetBrowserDrawer->setBounds (300, 98, 1000, 760);
 
     pageTabs.setBounds (0, 60, 1600, 915);
     if (wavetableBrowser != nullptr)

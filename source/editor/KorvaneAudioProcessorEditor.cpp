@@ -105,6 +105,7 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     setupChromeFrame();
     setupDetailNavigation();
     installHomeCallbacks();
+    setupPresetBrowserDrawer();
     character.choices[0].setComponentID ("detail.filter1.model");
     character.choices[6].setComponentID ("detail.filter2.model");
     routing.choices[8].setComponentID ("detail.vector.motion");

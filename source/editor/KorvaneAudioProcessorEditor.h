@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ControlEnablement.h"
+#include "editor/chrome/PresetBrowserDrawer.h"
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/pages/EditorPages.h"
 #include "editor/panels/EditorPanels.h"
@@ -123,6 +124,11 @@ public:
     bool isTimerRunningAt (int hz) const { return isTimerRunning() && getTimerInterval() == 1000 / hz; }
     const std::array<KorvanePageBackground, 7>& getPageBackgrounds() const noexcept { return pageBackgrounds; }
 
+    // Preset browser drawer (chrome/EditorPresetBrowser.cpp). Callers that
+    // toggle it pass true while it is hidden and false while it shows.
+    void setPresetBrowserVisible (bool show);
+    KorvanePresetBrowserDrawer* getPresetBrowserDrawer() noexcept { return presetBrowserDrawer.get(); }
+
 private:
     void timerCallback() override;
 
@@ -226,6 +232,10 @@ private:
     double lastSnapshotChangeMs = 0.0;
     float meterGlow = 0.0f;
     double lastGlowSeconds = -1.0;
+
+    // Preset browser drawer (chrome/EditorPresetBrowser.cpp)
+    void setupPresetBrowserDrawer();
+    std::unique_ptr<KorvanePresetBrowserDrawer> presetBrowserDrawer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessorEditor)
 };
