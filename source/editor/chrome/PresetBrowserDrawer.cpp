@@ -39,13 +39,8 @@ class KorvanePresetBrowserDrawer::ListPointerWatch : public juce::MouseListener
 {
 public:
     explicit ListPointerWatch (KorvanePresetBrowserDrawer& d) : drawer (d) {}
-    void mouseDown (const juce::MouseEvent&) override { drawer.pointerDownInList = true; }
-    void mouseUp (const juce::MouseEvent&) override
-    {
-        drawer.pointerDownInList = false;
-        if (drawer.refreshPending)
-            drawer.refresh (drawer.pendingKeepRecentOrder);
-    }
+    void mouseDown (const juce::MouseEvent&) override { drawer.listPointerDown(); }
+    void mouseUp (const juce::MouseEvent&) override { drawer.listPointerUp(); }
 
 private:
     KorvanePresetBrowserDrawer& drawer;
@@ -310,6 +305,13 @@ void KorvanePresetBrowserDrawer::refresh (bool keepRecentOrder)
         list.deselectAllRows();
     list.repaint();
     updateDetails();
+}
+
+void KorvanePresetBrowserDrawer::listPointerUp()
+{
+    pointerDownInList = false;
+    if (refreshPending)
+        refresh (pendingKeepRecentOrder);
 }
 
 void KorvanePresetBrowserDrawer::selectListRow (int row)

@@ -46,6 +46,10 @@ public:
     int getSelectedCatalogueIndex() const;
     int getResultCount() const { return (int) listModel.rows.size(); }
     bool isRefreshPending() const noexcept { return refreshPending; }
+    // A pointer went down / up anywhere on the list (rows or scroll bar); a
+    // refresh asked for in between runs at the pointer's release.
+    void listPointerDown() noexcept { pointerDownInList = true; }
+    void listPointerUp();
 
     // The editor's connections.
     std::function<void()> onOpening;              // close the other drawers
