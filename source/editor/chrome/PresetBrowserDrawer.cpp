@@ -332,15 +332,15 @@ void KorvanePresetBrowserDrawer::updateDetails()
     if (index < 0 || index >= (int) entries.size())
     {
         nameLabel.setText (kvane::ui::translate ("No matching presets"), juce::dontSendNotification);
-        nameLabel.setTooltip ({});
-        detailsLabel.setTooltip ({});
+        nameLabel.setTooltip ({}); // catalogue: cleared
+        detailsLabel.setTooltip ({}); // catalogue: cleared
         detailsLabel.setText (kvane::ui::translate ("Try a different search or choose RESET FILTERS to show the full library."),
                               juce::dontSendNotification);
         favoriteButton.setEnabled (false);
         loadButton.setEnabled (false);
         manageButton.setEnabled (false);
         manageButton.setButtonText ("MANAGE USER");
-        manageButton.setTooltip ({});
+        manageButton.setTooltip ({}); // catalogue: cleared
         return;
     }
 
@@ -409,7 +409,7 @@ void KorvanePresetBrowserDrawer::manageSelected()
 
 void KorvanePresetBrowserDrawer::resetFilters()
 {
-    searchField.setText ({}, false);
+    searchField.setText ({}, false); // catalogue: cleared
     for (auto& f : filters)
         f.setSelectedId (1, juce::dontSendNotification);
     favoritesToggle.setToggleState (false, juce::dontSendNotification);
