@@ -18,7 +18,8 @@ void KorvaneAudioProcessorEditor::applyDefaultTypeSizes (juce::Component& compon
 {
     if (auto* label = dynamic_cast<juce::Label*> (&component))
     {
-        if (label->getFont().getHeight() == juceLabelHeight)
+        // A bold 15 was chosen on purpose (drawer titles); only the plain default is JUCE's.
+        if (label->getFont().getHeight() == juceLabelHeight && ! label->getFont().isBold())
             label->setFont (kvane::ui::fontForLanguage (kvane::ui::roleFontHeight (labelRole), juce::Font::plain));
     }
     else if (auto* editor = dynamic_cast<juce::TextEditor*> (&component))
