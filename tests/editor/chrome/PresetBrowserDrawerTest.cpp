@@ -226,6 +226,15 @@ TEST_F (PresetBrowserDrawerTest, KeysInTheSearchMoveTheSelectionAndReturnLoads)
     d->searchField.onReturnKey();
     EXPECT_EQ (library().getCurrentPresetId(), wanted);
     EXPECT_TRUE (d->listModel.getRow (d->list.getSelectedRow())->loaded);
+
+    // Return on the focused list and a double click load the row too.
+    d->list.selectRow (0);
+    d->listModel.returnKeyPressed (0);
+    EXPECT_EQ (library().getCurrentPresetId(), d->listModel.getRow (0)->id);
+    const auto third = d->listModel.getRow (2)->id;
+    d->listModel.onRowDoubleClicked (2);
+    EXPECT_EQ (library().getCurrentPresetId(), third);
+    EXPECT_EQ (d->listModel.getRow (d->list.getSelectedRow())->id, third);
 }
 
 TEST_F (PresetBrowserDrawerTest, NoRebuildWhileThePointerIsDownOnTheList)

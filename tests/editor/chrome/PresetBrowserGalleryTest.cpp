@@ -34,6 +34,12 @@ TEST (EditorGallery, PresetBrowserDrawerWithResultsAndWithNone)
 {
     ASSERT_TRUE (galleryFolder().createDirectory());
     KorvaneAudioProcessor processor;
+    // Two favourites, so the filled star shows.
+    auto& library = processor.getPresetLibrary();
+    library.rescan();
+    ASSERT_GT (library.getEntries().size(), 4u);
+    library.setFavorite (library.getEntries()[2].id, true);
+    library.setFavorite (library.getEntries()[4].id, true);
     std::unique_ptr<KorvaneAudioProcessorEditor> editor (
         dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
@@ -62,6 +68,10 @@ TEST (EditorGallery, PresetBrowserDrawerWithResultsAndWithNone)
         editor->setPresetBrowserVisible (false);
         EXPECT_FALSE (drawer->isVisible());
     }
+    // The process's data folder is shared by later tests.
+    library.setFavorite (library.getEntries()[2].id, false);
+    library.setFavorite (library.getEntries()[4].id, false);
+    library.flushBrowserState();
 }
 
 // The editor's pass over labels still at JUCE's 15 px default must leave a
