@@ -271,3 +271,53 @@ TEST_F (PresetBrowserDrawerTest, SaveManageFollowsTheSelectedPresetsKind)
     d->manageSelected();
     EXPECT_EQ (managed.size(), 1);
 }
+
+TEST_F (PresetBrowserDrawerTest, LoadingFromTheRecentsKeepsTheirOrderOnScreen)
+{
+    addUser ("Recent A", "User");
+    const auto a = library().getCurrentPresetId();
+    addUser ("Recent B", "User");
+    const auto b = library().getCurrentPresetId();
+    addUser ("Recent C", "User");
+    const auto c = library().getCurrentPresetId();
+    auto d = makeDrawer();
+    library().clearRecents();
+    for (const auto& id : { a, b, c })
+        ASSERT_TRUE (library().loadPresetById (id));
+
+    d->recentsToggle.setToggleState (true, juce::dontSendNotification);
+    d->refresh (false);
+    auto order = [&] {
+        juce::StringArray ids;
+        for (const auto& row : d->listModel.rows)
+            ids.add (row.id);
+        return ids.joinIntoString ("|");
+    };
+    ASSERT_EQ (order(), c + "|" + b + "|" + a) << "newest first";
+
+    d->list.selectRow (2);
+    d->loadSelected();
+    EXPECT_EQ (library().getCurrentPresetId(), a);
+    EXPECT_EQ (library().getRecentIndex (a), 0);
+    EXPECT_EQ (order(), c + "|" + b + "|" + a) << "the loaded preset keeps its place";
+    EXPECT_EQ (d->listModel.getRow (d->list.getSelectedRow())->id, a);
+
+    // A filter change afterwards shows the library's order again.
+    d->refresh (false);
+    EXPECT_EQ (order(), a + "|" + c + "|" + b);
+}
+
+TEST_F (PresetBrowserDrawerTest, ASelectionThatLeavesTheResultMovesToTheFirstRow)
+{
+    addUser ("Keep Alpha", "User");
+    addUser ("Keep Beta", "User");
+    auto d = makeDrawer();
+    search (*d, "keep");
+    ASSERT_EQ (d->getResultCount(), 2);
+    d->list.selectRow (1);
+    EXPECT_EQ (d->nameLabel.getText(), "Keep Beta");
+    search (*d, "keep alpha");
+    ASSERT_EQ (d->getResultCount(), 1);
+    EXPECT_EQ (d->list.getSelectedRow(), 0);
+    EXPECT_EQ (d->nameLabel.getText(), "Keep Alpha");
+}
