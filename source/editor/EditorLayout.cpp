@@ -35,6 +35,8 @@ void KorvaneAudioProcessorEditor::resized()
         midiXyPanel->setBounds (480, 180, 640, 420);
     layoutServicePanels();
     layoutPresetDrawers();
+    if (presetBrowserDrawer != nullptr)
+        presetBrowserDrawer->setBounds (300, 98, 1000, 760);
 
     pageTabs.setBounds (0, 60, 1600, 915);
     if (wavetableBrowser != nullptr)

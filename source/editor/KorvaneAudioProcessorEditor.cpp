@@ -124,6 +124,7 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     setupDetailNavigation();
     installHomeCallbacks();
     setupPresetDrawers();
+    setupPresetBrowserDrawer();
     character.choices[0].setComponentID ("detail.filter1.model");
     character.choices[6].setComponentID ("detail.filter2.model");
     routing.choices[8].setComponentID ("detail.vector.motion");

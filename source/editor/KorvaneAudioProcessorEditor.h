@@ -8,6 +8,7 @@
 #include "editor/chrome/SavePresetDrawer.h"
 #include "editor/chrome/PresetToolbar.h"
 #include "editor/chrome/StatusLine.h"
+#include "editor/chrome/PresetBrowserDrawer.h"
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/pages/EditorPages.h"
 #include "editor/panels/EditorPanels.h"
@@ -176,6 +177,10 @@ public:
     KorvanePerformanceOptionsPanel* getPerformanceOptionsPanel() noexcept { return performanceOptionsPanel.get(); }
     KorvaneMidiXYPanel* getMidiXyPanel() noexcept { return midiXyPanel.get(); }
 
+    // Preset browser drawer (chrome/EditorPresetBrowser.cpp). Callers that
+    // toggle it pass true while it is hidden and false while it shows.
+    KorvanePresetBrowserDrawer* getPresetBrowserDrawer() noexcept { return presetBrowserDrawer.get(); }
+
 private:
     void timerCallback() override;
 
@@ -304,6 +309,10 @@ private:
     void closePresetDrawers();
     std::unique_ptr<KorvaneSavePresetDrawer> saveDrawer;
     std::unique_ptr<KorvaneCreativePresetDrawer> creativeDrawer;
+
+    // Preset browser drawer (chrome/EditorPresetBrowser.cpp)
+    void setupPresetBrowserDrawer();
+    std::unique_ptr<KorvanePresetBrowserDrawer> presetBrowserDrawer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessorEditor)
 };

@@ -1,0 +1,516 @@
+#include "editor/chrome/PresetBrowserDrawer.h"
+
+#include "content/PresetBrowserSearch.h"
+#include "editor/chrome/PresetBrowserModel.h"
+#include "ui/ComponentProperties.h"
+#include "ui/KorvaneLookAndFeel.h"
+#include "ui/LanguageTypography.h"
+#include "ui/SelectorControls.h"
+#include "ui/ThemePalette.h"
+#include "ui/Translate.h"
+
+namespace
+{
+using kvane::ui::translatable;
+
+const char* const captionTexts[] { translatable ("SEARCH"),     translatable ("SOURCE"),     translatable ("TYPE"),
+                                   translatable ("BANK"),       translatable ("CHARACTER"),  translatable ("GENRE"),
+                                   translatable ("BRIGHTNESS"), translatable ("MOTION"),     translatable ("CPU"),
+                                   translatable ("MPE") };
+
+const char* const filterIds[] { "preset.source", "preset.type",       "preset.bank", "preset.character", "preset.genre",
+                                "preset.brightness", "preset.motion", "preset.cpu",  "preset.mpe" };
+
+// "All Types" ... for the four tag filters, in the filters' order from TYPE.
+const char* const allTexts[] { translatable ("All Types"), translatable ("All Banks"), translatable ("All Characters"),
+                               translatable ("All Genres") };
+
+constexpr int rowHeight = 46;
+
+void makeQuiet (juce::Button& b)
+{
+    kvane::ui::setButtonRole (b, 1);
+}
+} // namespace
+
+// Notes a pointer going down anywhere on the list (rows or scroll bar) and
+// runs a refresh that waited for it once the pointer is up again.
+class KorvanePresetBrowserDrawer::ListPointerWatch : public juce::MouseListener
+{
+public:
+    explicit ListPointerWatch (KorvanePresetBrowserDrawer& d) : drawer (d) {}
+    void mouseDown (const juce::MouseEvent&) override { drawer.listPointerDown(); }
+    void mouseUp (const juce::MouseEvent&) override { drawer.listPointerUp(); }
+
+private:
+    KorvanePresetBrowserDrawer& drawer;
+};
+
+KorvanePresetBrowserDrawer::KorvanePresetBrowserDrawer (KorvanePresetLibrary& presets, KorvaneWavetableLibrary& wavetables)
+    : presetLibrary (presets), wavetableLibrary (wavetables)
+{
+    setComponentID ("preset.browser");
+    const auto palette = kvane::ui::themePalette (0);
+    listModel.textColour = palette.textPrimary;
+    listModel.secondaryTextColour = palette.textSecondary;
+    listModel.accentColour = palette.accent0;
+
+    addAndMakeVisible (backdrop);
+    title.setText ("PRESET BROWSER", juce::dontSendNotification);
+    title.setFont (kvane::ui::fontForLanguage (15.0f, juce::Font::bold));
+    title.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // refresh writes it translated
+    addAndMakeVisible (title);
+    for (size_t i = 0; i < captions.size(); ++i)
+    {
+        captions[i].setText (captionTexts[i], juce::dontSendNotification);
+        captions[i].setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::bold));
+        addAndMakeVisible (captions[i]);
+    }
+
+    searchField.setComponentID ("preset.search");
+    searchField.setTooltip ("Searches name, type, bank, author, description, character, genre and tags. Multiple words are combined.");
+    kvane::ui::applyPlaceholder (searchField, "Name, tag, author, description...", palette.textMuted);
+    searchField.onTextChange = [this] { refresh (false); };
+    searchField.onReturnKey = [this] { loadSelected(); };
+    searchField.onEscapeKey = [this] { setOpen (false); };
+    searchField.addKeyListener (this);
+    addAndMakeVisible (searchField);
+
+    for (size_t i = 0; i < filters.size(); ++i)
+    {
+        filters[i].setComponentID (filterIds[i]);
+        filters[i].onChange = [this] { refresh (false); };
+        addAndMakeVisible (filters[i]);
+    }
+    filters[sourceFilter].addItem ("All Sources", 1);
+    filters[sourceFilter].addItem ("Factory", 2);
+    filters[sourceFilter].addItem ("User", 3);
+    for (const auto f : { brightnessFilter, motionFilter, cpuFilter, mpeFilter })
+        filters[(size_t) f].addItem ("Any", 1);
+    filters[brightnessFilter].addItemList ({ translatable ("Dark"), translatable ("Balanced"), translatable ("Bright") }, 2);
+    filters[motionFilter].addItemList ({ translatable ("Static"), translatable ("Moderate"), translatable ("Animated") }, 2);
+    filters[cpuFilter].addItemList ({ translatable ("Light"), translatable ("Medium"), translatable ("Heavy") }, 2);
+    filters[mpeFilter].addItemList ({ translatable ("MPE"), translatable ("Non-MPE") }, 2);
+    for (int f = typeFilter; f <= genreFilter; ++f)
+        filters[(size_t) f].addItem (allTexts[f - typeFilter], 1); // catalogue: marked in allTexts
+    for (auto& f : filters)
+        f.setSelectedId (1, juce::dontSendNotification);
+
+    favoritesToggle.setComponentID ("preset.favorites");
+    favoritesToggle.setTooltip ("Show only presets marked as favorites.");
+    recentsToggle.setComponentID ("preset.recents");
+    recentsToggle.setTooltip ("Show recently loaded presets, newest first.");
+    for (auto* t : { &favoritesToggle, &recentsToggle })
+    {
+        t->onClick = [this] { refresh (false); };
+        addAndMakeVisible (*t);
+    }
+
+    list.setComponentID ("preset.list");
+    list.setModel (&listModel);
+    list.setRowHeight (rowHeight);
+    list.setMultipleSelectionEnabled (false);
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    list.setOutlineThickness (1);
+    pointerWatch = std::make_unique<ListPointerWatch> (*this);
+    list.addMouseListener (pointerWatch.get(), true);
+    addAndMakeVisible (list);
+    listModel.onSelectionChanged = [this] (int) { updateDetails(); };
+    listModel.onRowDoubleClicked = [this] (int row) {
+        selectListRow (row);
+        loadSelected();
+    };
+    listModel.onReturnKey = [this] (int) { loadSelected(); };
+
+    detailsLabel.setComponentID ("preset.details");
+    detailsLabel.setJustificationType (juce::Justification::topLeft);
+    detailsLabel.setMinimumHorizontalScale (0.72f);
+    detailsLabel.setInterceptsMouseClicks (false, false);
+    detailsLabel.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // written translated piece by piece
+    addAndMakeVisible (detailsLabel);
+    nameLabel.setComponentID ("preset.name");
+    nameLabel.setJustificationType (juce::Justification::centredLeft);
+    nameLabel.setFont (kvane::ui::fontForLanguage (15.0f, juce::Font::bold));
+    nameLabel.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // a preset's name is never translated
+    addAndMakeVisible (nameLabel);
+
+    moreFiltersButton.setComponentID ("preset.filters.more");
+    moreFiltersButton.setClickingTogglesState (true);
+    moreFiltersButton.setTooltip ("Show character, genre, brightness, motion, CPU and MPE filters. Hidden filters remain active.");
+    moreFiltersButton.onClick = [this] { resized(); };
+    resetFiltersButton.setComponentID ("preset.filters.reset");
+    resetFiltersButton.setTooltip ("Clear search and all filters. Favorites and recent history are preserved.");
+    resetFiltersButton.onClick = [this] { resetFilters(); };
+    favoriteButton.onClick = [this] { toggleSelectedFavorite(); };
+    loadButton.setComponentID ("preset.load");
+    kvane::ui::setButtonRole (loadButton, 2);
+    loadButton.onClick = [this] { loadSelected(); };
+    manageButton.onClick = [this] { manageSelected(); };
+    clearRecentsButton.onClick = [this] {
+        presetLibrary.clearRecents();
+        refresh (false);
+    };
+    closeButton.setComponentID ("preset.close");
+    closeButton.onClick = [this] { setOpen (false); };
+    // MORE FILTERS and RESET FILTERS keep the look-and-feel's plain role.
+    for (auto* b : { &favoriteButton, &manageButton, &clearRecentsButton, &closeButton })
+        makeQuiet (*b);
+    for (auto* b : { &moreFiltersButton, &resetFiltersButton, &favoriteButton, &loadButton, &manageButton,
+                     &clearRecentsButton, &closeButton })
+        addAndMakeVisible (*b);
+
+    setSize (1000, 760);
+    setVisible (false);
+    refreshFilterChoices();
+    refresh (false);
+}
+
+KorvanePresetBrowserDrawer::~KorvanePresetBrowserDrawer()
+{
+    list.removeMouseListener (pointerWatch.get());
+    searchField.removeKeyListener (this);
+    list.setModel (nullptr);
+}
+
+void KorvanePresetBrowserDrawer::setOpen (bool shouldBeOpen)
+{
+    if (! shouldBeOpen)
+    {
+        setVisible (false);
+        return;
+    }
+    if (onOpening)
+        onOpening();
+    if (onRefreshPresetList)
+        onRefreshPresetList();
+    else
+        presetLibrary.rescan();
+    wavetableLibrary.rescan();
+    refreshFilterChoices();
+    refresh (false);
+    setVisible (true);
+    toFront (false);
+    if (isShowing())
+        searchField.grabKeyboardFocus();
+}
+
+void KorvanePresetBrowserDrawer::refreshFilterChoices()
+{
+    using Entry = KorvanePresetLibrary::PresetEntry;
+    const std::function<juce::String (const Entry&)> fields[] { [] (const Entry& e) { return e.category; },
+                                                                 [] (const Entry& e) { return e.bank; },
+                                                                 [] (const Entry& e) { return e.character; },
+                                                                 [] (const Entry& e) { return e.genre; } };
+    for (int f = typeFilter; f <= genreFilter; ++f)
+    {
+        auto& box = filters[(size_t) f];
+        const auto values = kvane::chrome::collectFilterValues (presetLibrary.getEntries(), fields[f - typeFilter]);
+        const auto remembered = box.getText();
+        box.clear (juce::dontSendNotification);
+        box.addItem (allTexts[f - typeFilter], 1); // catalogue: marked in allTexts
+        for (int i = 0; i < values.size(); ++i)
+            box.addItem (values[i], i + 2); // catalogue: the catalogue's own values
+        box.setSelectedId (kvane::chrome::idForRememberedText (values, remembered), juce::dontSendNotification);
+    }
+}
+
+int KorvanePresetBrowserDrawer::activeHiddenFilterCount() const
+{
+    int n = 0;
+    for (int f = characterFilter; f <= mpeFilter; ++f)
+        n += filters[(size_t) f].getSelectedId() > 1 ? 1 : 0;
+    return n;
+}
+
+void KorvanePresetBrowserDrawer::refresh (bool keepRecentOrder)
+{
+    if (pointerDownInList)
+    {
+        // Rebuilding under a dragging pointer would move rows away from it.
+        pendingKeepRecentOrder = refreshPending ? (pendingKeepRecentOrder && keepRecentOrder) : keepRecentOrder;
+        refreshPending = true;
+        return;
+    }
+    refreshPending = false;
+
+    juce::String keepId;
+    if (const auto row = listModel.getRow (list.getSelectedRow()))
+        keepId = row->id;
+    if (keepId.isEmpty())
+        keepId = presetLibrary.getCurrentPresetId();
+
+    const auto& entries = presetLibrary.getEntries();
+    const auto rows = kvane::chrome::buildPresetBrowserRows (presetLibrary);
+    kvane::PresetBrowserQuery query;
+    query.text = searchField.getText().toStdString();
+    query.type = filters[typeFilter].getText().toStdString();
+    query.bank = filters[bankFilter].getText().toStdString();
+    query.character = filters[characterFilter].getText().toStdString();
+    query.genre = filters[genreFilter].getText().toStdString();
+    query.brightnessBand = kvane::chrome::filterBand (filters[brightnessFilter].getSelectedId());
+    query.motionBand = kvane::chrome::filterBand (filters[motionFilter].getSelectedId());
+    query.cpuBand = kvane::chrome::filterBand (filters[cpuFilter].getSelectedId());
+    query.mpe = kvane::chrome::filterBand (filters[mpeFilter].getSelectedId());
+    query.favoritesOnly = favoritesToggle.getToggleState();
+    query.recentsOnly = recentsToggle.getToggleState();
+    query.source = kvane::chrome::sourceFromId (filters[sourceFilter].getSelectedId());
+
+    auto result = kvane::filterPresetBrowserRows (rows, query);
+    if (keepRecentOrder && query.recentsOnly)
+        kvane::chrome::keepPreviousOrder (result, [&] (std::uint64_t index) {
+            return index < entries.size() ? listModel.findRowById (entries[(size_t) index].id) : -1;
+        });
+
+    const int hidden = activeHiddenFilterCount();
+    moreFiltersButton.setButtonText (kvane::chrome::moreFiltersText (hidden)); // catalogue: translated in moreFiltersText
+    moreFiltersButton.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
+    resetFiltersButton.setEnabled (hidden > 0 || searchField.getText().isNotEmpty()
+                                   || filters[sourceFilter].getSelectedId() > 1 || filters[typeFilter].getSelectedId() > 1
+                                   || filters[bankFilter].getSelectedId() > 1 || query.favoritesOnly || query.recentsOnly);
+
+    if (onStepButtonsChanged)
+        onStepButtonsChanged (! result.empty(), kvane::chrome::stepButtonsTooltip ((int) result.size()));
+    title.setText (kvane::chrome::browserTitle ((int) result.size(), (int) entries.size()), // catalogue: translated in browserTitle
+                   juce::dontSendNotification);
+
+    const auto& currentId = presetLibrary.getCurrentPresetId();
+    listModel.rows.clear();
+    listModel.rows.reserve (result.size());
+    for (const auto index : result)
+    {
+        if (index >= entries.size())
+            continue;
+        const auto& e = entries[(size_t) index];
+        KorvanePresetBrowserListModel::Row row;
+        row.catalogueIndex = (int) index;
+        row.id = e.id;
+        row.name = e.name;
+        row.category = e.category;
+        row.bank = e.bank;
+        row.sourceText = e.source != 0 ? "User" : "Factory";
+        row.favorite = presetLibrary.isFavorite (e.id);
+        row.recent = presetLibrary.isRecent (e.id);
+        row.legacy = e.legacy;
+        row.loaded = e.id == currentId;
+        listModel.rows.push_back (std::move (row));
+    }
+    list.updateContent();
+
+    const int keep = listModel.findRowById (keepId);
+    if (keep >= 0)
+        selectListRow (keep);
+    else if (! listModel.rows.empty())
+        selectListRow (0);
+    else
+        list.deselectAllRows();
+    list.repaint();
+    updateDetails();
+}
+
+void KorvanePresetBrowserDrawer::listPointerUp()
+{
+    pointerDownInList = false;
+    if (refreshPending)
+        refresh (pendingKeepRecentOrder);
+}
+
+void KorvanePresetBrowserDrawer::selectListRow (int row)
+{
+    list.selectRow (row, false, true);
+}
+
+int KorvanePresetBrowserDrawer::getSelectedCatalogueIndex() const
+{
+    const auto row = listModel.getRow (list.getSelectedRow());
+    return row ? row->catalogueIndex : -1;
+}
+
+void KorvanePresetBrowserDrawer::updateDetails()
+{
+    const int index = getSelectedCatalogueIndex();
+    const auto& entries = presetLibrary.getEntries();
+    if (index < 0 || index >= (int) entries.size())
+    {
+        nameLabel.setText (kvane::ui::translate ("No matching presets"), juce::dontSendNotification);
+        nameLabel.setTooltip ({}); // catalogue: cleared
+        detailsLabel.setTooltip ({}); // catalogue: cleared
+        detailsLabel.setText (kvane::ui::translate ("Try a different search or choose RESET FILTERS to show the full library."),
+                              juce::dontSendNotification);
+        favoriteButton.setEnabled (false);
+        loadButton.setEnabled (false);
+        manageButton.setEnabled (false);
+        manageButton.setButtonText ("MANAGE USER");
+        manageButton.setTooltip ({}); // catalogue: cleared
+        return;
+    }
+
+    const auto& e = entries[(size_t) index];
+    nameLabel.setText (e.name, juce::dontSendNotification); // catalogue: the preset's own name
+    nameLabel.setTooltip (e.name);                           // catalogue: the preset's own name
+    detailsLabel.setTooltip (e.id);                          // catalogue: an id
+    detailsLabel.setText (kvane::chrome::presetDetailsText (e, wavetableLibrary), // catalogue: translated in presetDetailsText
+                          juce::dontSendNotification);
+    favoriteButton.setButtonText (presetLibrary.isFavorite (e.id) ? "UNFAVORITE" : "FAVORITE");
+    favoriteButton.setEnabled (true);
+    loadButton.setEnabled (true);
+    const auto manage = kvane::chrome::manageButtonState (&e);
+    manageButton.setButtonText (manage.text); // catalogue: marked in manageButtonState
+    manageButton.setTooltip (manage.tooltip); // catalogue: marked in manageButtonState
+    manageButton.setEnabled (manage.enabled);
+}
+
+void KorvanePresetBrowserDrawer::loadSelected()
+{
+    const int index = getSelectedCatalogueIndex();
+    const auto& entries = presetLibrary.getEntries();
+    if (index < 0 || index >= (int) entries.size())
+        return;
+    const auto id = entries[(size_t) index].id;
+    const bool loaded = presetLibrary.loadPresetById (id);
+    if (loaded)
+        refresh (true);
+    if (onPresetLoaded)
+        onPresetLoaded (loaded, presetLibrary.getStatusText());
+    repaint();
+}
+
+void KorvanePresetBrowserDrawer::step (int delta)
+{
+    const int numRows = (int) listModel.rows.size();
+    if (numRows == 0)
+        return;
+    const int target = kvane::chrome::stepTargetRow (numRows, listModel.findRowById (presetLibrary.getCurrentPresetId()), delta);
+    selectListRow (target);
+    loadSelected();
+}
+
+void KorvanePresetBrowserDrawer::toggleSelectedFavorite()
+{
+    const int index = getSelectedCatalogueIndex();
+    if (index < 0 || index >= (int) presetLibrary.getEntries().size())
+        return;
+    presetLibrary.toggleFavorite (presetLibrary.getEntries()[(size_t) index].id);
+    refresh (false);
+}
+
+void KorvanePresetBrowserDrawer::manageSelected()
+{
+    const int index = getSelectedCatalogueIndex();
+    if (index < 0 || index >= (int) presetLibrary.getEntries().size())
+        return;
+    // Looked up again: the catalogue may have changed since the row was built.
+    const auto id = presetLibrary.getEntries()[(size_t) index].id;
+    const auto* entry = presetLibrary.findPreset (id);
+    if (entry == nullptr || entry->source != 1 || entry->legacy)
+        return;
+    if (onManagePreset)
+        onManagePreset (id);
+}
+
+void KorvanePresetBrowserDrawer::resetFilters()
+{
+    searchField.setText ({}, false); // catalogue: cleared
+    for (auto& f : filters)
+        f.setSelectedId (1, juce::dontSendNotification);
+    favoritesToggle.setToggleState (false, juce::dontSendNotification);
+    recentsToggle.setToggleState (false, juce::dontSendNotification);
+    refresh (false);
+}
+
+bool KorvanePresetBrowserDrawer::handleSearchKey (const juce::KeyPress& key)
+{
+    const int numRows = (int) listModel.rows.size();
+    if (numRows == 0)
+        return false;
+    const int page = juce::jmax (1, list.getHeight() / rowHeight - 1);
+    int delta = 0;
+    if (key == juce::KeyPress::upKey)
+        delta = -1;
+    else if (key == juce::KeyPress::downKey)
+        delta = 1;
+    else if (key == juce::KeyPress::pageUpKey)
+        delta = -page;
+    else if (key == juce::KeyPress::pageDownKey)
+        delta = page;
+    else
+        return false;
+    const int current = list.getSelectedRow();
+    // No wrap here: holding a key stops at the ends, as lists do.
+    const int target = current < 0 ? (delta > 0 ? 0 : numRows - 1) : juce::jlimit (0, numRows - 1, current + delta);
+    selectListRow (target);
+    return true;
+}
+
+bool KorvanePresetBrowserDrawer::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    return origin == &searchField && handleSearchKey (key);
+}
+
+void KorvanePresetBrowserDrawer::lookAndFeelChanged()
+{
+    const auto* laf = dynamic_cast<KorvaneLookAndFeel*> (&getLookAndFeel());
+    const auto palette = laf != nullptr ? laf->getPalette() : kvane::ui::themePalette (0);
+    listModel.textColour = palette.textPrimary;
+    listModel.secondaryTextColour = palette.textSecondary;
+    listModel.accentColour = palette.accent0;
+    list.setColour (juce::ListBox::outlineColourId, palette.outline.withAlpha (0.24f));
+    kvane::ui::applyPlaceholder (searchField, "Name, tag, author, description...", palette.textMuted);
+    list.repaint();
+}
+
+void KorvanePresetBrowserDrawer::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    constexpr int pad = 18, gap = 8, captionH = 14, controlH = 26;
+    backdrop.setBounds (getLocalBounds());
+    title.setBounds (pad, 12, w - 2 * pad - 2 * (140 + gap), 26);
+    resetFiltersButton.setBounds (w - pad - 140, 12, 140, 26);
+    moreFiltersButton.setBounds (w - pad - 2 * 140 - gap, 12, 140, 26);
+
+    // First filter row: SEARCH, SOURCE, TYPE, BANK, then the two toggles.
+    const int row1 = 46;
+    int x = pad;
+    auto place = [&] (int captionIndex, juce::Component& control, int width, int top) {
+        if (captionIndex >= 0)
+            captions[(size_t) captionIndex].setBounds (x, top, width, captionH);
+        control.setBounds (x, top + captionH + 2, width, controlH);
+        x += width + gap;
+    };
+    place (0, searchField, 330, row1);
+    place (1, filters[sourceFilter], 130, row1);
+    place (2, filters[typeFilter], 150, row1);
+    place (3, filters[bankFilter], 150, row1);
+    const int toggleW = (w - pad - x - gap) / 2;
+    place (-1, favoritesToggle, toggleW, row1);
+    place (-1, recentsToggle, toggleW, row1);
+
+    // The second row is laid out only while MORE FILTERS is on; its filters stay in force when hidden.
+    const bool more = moreFiltersButton.getToggleState();
+    const int row2 = row1 + captionH + controlH + 10;
+    x = pad;
+    const int narrow = (w - 2 * pad - 2 * 170 - 5 * gap) / 4;
+    const int widths[] { 170, 170, narrow, narrow, narrow, narrow };
+    for (int i = 0; i < 6; ++i)
+    {
+        captions[(size_t) (4 + i)].setVisible (more);
+        filters[(size_t) (characterFilter + i)].setVisible (more);
+        place (4 + i, filters[(size_t) (characterFilter + i)], widths[i], row2);
+    }
+
+    const int top = (more ? row2 : row1) + captionH + controlH + 16;
+    const int listW = (w - 2 * pad) * 57 / 100;
+    list.setBounds (pad, top, listW, h - top - pad);
+
+    const int rx = pad + listW + 16, rw = w - pad - rx;
+    const int buttonH = 30;
+    nameLabel.setBounds (rx, top, rw, 26);
+    const int buttonsTop = h - pad - 2 * buttonH - gap;
+    detailsLabel.setBounds (rx, top + 30, rw, buttonsTop - top - 40);
+    const int third = (rw - 2 * gap) / 3;
+    favoriteButton.setBounds (rx, buttonsTop, third, buttonH);
+    loadButton.setBounds (rx + third + gap, buttonsTop, third, buttonH);
+    manageButton.setBounds (rx + 2 * (third + gap), buttonsTop, rw - 2 * (third + gap), buttonH);
+    const int half = (rw - gap) / 2;
+    clearRecentsButton.setBounds (rx, buttonsTop + buttonH + gap, half, buttonH);
+    closeButton.setBounds (rx + half + gap, buttonsTop + buttonH + gap, rw - half - gap, buttonH);
+}

@@ -1,0 +1,157 @@
+#include "editor/chrome/PresetDependencyStatus.h"
+
+#include "ui/ComponentProperties.h"
+#include "ui/Translate.h"
+
+namespace kvane::chrome
+{
+DependencyStatus describeDependencies (const std::array<juce::String, 4>& ids, const KorvaneWavetableLibrary& wavetables)
+{
+    static const char* const letters[] { "A", "B", "C", "D" };
+    DependencyStatus status;
+    juce::StringArray lines;
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        auto id = ids[i].trim();
+        if (id.isEmpty())
+            id = "factory:core";
+        const auto* entry = wavetables.findEntry (id);
+        const auto shown = entry != nullptr && entry->name.isNotEmpty() ? entry->name : id;
+        lines.add ("WT " + juce::String (letters[i]) + ": " + shown
+                   + (entry != nullptr ? juce::String ("  [OK]") : juce::String ("  [MISSING]")));
+        if (entry != nullptr)
+            ++status.known;
+        else if (id.startsWith ("user:"))
+            status.repairable.add (id);
+    }
+    status.lines = lines.joinIntoString ("\n");
+    status.tooltip = kvane::ui::translateWithArgs (
+        "%1/4 wavetable dependencies are currently available. Relink restores missing user WAVs without changing the saved preset reference.",
+        { juce::String (status.known) });
+    return status;
+}
+
+int folderRelinkNotice (const KorvaneWavetableLibrary::RepairResult& result, int idsPassed) noexcept
+{
+    if (! result.success)
+        return 2;
+    return result.repairedCount < idsPassed ? 1 : 0;
+}
+} // namespace kvane::chrome
+
+KorvanePresetDependencyPanel::KorvanePresetDependencyPanel (KorvaneWavetableLibrary& wavetables) : wavetableLibrary (wavetables)
+{
+    statusLabel.setJustificationType (juce::Justification::topLeft);
+    statusLabel.setMinimumHorizontalScale (0.72f);
+    statusLabel.setInterceptsMouseClicks (false, false);
+    // Wavetable names and ids are shown as they are.
+    statusLabel.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
+    locateButton.onClick = [this] { locateMissing(); };
+    relinkButton.onClick = [this] { relinkFolder(); };
+    addAndMakeVisible (statusLabel);
+    addAndMakeVisible (locateButton);
+    addAndMakeVisible (relinkButton);
+}
+
+KorvanePresetDependencyPanel::~KorvanePresetDependencyPanel() = default;
+
+void KorvanePresetDependencyPanel::refreshStatus()
+{
+    wavetableLibrary.rescan();
+    const auto status = kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
+                                                             wavetableLibrary);
+    statusLabel.setText (status.lines, juce::dontSendNotification); // catalogue: wavetable names and ids, shown as they are
+    statusLabel.setTooltip (status.tooltip);                         // catalogue: translated in describeDependencies
+    locateButton.setEnabled (! status.repairable.isEmpty());
+    relinkButton.setEnabled (! status.repairable.isEmpty());
+}
+
+void KorvanePresetDependencyPanel::locateMissing()
+{
+    wavetableLibrary.rescan();
+    const auto status = kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
+                                                             wavetableLibrary);
+    if (status.repairable.isEmpty())
+    {
+        refreshStatus();
+        return;
+    }
+    const auto expected = status.repairable[0];
+    chooser = std::make_unique<juce::FileChooser> (kvane::ui::translateWithArgs ("Locate source WAV for %1", { expected }),
+                                                   juce::File(), "*.wav", true);
+    juce::Component::SafePointer<KorvanePresetDependencyPanel> safeThis (this);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safeThis, expected] (const juce::FileChooser& fc) {
+                              if (safeThis != nullptr)
+                                  safeThis->applyLocatedFile (expected, fc.getResult());
+                          });
+}
+
+void KorvanePresetDependencyPanel::relinkFolder()
+{
+    wavetableLibrary.rescan();
+    const auto status = kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
+                                                             wavetableLibrary);
+    if (status.repairable.isEmpty())
+    {
+        refreshStatus();
+        return;
+    }
+    const auto ids = status.repairable;
+    chooser = std::make_unique<juce::FileChooser> (kvane::ui::translate ("Select the moved wavetable library folder"),
+                                                   juce::File(), juce::String(), true);
+    juce::Component::SafePointer<KorvanePresetDependencyPanel> safeThis (this);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                          [safeThis, ids] (const juce::FileChooser& fc) {
+                              if (safeThis != nullptr)
+                                  safeThis->applyRelinkFolder (ids, fc.getResult());
+                          });
+}
+
+void KorvanePresetDependencyPanel::applyLocatedFile (const juce::String& expectedId, const juce::File& chosen)
+{
+    lastNotice = 0;
+    if (chosen == juce::File())
+        return;
+    const auto result = wavetableLibrary.repairMissingDependency (expectedId, chosen);
+    refreshStatus();
+    if (! result.success)
+        notify (2, result.message);
+}
+
+void KorvanePresetDependencyPanel::applyRelinkFolder (const juce::StringArray& ids, const juce::File& folder)
+{
+    lastNotice = 0;
+    if (folder == juce::File())
+        return;
+    const auto result = wavetableLibrary.repairMissingDependenciesFromFolder (ids, folder);
+    refreshStatus();
+    if (const int kind = kvane::chrome::folderRelinkNotice (result, ids.size()); kind != 0)
+        notify (kind, result.message);
+}
+
+void KorvanePresetDependencyPanel::notify (int kind, const juce::String& message)
+{
+    lastNotice = kind;
+    lastNoticeText = message;
+    if (onNotice)
+    {
+        onNotice (kind, message);
+        return;
+    }
+    juce::AlertWindow::showMessageBoxAsync (kind == 2 ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon,
+                                            kvane::ui::translate ("Wavetable relink"),
+                                            kvane::ui::translate (message)); // catalogue: the library's repair message
+}
+
+void KorvanePresetDependencyPanel::resized()
+{
+    auto b = getLocalBounds();
+    auto buttons = b.removeFromBottom (28);
+    b.removeFromBottom (6);
+    statusLabel.setBounds (b);
+    const int half = (buttons.getWidth() - 8) / 2;
+    locateButton.setBounds (buttons.removeFromLeft (half));
+    buttons.removeFromLeft (8);
+    relinkButton.setBounds (buttons);
+}

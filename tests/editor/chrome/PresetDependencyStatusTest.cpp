@@ -1,0 +1,156 @@
+// The wavetable dependency lines of the save and manage drawer and the two
+// repair buttons, against a wavetable library in a private data folder.
+
+#include "content/WavetableTestSupport.h"
+#include "editor/chrome/PresetDependencyStatus.h"
+#include "editor/chrome/PresetListItems.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class PresetDependencyStatusTest : public kvane::test::PrivateDataRoot
+{
+};
+} // namespace
+
+TEST_F (PresetDependencyStatusTest, LinesSayOkOrMissingAndOnlyMissingUserWavsAreRepairable)
+{
+    KorvaneWavetableLibrary wavetables;
+    ASSERT_TRUE (kvane::test::writeSineWav (userFolder().getChildFile ("Here.wav"), 2048 * 4));
+    wavetables.rescan();
+    ASSERT_NE (wavetables.findEntry ("user:Here.wav"), nullptr);
+    const auto coreName = wavetables.findEntry ("factory:core")->name;
+    const auto hereName = wavetables.findEntry ("user:Here.wav")->name;
+
+    struct Case
+    {
+        std::array<juce::String, 4> ids;
+        juce::String lines;
+        const char* tooltipStart;
+        juce::StringArray repairable;
+    };
+    const Case cases[] = {
+        { { "factory:core", "", "  factory:core  ", "factory:core" },
+          "WT A: " + coreName + "  [OK]\nWT B: " + coreName + "  [OK]\nWT C: " + coreName + "  [OK]\nWT D: " + coreName + "  [OK]",
+          "4/4 wavetable dependencies", {} },
+        // A missing starter id is shown but cannot be repaired here.
+        { { "factory:starter:v1:Gone.wav", "user:Here.wav", "", "" },
+          "WT A: factory:starter:v1:Gone.wav  [MISSING]\nWT B: " + hereName + "  [OK]\nWT C: " + coreName + "  [OK]\nWT D: "
+              + coreName + "  [OK]",
+          "3/4", {} },
+        // One missing user WAV on two oscillators is listed twice.
+        { { "user:Lost.wav", "factory:core", "user:Lost.wav", "user:Other.wav" },
+          "WT A: user:Lost.wav  [MISSING]\nWT B: " + coreName + "  [OK]\nWT C: user:Lost.wav  [MISSING]\nWT D: user:Other.wav  [MISSING]",
+          "1/4", { "user:Lost.wav", "user:Lost.wav", "user:Other.wav" } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto status = kvane::chrome::describeDependencies (c.ids, wavetables);
+        EXPECT_EQ (status.lines, c.lines);
+        EXPECT_TRUE (status.tooltip.startsWith (c.tooltipStart)) << status.tooltip;
+        EXPECT_EQ (status.repairable, c.repairable);
+
+        KorvanePresetDependencyPanel panel (wavetables);
+        panel.dependencyIds = [&] { return c.ids; };
+        panel.refreshStatus();
+        EXPECT_EQ (panel.statusLabel.getText(), c.lines);
+        EXPECT_EQ (panel.locateButton.isEnabled(), ! c.repairable.isEmpty());
+        EXPECT_EQ (panel.relinkButton.isEnabled(), ! c.repairable.isEmpty());
+    }
+}
+
+TEST_F (PresetDependencyStatusTest, LocatingCopiesTheChosenWavInAndBothLinesTurnOk)
+{
+    KorvaneWavetableLibrary wavetables;
+    const auto outside = scratch ("elsewhere/Moved.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (outside, 2048 * 4));
+    KorvanePresetDependencyPanel panel (wavetables);
+    panel.onNotice = [] (int, const juce::String&) {};
+    panel.dependencyIds = [] { return std::array<juce::String, 4> { "user:Lost.wav", "", "user:Lost.wav", "" }; };
+    panel.refreshStatus();
+    ASSERT_TRUE (panel.locateButton.isEnabled());
+
+    // Cancelled: nothing changes.
+    panel.applyLocatedFile ("user:Lost.wav", {});
+    EXPECT_TRUE (panel.statusLabel.getText().contains ("[MISSING]"));
+
+    // Not a WAV: the library's reason as a warning.
+    const auto text = scratch ("notes.txt");
+    text.replaceWithText ("hello");
+    panel.applyLocatedFile ("user:Lost.wav", text);
+    EXPECT_EQ (panel.lastNotice, 2);
+    EXPECT_EQ (panel.lastNoticeText, "Select an existing WAV file.");
+
+    panel.applyLocatedFile ("user:Lost.wav", outside);
+    EXPECT_EQ (panel.lastNotice, 0);
+    EXPECT_FALSE (panel.statusLabel.getText().contains ("[MISSING]")) << panel.statusLabel.getText();
+    EXPECT_FALSE (panel.locateButton.isEnabled());
+    // Copied into the user folder, never linked to where it was.
+    const auto installed = userFolder().getChildFile ("Lost.wav");
+    EXPECT_TRUE (installed.existsAsFile());
+    EXPECT_FALSE (installed.isSymbolicLink());
+    EXPECT_TRUE (outside.existsAsFile());
+}
+
+TEST_F (PresetDependencyStatusTest, FolderRelinkReportsNothingSomeOrAll)
+{
+    KorvaneWavetableLibrary::RepairResult none, some, all;
+    none.message = "Repaired 0 missing wavetable(s).";
+    some.success = all.success = true;
+    some.repairedCount = 1;
+    all.repairedCount = 2;
+    EXPECT_EQ (kvane::chrome::folderRelinkNotice (none, 2), 2);
+    EXPECT_EQ (kvane::chrome::folderRelinkNotice (some, 2), 1);
+    EXPECT_EQ (kvane::chrome::folderRelinkNotice (all, 2), 0);
+
+    KorvaneWavetableLibrary wavetables;
+    const auto folder = scratch ("moved/x").getParentDirectory();
+    ASSERT_TRUE (kvane::test::writeSineWav (folder.getChildFile ("A.wav"), 2048 * 4));
+    KorvanePresetDependencyPanel panel (wavetables);
+    panel.onNotice = [] (int, const juce::String&) {};
+    panel.dependencyIds = [] { return std::array<juce::String, 4> { "user:A.wav", "user:B.wav", "", "" }; };
+    panel.applyRelinkFolder ({ "user:A.wav", "user:B.wav" }, folder);
+    EXPECT_EQ (panel.lastNotice, 1);
+    EXPECT_TRUE (panel.lastNoticeText.startsWith ("Repaired 1 missing wavetable(s).")) << panel.lastNoticeText;
+    EXPECT_TRUE (panel.statusLabel.getText().contains ("WT B: user:B.wav  [MISSING]"));
+}
+
+TEST (PresetListItems, FactoryOnlyHasNoUserHeadingAndLegacyUserPresetsAreMarked)
+{
+    using Item = kvane::chrome::PresetListItem;
+    std::vector<KorvanePresetLibrary::PresetEntry> entries (2);
+    entries[0].name = "Init";
+    entries[0].category = "Init";
+    entries[1].name = "Glass";
+    entries[1].category = "Keys";
+
+    auto items = kvane::chrome::buildPresetListItems (entries);
+    ASSERT_EQ (items.size(), 3u);
+    EXPECT_EQ (items[0].kind, Item::heading);
+    EXPECT_EQ (items[0].text, "FACTORY");
+    for (const auto& item : items)
+    {
+        EXPECT_NE (item.kind, Item::separator);
+        EXPECT_NE (item.text, "USER");
+    }
+    EXPECT_EQ (items[2].text, "Keys  /  Glass");
+    EXPECT_EQ (items[2].itemId, 2);
+
+    auto& legacy = entries.emplace_back();
+    legacy.name = "Old";
+    legacy.category = "Bass";
+    legacy.source = 1;
+    legacy.legacy = true;
+    items = kvane::chrome::buildPresetListItems (entries);
+    ASSERT_EQ (items.size(), 6u);
+    EXPECT_EQ (items[3].kind, Item::separator);
+    EXPECT_EQ (items[4].text, "USER");
+    EXPECT_EQ (items[5].text, "Bass  /  Old  [LEGACY v1]");
+    EXPECT_EQ (items[5].itemId, 3);
+
+    juce::ComboBox box;
+    kvane::chrome::fillPresetListBox (box, items);
+    EXPECT_EQ (box.getNumItems(), 3);
+    EXPECT_EQ (box.getItemText (2), "Bass  /  Old  [LEGACY v1]");
+}
