@@ -40,7 +40,7 @@ void KorvaneAudioProcessorEditor::layoutPresetDrawers()
 {
     // Positioned while hidden, so showing one needs no layout pass.
     if (saveDrawer != nullptr)
-        saveDrawer->setBounds (820, 78, 760, 720);
+        saveDrawer->setBounds (820, 98, 760, 720); // below the page navigation, as the browser sits
     if (creativeDrawer != nullptr)
         creativeDrawer->setBounds (330, 215, 940, 480);
 }
