@@ -1,6 +1,7 @@
 #include "editor/chrome/PresetDependencyStatus.h"
 
 #include "ui/ComponentProperties.h"
+#include "ui/SelectorControls.h"
 #include "ui/Translate.h"
 
 namespace kvane::chrome
@@ -46,6 +47,11 @@ KorvanePresetDependencyPanel::KorvanePresetDependencyPanel (KorvaneWavetableLibr
     statusLabel.setInterceptsMouseClicks (false, false);
     // Wavetable names and ids are shown as they are.
     statusLabel.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
+    locateButton.setTooltip ("Locate the first missing user wavetable and restore it under the dependency ID expected by the preset.");
+    relinkButton.setTooltip ("Scan a moved library folder recursively and repair exact filename matches for all missing "
+                             "wavetable dependencies.");
+    kvane::ui::setButtonRole (locateButton, 1);
+    kvane::ui::setButtonRole (relinkButton, 1);
     locateButton.onClick = [this] { locateMissing(); };
     relinkButton.onClick = [this] { relinkFolder(); };
     addAndMakeVisible (statusLabel);
@@ -146,12 +152,13 @@ void KorvanePresetDependencyPanel::notify (int kind, const juce::String& message
 
 void KorvanePresetDependencyPanel::resized()
 {
+    // The four lines above, two buttons of the drawer's button width below.
     auto b = getLocalBounds();
-    auto buttons = b.removeFromBottom (28);
-    b.removeFromBottom (6);
+    auto buttons = b.removeFromBottom (30);
+    b.removeFromBottom (10);
     statusLabel.setBounds (b);
-    const int half = (buttons.getWidth() - 8) / 2;
-    locateButton.setBounds (buttons.removeFromLeft (half));
-    buttons.removeFromLeft (8);
-    relinkButton.setBounds (buttons);
+    const int buttonWidth = juce::jmin (170, (buttons.getWidth() - 12) / 2);
+    locateButton.setBounds (buttons.removeFromLeft (buttonWidth));
+    buttons.removeFromLeft (12);
+    relinkButton.setBounds (buttons.removeFromLeft (buttonWidth));
 }

@@ -28,33 +28,40 @@ TEST_F (PresetDependencyStatusTest, LinesSayOkOrMissingAndOnlyMissingUserWavsAre
         std::array<juce::String, 4> ids;
         juce::String lines;
         const char* tooltipStart;
+        int known;
         juce::StringArray repairable;
     };
     const Case cases[] = {
         { { "factory:core", "", "  factory:core  ", "factory:core" },
           "WT A: " + coreName + "  [OK]\nWT B: " + coreName + "  [OK]\nWT C: " + coreName + "  [OK]\nWT D: " + coreName + "  [OK]",
-          "4/4 wavetable dependencies", {} },
+          "4/4 wavetable dependencies", 4, {} },
         // A missing starter id is shown but cannot be repaired here.
         { { "factory:starter:v1:Gone.wav", "user:Here.wav", "", "" },
           "WT A: factory:starter:v1:Gone.wav  [MISSING]\nWT B: " + hereName + "  [OK]\nWT C: " + coreName + "  [OK]\nWT D: "
               + coreName + "  [OK]",
-          "3/4", {} },
+          "3/4", 3, {} },
         // One missing user WAV on two oscillators is listed twice.
         { { "user:Lost.wav", "factory:core", "user:Lost.wav", "user:Other.wav" },
           "WT A: user:Lost.wav  [MISSING]\nWT B: " + coreName + "  [OK]\nWT C: user:Lost.wav  [MISSING]\nWT D: user:Other.wav  [MISSING]",
-          "1/4", { "user:Lost.wav", "user:Lost.wav", "user:Other.wav" } },
+          "1/4", 1, { "user:Lost.wav", "user:Lost.wav", "user:Other.wav" } },
+        // A missing non-user id between two missing copies of one user WAV.
+        { { "user:Gone.wav", "starter:glass", "user:Gone.wav", "" },
+          "WT A: user:Gone.wav  [MISSING]\nWT B: starter:glass  [MISSING]\nWT C: user:Gone.wav  [MISSING]\nWT D: " + coreName + "  [OK]",
+          "1/4", 1, { "user:Gone.wav", "user:Gone.wav" } },
     };
     for (const auto& c : cases)
     {
         const auto status = kvane::chrome::describeDependencies (c.ids, wavetables);
         EXPECT_EQ (status.lines, c.lines);
         EXPECT_TRUE (status.tooltip.startsWith (c.tooltipStart)) << status.tooltip;
+        EXPECT_EQ (status.known, c.known);
         EXPECT_EQ (status.repairable, c.repairable);
 
         KorvanePresetDependencyPanel panel (wavetables);
         panel.dependencyIds = [&] { return c.ids; };
         panel.refreshStatus();
         EXPECT_EQ (panel.statusLabel.getText(), c.lines);
+        EXPECT_EQ (panel.statusLabel.getTooltip(), status.tooltip);
         EXPECT_EQ (panel.locateButton.isEnabled(), ! c.repairable.isEmpty());
         EXPECT_EQ (panel.relinkButton.isEnabled(), ! c.repairable.isEmpty());
     }
