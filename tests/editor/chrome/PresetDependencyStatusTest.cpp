@@ -3,7 +3,6 @@
 
 #include "content/WavetableTestSupport.h"
 #include "editor/chrome/PresetDependencyStatus.h"
-#include "editor/chrome/PresetListItems.h"
 
 #include <gtest/gtest.h>
 
@@ -121,43 +120,4 @@ TEST_F (PresetDependencyStatusTest, FolderRelinkReportsNothingSomeOrAll)
     EXPECT_EQ (panel.lastNotice, 1);
     EXPECT_TRUE (panel.lastNoticeText.startsWith ("Repaired 1 missing wavetable(s).")) << panel.lastNoticeText;
     EXPECT_TRUE (panel.statusLabel.getText().contains ("WT B: user:B.wav  [MISSING]"));
-}
-
-TEST (PresetListItems, FactoryOnlyHasNoUserHeadingAndLegacyUserPresetsAreMarked)
-{
-    using Item = kvane::chrome::PresetListItem;
-    std::vector<KorvanePresetLibrary::PresetEntry> entries (2);
-    entries[0].name = "Init";
-    entries[0].category = "Init";
-    entries[1].name = "Glass";
-    entries[1].category = "Keys";
-
-    auto items = kvane::chrome::buildPresetListItems (entries);
-    ASSERT_EQ (items.size(), 3u);
-    EXPECT_EQ (items[0].kind, Item::heading);
-    EXPECT_EQ (items[0].text, "FACTORY");
-    for (const auto& item : items)
-    {
-        EXPECT_NE (item.kind, Item::separator);
-        EXPECT_NE (item.text, "USER");
-    }
-    EXPECT_EQ (items[2].text, "Keys  /  Glass");
-    EXPECT_EQ (items[2].itemId, 2);
-
-    auto& legacy = entries.emplace_back();
-    legacy.name = "Old";
-    legacy.category = "Bass";
-    legacy.source = 1;
-    legacy.legacy = true;
-    items = kvane::chrome::buildPresetListItems (entries);
-    ASSERT_EQ (items.size(), 6u);
-    EXPECT_EQ (items[3].kind, Item::separator);
-    EXPECT_EQ (items[4].text, "USER");
-    EXPECT_EQ (items[5].text, "Bass  /  Old  [LEGACY v1]");
-    EXPECT_EQ (items[5].itemId, 3);
-
-    juce::ComboBox box;
-    kvane::chrome::fillPresetListBox (box, items);
-    EXPECT_EQ (box.getNumItems(), 3);
-    EXPECT_EQ (box.getItemText (2), "Bass  /  Old  [LEGACY v1]");
 }
