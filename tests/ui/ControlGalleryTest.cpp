@@ -3,6 +3,7 @@
 // can look at the result. The test also checks that every theme's picture is
 // fully painted and differs from the others.
 
+#include "GallerySupport.h"
 #include "ui/ChromeWidgets.h"
 #include "ui/ComponentProperties.h"
 #include "ui/KorvaneDial.h"
@@ -163,10 +164,7 @@ struct Gallery : public juce::Component
 
 TEST (ControlGallery, OnePicturePerThemeInTheBuildFolder)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory()
-                            .getChildFile ("ui-gallery");
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (kvane::test::galleryFolder ("ui-gallery").createDirectory());
 
     KorvaneLookAndFeel laf;
     Gallery gallery;
@@ -178,12 +176,8 @@ TEST (ControlGallery, OnePicturePerThemeInTheBuildFolder)
         gallery.sendLookAndFeelChange();
         const auto image = kvane::test::paintToImage (gallery);
         EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 255) << theme; // the page backdrop covers everything
-        const auto file = folder.getChildFile (juce::String (theme).paddedLeft ('0', 2) + "-"
-                                               + kvane::ui::themePalette (theme).id + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        kvane::test::writeGalleryPng (image, juce::String (theme).paddedLeft ('0', 2) + "-" + kvane::ui::themePalette (theme).id,
+                                      "ui-gallery");
         for (const auto& earlier : pictures)
             EXPECT_FALSE (kvane::test::sameImages (earlier, image)) << theme;
         pictures.push_back (image);
