@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace kvane::test
 {
 // The default theme and two contrasting ones (a light and a dark one).
@@ -24,6 +27,23 @@ inline juce::String galleryName (const juce::String& what, int theme, float scal
 {
     return what + "-" + kvane::ui::themePalette (theme).id + "-" + juce::String (juce::roundToInt (scale * 100.0f));
 }
+
+// A picture's board: it owns the sample components it shows, each placed where asked.
+struct GalleryBoard : public juce::Component
+{
+    std::vector<std::unique_ptr<juce::Component>> items;
+
+    template <typename T, typename... Args>
+    T& add (juce::Rectangle<int> bounds, Args&&... args)
+    {
+        auto item = std::make_unique<T> (std::forward<Args> (args)...);
+        auto& ref = *item;
+        ref.setBounds (bounds);
+        addAndMakeVisible (ref);
+        items.push_back (std::move (item));
+        return ref;
+    }
+};
 
 // Writes the image as NAME.png into the gallery folder (made when missing),
 // replacing an older picture of that name.

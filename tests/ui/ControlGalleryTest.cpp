@@ -23,28 +23,16 @@ namespace props = kvane::ui::props;
 
 namespace
 {
-struct Gallery : public juce::Component
+struct Gallery : public kvane::test::GalleryBoard
 {
     kvane::test::ParameterTreeFixture parameters;
     juce::MidiKeyboardState keyboardState;
     KorvaneKeyboardLatch latch { keyboardState };
 
     KorvanePageBackground page;
-    std::vector<std::unique_ptr<juce::Component>> items;
     KorvaneDial dial;
     KorvaneNoiseSelector noise;
     KorvaneLatchKeyboard keyboard { keyboardState, latch };
-
-    template <typename T, typename... Args>
-    T& add (juce::Rectangle<int> bounds, Args&&... args)
-    {
-        auto item = std::make_unique<T> (std::forward<Args> (args)...);
-        auto& ref = *item;
-        ref.setBounds (bounds);
-        addAndMakeVisible (ref);
-        items.push_back (std::move (item));
-        return ref;
-    }
 
     juce::TextButton& button (juce::Rectangle<int> r, const char* text, std::initializer_list<juce::Identifier> roles,
                               bool on = false, bool enabled = true)

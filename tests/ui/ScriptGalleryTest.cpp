@@ -32,21 +32,9 @@ struct TooltipSample : public juce::Component
     }
 };
 
-struct ScriptPanel : public juce::Component
+struct ScriptPanel : public kvane::test::GalleryBoard
 {
-    std::vector<std::unique_ptr<juce::Component>> items;
     juce::TabbedButtonBar tabs { juce::TabbedButtonBar::TabsAtTop };
-
-    template <typename T, typename... Args>
-    T& add (juce::Rectangle<int> bounds, Args&&... args)
-    {
-        auto item = std::make_unique<T> (std::forward<Args> (args)...);
-        auto& ref = *item;
-        ref.setBounds (bounds);
-        addAndMakeVisible (ref);
-        items.push_back (std::move (item));
-        return ref;
-    }
 
     juce::Label& label (juce::Rectangle<int> bounds, const juce::String& text, float height, bool literal = false)
     {

@@ -61,11 +61,30 @@ KorvanePresetDependencyPanel::KorvanePresetDependencyPanel (KorvaneWavetableLibr
 
 KorvanePresetDependencyPanel::~KorvanePresetDependencyPanel() = default;
 
+kvane::chrome::DependencyStatus KorvanePresetDependencyPanel::rescanAndDescribe()
+{
+    // Files added or removed outside the program count at once.
+    wavetableLibrary.rescan();
+    return kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
+                                                wavetableLibrary);
+}
+
+juce::StringArray KorvanePresetDependencyPanel::repairableNow()
+{
+    const auto status = rescanAndDescribe();
+    // Nothing left to repair (fixed elsewhere meanwhile): the buttons follow.
+    if (status.repairable.isEmpty())
+        showStatus (status);
+    return status.repairable;
+}
+
 void KorvanePresetDependencyPanel::refreshStatus()
 {
-    wavetableLibrary.rescan();
-    const auto status = kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
-                                                             wavetableLibrary);
+    showStatus (rescanAndDescribe());
+}
+
+void KorvanePresetDependencyPanel::showStatus (const kvane::chrome::DependencyStatus& status)
+{
     statusLabel.setText (status.lines, juce::dontSendNotification); // catalogue: wavetable names and ids, shown as they are
     statusLabel.setTooltip (status.tooltip);                         // catalogue: translated in describeDependencies
     locateButton.setEnabled (! status.repairable.isEmpty());
@@ -74,15 +93,10 @@ void KorvanePresetDependencyPanel::refreshStatus()
 
 void KorvanePresetDependencyPanel::locateMissing()
 {
-    wavetableLibrary.rescan();
-    const auto status = kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
-                                                             wavetableLibrary);
-    if (status.repairable.isEmpty())
-    {
-        refreshStatus();
+    const auto repairable = repairableNow();
+    if (repairable.isEmpty())
         return;
-    }
-    const auto expected = status.repairable[0];
+    const auto expected = repairable[0];
     chooser = std::make_unique<juce::FileChooser> (kvane::ui::translateWithArgs ("Locate source WAV for %1", { expected }),
                                                    juce::File(), "*.wav", true);
     juce::Component::SafePointer<KorvanePresetDependencyPanel> safeThis (this);
@@ -95,15 +109,9 @@ void KorvanePresetDependencyPanel::locateMissing()
 
 void KorvanePresetDependencyPanel::relinkFolder()
 {
-    wavetableLibrary.rescan();
-    const auto status = kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
-                                                             wavetableLibrary);
-    if (status.repairable.isEmpty())
-    {
-        refreshStatus();
+    const auto ids = repairableNow();
+    if (ids.isEmpty())
         return;
-    }
-    const auto ids = status.repairable;
     chooser = std::make_unique<juce::FileChooser> (kvane::ui::translate ("Select the moved wavetable library folder"),
                                                    juce::File(), juce::String(), true);
     juce::Component::SafePointer<KorvanePresetDependencyPanel> safeThis (this);
