@@ -1,5 +1,6 @@
 #include "editor/chrome/SavePresetDrawer.h"
 
+#include "editor/chrome/PresetToolbar.h"
 #include "editor/chrome/UserPresetRecords.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/LanguageTypography.h"
@@ -15,12 +16,6 @@ const char* const captionTexts[] { kvane::ui::translatable ("NAME"),        kvan
                                    kvane::ui::translatable ("BRIGHTNESS"),  kvane::ui::translatable ("MOTION"),
                                    kvane::ui::translatable ("CPU"),         kvane::ui::translatable ("MPE"),
                                    kvane::ui::translatable ("WAVETABLE DEPENDENCIES") };
-const char* const typeTexts[] { kvane::ui::translatable ("User"),      kvane::ui::translatable ("Bass"),
-                                kvane::ui::translatable ("Lead"),      kvane::ui::translatable ("Pad"),
-                                kvane::ui::translatable ("Keys"),      kvane::ui::translatable ("Pluck"),
-                                kvane::ui::translatable ("Brass"),     kvane::ui::translatable ("Sequence"),
-                                kvane::ui::translatable ("Performance"), kvane::ui::translatable ("Atmosphere"),
-                                kvane::ui::translatable ("FX") };
 const char* const presetVanished = kvane::ui::translatable ("Preset no longer exists.");
 
 // Drawer coordinates.
@@ -68,8 +63,10 @@ KorvaneSavePresetDrawer::KorvaneSavePresetDrawer (KorvaneAudioProcessor& p)
     description.setReturnKeyStartsNewLine (true);
     description.setScrollbarsShown (true);
 
-    for (int i = 0; i < (int) std::size (typeTexts); ++i)
-        typeList.addItem (typeTexts[i], i + 1);
+    // The same types, in the same order, as the toolbar's type list.
+    const auto& types = kvane::editor::presetTypeNames();
+    for (int i = 0; i < types.size(); ++i)
+        typeList.addItem (types[i], i + 1); // catalogue: marked in presetTypeNames
     typeList.setEditableText (true);
     typeList.setTextWhenNothingSelected ("User");
     typeList.setSelectedId (1, juce::dontSendNotification);
