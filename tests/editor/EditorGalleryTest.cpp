@@ -3,43 +3,23 @@
 // default theme and two contrasting ones (a light and a dark one), and HOME
 // and SYNTH at 75 % and 150 %.
 
+#include "GallerySupport.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "processor/KorvaneAudioProcessor.h"
-#include "ui/ThemePalette.h"
-
-#include <gtest/gtest.h>
 
 namespace
 {
 const char* const pageNames[] { "home", "wavetable", "synth", "modulation", "mseg", "routing",
                                 "character", "fx", "performance", "arp-seq", "output" };
-
-juce::File galleryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("editor-gallery");
-}
-
-juce::Image paint (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
-}
-
-void write (const juce::Image& image, const juce::String& name)
-{
-    const auto file = galleryFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
 } // namespace
+
+using kvane::test::galleryName;
+using kvane::test::paintToImage;
+using kvane::test::writeGalleryPicture;
 
 TEST (EditorGallery, EveryPageInThreeThemesAndTwoPagesAtTheOuterScales)
 {
-    ASSERT_TRUE (galleryFolder().createDirectory());
+    ASSERT_TRUE (kvane::test::galleryFolder().createDirectory());
     KorvaneAudioProcessor processor;
     std::unique_ptr<KorvaneAudioProcessorEditor> editor (
         dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
@@ -47,18 +27,17 @@ TEST (EditorGallery, EveryPageInThreeThemesAndTwoPagesAtTheOuterScales)
     editor->applyUiScale (1.0f);
     ASSERT_EQ (editor->getWidth(), 1600);
 
-    for (const int theme : { 0, 3, 2 })
+    for (const int theme : kvane::test::galleryThemes)
     {
         editor->applyTheme (theme);
-        const juce::String themeId = kvane::ui::themePalette (theme).id;
         for (int page = 0; page < KorvaneAudioProcessorEditor::numPages; ++page)
         {
             editor->showPage (page);
-            const auto image = paint (*editor);
+            const auto image = paintToImage (*editor);
             // The window background covers every pixel; the page is drawn below the chrome.
             EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 255);
             EXPECT_EQ (image.getPixelAt (image.getWidth() - 2, image.getHeight() - 2).getAlpha(), 255);
-            write (image, juce::String (pageNames[page]) + "-" + themeId + "-100");
+            kvane::test::writeGalleryPng (image, galleryName (pageNames[page], theme));
         }
     }
 
@@ -68,14 +47,14 @@ TEST (EditorGallery, EveryPageInThreeThemesAndTwoPagesAtTheOuterScales)
     for (const auto& [view, name] : { std::pair { 1, "character-engines" }, { 2, "character-fm" } })
     {
         editor->setCharacterView (view);
-        write (paint (*editor), juce::String (name) + "-spectral-100");
+        writeGalleryPicture (*editor, galleryName (name, 0));
     }
     editor->setCharacterView (0);
     editor->showPage (KorvaneAudioProcessorEditor::modulationPageIndex);
     for (const auto& [view, name] : { std::pair { 1, "modulation-env" }, { 2, "modulation-matrix" } })
     {
         editor->setModulationView (view);
-        write (paint (*editor), juce::String (name) + "-spectral-100");
+        writeGalleryPicture (*editor, galleryName (name, 0));
     }
     editor->setModulationView (0);
 
@@ -85,7 +64,7 @@ TEST (EditorGallery, EveryPageInThreeThemesAndTwoPagesAtTheOuterScales)
         for (const int page : { 0, 2 })
         {
             editor->showPage (page);
-            write (paint (*editor), juce::String (pageNames[page]) + "-spectral-" + juce::String (juce::roundToInt (scale * 100)));
+            writeGalleryPicture (*editor, galleryName (pageNames[page], 0, scale));
         }
     }
 
@@ -106,7 +85,7 @@ TEST (EditorGallery, HomeOpensWithTheChromeBandAtEveryScaleInEveryTheme)
         {
             editor->applyUiScale (scale);
             EXPECT_EQ (editor->getCurrentPage(), 0);
-            const auto image = paint (*editor);
+            const auto image = paintToImage (*editor);
             ASSERT_EQ (image.getWidth(), juce::roundToInt (1600 * scale));
             // Inside the preset plate, below its texts: the plate's own colour.
             const auto plate = image.getPixelAt (juce::roundToInt (700 * scale), juce::roundToInt (51 * scale));

@@ -5,6 +5,7 @@
 #include "services/ServiceTestFolders.h"
 #include "services/TestHttpsServer.h"
 #include "services/TestSigning.h"
+#include "services/UpdateTestSupport.h"
 #include "services/distribution/UpdateService.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,16 @@
 using namespace kvane::services::distribution;
 using kvane::test::PayloadFields;
 using kvane::test::TestRoute;
+using kvane::test::updates::keyId;
+using kvane::test::updates::manifestPath;
+using kvane::test::updates::signingKey;
 
 namespace
 {
-constexpr const char* keyId = "korvane-test-key-0001";
-const std::string manifestPath = "/korvane/updates/stable/linux-x64.json";
 const juce::String failSuffix = " Your installed version is unchanged. Try again later.";
 const juce::String cancelledText = "Cancelled. Your installed version has not changed.";
 const juce::String savedText = "Installer verified and saved. Save your work, close all DAWs and Korvane, then choose "
                                "Show installer and run it.";
-
-kvane::test::TestSigningKey& signingKey()
-{
-    static kvane::test::TestSigningKey key;
-    return key;
-}
 
 std::string installerPath (const juce::String& version)
 {
@@ -55,18 +51,7 @@ protected:
     juce::File folder = kvane::test::makeServiceTestFolder ("updates");
     juce::MemoryBlock installer = randomBytes (300 * 1024 + 17);
 
-    UpdateConfiguration configuration() const
-    {
-        UpdateConfiguration c;
-        c.installedVersion = "1.0.5";
-        c.keyId = keyId;
-        c.publicKeyHex = signingKey().publicKeyHex();
-        c.channel = "stable";
-        c.settingsFolder = folder;
-        c.updateHost = server.baseUrl();
-        c.limits.startupLockWaitMs = 200;
-        return c;
-    }
+    UpdateConfiguration configuration() const { return kvane::test::updates::testUpdateConfiguration (server, folder); }
 
     PayloadFields releaseFields (const juce::String& version = "1.0.6") const
     {
@@ -90,10 +75,7 @@ protected:
         server.setRoute (installerPath (version), std::move (route));
     }
 
-    TestRoute installerRoute() const
-    {
-        return TestRoute { 200, std::string (static_cast<const char*> (installer.getData()), installer.getSize()) };
-    }
+    TestRoute installerRoute() const { return kvane::test::updates::bytesRoute (installer); }
 
     static juce::String check (UpdateService& service)
     {

@@ -3,6 +3,7 @@
 // can look at the result. The test also checks that every theme's picture is
 // fully painted and differs from the others.
 
+#include "GallerySupport.h"
 #include "ui/ChromeWidgets.h"
 #include "ui/ComponentProperties.h"
 #include "ui/KorvaneDial.h"
@@ -22,28 +23,16 @@ namespace props = kvane::ui::props;
 
 namespace
 {
-struct Gallery : public juce::Component
+struct Gallery : public kvane::test::GalleryBoard
 {
     kvane::test::ParameterTreeFixture parameters;
     juce::MidiKeyboardState keyboardState;
     KorvaneKeyboardLatch latch { keyboardState };
 
     KorvanePageBackground page;
-    std::vector<std::unique_ptr<juce::Component>> items;
     KorvaneDial dial;
     KorvaneNoiseSelector noise;
     KorvaneLatchKeyboard keyboard { keyboardState, latch };
-
-    template <typename T, typename... Args>
-    T& add (juce::Rectangle<int> bounds, Args&&... args)
-    {
-        auto item = std::make_unique<T> (std::forward<Args> (args)...);
-        auto& ref = *item;
-        ref.setBounds (bounds);
-        addAndMakeVisible (ref);
-        items.push_back (std::move (item));
-        return ref;
-    }
 
     juce::TextButton& button (juce::Rectangle<int> r, const char* text, std::initializer_list<juce::Identifier> roles,
                               bool on = false, bool enabled = true)
@@ -163,10 +152,7 @@ struct Gallery : public juce::Component
 
 TEST (ControlGallery, OnePicturePerThemeInTheBuildFolder)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory()
-                            .getChildFile ("ui-gallery");
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (kvane::test::galleryFolder ("ui-gallery").createDirectory());
 
     KorvaneLookAndFeel laf;
     Gallery gallery;
@@ -178,12 +164,8 @@ TEST (ControlGallery, OnePicturePerThemeInTheBuildFolder)
         gallery.sendLookAndFeelChange();
         const auto image = kvane::test::paintToImage (gallery);
         EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 255) << theme; // the page backdrop covers everything
-        const auto file = folder.getChildFile (juce::String (theme).paddedLeft ('0', 2) + "-"
-                                               + kvane::ui::themePalette (theme).id + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        kvane::test::writeGalleryPng (image, juce::String (theme).paddedLeft ('0', 2) + "-" + kvane::ui::themePalette (theme).id,
+                                      "ui-gallery");
         for (const auto& earlier : pictures)
             EXPECT_FALSE (kvane::test::sameImages (earlier, image)) << theme;
         pictures.push_back (image);

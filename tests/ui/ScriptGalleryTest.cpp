@@ -5,6 +5,7 @@
 // texts on buttons, a toggle, a combo box, tabs, labels that wrap, and a
 // sentence mixing the script with the product name and digits, a tooltip.
 
+#include "GallerySupport.h"
 #include "LanguageTestSupport.h"
 #include "ui/ComponentProperties.h"
 #include "ui/KorvaneLookAndFeel.h"
@@ -31,21 +32,9 @@ struct TooltipSample : public juce::Component
     }
 };
 
-struct ScriptPanel : public juce::Component
+struct ScriptPanel : public kvane::test::GalleryBoard
 {
-    std::vector<std::unique_ptr<juce::Component>> items;
     juce::TabbedButtonBar tabs { juce::TabbedButtonBar::TabsAtTop };
-
-    template <typename T, typename... Args>
-    T& add (juce::Rectangle<int> bounds, Args&&... args)
-    {
-        auto item = std::make_unique<T> (std::forward<Args> (args)...);
-        auto& ref = *item;
-        ref.setBounds (bounds);
-        addAndMakeVisible (ref);
-        items.push_back (std::move (item));
-        return ref;
-    }
 
     juce::Label& label (juce::Rectangle<int> bounds, const juce::String& text, float height, bool literal = false)
     {
@@ -107,10 +96,7 @@ struct ScriptPanel : public juce::Component
 
 TEST (ScriptGallery, OnePicturePerScriptInTheBuildFolder)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory()
-                            .getChildFile ("ui-gallery");
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (kvane::test::galleryFolder ("ui-gallery").createDirectory());
 
     const std::pair<const char*, const char*> scripts[] = {
         { "ar", "arabic" }, { "hi", "devanagari" }, { "th", "thai" }, { "ja", "japanese" },
@@ -131,10 +117,6 @@ TEST (ScriptGallery, OnePicturePerScriptInTheBuildFolder)
         panel.setLookAndFeel (nullptr);
         EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 255) << code;
 
-        const auto file = folder.getChildFile (juce::String ("script-") + name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        kvane::test::writeGalleryPng (image, juce::String ("script-") + name, "ui-gallery");
     }
 }

@@ -91,20 +91,7 @@ void KorvaneAudioProcessorEditor::refreshPresetList()
 void KorvaneAudioProcessorEditor::refillPresetList()
 {
     auto& library = korvaneProcessor.getPresetLibrary();
-    toolbar.presetIds.clear();
-    toolbar.presetList.clear (juce::dontSendNotification);
-    for (const auto& row : kvane::editor::presetListRows (library.getEntries()))
-    {
-        if (row.kind == kvane::editor::PresetListRow::heading)
-            toolbar.presetList.addSectionHeading (row.text); // catalogue: "FACTORY" and "USER", literals in PresetToolbarRows
-        else if (row.kind == kvane::editor::PresetListRow::separator)
-            toolbar.presetList.addSeparator();
-        else
-        {
-            toolbar.presetList.addItem (row.text, row.itemId); // catalogue: preset names are the user's own
-            toolbar.presetIds.add (row.presetId);
-        }
-    }
+    kvane::editor::fillPresetListBox (toolbar.presetList, kvane::editor::presetListRows (library.getEntries()), toolbar.presetIds);
 }
 
 void KorvaneAudioProcessorEditor::syncPresetSelection()

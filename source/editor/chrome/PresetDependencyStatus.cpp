@@ -1,6 +1,7 @@
 #include "editor/chrome/PresetDependencyStatus.h"
 
 #include "ui/ComponentProperties.h"
+#include "ui/SelectorControls.h"
 #include "ui/Translate.h"
 
 namespace kvane::chrome
@@ -46,6 +47,11 @@ KorvanePresetDependencyPanel::KorvanePresetDependencyPanel (KorvaneWavetableLibr
     statusLabel.setInterceptsMouseClicks (false, false);
     // Wavetable names and ids are shown as they are.
     statusLabel.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
+    locateButton.setTooltip ("Locate the first missing user wavetable and restore it under the dependency ID expected by the preset.");
+    relinkButton.setTooltip ("Scan a moved library folder recursively and repair exact filename matches for all missing "
+                             "wavetable dependencies.");
+    kvane::ui::setButtonRole (locateButton, 1);
+    kvane::ui::setButtonRole (relinkButton, 1);
     locateButton.onClick = [this] { locateMissing(); };
     relinkButton.onClick = [this] { relinkFolder(); };
     addAndMakeVisible (statusLabel);
@@ -55,11 +61,30 @@ KorvanePresetDependencyPanel::KorvanePresetDependencyPanel (KorvaneWavetableLibr
 
 KorvanePresetDependencyPanel::~KorvanePresetDependencyPanel() = default;
 
+kvane::chrome::DependencyStatus KorvanePresetDependencyPanel::rescanAndDescribe()
+{
+    // Files added or removed outside the program count at once.
+    wavetableLibrary.rescan();
+    return kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
+                                                wavetableLibrary);
+}
+
+juce::StringArray KorvanePresetDependencyPanel::repairableNow()
+{
+    const auto status = rescanAndDescribe();
+    // Nothing left to repair (fixed elsewhere meanwhile): the buttons follow.
+    if (status.repairable.isEmpty())
+        showStatus (status);
+    return status.repairable;
+}
+
 void KorvanePresetDependencyPanel::refreshStatus()
 {
-    wavetableLibrary.rescan();
-    const auto status = kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
-                                                             wavetableLibrary);
+    showStatus (rescanAndDescribe());
+}
+
+void KorvanePresetDependencyPanel::showStatus (const kvane::chrome::DependencyStatus& status)
+{
     statusLabel.setText (status.lines, juce::dontSendNotification); // catalogue: wavetable names and ids, shown as they are
     statusLabel.setTooltip (status.tooltip);                         // catalogue: translated in describeDependencies
     locateButton.setEnabled (! status.repairable.isEmpty());
@@ -68,15 +93,10 @@ void KorvanePresetDependencyPanel::refreshStatus()
 
 void KorvanePresetDependencyPanel::locateMissing()
 {
-    wavetableLibrary.rescan();
-    const auto status = kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
-                                                             wavetableLibrary);
-    if (status.repairable.isEmpty())
-    {
-        refreshStatus();
+    const auto repairable = repairableNow();
+    if (repairable.isEmpty())
         return;
-    }
-    const auto expected = status.repairable[0];
+    const auto expected = repairable[0];
     chooser = std::make_unique<juce::FileChooser> (kvane::ui::translateWithArgs ("Locate source WAV for %1", { expected }),
                                                    juce::File(), "*.wav", true);
     juce::Component::SafePointer<KorvanePresetDependencyPanel> safeThis (this);
@@ -89,15 +109,9 @@ void KorvanePresetDependencyPanel::locateMissing()
 
 void KorvanePresetDependencyPanel::relinkFolder()
 {
-    wavetableLibrary.rescan();
-    const auto status = kvane::chrome::describeDependencies (dependencyIds ? dependencyIds() : std::array<juce::String, 4> {},
-                                                             wavetableLibrary);
-    if (status.repairable.isEmpty())
-    {
-        refreshStatus();
+    const auto ids = repairableNow();
+    if (ids.isEmpty())
         return;
-    }
-    const auto ids = status.repairable;
     chooser = std::make_unique<juce::FileChooser> (kvane::ui::translate ("Select the moved wavetable library folder"),
                                                    juce::File(), juce::String(), true);
     juce::Component::SafePointer<KorvanePresetDependencyPanel> safeThis (this);
@@ -146,12 +160,13 @@ void KorvanePresetDependencyPanel::notify (int kind, const juce::String& message
 
 void KorvanePresetDependencyPanel::resized()
 {
+    // The four lines above, two buttons of the drawer's button width below.
     auto b = getLocalBounds();
-    auto buttons = b.removeFromBottom (28);
-    b.removeFromBottom (6);
+    auto buttons = b.removeFromBottom (30);
+    b.removeFromBottom (10);
     statusLabel.setBounds (b);
-    const int half = (buttons.getWidth() - 8) / 2;
-    locateButton.setBounds (buttons.removeFromLeft (half));
-    buttons.removeFromLeft (8);
-    relinkButton.setBounds (buttons);
+    const int buttonWidth = juce::jmin (170, (buttons.getWidth() - 12) / 2);
+    locateButton.setBounds (buttons.removeFromLeft (buttonWidth));
+    buttons.removeFromLeft (12);
+    relinkButton.setBounds (buttons.removeFromLeft (buttonWidth));
 }

@@ -63,6 +63,10 @@ public:
     juce::String lastNoticeText;
 
 private:
+    kvane::chrome::DependencyStatus rescanAndDescribe();
+    // The ids a repair would ask about now; when none, the status is shown anew.
+    juce::StringArray repairableNow();
+    void showStatus (const kvane::chrome::DependencyStatus& status);
     void notify (int kind, const juce::String& message);
 
     KorvaneWavetableLibrary& wavetableLibrary;

@@ -58,6 +58,10 @@ struct PresetListRow
 // preset, a separator and "USER" before the first user preset.
 std::vector<PresetListRow> presetListRows (const std::vector<KorvanePresetLibrary::PresetEntry>& entries);
 
+// Refills the list box with the rows, without notification; the presets' ids
+// go to presetIds in item order.
+void fillPresetListBox (juce::ComboBox& box, const std::vector<PresetListRow>& rows, juce::StringArray& presetIds);
+
 // The type list's items, ids 1 to 11 in this order.
 const juce::StringArray& presetTypeNames();
 

@@ -14,13 +14,13 @@ std::vector<PresetListRow> presetListRows (const std::vector<KorvanePresetLibrar
         if (entry.source == 0 && ! factorySeen)
         {
             factorySeen = true;
-            rows.push_back ({ PresetListRow::heading, "FACTORY", 0, {} });
+            rows.push_back ({ PresetListRow::heading, ui::translatable ("FACTORY"), 0, {} });
         }
         if (entry.source == 1 && ! userSeen)
         {
             userSeen = true;
             rows.push_back ({ PresetListRow::separator, {}, 0, {} });
-            rows.push_back ({ PresetListRow::heading, "USER", 0, {} });
+            rows.push_back ({ PresetListRow::heading, ui::translatable ("USER"), 0, {} });
         }
         auto text = entry.category + "  /  " + entry.name;
         if (entry.legacy)
@@ -28,6 +28,24 @@ std::vector<PresetListRow> presetListRows (const std::vector<KorvanePresetLibrar
         rows.push_back ({ PresetListRow::preset, text, itemId++, entry.id });
     }
     return rows;
+}
+
+void fillPresetListBox (juce::ComboBox& box, const std::vector<PresetListRow>& rows, juce::StringArray& presetIds)
+{
+    box.clear (juce::dontSendNotification);
+    presetIds.clear();
+    for (const auto& row : rows)
+    {
+        if (row.kind == PresetListRow::heading)
+            box.addSectionHeading (row.text); // catalogue: marked in presetListRows
+        else if (row.kind == PresetListRow::separator)
+            box.addSeparator();
+        else
+        {
+            box.addItem (row.text, row.itemId); // catalogue: category and the preset's own name
+            presetIds.add (row.presetId);
+        }
+    }
 }
 
 const juce::StringArray& presetTypeNames()

@@ -1,5 +1,7 @@
 #include "editor/chrome/SavePresetDrawer.h"
 
+#include "editor/chrome/PresetToolbar.h"
+#include "editor/chrome/UserPresetRecords.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/LanguageTypography.h"
 #include "ui/SelectorControls.h"
@@ -14,12 +16,6 @@ const char* const captionTexts[] { kvane::ui::translatable ("NAME"),        kvan
                                    kvane::ui::translatable ("BRIGHTNESS"),  kvane::ui::translatable ("MOTION"),
                                    kvane::ui::translatable ("CPU"),         kvane::ui::translatable ("MPE"),
                                    kvane::ui::translatable ("WAVETABLE DEPENDENCIES") };
-const char* const typeTexts[] { kvane::ui::translatable ("User"),      kvane::ui::translatable ("Bass"),
-                                kvane::ui::translatable ("Lead"),      kvane::ui::translatable ("Pad"),
-                                kvane::ui::translatable ("Keys"),      kvane::ui::translatable ("Pluck"),
-                                kvane::ui::translatable ("Brass"),     kvane::ui::translatable ("Sequence"),
-                                kvane::ui::translatable ("Performance"), kvane::ui::translatable ("Atmosphere"),
-                                kvane::ui::translatable ("FX") };
 const char* const presetVanished = kvane::ui::translatable ("Preset no longer exists.");
 
 // Drawer coordinates.
@@ -37,15 +33,10 @@ constexpr int fieldLimits[] { kvane::editor::SaveFormLimits::name,      kvane::e
                               kvane::editor::SaveFormLimits::bank,      kvane::editor::SaveFormLimits::character,
                               kvane::editor::SaveFormLimits::genre,     kvane::editor::SaveFormLimits::tags,
                               kvane::editor::SaveFormLimits::description };
-
-bool isManageable (const KorvanePresetLibrary::PresetEntry* entry)
-{
-    return entry != nullptr && entry->source == 1 && ! entry->legacy;
-}
 } // namespace
 
 KorvaneSavePresetDrawer::KorvaneSavePresetDrawer (KorvaneAudioProcessor& p)
-    : processor (p), library (p.getPresetLibrary())
+    : processor (p), library (p.getPresetLibrary()), dependencyPanel (p.getWavetableLibrary())
 {
     setComponentID ("preset.save.drawer");
     // The backdrop takes no clicks, nor does anything inside it.
@@ -72,8 +63,10 @@ KorvaneSavePresetDrawer::KorvaneSavePresetDrawer (KorvaneAudioProcessor& p)
     description.setReturnKeyStartsNewLine (true);
     description.setScrollbarsShown (true);
 
-    for (int i = 0; i < (int) std::size (typeTexts); ++i)
-        typeList.addItem (typeTexts[i], i + 1);
+    // The same types, in the same order, as the toolbar's type list.
+    const auto& types = kvane::editor::presetTypeNames();
+    for (int i = 0; i < types.size(); ++i)
+        typeList.addItem (types[i], i + 1); // catalogue: marked in presetTypeNames
     typeList.setEditableText (true);
     typeList.setTextWhenNothingSelected ("User");
     typeList.setSelectedId (1, juce::dontSendNotification);
@@ -88,29 +81,20 @@ KorvaneSavePresetDrawer::KorvaneSavePresetDrawer (KorvaneAudioProcessor& p)
     }
     addAndMakeVisible (mpeToggle);
 
-    dependencyLabel.setJustificationType (juce::Justification::topLeft);
-    dependencyLabel.setMinimumHorizontalScale (0.72f);
-    dependencyLabel.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (dependencyLabel);
+    dependencyPanel.dependencyIds = [this] { return getDependencyWavetableIds(); };
+    addAndMakeVisible (dependencyPanel);
 
-    locateButton.setTooltip ("Locate the first missing user wavetable and restore it under the dependency ID expected by the preset.");
-    relinkButton.setTooltip ("Scan a moved library folder recursively and repair exact filename matches for all missing "
-                             "wavetable dependencies.");
     duplicateButton.setTooltip ("Duplicate the selected v2 user preset without changing the loaded sound.");
     commitButton.setTooltip ("Save sound + metadata, or update metadata when managing an existing user preset.");
     deleteButton.setComponentID ("preset.delete");
     commitButton.setComponentID ("preset.save.commit");
-    kvane::ui::setButtonRole (locateButton, 1);
-    kvane::ui::setButtonRole (relinkButton, 1);
     kvane::ui::setButtonRole (deleteButton, 4);
     kvane::ui::setButtonRole (duplicateButton, 1);
     kvane::ui::setButtonRole (commitButton, 2);
     kvane::ui::setButtonRole (closeButton, 1);
-    for (auto* b : { &locateButton, &relinkButton, &deleteButton, &duplicateButton, &commitButton, &closeButton })
+    for (auto* b : { &deleteButton, &duplicateButton, &commitButton, &closeButton })
         addAndMakeVisible (*b);
 
-    locateButton.onClick = [this] { repairNextMissingDependency(); };
-    relinkButton.onClick = [this] { repairDependenciesFromFolder(); };
     duplicateButton.onClick = [this] { duplicateManagedUserPreset(); };
     deleteButton.onClick = [this] { confirmDeleteUserPreset(); };
     commitButton.onClick = [this] { commit(); };
@@ -158,7 +142,7 @@ void KorvaneSavePresetDrawer::toggleFromSaveButton()
 
 void KorvaneSavePresetDrawer::manageUserPreset (const juce::String& id)
 {
-    if (! isManageable (library.findPreset (id)))
+    if (! kvane::chrome::isManageableUserPreset (library.findPreset (id)))
         return;
     managedPresetId = id;
     managing = true;
@@ -172,7 +156,7 @@ void KorvaneSavePresetDrawer::commit()
     juce::String message;
     if (managing && managedPresetId.isNotEmpty())
     {
-        if (isManageable (library.findPreset (managedPresetId)))
+        if (kvane::chrome::isManageableUserPreset (library.findPreset (managedPresetId)))
         {
             ok = library.updateUserPresetMetadata (managedPresetId, entry);
             message = library.getStatusText();
@@ -204,7 +188,8 @@ void KorvaneSavePresetDrawer::deleteAnswered (int answer, const juce::String& ta
 {
     // The question was about the sound loaded when it was asked; after another
     // load the answer no longer means what the user read.
-    if (answer != 1 || library.getCurrentPresetId() != currentIdWhenAsked)
+    // The drawer is alive here: the question's callback holds a SafePointer.
+    if (! kvane::chrome::deleteAnswerApplies (answer, true, currentIdWhenAsked, library.getCurrentPresetId()))
         return;
     const bool ok = library.deleteUserPreset (targetId);
     presetsChanged();
@@ -241,9 +226,7 @@ void KorvaneSavePresetDrawer::resized()
     for (size_t i = 0; i < ratings.size(); ++i)
         ratings[i].setBounds (ratingBounds[i]);
     mpeToggle.setBounds (665, 438, 75, 34);
-    dependencyLabel.setBounds (20, 507, 720, 65);
-    locateButton.setBounds (20, 582, 170, 30);
-    relinkButton.setBounds (202, 582, 170, 30);
+    dependencyPanel.setBounds (20, 507, 720, 105);
     deleteButton.setBounds (20, 660, 170, 34);
     duplicateButton.setBounds (202, 660, 135, 34);
     commitButton.setBounds (423, 660, 145, 34);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "content/KorvanePresetLibrary.h"
+#include "editor/chrome/PresetDependencyStatus.h"
+#include "editor/chrome/UserPresetRecords.h"
 #include "ui/KorvanePageBackground.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,19 +21,6 @@ struct SaveFormLimits
     static constexpr int name = 64, author = 64, bank = 48, character = 48, genre = 48, tags = 192,
                          description = 768;
 };
-
-// What the dependency label shows for four wavetable ids (oscillators A-D):
-// one line per id, "WT A: <name>  [OK]" or "WT A: <id>  [MISSING]", and how
-// many are available and repairable. An empty id stands for "factory:core";
-// a missing id is repairable when it is a user WAV ("user:").
-struct DependencyStatus
-{
-    juce::String lines;
-    int available = 0;
-    int repairable = 0;
-};
-DependencyStatus describeDependencies (const std::array<juce::String, 4>& ids,
-                                       const std::function<const juce::String* (const juce::String&)>& nameOf);
 } // namespace kvane::editor
 
 // The save and manage drawer ("preset.save.drawer"). Save mode saves the
@@ -62,8 +51,6 @@ public:
     void confirmDeleteUserPreset();
 
     void refreshDependencyStatus();
-    void repairNextMissingDependency();
-    void repairDependenciesFromFolder();
     std::array<juce::String, 4> getDependencyWavetableIds() const;
 
     bool isManaging() const noexcept { return managing; }
@@ -92,19 +79,20 @@ public:
     juce::Slider& getRating (Rating r) noexcept { return ratings[(size_t) r]; }
     juce::ToggleButton& getMpeToggle() noexcept { return mpeToggle; }
     juce::Label& getTitle() noexcept { return title; }
-    juce::Label& getDependencyLabel() noexcept { return dependencyLabel; }
+    KorvanePresetDependencyPanel& getDependencyPanel() noexcept { return dependencyPanel; }
+    juce::Label& getDependencyLabel() noexcept { return dependencyPanel.statusLabel; }
     juce::TextButton& getCommitButton() noexcept { return commitButton; }
     juce::TextButton& getDeleteButton() noexcept { return deleteButton; }
     juce::TextButton& getDuplicateButton() noexcept { return duplicateButton; }
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
-    juce::TextButton& getLocateButton() noexcept { return locateButton; }
-    juce::TextButton& getRelinkButton() noexcept { return relinkButton; }
+    juce::TextButton& getLocateButton() noexcept { return dependencyPanel.locateButton; }
+    juce::TextButton& getRelinkButton() noexcept { return dependencyPanel.relinkButton; }
 
 private:
     void endManaging();
     void presetsChanged();
+    kvane::chrome::PresetDrawerFields readFields() const;
     void deleteAnswered (int answer, const juce::String& targetId, const juce::String& currentIdWhenAsked);
-    void showRelinkResult (bool partial, const juce::String& message);
 
     KorvaneAudioProcessor& processor;
     KorvanePresetLibrary& library;
@@ -118,11 +106,9 @@ private:
     juce::ComboBox typeList;
     std::array<juce::Slider, numRatings> ratings;
     juce::ToggleButton mpeToggle { "MPE" };
-    juce::Label dependencyLabel;
-    juce::TextButton locateButton { "LOCATE MISSING" }, relinkButton { "RELINK FOLDER" },
-        deleteButton { "DELETE USER PRESET" }, duplicateButton { "DUPLICATE" }, commitButton { "SAVE PRESET" },
+    KorvanePresetDependencyPanel dependencyPanel;
+    juce::TextButton deleteButton { "DELETE USER PRESET" }, duplicateButton { "DUPLICATE" }, commitButton { "SAVE PRESET" },
         closeButton { "CLOSE" };
-    std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneSavePresetDrawer)
 };

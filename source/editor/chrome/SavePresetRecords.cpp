@@ -1,63 +1,28 @@
-// Moving data between the save form and the preset library: filling the
-// form, turning it into an entry, duplicating and asking before a delete.
+// The save drawer's side of moving data between its form and the preset
+// library: the rules live in UserPresetRecords, the drawer only reads its
+// controls into them and shows what they give back.
 
 #include "editor/chrome/SavePresetDrawer.h"
 
+#include "editor/chrome/UserPresetRecords.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/Translate.h"
 
 namespace
 {
-bool isManageable (const KorvanePresetLibrary::PresetEntry* entry)
+std::array<juce::String, 4> currentWavetableIds (const KorvaneAudioProcessor& processor)
 {
-    return entry != nullptr && entry->source == 1 && ! entry->legacy;
-}
-
-bool isEmptyOr (const juce::String& text, std::initializer_list<const char*> words)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return true;
-    for (const auto* word : words)
-        if (trimmed.equalsIgnoreCase (word))
-            return true;
-    return false;
+    std::array<juce::String, 4> ids;
+    for (int slot = 0; slot < 4; ++slot)
+        ids[(size_t) slot] = processor.getOscillatorWavetableId (slot);
+    return ids;
 }
 } // namespace
 
 void KorvaneSavePresetDrawer::populate()
 {
-    const KorvanePresetLibrary::PresetEntry* source = nullptr;
-    if (managedPresetId.isNotEmpty())
-        source = library.findPreset (managedPresetId);
-    if (source == nullptr && library.getCurrentPresetId().isNotEmpty())
-        source = library.findPreset (library.getCurrentPresetId());
-
-    KorvanePresetLibrary::PresetEntry entry;
-    if (source != nullptr)
-    {
-        entry = *source;
-    }
-    else
-    {
-        // A sound the catalogue does not know (restored from a project, say).
-        entry.name = library.getCurrentPresetSource() == 2 ? juce::String ("User Preset") : library.getCurrentPresetName();
-        entry.category = library.getCurrentCategory();
-        entry.bank = "User";
-        entry.author = "Brindle Mill Audio";
-        entry.description = "User preset created with Korvane native preset format v2 / UI 0.0.49.";
-        for (int slot = 0; slot < 4; ++slot)
-            entry.wavetableIds[(size_t) slot] = processor.getOscillatorWavetableId (slot);
-    }
-
-    if (isEmptyOr (entry.name, { "Project State" }))
-        entry.name = "User Preset";
-    if (isEmptyOr (entry.category, { "Init", "Project" }))
-        entry.category = "User";
-    if (entry.bank.trim().isEmpty())
-        entry.bank = "User";
-    if (entry.author.trim().isEmpty())
-        entry.author = "Brindle Mill Audio";
+    bool sourceFound = false;
+    const auto entry = kvane::chrome::drawerWorkingEntry (library, managedPresetId, currentWavetableIds (processor), &sourceFound);
 
     title.setText (managing ? "MANAGE USER PRESET" : "SAVE CURRENT SOUND AS USER PRESET", juce::dontSendNotification);
     commitButton.setButtonText (managing ? "APPLY METADATA" : "SAVE PRESET");
@@ -72,53 +37,48 @@ void KorvaneSavePresetDrawer::populate()
     ratings[cpu].setValue (entry.cpu, juce::dontSendNotification);
     mpeToggle.setToggleState (entry.mpe, juce::dontSendNotification);
 
-    const bool manageable = managing && isManageable (source);
+    // The working entry is a copy of its catalogue source when one was found.
+    const bool manageable = managing && sourceFound && kvane::chrome::isManageableUserPreset (&entry);
     deleteButton.setEnabled (manageable);
     duplicateButton.setEnabled (manageable);
 
     refreshDependencyStatus();
 }
 
+kvane::chrome::PresetDrawerFields KorvaneSavePresetDrawer::readFields() const
+{
+    kvane::chrome::PresetDrawerFields f;
+    f.name = fields[nameField].getText();
+    f.category = typeList.getText();
+    f.author = fields[authorField].getText();
+    f.bank = fields[bankField].getText();
+    f.character = fields[characterField].getText();
+    f.genre = fields[genreField].getText();
+    f.tags = fields[tagsField].getText();
+    f.description = fields[descriptionField].getText();
+    f.brightness = ratings[brightness].getValue();
+    f.motion = ratings[motion].getValue();
+    f.cpu = ratings[cpu].getValue();
+    f.mpe = mpeToggle.getToggleState();
+    return f;
+}
+
 KorvanePresetLibrary::PresetEntry KorvaneSavePresetDrawer::buildEntryFromForm() const
 {
-    KorvanePresetLibrary::PresetEntry entry;
-    entry.name = fields[nameField].getText().trim();
-    entry.category = typeList.getText().trim();
-    entry.author = fields[authorField].getText().trim();
-    entry.bank = fields[bankField].getText().trim();
-    entry.character = fields[characterField].getText().trim();
-    entry.genre = fields[genreField].getText().trim();
-    entry.tags = fields[tagsField].getText().trim();
-    entry.description = fields[descriptionField].getText().trim();
-    entry.brightness = juce::roundToInt (ratings[brightness].getValue());
-    entry.motion = juce::roundToInt (ratings[motion].getValue());
-    entry.cpu = juce::roundToInt (ratings[cpu].getValue());
-    entry.mpe = mpeToggle.getToggleState();
-    for (int slot = 0; slot < 4; ++slot)
-        entry.wavetableIds[(size_t) slot] = processor.getOscillatorWavetableId (slot);
-    return entry;
+    return kvane::chrome::presetEntryFromFields (readFields(), currentWavetableIds (processor));
 }
 
 void KorvaneSavePresetDrawer::duplicateManagedUserPreset()
 {
-    if (! managing || managedPresetId.isEmpty())
+    if (! managing)
         return;
-    const auto* source = library.findPreset (managedPresetId);
-    if (source == nullptr)
+    // The copy takes every field of the form, not the source's metadata; on
+    // failure the library keeps the reason in its status text.
+    const auto newId = kvane::chrome::duplicateUserPresetWithFields (library, managedPresetId, readFields(),
+                                                                     currentWavetableIds (processor));
+    if (! newId)
         return;
-
-    auto newName = fields[nameField].getText().trim();
-    if (newName.isEmpty() || newName == source->name)
-        newName = source->name + " Copy";
-    auto entry = buildEntryFromForm();
-    entry.name = newName;
-
-    juce::String newId;
-    if (! library.duplicateUserPreset (managedPresetId, newName, newId))
-        return; // the library keeps the reason in its status text
-    // The copy takes every field of the form, not the source's metadata.
-    library.updateUserPresetMetadata (newId, entry);
-    managedPresetId = newId;
+    managedPresetId = *newId;
     if (onPresetListChanged)
         onPresetListChanged();
     populate();
@@ -128,26 +88,31 @@ void KorvaneSavePresetDrawer::duplicateManagedUserPreset()
 
 void KorvaneSavePresetDrawer::confirmDeleteUserPreset()
 {
-    const auto targetId = managing && managedPresetId.isNotEmpty() ? managedPresetId : library.getCurrentPresetId();
-    const auto* target = library.findPreset (targetId);
-    if (! isManageable (target))
+    const auto targetId = kvane::chrome::deleteTargetId (library, managing, managedPresetId);
+    if (! targetId)
         return;
 
     const auto currentId = library.getCurrentPresetId();
-    const bool active = targetId == currentId;
-    const auto message = kvane::ui::translateWithArgs ("Permanently delete \"%1\" from the User library?", { target->name })
-                         + "\n\n"
-                         + (active ? kvane::ui::translate ("This is the active preset. Deleting it loads Init and discards current sound edits.")
-                                   : kvane::ui::translate ("The current sound will remain loaded."))
-                         + "\n\n" + kvane::ui::translate ("This file deletion cannot be undone.");
+    const auto message = kvane::chrome::deleteQuestionText (library.findPreset (*targetId)->name, *targetId == currentId);
 
     juce::Component::SafePointer<KorvaneSavePresetDrawer> safe (this);
-    auto answer = [safe, targetId, currentId] (int result)
+    auto answer = [safe, id = *targetId, currentId] (int result)
     {
         if (auto* drawer = safe.getComponent())
-            drawer->deleteAnswered (result, targetId, currentId);
+            drawer->deleteAnswered (result, id, currentId);
     };
     if (askQuestion)
         askQuestion (kvane::ui::translate ("Delete user preset?"), message, kvane::ui::translate ("Delete"),
                      kvane::ui::translate ("Cancel"), std::move (answer));
+}
+
+std::array<juce::String, 4> KorvaneSavePresetDrawer::getDependencyWavetableIds() const
+{
+    return kvane::chrome::dependencyWavetableIds (library, managing, managedPresetId, currentWavetableIds (processor));
+}
+
+void KorvaneSavePresetDrawer::refreshDependencyStatus()
+{
+    // Rescans the wavetable library first: files added or removed outside the program count at once.
+    dependencyPanel.refreshStatus();
 }

@@ -3,36 +3,17 @@
 // contrasting ones, for people to look at.
 
 #include "ChromeTestSupport.h"
-#include "ui/ThemePalette.h"
-
-#include <gtest/gtest.h>
-
-namespace
-{
-juce::File galleryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("editor-gallery");
-}
-
-void write (const juce::Image& image, const juce::String& name)
-{
-    const auto file = galleryFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-} // namespace
+#include "GallerySupport.h"
 
 TEST (EditorGallery, TheHeaderAndTheStatusBandInThreeThemes)
 {
-    ASSERT_TRUE (galleryFolder().createDirectory());
+    ASSERT_TRUE (kvane::test::galleryFolder().createDirectory());
     KorvaneAudioProcessor processor;
     kvane::test::ChromeEditor editor (processor);
     editor->applyUiScale (1.0f);
     editor->setStatusClock ([] { return 1000.0; });
 
-    for (const int theme : { 0, 3, 2 })
+    for (const int theme : kvane::test::galleryThemes)
     {
         editor->applyTheme (theme);
         // One theme shows a failure message, one a success message, one the preset line.
@@ -48,8 +29,8 @@ TEST (EditorGallery, TheHeaderAndTheStatusBandInThreeThemes)
             juce::Graphics g (image);
             editor->paintEntireComponent (g, true);
         }
-        const juce::String themeId = kvane::ui::themePalette (theme).id;
-        write (image.getClippedImage ({ 0, 0, 1600, 100 }), "panel-header-" + themeId + "-100");
-        write (image.getClippedImage ({ 0, 960, 1600, 40 }), "panel-statusband-" + themeId + "-100");
+        kvane::test::writeGalleryPng (image.getClippedImage ({ 0, 0, 1600, 100 }), kvane::test::galleryName ("panel-header", theme));
+        kvane::test::writeGalleryPng (image.getClippedImage ({ 0, 960, 1600, 40 }),
+                                      kvane::test::galleryName ("panel-statusband", theme));
     }
 }

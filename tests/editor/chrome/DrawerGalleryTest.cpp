@@ -2,39 +2,17 @@
 // build/tests/editor-gallery (drawer-NAME-THEME-100.png), in the default theme
 // and two contrasting ones, for people to look at.
 
+#include "GallerySupport.h"
 #include "content/PresetTestSupport.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
-#include "ui/ThemePalette.h"
 
-#include <gtest/gtest.h>
-
-namespace
-{
-juce::File galleryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("editor-gallery");
-}
-
-void writePicture (juce::Component& c, const juce::String& name)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-    }
-    const auto file = galleryFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-} // namespace
-
+using kvane::test::galleryName;
+using kvane::test::writeGalleryPicture;
 using DrawerGallery = kvane::test::PresetLibraryFixture;
 
 TEST_F (DrawerGallery, SaveManageAndCreativeDrawersInThreeThemes)
 {
-    ASSERT_TRUE (galleryFolder().createDirectory());
+    ASSERT_TRUE (kvane::test::galleryFolder().createDirectory());
     ASSERT_TRUE (library().saveUserPresetAs ("Warm Pad", "Pad", "", ""));
     const auto managedId = library().getCurrentPresetId();
     library().captureCompare (false, true);
@@ -44,24 +22,23 @@ TEST_F (DrawerGallery, SaveManageAndCreativeDrawersInThreeThemes)
     ASSERT_NE (editor, nullptr);
     editor->applyUiScale (1.0f);
 
-    for (const int theme : { 0, 3, 2 })
+    for (const int theme : kvane::test::galleryThemes)
     {
         editor->applyTheme (theme);
-        const juce::String themeId = kvane::ui::themePalette (theme).id;
 
         editor->setSaveDrawerVisible (true);
         EXPECT_TRUE (editor->getSaveDrawer().isVisible());
-        writePicture (*editor, "drawer-save-" + themeId + "-100");
+        writeGalleryPicture (*editor, galleryName ("drawer-save", theme));
 
         editor->manageUserPreset (managedId);
         EXPECT_TRUE (editor->getSaveDrawer().isManaging());
-        writePicture (*editor, "drawer-manage-" + themeId + "-100");
+        writeGalleryPicture (*editor, galleryName ("drawer-manage", theme));
 
         editor->setCreativeDrawerVisible (true);
         EXPECT_FALSE (editor->getSaveDrawer().isVisible()) << "one drawer at a time";
         EXPECT_FALSE (editor->getSaveDrawer().isManaging());
         EXPECT_TRUE (editor->getCreativeDrawer().isVisible());
-        writePicture (*editor, "drawer-creative-" + themeId + "-100");
+        writeGalleryPicture (*editor, galleryName ("drawer-creative", theme));
 
         // A page switch closes the drawers.
         editor->showPage (KorvaneAudioProcessorEditor::synthPageIndex);

@@ -2,37 +2,16 @@
 // in the default theme, a light and a dark one, into
 // build/tests/editor-gallery/drawer-browser[-empty]-THEME-100.png.
 
+#include "GallerySupport.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "processor/KorvaneAudioProcessor.h"
-#include "ui/ThemePalette.h"
 
-#include <gtest/gtest.h>
-
-namespace
-{
-juce::File galleryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("editor-gallery");
-}
-
-void paintInto (juce::Component& c, const juce::String& name)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-    }
-    const auto file = galleryFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-} // namespace
+using kvane::test::galleryName;
+using kvane::test::writeGalleryPicture;
 
 TEST (EditorGallery, PresetBrowserDrawerWithResultsAndWithNone)
 {
-    ASSERT_TRUE (galleryFolder().createDirectory());
+    ASSERT_TRUE (kvane::test::galleryFolder().createDirectory());
     KorvaneAudioProcessor processor;
     // Two favourites, so the filled star shows.
     auto& library = processor.getPresetLibrary();
@@ -49,21 +28,20 @@ TEST (EditorGallery, PresetBrowserDrawerWithResultsAndWithNone)
     EXPECT_FALSE (drawer->isVisible());
     EXPECT_EQ (drawer->getComponentID(), "preset.browser");
 
-    for (const int theme : { 0, 3, 2 })
+    for (const int theme : kvane::test::galleryThemes)
     {
         editor->applyTheme (theme);
-        const juce::String themeId = kvane::ui::themePalette (theme).id;
 
         drawer->searchField.setText ({}, false);
         editor->setPresetBrowserVisible (true);
         ASSERT_TRUE (drawer->isVisible());
         ASSERT_GT (drawer->getResultCount(), 0);
-        paintInto (*editor, "drawer-browser-" + themeId + "-100");
+        writeGalleryPicture (*editor, galleryName ("drawer-browser", theme));
 
         drawer->searchField.setText ("no preset has this name", false);
         drawer->refresh (false);
         ASSERT_EQ (drawer->getResultCount(), 0);
-        paintInto (*editor, "drawer-browser-empty-" + themeId + "-100");
+        writeGalleryPicture (*editor, galleryName ("drawer-browser-empty", theme));
 
         editor->setPresetBrowserVisible (false);
         EXPECT_FALSE (drawer->isVisible());

@@ -3,7 +3,6 @@
 
 #include "content/WavetableTestSupport.h"
 #include "editor/chrome/PresetDependencyStatus.h"
-#include "editor/chrome/PresetListItems.h"
 
 #include <gtest/gtest.h>
 
@@ -28,33 +27,40 @@ TEST_F (PresetDependencyStatusTest, LinesSayOkOrMissingAndOnlyMissingUserWavsAre
         std::array<juce::String, 4> ids;
         juce::String lines;
         const char* tooltipStart;
+        int known;
         juce::StringArray repairable;
     };
     const Case cases[] = {
         { { "factory:core", "", "  factory:core  ", "factory:core" },
           "WT A: " + coreName + "  [OK]\nWT B: " + coreName + "  [OK]\nWT C: " + coreName + "  [OK]\nWT D: " + coreName + "  [OK]",
-          "4/4 wavetable dependencies", {} },
+          "4/4 wavetable dependencies", 4, {} },
         // A missing starter id is shown but cannot be repaired here.
         { { "factory:starter:v1:Gone.wav", "user:Here.wav", "", "" },
           "WT A: factory:starter:v1:Gone.wav  [MISSING]\nWT B: " + hereName + "  [OK]\nWT C: " + coreName + "  [OK]\nWT D: "
               + coreName + "  [OK]",
-          "3/4", {} },
+          "3/4", 3, {} },
         // One missing user WAV on two oscillators is listed twice.
         { { "user:Lost.wav", "factory:core", "user:Lost.wav", "user:Other.wav" },
           "WT A: user:Lost.wav  [MISSING]\nWT B: " + coreName + "  [OK]\nWT C: user:Lost.wav  [MISSING]\nWT D: user:Other.wav  [MISSING]",
-          "1/4", { "user:Lost.wav", "user:Lost.wav", "user:Other.wav" } },
+          "1/4", 1, { "user:Lost.wav", "user:Lost.wav", "user:Other.wav" } },
+        // A missing non-user id between two missing copies of one user WAV.
+        { { "user:Gone.wav", "starter:glass", "user:Gone.wav", "" },
+          "WT A: user:Gone.wav  [MISSING]\nWT B: starter:glass  [MISSING]\nWT C: user:Gone.wav  [MISSING]\nWT D: " + coreName + "  [OK]",
+          "1/4", 1, { "user:Gone.wav", "user:Gone.wav" } },
     };
     for (const auto& c : cases)
     {
         const auto status = kvane::chrome::describeDependencies (c.ids, wavetables);
         EXPECT_EQ (status.lines, c.lines);
         EXPECT_TRUE (status.tooltip.startsWith (c.tooltipStart)) << status.tooltip;
+        EXPECT_EQ (status.known, c.known);
         EXPECT_EQ (status.repairable, c.repairable);
 
         KorvanePresetDependencyPanel panel (wavetables);
         panel.dependencyIds = [&] { return c.ids; };
         panel.refreshStatus();
         EXPECT_EQ (panel.statusLabel.getText(), c.lines);
+        EXPECT_EQ (panel.statusLabel.getTooltip(), status.tooltip);
         EXPECT_EQ (panel.locateButton.isEnabled(), ! c.repairable.isEmpty());
         EXPECT_EQ (panel.relinkButton.isEnabled(), ! c.repairable.isEmpty());
     }
@@ -114,43 +120,4 @@ TEST_F (PresetDependencyStatusTest, FolderRelinkReportsNothingSomeOrAll)
     EXPECT_EQ (panel.lastNotice, 1);
     EXPECT_TRUE (panel.lastNoticeText.startsWith ("Repaired 1 missing wavetable(s).")) << panel.lastNoticeText;
     EXPECT_TRUE (panel.statusLabel.getText().contains ("WT B: user:B.wav  [MISSING]"));
-}
-
-TEST (PresetListItems, FactoryOnlyHasNoUserHeadingAndLegacyUserPresetsAreMarked)
-{
-    using Item = kvane::chrome::PresetListItem;
-    std::vector<KorvanePresetLibrary::PresetEntry> entries (2);
-    entries[0].name = "Init";
-    entries[0].category = "Init";
-    entries[1].name = "Glass";
-    entries[1].category = "Keys";
-
-    auto items = kvane::chrome::buildPresetListItems (entries);
-    ASSERT_EQ (items.size(), 3u);
-    EXPECT_EQ (items[0].kind, Item::heading);
-    EXPECT_EQ (items[0].text, "FACTORY");
-    for (const auto& item : items)
-    {
-        EXPECT_NE (item.kind, Item::separator);
-        EXPECT_NE (item.text, "USER");
-    }
-    EXPECT_EQ (items[2].text, "Keys  /  Glass");
-    EXPECT_EQ (items[2].itemId, 2);
-
-    auto& legacy = entries.emplace_back();
-    legacy.name = "Old";
-    legacy.category = "Bass";
-    legacy.source = 1;
-    legacy.legacy = true;
-    items = kvane::chrome::buildPresetListItems (entries);
-    ASSERT_EQ (items.size(), 6u);
-    EXPECT_EQ (items[3].kind, Item::separator);
-    EXPECT_EQ (items[4].text, "USER");
-    EXPECT_EQ (items[5].text, "Bass  /  Old  [LEGACY v1]");
-    EXPECT_EQ (items[5].itemId, 3);
-
-    juce::ComboBox box;
-    kvane::chrome::fillPresetListBox (box, items);
-    EXPECT_EQ (box.getNumItems(), 3);
-    EXPECT_EQ (box.getItemText (2), "Bass  /  Old  [LEGACY v1]");
 }

@@ -45,6 +45,16 @@ TEST (PresetToolbar, ListRowsHaveHeadingsOnlyForTheOriginsPresent)
             if (row.kind == kvane::editor::PresetListRow::preset)
                 ids.add (row.presetId);
         EXPECT_EQ (ids.size(), (int) entries.size());
+
+        // The list box holds the presets only, under the rows' ids.
+        juce::ComboBox box;
+        juce::StringArray boxIds { "stale" };
+        kvane::editor::fillPresetListBox (box, rows, boxIds);
+        EXPECT_EQ (boxIds, ids);
+        ASSERT_EQ (box.getNumItems(), (int) entries.size());
+        for (const auto& row : rows)
+            if (row.kind == kvane::editor::PresetListRow::preset)
+                EXPECT_EQ (box.getItemText (box.indexOfItemId (row.itemId)), row.text);
     }
 }
 

@@ -221,22 +221,6 @@ TEST_F (SavePresetDrawerTest, DuplicateTakesTheFormAndManagesTheCopy)
     EXPECT_EQ (library().findPreset (drawer->getManagedPresetId())->name, "Warm Pad 2");
 }
 
-TEST (PresetDependencyLines, OkMissingAndRepairable)
-{
-    const juce::String core ("Core");
-    const auto nameOf = [&] (const juce::String& id) -> const juce::String* { return id == "factory:core" ? &core : nullptr; };
-    const auto allCore = kvane::editor::describeDependencies ({ "factory:core", "", " factory:core ", "factory:core" }, nameOf);
-    EXPECT_EQ (allCore.lines, "WT A: Core  [OK]\nWT B: Core  [OK]\nWT C: Core  [OK]\nWT D: Core  [OK]");
-    EXPECT_EQ (allCore.available, 4);
-    EXPECT_EQ (allCore.repairable, 0);
-
-    const auto mixed = kvane::editor::describeDependencies ({ "user:Gone.wav", "starter:glass", "user:Gone.wav", "" }, nameOf);
-    EXPECT_EQ (mixed.lines, "WT A: user:Gone.wav  [MISSING]\nWT B: starter:glass  [MISSING]\n"
-                            "WT C: user:Gone.wav  [MISSING]\nWT D: Core  [OK]");
-    EXPECT_EQ (mixed.available, 1);
-    EXPECT_EQ (mixed.repairable, 2);
-}
-
 TEST_F (SavePresetDrawerTest, FactoryWavetablesNeedNoRepair)
 {
     drawer->setDrawerVisible (true);

@@ -3,26 +3,21 @@
 // its states (panel-updates-STATE-THEME-100.png), the update notice and the
 // HELP / DIAGNOSTICS panel, each in three themes where noted.
 
+#include "GallerySupport.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/chrome/KorvaneDiagnosticsPanel.h"
 #include "editor/chrome/KorvaneUpdateNotice.h"
 #include "editor/chrome/UpdateServiceFixture.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/KorvaneLookAndFeel.h"
-#include "ui/ThemePalette.h"
 
 using namespace kvane::services::distribution;
 using namespace kvane::test::updates;
 
+using kvane::test::galleryThemes;
+
 namespace
 {
-const int galleryThemes[] { 0, 3, 2 };
-
-juce::File galleryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("editor-gallery");
-}
-
 // The panel on the theme's window background, with a margin, as the editor shows it over a page.
 void writePicture (juce::Component& panel, int theme, const juce::String& what)
 {
@@ -46,12 +41,7 @@ void writePicture (juce::Component& panel, int theme, const juce::String& what)
     }
     panel.setLookAndFeel (nullptr);
 
-    ASSERT_TRUE (galleryFolder().createDirectory());
-    const auto file = galleryFolder().getChildFile (what + "-" + kvane::ui::themePalette (theme).id + "-100.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    kvane::test::writeGalleryPng (image, kvane::test::galleryName (what, theme));
 }
 } // namespace
 

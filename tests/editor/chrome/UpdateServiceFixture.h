@@ -6,24 +6,14 @@
 
 #include "editor/chrome/KorvaneUpdatesPanel.h"
 #include "services/ServiceTestFolders.h"
-#include "services/TestHttpsServer.h"
-#include "services/TestSigning.h"
-#include "services/distribution/UpdateService.h"
+#include "services/UpdateTestSupport.h"
 #include "ui/InterfaceLanguage.h"
 
 #include <gtest/gtest.h>
 
 namespace kvane::test::updates
 {
-constexpr const char* keyId = "korvane-test-key-0001";
-inline const std::string manifestPath = "/korvane/updates/stable/linux-x64.json";
 inline const std::string installerPath = "/korvane/releases/stable/1.0.6/Korvane-1.0.6-Linux-x64.tar.gz";
-
-inline kvane::test::TestSigningKey& signingKey()
-{
-    static kvane::test::TestSigningKey key;
-    return key;
-}
 
 inline juce::MemoryBlock installerBytes()
 {
@@ -63,18 +53,7 @@ protected:
     juce::File folder = kvane::test::makeServiceTestFolder ("updates-panel");
     juce::MemoryBlock installer = installerBytes();
 
-    UpdateConfiguration configuration() const
-    {
-        UpdateConfiguration c;
-        c.installedVersion = "1.0.5";
-        c.keyId = keyId;
-        c.publicKeyHex = signingKey().publicKeyHex();
-        c.channel = "stable";
-        c.settingsFolder = folder;
-        c.updateHost = server.baseUrl();
-        c.limits.startupLockWaitMs = 200;
-        return c;
-    }
+    UpdateConfiguration configuration() const { return testUpdateConfiguration (server, folder); }
 
     void serveRelease (const juce::String& version, const juce::String& notes = "Fixes and improvements.")
     {
@@ -88,10 +67,7 @@ protected:
         server.setRoute (manifestPath, TestRoute { 200, manifest.toStdString() });
     }
 
-    TestRoute installerRoute() const
-    {
-        return TestRoute { 200, std::string (static_cast<const char*> (installer.getData()), installer.getSize()) };
-    }
+    TestRoute installerRoute() const { return bytesRoute (installer); }
 
     // What the panel shows, in one line per aspect the user sees.
     struct Shown
