@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
 
 namespace kvane
 {
@@ -11,22 +16,45 @@ namespace
 constexpr int N = WavetableBank::tableSize;
 constexpr double twoPi = 6.283185307179586476925286766559;
 
-using Complex = std::complex<double>;
-
-// Twiddle factors e^(-2 pi i k / N) and the bit-reversal permutation of the
-// 2,048-point transform, computed once. Direct cos/sin per entry rather than a
-// recurrence keeps the rounding error of the tables at one ulp.
+// The 2,048-point radix-2 transform the bank is built with, kept as separate
+// real and imaginary arrays so each butterfly stage runs two lanes at a time.
+// Every lane does exactly the scalar sequence (re = br wr - bi wi, im = br wi
+// + bi wr, then a +/- that product) with no fused multiply-adds, so the tables
+// come out bit for bit the same as a plain complex-number transform.
 struct FftTables
 {
-    std::array<Complex, N / 2> twiddle;
+    // Stage with half-length h uses entries [h, 2h): e^(-2 pi i k / 2h) for
+    // k < h, read from the N-point table at k x N / 2h, so the butterflies of a
+    // stage walk their twiddles contiguously. The inverse uses the conjugate.
+    alignas (16) std::array<double, N> twiddleRe;
+    alignas (16) std::array<double, N> forwardIm;
+    alignas (16) std::array<double, N> inverseIm;
     std::array<int, N> bitReversed;
 
     FftTables()
     {
+        // Direct cos/sin per entry rather than a recurrence keeps the rounding
+        // error of the table at one ulp.
+        std::array<double, N / 2> baseRe, baseIm;
         for (int k = 0; k < N / 2; ++k)
         {
             const double angle = twoPi * k / N;
-            twiddle[(size_t) k] = Complex (std::cos (angle), -std::sin (angle));
+            baseRe[(size_t) k] = std::cos (angle);
+            baseIm[(size_t) k] = -std::sin (angle);
+        }
+
+        twiddleRe.fill (0.0);
+        forwardIm.fill (0.0);
+        inverseIm.fill (0.0);
+        for (int half = 1; half < N; half <<= 1)
+        {
+            const int stride = N / (2 * half);
+            for (int k = 0; k < half; ++k)
+            {
+                twiddleRe[(size_t) (half + k)] = baseRe[(size_t) (k * stride)];
+                forwardIm[(size_t) (half + k)] = baseIm[(size_t) (k * stride)];
+                inverseIm[(size_t) (half + k)] = -baseIm[(size_t) (k * stride)];
+            }
         }
 
         int bits = 0;
@@ -43,49 +71,98 @@ struct FftTables
     }
 };
 
+// Built on first use (a bank is first built on the message thread), then only
+// read.
 const FftTables& fftTables()
 {
     static const FftTables tables;
     return tables;
 }
 
-// In-place iterative radix-2 transform. Forward uses e^(-2 pi i jk / N) without
-// scaling; inverse uses e^(+2 pi i jk / N) and divides by N.
-void transform (Complex* data, bool inverse)
+// The transform's working arrays: the data in bit-reversed order, and for one
+// frame its spectrum permuted the same way, so every mip level's inverse input
+// is a masked copy of it.
+struct alignas (16) TransformBuffers
 {
-    const auto& t = fftTables();
+    alignas (16) std::array<double, N> re;
+    alignas (16) std::array<double, N> im;
+    alignas (16) std::array<double, N> spectrumRe;
+    alignas (16) std::array<double, N> spectrumIm;
+    std::array<int, N> harmonicOfSlot;
+};
 
-    for (int i = 0; i < N; ++i)
+// One butterfly stage of half-length `half` over the whole array. With
+// `realOnly` the imaginary results are not written (the last inverse stage,
+// whose imaginary part nobody reads); the real results are the same.
+void stage (double* re, double* im, int half, const double* wRe, const double* wIm, bool realOnly) noexcept
+{
+    for (int start = 0; start < N; start += 2 * half)
     {
-        const int j = t.bitReversed[(size_t) i];
-        if (j > i)
-            std::swap (data[i], data[j]);
-    }
+        double* aRe = re + start;
+        double* aIm = im + start;
+        double* bRe = aRe + half;
+        double* bIm = aIm + half;
+        int k = 0;
 
-    for (int length = 2; length <= N; length <<= 1)
-    {
-        const int half = length / 2;
-        const int stride = N / length;
-
-        for (int start = 0; start < N; start += length)
+#if defined(__SSE2__) || defined(_M_X64)
+        for (; k + 2 <= half; k += 2)
         {
-            for (int k = 0; k < half; ++k)
-            {
-                auto w = t.twiddle[(size_t) (k * stride)];
-                if (inverse)
-                    w = std::conj (w);
+            const __m128d wr = _mm_load_pd (wRe + half + k);
+            const __m128d wi = _mm_load_pd (wIm + half + k);
+            const __m128d br = _mm_load_pd (bRe + k);
+            const __m128d bi = _mm_load_pd (bIm + k);
+            const __m128d tr = _mm_sub_pd (_mm_mul_pd (br, wr), _mm_mul_pd (bi, wi));
+            const __m128d ar = _mm_load_pd (aRe + k);
+            _mm_store_pd (aRe + k, _mm_add_pd (ar, tr));
+            _mm_store_pd (bRe + k, _mm_sub_pd (ar, tr));
 
-                const Complex a = data[start + k];
-                const Complex b = data[start + k + half] * w;
-                data[start + k] = a + b;
-                data[start + k + half] = a - b;
+            if (! realOnly)
+            {
+                const __m128d ti = _mm_add_pd (_mm_mul_pd (br, wi), _mm_mul_pd (bi, wr));
+                const __m128d ai = _mm_load_pd (aIm + k);
+                _mm_store_pd (aIm + k, _mm_add_pd (ai, ti));
+                _mm_store_pd (bIm + k, _mm_sub_pd (ai, ti));
+            }
+        }
+#endif
+        for (; k < half; ++k)
+        {
+            const double wr = wRe[half + k], wi = wIm[half + k];
+            const double br = bRe[k], bi = bIm[k];
+            const double tr = br * wr - bi * wi;
+            const double ar = aRe[k];
+            aRe[k] = ar + tr;
+            bRe[k] = ar - tr;
+
+            if (! realOnly)
+            {
+                const double ti = br * wi + bi * wr;
+                const double ai = aIm[k];
+                aIm[k] = ai + ti;
+                bIm[k] = ai - ti;
             }
         }
     }
+}
 
-    if (inverse)
-        for (int i = 0; i < N; ++i)
-            data[i] /= static_cast<double> (N);
+// In-place butterflies over data already in bit-reversed order. Forward uses
+// e^(-2 pi i jk / N) without scaling; inverse uses e^(+2 pi i jk / N), and the
+// caller divides by N. With `realOnlyResult` only the real part of the result
+// is valid.
+void butterflies (double* re, double* im, bool inverse, bool realOnlyResult) noexcept
+{
+    const auto& t = fftTables();
+    const double* wIm = inverse ? t.inverseIm.data() : t.forwardIm.data();
+
+    for (int half = 1; half < N; half <<= 1)
+        stage (re, im, half, t.twiddleRe.data(), wIm, realOnlyResult && 2 * half == N);
+}
+
+bool isPositiveZero (double v) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    return bits == 0;
 }
 
 // Scales samples 0..2047 to a peak of 1 unless the level is (nearly) silent,
@@ -244,9 +321,18 @@ void WavetableBank::buildFromFrames (const Frames& frames)
 
     tables.assign (static_cast<size_t> (frameCount) * floatsPerFrame, 0.0f);
 
+    const auto& t = fftTables();
     std::array<float, N> resampled;
-    std::vector<Complex> spectrum ((size_t) N);
-    std::vector<Complex> work ((size_t) N);
+    const auto buffers = std::make_unique<TransformBuffers>();
+    auto& b = *buffers;
+
+    // Harmonic number of bin j is j up to Nyquist and N - j above it; the
+    // inverse input of each level is read in bit-reversed order.
+    for (int i = 0; i < N; ++i)
+    {
+        const int j = t.bitReversed[(size_t) i];
+        b.harmonicOfSlot[(size_t) i] = j <= N / 2 ? j : N - j;
+    }
 
     for (int frame = 0; frame < frameCount; ++frame)
     {
@@ -263,28 +349,59 @@ void WavetableBank::buildFromFrames (const Frames& frames)
                 v *= gain;
         }
 
-        for (int k = 0; k < N; ++k)
-            spectrum[(size_t) k] = Complex (resampled[(size_t) k], 0.0);
+        for (int i = 0; i < N; ++i)
+        {
+            b.re[(size_t) i] = resampled[(size_t) t.bitReversed[(size_t) i]];
+            b.im[(size_t) i] = 0.0;
+        }
 
-        transform (spectrum.data(), false);
+        butterflies (b.re.data(), b.im.data(), false, false);
 
+        for (int i = 0; i < N; ++i)
+        {
+            const int j = t.bitReversed[(size_t) i];
+            b.spectrumRe[(size_t) i] = b.re[(size_t) j];
+            b.spectrumIm[(size_t) i] = b.im[(size_t) j];
+        }
+
+        int previousKeep = 0;
         for (int level = 0; level < numMipLevels; ++level)
         {
-            // Harmonic number of bin j is j up to Nyquist and N - j above it.
             // The Nyquist bin itself (1024) is never kept, nor is DC.
             const int keep = std::min (harmonicBudget[(size_t) level], N / 2 - 1);
+            auto* out = tables.data() + (static_cast<size_t> (frame) * numMipLevels + static_cast<size_t> (level)) * tableStride;
 
-            for (int j = 0; j < N; ++j)
+            // A level whose added harmonics are all exactly +0 has the same
+            // inverse input as the level below, so the same table: copy it.
+            bool sameAsBelow = level > 0;
+            for (int i = 0; i < N && sameAsBelow; ++i)
             {
-                const int harmonic = j <= N / 2 ? j : N - j;
-                work[(size_t) j] = (harmonic == 0 || harmonic > keep) ? Complex() : spectrum[(size_t) j];
+                const int h = b.harmonicOfSlot[(size_t) i];
+                if (h > previousKeep && h <= keep)
+                    sameAsBelow = isPositiveZero (b.spectrumRe[(size_t) i]) && isPositiveZero (b.spectrumIm[(size_t) i]);
+            }
+            previousKeep = keep;
+
+            if (sameAsBelow)
+            {
+                std::memcpy (out, out - tableStride, sizeof (float) * (size_t) tableStride);
+                continue;
             }
 
-            transform (work.data(), true);
+            for (int i = 0; i < N; ++i)
+            {
+                const int h = b.harmonicOfSlot[(size_t) i];
+                const bool kept = h != 0 && h <= keep;
+                b.re[(size_t) i] = kept ? b.spectrumRe[(size_t) i] : 0.0;
+                b.im[(size_t) i] = kept ? b.spectrumIm[(size_t) i] : 0.0;
+            }
 
-            auto* out = tables.data() + (static_cast<size_t> (frame) * numMipLevels + static_cast<size_t> (level)) * tableStride;
+            butterflies (b.re.data(), b.im.data(), true, true);
+
+            // Multiplying by 2^-11 rounds exactly as dividing by N does.
+            constexpr double inverseScale = 1.0 / static_cast<double> (N);
             for (int k = 0; k < N; ++k)
-                out[k] = static_cast<float> (work[(size_t) k].real());
+                out[k] = static_cast<float> (b.re[(size_t) k] * inverseScale);
 
             normaliseAndGuard (out);
         }
