@@ -165,13 +165,39 @@ bool isPositiveZero (double v) noexcept
     return bits == 0;
 }
 
+// The largest magnitude of N samples. Lanes keep their own maximum and are
+// combined at the end: maxima are exact, so the order does not change the
+// result, and a NaN is skipped as the one-at-a-time std::max loop skips it.
+float peakOf (const float* samples) noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 lanes[4] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+    for (int k = 0; k < N; k += 16)
+        for (int l = 0; l < 4; ++l)
+            lanes[l] = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (samples + k + 4 * l), magnitudeMask), lanes[l]);
+
+    alignas (16) float partial[16];
+    for (int l = 0; l < 4; ++l)
+        _mm_store_ps (partial + 4 * l, lanes[l]);
+
+    float peak = 0.0f;
+    for (float v : partial)
+        peak = std::max (peak, v);
+    return peak;
+#else
+    float peak = 0.0f;
+    for (int k = 0; k < N; ++k)
+        peak = std::max (peak, std::abs (samples[k]));
+    return peak;
+#endif
+}
+
 // Scales samples 0..2047 to a peak of 1 unless the level is (nearly) silent,
 // then writes the guard sample so readers never need to wrap.
 void normaliseAndGuard (float* level)
 {
-    float peak = 0.0f;
-    for (int k = 0; k < N; ++k)
-        peak = std::max (peak, std::abs (level[k]));
+    const float peak = peakOf (level);
 
     if (peak > 1.0e-8f)
     {
@@ -338,9 +364,7 @@ void WavetableBank::buildFromFrames (const Frames& frames)
     {
         resampleFrame (frames[(size_t) frame], resampled);
 
-        float peak = 0.0f;
-        for (float v : resampled)
-            peak = std::max (peak, std::abs (v));
+        const float peak = peakOf (resampled.data());
 
         if (peak > 1.0e-8f)
         {
