@@ -1,6 +1,8 @@
 #include "engine/sources/WavetableBank.h"
+#include "engine/sources/WavetableBankLanes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,9 +28,9 @@ struct FftTables
     // Stage with half-length h uses entries [h, 2h): e^(-2 pi i k / 2h) for
     // k < h, read from the N-point table at k x N / 2h, so the butterflies of a
     // stage walk their twiddles contiguously. The inverse uses the conjugate.
-    alignas (16) std::array<double, N> twiddleRe;
-    alignas (16) std::array<double, N> forwardIm;
-    alignas (16) std::array<double, N> inverseIm;
+    alignas (32) std::array<double, N> twiddleRe;
+    alignas (32) std::array<double, N> forwardIm;
+    alignas (32) std::array<double, N> inverseIm;
     std::array<int, N> bitReversed;
 
     FftTables()
@@ -82,20 +84,41 @@ const FftTables& fftTables()
 // The transform's working arrays: the data in bit-reversed order, and for one
 // frame its spectrum permuted the same way, so every mip level's inverse input
 // is a masked copy of it.
-struct alignas (16) TransformBuffers
+struct alignas (32) TransformBuffers
 {
-    alignas (16) std::array<double, N> re;
-    alignas (16) std::array<double, N> im;
-    alignas (16) std::array<double, N> spectrumRe;
-    alignas (16) std::array<double, N> spectrumIm;
+    alignas (32) std::array<double, N> re;
+    alignas (32) std::array<double, N> im;
+    alignas (32) std::array<double, N> spectrumRe;
+    alignas (32) std::array<double, N> spectrumIm;
     std::array<int, N> harmonicOfSlot;
 };
+
+bool cpuHasAvx2() noexcept
+{
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2"); // includes the system's saving of the AVX registers
+#else
+    return false;
+#endif
+}
+
+const bool hasAvx2 = cpuHasAvx2();
+std::atomic<bool> avx2Enabled { hasAvx2 };
 
 // One butterfly stage of half-length `half` over the whole array. With
 // `realOnly` the imaginary results are not written (the last inverse stage,
 // whose imaginary part nobody reads); the real results are the same.
 void stage (double* re, double* im, int half, const double* wRe, const double* wIm, bool realOnly) noexcept
 {
+#if defined(__x86_64__) || defined(_M_X64)
+    if (half >= 4 && avx2Enabled.load (std::memory_order_relaxed))
+    {
+        banklanes::stageAvx2 (re, im, half, wRe, wIm, realOnly);
+        return;
+    }
+#endif
+
     for (int start = 0; start < N; start += 2 * half)
     {
         double* aRe = re + start;
@@ -431,6 +454,19 @@ void WavetableBank::buildFromFrames (const Frames& frames)
         }
     }
 }
+
+namespace banklanes
+{
+bool wavetableBankAvx2Enabled() noexcept
+{
+    return avx2Enabled.load (std::memory_order_relaxed);
+}
+
+void allowWavetableBankAvx2 (bool allowed) noexcept
+{
+    avx2Enabled.store (allowed && hasAvx2, std::memory_order_relaxed);
+}
+} // namespace banklanes
 
 int WavetableBank::getMipLevel (double frequencyHz, double sampleRate) noexcept
 {

@@ -1,4 +1,5 @@
 #include "engine/sources/WavetableBank.h"
+#include "engine/sources/WavetableBankLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@
 
 // The bank's tables are pinned bit for bit: a faster build must give the very
 // same floats (presets, renders and golden sounds depend on them). The
-// checksums below were taken from the plain one-transform-at-a-time build.
+// checksums below were taken from the plain complex-number build, and hold
+// for the two-lane and (where the processor has it) the AVX2 transform alike.
 namespace
 {
 using kvane::WavetableBank;
@@ -102,12 +104,18 @@ TEST (WavetableBankChecksum, EveryLevelIsBitIdenticalToTheReferenceBuild)
         { "non-finite samples", { withBadSamples }, 1035400859196130263ull },
     };
 
-    for (const auto& c : cases)
+    const bool avx2 = kvane::banklanes::wavetableBankAvx2Enabled();
+    for (const bool allowAvx2 : { false, true })
     {
-        const auto bank = WavetableBank::createFromFrames (c.frames, c.what);
-        ASSERT_NE (bank, nullptr) << c.what;
-        EXPECT_EQ (checksum (*bank), c.expected) << c.what;
+        kvane::banklanes::allowWavetableBankAvx2 (allowAvx2);
+        for (const auto& c : cases)
+        {
+            const auto bank = WavetableBank::createFromFrames (c.frames, c.what);
+            ASSERT_NE (bank, nullptr) << c.what;
+            EXPECT_EQ (checksum (*bank), c.expected) << c.what << (kvane::banklanes::wavetableBankAvx2Enabled() ? ", AVX2" : ", two lanes");
+        }
     }
+    kvane::banklanes::allowWavetableBankAvx2 (avx2);
 }
 
 TEST (WavetableBankChecksum, FactoryBankIsUnchanged)
