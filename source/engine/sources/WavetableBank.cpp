@@ -83,14 +83,13 @@ const FftTables& fftTables()
 
 // The transform's working arrays: the data in bit-reversed order, and for one
 // frame its spectrum permuted the same way, so every mip level's inverse input
-// is a masked copy of it.
+// is a copy of the slots of the harmonics it keeps.
 struct alignas (32) TransformBuffers
 {
     alignas (32) std::array<double, N> re;
     alignas (32) std::array<double, N> im;
     alignas (32) std::array<double, N> spectrumRe;
     alignas (32) std::array<double, N> spectrumIm;
-    std::array<int, N> harmonicOfSlot;
 };
 
 bool cpuHasAvx2() noexcept
@@ -115,6 +114,32 @@ void stage (double* re, double* im, int half, const double* wRe, const double* w
     if (half >= 4 && avx2Enabled.load (std::memory_order_relaxed))
     {
         banklanes::stageAvx2 (re, im, half, wRe, wIm, realOnly);
+        return;
+    }
+#endif
+
+#if defined(__SSE2__) || defined(_M_X64)
+    if (half == 1)
+    {
+        // Two neighbouring pairs at once: lane 0 is the pair at i, lane 1 the
+        // pair at i + 2; every pair uses the same twiddle.
+        const __m128d wr = _mm_set1_pd (wRe[1]);
+        const __m128d wi = _mm_set1_pd (wIm[1]);
+        for (int i = 0; i < N; i += 4)
+        {
+            const __m128d re01 = _mm_load_pd (re + i), re23 = _mm_load_pd (re + i + 2);
+            const __m128d im01 = _mm_load_pd (im + i), im23 = _mm_load_pd (im + i + 2);
+            const __m128d ar = _mm_unpacklo_pd (re01, re23), br = _mm_unpackhi_pd (re01, re23);
+            const __m128d ai = _mm_unpacklo_pd (im01, im23), bi = _mm_unpackhi_pd (im01, im23);
+            const __m128d tr = _mm_sub_pd (_mm_mul_pd (br, wr), _mm_mul_pd (bi, wi));
+            const __m128d ti = _mm_add_pd (_mm_mul_pd (br, wi), _mm_mul_pd (bi, wr));
+            const __m128d sumRe = _mm_add_pd (ar, tr), differenceRe = _mm_sub_pd (ar, tr);
+            const __m128d sumIm = _mm_add_pd (ai, ti), differenceIm = _mm_sub_pd (ai, ti);
+            _mm_store_pd (re + i, _mm_unpacklo_pd (sumRe, differenceRe));
+            _mm_store_pd (re + i + 2, _mm_unpackhi_pd (sumRe, differenceRe));
+            _mm_store_pd (im + i, _mm_unpacklo_pd (sumIm, differenceIm));
+            _mm_store_pd (im + i + 2, _mm_unpackhi_pd (sumIm, differenceIm));
+        }
         return;
     }
 #endif
@@ -261,9 +286,11 @@ void resampleFrame (const std::vector<float>& source, std::array<float, N>& out)
     {
         const double d = static_cast<double> (i) * static_cast<double> (n) / static_cast<double> (N);
         const double e = std::floor (d);
-        const size_t j = static_cast<size_t> (e) % n;
+        // i x n and its division by 2,048 are exact, so e < n and only the
+        // last source sample wraps to the first.
+        const size_t j = static_cast<size_t> (e);
         const float a = sampleAt (j);
-        const float b = sampleAt ((j + 1) % n);
+        const float b = sampleAt (j + 1 == n ? 0 : j + 1);
         out[(size_t) i] = a + static_cast<float> (d - e) * (b - a);
     }
 
@@ -375,14 +402,6 @@ void WavetableBank::buildFromFrames (const Frames& frames)
     const auto buffers = std::make_unique<TransformBuffers>();
     auto& b = *buffers;
 
-    // Harmonic number of bin j is j up to Nyquist and N - j above it; the
-    // inverse input of each level is read in bit-reversed order.
-    for (int i = 0; i < N; ++i)
-    {
-        const int j = t.bitReversed[(size_t) i];
-        b.harmonicOfSlot[(size_t) i] = j <= N / 2 ? j : N - j;
-    }
-
     for (int frame = 0; frame < frameCount; ++frame)
     {
         resampleFrame (frames[(size_t) frame], resampled);
@@ -418,15 +437,17 @@ void WavetableBank::buildFromFrames (const Frames& frames)
             const int keep = std::min (harmonicBudget[(size_t) level], N / 2 - 1);
             auto* out = tables.data() + (static_cast<size_t> (frame) * numMipLevels + static_cast<size_t> (level)) * tableStride;
 
-            // A level whose added harmonics are all exactly +0 has the same
-            // inverse input as the level below, so the same table: copy it.
+            // Harmonic h lives in bins h and N - h, found at their
+            // bit-reversed slots. A level whose added harmonics are all exactly
+            // +0 has the same inverse input as the level below, so the same
+            // table: copy it.
             bool sameAsBelow = level > 0;
-            for (int i = 0; i < N && sameAsBelow; ++i)
-            {
-                const int h = b.harmonicOfSlot[(size_t) i];
-                if (h > previousKeep && h <= keep)
-                    sameAsBelow = isPositiveZero (b.spectrumRe[(size_t) i]) && isPositiveZero (b.spectrumIm[(size_t) i]);
-            }
+            for (int h = previousKeep + 1; h <= keep && sameAsBelow; ++h)
+                for (const int bin : { h, N - h })
+                {
+                    const auto slot = (size_t) t.bitReversed[(size_t) bin];
+                    sameAsBelow = sameAsBelow && isPositiveZero (b.spectrumRe[slot]) && isPositiveZero (b.spectrumIm[slot]);
+                }
             previousKeep = keep;
 
             if (sameAsBelow)
@@ -435,13 +456,16 @@ void WavetableBank::buildFromFrames (const Frames& frames)
                 continue;
             }
 
-            for (int i = 0; i < N; ++i)
-            {
-                const int h = b.harmonicOfSlot[(size_t) i];
-                const bool kept = h != 0 && h <= keep;
-                b.re[(size_t) i] = kept ? b.spectrumRe[(size_t) i] : 0.0;
-                b.im[(size_t) i] = kept ? b.spectrumIm[(size_t) i] : 0.0;
-            }
+            // DC, the Nyquist bin and every harmonic above the budget are +0.
+            b.re.fill (0.0);
+            b.im.fill (0.0);
+            for (int h = 1; h <= keep; ++h)
+                for (const int bin : { h, N - h })
+                {
+                    const auto slot = (size_t) t.bitReversed[(size_t) bin];
+                    b.re[slot] = b.spectrumRe[slot];
+                    b.im[slot] = b.spectrumIm[slot];
+                }
 
             butterflies (b.re.data(), b.im.data(), true, true);
 
