@@ -83,13 +83,20 @@ const FftTables& fftTables()
 
 // The transform's working arrays: the data in bit-reversed order, and for one
 // frame its spectrum permuted the same way, so every mip level's inverse input
-// is a copy of the slots of the harmonics it keeps.
+// is a copy of the slots of the harmonics it keeps. The gaps keep the arrays
+// from starting a multiple of 4 KiB apart: a load from one array right after a
+// store to the same index of another would otherwise be taken for a
+// dependency on it by the processor and wait.
 struct alignas (32) TransformBuffers
 {
     alignas (32) std::array<double, N> re;
+    double gap1[20];
     alignas (32) std::array<double, N> im;
+    double gap2[20];
     alignas (32) std::array<double, N> spectrumRe;
+    double gap3[20];
     alignas (32) std::array<double, N> spectrumIm;
+    std::array<unsigned char, N> live;
 };
 
 bool cpuHasAvx2() noexcept
@@ -108,12 +115,16 @@ std::atomic<bool> avx2Enabled { hasAvx2 };
 // One butterfly stage of half-length `half` over the whole array. With
 // `realOnly` the imaginary results are not written (the last inverse stage,
 // whose imaginary part nobody reads); the real results are the same.
-void stage (double* re, double* im, int half, const double* wRe, const double* wIm, bool realOnly) noexcept
+// live[s] is 0 when span s (elements 2 x half x s onwards) holds only +0 in
+// both parts: each of its butterflies then gives +0 (+0 plus or minus any
+// zero is +0 when rounding to nearest), so the span is left as it is.
+void stage (double* re, double* im, int half, const double* wRe, const double* wIm, bool realOnly,
+            const unsigned char* live) noexcept
 {
 #if defined(__x86_64__) || defined(_M_X64)
     if (half >= 4 && avx2Enabled.load (std::memory_order_relaxed))
     {
-        banklanes::stageAvx2 (re, im, half, wRe, wIm, realOnly);
+        banklanes::stageAvx2 (re, im, half, wRe, wIm, realOnly, live);
         return;
     }
 #endif
@@ -127,6 +138,9 @@ void stage (double* re, double* im, int half, const double* wRe, const double* w
         const __m128d wi = _mm_set1_pd (wIm[1]);
         for (int i = 0; i < N; i += 4)
         {
+            if ((live[i / 2] | live[i / 2 + 1]) == 0)
+                continue;
+
             const __m128d re01 = _mm_load_pd (re + i), re23 = _mm_load_pd (re + i + 2);
             const __m128d im01 = _mm_load_pd (im + i), im23 = _mm_load_pd (im + i + 2);
             const __m128d ar = _mm_unpacklo_pd (re01, re23), br = _mm_unpackhi_pd (re01, re23);
@@ -146,6 +160,9 @@ void stage (double* re, double* im, int half, const double* wRe, const double* w
 
     for (int start = 0; start < N; start += 2 * half)
     {
+        if (live[start / (2 * half)] == 0)
+            continue;
+
         double* aRe = re + start;
         double* aIm = im + start;
         double* bRe = aRe + half;
@@ -196,14 +213,20 @@ void stage (double* re, double* im, int half, const double* wRe, const double* w
 // In-place butterflies over data already in bit-reversed order. Forward uses
 // e^(-2 pi i jk / N) without scaling; inverse uses e^(+2 pi i jk / N), and the
 // caller divides by N. With `realOnlyResult` only the real part of the result
-// is valid.
-void butterflies (double* re, double* im, bool inverse, bool realOnlyResult) noexcept
+// is valid. live[i] (N entries, overwritten) is 0 where element i is +0 in
+// both parts; a span of a stage is live when either of its halves was.
+void butterflies (double* re, double* im, bool inverse, bool realOnlyResult, unsigned char* live) noexcept
 {
     const auto& t = fftTables();
     const double* wIm = inverse ? t.inverseIm.data() : t.forwardIm.data();
 
     for (int half = 1; half < N; half <<= 1)
-        stage (re, im, half, t.twiddleRe.data(), wIm, realOnlyResult && 2 * half == N);
+    {
+        for (int s = 0; s < N / (2 * half); ++s)
+            live[s] = live[2 * s] | live[2 * s + 1];
+
+        stage (re, im, half, t.twiddleRe.data(), wIm, realOnlyResult && 2 * half == N, live);
+    }
 }
 
 bool isPositiveZero (double v) noexcept
@@ -421,7 +444,8 @@ void WavetableBank::buildFromFrames (const Frames& frames)
             b.im[(size_t) i] = 0.0;
         }
 
-        butterflies (b.re.data(), b.im.data(), false, false);
+        b.live.fill (1);
+        butterflies (b.re.data(), b.im.data(), false, false, b.live.data());
 
         for (int i = 0; i < N; ++i)
         {
@@ -459,15 +483,17 @@ void WavetableBank::buildFromFrames (const Frames& frames)
             // DC, the Nyquist bin and every harmonic above the budget are +0.
             b.re.fill (0.0);
             b.im.fill (0.0);
+            b.live.fill (0);
             for (int h = 1; h <= keep; ++h)
                 for (const int bin : { h, N - h })
                 {
                     const auto slot = (size_t) t.bitReversed[(size_t) bin];
                     b.re[slot] = b.spectrumRe[slot];
                     b.im[slot] = b.spectrumIm[slot];
+                    b.live[slot] = 1;
                 }
 
-            butterflies (b.re.data(), b.im.data(), true, true);
+            butterflies (b.re.data(), b.im.data(), true, true, b.live.data());
 
             // Multiplying by 2^-11 rounds exactly as dividing by N does.
             constexpr double inverseScale = 1.0 / static_cast<double> (N);

@@ -5,11 +5,15 @@
 
 namespace kvane::banklanes
 {
-void stageAvx2 (double* re, double* im, int half, const double* wRe, const double* wIm, bool realOnly) noexcept
+void stageAvx2 (double* re, double* im, int half, const double* wRe, const double* wIm, bool realOnly,
+               const unsigned char* live) noexcept
 {
     constexpr int n = 2048;
     for (int start = 0; start < n; start += 2 * half)
     {
+        if (live[start / (2 * half)] == 0)
+            continue;
+
         double* aRe = re + start;
         double* aIm = im + start;
         double* bRe = aRe + half;
