@@ -129,35 +129,6 @@ void stage (double* re, double* im, int half, const double* wRe, const double* w
     }
 #endif
 
-#if defined(__SSE2__) || defined(_M_X64)
-    if (half == 1)
-    {
-        // Two neighbouring pairs at once: lane 0 is the pair at i, lane 1 the
-        // pair at i + 2; every pair uses the same twiddle.
-        const __m128d wr = _mm_set1_pd (wRe[1]);
-        const __m128d wi = _mm_set1_pd (wIm[1]);
-        for (int i = 0; i < N; i += 4)
-        {
-            if ((live[i / 2] | live[i / 2 + 1]) == 0)
-                continue;
-
-            const __m128d re01 = _mm_load_pd (re + i), re23 = _mm_load_pd (re + i + 2);
-            const __m128d im01 = _mm_load_pd (im + i), im23 = _mm_load_pd (im + i + 2);
-            const __m128d ar = _mm_unpacklo_pd (re01, re23), br = _mm_unpackhi_pd (re01, re23);
-            const __m128d ai = _mm_unpacklo_pd (im01, im23), bi = _mm_unpackhi_pd (im01, im23);
-            const __m128d tr = _mm_sub_pd (_mm_mul_pd (br, wr), _mm_mul_pd (bi, wi));
-            const __m128d ti = _mm_add_pd (_mm_mul_pd (br, wi), _mm_mul_pd (bi, wr));
-            const __m128d sumRe = _mm_add_pd (ar, tr), differenceRe = _mm_sub_pd (ar, tr);
-            const __m128d sumIm = _mm_add_pd (ai, ti), differenceIm = _mm_sub_pd (ai, ti);
-            _mm_store_pd (re + i, _mm_unpacklo_pd (sumRe, differenceRe));
-            _mm_store_pd (re + i + 2, _mm_unpackhi_pd (sumRe, differenceRe));
-            _mm_store_pd (im + i, _mm_unpacklo_pd (sumIm, differenceIm));
-            _mm_store_pd (im + i + 2, _mm_unpackhi_pd (sumIm, differenceIm));
-        }
-        return;
-    }
-#endif
-
     for (int start = 0; start < N; start += 2 * half)
     {
         if (live[start / (2 * half)] == 0)
@@ -210,6 +181,45 @@ void stage (double* re, double* im, int half, const double* wRe, const double* w
     }
 }
 
+#if defined(__SSE2__) || defined(_M_X64)
+// The stages of half-length 1 and 2 together, four elements at a time held in
+// registers. For half-length 1 lane 0 is the pair at i and lane 1 the pair at
+// i + 2 (every pair uses the same twiddle); unpacked back, the two vectors
+// are the a and b of the half-length 2 butterflies. live[s] is for elements
+// 4s .. 4s + 3.
+void firstTwoStages (double* re, double* im, const double* wRe, const double* wIm, const unsigned char* live) noexcept
+{
+    const __m128d wr1 = _mm_set1_pd (wRe[1]);
+    const __m128d wi1 = _mm_set1_pd (wIm[1]);
+    const __m128d wr2 = _mm_load_pd (wRe + 2);
+    const __m128d wi2 = _mm_load_pd (wIm + 2);
+
+    for (int i = 0; i < N; i += 4)
+    {
+        if (live[i / 4] == 0)
+            continue;
+
+        const __m128d re01 = _mm_load_pd (re + i), re23 = _mm_load_pd (re + i + 2);
+        const __m128d im01 = _mm_load_pd (im + i), im23 = _mm_load_pd (im + i + 2);
+        const __m128d ar1 = _mm_unpacklo_pd (re01, re23), br1 = _mm_unpackhi_pd (re01, re23);
+        const __m128d ai1 = _mm_unpacklo_pd (im01, im23), bi1 = _mm_unpackhi_pd (im01, im23);
+        const __m128d tr1 = _mm_sub_pd (_mm_mul_pd (br1, wr1), _mm_mul_pd (bi1, wi1));
+        const __m128d ti1 = _mm_add_pd (_mm_mul_pd (br1, wi1), _mm_mul_pd (bi1, wr1));
+        const __m128d sumRe = _mm_add_pd (ar1, tr1), differenceRe = _mm_sub_pd (ar1, tr1);
+        const __m128d sumIm = _mm_add_pd (ai1, ti1), differenceIm = _mm_sub_pd (ai1, ti1);
+
+        const __m128d ar2 = _mm_unpacklo_pd (sumRe, differenceRe), br2 = _mm_unpackhi_pd (sumRe, differenceRe);
+        const __m128d ai2 = _mm_unpacklo_pd (sumIm, differenceIm), bi2 = _mm_unpackhi_pd (sumIm, differenceIm);
+        const __m128d tr2 = _mm_sub_pd (_mm_mul_pd (br2, wr2), _mm_mul_pd (bi2, wi2));
+        const __m128d ti2 = _mm_add_pd (_mm_mul_pd (br2, wi2), _mm_mul_pd (bi2, wr2));
+        _mm_store_pd (re + i, _mm_add_pd (ar2, tr2));
+        _mm_store_pd (re + i + 2, _mm_sub_pd (ar2, tr2));
+        _mm_store_pd (im + i, _mm_add_pd (ai2, ti2));
+        _mm_store_pd (im + i + 2, _mm_sub_pd (ai2, ti2));
+    }
+}
+#endif
+
 // In-place butterflies over data already in bit-reversed order. Forward uses
 // e^(-2 pi i jk / N) without scaling; inverse uses e^(+2 pi i jk / N), and the
 // caller divides by N. With `realOnlyResult` only the real part of the result
@@ -220,7 +230,16 @@ void butterflies (double* re, double* im, bool inverse, bool realOnlyResult, uns
     const auto& t = fftTables();
     const double* wIm = inverse ? t.inverseIm.data() : t.forwardIm.data();
 
-    for (int half = 1; half < N; half <<= 1)
+    int half = 1;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (int s = 0; s < N / 4; ++s)
+        live[s] = live[4 * s] | live[4 * s + 1] | live[4 * s + 2] | live[4 * s + 3];
+
+    firstTwoStages (re, im, t.twiddleRe.data(), wIm, live);
+    half = 4;
+#endif
+
+    for (; half < N; half <<= 1)
     {
         for (int s = 0; s < N / (2 * half); ++s)
             live[s] = live[2 * s] | live[2 * s + 1];
