@@ -437,7 +437,9 @@ void WavetableBank::buildFromFrames (const Frames& frames)
     if (frameCount == 0)
         return;
 
-    tables.assign (static_cast<size_t> (frameCount) * floatsPerFrame, 0.0f);
+    // Every sample of every level is written below (a level copied from the
+    // one below included), so the tables start unset.
+    tables.resize (static_cast<size_t> (frameCount) * floatsPerFrame);
 
     const auto& t = fftTables();
     std::array<float, N> resampled;
