@@ -83,7 +83,8 @@ target_include_directories(korvane_engine PUBLIC ${KORVANE_LAYER_ROOT}/engine)
 target_link_libraries(korvane_engine PUBLIC korvane_effects)
 
 # The AVX2 kernels (the unison copies, the mix of a run's copies, the filters'
-# drive, the effects' FFT and Ensemble voices) are built for AVX2 in their own files only; the engine picks them at
+# drive, the wavetable bank's transform, the effects' FFT and Ensemble voices)
+# are built for AVX2 in their own files only; the engine picks them at
 # start-up on processors that have it, so the rest of the code keeps the x86-64
 # baseline. No -mfma: fused multiply-adds would round differently from the
 # scalar path.
@@ -91,6 +92,7 @@ target_link_libraries(korvane_engine PUBLIC korvane_effects)
 # these files (the fuzz targets in tests/ too) calls the function.
 function(korvane_avx2_source_options)
     set(avx2_sources ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/extended/Fft1024Avx2.cpp

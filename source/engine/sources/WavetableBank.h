@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace kvane
@@ -29,6 +31,37 @@ public:
 
     using Frames = std::vector<std::vector<float>>;
 
+    // Leaves new samples unset: a build writes every sample of every level,
+    // so zero-filling the tables first (22 MB for 256 frames) would only cost
+    // time and a second pass over memory.
+    template <typename T>
+    struct UnsetSamplesAllocator : std::allocator<T>
+    {
+        template <typename U>
+        struct rebind
+        {
+            using other = UnsetSamplesAllocator<U>;
+        };
+
+        UnsetSamplesAllocator() noexcept = default;
+        template <typename U>
+        UnsetSamplesAllocator (const UnsetSamplesAllocator<U>&) noexcept {}
+
+        template <typename U>
+        void construct (U* p) noexcept
+        {
+            ::new (static_cast<void*> (p)) U;
+        }
+
+        template <typename U, typename... Args>
+        void construct (U* p, Args&&... args)
+        {
+            ::new (static_cast<void*> (p)) U (std::forward<Args> (args)...);
+        }
+    };
+
+    using TableData = std::vector<float, UnsetSamplesAllocator<float>>;
+
     // The process-wide factory bank "Factory Core" (sine, triangle, saw,
     // square), built once on first use; safe to call from any thread.
     static const WavetableBank& getFactoryBank();
@@ -52,7 +85,7 @@ public:
     const juce::String& getName() const noexcept { return name; }
 
     // Frame-major: sample k of level L of frame F is at (F x 11 + L) x 2,049 + k.
-    const std::vector<float>& getTableData() const noexcept { return tables; }
+    const TableData& getTableData() const noexcept { return tables; }
 
 private:
     WavetableBank();                                    // the factory bank
@@ -60,7 +93,7 @@ private:
 
     void buildFromFrames (const Frames& frames);
 
-    std::vector<float> tables;
+    TableData tables;
     juce::String name;
 };
 } // namespace kvane
