@@ -35,6 +35,8 @@ namespace
 // - DIAGNOSTICS opens the log folder in the desktop's file manager and its
 //   export asks for a file in the system's file chooser;
 // - the preset dependency panel's LOCATE / RELINK ask in the file chooser.
+// And the toolbar's UNDO / REDO ("history.*"): the test keeps the history to
+// itself, so that it knows where each stretch of events starts.
 // Everything else, drawers, menus and the other service panels included, is
 // driven.
 bool isSkippedSubtree (juce::Component& c)
@@ -42,7 +44,7 @@ bool isSkippedSubtree (juce::Component& c)
     return dynamic_cast<KorvaneUpdatesPanel*> (&c) != nullptr || dynamic_cast<KorvaneUpdateNotice*> (&c) != nullptr
         || dynamic_cast<KorvaneDiagnosticsPanel*> (&c) != nullptr
         || dynamic_cast<KorvanePresetDependencyPanel*> (&c) != nullptr
-        || c.getComponentID().startsWith ("updates.");
+        || c.getComponentID().startsWith ("updates.") || c.getComponentID().startsWith ("history.");
 }
 
 // Every visible, enabled component below root that the user can reach.
@@ -97,6 +99,10 @@ public:
     {
         targets.clear();
         collectTargets (editor, targets);
+        controls.clear();
+        for (auto& t : targets)
+            if (isControl (*t))
+                controls.push_back (t);
     }
 
     // One random event on one random control.
@@ -106,7 +112,10 @@ public:
             refreshTargets();
         if (targets.empty())
             return;
-        auto* target = targets[(size_t) random.nextInt ((int) targets.size())].getComponent();
+        // Mostly the standard controls, now and then anything else that
+        // takes the mouse (displays, editors of curves, keyboards).
+        auto& pool = controls.empty() || random.nextInt (4) == 0 ? targets : controls;
+        auto* target = pool[(size_t) random.nextInt ((int) pool.size())].getComponent();
         if (target == nullptr || ! target->isVisible() || ! target->isEnabled())
         {
             refreshTargets();
@@ -248,10 +257,16 @@ private:
         c.keyPressed (juce::KeyPress (codes[random.nextInt ((int) std::size (codes))]));
     }
 
+    static bool isControl (juce::Component& c)
+    {
+        return dynamic_cast<juce::Slider*> (&c) != nullptr || dynamic_cast<juce::ComboBox*> (&c) != nullptr
+            || dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::TextEditor*> (&c) != nullptr;
+    }
+
     KorvaneAudioProcessorEditor& editor;
     juce::Random random;
     juce::int64 eventTime = juce::Time::currentTimeMillis();
-    std::vector<juce::Component::SafePointer<juce::Component>> targets;
+    std::vector<juce::Component::SafePointer<juce::Component>> targets, controls;
 };
 
 // Lets the message loop answer clicks, timers and asynchronous updates, then
@@ -286,9 +301,10 @@ TEST (EditorMonkey, SeededEventsKeepParametersInRangeAndUndoRestoresTheStart)
     KorvaneAudioProcessor processor;
     kvane::test::ChromeEditor editor (processor);
     ASSERT_NE (editor.editor, nullptr);
-    // On the test display when there is one, so menus, tooltips and pop-ups
-    // open for real; without one the events run on the headless tree.
-    kvane::test::showOnTestDisplay (*editor);
+    // The editor stays off the display (painting it after every event would
+    // cost most of the time), but the menus and pop-ups it opens reach the
+    // test display, whose missing window-manager atoms must not end the run.
+    kvane::test::ignoreTestDisplayErrors();
     // Deleting a user preset asks in an alert window: the monkey says no.
     editor->getSaveDrawer().askQuestion = [] (const juce::String&, const juce::String&, const juce::String&,
                                               const juce::String&, std::function<void (int)> answer)
@@ -329,6 +345,7 @@ TEST (EditorMonkey, SeededEventsKeepParametersInRangeAndUndoRestoresTheStart)
         }
         kvane::editor::flushParameterTree (tree);
         expectFiniteAndInRange (processor, event);
+        const auto end = parameterValues (processor);
         if (testing::Test::HasFailure())
             return;
 
@@ -348,9 +365,10 @@ TEST (EditorMonkey, SeededEventsKeepParametersInRangeAndUndoRestoresTheStart)
         if (testing::Test::HasFailure())
             return;
         ++stretchesChecked;
-        // Carry on from where the events left the sound.
+        // Redo brings the events' sound back, and the monkey carries on from there.
         while (history.canRedo())
             history.redo();
+        EXPECT_EQ (parameterValues (processor), end) << "redoing events up to " << event;
         pumpMessages();
     }
 
