@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -298,6 +299,11 @@ void expectFiniteAndInRange (KorvaneAudioProcessor& processor, int event)
 
 TEST (EditorMonkey, SeededEventsKeepParametersInRangeAndUndoRestoresTheStart)
 {
+    // JUCE places a pop-up menu inside the display's monitor area and
+    // crashes when there is no display at all, as never happens in a host.
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "the menus the monkey opens need a display (run under xvfb-run)";
+
     KorvaneAudioProcessor processor;
     kvane::test::ChromeEditor editor (processor);
     ASSERT_NE (editor.editor, nullptr);
