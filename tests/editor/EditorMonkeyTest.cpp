@@ -335,7 +335,12 @@ TEST (EditorMonkey, SeededEventsKeepParametersInRangeAndUndoRestoresTheStart)
         editor->showPage (editor->navigationOrder[(size_t) ((event / 60) % KorvaneAudioProcessorEditor::numPages)]);
         monkey.refreshTargets();
 
-        // A stretch of events, short enough that the history keeps all of it.
+        // A stretch of events, short enough that the history keeps all of it:
+        // the history holds 30,000 units, and beyond 30 steps it drops the
+        // oldest, so "back to the start" is checked stretch by stretch. Every
+        // parameter is compared: the settings that are not undoable (skin,
+        // visual quality, quality and polyphony overrides, locks) are not
+        // parameters, so none needs leaving out.
         kvane::editor::flushParameterTree (tree);
         auto marker = std::make_shared<StartMarker::Flags>();
         history.beginNewTransaction ("monkey start");
