@@ -8,8 +8,13 @@ bool kvane::test::showOnTestDisplay (juce::Component& component)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         return false;
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    ignoreTestDisplayErrors();
     component.addToDesktop (0);
     component.setVisible (true);
     return component.isShowing();
+}
+
+void kvane::test::ignoreTestDisplayErrors()
+{
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 }

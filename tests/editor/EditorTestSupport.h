@@ -9,4 +9,8 @@ namespace kvane::test
 // properties JUCE asks for do not exist; such X errors are harmless here and
 // must not end the process. False when there is no display.
 bool showOnTestDisplay (juce::Component& component);
+
+// Only the error handling of showOnTestDisplay, for tests whose pop-ups and
+// tooltips reach the display while the editor itself stays off it.
+void ignoreTestDisplayErrors();
 } // namespace kvane::test
