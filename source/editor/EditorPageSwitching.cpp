@@ -24,7 +24,8 @@ void KorvaneAudioProcessorEditor::showPage (int pageIndex)
     if (pageIndex < 0 || pageIndex >= pageTabs.getNumTabs())
         return;
     pageTabs.setCurrentTabIndex (pageIndex, true);
-    // A page switch also closes the drawers, once the editor has them.
+    // Every page switch closes the three drawers and turns A/B off, even when
+    // the page does not change.
     closePresetDrawers();
     refreshPageNavigation();
     resized();

@@ -44,7 +44,6 @@ void KorvaneAudioProcessorEditor::timerCallback()
     if (! isShowing())
         return;
 
-    updateStatusLine (true);
     if (korvaneProcessor.getUiVisualQuality() != visualQualityLevel)
         applyVisualQualityRate();
     else
@@ -74,6 +73,8 @@ void KorvaneAudioProcessorEditor::timerCallback()
     applyEnablementRules();
     refreshServicePanels();
     syncThemeFromProcessor();
+    // Here an expired transient message gives way to the normal line.
+    updateStatusLine (true);
     updateFilterModeControls();
 
     if (fx.telemetry != nullptr && fx.telemetry->isShowing())

@@ -5,6 +5,7 @@
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 
+#include "editor/UpdateButtonLook.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "services/distribution/UpdateService.h"
 #include "ui/InterfaceLanguage.h"
@@ -88,8 +89,25 @@ bool KorvaneAudioProcessorEditor::isUserOrEngineBusy() const
     return false;
 }
 
+void KorvaneAudioProcessorEditor::refreshUpdateButton()
+{
+    const auto* service = korvaneProcessor.getUpdateService();
+    const auto status = service != nullptr ? service->getStatus() : kvane::services::distribution::UpdateStatus {};
+    const auto look = kvane::editor::updateButtonLook (status.hasRelease, status.showNotice, status.release.version,
+                                                       JucePlugin_VersionString);
+    auto& button = header.versionButton;
+    if (button.getButtonText() != look.text)
+        button.setButtonText (look.text); // catalogue: "UPDATE" and "UPDATES" are catalogued, versions stay as they are
+    const auto& palette = lookAndFeel.getPalette();
+    const auto colour = look.highlighted ? palette.accent (0) : palette.textSecondary;
+    // Compared with what the button would draw, so a theme change that cleared it is seen.
+    if (button.findColour (juce::TextButton::textColourOffId) != colour)
+        button.setColour (juce::TextButton::textColourOffId, colour);
+}
+
 void KorvaneAudioProcessorEditor::refreshServicePanels()
 {
+    refreshUpdateButton();
     if (const int revision = kvane::ui::languageRevision(); revision != servicePanelsLanguageRevision)
     {
         servicePanelsLanguageRevision = revision;

@@ -28,6 +28,14 @@ KorvaneAudioProcessorEditor::~KorvaneAudioProcessorEditor()
     korvaneProcessor.monoCheckEnabled.store (false);
     korvaneProcessor.getEngine().setUiSnapshotEnabled (false);
 
+    // The browser's list must never call its model once the model is gone:
+    // detach the list, then delete the drawer that owns the model.
+    if (presetBrowserDrawer != nullptr)
+    {
+        presetBrowserDrawer->list.setModel (nullptr);
+        presetBrowserDrawer.reset();
+    }
+
     stopTimer();
     tooltipWindow.reset();
 

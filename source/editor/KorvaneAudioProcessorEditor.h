@@ -140,8 +140,10 @@ public:
     KorvaneUpdatesPanel* getUpdatesPanel() noexcept { return updatesPanel.get(); }
     KorvaneUpdateNotice* getUpdateNotice() noexcept { return updateNotice.get(); }
     KorvaneDiagnosticsPanel* getDiagnosticsPanel() noexcept { return diagnosticsPanel.get(); }
-    // The slow pass's part: visible panels and the update notice.
+    // The slow pass's part: the version / updates button, visible panels and
+    // the update notice.
     void refreshServicePanels();
+    void refreshUpdateButton();
 
     // The save / manage and creative drawers (chrome/EditorPresetDrawers.cpp).
     void setSaveDrawerVisible (bool show);

@@ -243,6 +243,9 @@ TEST (EditorShell, FiftyOpenCloseCyclesLeaveTheProcessorAsBefore)
             processor.getKeyboardLatch().setLatchMode (true);
             processor.getKeyboardLatch().handleLatchingClick (1, 48 + i % 12, 0.8f);
             editor->showPage (i % 11);
+            // Half the cycles close with the preset browser and its list open.
+            if (i % 2 == 0)
+                editor->setPresetBrowserVisible (true);
             if (i % 5 == 0)
                 editor->applyUiScale (i % 2 == 0 ? 1.5f : 0.75f);
         }

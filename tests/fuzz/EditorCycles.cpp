@@ -34,6 +34,9 @@ int main (int argc, char** argv)
             processor.getKeyboardLatch().setLatchMode (true);
             processor.getKeyboardLatch().handleLatchingClick (1, 60, 0.8f);
             editor->showPage ((int) (cycle % KorvaneAudioProcessorEditor::numPages));
+            // Half the cycles close with the preset browser and its list open.
+            if (cycle % 2 == 0)
+                editor->setPresetBrowserVisible (true);
             editor->applyUiScale (cycle % 2 == 0 ? 1.5f : 0.75f);
             editor->applyTheme ((int) (cycle % 13));
             editor->getEffectiveValues().refreshSceneEffectiveValues (*editor, {}, false);

@@ -47,10 +47,12 @@ void KorvaneAudioProcessorEditor::layoutPresetDrawers()
 
 void KorvaneAudioProcessorEditor::closePresetDrawers()
 {
-    if (saveDrawer != nullptr && saveDrawer->isVisible())
+    // Hiding the save drawer also leaves manage mode, so it opens fresh next time.
+    if (saveDrawer != nullptr)
         setSaveDrawerVisible (false);
-    if (creativeDrawer != nullptr && creativeDrawer->isVisible())
-        creativeDrawer->close();
+    setPresetBrowserVisible (false);
+    if (creativeDrawer != nullptr)
+        setCreativeDrawerVisible (false); // A/B goes off with it
 }
 
 void KorvaneAudioProcessorEditor::setSaveDrawerVisible (bool show)
