@@ -3,6 +3,7 @@
 // rest at most 8 times a second. Nothing is done for what is not showing.
 
 #include "editor/EffectiveValues.h"
+#include "editor/EditorVisibility.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 
 #include "processor/KorvaneAudioProcessor.h"
@@ -77,7 +78,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
     updateStatusLine (true);
     updateFilterModeControls();
 
-    if (fx.telemetry != nullptr && fx.telemetry->isShowing())
+    if (fx.telemetry != nullptr && kvane::editor::isVisibleInHierarchy (*fx.telemetry))
     {
         // 16 slots then the rack: input, output and gain reduction each.
         const auto readout = korvaneProcessor.getEngine().getCurrentFxRack().getMeterLevels();
@@ -164,9 +165,9 @@ void KorvaneAudioProcessorEditor::refreshKeyboardStatus()
 
 void KorvaneAudioProcessorEditor::refreshStatusStrip()
 {
-    if (! isShowing())
+    if (getPeer() == nullptr || ! kvane::editor::isVisibleInHierarchy (*this))
         return;
-    if (synth.keyboardStatus.isShowing())
+    if (kvane::editor::isVisibleInHierarchy (synth.keyboardStatus))
         refreshKeyboardStatus();
 
     // The output meter sees every peak once: the atomics are exchanged with 0.

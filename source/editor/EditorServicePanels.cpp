@@ -4,6 +4,7 @@
 // slow refresh pass while they are visible.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/EditorVisibility.h"
 
 #include "editor/UpdateButtonLook.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -127,7 +128,7 @@ void KorvaneAudioProcessorEditor::refreshServicePanels()
         lastBusyMs = now;
         return;
     }
-    if (! isShowing() || updateNotice->isVisible() || now - lastBusyMs < noticeIdleMs)
+    if (! kvane::editor::isVisibleInHierarchy (*this) || updateNotice->isVisible() || now - lastBusyMs < noticeIdleMs)
         return;
     if (! service->claimNotice())
         return;

@@ -2,6 +2,7 @@
 // their push onto the bound controls.
 
 #include "editor/EffectiveValues.h"
+#include "editor/EditorVisibility.h"
 
 #include "engine/modulation/VectorMotion.h"
 #include "engine/scene/SceneCustomTargets.h"
@@ -351,7 +352,7 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControls()
 
 void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Component& c)
 {
-    if (editorHasWindow && ! c.isShowing())
+    if (editorHasWindow && ! kvane::editor::isVisibleInHierarchy (c))
         return;
     const auto id = c.getProperties()[props::kvaneParameterId].toString();
     if (id.isEmpty())
