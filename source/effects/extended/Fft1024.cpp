@@ -1,5 +1,7 @@
 #include "effects/extended/Fft1024.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include <array>
 #include <cmath>
 #include <utility>
@@ -97,15 +99,7 @@ inline void passesFromSpan8Avx2 (float*, const std::complex<float>*) noexcept {}
 
 namespace
 {
-bool cpuHasAvx2() noexcept
-{
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2"); // includes the system's saving of the AVX registers
-#else
-    return false;
-#endif
-}
+using kvane::dsp::cpuHasAvx2;
 
 // Worked out when the program loads, so the audio thread never runs a static's first initialisation.
 const bool hasAvx2 = cpuHasAvx2();

@@ -1,5 +1,7 @@
 #include "engine/sources/UnisonLanes.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include <bit>
 
 #if defined(_MSC_VER) && defined(_M_X64) && ! defined(__clang__)
@@ -157,26 +159,7 @@ constexpr bool x86 = true;
 constexpr bool x86 = false;
 #endif
 
-bool cpuHasAvx2() noexcept
-{
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2"); // includes the system's saving of the AVX registers
-#elif defined(_MSC_VER) && defined(_M_X64)
-    int info[4] {};
-    __cpuid (info, 0);
-    if (info[0] < 7)
-        return false;
-    __cpuid (info, 1);
-    const bool osSavesAvx = (info[2] & (1 << 27)) != 0 && (info[2] & (1 << 28)) != 0 && (_xgetbv (0) & 6) == 6;
-    if (! osSavesAvx)
-        return false;
-    __cpuidex (info, 7, 0);
-    return (info[1] & (1 << 5)) != 0;
-#else
-    return false;
-#endif
-}
+using kvane::dsp::cpuHasAvx2;
 
 KernelKind widestKind() noexcept
 {

@@ -1,4 +1,6 @@
 #include "engine/sources/WavetableBank.h"
+
+#include "dsp/CpuFeatures.h"
 #include "engine/sources/WavetableBankLanes.h"
 
 #include <algorithm>
@@ -99,15 +101,7 @@ struct alignas (32) TransformBuffers
     std::array<unsigned char, N> live;
 };
 
-bool cpuHasAvx2() noexcept
-{
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2"); // includes the system's saving of the AVX registers
-#else
-    return false;
-#endif
-}
+using kvane::dsp::cpuHasAvx2;
 
 const bool hasAvx2 = cpuHasAvx2();
 std::atomic<bool> avx2Enabled { hasAvx2 };
