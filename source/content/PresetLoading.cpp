@@ -156,8 +156,17 @@ void KorvanePresetLibrary::flushParameterValues()
     // a copy a load or a variation would throw away); it is reached through
     // the tree's timer base, which JUCE 7 keeps private, by a C-style cast
     // (which may name a private base class).
+    //
+    // Each value written comes back to the tree's own listener, which finds
+    // the parameter again by its text id and sets the value it already has:
+    // a search through every parameter for each change, most of a large
+    // variation's cost. It stands aside for the flush alone (its base is
+    // reached the same way), so undo and redo still reach the parameters.
     auto& flushTimer = (juce::Timer&) parameterTree;
+    auto& echo = (juce::ValueTree::Listener&) parameterTree;
+    parameterTree.state.removeListener (&echo);
     flushTimer.timerCallback();
+    parameterTree.state.addListener (&echo);
 }
 
 void KorvanePresetLibrary::setWavetableIdsOnState (const std::array<juce::String, 4>& ids)

@@ -91,7 +91,10 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override
     {
-        if (! tree.hasType ("Macro2State") || tree.getParent() != root)
+        // Called for every parameter value the state takes: the type is
+        // named once rather than looked up in the string pool each time.
+        static const juce::Identifier macroStateType ("Macro2State");
+        if (! tree.hasType (macroStateType) || tree.getParent() != root)
             return;
         const auto name = key.toString();
         if (name.startsWith ("route"))
