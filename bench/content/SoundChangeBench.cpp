@@ -17,6 +17,7 @@
 // Targets: a load under 15 ms, a controlled random under 5 ms.
 
 #include "content/KorvaneWavetableLibrary.h"
+#include "UserWavetableCopies.h"
 #include "content/StarterContentInstaller.h"
 #include "platform/AppDataPaths.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -104,17 +105,7 @@ struct SoundChangeWorld
                 buffer.setSample (0, i, (float) std::sin (2.0 * M_PI * i / 2048.0));
             writer->writeFromAudioSampleBuffer (buffer, 0, 2048);
         }
-        for (int i = 0; i < 500; ++i)
-        {
-            KorvaneWavetableLibrary::Entry entry;
-            entry.file = folder.getChildFile ("User Table " + juce::String (i) + ".wav");
-            seed.copyFileTo (entry.file);
-            entry.frames = entry.sourceFrames = 1;
-            entry.sampleRate = 44100.0;
-            entry.confidence = 0.92f;
-            entry.writeAnalysisCache();
-        }
-        seed.deleteFile();
+        fillWithUserTableCopies (folder, seed, 500, "User Table ");
         processor->getWavetableLibrary().rescan();
     }
 

@@ -12,6 +12,7 @@
 // are in place, so no audio is decoded. Target: under 300 ms.
 
 #include "content/KorvaneWavetableLibrary.h"
+#include "UserWavetableCopies.h"
 #include "content/WavetableFrameLayout.h"
 #include "platform/AppDataPaths.h"
 
@@ -122,17 +123,7 @@ void WavetableRescan500 (benchmark::State& state)
     const auto folder = KorvaneWavetableLibrary::getUserWavetableFolder();
     const auto seed = folder.getChildFile ("seed.wav");
     writeWav (seed, 1, 2048);
-    for (int i = 0; i < 500; ++i)
-    {
-        KorvaneWavetableLibrary::Entry entry;
-        entry.file = folder.getChildFile ("Table " + juce::String (i) + ".wav");
-        seed.copyFileTo (entry.file);
-        entry.frames = entry.sourceFrames = 1;
-        entry.sampleRate = 44100.0;
-        entry.confidence = 0.92f;
-        entry.writeAnalysisCache();
-    }
-    seed.deleteFile();
+    fillWithUserTableCopies (folder, seed, 500, "Table ");
 
     KorvaneWavetableLibrary library;
     for (auto _ : state)
