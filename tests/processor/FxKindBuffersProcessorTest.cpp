@@ -43,7 +43,9 @@ void selectKind (KorvaneAudioProcessor& p, int kind)
     setPlainValue (p.getParameterTree(), "fxSlot1Mix", 80.0f);
 }
 
-std::vector<float> render (KorvaneAudioProcessor& p, int blocks)
+// Blocks in a row, both channels of each appended; midiFor fills a block's MIDI.
+template <typename MidiFor>
+std::vector<float> renderBlocks (KorvaneAudioProcessor& p, int blocks, MidiFor&& midiFor)
 {
     std::vector<float> out;
     juce::AudioBuffer<float> buffer (2, block);
@@ -51,15 +53,23 @@ std::vector<float> render (KorvaneAudioProcessor& p, int blocks)
     {
         buffer.clear();
         juce::MidiBuffer midi;
-        if (b == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 57, 0.9f), 0);
-        if (b == 6)
-            midi.addEvent (juce::MidiMessage::noteOff (1, 57), 0);
+        midiFor (b, midi);
         p.processBlock (buffer, midi);
         out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
         out.insert (out.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + block);
     }
     return out;
+}
+
+std::vector<float> render (KorvaneAudioProcessor& p, int blocks)
+{
+    return renderBlocks (p, blocks, [] (int b, juce::MidiBuffer& midi)
+                         {
+                             if (b == 0)
+                                 midi.addEvent (juce::MidiMessage::noteOn (1, 57, 0.9f), 0);
+                             if (b == 6)
+                                 midi.addEvent (juce::MidiMessage::noteOff (1, 57), 0);
+                         });
 }
 
 bool anyLargeBuffersBeyond (const kvane::FxRack& rack, int slotToSkip)
@@ -141,20 +151,12 @@ namespace
 // Renders as a host does: notes on at the start of each call, blocks in a row.
 std::vector<float> playBlocks (KorvaneAudioProcessor& p, int blocks)
 {
-    std::vector<float> out;
-    juce::AudioBuffer<float> buffer (2, block);
-    for (int b = 0; b < blocks; ++b)
-    {
-        buffer.clear();
-        juce::MidiBuffer midi;
-        if (b == 0)
-            for (const int note : { 45, 57, 64 })
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
-        p.processBlock (buffer, midi);
-        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
-        out.insert (out.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + block);
-    }
-    return out;
+    return renderBlocks (p, blocks, [] (int b, juce::MidiBuffer& midi)
+                         {
+                             if (b == 0)
+                                 for (const int note : { 45, 57, 64 })
+                                     midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
+                         });
 }
 } // namespace
 
