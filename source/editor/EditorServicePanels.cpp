@@ -34,7 +34,7 @@ void KorvaneAudioProcessorEditor::setupServicePanels()
     }
     diagnosticsPanel = std::make_unique<KorvaneDiagnosticsPanel> (korvaneProcessor);
     addChildComponent (*diagnosticsPanel);
-    lastBusyMs = juce::Time::getMillisecondCounterHiRes();
+    lastBusyMs = statusNowMs();
     servicePanelsLanguageRevision = kvane::ui::languageRevision();
 }
 
@@ -122,7 +122,7 @@ void KorvaneAudioProcessorEditor::refreshServicePanels()
     auto* service = korvaneProcessor.getUpdateService();
     if (service == nullptr || updateNotice == nullptr)
         return;
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double now = statusNowMs();
     if (isUserOrEngineBusy())
     {
         lastBusyMs = now;

@@ -159,9 +159,15 @@ public:
     void refreshPresetList();
     void syncPresetSelection();
     void loadSelectedListPreset();
-    // The status line's clock in milliseconds (the high-resolution counter
-    // unless a test hands in its own).
-    void setStatusClock (std::function<double()> clock) { statusClock = std::move (clock); }
+    // The chrome's clock in milliseconds: the status line's expiry and the
+    // update notice's quiet time (the high-resolution counter unless a test
+    // hands in its own). Handing one in starts the quiet time afresh.
+    void setStatusClock (std::function<double()> clock)
+    {
+        statusClock = std::move (clock);
+        lastBusyMs = statusNowMs();
+    }
+    double statusNowMs() const { return statusClock ? statusClock() : juce::Time::getMillisecondCounterHiRes(); }
     PresetToolbarControls& getPresetToolbar() noexcept { return toolbar; }
     HeaderControls& getHeader() noexcept { return header; }
 
@@ -176,6 +182,10 @@ public:
     void toggleMidiXyPanel();
     void showLogoMenu();
     void handleLogoMenuResult (int id);
+    // Shows a menu and hands its answer on: JUCE's asynchronous popup unless a
+    // test answers in the user's place (possibly after the editor closed).
+    using MenuPresenter = std::function<void (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)>;
+    void setMenuPresenter (MenuPresenter presenter) { menuPresenter = std::move (presenter); }
     KorvanePerformanceOptionsPanel* getPerformanceOptionsPanel() noexcept { return performanceOptionsPanel.get(); }
     KorvaneMidiXYPanel* getMidiXyPanel() noexcept { return midiXyPanel.get(); }
 
@@ -249,6 +259,8 @@ private:
     HeaderControls header;
     kvane::editor::TransientStatus transientStatus;
     std::function<double()> statusClock;
+    MenuPresenter menuPresenter;
+    void presentMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, std::function<void (int)> answer);
 
     // Overlay panels
     std::unique_ptr<KorvanePerformanceOptionsPanel> performanceOptionsPanel;

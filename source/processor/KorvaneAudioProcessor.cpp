@@ -229,6 +229,11 @@ kvane::services::distribution::UpdateService* KorvaneAudioProcessor::getUpdateSe
     return updateServiceHolder->get();
 }
 
+void KorvaneAudioProcessor::useUpdateService (std::shared_ptr<kvane::services::distribution::UpdateService> service)
+{
+    updateServiceHolder = std::make_unique<std::shared_ptr<kvane::services::distribution::UpdateService>> (std::move (service));
+}
+
 std::shared_ptr<const kvane::WavetableBank> KorvaneAudioProcessor::getOscillatorWavetableBank (int slot) const
 {
     return oscillatorBanks.get (slot);

@@ -88,6 +88,9 @@ public:
 
     // The update service, taken on the first call (by the first editor).
     kvane::services::distribution::UpdateService* getUpdateService();
+    // Gives this processor its own service in place of the process-wide one
+    // (tests; a host shell with its own configuration). Before the first editor.
+    void useUpdateService (std::shared_ptr<kvane::services::distribution::UpdateService> service);
     bool holdsUpdateService() const noexcept { return updateServiceHolder != nullptr; }
 
     // The effective effect kind 0-29 of rack slot 0-15 (clamped).

@@ -45,11 +45,11 @@ void KorvaneAudioProcessorEditor::showToolsMenu()
     auto menu = kvane::editor::buildToolsMenu (state);
     menu.setLookAndFeel (&lookAndFeel);
     juce::Component::SafePointer<KorvaneAudioProcessorEditor> editor (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.options).withDeletionCheck (*this),
-                        [editor] (int id) {
-                            if (editor != nullptr)
-                                editor->handleToolsMenuResult (id);
-                        });
+    presentMenu (menu, juce::PopupMenu::Options().withTargetComponent (&header.options).withDeletionCheck (*this),
+                 [editor] (int id) {
+                     if (editor != nullptr)
+                         editor->handleToolsMenuResult (id);
+                 });
 }
 
 void KorvaneAudioProcessorEditor::handleToolsMenuResult (int id)
@@ -154,11 +154,22 @@ void KorvaneAudioProcessorEditor::showLogoMenu()
     menu.setLookAndFeel (&lookAndFeel);
     menu.addItem (1, kvane::ui::translate ("Take a little break"));
     juce::Component::SafePointer<KorvaneAudioProcessorEditor> editor (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&logoButton).withDeletionCheck (*this),
-                        [editor] (int id) {
-                            if (editor != nullptr)
-                                editor->handleLogoMenuResult (id);
-                        });
+    presentMenu (menu, juce::PopupMenu::Options().withTargetComponent (&logoButton).withDeletionCheck (*this),
+                 [editor] (int id) {
+                     if (editor != nullptr)
+                         editor->handleLogoMenuResult (id);
+                 });
+}
+
+void KorvaneAudioProcessorEditor::presentMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                                               std::function<void (int)> answer)
+{
+    if (menuPresenter)
+    {
+        menuPresenter (menu, options, std::move (answer));
+        return;
+    }
+    menu.showMenuAsync (options, std::move (answer));
 }
 
 void KorvaneAudioProcessorEditor::handleLogoMenuResult (int id)

@@ -105,7 +105,7 @@ kvane::services::diagnostics::SupportReportFacts factsOf (KorvaneAudioProcessor&
 }
 } // namespace
 
-KorvaneDiagnosticsPanel::KorvaneDiagnosticsPanel (KorvaneAudioProcessor& p) : processor (p)
+KorvaneDiagnosticsPanel::KorvaneDiagnosticsPanel (KorvaneAudioProcessor& p) : processor (p), diagnostics (&p.getDiagnostics())
 {
     setComponentID ("options.diagnostics");
     title.setFont (juce::Font (18.0f, juce::Font::bold));
@@ -124,7 +124,7 @@ KorvaneDiagnosticsPanel::KorvaneDiagnosticsPanel (KorvaneAudioProcessor& p) : pr
         addAndMakeVisible (child);
     }
 
-    openFolderButton.onClick = [this] { processor.getDiagnostics().getFolder().startAsProcess(); };
+    openFolderButton.onClick = [this] { diagnostics->getFolder().startAsProcess(); };
     exportButton.onClick = [this] { exportReport(); };
     closeButton.onClick = [this] { setVisible (false); };
 
@@ -132,6 +132,12 @@ KorvaneDiagnosticsPanel::KorvaneDiagnosticsPanel (KorvaneAudioProcessor& p) : pr
 }
 
 KorvaneDiagnosticsPanel::~KorvaneDiagnosticsPanel() = default;
+
+void KorvaneDiagnosticsPanel::useDiagnosticService (kvane::services::diagnostics::DiagnosticService& service)
+{
+    diagnostics = &service;
+    refreshTexts();
+}
 
 int KorvaneDiagnosticsPanel::countExceptionReports (const juce::File& folder)
 {
@@ -144,7 +150,7 @@ int KorvaneDiagnosticsPanel::countExceptionReports (const juce::File& folder)
 
 void KorvaneDiagnosticsPanel::refreshTexts()
 {
-    reportCount = countExceptionReports (processor.getDiagnostics().getFolder());
+    reportCount = countExceptionReports (diagnostics->getFolder());
     applyLanguage();
 }
 
@@ -152,7 +158,6 @@ void KorvaneDiagnosticsPanel::applyLanguage()
 {
     const bool polish = interfaceIsPolish();
     const auto& t = polish ? polishTexts : english;
-    auto& diagnostics = processor.getDiagnostics();
 
     // catalogue: texts of the tables above, shown in the panel's language
     title.setText (shown (t.title, polish), juce::dontSendNotification);
@@ -161,7 +166,7 @@ void KorvaneDiagnosticsPanel::applyLanguage()
     closeButton.setButtonText (shown (t.close, polish));           // catalogue: as above
     helpText.setText (helpTextFor (polish), juce::dontSendNotification); // catalogue: as above
 
-    statusLine.setText (shown (t.logStart, polish) + " " + shown (diagnostics.isEnabled() ? t.recording : t.unavailable, polish)
+    statusLine.setText (shown (t.logStart, polish) + " " + shown (diagnostics->isEnabled() ? t.recording : t.unavailable, polish)
                             + "    " + shown (t.reportsStart, polish) + " " + juce::String (reportCount),
                         juce::dontSendNotification); // catalogue: as above, with the count
 }
@@ -211,7 +216,7 @@ void KorvaneDiagnosticsPanel::buildSupportReport (const juce::File& chosen, bool
                 panel->showExportResult (saved, polish);
         });
     };
-    if (! processor.getDiagnostics().requestSupportExport (target, reportText, post))
+    if (! diagnostics->requestSupportExport (target, reportText, post))
         post (false);
 }
 

@@ -7,6 +7,11 @@
 
 class KorvaneAudioProcessor;
 
+namespace kvane::services::diagnostics
+{
+class DiagnosticService;
+}
+
 // HELP / DIAGNOSTICS: whether the local log is written, how many native
 // exception reports exist, what logs and reports hold, the diagnostics
 // folder, and the support ZIP. It chooses its own language: Polish texts for
@@ -43,6 +48,10 @@ public:
                                               std::function<void (const juce::File&)> onChosen)>;
     void setTargetChooser (TargetChooser chooser) { targetChooser = std::move (chooser); }
 
+    // The service whose log, folder and export the panel shows: the
+    // processor's unless a test hands in another (a disabled one, say).
+    void useDiagnosticService (kvane::services::diagnostics::DiagnosticService& service);
+
     // Files directly in the folder named "*.crash.txt" that hold anything.
     static int countExceptionReports (const juce::File& folder);
 
@@ -54,6 +63,7 @@ public:
 
 private:
     KorvaneAudioProcessor& processor;
+    kvane::services::diagnostics::DiagnosticService* diagnostics;
     std::unique_ptr<juce::FileChooser> chooser;
     TargetChooser targetChooser;
     int reportCount = 0;

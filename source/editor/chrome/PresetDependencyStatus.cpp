@@ -91,20 +91,33 @@ void KorvanePresetDependencyPanel::showStatus (const kvane::chrome::DependencySt
     relinkButton.setEnabled (! status.repairable.isEmpty());
 }
 
+void KorvanePresetDependencyPanel::choose (const juce::String& chooserTitle, bool folder,
+                                           std::function<void (KorvanePresetDependencyPanel&, const juce::File&)> apply)
+{
+    auto onChosen = [safeThis = juce::Component::SafePointer<KorvanePresetDependencyPanel> (this),
+                     apply = std::move (apply)] (const juce::File& chosen) {
+        if (auto* panel = safeThis.getComponent())
+            apply (*panel, chosen);
+    };
+    if (fileChooser)
+    {
+        fileChooser (chooserTitle, folder, std::move (onChosen));
+        return;
+    }
+    chooser = std::make_unique<juce::FileChooser> (chooserTitle, juce::File(), folder ? juce::String() : juce::String ("*.wav"), true);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode
+                              | (folder ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles),
+                          [onChosen] (const juce::FileChooser& answered) { onChosen (answered.getResult()); });
+}
+
 void KorvanePresetDependencyPanel::locateMissing()
 {
     const auto repairable = repairableNow();
     if (repairable.isEmpty())
         return;
     const auto expected = repairable[0];
-    chooser = std::make_unique<juce::FileChooser> (kvane::ui::translateWithArgs ("Locate source WAV for %1", { expected }),
-                                                   juce::File(), "*.wav", true);
-    juce::Component::SafePointer<KorvanePresetDependencyPanel> safeThis (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safeThis, expected] (const juce::FileChooser& fc) {
-                              if (safeThis != nullptr)
-                                  safeThis->applyLocatedFile (expected, fc.getResult());
-                          });
+    choose (kvane::ui::translateWithArgs ("Locate source WAV for %1", { expected }), false,
+            [expected] (KorvanePresetDependencyPanel& panel, const juce::File& chosen) { panel.applyLocatedFile (expected, chosen); });
 }
 
 void KorvanePresetDependencyPanel::relinkFolder()
@@ -112,14 +125,8 @@ void KorvanePresetDependencyPanel::relinkFolder()
     const auto ids = repairableNow();
     if (ids.isEmpty())
         return;
-    chooser = std::make_unique<juce::FileChooser> (kvane::ui::translate ("Select the moved wavetable library folder"),
-                                                   juce::File(), juce::String(), true);
-    juce::Component::SafePointer<KorvanePresetDependencyPanel> safeThis (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                          [safeThis, ids] (const juce::FileChooser& fc) {
-                              if (safeThis != nullptr)
-                                  safeThis->applyRelinkFolder (ids, fc.getResult());
-                          });
+    choose (kvane::ui::translate ("Select the moved wavetable library folder"), true,
+            [ids] (KorvanePresetDependencyPanel& panel, const juce::File& folder) { panel.applyRelinkFolder (ids, folder); });
 }
 
 void KorvanePresetDependencyPanel::applyLocatedFile (const juce::String& expectedId, const juce::File& chosen)

@@ -49,8 +49,15 @@ public:
     void locateMissing();
     void relinkFolder();
 
-    // The choosers' answers (what the asynchronous callbacks run; tests call
-    // them directly). An empty file means cancelled and changes nothing.
+    // Opens a chooser for a WAV file (or, for a relink, a folder) and calls
+    // onChosen with the answer (an empty file when cancelled). Unset, the
+    // system's dialog; tests answer with files of their own.
+    using FileChooser = std::function<void (const juce::String& chooserTitle, bool folder,
+                                            std::function<void (const juce::File&)> onChosen)>;
+    void setFileChooser (FileChooser chooser) { fileChooser = std::move (chooser); }
+
+    // The choosers' answers (what the asynchronous callbacks run). An empty
+    // file means cancelled and changes nothing.
     void applyLocatedFile (const juce::String& expectedId, const juce::File& chosen);
     void applyRelinkFolder (const juce::StringArray& ids, const juce::File& folder);
 
@@ -70,7 +77,12 @@ private:
     void notify (int kind, const juce::String& message);
 
     KorvaneWavetableLibrary& wavetableLibrary;
+    // Asks through fileChooser or the system's dialog; the answer reaches
+    // the panel only while it exists.
+    void choose (const juce::String& chooserTitle, bool folder, std::function<void (KorvanePresetDependencyPanel&, const juce::File&)> apply);
+
     std::unique_ptr<juce::FileChooser> chooser;
+    FileChooser fileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvanePresetDependencyPanel)
 };

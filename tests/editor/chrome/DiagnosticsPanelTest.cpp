@@ -219,3 +219,26 @@ TEST (DiagnosticsPanelCount, OnlyNonEmptyExceptionReportsDirectlyInTheFolderCoun
     EXPECT_EQ (KorvaneDiagnosticsPanel::countExceptionReports (folder), 2);
     EXPECT_EQ (KorvaneDiagnosticsPanel::countExceptionReports (folder.getChildFile ("absent")), 0);
 }
+
+TEST_F (DiagnosticsPanel, ADisabledServiceSaysSoAndItsExportFailsAtOnce)
+{
+    // A folder that cannot be made (a file stands where it should go).
+    const auto blocker = temporary.folder.getChildFile ("not-a-folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    kvane::services::diagnostics::DiagnosticService disabled (blocker.getChildFile ("Diagnostics"));
+    ASSERT_FALSE (disabled.isEnabled());
+
+    KorvaneDiagnosticsPanel panel (processor);
+    panel.useDiagnosticService (disabled);
+    EXPECT_TRUE (panel.statusLine.getText().startsWith (utf8 ("Local log: unavailable \xe2\x80\x94 check folder permissions")))
+        << panel.statusLine.getText();
+
+    HeldChooser chooser;
+    panel.setTargetChooser (chooser.make());
+    panel.exportReport();
+    ASSERT_TRUE (chooser.answer != nullptr);
+    chooser.answer (temporary.folder.getChildFile ("report.zip"));
+    ASSERT_TRUE (pumpUntil ([&] { return panel.exportButton.isEnabled(); }, 2000));
+    EXPECT_EQ (panel.resultLine.getText(), failedText);
+    EXPECT_FALSE (temporary.folder.getChildFile ("report.zip").exists());
+}

@@ -121,3 +121,58 @@ TEST_F (PresetDependencyStatusTest, FolderRelinkReportsNothingSomeOrAll)
     EXPECT_TRUE (panel.lastNoticeText.startsWith ("Repaired 1 missing wavetable(s).")) << panel.lastNoticeText;
     EXPECT_TRUE (panel.statusLabel.getText().contains ("WT B: user:B.wav  [MISSING]"));
 }
+
+TEST_F (PresetDependencyStatusTest, TheButtonsAskAndRepairAndALateAnswerTouchesNothing)
+{
+    KorvaneWavetableLibrary wavetables;
+    const auto outside = scratch ("elsewhere/Lost.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (outside, 2048 * 4));
+    const auto installed = userFolder().getChildFile ("Lost.wav");
+
+    struct Asked
+    {
+        juce::String title;
+        bool folder = false;
+        std::function<void (const juce::File&)> answer;
+    };
+    const struct
+    {
+        const char* what;
+        juce::TextButton KorvanePresetDependencyPanel::*button;
+        juce::String title;
+        bool folder;
+        juce::File answer;
+    } cases[] = {
+        { "LOCATE MISSING", &KorvanePresetDependencyPanel::locateButton, "Locate source WAV for user:Lost.wav", false, outside },
+        { "RELINK FOLDER", &KorvanePresetDependencyPanel::relinkButton, "Select the moved wavetable library folder", true,
+          outside.getParentDirectory() },
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool closeFirst : { true, false })
+        {
+            installed.deleteFile();
+            wavetables.rescan();
+            Asked asked;
+            auto panel = std::make_unique<KorvanePresetDependencyPanel> (wavetables);
+            panel->onNotice = [] (int, const juce::String&) {};
+            panel->setFileChooser ([&asked] (const juce::String& title, bool folder, std::function<void (const juce::File&)> onChosen) {
+                asked = { title, folder, std::move (onChosen) };
+            });
+            panel->dependencyIds = [] { return std::array<juce::String, 4> { "user:Lost.wav", "", "", "" }; };
+            panel->refreshStatus();
+            ((*panel).*c.button).onClick();
+            ASSERT_TRUE (asked.answer != nullptr) << c.what;
+            EXPECT_EQ (asked.title, c.title);
+            EXPECT_EQ (asked.folder, c.folder) << c.what;
+
+            // The drawer closed before the answer came: nothing is copied in.
+            if (closeFirst)
+                panel.reset();
+            asked.answer (c.answer);
+            EXPECT_EQ (installed.existsAsFile(), ! closeFirst) << c.what;
+            if (! closeFirst)
+                EXPECT_FALSE (panel->statusLabel.getText().contains ("[MISSING]")) << c.what;
+        }
+    }
+}

@@ -281,3 +281,49 @@ TEST (ToolsMenu, APreferenceThatCannotBeSavedHoldsForTheSessionAndSaysSoInTheFai
     if (saved.isDirectory())
         saved.moveFileTo (folder);
 }
+
+TEST (ToolsMenu, AnAnswerAfterTheEditorClosedDoesNothing)
+{
+    PreferencesKept kept;
+    const struct
+    {
+        const char* what;
+        void (KorvaneAudioProcessorEditor::*show)();
+        int answer;
+    } menus[] = {
+        { "tools", &KorvaneAudioProcessorEditor::showToolsMenu, ids::textSizeLarger },
+        { "logo", &KorvaneAudioProcessorEditor::showLogoMenu, 1 },
+    };
+    for (const auto& m : menus)
+    {
+        for (const bool closeFirst : { true, false })
+        {
+            kvane::ui::setTextSizeIndex (0, false);
+            KorvaneAudioProcessor processor;
+            auto editor = std::make_unique<kvane::test::ChromeEditor> (processor);
+            std::function<void (int)> answer;
+            (*editor)->setMenuPresenter ([&answer] (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                                                    std::function<void (int)> onAnswer) {
+                EXPECT_NE (options.getTargetComponent(), nullptr);
+                EXPECT_GT (menu.getNumItems(), 0);
+                answer = std::move (onAnswer);
+            });
+            (*editor)->showPage (KorvaneAudioProcessorEditor::fxPageIndex);
+            ((**editor).*m.show)();
+            ASSERT_TRUE (answer != nullptr) << m.what;
+
+            if (closeFirst)
+                editor.reset();
+            answer (m.answer);
+            if (closeFirst)
+            {
+                EXPECT_EQ (kvane::ui::textSizeIndex(), 0) << m.what; // nothing was applied
+                continue;
+            }
+            if (m.answer == ids::textSizeLarger)
+                EXPECT_EQ (kvane::ui::textSizeIndex(), 1);
+            else
+                EXPECT_EQ ((*editor)->getCurrentPage(), KorvaneAudioProcessorEditor::homePage);
+        }
+    }
+}
