@@ -98,6 +98,14 @@ void KorvaneDial::bind (juce::AudioProcessorValueTreeState& state, const juce::S
     repaint();
 }
 
+void KorvaneDial::setHelpText (const juce::String& text)
+{
+    if (helpText == text)
+        return;
+    helpText = text;
+    updateTooltip();
+}
+
 void KorvaneDial::updateTooltip()
 {
     if (parameter == nullptr)

@@ -24,6 +24,9 @@ public:
     void bind (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
                const juce::String& caption, const juce::String& unit, int accent);
     void updateTooltip();
+    // The extra line the tooltip carries under the value (already translated
+    // or catalogued by the caller); the tooltip is redone only on a change.
+    void setHelpText (const juce::String& text);
     juce::String readoutText() const;
 
     kvane::ui::ParameterSlider& getSlider() noexcept { return slider; }
