@@ -231,6 +231,12 @@ TEST (EditorShell, ThemeApplicationRecoloursHiddenPages)
     }
     hiddenPage->removeChildComponent (&field);
     hiddenPage->removeChildComponent (&label);
+
+    // The drawers' typed fields show their placeholders in the theme in force.
+    auto& saveDrawer = editor->getSaveDrawer();
+    EXPECT_EQ (saveDrawer.getField (KorvaneSavePresetDrawer::nameField).getTextToShowWhenEmpty(), "Preset name");
+    EXPECT_EQ (saveDrawer.getField (KorvaneSavePresetDrawer::tagsField).getTextToShowWhenEmpty(), "space separated tags");
+    EXPECT_EQ (saveDrawer.getField (KorvaneSavePresetDrawer::descriptionField).getTextToShowWhenEmpty(), "Describe the preset...");
 }
 
 TEST (EditorShell, FiftyOpenCloseCyclesLeaveTheProcessorAsBefore)

@@ -3,6 +3,7 @@
 #include "editor/chrome/PresetToolbar.h"
 #include "editor/chrome/UserPresetRecords.h"
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
 #include "ui/SelectorControls.h"
 #include "ui/Translate.h"
@@ -212,6 +213,19 @@ void KorvaneSavePresetDrawer::presetsChanged()
         onPresetListChanged();
     if (onStatusChanged)
         onStatusChanged();
+}
+
+void KorvaneSavePresetDrawer::lookAndFeelChanged()
+{
+    const auto* lookAndFeel = dynamic_cast<KorvaneLookAndFeel*> (&getLookAndFeel());
+    const auto muted = (lookAndFeel != nullptr ? lookAndFeel->getPalette() : kvane::ui::themePalette (0)).textMuted;
+    static const char* const placeholders[numFields] {
+        kvane::ui::translatable ("Preset name"), kvane::ui::translatable ("Author"),   kvane::ui::translatable ("Bank"),
+        kvane::ui::translatable ("Character"),   kvane::ui::translatable ("Genre"),    kvane::ui::translatable ("space separated tags"),
+        kvane::ui::translatable ("Describe the preset..."),
+    };
+    for (size_t i = 0; i < fields.size(); ++i)
+        kvane::ui::applyPlaceholder (fields[i], placeholders[i], muted); // catalogue: marked in the table above
 }
 
 void KorvaneSavePresetDrawer::resized()

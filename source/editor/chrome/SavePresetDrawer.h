@@ -70,6 +70,8 @@ public:
     Question askQuestion;
 
     void resized() override;
+    // The fields' placeholders take the theme's muted text colour.
+    void lookAndFeelChanged() override;
 
     // Controls, for the toolbar and tests.
     enum Field : int { nameField, authorField, bankField, characterField, genreField, tagsField, descriptionField, numFields };
