@@ -232,6 +232,7 @@ void KorvaneAudioProcessorEditor::changeFxRouting (int topology)
     const int t = juce::jlimit (0, 2, topology);
     kvane::editor::flushParameterTree (korvaneProcessor.getParameterTree());
     korvaneProcessor.setFxRoutingTopology (t);
+    // catalogue: routingStatus's texts are marked where they are defined
     showFxStatus (kvane::ui::translate (kvane::editor::fx::routingStatus (korvaneProcessor.getFxRoutingTopology())), false);
     rebuildFxSlotEditor();
     resized();

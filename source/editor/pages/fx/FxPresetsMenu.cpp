@@ -33,18 +33,18 @@ juce::PopupMenu FxPresetsMenu::build()
         effects.addSubMenu (descriptor.title, modes);
     }
     juce::PopupMenu racks;
-    racks.addItem (firstFactoryRack, "Ambient Send");
-    racks.addItem (firstFactoryRack + 1, "Drive + POST Master");
-    racks.addItem (firstFactoryRack + 2, "Parallel Texture");
+    racks.addItem (20, "Ambient Send");
+    racks.addItem (21, "Drive + POST Master");
+    racks.addItem (22, "Parallel Texture");
 
     juce::PopupMenu menu;
     menu.addSubMenu ("Factory effects", effects);
     menu.addSubMenu ("Factory racks", racks);
     menu.addSeparator();
-    menu.addItem (saveEffect, "Save effect...");
-    menu.addItem (loadEffect, "Load effect...");
-    menu.addItem (saveRack, "Save rack...");
-    menu.addItem (loadRack, "Load rack...");
+    menu.addItem (1, "Save effect...");
+    menu.addItem (2, "Load effect...");
+    menu.addItem (3, "Save rack...");
+    menu.addItem (4, "Load rack...");
     return menu;
 }
 

@@ -34,6 +34,7 @@ void KorvaneAudioProcessorEditor::bindFxParameterControl (int k, const juce::Str
     auto& dial = fx.params[(size_t) k];
     fx.paramCaptions[(size_t) k].setText (caption, juce::dontSendNotification); // catalogue: the kind table's caption
     dial.setTitle (caption);
+    // catalogue: the caption is the kind table's, marked where it is defined
     dial.setTooltip (kvane::ui::translateWithArgs ("%1 - independent control stored in this FX slot.", { kvane::ui::translate (caption) }));
     dial.setTextValueSuffix (suffix);
     fx.paramBindings[(size_t) k].reset();
