@@ -4,6 +4,7 @@
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/PageBuilding.h"
 #include "editor/pages/fx/FxPageLayout.h"
+#include "editor/pages/fx/FxRackQueries.h"
 #include "editor/pages/fx/FxSlotEditorTable.h"
 
 #include "processor/KorvaneAudioProcessor.h"
@@ -184,8 +185,8 @@ void KorvaneAudioProcessorEditor::setupFxPage()
     add.getProperties().set (kvane::ui::props::accentRole, 0);
     add.setTooltip ("Add an effect to the end of the active FX chain.");
     add.onClick = [this] { showFxAddEffectMenu(); };
-    fx.commands[FxPageControls::moveEarlier].onClick = [this] { moveFxSlot (fx.selectedSlot, juce::jmax (0, korvaneProcessor.getFxSlotPosition (fx.selectedSlot)) - 1); };
-    fx.commands[FxPageControls::moveLater].onClick = [this] { moveFxSlot (fx.selectedSlot, juce::jmax (0, korvaneProcessor.getFxSlotPosition (fx.selectedSlot)) + 1); };
+    fx.commands[FxPageControls::moveEarlier].onClick = [this] { moveFxSlot (fx.selectedSlot, juce::jmax (0, kvane::editor::fx::activeFxPosition (korvaneProcessor, fx.selectedSlot)) - 1); };
+    fx.commands[FxPageControls::moveLater].onClick = [this] { moveFxSlot (fx.selectedSlot, juce::jmax (0, kvane::editor::fx::activeFxPosition (korvaneProcessor, fx.selectedSlot)) + 1); };
     fx.commands[FxPageControls::copy].onClick = [this] { runFxCommand (FxPageControls::copy); };
     fx.commands[FxPageControls::paste].onClick = [this] { runFxCommand (FxPageControls::paste); };
     fx.commands[FxPageControls::resetSlot].onClick = [this] { runFxCommand (FxPageControls::resetSlot); };
@@ -315,7 +316,7 @@ void KorvaneAudioProcessorEditor::layoutFxPage()
     fx.signalFlowButton.setBounds (880, 35, 172, 21);
     fx.status.setBounds (509, 114, 1047, 30);
 
-    if (korvaneProcessor.getFxSlotPosition (selected) >= 0 && kind > 0)
+    if (kvane::editor::fx::activeFxPosition (korvaneProcessor, selected) >= 0)
     {
         for (int i = 0; i < 3; ++i)
         {

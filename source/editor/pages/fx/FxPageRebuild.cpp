@@ -5,6 +5,7 @@
 #include "editor/EditorVisibility.h"
 #include "editor/UndoSteps.h"
 #include "editor/pages/fx/FxPageLayout.h"
+#include "editor/pages/fx/FxRackQueries.h"
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
@@ -155,8 +156,7 @@ void KorvaneAudioProcessorEditor::rebuildFxSlotEditor()
     fx.telemetry->setVisible (rack);
 
     // 10: enablement.
-    const int m = selectedActive ? korvaneProcessor.getFxSlotPosition (selected) : -1;
-    const int position = m >= 0 && m < active ? m : -1;
+    const int position = selectedActive ? kvane::editor::fx::activeFxPosition (korvaneProcessor, selected) : -1;
     fx.commands[FxPageControls::addEffect].setEnabled (active < 16);
     fx.commands[FxPageControls::clearRack].setEnabled (active >= 1);
     fx.commands[FxPageControls::moveEarlier].setEnabled (position >= 1);
@@ -272,7 +272,7 @@ void KorvaneAudioProcessorEditor::moveFxSlot (int slot, int target)
     if (active < 2 || slot < 0 || slot > 15 || korvaneProcessor.getFxSlotKind (slot) <= 0)
         return;
     const int to = juce::jlimit (0, active - 1, target);
-    if (korvaneProcessor.getFxSlotPosition (slot) == to)
+    if (kvane::editor::fx::activeFxPosition (korvaneProcessor, slot) == to)
         return;
     kvane::editor::flushParameterTree (korvaneProcessor.getParameterTree());
     korvaneProcessor.reorderFxChain (slot, to);
@@ -288,8 +288,8 @@ void KorvaneAudioProcessorEditor::handleFxRowDrop (int source, int target, bool 
     if (active < 2 || source < 0 || source > 15 || target < 0 || target > 15 || korvaneProcessor.getFxSlotKind (source) <= 0
         || korvaneProcessor.getFxSlotKind (target) <= 0)
         return;
-    const int from = korvaneProcessor.getFxSlotPosition (source);
-    const int onto = korvaneProcessor.getFxSlotPosition (target);
+    const int from = kvane::editor::fx::activeFxPosition (korvaneProcessor, source);
+    const int onto = kvane::editor::fx::activeFxPosition (korvaneProcessor, target);
     const int destination = kvane::editor::fx::dropDestination (from, onto, insertAfter, active);
     if (destination < 0)
         return;
