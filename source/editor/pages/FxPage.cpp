@@ -74,8 +74,9 @@ void KorvaneAudioProcessorEditor::setupFxPage()
     for (int i = 0; i < FxPageControls::numLegacyChoices; ++i)
     {
         const auto& row = legacyChoiceRows[i];
-        const juce::StringArray items = row.onOff ? juce::StringArray { "Off", "On" }
-                                                  : juce::StringArray { "Soft Clip", "Tanh", "Asymmetric", "Fold" };
+        const juce::StringArray items = row.onOff ? juce::StringArray { translatable ("Off"), translatable ("On") }
+                                                  : juce::StringArray { translatable ("Soft Clip"), translatable ("Tanh"),
+                                                                        translatable ("Asymmetric"), translatable ("Fold") };
         // catalogue: legacyChoiceRows is marked where it is defined
         kvane::ui::setupChoiceControl (fxPage, fx.legacyChoices[(size_t) i], fx.legacyChoiceCaptions[(size_t) i], row.caption, items);
         fx.legacyBindings[(size_t) i] = kvane::ui::attachComboBox (tree, row.parameterId, fx.legacyChoices[(size_t) i]);
@@ -90,7 +91,7 @@ void KorvaneAudioProcessorEditor::setupFxPage()
     }
 
     // Rack mode; a change of it (user, host or preset) rebuilds and lays out.
-    kvane::ui::setupChoiceControl (fxPage, fx.rackMode, fx.rackModeCaption, "RACK MODE", { "LEGACY FIXED", "16 SLOT RACK" });
+    kvane::ui::setupChoiceControl (fxPage, fx.rackMode, fx.rackModeCaption, "RACK MODE", { translatable ("LEGACY FIXED"), translatable ("16 SLOT RACK") });
     fx.rackMode.setComponentID ("fx.rackMode");
     fx.rackMode.setTooltip ("Legacy uses the original fixed effects chain. 16 Slot Rack lets you choose each processor and its position.");
     fx.rackModeBinding = kvane::ui::attachComboBox (tree, "fxRackMode", fx.rackMode);
@@ -100,7 +101,7 @@ void KorvaneAudioProcessorEditor::setupFxPage()
     };
 
     // Routing and its levels.
-    kvane::ui::setupChoiceControl (fxPage, fx.routing, fx.routingCaption, "ROUTING", { "LINEAR", "PARALLEL A/B", "SEND / RETURN" });
+    kvane::ui::setupChoiceControl (fxPage, fx.routing, fx.routingCaption, "ROUTING", { translatable ("LINEAR"), translatable ("PARALLEL A/B"), translatable ("SEND / RETURN") });
     fx.routing.setComponentID ("fx.routing");
     fx.routing.setTooltip ("Linear preserves the classic single chain. Parallel splits the rack input into branches A and B; each stable slot keeps its own branch identity.");
     for (int i = 0; i < 3; ++i)
@@ -159,7 +160,7 @@ void KorvaneAudioProcessorEditor::setupFxPage()
         row->addAndMakeVisible (replace);
 
         auto& branch = fx.branchChoices[(size_t) s];
-        kvane::ui::setupChoiceControl (*row, branch, fx.branchCaptions[(size_t) s], "BRANCH", { "A", "B", "POST" });
+        kvane::ui::setupChoiceControl (*row, branch, fx.branchCaptions[(size_t) s], "BRANCH", { "A", "B", translatable ("POST") });
         branch.setComponentID ("fx.branch." + n);
         branch.setTooltip ("Parallel routing branch for this stable slot. Branch identity follows the slot when the chain is reordered.");
         branch.onChange = [this, s] { changeFxSlotBranch (s, fx.branchChoices[(size_t) s].getSelectedId() - 1); };
@@ -222,7 +223,8 @@ void KorvaneAudioProcessorEditor::setupFxPage()
 void KorvaneAudioProcessorEditor::setupFxSlotEditorControls()
 {
     auto& tree = korvaneProcessor.getParameterTree();
-    kvane::ui::setupChoiceControl (fxPage, fx.mode, fx.modeCaption, "MODE", { "Soft Clip", "Tanh", "Asymmetric", "Fold" });
+    kvane::ui::setupChoiceControl (fxPage, fx.mode, fx.modeCaption, "MODE",
+                                   { translatable ("Soft Clip"), translatable ("Tanh"), translatable ("Asymmetric"), translatable ("Fold") });
     fx.mode.setComponentID ("fx.bank.mode");
     fx.mode.setTooltip ("Type-specific option stored in the selected stable FX slot.");
     for (int k = 0; k < 3; ++k)

@@ -16,7 +16,9 @@
 namespace
 {
 constexpr double statusLifetimeMs = 3000.0;
-const char* const branchNames[] { "A", "B", "POST" };
+const char* const branchNames[] { "A", "B", kvane::ui::translatable ("POST") };
+constexpr const char* powerOnTip = kvane::ui::translatable ("%1: on. Click to bypass.");
+constexpr const char* powerOffTip = kvane::ui::translatable ("%1: bypassed. Click to enable.");
 
 juce::String slotId (int slot, const char* name) { return "fxSlot" + juce::String (slot + 1) + name; }
 } // namespace
@@ -105,7 +107,8 @@ void KorvaneAudioProcessorEditor::rebuildFxSlotEditor()
         auto& power = fx.powerButtons[(size_t) s];
         power.setToggleState (enabled, juce::dontSendNotification);
         power.setButtonText (enabled ? "ON" : "OFF");
-        power.setTooltip (kvane::ui::translateWithArgs (enabled ? "%1: on. Click to bypass." : "%1: bypassed. Click to enable.", { name }));
+        // catalogue: powerOnTip and powerOffTip are marked where they are defined
+        power.setTooltip (kvane::ui::translateWithArgs (enabled ? powerOnTip : powerOffTip, { name }));
         fx.branchChoices[(size_t) s].setSelectedId (branch + 1, juce::dontSendNotification);
     }
     for (int s = 0; s < 16; ++s)
@@ -262,7 +265,7 @@ void KorvaneAudioProcessorEditor::toggleFxSlotPower (int slot)
         kvane::editor::writeParameterGesture (tree, id, wasOff ? 1.0f : 0.0f);
     }
     const auto name = kvane::getFxTypeDisplayName (korvaneProcessor.getFxSlotKind (slot)).toUpperCase();
-    showFxStatus (name + " " + kvane::ui::translate (wasOff ? "ON" : "BYPASSED"), false);
+    showFxStatus (name + " " + (wasOff ? kvane::ui::translate ("ON") : kvane::ui::translate ("BYPASSED")), false);
     rebuildFxSlotEditor();
 }
 

@@ -88,7 +88,7 @@ void FxPresetsMenu::handleResult (int result)
     }
 
     fileChooser = std::make_unique<juce::FileChooser> (
-        kvane::ui::translate (save ? "Save Korvane FX preset" : "Load Korvane FX preset"),
+        save ? kvane::ui::translate ("Save Korvane FX preset") : kvane::ui::translate ("Load Korvane FX preset"),
         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
             .getChildFile (wholeRack ? "Korvane Rack.kvfx" : "Korvane Effect.kvfx"),
         "*.kvfx");
