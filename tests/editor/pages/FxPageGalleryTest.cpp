@@ -48,7 +48,7 @@ TEST (FxPageGallery, EmptyAndFullRackInThreeThemesAndEveryKindsEditor)
     {
         g.editor->applyTheme (theme);
         g.editor->rebuildFxSlotEditor();
-        kvane::test::writeGalleryPng (paintToImage (*g.editor), galleryName ("fx-empty", theme));
+        kvane::test::writeGalleryPng (paintToImage (*g.editor), galleryName ("fx-rack-empty", theme));
     }
 
     // A full rack: one of each family's kinds, then more.
@@ -61,7 +61,7 @@ TEST (FxPageGallery, EmptyAndFullRackInThreeThemesAndEveryKindsEditor)
     {
         g.editor->applyTheme (theme);
         g.editor->rebuildFxSlotEditor();
-        kvane::test::writeGalleryPng (paintToImage (*g.editor), galleryName ("fx", theme));
+        kvane::test::writeGalleryPng (paintToImage (*g.editor), galleryName ("fx-rack-full", theme));
     }
 
     // The contact sheet: the EFFECT EDITOR column of each kind, 6 across.
@@ -87,5 +87,5 @@ TEST (FxPageGallery, EmptyAndFullRackInThreeThemesAndEveryKindsEditor)
             sg.drawImage (shot, (i % across) * cellW, (i / across) * cellH, cellW, cellH, 0, 0, shot.getWidth(), shot.getHeight());
         }
     }
-    kvane::test::writeGalleryPng (sheet, galleryName ("fx-kinds", 0));
+    kvane::test::writeGalleryPng (sheet, galleryName ("fx-rack-kinds", 0));
 }
