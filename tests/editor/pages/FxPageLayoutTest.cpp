@@ -150,3 +150,19 @@ TEST (FxSlotEditorTable, ParamModulationCodes)
     for (const auto& row : rows)
         EXPECT_EQ (fxParamModulationCode (row.slot, row.dial, row.kind), row.code) << row.slot << "/" << row.dial << "/" << row.kind;
 }
+
+TEST (FxPageLayout, RackAndLegacyFrames)
+{
+    const auto rack = rackFrames (4);
+    ASSERT_EQ (rack.size(), 2u);
+    EXPECT_EQ (rack[0].bounds, (Rect { 20, 70, 455, 775 }));
+    EXPECT_EQ (rack[0].accent, 2);
+    EXPECT_EQ (rack[1].bounds, (Rect { 485, 70, 1095, 775 }));
+    EXPECT_EQ (rack[1].accent, 4); // the selected kind's family
+    const auto legacy = legacyFrames();
+    ASSERT_EQ (legacy.size(), 5u);
+    EXPECT_STREQ (legacy[3].title, "STEREO DELAY");
+    EXPECT_TRUE (legacy[3].highlighted && legacy[4].highlighted);
+    EXPECT_FALSE (legacy[0].highlighted || legacy[1].highlighted || legacy[2].highlighted);
+    EXPECT_EQ (legacy[4].bounds, (Rect { 20, 580, 1560, 265 }));
+}
