@@ -49,6 +49,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
         applyVisualQualityRate();
     else
         refreshStatusStrip();
+    refreshFxTelemetry();
 
     const double now = juce::Time::getMillisecondCounterHiRes();
     if (now - lastSlowRefreshMs < slowPassMs)
@@ -78,21 +79,8 @@ void KorvaneAudioProcessorEditor::timerCallback()
     updateStatusLine (true);
     updateFilterModeControls();
 
-    if (fx.telemetry != nullptr && kvane::editor::isVisibleInHierarchy (*fx.telemetry))
-    {
-        // 16 slots then the rack: input, output and gain reduction each.
-        const auto readout = korvaneProcessor.getEngine().getCurrentFxRack().getMeterLevels();
-        for (size_t row = 0; row < readout.rows.size(); ++row)
-        {
-            fx.telemetry->meters[row * 3] = readout.rows[row].inputDb;
-            fx.telemetry->meters[row * 3 + 1] = readout.rows[row].outputDb;
-            fx.telemetry->meters[row * 3 + 2] = readout.rows[row].gainReductionDb;
-        }
-        fx.telemetry->selectedSlot = juce::jlimit (0, 15, fx.selectedSlot);
-        fx.telemetry->selectedKind = korvaneProcessor.getFxSlotKind (fx.telemetry->selectedSlot);
-        fx.telemetry->parallel = korvaneProcessor.getFxRoutingTopology() == 1;
-        fx.telemetry->repaint();
-    }
+    if (kvane::editor::isVisibleInHierarchy (fxPage))
+        rebuildFxSlotEditor();
 
     if (clearAssignmentsCountdown > 0 && --clearAssignmentsCountdown == 0)
         performance.clearAssignments.setButtonText ("CLEAR ASSIGNMENTS");

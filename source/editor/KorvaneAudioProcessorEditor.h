@@ -87,6 +87,25 @@ public:
     int getCharacterView() const noexcept { return characterView; }
     void setModulationView (int view);
     void selectFxSlot (int slot);
+
+    // The FX RACK page (pages/FxPage.cpp, pages/fx/).
+    void rebuildFxSlotEditor();
+    void moveFxSlot (int slotIndex, int targetPosition);
+    void handleFxRowDrop (int sourceSlot, int targetSlot, bool insertAfter);
+    void toggleFxSlotPower (int slotIndex);
+    void showFxStatus (const juce::String& text, bool isError);
+    void changeFxRouting (int topology);
+    void changeFxSlotBranch (int slotIndex, int branch);
+    void runFxCommand (int command);
+    void showFxReplaceMenu (int slotIndex);
+    void showFxAddEffectMenu();
+    void handleFxReplaceResult (int slotIndex, int itemId);
+    void handleFxAddEffectResult (int itemId);
+    void bindFxSlotControls();
+    void bindFxParameterControl (int k, const juce::String& caption, const juce::String& suffix, const juce::String& parameterName);
+    void updateFxTempoSyncControls();
+    void refreshFxTelemetry();
+    FxPageControls& getFxPage() noexcept { return fx; }
     void bindSelectedOscillatorControls();
 
     // Layout and scale. The requested scale is snapped to 0.75-1.5.
@@ -209,6 +228,10 @@ private:
     void setupRoutingPage();
     void setupCharacterPage();
     void setupFxPage();
+    void setupFxSlotEditorControls();
+    void releaseFxSlotControls();
+    void hideFxSlotEditorControls();
+    double fxStatusNow() const;
     void setupPerformancePage();
     void setupArpSeqPage();
     void setupModuleVisuals();
