@@ -2,6 +2,7 @@
 #include "editor/pages/SynthPageModel.h"
 
 #include "SynthPageFixture.h"
+#include "editor/EditorTestSupport.h"
 
 using kvane::test::boundParameter;
 using kvane::test::findControl;
@@ -212,4 +213,45 @@ TEST_F (SynthPage, ModuleVisualsSitBetweenTheBackgroundAndTheControls)
                                                   { 8, 0 }, { 9, 0 }, { 9, 1 }, { 9, 2 }, { 9, 3 } };
     for (size_t i = 0; i < slots.size(); ++i)
         EXPECT_EQ (std::pair (slots[i].kind, slots[i].index), kindsAndIndices[i]) << i;
+}
+
+TEST_F (SynthPage, LatchOffReleasesEveryHeldNoteAndReleaseKeepsTheLatch)
+{
+    auto& latch = processor.getKeyboardLatch();
+    auto& latchButton = findControl<juce::TextButton> (root(), "synth.keyboard.latch");
+    auto& release = findControl<juce::TextButton> (root(), "synth.keyboard.release");
+    const auto click = [] (juce::Button& b) {
+        if (b.getClickingTogglesState())
+            b.setToggleState (! b.getToggleState(), juce::dontSendNotification);
+        b.onClick();
+    };
+
+    click (latchButton);
+    ASSERT_TRUE (latch.isLatchMode());
+    for (const int note : { 60, 64, 67 })
+        latch.handleLatchingClick (1, note, 0.8f);
+    EXPECT_EQ (latch.getNumHeldNotes(), 3);
+    click (release);
+    EXPECT_EQ (latch.getNumHeldNotes(), 0);
+    EXPECT_TRUE (latch.isLatchMode()) << "RELEASE leaves LATCH on";
+
+    latch.handleLatchingClick (1, 62, 0.8f);
+    click (latchButton);
+    EXPECT_FALSE (latch.isLatchMode());
+    EXPECT_EQ (latch.getNumHeldNotes(), 0);
+    EXPECT_FALSE (processor.getKeyboardState().isNoteOn (1, 62));
+}
+
+TEST_F (SynthPage, CharacterButtonOpensTheCharacterPageOnTheSelectedFiltersModel)
+{
+    if (! kvane::test::showOnTestDisplay (*editor))
+        GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
+    for (const auto& [filter, modelId] : { std::pair { 2, "detail.filter2.model" }, { 1, "detail.filter1.model" } })
+    {
+        editor->showPage (KorvaneAudioProcessorEditor::synthPageIndex);
+        choose ("detail.synth.filter", filter);
+        findControl<juce::TextButton> (root(), "detail.synth.filter.character").onClick();
+        EXPECT_EQ (editor->getCurrentPage(), (int) KorvaneAudioProcessorEditor::characterPageIndex);
+        EXPECT_TRUE (findControl<juce::ComboBox> (root(), modelId).hasKeyboardFocus (false)) << modelId;
+    }
 }
