@@ -3,6 +3,8 @@
 #include "editor/UndoSteps.h"
 #include "ui/ParameterBinding.h"
 
+#include <cmath>
+
 namespace kvane::editor
 {
 void installControlUndoSteps()
@@ -13,5 +15,18 @@ void installControlUndoSteps()
             return nullptr;
         return std::make_shared<UndoStep> (tree, *tree.undoManager, name);
     });
+}
+} // namespace kvane::editor
+
+namespace kvane::editor
+{
+bool writeParameterStep (juce::AudioProcessorValueTreeState& tree, juce::UndoManager& history,
+                         const juce::String& parameterId, float plainValue, const juce::String& stepName)
+{
+    auto* parameter = tree.getParameter (parameterId);
+    if (parameter == nullptr || ! std::isfinite (plainValue))
+        return false;
+    UndoStep step (tree, history, stepName.isNotEmpty() ? stepName : parameter->getName (64));
+    return writeParameterGesture (tree, parameterId, parameter->convertTo0to1 (plainValue));
 }
 } // namespace kvane::editor

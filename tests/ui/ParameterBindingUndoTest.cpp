@@ -111,3 +111,27 @@ TEST (ParameterBindingUndo, TwoDragsAreTwoStepsAndHostChangesReachTheControlsWit
     EXPECT_EQ (history.getNumActionsInCurrentTransaction(), 0);
     EXPECT_FALSE (history.canUndo());
 }
+
+TEST (ParameterBindingUndo, AHandlersSingleWriteIsOneStepOfItsOwn)
+{
+    KorvaneAudioProcessor processor;
+    auto& tree = processor.getParameterTree();
+    auto& history = processor.getUndoManager();
+    history.clearUndoHistory();
+
+    kvane::test::setPlainValue (tree, "masterGain", -7.0f); // a host write still pending
+    EXPECT_TRUE (kvane::editor::writeParameterStep (tree, history, "lfo1Wave", 2.0f));
+    EXPECT_TRUE (kvane::editor::writeParameterStep (tree, history, "filterMode", 1.0f, "Choose filter response"));
+    EXPECT_FALSE (kvane::editor::writeParameterStep (tree, history, "filterMode", 1.0f)) << "no change, no step";
+    EXPECT_FALSE (kvane::editor::writeParameterStep (tree, history, "noSuchParameter", 1.0f));
+    EXPECT_FALSE (kvane::editor::writeParameterStep (tree, history, "filterMode", std::nanf ("")));
+
+    EXPECT_EQ (history.getUndoDescription(), "Choose filter response");
+    history.undo();
+    EXPECT_EQ (plain (tree, "filterMode"), 0.0f);
+    EXPECT_EQ (plain (tree, "lfo1Wave"), 2.0f) << "the earlier write is a step of its own";
+    EXPECT_EQ (history.getUndoDescription(), tree.getParameter ("lfo1Wave")->getName (64));
+    history.undo();
+    EXPECT_NE (plain (tree, "lfo1Wave"), 2.0f);
+    EXPECT_NEAR (plain (tree, "masterGain"), -7.0f, 0.01f) << "the host's write belongs to neither step";
+}
