@@ -51,6 +51,7 @@ void KorvaneAudioProcessorEditor::resized()
     layoutFxPage();
     layoutPerformancePage();
     layoutArpSeqPage();
+    layoutModuleVisuals();
     navigationBar.toFront (false);
 }
 

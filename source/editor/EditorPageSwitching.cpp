@@ -65,8 +65,7 @@ void KorvaneAudioProcessorEditor::setCharacterView (int view)
 void KorvaneAudioProcessorEditor::applyCharacterView()
 {
     const bool filters = characterView == 0;
-    for (auto& choice : character.choices)
-        choice.setVisible (filters && choice.getNumItems() > 0);
+    showCharacterFilterControls (filters);
     for (auto& visual : moduleVisuals)
         if (visual != nullptr && visual->getParentComponent() == &characterPage)
             visual->setVisible (filters);

@@ -130,12 +130,6 @@ void KorvaneAudioProcessorEditor::applyEnablementRules()
     }
 }
 
-void KorvaneAudioProcessorEditor::updateFilterModeControls()
-{
-    synth.sceneCutoff.refresh();
-    routing.sceneCutoff.refresh();
-}
-
 void KorvaneAudioProcessorEditor::refreshKeyboardStatus()
 {
     auto& latch = korvaneProcessor.getKeyboardLatch();

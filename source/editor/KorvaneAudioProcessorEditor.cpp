@@ -5,6 +5,7 @@
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 
+#include "editor/ControlUndoSteps.h"
 #include "editor/EffectiveValues.h"
 #include "processor/EditorFactory.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -51,6 +52,7 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
       synth (p.getKeyboardState(), p.getKeyboardLatch())
 {
     // 1. Member details.
+    kvane::editor::installControlUndoSteps();
     outputMeter.setComponentID ("chrome.outputMeter");
     outputMeter.setTitle ("Stereo output sample peak meter");
     outputMeter.setDescription ("Left and right output after Master. Click to clear overload indicators.");

@@ -107,6 +107,9 @@ public:
     void refreshFxTelemetry();
     FxPageControls& getFxPage() noexcept { return fx; }
     void bindSelectedOscillatorControls();
+    // The SYNTH filter section's summary and enablement, and the ROUTING
+    // page's filter 2 cutoff; run by the slow refresh.
+    void updateFilterModeControls();
 
     // Layout and scale. The requested scale is snapped to 0.75-1.5.
     void applyUiScale (float requestedScale);
@@ -250,11 +253,14 @@ private:
     void layoutFxPage();
     void layoutPerformancePage();
     void layoutArpSeqPage();
+    void layoutModuleVisuals();
+    void showCharacterFilterControls (bool show);
 
     // Parts of the refresh.
     void applyEnablementRules();
     void refreshKeyboardStatus();
-    void updateFilterModeControls();
+    void refreshRoutingFilterControls();
+    void refreshQualityControl();
 
     //==============================================================================
     // Core

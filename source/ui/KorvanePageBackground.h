@@ -22,6 +22,7 @@ public:
 
     void setHeading (const juce::String& newTitle, const juce::String& newSubtitle);
     void setSections (std::vector<SectionFrame> frames);
+    const std::vector<SectionFrame>& getSections() const noexcept { return sections; }
     void paint (juce::Graphics& g) override;
     void visibilityChanged() override;
 

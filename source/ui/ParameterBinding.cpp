@@ -34,23 +34,146 @@ bool endsWithAny (const juce::String& s, std::initializer_list<const char*> suff
 }
 } // namespace
 
-ParameterBinding::ParameterBinding (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
-                                    juce::Slider& slider)
-    : sliderAttachment (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId,
-                                                                                                 slider))
+UndoStepOpener& undoStepOpener()
 {
+    static UndoStepOpener opener;
+    return opener;
 }
 
-ParameterBinding::ParameterBinding (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
-                                    juce::ComboBox& box)
-    : comboAttachment (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, parameterId,
-                                                                                                 box))
+void setUndoStepOpener (UndoStepOpener opener) { undoStepOpener() = std::move (opener); }
+
+// Opens a step when a user action starts and closes it when it ends. A slider
+// reports both ends of every action (JUCE wraps drags, typed values, keys,
+// the wheel and double-click resets in drag notifications); a choice and a
+// click are one moment, in which the step is opened, the value written and
+// the step closed.
+class ParameterBinding::ActionSteps : private juce::Slider::Listener,
+                                      private juce::ComboBox::Listener,
+                                      private juce::Button::Listener
 {
+public:
+    ActionSteps (ParameterBinding& b, juce::Slider& s) : binding (b), slider (&s) { s.addListener (this); }
+    ActionSteps (ParameterBinding& b, juce::ComboBox& c) : binding (b), box (&c) { c.addListener (this); }
+    ActionSteps (ParameterBinding& b, juce::Button& t) : binding (b), button (&t) { t.addListener (this); }
+
+    ~ActionSteps() override
+    {
+        if (slider != nullptr)
+            slider->removeListener (this);
+        if (box != nullptr)
+            box->removeListener (this);
+        if (button != nullptr)
+            button->removeListener (this);
+    }
+
+private:
+    std::shared_ptr<void> open()
+    {
+        auto& opener = undoStepOpener();
+        return opener ? opener (binding.state, binding.getStepName()) : nullptr;
+    }
+
+    void sliderDragStarted (juce::Slider*) override { step = open(); }
+    void sliderDragEnded (juce::Slider*) override { step.reset(); }
+    void sliderValueChanged (juce::Slider*) override {}
+
+    void comboBoxChanged (juce::ComboBox*) override
+    {
+        // As JUCE's combo box attachment maps the selected index; nothing
+        // selected writes nothing.
+        const int index = box->getSelectedItemIndex();
+        const int count = box->getNumItems();
+        if (index < 0 || binding.valueAttachment == nullptr || binding.applyingParameter)
+            return;
+        const float normalised = count > 1 ? (float) index / (float) (count - 1) : 0.0f;
+        const auto scoped = open();
+        binding.valueAttachment->setValueAsCompleteGesture (binding.parameter->convertFrom0to1 (normalised));
+    }
+
+    void buttonClicked (juce::Button*) override
+    {
+        if (binding.valueAttachment == nullptr || binding.applyingParameter)
+            return;
+        const auto scoped = open();
+        binding.valueAttachment->setValueAsCompleteGesture (
+            binding.parameter->convertFrom0to1 (button->getToggleState() ? 1.0f : 0.0f));
+    }
+
+    ParameterBinding& binding;
+    juce::Slider* slider = nullptr;
+    juce::ComboBox* box = nullptr;
+    juce::Button* button = nullptr;
+    std::shared_ptr<void> step;
+};
+
+ParameterBinding::ParameterBinding (juce::AudioProcessorValueTreeState& s, const juce::String& parameterId,
+                                    juce::Slider& slider)
+    : state (s), parameter (s.getParameter (parameterId))
+{
+    if (parameter == nullptr)
+        return;
+    // No undo manager for JUCE's attachment: it would open unnamed
+    // transactions of its own inside ours.
+    sliderAttachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, nullptr);
+    steps = std::make_unique<ActionSteps> (*this, slider);
+}
+
+ParameterBinding::ParameterBinding (juce::AudioProcessorValueTreeState& s, const juce::String& parameterId,
+                                    juce::ComboBox& box)
+    : state (s), parameter (s.getParameter (parameterId))
+{
+    if (parameter == nullptr)
+        return;
+    juce::Component::SafePointer<juce::ComboBox> safeBox (&box);
+    // The box shows the parameter (the item of its index) and tells its
+    // listeners, as JUCE's combo box attachment does; the box's own changes
+    // are written by ActionSteps.
+    valueAttachment = std::make_unique<juce::ParameterAttachment> (
+        *parameter,
+        [this, safeBox] (float plain) {
+            if (safeBox == nullptr)
+                return;
+            const int count = safeBox->getNumItems();
+            const int index = count > 1 ? juce::roundToInt (parameter->convertTo0to1 (plain) * (float) (count - 1)) : 0;
+            if (safeBox->getSelectedItemIndex() == index)
+                return;
+            const juce::ScopedValueSetter<bool> showing (applyingParameter, true);
+            safeBox->setSelectedItemIndex (index, juce::sendNotificationSync);
+        },
+        nullptr);
+    valueAttachment->sendInitialUpdate();
+    steps = std::make_unique<ActionSteps> (*this, box);
+}
+
+ParameterBinding::ParameterBinding (juce::AudioProcessorValueTreeState& s, const juce::String& parameterId,
+                                    juce::Button& button)
+    : state (s), parameter (s.getParameter (parameterId))
+{
+    if (parameter == nullptr)
+        return;
+    juce::Component::SafePointer<juce::Button> safeButton (&button);
+    valueAttachment = std::make_unique<juce::ParameterAttachment> (
+        *parameter,
+        [this, safeButton] (float plain) {
+            if (safeButton == nullptr)
+                return;
+            const juce::ScopedValueSetter<bool> showing (applyingParameter, true);
+            safeButton->setToggleState (parameter->convertTo0to1 (plain) >= 0.5f, juce::sendNotificationSync);
+        },
+        nullptr);
+    valueAttachment->sendInitialUpdate();
+    steps = std::make_unique<ActionSteps> (*this, button);
 }
 
 ParameterBinding::~ParameterBinding()
 {
+    steps.reset();
     releaseParameterControl (this);
+}
+
+juce::String ParameterBinding::getStepName() const
+{
+    return parameter != nullptr ? parameter->getName (64) : juce::String();
 }
 
 std::vector<BoundControl>& boundSliderRegistry()
@@ -78,6 +201,12 @@ std::unique_ptr<ParameterBinding> attachComboBox (juce::AudioProcessorValueTreeS
     box.getProperties().remove (props::kvaneEffectiveChoiceText);
     registerControl (binding.get(), state, box);
     return binding;
+}
+
+std::unique_ptr<ParameterBinding> attachButton (juce::AudioProcessorValueTreeState& state,
+                                                const juce::String& parameterId, juce::Button& button)
+{
+    return std::make_unique<ParameterBinding> (state, parameterId, button);
 }
 
 void releaseParameterControl (const ParameterBinding* binding)

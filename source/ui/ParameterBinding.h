@@ -3,14 +3,25 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace kvane::ui
 {
+// How one user action on a bound control becomes one undo step. The editor
+// installs its shared undo helper here: called with the tree and the step's
+// name when the action starts, it returns what closes the step when the
+// action ends (destroyed). Unset, actions are plain host gestures.
+using UndoStepOpener = std::function<std::shared_ptr<void> (juce::AudioProcessorValueTreeState&, const juce::String& name)>;
+void setUndoStepOpener (UndoStepOpener opener);
+
 // One control's attachment to a parameter of the tree. Its address is the
 // control's key in the registry; destroying it unregisters the control first.
+// Every user action on the control (a drag, a typed or keyed value, a wheel
+// turn, a double-click reset, a choice, a click) is one undo step named after
+// the parameter, so one undo never reverts two actions, nor half of one.
 class ParameterBinding
 {
 public:
@@ -18,11 +29,22 @@ public:
                       juce::Slider& slider);
     ParameterBinding (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
                       juce::ComboBox& box);
+    ParameterBinding (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+                      juce::Button& button);
     ~ParameterBinding();
 
+    // The step name: the parameter's own name.
+    juce::String getStepName() const;
+
 private:
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboAttachment;
+    class ActionSteps;
+
+    juce::AudioProcessorValueTreeState& state;
+    juce::RangedAudioParameter* parameter = nullptr;
+    std::unique_ptr<juce::SliderParameterAttachment> sliderAttachment;
+    std::unique_ptr<juce::ParameterAttachment> valueAttachment; // choices and buttons
+    std::unique_ptr<ActionSteps> steps;
+    bool applyingParameter = false; // the control is being set to the parameter's value
 
     JUCE_DECLARE_NON_COPYABLE (ParameterBinding)
 };
@@ -44,6 +66,10 @@ std::unique_ptr<ParameterBinding> attachParameterSlider (juce::AudioProcessorVal
                                                          const juce::String& parameterId, juce::Slider& slider);
 std::unique_ptr<ParameterBinding> attachComboBox (juce::AudioProcessorValueTreeState& state,
                                                   const juce::String& parameterId, juce::ComboBox& box);
+// A toggle button (its toggle state is the parameter's off / on); not in the
+// registry of the refresh.
+std::unique_ptr<ParameterBinding> attachButton (juce::AudioProcessorValueTreeState& state,
+                                                const juce::String& parameterId, juce::Button& button);
 
 // Erases the binding's entries; a control that still exists loses its binding
 // properties and draws as an unbound control again.

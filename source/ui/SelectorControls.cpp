@@ -155,10 +155,8 @@ void KorvaneFixedVelocityControl::bind (juce::AudioProcessorValueTreeState& tree
     addAndMakeVisible (slider);
     sliderAttachment.reset();
     buttonAttachment.reset();
-    buttonAttachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, "fixedVelocityEnabled", button);
-    sliderAttachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, "fixedVelocityLevel", slider);
+    buttonAttachment = kvane::ui::attachButton (tree, "fixedVelocityEnabled", button);
+    sliderAttachment = std::make_unique<kvane::ui::ParameterBinding> (tree, "fixedVelocityLevel", slider);
 }
 
 void KorvaneFixedVelocityControl::resized()

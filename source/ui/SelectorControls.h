@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ParameterBinding.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,8 +52,8 @@ public:
 private:
     juce::TextButton button;
     juce::Slider slider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
+    std::unique_ptr<kvane::ui::ParameterBinding> buttonAttachment;
+    std::unique_ptr<kvane::ui::ParameterBinding> sliderAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneFixedVelocityControl)
 };

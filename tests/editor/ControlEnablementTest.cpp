@@ -93,7 +93,7 @@ TEST (ControlEnablement, ALockedPositionDialNeverFlickersOverRefreshTicks)
     kvane::test::setPlainValue (tree, "fixedVelocityEnabled", 1.0f);
     juce::Thread::sleep (130);
     editor->runRefreshTick();
-    EXPECT_FALSE (editor->getSynthDial (26).isEnabled());
+    EXPECT_FALSE (editor->getSynthDial (27).isEnabled());
 
     editor->removeFromDesktop();
     processor.editorBeingDeleted (editor.get());

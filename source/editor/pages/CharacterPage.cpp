@@ -1,8 +1,14 @@
-// The CHARACTER page.
+// The CHARACTER page ("TONE / CHARACTER"). Its FILTERS / WARP view holds the
+// V2 filter models and responses of both filters, the warp of oscillators
+// A-D and the unison character; its OSC ENGINES and FM OPERATORS views show
+// the oscillator lab panel instead.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/PageBuilding.h"
+#include "editor/pages/CharacterPageModel.h"
 
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/ThemePalette.h"
 
 namespace
 {
@@ -12,16 +18,89 @@ constexpr int characterBackground = 3;
 
 void KorvaneAudioProcessorEditor::setupCharacterPage()
 {
-    characterPage.addAndMakeVisible (pageBackgrounds[characterBackground]);
-    for (auto& choice : character.choices)
-        characterPage.addChildComponent (choice);
+    using namespace kvane::editor::characterpage;
+    auto& tree = korvaneProcessor.getParameterTree();
+    auto& background = pageBackgrounds[characterBackground];
+    background.setHeading ("TONE / CHARACTER", {}); // the view gives the subtitle
+    background.repaint();
+    characterPage.addAndMakeVisible (background);
+
+    for (int i = 0; i < CharacterPageControls::numChoices; ++i)
+    {
+        const auto& row = choiceTable[(size_t) i];
+        // catalogue: the captions are marked in the choice table
+        kvane::ui::setupChoiceControl (characterPage, character.choices[(size_t) i], character.choiceCaptions[(size_t) i],
+                                       row.caption, listItems (row.list));
+        character.choiceBindings[(size_t) i] = kvane::ui::attachComboBox (tree, row.parameterId, character.choices[(size_t) i]);
+    }
+    for (int j = 0; j < CharacterPageControls::numDials; ++j)
+    {
+        const auto& row = dialTable[(size_t) j];
+        auto& dial = character.dials[(size_t) j];
+        // catalogue: the captions are marked in the dial table
+        kvane::ui::setupRotaryControl (&tree, characterPage, dial, character.captions[(size_t) j], row.caption, row.suffix);
+        character.bindings[(size_t) j] = kvane::ui::attachParameterSlider (tree, row.parameterId, dial);
+        if (row.targetName != nullptr)
+        {
+            dial.setComponentID ("tone.warp.amount." + juce::String (j - 4));
+            // What a quick-modulation overlay on this dial targets.
+            dial.getProperties().set ("modDestination", row.destination);
+            dial.getProperties().set ("modTargetName", juce::String (row.targetName));
+        }
+    }
+
+    character.choices[0].setTooltip ("Legacy uses the preset's original model and response. Choose another model to use the "
+                                     "response and slope controls here.");
+    character.choices[1].setTooltip ("Response is validated against the selected model: Clean supports LP/HP/BP/Notch/Peak; "
+                                     "Ladder LP; State Variable LP/HP/BP/Notch; Formant Vowel Morph; Comb +/-.");
+    character.choices[6].setTooltip (character.choices[0].getTooltip()); // catalogue: copied from filter 1's box
+    character.choices[7].setTooltip (character.choices[1].getTooltip()); // catalogue: copied from filter 1's box
+
+    character.unisonNote.setText ("Unison Field: pitch vertically, stereo horizontally. Halos show the configured random "
+                                  "range.",
+                                  juce::dontSendNotification);
+    character.unisonNote.setJustificationType (juce::Justification::centred);
+    character.unisonNote.setColour (juce::Label::textColourId, lookAndFeel.getPalette().textSecondary);
+    characterPage.addChildComponent (character.unisonNote);
+}
+
+void KorvaneAudioProcessorEditor::showCharacterFilterControls (bool show)
+{
+    for (auto& c : character.choices)
+        c.setVisible (show);
+    for (auto& c : character.choiceCaptions)
+        c.setVisible (show);
+    for (auto& c : character.dials)
+        c.setVisible (show);
+    for (auto& c : character.captions)
+        c.setVisible (show);
+    character.unisonNote.setVisible (show);
 }
 
 void KorvaneAudioProcessorEditor::layoutCharacterPage()
 {
-    pageBackgrounds[characterBackground].setBounds (characterPage.getLocalBounds());
+    using namespace kvane::editor::characterpage;
+    auto& background = pageBackgrounds[characterBackground];
+    background.setBounds (characterPage.getLocalBounds());
+    background.setSections (sectionFrames());
+
     for (int i = 0; i < 3; ++i)
-        characterViewButtons[(size_t) i].setBounds (1040 + 180 * i, 108, 170, 28);
+        characterViewButtons[(size_t) i].setBounds (viewButtonBounds (i));
     if (oscillatorLabPanel != nullptr)
-        oscillatorLabPanel->setBounds (20, 150, 1560, 745);
+        oscillatorLabPanel->setBounds (oscillatorLabBounds);
+
+    for (const auto& p : choicePlacements())
+    {
+        character.choiceCaptions[(size_t) p.index].setBounds (p.caption);
+        character.choices[(size_t) p.index].setBounds (p.body);
+    }
+    for (const auto& cell : choiceCells())
+        kvane::ui::layoutChoiceCell (character.choices[(size_t) cell.index], character.choiceCaptions[(size_t) cell.index],
+                                     cell.bounds);
+    for (const auto& cell : dialCells())
+        kvane::ui::layoutDialCell (character.dials[(size_t) cell.index], character.captions[(size_t) cell.index], cell.bounds);
+    character.unisonNote.setBounds (unisonNoteBounds);
+    character.unisonNote.setColour (juce::Label::textColourId, lookAndFeel.getPalette().textSecondary);
+    character.unisonNote.setVisible (true);
+    applyCharacterView();
 }

@@ -4,6 +4,7 @@
 #include "ui/ParameterBinding.h"
 #include "ui/ParameterSlider.h"
 #include "ui/SceneCutoffButton.h"
+#include "ui/SelectorControls.h"
 #include "ui/WavetableDisplay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,13 +16,20 @@ struct SynthPageControls
 {
     SynthPageControls (juce::MidiKeyboardState& state, kvane::KorvaneKeyboardLatch& latch) : keyboard (state, latch) {}
 
-    // The page's 35 dials by position; 0 is the left "WT POS", 11 the right
-    // "WT POS", 26 "VELOCITY" (component IDs "detail.synth.control." + position + 1).
+    // The page's 35 dials by index (component IDs "detail.synth.control." +
+    // index); SynthPage.cpp's table gives each one's caption and parameter.
     static constexpr int numDials = 35;
-    static constexpr int leftPositionDial = 0, rightPositionDial = 11, velocityDial = 26;
+    static constexpr int leftPositionDial = 0, rightPositionDial = 11, cutoffDial = 19, velocityDial = 27;
     std::array<kvane::ui::ParameterSlider, numDials> dials;
     std::array<juce::Label, numDials> captions;
     std::array<std::unique_ptr<kvane::ui::ParameterBinding>, numDials> bindings;
+
+    // WAVE, OCTAVE, LEGACY TYPE, MODE, RETRIGGER, ENV RETRIG.
+    static constexpr int numChoices = 6;
+    static constexpr int legacyTypeChoice = 2;
+    std::array<juce::ComboBox, numChoices> choices;
+    std::array<juce::Label, numChoices> choiceCaptions;
+    std::array<std::unique_ptr<kvane::ui::ParameterBinding>, numChoices> choiceBindings;
 
     // The left and right oscillator of the selected pair; created by the
     // editor's construction with their position dials and bank sources.
@@ -29,7 +37,12 @@ struct SynthPageControls
 
     juce::ComboBox oscillatorPair;
     juce::ComboBox filterChoice;
+    juce::Label filterSummary;
+    juce::TextButton filterCharacter { "CHARACTER" };
     KorvaneSceneCutoffButton sceneCutoff;
+    KorvaneNoiseSelector noiseSelector;
+    juce::Label noiseCaption;
+    KorvaneFixedVelocityControl fixedVelocity;
 
     KorvaneLatchKeyboard keyboard;
     juce::TextButton latch { "LATCH" };
