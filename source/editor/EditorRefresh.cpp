@@ -94,6 +94,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
         fx.telemetry->repaint();
     }
 
+    refreshPerformancePage();
     if (clearAssignmentsCountdown > 0 && --clearAssignmentsCountdown == 0)
         performance.clearAssignments.setButtonText ("CLEAR ASSIGNMENTS");
 }

@@ -20,3 +20,7 @@ void KorvaneAudioProcessorEditor::layoutArpSeqPage()
 {
     pageBackgrounds[arpSeqBackground].setBounds (arpSeqPage.getLocalBounds());
 }
+
+void KorvaneAudioProcessorEditor::refreshSequencerStepEditor() {}
+
+void KorvaneAudioProcessorEditor::refreshPatternBankButtons() {}
