@@ -95,6 +95,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
     }
 
     refreshPerformancePage();
+    refreshArpSeqPage();
     if (clearAssignmentsCountdown > 0 && --clearAssignmentsCountdown == 0)
         performance.clearAssignments.setButtonText ("CLEAR ASSIGNMENTS");
 }

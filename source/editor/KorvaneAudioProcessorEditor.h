@@ -144,6 +144,7 @@ public:
     // The ARP / SEQ page (pages/ArpSeqPage.cpp, pages/arpseq/).
     void refreshSequencerStepEditor();
     void refreshPatternBankButtons();
+    void refreshArpSeqPage();
     ArpSeqPageControls& getArpSeqControls() noexcept { return arpSeq; }
 
     // The service panels (EditorServicePanels.cpp): UPDATES and its notice,
