@@ -153,6 +153,7 @@ void KorvaneAudioProcessorEditor::setupPerformancePage()
     performancePage.addAndMakeVisible (p.colour);
 
     p.name.setSelectAllWhenFocused (true);
+    p.name.setJustification (juce::Justification::centredLeft);
     p.name.setInputRestrictions (maxMacroNameLength);
     p.name.setTooltip ("Preset-scoped display name. Host automation remains Macro 1-8.");
     performancePage.addAndMakeVisible (p.name);
