@@ -286,6 +286,26 @@ TEST (PerformanceAssignments, LearnClearRangeAndCurveAreEachOneNamedStep)
     page.processor.setParameterValue ("macro4CC", 30.0f);
     p.learnStep->handleUpdateNowIfNeeded();
     EXPECT_FALSE (page.stepNames().contains ("Learn Macro 4 MIDI CC"));
+    // A learn the processor gave up is forgotten, so a later change is no learn either.
+    page.processor.cancelMacroMidiLearn();
+    page.editor->refreshMacroLearnControls();
+    page.editor->refreshMacroLearnControls();
+    page.forgetHistory();
+    page.processor.setParameterValue ("macro4CC", 40.0f);
+    p.learnStep->handleUpdateNowIfNeeded();
+    EXPECT_FALSE (page.stepNames().contains ("Learn Macro 4 MIDI CC"));
+
+    // The modulation controller's learn is named the same way.
+    page.forgetHistory();
+    p.learnModCc.onClick();
+    EXPECT_EQ (p.learnModCc.getButtonText(), "MOVE CC...");
+    EXPECT_EQ (p.modCcReadout.getText(), "Waiting for CC");
+    page.processor.cancelModulationCcLearn();
+    page.processor.setParameterValue ("modMidiCcNumber", 74.0f);
+    p.learnStep->handleUpdateNowIfNeeded();
+    EXPECT_EQ (page.stepNames(), juce::StringArray ("Learn modulation MIDI CC"));
+    page.editor->refreshMacroLearnControls();
+    EXPECT_EQ (p.modCcReadout.getText(), "Source: CC 74");
 }
 
 TEST (PerformanceAssignments, CurveEditsLeaveARouteThatNoLongerBelongsToTheMacroAlone)

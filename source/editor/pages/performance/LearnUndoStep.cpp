@@ -25,6 +25,7 @@ void LearnUndoStep::expect (const juce::String& parameterId, const juce::String&
     watched = tree.getParameter (parameterId);
     name = stepName;
     waiting = std::move (stillLearning);
+    idlePasses = 0;
     if (watched != nullptr)
         watched->addListener (this);
 }
@@ -42,6 +43,16 @@ bool LearnUndoStep::isExpecting (const juce::String& parameterId) const
     return ranged != nullptr && ranged->paramID == parameterId;
 }
 
+void LearnUndoStep::forgetIfIdle()
+{
+    if (open || watched == nullptr)
+        return;
+    if (waiting != nullptr && waiting())
+        idlePasses = 0;
+    else if (++idlePasses >= 2)
+        stopWatching();
+}
+
 void LearnUndoStep::stopWatching()
 {
     if (watched != nullptr)
@@ -54,7 +65,7 @@ void LearnUndoStep::parameterValueChanged (int, float)
 {
     // Host automation may arrive on any thread, and an undo or a redo replays
     // history rather than making it.
-    if (open || ! juce::MessageManager::existsAndIsCurrentThread() || history.isPerformingUndoRedo()
+    if (! juce::MessageManager::existsAndIsCurrentThread() || open || history.isPerformingUndoRedo()
         || (waiting != nullptr && waiting()))
         return;
     // Parameter listeners are told newest first, so the tree has not yet

@@ -25,6 +25,10 @@ public:
     void expect (const juce::String& parameterId, const juce::String& stepName, std::function<bool()> stillLearning);
     void cancel();
     bool isExpecting (const juce::String& parameterId) const;
+    // Called at every slow refresh: a learn the processor gave up (another
+    // learn took over, or the same controller came back) is forgotten after
+    // two passes, so a later preset load or undo is not taken for it.
+    void forgetIfIdle();
 
     // Closes an open step now (what the asynchronous close does).
     void handleUpdateNowIfNeeded() { juce::AsyncUpdater::handleUpdateNowIfNeeded(); }
@@ -41,6 +45,7 @@ private:
     juce::String name;
     std::function<bool()> waiting;
     bool open = false;
+    int idlePasses = 0;
 
     JUCE_DECLARE_NON_COPYABLE (LearnUndoStep)
 };

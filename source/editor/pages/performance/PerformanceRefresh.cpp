@@ -91,6 +91,7 @@ void KorvaneAudioProcessorEditor::learnModulationCc()
 void KorvaneAudioProcessorEditor::refreshMacroLearnControls()
 {
     auto& p = performance;
+    p.learnStep->forgetIfIdle();
     const int target = korvaneProcessor.getMacroMidiLearnTarget();
     bool changed = false;
     for (int m = 0; m < numMacros; ++m)
