@@ -288,8 +288,6 @@ void KorvaneAudioProcessorEditor::layoutArpSeqPage()
         for (int l = 0; l < numLanes; ++l)
             a.stepValues[(size_t) (l * numSteps + s)].setBounds (stepValueBounds (s, l));
     }
-    if (moduleVisuals[14] != nullptr)
-        moduleVisuals[14]->setBounds (142, 758, 1400, 25);
     a.selection.setBounds (44, 797, 1512, 32);
 
     refreshSequencerStepEditor();

@@ -371,3 +371,32 @@ TEST (PerformanceAssignments, ChangingTheMacroDisarmsClearAssignments)
     p.clearAssignments.onClick();
     EXPECT_EQ (page.plain ("mod4Source"), 14.0f);
 }
+
+TEST (PerformancePage, TheMidiModeDecidesWhichMidiControlsMeanSomethingAndTheButtonsNavigate)
+{
+    PageEditor page;
+    auto& p = page.editor->getPerformanceControls();
+    const auto& enablement = page.editor->getEnablement();
+    struct Case
+    {
+        int modeId;
+        bool channel, mpe, pitchBend;
+    };
+    for (const auto& c : { Case { 1, false, false, true }, { 2, true, false, true }, { 3, false, true, false }, { 4, false, true, false } })
+    {
+        p.midiChoices[0].setSelectedId (c.modeId, juce::sendNotificationSync);
+        EXPECT_EQ (page.plain ("midiInputMode"), (float) (c.modeId - 1));
+        page.editor->refreshMacroLearnControls();
+        EXPECT_EQ (enablement.isAllowed (p.midiChoices[1]), c.channel) << c.modeId;
+        EXPECT_EQ (enablement.isAllowed (p.midiChoices[2]), c.mpe) << c.modeId;
+        EXPECT_EQ (enablement.isAllowed (p.midiDials[1]), c.mpe) << c.modeId;
+        EXPECT_EQ (enablement.isAllowed (p.midiDials[2]), c.mpe) << c.modeId;
+        EXPECT_EQ (enablement.isAllowed (p.midiDials[0]), c.pitchBend) << c.modeId;
+    }
+
+    p.showInMatrix.onClick();
+    EXPECT_EQ (page.editor->getCurrentPage(), KorvaneAudioProcessorEditor::modulationPageIndex);
+    EXPECT_EQ (page.editor->getModulationView(), 2);
+    p.assignTarget.onClick();
+    EXPECT_EQ (page.editor->getCurrentPage(), KorvaneAudioProcessorEditor::homePage);
+}
