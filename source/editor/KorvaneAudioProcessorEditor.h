@@ -243,6 +243,7 @@ private:
     void applyMacroRouteCurveType (int curveType);
     void clearMacroAssignments (bool confirmed);
     void endClearAssignmentsArming();
+    void applyArpSeqTexts();
 
     // Parts of the refresh.
     void applyEnablementRules();

@@ -9,6 +9,7 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
 #include "ui/ComponentProperties.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/LanguageTypography.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
@@ -116,7 +117,7 @@ void KorvaneAudioProcessorEditor::setupArpSeqPage()
     a.bankCaption.setJustificationType (juce::Justification::centred);
     arpSeqPage.addAndMakeVisible (a.bankCaption);
     for (int b = 1; b <= numBanks; ++b)
-        a.bank.addItem (kvane::ui::translateWithArgs ("Pattern %1", { juce::String (b) }), b); // catalogue: translated here
+        a.bank.addItem (kvane::ui::translateWithArgs ("Pattern %1", { juce::String (b) }), b); // catalogue: translated here, again by applyArpSeqTexts
     a.bank.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
     a.bank.setSelectedId (1, juce::dontSendNotification);
     arpSeqPage.addAndMakeVisible (a.bank);
@@ -212,7 +213,6 @@ void KorvaneAudioProcessorEditor::setupArpSeqPage()
         auto& button = a.stepButtons[(size_t) s];
         button.setButtonText (n); // catalogue: the step number
         button.setComponentID ("seq.step." + n + ".select");
-        button.setTooltip (kvane::ui::translateWithArgs ("Select step %1 for editing. This does not indicate playback position.", { n })); // catalogue: translated here
         button.getProperties().set (kvane::ui::props::quiet, true);
         button.getProperties().set (kvane::ui::props::primaryAction, false);
         button.getProperties().set (kvane::ui::props::destructiveAction, false);
@@ -233,8 +233,6 @@ void KorvaneAudioProcessorEditor::setupArpSeqPage()
             slider.setParameterTree (&tree);
             slider.setScrollWheelEnabled (false);
             slider.setWantsKeyboardFocus (true);
-            slider.setTooltip (kvane::ui::translateWithArgs ("Step %1 / %2. Drag or type a value; steps outside LENGTH are stored for later use.",
-                                                             { n, kvane::ui::translate (lane (l).caption) })); // catalogue: translated here
             // A drag, a typed value or a key press selects the step before its value changes.
             slider.onDragStart = select;
             slider.setSliderStyle (juce::Slider::LinearBar);
@@ -244,6 +242,27 @@ void KorvaneAudioProcessorEditor::setupArpSeqPage()
             slider.textFromValueFunction = [&slider] (double value) { return kvane::ui::formatNumber (value, slider.getInterval()); };
             slider.updateText();
         }
+    }
+    applyArpSeqTexts();
+}
+
+void KorvaneAudioProcessorEditor::applyArpSeqTexts()
+{
+    // Texts with a number inside are translated whole here, and again after
+    // a change of language.
+    auto& a = arpSeq;
+    a.languageRevision = kvane::ui::languageRevision();
+    for (int b = 1; b <= numBanks; ++b)
+        a.bank.changeItemText (b, kvane::ui::translateWithArgs ("Pattern %1", { juce::String (b) })); // catalogue: translated here
+    for (int s = 0; s < numSteps; ++s)
+    {
+        const auto n = juce::String (s + 1);
+        a.stepButtons[(size_t) s].setTooltip (
+            kvane::ui::translateWithArgs ("Select step %1 for editing. This does not indicate playback position.", { n })); // catalogue: translated here
+        for (int l = 0; l < numLanes; ++l)
+            a.stepValues[(size_t) (l * numSteps + s)].setTooltip (
+                kvane::ui::translateWithArgs ("Step %1 / %2. Drag or type a value; steps outside LENGTH are stored for later use.",
+                                              { n, kvane::ui::translate (lane (l).caption) })); // catalogue: translated here
     }
 }
 
@@ -302,6 +321,8 @@ void KorvaneAudioProcessorEditor::refreshArpSeqPage()
         setSecondary (*label, secondary);
     for (auto& caption : a.laneCaptions)
         setSecondary (caption, secondary);
+    if (a.languageRevision != kvane::ui::languageRevision())
+        applyArpSeqTexts();
     refreshPatternBankButtons();
     if (getCurrentPage() == arpSeqPageIndex)
         refreshSequencerStepEditor();

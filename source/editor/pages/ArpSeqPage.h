@@ -31,6 +31,7 @@ struct ArpSeqPageControls
     juce::TextButton copy { "COPY" }, paste { "PASTE" }, clear { "CLEAR" }, random { "RANDOM" };
     juce::TextButton rotateLeft { "ROT <" }, rotateRight { "> ROT" }, store { "STORE" }, load { "LOAD" };
     juce::Label patternStatus;
+    int languageRevision = 0;
     bool statusShowsBank = true; // the status shows the bank's state, not an action's message
 
     std::array<juce::Label, 4> groupFrames;

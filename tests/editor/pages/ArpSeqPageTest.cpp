@@ -3,6 +3,7 @@
 #include "../EditorTestSupport.h"
 #include "editor/pages/arpseq/SequencerLayout.h"
 #include "ui/ComponentProperties.h"
+#include "ui/InterfaceLanguage.h"
 
 using kvane::test::PageEditor;
 namespace seq = kvane::editor::arpseq;
@@ -240,4 +241,20 @@ TEST (ArpSeqPage, TheCountdownEndsTheArmedClearNotOnlyItsText)
     p.clearAssignments.onClick();
     EXPECT_EQ (page.plain ("mod2Source"), 8.0f);
     page.editor->removeFromDesktop();
+}
+
+TEST (ArpSeqPage, TextsWithNumbersFollowALanguageChange)
+{
+    PageEditor page;
+    auto& a = page.editor->getArpSeqControls();
+    const auto before = kvane::ui::languagePreference();
+    ASSERT_TRUE (kvane::ui::setInterfaceLanguage ("fr", false));
+    page.editor->refreshArpSeqPage();
+    page.editor->refreshPerformancePage();
+    EXPECT_EQ (a.bank.getItemText (2), juce::String::fromUTF8 ("Motif 3"));
+    EXPECT_TRUE (a.stepButtons[6].getTooltip().startsWith (juce::String::fromUTF8 ("Sélectionne le pas 7")));
+    EXPECT_EQ (page.editor->getPerformanceControls().ccReadouts[0].getText(), "Aucun MIDI CC");
+    kvane::ui::setInterfaceLanguage (before, false);
+    page.editor->refreshArpSeqPage();
+    EXPECT_EQ (a.bank.getItemText (2), "Pattern 3");
 }

@@ -1,6 +1,6 @@
 // Pictures of the PERFORMANCE page with named, coloured and learned macros
 // (play and edit mode) and of the ARP / SEQ page with a pattern, in the
-// gallery's three themes: performance-THEME-100.png,
+// gallery's three themes: performance-macros-THEME-100.png,
 // performance-edit-THEME-100.png and arp-seq-pattern-THEME-100.png.
 
 #include "GallerySupport.h"
@@ -63,7 +63,7 @@ TEST (PerformanceGallery, NamedColouredLearnedMacrosAndASequencerPatternInThreeT
         p.selector.setSelectedId (1, juce::sendNotificationSync);
         editor.refreshPerformancePage();
         editor.refreshMacroAssignments (true);
-        writeGalleryPicture (editor, galleryName ("performance", theme));
+        writeGalleryPicture (editor, galleryName ("performance-macros", theme));
 
         p.configure.setToggleState (true, juce::dontSendNotification);
         p.configure.onClick();
