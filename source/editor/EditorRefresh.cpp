@@ -82,6 +82,8 @@ void KorvaneAudioProcessorEditor::timerCallback()
     if (kvane::editor::isVisibleInHierarchy (fxPage))
         rebuildFxSlotEditor();
 
+    refreshPerformancePage();
+    refreshArpSeqPage();
     if (clearAssignmentsCountdown > 0 && --clearAssignmentsCountdown == 0)
         performance.clearAssignments.setButtonText ("CLEAR ASSIGNMENTS");
 }

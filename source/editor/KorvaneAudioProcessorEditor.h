@@ -154,6 +154,21 @@ public:
     bool isTimerRunningAt (int hz) const { return isTimerRunning() && getTimerInterval() == 1000 / hz; }
     const std::array<KorvanePageBackground, 7>& getPageBackgrounds() const noexcept { return pageBackgrounds; }
 
+    // The PERFORMANCE page (pages/PerformancePage.cpp, pages/performance/).
+    void updateMacroEditMode();
+    void refreshMacroLearnControls();
+    void refreshMacroAssignments (bool rebuildRouteList);
+    void refreshMacroRouteList();
+    void refreshPerformancePage();
+    juce::Colour getMacroDisplayColour (int colourIndex) const;
+    PerformancePageControls& getPerformanceControls() noexcept { return performance; }
+    int getClearAssignmentsCountdown() const noexcept { return clearAssignmentsCountdown; }
+    // The ARP / SEQ page (pages/ArpSeqPage.cpp, pages/arpseq/).
+    void refreshSequencerStepEditor();
+    void refreshPatternBankButtons();
+    void refreshArpSeqPage();
+    ArpSeqPageControls& getArpSeqControls() noexcept { return arpSeq; }
+
     // The service panels (EditorServicePanels.cpp): UPDATES and its notice,
     // HELP / DIAGNOSTICS. The openers refresh a panel before showing it.
     void showUpdatesPanel();
@@ -255,6 +270,18 @@ private:
     void layoutArpSeqPage();
     void layoutModuleVisuals();
     void showCharacterFilterControls (bool show);
+
+    // PERFORMANCE page handlers.
+    void applyPerformanceColours();
+    void learnMacroCc (int macro);
+    void clearMacroCc (int macro);
+    void learnModulationCc();
+    void applyMacroRouteRange();
+    void applyMacroRouteCurve();
+    void applyMacroRouteCurveType (int curveType);
+    void clearMacroAssignments (bool confirmed);
+    void endClearAssignmentsArming();
+    void applyArpSeqTexts();
 
     // Parts of the refresh.
     void applyEnablementRules();
