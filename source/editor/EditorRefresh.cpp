@@ -77,6 +77,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
     // Here an expired transient message gives way to the normal line.
     updateStatusLine (true);
     updateFilterModeControls();
+    refreshModulationPage();
 
     if (fx.telemetry != nullptr && kvane::editor::isVisibleInHierarchy (*fx.telemetry))
     {

@@ -87,6 +87,12 @@ public:
     int getCharacterView() const noexcept { return characterView; }
     void setModulationView (int view);
     void selectFxSlot (int slot);
+    // The MODULATION page, its matrix (pages/ModulationPage.cpp) and the
+    // knobs' modulation ranges (QuickModulation.cpp).
+    void refreshLfoControls();
+    void showRouteStatus (const juce::String& text, int kind);
+    void refreshModulationRangeIndicators();
+    ModulationPageControls& getModulationControls() noexcept { return modulation; }
     void bindSelectedOscillatorControls();
 
     // Layout and scale. The requested scale is snapped to 0.75-1.5.
@@ -196,6 +202,9 @@ private:
     void refreshNavigationTexts();
     void setupMainPage();
     void setupModPage();
+    void setupModulationViews();
+    void lfoRateChanged (int lfo);
+    void refreshModulationPage();
     void setupRoutingPage();
     void setupCharacterPage();
     void setupFxPage();
