@@ -111,6 +111,8 @@ public:
     // The periodic refresh.
     void applyVisualQualityRate();
     void refreshStatusStrip();
+    // The ROUTING page's QUALITY selector, its caption and help (found by ID).
+    void refreshQualityControl();
     int getVisualQualityLevel() const noexcept { return visualQualityLevel; }
     // One timer tick, as the timer runs it.
     void runRefreshTick() { timerCallback(); }
