@@ -11,6 +11,7 @@
 #include "editor/chrome/PresetBrowserDrawer.h"
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/pages/EditorPages.h"
+#include "editor/quickmod/QuickModulationControls.h"
 #include "editor/panels/EditorPanels.h"
 #include "ui/ChromeWidgets.h"
 #include "ui/KorvaneDial.h"
@@ -93,6 +94,15 @@ public:
     void showRouteStatus (const juce::String& text, int kind);
     void refreshModulationRangeIndicators();
     ModulationPageControls& getModulationControls() noexcept { return modulation; }
+    // Quick modulation (QuickModulation.cpp). Knobs are found by their
+    // binding; a page registers any other control with registerModulationTarget.
+    KorvaneModulationTargetOverlay* registerModulationTarget (juce::Slider& slider, int destination, const juce::String& name, int fxTarget);
+    void assignModulationRoute (int source, int destination, int fxTarget);
+    void updateModulationArmButton (bool armed);
+    void refreshModulationTargetHighlights();
+    QuickModulationControls& getQuickModulation() noexcept { return quickModulation; }
+    // Finds new bound knobs and follows rebinding (every slow refresh).
+    void discoverModulationTargets();
     void bindSelectedOscillatorControls();
 
     // Layout and scale. The requested scale is snapped to 0.75-1.5.
@@ -207,6 +217,9 @@ private:
     void setupModulationViews();
     void lfoRateChanged (int lfo);
     void refreshModulationPage();
+    void setupModulationInteraction();
+    void layoutQuickModulation();
+    void refreshQuickModulation();
     void setupRoutingPage();
     void setupCharacterPage();
     void setupFxPage();
@@ -300,6 +313,7 @@ private:
     FxPageControls fx;
     PerformancePageControls performance;
     ArpSeqPageControls arpSeq;
+    QuickModulationControls quickModulation;
 
     // The layout pass runs once the tree is complete (construction step 23);
     // the builders' own calls before that have nothing to lay out yet.

@@ -310,6 +310,7 @@ void KorvaneAudioProcessorEditor::refreshLfoControls()
 void KorvaneAudioProcessorEditor::refreshModulationPage()
 {
     refreshLfoControls();
+    refreshQuickModulation();
     if (modulation.matrix != nullptr && kvane::editor::isVisibleInHierarchy (modulation.views[2]))
         modulation.matrix->periodicRefresh();
 }
