@@ -285,3 +285,43 @@ TEST (QuickModulation, RefusalsWriteNothingAndMacrosGetTheirRange)
     // A route joining the same source and target is still found when full.
     EXPECT_EQ (kvane::editor::assignModulationRoute (processor, 6, 3, 0).route, 0);
 }
+
+TEST_F (QuickAssign, FxSlotEditorDialsShowRangesForCharacterAndExtendedKindsOnly)
+{
+    // A slot editor dial: the FX page gives it its index as "bankControl".
+    auto* fxPage = editor->getPageTabs().getTabContentComponent (KorvaneAudioProcessorEditor::fxPageIndex);
+    kvane::ui::ParameterSlider dial;
+    dial.getProperties().set ("bankControl", 2);
+    fxPage->addAndMakeVisible (dial);
+    dial.setBounds (100, 100, 90, 110);
+    auto dialBinding = kvane::ui::attachParameterSlider (tree, "fxSlot1Mix", dial);
+    editor->showPage (KorvaneAudioProcessorEditor::fxPageIndex);
+
+    struct Case
+    {
+        int kind;
+        bool shown;
+    } const cases[] { { 20, true }, { 12, true }, { 3, false } };
+    for (const auto& c : cases)
+    {
+        processor.changeFxSlotKind (0, c.kind);
+        ASSERT_EQ (processor.getFxSlotKind (0), c.kind);
+        editor->discoverModulationTargets();
+        auto* target = editor->getQuickModulation().overlayFor (dial);
+        ASSERT_NE (target, nullptr);
+        const int code = kvane::fxBankControlTargetCode (0, c.kind, 2);
+        EXPECT_EQ (target->fxTarget, code) << c.kind;
+        if (code != 0)
+        {
+            kvane::RouteParameterWriter writer (tree);
+            writer.set (modRouteParameterId (1, "Source"), 6.0f);
+            writer.set (modRouteParameterId (1, "FxTarget"), (float) code);
+            writer.set (modRouteParameterId (1, "Amount"), 50.0f);
+        }
+        dial.getProperties().remove (props::kvaneModRouteCount);
+        editor->refreshModulationRangeIndicators();
+        EXPECT_EQ (dial.getProperties().contains (props::kvaneModRouteCount), c.shown) << c.kind;
+    }
+    dialBinding.reset();
+    fxPage->removeChildComponent (&dial);
+}
