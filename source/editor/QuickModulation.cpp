@@ -77,8 +77,9 @@ void KorvaneAudioProcessorEditor::setupModulationInteraction()
     kvane::ui::setButtonRole (*q.dragButton, 1);
     q.dragButton->onClick = [this] {
         // catalogue: the first words are translated where the line is drawn; the source name follows
-        showTransientStatus (quickModulation.armed ? juce::String ("MOD ASSIGNMENT CANCELLED")
-                                                   : "SELECT TARGET: " + quickModulation.sourceBox.getText() + " > click a highlighted control",
+        showTransientStatus (quickModulation.armed ? juce::String (translatable ("MOD ASSIGNMENT CANCELLED"))
+                                                   : juce::String (translatable ("SELECT TARGET")) + ": " + quickModulation.sourceBox.getText()
+                                                         + " > click a highlighted control",
                              false);
         updateModulationArmButton (! quickModulation.armed);
     };
@@ -238,10 +239,12 @@ void KorvaneAudioProcessorEditor::refreshModulationTargetHighlights()
         overlay->setMouseCursor (q.armed ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
         overlay->compatible = overlay->fxTarget == 0 || kvane::canModRouteReachFxTarget (overlay->fxTarget, poly);
         overlay->getProperties().set (scopeCompatibleProperty, overlay->compatible);
-        const char* tail = ! overlay->compatible ? translatable (". FX requires a Global source. Set the LFO/MSEG Scope to Global in MOD, or select a Macro/Mod Wheel.")
-                           : overlay->target->isEnabled() ? translatable (". Release here to assign; a highlighted target can also be clicked.")
-                                                          : translatable (". This control is inactive in the current mode.");
-        overlay->setTooltip (sourceText + " > " + overlay->targetName + tail); // catalogue: names and a marked sentence
+        const char* tail = ! overlay->compatible ? translatable ("FX requires a Global source. Set the LFO/MSEG Scope to Global in MOD, or select a Macro/Mod Wheel.")
+                           : overlay->target->isEnabled() ? translatable ("Release here to assign; a highlighted target can also be clicked.")
+                                                          : translatable ("This control is inactive in the current mode.");
+        // The sentence is translated here: the whole line has no entry of its own.
+        // catalogue: names and a sentence marked above
+        overlay->setTooltip (sourceText + " > " + overlay->targetName + ". " + kvane::ui::translate (tail));
         overlay->setInterceptsMouseClicks (active, active);
 
         bool permitted = true;

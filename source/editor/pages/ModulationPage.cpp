@@ -114,6 +114,7 @@ void KorvaneAudioProcessorEditor::setupModPage()
         const int n = lfo ? i / 5 + 1 : (i - 20) / 9 + 2;
         const auto& row = lfo ? lfoDials[i % 5] : envDials[(i - 20) % 9];
         const auto id = (lfo ? "lfo" : "env") + juce::String (n) + row.idSuffix;
+        // catalogue: captions marked in the dial tables above
         kvane::ui::setupRotaryControl (&tree, modulationPage, dial, m.dialCaptions[(size_t) i], row.caption, row.suffix);
         if (lfo && i % 5 == 0)
         {

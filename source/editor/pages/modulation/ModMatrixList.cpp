@@ -38,6 +38,17 @@ void setupRowSlider (juce::Slider& slider, const juce::String& suffix)
     slider.setScrollWheelEnabled (false);
 }
 
+// The sentences translated one by one (the tooltip as a whole has no entry),
+// then the route line.
+juce::String translatedDescription (const kvane::editor::MatrixRouteVerdict& verdict)
+{
+    juce::StringArray sentences;
+    for (const auto& part : verdict.descriptionParts)
+        sentences.add (kvane::ui::translate (part)); // catalogue: sentences marked in ModMatrixVerdict.cpp
+    return sentences.joinIntoString (" ") + "  " + verdict.routeSource + " -> " + verdict.routeTarget + " "
+           + kvane::ui::translate (verdict.routeRate); // catalogue: marked in ModMatrixVerdict.cpp
+}
+
 bool isTextBoxBeingEdited (const juce::Slider& slider)
 {
     for (auto* child : slider.getChildren())
@@ -103,8 +114,9 @@ void ModMatrixList::buildToolbar()
     midiCcCaption.setText ("MIDI CC", juce::dontSendNotification);
     midiCcCaption.setJustificationType (juce::Justification::centredRight);
     view.addAndMakeVisible (midiCcCaption);
+    const juce::String controller ("CC ");
     for (int n = 0; n < 128; ++n)
-        midiCc.addItem ("CC " + juce::String (n), n + 1); // catalogue: controller numbers
+        midiCc.addItem (controller + juce::String (n), n + 1); // catalogue: controller numbers
     midiCc.setComponentID ("matrix.midiCc");
     midiCc.setTooltip ("Select which MIDI CC is exposed as the generic MIDI CC modulation source.");
     midiCcBinding = kvane::ui::attachComboBox (processor.getParameterTree(), "modMidiCcNumber", midiCc);
@@ -383,7 +395,7 @@ void ModMatrixList::refreshRouteEditor()
                                                  : translatable ("Modulation depth for this route."));
         // The tooltip is drawn translated piece by piece; the sentences are
         // marked where the verdict is made.
-        const auto description = kvane::editor::englishDescription (verdict);
+        const auto description = translatedDescription (verdict);
         row.number.setText (juce::String (n) + " " + verdict.badge, juce::dontSendNotification); // catalogue: number and verdict mark
         row.number.setTooltip (description); // catalogue: sentences marked in ModMatrixVerdict.cpp
         row.status.setText (verdict.statusText, juce::dontSendNotification); // catalogue: marked in ModMatrixVerdict.cpp
@@ -542,7 +554,9 @@ void ModMatrixList::runRouteMenuAction (int route, int item)
         case 2:
             if (! kvane::editor::pasteModRoute (processor, route, clipboard, reason))
             {
-                showRouteStatus ("PASTE BLOCKED: " + (reason.isEmpty() ? juce::String ("Route data is unavailable.") : reason), 1);
+                showRouteStatus (juce::String (translatable ("PASTE BLOCKED")) + ": "
+                                     + (reason.isEmpty() ? juce::String (translatable ("Route data is unavailable.")) : reason),
+                                 1);
                 return;
             }
             refreshMatrixList();
@@ -555,12 +569,12 @@ void ModMatrixList::runRouteMenuAction (int route, int item)
             const int target = kvane::editor::findFirstEmptyModRoute (processor, route);
             if (target < 0)
             {
-                showRouteStatus ("DUPLICATE BLOCKED: ALL 64 ROUTES ARE OCCUPIED", 1);
+                showRouteStatus (juce::String (translatable ("DUPLICATE BLOCKED")) + ": " + translatable ("ALL 64 ROUTES ARE OCCUPIED"), 1);
                 return;
             }
             if (! kvane::editor::pasteModRoute (processor, target, kvane::readModRoute (processor, route), reason))
             {
-                showRouteStatus ("DUPLICATE BLOCKED: " + reason, 1);
+                showRouteStatus (juce::String (translatable ("DUPLICATE BLOCKED")) + ": " + reason, 1);
                 return;
             }
             selectRoute (target);

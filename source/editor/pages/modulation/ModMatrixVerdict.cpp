@@ -111,11 +111,11 @@ MatrixRouteVerdict judgeMatrixRoute (const MatrixRouteValues& r)
     if (! v.empty && ! v.conflict && ! v.pitchWarning)
     {
         if (v.macroMode)
-            v.statusText << " / Macro Min-Max";
+            v.statusText << " / " << translatable ("Macro Min-Max");
         if (r.via != 0)
             v.statusText << " / Via " << getModSourceName (r.via);
         if (r.polarity != 0.0f || r.curveMode != 0.0f || r.curve != 0.0f || r.smoothingMs != 0.0f)
-            v.statusText << " / Details set";
+            v.statusText << " / " << translatable ("Details set");
     }
 
     const bool warned = v.conflict || v.pitchWarning;

@@ -3,6 +3,7 @@
 #include "editor/UndoSteps.h"
 #include "engine/modulation/ModulationTargets.h"
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/Translate.h"
 
 #include <cmath>
 
@@ -95,7 +96,10 @@ AssignResult assignModulationRoute (KorvaneAudioProcessor& processor, int a, int
     const bool reachable = f != 0 ? canModRouteReachFxTarget (f, poly) : isModDestinationUsable (d, poly);
     if (! reachable)
     {
-        result.message = { "ROUTE BLOCKED: FX needs a Global source. Set LFO/MSEG Scope to Global in MOD or select a Macro.", 1 };
+        // Shown as two pieces around ": ", each translated where drawn.
+        result.message = { juce::String (kvane::ui::translatable ("ROUTE BLOCKED")) + ": "
+                               + kvane::ui::translatable ("FX needs a Global source. Set LFO/MSEG Scope to Global in MOD or select a Macro."),
+                           1 };
         return result;
     }
 
@@ -118,7 +122,9 @@ AssignResult assignModulationRoute (KorvaneAudioProcessor& processor, int a, int
     const int route = reuse >= 0 ? reuse : free;
     if (route < 0)
     {
-        result.message = { "MATRIX FULL: remove or reuse a route before assigning.", 1 };
+        result.message = { juce::String (kvane::ui::translatable ("MATRIX FULL")) + ": "
+                               + kvane::ui::translatable ("remove or reuse a route before assigning."),
+                           1 };
         return result;
     }
     const bool freshRoute = reuse < 0;
@@ -132,7 +138,7 @@ AssignResult assignModulationRoute (KorvaneAudioProcessor& processor, int a, int
     juce::String reason;
     if (! validateModRoute (tree, snapshot, reason))
     {
-        result.message = { "ROUTE BLOCKED: " + reason, 1 };
+        result.message = { juce::String (kvane::ui::translatable ("ROUTE BLOCKED")) + ": " + reason, 1 };
         return result;
     }
 
