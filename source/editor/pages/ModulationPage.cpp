@@ -310,7 +310,9 @@ void KorvaneAudioProcessorEditor::refreshLfoControls()
 
 void KorvaneAudioProcessorEditor::refreshModulationPage()
 {
-    refreshLfoControls();
+    // Hidden pages cost nothing; the amplifier envelope's LOOP sits on SYNTH.
+    if (kvane::editor::isVisibleInHierarchy (modulationPage) || kvane::editor::isVisibleInHierarchy (synthPage))
+        refreshLfoControls();
     refreshQuickModulation();
     if (modulation.matrix != nullptr && kvane::editor::isVisibleInHierarchy (modulation.views[2]))
         modulation.matrix->periodicRefresh();
