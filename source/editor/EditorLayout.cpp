@@ -27,6 +27,7 @@ void KorvaneAudioProcessorEditor::resized()
     content.setTransform (juce::AffineTransform::scale (uiScale));
 
     layoutChrome();
+    layoutQuickModulation();
     navigationBar.setBounds (326, 67, 808, 26);
 
     if (performanceOptionsPanel != nullptr)

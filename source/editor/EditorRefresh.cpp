@@ -5,6 +5,7 @@
 #include "editor/EffectiveValues.h"
 #include "editor/EditorVisibility.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/StatusStripText.h"
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
@@ -19,7 +20,6 @@
 
 namespace
 {
-constexpr int refreshRates[] { 8, 15, 30, 60, 120 };
 constexpr double slowPassMs = 125.0;
 
 // Every bound control of this editor's tree under a page, with its parameter.
@@ -36,7 +36,7 @@ void KorvaneAudioProcessorEditor::applyVisualQualityRate()
 {
     visualQualityLevel = juce::jlimit (0, 4, korvaneProcessor.getUiVisualQuality());
     korvaneProcessor.getEngine().setUiSnapshotEnabled (visualQualityLevel > 0);
-    startTimerHz (refreshRates[visualQualityLevel]);
+    startTimerHz (kvane::editor::statusStripRefreshHz (visualQualityLevel));
     refreshStatusStrip();
 }
 
@@ -78,6 +78,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
     // Here an expired transient message gives way to the normal line.
     updateStatusLine (true);
     updateFilterModeControls();
+    refreshModulationPage();
 
     if (kvane::editor::isVisibleInHierarchy (fxPage))
         rebuildFxSlotEditor();
@@ -143,6 +144,7 @@ void KorvaneAudioProcessorEditor::refreshKeyboardStatus()
                                     + "  /  " + kvane::ui::translate ("CLICK A KEY AGAIN TO RELEASE")
                               : kvane::ui::translate ("CLICK TO PLAY") + "  /  "
                                     + kvane::ui::translate ("LATCH HOLDS ON-SCREEN NOTES WHILE YOU EDIT");
+    synth.release.setEnabled (latch.getNumHeldNotes() > 0);
     if (synth.keyboardStatus.getText() != text)
         synth.keyboardStatus.setText (text, juce::dontSendNotification); // catalogue: translated above, shown literally
 }
@@ -165,9 +167,13 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
         || kvane::ui::meterReadoutState (before, 0) != kvane::ui::meterReadoutState (meter, 0)
         || kvane::ui::meterReadoutState (before, 1) != kvane::ui::meterReadoutState (meter, 1))
     {
-        // catalogue: levels in dB behind the channel letters, which translation keeps
-        outputMeter.setTooltip ("L " + kvane::ui::formatMeterDb (outputMeter.ballistics, 0, true) + "   R "
-                                + kvane::ui::formatMeterDb (outputMeter.ballistics, 1, true));
+        // Translated line by line where it is drawn; the middle line is levels
+        // behind the channel letters.
+        // catalogue: the first and last lines are marked below
+        outputMeter.setTooltip (juce::String (kvane::ui::translatable ("Output sample peaks (dBFS), after Master and wavetable audition."))
+                                + "\nL: " + kvane::ui::formatMeterDb (outputMeter.ballistics, 0, true) + "   R: "
+                                + kvane::ui::formatMeterDb (outputMeter.ballistics, 1, true) + "\n"
+                                + kvane::ui::translatable ("Peak hold: 1 second. Below -60 is outside the display range. Red: samples above 0 dBFS. Click to clear overload indicators."));
         outputMeter.repaint();
     }
     if (outputFinishPanel != nullptr)
@@ -189,10 +195,10 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
     }
     lastGlowSeconds = nowSeconds;
 
-    const auto dspText = "DSP " + juce::String (juce::roundToInt (korvaneProcessor.getDspLoadAverage())) + "% | VOICES "
-                         + juce::String (korvaneProcessor.getDspActiveVoices()) + "/"
-                         + juce::String (korvaneProcessor.getEffectivePolyphony()) + " | LATE "
-                         + juce::String ((juce::int64) korvaneProcessor.getLateBlockCount());
+    refreshQualityControl();
+    const auto dspText = kvane::editor::formatDspReadout (korvaneProcessor.getDspLoadAverage(), korvaneProcessor.getDspActiveVoices(),
+                                                          korvaneProcessor.getEffectivePolyphony(),
+                                                          (std::int64_t) korvaneProcessor.getLateBlockCount());
     // Figures behind the catalogued readout labels VOICES and LATE: the button
     // translates the text piece by piece where it is drawn.
     if (dspButton.getButtonText() != dspText)
@@ -216,4 +222,51 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
             visual->refreshIfChanged (snapshot, live);
     if (fx.signalFlow != nullptr)
         fx.signalFlow->refreshIfChanged (snapshot, false);
+
+    // The envelope strips: amplitude on SYNTH, ENV 2-4 on MODULATION.
+    const bool fresh = visualQualityLevel > 0 && nowMs - lastSnapshotChangeMs < 300.0;
+    for (size_t i = 0; i < modulation.envelopeActivity.size(); ++i)
+        if (auto* strip = modulation.envelopeActivity[i].get())
+        {
+            const auto& envelope = snapshot.envelopes[i];
+            if (! kvane::editor::envelopeActivityChanged (strip->level, strip->progress, strip->stage, strip->active, envelope.level,
+                                                          envelope.progress, envelope.stage, fresh, visualQualityLevel))
+                continue;
+            strip->level = envelope.level;
+            strip->progress = envelope.progress;
+            strip->stage = envelope.stage;
+            strip->active = fresh;
+            if (kvane::editor::isVisibleInHierarchy (*strip))
+                strip->repaint();
+        }
+}
+
+namespace
+{
+juce::Component* findDescendantWithId (juce::Component& parent, const juce::String& id)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getComponentID() == id)
+            return child;
+        if (auto* found = findDescendantWithId (*child, id))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+void KorvaneAudioProcessorEditor::refreshQualityControl()
+{
+    // The ROUTING page builds the selector; it is found by its ID.
+    const int forced = korvaneProcessor.getEngineQualityOverride();
+    if (auto* selector = dynamic_cast<juce::ComboBox*> (findDescendantWithId (routingPage, "routing.engineQuality")))
+    {
+        selector->setSelectedId (korvaneProcessor.getEffectiveQualityMode() + 1, juce::dontSendNotification);
+        selector->setTooltip (forced >= 0 ? kvane::ui::translatable ("Forced for all presets in this instance. This selector changes the quality override. Tools > Engine quality > Use preset quality restores each preset's setting. Saved with the project.")
+                                            : kvane::ui::translatable ("Quality saved in the current preset. Tools > Engine quality can force ECO, NORMAL or HIGH across all presets in this instance."));
+    }
+    if (auto* label = dynamic_cast<juce::Label*> (findDescendantWithId (routingPage, "routing.engineQuality.label")))
+        label->setText (forced >= 0 ? kvane::ui::translatable ("QUALITY / FORCE") : kvane::ui::translatable ("QUALITY"),
+                        juce::dontSendNotification);
 }

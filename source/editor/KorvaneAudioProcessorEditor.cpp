@@ -127,6 +127,7 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     installHomeCallbacks();
     setupPresetDrawers();
     setupPresetBrowserDrawer();
+    setupModulationInteraction();
     character.choices[0].setComponentID ("detail.filter1.model");
     character.choices[6].setComponentID ("detail.filter2.model");
     routing.choices[8].setComponentID ("detail.vector.motion");
@@ -314,10 +315,6 @@ void KorvaneAudioProcessorEditor::reparentIntoContent()
     content.setInterceptsMouseClicks (false, true);
     addAndMakeVisible (content);
 }
-
-void KorvaneAudioProcessorEditor::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) {}
-
-void KorvaneAudioProcessorEditor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) {}
 
 juce::AudioProcessorEditor* kvane::createProcessorEditor (KorvaneAudioProcessor& processor)
 {

@@ -11,6 +11,7 @@
 #include "editor/chrome/PresetBrowserDrawer.h"
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/pages/EditorPages.h"
+#include "editor/quickmod/QuickModulationControls.h"
 #include "editor/panels/EditorPanels.h"
 #include "ui/ChromeWidgets.h"
 #include "ui/KorvaneDial.h"
@@ -106,6 +107,21 @@ public:
     void updateFxTempoSyncControls();
     void refreshFxTelemetry();
     FxPageControls& getFxPage() noexcept { return fx; }
+    // The MODULATION page, its matrix (pages/ModulationPage.cpp) and the
+    // knobs' modulation ranges (QuickModulation.cpp).
+    void refreshLfoControls();
+    void showRouteStatus (const juce::String& text, int kind);
+    void refreshModulationRangeIndicators();
+    ModulationPageControls& getModulationControls() noexcept { return modulation; }
+    // Quick modulation (QuickModulation.cpp). Knobs are found by their
+    // binding; a page registers any other control with registerModulationTarget.
+    KorvaneModulationTargetOverlay* registerModulationTarget (juce::Slider& slider, int destination, const juce::String& name, int fxTarget);
+    void assignModulationRoute (int source, int destination, int fxTarget);
+    void updateModulationArmButton (bool armed);
+    void refreshModulationTargetHighlights();
+    QuickModulationControls& getQuickModulation() noexcept { return quickModulation; }
+    // Finds new bound knobs and follows rebinding (every slow refresh).
+    void discoverModulationTargets();
     void bindSelectedOscillatorControls();
     // The SYNTH filter section's summary and enablement, and the ROUTING
     // page's filter 2 cutoff; run by the slow refresh.
@@ -127,6 +143,8 @@ public:
     // The periodic refresh.
     void applyVisualQualityRate();
     void refreshStatusStrip();
+    // The ROUTING page's QUALITY selector, its caption and help (found by ID).
+    void refreshQualityControl();
     int getVisualQualityLevel() const noexcept { return visualQualityLevel; }
     // One timer tick, as the timer runs it.
     void runRefreshTick() { timerCallback(); }
@@ -243,6 +261,12 @@ private:
     void refreshNavigationTexts();
     void setupMainPage();
     void setupModPage();
+    void setupModulationViews();
+    void lfoRateChanged (int lfo);
+    void refreshModulationPage();
+    void setupModulationInteraction();
+    void layoutQuickModulation();
+    void refreshQuickModulation();
     void setupRoutingPage();
     void setupCharacterPage();
     void setupFxPage();
@@ -357,6 +381,7 @@ private:
     FxPageControls fx;
     PerformancePageControls performance;
     ArpSeqPageControls arpSeq;
+    QuickModulationControls quickModulation;
 
     // The layout pass runs once the tree is complete (construction step 23);
     // the builders' own calls before that have nothing to lay out yet.

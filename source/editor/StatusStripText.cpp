@@ -1,0 +1,27 @@
+#include "editor/StatusStripText.h"
+
+#include <cmath>
+
+namespace kvane::editor
+{
+int statusStripRefreshHz (int visualQuality)
+{
+    constexpr int rates[] { 8, 15, 30, 60, 120 };
+    return rates[juce::jlimit (0, 4, visualQuality)];
+}
+
+juce::String formatDspReadout (float loadPercent, int activeVoices, int polyphony, std::int64_t lateBlocks)
+{
+    const float load = std::isfinite (loadPercent) ? loadPercent : 0.0f;
+    return "DSP " + juce::String (load, 1) + "% | VOICES " + juce::String (activeVoices) + "/" + juce::String (polyphony)
+           + " | LATE " + juce::String ((juce::int64) lateBlocks);
+}
+
+bool envelopeActivityChanged (float level, float progress, int stage, bool live, float newLevel, float newProgress,
+                              int newStage, bool newLive, int visualQuality)
+{
+    const float threshold = visualQuality >= 3 ? 0.0001f : 0.003f;
+    return stage != newStage || live != newLive || std::abs (progress - newProgress) >= threshold
+           || std::abs (level - newLevel) >= threshold;
+}
+} // namespace kvane::editor
