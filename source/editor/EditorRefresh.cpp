@@ -241,32 +241,3 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
         }
 }
 
-namespace
-{
-juce::Component* findDescendantWithId (juce::Component& parent, const juce::String& id)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (child->getComponentID() == id)
-            return child;
-        if (auto* found = findDescendantWithId (*child, id))
-            return found;
-    }
-    return nullptr;
-}
-} // namespace
-
-void KorvaneAudioProcessorEditor::refreshQualityControl()
-{
-    // The ROUTING page builds the selector; it is found by its ID.
-    const int forced = korvaneProcessor.getEngineQualityOverride();
-    if (auto* selector = dynamic_cast<juce::ComboBox*> (findDescendantWithId (routingPage, "routing.engineQuality")))
-    {
-        selector->setSelectedId (korvaneProcessor.getEffectiveQualityMode() + 1, juce::dontSendNotification);
-        selector->setTooltip (forced >= 0 ? kvane::ui::translatable ("Forced for all presets in this instance. This selector changes the quality override. Tools > Engine quality > Use preset quality restores each preset's setting. Saved with the project.")
-                                            : kvane::ui::translatable ("Quality saved in the current preset. Tools > Engine quality can force ECO, NORMAL or HIGH across all presets in this instance."));
-    }
-    if (auto* label = dynamic_cast<juce::Label*> (findDescendantWithId (routingPage, "routing.engineQuality.label")))
-        label->setText (forced >= 0 ? kvane::ui::translatable ("QUALITY / FORCE") : kvane::ui::translatable ("QUALITY"),
-                        juce::dontSendNotification);
-}

@@ -63,9 +63,9 @@ float gainOf (float db, bool exists) { return exists && db <= -100.0f ? 0.0f : s
 } // namespace
 
 KorvaneAudioProcessorEditor::EffectiveValues::EffectiveValues (KorvaneAudioProcessor& p, ControlEnablement& e)
-    : processor (p), enablement (e), inputs (std::make_unique<kvane::EngineParameters>()),
-      evaluated (std::make_unique<kvane::EngineParameters>()), display (std::make_unique<kvane::SceneEvaluationState>()),
-      evaluatedSnapshot (std::make_unique<kvane::SceneEvaluationState>())
+    : processor (p), enablement (e), evaluatedSnapshot (std::make_unique<kvane::SceneEvaluationState>()),
+      inputs (std::make_unique<kvane::EngineParameters>()), evaluated (std::make_unique<kvane::EngineParameters>()),
+      display (std::make_unique<kvane::SceneEvaluationState>())
 {
 }
 

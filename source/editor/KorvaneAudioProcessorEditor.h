@@ -143,7 +143,7 @@ public:
     // The periodic refresh.
     void applyVisualQualityRate();
     void refreshStatusStrip();
-    // The ROUTING page's QUALITY selector, its caption and help (found by ID).
+    // The ROUTING page's QUALITY selector, its caption and help.
     void refreshQualityControl();
     int getVisualQualityLevel() const noexcept { return visualQualityLevel; }
     // One timer tick, as the timer runs it.
@@ -311,7 +311,6 @@ private:
     void applyEnablementRules();
     void refreshKeyboardStatus();
     void refreshRoutingFilterControls();
-    void refreshQualityControl();
 
     //==============================================================================
     // Core

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST (StatusStrip, RateDspReadoutAndEnvelopeThresholds)
 {
     const int rates[] { 8, 15, 30, 60, 120 };
@@ -53,27 +55,32 @@ TEST (StatusStrip, VisualQualityZeroRefreshesAtEightHertzAndTheQualityCaptionSho
     editor->applyVisualQualityRate();
     EXPECT_TRUE (editor->isTimerRunningAt (120));
 
-    // The ROUTING page's selector and caption, as its builder names them.
+    // The ROUTING page's selector and caption, found by the IDs its builder gives them.
     auto* routing = editor->getPageTabs().getTabContentComponent (KorvaneAudioProcessorEditor::routingPageIndex);
     ASSERT_NE (routing, nullptr);
-    juce::ComboBox quality;
-    quality.setComponentID ("routing.engineQuality");
-    quality.addItemList ({ "ECO 1x", "NORMAL 2x", "HIGH 4x" }, 1);
-    juce::Label caption;
-    caption.setComponentID ("routing.engineQuality.label");
-    routing->addAndMakeVisible (quality);
-    routing->addAndMakeVisible (caption);
+    const std::function<juce::Component* (juce::Component&, const juce::String&)> find = [&find] (juce::Component& parent,
+                                                                                                const juce::String& id) -> juce::Component* {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID() == id)
+                return child;
+            if (auto* found = find (*child, id))
+                return found;
+        }
+        return nullptr;
+    };
+    auto* quality = dynamic_cast<juce::ComboBox*> (find (*routing, "routing.engineQuality"));
+    auto* caption = dynamic_cast<juce::Label*> (find (*routing, "routing.engineQuality.label"));
+    ASSERT_TRUE (quality != nullptr && caption != nullptr);
 
     editor->refreshQualityControl();
-    EXPECT_EQ (caption.getText(), "QUALITY");
+    EXPECT_EQ (caption->getText(), "QUALITY");
     processor.setEngineQualityOverride (2);
     editor->refreshQualityControl();
-    EXPECT_EQ (caption.getText(), "QUALITY / FORCE");
-    EXPECT_EQ (quality.getSelectedId(), 3);
-    EXPECT_TRUE (quality.getTooltip().startsWith ("Forced for all presets"));
+    EXPECT_EQ (caption->getText(), "QUALITY / FORCE");
+    EXPECT_EQ (quality->getSelectedId(), 3);
+    EXPECT_TRUE (quality->getTooltip().startsWith ("Forced for all presets"));
 
-    routing->removeChildComponent (&quality);
-    routing->removeChildComponent (&caption);
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 }
