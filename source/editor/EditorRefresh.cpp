@@ -94,6 +94,9 @@ void KorvaneAudioProcessorEditor::timerCallback()
         fx.telemetry->repaint();
     }
 
+    if (wavetableBrowser != nullptr && kvane::editor::isVisibleInHierarchy (*wavetableBrowser))
+        wavetableBrowser->updateAuditionButton();
+
     if (clearAssignmentsCountdown > 0 && --clearAssignmentsCountdown == 0)
         performance.clearAssignments.setButtonText ("CLEAR ASSIGNMENTS");
 }

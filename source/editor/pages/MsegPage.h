@@ -77,6 +77,7 @@ private:
     bool updating = false;
     bool pointValueDragging = false;
     bool curveDragging = false;
+    bool durationDragging = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneMsegEditor)
 };

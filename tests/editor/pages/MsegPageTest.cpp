@@ -102,6 +102,7 @@ TEST_F (MsegPage, DurationAndPointTimeKnobsMakeTheirNamedSteps)
     processor.getParameterTree().copyState();
     EXPECT_NEAR (plainValue (processor, "mseg1DurationMs2"), 4321.0f, 0.05f);
     EXPECT_EQ (plainValue (processor, "mseg1UseDurationMs2"), 1.0f);
+    c.duration.onDragEnd();
 
     // The point time knob moves the selected interior point sideways.
     c.pointSelector.setSelectedId (3, juce::sendNotificationSync);
@@ -113,6 +114,16 @@ TEST_F (MsegPage, DurationAndPointTimeKnobsMakeTheirNamedSteps)
     EXPECT_EQ (plainValue (processor, "mseg1UsePointTimes"), 1.0f);
     EXPECT_EQ (stepNames (processor.getUndoManager()),
                juce::StringArray ({ "Change MSEG duration", "Change MSEG point time" }));
+
+    // Changes without a drag around them (keys, accessibility clients) are
+    // still one named step each, not part of whatever step came before.
+    c.duration.setValue (1234.0, juce::sendNotificationSync);
+    c.pointTime.setValue (35.0, juce::sendNotificationSync);
+    EXPECT_NEAR (page->getGraph().getPointTime (2), 0.35, 1.0e-5);
+    EXPECT_FALSE (page->getGraph().isEditOpen());
+    EXPECT_EQ (stepNames (processor.getUndoManager()),
+               juce::StringArray ({ "Change MSEG duration", "Change MSEG point time", "Change MSEG duration",
+                                    "Change MSEG point time" }));
 
     // The first point's time is fixed.
     c.pointSelector.setSelectedId (1, juce::sendNotificationSync);

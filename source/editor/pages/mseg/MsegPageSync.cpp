@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using Box = MsegPageControls::Box;
 
@@ -54,12 +55,24 @@ void KorvaneMsegEditor::installHandlers()
     b[Box::points].onChange = [this] { pointCountChanged(); };
 
     // The knob has flushed the tree just before; it flushes again when the drag stops.
-    c.duration.onDragStart = [this] { processor.getUndoManager().beginNewTransaction ("Change MSEG duration"); };
+    c.duration.onDragStart = [this] {
+        durationDragging = true;
+        processor.getUndoManager().beginNewTransaction ("Change MSEG duration");
+    };
+    c.duration.onDragEnd = [this] { durationDragging = false; };
     c.duration.onValueChange = [this] { durationChanged(); };
     c.pointTime.onDragStart = [this] { graph->beginEdit ("Change MSEG point time", true); };
     c.pointTime.onValueChange = [this] {
-        if (! updating)
-            graph->setSelectedPointTime (controls.pointTime.getValue());
+        if (updating)
+            return;
+        // A change without a drag around it (a key, a host's accessibility
+        // client) is still one named step of its own.
+        const bool wasOpen = graph->isEditOpen();
+        if (! wasOpen)
+            graph->beginEdit ("Change MSEG point time", true);
+        graph->setSelectedPointTime (controls.pointTime.getValue());
+        if (! wasOpen)
+            graph->endEdit();
     };
     c.pointTime.onDragEnd = [this] {
         graph->endEdit();
@@ -166,7 +179,11 @@ void KorvaneMsegEditor::durationChanged()
 {
     if (updating)
         return;
-    // Both belong to the step the knob's drag start opened ("Change MSEG duration").
+    // Both belong to the step the knob's drag start opened ("Change MSEG
+    // duration"); a change without a drag around it opens its own.
+    std::optional<kvane::editor::UndoStep> step;
+    if (! durationDragging)
+        step.emplace (parameters, processor.getUndoManager(), "Change MSEG duration");
     setParameterValue (getParameterPrefix() + "DurationMs2", (float) controls.duration.getValue());
     setParameterValue (getParameterPrefix() + "UseDurationMs2", 1.0f);
 }

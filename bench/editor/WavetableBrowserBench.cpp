@@ -1,0 +1,126 @@
+// The wavetable browser with 500 wavetables in the catalogue (the factory set
+// and 499 user WAVs):
+// - one keystroke in the search: the filter over the catalogue, the list's
+//   rows and the selection, as the search field's change runs them (target:
+//   under 10 ms; the text alternates between "sa" and "saw");
+// - the audition render the processor runs on the calling thread for one
+//   selection (86,400 samples; target: under 5 ms on the message thread);
+// - a whole selection as a click runs it: the bank (cached after its first
+//   load), the details and the audition handed to the audio thread (target:
+//   heard within 50 ms).
+
+#include "editor/pages/WavetablePage.h"
+#include "platform/AppDataPaths.h"
+#include "processor/KorvaneAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+namespace
+{
+void writeSineWav (const juce::File& file, int samples, double period)
+{
+    auto stream = file.createOutputStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 16, {}, 0));
+    if (writer == nullptr)
+        return;
+    stream.release();
+    std::vector<float> data ((size_t) samples);
+    for (int i = 0; i < samples; ++i)
+        data[(size_t) i] = 0.7f * (float) std::sin (2.0 * M_PI * i / period);
+    const float* channels[] { data.data() };
+    writer->writeFromFloatArrays (channels, 1, samples);
+}
+
+struct WavetableBenchWorld
+{
+    WavetableBenchWorld()
+    {
+        home.createDirectory();
+        kvane::platform::setUserApplicationDataRootOverride (home);
+        const auto folder = KorvaneWavetableLibrary::getUserWavetableFolder();
+        folder.createDirectory();
+        const char* words[] { "Saw", "Glass", "Pad", "Vox", "Metal", "Warm", "Noise", "Bell", "Sub", "Air" };
+        for (int i = 0; i < 499; ++i)
+            writeSineWav (folder.getChildFile (juce::String (words[i % 10]) + " " + words[(i / 10) % 10] + " "
+                                               + juce::String (i) + ".wav"),
+                          i % 50 == 0 ? 8 * 2048 : 2048, 2048.0 / (1 + i % 7));
+        processor = std::make_unique<KorvaneAudioProcessor>();
+        processor->prepareToPlay (48000.0, 256);
+        browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
+        browser->setSize (1600, 915);
+        browser->setVisible (true);
+    }
+
+    ~WavetableBenchWorld()
+    {
+        browser.reset();
+        processor.reset();
+        kvane::platform::setUserApplicationDataRootOverride ({});
+        home.deleteRecursively();
+    }
+
+    static WavetableBenchWorld& get()
+    {
+        static WavetableBenchWorld world;
+        return world;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::File home = juce::File::createTempFile ("korvane-bench-wavetables");
+    std::unique_ptr<KorvaneAudioProcessor> processor;
+    std::unique_ptr<KorvaneWavetableBrowser> browser;
+};
+
+void WavetableBrowserSearchKeystroke (benchmark::State& state)
+{
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    if (world.processor->getWavetableLibrary().getEntries().size() < 500)
+        state.SkipWithError ("catalogue smaller than 500");
+    bool longer = false;
+    for (auto _ : state)
+    {
+        longer = ! longer;
+        browser.getSearchEditor().setText (longer ? "saw" : "sa", false);
+        browser.refreshList();
+        benchmark::DoNotOptimize (browser.getVisibleIds().size());
+    }
+}
+BENCHMARK (WavetableBrowserSearchKeystroke)->Unit (benchmark::kMillisecond);
+
+void WavetableAuditionRender (benchmark::State& state)
+{
+    auto& world = WavetableBenchWorld::get();
+    juce::String error;
+    const auto bank = world.processor->getWavetableLibrary().loadBank (state.range (0) == 0 ? "factory:core" : "user:Saw Saw 0.wav",
+                                                                        error, false);
+    if (bank == nullptr)
+        state.SkipWithError ("no bank");
+    for (auto _ : state)
+        world.processor->auditionWavetable (bank);
+    world.processor->stopWavetableAudition();
+}
+BENCHMARK (WavetableAuditionRender)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+void WavetableSelectionToAudition (benchmark::State& state)
+{
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    browser.getSearchEditor().setText ({}, false);
+    browser.refreshList();
+    int row = 0;
+    for (auto _ : state)
+    {
+        row = (row + 1) % 8;
+        browser.getList().selectRow (row); // the selection's details, then the audition
+        world.processor->getAuditionBuffer().acquireLatest();
+    }
+    world.processor->stopWavetableAudition();
+}
+BENCHMARK (WavetableSelectionToAudition)->Unit (benchmark::kMillisecond);
+} // namespace
