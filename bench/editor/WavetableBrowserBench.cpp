@@ -5,9 +5,9 @@
 //   under 10 ms; the text alternates between "sa" and "saw");
 // - the audition render the processor runs on the calling thread for one
 //   selection (86,400 samples; target: under 5 ms on the message thread);
-// - a whole selection as a click runs it: the bank (cached after its first
-//   load), the details and the audition handed to the audio thread (target:
-//   heard within 50 ms).
+// - a whole selection as a click runs it: the bank (from the recent banks,
+//   or built from its WAV), the details and the audition handed to the audio
+//   thread (target: heard within 50 ms).
 
 #include "editor/pages/WavetablePage.h"
 #include "platform/AppDataPaths.h"
@@ -113,14 +113,17 @@ void WavetableSelectionToAudition (benchmark::State& state)
     auto& browser = *world.browser;
     browser.getSearchEditor().setText ({}, false);
     browser.refreshList();
+    // Eight rows come back from the library's recent banks; sixty-four rows
+    // mostly build their bank from the WAV (its first selection).
+    const int rows = (int) state.range (0);
     int row = 0;
     for (auto _ : state)
     {
-        row = (row + 1) % 8;
+        row = (row + 1) % rows;
         browser.getList().selectRow (row); // the selection's details, then the audition
         world.processor->getAuditionBuffer().acquireLatest();
     }
     world.processor->stopWavetableAudition();
 }
-BENCHMARK (WavetableSelectionToAudition)->Unit (benchmark::kMillisecond);
+BENCHMARK (WavetableSelectionToAudition)->Arg (8)->Arg (64)->Unit (benchmark::kMillisecond);
 } // namespace
