@@ -7,11 +7,13 @@
 //   selection (86,400 samples; target: under 5 ms on the message thread);
 // - a whole selection as a click runs it: the bank (from the recent banks,
 //   or built from its WAV), the details and the audition handed to the audio
-//   thread (target: heard within 50 ms).
+//   thread (target: heard within 50 ms);
+// - a full paint of the browser.
 
 #include "editor/pages/WavetablePage.h"
 #include "platform/AppDataPaths.h"
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/KorvaneLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -52,12 +54,14 @@ struct WavetableBenchWorld
         processor = std::make_unique<KorvaneAudioProcessor>();
         processor->prepareToPlay (48000.0, 256);
         browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
+        browser->setLookAndFeel (&lookAndFeel);
         browser->setSize (1600, 915);
         browser->setVisible (true);
     }
 
     ~WavetableBenchWorld()
     {
+        browser->setLookAndFeel (nullptr);
         browser.reset();
         processor.reset();
         kvane::platform::setUserApplicationDataRootOverride ({});
@@ -72,6 +76,7 @@ struct WavetableBenchWorld
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File home = juce::File::createTempFile ("korvane-bench-wavetables");
+    KorvaneLookAndFeel lookAndFeel;
     std::unique_ptr<KorvaneAudioProcessor> processor;
     std::unique_ptr<KorvaneWavetableBrowser> browser;
 };
@@ -126,4 +131,21 @@ void WavetableSelectionToAudition (benchmark::State& state)
     world.processor->stopWavetableAudition();
 }
 BENCHMARK (WavetableSelectionToAudition)->Arg (8)->Arg (64)->Unit (benchmark::kMillisecond);
+
+// A full paint of the browser at 1.0 with the factory set selected (target: under 16 ms).
+void WavetableBrowserFullPaint (benchmark::State& state)
+{
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    browser.getSearchEditor().setText ({}, false);
+    browser.refreshList();
+    browser.getList().selectRow (0);
+    juce::Image image (juce::Image::ARGB, browser.getWidth(), browser.getHeight(), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        browser.paintEntireComponent (g, true);
+    }
+}
+BENCHMARK (WavetableBrowserFullPaint)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -34,6 +34,8 @@ KorvaneWavetableBrowser::KorvaneWavetableBrowser (KorvaneAudioProcessor& p)
     : processor (p), library (p.getWavetableLibrary())
 {
     setComponentID ("wavetable.browser");
+    backdrop = makeWavetableBrowserBackdrop();
+    addAndMakeVisible (*backdrop);
 
     targetSelector.setComponentID ("wavetable.target");
     targetSelector.addItemList ({ "OSC A", "OSC B", "OSC C", "OSC D" }, 1);
@@ -368,6 +370,7 @@ void KorvaneWavetableBrowser::deleteConfirmed (const juce::String& id, const juc
 void KorvaneWavetableBrowser::resized()
 {
     layout = wt::layoutBrowser (getWidth(), getHeight());
+    backdrop->setBounds (getLocalBounds());
     using Tool = wt::BrowserLayout::Tool;
     targetSelector.setBounds (layout.tools[Tool::target]);
     sourceSelector.setBounds (layout.tools[Tool::source]);

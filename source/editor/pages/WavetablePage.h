@@ -18,6 +18,8 @@ class KorvaneAudioProcessor;
 // loading and deleting are in WavetablePage.cpp; import and regions in
 // wavetable/WavetableImport.cpp; the auditions in wavetable/WavetableAudition.cpp;
 // the painting in wavetable/WavetableBrowserPainting.cpp. Message thread only.
+std::unique_ptr<juce::Component> makeWavetableBrowserBackdrop();
+
 class KorvaneWavetableBrowser : public juce::Component, public juce::ListBoxModel
 {
 public:
@@ -30,7 +32,8 @@ public:
     // Brings the audition buttons in line with the processor's setting and the selection.
     void updateAuditionButton();
 
-    void paint (juce::Graphics& g) override;
+    // The selection's name, preview, information and region, over the backdrop.
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void lookAndFeelChanged() override;
     void visibilityChanged() override;
@@ -86,6 +89,9 @@ private:
     KorvaneAudioProcessor& processor;
     KorvaneWavetableLibrary& library;
 
+    // The page's backdrop, header and the two panels: a child kept as an image
+    // and drawn again only when its size or look changes.
+    std::unique_ptr<juce::Component> backdrop;
     juce::ComboBox targetSelector, sourceSelector;
     juce::TextEditor searchEditor;
     juce::TextButton importButton { "IMPORT WAV" }, rescanButton { "RESCAN" }, resetFiltersButton { "RESET FILTERS" },

@@ -3,7 +3,7 @@
 // - mseg-oneshot / mseg-loop / mseg-envelope: a busy twelve-point curve in
 //   each mode, with the loop band and the sustain line where they apply;
 // - wavetable: the factory set, the starter pack's tables and user WAVs,
-//   with a multi-frame table selected;
+//   with a multi-frame starter table selected;
 // - wavetable-import: a user WAV's source overview with a region chosen.
 
 #include "GallerySupport.h"
@@ -86,7 +86,13 @@ TEST_F (PageGallery, MsegInEachModeAndTheWavetableBrowserInThreeThemes)
             ASSERT_NE (found, ids.end()) << id;
             browser->getList().selectRow ((int) (found - ids.begin()));
         };
-        select ("user:Glass Stack.wav");
+        // A starter table, with the factory set and the user WAVs listed around it.
+        juce::String starter;
+        for (const auto& id : ids)
+            if (const auto* entry = processor.getWavetableLibrary().findEntry (id); entry != nullptr && entry->name.contains ("Fold"))
+                starter = id;
+        ASSERT_TRUE (starter.isNotEmpty());
+        select (starter);
         kvane::test::writeGalleryPicture (*editor, kvane::test::galleryName ("wavetable", theme));
 
         select ("user:Field Swell.wav");

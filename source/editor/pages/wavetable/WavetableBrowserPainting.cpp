@@ -7,6 +7,7 @@
 
 #include "editor/pages/wavetable/WavetablePreviewDrawing.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
 #include "ui/TextHelpers.h"
@@ -69,15 +70,74 @@ void paintPreview (juce::Graphics& g, juce::Rectangle<int> area, const kvane::ui
 }
 } // namespace
 
-void KorvaneWavetableBrowser::paint (juce::Graphics& g)
+namespace
+{
+// The parts that change only with size and look: backdrop, header and the
+// two panels. Buffered to an image, so a selection or a region move repaints
+// only what it changes over it.
+class BrowserBackdrop : public juce::Component
+{
+public:
+    BrowserBackdrop()
+    {
+        setInterceptsMouseClicks (false, false);
+        setAccessible (false);
+    }
+
+    // Drawn once into an image for the size, scale, theme, language and text
+    // size it shows, and blitted after that (as the page backgrounds are).
+    void paint (juce::Graphics& g) override
+    {
+        const auto* lf = dynamic_cast<const KorvaneLookAndFeel*> (&getLookAndFeel());
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const int width = juce::roundToInt ((float) getWidth() * scale), height = juce::roundToInt ((float) getHeight() * scale);
+        if (lf == nullptr || width <= 0 || height <= 0 || width * height > 4096 * 4096)
+            return paintBackdrop (g);
+
+        juce::String key;
+        key << getWidth() << "x" << getHeight() << "@" << scale << "|" << lf->getThemeIndex() << "|"
+            << kvane::ui::currentLanguageCode() << "|" << kvane::ui::textSizeScale();
+        if (key != cachedKey || ! cached.isValid())
+        {
+            cached = juce::Image (juce::Image::ARGB, width, height, true);
+            juce::Graphics ig (cached);
+            ig.addTransform (juce::AffineTransform::scale ((float) width / (float) getWidth(), (float) height / (float) getHeight()));
+            paintBackdrop (ig);
+            cachedKey = key;
+        }
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) width, (float) getHeight() / (float) height));
+        g.drawImageAt (cached, 0, 0);
+    }
+
+    void visibilityChanged() override
+    {
+        if (! isVisible())
+            cached = {};
+    }
+
+private:
+    void paintBackdrop (juce::Graphics& g)
+    {
+        const auto palette = paletteOf (*this);
+        const auto layout = wt::layoutBrowser (getWidth(), getHeight());
+        kvane::ui::drawPageBackdrop (g, getLocalBounds(), palette, palette.accent0);
+        kvane::ui::drawBrandHeader (g, getLocalBounds(), palette, "WAVETABLE LIBRARY",
+                                    "Explore frames, shape source regions and assign a table to each oscillator.", false);
+        kvane::ui::drawPanelSurface (g, reducedByHalf (layout.list), palette, palette.accent0, false, false);
+        kvane::ui::drawPanelSurface (g, reducedByHalf (layout.detail), palette, palette.accent1, true, false);
+    }
+
+    juce::Image cached;
+    juce::String cachedKey;
+};
+} // namespace
+
+std::unique_ptr<juce::Component> makeWavetableBrowserBackdrop() { return std::make_unique<BrowserBackdrop>(); }
+
+void KorvaneWavetableBrowser::paintOverChildren (juce::Graphics& g)
 {
     const auto palette = paletteOf (*this);
-    kvane::ui::drawPageBackdrop (g, getLocalBounds(), palette, palette.accent0);
-    kvane::ui::drawBrandHeader (g, getLocalBounds(), palette, "WAVETABLE LIBRARY",
-                                "Explore frames, shape source regions and assign a table to each oscillator.", false);
-    kvane::ui::drawPanelSurface (g, reducedByHalf (layout.list), palette, palette.accent0, false, false);
-    kvane::ui::drawPanelSurface (g, reducedByHalf (layout.detail), palette, palette.accent1, true, false);
-
     const auto* entry = library.findEntry (selectedId);
     {
         const auto& d = layout.detail;
