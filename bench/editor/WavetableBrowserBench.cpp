@@ -1,5 +1,5 @@
 // The wavetable browser with 500 wavetables in the catalogue (the factory set
-// and 499 user WAVs):
+// and 499 user WAVs, ten of them 256-frame tables):
 // - one keystroke in the search: the filter over the catalogue, the list's
 //   rows and the selection, as the search field's change runs them (target:
 //   under 10 ms; the text alternates between "sa" and "saw");
@@ -47,10 +47,14 @@ struct WavetableBenchWorld
         const auto folder = KorvaneWavetableLibrary::getUserWavetableFolder();
         folder.createDirectory();
         const char* words[] { "Saw", "Glass", "Pad", "Vox", "Metal", "Warm", "Noise", "Bell", "Sub", "Air" };
-        for (int i = 0; i < 499; ++i)
+        for (int i = 0; i < 489; ++i)
             writeSineWav (folder.getChildFile (juce::String (words[i % 10]) + " " + words[(i / 10) % 10] + " "
                                                + juce::String (i) + ".wav"),
                           i % 50 == 0 ? 8 * 2048 : 2048, 2048.0 / (1 + i % 7));
+        // Ten 256-frame tables: more than the library keeps as recent banks,
+        // so selecting them in turn builds each bank from its WAV again.
+        for (int i = 0; i < 10; ++i)
+            writeSineWav (folder.getChildFile ("Zz Large " + juce::String (i) + ".wav"), 256 * 2048, 2048.0 / (1 + i));
         processor = std::make_unique<KorvaneAudioProcessor>();
         processor->prepareToPlay (48000.0, 256);
         browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
@@ -131,6 +135,25 @@ void WavetableSelectionToAudition (benchmark::State& state)
     world.processor->stopWavetableAudition();
 }
 BENCHMARK (WavetableSelectionToAudition)->Arg (8)->Arg (64)->Unit (benchmark::kMillisecond);
+
+// Selecting 256-frame user tables in turn, each bank built from its WAV:
+// the longest a selection holds the message thread.
+void WavetableSelectionOfALargeTableFirstLoad (benchmark::State& state)
+{
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    browser.getSearchEditor().setText ("Zz Large", false);
+    browser.refreshList();
+    int row = 0;
+    for (auto _ : state)
+    {
+        row = (row + 1) % browser.getNumRows();
+        browser.getList().selectRow (row);
+        world.processor->getAuditionBuffer().acquireLatest();
+    }
+    world.processor->stopWavetableAudition();
+}
+BENCHMARK (WavetableSelectionOfALargeTableFirstLoad)->Unit (benchmark::kMillisecond);
 
 // A full paint of the browser at 1.0 with the factory set selected (target: under 16 ms).
 void WavetableBrowserFullPaint (benchmark::State& state)

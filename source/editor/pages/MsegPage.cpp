@@ -3,7 +3,6 @@
 
 #include "editor/pages/MsegPage.h"
 
-#include "editor/EditorVisibility.h"
 #include "editor/pages/mseg/MsegGraph.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
@@ -309,7 +308,9 @@ void KorvaneMsegEditor::resized()
 
 void KorvaneMsegEditor::visibilityChanged()
 {
-    if (kvane::editor::isVisibleInHierarchy (*this))
+    // The page tabs show and hide the page itself; the window around it may
+    // come and go without telling the page, so the page's own flag decides.
+    if (isVisible())
     {
         refreshControls();
         startTimerHz (20);
