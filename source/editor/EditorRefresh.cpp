@@ -85,6 +85,10 @@ void KorvaneAudioProcessorEditor::timerCallback()
 
     refreshPerformancePage();
     refreshArpSeqPage();
+
+    if (wavetableBrowser != nullptr && kvane::editor::isVisibleInHierarchy (*wavetableBrowser))
+        wavetableBrowser->updateAuditionButton();
+
     if (clearAssignmentsCountdown > 0 && --clearAssignmentsCountdown == 0)
         performance.clearAssignments.setButtonText ("CLEAR ASSIGNMENTS");
 }

@@ -35,7 +35,8 @@ namespace
 //   the installer;
 // - DIAGNOSTICS opens the log folder in the desktop's file manager and its
 //   export asks for a file in the system's file chooser;
-// - the preset dependency panel's LOCATE / RELINK ask in the file chooser.
+// - the preset dependency panel's LOCATE / RELINK ask in the file chooser;
+// - the wavetable browser's IMPORT WAV asks in the file chooser.
 // And the toolbar's UNDO / REDO ("history.*"): the test keeps the history to
 // itself, so that it knows where each stretch of events starts.
 // Everything else, drawers, menus and the other service panels included, is
@@ -45,7 +46,8 @@ bool isSkippedSubtree (juce::Component& c)
     return dynamic_cast<KorvaneUpdatesPanel*> (&c) != nullptr || dynamic_cast<KorvaneUpdateNotice*> (&c) != nullptr
         || dynamic_cast<KorvaneDiagnosticsPanel*> (&c) != nullptr
         || dynamic_cast<KorvanePresetDependencyPanel*> (&c) != nullptr
-        || c.getComponentID().startsWith ("updates.") || c.getComponentID().startsWith ("history.");
+        || c.getComponentID().startsWith ("updates.") || c.getComponentID().startsWith ("history.")
+        || c.getComponentID() == "wavetable.import";
 }
 
 // Every visible, enabled component below root that the user can reach.

@@ -1,0 +1,174 @@
+// The wavetable browser with 500 wavetables in the catalogue (the factory set
+// and 499 user WAVs, ten of them 256-frame tables):
+// - one keystroke in the search: the filter over the catalogue, the list's
+//   rows and the selection, as the search field's change runs them (target:
+//   under 10 ms; the text alternates between "sa" and "saw");
+// - the audition render the processor runs on the calling thread for one
+//   selection (86,400 samples; target: under 5 ms on the message thread);
+// - a whole selection as a click runs it: the bank (from the recent banks,
+//   or built from its WAV), the details and the audition handed to the audio
+//   thread (target: heard within 50 ms);
+// - a full paint of the browser.
+
+#include "editor/pages/WavetablePage.h"
+#include "platform/AppDataPaths.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/KorvaneLookAndFeel.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+namespace
+{
+void writeSineWav (const juce::File& file, int samples, double period)
+{
+    auto stream = file.createOutputStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 16, {}, 0));
+    if (writer == nullptr)
+        return;
+    stream.release();
+    std::vector<float> data ((size_t) samples);
+    for (int i = 0; i < samples; ++i)
+        data[(size_t) i] = 0.7f * (float) std::sin (2.0 * M_PI * i / period);
+    const float* channels[] { data.data() };
+    writer->writeFromFloatArrays (channels, 1, samples);
+}
+
+struct WavetableBenchWorld
+{
+    WavetableBenchWorld()
+    {
+        home.createDirectory();
+        kvane::platform::setUserApplicationDataRootOverride (home);
+        const auto folder = KorvaneWavetableLibrary::getUserWavetableFolder();
+        folder.createDirectory();
+        const char* words[] { "Saw", "Glass", "Pad", "Vox", "Metal", "Warm", "Noise", "Bell", "Sub", "Air" };
+        for (int i = 0; i < 489; ++i)
+            writeSineWav (folder.getChildFile (juce::String (words[i % 10]) + " " + words[(i / 10) % 10] + " "
+                                               + juce::String (i) + ".wav"),
+                          i % 50 == 0 ? 8 * 2048 : 2048, 2048.0 / (1 + i % 7));
+        // Ten 256-frame tables: more than the library keeps as recent banks,
+        // so selecting them in turn builds each bank from its WAV again.
+        for (int i = 0; i < 10; ++i)
+            writeSineWav (folder.getChildFile ("Zz Large " + juce::String (i) + ".wav"), 256 * 2048, 2048.0 / (1 + i));
+        processor = std::make_unique<KorvaneAudioProcessor>();
+        processor->prepareToPlay (48000.0, 256);
+        browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
+        browser->setLookAndFeel (&lookAndFeel);
+        browser->setSize (1600, 915);
+        browser->setVisible (true);
+    }
+
+    ~WavetableBenchWorld()
+    {
+        browser->setLookAndFeel (nullptr);
+        browser.reset();
+        processor.reset();
+        kvane::platform::setUserApplicationDataRootOverride ({});
+        home.deleteRecursively();
+    }
+
+    static WavetableBenchWorld& get()
+    {
+        static WavetableBenchWorld world;
+        return world;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::File home = juce::File::createTempFile ("korvane-bench-wavetables");
+    KorvaneLookAndFeel lookAndFeel;
+    std::unique_ptr<KorvaneAudioProcessor> processor;
+    std::unique_ptr<KorvaneWavetableBrowser> browser;
+};
+
+void WavetableBrowserSearchKeystroke (benchmark::State& state)
+{
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    if (world.processor->getWavetableLibrary().getEntries().size() < 500)
+        state.SkipWithError ("catalogue smaller than 500");
+    bool longer = false;
+    for (auto _ : state)
+    {
+        longer = ! longer;
+        browser.getSearchEditor().setText (longer ? "saw" : "sa", false);
+        browser.refreshList();
+        benchmark::DoNotOptimize (browser.getVisibleIds().size());
+    }
+}
+BENCHMARK (WavetableBrowserSearchKeystroke)->Unit (benchmark::kMillisecond);
+
+void WavetableAuditionRender (benchmark::State& state)
+{
+    auto& world = WavetableBenchWorld::get();
+    juce::String error;
+    const auto bank = world.processor->getWavetableLibrary().loadBank (state.range (0) == 0 ? "factory:core" : "user:Saw Saw 0.wav",
+                                                                        error, false);
+    if (bank == nullptr)
+        state.SkipWithError ("no bank");
+    for (auto _ : state)
+        world.processor->auditionWavetable (bank);
+    world.processor->stopWavetableAudition();
+}
+BENCHMARK (WavetableAuditionRender)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+void WavetableSelectionToAudition (benchmark::State& state)
+{
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    browser.getSearchEditor().setText ({}, false);
+    browser.refreshList();
+    // Eight rows come back from the library's recent banks; sixty-four rows
+    // mostly build their bank from the WAV (its first selection).
+    const int rows = (int) state.range (0);
+    int row = 0;
+    for (auto _ : state)
+    {
+        row = (row + 1) % rows;
+        browser.getList().selectRow (row); // the selection's details, then the audition
+        world.processor->getAuditionBuffer().acquireLatest();
+    }
+    world.processor->stopWavetableAudition();
+}
+BENCHMARK (WavetableSelectionToAudition)->Arg (8)->Arg (64)->Unit (benchmark::kMillisecond);
+
+// Selecting 256-frame user tables in turn, each bank built from its WAV:
+// the longest a selection holds the message thread.
+void WavetableSelectionOfALargeTableFirstLoad (benchmark::State& state)
+{
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    browser.getSearchEditor().setText ("Zz Large", false);
+    browser.refreshList();
+    int row = 0;
+    for (auto _ : state)
+    {
+        row = (row + 1) % browser.getNumRows();
+        browser.getList().selectRow (row);
+        world.processor->getAuditionBuffer().acquireLatest();
+    }
+    world.processor->stopWavetableAudition();
+}
+BENCHMARK (WavetableSelectionOfALargeTableFirstLoad)->Unit (benchmark::kMillisecond);
+
+// A full paint of the browser at 1.0 with the factory set selected (target: under 16 ms).
+void WavetableBrowserFullPaint (benchmark::State& state)
+{
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    browser.getSearchEditor().setText ({}, false);
+    browser.refreshList();
+    browser.getList().selectRow (0);
+    juce::Image image (juce::Image::ARGB, browser.getWidth(), browser.getHeight(), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        browser.paintEntireComponent (g, true);
+    }
+}
+BENCHMARK (WavetableBrowserFullPaint)->Unit (benchmark::kMillisecond);
+} // namespace
