@@ -1,0 +1,76 @@
+// Pictures of the editor's panels for people to look at, written into
+// build/tests/editor-gallery as WHAT-THEME-SCALE.png: every module visual kind
+// with a lively sound, in the default theme and two contrasting ones.
+
+#include "GallerySupport.h"
+#include "editor/panels/KorvaneModuleVisual.h"
+#include "editor/panels/PanelTestSupport.h"
+#include "ui/KorvaneLookAndFeel.h"
+
+using kvane::test::galleryName;
+
+namespace
+{
+// A board under the product's look-and-feel, filled with the window background.
+struct PanelBoard : public kvane::test::GalleryBoard
+{
+    KorvaneLookAndFeel lookAndFeel;
+    explicit PanelBoard (int theme)
+    {
+        lookAndFeel.setTheme (theme);
+        setLookAndFeel (&lookAndFeel);
+    }
+    ~PanelBoard() override
+    {
+        setLookAndFeel (nullptr);
+        items.clear();
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (lookAndFeel.getPalette().windowBackground); }
+};
+
+void refreshVisuals (juce::Component& board, const kvane::SceneEvaluationState& snapshot)
+{
+    for (auto* child : board.getChildren())
+        if (auto* visual = dynamic_cast<KorvaneModuleVisual*> (child))
+            visual->refreshIfChanged (snapshot, true);
+}
+} // namespace
+
+TEST (PanelsGallery, EveryModuleVisualKindInThreeThemes)
+{
+    KorvaneAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    kvane::test::setLivelySound (processor);
+    kvane::test::playNotes (processor, { 48, 55, 60 }, 8);
+    const auto snapshot = processor.getEngine().readUiSnapshot();
+
+    for (const int theme : kvane::test::galleryThemes)
+    {
+        PanelBoard board (theme);
+        board.setSize (1500, 1010);
+        using V = KorvaneModuleVisual;
+        board.add<V> ({ 10, 10, 1480, 200 }, processor, (int) V::SignalFlow, 0);
+        board.add<V> ({ 10, 220, 340, 260 }, processor, (int) V::VectorPosition, 0);
+        board.add<V> ({ 360, 220, 340, 260 }, processor, (int) V::VectorMotion, 0);
+        board.add<V> ({ 710, 220, 340, 180 }, processor, (int) V::UnisonSpread, 0);
+        board.add<V> ({ 1060, 220, 350, 260 }, processor, (int) V::MacroLevels, 0);
+        board.add<V> ({ 710, 410, 340, 70 }, processor, (int) V::FxFlow, 0);
+        for (int n = 0; n < 4; ++n)
+        {
+            board.add<V> ({ 10 + 350 * n, 490, 340, 150 }, processor, (int) V::PhaseShape, n);
+            board.add<V> ({ 10 + 350 * n, 650, 340, 170 }, processor, (int) V::Envelope, n);
+            board.add<V> ({ 10 + 350 * n, 830, 340, 110 }, processor, (int) V::LfoShape, n);
+        }
+        board.add<V> ({ 10, 950, 640, 50 }, processor, (int) V::SequencerSteps, 0);
+        board.add<V> ({ 660, 950, 170, 50 }, processor, (int) V::Envelope, 1);
+        board.add<V> ({ 840, 950, 170, 50 }, processor, (int) V::LfoShape, 2);
+        board.setVisible (true);
+        refreshVisuals (board, snapshot);
+        kvane::test::writeGalleryPicture (board, galleryName ("panel-visuals", theme));
+
+        PanelBoard wall (theme);
+        wall.setSize (1000, 540);
+        wall.add<V> ({ 0, 0, 1000, 540 }, processor, (int) V::MacroWall, 0);
+        kvane::test::writeGalleryPicture (wall, galleryName ("panel-visuals-macro-wall", theme));
+    }
+}
