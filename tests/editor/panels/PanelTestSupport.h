@@ -6,6 +6,7 @@
 #include "processor/KorvaneAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kvane::test
 {
@@ -51,6 +52,16 @@ inline void setLivelySound (KorvaneAudioProcessor& p)
         p.setMacroColour (m, m);
     }
     p.loadFactoryFxRack (0);
+}
+
+// A click as the button answers it (triggerClick waits for the message loop):
+// a toggling button flips, then its onClick runs.
+inline void pressButton (juce::Button& button)
+{
+    if (button.getClickingTogglesState())
+        button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
+    if (button.onClick)
+        button.onClick();
 }
 
 // Blocks of 512 samples at 48 kHz with the notes held from the first block.

@@ -4,6 +4,7 @@
 
 #include "GallerySupport.h"
 #include "editor/panels/KorvaneModuleVisual.h"
+#include "editor/panels/KorvanePerformanceOptionsPanel.h"
 #include "editor/panels/PanelTestSupport.h"
 #include "ui/KorvaneLookAndFeel.h"
 
@@ -72,5 +73,24 @@ TEST (PanelsGallery, EveryModuleVisualKindInThreeThemes)
         wall.setSize (1000, 540);
         wall.add<V> ({ 0, 0, 1000, 540 }, processor, (int) V::MacroWall, 0);
         kvane::test::writeGalleryPicture (wall, galleryName ("panel-visuals-macro-wall", theme));
+    }
+}
+
+TEST (PanelsGallery, PerformanceOptionsInThreeThemes)
+{
+    KorvaneAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    kvane::test::playNotes (processor, { 48, 55, 60, 64 }, 6);
+    processor.setPolyphonyOverride (32);
+    processor.setEngineQualityOverride (2);
+    processor.setLockFlag ("lockFx", true);
+    processor.setLockFlag ("lockMaster", true);
+    for (const int theme : kvane::test::galleryThemes)
+    {
+        PanelBoard board (theme);
+        board.setSize (730, 475);
+        auto& panel = board.add<KorvanePerformanceOptionsPanel> ({ 20, 20, 690, 435 }, processor);
+        panel.updateDspText();
+        kvane::test::writeGalleryPicture (board, galleryName ("panel-performance-options", theme));
     }
 }
