@@ -32,6 +32,10 @@ public:
 
     int ordinal = 0;
     int maxKnobDiameter = 74;
+    // The read-out while the value is exactly 0 ("Off"), when not empty.
+    juce::String zeroText;
+    // The help line of the tooltip; the tooltip is rebuilt.
+    void setHelpText (const juce::String& text);
 
     void mouseDown (const juce::MouseEvent&) override;
     void enablementChanged() override;

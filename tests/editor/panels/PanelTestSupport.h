@@ -55,12 +55,12 @@ inline void setLivelySound (KorvaneAudioProcessor& p)
 }
 
 // A click as the button answers it (triggerClick waits for the message loop):
-// a toggling button flips, then its onClick runs.
+// a toggling button flips and tells its listeners and onClick.
 inline void pressButton (juce::Button& button)
 {
     if (button.getClickingTogglesState())
-        button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
-    if (button.onClick)
+        button.setToggleState (! button.getToggleState(), juce::sendNotificationSync); // tells listeners and onClick
+    else if (button.onClick)
         button.onClick();
 }
 

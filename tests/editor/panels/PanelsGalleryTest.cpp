@@ -5,6 +5,7 @@
 #include "GallerySupport.h"
 #include "editor/panels/KorvaneModuleVisual.h"
 #include "editor/panels/KorvanePerformanceOptionsPanel.h"
+#include "editor/panels/KorvaneOutputFinishPanel.h"
 #include "editor/panels/PanelTestSupport.h"
 #include "ui/KorvaneLookAndFeel.h"
 
@@ -92,5 +93,32 @@ TEST (PanelsGallery, PerformanceOptionsInThreeThemes)
         auto& panel = board.add<KorvanePerformanceOptionsPanel> ({ 20, 20, 690, 435 }, processor);
         panel.updateDspText();
         kvane::test::writeGalleryPicture (board, galleryName ("panel-performance-options", theme));
+    }
+}
+
+TEST (PanelsGallery, OutputWithNotesPlayingInThreeThemes)
+{
+    KorvaneAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    kvane::test::setLivelySound (processor);
+    processor.peakMeteringEnabled.store (true); // as an open editor asks
+    kvane::test::setPanelParameter (processor, "finishEnabled", 1.0f);
+    kvane::test::setPanelParameter (processor, "finishBody", 3.5f);
+    kvane::test::setPanelParameter (processor, "finishAir", -2.0f);
+    for (const int theme : kvane::test::galleryThemes)
+    {
+        PanelBoard board (theme);
+        board.setSize (1600, 920);
+        auto& panel = board.add<KorvaneOutputFinishPanel> ({ 0, 0, 1600, 920 }, processor);
+        board.setVisible (true);
+        panel.setVisible (true); // the page shows: analysis runs
+        kvane::test::playNotes (processor, { 48, 55, 60, 64 }, 1);
+        double now = 0.0;
+        for (int tick = 0; tick < 12; ++tick)
+        {
+            kvane::test::playNotes (processor, {}, 3);
+            panel.refreshMeters ({ processor.outputPeaks[0].exchange (0.0f), processor.outputPeaks[1].exchange (0.0f) }, now += 0.03);
+        }
+        kvane::test::writeGalleryPicture (board, galleryName ("output", theme));
     }
 }
