@@ -6,6 +6,7 @@
 #include "editor/panels/KorvaneModuleVisual.h"
 #include "editor/panels/KorvanePerformanceOptionsPanel.h"
 #include "editor/panels/KorvaneOutputFinishPanel.h"
+#include "editor/panels/KorvaneOscillatorLabPanel.h"
 #include "editor/panels/PanelTestSupport.h"
 #include "ui/KorvaneLookAndFeel.h"
 
@@ -120,5 +121,26 @@ TEST (PanelsGallery, OutputWithNotesPlayingInThreeThemes)
             panel.refreshMeters ({ processor.outputPeaks[0].exchange (0.0f), processor.outputPeaks[1].exchange (0.0f) }, now += 0.03);
         }
         kvane::test::writeGalleryPicture (board, galleryName ("output", theme));
+    }
+}
+
+TEST (PanelsGallery, OscillatorLabInEngineAndFmViewsInThreeThemes)
+{
+    KorvaneAudioProcessor processor;
+    for (const auto& [id, value] : { std::pair { "osc1Engine", 1.0f }, { "osc2Engine", 2.0f }, { "osc3Engine", 3.0f }, { "osc4Engine", 4.0f },
+                                     { "osc2SourceShape", 1.0f }, { "osc3Character", 70.0f }, { "fm4Algorithm", 2.0f },
+                                     { "fm4Op2Attack", 300.0f }, { "fm4Op3Sustain", 20.0f }, { "fm4Op4Release", 2000.0f } })
+        kvane::test::setPanelParameter (processor, id, value);
+    for (const int theme : kvane::test::galleryThemes)
+    {
+        PanelBoard board (theme);
+        board.setSize (1600, 830);
+        auto& lab = board.add<KorvaneOscillatorLabPanel> ({ 20, 20, 1560, 790 }, processor);
+        board.setVisible (true);
+        for (const auto& [fm, name] : { std::pair { false, "character-lab-engines" }, { true, "character-lab-fm" } })
+        {
+            lab.setFmMode (fm);
+            kvane::test::writeGalleryPicture (board, galleryName (name, theme));
+        }
     }
 }
