@@ -7,6 +7,7 @@
 #include "editor/panels/KorvanePerformanceOptionsPanel.h"
 #include "editor/panels/KorvaneOutputFinishPanel.h"
 #include "editor/panels/KorvaneOscillatorLabPanel.h"
+#include "editor/panels/KorvaneMidiXYPanel.h"
 #include "editor/panels/PanelTestSupport.h"
 #include "ui/KorvaneLookAndFeel.h"
 
@@ -143,4 +144,30 @@ TEST (PanelsGallery, OscillatorLabInEngineAndFmViewsInThreeThemes)
             kvane::test::writeGalleryPicture (board, galleryName (name, theme));
         }
     }
+}
+
+TEST (PanelsGallery, MidiXyInLearnAndCalibrateStatesInThreeThemes)
+{
+    KorvaneAudioProcessor processor;
+    for (const int theme : kvane::test::galleryThemes)
+    {
+        PanelBoard board (theme);
+        board.setSize (680, 460);
+        auto& panel = board.add<KorvaneMidiXYPanel> ({ 20, 20, 640, 420 }, processor);
+        board.sendLookAndFeelChange(); // the panel was made before it had the board's look
+        board.setVisible (true);
+        kvane::test::pressButton (panel.getCommonButton());
+        kvane::test::pressButton (panel.getAxis (1).learnButton);
+        kvane::test::writeGalleryPicture (board, galleryName ("panel-midi-xy-learn", theme));
+
+        kvane::test::pressButton (panel.getCalibrateButton());
+        for (const int value : { 16, 70, 111 })
+            processor.getHardwareXy().processMidi (kvane::HardwareXyController::controllerInput, 1, 16, value);
+        for (const int value : { 40, 96 })
+            processor.getHardwareXy().processMidi (kvane::HardwareXyController::controllerInput, 1, 17, value);
+        panel.refreshControls();
+        kvane::test::writeGalleryPicture (board, galleryName ("panel-midi-xy-calibrate", theme));
+        kvane::test::pressButton (panel.getCancelButton());
+    }
+    KorvaneAudioProcessor::getMidiXyFile().deleteFile();
 }
