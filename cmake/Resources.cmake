@@ -8,7 +8,7 @@
 # Debian's fonts-noto-core, which scripts/install-deps installs. Embedding it
 # makes the interface look the same on every Linux desktop.
 set(KORVANE_FONT_DIR "/usr/share/fonts/truetype/noto" CACHE PATH "Folder holding NotoSans-Regular.ttf and NotoSans-Bold.ttf")
-foreach(font NotoSans-Regular.ttf NotoSans-Bold.ttf)
+foreach(font NotoSans-Regular.ttf NotoSans-Bold.ttf NotoSansMath-Regular.ttf)
     if(NOT EXISTS "${KORVANE_FONT_DIR}/${font}")
         message(FATAL_ERROR "${KORVANE_FONT_DIR}/${font} is missing: run scripts/install-deps (package fonts-noto-core)")
     endif()
@@ -21,7 +21,10 @@ set(KORVANE_RESOURCE_FILES
     ${PROJECT_SOURCE_DIR}/resources/KorvaneLanguages.json
     ${PROJECT_SOURCE_DIR}/resources/KorvaneStarter.zip
     ${KORVANE_FONT_DIR}/NotoSans-Regular.ttf
-    ${KORVANE_FONT_DIR}/NotoSans-Bold.ttf)
+    ${KORVANE_FONT_DIR}/NotoSans-Bold.ttf
+    # The mathematical operators Noto Sans lacks (the minus sign and the
+    # infinity of the meters' silence), drawn in its place.
+    ${KORVANE_FONT_DIR}/NotoSansMath-Regular.ttf)
 
 juce_add_binary_data(KorvaneResources
     HEADER_NAME KorvaneBinaryData.h

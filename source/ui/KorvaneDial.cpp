@@ -135,6 +135,8 @@ void KorvaneDial::updateTooltip()
 
 juce::String KorvaneDial::readoutText() const
 {
+    if (zeroText.isNotEmpty() && ui::effectiveSliderValue (slider) == 0.0)
+        return ui::translate (zeroText); // catalogue: marked where the owner sets it
     return ui::formatParameterValue (ui::effectiveSliderValue (slider), slider.getInterval(), unit, true);
 }
 

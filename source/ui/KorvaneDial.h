@@ -35,6 +35,8 @@ public:
 
     int ordinal = 0;
     int maxKnobDiameter = 74;
+    // The read-out while the value is exactly 0 ("Off"), when not empty.
+    juce::String zeroText;
 
     void mouseDown (const juce::MouseEvent&) override;
     void enablementChanged() override;

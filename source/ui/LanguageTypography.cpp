@@ -125,6 +125,79 @@ private:
     juce::Typeface::Ptr script, latin;
 };
 
+// Noto Sans has no Mathematical Operators block (U+2200-U+22FF), so the
+// minus sign and the infinity the meters write for silence would be drawn as
+// missing-glyph boxes. This typeface draws that block with Noto Sans Math and
+// everything else with the sans itself, whose metrics it keeps.
+class MathFallbackTypeface final : public juce::Typeface
+{
+public:
+    MathFallbackTypeface (juce::Typeface::Ptr sansFace, juce::Typeface::Ptr mathFace)
+        : juce::Typeface (sansFace->getName(), sansFace->getStyle()), sans (std::move (sansFace)), math (std::move (mathFace))
+    {
+    }
+
+    static bool isMath (juce::juce_wchar c) noexcept { return c >= 0x2200 && c <= 0x22FF; }
+
+    float getAscent() const override { return sans->getAscent(); }
+    float getDescent() const override { return sans->getDescent(); }
+    float getHeightToPointsFactor() const override { return sans->getHeightToPointsFactor(); }
+
+    float getStringWidth (const juce::String& text) override
+    {
+        if (! hasMath (text))
+            return sans->getStringWidth (text);
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        getGlyphPositions (text, glyphs, offsets);
+        return offsets.isEmpty() ? 0.0f : offsets.getLast();
+    }
+
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        if (! hasMath (text))
+        {
+            sans->getGlyphPositions (text, glyphs, xOffsets);
+            return;
+        }
+        float x = 0.0f;
+        xOffsets.add (x);
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto start = p;
+            const bool inMath = isMath (*p);
+            while (! p.isEmpty() && isMath (*p) == inMath)
+                ++p;
+            juce::Array<int> runGlyphs;
+            juce::Array<float> runOffsets;
+            (inMath ? *math : *sans).getGlyphPositions (juce::String (start, p), runGlyphs, runOffsets);
+            for (int i = 0; i < runGlyphs.size(); ++i)
+            {
+                glyphs.add (runGlyphs[i]);
+                xOffsets.add (x + runOffsets[i + 1]);
+            }
+            if (! runOffsets.isEmpty())
+                x += runOffsets.getLast();
+        }
+    }
+
+    bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override
+    {
+        return (isMath (static_cast<juce::juce_wchar> (glyphNumber)) ? *math : *sans).getOutlineForGlyph (glyphNumber, path);
+    }
+
+private:
+    static bool hasMath (const juce::String& text) noexcept
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            if (isMath (*p))
+                return true;
+        return false;
+    }
+
+    juce::Typeface::Ptr sans, math;
+};
+
 juce::Typeface::Ptr scriptTypefaceWithFallback (const ScriptTypeface& entry, const juce::String& family, bool bold)
 {
     static std::map<std::pair<juce::String, bool>, juce::Typeface::Ptr> cache;
@@ -184,10 +257,16 @@ juce::Typeface::Ptr embeddedSansTypeface (bool bold)
     juce::ignoreUnused (bold);
     return {};
    #else
-    static const juce::Typeface::Ptr regular = juce::Typeface::createSystemTypefaceFor (
-        KorvaneBinaryData::NotoSansRegular_ttf, static_cast<size_t> (KorvaneBinaryData::NotoSansRegular_ttfSize));
-    static const juce::Typeface::Ptr boldFace = juce::Typeface::createSystemTypefaceFor (
-        KorvaneBinaryData::NotoSansBold_ttf, static_cast<size_t> (KorvaneBinaryData::NotoSansBold_ttfSize));
+    static const juce::Typeface::Ptr math = juce::Typeface::createSystemTypefaceFor (
+        KorvaneBinaryData::NotoSansMathRegular_ttf, static_cast<size_t> (KorvaneBinaryData::NotoSansMathRegular_ttfSize));
+    static const juce::Typeface::Ptr regular = new MathFallbackTypeface (
+        juce::Typeface::createSystemTypefaceFor (KorvaneBinaryData::NotoSansRegular_ttf,
+                                                 static_cast<size_t> (KorvaneBinaryData::NotoSansRegular_ttfSize)),
+        math);
+    static const juce::Typeface::Ptr boldFace = new MathFallbackTypeface (
+        juce::Typeface::createSystemTypefaceFor (KorvaneBinaryData::NotoSansBold_ttf,
+                                                 static_cast<size_t> (KorvaneBinaryData::NotoSansBold_ttfSize)),
+        math);
     return bold ? boldFace : regular;
    #endif
 }

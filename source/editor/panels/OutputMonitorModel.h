@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "ui/MeterBallistics.h"
+
+#include <array>
+#include <vector>
+
+// The OUTPUT page's read-outs and its tonal curve as plain values, so that the
+// wording of every meter state and the curve's shape can be checked without
+// pixels.
+namespace kvane::editor::output
+{
+struct Analysis
+{
+    float rmsLeft = 0.0f, rmsRight = 0.0f, correlation = 0.0f, monoLossDb = 0.0f;
+};
+
+// The bars span -60 to +6 dB.
+float barPosition (float db) noexcept;
+
+bool peakVisible (const kvane::ui::MeterBallistics& meter, int channel) noexcept;
+bool belowRange (const kvane::ui::MeterBallistics& meter, int channel) noexcept;
+bool hasSignal (const Analysis& analysis) noexcept;
+
+// "-6.2", "< -60" or minus-infinity (without the " dBFS" unit).
+juce::String peakText (const kvane::ui::MeterBallistics& meter, int channel, const juce::String& minusInfinity);
+juce::String rmsText (float rms, const juce::String& minusInfinity);
+
+struct HeadroomLine
+{
+    juce::String text;
+    bool overload = false; // drawn in the alert colour
+};
+HeadroomLine headroomLine (const kvane::ui::MeterBallistics& meter);
+
+// "20 Hz", "180 Hz", "6 kHz", "20 kHz" and where the label box starts.
+juce::String frequencyLabel (double hz);
+int frequencyLabelX (double hz) noexcept;
+
+// "0.0 dB" from the engine's gain compensation, 0 while FINISH is bypassed.
+juce::String gainCompensationText (bool finishOn, float gainMatchDb);
+
+// The 240 points of the BODY / AIR shelf response in the rectangle (+/-8 dB
+// over its height, 20 Hz to 20 kHz on a log axis). A sample rate of 0 or less
+// counts as 48 kHz.
+std::vector<juce::Point<float>> finishCurve (float bodyDb, float airDb, double sampleRate, juce::Rectangle<float> area);
+
+// Whether the typeface draws the character itself (not the missing glyph).
+bool typefaceDrawsCharacter (const juce::Font& font, juce::juce_wchar character);
+// "−∞" (U+2212, U+221E) where the font draws both, else "-inf".
+juce::String minusInfinityFor (const juce::Font& font);
+} // namespace kvane::editor::output

@@ -1,0 +1,231 @@
+// KorvaneModuleVisual: what each kind watches, when the refresh repaints, and
+// what the paint shows in a few telling states.
+
+#include "editor/panels/KorvaneModuleVisual.h"
+#include "editor/panels/PhaseShapePicture.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/ComponentProperties.h"
+#include "ui/KorvaneLookAndFeel.h"
+#include "ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void setParameter (KorvaneAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* parameter = p.getParameterTree().getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+float parameterValue (KorvaneAudioProcessor& p, const juce::String& id)
+{
+    return p.getParameterTree().getRawParameterValue (id)->load();
+}
+
+// Counts the pixels close to the colour.
+int pixelsNear (const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (std::abs (c.getRed() - colour.getRed()) + std::abs (c.getGreen() - colour.getGreen())
+                    + std::abs (c.getBlue() - colour.getBlue()) < 60 && c.getAlpha() > 200)
+                ++count;
+        }
+    return count;
+}
+} // namespace
+
+TEST (ModuleVisual, EveryWatchedIdNamesAParameter)
+{
+    KorvaneAudioProcessor processor;
+    const struct
+    {
+        int kind, index, count;
+    } cases[] { { 0, 0, 51 }, { 1, 0, 51 }, { 2, 0, 12 }, { 3, 0, 3 }, { 3, 3, 3 }, { 4, 0, 6 }, { 5, 0, 8 }, { 6, 0, 8 },
+                { 7, 0, 4 }, { 7, 3, 4 }, { 8, 0, 97 }, { 9, 0, 8 }, { 9, 3, 8 }, { 10, 0, 32 }, { 11, 0, 0 }, { -1, 0, 0 } };
+    for (const auto& c : cases)
+    {
+        const auto ids = KorvaneModuleVisual::watchedIdsFor (c.kind, c.index);
+        EXPECT_EQ (ids.size(), c.count) << c.kind << "." << c.index;
+        for (const auto& id : ids)
+            EXPECT_NE (processor.getParameterTree().getParameter (id), nullptr) << c.kind << "." << c.index << " " << id;
+    }
+    EXPECT_EQ (KorvaneModuleVisual::watchedIdsFor (3, 0)[2], "wavetablePosition");
+    EXPECT_EQ (KorvaneModuleVisual::watchedIdsFor (3, 2)[2], "osc3WavetablePosition");
+    EXPECT_EQ (KorvaneModuleVisual::watchedIdsFor (9, 0)[3], "sustainPercent");
+    EXPECT_EQ (KorvaneModuleVisual::watchedIdsFor (9, 2)[3], "env3Sustain");
+}
+
+TEST (ModuleVisual, IdentityClicksAndAccessibility)
+{
+    KorvaneAudioProcessor processor;
+    KorvaneModuleVisual a (processor, 9, 1), b (processor, 9, 1);
+    EXPECT_EQ (a.getComponentID(), "detail.visual.9.1");
+    EXPECT_EQ (a.getComponentID(), b.getComponentID());
+    bool self = true, children = true;
+    a.getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+    EXPECT_FALSE (children);
+    EXPECT_FALSE (a.isAccessible());
+    EXPECT_EQ (a.getDisplayedValue ("noSuchParameter"), 0.0f);
+}
+
+TEST (ModuleVisual, RepaintsOnlyWhenWhatItShowsChanged)
+{
+    KorvaneAudioProcessor processor;
+    struct Case
+    {
+        int kind, index;
+        juce::String parameter;
+        float value;
+    };
+    const Case cases[] {
+        { 0, 0, "vectorX", 20.0f },          { 1, 0, "vectorMotionDepthX", 70.0f }, { 1, 0, "sceneAnchor02Y", 30.0f },
+        { 2, 0, "filterRouting", 2.0f },     { 2, 0, "finishEnabled", 1.0f - parameterValue (processor, "finishEnabled") },        { 3, 1, "osc2WarpAmount", 40.0f },
+        { 4, 0, "unisonRandomPan", 50.0f },  { 5, 0, "macro3", 80.0f },              { 6, 0, "macro8", 10.0f },
+        { 7, 2, "lfo3PhaseDegrees", 90.0f }, { 8, 0, "seq17Gate", 30.0f },           { 9, 0, "ampEnvHoldMs", 250.0f },
+        { 9, 3, "env4ReleaseCurve", -50.0f }, { 10, 0, "fxSlot5Enabled", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        KorvaneModuleVisual visual (processor, c.kind, c.index);
+        visual.setBounds (0, 0, 300, 120);
+        visual.setVisible (true);
+        const kvane::SceneEvaluationState snapshot;
+        visual.refreshIfChanged (snapshot, false);
+        EXPECT_EQ (visual.getRepaintRequestCount(), 1) << c.parameter;
+        visual.refreshIfChanged (snapshot, false);
+        EXPECT_EQ (visual.getRepaintRequestCount(), 1) << c.parameter << ": same values, no repaint";
+        const float before = parameterValue (processor, c.parameter);
+        setParameter (processor, c.parameter, c.value);
+        visual.refreshIfChanged (snapshot, false);
+        EXPECT_EQ (visual.getRepaintRequestCount(), 2) << c.parameter << ": a change repaints";
+        setParameter (processor, c.parameter, before);
+    }
+}
+
+TEST (ModuleVisual, SignatureFollowsMacroNamesFramesAndTheLivePosition)
+{
+    KorvaneAudioProcessor processor;
+    const kvane::SceneEvaluationState none;
+
+    KorvaneModuleVisual macros (processor, 6, 0);
+    macros.setVisible (true);
+    macros.refreshIfChanged (none, false);
+    processor.setMacroName (2, "Grit");
+    macros.refreshIfChanged (none, false);
+    EXPECT_EQ (macros.getRepaintRequestCount(), 2);
+    processor.setMacroColour (2, 5);
+    macros.refreshIfChanged (none, false);
+    EXPECT_EQ (macros.getRepaintRequestCount(), 3);
+
+    // The editor's effective frame on a parent wins over the parameter.
+    juce::Component parent;
+    parent.setVisible (true);
+    KorvaneModuleVisual envelope (processor, 9, 0);
+    parent.addAndMakeVisible (envelope);
+    envelope.refreshIfChanged (none, false);
+    auto* frame = new juce::DynamicObject();
+    frame->setProperty ("attackMs", 1234.0);
+    parent.getProperties().set (kvane::ui::props::kvaneEffectiveFrame, juce::var (frame));
+    EXPECT_FLOAT_EQ (envelope.getDisplayedValue ("attackMs"), 1234.0f);
+    envelope.refreshIfChanged (none, false);
+    EXPECT_EQ (envelope.getRepaintRequestCount(), 2);
+
+    // Hidden: the refresh does nothing at all.
+    parent.setVisible (false);
+    frame->setProperty ("attackMs", 10.0);
+    envelope.refreshIfChanged (none, false);
+    EXPECT_EQ (envelope.getRepaintRequestCount(), 2);
+
+    // The vector marker: the middle before the first refresh, then the
+    // parameters, and the engine's live position only when allowed.
+    KorvaneModuleVisual vector (processor, 0, 0);
+    vector.setVisible (true);
+    EXPECT_EQ (vector.getDisplayedVectorPosition(), (juce::Point<float> { 0.5f, 0.5f }));
+    setParameter (processor, "vectorX", 25.0f);
+    setParameter (processor, "vectorY", 75.0f);
+    kvane::SceneEvaluationState live;
+    live.sequence = 7;
+    live.displayVectorX = 0.9f;
+    live.displayVectorY = 0.1f;
+    vector.refreshIfChanged (live, false);
+    EXPECT_NEAR (vector.getDisplayedVectorPosition().x, 0.25f, 1e-4f);
+    EXPECT_NEAR (vector.getDisplayedVectorPosition().y, 0.75f, 1e-4f);
+    vector.refreshIfChanged (live, true);
+    EXPECT_EQ (vector.getDisplayedVectorPosition(), (juce::Point<float> { 0.9f, 0.1f }));
+    EXPECT_EQ (vector.getRepaintRequestCount(), 2);
+}
+
+TEST (ModuleVisual, SceneOwnPositionAndBank)
+{
+    KorvaneAudioProcessor processor;
+    KorvaneModuleVisual vector (processor, 1, 0);
+    setParameter (processor, "sceneCustomEnabled", 1.0f);
+    EXPECT_EQ (vector.getSceneBank(), 3);
+    setParameter (processor, "sceneOwnXY", 1.0f);
+    setParameter (processor, "scenePosition3X", 10.0f);
+    setParameter (processor, "scenePosition3Y", 40.0f);
+    EXPECT_NEAR (vector.getVectorPosition().x, 0.1f, 1e-4f);
+    EXPECT_NEAR (vector.getVectorPosition().y, 0.4f, 1e-4f);
+    setParameter (processor, "sceneCustomEnabled", 0.0f);
+    setParameter (processor, "homeSceneBank", 2.0f);
+    EXPECT_EQ (vector.getSceneBank(), 2);
+}
+
+TEST (ModuleVisual, PaintsNothingWithoutTheProductLookAndFeel)
+{
+    KorvaneAudioProcessor processor;
+    juce::LookAndFeel_V4 plain;
+    for (int kind = 0; kind <= 10; ++kind)
+    {
+        KorvaneModuleVisual visual (processor, kind, 0);
+        visual.setLookAndFeel (&plain);
+        visual.setBounds (0, 0, 200, 100);
+        const auto image = kvane::test::paintToImage (visual);
+        for (int y = 0; y < image.getHeight(); y += 7)
+            for (int x = 0; x < image.getWidth(); x += 7)
+                ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << kind;
+        visual.setLookAndFeel (nullptr);
+    }
+}
+
+TEST (ModuleVisual, AnOscillatorSlotWithoutABankShowsTheFactoryShape)
+{
+    // The engine plays the factory bank for an empty slot; the picture shows
+    // that wave rather than an empty grid.
+    const auto palette = kvane::ui::themePalette (0);
+    static const int sourceAccents[] { 0, 4, 1, 2 };
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        juce::Image image (juce::Image::ARGB, 260, 140, true);
+        {
+            juce::Graphics g (image);
+            kvane::ui::visuals::drawPhaseShape (g, { 0.0f, 0.0f, 260.0f, 140.0f }, palette, nullptr, { slot, 0, 0.0f, 0.0f });
+        }
+        EXPECT_GT (pixelsNear (image, palette.accent (sourceAccents[slot]), { 0, 20, 260, 120 }), 60) << "slot " << slot;
+    }
+}
+
+TEST (ModuleVisual, CompactAndFullFormsSwitchAbove60Pixels)
+{
+    KorvaneAudioProcessor processor;
+    KorvaneLookAndFeel lookAndFeel;
+    lookAndFeel.setTheme (0);
+    for (const int kind : { 7, 9 })
+    {
+        KorvaneModuleVisual visual (processor, kind, 0);
+        visual.setLookAndFeel (&lookAndFeel);
+        // The full card fills its corner with the well colour; the compact curve leaves it empty.
+        visual.setBounds (0, 0, 200, 60);
+        EXPECT_EQ (kvane::test::paintToImage (visual).getPixelAt (100, 58).getAlpha(), 0) << kind;
+        visual.setBounds (0, 0, 200, 61);
+        EXPECT_EQ (kvane::test::paintToImage (visual).getPixelAt (100, 58).getAlpha(), 255) << kind;
+        visual.setLookAndFeel (nullptr);
+    }
+}

@@ -1,0 +1,158 @@
+// The OUTPUT page: the monitor's read-outs in each meter state, the tonal
+// curve, the finish panel's switches and the life of the analysis and the
+// mono monitor with the page's visibility.
+
+#include "editor/panels/KorvaneOutputFinishPanel.h"
+#include "editor/panels/OutputMonitorModel.h"
+#include "editor/panels/PanelTestSupport.h"
+#include "ui/LanguageTypography.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+namespace output = kvane::editor::output;
+
+namespace
+{
+const juce::String minusInfinity = juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e");
+
+kvane::ui::MeterBallistics meterAfter (std::initializer_list<std::array<float, 2>> readings)
+{
+    kvane::ui::MeterBallistics m;
+    double t = 0.0;
+    for (const auto& r : readings)
+        m.update (r, t += 0.05);
+    return m;
+}
+} // namespace
+
+TEST (OutputMonitor, ReadoutsForEachMeterState)
+{
+    const struct
+    {
+        const char* name;
+        kvane::ui::MeterBallistics meter;
+        const char* left;
+        const char* headroom;
+        bool overload;
+    } cases[] {
+        { "silence", kvane::ui::MeterBallistics {}, "", "HEADROOM  -- / SILENCE", false },
+        { "below the meter range", meterAfter ({ { 0.0001f, 0.0f } }), "< -60", "HEADROOM  -- / BELOW METER RANGE", false },
+        { "exactly -60 dBFS", meterAfter ({ { 0.001f, 0.0f } }), "-60.0", "HEADROOM   60.0 dB", false },
+        { "a peak of -6.2 dBFS", meterAfter ({ { 0.4898f, 0.1f } }), "-6.2", "HEADROOM   6.2 dB", false },
+        { "an overload", meterAfter ({ { 1.5f, 0.0f }, { 0.0f, 0.0f } }), "3.5", "OVERLOAD / CLICK CLEAR PEAKS", true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto expected = juce::String (c.left).isEmpty() ? minusInfinity : juce::String (c.left);
+        EXPECT_EQ (output::peakText (c.meter, 0, minusInfinity), expected) << c.name;
+        const auto line = output::headroomLine (c.meter);
+        EXPECT_EQ (line.text, c.headroom) << c.name;
+        EXPECT_EQ (line.overload, c.overload) << c.name;
+    }
+    EXPECT_EQ (output::rmsText (0.0f, minusInfinity), minusInfinity);
+    EXPECT_EQ (output::rmsText (0.5f, minusInfinity), "-6.0");
+    EXPECT_FLOAT_EQ (output::barPosition (-60.0f), 0.0f);
+    EXPECT_FLOAT_EQ (output::barPosition (12.0f), 1.0f);
+    EXPECT_FLOAT_EQ (output::barPosition (0.0f), 60.0f / 66.0f);
+    EXPECT_FALSE (output::hasSignal ({}));
+    EXPECT_TRUE (output::hasSignal ({ 0.0f, 0.001f, 1.0f, 0.0f }));
+}
+
+TEST (OutputMonitor, EmbeddedTypefaceDrawsMinusAndInfinity)
+{
+    // The readouts write silence as U+2212 U+221E: the embedded face must
+    // draw both; a face without them gets "-inf" instead of empty boxes.
+    for (const int style : { juce::Font::plain, juce::Font::bold })
+    {
+        const auto font = kvane::ui::fontForLanguage (18.0f, style);
+        EXPECT_TRUE (output::typefaceDrawsCharacter (font, 0x2212)) << style;
+        EXPECT_TRUE (output::typefaceDrawsCharacter (font, 0x221E)) << style;
+        EXPECT_FALSE (output::typefaceDrawsCharacter (font, 0xE123)) << "a private-use character is no glyph of it";
+        EXPECT_EQ (output::minusInfinityFor (font), minusInfinity);
+    }
+}
+
+TEST (OutputFinish, GainCompensationFrequencyLabelsAndCurve)
+{
+    EXPECT_EQ (output::gainCompensationText (false, 4.56f), "0.0 dB");
+    EXPECT_EQ (output::gainCompensationText (true, -2.34f), "-2.3 dB");
+    const std::pair<double, const char*> labels[] { { 20.0, "20 Hz" }, { 180.0, "180 Hz" }, { 6000.0, "6 kHz" }, { 20000.0, "20 kHz" } };
+    for (const auto& [hz, text] : labels)
+        EXPECT_EQ (output::frequencyLabel (hz), text);
+    EXPECT_EQ (output::frequencyLabelX (20.0), 52);
+    EXPECT_EQ (output::frequencyLabelX (20000.0), 876);
+    EXPECT_EQ (output::frequencyLabelX (180.0), 22 + (int) (884.0 * std::log10 (9.0) / 3.0));
+
+    const juce::Rectangle<float> r { 52.0f, 553.0f, 884.0f, 148.0f };
+    const auto flat = output::finishCurve (0.0f, 0.0f, 0.0, r);
+    ASSERT_EQ (flat.size(), 240u);
+    for (const auto& p : flat)
+        EXPECT_NEAR (p.y, r.getCentreY(), 1e-3f);
+    // A sample rate of 0 is drawn as 48 kHz.
+    const auto at0 = output::finishCurve (6.0f, -6.0f, 0.0, r);
+    const auto at48 = output::finishCurve (6.0f, -6.0f, 48000.0, r);
+    EXPECT_EQ (at0, at48);
+    // BODY +6 lifts the low end about 6 dB; AIR -6 lowers the top.
+    const float pxPerDb = r.getHeight() / 16.0f;
+    EXPECT_NEAR ((r.getCentreY() - at48.front().y) / pxPerDb, 6.0f, 0.3f);
+    EXPECT_LT ((r.getCentreY() - at48.back().y) / pxPerDb, -2.5f);
+}
+
+TEST (OutputFinish, ControlsBindToTheirParameters)
+{
+    KorvaneAudioProcessor processor;
+    KorvaneOutputFinishPanel panel (processor);
+    EXPECT_EQ (panel.getComponentID(), "output.page");
+    EXPECT_EQ (panel.getSignalFlowVisual().getComponentID(), "output.signalFlow");
+    EXPECT_EQ (panel.getSignalFlowVisual().getKind(), 2);
+    const char* ids[] { "finishBody", "finishAir", "finishDensity", "finishWidth", "finishMonoBass", "finishMix", "finishTrim", "masterGain" };
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_TRUE (panel.getDial (i).isBound()) << ids[i];
+        EXPECT_EQ (panel.getDial (i).getSlider().getComponentID(), juce::String ("output.") + ids[i]);
+    }
+    kvane::test::setPanelParameter (processor, "finishMonoBass", 0.0f);
+    EXPECT_EQ (panel.getDial (4).readoutText(), "Off");
+
+    auto* enabled = processor.getParameterTree().getParameter ("finishEnabled");
+    const bool before = enabled->getValue() > 0.5f;
+    kvane::test::pressButton (panel.getFinishToggle());
+    EXPECT_NE (enabled->getValue() > 0.5f, before);
+    kvane::test::setPanelParameter (processor, "finishGainMatch", 0.0f);
+    EXPECT_FALSE (panel.getGainMatchToggle().getToggleState());
+}
+
+TEST (OutputFinish, MonoMonitorAndAnalysisLiveOnlyWhileThePageShows)
+{
+    // The flags the audio thread reads are atomics, never plain bytes.
+    static_assert (std::is_same_v<decltype (KorvaneAudioProcessor::monoCheckEnabled), std::atomic<bool>>);
+
+    KorvaneAudioProcessor processor;
+    juce::Component page;
+    page.setVisible (true);
+    KorvaneOutputFinishPanel panel (processor);
+    page.addAndMakeVisible (panel);
+    kvane::test::pressButton (panel.getMonoMonitorToggle());
+    EXPECT_TRUE (processor.monoCheckEnabled.load());
+
+    panel.meter.update ({ 1.2f, 0.5f }, 1.0);
+    panel.analysisSequence = 4;
+    kvane::test::pressButton (panel.getClearPeaksButton());
+    EXPECT_FALSE (panel.meter.overload[0]);
+    EXPECT_EQ (panel.meter.peakDb[0], -60.0f);
+
+    // Another page: the mono monitor ends and stays off when OUTPUT returns.
+    panel.setVisible (false);
+    EXPECT_FALSE (processor.monoCheckEnabled.load());
+    EXPECT_FALSE (panel.getMonoMonitorToggle().getToggleState());
+    EXPECT_EQ (panel.analysisSequence, 0);
+    panel.setVisible (true);
+    EXPECT_FALSE (processor.monoCheckEnabled.load());
+
+    // Hidden: the refresh leaves the meters alone.
+    page.setVisible (false);
+    panel.refreshMeters ({ 0.5f, 0.5f }, 2.0);
+    EXPECT_EQ (panel.meter.lastUpdate, 1.0);
+}
