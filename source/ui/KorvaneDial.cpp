@@ -98,6 +98,25 @@ void KorvaneDial::bind (juce::AudioProcessorValueTreeState& state, const juce::S
     repaint();
 }
 
+void KorvaneDial::setCaption (const juce::String& newCaption)
+{
+    if (newCaption == caption)
+        return;
+    caption = newCaption;
+    slider.setTitle (caption);
+    valueEditor.setTitle (caption + (unit.isNotEmpty() ? " (" + unit + ")" : juce::String()));
+    updateTooltip();
+    repaint();
+}
+
+void KorvaneDial::setHelpText (const juce::String& newHelpText)
+{
+    if (newHelpText == helpText)
+        return;
+    helpText = newHelpText;
+    updateTooltip();
+}
+
 void KorvaneDial::updateTooltip()
 {
     if (parameter == nullptr)

@@ -25,6 +25,12 @@ public:
                const juce::String& caption, const juce::String& unit, int accent);
     void updateTooltip();
     juce::String readoutText() const;
+    // Replace the caption (and the readout's title) or the help line of the
+    // tooltip; nothing happens, and no tooltip is rebuilt, when unchanged.
+    void setCaption (const juce::String& newCaption);
+    void setHelpText (const juce::String& newHelpText);
+    const juce::String& getCaption() const noexcept { return caption; }
+    const juce::String& getHelpText() const noexcept { return helpText; }
 
     kvane::ui::ParameterSlider& getSlider() noexcept { return slider; }
     ValueEditor& getValueEditor() noexcept { return valueEditor; }
