@@ -3,6 +3,9 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/UndoSteps.h"
+#include "editor/home/HomeOscillatorShape.h"
+#include "engine/sources/TableSampling.h"
+#include "ui/OscillatorPreview.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
 #include "ui/ParameterBinding.h"
@@ -228,4 +231,24 @@ void KorvaneDashboard::toggleAtmosphere (int bit)
 {
     processor.setUiVectorAtmosphere (processor.getUiVectorAtmosphere() ^ (1 << juce::jlimit (0, 2, bit)));
     repaint (layout.vectorCore());
+}
+
+//==============================================================================
+void KorvaneDashboard::updateOscillatorShapes()
+{
+    for (int n = 0; n < 4; ++n)
+    {
+        const int engine = (int) getParameterValue ("osc" + juce::String (n + 1) + "Engine");
+        oscillatorEngineCache[(size_t) n] = engine;
+        if (engine > 0) // the processor caches the preview: unchanged settings cost a comparison
+            oscillatorShapeCache[(size_t) n] = kvane::ui::buildOscillatorPreview (processor, n);
+    }
+}
+
+float KorvaneDashboard::sampleOscillatorShape (int n, const kvane::WavetableBank* frames, int mipLevel, double phase, float position) const
+{
+    n = juce::jlimit (0, 3, n);
+    if (oscillatorEngineCache[(size_t) n] == 0)
+        return frames != nullptr ? kvane::ui::sampleTableLinear (*frames, mipLevel, phase, position) : 0.0f;
+    return kvane::ui::sampleCycleOfPreview (oscillatorShapeCache[(size_t) n], phase);
 }

@@ -136,6 +136,7 @@ void KorvaneDashboard::refreshTick (double now)
     // they would set what is already set.
     if (parametersChanged)
     {
+        updateOscillatorShapes();
         updateFilterControls();
         updateModulationControls();
         updatePanelVisibility();

@@ -48,8 +48,8 @@ void KorvaneDashboard::setupModulation()
     m.pin.onClick = [this] {
         juce::PopupMenu menu;
         for (int r = 0; r < 7; ++r)
-            // catalogue: a row number and a source name, neither translated
-            menu.addItem (r + 1, "Row " + juce::String (r + 1) + " / " + kvane::home::modulationSourceNames[quickSourceSlots[(size_t) r]]);
+            // catalogue: a row number and a source name, which is never translated
+            menu.addItem (r + 1, kvane::ui::translateWithArgs ("Row %1", { juce::String (r + 1) }) + " / " + kvane::home::modulationSourceNames[quickSourceSlots[(size_t) r]]);
         const int source = selectedModulationSource; // the source as the menu opened
         juce::Component::SafePointer<KorvaneDashboard> safe (this);
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&modulation.pin), [safe, source] (int result) {

@@ -89,7 +89,7 @@ void KorvaneDashboard::setupScenes()
         repaint();
     };
     sceneButton (s.goTo, "home.scenes.goTo");
-    s.goTo.setButtonText ("GO TO A");
+    s.goTo.setButtonText (kvane::ui::translateWithArgs ("GO TO %1", { "A" })); // catalogue: a point letter
     s.goTo.setTooltip ("Move the current mode's base XY exactly to the selected A-D scene point.");
     s.goTo.onClick = [this] { model.recallScenePoint(); };
 
@@ -153,6 +153,7 @@ void KorvaneDashboard::setupLanes()
             if (auto* editor = readout.getCurrentTextEditor())
             {
                 editor->setInputRestrictions (kvane::home::laneEntryMaxLength, kvane::home::laneEntryCharacters);
+                // catalogue: a number
                 editor->setText (model.laneEditorText (l, (float) scenes.lanes[(size_t) l].value.getValue()), false);
                 editor->selectAll();
             }
@@ -210,11 +211,11 @@ void KorvaneDashboard::refreshSceneControls()
                                 (juce::Component*) &s.name, (juce::Component*) &s.options, (juce::Component*) &s.close,
                                 (juce::Component*) &s.hint })
         c->setVisible (scenesOpen);
-    s.goTo.setButtonText ("GO TO " + l); // catalogue: "GO TO" and a point letter
+    s.goTo.setButtonText (kvane::ui::translateWithArgs ("GO TO %1", { l })); // catalogue: a point letter
     s.starter.setVisible (scenesOpen && bank == 3);
     s.capture.setVisible (scenesOpen && bank > 0);
     if (! s.name.isBeingEdited())
-        s.name.setText (model.getSceneName (corner), juce::dontSendNotification);
+        s.name.setText (model.getSceneName (corner), juce::dontSendNotification); // catalogue: the musician's name
 
     const auto key = juce::String (bank) + ":" + juce::String (corner);
     if (key != s.boundKey)
@@ -269,6 +270,7 @@ void KorvaneDashboard::refreshSceneControls()
             const float stored = (float) lane.value.getValue() / 100.0f;
             lane.readout.setEnabled (t > 0);
             if (! lane.readout.isBeingEdited())
+                // catalogue: a letter and a value; "OFF" is in the catalogue
                 lane.readout.setText (t > 0 ? l + " " + formatSceneTargetPosition (t, stored) : juce::String ("OFF"), juce::dontSendNotification);
             if (t == 0)
                 lane.result.setText ({}, juce::dontSendNotification);
@@ -276,6 +278,7 @@ void KorvaneDashboard::refreshSceneControls()
             {
                 const float current = getSceneTargetCurrentValue (t);
                 const float effective = current + getParameterValue ("vectorAmount") / 100.0f * (blend - current);
+                // catalogue: two values in the row's unit
                 lane.result.setText (formatSceneTargetPosition (t, current) + " -> " + formatSceneTargetPosition (t, effective),
                                      juce::dontSendNotification);
                 // catalogue: values in the row's unit

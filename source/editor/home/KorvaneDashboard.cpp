@@ -27,13 +27,14 @@ KorvaneDashboard::KorvaneDashboard (KorvaneAudioProcessor& p, int theme)
     setTheme (theme);
 
     // A project loaded while the page is open brings its own quick-access pins.
-    watchedState = processor.getParameterTree().state;
-    watchedState.addListener (this);
+    // The listener sits on the tree's own state member: a restore assigns a new
+    // tree to it, which tells exactly that member's listeners.
+    processor.getParameterTree().state.addListener (this);
 }
 
 KorvaneDashboard::~KorvaneDashboard()
 {
-    watchedState.removeListener (this);
+    processor.getParameterTree().state.removeListener (this);
     stopTimer();
     model.endXyEdit();
     model.closeLaneEditors = nullptr;

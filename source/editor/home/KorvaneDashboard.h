@@ -110,6 +110,7 @@ public:
     // the high-resolution counter; tests pass their own).
     void refreshTick (double nowMs);
     const kvane::home::HomeRefreshState& getRefreshState() const noexcept { return refresh; }
+    bool isRefreshRunning() const noexcept { return isTimerRunning(); }
 
     // Pieces tests and the editor reach.
     kvane::home::HomeModel& getModel() noexcept { return model; }
@@ -128,6 +129,11 @@ public:
     HomeSceneControls& getSceneControls() noexcept { return scenes; }
     bool isPreviewPaused (int n) const noexcept { return previewPaused[(size_t) juce::jlimit (0, 3, n)]; }
     bool isGraphPaused (int f) const noexcept { return graphPaused[f == 0 ? 0u : 1u]; }
+    // One sample of oscillator 0-3's waveform for the previews and the Vector
+    // drawing: the wavetable itself for the wavetable engine, else the
+    // oscillator's cached cycle (kept by the refresh when its settings change).
+    float sampleOscillatorShape (int oscillator, const kvane::WavetableBank* frames, int mipLevel, double phase, float position) const;
+    void updateOscillatorShapes();
     // The random number EVOLVE uses; tests put in their own.
     std::function<std::uint32_t()> randomNumber;
 
@@ -189,11 +195,12 @@ private:
     std::array<bool, 4> previewPaused {};
     std::array<bool, 2> graphPaused {};
     std::array<float, 6> frozenGraphValues {};
+    std::array<int, 4> oscillatorEngineCache {};
+    std::array<std::array<float, 256>, 4> oscillatorShapeCache {};
     bool dragOnSceneField = false;
     std::atomic<bool> pinsNeedReading { false };
 
     kvane::home::HomeRefreshState refresh;
-    juce::ValueTree watchedState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneDashboard)
 };
