@@ -237,7 +237,7 @@ void KorvaneDashboard::paint (juce::Graphics& g)
     if (! panelOpen)
         card (layout.soundDna(), translate ("ZUZAR IRU"), palette.accent1, false);
     card (layout.modulation(), scenesOpen ? translate ("SCENES") : translate ("MODULATION"), palette.accent2, true);
-    card (layout.performance(), fxTabShown ? translate ("FX") : juce::String(), palette.accent1, true);
+    card (layout.performance(), {}, palette.accent1, true); // the MACROS and FX tabs are its title
 }
 
 void KorvaneDashboard::visibilityChanged()
