@@ -168,11 +168,7 @@ void KorvaneDashboard::updateFilterControls()
 
         const bool stereo = getParameterValue (q + "StereoEnabled", 1.0f) >= 0.5f;
         const bool cutoffActive = t.type != 5 && t.response != 3;
-        const bool following = kvane::isFilterFollowingScene (tree, f);
-        ft.sceneCutoff.setVisible (kvane::ui::sceneDrivesFilterCutoff (tree, f));
-        ft.sceneCutoff.setToggleState (following, juce::dontSendNotification);
-        ft.sceneCutoff.setButtonText (following ? "SCENE" : "MANUAL");
-        ft.sceneCutoff.setTooltip (following ? "Cutoff follows the scene. Click for manual control." : "Cutoff is manual. Click to follow the scene.");
+        ft.sceneCutoff.refresh(); // visibility, toggle, text and tooltip from the scene state
         ft.sceneCutoff.setEnabled (cutoffActive);
 
         ft.stereo.setButtonText (stereo ? "STEREO ON" : "STEREO OFF");

@@ -286,9 +286,17 @@ TEST (HomeDashboard, RefreshCostsNothingHiddenAndFollowsTheVisualQuality)
     d.refreshTick (1020.0);
     EXPECT_EQ (r.fullRepaints, full + 1);
 
+    // Visuals off: nothing live, no energies, no atmosphere published.
+    home.p.processor.setUiVisualQuality (0);
+    d.refreshTick (1025.0);
+    EXPECT_FALSE (r.live);
+    EXPECT_EQ (r.glow, 0.0f);
+    EXPECT_EQ (r.plasma, 0.0f);
+    EXPECT_EQ ((int) d.getProperties()["atmosphereActive"], 0);
+
     d.setVisible (false);
     d.refreshTick (1030.0);
-    EXPECT_EQ (r.ticks, ticks + 2) << "a hidden page's tick does nothing";
+    EXPECT_EQ (r.ticks, ticks + 3) << "a hidden page's tick does nothing";
     EXPECT_FALSE (d.isRefreshRunning());
 
     const int intervals[] { 125, 125, 67, 33, 17, 8, 8 };
