@@ -78,6 +78,12 @@ void KorvaneDashboard::refreshTick (double now)
         x = r.snapshot.displayVectorX;
         y = r.snapshot.displayVectorY;
     }
+    else if (viewMode == 3 && getParameterValue ("vectorMotionEnabled") >= 0.5f)
+    {
+        // The moving position of the last audio block (an atomic the processor keeps).
+        x = processor.getLiveVector (0);
+        y = processor.getLiveVector (1);
+    }
     else
     {
         x = getParameterValue ("vectorX", 50.0f) / 100.0f;
