@@ -252,3 +252,83 @@ float KorvaneDashboard::sampleOscillatorShape (int n, const kvane::WavetableBank
         return frames != nullptr ? kvane::ui::sampleTableLinear (*frames, mipLevel, phase, position) : 0.0f;
     return kvane::ui::sampleCycleOfPreview (oscillatorShapeCache[(size_t) n], phase);
 }
+
+//==============================================================================
+namespace
+{
+// The name of the step a control's edit makes: the parameter's own name.
+juce::String stepNameFor (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
+{
+    const auto* parameter = tree.getParameter (parameterId);
+    return "Change " + (parameter != nullptr ? parameter->getName (64) : parameterId);
+}
+} // namespace
+
+void KorvaneDashboard::nameSliderSteps (juce::Slider& slider, const juce::String& fixedParameterId)
+{
+    // The slider flushes the tree as a drag (or an arrow key, or a
+    // double-click reset) starts and ends; the step opens after that first
+    // flush and closes after the last, so each gesture is one named step.
+    slider.onDragStart = [this, &slider, fixedParameterId] {
+        auto& tree = processor.getParameterTree();
+        kvane::editor::flushParameterTree (tree);
+        // A dial's slider is named after the parameter it is bound to now.
+        const auto id = fixedParameterId.isNotEmpty() ? fixedParameterId : slider.getName();
+        processor.getUndoManager().beginNewTransaction (stepNameFor (tree, id));
+    };
+    slider.onDragEnd = [this] {
+        kvane::editor::flushParameterTree (processor.getParameterTree());
+        processor.getUndoManager().beginNewTransaction();
+    };
+}
+
+void KorvaneDashboard::recordAttachedChange (const juce::String& parameterId)
+{
+    // An attachment has just written the parameter; nothing has reached the
+    // tree's ValueTree yet, so flushing now records it under its own name.
+    auto& tree = processor.getParameterTree();
+    auto& history = processor.getUndoManager();
+    history.beginNewTransaction (stepNameFor (tree, parameterId));
+    kvane::editor::flushParameterTree (tree);
+    history.beginNewTransaction();
+}
+
+void KorvaneDashboard::nameAllSteps()
+{
+    std::vector<KorvaneDial*> dials;
+    for (auto& o : oscillators)
+        for (auto& dial : o.dials)
+            dials.push_back (&dial);
+    for (auto& f : filters)
+    {
+        for (auto& dial : f.dials)
+            dials.push_back (&dial);
+        dials.push_back (&f.spread);
+        dials.push_back (&f.mix);
+    }
+    for (auto& dial : modulation.dials)
+        dials.push_back (&dial);
+    for (auto& dial : performance.dna)
+        dials.push_back (&dial);
+    for (auto& dial : performance.macros)
+        dials.push_back (&dial);
+    for (auto& dial : scenes.cornerDials)
+        dials.push_back (&dial);
+    dials.push_back (&vector.morph);
+    for (auto* panel : { performance.subNoisePanel.get(), performance.nebulaPanel.get() })
+        for (int i = 0; i < 4; ++i)
+            dials.push_back (&panel->getDial (i));
+    for (auto* dial : dials)
+        nameSliderSteps (dial->getSlider());
+    for (auto& lane : scenes.lanes)
+        nameSliderSteps (lane.value);
+    nameSliderSteps (vector.sculptAmount, "vectorSculptAmount");
+
+    for (int l = 0; l < 8; ++l)
+    {
+        const auto id = "sceneCustom" + juce::String (l + 1) + "Target";
+        scenes.lanes[(size_t) l].target.onChange = [this, id] { recordAttachedChange (id); };
+    }
+    vector.sculptMode.onChange = [this] { recordAttachedChange ("vectorSculptMode"); };
+    performance.keepLow.onClick = [this] { recordAttachedChange ("soundDnaKeepLow"); };
+}

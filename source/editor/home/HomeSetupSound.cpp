@@ -68,6 +68,7 @@ void KorvaneDashboard::setup()
     updateFilterControls();
     selectModulationSource (0);
     updatePanelVisibility();
+    nameAllSteps();
 
     // The refresh compares raw values; its list is built once.
     auto& tree = processor.getParameterTree();
@@ -184,7 +185,8 @@ void KorvaneDashboard::setupFilters()
         ft.stereo.getProperties().set (kvane::ui::props::accentRole, f);
         addAndMakeVisible (ft.stereo);
         ft.stereoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, q + "StereoEnabled", ft.stereo);
-        ft.stereo.onClick = [this] {
+        ft.stereo.onClick = [this, q] {
+            recordAttachedChange (q + "StereoEnabled");
             updateFilterControls();
             repaint();
         };

@@ -328,3 +328,24 @@ TEST (HomeDashboard, OscillatorShapesReadTheWholeCycle)
     // Just before the end of the cycle the read wraps towards its first sample.
     EXPECT_NEAR (kvane::ui::sampleCycleOfPreview (preview, 1.0 - 0.5 / 128.0), 0.5f * preview[127], 1.0e-4f);
 }
+
+TEST (HomeDashboard, EachDialGestureAndAttachedChoiceIsItsOwnNamedStep)
+{
+    Home home;
+    auto& d = home.dashboard;
+    const auto drag = [] (juce::Slider& slider, double value) {
+        const juce::Slider::ScopedDragNotification gesture (slider);
+        slider.setValue (value, juce::sendNotificationSync);
+    };
+    drag (d.getFilterControls (0).dials[0].getSlider(), 900.0);
+    drag (d.getPerformanceControls().macros[2].getSlider(), 70.0);
+    auto& keepLow = d.getPerformanceControls().keepLow;
+    keepLow.setToggleState (! keepLow.getToggleState(), juce::sendNotificationSync); // as a click does
+    const auto names = kvane::test::homeStepNames (home.p.history);
+    ASSERT_EQ (names.size(), 3) << names.joinIntoString (" | ").toStdString();
+    EXPECT_TRUE (names[0].startsWith ("Change ")) << names[0];
+    EXPECT_NE (names[0], names[1]) << "two dials, two steps";
+    home.p.history.undo();
+    home.p.history.undo();
+    EXPECT_NEAR (home.p.plain ("filterCutoffHz"), 900.0f, 1.0f) << "undoing the macro leaves the cutoff";
+}
