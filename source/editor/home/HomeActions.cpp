@@ -282,17 +282,6 @@ void KorvaneDashboard::nameSliderSteps (juce::Slider& slider, const juce::String
     };
 }
 
-void KorvaneDashboard::recordAttachedChange (const juce::String& parameterId)
-{
-    // An attachment has just written the parameter; nothing has reached the
-    // tree's ValueTree yet, so flushing now records it under its own name.
-    auto& tree = processor.getParameterTree();
-    auto& history = processor.getUndoManager();
-    history.beginNewTransaction (stepNameFor (tree, parameterId));
-    kvane::editor::flushParameterTree (tree);
-    history.beginNewTransaction();
-}
-
 void KorvaneDashboard::nameAllSteps()
 {
     std::vector<KorvaneDial*> dials;
@@ -323,12 +312,4 @@ void KorvaneDashboard::nameAllSteps()
     for (auto& lane : scenes.lanes)
         nameSliderSteps (lane.value);
     nameSliderSteps (vector.sculptAmount, "vectorSculptAmount");
-
-    for (int l = 0; l < 8; ++l)
-    {
-        const auto id = "sceneCustom" + juce::String (l + 1) + "Target";
-        scenes.lanes[(size_t) l].target.onChange = [this, id] { recordAttachedChange (id); };
-    }
-    vector.sculptMode.onChange = [this] { recordAttachedChange ("vectorSculptMode"); };
-    performance.keepLow.onClick = [this] { recordAttachedChange ("soundDnaKeepLow"); };
 }

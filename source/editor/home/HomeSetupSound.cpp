@@ -185,8 +185,7 @@ void KorvaneDashboard::setupFilters()
         ft.stereo.getProperties().set (kvane::ui::props::accentRole, f);
         addAndMakeVisible (ft.stereo);
         ft.stereoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, q + "StereoEnabled", ft.stereo);
-        ft.stereo.onClick = [this, q] {
-            recordAttachedChange (q + "StereoEnabled");
+        ft.stereo.onClick = [this] {
             updateFilterControls();
             repaint();
         };

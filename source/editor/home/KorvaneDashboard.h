@@ -167,7 +167,6 @@ private:
     void layoutScenes();
     void closeLaneEditors();
     void nameSliderSteps (juce::Slider&, const juce::String& fixedParameterId = {});
-    void recordAttachedChange (const juce::String& parameterId);
     void nameAllSteps();
     void showFxAddMenu();
     void drawCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title, juce::Colour accent, bool selected) const;

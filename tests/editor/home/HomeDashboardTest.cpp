@@ -329,7 +329,7 @@ TEST (HomeDashboard, OscillatorShapesReadTheWholeCycle)
     EXPECT_NEAR (kvane::ui::sampleCycleOfPreview (preview, 1.0 - 0.5 / 128.0), 0.5f * preview[127], 1.0e-4f);
 }
 
-TEST (HomeDashboard, EachDialGestureAndAttachedChoiceIsItsOwnNamedStep)
+TEST (HomeDashboard, EachDialGestureIsItsOwnNamedStep)
 {
     Home home;
     auto& d = home.dashboard;
@@ -339,13 +339,21 @@ TEST (HomeDashboard, EachDialGestureAndAttachedChoiceIsItsOwnNamedStep)
     };
     drag (d.getFilterControls (0).dials[0].getSlider(), 900.0);
     drag (d.getPerformanceControls().macros[2].getSlider(), 70.0);
-    auto& keepLow = d.getPerformanceControls().keepLow;
-    keepLow.setToggleState (! keepLow.getToggleState(), juce::sendNotificationSync); // as a click does
     const auto names = kvane::test::homeStepNames (home.p.history);
-    ASSERT_EQ (names.size(), 3) << names.joinIntoString (" | ").toStdString();
+    ASSERT_EQ (names.size(), 2) << names.joinIntoString (" | ").toStdString();
     EXPECT_TRUE (names[0].startsWith ("Change ")) << names[0];
     EXPECT_NE (names[0], names[1]) << "two dials, two steps";
     home.p.history.undo();
-    home.p.history.undo();
     EXPECT_NEAR (home.p.plain ("filterCutoffHz"), 900.0f, 1.0f) << "undoing the macro leaves the cutoff";
+
+    // Controls that follow the parameters (lanes bound by the scene editor)
+    // add no steps of their own: one undo takes a ready-made scene back.
+    home.p.history.clearUndoHistory();
+    d.setScenesOpen (true);
+    d.getModel().applySceneStartingPoint (0);
+    d.refreshSceneControls();
+    EXPECT_EQ (kvane::test::homeStepNames (home.p.history), juce::StringArray { "Custom scene starting point" });
+    home.p.history.undo();
+    d.refreshSceneControls();
+    EXPECT_EQ (d.getActiveSceneBank(), 0);
 }
