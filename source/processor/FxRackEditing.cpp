@@ -140,7 +140,9 @@ void KorvaneAudioProcessor::reorderFxChain (int slot, int index)
     endNamedUndoStep();
 }
 
-int KorvaneAudioProcessor::addFxEffect (int kind)
+int KorvaneAudioProcessor::addFxEffect (int kind) { return addFxEffect (kind, false); }
+
+int KorvaneAudioProcessor::addFxEffect (int kind, bool switchRackOn)
 {
     const int k = juce::jlimit (1, kvane::lastExtendedFxKind, kind);
     auto split = splitByActivity (getFxRackOrder(), [this] (int s) { return getFxSlotKind (s) > 0; });
@@ -149,6 +151,8 @@ int KorvaneAudioProcessor::addFxEffect (int kind)
 
     const int target = split.empty.front();
     beginNamedUndoStep ("Add FX effect");
+    if (switchRackOn)
+        setParameterValue ("fxRackMode", 1.0f);
     setFxSlotKindParameters (target, k);
     setParameterValue (slotParameter (target, "Enabled"), 1.0f);
 

@@ -136,6 +136,9 @@ public:
     void moveFxSlot (int slot, int offset);
     void reorderFxChain (int slot, int index);
     int addFxEffect (int kind);
+    // The same, switching the slot rack on ("fxRackMode") inside the same
+    // step; a full rack changes nothing at all.
+    int addFxEffect (int kind, bool switchRackOn);
     void resetFxSlotParameters (int slot);
     void removeFxSlot (int slot);
     void clearFxRack();

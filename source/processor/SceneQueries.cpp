@@ -1,5 +1,6 @@
 #include "processor/SceneQueries.h"
 
+#include "effects/FxKinds.h"
 #include "engine/scene/SceneCustomTargets.h"
 #include "engine/scene/SceneModel.h"
 #include "engine/snapshot/EngineParameters.h"
@@ -57,12 +58,15 @@ bool anyLaneTargets (const Tree& tree, int row)
     return false;
 }
 
-// The effect kind of rack slot n (1-16): the type code when set, else the older type.
+// The effect kind of rack slot n (1-16), by the rule the rack itself plays
+// (KorvaneAudioProcessor::getFxSlotKind), so a lock and the rack never disagree
+// about a slot whose kind only "TypeV2" holds.
 int slotKind (const Tree& tree, int n)
 {
     const auto prefix = "fxSlot" + digit (n);
-    const float code = readParameterOrZero (tree, prefix + "TypeCode");
-    return code >= 1.0f ? static_cast<int> (code) - 1 : static_cast<int> (readParameterOrZero (tree, prefix + "Type"));
+    return static_cast<int> (resolveFxSlotKind (readParameterOrZero (tree, prefix + "TypeCode"),
+                                                readParameterOrZero (tree, prefix + "TypeV2"),
+                                                readParameterOrZero (tree, prefix + "Type")));
 }
 
 bool targetDrives (int row, const juce::String& id, bool filter1Follows, bool filter2Follows)

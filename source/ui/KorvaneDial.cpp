@@ -98,11 +98,22 @@ void KorvaneDial::bind (juce::AudioProcessorValueTreeState& state, const juce::S
     repaint();
 }
 
-void KorvaneDial::setHelpText (const juce::String& text)
+void KorvaneDial::setCaption (const juce::String& newCaption)
 {
-    if (helpText == text)
+    if (newCaption == caption)
         return;
-    helpText = text;
+    caption = newCaption;
+    slider.setTitle (caption);
+    valueEditor.setTitle (caption + (unit.isNotEmpty() ? " (" + unit + ")" : juce::String()));
+    updateTooltip();
+    repaint();
+}
+
+void KorvaneDial::setHelpText (const juce::String& newHelpText)
+{
+    if (newHelpText == helpText)
+        return;
+    helpText = newHelpText;
     updateTooltip();
 }
 

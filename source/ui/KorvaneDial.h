@@ -24,10 +24,13 @@ public:
     void bind (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
                const juce::String& caption, const juce::String& unit, int accent);
     void updateTooltip();
-    // The extra line the tooltip carries under the value (already translated
-    // or catalogued by the caller); the tooltip is redone only on a change.
-    void setHelpText (const juce::String& text);
     juce::String readoutText() const;
+    // Replace the caption (and the readout's title) or the help line of the
+    // tooltip; nothing happens, and no tooltip is rebuilt, when unchanged.
+    void setCaption (const juce::String& newCaption);
+    void setHelpText (const juce::String& newHelpText);
+    const juce::String& getCaption() const noexcept { return caption; }
+    const juce::String& getHelpText() const noexcept { return helpText; }
 
     kvane::ui::ParameterSlider& getSlider() noexcept { return slider; }
     ValueEditor& getValueEditor() noexcept { return valueEditor; }

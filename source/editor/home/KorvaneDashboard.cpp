@@ -1,44 +1,99 @@
 #include "editor/home/KorvaneDashboard.h"
 
+#include "editor/EditorVisibility.h"
+#include "editor/home/HomeFieldGeometry.h"
 #include "engine/scene/SceneCustomTargets.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
-#include "ui/ThemePalette.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/Translate.h"
 
 #include <algorithm>
 
-KorvaneDashboard::KorvaneDashboard (KorvaneAudioProcessor& p, int theme) : processor (p)
+KorvaneDashboard::KorvaneDashboard (KorvaneAudioProcessor& p, int theme)
+    : processor (p), model (p), palette (kvane::ui::themePalette (0))
 {
+    model.closeLaneEditors = [this] { closeLaneEditors(); };
+    model.refreshControls = [this] {
+        refreshSceneControls();
+        updatePanelVisibility();
+        repaint();
+    };
+    randomNumber = [] { return (std::uint32_t) juce::Random::getSystemRandom().nextInt(); };
+
+    setOpaque (true);
     setComponentID ("home.dashboard");
-    background.setHeading ("HOME", {});
-    addAndMakeVisible (background);
+    setup();
     setTheme (theme);
+
+    // A project loaded while the page is open brings its own quick-access pins.
+    // The listener sits on the tree's own state member: a restore assigns a new
+    // tree to it, which tells exactly that member's listeners.
+    processor.getParameterTree().state.addListener (this);
 }
 
 KorvaneDashboard::~KorvaneDashboard()
 {
+    processor.getParameterTree().state.removeListener (this);
     stopTimer();
+    model.endXyEdit();
+    model.closeLaneEditors = nullptr;
+    model.refreshControls = nullptr;
+    for (auto& lane : scenes.lanes)
+    {
+        lane.readout.onTextChange = nullptr;
+        lane.readout.hideEditor (true);
+    }
 }
 
 void KorvaneDashboard::setTheme (int index)
 {
     themeIndex = kvane::ui::clampThemeIndex (index);
+    palette = kvane::ui::themePalette (themeIndex);
+    applyThemeColours();
+    for (auto* panel : { performance.subNoisePanel.get(), performance.nebulaPanel.get() })
+        if (panel != nullptr)
+            panel->setPalette (themeIndex);
     sendLookAndFeelChange();
     repaint();
 }
 
+void KorvaneDashboard::applyThemeColours()
+{
+    vector.coordinates.setColour (juce::Label::textColourId, palette.textSecondary);
+    vector.weights.setColour (juce::Label::textColourId, palette.textSecondary);
+    vector.status.setColour (juce::Label::textColourId, palette.accent1);
+    scenes.hint.setColour (juce::Label::textColourId, palette.textSecondary);
+    scenes.name.setColour (juce::Label::textColourId, palette.textPrimary);
+    vector.sculptLabel.setColour (juce::Label::textColourId, palette.textSecondary);
+    for (auto& lane : scenes.lanes)
+    {
+        lane.readout.setColour (juce::Label::textColourId, palette.textSecondary);
+        lane.result.setColour (juce::Label::textColourId, palette.accent1);
+    }
+}
+
 void KorvaneDashboard::openVectorBreak()
 {
+    model.endXyEdit();
     toFront (false);
-    repaint();
+    repaint (layout.vectorCore());
 }
 
-int KorvaneDashboard::getActiveSceneBank() const { return kvane::getActiveSceneBank (processor.getParameterTree()); }
-
-std::array<kvane::ScenePoint, 4> KorvaneDashboard::getScenePoints() const
+float KorvaneDashboard::getParameterValue (const juce::String& id, float fallback) const
 {
-    return kvane::getActiveScenePoints (processor.getParameterTree());
+    return kvane::home::readParameter (processor.getParameterTree(), id, fallback);
 }
+
+void KorvaneDashboard::setParameterValue (const juce::String& id, float plainValue)
+{
+    if (model.set (id, plainValue) || processor.getParameterTree().getParameter (id) == nullptr)
+        repaint(); // a missing parameter only repaints; an equal value sends nothing and paints nothing
+}
+
+int KorvaneDashboard::getActiveSceneBank() const { return model.activeBank(); }
+
+std::array<kvane::ScenePoint, 4> KorvaneDashboard::getScenePoints() const { return model.points(); }
 
 float KorvaneDashboard::getSceneTargetCurrentValue (int row) const
 {
@@ -60,12 +115,156 @@ std::array<float, 4> KorvaneDashboard::getBlendedSceneValues (int bank) const
     return kvane::getBlendedSceneValues (processor.getParameterTree(), bank);
 }
 
-void KorvaneDashboard::resized() { background.setBounds (getLocalBounds()); }
+KorvaneDial& KorvaneDashboard::getSubNoiseDial (int which) { return performance.subNoisePanel->getDial (which == 0 ? 0 : 1); }
+
+//==============================================================================
+void KorvaneDashboard::showSubNoisePanel (bool show)
+{
+    auto& p = performance;
+    if (p.nebulaPanel != nullptr)
+        p.nebulaPanel->setVisible (false);
+    p.nebula.setVisible (! show);
+    if (p.subNoisePanel != nullptr)
+        p.subNoisePanel->setVisible (show);
+    p.subNoise.setVisible (! show);
+    p.subNoise.setToggleState (show, juce::dontSendNotification);
+    for (auto& dial : p.dna)
+        dial.setVisible (! show);
+    p.evolve.setVisible (! show);
+    p.keepLow.setVisible (! show);
+    repaint (layout.soundDna());
+}
+
+void KorvaneDashboard::showNebulaPanel (bool show)
+{
+    showSubNoisePanel (false);
+    auto& p = performance;
+    if (p.nebulaPanel != nullptr)
+        p.nebulaPanel->setVisible (show);
+    for (juce::Component* c : { (juce::Component*) &p.nebula, (juce::Component*) &p.subNoise, (juce::Component*) &p.evolve,
+                                (juce::Component*) &p.keepLow })
+        c->setVisible (! show);
+    for (auto& dial : p.dna)
+        dial.setVisible (! show);
+    if (show && p.nebulaPanel != nullptr)
+        p.nebulaPanel->toFront (false);
+    repaint (layout.soundDna());
+}
+
+void KorvaneDashboard::setScenesOpen (bool open)
+{
+    scenesOpen = open;
+    updateModulationControls();
+    refreshSceneControls();
+    layoutScenes();
+    repaint (layout.modulation());
+}
+
+void KorvaneDashboard::setFxTabShown (bool fx)
+{
+    fxTabShown = fx;
+    updatePanelVisibility();
+    repaint (layout.performance());
+}
+
+void KorvaneDashboard::updatePanelVisibility()
+{
+    auto& p = performance;
+    p.nebula.setToggleState (getParameterValue ("nebulaAmount") > 0.0f, juce::dontSendNotification);
+    for (auto& dial : p.macros)
+        dial.setVisible (! fxTabShown);
+    p.tabs[0].setToggleState (! fxTabShown, juce::dontSendNotification);
+    p.tabs[1].setToggleState (fxTabShown, juce::dontSendNotification);
+    p.addEffect.setVisible (fxTabShown);
+    p.rack.setVisible (fxTabShown);
+    p.fxViewport.setVisible (fxTabShown);
+    updateFxSummary();
+
+    vector.details.setToggleState (detailsOpen, juce::dontSendNotification);
+    for (juce::Component* c : { (juce::Component*) &vector.sculptLabel, (juce::Component*) &vector.sculptMode,
+                                (juce::Component*) &vector.sculptAmount })
+        c->setVisible (detailsOpen);
+    for (auto& button : vector.atmosphere)
+        button.setVisible (detailsOpen);
+    // The Vector painter shows these where it has room for them.
+    vector.coordinates.setVisible (false);
+    vector.weights.setVisible (false);
+    refreshSceneControls();
+}
+
+//==============================================================================
+juce::Rectangle<int> KorvaneDashboard::previewArea (int n) const
+{
+    const auto& o = layout.oscillator (n);
+    return { o.getX() + 13, o.getY() + 59, (int) std::floor (0.44 * o.getWidth()) - 16, o.getHeight() - 69 };
+}
+
+juce::Rectangle<int> KorvaneDashboard::graphArea (int f) const
+{
+    const auto& c = layout.filter (f);
+    return { c.getX() + 16, c.getY() + 72, (2 * c.getWidth() - 80) / 3, c.getHeight() - 168 };
+}
+
+juce::Rectangle<float> KorvaneDashboard::getSceneFieldBounds() const { return kvane::ui::sceneField (layout.modulation()).bounds; }
+
+void KorvaneDashboard::drawCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, juce::Colour accent,
+                                 bool selected) const
+{
+    const juce::Rectangle<float> card ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (r.getWidth() - 1, 0),
+                                       (float) std::max (r.getHeight() - 1, 0));
+    kvane::ui::drawPanelCard (g, card, palette, accent, selected, true);
+    kvane::ui::drawSectionMarker (g, card, palette, accent, title, {}, selected); // catalogue: card titles, translated by the caller
+}
+
+void KorvaneDashboard::paint (juce::Graphics& g)
+{
+    using kvane::ui::translate;
+    g.fillAll (palette.windowBackground);
+    const auto clip = g.getClipBounds();
+    const auto card = [&] (const juce::Rectangle<int>& r, const juce::String& title, juce::Colour accent, bool selected) {
+        if (r.intersects (clip))
+            drawCard (g, r, title, accent, selected); // catalogue: card titles, translated below
+    };
+    static constexpr const char* oscillatorTitles[4] { kvane::ui::translatable ("OSC A"), kvane::ui::translatable ("OSC B"),
+                                                       kvane::ui::translatable ("OSC C"), kvane::ui::translatable ("OSC D") };
+    for (int n = 0; n < 4; ++n)
+        card (layout.oscillator (n), translate (oscillatorTitles[n]), palette.accent (n < 2 ? 0 : n - 1), false); // catalogue: marked above
+    card (layout.vectorCore(), translate ("VECTOR CORE"), palette.accent1, true);
+    card (layout.filter (0), translate ("FILTER 1"), palette.accent0, false);
+    card (layout.filter (1), translate ("FILTER 2"), palette.accent1, false);
+    const bool panelOpen = (performance.subNoisePanel != nullptr && performance.subNoisePanel->isVisible())
+                           || (performance.nebulaPanel != nullptr && performance.nebulaPanel->isVisible());
+    if (! panelOpen)
+        card (layout.soundDna(), translate ("ZUZAR IRU"), palette.accent1, false);
+    card (layout.modulation(), scenesOpen ? translate ("SCENES") : translate ("MODULATION"), palette.accent2, true);
+    card (layout.performance(), {}, palette.accent1, true); // the MACROS and FX tabs are its title
+}
 
 void KorvaneDashboard::visibilityChanged()
 {
     if (isVisible())
-        startTimerHz (20);
+    {
+        if (pinsNeedReading.exchange (false))
+            readModulationPins();
+        if (! isTimerRunning())
+            startTimer (kvane::home::refreshIntervalMs (processor.getUiVisualQuality()));
+        return;
+    }
+    stopTimer(); // a hidden page costs nothing
+    model.endXyEdit();
+    if (performance.subNoisePanel != nullptr)
+        showSubNoisePanel (false);
+}
+
+void KorvaneDashboard::timerCallback() { refreshTick (juce::Time::getMillisecondCounterHiRes()); }
+
+void KorvaneDashboard::valueTreeRedirected (juce::ValueTree&)
+{
+    // The host restored a project: its pins replace the ones on screen. A host
+    // may restore off the message thread; then the next tick or showing reads them.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::MessageManager::getInstance()->isThisTheMessageThread())
+        readModulationPins();
     else
-        stopTimer();
+        pinsNeedReading = true;
 }

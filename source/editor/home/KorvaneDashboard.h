@@ -1,19 +1,34 @@
 #pragma once
 
-#include "engine/snapshot/EngineParametersScene.h"
+#include "editor/home/HomeControls.h"
+#include "editor/home/HomeModel.h"
+#include "editor/home/HomePageGrid.h"
+#include "editor/home/HomeRefreshState.h"
+#include "engine/live/SceneEvaluationState.h"
+#include "ui/FilterType.h"
 #include "ui/KorvanePageBackground.h"
+#include "ui/ThemePalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class KorvaneAudioProcessor;
 
-// The HOME page: the dashboard a musician meets first. It asks the editor for
-// the other pages through the callbacks below, which stay empty until the
-// editor sets them. Its 20 Hz timer runs only while it shows.
-class KorvaneDashboard : public juce::Component, private juce::Timer
+namespace kvane
+{
+class WavetableBank;
+}
+
+// The HOME page: the dashboard a musician meets first. Eleven cards show the
+// whole voice; the controls in them are built once and only shown, hidden and
+// relabelled afterwards. It asks the editor for the other pages through the
+// callbacks below, which stay empty until the editor sets them. What the page
+// does to the sound lives in kvane::home::HomeModel; this class wires controls
+// to it. Its timer runs only while the page shows.
+class KorvaneDashboard : public juce::Component, private juce::Timer, private juce::ValueTree::Listener
 {
 public:
     KorvaneDashboard (KorvaneAudioProcessor& processor, int themeIndex);
@@ -29,9 +44,13 @@ public:
     // Theme 0-12 (clamped); recolours the page and its children.
     void setTheme (int index);
     int getThemeIndex() const noexcept { return themeIndex; }
-    // Brings the vector view forward with its break panel; the view itself
-    // is not built yet.
+    // Brings the Vector view forward with its break; the game itself comes
+    // with the HOME drawing.
     void openVectorBreak();
+
+    // Parameter access (kvane::home::readParameter / writeParameter) with a repaint.
+    float getParameterValue (const juce::String& id, float fallback = 0.0f) const;
+    void setParameterValue (const juce::String& id, float plainValue);
 
     // The scene reads the dashboard shows.
     int getActiveSceneBank() const;
@@ -41,15 +60,149 @@ public:
     juce::String formatSceneTargetPosition (int row, float position) const;
     std::array<float, 4> getBlendedSceneValues (int bank) const;
 
-    void resized() override;
+    // Card switches.
+    void showSubNoisePanel (bool show);
+    void showNebulaPanel (bool show);
+    void setScenesOpen (bool open);
+    void setFxTabShown (bool fx);
+    void updatePanelVisibility();
+    bool isScenesOpen() const noexcept { return scenesOpen; }
+    bool isFxTabShown() const noexcept { return fxTabShown; }
+
+    // Actions the controls run (public so tests and the monkey can run them
+    // as a click would).
+    void evolve();
+    void chooseFilterModel (int filter, int itemId);
+    void chooseFilterResponse (int filter, int itemId);
+    void selectModulationSource (int source);
+    void pinModulationSource (int row, int source);
+    void chooseLfoWave (int index);
+    void chooseLfoTrigger (int index);
+    void chooseRateMode (int index);
+    void chooseTempoDivision (int index);
+    void toggleEnvelopeLoop (bool on);
+    void selectView (int button);
+    void cycleSurfaceMode();
+    void switchDurovUver();
+    void toggleAtmosphere (int bit);
+    void toggleFxRowPower (int row);
+    void openFxRow (int row);
+    void toggleRack();
+    // An ADD EFFECT menu result: 1-13 a kind, 1000 + 32 kind + mode an extended kind's mode.
+    void addEffectFromMenu (int result);
+    void toggleOscillatorPreviewPause (int oscillator);
+    void toggleFilterDisplayPause (int filter);
+    void selectSceneCorner (int corner);
+    void chooseSceneBank (int index);
+    void choosePowerXy (int index);
+    void chooseStartingPoint (int index);
+    void showSceneOptions();
+    void handleSceneOptionsResult (int result, int bank, int corner);
+
+    // Updaters the refresh runs.
+    void refreshSceneControls();
+    void updateModulationControls();
+    void updateFilterControls();
+    void updateFxSummary();
+    kvane::ui::EffectiveFilterType getFilterType (int filter) const;
+
+    // One tick of the page's refresh, with the clock in ms (the timer passes
+    // the high-resolution counter; tests pass their own).
+    void refreshTick (double nowMs);
+    const kvane::home::HomeRefreshState& getRefreshState() const noexcept { return refresh; }
+    bool isRefreshRunning() const noexcept { return isTimerRunning(); }
+
+    // Pieces tests and the editor reach.
+    kvane::home::HomeModel& getModel() noexcept { return model; }
+    const kvane::ui::HomeLayout& getLayout() const noexcept { return layout; }
+    juce::Rectangle<float> getSceneFieldBounds() const;
+    int getViewMode() const noexcept { return viewMode; }
+    int getSurfaceMode() const noexcept { return surfaceMode; }
+    int getSelectedModulationSource() const noexcept { return selectedModulationSource; }
+    const std::array<int, 7>& getQuickSourceSlots() const noexcept { return quickSourceSlots; }
+    KorvaneDial& getSubNoiseDial (int which);
+    HomeOscillatorControls& getOscillatorControls (int n) { return oscillators[(size_t) juce::jlimit (0, 3, n)]; }
+    HomeFilterControls& getFilterControls (int f) { return filters[f == 0 ? 0u : 1u]; }
+    HomeModulationControls& getModulationControls() noexcept { return modulation; }
+    HomeVectorControls& getVectorControls() noexcept { return vector; }
+    HomePerformanceControls& getPerformanceControls() noexcept { return performance; }
+    HomeSceneControls& getSceneControls() noexcept { return scenes; }
+    bool isPreviewPaused (int n) const noexcept { return previewPaused[(size_t) juce::jlimit (0, 3, n)]; }
+    bool isGraphPaused (int f) const noexcept { return graphPaused[f == 0 ? 0u : 1u]; }
+    // One sample of oscillator 0-3's waveform for the previews and the Vector
+    // drawing: the wavetable itself for the wavetable engine, else the
+    // oscillator's cached cycle (kept by the refresh when its settings change).
+    float sampleOscillatorShape (int oscillator, const kvane::WavetableBank* frames, int mipLevel, double phase, float position) const;
+    void updateOscillatorShapes();
+    // The random number EVOLVE uses; tests put in their own.
+    std::function<std::uint32_t()> randomNumber;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
-    void timerCallback() override {}
+    void timerCallback() override;
+    void valueTreeRedirected (juce::ValueTree&) override;
+
+    void setup();
+    void setupHeader();
+    void setupOscillators();
+    void setupFilters();
+    void setupModulation();
+    void setupVector();
+    void setupPerformance();
+    void setupFxRows();
+    void setupScenes();
+    void setupLanes();
+    void readModulationPins();
+
+    void layoutCards();
+    void layoutModulationHeader();
+    void layoutFxRows();
+    void layoutScenes();
+    void closeLaneEditors();
+    void nameSliderSteps (juce::Slider&, const juce::String& fixedParameterId = {});
+    void nameAllSteps();
+    void showFxAddMenu();
+    void drawCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title, juce::Colour accent, bool selected) const;
+    void applyThemeColours();
+    juce::Rectangle<int> previewArea (int oscillator) const;
+    juce::Rectangle<int> graphArea (int filter) const;
 
     KorvaneAudioProcessor& processor;
+    kvane::home::HomeModel model;
     int themeIndex = 0;
-    KorvanePageBackground background;
+    kvane::ui::ThemePalette palette;
+    kvane::ui::HomeLayout layout;
+    KorvanePageBackground pageHeader;
+
+    std::array<HomeOscillatorControls, 4> oscillators;
+    std::array<HomeFilterControls, 2> filters;
+    juce::TextButton routingButton;
+    HomeModulationControls modulation;
+    HomeVectorControls vector;
+    HomePerformanceControls performance;
+    HomeSceneControls scenes;
+
+    bool scenesOpen = false, fxTabShown = false, detailsOpen = false, dreamWave = false;
+    int viewMode = 0, surfaceMode = 0, atmosphereMask = 7;
+    int selectedModulationSource = 0;
+    std::array<int, 7> quickSourceSlots { 0, 1, 2, 3, 4, 5, 6 };
+    juce::String modulationBindingKey;
+    std::array<bool, 4> previewPaused {};
+    std::array<bool, 2> graphPaused {};
+    std::array<float, 6> frozenGraphValues {};
+    std::array<int, 4> oscillatorEngineCache {};
+    std::array<std::array<float, 256>, 4> oscillatorShapeCache {};
+    bool dragOnSceneField = false;
+    std::atomic<bool> pinsNeedReading { false };
+
+    kvane::home::HomeRefreshState refresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneDashboard)
 };

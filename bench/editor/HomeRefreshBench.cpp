@@ -1,0 +1,81 @@
+// HOME's own refresh: one tick with nothing changed (the common case, up to
+// 125 times a second), one after a parameter moved (the updaters run and the
+// page repaints), and one while the page is hidden (it must cost nothing).
+// The drawing is not part of these figures.
+
+#include "editor/home/KorvaneDashboard.h"
+#include "processor/KorvaneAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+struct HomeSetup
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KorvaneAudioProcessor processor;
+    KorvaneDashboard dashboard { processor, 0 };
+
+    HomeSetup()
+    {
+        dashboard.setSize (1600, 915);
+        dashboard.setVisible (true);
+        processor.setUiVisualQuality (2);
+    }
+};
+
+HomeSetup& home()
+{
+    static HomeSetup instance;
+    return instance;
+}
+
+void HomeRefreshTickUnchanged (benchmark::State& state)
+{
+    auto& h = home();
+    h.dashboard.setVisible (true);
+    double now = 1000.0;
+    h.dashboard.refreshTick (now);
+    for (auto _ : state)
+    {
+        now += 33.0;
+        h.dashboard.refreshTick (now);
+    }
+}
+
+void HomeRefreshTickAfterAParameterMoved (benchmark::State& state)
+{
+    auto& h = home();
+    h.dashboard.setVisible (true);
+    auto* macro = h.processor.getParameterTree().getParameter ("macro1");
+    double now = 1000.0;
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        value = value > 0.5f ? 0.1f : 0.9f;
+        macro->setValueNotifyingHost (value);
+        state.ResumeTiming();
+        now += 33.0;
+        h.dashboard.refreshTick (now);
+    }
+}
+
+void HomeRefreshTickHidden (benchmark::State& state)
+{
+    auto& h = home();
+    h.dashboard.setVisible (false);
+    double now = 1000.0;
+    for (auto _ : state)
+    {
+        now += 33.0;
+        h.dashboard.refreshTick (now);
+    }
+    h.dashboard.setVisible (true);
+}
+} // namespace
+
+BENCHMARK (HomeRefreshTickUnchanged)->Unit (benchmark::kMicrosecond);
+BENCHMARK (HomeRefreshTickAfterAParameterMoved)->Unit (benchmark::kMicrosecond);
+BENCHMARK (HomeRefreshTickHidden)->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,191 @@
+// HOME's FX rows: one row per occupied rack slot in rack order, power and row
+// buttons, "+ ADD EFFECT" and the RACK switch.
+#include "editor/home/KorvaneDashboard.h"
+
+#include "editor/UndoSteps.h"
+#include "effects/ExtendedFxDescriptors.h"
+#include "effects/FxKinds.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/ComponentProperties.h"
+#include "ui/Translate.h"
+
+namespace kvane::home
+{
+// The family accent of an effect kind: reverb 1, distortion 2, pitch 3, delay 4,
+// stereo and EQ 5, dynamics and lo-fi 6, granular and spectral 7, else 0.
+int fxFamilyAccent (int kind) noexcept
+{
+    switch (kind)
+    {
+        case 1: case 12: case 13: return 2;
+        case 4: return 4;
+        case 5: return 1;
+        case 6: case 8: return 5;
+        case 9: case 10: return 6;
+        default: break;
+    }
+    if (! isExtendedFxKind (kind))
+        return 0;
+    const juce::String family (getExtendedFxDescriptor (kind).family);
+    if (family == "Reverb") return 1;
+    if (family == "Distortion") return 2;
+    if (family == "Pitch") return 3;
+    if (family == "Delay") return 4;
+    if (family == "Stereo") return 5;
+    if (family == "EQ / Dynamics" || family == "Lo-Fi") return 6;
+    if (family == "Granular" || family == "Spectral") return 7;
+    return 0;
+}
+
+// A menu result as kind and mode: 1-13 a kind without mode (-1), 1000 + 32
+// kind + mode an extended kind's mode; kind 0 for no choice.
+std::pair<int, int> decodeFxMenuResult (int result) noexcept
+{
+    if (result >= 1 && result <= 13)
+        return { result, -1 };
+    if (result >= 1000)
+    {
+        const int kind = (result - 1000) / 32, mode = (result - 1000) % 32;
+        if (isExtendedFxKind (kind) && mode < getExtendedFxDescriptor (kind).modeCount)
+            return { kind, mode };
+    }
+    return { 0, -1 };
+}
+} // namespace kvane::home
+
+void KorvaneDashboard::toggleFxRowPower (int row)
+{
+    const int slot = row >= 0 && row < 16 ? performance.fxRowSlots[(size_t) row] : -1;
+    if (slot < 0)
+        return;
+    const auto id = "fxSlot" + juce::String (slot + 1) + "Enabled";
+    {
+        kvane::editor::UndoStep step (processor.getParameterTree(), processor.getUndoManager(), "FX slot power");
+        setParameterValue (id, getParameterValue (id) >= 0.5f ? 0.0f : 1.0f);
+    }
+    updateFxSummary();
+}
+
+void KorvaneDashboard::openFxRow (int row)
+{
+    const int slot = row >= 0 && row < 16 ? performance.fxRowSlots[(size_t) row] : -1;
+    if (slot >= 0 && onOpenFxSlot)
+        onOpenFxSlot (slot);
+    else if (onOpenPage)
+        onOpenPage (5);
+}
+
+void KorvaneDashboard::toggleRack()
+{
+    {
+        kvane::editor::UndoStep step (processor.getParameterTree(), processor.getUndoManager(), "FX rack mode");
+        setParameterValue ("fxRackMode", getParameterValue ("fxRackMode") >= 0.5f ? 0.0f : 1.0f);
+    }
+    updatePanelVisibility();
+    repaint (layout.fxArea());
+}
+
+void KorvaneDashboard::addEffectFromMenu (int result)
+{
+    const auto [kind, mode] = kvane::home::decodeFxMenuResult (result);
+    if (kind <= 0)
+        return;
+    // Adding an effect switches the rack on, in the same step as the add; a
+    // full rack leaves everything as it was.
+    const int slot = processor.addFxEffect (kind, getParameterValue ("fxRackMode") < 0.5f);
+    if (slot < 0)
+        return;
+    if (mode >= 0)
+    {
+        kvane::editor::UndoStep step (processor.getParameterTree(), processor.getUndoManager(), "Add FX effect");
+        setParameterValue ("fxSlot" + juce::String (slot + 1) + kvane::getExtendedFxDescriptor (kind).id + "Mode", (float) mode);
+    }
+    updateFxSummary();
+    resized();
+    repaint();
+}
+
+void KorvaneDashboard::showFxAddMenu()
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (kvane::ui::translate ("ADD EFFECT"));
+    for (int kind = 1; kind <= 13; ++kind)
+        menu.addItem (kind, kvane::getFxKindDisplayName (kind)); // catalogue: effect names, shown as the rack names them
+    for (int kind = kvane::firstExtendedFxKind; kind <= kvane::lastExtendedFxKind; ++kind)
+    {
+        const auto& d = kvane::getExtendedFxDescriptor (kind);
+        juce::PopupMenu modes;
+        for (int m = 0; m < d.modeCount; ++m)
+            modes.addItem (1000 + 32 * kind + m, d.modeNames[(size_t) m]); // catalogue: mode names of the effect
+        menu.addSubMenu (d.title, modes); // catalogue: effect names, shown as the rack names them
+    }
+    juce::Component::SafePointer<KorvaneDashboard> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&performance.addEffect), [safe] (int result) {
+        if (safe != nullptr)
+            safe->addEffectFromMenu (result);
+    });
+}
+
+void KorvaneDashboard::updateFxSummary()
+{
+    auto& p = performance;
+    p.fxRowSlots.fill (-1);
+    p.fxRowCount = 0;
+    const bool rackMode = getParameterValue ("fxRackMode") >= 0.5f;
+    const int topology = processor.getFxRoutingTopology();
+    const int active = processor.getActiveFxSlotCount();
+    if (rackMode || active > 0)
+    {
+        for (int position = 0; position < 16 && p.fxRowCount < 16; ++position)
+        {
+            const int slot = processor.getFxSlotAtPosition (position);
+            const int kind = slot >= 0 ? processor.getFxSlotKind (slot) : 0;
+            if (slot < 0 || kind <= 0)
+                continue;
+            const int r = p.fxRowCount++;
+            auto& row = p.fxRow[(size_t) r];
+            auto& power = p.fxPower[(size_t) r];
+            const int accent = kvane::home::fxFamilyAccent (kind);
+            row.getProperties().set (kvane::ui::props::accentRole, accent);
+            power.getProperties().set (kvane::ui::props::accentRole, accent);
+            p.fxRowSlots[(size_t) r] = slot;
+            const int branch = processor.getFxSlotBranch (slot);
+            const juce::String label = branch == 0 ? "A" : branch == 1 ? "B" : "POST";
+            const juce::String name = kvane::getFxKindDisplayName (kind);
+            const auto prefix = topology != 0 ? "  [" + label + "]  " : juce::String ("    ");
+            row.setButtonText (juce::String (r + 1) + prefix + name); // catalogue: a number, a branch and the effect's name
+            // catalogue: numbers, a branch and the effect's name
+            row.setTooltip (kvane::ui::translateWithArgs ("Position %1 / stable slot %2 - click to edit", { juce::String (r + 1), juce::String (slot + 1) })
+                            + (topology != 0 ? " / " + label : juce::String()));
+            const bool enabled = getParameterValue ("fxSlot" + juce::String (slot + 1) + "Enabled") >= 0.5f;
+            power.setToggleState (enabled, juce::dontSendNotification);
+            row.setToggleState (enabled, juce::dontSendNotification);
+            // catalogue: the effect's name
+            power.setTooltip (kvane::ui::translateWithArgs (enabled ? "Bypass %1" : "Enable %1", { name }));
+        }
+    }
+    else
+    {
+        p.fxRowSlots[0] = -2;
+        p.fxRowCount = 1;
+        p.fxRow[0].setToggleState (false, juce::dontSendNotification);
+        p.fxRow[0].setButtonText (kvane::ui::translate ("Legacy fixed FX chain"));
+        p.fxRow[0].setTooltip ("Open the FX page and import the legacy chain into the dynamic rack.");
+    }
+    for (int i = 0; i < 16; ++i)
+    {
+        auto& row = p.fxRow[(size_t) i];
+        row.getProperties().set (kvane::ui::props::fxRow, rackMode);
+        row.setVisible (i < p.fxRowCount && fxTabShown);
+        row.setEnabled (rackMode || active < 1);
+        auto& power = p.fxPower[(size_t) i];
+        power.setVisible (i < p.fxRowCount && fxTabShown && p.fxRowSlots[(size_t) i] >= 0);
+        power.setEnabled (rackMode);
+    }
+    p.addEffect.setButtonText (rackMode ? "+ ADD EFFECT" : "+ ADD EFFECT / SWITCH TO RACK");
+    p.addEffect.setEnabled (active < 16);
+    p.rack.setButtonText (rackMode ? "RACK ON" : "RACK OFF");
+    p.rack.setToggleState (rackMode, juce::dontSendNotification);
+    p.rack.setEnabled (active > 0);
+    layoutFxRows();
+}

@@ -1,0 +1,184 @@
+// HOME's own periodic refresh: the live engine state for the painters, the
+// display energies, and the controls that follow parameter changes. It runs
+// only while the page shows, allocates nothing, compares raw values instead of
+// listening to the tree, and repaints only what can have changed.
+#include "editor/home/KorvaneDashboard.h"
+
+#include "editor/EditorVisibility.h"
+#include "editor/home/HomeFieldGeometry.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/ParameterBinding.h"
+
+#include <cmath>
+
+void KorvaneDashboard::refreshTick (double now)
+{
+    if (! kvane::editor::isVisibleInHierarchy (*this))
+        return;
+    auto& r = refresh;
+    ++r.ticks;
+    if (pinsNeedReading.exchange (false))
+        readModulationPins();
+
+    static const juce::String engineIds[4] { "osc1Engine", "osc2Engine", "osc3Engine", "osc4Engine" };
+    for (int n = 0; n < 4; ++n)
+        oscillators[(size_t) n].dials[0].setEnabled (getParameterValue (engineIds[n]) < 0.5f);
+
+    const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    const int previousQuality = r.lastQuality;
+    r.lastQuality = quality;
+    if (isTimerRunning() && getTimerInterval() != kvane::home::refreshIntervalMs (quality))
+        startTimer (kvane::home::refreshIntervalMs (quality));
+
+    const auto anyScope = [] (const kvane::SceneEvaluationState& s) {
+        for (float v : s.scope)
+            if (std::abs (v) > 0.000001f)
+                return true;
+        return false;
+    };
+    const bool wasLive = r.live;
+    const bool wasActive = r.live && (r.snapshot.activeVoiceCount >= 1 || r.snapshot.outputPeak > 0.0001f);
+    const bool scopeWasLit = r.live && anyScope (r.snapshot);
+
+    // The engine's live state comes only through its UI snapshot.
+    float glowTarget = 0.0f;
+    if (quality < 1)
+        r.live = false;
+    else
+    {
+        const auto fresh = processor.getEngine().readUiSnapshot();
+        if (fresh.sequence != 0)
+        {
+            if (fresh.sequence != r.lastSequence)
+            {
+                r.sequenceChangeMs = now;
+                r.lastSequence = fresh.sequence;
+            }
+            r.snapshot = fresh;
+        }
+        r.live = r.snapshot.sequence != 0 && now - r.sequenceChangeMs < 250.0;
+        if (r.live)
+            glowTarget = juce::jlimit (0.0f, 1.0f, r.snapshot.envelopes[0].level * r.snapshot.voiceVelocity);
+    }
+    const float dt = (float) juce::jlimit (0.0, 0.25, (now - r.lastTickMs) / 1000.0);
+    r.lastTickMs = now;
+
+    const int atmosphere = processor.getUiVectorAtmosphere();
+    const int previousAtmosphere = r.lastAtmosphere;
+    r.lastAtmosphere = atmosphere;
+    const bool previousDurov = r.durovUver;
+    r.durovUver = dreamWave = processor.getUiVectorSurfaceStyle() == 1;
+    vector.dreamWave.setToggleState (dreamWave && (viewMode == 3 || (viewMode == 0 && surfaceMode == 0)), juce::dontSendNotification);
+    if (quality > 0)
+        r.phase += dt * 0.32;
+
+    float x = 0.5f, y = 0.5f;
+    if (viewMode == 3 && r.live && r.snapshot.activeVoiceCount > 0)
+    {
+        x = r.snapshot.displayVectorX;
+        y = r.snapshot.displayVectorY;
+    }
+    else if (viewMode == 3 && getParameterValue ("vectorMotionEnabled") >= 0.5f)
+    {
+        // The moving position of the last audio block (an atomic the processor keeps).
+        x = processor.getLiveVector (0);
+        y = processor.getLiveVector (1);
+    }
+    else
+    {
+        x = getParameterValue ("vectorX", 50.0f) / 100.0f;
+        y = getParameterValue ("vectorY", 50.0f) / 100.0f;
+    }
+    if (quality > 0 && (atmosphere & 4) != 0)
+    {
+        const float speed = std::min (1.0f, std::hypot (x - r.previousX, y - r.previousY) * 30.0f);
+        r.plasma = std::max (speed, std::exp (-4.0f * dt) * r.plasma);
+    }
+    else
+        r.plasma = 0.0f;
+    r.previousX = x;
+    r.previousY = y;
+
+    for (int b = 0; b < 3; ++b)
+        vector.atmosphere[(size_t) b].setToggleState ((atmosphere >> b) & 1, juce::dontSendNotification);
+    vector.sculptAmount.setEnabled (kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false) > 0.5);
+    getProperties().set ("atmosphereActive", quality != 0 ? atmosphere : 0);
+    getProperties().set ("plasmaEnergy", (double) r.plasma);
+
+    r.glow = quality == 0 ? 0.0f : kvane::home::smoothTowards (r.glow, glowTarget, 24.0f, 9.0f, dt);
+    std::array<float, 3> targets {};
+    if (quality > 0 && r.live && r.snapshot.outputPeak > 0.00001f)
+        targets = kvane::home::scopeBandTargets (r.snapshot.scope, processor.getSampleRate());
+    for (size_t b = 0; b < 3; ++b)
+    {
+        r.bands[b] = kvane::home::smoothTowards (r.bands[b], targets[b], 24.0f, 7.0f, dt);
+        if (quality == 0 || r.bands[b] < 0.001f)
+            r.bands[b] = 0.0f;
+    }
+
+    bool parametersChanged = false;
+    for (size_t i = 0; i < r.watched.size(); ++i)
+        if (const float v = r.watched[i]->load (std::memory_order_relaxed); v != r.watchedValues[i])
+        {
+            r.watchedValues[i] = v;
+            parametersChanged = true;
+        }
+
+    bool bankChanged = false;
+    for (int n = 0; n < 4; ++n)
+    {
+        auto bank = processor.getOscillatorWavetableBank (n);
+        if (bank != r.banks[(size_t) n] || processor.getOscillatorWavetableId (n) != r.bankIds[(size_t) n])
+        {
+            r.banks[(size_t) n] = std::move (bank);
+            r.bankIds[(size_t) n] = processor.getOscillatorWavetableId (n);
+            if (! parametersChanged)
+                repaint (layout.oscillator (n));
+            bankChanged = true;
+        }
+    }
+
+    // The updaters derive everything from parameter values: with none changed
+    // they would set what is already set.
+    if (parametersChanged)
+    {
+        updateOscillatorShapes();
+        updateFilterControls();
+        updateModulationControls();
+        updatePanelVisibility();
+    }
+    static constexpr int viewOfButton[6] { 0, 3, 1, 2, 4, 5 };
+    for (int j = 0; j < 6; ++j)
+        vector.views[(size_t) j].setToggleState (viewMode == viewOfButton[j], juce::dontSendNotification);
+
+    if (parametersChanged || quality != previousQuality || atmosphere != previousAtmosphere || r.durovUver != previousDurov)
+    {
+        ++r.fullRepaints;
+        repaint();
+        return;
+    }
+    const bool active = r.live && (r.snapshot.activeVoiceCount >= 1 || r.snapshot.outputPeak > 0.0001f);
+    const bool bandsLit = r.bands[0] > 0.001f || r.bands[1] > 0.001f || r.bands[2] > 0.001f;
+    const bool haloOrPlasma = quality >= 1 && viewMode <= 3 && ((atmosphere & 2) != 0 || r.plasma > 0.01f);
+    const bool liveChanged = r.live != wasLive;
+    if (bankChanged || haloOrPlasma || (quality >= 1 && getParameterValue ("vectorMotionEnabled") >= 0.5f) || active || wasActive
+        || liveChanged || r.glow > 0.002f || bandsLit)
+        repaint (layout.vectorCore());
+    const auto d = layout.soundDna();
+    if ((r.live && anyScope (r.snapshot)) || scopeWasLit || liveChanged)
+        repaint (d.getX() + 12, d.getY() + 33, d.getWidth() - 24, 83);
+    if (active || wasActive || liveChanged || r.glow > 0.002f)
+    {
+        const auto m = layout.modulation();
+        if (! scenesOpen)
+            repaint (m.getX() + 161, m.getY() + 60, m.getWidth() - 174, m.getHeight() - 138);
+        else
+            repaint (getSceneFieldBounds().getSmallestIntegerContainer().expanded (2));
+        for (int n = 0; n < 4; ++n)
+            if (! previewPaused[(size_t) n])
+                repaint (previewArea (n));
+        for (int f = 0; f < 2; ++f)
+            if (! graphPaused[(size_t) f])
+                repaint (graphArea (f));
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "processor/KorvaneAudioProcessor.h"
+
+#include "TestHelpers.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace kvane::test
+{
+// The undo history's step names, oldest first; the history is left as it was.
+inline juce::StringArray homeStepNames (juce::UndoManager& history)
+{
+    juce::StringArray names;
+    while (history.canUndo())
+    {
+        names.insert (0, history.getUndoDescription());
+        history.undo();
+    }
+    for (int i = 0; i < names.size(); ++i)
+        history.redo();
+    return names;
+}
+
+// A processor with a clean history, every pending value already flushed.
+struct HomeProcessor
+{
+    HomeProcessor()
+    {
+        tree.copyState();
+        history.clearUndoHistory();
+    }
+    float plain (const juce::String& id) const
+    {
+        const auto* raw = tree.getRawParameterValue (id);
+        return raw != nullptr ? raw->load() : -999.0f;
+    }
+    void setPlain (const juce::String& id, float value)
+    {
+        setPlainValue (tree, id, value);
+        tree.copyState();
+        history.clearUndoHistory();
+    }
+
+    KorvaneAudioProcessor processor;
+    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
+    juce::UndoManager& history = processor.getUndoManager();
+};
+
+// Counts begin / end gestures and host value changes of a processor.
+struct HostCounter : juce::AudioProcessorListener
+{
+    explicit HostCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostCounter() override { processor.removeListener (this); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+
+    juce::AudioProcessor& processor;
+    int changes = 0, gestures = 0;
+};
+} // namespace kvane::test
