@@ -181,12 +181,14 @@ TEST (FxSlotBuffers, KindsSwitchOnTheAudioThreadWhileTheMessageThreadMakesAndFre
     std::atomic<int> selected { 0 };
     std::atomic<bool> running { true };
     std::atomic<int> wetBlocks { 0 };
+    std::atomic<int> playedKind { -1 }, blocksPlayed { 0 };
 
     std::thread audio ([&] {
         int i = 0;
         while (running.load())
         {
-            auto settings = oneSlot (selected.load());
+            const int kind = selected.load();
+            auto settings = oneSlot (kind);
             settings.fxSlots[1] = settings.fxSlots[0];
             rack.applySettings (settings);
             rack.beginBlock();
@@ -200,6 +202,8 @@ TEST (FxSlotBuffers, KindsSwitchOnTheAudioThreadWhileTheMessageThreadMakesAndFre
             }
             wetBlocks += wet ? 1 : 0;
             rack.updateMeters (64);
+            playedKind.store (kind);
+            ++blocksPlayed;
         }
     });
 
@@ -216,6 +220,14 @@ TEST (FxSlotBuffers, KindsSwitchOnTheAudioThreadWhileTheMessageThreadMakesAndFre
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
             }
         }
+    // A loaded machine may starve the audio thread: let it play the last kind
+    // for a few blocks before it stops, so it has handed back the others.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (playedKind.load() != 4 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    const int seen = blocksPlayed.load();
+    while (blocksPlayed.load() < seen + 4 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     running.store (false);
     audio.join();
     EXPECT_GT (wetBlocks.load(), 0);

@@ -199,7 +199,23 @@ void KorvaneDashboard::selectView (int j)
     vector.dreamWave.setVisible (viewMode == 0 || viewMode == 3);
     for (int i = 0; i < 6; ++i)
         vector.views[(size_t) i].setToggleState (i == j, juce::dontSendNotification);
+    updateLiveSurface();
     repaint (layout.vectorCore());
+}
+
+void KorvaneDashboard::updateLiveSurface()
+{
+    // The live views stand in for the mesh on SURFACE's second and third step.
+    auto& live = *vector.liveSurface;
+    const bool show = viewMode == 0 && surfaceMode != 0;
+    if (show && live.displayMode != surfaceMode - 1)
+    {
+        live.displayMode = surfaceMode - 1;
+        live.sourceImageDirty = true;
+    }
+    live.setVisible (show);
+    if (show)
+        live.repaint();
 }
 
 void KorvaneDashboard::cycleSurfaceMode()
@@ -210,6 +226,7 @@ void KorvaneDashboard::cycleSurfaceMode()
     static constexpr const char* texts[3] { kvane::ui::translatable ("1 / SURFACE"), kvane::ui::translatable ("2 / SOURCE"),
                                             kvane::ui::translatable ("3 / OUTPUT") };
     vector.surfaceCycle.setButtonText (texts[surfaceMode]); // catalogue: marked above
+    updateLiveSurface();
     repaint (layout.vectorCore());
 }
 
@@ -224,6 +241,7 @@ void KorvaneDashboard::switchDurovUver()
     getProperties().set ("surfaceMode", 0);
     vector.surfaceCycle.setButtonText ("1 / SURFACE");
     vector.dreamWave.setToggleState (dreamWave, juce::dontSendNotification);
+    updateLiveSurface();
     repaint (layout.vectorCore());
 }
 
@@ -304,9 +322,10 @@ void KorvaneDashboard::nameAllSteps()
     for (auto& dial : scenes.cornerDials)
         dials.push_back (&dial);
     dials.push_back (&vector.morph);
-    for (auto* panel : { performance.subNoisePanel.get(), performance.nebulaPanel.get() })
-        for (int i = 0; i < 4; ++i)
-            dials.push_back (&panel->getDial (i));
+    dials.push_back (&performance.subNoisePanel->subLevel);
+    dials.push_back (&performance.subNoisePanel->noiseLevel);
+    for (auto& dial : performance.nebulaPanel->dials)
+        dials.push_back (&dial);
     for (auto* dial : dials)
         nameSliderSteps (dial->getSlider());
     for (auto& lane : scenes.lanes)

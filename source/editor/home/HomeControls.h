@@ -1,6 +1,10 @@
 #pragma once
 
 #include "editor/home/HomePanels.h"
+#include "editor/home/game/KorvaneVectorBreakPanel.h"
+#include "editor/home/graph/KorvaneFilterGraph.h"
+#include "editor/home/live/SurfaceLiveTest.h"
+#include "editor/home/panels/KorvaneSubNoisePanel.h"
 #include "ui/KorvaneDial.h"
 #include "ui/ParameterBinding.h"
 #include "ui/ParameterSlider.h"
@@ -29,7 +33,7 @@ struct HomeFilterControls
     juce::TextButton character, stereo;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> stereoAttachment;
     KorvaneSceneCutoffButton sceneCutoff;
-    HomeFilterGraph graph;
+    KorvaneFilterGraph graph;
     juce::ComboBox model, response;
 };
 
@@ -55,6 +59,10 @@ struct HomeVectorControls
     std::array<juce::TextButton, 3> atmosphere; // MIST, HALOS, PLASMA
     juce::Label coordinates, weights, status;
     KorvaneDial morph;
+    // The live source / output views of SURFACE and the logo menu's game,
+    // both over the vector field.
+    std::unique_ptr<kvane::ui::SurfaceLiveTest> liveSurface;
+    KorvaneVectorBreakPanel vectorBreak;
     juce::TextButton details;
     juce::ComboBox bank, powerXy;
     juce::TextButton scenes, midiXy;
@@ -67,7 +75,8 @@ struct HomePerformanceControls
     juce::ToggleButton keepLow;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> keepLowAttachment;
     juce::TextButton nebula, subNoise;
-    std::unique_ptr<HomeOverlayPanel> nebulaPanel, subNoisePanel;
+    std::unique_ptr<KorvaneNebulaPanel> nebulaPanel;
+    std::unique_ptr<KorvaneSubNoisePanel> subNoisePanel;
     std::array<juce::TextButton, 2> tabs; // MACROS, FX
     std::array<KorvaneDial, 8> macros;
     juce::Viewport fxViewport;

@@ -2,6 +2,7 @@
 // the cards come from the page grid, the children from fixed offsets and
 // shares of the card, so the page lays out the same at every size.
 #include "editor/home/KorvaneDashboard.h"
+#include "editor/home/HomeFieldGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ void KorvaneDashboard::layoutCards()
     const auto s = layout.soundDna();
     performance.subNoise.setBounds (s.getRight() - 128, s.getY() + 6, 114, 22);
     performance.nebula.setBounds (s.getRight() - 210, s.getY() + 6, 76, 22);
-    for (auto* panel : { performance.subNoisePanel.get(), performance.nebulaPanel.get() })
+    for (auto* panel : { (juce::Component*) performance.subNoisePanel.get(), (juce::Component*) performance.nebulaPanel.get() })
         if (panel != nullptr)
             panel->setBounds (s);
     const int a = s.getWidth() - 20;
@@ -107,6 +108,9 @@ void KorvaneDashboard::layoutCards()
     for (int j = 0; j < 6; ++j)
         vector.views[(size_t) j].setBounds (v.getX() + 18 + j * kw, v.getBottom() - 46, jw < 74 ? jw - 2 : 72, 27);
     vector.morph.setBounds (v.getRight() - 104, v.getBottom() - 65, 86, 58);
+    const auto plot = kvane::ui::vectorField (v).bounds.toNearestInt();
+    vector.liveSurface->setBounds (plot);
+    vector.vectorBreak.setBounds (plot.expanded (24, 24).getIntersection (v.reduced (6)));
     const int b = v.getBottom() - 78;
     vector.details.setBounds (v.getX() + 18, b, 90, 24);
     vector.bank.setBounds (v.getX() + 114, b, 120, 24);

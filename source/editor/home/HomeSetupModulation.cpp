@@ -159,6 +159,12 @@ void KorvaneDashboard::setupVector()
     getProperties().set ("surfaceMode", 0);
     addAndMakeVisible (v.surfaceCycle);
 
+    v.liveSurface = kvane::ui::createSurfaceLiveTest (processor);
+    v.liveSurface->setComponentID ("home.vector.liveSurface");
+    addChildComponent (*v.liveSurface);
+    addChildComponent (v.vectorBreak);
+    v.vectorBreak.onClose = [this] { repaint (layout.vectorCore()); };
+
     v.dreamWave.setComponentID ("home.vector.dreamWave");
     v.dreamWave.setButtonText ("DUROV UVER");
     v.dreamWave.setTooltip ("Durov Uver: flowing reference-inspired terrain shaped by the selected wavetables. Click again for the original Surface.");

@@ -42,8 +42,8 @@ void KorvaneDashboard::setupPerformance()
     auto& p = performance;
 
     // The two panels that open over ZUZAR IRU.
-    p.subNoisePanel = createSubNoisePanel (tree);
-    p.nebulaPanel = createNebulaPanel (tree);
+    p.subNoisePanel = std::make_unique<KorvaneSubNoisePanel> (tree);
+    p.nebulaPanel = std::make_unique<KorvaneNebulaPanel> (tree);
     addChildComponent (*p.nebulaPanel);
     p.nebula.setComponentID ("home.nebula.toggle");
     p.nebula.setButtonText ("NEBULA");

@@ -149,20 +149,32 @@ void KorvaneDashboard::setupFilters()
         ft.graph.setTooltip ("Drag horizontally for Cutoff and vertically for Resonance. Shift: fine adjustment. Escape: cancel drag. Arrows: adjust. Enter or double-click: exact Cutoff. Right-click or II: pause / resume the display.");
         ft.graph.getProperties().set (kvane::ui::props::paused, false);
         ft.graph.onClick = [this, f] { toggleFilterDisplayPause (f); };
-        ft.graph.onResumeDisplay = [this, f] {
+        ft.graph.state = &tree;
+        ft.graph.cutoffParameter = tree.getParameter (p + "CutoffHz");
+        ft.graph.resonanceParameter = tree.getParameter (p + "Resonance");
+        ft.graph.getInputs = [this, f, q] {
+            kvane::ui::FilterResponseInputs inputs;
+            inputs.filterType = getFilterType (f);
+            inputs.vowelA = juce::roundToInt (getParameterValue (q + "VowelA", 0.0f));
+            inputs.vowelB = juce::roundToInt (getParameterValue (q + "VowelB", 3.0f));
+            inputs.vowelMorph = getParameterValue (q + "VowelMorph", 0.0f) / 100.0f;
+            inputs.formantShift = getParameterValue (q + "FormantShift", 0.0f);
+            return inputs;
+        };
+        ft.graph.onEditStarted = [this, f] {
             graphPaused[(size_t) f] = false;
             filters[(size_t) f].graph.getProperties().set (kvane::ui::props::paused, false);
             repaint (layout.filter (f));
         };
-        ft.graph.onEditExactCutoff = [this, f] {
+        ft.graph.onExactCutoffRequested = [this, f] {
             auto& cutoff = filters[(size_t) f].dials[0];
             if (cutoff.isBound() && cutoff.isShowing())
                 cutoff.getValueEditor().showEditor();
         };
-        ft.graph.canEdit = [this, f] {
+        ft.graph.canEditCutoff = [this, f] {
             return getFilterType (f).type != 5 && ! kvane::isFilterCutoffSceneLocked (processor.getParameterTree(), f);
         };
-        ft.graph.getCutoffHz = [this, f, p] {
+        ft.graph.getDisplayCutoffHz = [this, f, p] {
             auto& t = processor.getParameterTree();
             return kvane::isFilterFollowingScene (t, f) ? kvane::evaluateSceneFilterCutoff (t, f, 0.0f, 0.0f)
                                                         : getParameterValue (p + "CutoffHz", 18000.0f);

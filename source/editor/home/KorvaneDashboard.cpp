@@ -51,9 +51,6 @@ void KorvaneDashboard::setTheme (int index)
     themeIndex = kvane::ui::clampThemeIndex (index);
     palette = kvane::ui::themePalette (themeIndex);
     applyThemeColours();
-    for (auto* panel : { performance.subNoisePanel.get(), performance.nebulaPanel.get() })
-        if (panel != nullptr)
-            panel->setPalette (themeIndex);
     sendLookAndFeelChange();
     repaint();
 }
@@ -77,6 +74,12 @@ void KorvaneDashboard::openVectorBreak()
 {
     model.endXyEdit();
     toFront (false);
+    auto& game = vector.vectorBreak;
+    game.setVisible (true);
+    game.toFront (false);
+    game.pause();
+    if (isShowing())
+        game.grabKeyboardFocus();
     repaint (layout.vectorCore());
 }
 
@@ -115,7 +118,10 @@ std::array<float, 4> KorvaneDashboard::getBlendedSceneValues (int bank) const
     return kvane::getBlendedSceneValues (processor.getParameterTree(), bank);
 }
 
-KorvaneDial& KorvaneDashboard::getSubNoiseDial (int which) { return performance.subNoisePanel->getDial (which == 0 ? 0 : 1); }
+KorvaneDial& KorvaneDashboard::getSubNoiseDial (int which)
+{
+    return which == 0 ? performance.subNoisePanel->subLevel : performance.subNoisePanel->noiseLevel;
+}
 
 //==============================================================================
 void KorvaneDashboard::showSubNoisePanel (bool show)

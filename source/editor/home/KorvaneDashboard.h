@@ -47,6 +47,8 @@ public:
     // Brings the Vector view forward with its break; the game itself comes
     // with the HOME drawing.
     void openVectorBreak();
+    KorvaneVectorBreakPanel& getVectorBreak() noexcept { return vector.vectorBreak; }
+    kvane::ui::SurfaceLiveTest& getLiveSurface() noexcept { return *vector.liveSurface; }
 
     // Parameter access (kvane::home::readParameter / writeParameter) with a repaint.
     float getParameterValue (const juce::String& id, float fallback = 0.0f) const;
@@ -83,6 +85,8 @@ public:
     void toggleEnvelopeLoop (bool on);
     void selectView (int button);
     void cycleSurfaceMode();
+    // Shows the live source or output view in place of the mesh, or hides it.
+    void updateLiveSurface();
     void switchDurovUver();
     void toggleAtmosphere (int bit);
     void toggleFxRowPower (int row);

@@ -103,6 +103,13 @@ void KorvaneVectorBreakPanel::togglePlay()
     repaint();
 }
 
+void KorvaneVectorBreakPanel::pause()
+{
+    paused = true;
+    updatePauseState();
+    repaint();
+}
+
 void KorvaneVectorBreakPanel::resumePlay()
 {
     paused = false;

@@ -41,6 +41,8 @@ public:
     void setBatFromMouse (float mouseX);
     void updatePauseState();
     void togglePlay();
+    // Holds the game where it is until Space or a click.
+    void pause();
     // One physics sub-step of dt seconds.
     void step (float dt);
     // One frame at the time timeMs with the arrow keys' direction (-1, 0, +1):
