@@ -212,7 +212,8 @@ void FxPerformancePanel::refresh()
     else
         midiCcButton.setButtonText ("CC " + juce::String ((int) cc - 1)); // catalogue: a controller number
     abButton.setEnabled (processor.hasFxSlotSnapshot (slot));
-    repaint();
+    // Only the display moves with time; the controls repaint themselves when they change.
+    repaint (0, (int) kvane::editor::fx::padRowHeight, getWidth(), juce::jmax (0, getHeight() - (int) kvane::editor::fx::padRowHeight));
     layoutRow();
 }
 

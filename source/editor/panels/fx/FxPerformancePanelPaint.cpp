@@ -3,6 +3,7 @@
 
 #include "editor/panels/fx/FxPerformanceDisplay.h"
 #include "editor/panels/fx/FxPerformancePanel.h"
+#include "editor/panels/ModuleCard.h"
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/DrawingHelpers.h"
@@ -67,7 +68,8 @@ void FxPerformancePanel::paint (juce::Graphics& g)
     const float w = (float) getWidth(), h = juce::jmax (0.0f, (float) getHeight() - fxd::padRowHeight), y0 = fxd::padRowHeight;
     const juce::Rectangle<float> display { 0.0f, y0, w, h };
     const auto accent = pal.accent (kvane::ui::getFxFamilyAccentIndex (slotKind));
-    kvane::ui::drawPanelSurface (g, display, pal, accent, false, false);
+    // The same surface every frame: drawn from a cached picture of it.
+    kvane::ui::drawCachedPanelSurface (g, display, pal, accent);
 
     if (slotKind == 5 || slotKind == 14)
     {
