@@ -109,6 +109,7 @@ std::vector<SpaceFigurePiece> spaceFigure (const SpaceVisualState& state, juce::
         phase = 0.0f;
     const FigureSpace fs { figure };
     const int mode = clampedMode (state);
+    // The classic reverb has no diffusion control: 0.7, which gives 8.4 -> 8 + 6 = 14 rays.
     const float diffusion = state.classic ? 0.7f : state.diffusion;
     const float damping = juce::jlimit (0.0f, 1.0f, state.damping);
     const float spread = juce::jlimit (0.0f, 1.0f, state.size) * 0.16f + 0.3f;
