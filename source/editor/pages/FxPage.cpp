@@ -215,6 +215,8 @@ void KorvaneAudioProcessorEditor::setupFxPage()
     fxPage.addAndMakeVisible (*fx.telemetry);
 
     fx.presets = std::make_unique<kvane::editor::fx::FxPresetsMenu> (korvaneProcessor, fxPage, [this] { return fx.selectedSlot; });
+    fx.performance = std::make_unique<FxPerformancePanel> (korvaneProcessor);
+    fxPage.addChildComponent (*fx.performance, fxPage.getIndexOfChildComponent (fx.signalFlow.get())); // under SIGNAL FLOW's visual
 
     setupFxSlotEditorControls();
     rebuildFxSlotEditor();
@@ -263,6 +265,10 @@ void KorvaneAudioProcessorEditor::layoutFxPage()
     for (const auto& f : rack ? fxl::rackFrames (kvane::ui::getFxFamilyAccentIndex (kind)) : fxl::legacyFrames())
         frames.push_back ({ f.bounds, f.title, f.caption, f.accent, f.highlighted });
     pageBackgrounds[fxBackground].setSections (std::move (frames));
+    // The pad shows the selected slot in rack mode while the rack has an effect.
+    fx.performance->setVisible (rack && korvaneProcessor.getActiveFxSlotCount() > 0);
+    fx.performance->setSlot (selected);
+    fx.performance->setBounds (kind == 5 || kind == 14 ? juce::Rectangle<int> (509, 575, 1047, 198) : juce::Rectangle<int> (509, 617, 1047, 156));
 
     if (! rack)
     {

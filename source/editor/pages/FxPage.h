@@ -4,6 +4,7 @@
 #include "editor/pages/fx/KorvaneFxSlotRow.h"
 #include "editor/panels/KorvaneFxTelemetryPanel.h"
 #include "editor/panels/KorvaneModuleVisual.h"
+#include "editor/panels/fx/FxPerformancePanel.h"
 #include "ui/ParameterBinding.h"
 #include "ui/ParameterSlider.h"
 
@@ -82,4 +83,5 @@ struct FxPageControls
     std::unique_ptr<KorvaneFxTelemetryPanel> telemetry;
     std::unique_ptr<KorvaneModuleVisual> signalFlow;
     std::unique_ptr<kvane::editor::fx::FxPresetsMenu> presets;
+    std::unique_ptr<FxPerformancePanel> performance; // the selected slot's performance pad
 };
