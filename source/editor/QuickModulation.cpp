@@ -365,9 +365,9 @@ void KorvaneAudioProcessorEditor::assignModulationRoute (int source, int destina
 
 void KorvaneAudioProcessorEditor::refreshQuickModulation()
 {
+    // The armed highlights follow later in the slow refresh, after the FX
+    // slot editor has rebound its dials.
     discoverModulationTargets();
-    if (quickModulation.dragActive || quickModulation.armed)
-        refreshModulationTargetHighlights();
     refreshModulationRangeIndicators();
 }
 
