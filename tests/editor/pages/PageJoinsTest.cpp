@@ -299,3 +299,84 @@ TEST (PageJoins, TheSlowRefreshCarriesRenamesEverywhereAndLeavesHiddenPagesAlone
     EXPECT_FALSE (a.load.isEnabled()) << "no bank is stored";
     editor.removeFromDesktop();
 }
+
+namespace
+{
+void collectById (juce::Component& root, const juce::String& id, std::vector<juce::Component*>& found)
+{
+    if (root.getComponentID() == id && std::find (found.begin(), found.end(), &root) == found.end())
+        found.push_back (&root);
+    for (auto* child : root.getChildren())
+        collectById (*child, id, found);
+}
+
+// Every page holds it, shown or not (the tabs keep only the current page in the tree).
+std::vector<juce::Component*> findEverywhere (KorvaneAudioProcessorEditor& editor, const juce::String& id)
+{
+    std::vector<juce::Component*> found;
+    collectById (editor, id, found);
+    for (int i = 0; i < editor.getPageTabs().getNumTabs(); ++i)
+        if (auto* tab = editor.getPageTabs().getTabContentComponent (i))
+            collectById (*tab, id, found);
+    return found;
+}
+} // namespace
+
+TEST (PageJoins, ModulationVisualsSitInTheirViewsAtTheirPlacesAndTheAmpEnvelopeLoopIsOnSynthOnce)
+{
+    PageEditor page;
+    auto& editor = *page.editor;
+    auto& m = editor.getModulationControls();
+    editor.setVisible (true);
+    editor.showPage (KorvaneAudioProcessorEditor::modulationPageIndex);
+    auto* modulationPage = m.views[0].getParentComponent();
+    ASSERT_NE (modulationPage, nullptr);
+    ASSERT_EQ (modulationPage->getLocalBounds(), juce::Rectangle<int> (0, 0, 1600, 915));
+
+    struct Case
+    {
+        size_t view;
+        juce::String id;
+        juce::Rectangle<int> bounds;
+    };
+    std::vector<Case> cases;
+    for (int k = 0; k < 4; ++k)
+        cases.push_back ({ 0, "detail.visual.7." + juce::String (k), { 34 + 790 * (k % 2), 154 + 370 * (k / 2), 310, 182 } });
+    for (int k = 0; k < 3; ++k)
+        cases.push_back ({ 1, "detail.visual.9." + juce::String (k + 1), { 44 + 525 * k, 156, 462, 220 } });
+
+    for (int view = 0; view < 2; ++view)
+    {
+        editor.setModulationView (view);
+        for (const auto& c : cases)
+        {
+            auto& container = m.views[c.view];
+            EXPECT_EQ (container.getBounds(), modulationPage->getLocalBounds()) << c.id;
+            auto* visual = container.findChildWithID (c.id);
+            ASSERT_NE (visual, nullptr) << c.id;
+            EXPECT_EQ (visual->getBounds(), c.bounds) << c.id;
+            EXPECT_TRUE (container.getLocalBounds().contains (visual->getBounds())) << c.id;
+            EXPECT_EQ (kvane::editor::isVisibleInHierarchy (*visual), (int) c.view == view) << c.id << " in view " << view;
+            // Above the page's background (it lies below the containers) and below the view's controls.
+            EXPECT_LT (container.getIndexOfChildComponent (visual), container.getIndexOfChildComponent (&m.dials[c.view == 0 ? 0u : 20u]))
+                << c.id;
+        }
+    }
+
+    // The amplifier envelope's LOOP and activity strip exist once, on SYNTH.
+    auto* synthPage = editor.getPageTabs().getTabContentComponent (KorvaneAudioProcessorEditor::synthPageIndex);
+    for (const auto& [id, bounds] : { std::pair { juce::String ("detail.ampEnvLoop"), juce::Rectangle<int> (868, 537, 68, 22) },
+                                      std::pair { juce::String ("detail.envProgress.1"), juce::Rectangle<int> (36, 748, 898, 13) } })
+    {
+        const auto found = findEverywhere (editor, id);
+        ASSERT_EQ (found.size(), 1u) << id;
+        EXPECT_EQ (found[0]->getParentComponent(), synthPage) << id;
+        EXPECT_EQ (found[0]->getBounds(), bounds) << id;
+    }
+    for (int n = 2; n <= 4; ++n)
+    {
+        const auto found = findEverywhere (editor, "detail.env" + juce::String (n) + "Loop");
+        ASSERT_EQ (found.size(), 1u) << n;
+        EXPECT_EQ (found[0]->getParentComponent(), &m.views[1]) << n;
+    }
+}
