@@ -87,6 +87,9 @@ void KorvaneAudioProcessorEditor::setupModulationInteraction()
 
     discoverModulationTargets();
     refreshModulationRangeIndicators();
+    // The PERFORMANCE page was built before this source list existed: the
+    // macros' names reach it now (a later rename through the slow refresh).
+    refreshMacroAssignments (true);
 }
 
 void KorvaneAudioProcessorEditor::layoutQuickModulation()

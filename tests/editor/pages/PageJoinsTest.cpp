@@ -78,6 +78,16 @@ TEST (PageJoins, MacroNamesReachTheQuickModulationAndMatrixSourcesAndFollowRenam
     EXPECT_EQ (itemText (matrix.getRow (row).via, 11), "Wobble");
 }
 
+TEST (PageJoins, MacroNamesAlreadySetWhenTheEditorOpensAreTheSourcesNamesAtOnce)
+{
+    KorvaneAudioProcessor processor;
+    processor.setMacroName (4, "Swell");
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor (dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    EXPECT_EQ (itemText (editor->getQuickModulation().sourceBox, 13), "Swell  [G]");
+    EXPECT_EQ (itemText (editor->getModulationControls().matrix->getRow (0).via, 13), "Swell");
+    processor.editorBeingDeleted (editor.get());
+}
+
 TEST (PageJoins, ChangingARouteDestinationInTheMatrixRefreshesTheMacroAssignments)
 {
     PageEditor page;
@@ -265,6 +275,10 @@ TEST (PageJoins, TheSlowRefreshCarriesRenamesEverywhereAndLeavesHiddenPagesAlone
     PageEditor page;
     if (! kvane::test::showOnTestDisplay (*page.editor))
         GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
+    // A menu an earlier test of this process left open would count as a row in use.
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     auto& editor = *page.editor;
     auto& matrix = *editor.getModulationControls().matrix;
     auto& a = editor.getArpSeqControls();
