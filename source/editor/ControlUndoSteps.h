@@ -15,4 +15,8 @@ void installControlUndoSteps();
 // lacks, a value that is not finite, or one the parameter already has.
 bool writeParameterStep (juce::AudioProcessorValueTreeState& tree, juce::UndoManager& history,
                          const juce::String& parameterId, float plainValue, const juce::String& stepName = {});
+
+// The same write without a step of its own, for a handler whose one action
+// writes several parameters inside one UndoStep it opened itself.
+bool writeParameterPlain (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, float plainValue);
 } // namespace kvane::editor

@@ -77,14 +77,18 @@ void KorvaneAudioProcessorEditor::timerCallback()
     syncThemeFromProcessor();
     // Here an expired transient message gives way to the normal line.
     updateStatusLine (true);
-    updateFilterModeControls();
-    refreshModulationPage();
 
-    if (kvane::editor::isVisibleInHierarchy (fxPage))
-        rebuildFxSlotEditor();
-
+    // The pages, in this order; each one that is hidden costs nothing. Macro
+    // learn always runs: its rename check is how macro names reach the
+    // quick-modulation sources in the chrome and the matrix.
     refreshPerformancePage();
     refreshArpSeqPage();
+    refreshModulationPage();
+    if (kvane::editor::isVisibleInHierarchy (fxPage))
+        rebuildFxSlotEditor();
+    updateFilterModeControls();
+    if (quickModulation.dragActive || quickModulation.armed)
+        refreshModulationTargetHighlights();
 
     if (wavetableBrowser != nullptr && kvane::editor::isVisibleInHierarchy (*wavetableBrowser))
         wavetableBrowser->updateAuditionButton();

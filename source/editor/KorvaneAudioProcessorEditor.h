@@ -111,6 +111,8 @@ public:
     // knobs' modulation ranges (QuickModulation.cpp).
     void refreshLfoControls();
     void showRouteStatus (const juce::String& text, int kind);
+    // Shows the MATRIX view at the bank holding route 0-63.
+    void selectMatrixRoute (int route);
     void refreshModulationRangeIndicators();
     ModulationPageControls& getModulationControls() noexcept { return modulation; }
     // Quick modulation (QuickModulation.cpp). Knobs are found by their

@@ -87,6 +87,9 @@ void KorvaneAudioProcessorEditor::setupModulationInteraction()
 
     discoverModulationTargets();
     refreshModulationRangeIndicators();
+    // The PERFORMANCE page was built before this source list existed: the
+    // macros' names reach it now (a later rename through the slow refresh).
+    refreshMacroAssignments (true);
 }
 
 void KorvaneAudioProcessorEditor::layoutQuickModulation()
@@ -365,9 +368,9 @@ void KorvaneAudioProcessorEditor::assignModulationRoute (int source, int destina
 
 void KorvaneAudioProcessorEditor::refreshQuickModulation()
 {
+    // The armed highlights follow later in the slow refresh, after the FX
+    // slot editor has rebound its dials.
     discoverModulationTargets();
-    if (quickModulation.dragActive || quickModulation.armed)
-        refreshModulationTargetHighlights();
     refreshModulationRangeIndicators();
 }
 

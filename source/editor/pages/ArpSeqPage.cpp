@@ -4,6 +4,7 @@
 // processor's, each its own named undo step.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/EditorVisibility.h"
 #include "editor/PageBuilding.h"
 
 #include "processor/KorvaneAudioProcessor.h"
@@ -315,14 +316,18 @@ void KorvaneAudioProcessorEditor::layoutArpSeqPage()
 
 void KorvaneAudioProcessorEditor::refreshArpSeqPage()
 {
-    const auto secondary = lookAndFeel.getPalette().textSecondary;
+    // A language change reaches the page's composed texts even while it is
+    // hidden, as it reaches the rest of the tree; nothing else is refreshed then.
     auto& a = arpSeq;
+    if (a.languageRevision != kvane::ui::languageRevision())
+        applyArpSeqTexts();
+    if (! kvane::editor::isVisibleInHierarchy (arpSeqPage))
+        return;
+    const auto secondary = lookAndFeel.getPalette().textSecondary;
     for (auto* label : { &a.stepPageCaption, &a.bankCaption, &a.patternStatus })
         setSecondary (*label, secondary);
     for (auto& caption : a.laneCaptions)
         setSecondary (caption, secondary);
-    if (a.languageRevision != kvane::ui::languageRevision())
-        applyArpSeqTexts();
     refreshPatternBankButtons();
     if (getCurrentPage() == arpSeqPageIndex)
         refreshSequencerStepEditor();

@@ -5,6 +5,7 @@
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 
+#include "editor/ControlUndoSteps.h"
 #include "editor/EditorVisibility.h"
 #include "editor/PageBuilding.h"
 #include "editor/UndoSteps.h"
@@ -69,12 +70,8 @@ const char* const loopIds[] { "ampEnvLoop", "env2Loop", "env3Loop", "env4Loop" }
 
 juce::String lfoId (int n, const char* suffix) { return "lfo" + juce::String (n) + suffix; }
 
-// Writes one plain value as one complete host gesture.
-void setPlain (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float plain)
-{
-    if (auto* parameter = tree.getParameter (id))
-        kvane::editor::writeParameterGesture (tree, id, parameter->convertTo0to1 (plain));
-}
+using kvane::editor::writeParameterPlain;
+using kvane::editor::writeParameterStep;
 } // namespace
 
 void KorvaneAudioProcessorEditor::setupModPage()
@@ -95,9 +92,8 @@ void KorvaneAudioProcessorEditor::setupModPage()
         loop.setTooltip ("Repeat Attack / Hold / Decay while the note is held. Note-off starts Release.");
         kvane::ui::setButtonRole (loop, 1);
         loop.onClick = [this, k] {
-            auto& parameters = korvaneProcessor.getParameterTree();
-            kvane::editor::UndoStep step (parameters, korvaneProcessor.getUndoManager(), "Switch envelope loop");
-            kvane::editor::writeParameterGesture (parameters, loopIds[k], modulation.loopButtons[(size_t) k].getToggleState() ? 1.0f : 0.0f);
+            writeParameterStep (korvaneProcessor.getParameterTree(), korvaneProcessor.getUndoManager(), loopIds[k],
+                                modulation.loopButtons[(size_t) k].getToggleState() ? 1.0f : 0.0f, "Switch envelope loop");
         };
         parent.addAndMakeVisible (loop);
         auto& activity = m.envelopeActivity[(size_t) k];
@@ -166,14 +162,15 @@ void KorvaneAudioProcessorEditor::setupModPage()
                 if (index < 0)
                     return;
                 auto& parameters = korvaneProcessor.getParameterTree();
-                kvane::editor::UndoStep step (parameters, korvaneProcessor.getUndoManager(), "Change LFO wave");
                 if (index >= 4)
-                    setPlain (parameters, lfoId (n, "WaveExtension"), (float) (index - 3));
-                else
                 {
-                    setPlain (parameters, lfoId (n, "Wave"), (float) index);
-                    setPlain (parameters, lfoId (n, "WaveExtension"), 0.0f);
+                    writeParameterStep (parameters, korvaneProcessor.getUndoManager(), lfoId (n, "WaveExtension"), (float) (index - 3),
+                                        "Change LFO wave");
+                    return;
                 }
+                kvane::editor::UndoStep step (parameters, korvaneProcessor.getUndoManager(), "Change LFO wave");
+                writeParameterPlain (parameters, lfoId (n, "Wave"), (float) index);
+                writeParameterPlain (parameters, lfoId (n, "WaveExtension"), 0.0f);
             };
         else if (lfo && offset == 1)
             box.onChange = [this, n, &box] {
@@ -181,14 +178,15 @@ void KorvaneAudioProcessorEditor::setupModPage()
                 if (index < 0)
                     return;
                 auto& parameters = korvaneProcessor.getParameterTree();
-                kvane::editor::UndoStep step (parameters, korvaneProcessor.getUndoManager(), "Change LFO trigger");
                 if (index == 2)
-                    setPlain (parameters, lfoId (n, "TransportRetrigger"), 1.0f);
-                else
                 {
-                    setPlain (parameters, lfoId (n, "TransportRetrigger"), 0.0f);
-                    setPlain (parameters, lfoId (n, "Retrigger"), (float) index);
+                    writeParameterStep (parameters, korvaneProcessor.getUndoManager(), lfoId (n, "TransportRetrigger"), 1.0f,
+                                        "Change LFO trigger");
+                    return;
                 }
+                kvane::editor::UndoStep step (parameters, korvaneProcessor.getUndoManager(), "Change LFO trigger");
+                writeParameterPlain (parameters, lfoId (n, "TransportRetrigger"), 0.0f);
+                writeParameterPlain (parameters, lfoId (n, "Retrigger"), (float) index);
             };
         else
             m.choiceBindings[(size_t) j] = kvane::ui::attachComboBox (tree, id, box);
@@ -200,6 +198,8 @@ void KorvaneAudioProcessorEditor::setupModPage()
     hooks.transientStatus = [this] (const juce::String& text, bool isError) { showTransientStatus (text, isError); };
     hooks.showMatrixView = [this] { setModulationView (2); };
     hooks.refreshRangeIndicators = [this] { refreshModulationRangeIndicators(); };
+    // A route whose target moved may leave or join a macro's assignments.
+    hooks.destinationChanged = [this] { refreshMacroAssignments (true); };
     m.matrix = std::make_unique<ModMatrixList> (korvaneProcessor, m.views[2], std::move (hooks));
 
     setupModulationViews();
@@ -216,7 +216,7 @@ void KorvaneAudioProcessorEditor::lfoRateChanged (int n)
     if (! dragging)
         step = std::make_unique<kvane::editor::UndoStep> (tree, korvaneProcessor.getUndoManager(), "Set LFO frequency");
     if (kvane::readParameterOrZero (tree, lfoId (n, "UseRateHz2")) < 0.5f)
-        setPlain (tree, lfoId (n, "UseRateHz2"), 1.0f);
+        writeParameterPlain (tree, lfoId (n, "UseRateHz2"), 1.0f);
     const float value = extended->convertTo0to1 ((float) modulation.dials[(size_t) (n - 1) * 5].getValue());
     if (dragging)
         extended->setValueNotifyingHost (value);
@@ -313,9 +313,21 @@ void KorvaneAudioProcessorEditor::refreshModulationPage()
     // Hidden pages cost nothing; the amplifier envelope's LOOP sits on SYNTH.
     if (kvane::editor::isVisibleInHierarchy (modulationPage) || kvane::editor::isVisibleInHierarchy (synthPage))
         refreshLfoControls();
+    // The matrix list first (rebuilt only when its route set changed and no
+    // row is in use), then the knobs' ranges, then the route editor.
+    const bool matrixShown = modulation.matrix != nullptr && kvane::editor::isVisibleInHierarchy (modulation.views[2]);
+    const bool rebuilt = matrixShown && modulation.matrix->refreshListIfChanged();
     refreshQuickModulation();
-    if (modulation.matrix != nullptr && kvane::editor::isVisibleInHierarchy (modulation.views[2]))
-        modulation.matrix->periodicRefresh();
+    if (matrixShown && ! rebuilt)
+        modulation.matrix->refreshRouteEditor();
+}
+
+void KorvaneAudioProcessorEditor::selectMatrixRoute (int route)
+{
+    if (modulation.matrix != nullptr)
+        modulation.matrix->selectRoute (route);
+    else
+        setModulationView (2);
 }
 
 void KorvaneAudioProcessorEditor::showRouteStatus (const juce::String& text, int kind)

@@ -6,6 +6,7 @@
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/PageBuilding.h"
 #include "editor/UndoSteps.h"
+#include "editor/pages/modulation/ModRouteEdits.h"
 #include "editor/pages/performance/MacroAssignments.h"
 #include "editor/pages/performance/PerformanceLayout.h"
 
@@ -237,8 +238,15 @@ void KorvaneAudioProcessorEditor::setupPerformancePage()
     p.curveType.onChange = [this] { applyMacroRouteCurveType (performance.curveType.getSelectedItemIndex()); };
 
     p.assignTarget.setTooltip ("Arm the selected Macro as the global DRAG MOD source and return to HOME to choose a target.");
-    p.assignTarget.onClick = [this] { pageSelector.setSelectedId (homePage + 1, juce::sendNotificationSync); };
+    p.assignTarget.onClick = [this] {
+        // The macro becomes DRAG MOD's source, armed, and HOME offers the targets.
+        quickModulation.sourceBox.setSelectedId (macroSourceNumber (performance.selectedMacroIndex) + 1, juce::dontSendNotification);
+        updateModulationArmButton (true);
+        pageSelector.setSelectedId (homePage + 1, juce::sendNotificationSync);
+    };
     p.showInMatrix.onClick = [this] {
+        if (performance.selectedMacroRoute >= 0)
+            selectMatrixRoute (performance.selectedMacroRoute);
         pageSelector.setSelectedId (modulationPageIndex + 1, juce::sendNotificationSync);
         setModulationView (2);
     };
@@ -246,9 +254,12 @@ void KorvaneAudioProcessorEditor::setupPerformancePage()
         auto& controls = performance;
         if (controls.selectedMacroRoute < 0)
             return;
-        removeModRoute (korvaneProcessor, controls.selectedMacroRoute);
+        kvane::editor::clearModRoute (korvaneProcessor, controls.selectedMacroRoute);
         controls.selectedMacroRoute = -1;
         refreshMacroAssignments (true);
+        if (modulation.matrix != nullptr)
+            modulation.matrix->refreshMatrixList();
+        refreshModulationRangeIndicators();
     };
     p.resetValue.onClick = [this] {
         auto& t = korvaneProcessor.getParameterTree();

@@ -2,6 +2,7 @@
 
 #include "effects/ExtendedFxDescriptors.h"
 #include "effects/FxKinds.h"
+#include "processor/ModRouteCodes.h"
 #include "ui/Translate.h"
 
 using kvane::ui::translatable;
@@ -210,11 +211,7 @@ int optionCount (const KindControls& controls)
 
 int fxParamModulationCode (int slot, int dial, int kind)
 {
-    const int group = isExtendedFxKind (kind) ? 4 : kind == 12 ? 2 : kind == 13 ? 3 : 1;
-    if (slot < 0 || slot > 15 || dial < 0 || dial >= (group == 4 ? 16 : 4))
-        return 0;
-    if (group == 4)
-        return 241 + 16 * slot + dial;
-    return dial + 32 * group + 4 * slot + (slot < 8 ? -7 : 81);
+    // The route codes' own rule, so the dial and quick modulation never disagree.
+    return kvane::fxBankControlTargetCode (slot, kind, dial);
 }
 } // namespace kvane::editor::fx

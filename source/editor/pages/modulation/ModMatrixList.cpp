@@ -434,10 +434,16 @@ juce::Colour ModMatrixList::textColour (kvane::editor::MatrixTextColour colour) 
 
 void ModMatrixList::periodicRefresh()
 {
-    if (! isRowInteractionActive() && collectVisibleRoutes() != visibleRoutes)
-        refreshMatrixList();
-    else
+    if (! refreshListIfChanged())
         refreshRouteEditor();
+}
+
+bool ModMatrixList::refreshListIfChanged()
+{
+    if (isRowInteractionActive() || collectVisibleRoutes() == visibleRoutes)
+        return false;
+    refreshMatrixList();
+    return true;
 }
 
 bool ModMatrixList::isRowInteractionActive() const
@@ -501,6 +507,26 @@ void ModMatrixList::rowDestinationChanged (int index)
     refreshRouteEditor();
     if (hooks.refreshRangeIndicators)
         hooks.refreshRangeIndicators();
+    if (hooks.destinationChanged)
+        hooks.destinationChanged();
+}
+
+void ModMatrixList::setMacroName (int macro, const juce::String& name)
+{
+    if (macro < 0 || macro > 7)
+        return;
+    // Macro i is source i + 8, item id source + 1.
+    const int id = macro + 9;
+    for (auto& row : rows)
+        for (auto* box : { &row->source, &row->via })
+            if (box->getItemText (box->indexOfItemId (id)) != name)
+            {
+                // A box showing the macro takes the new text too.
+                const bool shown = box->getSelectedId() == id;
+                box->changeItemText (id, name); // catalogue: the user's macro name
+                if (shown)
+                    box->setSelectedId (id, juce::dontSendNotification);
+            }
 }
 
 void ModMatrixList::rowEnabledClicked (int index)

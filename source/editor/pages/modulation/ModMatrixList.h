@@ -39,6 +39,7 @@ public:
         std::function<void (const juce::String&, bool isError)> transientStatus;
         std::function<void()> showMatrixView;
         std::function<void()> refreshRangeIndicators;
+        std::function<void()> destinationChanged; // after a row's destination was changed
         std::function<double()> clockMs; // the status message's clock
     };
 
@@ -53,10 +54,15 @@ public:
     // The slow refresh: rebuilds the list when its route set changed and no
     // row is in use, then refreshes the verdicts.
     void periodicRefresh();
+    // The first half of it: rebuilds when the route set changed and no row is
+    // in use; true when it did (the rebuild refreshes the route editor too).
+    bool refreshListIfChanged();
     void selectRoute (int route);
     int getVisibleRoute (int row) const;
     bool isRowInteractionActive() const;
     void showRouteStatus (const juce::String& text, int kind);
+    // The rows' SOURCE and VIA items of macro 0-7 show its user name.
+    void setMacroName (int macro, const juce::String& name);
 
     // The route menu and its four actions (item ids 1-4).
     void showRouteMenu (int row);

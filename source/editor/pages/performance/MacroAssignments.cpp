@@ -1,6 +1,5 @@
 #include "editor/pages/performance/MacroAssignments.h"
 
-#include "editor/UndoSteps.h"
 #include "engine/modulation/ModulationTargets.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/Translate.h"
@@ -132,20 +131,5 @@ juce::String routeStatusText (int number, const juce::String& target, float a, f
 juce::String noRouteStatusText()
 {
     return kvane::ui::translate ("No assignments. Use ASSIGN TARGET or choose this Macro in DRAG MOD.");
-}
-
-void removeModRoute (KorvaneAudioProcessor& processor, int route)
-{
-    if (route < 0 || route >= numRoutes)
-        return;
-    auto& tree = processor.getParameterTree();
-    kvane::editor::UndoStep step (tree, processor.getUndoManager(), "Remove modulation route");
-    // The encoded target parameters go with their plain ones, so no half of a
-    // target survives.
-    for (const char* field : { "Enabled", "Source", "Polarity", "Via", "SynthTargetCode", "Destination", "FxTargetWide",
-                               "FxTargetCode", "FxTarget", "Amount", "CurveMode", "Curve", "SmoothingMs" })
-        if (auto* parameter = tree.getParameter (routeId (route + 1, field)))
-            kvane::editor::writeParameterGesture (tree, parameter->paramID, parameter->convertTo0to1 (0.0f));
-    processor.clearMacroRouteRange (route);
 }
 } // namespace kvane::editor::performance

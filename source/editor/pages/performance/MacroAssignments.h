@@ -52,8 +52,4 @@ juce::String noRouteStatusText();
 // The target name of route (0-63): its FX target when it has one, else its
 // synth destination.
 juce::String routeTargetName (KorvaneAudioProcessor& processor, int route);
-
-// Empties route (0-63) and its macro range as the one undo step
-// "Remove modulation route". Routes outside 0-63 are left alone.
-void removeModRoute (KorvaneAudioProcessor& processor, int route);
 } // namespace kvane::editor::performance

@@ -5,7 +5,10 @@
 // an undo, a preset load or a learned controller shows without an action.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/ControlUndoSteps.h"
+#include "editor/EditorVisibility.h"
 #include "editor/UndoSteps.h"
+#include "editor/pages/modulation/ModRouteEdits.h"
 #include "editor/pages/performance/MacroAssignments.h"
 
 #include "processor/KorvaneAudioProcessor.h"
@@ -19,11 +22,7 @@ namespace
 {
 using namespace kvane::editor::performance;
 
-void writePlain (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
-{
-    if (auto* parameter = tree.getParameter (id))
-        kvane::editor::writeParameterGesture (tree, id, parameter->convertTo0to1 (value));
-}
+using kvane::editor::writeParameterPlain;
 
 juce::String routeParameter (int route, const char* field)
 {
@@ -38,7 +37,8 @@ juce::Colour KorvaneAudioProcessorEditor::getMacroDisplayColour (int colourIndex
 
 void KorvaneAudioProcessorEditor::refreshPerformancePage()
 {
-    applyPerformanceColours();
+    if (kvane::editor::isVisibleInHierarchy (performancePage))
+        applyPerformanceColours();
     if (const int revision = kvane::ui::languageRevision(); revision != performance.languageRevision)
     {
         performance.languageRevision = revision;
@@ -154,6 +154,21 @@ void KorvaneAudioProcessorEditor::refreshMacroAssignments (bool rebuildRouteList
             caption.setText (name, juce::dontSendNotification); // catalogue: the user's macro name
         caption.setColour (juce::Label::textColourId, colour);
         p.macroDials[(size_t) m].setColour (juce::Slider::rotarySliderFillColourId, colour);
+
+        // Wherever a macro is offered as a source it goes by its name: the
+        // quick-modulation source (macro m is source m + 8, item m + 9) and
+        // the matrix rows' SOURCE and VIA.
+        auto& source = quickModulation.sourceBox;
+        const auto sourceText = name + "  [G]";
+        if (source.getNumItems() > 0 && source.getItemText (source.indexOfItemId (m + 9)) != sourceText)
+        {
+            const bool shown = source.getSelectedId() == m + 9;
+            source.changeItemText (m + 9, sourceText); // catalogue: the user's macro name and the global tag
+            if (shown)
+                source.setSelectedId (m + 9, juce::dontSendNotification);
+        }
+        if (modulation.matrix != nullptr)
+            modulation.matrix->setMacroName (m, name);
     }
 
     p.selectedMacroIndex = juce::jlimit (0, 7, p.selectedMacroIndex);
@@ -238,7 +253,7 @@ void KorvaneAudioProcessorEditor::applyMacroRouteRange()
         if (p.sliderStep == nullptr)
             step = std::make_unique<kvane::editor::UndoStep> (tree, korvaneProcessor.getUndoManager(), "Macro route range");
         korvaneProcessor.setMacroRouteRange (route, a, b, true);
-        writePlain (tree, routeParameter (route, "Amount"), juce::jlimit (-100.0f, 100.0f, (b - a) * 100.0f));
+        writeParameterPlain (tree, routeParameter (route, "Amount"), juce::jlimit (-100.0f, 100.0f, (b - a) * 100.0f));
     }
     refreshMacroAssignments (false);
 }
@@ -254,7 +269,7 @@ void KorvaneAudioProcessorEditor::applyMacroRouteCurve()
     std::unique_ptr<kvane::editor::UndoStep> step;
     if (p.sliderStep == nullptr)
         step = std::make_unique<kvane::editor::UndoStep> (tree, korvaneProcessor.getUndoManager(), "Macro route curve");
-    writePlain (tree, routeParameter (route, "Curve"), (float) p.curveSlider.getValue());
+    writeParameterPlain (tree, routeParameter (route, "Curve"), (float) p.curveSlider.getValue());
 }
 
 void KorvaneAudioProcessorEditor::applyMacroRouteCurveType (int curveType)
@@ -271,8 +286,8 @@ void KorvaneAudioProcessorEditor::applyMacroRouteCurveType (int curveType)
         curve = 50.0f;
     {
         kvane::editor::UndoStep step (tree, korvaneProcessor.getUndoManager(), "Macro route curve");
-        writePlain (tree, routeParameter (route, "CurveMode"), curveType >= 2 ? 1.0f : 0.0f);
-        writePlain (tree, routeParameter (route, "Curve"), curve);
+        writeParameterPlain (tree, routeParameter (route, "CurveMode"), curveType >= 2 ? 1.0f : 0.0f);
+        writeParameterPlain (tree, routeParameter (route, "Curve"), curve);
     }
     p.curveSlider.setValue (curve, juce::dontSendNotification);
     enablement.setRule (p.curveSlider, "curveType", curveType > 0);
@@ -294,13 +309,16 @@ void KorvaneAudioProcessorEditor::clearMacroAssignments (bool confirmed)
     {
         if (routeBelongsToMacro (korvaneProcessor.getParameterTree(), route, p.selectedMacroIndex))
         {
-            removeModRoute (korvaneProcessor, route);
+            kvane::editor::clearModRoute (korvaneProcessor, route);
             ++count;
         }
     }
     p.selectedMacroRoute = -1;
     endClearAssignmentsArming();
     refreshMacroAssignments (true);
+    if (modulation.matrix != nullptr)
+        modulation.matrix->refreshMatrixList();
+    refreshModulationRangeIndicators();
     showTransientStatus (kvane::ui::translateWithArgs ("CLEARED %1 MACRO ROUTES", { juce::String (count) }), false); // catalogue: translated here
 }
 
