@@ -433,6 +433,7 @@ void KorvaneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
 
 void KorvaneLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
+    ui::drawShapedPlaceholder (g, editor);
     const bool enabled = editor.isEnabled();
     const bool hot = enabled && editor.isMouseOver (true);
     g.setColour (! enabled ? palette.outline.withAlpha (0.38f) : hot ? palette.accent0.withAlpha (0.58f) : palette.outline);

@@ -4,8 +4,11 @@
 #include "ui/ComponentProperties.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageCatalogue.h"
+#include "ui/ShapedText.h"
 #include "ui/Translate.h"
 #include "platform/FontFaces.h"
+#include "platform/JuceCompat.h"
+#include "platform/TextShaping.h"
 
 #include <map>
 
@@ -333,12 +336,56 @@ juce::Justification justificationForText (const juce::String& text, juce::Justif
     return justification;
 }
 
+namespace
+{
+// JUCE 7 draws a text editor's placeholder itself, letter by letter and left
+// to right, which breaks Arabic, Indic and Thai texts. Such placeholders are
+// kept from JUCE and drawn shaped by the look-and-feel (drawShapedPlaceholder).
+bool juceDrawsPlaceholder (const juce::String& text)
+{
+    return compat::juceShapesText || ! platform::needsShaping (text);
+}
+
+void showPlaceholder (juce::TextEditor& editor, const juce::String& english, juce::Colour colour)
+{
+    const auto translated = ui::translate (english);
+    editor.setTextToShowWhenEmpty (juceDrawsPlaceholder (translated) ? translated : juce::String(), colour);
+}
+} // namespace
+
 void applyPlaceholder (juce::TextEditor& editor, const juce::String& text, juce::Colour colour)
 {
     auto& properties = editor.getProperties();
     properties.set (props::kvanePlaceholder, text);
     properties.set (props::kvanePlaceholderColour, static_cast<int> (colour.getARGB()));
-    editor.setTextToShowWhenEmpty (ui::translate (text), colour);
+    showPlaceholder (editor, text, colour);
+}
+
+void drawShapedPlaceholder (juce::Graphics& g, juce::TextEditor& editor)
+{
+    const auto& properties = editor.getProperties();
+    if (! properties.contains (props::kvanePlaceholder) || editor.getTextToShowWhenEmpty().isNotEmpty()
+        || editor.hasKeyboardFocus (false) || ! editor.isEmpty())
+        return;
+    const auto text = ui::translate (properties[props::kvanePlaceholder].toString());
+    if (text.isEmpty() || juceDrawsPlaceholder (text))
+        return;
+
+    // The box JUCE would draw its own placeholder in: the text area of the
+    // editor's viewport, inside the indents.
+    int width = editor.getWidth();
+    for (auto* child : editor.getChildren())
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+            width = viewport->getWidth();
+    const juce::Rectangle<int> box (editor.getLeftIndent(), editor.getTopIndent(), width - editor.getLeftIndent(),
+                                    editor.getHeight() - editor.getTopIndent());
+    if (box.isEmpty())
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setColour (juce::Colour (static_cast<juce::uint32> (static_cast<int> (properties[props::kvanePlaceholderColour]))));
+    g.setFont (editor.getFont());
+    drawFittedTextAnyScript (g, text, box, justificationForText (text, editor.getJustificationType()), 1, 1.0f);
 }
 
 void localiseComponentTree (juce::Component& component)
@@ -351,7 +398,7 @@ void localiseComponentTree (juce::Component& component)
         {
             const auto colour = juce::Colour (static_cast<juce::uint32> (
                 static_cast<int> (properties[props::kvanePlaceholderColour])));
-            editor->setTextToShowWhenEmpty (ui::translate (properties[props::kvanePlaceholder].toString()), colour);
+            showPlaceholder (*editor, properties[props::kvanePlaceholder].toString(), colour);
         }
         const auto current = editor->getFont();
         editor->applyFontToAllText (fontForLanguage (current.getHeight(), current.getStyleFlags()), false);

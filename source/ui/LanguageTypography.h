@@ -54,6 +54,12 @@ juce::Justification justificationForText (const juce::String& text, juce::Justif
 // text and colour on it, so a later language change can translate it again.
 void applyPlaceholder (juce::TextEditor& editor, const juce::String& text, juce::Colour colour);
 
+// For the look-and-feel's text-editor outline (drawn over the editor's
+// children, where JUCE draws placeholders): the placeholder applyPlaceholder
+// kept from JUCE because its script needs shaping, drawn shaped, in the
+// language's order and justification, while the editor is empty and unfocused.
+void drawShapedPlaceholder (juce::Graphics& g, juce::TextEditor& editor);
+
 // One pass over a component tree after a language change: placeholders and
 // text-editor fonts, and the accessibility titles of buttons and static labels.
 // Visible texts are translated when they are drawn.
