@@ -32,7 +32,7 @@ struct BaseKindRow
     std::vector<ChoiceRow> choices; // MODE first, then OPTION 1-3
     std::vector<DialRow> dials;
     const char* syncName = "";
-    std::vector<int> syncedParams;
+    std::vector<int> syncedParams {};
 };
 
 const std::vector<const char*> delayDivisions { "1/64", "1/64 D", "1/64 T", "1/32", "1/32 D", "1/32 T", "1/16",
