@@ -123,13 +123,20 @@ void BlockSizeVoices (benchmark::State& state)
             snapshot->fxSlots[3].mix = 0.25f + 0.0025f * (float) step;
     };
 
+    // What the processor tells the engine it refilled: a sound parameter
+    // refills every section but the effects, an FX slot parameter that slot.
+    const auto& sections = engine->getRecordSections();
+    const std::uint64_t refilled = moved == 1   ? sections.piecesOf (kvane::recordsection::all & ~kvane::recordsection::effects)
+                                   : moved == 2 ? sections.piecesOfSlot (3)
+                                                : 0;
+
     for (auto _ : state)
     {
         for (int start = 0; start < totalSamples; start += block)
         {
             if (moved != 0)
                 move();
-            engine->applyParameters (*snapshot, moved != 0);
+            engine->applyParameterPieces (*snapshot, refilled);
             engine->render (left.data() + start, right.data() + start, block, nullptr, 0);
         }
         benchmark::DoNotOptimize (left.data());

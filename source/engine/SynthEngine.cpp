@@ -260,21 +260,32 @@ bool SynthEngine::requestsDeclick (const EngineParameters& in) const noexcept
 void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
 {
     incomingRecord = snapshot;
-    applySections (snapshot, { section::all, ~std::uint64_t { 0 } });
+    incomingAddress = &snapshot;
+    applySections (snapshot, { section::all, EngineParameterSections::allPieces });
 }
 
 void SynthEngine::applyParameters (const EngineParameters& snapshot, bool snapshotChanged) noexcept
 {
+    applyParameterPieces (snapshot, snapshotChanged ? EngineParameterSections::allPieces : 0);
+}
+
+void SynthEngine::applyParameterPieces (const EngineParameters& snapshot, std::uint64_t piecesMayDiffer) noexcept
+{
     // The scene follows the vector motion, which moves every block; before the
     // first render a record also sets ramps and declick state.
     const bool inForce = appliedRecordInForce && hasRendered && ! snapshot.vectorMotionEnabled;
-    if (! snapshotChanged && inForce)
+    if (&snapshot != incomingAddress)
+    {
+        piecesMayDiffer = EngineParameterSections::allPieces;
+        incomingAddress = &snapshot;
+    }
+    if (piecesMayDiffer == 0 && inForce)
     {
         applyKeptRecord();
         return;
     }
 
-    auto changes = recordSections.takeChanged (snapshot, incomingRecord);
+    auto changes = recordSections.takeChanged (snapshot, incomingRecord, piecesMayDiffer);
 
     // The engine's copy is evaluated by the scenes. While they change nothing
     // outside their own fields, those fields follow from themselves alone and
@@ -373,9 +384,11 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     if ((changed & (section::modulators | section::modRoutes)) != 0)
         applyGlobalModRoutes();
 
+    // The rack holds the effects as last applied: of a record taken by
+    // parts, it need look only at those the moved pieces hold.
     auto& current = *fxRack.load();
     if ((changed & section::effects) != 0)
-        current.applySettings (p.effects());
+        current.applySettings (p.effects(), whole ? fxrackpart::all : recordSections.rackPartsOf (changes.pieces));
     if (! hasRendered)
         current.updateGainTargets();
     appliedRecordInForce = true;

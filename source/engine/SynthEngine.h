@@ -59,6 +59,14 @@ public:
     // the scenes reach beyond their own fields, or when they moved). The
     // result is the same as applying the record whole.
     void applyParameters (const EngineParameters& snapshot, bool snapshotChanged) noexcept;
+    // The same, told which pieces of the record (EngineParameterSections) may
+    // differ from the record handed in last: the others are promised equal
+    // and are not compared (0: the record is unchanged). A caller filling one
+    // record in place knows which parts it wrote; a record at another address
+    // than the last one is compared whole.
+    void applyParameterPieces (const EngineParameters& snapshot, std::uint64_t piecesMayDiffer) noexcept;
+    // Where the pieces of a record lie, to name them to applyParameterPieces.
+    const EngineParameterSections& getRecordSections() const noexcept { return recordSections; }
 
     void setMasterGain (float linearGain) noexcept;
     void setTempo (double bpm) noexcept;
@@ -168,6 +176,8 @@ private:
     // clamps: a moved record is compared with it section by section.
     EngineParameters incomingRecord;
     EngineParameterSections recordSections { incomingRecord };
+    // The record incomingRecord was copied from (compared only, never read).
+    const EngineParameters* incomingAddress = nullptr;
     // The voices' part of parameters, clamped once each time parameters change;
     // every voice copies it instead of clamping the record again.
     VoiceSettings voiceSettings;
