@@ -356,9 +356,19 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     // straight from the record), the arpeggiator, the effects and the finish.
     constexpr auto voiceSections
         = section::all & ~(section::modRoutes | section::arpeggiator | section::effects | section::finish);
+    // What the voices holding the last settings find changed is found once.
     const auto voicesChanged = changed & (voiceSections | section::modRoutes);
+    const auto heldGeneration = recordGeneration;
     if ((changed & voiceSections) != 0)
+    {
+        heldVoiceSettings = voiceSettings;
         voiceSettings.takeFrom (p);
+        voiceSettingsChanges = VoiceSettingsChanges::between (heldVoiceSettings, voiceSettings);
+    }
+    else
+    {
+        voiceSettingsChanges = { false, { false, false, false, false }, false };
+    }
     if (voicesChanged != 0)
         ++recordGeneration;
 
@@ -369,7 +379,7 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
         clearKeyTables();
     }
 
-    applyToVoices (voicesChanged);
+    applyToVoices (voicesChanged, heldGeneration);
     // The voices took a new quality (and cleared their decimation) with it.
     if (p.qualityMode != decimationQuality)
         prepareDecimation();
@@ -401,7 +411,7 @@ void SynthEngine::applyKeptRecord() noexcept
     // moved since, the playing voices take the settings and the channel state.
     limitVoices (parameters.voiceCount, parameters.voiceCount);
     liveMacroValues = parameters.macroValues;
-    applyToVoices (0);
+    applyToVoices (0, recordGeneration);
 
     // A stepping arpeggiator rebuilds its note pool from every settings call
     // (which also clamps its note index); settings that are not stepping
@@ -410,7 +420,7 @@ void SynthEngine::applyKeptRecord() noexcept
         arpeggiator.setSettings (parameters);
 }
 
-void SynthEngine::applyToVoices (std::uint32_t changed) noexcept
+void SynthEngine::applyToVoices (std::uint32_t changed, std::uint32_t heldGeneration) noexcept
 {
     // Every playing voice holds the routes and modulator settings of the
     // record as it was before this one: it took them when it started or at
@@ -436,7 +446,12 @@ void SynthEngine::applyToVoices (std::uint32_t changed) noexcept
                 voice.keepRoutesAtNextSettings();
             if (keepModulators)
                 voice.keepModulatorsAtNextSettings();
-            voice.applySettings (p, voiceSettings);
+            // A voice holding the settings of the last record is told what
+            // differs; any other compares for itself.
+            if (taken == heldGeneration && taken != 0)
+                voice.applySettings (p, voiceSettings, voiceSettingsChanges);
+            else
+                voice.applySettings (p, voiceSettings);
             taken = recordGeneration;
         }
         if (voice.isActive())

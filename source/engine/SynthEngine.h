@@ -145,8 +145,9 @@ private:
     // on the block too.
     void applyKeptRecord() noexcept;
     // changed: the record's sections that differ from those every playing
-    // voice took last (0: the record is the one they took).
-    void applyToVoices (std::uint32_t changed) noexcept;
+    // voice took last (0: the record is the one they took). heldGeneration:
+    // the generation whose settings voiceSettingsChanges is measured from.
+    void applyToVoices (std::uint32_t changed, std::uint32_t heldGeneration) noexcept;
     void setVoiceTempo (double bpm) noexcept;
     void publishLiveState (int numSamples, float blockPeak) noexcept;
     void prepareDecimation() noexcept;
@@ -181,6 +182,10 @@ private:
     // The voices' part of parameters, clamped once each time parameters change;
     // every voice copies it instead of clamping the record again.
     VoiceSettings voiceSettings;
+    // The settings before the last take, and what differs from them to
+    // voiceSettings as a voice holding them finds it.
+    VoiceSettings heldVoiceSettings;
+    VoiceSettingsChanges voiceSettingsChanges;
     Arpeggiator arpeggiator;
     VectorMotion vectorMotion;
     VectorMotion::Output vectorMotionOutput;
