@@ -14,6 +14,8 @@
 //   which leaves held notes sounding the same (moved 1), or the mix of an
 //   empty FX slot, which only the rack reads (moved 2). Both leave the audio
 //   work as it is, so what they add is the cost of taking the moved record.
+//   As the processor does, the engine is told which pieces of the record the
+//   fill wrote: every section but the effects for moved 1, the slot for moved 2.
 
 #include "effects/FxRack.h"
 #include "engine/SynthEngine.h"
