@@ -15,7 +15,8 @@
 //   empty FX slot, which only the rack reads (moved 2). Both leave the audio
 //   work as it is, so what they add is the cost of taking the moved record.
 //   As the processor does, the engine is told which pieces of the record the
-//   fill wrote: every section but the effects for moved 1, the slot for moved 2.
+//   fill wrote: every section but the effects, modulators and routes for
+//   moved 1, the slot for moved 2.
 
 #include "effects/FxRack.h"
 #include "engine/SynthEngine.h"
@@ -126,11 +127,14 @@ void BlockSizeVoices (benchmark::State& state)
     };
 
     // What the processor tells the engine it refilled: a sound parameter
-    // refills every section but the effects, an FX slot parameter that slot.
+    // (other than a modulator's or route's) every section but the effects,
+    // modulators and routes; an FX slot parameter that slot.
+    namespace section = kvane::recordsection;
     const auto& sections = engine->getRecordSections();
-    const std::uint64_t refilled = moved == 1   ? sections.piecesOf (kvane::recordsection::all & ~kvane::recordsection::effects)
-                                   : moved == 2 ? sections.piecesOfSlot (3)
-                                                : 0;
+    const std::uint64_t refilled
+        = moved == 1   ? sections.piecesOf (section::all & ~(section::effects | section::modulators | section::modRoutes))
+          : moved == 2 ? sections.piecesOfSlot (3)
+                       : 0;
 
     for (auto _ : state)
     {

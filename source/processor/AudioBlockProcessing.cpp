@@ -137,6 +137,7 @@ void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
     static_assert (kvane::ParameterChangeTracker::soundFamily == kvane::FillParts::sound
                    && kvane::ParameterChangeTracker::effectsFamily == kvane::FillParts::effects
                    && kvane::ParameterChangeTracker::slotFamily (0) == kvane::FillParts::slot (0)
+                   && kvane::ParameterChangeTracker::modulationFamily == kvane::FillParts::modulation
                    && kvane::ParameterChangeTracker::allFamilies == kvane::FillParts::all);
     const auto inputs = kvane::makeInputKey (sources);
     const auto parts = parameterChanges.takeChanges() | kvane::partsDiffering (inputs, lastFillInputs);

@@ -430,12 +430,12 @@ std::uint32_t partsDiffering (const EngineParametersInputKey& a, const EnginePar
                           && a.engineQualityOverride == b.engineQualityOverride
                           && a.renderQualityOverride == b.renderQualityOverride
                           && a.polyphonyOverride == b.polyphonyOverride && a.renderingOffline == b.renderingOffline);
-    return (effects ? FillParts::effects : 0u) | (sound ? FillParts::sound : 0u);
+    return (effects ? FillParts::effects : 0u) | (sound ? FillParts::wholeSound : 0u);
 }
 
 void fillEngineParameterParts (EP& p, EngineParametersSources& s, std::uint32_t parts) noexcept
 {
-    if ((parts & FillParts::sound) != 0)
+    if ((parts & FillParts::wholeSound) != 0)
         fillSoundPart (p, s);
     if ((parts & FillParts::effects) != 0)
     {
@@ -448,9 +448,14 @@ void fillEngineParameterParts (EP& p, EngineParametersSources& s, std::uint32_t 
 
 std::uint64_t piecesFilledBy (const EngineParameterSections& sections, std::uint32_t parts) noexcept
 {
+    // The modulation parameters reach the modulators and routes (and, for
+    // the amplitude envelope's own, the amplitude section).
+    constexpr auto modulation = recordsection::modulators | recordsection::modRoutes;
     std::uint64_t pieces = 0;
     if ((parts & FillParts::sound) != 0)
-        pieces |= sections.piecesOf (recordsection::all & ~recordsection::effects);
+        pieces |= sections.piecesOf (recordsection::all & ~recordsection::effects & ~modulation);
+    if ((parts & FillParts::modulation) != 0)
+        pieces |= sections.piecesOf (modulation | recordsection::ampVoiceMidi);
     if ((parts & FillParts::effects) != 0)
         return pieces | sections.piecesOf (recordsection::effects);
     for (auto slots = parts & FillParts::allSlots; slots != 0; slots &= slots - 1)

@@ -92,12 +92,18 @@ EngineParametersInputKey makeInputKey (const EngineParametersSources& sources) n
 // slot's record alone (of the parameters only that slot's "fxSlot<N>..." ones
 // reach it; its hold toggle, the tempo, order and branches fill the whole
 // effects part when they change).
+//
+// The sound part is filled whole, but what it can change is told apart: the
+// modulators and routes (their own parameters fill them, and nothing else) and
+// the rest.
 struct FillParts
 {
     static constexpr std::uint32_t sound = 1u, effects = 2u;
     static constexpr std::uint32_t slot (int index) noexcept { return 4u << index; }
     static constexpr std::uint32_t allSlots = (4u << numFxSlots) - 4u; // slot (0) to slot (15)
-    static constexpr std::uint32_t all = sound | effects | allSlots;
+    static constexpr std::uint32_t modulation = 4u << numFxSlots;
+    static constexpr std::uint32_t wholeSound = sound | modulation;
+    static constexpr std::uint32_t all = sound | effects | allSlots | modulation;
 };
 
 // The parts whose inputs besides the parameters differ between two keys.

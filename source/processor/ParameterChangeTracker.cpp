@@ -16,7 +16,12 @@ void forEachParameterId (juce::AudioProcessorValueTreeState& tree, Fn&& fn)
 std::uint32_t ParameterChangeTracker::familyOf (const juce::String& parameterId) noexcept
 {
     if (! parameterId.startsWith ("fx"))
+    {
+        for (const auto* prefix : { "lfo", "mseg", "env", "mod" })
+            if (parameterId.startsWith (prefix))
+                return modulationFamily;
         return soundFamily;
+    }
     // "fxSlot<N><Name>", N 1-16: the number ends where the name begins.
     const juce::String prefix ("fxSlot");
     if (! parameterId.startsWith (prefix))

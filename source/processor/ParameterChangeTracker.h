@@ -34,11 +34,15 @@ public:
     // Of the effects, each rack slot's own parameters ("fxSlot<N>...", read
     // only by that slot's part of the fill) are a family of their own, so a
     // host moving one slot parameter has that slot filled and compared alone.
+    // Of the others, the modulators' and routes' ("lfo", "mseg", "env",
+    // "mod...") are a family apart: they fill kilobytes of their own that the
+    // rest of the sound leaves alone, and the other way round.
     static constexpr std::uint32_t soundFamily = 1u, effectsFamily = 2u;
     static constexpr int numSlots = 16;
     static constexpr std::uint32_t slotFamily (int slot) noexcept { return 4u << slot; }
     static constexpr std::uint32_t allSlotFamilies = (4u << numSlots) - 4u; // slotFamily (0) to slotFamily (15)
-    static constexpr std::uint32_t allFamilies = soundFamily | effectsFamily | allSlotFamilies;
+    static constexpr std::uint32_t modulationFamily = 4u << numSlots;
+    static constexpr std::uint32_t allFamilies = soundFamily | effectsFamily | allSlotFamilies | modulationFamily;
     static std::uint32_t familyOf (const juce::String& parameterId) noexcept;
 
     ParameterChangeTracker() = default;
@@ -83,7 +87,7 @@ private:
     juce::AudioProcessorValueTreeState* attachedTree = nullptr;
     std::atomic<std::uint32_t> changed { allFamilies };
     std::atomic<std::uint64_t> revision { 0 };
-    std::array<FamilyListener, 2 + numSlots> listeners { makeListeners (std::make_index_sequence<2 + numSlots>()) };
+    std::array<FamilyListener, 3 + numSlots> listeners { makeListeners (std::make_index_sequence<3 + numSlots>()) };
 
     template <std::size_t... bit>
     std::array<FamilyListener, sizeof...(bit)> makeListeners (std::index_sequence<bit...>) noexcept
