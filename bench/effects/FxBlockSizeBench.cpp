@@ -14,6 +14,9 @@
 //   which leaves held notes sounding the same (moved 1), or the mix of an
 //   empty FX slot, which only the rack reads (moved 2). Both leave the audio
 //   work as it is, so what they add is the cost of taking the moved record.
+//   As the processor does, the engine is told which pieces of the record the
+//   fill wrote: every section but the effects, modulators and routes for
+//   moved 1, the slot for moved 2.
 
 #include "effects/FxRack.h"
 #include "engine/SynthEngine.h"
@@ -123,13 +126,23 @@ void BlockSizeVoices (benchmark::State& state)
             snapshot->fxSlots[3].mix = 0.25f + 0.0025f * (float) step;
     };
 
+    // What the processor tells the engine it refilled: a sound parameter
+    // (other than a modulator's or route's) every section but the effects,
+    // modulators and routes; an FX slot parameter that slot.
+    namespace section = kvane::recordsection;
+    const auto& sections = engine->getRecordSections();
+    const std::uint64_t refilled
+        = moved == 1   ? sections.piecesOf (section::all & ~(section::effects | section::modulators | section::modRoutes))
+          : moved == 2 ? sections.piecesOfSlot (3)
+                       : 0;
+
     for (auto _ : state)
     {
         for (int start = 0; start < totalSamples; start += block)
         {
             if (moved != 0)
                 move();
-            engine->applyParameters (*snapshot, moved != 0);
+            engine->applyParameterPieces (*snapshot, refilled);
             engine->render (left.data() + start, right.data() + start, block, nullptr, 0);
         }
         benchmark::DoNotOptimize (left.data());

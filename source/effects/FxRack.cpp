@@ -175,20 +175,24 @@ void applyIfChanged (Effect& effect, Record& held, const Record& incoming, bool 
 }
 } // namespace
 
-void FxRack::applySettings (const FxRackSettings& newSettings) noexcept
+void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t partsMayDiffer) noexcept
 {
     // A host may move one parameter in every block, and blocks may be a few
     // samples long: only the records that differ from what the rack holds
     // are taken and applied again (sixteen slots' instances and the legacy
-    // chain applied whole cost more than the samples of a small block).
+    // chain applied whole cost more than the samples of a small block), and
+    // parts the caller knows unchanged are not even compared.
     // Called with its own settings (prepare), everything is applied again.
     const bool whole = &newSettings == &settings;
 
-    applyIfChanged (legacyDistortion, settings.legacyDistortion, newSettings.legacyDistortion, whole);
-    applyIfChanged (legacyChorus, settings.legacyChorus, newSettings.legacyChorus, whole);
-    applyIfChanged (legacyPhaser, settings.legacyPhaser, newSettings.legacyPhaser, whole);
-    applyIfChanged (legacyDelay, settings.legacyDelay, newSettings.legacyDelay, whole);
-    applyIfChanged (legacyReverb, settings.legacyReverb, newSettings.legacyReverb, whole);
+    if (whole || (partsMayDiffer & fxrackpart::chain) != 0)
+    {
+        applyIfChanged (legacyDistortion, settings.legacyDistortion, newSettings.legacyDistortion, whole);
+        applyIfChanged (legacyChorus, settings.legacyChorus, newSettings.legacyChorus, whole);
+        applyIfChanged (legacyPhaser, settings.legacyPhaser, newSettings.legacyPhaser, whole);
+        applyIfChanged (legacyDelay, settings.legacyDelay, newSettings.legacyDelay, whole);
+        applyIfChanged (legacyReverb, settings.legacyReverb, newSettings.legacyReverb, whole);
+    }
 
     if (! whole)
     {
@@ -213,8 +217,11 @@ void FxRack::applySettings (const FxRackSettings& newSettings) noexcept
     for (std::size_t i = 0; i < slots.size(); ++i)
     {
         // An unchanged record is skipped; a slot whose kind still waits for
-        // its buffers takes them if they are offered by now.
-        if (! whole && sameSlotRecord (newSettings.fxSlots[i], settings.fxSlots[i]))
+        // its buffers takes them if they are offered by now. A record that is
+        // the one given last, held as given, is unchanged without a look.
+        const auto bit = 1u << i;
+        const bool known = (partsMayDiffer & bit) == 0 && (slotsHeldAsGiven & bit) != 0;
+        if (! whole && (known || sameSlotRecord (newSettings.fxSlots[i], settings.fxSlots[i])))
         {
             slots[i].takeReadyBuffers();
             continue;
@@ -222,6 +229,10 @@ void FxRack::applySettings (const FxRackSettings& newSettings) noexcept
         if (! whole)
             settings.fxSlots[i] = newSettings.fxSlots[i];
         slots[i].applySettings (settings.fxSlots[i]);
+        if (! whole && sameSlotRecord (newSettings.fxSlots[i], settings.fxSlots[i]))
+            slotsHeldAsGiven |= bit;
+        else
+            slotsHeldAsGiven &= ~bit;
     }
 
     std::array<int, 3> perBranch {};

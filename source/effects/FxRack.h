@@ -50,8 +50,10 @@ public:
     const FxSlot& getSlot (int slot) const noexcept { return slots[(std::size_t) slot]; }
 
     // Takes a copy of the FX part of a snapshot, repairs it and recomputes the
-    // targets and the latency.
-    void applySettings (const FxRackSettings& newSettings) noexcept;
+    // targets and the latency. partsMayDiffer (fxrackpart bits): the parts of
+    // newSettings that may differ from the record given last; the others are
+    // promised equal to it and are not compared again.
+    void applySettings (const FxRackSettings& newSettings, std::uint32_t partsMayDiffer = fxrackpart::all) noexcept;
     // Levels and mixes jump to their settings (before the first render after a reset).
     void updateGainTargets() noexcept;
     void setModulation (const FxModulationBlock& newModulation) noexcept { modulation = newModulation; }
@@ -95,6 +97,9 @@ private:
     void refreshActiveSlots() noexcept;
 
     FxRackSettings settings;
+    // Bit s: slot s holds its record exactly as it was given (a slot repairs
+    // what it takes, and a repaired record is compared again each time).
+    std::uint32_t slotsHeldAsGiven = 0;
     FxModulationBlock modulation;
     double sampleRate = 44100.0;
 

@@ -25,6 +25,8 @@ struct FxDistortionSettings
     float driveDb = params::defaultOf ("fxSlot<N>DistDriveDb");
     float mix = params::defaultFraction ("fxDistMix");
     float outputDb = params::defaultOf ("fxSlot<N>DistOutputDb");
+
+    bool operator== (const FxDistortionSettings&) const noexcept = default;
 };
 
 struct FxChorusSettings
@@ -35,6 +37,8 @@ struct FxChorusSettings
     float delayMs = params::defaultOf ("fxSlot<N>ChorusDelayMs");
     float feedback = params::defaultFraction ("fxSlot<N>ChorusFeedback");
     float mix = params::defaultFraction ("fxChorusMix");
+
+    bool operator== (const FxChorusSettings&) const noexcept = default;
 };
 
 struct FxPhaserSettings
@@ -44,6 +48,8 @@ struct FxPhaserSettings
     float depth = params::defaultFraction ("fxSlot<N>PhaserDepth");
     float feedback = params::defaultFraction ("fxSlot<N>PhaserFeedback");
     float mix = params::defaultFraction ("fxPhaserMix");
+
+    bool operator== (const FxPhaserSettings&) const noexcept = default;
 };
 
 struct FxDimensionSettings
@@ -113,6 +119,8 @@ struct FxDelaySettings
     float syncRightBeats = 1.0f;
     double tempoBpm = 120.0;
     std::int32_t routing = params::defaultIndex ("fxSlot<N>DelayRouting"); // 0 Stereo, 1 Ping-Pong
+
+    bool operator== (const FxDelaySettings&) const noexcept = default;
 };
 
 struct FxReverbSettings
@@ -127,6 +135,8 @@ struct FxReverbSettings
     float preDelayBeats = 0.03125f;
     double tempoBpm = 120.0;
     std::int32_t inputMode = params::defaultIndex ("fxSlot<N>ReverbInputMode"); // 0 Legacy Mono, 1 Stereo
+
+    bool operator== (const FxReverbSettings&) const noexcept = default;
 };
 
 struct FxPhaseReactorSettings
@@ -204,6 +214,15 @@ struct FxSlotSettings
 };
 
 inline constexpr int numFxSlots = 16;
+
+// Parts of an FxRackSettings record, one bit each, for a caller that knows
+// which of them can have changed: bit s for slot s, chain for everything else
+// (the fixed chain and the rack's global settings).
+namespace fxrackpart
+{
+inline constexpr std::uint32_t chain = 1u << numFxSlots;
+inline constexpr std::uint32_t all = (chain << 1) - 1u;
+} // namespace fxrackpart
 
 // The FX part of the snapshot, in record order. FxRack::applySettings takes
 // exactly this part.

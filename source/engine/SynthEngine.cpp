@@ -260,21 +260,32 @@ bool SynthEngine::requestsDeclick (const EngineParameters& in) const noexcept
 void SynthEngine::applyParameters (const EngineParameters& snapshot) noexcept
 {
     incomingRecord = snapshot;
-    applySections (snapshot, { section::all, ~std::uint64_t { 0 } });
+    incomingAddress = &snapshot;
+    applySections (snapshot, { section::all, EngineParameterSections::allPieces });
 }
 
 void SynthEngine::applyParameters (const EngineParameters& snapshot, bool snapshotChanged) noexcept
 {
+    applyParameterPieces (snapshot, snapshotChanged ? EngineParameterSections::allPieces : 0);
+}
+
+void SynthEngine::applyParameterPieces (const EngineParameters& snapshot, std::uint64_t piecesMayDiffer) noexcept
+{
     // The scene follows the vector motion, which moves every block; before the
     // first render a record also sets ramps and declick state.
     const bool inForce = appliedRecordInForce && hasRendered && ! snapshot.vectorMotionEnabled;
-    if (! snapshotChanged && inForce)
+    if (&snapshot != incomingAddress)
+    {
+        piecesMayDiffer = EngineParameterSections::allPieces;
+        incomingAddress = &snapshot;
+    }
+    if (piecesMayDiffer == 0 && inForce)
     {
         applyKeptRecord();
         return;
     }
 
-    auto changes = recordSections.takeChanged (snapshot, incomingRecord);
+    auto changes = recordSections.takeChanged (snapshot, incomingRecord, piecesMayDiffer);
 
     // The engine's copy is evaluated by the scenes. While they change nothing
     // outside their own fields, those fields follow from themselves alone and
@@ -345,9 +356,19 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     // straight from the record), the arpeggiator, the effects and the finish.
     constexpr auto voiceSections
         = section::all & ~(section::modRoutes | section::arpeggiator | section::effects | section::finish);
+    // What the voices holding the last settings find changed is found once.
     const auto voicesChanged = changed & (voiceSections | section::modRoutes);
+    const auto heldGeneration = recordGeneration;
     if ((changed & voiceSections) != 0)
+    {
+        heldVoiceSettings = voiceSettings;
         voiceSettings.takeFrom (p);
+        voiceSettingsChanges = VoiceSettingsChanges::between (heldVoiceSettings, voiceSettings);
+    }
+    else
+    {
+        voiceSettingsChanges = { false, { false, false, false, false }, false };
+    }
     if (voicesChanged != 0)
         ++recordGeneration;
 
@@ -358,7 +379,7 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
         clearKeyTables();
     }
 
-    applyToVoices (voicesChanged);
+    applyToVoices (voicesChanged, heldGeneration);
     // The voices took a new quality (and cleared their decimation) with it.
     if (p.qualityMode != decimationQuality)
         prepareDecimation();
@@ -373,9 +394,11 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     if ((changed & (section::modulators | section::modRoutes)) != 0)
         applyGlobalModRoutes();
 
+    // The rack holds the effects as last applied: of a record taken by
+    // parts, it need look only at those the moved pieces hold.
     auto& current = *fxRack.load();
     if ((changed & section::effects) != 0)
-        current.applySettings (p.effects());
+        current.applySettings (p.effects(), whole ? fxrackpart::all : recordSections.rackPartsOf (changes.pieces));
     if (! hasRendered)
         current.updateGainTargets();
     appliedRecordInForce = true;
@@ -388,7 +411,7 @@ void SynthEngine::applyKeptRecord() noexcept
     // moved since, the playing voices take the settings and the channel state.
     limitVoices (parameters.voiceCount, parameters.voiceCount);
     liveMacroValues = parameters.macroValues;
-    applyToVoices (0);
+    applyToVoices (0, recordGeneration);
 
     // A stepping arpeggiator rebuilds its note pool from every settings call
     // (which also clamps its note index); settings that are not stepping
@@ -397,7 +420,7 @@ void SynthEngine::applyKeptRecord() noexcept
         arpeggiator.setSettings (parameters);
 }
 
-void SynthEngine::applyToVoices (std::uint32_t changed) noexcept
+void SynthEngine::applyToVoices (std::uint32_t changed, std::uint32_t heldGeneration) noexcept
 {
     // Every playing voice holds the routes and modulator settings of the
     // record as it was before this one: it took them when it started or at
@@ -423,7 +446,12 @@ void SynthEngine::applyToVoices (std::uint32_t changed) noexcept
                 voice.keepRoutesAtNextSettings();
             if (keepModulators)
                 voice.keepModulatorsAtNextSettings();
-            voice.applySettings (p, voiceSettings);
+            // A voice holding the settings of the last record is told what
+            // differs; any other compares for itself.
+            if (taken == heldGeneration && taken != 0)
+                voice.applySettings (p, voiceSettings, voiceSettingsChanges);
+            else
+                voice.applySettings (p, voiceSettings);
             taken = recordGeneration;
         }
         if (voice.isActive())

@@ -59,6 +59,14 @@ public:
     // the scenes reach beyond their own fields, or when they moved). The
     // result is the same as applying the record whole.
     void applyParameters (const EngineParameters& snapshot, bool snapshotChanged) noexcept;
+    // The same, told which pieces of the record (EngineParameterSections) may
+    // differ from the record handed in last: the others are promised equal
+    // and are not compared (0: the record is unchanged). A caller filling one
+    // record in place knows which parts it wrote; a record at another address
+    // than the last one is compared whole.
+    void applyParameterPieces (const EngineParameters& snapshot, std::uint64_t piecesMayDiffer) noexcept;
+    // Where the pieces of a record lie, to name them to applyParameterPieces.
+    const EngineParameterSections& getRecordSections() const noexcept { return recordSections; }
 
     void setMasterGain (float linearGain) noexcept;
     void setTempo (double bpm) noexcept;
@@ -137,8 +145,9 @@ private:
     // on the block too.
     void applyKeptRecord() noexcept;
     // changed: the record's sections that differ from those every playing
-    // voice took last (0: the record is the one they took).
-    void applyToVoices (std::uint32_t changed) noexcept;
+    // voice took last (0: the record is the one they took). heldGeneration:
+    // the generation whose settings voiceSettingsChanges is measured from.
+    void applyToVoices (std::uint32_t changed, std::uint32_t heldGeneration) noexcept;
     void setVoiceTempo (double bpm) noexcept;
     void publishLiveState (int numSamples, float blockPeak) noexcept;
     void prepareDecimation() noexcept;
@@ -168,9 +177,15 @@ private:
     // clamps: a moved record is compared with it section by section.
     EngineParameters incomingRecord;
     EngineParameterSections recordSections { incomingRecord };
+    // The record incomingRecord was copied from (compared only, never read).
+    const EngineParameters* incomingAddress = nullptr;
     // The voices' part of parameters, clamped once each time parameters change;
     // every voice copies it instead of clamping the record again.
     VoiceSettings voiceSettings;
+    // The settings before the last take, and what differs from them to
+    // voiceSettings as a voice holding them finds it.
+    VoiceSettings heldVoiceSettings;
+    VoiceSettingsChanges voiceSettingsChanges;
     Arpeggiator arpeggiator;
     VectorMotion vectorMotion;
     VectorMotion::Output vectorMotionOutput;

@@ -132,9 +132,13 @@ void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
     // A block in which no parameter moved and no other input of the fill
     // changed keeps last block's record as it is: the fill would write the
     // same values. One in which only effect inputs changed fills the effects
-    // part alone. The change flags are taken before anything is read.
+    // part alone, and one in which only some slots' parameters moved those
+    // slots. The change flags are taken before anything is read.
     static_assert (kvane::ParameterChangeTracker::soundFamily == kvane::FillParts::sound
-                   && kvane::ParameterChangeTracker::effectsFamily == kvane::FillParts::effects);
+                   && kvane::ParameterChangeTracker::effectsFamily == kvane::FillParts::effects
+                   && kvane::ParameterChangeTracker::slotFamily (0) == kvane::FillParts::slot (0)
+                   && kvane::ParameterChangeTracker::modulationFamily == kvane::FillParts::modulation
+                   && kvane::ParameterChangeTracker::allFamilies == kvane::FillParts::all);
     const auto inputs = kvane::makeInputKey (sources);
     const auto parts = parameterChanges.takeChanges() | kvane::partsDiffering (inputs, lastFillInputs);
     const bool refill = parts != 0;
@@ -151,10 +155,11 @@ void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
         engine.beginFxRackChange (preserveFxTails.load());
 
     // 10-11. Finish fields, then the snapshot goes to the engine, which
-    // skips what follows from the record alone when it is unchanged.
+    // skips what follows from the record alone when it is unchanged and
+    // compares only the pieces this fill wrote when it moved.
     if ((parts & kvane::FillParts::sound) != 0)
         kvane::fillFinishSettings (snapshot, pointers);
-    engine.applyParameters (snapshot, refill);
+    engine.applyParameterPieces (snapshot, refill ? kvane::piecesFilledBy (engine.getRecordSections(), parts) : 0);
 
     // 12. Commands from the message thread, each served once. A reset drops
     // this block's events: panic means silence now.

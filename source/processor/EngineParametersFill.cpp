@@ -9,6 +9,8 @@
 #include "processor/EngineParametersFillRows.h"
 #include "processor/PerformanceRules.h"
 
+#include <bit>
+
 namespace kvane
 {
 using namespace fill;
@@ -428,18 +430,46 @@ std::uint32_t partsDiffering (const EngineParametersInputKey& a, const EnginePar
                           && a.engineQualityOverride == b.engineQualityOverride
                           && a.renderQualityOverride == b.renderQualityOverride
                           && a.polyphonyOverride == b.polyphonyOverride && a.renderingOffline == b.renderingOffline);
-    return (effects ? FillParts::effects : 0u) | (sound ? FillParts::sound : 0u);
+    return (effects ? FillParts::effects : 0u) | (sound ? FillParts::wholeSound : 0u);
 }
 
 void fillEngineParameterParts (EP& p, EngineParametersSources& s, std::uint32_t parts) noexcept
 {
-    if ((parts & FillParts::sound) != 0)
-        fillEngineParameters (p, s);
-    else if ((parts & FillParts::effects) != 0)
+    if ((parts & FillParts::wholeSound) != 0)
+        fillSoundPart (p, s);
+    if ((parts & FillParts::effects) != 0)
+    {
         fillEffects (p, s);
+        return;
+    }
+    for (auto slots = parts & FillParts::allSlots; slots != 0; slots &= slots - 1)
+        fillEffectsSlot (p, s, std::countr_zero (slots) - std::countr_zero (FillParts::slot (0)));
+}
+
+std::uint64_t piecesFilledBy (const EngineParameterSections& sections, std::uint32_t parts) noexcept
+{
+    // The modulation parameters reach the modulators and routes (and, for
+    // the amplitude envelope's own, the amplitude section).
+    constexpr auto modulation = recordsection::modulators | recordsection::modRoutes;
+    std::uint64_t pieces = 0;
+    if ((parts & FillParts::sound) != 0)
+        pieces |= sections.piecesOf (recordsection::all & ~recordsection::effects & ~modulation);
+    if ((parts & FillParts::modulation) != 0)
+        pieces |= sections.piecesOf (modulation | recordsection::ampVoiceMidi);
+    if ((parts & FillParts::effects) != 0)
+        return pieces | sections.piecesOf (recordsection::effects);
+    for (auto slots = parts & FillParts::allSlots; slots != 0; slots &= slots - 1)
+        pieces |= sections.piecesOfSlot (std::countr_zero (slots) - std::countr_zero (FillParts::slot (0)));
+    return pieces;
 }
 
 void fillEngineParameters (EP& p, EngineParametersSources& s) noexcept
+{
+    fillSoundPart (p, s);
+    fillEffects (p, s);
+}
+
+void fillSoundPart (EP& p, EngineParametersSources& s) noexcept
 {
     const auto& pp = s.pointers;
     const auto counterAtStart = s.sceneCache.changeCounter.load (std::memory_order_acquire);
@@ -466,7 +496,6 @@ void fillEngineParameters (EP& p, EngineParametersSources& s) noexcept
     fillAmpVoiceAndMidi (p, pp, s);
     fillModulation (p, s);
     fillArpeggiator (p, pp);
-    fillEffects (p, s);
 }
 
 void fillFinishSettings (EP& p, const PP& pp) noexcept

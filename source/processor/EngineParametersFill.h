@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/snapshot/EngineParameterCache.h"
+#include "engine/snapshot/EngineParameterSections.h"
 #include "engine/snapshot/EngineParameters.h"
 #include "processor/MacroRouteRanges.h"
 #include "processor/ParameterPointers.h"
@@ -87,10 +88,22 @@ EngineParametersInputKey makeInputKey (const EngineParametersSources& sources) n
 
 // The parts of a fill: the effects part (fillEffects, which alone reads the
 // parameters whose IDs start with "fx", the tempo and the rack's order,
-// branches, routing and holds) and everything else.
+// branches, routing and holds) and everything else. Within the effects, one
+// slot's record alone (of the parameters only that slot's "fxSlot<N>..." ones
+// reach it; its hold toggle, the tempo, order and branches fill the whole
+// effects part when they change).
+//
+// The sound part is filled whole, but what it can change is told apart: the
+// modulators and routes (their own parameters fill them, and nothing else) and
+// the rest.
 struct FillParts
 {
-    static constexpr std::uint32_t sound = 1u, effects = 2u, all = 3u;
+    static constexpr std::uint32_t sound = 1u, effects = 2u;
+    static constexpr std::uint32_t slot (int index) noexcept { return 4u << index; }
+    static constexpr std::uint32_t allSlots = (4u << numFxSlots) - 4u; // slot (0) to slot (15)
+    static constexpr std::uint32_t modulation = 4u << numFxSlots;
+    static constexpr std::uint32_t wholeSound = sound | modulation;
+    static constexpr std::uint32_t all = sound | effects | allSlots | modulation;
 };
 
 // The parts whose inputs besides the parameters differ between two keys.
@@ -99,6 +112,11 @@ std::uint32_t partsDiffering (const EngineParametersInputKey& a, const EnginePar
 // Fills the given parts: a record that was filled whole before and whose
 // other parts' inputs did not change since ends up as a whole fill would.
 void fillEngineParameterParts (EngineParameters& p, EngineParametersSources& sources, std::uint32_t parts) noexcept;
+
+// The pieces of the record (EngineParameterSections) that filling these parts
+// writes, with the finish fields the sound part brings: all that can differ
+// from the record before the fill.
+std::uint64_t piecesFilledBy (const EngineParameterSections& sections, std::uint32_t parts) noexcept;
 
 // Fills every field of the snapshot the processor owns, in the fill order:
 // sources, filters, quality and voices, the scene block (then the scene block
@@ -111,10 +129,15 @@ void fillEngineParameters (EngineParameters& p, EngineParametersSources& sources
 // The finish fields, written just before the record goes to the engine.
 void fillFinishSettings (EngineParameters& p, const ParameterPointers& pointers) noexcept;
 
-// The parts of the fill, in the order fillEngineParameters runs them.
+// The parts of the fill, in the order fillEngineParameters runs them: the
+// sound part (everything but the effects, ending with modulation and
+// arpeggiator), then the effects.
+void fillSoundPart (EngineParameters& p, EngineParametersSources& sources) noexcept;
 void fillModulation (EngineParameters& p, const EngineParametersSources& sources) noexcept;
 void fillArpeggiator (EngineParameters& p, const ParameterPointers& pointers) noexcept;
 void fillEffects (EngineParameters& p, const EngineParametersSources& sources) noexcept;
+// One slot's record (0-15) alone, as fillEffects writes it.
+void fillEffectsSlot (EngineParameters& p, const EngineParametersSources& sources, int slot) noexcept;
 
 // The filter model-V2 resolution of one filter.
 struct FilterModelResolution

@@ -255,21 +255,26 @@ void fillEffects (EP& p, const EngineParametersSources& sources) noexcept
 
     for (std::size_t s = 0; s < (std::size_t) numFxSlots; ++s)
     {
-        auto& slot = p.fxSlots[s];
-        fillSlot (slot, pp.fxSlots[s], tempo);
-
-        // A hold pedal moved this block wins over the hold parameter until the
-        // message thread has written the parameter.
-        if (sources.holdToggles != nullptr)
-        {
-            const int word = (*sources.holdToggles)[s].load (std::memory_order_relaxed);
-            const int holdIndex = holdParameterIndexOf (slot.kind);
-            if (word > 0 && word / 2 == slot.kind && holdIndex >= 0)
-                slot.extendedFor (slot.kind).params[(std::size_t) holdIndex] = static_cast<float> (word % 2);
-        }
-
+        fillEffectsSlot (p, sources, (int) s);
         p.fxSlotBranches[s] = std::clamp (sources.slotBranches[s], 0, 2);
         p.fxSlotOrder[s] = std::clamp (sources.slotOrder[s], 0, numFxSlots - 1);
+    }
+}
+
+void fillEffectsSlot (EP& p, const EngineParametersSources& sources, int index) noexcept
+{
+    const auto s = (std::size_t) index;
+    auto& slot = p.fxSlots[s];
+    fillSlot (slot, sources.pointers.fxSlots[s], sources.tempoBpm);
+
+    // A hold pedal moved this block wins over the hold parameter until the
+    // message thread has written the parameter.
+    if (sources.holdToggles != nullptr)
+    {
+        const int word = (*sources.holdToggles)[s].load (std::memory_order_relaxed);
+        const int holdIndex = holdParameterIndexOf (slot.kind);
+        if (word > 0 && word / 2 == slot.kind && holdIndex >= 0)
+            slot.extendedFor (slot.kind).params[(std::size_t) holdIndex] = static_cast<float> (word % 2);
     }
 }
 } // namespace kvane

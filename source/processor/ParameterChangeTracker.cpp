@@ -15,7 +15,23 @@ void forEachParameterId (juce::AudioProcessorValueTreeState& tree, Fn&& fn)
 
 std::uint32_t ParameterChangeTracker::familyOf (const juce::String& parameterId) noexcept
 {
-    return parameterId.startsWith ("fx") ? effectsFamily : soundFamily;
+    if (! parameterId.startsWith ("fx"))
+    {
+        for (const auto* prefix : { "lfo", "mseg", "env", "mod" })
+            if (parameterId.startsWith (prefix))
+                return modulationFamily;
+        return soundFamily;
+    }
+    // "fxSlot<N><Name>", N 1-16: the number ends where the name begins.
+    const juce::String prefix ("fxSlot");
+    if (! parameterId.startsWith (prefix))
+        return effectsFamily;
+    const auto rest = parameterId.substring (prefix.length());
+    const auto digits = rest.initialSectionContainingOnly ("0123456789");
+    const int number = digits.getIntValue();
+    if (digits.isEmpty() || digits.length() > 2 || rest.length() == digits.length() || number < 1 || number > numSlots)
+        return effectsFamily;
+    return slotFamily (number - 1);
 }
 
 ParameterChangeTracker::~ParameterChangeTracker()

@@ -2,8 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <utility>
 
 namespace kvane
 {
@@ -28,7 +31,18 @@ class ParameterChangeTracker
 public:
     // The families: the effects (every ID that starts with "fx", all read by
     // the effects part of the fill and by nothing else) and everything else.
-    static constexpr std::uint32_t soundFamily = 1u, effectsFamily = 2u, allFamilies = 3u;
+    // Of the effects, each rack slot's own parameters ("fxSlot<N>...", read
+    // only by that slot's part of the fill) are a family of their own, so a
+    // host moving one slot parameter has that slot filled and compared alone.
+    // Of the others, the modulators' and routes' ("lfo", "mseg", "env",
+    // "mod...") are a family apart: they fill kilobytes of their own that the
+    // rest of the sound leaves alone, and the other way round.
+    static constexpr std::uint32_t soundFamily = 1u, effectsFamily = 2u;
+    static constexpr int numSlots = 16;
+    static constexpr std::uint32_t slotFamily (int slot) noexcept { return 4u << slot; }
+    static constexpr std::uint32_t allSlotFamilies = (4u << numSlots) - 4u; // slotFamily (0) to slotFamily (15)
+    static constexpr std::uint32_t modulationFamily = 4u << numSlots;
+    static constexpr std::uint32_t allFamilies = soundFamily | effectsFamily | allSlotFamilies | modulationFamily;
     static std::uint32_t familyOf (const juce::String& parameterId) noexcept;
 
     ParameterChangeTracker() = default;
@@ -64,15 +78,22 @@ private:
         const std::uint32_t family;
     };
 
+    // One listener per family, at the family bit's index.
     FamilyListener& listenerFor (const juce::String& id) noexcept
     {
-        return familyOf (id) == effectsFamily ? effectsListener : soundListener;
+        return listeners[(std::size_t) std::countr_zero (familyOf (id))];
     }
 
     juce::AudioProcessorValueTreeState* attachedTree = nullptr;
     std::atomic<std::uint32_t> changed { allFamilies };
     std::atomic<std::uint64_t> revision { 0 };
-    FamilyListener soundListener { *this, soundFamily }, effectsListener { *this, effectsFamily };
+    std::array<FamilyListener, 3 + numSlots> listeners { makeListeners (std::make_index_sequence<3 + numSlots>()) };
+
+    template <std::size_t... bit>
+    std::array<FamilyListener, sizeof...(bit)> makeListeners (std::index_sequence<bit...>) noexcept
+    {
+        return { FamilyListener { *this, 1u << bit }... };
+    }
 
     JUCE_DECLARE_NON_COPYABLE (ParameterChangeTracker)
 };

@@ -2,7 +2,7 @@
 // the engine applies again only what follows from the sections that moved.
 // These tests move one section at a time in every block, at blocks of 1, 16
 // and 512 samples, and require the output of an engine applying the record
-// whole to the bit; and check the rule that lets the scene evaluation be
+// whole to the bit, also from an engine told which pieces moved; and check the rule that lets the scene evaluation be
 // skipped.
 
 #include "engine/SynthEngine.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -155,6 +156,8 @@ const SectionMove moves[] {
           p.fxSlots[0].mix = 0.2f + 0.01f * (float) (s % 50);
           p.fxSlots[5].kind = (s / 30) % 2 == 0 ? 0 : 2;
       } },
+    { "effects: one slot's distortion drive", kvane::recordsection::effects,
+      [] (EngineParameters& p, int s) { p.fxSlots[1].distortion.driveDb = 3.0f + 0.5f * (float) (s % 30); } },
     { "finish", kvane::recordsection::finish,
       [] (EngineParameters& p, int s) { p.finishWidth = 0.5f + 0.02f * (float) (s % 40); } },
     { "fixed velocity", kvane::recordsection::fixedVelocity,
@@ -185,7 +188,10 @@ bool movedSectionPlaysAlike (const SectionMove& m, int blockSize, std::vector<fl
     auto record = std::make_unique<EngineParameters>();
     busyPatch (*record);
     auto previous = std::make_unique<EngineParameters> (*record);
-    Player whole, byParts;
+    // byPieces is told exactly the pieces that moved, as a caller naming what
+    // it wrote at the finest: a mask that misses nothing and holds no more.
+    Player whole, byParts, byPieces;
+    const kvane::EngineParameterSections sections (*record);
     std::vector<float> left ((std::size_t) blockSize), right ((std::size_t) blockSize);
 
     for (int start = 0, b = 0; start < total; start += blockSize, ++b)
@@ -195,6 +201,7 @@ bool movedSectionPlaysAlike (const SectionMove& m, int blockSize, std::vector<fl
         if (start >= 32)
             m.move (*record, start / 16);
         const bool changed = b == 0 || std::memcmp (record.get(), previous.get(), sizeof (EngineParameters)) != 0;
+        const auto moved = b == 0 ? kvane::EngineParameterSections::allPieces : sections.takeChanged (*record, *previous).pieces;
         *previous = *record;
 
         std::vector<EngineEvent> events;
@@ -207,7 +214,8 @@ bool movedSectionPlaysAlike (const SectionMove& m, int blockSize, std::vector<fl
 
         whole.engine->applyParameters (*record);
         byParts.engine->applyParameters (*record, changed);
-        for (auto* player : { &whole, &byParts })
+        byPieces.engine->applyParameterPieces (*record, moved);
+        for (auto* player : { &whole, &byParts, &byPieces })
         {
             player->engine->render (left.data(), right.data(), blockSize, events.data(), (int) events.size());
             player->out.insert (player->out.end(), left.begin(), left.end());
@@ -216,8 +224,12 @@ bool movedSectionPlaysAlike (const SectionMove& m, int blockSize, std::vector<fl
     }
 
     played = whole.out;
-    return whole.out.size() == byParts.out.size()
-           && std::memcmp (whole.out.data(), byParts.out.data(), whole.out.size() * sizeof (float)) == 0;
+    const auto same = [&whole] (const Player& other)
+    {
+        return whole.out.size() == other.out.size()
+               && std::memcmp (whole.out.data(), other.out.data(), whole.out.size() * sizeof (float)) == 0;
+    };
+    return same (byParts) && same (byPieces);
 }
 
 TEST (SynthEngineRecordSections, EachMovedSectionPlaysExactlyLikeTheWholeRecord)
@@ -272,6 +284,49 @@ TEST (SynthEngineRecordSections, PiecesCoverTheRecordOnceInSectionOrder)
         EXPECT_EQ (std::memcmp (p.get(), copy.get(), sizeof (EngineParameters)), 0) << s;
         kept = std::make_unique<EngineParameters> (*p);
     }
+}
+
+TEST (SynthEngineRecordSections, EachSlotsPiecesNameThatSlotAndTheRestNameTheChain)
+{
+    // A byte changed at either end of a slot's record lies in that slot's
+    // pieces and names that slot to the rack (and perhaps a neighbour sharing
+    // the piece, never a slot the piece does not hold); one in the fixed chain
+    // or the rack's globals names the chain.
+    auto p = std::make_unique<EngineParameters>();
+    const kvane::EngineParameterSections sections (*p);
+    auto* base = reinterpret_cast<unsigned char*> (p.get());
+    const auto changedAt = [&] (std::size_t offset)
+    {
+        auto moved = std::make_unique<EngineParameters> (*p);
+        reinterpret_cast<unsigned char*> (moved.get())[offset] ^= 0x5a;
+        auto kept = std::make_unique<EngineParameters> (*p);
+        return sections.takeChanged (*moved, *kept).pieces;
+    };
+    const auto effects = sections.piecesOf (kvane::recordsection::effects);
+    std::uint64_t slotPieces = 0;
+    for (int slot = 0; slot < kvane::numFxSlots; ++slot)
+    {
+        const auto first = (std::size_t) (reinterpret_cast<unsigned char*> (&p->fxSlots[(std::size_t) slot]) - base);
+        for (const auto offset : { first, first + sizeof (kvane::FxSlotSettings) - 1 })
+        {
+            const auto pieces = changedAt (offset);
+            ASSERT_EQ (std::popcount (pieces), 1) << slot;
+            EXPECT_NE (pieces & sections.piecesOfSlot (slot), 0u) << slot;
+            const auto parts = sections.rackPartsOf (pieces);
+            EXPECT_NE (parts & (1u << slot), 0u) << slot;
+            EXPECT_EQ (parts & ~((7u << slot) >> 1) & ~kvane::fxrackpart::chain, 0u) << slot;
+        }
+        EXPECT_EQ (sections.piecesOfSlot (slot) & ~effects, 0u) << slot;
+        slotPieces |= sections.piecesOfSlot (slot);
+    }
+    EXPECT_EQ (sections.rackPartsOf (slotPieces) & kvane::fxrackpart::all & ~kvane::fxrackpart::chain,
+               kvane::fxrackpart::all & ~kvane::fxrackpart::chain);
+
+    for (const auto* field : { reinterpret_cast<unsigned char*> (&p->legacyReverb),
+                               reinterpret_cast<unsigned char*> (&p->fxLevelMatch),
+                               reinterpret_cast<unsigned char*> (&p->fxSlotOrder.back()) })
+        EXPECT_NE (sections.rackPartsOf (changedAt ((std::size_t) (field - base))) & kvane::fxrackpart::chain, 0u);
+    EXPECT_EQ (sections.rackPartsOf (sections.piecesOf (kvane::recordsection::all & ~kvane::recordsection::effects)), 0u);
 }
 
 TEST (SynthEngineRecordSections, AnEvaluationThatKeepsTheSoundTouchesOnlyTheSceneFields)

@@ -3,10 +3,16 @@
 // require the change in the engine at the very next block.
 
 #include "processor/KorvaneAudioProcessor.h"
+#include "engine/scene/SceneModel.h"
+#include "processor/EngineParametersFill.h"
+#include "processor/ParameterChangeTracker.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -115,39 +121,120 @@ TEST_F (IdleProcessor, InputsBesideTheParametersReachTheEngineAtTheNextBlock)
     EXPECT_FLOAT_EQ (engineCutoff(), 432.0f);
 }
 
-TEST (SnapshotChange, AnEffectParameterNeedsOnlyTheEffectsPartOfTheFill)
+// Whether the rack holds the records of the engine's effects, in what it
+// reads of them: the fixed chain (field by field: the rack copies a record
+// without its tail padding), and of each slot all but the extended kinds it
+// does not hold.
+bool rackHoldsTheEffects (const kvane::FxRackSettings& rack, const kvane::FxRackSettings& engine)
+{
+    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+    if (! (rack.legacyDistortion == engine.legacyDistortion && rack.legacyChorus == engine.legacyChorus
+           && rack.legacyPhaser == engine.legacyPhaser && rack.legacyDelay == engine.legacyDelay
+           && rack.legacyReverb == engine.legacyReverb))
+        return false;
+    for (std::size_t s = 0; s < rack.fxSlots.size(); ++s)
+    {
+        const auto& a = rack.fxSlots[s];
+        const auto& b = engine.fxSlots[s];
+        if (std::memcmp (&a, &b, offsetof (kvane::FxSlotSettings, extended)) != 0)
+            return false;
+        if (kvane::isExtendedFxKind (a.kind) && ! same (a.extendedFor (a.kind), b.extendedFor (a.kind)))
+            return false;
+    }
+    return true;
+}
+
+TEST (SnapshotChange, EachParameterNeedsOnlyItsOwnPartOfTheFillAndTheEngineOnlyItsPieces)
 {
     // A block in which only "fx" parameters moved fills the effects part
-    // alone; every one of them must end up as a whole fill would have it,
-    // from a random sound, so no other part may read one.
+    // alone, one in which only a slot's "fxSlot<N>" parameters moved that
+    // slot alone, one in which only other parameters moved the rest alone;
+    // every parameter must end up as a whole fill would have it, from a
+    // random sound, so no other part may read one. The engine compares only
+    // the pieces of the record that part writes: the record may differ from
+    // the one before only there, and what the engine and its rack hold after
+    // the block must be what a block comparing everything leaves.
+    //
+    // The scenes and the vector keep their defaults in the random sound: a
+    // scene that reaches beyond its own fields has the engine take every
+    // record whole, and the pieces would not be looked at.
     KorvaneAudioProcessor p;
     p.prepareToPlay (48000.0, 16);
     std::mt19937 random (77);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    std::vector<juce::RangedAudioParameter*> effects;
+    std::vector<juce::RangedAudioParameter*> moved;
+    int effects = 0, slots = 0;
     for (auto* parameter : p.getParameters())
     {
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
         {
-            ranged->setValueNotifyingHost (unit (random));
-            if (ranged->paramID.startsWith ("fx"))
-                effects.push_back (ranged);
+            // A moving vector moves the scene fields in every block.
+            if (ranged->paramID == "vectorMotionEnabled")
+                continue;
+            const auto& id = ranged->paramID;
+            if (! (id.startsWith ("scene") || id.startsWith ("soundDna") || id.startsWith ("vector")))
+                ranged->setValueNotifyingHost (unit (random));
+            moved.push_back (ranged);
+            effects += ranged->paramID.startsWith ("fx") ? 1 : 0;
+            slots += ranged->paramID.startsWith ("fxSlot") ? 1 : 0;
         }
     }
-    ASSERT_GT (effects.size(), 1000u);
+    ASSERT_GT (effects, 1000);
+    ASSERT_GT (slots, 1000);
+    ASSERT_GT (moved.size() - (std::size_t) effects, 500u);
     runBlock (p, 16);
+    runBlock (p, 16);
+    ASSERT_TRUE (kvane::sceneEvaluationKeepsSound (p.getBlockParameters()));
+    ASSERT_TRUE (p.getBlockParameters().fxRackMode);
 
-    std::vector<unsigned char> partly (sizeof (kvane::EngineParameters));
-    int mismatches = 0;
-    for (auto* parameter : effects)
+    using Bytes = std::vector<unsigned char>;
+    const auto bytesOf = [] (const auto& record)
     {
-        parameter->setValueNotifyingHost (unit (random));
+        Bytes b (sizeof (record));
+        std::memcpy (b.data(), &record, b.size());
+        return b;
+    };
+    const auto& sections = p.getEngine().getRecordSections();
+    auto before = std::make_unique<kvane::EngineParameters>(), after = std::make_unique<kvane::EngineParameters>();
+    int mismatches = 0;
+    const auto fail = [&mismatches] (const juce::String& id, const char* what)
+    {
+        if (++mismatches <= 8)
+            ADD_FAILURE() << id << ": " << what;
+    };
+    for (auto* parameter : moved)
+    {
+        std::memcpy (static_cast<void*> (before.get()), &p.getBlockParameters(), sizeof (kvane::EngineParameters));
+        const auto id = parameter->paramID;
+        const float oldValue = parameter->getValue();
+        parameter->setValueNotifyingHost (std::fmod (parameter->getValue() + 0.25f + 0.5f * unit (random), 1.0f));
         runBlock (p, 16);
-        std::memcpy (partly.data(), &p.getBlockParameters(), partly.size());
+        const auto partly = bytesOf (p.getBlockParameters());
+        const auto engineHeld = bytesOf (p.getEngine().getParameters());
+        const auto rackHeld = bytesOf (p.getEngine().getCurrentFxRack().getSettings());
+
+        std::memcpy (static_cast<void*> (after.get()), partly.data(), partly.size());
+        // The host tempo parameter reaches the effects as the block tempo too.
+        const auto parts = kvane::ParameterChangeTracker::familyOf (id)
+                           | (id == "performanceTempoBpm" ? kvane::FillParts::effects : 0u);
+        const auto written = kvane::piecesFilledBy (sections, parts);
+        if ((sections.takeChanged (*after, *before).pieces & ~written) != 0)
+            fail (id, "the record moved outside the pieces its part of the fill writes");
+
         p.markParametersChanged();
         runBlock (p, 16);
-        if (std::memcmp (partly.data(), &p.getBlockParameters(), partly.size()) != 0 && ++mismatches <= 5)
-            ADD_FAILURE() << parameter->paramID << " reaches a part of the record the effects part does not fill";
+        if (partly != bytesOf (p.getBlockParameters()))
+            fail (id, "reaches a part of the record its part of the fill does not fill");
+        if (engineHeld != bytesOf (p.getEngine().getParameters()))
+            fail (id, "the engine missed a change that comparing the whole record finds");
+        if (rackHeld != bytesOf (p.getEngine().getCurrentFxRack().getSettings()))
+            fail (id, "the rack took a change only at a block comparing the whole record");
+        if (! rackHoldsTheEffects (p.getEngine().getCurrentFxRack().getSettings(), p.getEngine().getParameters()))
+            fail (id, "the rack holds effect settings other than the engine's");
+
+        // Back to the sound every move starts from.
+        parameter->setValueNotifyingHost (oldValue);
+        runBlock (p, 16);
     }
     EXPECT_EQ (mismatches, 0);
 }

@@ -58,8 +58,11 @@ public:
     };
 
     // Where incoming differs from kept; the pieces that differ are copied into
-    // kept, which then equals incoming.
-    Changes takeChanged (const EngineParameters& incoming, EngineParameters& kept) const noexcept;
+    // kept, which then equals incoming. Only the pieces in candidates are
+    // compared: the others must be equal already (a caller that knows which
+    // parts of the record it wrote spares comparing the rest).
+    Changes takeChanged (const EngineParameters& incoming, EngineParameters& kept,
+                         std::uint64_t candidates = allPieces) const noexcept;
 
     // Copies the changed pieces from one record to the other.
     void copy (const Changes& changes, const EngineParameters& from, EngineParameters& to) const noexcept;
@@ -71,18 +74,31 @@ public:
     const Span& span (int section) const noexcept { return spans[(std::size_t) section]; }
     int getNumPieces() const noexcept { return numPieces; }
 
+    // The pieces that hold any byte of the given sections (recordsection bits).
+    std::uint64_t piecesOf (std::uint32_t sections) const noexcept;
+    // The pieces that hold any byte of one rack slot's record.
+    std::uint64_t piecesOfSlot (int slot) const noexcept { return slotPieces[(std::size_t) slot]; }
+
+    // The parts of the rack's record (FxRack::applySettings) that the given
+    // pieces hold: bit s for slot s, fxrackpart::chain for the rest.
+    std::uint32_t rackPartsOf (std::uint64_t pieceBits) const noexcept;
+
     static constexpr std::size_t pieceBytes = 1024;
     static constexpr int maxPieces = 64;
+    static constexpr std::uint64_t allPieces = ~std::uint64_t { 0 };
 
 private:
     struct Piece
     {
         std::size_t offset = 0, size = 0;
         std::uint32_t section = 0; // its section's bit
+        std::uint32_t rackParts = 0; // the parts of the rack's record it holds
     };
 
     std::array<Span, recordsection::count> spans {};
     std::array<Piece, maxPieces> pieces {};
+    std::array<std::uint64_t, numFxSlots> slotPieces {};
     int numPieces = 0;
+    std::uint64_t existingPieces = 0; // one bit per piece there is
 };
 } // namespace kvane

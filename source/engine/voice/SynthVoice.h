@@ -60,6 +60,10 @@ public:
     // Takes a record: taken is the record's voice part as VoiceSettings::takeFrom
     // gives it, which the engine takes once for all its voices.
     void applySettings (const EngineParameters& snapshot, const VoiceSettings& taken) noexcept;
+    // The same for a voice that holds the settings changes was found from
+    // (VoiceSettingsChanges::between those and taken): it skips the compares.
+    void applySettings (const EngineParameters& snapshot, const VoiceSettings& taken,
+                        const VoiceSettingsChanges& changes) noexcept;
     // What applySettings does at a block start beyond taking the settings,
     // for a voice that holds them already: the pitch and the filters follow
     // the modulation as of now.

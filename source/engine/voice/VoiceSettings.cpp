@@ -89,6 +89,26 @@ bool sameEnvelope (const EnvelopeSettings& a, const EnvelopeSettings& b) noexcep
            && sameBits (a.decayCurve, b.decayCurve) && sameBits (a.releaseCurve, b.releaseCurve) && a.loop == b.loop;
 }
 
+bool sameEngine (const OscillatorEngineSettings& a, const OscillatorEngineSettings& b) noexcept
+{
+    return a.engine == b.engine && a.sourceShape == b.sourceShape && a.character == b.character && a.drift == b.drift;
+}
+
+bool sameFm (const FmSettings& a, const FmSettings& b) noexcept
+{
+    if (a.algorithm != b.algorithm || a.index != b.index || a.feedback != b.feedback)
+        return false;
+    for (std::size_t i = 0; i < a.operators.size(); ++i)
+    {
+        const auto& x = a.operators[i];
+        const auto& y = b.operators[i];
+        if (x.ratio != y.ratio || x.level != y.level || x.attackSeconds != y.attackSeconds
+            || x.decaySeconds != y.decaySeconds || x.sustain != y.sustain || x.releaseSeconds != y.releaseSeconds)
+            return false;
+    }
+    return true;
+}
+
 // Whether two settings give the voice's smoothers the same targets: the
 // fields updateSmootherTargets reads, to the bit.
 bool sameSmootherTargets (const VoiceSettings& a, const VoiceSettings& b) noexcept
@@ -110,6 +130,20 @@ bool sameSmootherTargets (const VoiceSettings& a, const VoiceSettings& b) noexce
            && sameBits (a.vectorSculptAmount, b.vectorSculptAmount);
 }
 } // namespace
+
+VoiceSettingsChanges VoiceSettingsChanges::between (const VoiceSettings& held, const VoiceSettings& taken) noexcept
+{
+    VoiceSettingsChanges c;
+    c.smootherTargets = ! sameSmootherTargets (held, taken);
+    c.envelopes = { ! sameEnvelope (held.amp, taken.amp), ! sameEnvelope (held.modEnvelopes[0], taken.modEnvelopes[0]),
+                    ! sameEnvelope (held.modEnvelopes[1], taken.modEnvelopes[1]),
+                    ! sameEnvelope (held.modEnvelopes[2], taken.modEnvelopes[2]) };
+    bool enginesSame = sameFm (held.fm, taken.fm);
+    for (std::size_t k = 0; k < 4; ++k)
+        enginesSame = enginesSame && sameEngine (held.engines[k], taken.engines[k]);
+    c.engines = ! enginesSame;
+    return c;
+}
 
 void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
 {
@@ -281,6 +315,11 @@ void SynthVoice::applySettings (const EngineParameters& p) noexcept
 
 void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& taken) noexcept
 {
+    applySettings (p, taken, VoiceSettingsChanges::between (settings, taken));
+}
+
+void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& taken, const VoiceSettingsChanges& changes) noexcept
+{
     const int previousNoiseKind = settings.noiseType;
 
     for (std::size_t a = 0; a < 4; ++a)
@@ -293,12 +332,9 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
     // block). An idle voice's stereo switches jump to their targets, and a
     // new quality starts the smoothers over, so those set them again.
     const bool smootherTargetsKept = smoothersInitialised && isActive() && taken.qualityMode == qualityInForce
-                                     && sameSmootherTargets (settings, taken);
+                                     && ! changes.smootherTargets;
     // An envelope given the settings it holds stays as it is.
-    const std::array<bool, 4> envelopeKept { sameEnvelope (settings.amp, taken.amp),
-                                             sameEnvelope (settings.modEnvelopes[0], taken.modEnvelopes[0]),
-                                             sameEnvelope (settings.modEnvelopes[1], taken.modEnvelopes[1]),
-                                             sameEnvelope (settings.modEnvelopes[2], taken.modEnvelopes[2]) };
+    const auto& envelopeChanged = changes.envelopes;
 
     settings = taken;
     defaultCorners = settings.hasDefaultCorners();
@@ -321,13 +357,15 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
     if (settings.qualityMode != qualityInForce)
         setQuality (settings.qualityMode);
 
-    updateOscillatorEngines();
+    // Engines the same as those applied last leave every oscillator as it is.
+    if (changes.engines || ! enginesAppliedValid)
+        updateOscillatorEngines();
     if (! smootherTargetsKept)
         updateSmootherTargets();
-    if (! envelopeKept[0])
+    if (envelopeChanged[0])
         envelopes[0].setSettings (settings.amp);
     for (std::size_t e = 0; e < 3; ++e)
-        if (! envelopeKept[e + 1])
+        if (envelopeChanged[e + 1])
             envelopes[e + 1].setSettings (settings.modEnvelopes[e]);
     if (! std::exchange (modulatorsKept, false))
         updateModulatorSettings (p);
@@ -407,25 +445,6 @@ void SynthVoice::setQuality (int quality) noexcept
 
 void SynthVoice::updateOscillatorEngines() noexcept
 {
-    const auto sameEngine = [] (const OscillatorEngineSettings& a, const OscillatorEngineSettings& b)
-    {
-        return a.engine == b.engine && a.sourceShape == b.sourceShape && a.character == b.character && a.drift == b.drift;
-    };
-    const auto sameFm = [] (const FmSettings& a, const FmSettings& b)
-    {
-        if (a.algorithm != b.algorithm || a.index != b.index || a.feedback != b.feedback)
-            return false;
-        for (std::size_t i = 0; i < a.operators.size(); ++i)
-        {
-            const auto& x = a.operators[i];
-            const auto& y = b.operators[i];
-            if (x.ratio != y.ratio || x.level != y.level || x.attackSeconds != y.attackSeconds
-                || x.decaySeconds != y.decaySeconds || x.sustain != y.sustain || x.releaseSeconds != y.releaseSeconds)
-                return false;
-        }
-        return true;
-    };
-
     const bool fmSame = enginesAppliedValid && sameFm (fmApplied, settings.fm);
     for (std::size_t k = 0; k < 4; ++k)
     {

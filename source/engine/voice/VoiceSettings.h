@@ -212,4 +212,19 @@ struct VoiceSettings
 
     bool hasDefaultCorners() const noexcept;
 };
+
+// What a voice finds by comparing the settings it holds with those it takes,
+// before it applies them: whether its smoother targets, each envelope and the
+// oscillator engines (with FM) differ. The engine finds it once for all the
+// voices that hold the same settings, instead of each voice comparing again.
+struct VoiceSettingsChanges
+{
+    bool smootherTargets = true;
+    std::array<bool, 4> envelopes { true, true, true, true }; // amp, then ENV 2-4
+    bool engines = true;
+
+    // By the compares the voice would make (a value that is not a number
+    // counts as changed).
+    static VoiceSettingsChanges between (const VoiceSettings& held, const VoiceSettings& taken) noexcept;
+};
 } // namespace kvane
