@@ -8,6 +8,10 @@
 // - a whole selection as a click runs it: the bank (from the recent banks,
 //   or built from its WAV), the details and the audition handed to the audio
 //   thread (target: heard within 50 ms);
+// - the first selection of a 256-frame user table as the user meets it: from
+//   the click until its audition waits for the audio thread, with the longest
+//   the message thread was held on the way (target: heard within 50 ms, no
+//   stall over 5 ms);
 // - a full paint of the browser.
 
 #include "editor/pages/WavetablePage.h"
@@ -19,7 +23,17 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own one-message step of the Linux message loop (this build has no
+// modal loops, so no runDispatchLoopUntil).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -154,6 +168,60 @@ void WavetableSelectionOfALargeTableFirstLoad (benchmark::State& state)
     world.processor->stopWavetableAudition();
 }
 BENCHMARK (WavetableSelectionOfALargeTableFirstLoad)->Unit (benchmark::kMillisecond);
+
+// Selecting 256-frame user tables in turn, each bank built from its WAV,
+// timed from the click until the audition waits for the audio thread: the
+// click and every message the message thread runs until then are timed one
+// by one, and the longest of them is the longest stall. Work the page hands
+// to a worker shows in "heard_ms", not in the stalls.
+void WavetableSelectionOfALargeTableHeard (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [] (Clock::duration d) { return std::chrono::duration<double, std::milli> (d).count(); };
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    auto& audition = world.processor->getAuditionBuffer();
+    browser.getSearchEditor().setText ("Zz Large", false);
+    browser.refreshList();
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+
+    std::vector<double> stalls, heard;
+    int row = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        audition.acquireLatest();
+        audition.silence();
+        row = (row + 1) % browser.getNumRows();
+        state.ResumeTiming();
+
+        const auto clicked = Clock::now();
+        browser.getList().selectRow (row);
+        double longest = ms (Clock::now() - clicked);
+        for (;;)
+        {
+            audition.acquireLatest();
+            if (audition.isPlaying() || ms (Clock::now() - clicked) > 2000.0)
+                break;
+            const auto start = Clock::now();
+            if (juce::dispatchNextMessageOnSystemQueue (true))
+                longest = std::max (longest, ms (Clock::now() - start));
+            else
+                std::this_thread::yield();
+        }
+        heard.push_back (ms (Clock::now() - clicked));
+        stalls.push_back (longest);
+    }
+    world.processor->stopWavetableAudition();
+    if (! stalls.empty())
+    {
+        std::sort (heard.begin(), heard.end());
+        state.counters["longest_stall_ms"] = *std::max_element (stalls.begin(), stalls.end());
+        state.counters["heard_median_ms"] = heard[heard.size() / 2];
+        state.counters["heard_max_ms"] = heard.back();
+    }
+}
+BENCHMARK (WavetableSelectionOfALargeTableHeard)->Unit (benchmark::kMillisecond)->Iterations (40);
 
 // A full paint of the browser at 1.0 with the factory set selected (target: under 16 ms).
 void WavetableBrowserFullPaint (benchmark::State& state)
