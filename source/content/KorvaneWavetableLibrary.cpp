@@ -211,10 +211,11 @@ KorvaneWavetableLibrary::BuiltBank KorvaneWavetableLibrary::buildFromWav (const 
         built.error = "No wavetable frames could be extracted.";
         return built;
     }
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    if (! onMessageThread && beforeWorkerBuild)
+        beforeWorkerBuild (entry.id);
     if (stopHere())
         return built;
-
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     ++(onMessageThread ? messageThreadBuilds : otherThreadBuilds);
     built.bank = kvane::WavetableBank::createFromFrames (frames, entry.name);
     if (built.bank == nullptr)

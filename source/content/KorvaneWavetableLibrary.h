@@ -112,8 +112,8 @@ public:
         int elsewhere = 0;
     };
     BuildCounts getBuildCounts() const noexcept { return { messageThreadBuilds.load(), otherThreadBuilds.load() }; }
-    // Runs on the worker just before a bank is built from its WAV; tests hold
-    // builds here to order them. Set it before any request.
+    // Runs on the worker once a WAV is decoded, just before its bank is
+    // built; tests hold builds here to order them. Set it before any request.
     std::function<void (const juce::String& id)> beforeWorkerBuild;
 
     bool deleteUserWavetable (const juce::String& id, juce::String& errorMessage);

@@ -121,8 +121,6 @@ void KorvaneWavetableLibrary::startBuild (const std::shared_ptr<Build>& build)
         else
         {
             const auto stillWanted = [this, &build] { return ! closing && build->waiting.load() > 0; };
-            if (beforeWorkerBuild && stillWanted())
-                beforeWorkerBuild (build->id);
             build->result = buildFromWav (build->listed, stillWanted);
         }
         juce::MessageManager::callAsync ([this, build, alive] {
