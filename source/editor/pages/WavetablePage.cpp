@@ -307,7 +307,7 @@ void KorvaneWavetableBrowser::updateSelectionDetails()
                                                safe->auditionSelection();
                                        });
     updateAuditionButton();
-    setStatus ({});
+    setStatus (kvane::ui::translate ("Preparing preview..."));
     const auto* entry = library.findEntry (selectedId);
     loadButton.setEnabled (false);
     deleteButton.setEnabled (entry != nullptr && entry->kind == 1);

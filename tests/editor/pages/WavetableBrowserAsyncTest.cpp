@@ -86,6 +86,7 @@ TEST_F (WavetableBrowserAsync, AFirstSelectionIsBuiltOnTheWorkerAndHeardWhenItAr
     EXPECT_EQ (browser->getPreviewBank(), nullptr);
     EXPECT_FALSE (browser->getLoadButton().isEnabled());
     EXPECT_TRUE (browser->getDeleteButton().isEnabled());
+    EXPECT_EQ (browser->getStatusText(), "Preparing preview...");
 
     ASSERT_TRUE (settle());
     ASSERT_NE (browser->getPreviewBank(), nullptr);
