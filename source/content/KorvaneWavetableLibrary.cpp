@@ -294,6 +294,14 @@ void KorvaneWavetableLibrary::rememberRecentBank (RecentBank recent)
         if (kept > 0 && (kept >= maxRecentBanks || bytes > maxRecentBankBytes))
             break;
     }
+    if (worker != nullptr && kept < recentBanks.size())
+    {
+        // A 256-frame bank holds about 23 MB of tables: when the worker is
+        // there, the last reference goes there, off the message thread.
+        auto dropped = std::make_shared<std::vector<RecentBank>> (std::make_move_iterator (recentBanks.begin() + (long) kept),
+                                                                  std::make_move_iterator (recentBanks.end()));
+        worker->addJob ([dropped] { dropped->clear(); });
+    }
     recentBanks.resize (kept);
 }
 

@@ -180,3 +180,25 @@ TEST_F (WavetableBankRequest, ATableReplacedOrDeletedDuringItsBuildAnswersWithWh
     ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return unknown.arrived; }));
     EXPECT_EQ (unknown.error, "Wavetable is not present in the library.");
 }
+
+TEST_F (WavetableBankRequest, RecentBanksPushedOutAfterAWorkerBuildAreStillLetGo)
+{
+    const int count = (int) KorvaneWavetableLibrary::maxRecentBanks + 2;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE (kvane::test::writeSineWav (userFolder().getChildFile ("T" + juce::String (i) + ".wav"), 2 * 2048));
+    library->rescan();
+
+    std::vector<std::weak_ptr<const kvane::WavetableBank>> built;
+    for (int i = 0; i < count; ++i)
+    {
+        Answer answer;
+        auto pending = request ("user:T" + juce::String (i) + ".wav", answer);
+        ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return answer.arrived; }));
+        ASSERT_NE (answer.bank, nullptr) << answer.error;
+        built.push_back (answer.bank);
+    }
+    EXPECT_EQ (library->getNumRecentBanks(), KorvaneWavetableLibrary::maxRecentBanks);
+    // The oldest two went to the worker to be released.
+    EXPECT_TRUE (kvane::test::runMessagesUntil ([&] { return built[0].expired() && built[1].expired(); }));
+    EXPECT_FALSE (built.back().expired());
+}
