@@ -8,6 +8,10 @@
 // - a whole selection as a click runs it: the bank (from the recent banks,
 //   or built from its WAV), the details and the audition handed to the audio
 //   thread (target: heard within 50 ms);
+// - the first selection of a 256-frame user table as the user meets it: from
+//   the click until its audition waits for the audio thread, with the longest
+//   the message thread was held on the way (target: heard within 50 ms, no
+//   stall over 5 ms);
 // - a full paint of the browser.
 
 #include "editor/pages/WavetablePage.h"
@@ -19,7 +23,17 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own one-message step of the Linux message loop (this build has no
+// modal loops, so no runDispatchLoopUntil).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -116,28 +130,64 @@ void WavetableAuditionRender (benchmark::State& state)
 }
 BENCHMARK (WavetableAuditionRender)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
+// Selects a row and runs the message thread until its audition waits for
+// the audio thread (a bank built on the library's worker arrives as a
+// message). Returns the longest the message thread was held on the way: the
+// click, or any one message it ran.
+double selectUntilHeard (KorvaneWavetableBrowser& browser, WavetableAuditionBuffer& audition, int row,
+                         double* clickMs = nullptr)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [] (Clock::duration d) { return std::chrono::duration<double, std::milli> (d).count(); };
+    const auto clicked = Clock::now();
+    browser.getList().selectRow (row);
+    double longest = ms (Clock::now() - clicked);
+    if (clickMs != nullptr)
+        *clickMs = longest;
+    for (;;)
+    {
+        audition.acquireLatest();
+        if (audition.isPlaying() || ms (Clock::now() - clicked) > 2000.0)
+            return longest;
+        const auto start = Clock::now();
+        if (juce::dispatchNextMessageOnSystemQueue (true))
+            longest = std::max (longest, ms (Clock::now() - start));
+        else
+            std::this_thread::yield();
+    }
+}
+
 void WavetableSelectionToAudition (benchmark::State& state)
 {
     auto& world = WavetableBenchWorld::get();
     auto& browser = *world.browser;
+    auto& audition = world.processor->getAuditionBuffer();
     browser.getSearchEditor().setText ({}, false);
     browser.refreshList();
     // Eight rows come back from the library's recent banks; sixty-four rows
     // mostly build their bank from the WAV (its first selection).
     const int rows = (int) state.range (0);
     int row = 0;
+    double longest = 0.0;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        audition.acquireLatest();
+        audition.silence();
         row = (row + 1) % rows;
-        browser.getList().selectRow (row); // the selection's details, then the audition
-        world.processor->getAuditionBuffer().acquireLatest();
+        if (row == browser.getList().getSelectedRow())
+            row = (row + 1) % rows; // selected already: nothing would be heard
+        state.ResumeTiming();
+        longest = std::max (longest, selectUntilHeard (browser, audition, row));
     }
     world.processor->stopWavetableAudition();
+    state.counters["longest_stall_ms"] = longest;
 }
 BENCHMARK (WavetableSelectionToAudition)->Arg (8)->Arg (64)->Unit (benchmark::kMillisecond);
 
-// Selecting 256-frame user tables in turn, each bank built from its WAV:
-// the longest a selection holds the message thread.
+// Selecting 256-frame user tables in turn: the click alone, which is all a
+// first selection holds the message thread for when the bank is built on
+// the library's worker (what it built meanwhile is let go unheard).
 void WavetableSelectionOfALargeTableFirstLoad (benchmark::State& state)
 {
     auto& world = WavetableBenchWorld::get();
@@ -152,8 +202,59 @@ void WavetableSelectionOfALargeTableFirstLoad (benchmark::State& state)
         world.processor->getAuditionBuffer().acquireLatest();
     }
     world.processor->stopWavetableAudition();
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
 }
 BENCHMARK (WavetableSelectionOfALargeTableFirstLoad)->Unit (benchmark::kMillisecond);
+
+// Selecting 256-frame user tables in turn, each bank built from its WAV,
+// timed from the click until the audition waits for the audio thread: the
+// click and every message the message thread runs until then are timed one
+// by one, and the longest of them is the selection's stall (the longest
+// over all selections, and their median, are reported; "longest_click_ms"
+// is the click alone). Work the page hands to a worker shows in "heard_ms",
+// not in the stalls. Pin to two cores, so that the worker does not take the
+// message thread's core.
+void WavetableSelectionOfALargeTableHeard (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [] (Clock::duration d) { return std::chrono::duration<double, std::milli> (d).count(); };
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    auto& audition = world.processor->getAuditionBuffer();
+    browser.getSearchEditor().setText ("Zz Large", false);
+    browser.refreshList();
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+
+    std::vector<double> stalls, heard, clicks;
+    int row = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        audition.acquireLatest();
+        audition.silence();
+        row = (row + 1) % browser.getNumRows();
+        state.ResumeTiming();
+
+        const auto clicked = Clock::now();
+        double click = 0.0;
+        const double longest = selectUntilHeard (browser, audition, row, &click);
+        clicks.push_back (click);
+        heard.push_back (ms (Clock::now() - clicked));
+        stalls.push_back (longest);
+    }
+    world.processor->stopWavetableAudition();
+    if (! stalls.empty())
+    {
+        std::sort (heard.begin(), heard.end());
+        std::sort (stalls.begin(), stalls.end());
+        state.counters["stall_median_ms"] = stalls[stalls.size() / 2];
+        state.counters["longest_stall_ms"] = stalls.back();
+        state.counters["longest_click_ms"] = *std::max_element (clicks.begin(), clicks.end());
+        state.counters["heard_median_ms"] = heard[heard.size() / 2];
+        state.counters["heard_max_ms"] = heard.back();
+    }
+}
+BENCHMARK (WavetableSelectionOfALargeTableHeard)->Unit (benchmark::kMillisecond)->Iterations (40);
 
 // A full paint of the browser at 1.0 with the factory set selected (target: under 16 ms).
 void WavetableBrowserFullPaint (benchmark::State& state)

@@ -6,6 +6,7 @@
 #include "platform/AppDataPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 
@@ -112,9 +113,8 @@ const KorvaneWavetableLibrary::Entry* KorvaneWavetableLibrary::findEntry (const 
     return nullptr;
 }
 
-std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (juce::StringRef idRef,
-                                                                                juce::String& errorMessage,
-                                                                                bool persistAnalysis)
+std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::findBuiltBank (juce::StringRef idRef,
+                                                                                     bool persistAnalysis)
 {
     const juce::String id (idRef);
     if (id == factoryCoreId)
@@ -149,23 +149,58 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (j
     if (auto cached = bankCache.find (key); cached != bankCache.end())
         if (auto live = cached->second.lock())
             return live;
+    return {};
+}
 
-    const auto* listed = findEntry (id);
-    if (listed == nullptr || ! listed->file.existsAsFile())
+std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (juce::StringRef idRef,
+                                                                                juce::String& errorMessage,
+                                                                                bool persistAnalysis)
+{
+    if (auto built = findBuiltBank (idRef, persistAnalysis))
+        return built;
+
+    const auto* listed = findEntry (juce::String (idRef));
+    if (listed == nullptr)
     {
         errorMessage = "Wavetable is not present in the library.";
         return {};
     }
-    auto entry = *listed;
+    auto built = buildFromWav (*listed, [] { return true; });
+    if (built.bank == nullptr)
+    {
+        errorMessage = built.error;
+        return {};
+    }
+    return registerBuiltBank (std::move (built), persistAnalysis);
+}
+
+KorvaneWavetableLibrary::BuiltBank KorvaneWavetableLibrary::buildFromWav (const Entry& listed,
+                                                                          const std::function<bool()>& stillWanted)
+{
+    BuiltBank built;
+    built.entry = listed;
+    auto& entry = built.entry;
+    if (! entry.file.existsAsFile())
+    {
+        built.error = "Wavetable is not present in the library.";
+        return built;
+    }
     // Taken before the decode, so that a file rewritten meanwhile counts as
     // changed at the next use.
-    const auto fileSize = entry.file.getSize();
-    const auto fileModified = entry.file.getLastModificationTime().toMilliseconds();
+    built.fileSize = entry.file.getSize();
+    built.fileModified = entry.file.getLastModificationTime().toMilliseconds();
+
+    const auto stopHere = [&] {
+        built.abandoned = ! stillWanted();
+        return built.abandoned;
+    };
+    if (stopHere())
+        return built;
 
     std::vector<float> samples;
     double sampleRate = 0.0;
-    if (! decodeWav (entry.file, samples, sampleRate, errorMessage))
-        return {};
+    if (! decodeWav (entry.file, samples, sampleRate, built.error))
+        return built;
 
     const kvane::SampleView view { samples.data(), samples.size() };
     const auto layout = kvane::detectWavetableFrameLayout (view);
@@ -173,15 +208,20 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (j
     samples = {}; // the decoded file can be large; the frames are all we keep
     if (frames.empty())
     {
-        errorMessage = "No wavetable frames could be extracted.";
-        return {};
+        built.error = "No wavetable frames could be extracted.";
+        return built;
     }
-
-    auto bank = kvane::WavetableBank::createFromFrames (frames, entry.name);
-    if (bank == nullptr)
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    if (! onMessageThread && beforeWorkerBuild)
+        beforeWorkerBuild (entry.id);
+    if (stopHere())
+        return built;
+    ++(onMessageThread ? messageThreadBuilds : otherThreadBuilds);
+    built.bank = kvane::WavetableBank::createFromFrames (frames, entry.name);
+    if (built.bank == nullptr)
     {
-        errorMessage = "Could not build the anti-aliased wavetable bank.";
-        return {};
+        built.error = "Could not build the anti-aliased wavetable bank.";
+        return built;
     }
 
     entry.frameSize = layout.frameSize;
@@ -191,33 +231,48 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (j
     entry.sampledAudio = layout.sampledAudio;
     entry.sampleRate = sampleRate;
     entry.analysed = true;
+    return built;
+}
 
-    // Starter and built-in tables are never written: the installed starter
-    // folder stays exactly as the pack delivered it. A user table whose
-    // analysis file already says the same (the catalogue read it from there)
-    // is not rewritten either.
-    if (persistAnalysis && entry.kind == 1 && ! (listedAnalysisMatches (*listed, entry)
-                                                 && getAnalysisFile (entry.file).existsAsFile()))
-        entry.writeAnalysisCache();
+std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::registerBuiltBank (BuiltBank built,
+                                                                                         bool persistAnalysis)
+{
+    const auto& entry = built.entry;
+    // Loaded meanwhile by another way (an oscillator's load while this was
+    // built on the worker): that bank stays the one bank of the id.
+    if (auto existing = findBuiltBank (entry.id, persistAnalysis))
+        return existing;
 
-    for (auto& e : entries)
+    const auto listed = std::find_if (entries.begin(), entries.end(), [&entry] (const Entry& e) { return e.id == entry.id; });
+    if (listed != entries.end())
     {
-        if (e.id == entry.id)
-        {
-            e = entry;
-            break;
-        }
+        // Starter and built-in tables are never written: the installed starter
+        // folder stays exactly as the pack delivered it. A user table whose
+        // analysis file already says the same (the catalogue read it from there)
+        // is not rewritten either.
+        if (persistAnalysis && entry.kind == 1
+            && ! (listedAnalysisMatches (*listed, entry) && getAnalysisFile (entry.file).existsAsFile()))
+            entry.writeAnalysisCache();
+        *listed = entry;
     }
 
-    bankCache[key] = bank;
-    rememberRecentBank ({ key, bank, entry, fileSize, fileModified });
-    return bank;
+    const auto key = entry.id.toStdString();
+    bankCache[key] = built.bank;
+    rememberRecentBank ({ key, built.bank, entry, built.fileSize, built.fileModified });
+    return built.bank;
 }
 
 void KorvaneWavetableLibrary::forgetBank (const juce::String& id)
 {
     const auto key = id.toStdString();
     bankCache.erase (key);
+    // A build under way read the old file: it registers nothing, and whoever
+    // waits for it gets a build of the new one.
+    if (auto building = buildsInFlight.find (key); building != buildsInFlight.end())
+    {
+        markBuildStale (*building->second);
+        buildsInFlight.erase (building);
+    }
     recentBanks.erase (std::remove_if (recentBanks.begin(), recentBanks.end(),
                                        [&key] (const RecentBank& r) { return r.id == key; }),
                        recentBanks.end());
@@ -238,6 +293,14 @@ void KorvaneWavetableLibrary::rememberRecentBank (RecentBank recent)
         bytes += recentBanks[kept].bank->getTableData().size() * sizeof (float);
         if (kept > 0 && (kept >= maxRecentBanks || bytes > maxRecentBankBytes))
             break;
+    }
+    if (worker != nullptr && kept < recentBanks.size())
+    {
+        // A 256-frame bank holds about 23 MB of tables: when the worker is
+        // there, the last reference goes there, off the message thread.
+        auto dropped = std::make_shared<std::vector<RecentBank>> (std::make_move_iterator (recentBanks.begin() + (long) kept),
+                                                                  std::make_move_iterator (recentBanks.end()));
+        worker->addJob ([dropped] { dropped->clear(); });
     }
     recentBanks.resize (kept);
 }

@@ -6,6 +6,8 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,7 +17,11 @@
 // "factory:core", the installed starter pack's WAVs and the user's WAVs), and
 // the place where a catalogue entry becomes a playable bank. Also brings the
 // user's own WAVs in (import, regions) and mends presets whose user wavetables
-// moved. Message thread only; it takes no lock of its own.
+// moved. Message thread only; it takes no lock of its own. The one exception
+// is the build of a bank asked for with requestBank: decoding the WAV and
+// building the band-limited levels run on the library's worker thread, and
+// the result is registered in the catalogue and the caches back on the
+// message thread, so those stay single-writer.
 class KorvaneWavetableLibrary
 {
 public:
@@ -67,6 +73,8 @@ public:
     static constexpr juce::int64 maxSourceSamples = 16777216;
 
     KorvaneWavetableLibrary();
+    // Waits for a build the worker is running (its answer is then dropped).
+    ~KorvaneWavetableLibrary();
 
     void rescan();
 
@@ -77,6 +85,36 @@ public:
     // With persistAnalysis a user WAV's analysis file is (re)written.
     std::shared_ptr<const kvane::WavetableBank> loadBank (juce::StringRef id, juce::String& errorMessage,
                                                           bool persistAnalysis);
+
+    // The bank of an id when it needs no build: the factory set, a bank
+    // someone still holds, or a recent one. Empty otherwise; no error.
+    std::shared_ptr<const kvane::WavetableBank> findBuiltBank (juce::StringRef id, bool persistAnalysis);
+
+    // Asynchronous loadBank, for a page that must not hold the message thread
+    // while a large WAV is decoded and built. The build runs on the library's
+    // worker; `done` is called later on the message thread with what loadBank
+    // would have returned (the bank, or empty and its error text), never from
+    // inside requestBank. It is called only while the returned request is
+    // held: letting the request go cancels it, and a build nobody waits for
+    // any more stops at its next step and registers nothing. Requests for an
+    // id whose build is under way share that build; a build that finishes
+    // after the same id was loaded otherwise answers with the bank already
+    // registered, so the caches hold one bank per id.
+    class BankRequest;
+    using BankDone = std::function<void (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error)>;
+    std::shared_ptr<BankRequest> requestBank (const juce::String& id, bool persistAnalysis, BankDone done);
+
+    // Banks built so far, by the thread that built them (tests and benches
+    // check where the work ran).
+    struct BuildCounts
+    {
+        int onMessageThread = 0;
+        int elsewhere = 0;
+    };
+    BuildCounts getBuildCounts() const noexcept { return { messageThreadBuilds.load(), otherThreadBuilds.load() }; }
+    // Runs on the worker once a WAV is decoded, just before its bank is
+    // built; tests hold builds here to order them. Set it before any request.
+    std::function<void (const juce::String& id)> beforeWorkerBuild;
 
     bool deleteUserWavetable (const juce::String& id, juce::String& errorMessage);
 
@@ -113,6 +151,30 @@ public:
     size_t getNumRecentBanks() const noexcept { return recentBanks.size(); }
 
 private:
+    // What a build works out from a WAV: the bank and the catalogue entry
+    // updated with the detected layout, or the error text.
+    struct BuiltBank
+    {
+        Entry entry;               // the listed entry the build started from, then updated
+        std::shared_ptr<const kvane::WavetableBank> bank;
+        juce::String error;
+        juce::int64 fileSize = 0;  // the WAV when the build started
+        juce::int64 fileModified = 0;
+        bool abandoned = false;    // stopped because nobody waited any more
+    };
+    struct Build;
+
+    // Decodes, detects, extracts and builds; touches nothing of the library
+    // but its counters, so any thread may run it. Stops early when
+    // `stillWanted` says so.
+    BuiltBank buildFromWav (const Entry& listed, const std::function<bool()>& stillWanted);
+    // Records a build in the catalogue (and its analysis file) and the caches;
+    // message thread. Returns the bank the caches now hold for the id.
+    std::shared_ptr<const kvane::WavetableBank> registerBuiltBank (BuiltBank built, bool persistAnalysis);
+    void startBuild (const std::shared_ptr<Build>& build);
+    void finishBuild (const std::shared_ptr<Build>& build);
+    static void markBuildStale (Build& build);
+
     struct RecentBank
     {
         std::string id;
@@ -133,4 +195,12 @@ private:
     std::vector<Entry> entries;
     std::map<std::string, std::weak_ptr<const kvane::WavetableBank>> bankCache;
     std::vector<RecentBank> recentBanks;
+
+    // Asynchronous builds under way, by id (message thread), and the worker
+    // that runs them, made at the first request.
+    std::map<std::string, std::shared_ptr<Build>> buildsInFlight;
+    std::unique_ptr<juce::ThreadPool> worker;
+    std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
+    std::atomic<int> messageThreadBuilds { 0 }, otherThreadBuilds { 0 };
+    std::atomic<bool> closing { false };
 };

@@ -8,13 +8,44 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
+
+namespace juce
+{
+// JUCE's own one-message step of the Linux message loop (this build has no
+// modal loops, so no runDispatchLoopUntil).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace kvane::test
 {
+// Runs the message thread's queue until `done` says so (answers the
+// wavetable library's worker hands back) or a few seconds have passed.
+inline bool runMessagesUntil (const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+// Runs what is queued for the message thread now and for a short while.
+inline void runPendingMessages (int forMs = 50)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (forMs);
+    runMessagesUntil ([end] { return std::chrono::steady_clock::now() > end; }, forMs + 1000);
+}
+
 // A WAV with the given channels (all the same length). 32 bits is written as
 // floating point, the other depths as integers.
 inline bool writeWav (const juce::File& file, const std::vector<std::vector<float>>& channels, int bits = 16,

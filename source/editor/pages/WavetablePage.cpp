@@ -261,6 +261,7 @@ void KorvaneWavetableBrowser::updateSelectionDetails()
 
     if (selectedId.isEmpty())
     {
+        pendingBank.reset();
         previewBank.reset();
         updateAuditionButton();
         loadButton.setEnabled (false);
@@ -270,8 +271,52 @@ void KorvaneWavetableBrowser::updateSelectionDetails()
         return;
     }
 
-    juce::String error;
-    previewBank = library.loadBank (selectedId, error, true);
+    if (pendingBank != nullptr && pendingId == selectedId)
+        return; // still being built; it arrives as asked
+
+    // A bank the library has at hand comes at once; one it must build from
+    // its WAV (a large table takes tens of milliseconds) is built on the
+    // library's worker while the message thread goes on.
+    pendingBank.reset();
+    if (auto ready = library.findBuiltBank (selectedId, true))
+    {
+        showPreviewBank (std::move (ready), {});
+        return;
+    }
+    if (library.findEntry (selectedId) == nullptr)
+    {
+        juce::String error;
+        auto bank = library.loadBank (selectedId, error, true);
+        showPreviewBank (std::move (bank), error);
+        return;
+    }
+
+    previewBank.reset();
+    stopAudition(); // the older selection is not heard as this one
+    pendingId = selectedId;
+    pendingBank = library.requestBank (selectedId, true,
+                                       [safe = juce::Component::SafePointer<KorvaneWavetableBrowser> (this),
+                                        id = selectedId] (std::shared_ptr<const kvane::WavetableBank> bank,
+                                                          const juce::String& error) {
+                                           if (safe == nullptr || safe->pendingId != id || safe->selectedId != id)
+                                               return;
+                                           const bool audition = safe->auditionOnArrival;
+                                           safe->pendingBank.reset();
+                                           safe->showPreviewBank (std::move (bank), error);
+                                           if (audition)
+                                               safe->auditionSelection();
+                                       });
+    updateAuditionButton();
+    setStatus (kvane::ui::translate ("Preparing preview..."));
+    const auto* entry = library.findEntry (selectedId);
+    loadButton.setEnabled (false);
+    deleteButton.setEnabled (entry != nullptr && entry->kind == 1);
+    repaint();
+}
+
+void KorvaneWavetableBrowser::showPreviewBank (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error)
+{
+    previewBank = std::move (bank);
     if (previewBank == nullptr)
         stopAudition();
     updateAuditionButton();

@@ -47,6 +47,8 @@ public:
     const std::vector<juce::String>& getVisibleIds() const noexcept { return visibleIds; }
     const juce::String& getSelectedId() const noexcept { return selectedId; }
     std::shared_ptr<const kvane::WavetableBank> getPreviewBank() const noexcept { return previewBank; }
+    // Whether the selection's bank is still being built on the library's worker.
+    bool isPreviewBankPending() const noexcept { return pendingBank != nullptr; }
     const KorvaneWavetableLibrary::SourceOverview& getSourceOverview() const noexcept { return sourceOverview; }
     juce::ComboBox& getTargetSelector() noexcept { return targetSelector; }
     juce::ComboBox& getSourceSelector() noexcept { return sourceSelector; }
@@ -80,6 +82,8 @@ private:
     void selectTargetWavetable();
     void updateSelectionDetails();
     void updateRegionControls();
+    // The selection's bank, status line and buttons, once the bank is known.
+    void showPreviewBank (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error);
     void auditionSelection();
     void stopAudition();
     bool isBrowserShowing() const;
@@ -105,6 +109,12 @@ private:
     juce::String selectedId;
     bool updatingList = false;
     std::shared_ptr<const kvane::WavetableBank> previewBank;
+    // The library's build of the selection's bank while it runs (a table
+    // seen for the first time): the selection is heard when it arrives, and
+    // a newer selection lets it go.
+    std::shared_ptr<KorvaneWavetableLibrary::BankRequest> pendingBank;
+    juce::String pendingId;
+    bool auditionOnArrival = false;
     std::unique_ptr<juce::FileChooser> importChooser;
     KorvaneWavetableLibrary::SourceOverview sourceOverview;
     juce::String overviewId;

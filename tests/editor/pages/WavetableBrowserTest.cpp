@@ -53,6 +53,13 @@ struct WavetableBrowser : kvane::test::PrivateDataRoot
         const auto found = std::find (ids.begin(), ids.end(), id);
         ASSERT_NE (found, ids.end()) << id;
         browser->getList().selectRow ((int) (found - ids.begin()));
+        settle();
+    }
+
+    // Lets a bank the library builds on its worker arrive.
+    void settle()
+    {
+        ASSERT_TRUE (kvane::test::runMessagesUntil ([this] { return ! browser->isPreviewBankPending(); }));
     }
 
     // A click on the toggle: its state flips, then its handler runs.

@@ -25,9 +25,19 @@ void KorvaneWavetableBrowser::visibilityChanged()
 
 void KorvaneWavetableBrowser::auditionSelection()
 {
+    // A bank still being built is heard when it arrives.
+    if (pendingBank != nullptr)
+    {
+        auditionOnArrival = true;
+        return;
+    }
     // The processor plays nothing while the setting is off or the bank is empty.
     if (isBrowserShowing())
         processor.auditionWavetable (previewBank);
 }
 
-void KorvaneWavetableBrowser::stopAudition() { processor.stopWavetableAudition(); }
+void KorvaneWavetableBrowser::stopAudition()
+{
+    auditionOnArrival = false;
+    processor.stopWavetableAudition();
+}

@@ -1,0 +1,204 @@
+// Banks asked for with requestBank: built on the library's worker, registered
+// on the message thread, one bank per id whichever way it was loaded, and
+// nothing delivered or registered for a request that was let go.
+
+#include "content/KorvaneWavetableLibrary.h"
+#include "WavetableTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Bank = std::shared_ptr<const kvane::WavetableBank>;
+
+class WavetableBankRequest : public kvane::test::PrivateDataRoot
+{
+protected:
+    void SetUp() override
+    {
+        PrivateDataRoot::SetUp();
+        userFolder().createDirectory();
+        for (const auto* name : { "Held.wav", "Other.wav" })
+            ASSERT_TRUE (kvane::test::writeSineWav (userFolder().getChildFile (name), 8 * 2048));
+        library = std::make_unique<KorvaneWavetableLibrary>();
+        // The worker waits here while a test holds the build of `heldId`.
+        library->beforeWorkerBuild = [this] (const juce::String& id) {
+            if (id == heldId)
+            {
+                entered.signal();
+                release.wait (10000);
+            }
+        };
+    }
+
+    void TearDown() override
+    {
+        release.signal();
+        library.reset();
+        PrivateDataRoot::TearDown();
+    }
+
+    struct Answer
+    {
+        bool arrived = false;
+        Bank bank;
+        juce::String error;
+    };
+
+    std::shared_ptr<KorvaneWavetableLibrary::BankRequest> request (const juce::String& id, Answer& answer)
+    {
+        return library->requestBank (id, true, [&answer] (Bank bank, const juce::String& error) {
+            answer.arrived = true;
+            answer.bank = std::move (bank);
+            answer.error = error;
+        });
+    }
+
+    std::unique_ptr<KorvaneWavetableLibrary> library;
+    juce::String heldId;
+    juce::WaitableEvent entered, release;
+};
+} // namespace
+
+TEST_F (WavetableBankRequest, BuildsOnTheWorkerAndRegistersAsLoadBankDoes)
+{
+    Answer answer, shared;
+    auto first = request ("user:Held.wav", answer);
+    auto second = request ("user:Held.wav", shared);
+    EXPECT_FALSE (answer.arrived) << "never answered from inside requestBank";
+    ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return answer.arrived && shared.arrived; }));
+
+    ASSERT_NE (answer.bank, nullptr) << answer.error;
+    EXPECT_EQ (shared.bank, answer.bank) << "two requests share one build";
+    EXPECT_EQ (library->getBuildCounts().onMessageThread, 0);
+    EXPECT_EQ (library->getBuildCounts().elsewhere, 1);
+
+    // Registered as loadBank would have: the entry's analysis, its file and
+    // the caches, which now answer with the same object.
+    const auto* entry = library->findEntry ("user:Held.wav");
+    EXPECT_TRUE (entry->analysed);
+    EXPECT_EQ (entry->frames, 8);
+    EXPECT_TRUE (userFolder().getChildFile ("Held.korvanewt").existsAsFile());
+    juce::String error;
+    EXPECT_EQ (library->loadBank ("user:Held.wav", error, true), answer.bank);
+
+    // The same tables a synchronous build makes.
+    KorvaneWavetableLibrary fresh;
+    const auto reference = fresh.loadBank ("user:Held.wav", error, true);
+    ASSERT_NE (reference, nullptr) << error;
+    EXPECT_TRUE (reference->getTableData() == answer.bank->getTableData());
+    EXPECT_EQ (fresh.getBuildCounts().onMessageThread, 1);
+
+    // Asked again: answered from the caches, later, without a build.
+    Answer again;
+    auto third = request ("user:Held.wav", again);
+    EXPECT_FALSE (again.arrived);
+    ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return again.arrived; }));
+    EXPECT_EQ (again.bank, answer.bank);
+    EXPECT_EQ (library->getBuildCounts().elsewhere, 1);
+}
+
+TEST_F (WavetableBankRequest, ASynchronousLoadDuringTheBuildStaysTheOneBankOfTheId)
+{
+    heldId = "user:Held.wav";
+    Answer answer;
+    auto pending = request (heldId, answer);
+    ASSERT_TRUE (entered.wait (10000));
+
+    // An oscillator's load meanwhile builds at once, as it always has.
+    juce::String error;
+    const auto loaded = library->loadBank (heldId, error, true);
+    ASSERT_NE (loaded, nullptr) << error;
+    release.signal();
+    ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return answer.arrived; }));
+    EXPECT_EQ (answer.bank, loaded);
+    EXPECT_EQ (library->loadBank (heldId, error, true), loaded);
+    EXPECT_EQ (library->getNumRecentBanks(), 1u);
+}
+
+TEST_F (WavetableBankRequest, ALetGoRequestGetsNoAnswerAndRegistersNothing)
+{
+    heldId = "user:Held.wav";
+    Answer answer;
+    auto pending = request (heldId, answer);
+    ASSERT_TRUE (entered.wait (10000));
+    pending.reset();
+    release.signal();
+    kvane::test::runPendingMessages (200);
+
+    EXPECT_FALSE (answer.arrived);
+    EXPECT_EQ (library->getNumRecentBanks(), 0u);
+    EXPECT_FALSE (library->findEntry (heldId)->analysed);
+    EXPECT_FALSE (userFolder().getChildFile ("Held.korvanewt").exists());
+    EXPECT_EQ (library->getBuildCounts().elsewhere, 0) << "stopped before building";
+
+    // A library closed while its worker builds: the build stops, and its
+    // answer, queued for a library that is gone, does nothing.
+    Answer orphan;
+    auto kept = request ("user:Other.wav", orphan);
+    library.reset();
+    kvane::test::runPendingMessages (200);
+    EXPECT_FALSE (orphan.arrived);
+}
+
+TEST_F (WavetableBankRequest, ATableReplacedOrDeletedDuringItsBuildAnswersWithWhatIsThereNow)
+{
+    // Re-imported under the same name while the old audio is being built:
+    // the answer is built from the new file.
+    heldId = "user:Held.wav";
+    Answer answer;
+    auto pending = request (heldId, answer);
+    ASSERT_TRUE (entered.wait (10000));
+    const auto wav = userFolder().getChildFile ("Held.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (wav, 3 * 2048));
+    ASSERT_TRUE (library->importWav (wav).success);
+    heldId = {};
+    release.signal();
+    ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return answer.arrived; }));
+    ASSERT_NE (answer.bank, nullptr) << answer.error;
+    EXPECT_EQ (answer.bank->getNumFrames(), 3);
+    EXPECT_EQ (library->findEntry ("user:Held.wav")->frames, 3);
+
+    // Deleted while being built: answered as loadBank answers a missing table.
+    heldId = "user:Other.wav";
+    release.reset();
+    Answer deleted;
+    auto other = request (heldId, deleted);
+    ASSERT_TRUE (entered.wait (10000));
+    juce::String error;
+    ASSERT_TRUE (library->deleteUserWavetable (heldId, error)) << error;
+    release.signal();
+    ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return deleted.arrived; }));
+    EXPECT_EQ (deleted.bank, nullptr);
+    EXPECT_EQ (deleted.error, "Wavetable is not present in the library.");
+    EXPECT_EQ (library->findBuiltBank (heldId, false), nullptr);
+    EXPECT_FALSE (userFolder().getChildFile ("Other.korvanewt").exists()) << "no analysis for a deleted WAV";
+
+    // An id the catalogue does not know is answered the same way.
+    Answer unknown;
+    auto missing = request ("user:Nothing.wav", unknown);
+    ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return unknown.arrived; }));
+    EXPECT_EQ (unknown.error, "Wavetable is not present in the library.");
+}
+
+TEST_F (WavetableBankRequest, RecentBanksPushedOutAfterAWorkerBuildAreStillLetGo)
+{
+    const int count = (int) KorvaneWavetableLibrary::maxRecentBanks + 2;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE (kvane::test::writeSineWav (userFolder().getChildFile ("T" + juce::String (i) + ".wav"), 2 * 2048));
+    library->rescan();
+
+    std::vector<std::weak_ptr<const kvane::WavetableBank>> built;
+    for (int i = 0; i < count; ++i)
+    {
+        Answer answer;
+        auto pending = request ("user:T" + juce::String (i) + ".wav", answer);
+        ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return answer.arrived; }));
+        ASSERT_NE (answer.bank, nullptr) << answer.error;
+        built.push_back (answer.bank);
+    }
+    EXPECT_EQ (library->getNumRecentBanks(), KorvaneWavetableLibrary::maxRecentBanks);
+    // The oldest two went to the worker to be released.
+    EXPECT_TRUE (kvane::test::runMessagesUntil ([&] { return built[0].expired() && built[1].expired(); }));
+    EXPECT_FALSE (built.back().expired());
+}
