@@ -98,6 +98,17 @@ double filterResponseDb (double f, double cutoff, double resonance, const Effect
     return std::max (20.0 * std::log10 (std::max (magnitude, 1e-8)), responseFloorDb);
 }
 
+StereoCutoffs stereoFilterCutoffs (double cutoffHz, double spread, const EffectiveFilterType& type) noexcept
+{
+    if (type.type == formant || type.response == bypass || ! std::isfinite (spread))
+        spread = 0.0;
+    spread = std::clamp (spread, -24.0, 24.0);
+    if (spread == 0.0)
+        return { cutoffHz, cutoffHz };
+    const double k = std::pow (2.0, spread / 24.0);
+    return { std::clamp (cutoffHz / k, 10.0, 20000.0), std::clamp (cutoffHz * k, 10.0, 20000.0) };
+}
+
 FilterResponseCurve computeFilterResponseCurve (FilterResponseInputs& in) noexcept
 {
     const auto finiteOr = [] (double v, double fallback) { return std::isfinite (v) ? v : fallback; };

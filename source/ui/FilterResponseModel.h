@@ -41,6 +41,15 @@ double responseDbToY (double dB) noexcept;
 double filterResponseDb (double frequencyHz, double cutoffHz, double resonance, const EffectiveFilterType& filterType,
                          int vowelA, int vowelB, double vowelMorph, double formantShift) noexcept;
 
+// The left and right cutoffs a stereo spread of s semitones gives (each
+// clamped to 10-20,000 Hz); none for the formant family or the Bypass
+// response, or a spread that is not finite. s is clamped to +/-24.
+struct StereoCutoffs
+{
+    double left, right;
+};
+StereoCutoffs stereoFilterCutoffs (double cutoffHz, double spreadSemitones, const EffectiveFilterType& filterType) noexcept;
+
 // Sanitises the inputs in place (non-finite values to their defaults, ranges
 // clamped) and evaluates the 240 points.
 FilterResponseCurve computeFilterResponseCurve (FilterResponseInputs& inputs) noexcept;

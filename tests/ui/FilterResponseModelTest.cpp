@@ -122,3 +122,28 @@ TEST (FilterResponseModel, TheCurveSanitisesItsInputsAndSpansTheAxes)
     EXPECT_EQ (notchCurve.points[120].dB, -54.0f);
     EXPECT_EQ (notchCurve.points[120].y, 1.0f);
 }
+
+TEST (FilterResponseModel, AStereoSpreadSplitsTheCutoffAroundItsCentre)
+{
+    const struct
+    {
+        const char* what;
+        EffectiveFilterType filter;
+        double cutoff, spread, left, right;
+    } cases[] = {
+        { "+24 st at 1 kHz", type (0, 0), 1000.0, 24.0, 500.0, 2000.0 },
+        { "no spread", type (0, 0), 1000.0, 0.0, 1000.0, 1000.0 },
+        { "clamped to +/-24", type (0, 0), 1000.0, 96.0, 500.0, 2000.0 },
+        { "negative swaps the sides", type (0, 1), 1000.0, -24.0, 2000.0, 500.0 },
+        { "kept inside 10-20,000 Hz", type (0, 0), 15000.0, 24.0, 7500.0, 20000.0 },
+        { "formant draws one curve", type (5, 6), 1000.0, 24.0, 1000.0, 1000.0 },
+        { "bypass draws one curve", type (0, 3), 1000.0, 24.0, 1000.0, 1000.0 },
+        { "not finite counts as none", type (0, 0), 1000.0, std::numeric_limits<double>::quiet_NaN(), 1000.0, 1000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto cutoffs = kvane::ui::stereoFilterCutoffs (c.cutoff, c.spread, c.filter);
+        EXPECT_NEAR (cutoffs.left, c.left, 1e-9) << c.what;
+        EXPECT_NEAR (cutoffs.right, c.right, 1e-9) << c.what;
+    }
+}

@@ -236,8 +236,9 @@ void KorvaneDashboard::paint (juce::Graphics& g)
     for (int n = 0; n < 4; ++n)
         card (layout.oscillator (n), translate (oscillatorTitles[n]), palette.accent (n < 2 ? 0 : n - 1), false); // catalogue: marked above
     card (layout.vectorCore(), translate ("VECTOR CORE"), palette.accent1, true);
-    card (layout.filter (0), translate ("FILTER 1"), palette.accent0, false);
-    card (layout.filter (1), translate ("FILTER 2"), palette.accent1, false);
+    for (int f = 0; f < 2; ++f)
+        if (layout.filter (f).intersects (clip))
+            drawFilterCard (g, f);
     const bool panelOpen = (performance.subNoisePanel != nullptr && performance.subNoisePanel->isVisible())
                            || (performance.nebulaPanel != nullptr && performance.nebulaPanel->isVisible());
     if (! panelOpen)

@@ -174,6 +174,8 @@ private:
     void nameAllSteps();
     void showFxAddMenu();
     void drawCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title, juce::Colour accent, bool selected) const;
+    // A filter card with its response plot (HomeFilterCardDrawing.cpp).
+    void drawFilterCard (juce::Graphics&, int filter);
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;

@@ -1,0 +1,130 @@
+// A HOME filter card: the response as the filter sounds now (left and right
+// when the stereo spread separates them) over a grid, the frequency range and
+// the plot's state. The curve is the analytic model, never measured audio.
+
+#include "editor/home/KorvaneDashboard.h"
+
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/FilterResponseModel.h"
+#include "ui/LanguageTypography.h"
+#include "ui/ParameterBinding.h"
+#include "ui/TextHelpers.h"
+#include "ui/Translate.h"
+
+#include <cmath>
+
+void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
+{
+    f = f == 0 ? 0 : 1;
+    const auto card = layout.filter (f);
+    const auto accent = f == 0 ? palette.accent1 : palette.accent2;
+    const auto second = f == 0 ? palette.accent2 : palette.accent3;
+    drawCard (g, card, f == 0 ? kvane::ui::translate ("FILTER 1") : kvane::ui::translate ("FILTER 2"), accent, true);
+
+    const auto plot = graphArea (f);
+    if (plot.getWidth() <= 0 || plot.getHeight() <= 0)
+        return;
+    const auto p = plot.toFloat();
+    g.setColour (palette.inset);
+    g.fillRoundedRectangle (p, 3.0f);
+    g.setGradientFill (juce::ColourGradient (accent.withAlpha (0.14f), p.getX() + 0.35f * p.getWidth(), p.getY() + 0.25f * p.getHeight(),
+                                             juce::Colours::transparentBlack, p.getRight(), p.getBottom(), true));
+    g.fillRoundedRectangle (p, 3.0f);
+    g.setColour (palette.gridDot.withAlpha (0.82f));
+    for (int i = 1; i <= 9; ++i)
+        g.drawLine (p.getX() + (float) i * p.getWidth() / 10.0f, p.getY(), p.getX() + (float) i * p.getWidth() / 10.0f, p.getBottom(), 0.6f);
+    for (int i = 1; i <= 4; ++i)
+        g.drawLine (p.getX(), p.getY() + (float) i * p.getHeight() / 5.0f, p.getRight(), p.getY() + (float) i * p.getHeight() / 5.0f, 0.6f);
+
+    const juce::String prefix = f == 0 ? "filter" : "filter2", own = "filter" + juce::String (f + 1);
+    const auto type = getFilterType (f);
+    const bool paused = graphPaused[(size_t) f];
+    const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
+
+    // Filter 1 follows a TONE scene's cutoff on a log2 scale; filter 2 never does.
+    double w = getParameterValue (prefix + "CutoffHz", 18000.0f);
+    if (f == 0 && getActiveSceneBank() == 1 && getParameterValue ("vectorAmount") > 0.0f
+        && getParameterValue ("filter1SceneCutoffEnabled", 1.0f) >= 0.5f)
+    {
+        const double a = getParameterValue ("vectorAmount") / 100.0;
+        const double s = getBlendedSceneValues (1)[1];
+        const double lw = std::log2 (std::max (w, 20.0));
+        w = std::pow (2.0, a * (std::log2 (std::max (s, 20.0)) - lw) + lw);
+    }
+    const double cutoff = paused ? frozenGraphValues[(size_t) f]
+                          : live ? refresh.snapshot.filterCutoffsHz[(size_t) f]
+                                 : kvane::ui::getFrameParameterValue (*this, prefix + "CutoffHz", w, false);
+    const double resonance = paused ? frozenGraphValues[(size_t) f + 2]
+                             : live ? refresh.snapshot.filterResonances[(size_t) f]
+                                    : kvane::ui::getFrameParameterValue (*this, prefix + "Resonance", getParameterValue (prefix + "Resonance"), false) / 100.0;
+    double spread = 0.0;
+    if (paused)
+        spread = frozenGraphValues[(size_t) f + 4];
+    else if (getParameterValue (own + "StereoEnabled", 1.0f) >= 0.5f)
+        spread = kvane::ui::getFrameParameterValue (*this, own + "CutoffSpread", getParameterValue (own + "CutoffSpread"), false);
+    const auto cutoffs = kvane::ui::stereoFilterCutoffs (cutoff, spread, type);
+
+    const float y0 = p.getY() + 8.0f, h = std::max (p.getHeight() - 16.0f, 0.0f);
+    const float x0 = p.getX() + 6.0f, wInner = std::max (p.getWidth() - 12.0f, 0.0f);
+    g.setColour (palette.textMuted.withAlpha (0.35f));
+    g.drawLine (x0, y0 + 0.4f * h, x0 + wInner, y0 + 0.4f * h, 0.7f);
+
+    kvane::ui::FilterResponseInputs inputs;
+    inputs.filterType = type;
+    inputs.vowelA = (int) getParameterValue (own + "VowelA", 0.0f);
+    inputs.vowelB = (int) getParameterValue (own + "VowelB", 3.0f);
+    inputs.vowelMorph = getParameterValue (own + "VowelMorph") / 100.0;
+    inputs.formantShift = getParameterValue (own + "FormantShift");
+    const bool split = cutoffs.right != cutoffs.left;
+    for (int channel = 0; channel < (split ? 2 : 1); ++channel)
+    {
+        inputs.cutoff = channel == 0 ? cutoffs.left : cutoffs.right;
+        inputs.resonance = resonance;
+        const auto curve = kvane::ui::computeFilterResponseCurve (inputs);
+        juce::Path path;
+        for (int i = 0; i < kvane::ui::FilterResponseCurve::numPoints; ++i)
+        {
+            const auto& point = curve.points[(size_t) i];
+            const juce::Point<float> at (x0 + wInner * point.x, y0 + h * point.y);
+            if (i == 0)
+                path.startNewSubPath (at);
+            else
+                path.lineTo (at);
+        }
+        const auto colour = channel == 0 ? accent : second;
+        juce::Path fill (path);
+        fill.lineTo (p.getRight(), p.getBottom());
+        fill.lineTo (p.getX(), p.getBottom());
+        fill.closeSubPath();
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            g.reduceClipRegion (p.getSmallestIntegerContainer());
+            g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.1f), 0.0f, p.getY(), colour.withAlpha (0.0f), 0.0f, p.getBottom(), false));
+            g.fillPath (fill);
+        }
+        kvane::ui::strokeGlowPath (g, path, colour, 1.5f);
+    }
+
+    const int bottom = plot.getBottom() + 2;
+    g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
+    g.setColour (palette.textMuted);
+    kvane::ui::drawLocalisedFittedText (g, "20 Hz", { plot.getX(), bottom, 40, 12 }, juce::Justification::centredLeft, 1, 0.72f);
+    const juce::Rectangle<int> stateArea (plot.getX() + 41, bottom, plot.getWidth() - 87, 12);
+    if (paused)
+        kvane::ui::drawLocalisedFittedText (g, "PAUSED", stateArea, juce::Justification::centred, 1, 0.72f);
+    else if (live)
+        kvane::ui::drawLocalisedFittedText (g, "LIVE SCHEMATIC", stateArea, juce::Justification::centred, 1, 0.72f);
+    else
+        kvane::ui::drawLocalisedFittedText (g, "SCHEMATIC", stateArea, juce::Justification::centred, 1, 0.72f);
+    kvane::ui::drawLocalisedFittedText (g, "20 kHz", { plot.getRight() - 45, bottom, 45, 12 }, juce::Justification::centredRight, 1, 0.72f);
+    g.setColour (accent);
+    if (! split)
+        kvane::ui::drawLocalisedFittedText (g, "L = R", { plot.getX() + 8, plot.getY() + 3, 42, 13 }, juce::Justification::centredLeft, 1, 0.72f);
+    else
+    {
+        kvane::ui::drawLocalisedFittedText (g, "L", { plot.getX() + 8, plot.getY() + 3, 42, 13 }, juce::Justification::centredLeft, 1, 0.72f);
+        g.setColour (second);
+        kvane::ui::drawLocalisedFittedText (g, "R", { plot.getX() + 30, plot.getY() + 3, 20, 13 }, juce::Justification::centredLeft, 1, 0.72f);
+    }
+}
