@@ -82,4 +82,18 @@ inline float largestDifference (const std::vector<float>& a, const std::vector<f
         largest = std::max (largest, std::abs (a[i] - b[i]));
     return largest;
 }
+// The undo history's step names, oldest first; the history is left as it was.
+inline juce::StringArray undoStepNames (juce::UndoManager& history)
+{
+    juce::StringArray names;
+    while (history.canUndo())
+    {
+        names.insert (0, history.getUndoDescription());
+        history.undo();
+    }
+    for (int i = 0; i < names.size(); ++i)
+        history.redo();
+    return names;
+}
+
 } // namespace kvane::test

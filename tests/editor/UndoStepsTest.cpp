@@ -1,3 +1,4 @@
+#include "TestHelpers.h"
 #include "editor/UndoSteps.h"
 #include "processor/KorvaneAudioProcessor.h"
 
@@ -5,19 +6,7 @@
 
 namespace
 {
-// The history's step names, oldest first; the history is left as it was.
-juce::StringArray stepNames (juce::UndoManager& history)
-{
-    juce::StringArray names;
-    while (history.canUndo())
-    {
-        names.insert (0, history.getUndoDescription());
-        history.undo();
-    }
-    for (int i = 0; i < names.size(); ++i)
-        history.redo();
-    return names;
-}
+juce::StringArray stepNames (juce::UndoManager& history) { return kvane::test::undoStepNames (history); }
 
 struct Edit
 {

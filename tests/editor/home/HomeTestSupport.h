@@ -8,19 +8,7 @@
 
 namespace kvane::test
 {
-// The undo history's step names, oldest first; the history is left as it was.
-inline juce::StringArray homeStepNames (juce::UndoManager& history)
-{
-    juce::StringArray names;
-    while (history.canUndo())
-    {
-        names.insert (0, history.getUndoDescription());
-        history.undo();
-    }
-    for (int i = 0; i < names.size(); ++i)
-        history.redo();
-    return names;
-}
+inline juce::StringArray homeStepNames (juce::UndoManager& history) { return undoStepNames (history); }
 
 // A processor with a clean history, every pending value already flushed.
 struct HomeProcessor

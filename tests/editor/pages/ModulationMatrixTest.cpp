@@ -12,18 +12,7 @@ namespace
 {
 using kvane::modRouteParameterId;
 
-juce::StringArray stepNames (juce::UndoManager& history)
-{
-    juce::StringArray names;
-    while (history.canUndo())
-    {
-        names.insert (0, history.getUndoDescription());
-        history.undo();
-    }
-    for (int i = 0; i < names.size(); ++i)
-        history.redo();
-    return names;
-}
+juce::StringArray stepNames (juce::UndoManager& history) { return kvane::test::undoStepNames (history); }
 
 struct Matrix : ::testing::Test
 {

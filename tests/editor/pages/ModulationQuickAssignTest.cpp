@@ -22,18 +22,7 @@ float raw (juce::AudioProcessorValueTreeState& tree, int route, const char* suff
     return tree.getRawParameterValue (modRouteParameterId (route + 1, suffix))->load();
 }
 
-juce::StringArray stepNames (juce::UndoManager& history)
-{
-    juce::StringArray names;
-    while (history.canUndo())
-    {
-        names.insert (0, history.getUndoDescription());
-        history.undo();
-    }
-    for (int i = 0; i < names.size(); ++i)
-        history.redo();
-    return names;
-}
+juce::StringArray stepNames (juce::UndoManager& history) { return kvane::test::undoStepNames (history); }
 
 // An editor with one knob bound to a parameter as any page binds it.
 struct QuickAssign : ::testing::Test

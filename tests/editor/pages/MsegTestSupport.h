@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestHelpers.h"
 #include "processor/KorvaneAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,7 @@ inline float plainValue (KorvaneAudioProcessor& p, const juce::String& id)
     return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : -12345.0f;
 }
 
-// The history's step names, oldest first; the history is left as it was.
-inline juce::StringArray stepNames (juce::UndoManager& history)
-{
-    juce::StringArray names;
-    while (history.canUndo())
-    {
-        names.insert (0, history.getUndoDescription());
-        history.undo();
-    }
-    for (int i = 0; i < names.size(); ++i)
-        history.redo();
-    return names;
-}
+inline juce::StringArray stepNames (juce::UndoManager& history) { return undoStepNames (history); }
 
 // A busy MSEG 1: twelve points on custom times, every segment type, strong curves.
 inline std::vector<std::pair<juce::String, float>> busyMsegWrites (const juce::String& prefix = "mseg1")

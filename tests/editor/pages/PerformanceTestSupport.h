@@ -3,6 +3,7 @@
 // An open editor of a fresh processor for the PERFORMANCE and ARP / SEQ page
 // tests, and the undo history read back as step names.
 
+#include "TestHelpers.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "processor/KorvaneAudioProcessor.h"
 
@@ -38,17 +39,8 @@ struct PageEditor
     // The history's step names, oldest first; the history is left as it was.
     juce::StringArray stepNames()
     {
-        auto& history = processor.getUndoManager();
         processor.getParameterTree().copyState();
-        juce::StringArray names;
-        while (history.canUndo())
-        {
-            names.insert (0, history.getUndoDescription());
-            history.undo();
-        }
-        for (int i = 0; i < names.size(); ++i)
-            history.redo();
-        return names;
+        return kvane::test::undoStepNames (processor.getUndoManager());
     }
     void forgetHistory()
     {
