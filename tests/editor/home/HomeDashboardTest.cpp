@@ -9,20 +9,7 @@
 
 namespace
 {
-// A dashboard at the size the page is drawn for, shown (so its refresh runs)
-// but on no window.
-struct Home
-{
-    Home()
-    {
-        dashboard.setSize (1600, 915);
-        dashboard.setVisible (true);
-        p.tree.copyState();
-        p.history.clearUndoHistory();
-    }
-    kvane::test::HomeProcessor p;
-    KorvaneDashboard dashboard { p.processor, 0 };
-};
+using Home = kvane::test::ShownHome;
 } // namespace
 
 TEST (HomeDashboard, AddEffectSwitchesTheRackOnInsideItsStepAndAFullRackChangesNothing)

@@ -12,18 +12,7 @@
 
 namespace
 {
-struct Home
-{
-    Home()
-    {
-        dashboard.setSize (1600, 915);
-        dashboard.setVisible (true);
-        p.tree.copyState();
-        p.history.clearUndoHistory();
-    }
-    kvane::test::HomeProcessor p;
-    KorvaneDashboard dashboard { p.processor, 0 };
-};
+using Home = kvane::test::ShownHome;
 } // namespace
 
 TEST (HomeDrawingJoins, EachFilterGraphEditsItsOwnFilter)

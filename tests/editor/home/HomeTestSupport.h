@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/home/KorvaneDashboard.h"
 #include "processor/KorvaneAudioProcessor.h"
 
 #include "TestHelpers.h"
@@ -46,5 +47,20 @@ struct HostCounter : juce::AudioProcessorListener
 
     juce::AudioProcessor& processor;
     int changes = 0, gestures = 0;
+};
+
+// A dashboard at the size the page is drawn for, shown (so its refresh runs)
+// but on no window, over a processor with a clean history.
+struct ShownHome
+{
+    ShownHome()
+    {
+        dashboard.setSize (1600, 915);
+        dashboard.setVisible (true);
+        p.tree.copyState();
+        p.history.clearUndoHistory();
+    }
+    HomeProcessor p;
+    KorvaneDashboard dashboard { p.processor, 0 };
 };
 } // namespace kvane::test

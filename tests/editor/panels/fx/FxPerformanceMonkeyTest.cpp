@@ -5,6 +5,7 @@
 // parameter is finite and in range, and undoing each stretch restores its
 // start exactly.
 
+#include "editor/MonkeySupport.h"
 #include "editor/UndoSteps.h"
 #include "editor/panels/fx/FxPerformancePanel.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -15,25 +16,9 @@
 
 namespace
 {
-std::vector<float> values (KorvaneAudioProcessor& processor)
-{
-    std::vector<float> v;
-    for (auto* p : processor.getParameters())
-        v.push_back (p->getValue());
-    return v;
-}
+using Marker = kvane::test::UndoMarker;
 
-struct Marker : juce::UndoableAction
-{
-    explicit Marker (bool& u) : undone (u) {}
-    bool perform() override { return true; }
-    bool undo() override
-    {
-        undone = true;
-        return true;
-    }
-    bool& undone;
-};
+std::vector<float> values (KorvaneAudioProcessor& processor) { return kvane::test::parameterValues (processor); }
 } // namespace
 
 TEST (FxPerformanceMonkey, RandomPadActionsStayInRangeAndUndoToTheirStart)
