@@ -243,6 +243,10 @@ bool SynthEngine::requestsDeclick (const EngineParameters& in) const noexcept
     const auto& old = parameters;
     if (in.qualityMode != old.qualityMode || in.voiceCount != old.voiceCount || in.fxRoutingMode != old.fxRoutingMode)
         return true;
+    // A reordered rack or a slot moved to another branch changes the signal
+    // path at once: the output fades across it rather than jump.
+    if (in.fxSlotOrder != old.fxSlotOrder || in.fxSlotBranches != old.fxSlotBranches)
+        return true;
 
     for (int s = 0; s < numFxSlots; ++s)
     {

@@ -160,6 +160,22 @@ TEST_F (EngineFixture, KindChangesDeclickOnlyOnceTheEngineHasRendered)
     snapshot->qualityMode = 2;
     engine->applyParameters (*snapshot);
     EXPECT_TRUE (engine->getOutputStage().isDeclickPending());
+
+    // Reordering the rack or moving a slot to another branch: the path jumps.
+    render (16);
+    std::swap (snapshot->fxSlotOrder[0], snapshot->fxSlotOrder[1]);
+    engine->applyParameters (*snapshot);
+    EXPECT_TRUE (engine->getOutputStage().isDeclickPending());
+    render (16);
+    snapshot->fxSlotBranches[3] = 1;
+    engine->applyParameters (*snapshot);
+    EXPECT_TRUE (engine->getOutputStage().isDeclickPending());
+
+    // A setting that moves smoothly asks for none.
+    render (16);
+    snapshot->fxSlots[4].extendedFor ((int) kvane::FxKind::Echo).params[0] += 0.1f;
+    engine->applyParameters (*snapshot);
+    EXPECT_FALSE (engine->getOutputStage().isDeclickPending());
 }
 
 TEST_F (EngineFixture, AReverbSlotRingsOnInTheTailRackAfterARackChange)
