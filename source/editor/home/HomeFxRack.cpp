@@ -7,51 +7,8 @@
 #include "effects/FxKinds.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
+#include "ui/FxTypeNames.h"
 #include "ui/Translate.h"
-
-namespace kvane::home
-{
-// The family accent of an effect kind: reverb 1, distortion 2, pitch 3, delay 4,
-// stereo and EQ 5, dynamics and lo-fi 6, granular and spectral 7, else 0.
-int fxFamilyAccent (int kind) noexcept
-{
-    switch (kind)
-    {
-        case 1: case 12: case 13: return 2;
-        case 4: return 4;
-        case 5: return 1;
-        case 6: case 8: return 5;
-        case 9: case 10: return 6;
-        default: break;
-    }
-    if (! isExtendedFxKind (kind))
-        return 0;
-    const juce::String family (getExtendedFxDescriptor (kind).family);
-    if (family == "Reverb") return 1;
-    if (family == "Distortion") return 2;
-    if (family == "Pitch") return 3;
-    if (family == "Delay") return 4;
-    if (family == "Stereo") return 5;
-    if (family == "EQ / Dynamics" || family == "Lo-Fi") return 6;
-    if (family == "Granular" || family == "Spectral") return 7;
-    return 0;
-}
-
-// A menu result as kind and mode: 1-13 a kind without mode (-1), 1000 + 32
-// kind + mode an extended kind's mode; kind 0 for no choice.
-std::pair<int, int> decodeFxMenuResult (int result) noexcept
-{
-    if (result >= 1 && result <= 13)
-        return { result, -1 };
-    if (result >= 1000)
-    {
-        const int kind = (result - 1000) / 32, mode = (result - 1000) % 32;
-        if (isExtendedFxKind (kind) && mode < getExtendedFxDescriptor (kind).modeCount)
-            return { kind, mode };
-    }
-    return { 0, -1 };
-}
-} // namespace kvane::home
 
 void KorvaneDashboard::toggleFxRowPower (int row)
 {
@@ -87,7 +44,7 @@ void KorvaneDashboard::toggleRack()
 
 void KorvaneDashboard::addEffectFromMenu (int result)
 {
-    const auto [kind, mode] = kvane::home::decodeFxMenuResult (result);
+    const auto [kind, mode] = kvane::ui::decodeFxMenuItem (result);
     if (kind <= 0)
         return;
     // Adding an effect switches the rack on, in the same step as the add; a
@@ -107,18 +64,7 @@ void KorvaneDashboard::addEffectFromMenu (int result)
 
 void KorvaneDashboard::showFxAddMenu()
 {
-    juce::PopupMenu menu;
-    menu.addSectionHeader (kvane::ui::translate ("ADD EFFECT"));
-    for (int kind = 1; kind <= 13; ++kind)
-        menu.addItem (kind, kvane::getFxKindDisplayName (kind)); // catalogue: effect names, shown as the rack names them
-    for (int kind = kvane::firstExtendedFxKind; kind <= kvane::lastExtendedFxKind; ++kind)
-    {
-        const auto& d = kvane::getExtendedFxDescriptor (kind);
-        juce::PopupMenu modes;
-        for (int m = 0; m < d.modeCount; ++m)
-            modes.addItem (1000 + 32 * kind + m, d.modeNames[(size_t) m]); // catalogue: mode names of the effect
-        menu.addSubMenu (d.title, modes); // catalogue: effect names, shown as the rack names them
-    }
+    auto menu = kvane::ui::buildFxTypeMenu (kvane::ui::translate ("ADD EFFECT"), 0, -1);
     juce::Component::SafePointer<KorvaneDashboard> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&performance.addEffect), [safe] (int result) {
         if (safe != nullptr)
@@ -145,7 +91,7 @@ void KorvaneDashboard::updateFxSummary()
             const int r = p.fxRowCount++;
             auto& row = p.fxRow[(size_t) r];
             auto& power = p.fxPower[(size_t) r];
-            const int accent = kvane::home::fxFamilyAccent (kind);
+            const int accent = kvane::ui::getFxFamilyAccentIndex (kind);
             row.getProperties().set (kvane::ui::props::accentRole, accent);
             power.getProperties().set (kvane::ui::props::accentRole, accent);
             p.fxRowSlots[(size_t) r] = slot;
