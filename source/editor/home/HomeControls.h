@@ -31,7 +31,7 @@ struct HomeFilterControls
     std::array<KorvaneDial, 4> dials; // CUTOFF, RESONANCE, DRIVE, KEYTRACK
     KorvaneDial spread, mix;
     juce::TextButton character, stereo;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> stereoAttachment;
+    std::unique_ptr<kvane::ui::ParameterBinding> stereoAttachment;
     KorvaneSceneCutoffButton sceneCutoff;
     KorvaneFilterGraph graph;
     juce::ComboBox model, response;
@@ -73,7 +73,7 @@ struct HomePerformanceControls
     std::array<KorvaneDial, 3> dna; // MASS, GRAIN, MOTION
     juce::TextButton evolve;
     juce::ToggleButton keepLow;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> keepLowAttachment;
+    std::unique_ptr<kvane::ui::ParameterBinding> keepLowAttachment;
     juce::TextButton nebula, subNoise;
     std::unique_ptr<KorvaneNebulaPanel> nebulaPanel;
     std::unique_ptr<KorvaneSubNoisePanel> subNoisePanel;

@@ -101,7 +101,7 @@ void KorvaneDashboard::setupPerformance()
     p.keepLow.setButtonText ("KEEP LOW");
     p.keepLow.setTooltip ("EVOLVE keeps the current MASS setting. Attack, sub waveform/octave and oscillator tuning are always preserved.");
     addAndMakeVisible (p.keepLow);
-    p.keepLowAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, "soundDnaKeepLow", p.keepLow);
+    p.keepLowAttachment = kvane::ui::attachButton (tree, "soundDnaKeepLow", p.keepLow);
 
     for (int i = 0; i < 8; ++i)
     {

@@ -196,7 +196,7 @@ void KorvaneDashboard::setupFilters()
         ft.stereo.setTooltip ("Stereo cutoff separation. OFF matches left/right cutoffs and retains the L/R Spread value and modulation assignments.");
         ft.stereo.getProperties().set (kvane::ui::props::accentRole, f);
         addAndMakeVisible (ft.stereo);
-        ft.stereoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, q + "StereoEnabled", ft.stereo);
+        ft.stereoAttachment = kvane::ui::attachButton (tree, q + "StereoEnabled", ft.stereo);
         ft.stereo.onClick = [this] {
             updateFilterControls();
             repaint();

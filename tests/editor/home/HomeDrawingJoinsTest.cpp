@@ -3,7 +3,9 @@
 // third step show the live source and output views, and the logo menu's break
 // opens the game paused over the vector view.
 
+#include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/home/KorvaneDashboard.h"
+#include "processor/KorvaneAudioProcessor.h"
 
 #include "HomeTestSupport.h"
 #include "ui/UiTestSupport.h"
@@ -79,4 +81,33 @@ TEST (HomeDrawingJoins, TheBreakOpensTheGamePausedAndClosesBackToTheView)
     EXPECT_FALSE (game.getBounds().isEmpty());
     EXPECT_TRUE (game.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (game.isVisible());
+}
+
+TEST (HomeDrawingJoins, HomeTogglesAreEachTheirOwnStepInTheEditor)
+{
+    // KEEP LOW and a filter's STEREO toggle, clicked in the open editor while
+    // another step is open, each make one step of their own.
+    KorvaneAudioProcessor processor;
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor (dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    auto* home = editor->getDashboard();
+    ASSERT_NE (home, nullptr);
+    auto& history = processor.getUndoManager();
+    float x = 12.0f;
+    for (juce::Button* toggle : { (juce::Button*) &home->getPerformanceControls().keepLow, (juce::Button*) &home->getFilterControls (0).stereo })
+    {
+        x += 10.0f;
+        processor.getParameterTree().copyState();
+        history.clearUndoHistory();
+        history.beginNewTransaction ("Unrelated");
+        kvane::test::setPlainValue (processor.getParameterTree(), "vectorX", x);
+        processor.getParameterTree().copyState();
+        toggle->setToggleState (! toggle->getToggleState(), juce::sendNotificationSync);
+        const auto names = kvane::test::undoStepNames (history);
+        ASSERT_EQ (names.size(), 2) << names.joinIntoString (" | ");
+        EXPECT_EQ (names[0], "Unrelated");
+        EXPECT_NE (names[1], "Unrelated");
+    }
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
 }
