@@ -153,4 +153,10 @@ juce::String translateWithArgs (const juce::String& text, const juce::StringArra
         result = result.replace ("%" + juce::String (i + 1), args[i]);
     return result;
 }
+
+juce::String shownMacroName (const juce::String& storedName, int macroIndex)
+{
+    const auto number = juce::String (macroIndex + 1);
+    return storedName == "Macro " + number ? translateWithArgs ("Macro %1", { number }) : storedName;
+}
 } // namespace kvane::ui
