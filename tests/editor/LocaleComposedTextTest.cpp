@@ -53,6 +53,9 @@ TEST (LocaleComposedText, DefaultMacroNamesShowTranslatedUserNamesStayAsTyped)
     {
         ScopedLanguage russian ("ru");
         EXPECT_EQ (kvane::ui::shownMacroName ("Macro 3", 2), "Макрос 3");
+        // Choice lists naming the macros as modulation sources.
+        EXPECT_EQ (kvane::ui::translate ("Macro 8"), "Макрос 8");
+        EXPECT_EQ (kvane::ui::translate ("Macro 9"), "Macro 9");
     }
     EXPECT_EQ (kvane::ui::shownMacroName ("Macro 1", 0), "Macro 1");
 }
