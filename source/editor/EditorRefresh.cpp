@@ -207,10 +207,9 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
     const auto dspText = kvane::editor::formatDspReadout (korvaneProcessor.getDspLoadAverage(), korvaneProcessor.getDspActiveVoices(),
                                                           korvaneProcessor.getEffectivePolyphony(),
                                                           (std::int64_t) korvaneProcessor.getLateBlockCount());
-    // Figures behind the catalogued readout labels VOICES and LATE: the button
-    // translates the text piece by piece where it is drawn.
+    // formatDspReadout puts the figures into the catalogued line itself.
     if (dspButton.getButtonText() != dspText)
-        dspButton.setButtonText (dspText); // catalogue: figures and readout labels
+        dspButton.setButtonText (dspText); // catalogue: translated in formatDspReadout
     if (performanceOptionsPanel != nullptr && performanceOptionsPanel->isVisible())
         performanceOptionsPanel->updateDspText();
 

@@ -1,5 +1,7 @@
 #include "editor/StatusStripText.h"
 
+#include "ui/Translate.h"
+
 #include <cmath>
 
 namespace kvane::editor
@@ -13,8 +15,9 @@ int statusStripRefreshHz (int visualQuality)
 juce::String formatDspReadout (float loadPercent, int activeVoices, int polyphony, std::int64_t lateBlocks)
 {
     const float load = std::isfinite (loadPercent) ? loadPercent : 0.0f;
-    return "DSP " + juce::String (load, 1) + "% | VOICES " + juce::String (activeVoices) + "/" + juce::String (polyphony)
-           + " | LATE " + juce::String ((juce::int64) lateBlocks);
+    return kvane::ui::translateWithArgs ("DSP %1% | VOICES %2/%3 | LATE %4",
+                                         { juce::String (load, 1), juce::String (activeVoices), juce::String (polyphony),
+                                           juce::String ((juce::int64) lateBlocks) });
 }
 
 bool envelopeActivityChanged (float level, float progress, int stage, bool live, float newLevel, float newProgress,

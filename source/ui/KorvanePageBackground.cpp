@@ -64,7 +64,7 @@ void KorvanePageBackground::paint (juce::Graphics& g)
         << kvane::ui::currentLanguageCode() << "|" << kvane::ui::textSizeScale() << "|" << title << "|" << subtitle;
     for (const auto& frame : sections)
         key << "|" << frame.bounds.toString() << frame.title << "/" << frame.caption << "/" << frame.accentKind
-            << (frame.highlighted ? "h" : "-");
+            << (frame.highlighted ? "h" : "-") << frame.headerEndInset;
 
     if (key != cachedKey || ! cached.isValid())
     {
@@ -102,7 +102,7 @@ void KorvanePageBackground::paintBackdrop (juce::Graphics& g)
                                         (float) juce::jmax (b.getHeight() - 1, 0));
         kvane::ui::drawPanelSurface (g, r, palette, colour, frame.highlighted, true);
         // catalogue: a section's texts are marked where its frame is built
-        kvane::ui::drawSectionMarker (g, r, palette, colour, frame.title, frame.caption, frame.highlighted);
+        kvane::ui::drawSectionMarker (g, r.withTrimmedRight ((float) frame.headerEndInset), palette, colour, frame.title, frame.caption, frame.highlighted);
     }
 }
 

@@ -16,6 +16,9 @@ public:
         juce::String caption;
         int accentKind = 0; // 1-7 accents 1-7, anything else accent 0
         bool highlighted = false;
+        // Width kept free at the end of the header row for a control placed
+        // there, so the title (mirrored in a right-to-left language) stays clear of it.
+        int headerEndInset = 0;
     };
 
     KorvanePageBackground();

@@ -131,6 +131,11 @@ juce::String translate (const juce::String& text)
             if (const auto t = lookupTranslation (*table, "OPERATOR"); t.isNotEmpty())
                 return t + " " + text.substring (9);
 
+        // The modulation sources "Macro 1" .. "Macro 8" in choice lists.
+        if (text.startsWith ("Macro ") && text.length() == 7 && text.getLastCharacter() >= '1' && text.getLastCharacter() <= '8')
+            if (const auto t = lookupTranslation (*table, "Macro %1"); t.isNotEmpty())
+                return t.replace ("%1", text.substring (6));
+
         if (const auto t = lookupTranslation (*table, text); t.isNotEmpty())
             return t;
     }
@@ -152,5 +157,11 @@ juce::String translateWithArgs (const juce::String& text, const juce::StringArra
     for (int i = 0; i < args.size(); ++i)
         result = result.replace ("%" + juce::String (i + 1), args[i]);
     return result;
+}
+
+juce::String shownMacroName (const juce::String& storedName, int macroIndex)
+{
+    const auto number = juce::String (macroIndex + 1);
+    return storedName == "Macro " + number ? translateWithArgs ("Macro %1", { number }) : storedName;
 }
 } // namespace kvane::ui

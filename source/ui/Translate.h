@@ -25,6 +25,11 @@ constexpr const char* translatable (const char* english) noexcept
     return english;
 }
 
+// A macro's name as shown: the untouched default "Macro n" in the interface
+// language, any other (the user's or a preset's) name as it is. The stored
+// name stays English so presets read the same everywhere.
+juce::String shownMacroName (const juce::String& storedName, int macroIndex);
+
 // The fixed vocabularies of the rule, exposed for the catalogue tooling.
 const juce::StringArray& neverTranslatedTerms();
 } // namespace kvane::ui

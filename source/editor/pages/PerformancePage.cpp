@@ -118,7 +118,8 @@ void KorvaneAudioProcessorEditor::setupPerformancePage()
         // Touching a dial makes its macro the edited one.
         dial.onDragStart = [this, m] { performance.selector.setSelectedId (m + 1, juce::sendNotificationSync); };
         // catalogue: the user's macro name, shown literally
-        kvane::ui::setupRotaryControl (&tree, performancePage, dial, p.macroCaptions[(size_t) m], korvaneProcessor.getMacroName (m), " %");
+        kvane::ui::setupRotaryControl (&tree, performancePage, dial, p.macroCaptions[(size_t) m],
+                                       kvane::ui::shownMacroName (korvaneProcessor.getMacroName (m), m), " %");
         p.macroCaptions[(size_t) m].getProperties().set (kvane::ui::props::kvaneLiteralText, true);
         p.macroBindings[(size_t) m] = kvane::ui::attachParameterSlider (tree, "macro" + n, dial);
         p.learnButtons[(size_t) m].setButtonText ("LEARN");
@@ -142,7 +143,7 @@ void KorvaneAudioProcessorEditor::setupPerformancePage()
     setupMacroCaption (performancePage, p.curveCaption, kvane::ui::translatable ("CURVE"));
 
     for (int m = 1; m <= numMacros; ++m)
-        p.selector.addItem (korvaneProcessor.getMacroName (m - 1), m); // catalogue: the user's macro name, shown literally
+        p.selector.addItem (kvane::ui::shownMacroName (korvaneProcessor.getMacroName (m - 1), m - 1), m); // catalogue: the user's macro name, shown literally
     p.selector.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
     p.selector.setSelectedId (1, juce::dontSendNotification);
     p.selector.setTooltip ("Select which performance macro is edited below.");

@@ -94,11 +94,15 @@ std::vector<Cell> choiceCells()
 std::vector<RowChoice> engineRowChoices()
 {
     constexpr int row[] { 1, 14, 15, 6, 7 }; // FILTER ROUTING, SPLIT OVERRIDE, SERIAL CHAIN, HARD SYNC, QUALITY
+    // Widths follow the longest item of each box ("Off / Split" is short,
+    // "Legacy Inject" long), across the section's inner width.
+    constexpr int widths[] { 90, 66, 140, 106, 90 };
     std::vector<RowChoice> result;
+    int x = 1056;
     for (int i = 0; i < 5; ++i)
     {
-        const int x = 1060 + 102 * i;
-        result.push_back ({ row[i], { x, 116, 82, 18 }, { x, 138, 82, 28 } });
+        result.push_back ({ row[i], { x, 116, widths[i], 18 }, { x, 138, widths[i], 28 } });
+        x += widths[i] + 5;
     }
     return result;
 }

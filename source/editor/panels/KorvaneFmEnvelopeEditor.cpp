@@ -227,10 +227,11 @@ void KorvaneFmEnvelopeEditor::paint (juce::Graphics& g)
 
     g.setColour (palette.textSecondary);
     g.setFont (kvane::ui::fontForLanguage (10.0f, juce::Font::plain));
-    kvane::ui::drawLocalisedText (g, "ENVELOPE", card.title.toNearestInt(), juce::Justification::centredLeft);
+    const auto titleRow = kvane::ui::splitRow (card.title);
+    kvane::ui::drawLocalisedText (g, "ENVELOPE", titleRow.start.toNearestInt(), juce::Justification::centredLeft);
     g.setColour (palette.textMuted);
     g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
-    kvane::ui::drawLocalisedText (g, "DRAG TO SHAPE", card.title.toNearestInt(), juce::Justification::centredRight);
+    kvane::ui::drawLocalisedText (g, "DRAG TO SHAPE", titleRow.end.toNearestInt(), juce::Justification::centredRight);
 
     const auto& plot = card.plot;
     static const char* const levels[] { "0", "", "50", "", "100" };

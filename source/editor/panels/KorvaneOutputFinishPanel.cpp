@@ -244,9 +244,10 @@ void KorvaneOutputFinishPanel::paint (juce::Graphics& g)
           finishOn ? palette.accent0 : palette.textSecondary, 15.0f, true, juce::Justification::centredRight);
     text (translatable ("TONE & CHARACTER"), { 52, 169, 840, 20 }, palette.textSecondary, 12.0f, true, juce::Justification::centredLeft);
     text (translatable ("STEREO & LEVEL"), { 52, 349, 840, 20 }, palette.textSecondary, 12.0f, true, juce::Justification::centredLeft);
-    text (translatable ("Gain compensation"), { 394, 122, 210, 22 }, palette.textSecondary, 13.0f, false, juce::Justification::centredLeft);
+    const auto gainRow = output::gainCompensationRow();
+    text (translatable ("Gain compensation"), gainRow.caption, palette.textSecondary, 13.0f, false, juce::Justification::centredLeft);
     const auto compensation = output::gainCompensationText (finishOn, processor.getEngine().getFinishGainMatchDb());
-    text (compensation, { 600, 122, 140, 22 }, palette.accent0, 16.0f, true, juce::Justification::centredLeft);
+    text (compensation, gainRow.value, palette.accent0, 16.0f, true, juce::Justification::centredLeft);
 
     drawFinishCurve (g, { 52.0f, 553.0f, 884.0f, 148.0f }, palette);
     text (translatable ("TONAL SHAPE / SCHEMATIC"), { 52, 526, 884, 20 }, palette.textMuted, 11.0f, false,

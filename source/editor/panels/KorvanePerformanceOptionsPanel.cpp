@@ -125,7 +125,7 @@ KorvanePerformanceOptionsPanel::~KorvanePerformanceOptionsPanel()
 void KorvanePerformanceOptionsPanel::updateDspText()
 {
     const int polyphony = processor.getEffectivePolyphony();
-    // catalogue: figures and the readout's catalogued labels
+    // catalogue: translated in dspLine
     dspLabel.setText (options::dspLine (processor.getDspLoadAverage(), processor.getDspLoadPeak(), processor.getDspActiveVoices(),
                                         polyphony, processor.getLateBlockCount()),
                       juce::dontSendNotification);

@@ -46,6 +46,12 @@ void drawLine (juce::Graphics& g, juce::Rectangle<float> area, const juce::Strin
 }
 } // namespace
 
+RowHalves splitRow (juce::Rectangle<float> row, float gap) noexcept
+{
+    const float half = std::max (0.0f, (row.getWidth() - gap) * 0.5f);
+    return { row.withWidth (half), row.withLeft (row.getRight() - half) };
+}
+
 void drawCardCaption (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour,
                       float fontHeight)
 {

@@ -22,6 +22,15 @@ ModuleCardLayout moduleCardRects (juce::Rectangle<float> bounds) noexcept;
 ModuleCardLayout layoutModuleCard (juce::Graphics& g, juce::Rectangle<float> bounds, const ThemePalette& palette,
                                    juce::Colour accent);
 
+// A row cut into its start and end halves with a gap between, so a caption at
+// the row's start and a text at its end never share space: mirrored for a
+// right-to-left language, each still stays inside its own half.
+struct RowHalves
+{
+    juce::Rectangle<float> start, end;
+};
+RowHalves splitRow (juce::Rectangle<float> row, float gap = 8.0f) noexcept;
+
 // A bold title in the language's typeface, translated, on one line.
 void drawCardCaption (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour,
                       float fontHeight);

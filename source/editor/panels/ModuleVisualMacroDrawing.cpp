@@ -48,7 +48,7 @@ void KorvaneModuleVisual::paintMacroLevels (juce::Graphics& g, juce::Rectangle<f
         const auto colour = macroColour (i, palette);
         const float value = std::clamp (getWatchedValue (i) * 0.01f, 0.0f, 1.0f);
         // catalogue: the user's macro name
-        drawCardCaption (g, row.withWidth (nameWidth).toNearestInt().toFloat(), processor.getMacroName (i), colour, 10.0f);
+        drawCardCaption (g, row.withWidth (nameWidth).toNearestInt().toFloat(), kvane::ui::shownMacroName (processor.getMacroName (i), i), colour, 10.0f);
         const juce::Rectangle<float> track { row.getX() + nameWidth + 5.0f, row.getY() + 8.0f, barWidth,
                                              std::max (0.0f, row.getHeight() - 16.0f) };
         g.setColour (colour.withAlpha (0.1f));

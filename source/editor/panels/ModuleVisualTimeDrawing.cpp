@@ -44,8 +44,9 @@ void KorvaneModuleVisual::paintEnvelope (juce::Graphics& g, juce::Rectangle<floa
 
     const auto card = layoutModuleCard (g, area, palette, accent);
     const auto& plot = card.plot;
-    drawCardCaption (g, card.title, translatable ("AHDSR / SHAPE"), palette.textSecondary, 10.0f);
-    drawRowEndText (g, card.title, translatable ("TIME / COMPRESSED"), palette.textSecondary, 9.0f, false);
+    const auto titleRow = splitRow (card.title);
+    drawCardCaption (g, titleRow.start, translatable ("AHDSR / SHAPE"), palette.textSecondary, 10.0f);
+    drawRowEndText (g, titleRow.end, translatable ("TIME / COMPRESSED"), palette.textSecondary, 9.0f, false);
 
     const auto nodes = envelopeNodes (v, plot);
     for (size_t i = 1; i <= 5; ++i)
@@ -122,8 +123,9 @@ void KorvaneModuleVisual::paintLfo (juce::Graphics& g, juce::Rectangle<float> ar
 
     const auto card = layoutModuleCard (g, area, palette, accent);
     const auto& plot = card.plot;
-    drawCardCaption (g, card.title, translatable ("WAVE SHAPE"), palette.textSecondary, 10.0f);
-    drawRowEndText (g, card.title, unipolar ? translatable ("UNIPOLAR") : translatable ("BIPOLAR"), accent.withAlpha (0.85f),
+    const auto titleRow = splitRow (card.title);
+    drawCardCaption (g, titleRow.start, translatable ("WAVE SHAPE"), palette.textSecondary, 10.0f);
+    drawRowEndText (g, titleRow.end, unipolar ? translatable ("UNIPOLAR") : translatable ("BIPOLAR"), accent.withAlpha (0.85f),
                     9.0f, true);
 
     static const char* const valueLabels[] { "+1", "", "0", "", "-1" };
@@ -166,8 +168,9 @@ void KorvaneModuleVisual::paintLfo (juce::Graphics& g, juce::Rectangle<float> ar
     g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (start));
 
     // catalogue: PHASE is catalogued on its own; the figure is a number
-    drawCardText (g, card.footer, translate ("PHASE") + "  " + juce::String (juce::roundToInt (phase)) + juce::String::fromUTF8 ("\xc2\xb0"),
+    const auto footerRow = splitRow (card.footer);
+    drawCardText (g, footerRow.start, translate ("PHASE") + "  " + juce::String (juce::roundToInt (phase)) + juce::String::fromUTF8 ("\xc2\xb0"),
                   palette.textSecondary, 9.0f);
-    drawRowEndText (g, card.footer, shape == 5 ? translatable ("4 CYCLES / EXAMPLE") : translatable ("1 CYCLE"),
+    drawRowEndText (g, footerRow.end, shape == 5 ? translatable ("4 CYCLES / EXAMPLE") : translatable ("1 CYCLE"),
                     palette.textMuted, 9.0f, false);
 }

@@ -66,7 +66,8 @@ void KorvaneOutputFinishPanel::drawOutputMonitor (juce::Graphics& g, const kvane
     text (headroom.text, { 1020, 403, 524, 30 }, headroom.overload ? alert : palette.accent0, 17.0f, true, left);
 
     const bool signal = output::hasSignal (analysis);
-    text (translatable ("STEREO CORRELATION"), { 1020, 469, 520, 22 }, palette.textSecondary, 12.0f, true, left);
+    const auto correlationRow = output::stereoCorrelationRow();
+    text (translatable ("STEREO CORRELATION"), correlationRow.caption, palette.textSecondary, 12.0f, true, left);
     g.setColour (palette.inset);
     g.fillRoundedRectangle ({ 1020.0f, 506.0f, 524.0f, 13.0f }, 3.0f);
     g.setColour (palette.outline);
@@ -80,7 +81,7 @@ void KorvaneOutputFinishPanel::drawOutputMonitor (juce::Graphics& g, const kvane
     text ("0", { 1264, 534, 36, 22 }, palette.textMuted, 12.0f, false, juce::Justification::centred);
     text (translatable ("MONO  /  +1"), { 1384, 534, 160, 22 }, palette.textMuted, 12.0f, false, right);
     // catalogue: a figure
-    text (signal ? juce::String (analysis.correlation, 2) : juce::String ("--"), { 1170, 463, 374, 32 }, palette.textPrimary, 22.0f,
+    text (signal ? juce::String (analysis.correlation, 2) : juce::String ("--"), correlationRow.value, palette.textPrimary, 22.0f,
           true, right);
 
     text (translatable ("MONO FOLD-DOWN"), { 1020, 581, 290, 24 }, palette.textSecondary, 12.0f, true, left);

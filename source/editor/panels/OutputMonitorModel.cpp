@@ -121,4 +121,14 @@ juce::String minusInfinityFor (const juce::Font& font)
         return juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e");
     return "-inf";
 }
+
+CaptionValueRow gainCompensationRow() noexcept
+{
+    return { { 394, 122, 200, 22 }, { 600, 122, 140, 22 } };
+}
+
+CaptionValueRow stereoCorrelationRow() noexcept
+{
+    return { { 1020, 469, 390, 22 }, { 1420, 463, 124, 32 } };
+}
 } // namespace kvane::editor::output

@@ -42,6 +42,16 @@ int frequencyLabelX (double hz) noexcept;
 // "0.0 dB" from the engine's gain compensation, 0 while FINISH is bypassed.
 juce::String gainCompensationText (bool finishOn, float gainMatchDb);
 
+// A row with a caption at its start and a figure after it, each in its own
+// area: in a right-to-left language the caption turns to its area's other
+// edge and must not run into the figure.
+struct CaptionValueRow
+{
+    juce::Rectangle<int> caption, value;
+};
+CaptionValueRow gainCompensationRow() noexcept;
+CaptionValueRow stereoCorrelationRow() noexcept;
+
 // The 240 points of the BODY / AIR shelf response in the rectangle (+/-8 dB
 // over its height, 20 Hz to 20 kHz on a log axis). A sample rate of 0 or less
 // counts as 48 kHz.

@@ -1,5 +1,7 @@
 #include "editor/panels/PerformanceOptionsModel.h"
 
+#include "ui/Translate.h"
+
 #include <algorithm>
 
 namespace kvane::editor::performanceoptions
@@ -11,8 +13,9 @@ constexpr int overrides[] { -1, 4, 8, 16, 32, 64 };
 
 juce::String dspLine (float load, float peak, int voices, int polyphony, std::uint64_t late)
 {
-    return "DSP " + juce::String (load, 1) + "%    PEAK " + juce::String (peak, 1) + "%    VOICES " + juce::String (voices)
-           + " / " + juce::String (polyphony) + "    LATE " + juce::String ((juce::int64) late);
+    return kvane::ui::translateWithArgs ("DSP %1%    PEAK %2%    VOICES %3 / %4    LATE %5",
+                                         { juce::String (load, 1), juce::String (peak, 1), juce::String (voices),
+                                           juce::String (polyphony), juce::String ((juce::int64) late) });
 }
 
 int polyphonyOverrideForItem (int itemId) noexcept { return overrides[std::clamp (itemId - 1, 0, 5)]; }

@@ -147,7 +147,8 @@ void MatrixSummary::add (const MatrixRouteVerdict& v)
 
 juce::String MatrixSummary::text() const
 {
-    return "ACTIVE " + juce::String (active) + "   G " + juce::String (global) + "   P " + juce::String (poly)
-           + (warn > 0 ? "   WARN " + juce::String (warn) : juce::String ("   VALID"));
+    const juce::StringArray counts { juce::String (active), juce::String (global), juce::String (poly), juce::String (warn) };
+    return warn > 0 ? kvane::ui::translateWithArgs ("ACTIVE %1   G %2   P %3   WARN %4", counts)
+                    : kvane::ui::translateWithArgs ("ACTIVE %1   G %2   P %3   VALID", counts);
 }
 } // namespace kvane::editor

@@ -108,7 +108,7 @@ void KorvaneAudioProcessorEditor::refreshMacroLearnControls()
         else
             p.learnButtons[(size_t) m].setButtonText ("LEARN");
         const auto& caption = p.macroCaptions[(size_t) m];
-        changed = changed || caption.getText() != korvaneProcessor.getMacroName (m)
+        changed = changed || caption.getText() != kvane::ui::shownMacroName (korvaneProcessor.getMacroName (m), m)
                   || caption.findColour (juce::Label::textColourId) != getMacroDisplayColour (korvaneProcessor.getMacroColour (m));
     }
     if (changed)
@@ -145,7 +145,7 @@ void KorvaneAudioProcessorEditor::refreshMacroAssignments (bool rebuildRouteList
     auto& p = performance;
     for (int m = 0; m < numMacros; ++m)
     {
-        const auto name = korvaneProcessor.getMacroName (m);
+        const auto name = kvane::ui::shownMacroName (korvaneProcessor.getMacroName (m), m);
         const auto colour = getMacroDisplayColour (korvaneProcessor.getMacroColour (m));
         if (p.selector.getItemText (m) != name)
             p.selector.changeItemText (m + 1, name); // catalogue: the user's macro name
@@ -180,7 +180,7 @@ void KorvaneAudioProcessorEditor::refreshMacroAssignments (bool rebuildRouteList
     if (rebuildRouteList)
         refreshMacroRouteList();
 
-    const auto summary = summaryText (korvaneProcessor.getMacroName (p.selectedMacroIndex), p.routeItems);
+    const auto summary = summaryText (kvane::ui::shownMacroName (korvaneProcessor.getMacroName (p.selectedMacroIndex), p.selectedMacroIndex), p.routeItems);
     if (p.summary.getText() != summary)
         p.summary.setText (summary, false); // catalogue: translated where composed
 
