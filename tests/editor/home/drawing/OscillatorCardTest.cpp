@@ -2,6 +2,7 @@
 
 #include "ui/ComponentProperties.h"
 #include "ui/OscillatorCardTraces.h"
+#include "ui/ThemePalette.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +129,33 @@ TEST (OscillatorCard, TracePointsOfAKnownWave)
     EXPECT_EQ (kvane::ui::oscillatorTraceArea (kvane::ui::oscillatorPreviewArea ({ 0, 0, 20, 30 })).getWidth(), 0.0f);
     EXPECT_EQ (kvane::ui::oscillatorEngineNameIndex (-3), 0);
     EXPECT_EQ (kvane::ui::oscillatorEngineNameIndex (9), 4);
+}
+
+TEST (OscillatorCard, AWavetableCardDrawsItsWaveAcrossThePreview)
+{
+    Home h;
+    auto& d = h.dashboard;
+    d.refreshTick (1000.0);
+    ASSERT_LT (d.getParameterValue ("osc1Engine"), 0.5f);
+
+    juce::Image image (juce::Image::RGB, d.getWidth(), d.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        d.paintEntireComponent (g, false);
+    }
+    const auto inner = kvane::ui::oscillatorTraceArea (kvane::ui::oscillatorPreviewArea (d.getLayout().oscillator (0))).toNearestInt();
+    const auto accent = kvane::ui::themePalette (0).accent1;
+    // The wave spans many rows of the preview; a silent (flat) trace would light two or three.
+    int rowsWithTrace = 0;
+    for (int y = inner.getY(); y < inner.getBottom(); ++y)
+        for (int x = inner.getX(); x < inner.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (std::abs (c.getRed() - accent.getRed()) + std::abs (c.getGreen() - accent.getGreen()) + std::abs (c.getBlue() - accent.getBlue()) < 60)
+            {
+                ++rowsWithTrace;
+                break;
+            }
+        }
+    EXPECT_GT (rowsWithTrace, 20);
 }
