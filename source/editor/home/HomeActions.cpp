@@ -49,17 +49,6 @@ void KorvaneDashboard::chooseFilterResponse (int f, int id)
     updateFilterControls(); // a refused choice shows the effective response again
 }
 
-void KorvaneDashboard::toggleOscillatorPreviewPause (int n)
-{
-    n = juce::jlimit (0, 3, n);
-    previewPaused[(size_t) n] = ! previewPaused[(size_t) n];
-    auto& preview = oscillators[(size_t) n].preview;
-    preview.getProperties().set (kvane::ui::props::paused, previewPaused[(size_t) n]);
-    preview.setTooltip (previewPaused[(size_t) n] ? "Animation paused. Click to resume. WT POS remains editable."
-                                                  : "Click to pause waveform animation. Brightness follows velocity and routed filters.");
-    repaint (previewArea (n));
-}
-
 void KorvaneDashboard::toggleFilterDisplayPause (int f)
 {
     f = f == 0 ? 0 : 1;

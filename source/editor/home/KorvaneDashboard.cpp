@@ -231,10 +231,9 @@ void KorvaneDashboard::paint (juce::Graphics& g)
         if (r.intersects (clip))
             drawCard (g, r, title, accent, selected); // catalogue: card titles, translated below
     };
-    static constexpr const char* oscillatorTitles[4] { kvane::ui::translatable ("OSC A"), kvane::ui::translatable ("OSC B"),
-                                                       kvane::ui::translatable ("OSC C"), kvane::ui::translatable ("OSC D") };
     for (int n = 0; n < 4; ++n)
-        card (layout.oscillator (n), translate (oscillatorTitles[n]), palette.accent (n < 2 ? 0 : n - 1), false); // catalogue: marked above
+        if (layout.oscillator (n).intersects (clip))
+            drawOscillatorCard (g, n);
     card (layout.vectorCore(), translate ("VECTOR CORE"), palette.accent1, true);
     for (int f = 0; f < 2; ++f)
         if (layout.filter (f).intersects (clip))

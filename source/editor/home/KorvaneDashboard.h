@@ -95,6 +95,16 @@ public:
     // An ADD EFFECT menu result: 1-13 a kind, 1000 + 32 kind + mode an extended kind's mode.
     void addEffectFromMenu (int result);
     void toggleOscillatorPreviewPause (int oscillator);
+    // An oscillator card's display values (drawing/HomeOscillatorDisplayValues.cpp):
+    // positions 0-1 as set (TONE scene applied) and as heard, audibility 0.42-1.
+    float getDisplayedWavetablePosition (int oscillator) const;
+    float getEffectiveWavetablePosition (int oscillator) const;
+    float getOscillatorAudibility (int oscillator) const;
+    // The audibility the routing parameters give for filter transmissions o1, o2.
+    float getRoutedAudibility (int oscillator, float o1, float o2) const;
+    float getFilterTransmission (int filter) const;
+    // Frozen while paused: 0-3 phase, 4-7 position offset, 8-11 level, 12-15 audibility.
+    const std::array<float, 16>& getFrozenPreviewState() const noexcept { return frozenPreviewState; }
     void toggleFilterDisplayPause (int filter);
     void selectSceneCorner (int corner);
     void chooseSceneBank (int index);
@@ -176,6 +186,9 @@ private:
     void drawCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title, juce::Colour accent, bool selected) const;
     // A filter card with its response plot (HomeFilterCardDrawing.cpp).
     void drawFilterCard (juce::Graphics&, int filter);
+    // An oscillator card with its moving preview (drawing/HomeOscillatorCardDrawing.cpp).
+    void drawOscillatorCard (juce::Graphics&, int oscillator);
+    bool isSounding() const noexcept;
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;
@@ -201,6 +214,7 @@ private:
     std::array<int, 7> quickSourceSlots { 0, 1, 2, 3, 4, 5, 6 };
     juce::String modulationBindingKey;
     std::array<bool, 4> previewPaused {};
+    std::array<float, 16> frozenPreviewState {};
     std::array<bool, 2> graphPaused {};
     std::array<float, 6> frozenGraphValues {};
     std::array<int, 4> oscillatorEngineCache {};

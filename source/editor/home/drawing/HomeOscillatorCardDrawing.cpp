@@ -1,0 +1,162 @@
+// A HOME oscillator card: its title and caption, and the preview that moves
+// with the sound. A wavetable oscillator shows one cycle of its current frame
+// with faint neighbouring frames behind it, started at the newest voice's
+// phase; the other engines show their static reference cycle.
+#include "editor/home/KorvaneDashboard.h"
+
+#include "editor/home/HomeOscillatorShape.h"
+#include "engine/sources/WavetableBank.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/HomeDrawing.h"
+#include "ui/LanguageTypography.h"
+#include "ui/OscillatorCardTraces.h"
+#include "ui/OscillatorSpectrum.h"
+#include "ui/ParameterBinding.h"
+#include "ui/TextHelpers.h"
+#include "ui/Translate.h"
+
+#include <cmath>
+
+namespace
+{
+juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
+{
+    juce::Path path;
+    path.preallocateSpace ((int) points.size() * 3 + 3);
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        if (k == 0)
+            path.startNewSubPath (points[k]);
+        else
+            path.lineTo (points[k]);
+    }
+    return path;
+}
+
+const char* const engineNames[5] { kvane::ui::translatable ("Wavetable"), kvane::ui::translatable ("Vintage"),
+                                   kvane::ui::translatable ("Hard Digital"), kvane::ui::translatable ("Electric"),
+                                   kvane::ui::translatable ("FM Operators") };
+const char* const cardTitles[4] { kvane::ui::translatable ("OSC A"), kvane::ui::translatable ("OSC B"), kvane::ui::translatable ("OSC C"),
+                                  kvane::ui::translatable ("OSC D") };
+} // namespace
+
+void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
+{
+    using kvane::ui::translate;
+    n = juce::jlimit (0, 3, n);
+    const auto card = layout.oscillator (n);
+    const auto accent = n < 2 ? palette.accent1 : n == 2 ? palette.accent2 : palette.accent3;
+    drawCard (g, card, translate (cardTitles[n]), accent, false); // catalogue: marked above
+
+    const auto N = juce::String (n + 1);
+    const int engine = (int) getParameterValue ("osc" + N + "Engine");
+    const int pw = (int) std::floor (0.44 * card.getWidth()) - 16;
+
+    // A slot with no bank of its own plays the factory bank: draw that, never an empty card.
+    auto bank = refresh.banks[(size_t) n];
+    const kvane::WavetableBank* frames = bank != nullptr ? bank.get() : &kvane::WavetableBank::getFactoryBank();
+    juce::String caption;
+    if (engine <= 0)
+    {
+        auto name = processor.getOscillatorWavetableName (n);
+        if (name.isEmpty())
+            name = frames->getName();
+        caption = translate (engineNames[0]) + "  /  " + name; // catalogue: the table's own name
+    }
+    else
+        caption = translate (engineNames[kvane::ui::oscillatorEngineNameIndex (engine)]) + " / " + translate ("Reference"); // catalogue: marked above
+    g.setColour (palette.textSecondary);
+    g.setFont (kvane::ui::fontForLanguage (12.0f, juce::Font::plain));
+    kvane::ui::drawScaledFittedText (g, caption, { card.getX() + 14, card.getY() + 35, std::max (pw, 0), 20 }, juce::Justification::centredLeft, 1,
+                                     0.72f);
+
+    const auto preview = kvane::ui::oscillatorPreviewArea (card);
+    if (preview.getWidth() <= 0 || preview.getHeight() <= 0)
+        return;
+    const auto P = preview.toFloat();
+    g.setColour (palette.inset);
+    g.fillRoundedRectangle (P, 4.0f);
+    kvane::ui::drawGridLines (g, P.reduced (3.0f).withWidth (std::max (P.getWidth() - 6.0f, 0.0f)).withHeight (std::max (P.getHeight() - 6.0f, 0.0f)),
+                              palette.gridDot.withAlpha (0.65f), 7, 3);
+
+    const bool paused = previewPaused[(size_t) n];
+    const bool sounding = isSounding();
+    const float position = paused ? juce::jlimit (0.0f, 1.0f, getDisplayedWavetablePosition (n) + frozenPreviewState[(size_t) n + 4])
+                                  : getEffectiveWavetablePosition (n);
+    const float audibility = paused ? frozenPreviewState[(size_t) n + 12] : getOscillatorAudibility (n);
+    const double phase = paused ? frozenPreviewState[(size_t) n] : sounding ? refresh.snapshot.oscillatorPhases[(size_t) n] : 0.0;
+    const float level = paused ? frozenPreviewState[(size_t) n + 8] : refresh.glow;
+    const int quality = juce::jlimit (0, 4, refresh.lastQuality);
+
+    juce::Graphics::ScopedSaveState clipState (g);
+    g.reduceClipRegion (preview);
+    const auto inner = kvane::ui::oscillatorTraceArea (preview);
+    if (engine > 0)
+    {
+        const auto points = kvane::ui::oscillatorReferencePoints (inner, oscillatorShapeCache[(size_t) n].data());
+        g.setColour (accent);
+        g.strokePath (pathThrough (points), juce::PathStrokeType (1.35f));
+        return;
+    }
+
+    // The Vector Sculpt as it shapes this oscillator's corner now.
+    kvane::ui::SculptWeights sculpt {};
+    float x = 0.5f, y = 0.5f;
+    if (sounding)
+    {
+        sculpt = refresh.snapshot.sculptWeights;
+        x = refresh.snapshot.displayVectorX;
+        y = refresh.snapshot.displayVectorY;
+    }
+    else
+    {
+        const int mode = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false);
+        const float amount = (float) kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", getParameterValue ("vectorSculptAmount"), false) / 100.0f;
+        if (mode >= 1 && mode <= 4)
+            sculpt[(size_t) mode - 1] = juce::jlimit (0.0f, 1.0f, amount);
+        x = (float) kvane::ui::getFrameParameterValue (*this, "vectorX", getParameterValue ("vectorX", 50.0f), false) / 100.0f;
+        y = (float) kvane::ui::getFrameParameterValue (*this, "vectorY", getParameterValue ("vectorY", 50.0f), false) / 100.0f;
+    }
+    x = juce::jlimit (0.0f, 1.0f, x);
+    y = juce::jlimit (0.0f, 1.0f, y);
+    const float corners[4] { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
+    const auto sample = [&] (double p, float pos) {
+        return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, corners[n]);
+    };
+
+    for (int t = 6; t >= 0; --t)
+    {
+        if (quality < 2 && t != 3)
+            continue; // low quality: the centre trace alone, plainly stroked
+        const auto path = pathThrough (kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample));
+        if (t != 3)
+        {
+            g.setColour (accent.withAlpha (0.12f * audibility));
+            g.strokePath (path, juce::PathStrokeType (0.8f));
+            continue;
+        }
+        const auto colour = accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, level * 0.55f)).withAlpha (audibility);
+        if (quality >= 2)
+            kvane::ui::strokeGlowPath (g, path, colour, 1.35f + 0.65f * level);
+        else
+        {
+            g.setColour (colour);
+            g.strokePath (path, juce::PathStrokeType (1.35f));
+        }
+    }
+
+    const juce::Rectangle<int> labelArea (card.getX() + 18, card.getY() + 64, std::max ((int) std::floor (0.44 * card.getWidth()) - 26, 0),
+                                          std::min (std::max (card.getHeight() - 79, 0), 12));
+    g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
+    if (paused)
+    {
+        g.setColour (palette.textPrimary);
+        kvane::ui::drawLocalisedFittedText (g, "PAUSED", labelArea, juce::Justification::centredRight, 1, 0.72f);
+    }
+    else if (frames->getNumFrames() == 1)
+    {
+        g.setColour (palette.textSecondary);
+        kvane::ui::drawLocalisedFittedText (g, "1 FRAME", labelArea, juce::Justification::centredRight, 1, 0.72f);
+    }
+}

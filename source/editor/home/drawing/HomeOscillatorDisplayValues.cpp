@@ -1,0 +1,86 @@
+// What an oscillator card shows of its oscillator besides the wave: where in
+// its table it reads (as set, and as heard), how much of it the filters let
+// through, and the pause that freezes those while the position stays editable.
+#include "editor/home/KorvaneDashboard.h"
+
+#include "ui/ComponentProperties.h"
+#include "ui/FilterResponseModel.h"
+#include "ui/HomeDrawing.h"
+#include "ui/HomeVectorValues.h"
+#include "ui/ParameterBinding.h"
+
+#include <algorithm>
+
+namespace
+{
+juce::String positionParameter (int n) { return n == 0 ? juce::String ("wavetablePosition") : "osc" + juce::String (n + 1) + "WavetablePosition"; }
+} // namespace
+
+bool KorvaneDashboard::isSounding() const noexcept { return refresh.live && refresh.snapshot.activeVoiceCount > 0; }
+
+float KorvaneDashboard::getDisplayedWavetablePosition (int n) const
+{
+    n = juce::jlimit (0, 3, n);
+    const auto id = positionParameter (n);
+    float v = getParameterValue (id) / 100.0f;
+    if (getActiveSceneBank() == 1) // a TONE scene blends the position toward its own
+        v += getParameterValue ("vectorAmount") / 100.0f * (getBlendedSceneValues (1)[0] - v);
+    const auto shown = kvane::ui::getFrameParameterValue (*this, id, 100.0 * v, true) / 100.0;
+    return juce::jlimit (0.0f, 1.0f, (float) shown);
+}
+
+float KorvaneDashboard::getEffectiveWavetablePosition (int n) const
+{
+    n = juce::jlimit (0, 3, n);
+    if (isSounding())
+        return juce::jlimit (0.0f, 1.0f, refresh.snapshot.wavetablePositions[(size_t) n]);
+    const auto heard = kvane::ui::getFrameParameterValue (*this, positionParameter (n), 100.0 * getDisplayedWavetablePosition (n), false) / 100.0;
+    return juce::jlimit (0.0f, 1.0f, (float) heard);
+}
+
+float KorvaneDashboard::getFilterTransmission (int f) const
+{
+    f = f == 0 ? 0 : 1;
+    const auto own = "filter" + juce::String (f + 1);
+    const int note = refresh.snapshot.voiceNote >= 0 ? refresh.snapshot.voiceNote : 60;
+    const double gainDb = kvane::ui::filterResponseDb (kvane::ui::filterProbeFrequency (note), refresh.snapshot.filterCutoffsHz[(size_t) f],
+                                                       juce::jlimit (0.0f, 1.0f, refresh.snapshot.filterResonances[(size_t) f]), getFilterType (f),
+                                                       (int) getParameterValue (own + "VowelA", 0.0f), (int) getParameterValue (own + "VowelB", 3.0f),
+                                                       getParameterValue (own + "VowelMorph") / 100.0, getParameterValue (own + "FormantShift"));
+    return kvane::ui::filterBrightnessFromGain (gainDb, getParameterValue (own + "Mix", 100.0f) / 100.0);
+}
+
+float KorvaneDashboard::getRoutedAudibility (int n, float o1, float o2) const
+{
+    n = juce::jlimit (0, 3, n);
+    return kvane::ui::oscillatorAudibility ((int) getParameterValue ("osc" + juce::String (n + 1) + "FilterRoute"),
+                                            getParameterValue ("filterSplitMode") >= 0.5f, (int) getParameterValue ("filterRouting"),
+                                            getParameterValue ("filterStrictSerial") >= 0.5f, o1, o2);
+}
+
+float KorvaneDashboard::getOscillatorAudibility (int n) const
+{
+    if (! isSounding())
+        return 1.0f; // nothing plays: every card at full strength
+    return getRoutedAudibility (n, getFilterTransmission (0), getFilterTransmission (1));
+}
+
+void KorvaneDashboard::toggleOscillatorPreviewPause (int n)
+{
+    n = juce::jlimit (0, 3, n);
+    if (! previewPaused[(size_t) n])
+    {
+        // Freeze what the card shows now; the position keeps following WT POS
+        // through its offset from the displayed position.
+        frozenPreviewState[(size_t) n] = isSounding() ? refresh.snapshot.oscillatorPhases[(size_t) n] : 0.0f;
+        frozenPreviewState[(size_t) n + 4] = getEffectiveWavetablePosition (n) - getDisplayedWavetablePosition (n);
+        frozenPreviewState[(size_t) n + 8] = refresh.glow;
+        frozenPreviewState[(size_t) n + 12] = getOscillatorAudibility (n);
+    }
+    previewPaused[(size_t) n] = ! previewPaused[(size_t) n];
+    auto& preview = oscillators[(size_t) n].preview;
+    preview.getProperties().set (kvane::ui::props::paused, previewPaused[(size_t) n]);
+    preview.setTooltip (previewPaused[(size_t) n] ? "Animation paused. Click to resume. WT POS remains editable."
+                                                  : "Click to pause waveform animation. Brightness follows velocity and routed filters.");
+    repaint (previewArea (n));
+}
