@@ -176,6 +176,17 @@ private:
     void drawCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title, juce::Colour accent, bool selected) const;
     // A filter card with its response plot (HomeFilterCardDrawing.cpp).
     void drawFilterCard (juce::Graphics&, int filter);
+    // The performance card's FX tab and the ZUZAR IRU strip (drawing/HomeOutputDrawing.cpp).
+    void drawFxCard (juce::Graphics&);
+    void drawSoundDna (juce::Graphics&);
+    int paintVisualQuality() const;
+
+public:
+    // The VECTOR CORE card's SCOPE and VIZER views in its plot rectangle (drawing/HomeOutputDrawing.cpp).
+    void drawOutputScope (juce::Graphics&, juce::Rectangle<int>);
+    void drawColourOrgan (juce::Graphics&, juce::Rectangle<int>);
+
+private:
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;
