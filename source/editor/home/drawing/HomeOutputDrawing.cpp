@@ -135,9 +135,9 @@ void KorvaneDashboard::drawFxCard (juce::Graphics& g)
     const auto r = layout.performance();
     drawCard (g, r, {}, palette.accent3, true);
     const int active = processor.getActiveFxSlotCount();
-    const bool rack = getParameterValue ("fxRackMode") >= 0.5f;
+    const bool dim = kvane::home::fxSlotCountDimmed (getParameterValue ("fxRackMode"));
     drawOneLine (g, kvane::home::fxSlotCountText (active), { r.getX() + r.getWidth() - 159, r.getY() + 9, 50, 20 }, 11.0f,
-                 rack ? palette.textSecondary : palette.textMuted,
+                 dim ? palette.textMuted : palette.textSecondary,
                  juce::Justification::centredRight); // catalogue: "LEGACY" marked in OutputViewValues, else a count
 }
 

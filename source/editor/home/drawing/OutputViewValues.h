@@ -50,6 +50,8 @@ float organBandHue (int band) noexcept;
 // --- FX card -----------------------------------------------------------------
 // "LEGACY" (untranslated) with no active slot, else "n/16".
 juce::String fxSlotCountText (int activeSlots);
+// The count is dimmed while the legacy chain is selected ("fxRackMode" below 0.5).
+inline bool fxSlotCountDimmed (float rackMode) noexcept { return ! (rackMode >= 0.5f); }
 
 // --- ZUZAR IRU strip ---------------------------------------------------------
 // The largest absolute scope sample.

@@ -82,6 +82,11 @@ TEST (FxCardValues, CountTextReadsLegacyOrSlotsOfSixteen)
     EXPECT_EQ (fxSlotCountText (-1), "LEGACY");
     EXPECT_EQ (fxSlotCountText (3), "3/16");
     EXPECT_EQ (fxSlotCountText (16), "16/16");
+    // "LEGACY" reads dim only while the legacy chain is selected; an unreadable mode counts as legacy.
+    EXPECT_TRUE (fxSlotCountDimmed (0.0f));
+    EXPECT_FALSE (fxSlotCountDimmed (0.5f));
+    EXPECT_FALSE (fxSlotCountDimmed (1.0f));
+    EXPECT_TRUE (fxSlotCountDimmed (std::nanf ("")));
 }
 
 TEST (SoundDnaValues, CaptionAndAutoScaleFollowTheLiveOutput)
