@@ -240,10 +240,13 @@ void KorvaneDashboard::paint (juce::Graphics& g)
             drawFilterCard (g, f);
     const bool panelOpen = (performance.subNoisePanel != nullptr && performance.subNoisePanel->isVisible())
                            || (performance.nebulaPanel != nullptr && performance.nebulaPanel->isVisible());
-    if (! panelOpen)
-        card (layout.soundDna(), translate ("ZUZAR IRU"), palette.accent1, false);
+    if (! panelOpen && layout.soundDna().intersects (clip))
+        drawSoundDna (g);
     card (layout.modulation(), scenesOpen ? translate ("SCENES") : translate ("MODULATION"), palette.accent2, true);
-    card (layout.performance(), {}, palette.accent1, true); // the MACROS and FX tabs are its title
+    if (fxTabShown && layout.performance().intersects (clip))
+        drawFxCard (g);
+    else
+        card (layout.performance(), {}, palette.accent1, true); // the MACROS and FX tabs are its title
 }
 
 void KorvaneDashboard::visibilityChanged()

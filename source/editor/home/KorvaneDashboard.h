@@ -189,6 +189,17 @@ private:
     // An oscillator card with its moving preview (drawing/HomeOscillatorCardDrawing.cpp).
     void drawOscillatorCard (juce::Graphics&, int oscillator);
     bool isSounding() const noexcept;
+    // The performance card's FX tab and the ZUZAR IRU strip (drawing/HomeOutputDrawing.cpp).
+    void drawFxCard (juce::Graphics&);
+    void drawSoundDna (juce::Graphics&);
+    int paintVisualQuality() const;
+
+public:
+    // The VECTOR CORE card's SCOPE and VIZER views in its plot rectangle (drawing/HomeOutputDrawing.cpp).
+    void drawOutputScope (juce::Graphics&, juce::Rectangle<int>);
+    void drawColourOrgan (juce::Graphics&, juce::Rectangle<int>);
+
+private:
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;

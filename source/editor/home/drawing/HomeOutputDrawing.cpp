@@ -1,0 +1,179 @@
+// HOME's output painters: the VECTOR CORE card's SCOPE and VIZER views, the
+// performance card's FX tab and the ZUZAR IRU strip. They read only the
+// refresh's copy of the engine snapshot and the parameters; the numbers come
+// from OutputViewValues so they are checked without pixels.
+
+#include "editor/home/KorvaneDashboard.h"
+
+#include "editor/home/drawing/OutputViewValues.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/HomeDrawing.h"
+#include "ui/LanguageTypography.h"
+#include "ui/TextHelpers.h"
+#include "ui/Translate.h"
+
+#include <cmath>
+
+namespace
+{
+void drawOneLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float fontHeight, juce::Colour colour,
+                  juce::Justification justification)
+{
+    g.setFont (kvane::ui::fontForLanguage (fontHeight, juce::Font::plain));
+    g.setColour (colour);
+    kvane::ui::drawLocalisedFittedText (g, text, area, justification, 1, 0.72f); // catalogue: callers pass marked texts
+}
+
+juce::Path pathThrough (const juce::Point<float>* points, size_t count)
+{
+    juce::Path path;
+    path.preallocateSpace ((int) count * 3 + 3);
+    for (size_t i = 0; i < count; ++i)
+        if (i == 0)
+            path.startNewSubPath (points[i]);
+        else
+            path.lineTo (points[i]);
+    return path;
+}
+} // namespace
+
+int KorvaneDashboard::paintVisualQuality() const
+{
+    // Before the first tick the refresh has no copy yet; the processor's value stands in.
+    return juce::jlimit (0, 4, refresh.lastQuality >= 0 ? refresh.lastQuality : processor.getUiVisualQuality());
+}
+
+void KorvaneDashboard::drawOutputScope (juce::Graphics& g, juce::Rectangle<int> r)
+{
+    if (r.isEmpty())
+        return;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (r);
+    const auto rf = r.toFloat();
+    g.setColour (palette.inset);
+    g.fillRect (r);
+    kvane::ui::drawGridLines (g, rf, palette.gridDot.withAlpha (0.65f), 12, 8);
+    const float centre = (float) (r.getY() + r.getHeight() / 2);
+    g.setColour (palette.outlineStrong);
+    g.drawLine (rf.getX(), centre, rf.getRight(), centre, 1.0f);
+
+    const int quality = paintVisualQuality();
+    if (const char* message = kvane::home::outputScopeMessage (quality, refresh.live))
+    {
+        drawOneLine (g, message, { r.getX() + 18, r.getY() + 18, std::max (r.getWidth() - 36, 0), std::max (r.getHeight() - 36, 0) },
+                     11.0f, palette.textSecondary, juce::Justification::centred); // catalogue: marked in OutputViewValues
+        return;
+    }
+    const auto points = kvane::home::outputScopePoints (refresh.snapshot.scope, refresh.snapshot.outputPeak, r);
+    const auto path = pathThrough (points.data(), points.size());
+    const auto colour = palette.accent1.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, refresh.glow) * 0.5f);
+    if (quality >= 2)
+        kvane::ui::strokeGlowPath (g, path, colour, 1.5f);
+    else
+    {
+        g.setColour (colour);
+        g.strokePath (path, juce::PathStrokeType (1.5f));
+    }
+    drawOneLine (g, kvane::ui::translatable ("POST FX / AUTO SCALE"), { r.getX() + 10, r.getY() + 7, 180, 18 }, 9.0f, palette.textSecondary,
+                 juce::Justification::centredLeft);
+}
+
+void KorvaneDashboard::drawColourOrgan (juce::Graphics& g, juce::Rectangle<int> r)
+{
+    if (r.isEmpty())
+        return;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (r);
+    g.setColour (palette.inset);
+    g.fillRect (r);
+
+    static constexpr const char* names[3] { kvane::ui::translatable ("LOW"), kvane::ui::translatable ("MID"),
+                                            kvane::ui::translatable ("HIGH") };
+    const int quality = paintVisualQuality();
+    const auto l = kvane::home::colourOrganLayout (r);
+    const float b = l.bandWidth;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float x = l.centreX[(size_t) i], y = l.orbY;
+        const auto base = juce::Colour::fromHSV (kvane::home::organBandHue (i), 0.82f, 1.0f, 1.0f);
+        const float e = juce::jlimit (0.0f, 1.0f, kvane::home::organShownEnergy (refresh.bands[(size_t) i], quality));
+        if (quality >= 2 && e > 0.01f)
+        {
+            g.setGradientFill (juce::ColourGradient (base.withAlpha (0.5f * e), x, y, juce::Colours::transparentBlack, x + 0.63f * b, y, true));
+            g.fillEllipse (x - 0.63f * b, y - 0.63f * b, 1.26f * b, 1.26f * b);
+        }
+        const float radius = kvane::home::organOrbRadius (e, b);
+        for (int n = 3; n >= 1; --n)
+        {
+            const float ring = (4.0f * e + 7.0f) * (float) n + radius;
+            g.setColour (base.withAlpha (0.15f * e / (float) n + 0.04f));
+            g.drawEllipse (x - ring, y - ring, 2.0f * ring, 2.0f * ring, 1.3f);
+        }
+        if (radius > 0.0f)
+        {
+            g.setGradientFill (juce::ColourGradient (base.interpolatedWith (juce::Colours::white, 0.7f * e).withAlpha (0.88f * e + 0.12f), x,
+                                                     y - 0.25f * radius, base.withAlpha (0.65f * e + 0.04f), x + radius, y + radius, true));
+            g.fillEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
+            g.setColour (base.withAlpha (0.7f * e + 0.25f));
+            g.drawEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius, 1.5f);
+        }
+        for (int j = 0; j < 12; ++j)
+        {
+            g.setColour (base.withAlpha (kvane::home::organSegmentAlpha (e, j)));
+            g.fillRoundedRectangle (kvane::home::organSegmentBounds (l, x, j), 2.0f);
+        }
+        drawOneLine (g, names[i], { (int) (x - 0.5f * b), l.labelTop, (int) b, 20 }, 11.0f, base,
+                     juce::Justification::centred); // catalogue: marked above
+    }
+    drawOneLine (g, quality > 0 ? kvane::ui::translatable ("COLOUR ORGAN / OUTPUT ENERGY") : kvane::ui::translatable ("VISUALS OFF / ENABLE IN TOOLS"),
+                 { r.getX() + 16, r.getY() + 10, r.getWidth() - 32, 20 }, 9.0f, palette.textSecondary, juce::Justification::centred);
+}
+
+void KorvaneDashboard::drawFxCard (juce::Graphics& g)
+{
+    const auto r = layout.performance();
+    drawCard (g, r, {}, palette.accent3, true);
+    const int active = processor.getActiveFxSlotCount();
+    const bool dim = kvane::home::fxSlotCountDimmed (getParameterValue ("fxRackMode"));
+    drawOneLine (g, kvane::home::fxSlotCountText (active), { r.getX() + r.getWidth() - 159, r.getY() + 9, 50, 20 }, 11.0f,
+                 dim ? palette.textMuted : palette.textSecondary,
+                 juce::Justification::centredRight); // catalogue: "LEGACY" marked in OutputViewValues, else a count
+}
+
+void KorvaneDashboard::drawSoundDna (juce::Graphics& g)
+{
+    if ((performance.subNoisePanel != nullptr && performance.subNoisePanel->isVisible())
+        || (performance.nebulaPanel != nullptr && performance.nebulaPanel->isVisible()))
+        return; // the panel covers the card
+    const auto c = layout.soundDna();
+    drawCard (g, c, kvane::ui::translate ("ZUZAR IRU"), palette.accent1, false);
+    const juce::Rectangle<float> well ((float) c.getX() + 14.0f, (float) c.getY() + 52.0f, (float) c.getWidth() - 28.0f, 62.0f);
+    if (well.getWidth() <= 0.0f)
+        return;
+    g.setColour (palette.inset);
+    g.fillRoundedRectangle (well, 3.0f);
+
+    const float magnitude = kvane::home::scopeMagnitude (refresh.snapshot.scope);
+    const bool autoScale = kvane::home::soundDnaAutoScale (refresh.live, magnitude);
+    drawOneLine (g, kvane::home::soundDnaCaption (autoScale, paintVisualQuality()),
+                 { c.getX() + 14, c.getY() + 34, c.getWidth() - 28, 15 }, 9.0f, palette.textSecondary,
+                 juce::Justification::centredLeft); // catalogue: marked in OutputViewValues
+
+    const float mid = std::round (well.getY() + 31.0f);
+    g.setColour (palette.gridDot.withAlpha (0.6f));
+    g.drawLine (well.getX(), mid, well.getRight(), mid, 1.0f);
+
+    const float mass = getParameterValue ("soundDnaMass"), grain = getParameterValue ("soundDnaGrain"),
+                motion = getParameterValue ("soundDnaMotion");
+    std::array<juce::Point<float>, 128> points;
+    for (int i = 0; i < 128; ++i)
+    {
+        const float v = autoScale ? kvane::home::soundDnaOutputValue (refresh.snapshot.scope[(size_t) i], magnitude)
+                                  : kvane::home::soundDnaCurveValue (i, mass, grain, motion);
+        points[(size_t) i] = { well.getX() + well.getWidth() * (float) i / 127.0f, well.getY() + 31.0f - v * 62.0f * 0.42f };
+    }
+    g.setGradientFill (juce::ColourGradient (palette.accent1, well.getX(), 0.0f, palette.accent2, well.getRight(), 0.0f, false));
+    g.strokePath (pathThrough (points.data(), points.size()),
+                  juce::PathStrokeType (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
