@@ -176,6 +176,8 @@ private:
     void drawCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title, juce::Colour accent, bool selected) const;
     // A filter card with its response plot (HomeFilterCardDrawing.cpp).
     void drawFilterCard (juce::Graphics&, int filter);
+    // The selected modulation source's shape (drawing/HomeModulationCardDrawing.cpp).
+    void drawModulationShape (juce::Graphics&);
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;
