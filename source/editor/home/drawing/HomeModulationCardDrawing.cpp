@@ -5,6 +5,7 @@
 
 #include "editor/home/KorvaneDashboard.h"
 
+#include "editor/home/HomeModel.h"
 #include "editor/home/drawing/ModulationShapePoints.h"
 #include "editor/panels/ModuleVisualShapes.h"
 #include "ui/DrawingHelpers.h"
@@ -37,9 +38,7 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     namespace shapes = kvane::home::drawing;
     const auto m = layout.modulation();
     const int s = std::clamp (selectedModulationSource, 0, 9);
-    // Accent 8 is beyond the palette's seven, so LFO 3 draws in accent 0.
-    static constexpr int sourceAccents[10] { 1, 5, 6, 2, 4, 7, 3, 1, 8, 3 };
-    const auto k = palette.accent (sourceAccents[s]);
+    const auto k = palette.accent (kvane::home::modulationSourceAccents[s]); // the source button's own colour
     const bool envelope = s == 0 || s == 1 || s == 2 || s == 7;
     const bool mseg = s == 5 || s == 6;
     const int lfoNumber = s == 3 ? 1 : s == 4 ? 2 : s == 8 ? 3 : 4;
