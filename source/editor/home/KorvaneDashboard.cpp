@@ -244,8 +244,13 @@ void KorvaneDashboard::paint (juce::Graphics& g)
     if (! panelOpen)
         card (layout.soundDna(), translate ("ZUZAR IRU"), palette.accent1, false);
     card (layout.modulation(), scenesOpen ? translate ("SCENES") : translate ("MODULATION"), palette.accent2, true);
-    if (! scenesOpen && layout.modulation().intersects (clip))
-        drawModulationShape (g);
+    if (layout.modulation().intersects (clip))
+    {
+        if (scenesOpen)
+            paintSceneEditor (g);
+        else
+            drawModulationShape (g);
+    }
     card (layout.performance(), {}, palette.accent1, true); // the MACROS and FX tabs are its title
 }
 
