@@ -120,13 +120,17 @@ void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
         const int cx = values::sceneColumnX (card.getX(), card.getWidth(), j);
         g.setColour (palette.inset.withAlpha (0.55f));
         g.fillRoundedRectangle ((float) cx, (float) card.getY() + 90.0f, (float) std::max (colW - 8, 0), (float) std::max (card.getHeight() - 132, 0), 4.0f);
+        // On a short card the dial's value and the live reading would share a
+        // line; the live reading wins there (the dial shows its value itself).
+        const juce::Rectangle<int> dialText (cx, card.getY() + 198, colW - 8, 18), liveText (cx, card.getY() + card.getHeight() - 60, colW - 8, 16);
         g.setColour (palette.textPrimary);
-        kvane::ui::drawLocalisedFittedText (g, values::sceneDialText (bank, j, scenes.cornerDials[(size_t) j].getSlider().getValue()), // catalogue: a number and its unit
-                                            { cx, card.getY() + 198, colW - 8, 18 }, juce::Justification::centred, 1, 0.72f);
+        if (! dialText.intersects (liveText))
+            kvane::ui::drawLocalisedFittedText (g, values::sceneDialText (bank, j, scenes.cornerDials[(size_t) j].getSlider().getValue()), // catalogue: a number and its unit
+                                                dialText, juce::Justification::centred, 1, 0.72f);
         g.setColour (colours[(size_t) j]);
         const auto live = bank == 0 ? kvane::ui::translateWithArgs ("SOURCE %1 %", { values::sceneWeightPercent (w[(size_t) j]) })
                                     : "XY " + values::sceneBlendedText (bank, j, blended[(size_t) j]);
-        kvane::ui::drawLocalisedFittedText (g, live, { cx, card.getY() + card.getHeight() - 60, colW - 8, 16 }, // catalogue: translated above, or a number and its unit
+        kvane::ui::drawLocalisedFittedText (g, live, liveText, // catalogue: translated above, or a number and its unit
                                             juce::Justification::centred, 1, 0.72f);
     }
 }
