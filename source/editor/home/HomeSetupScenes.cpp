@@ -26,7 +26,6 @@ void setQuietRole (juce::Button& button)
 juce::String letter (int corner) { return juce::String::charToString ((juce::juce_wchar) ('A' + juce::jlimit (0, 3, corner))); }
 
 constexpr const char* pointColours[5] { "Cyan", "Blue", "Purple", "Amber", "Pink" };
-constexpr juce::uint32 pointColourValues[5] { 0xff26e9df, 0xff40b5ff, 0xffb677fa, 0xffffc67b, 0xffef719d };
 constexpr const char* powerXyNames[6] { "DARK TO BRIGHT", "ORBIT PITCH", "CLEAN TO DESTROY", "FILTER JOURNEY", "NEBULA SPACE", "TIGHT TO SPACE" };
 
 struct PointDial
@@ -305,10 +304,7 @@ void KorvaneDashboard::refreshSceneControls()
     {
         auto& button = s.corners[(size_t) i];
         button.setButtonText (letter (i) + " / " + model.getSceneName (i)); // catalogue: a letter and the musician's name
-        const int colour = model.getSceneColourIndex (i);
-        button.setColour (juce::TextButton::textColourOnId,
-                          themeIndex == 1 || colour < 0 ? palette.accent (i == 0 ? 1 : i == 1 ? 5 : i == 2 ? 2 : 3)
-                                                        : juce::Colour (pointColourValues[colour]));
+        button.setColour (juce::TextButton::textColourOnId, getSceneColour (i));
         button.setToggleState (i == corner, juce::dontSendNotification);
         button.setVisible (scenesOpen);
         s.cornerDials[(size_t) i].setVisible (scenesOpen && bank < 3);

@@ -243,6 +243,13 @@ void KorvaneDashboard::paint (juce::Graphics& g)
     if (! panelOpen && layout.soundDna().intersects (clip))
         drawSoundDna (g);
     card (layout.modulation(), scenesOpen ? translate ("SCENES") : translate ("MODULATION"), palette.accent2, true);
+    if (layout.modulation().intersects (clip))
+    {
+        if (scenesOpen)
+            paintSceneEditor (g);
+        else
+            drawModulationShape (g);
+    }
     if (fxTabShown && layout.performance().intersects (clip))
         drawFxCard (g);
     else

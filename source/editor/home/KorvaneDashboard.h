@@ -200,6 +200,12 @@ public:
     void drawColourOrgan (juce::Graphics&, juce::Rectangle<int>);
 
 private:
+    // The selected modulation source's shape (drawing/HomeModulationCardDrawing.cpp).
+    void drawModulationShape (juce::Graphics&);
+    // The scene editor's field, weights and value columns (drawing/HomeSceneEditorDrawing.cpp).
+    void paintSceneEditor (juce::Graphics&);
+    // Point A-D's colour: its chosen colour, else the theme's (the classic theme always the theme's).
+    juce::Colour getSceneColour (int corner) const;
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;

@@ -1,0 +1,237 @@
+// HOME's MODULATION card: the selected source's name, a one-line summary and
+// its shape over a grid — the envelope's outline with the newest voice's stage,
+// two cycles of the LFO, or the MSEG's points with its loop or sustain marker.
+// The shapes' numbers come from ModulationShapePoints; this file only draws.
+
+#include "editor/home/KorvaneDashboard.h"
+
+#include "editor/home/HomeModel.h"
+#include "editor/home/drawing/ModulationShapePoints.h"
+#include "editor/panels/ModuleVisualShapes.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/LanguageTypography.h"
+#include "ui/ParameterBinding.h"
+#include "ui/TextHelpers.h"
+#include "ui/Translate.h"
+
+#include <cmath>
+
+namespace
+{
+using Point = juce::Point<float>;
+
+// A curved segment as 23 straight pieces eased like the module visuals' envelope.
+void addCurvedSegment (juce::Path& path, Point from, Point to, float curve)
+{
+    for (int j = 1; j <= 23; ++j)
+    {
+        const float u = (float) j / 23.0f;
+        path.lineTo (from.x + (to.x - from.x) * u, from.y + (to.y - from.y) * kvane::ui::visuals::envelopeEase (u, curve));
+    }
+}
+
+float curveValue (float percent) { return std::clamp (percent / 100.0f, -1.0f, 1.0f); }
+} // namespace
+
+void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
+{
+    namespace shapes = kvane::home::drawing;
+    const auto m = layout.modulation();
+    const int s = std::clamp (selectedModulationSource, 0, 9);
+    const auto k = palette.accent (kvane::home::modulationSourceAccents[s]); // the source button's own colour
+    const bool envelope = s == 0 || s == 1 || s == 2 || s == 7;
+    const bool mseg = s == 5 || s == 6;
+    const int lfoNumber = s == 3 ? 1 : s == 4 ? 2 : s == 8 ? 3 : 4;
+    const juce::String prefix = envelope ? (s == 0 ? "ampEnv" : "env" + juce::String (s == 7 ? 4 : s + 1))
+                                : mseg   ? "mseg" + juce::String (s - 4)
+                                         : "lfo" + juce::String (lfoNumber);
+    const bool unipolar = ! envelope && getParameterValue (prefix + "Polarity") >= 0.5f;
+    const int msegCount = mseg ? shapes::msegPreviewPointCount (getParameterValue (prefix + "PointCount", 6.0f)) : 0;
+
+    // 1. Header.
+    g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
+    g.setColour (palette.textPrimary);
+    const juce::Rectangle<int> titleArea (m.getX() + 164, m.getY() + 38, 120, 16);
+    if (envelope)
+        kvane::ui::drawLocalisedFittedText (g, kvane::ui::translate ("ENVELOPE"), titleArea, juce::Justification::centredLeft, 1, 0.72f);
+    else if (mseg)
+        kvane::ui::drawLocalisedFittedText (g, kvane::ui::translateWithArgs ("MSEG %1", { juce::String (s - 4) }), titleArea,
+                                            juce::Justification::centredLeft, 1, 0.72f);
+    else
+        kvane::ui::drawLocalisedFittedText (g, kvane::ui::translateWithArgs ("LFO %1", { juce::String (lfoNumber) }), titleArea,
+                                            juce::Justification::centredLeft, 1, 0.72f);
+    g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
+    g.setColour (palette.textMuted);
+    const juce::Rectangle<int> summaryArea (m.getX() + 286, m.getY() + 38, m.getWidth() - 302, 16);
+    juce::String summary;
+    if (envelope)
+        summary = kvane::ui::translate ("AHDSR / SUSTAIN HOLD SHOWN");
+    else if (! mseg)
+        summary = unipolar ? kvane::ui::translate ("STATIC SHAPE / UNIPOLAR") : kvane::ui::translate ("STATIC SHAPE / BIPOLAR");
+    else
+    {
+        const bool sync = getParameterValue (prefix + "RateMode") >= 0.5f;
+        const juce::StringArray count { juce::String (msegCount) };
+        summary = unipolar ? (sync ? kvane::ui::translateWithArgs ("%1 POINTS / UNI / SYNC", count)
+                                   : kvane::ui::translateWithArgs ("%1 POINTS / UNI / FREE", count))
+                           : (sync ? kvane::ui::translateWithArgs ("%1 POINTS / BI / SYNC", count)
+                                   : kvane::ui::translateWithArgs ("%1 POINTS / BI / FREE", count));
+    }
+    kvane::ui::drawLocalisedFittedText (g, summary, summaryArea, juce::Justification::centredRight, 1, 0.72f); // catalogue: translated above
+
+    // 2. Plot and grid.
+    const juce::Rectangle<float> p ((float) m.getX() + 163.0f, (float) m.getY() + 62.0f, (float) m.getWidth() - 178.0f,
+                                    (float) m.getHeight() - 142.0f);
+    if (p.getWidth() <= 10.0f || p.getHeight() <= 16.0f)
+        return;
+    g.setColour (palette.inset);
+    g.fillRoundedRectangle (p, 3.0f);
+    g.setGradientFill (juce::ColourGradient (k.withAlpha (0.12f), p.getX() + 70.0f, p.getY() + 10.0f, juce::Colours::transparentBlack,
+                                             p.getRight(), p.getBottom(), true));
+    g.fillRoundedRectangle (p, 3.0f);
+    g.setColour (palette.gridDot.withAlpha (0.82f));
+    for (int i = 1; i <= 17; ++i)
+        g.drawLine (p.getX() + (float) i * p.getWidth() / 18.0f, p.getY(), p.getX() + (float) i * p.getWidth() / 18.0f, p.getBottom(), 0.6f);
+    for (int i = 1; i <= 4; ++i)
+        g.drawLine (p.getX(), p.getY() + (float) i * p.getHeight() / 5.0f, p.getRight(), p.getY() + (float) i * p.getHeight() / 5.0f, 0.6f);
+    const auto xAt = [&] (float t) { return p.getX() + 5.0f + t * (p.getWidth() - 10.0f); };
+
+    juce::Path path;
+    std::vector<Point> dots;
+    if (envelope)
+    {
+        // ENV 1 keeps the older amplitude IDs for its times and sustain.
+        const auto effective = [&] (const char* oldId, const juce::String& suffix) {
+            const juce::String id = s == 0 ? juce::String (oldId) : prefix + suffix;
+            return (float) kvane::ui::getFrameParameterValue (*this, id, getParameterValue (id), false);
+        };
+        shapes::EnvelopePreviewValues v;
+        v.attackMs = effective ("attackMs", "AttackMs");
+        v.decayMs = effective ("decayMs", "DecayMs");
+        v.releaseMs = effective ("releaseMs", "ReleaseMs");
+        v.sustainPercent = effective ("sustainPercent", "Sustain");
+        v.holdMs = getParameterValue (prefix + "HoldMs");
+        const auto corners = shapes::envelopePreviewPoints (v);
+        const float total = corners[5].time;
+        for (const auto& c : corners)
+            dots.push_back ({ xAt (c.time / total), p.getBottom() - 6.0f - (p.getHeight() - 15.0f) * c.level });
+        const std::array<float, 5> curves { curveValue (getParameterValue (prefix + "AttackCurve")), 0.0f,
+                                            curveValue (getParameterValue (prefix + "DecayCurve")), 0.0f,
+                                            curveValue (getParameterValue (prefix + "ReleaseCurve")) };
+        path.startNewSubPath (dots[0]);
+        for (size_t i = 1; i < dots.size(); ++i)
+            addCurvedSegment (path, dots[i - 1], dots[i], curves[i - 1]);
+    }
+    else if (! mseg)
+    {
+        const int shape = kvane::ui::visuals::lfoShapeIndex (getParameterValue (prefix + "Wave"), getParameterValue (prefix + "WaveExtension"));
+        const auto values = shapes::lfoPreviewValues (shape, getParameterValue (prefix + "PhaseDegrees"), unipolar);
+        for (int i = 0; i < shapes::lfoPreviewPointCount; ++i)
+        {
+            const Point at (xAt ((float) i / (float) (shapes::lfoPreviewPointCount - 1)),
+                            p.getCentreY() - (p.getHeight() - 14.0f) * values[(size_t) i] / 2.0f);
+            if (i == 0)
+                path.startNewSubPath (at);
+            else
+                path.lineTo (at);
+        }
+    }
+    else
+    {
+        shapes::MsegPreviewInput in;
+        in.count = msegCount;
+        in.usePointTimes = getParameterValue (prefix + "UsePointTimes") >= 0.5f;
+        in.unipolar = unipolar;
+        for (int i = 0; i < msegCount; ++i)
+        {
+            in.timesPercent[(size_t) i] = getParameterValue (prefix + "Time" + juce::String (i + 1));
+            in.valuesPercent[(size_t) i] = getParameterValue (prefix + "Point" + juce::String (i + 1));
+        }
+        const auto points = shapes::msegPreviewPoints (in);
+        for (const auto& point : points)
+            dots.push_back ({ xAt (point.time), p.getCentreY() - (p.getHeight() - 16.0f) * point.level / 2.0f });
+
+        // Markers go under the curve.
+        if (getParameterValue (prefix + "EnvelopeMode") >= 0.5f)
+        {
+            if (getParameterValue (prefix + "Scope") >= 0.5f)
+            {
+                const int sp = std::clamp ((int) getParameterValue (prefix + "SustainPoint"), 0, msegCount - 2);
+                g.setColour (palette.accent4.withAlpha (0.72f));
+                g.drawVerticalLine ((int) dots[(size_t) sp].x, p.getY(), p.getBottom());
+            }
+        }
+        else if (std::clamp ((int) getParameterValue (prefix + "Mode"), 0, 1) == 1)
+        {
+            const auto band = shapes::msegLoopBand (getParameterValue (prefix + "LoopStart"), getParameterValue (prefix + "LoopEnd"), msegCount);
+            const float xa = dots[(size_t) band[0]].x, xb = dots[(size_t) band[1]].x;
+            g.setColour (k.withAlpha (0.08f));
+            g.fillRect (juce::Rectangle<float> (xa, p.getY(), xb - xa, p.getHeight()));
+            g.setColour (k.withAlpha (0.48f));
+            g.drawVerticalLine ((int) xa, p.getY(), p.getBottom());
+            g.drawVerticalLine ((int) xb, p.getY(), p.getBottom());
+        }
+
+        path.startNewSubPath (dots[0]);
+        for (int i = 1; i < msegCount; ++i)
+        {
+            const auto from = dots[(size_t) i - 1], to = dots[(size_t) i];
+            const int type = (int) getParameterValue (prefix + "SegmentType" + juce::String (i));
+            if (type >= 2)
+            {
+                path.lineTo (to.x, from.y);
+                path.lineTo (to);
+            }
+            else if (type == 1)
+                path.lineTo (to);
+            else
+                addCurvedSegment (path, from, to, curveValue (getParameterValue (prefix + "Curve" + juce::String (i))));
+        }
+    }
+
+    // 7. Area and glowing stroke.
+    juce::Path fill (path);
+    fill.lineTo (p.getRight(), p.getBottom());
+    fill.lineTo (p.getX(), p.getBottom());
+    fill.closeSubPath();
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (p.getSmallestIntegerContainer());
+        g.setGradientFill (juce::ColourGradient (k.withAlpha (0.18f), 0.0f, p.getY(), k.withAlpha (0.02f), 0.0f, p.getBottom(), false));
+        g.fillPath (fill);
+    }
+    kvane::ui::strokeGlowPath (g, path, k, 1.5f);
+
+    // 8. The newest voice's stage on the envelope.
+    if (envelope && refresh.live)
+    {
+        const auto& record = refresh.snapshot.envelopes[(size_t) (s == 7 ? 3 : s)];
+        const int stage = (int) record.stage;
+        if (stage >= 1 && stage <= 5)
+        {
+            const float q = stage == 4 ? 0.5f : std::clamp (record.progress, 0.0f, 1.0f);
+            const float x = dots[(size_t) stage - 1].x + q * (dots[(size_t) stage].x - dots[(size_t) stage - 1].x);
+            const float level = std::clamp (record.level, 0.0f, 1.0f);
+            g.setColour (k.withAlpha (0.55f));
+            g.drawLine (x, p.getY() + 2.0f, x, p.getBottom() - 2.0f, 1.2f);
+            g.setColour (palette.textPrimary);
+            g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ x, p.getBottom() - 6.0f - (p.getHeight() - 15.0f) * level }));
+            static constexpr const char* stageNames[5] { kvane::ui::translatable ("ATTACK"), kvane::ui::translatable ("HOLD"),
+                                                         kvane::ui::translatable ("DECAY"), kvane::ui::translatable ("SUSTAIN"),
+                                                         kvane::ui::translatable ("RELEASE") };
+            g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
+            const auto text = kvane::ui::translate (stageNames[stage - 1]) + "  " + juce::String (juce::roundToInt (level * 100.0f)) + "%"; // catalogue: marked above
+            kvane::ui::drawLocalisedFittedText (g, text, juce::Rectangle<float> (p.getX() + 8.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(),
+                                                juce::Justification::centredLeft, 1, 0.72f); // catalogue: translated above
+        }
+    }
+
+    // 9. Points.
+    for (const auto& d : dots)
+    {
+        g.setColour (k.withAlpha (0.13f));
+        g.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre (d));
+        g.setColour (k);
+        g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (d));
+    }
+}
