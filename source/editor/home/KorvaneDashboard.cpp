@@ -50,6 +50,7 @@ void KorvaneDashboard::setTheme (int index)
 {
     themeIndex = kvane::ui::clampThemeIndex (index);
     palette = kvane::ui::themePalette (themeIndex);
+    surfaceCache.dirty = true; // the surface is drawn in the theme's colours
     applyThemeColours();
     sendLookAndFeelChange();
     repaint();
@@ -235,7 +236,8 @@ void KorvaneDashboard::paint (juce::Graphics& g)
                                                        kvane::ui::translatable ("OSC C"), kvane::ui::translatable ("OSC D") };
     for (int n = 0; n < 4; ++n)
         card (layout.oscillator (n), translate (oscillatorTitles[n]), palette.accent (n < 2 ? 0 : n - 1), false); // catalogue: marked above
-    card (layout.vectorCore(), translate ("VECTOR CORE"), palette.accent1, true);
+    if (layout.vectorCore().intersects (clip))
+        drawVectorCoreCard (g);
     for (int f = 0; f < 2; ++f)
         if (layout.filter (f).intersects (clip))
             drawFilterCard (g, f);
