@@ -45,6 +45,19 @@ void HomeFrame (benchmark::State& state)
         h.paint();
 }
 
+// The same frame with the SCOPE view, which has no surface: what the rest of
+// the page costs.
+void HomeFrameWithoutSurface (benchmark::State& state)
+{
+    auto& h = home();
+    h.processor.setUiVisualQuality ((int) state.range (0));
+    h.dashboard.selectView (4);
+    h.paint();
+    for (auto _ : state)
+        h.paint();
+    h.dashboard.selectView (0);
+}
+
 void HomeFrameSurfaceRerendered (benchmark::State& state)
 {
     auto& h = home();
@@ -63,4 +76,5 @@ void HomeFrameSurfaceRerendered (benchmark::State& state)
 } // namespace
 
 BENCHMARK (HomeFrame)->Arg (2)->Arg (4)->Unit (benchmark::kMillisecond);
+BENCHMARK (HomeFrameWithoutSurface)->Arg (2)->Arg (4)->Unit (benchmark::kMillisecond);
 BENCHMARK (HomeFrameSurfaceRerendered)->Arg (2)->Arg (4)->Unit (benchmark::kMillisecond);

@@ -160,6 +160,10 @@ void KorvaneDashboard::renderVectorSurface (int width, int height)
         g.setColour (palette.textPrimary.withAlpha (0.065f));
         g.strokePath (connectors, juce::PathStrokeType (0.5f));
     }
+    // Scaled down once here, smoothly, rather than resampled in every frame.
+    surfaceCache.shown = surfaceCache.image.getWidth() == width && surfaceCache.image.getHeight() == height
+                             ? surfaceCache.image
+                             : surfaceCache.image.rescaled (std::max (width, 1), std::max (height, 1), juce::Graphics::highResamplingQuality);
     surfaceCache.inputs = in;
     surfaceCache.dirty = false;
     surfaceCache.lastRenderMs = juce::Time::getMillisecondCounterHiRes();
@@ -308,13 +312,13 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
                 g.drawLine (P.getCentreX(), P.getY(), P.getCentreX(), P.getBottom(), 0.7f);
             }
             g.setOpacity (1.0f);
-            g.drawImage (surfaceCache.image, P, juce::RectanglePlacement::stretchToFit);
+            g.drawImageAt (surfaceCache.shown, plot.getX(), plot.getY());
             // A second pass brightens the surface with the playing voice's level.
             const float e = juce::jlimit (0.0f, 0.75f, 0.75f * refresh.glow);
             if (e > 0.001f)
             {
                 g.setOpacity (e);
-                g.drawImage (surfaceCache.image, P, juce::RectanglePlacement::stretchToFit);
+                g.drawImageAt (surfaceCache.shown, plot.getX(), plot.getY());
                 g.setOpacity (1.0f);
             }
         }

@@ -75,6 +75,7 @@ int surfaceImageScale (bool durovUver, int visualQuality) noexcept;
 struct VectorSurfaceCache
 {
     juce::Image image;
+    juce::Image shown; // the picture at plot size, so a frame only copies it
     VectorSurfaceInputs inputs;
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {}; // kept alive while the keys point at them
     bool dirty = true;
