@@ -418,6 +418,45 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         g.drawText (oscMix ? juce::String (gains[(size_t) k], 2) + "x" : juce::String (juce::roundToInt (100.0f * gains[(size_t) k])) + "%", box,
                     juce::Justification::centred, false);
     }
+    const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
+    const bool motion = getParameterValue ("vectorMotionEnabled") >= 0.5f;
+    juce::Point<float> display = base;
+    if (viewMode == 3)
+    {
+        if (live)
+            display = kvane::ui::fieldToScreen (field, { refresh.snapshot.displayVectorX, refresh.snapshot.displayVectorY });
+        if (motion)
+        {
+            const float ux = clamp01 (getParameterValue ("vectorMotionDepthX") / 100.0f), uy = clamp01 (getParameterValue ("vectorMotionDepthY") / 100.0f);
+            const int shape = juce::jlimit (0, 3, juce::roundToInt (getParameterValue ("vectorMotionShape")));
+            juce::Path orbit;
+            if (shape == 3) // RANDOM wanders inside its box
+            {
+                const auto a = kvane::ui::fieldToScreen (field, { clamp01 (bx - ux / 2), clamp01 (by + uy / 2) });
+                const auto b = kvane::ui::fieldToScreen (field, { clamp01 (bx + ux / 2), clamp01 (by - uy / 2) });
+                orbit.addRoundedRectangle (juce::Rectangle<float> (a, b), 5.0f);
+            }
+            else
+            {
+                for (int i = 0; i <= 160; ++i)
+                {
+                    const auto q = kvane::home::vectorMotionPathPoint (shape, i, bx, by, ux, uy);
+                    const auto s = kvane::ui::fieldToScreen (field, { q.x, q.y });
+                    if (i == 0)
+                        orbit.startNewSubPath (s);
+                    else
+                        orbit.lineTo (s);
+                }
+                orbit.closeSubPath();
+            }
+            g.setColour (palette.accent1.withAlpha (0.102f));
+            g.strokePath (orbit, juce::PathStrokeType (6.0f));
+            g.setColour (palette.accent1.withAlpha (0.85f));
+            g.strokePath (orbit, juce::PathStrokeType (1.3f));
+            g.setColour (palette.textSecondary.withAlpha (0.65f));
+            g.drawLine ({ base, display }, 1.0f);
+        }
+    }
     if (surfaceView)
     {
         const float br = durovShown ? 12.0f : 9.0f;
@@ -425,5 +464,14 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         g.fillEllipse (base.x - br, base.y - br, 2.0f * br, 2.0f * br);
         g.setColour (palette.textPrimary);
         g.drawEllipse (base.x - br, base.y - br, 2.0f * br, 2.0f * br, durovShown ? 4.0f : 2.2f);
+    }
+    if (viewMode == 3 && (motion || live))
+    {
+        g.setColour (palette.inset);
+        g.fillEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f);
+        g.setColour (palette.accent1);
+        g.fillEllipse (display.x - 6.0f, display.y - 6.0f, 12.0f, 12.0f);
+        g.setColour (palette.textPrimary);
+        g.drawEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f, 1.2f);
     }
 }

@@ -36,6 +36,24 @@ std::array<juce::Point<float>, vectorMeshPoints> vectorMeshRow (int row, float w
     return points;
 }
 
+juce::Point<float> vectorMotionPathPoint (int shape, int i, float bx, float by, float ux, float uy) noexcept
+{
+    const float a = juce::MathConstants<float>::twoPi * (float) i / 160.0f;
+    float cx = std::cos (a), cy = std::sin (a);
+    if (std::clamp (shape, 0, 3) == 1)
+    {
+        cx = std::sin (a);
+        cy = std::sin (2.0f * a);
+    }
+    else if (std::clamp (shape, 0, 3) == 2)
+    {
+        const float f = (float) i / 160.0f;
+        cx = 1.0f - 4.0f * std::abs (f - std::floor (f) - 0.5f);
+        cy = 1.0f - 4.0f * std::abs (f + 0.25f - std::floor (f + 0.25f) - 0.5f);
+    }
+    return { std::clamp (bx + cx * ux * 0.5f, 0.0f, 1.0f), std::clamp (by + cy * uy * 0.5f, 0.0f, 1.0f) };
+}
+
 namespace
 {
 bool moved (float a, float b) noexcept { return std::abs (a - b) > 0.002f; }

@@ -33,6 +33,11 @@ std::array<juce::Point<float>, vectorMeshPoints> vectorMeshRow (int row, float w
 float vectorMeshRowBase (int row, float height) noexcept;
 float vectorMeshRowScale (int row) noexcept;
 
+// Point i (0-160) of the Vector Motion path drawn in ORBIT, as a field
+// position: shape 0 a circle, 1 a figure eight, 2 a diamond (other shapes
+// name the nearest), about the base (bx, by) with depths ux, uy (0-1).
+juce::Point<float> vectorMotionPathPoint (int shape, int i, float bx, float by, float ux, float uy) noexcept;
+
 // Everything a surface picture depends on.
 struct VectorSurfaceInputs
 {

@@ -136,3 +136,31 @@ TEST (VectorSurfaceCache, TheSurfaceIsRenderedOnlyWhenItsInputsChange)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (VectorSurfaceMesh, MotionPathShapesAboutTheBase)
+{
+    using kvane::home::vectorMotionPathPoint;
+    struct Case
+    {
+        int shape, i;
+        float x, y;
+    };
+    // Base (0.5, 0.5), depths 0.4 and 0.2: half of each either side.
+    const Case cases[] {
+        { 0, 0, 0.7f, 0.5f },  { 0, 40, 0.5f, 0.6f }, // circle: cos, sin
+        { 1, 40, 0.7f, 0.5f }, { 1, 20, 0.5f + 0.2f * std::sin (juce::MathConstants<float>::pi / 4.0f), 0.6f }, // figure eight
+        { 2, 0, 0.3f, 0.5f },  { 2, 80, 0.7f, 0.5f }, { 2, 40, 0.5f, 0.6f }, // diamond's triangle waves
+        { 7, 0, 0.7f, 0.5f }, // beyond the shapes: the nearest (RANDOM draws a box, its point is the circle's)
+    };
+    for (const auto& c : cases)
+    {
+        const auto p = vectorMotionPathPoint (c.shape, c.i, 0.5f, 0.5f, 0.4f, 0.2f);
+        EXPECT_NEAR (p.x, c.x, 1.0e-5f) << c.shape << "/" << c.i;
+        EXPECT_NEAR (p.y, c.y, 1.0e-5f) << c.shape << "/" << c.i;
+    }
+    const auto edge = vectorMotionPathPoint (0, 0, 0.95f, 0.5f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ (edge.x, 1.0f) << "clamped to the field";
+}
+} // namespace
