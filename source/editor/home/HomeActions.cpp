@@ -246,9 +246,13 @@ void KorvaneDashboard::updateOscillatorShapes()
     for (int n = 0; n < 4; ++n)
     {
         const int engine = (int) getParameterValue ("osc" + juce::String (n + 1) + "Engine");
+        const auto shapeBefore = oscillatorShapeCache[(size_t) n];
+        const bool engineChanged = oscillatorEngineCache[(size_t) n] != engine;
         oscillatorEngineCache[(size_t) n] = engine;
         if (engine > 0) // the processor caches the preview: unchanged settings cost a comparison
             oscillatorShapeCache[(size_t) n] = kvane::ui::buildOscillatorPreview (processor, n);
+        if (engineChanged || shapeBefore != oscillatorShapeCache[(size_t) n])
+            surfaceCache.dirty = true; // the surface shows this shape
     }
 }
 

@@ -50,6 +50,7 @@ void KorvaneDashboard::setTheme (int index)
 {
     themeIndex = kvane::ui::clampThemeIndex (index);
     palette = kvane::ui::themePalette (themeIndex);
+    surfaceCache.dirty = true; // the surface is drawn in the theme's colours
     applyThemeColours();
     sendLookAndFeelChange();
     repaint();
@@ -234,7 +235,8 @@ void KorvaneDashboard::paint (juce::Graphics& g)
     for (int n = 0; n < 4; ++n)
         if (layout.oscillator (n).intersects (clip))
             drawOscillatorCard (g, n);
-    card (layout.vectorCore(), translate ("VECTOR CORE"), palette.accent1, true);
+    if (layout.vectorCore().intersects (clip))
+        drawVectorCoreCard (g);
     for (int f = 0; f < 2; ++f)
         if (layout.filter (f).intersects (clip))
             drawFilterCard (g, f);

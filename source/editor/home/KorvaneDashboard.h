@@ -4,9 +4,11 @@
 #include "editor/home/HomeModel.h"
 #include "editor/home/HomePageGrid.h"
 #include "editor/home/HomeRefreshState.h"
+#include "editor/home/drawing/VectorSurfaceMesh.h"
 #include "engine/live/SceneEvaluationState.h"
 #include "ui/FilterType.h"
 #include "ui/KorvanePageBackground.h"
+#include "ui/OscillatorSpectrum.h"
 #include "ui/ThemePalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -132,6 +134,7 @@ public:
     juce::Rectangle<float> getSceneFieldBounds() const;
     int getViewMode() const noexcept { return viewMode; }
     int getSurfaceMode() const noexcept { return surfaceMode; }
+    const kvane::home::VectorSurfaceCache& getSurfaceCache() const noexcept { return surfaceCache; }
     int getSelectedModulationSource() const noexcept { return selectedModulationSource; }
     const std::array<int, 7>& getQuickSourceSlots() const noexcept { return quickSourceSlots; }
     KorvaneDial& getSubNoiseDial (int which);
@@ -206,6 +209,18 @@ private:
     void paintSceneEditor (juce::Graphics&);
     // Point A-D's colour: its chosen colour, else the theme's (the classic theme always the theme's).
     juce::Colour getSceneColour (int corner) const;
+    // The VECTOR CORE card and its cached surface (drawing/HomeVectorCoreDrawing.cpp).
+    void drawVectorCoreCard (juce::Graphics&);
+    void renderVectorSurface (int width, int height);
+    void renderDurovUver (juce::Graphics&, float width, float height, int quality, const kvane::home::VectorSurfaceInputs&);
+    void drawVectorMixWave (juce::Graphics&, juce::Rectangle<int> area);
+    kvane::home::VectorSurfaceInputs currentSurfaceInputs (int plotWidth, int plotHeight) const;
+    const kvane::WavetableBank& vectorBankOf (int oscillator) const;
+    float vectorEffectivePosition (int oscillator) const;
+    kvane::ui::SculptWeights vectorSculptDisplay() const;
+    std::array<float, 4> vectorCornerWeights() const;
+    juce::Colour vectorCornerColour (int corner, bool durovShown) const;
+    juce::Colour vectorSurfaceColour (float x) const;
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;
@@ -240,6 +255,7 @@ private:
     std::atomic<bool> pinsNeedReading { false };
 
     kvane::home::HomeRefreshState refresh;
+    kvane::home::VectorSurfaceCache surfaceCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneDashboard)
 };

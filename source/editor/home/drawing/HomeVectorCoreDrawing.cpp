@@ -1,0 +1,477 @@
+// The VECTOR CORE card: the plot of the chosen view (the cached surface for
+// SURFACE and ORBIT, the four waves, the combined wave) under the Vector field
+// with its corners, gains and the base position. The surface is the
+// expensive picture: it is rendered into an image only when what it shows
+// changes, and every other frame only draws that image.
+
+#include "editor/home/KorvaneDashboard.h"
+
+#include "editor/home/HomeFieldGeometry.h"
+#include "engine/modulation/VectorMotion.h"
+#include "engine/scene/SceneModel.h"
+#include "engine/sources/WavetableBank.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/HomeDrawing.h"
+#include "ui/HomeVectorValues.h"
+#include "ui/OscillatorSpectrum.h"
+#include "ui/ParameterBinding.h"
+#include "ui/Translate.h"
+
+#include <cmath>
+
+namespace
+{
+const char* const positionIds[4] { "wavetablePosition", "osc2WavetablePosition", "osc3WavetablePosition", "osc4WavetablePosition" };
+
+float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
+} // namespace
+
+const kvane::WavetableBank& KorvaneDashboard::vectorBankOf (int n) const
+{
+    // An empty slot plays the factory bank, so it draws it too.
+    const auto& bank = refresh.banks[(size_t) juce::jlimit (0, 3, n)];
+    return bank != nullptr ? *bank : kvane::WavetableBank::getFactoryBank();
+}
+
+kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plotWidth, int plotHeight) const
+{
+    const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
+    kvane::home::VectorSurfaceInputs in;
+    const int s = kvane::home::surfaceImageScale (dreamWave, quality);
+    in.imageWidth = std::max (s * plotWidth, 2);
+    in.imageHeight = std::max (s * plotHeight, 2);
+    in.durovUver = dreamWave;
+    in.mist = (atmosphereMask & 1) != 0 && quality > 0;
+    in.sculptMode = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false);
+    in.sculptAmount = kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", getParameterValue ("vectorSculptAmount"), false);
+    const auto sculpt = vectorSculptDisplay();
+    std::copy (sculpt.begin(), sculpt.end(), in.sculptDisplay.begin());
+    in.vectorX = live ? refresh.snapshot.displayVectorX : clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f);
+    in.vectorY = live ? refresh.snapshot.displayVectorY : clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
+    for (int n = 0; n < 4; ++n)
+    {
+        const auto i = (size_t) n;
+        in.displayedPositions[i] = clamp01 (getParameterValue (positionIds[n]) / 100.0f);
+        in.effectivePositions[i] = vectorEffectivePosition (n);
+        in.wavetableIds[i] = refresh.bankIds[i];
+        in.banks[i] = &vectorBankOf (n);
+    }
+    in.levelPulse = kvane::ui::levelPulse (quality, (float) refresh.phase, refresh.glow);
+    return in;
+}
+
+float KorvaneDashboard::vectorEffectivePosition (int n) const
+{
+    n = juce::jlimit (0, 3, n);
+    if (refresh.live && refresh.snapshot.activeVoiceCount > 0)
+        return clamp01 (refresh.snapshot.wavetablePositions[(size_t) n]);
+    const float displayed = getParameterValue (positionIds[n]);
+    return clamp01 (kvane::ui::getFrameParameterValue (*this, positionIds[n], displayed, true) / 100.0f);
+}
+
+kvane::ui::SculptWeights KorvaneDashboard::vectorSculptDisplay() const
+{
+    if (refresh.live && refresh.snapshot.activeVoiceCount > 0)
+        return refresh.snapshot.sculptWeights;
+    kvane::ui::SculptWeights w {};
+    const int m = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), true);
+    const float a = kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", getParameterValue ("vectorSculptAmount"), true) / 100.0f;
+    if (m >= 1 && m <= 4)
+        w[(size_t) m - 1] = clamp01 (a);
+    return w;
+}
+
+std::array<float, 4> KorvaneDashboard::vectorCornerWeights() const
+{
+    const float x = clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f), y = clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
+    return { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
+}
+
+juce::Colour KorvaneDashboard::vectorCornerColour (int k, bool durovShown) const
+{
+    if (durovShown && themeIndex == 0)
+    {
+        static const juce::Colour dream[4] { juce::Colour (38, 233, 223), juce::Colour (64, 181, 255), juce::Colour (182, 119, 250),
+                                             juce::Colour (255, 198, 123) };
+        return dream[juce::jlimit (0, 3, k)];
+    }
+    const juce::Colour theme[4] { palette.accent1, palette.accent5, palette.accent2, palette.accent3 };
+    return theme[juce::jlimit (0, 3, k)];
+}
+
+void KorvaneDashboard::renderVectorSurface (int width, int height)
+{
+    const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    auto in = currentSurfaceInputs (width, height);
+    if (! surfaceCache.image.isValid() || surfaceCache.image.getWidth() != in.imageWidth || surfaceCache.image.getHeight() != in.imageHeight)
+        surfaceCache.image = juce::Image (juce::Image::ARGB, in.imageWidth, in.imageHeight, true, juce::SoftwareImageType());
+    else
+        surfaceCache.image.clear (surfaceCache.image.getBounds());
+    const float W = (float) std::max (width, 1), H = (float) std::max (height, 1);
+    juce::Graphics g (surfaceCache.image);
+    g.addTransform (juce::AffineTransform::scale ((float) in.imageWidth / W, (float) in.imageHeight / H));
+
+    for (size_t i = 0; i < 4; ++i)
+        surfaceCache.banks[i] = refresh.banks[i];
+    const auto sculpt = vectorSculptDisplay();
+    const auto weights = vectorCornerWeights();
+    if (dreamWave)
+        renderDurovUver (g, W, H, quality, in);
+    else
+    {
+        const auto sample = [&] (int n, double phase) {
+            const float s = sampleOscillatorShape (n, &vectorBankOf (n), 6, phase, in.effectivePositions[(size_t) n]);
+            return kvane::ui::applySculptPreview (s, sculpt, weights[(size_t) n]);
+        };
+        const auto rowGradient = [&] (float alpha) {
+            juce::ColourGradient gradient (vectorSurfaceColour (0.0f).withAlpha (alpha), 0.08f * W, 0.0f,
+                                           vectorSurfaceColour (1.0f).withAlpha (alpha), 0.92f * W, 0.0f, false);
+            for (float stop : { 0.27f, 0.49f, 0.72f })
+                gradient.addColour (stop, vectorSurfaceColour (stop).withAlpha (alpha));
+            return gradient;
+        };
+        std::array<juce::Point<float>, kvane::home::vectorMeshPoints> previous;
+        juce::Path connectors;
+        for (int j = 0; j < kvane::home::vectorMeshRows; ++j)
+        {
+            const float n = (float) j / (float) (kvane::home::vectorMeshRows - 1);
+            const auto points = kvane::home::vectorMeshRow (j, W, H, sample);
+            juce::Path row;
+            row.startNewSubPath (points[0]);
+            for (size_t k = 1; k < points.size(); ++k)
+                row.lineTo (points[k]);
+            if (quality > 0)
+            {
+                g.setGradientFill (rowGradient (0.1f));
+                g.strokePath (row, juce::PathStrokeType (3.0f));
+            }
+            g.setGradientFill (rowGradient (0.42f + 0.3f * n));
+            g.strokePath (row, juce::PathStrokeType (1.05f));
+            if (j > 0)
+                for (size_t k = 0; k < points.size(); k += 5)
+                {
+                    connectors.startNewSubPath (previous[k]);
+                    connectors.lineTo (points[k]);
+                }
+            previous = points;
+        }
+        g.setColour (palette.textPrimary.withAlpha (0.065f));
+        g.strokePath (connectors, juce::PathStrokeType (0.5f));
+    }
+    // Scaled down once here, smoothly, rather than resampled in every frame.
+    surfaceCache.shown = surfaceCache.image.getWidth() == width && surfaceCache.image.getHeight() == height
+                             ? surfaceCache.image
+                             : surfaceCache.image.rescaled (std::max (width, 1), std::max (height, 1), juce::Graphics::highResamplingQuality);
+    surfaceCache.inputs = in;
+    surfaceCache.dirty = false;
+    surfaceCache.lastRenderMs = juce::Time::getMillisecondCounterHiRes();
+    ++surfaceCache.renders;
+}
+
+void KorvaneDashboard::renderDurovUver (juce::Graphics& g, float W, float H, int quality, const kvane::home::VectorSurfaceInputs& in)
+{
+    // Visuals off draw the fewest rows: the picture is only redrawn on a change.
+    const int rows = kvane::ui::dreamRowCount (quality == 0 ? 1 : quality);
+    if (surfaceCache.terrainRows != rows)
+    {
+        surfaceCache.terrain = kvane::ui::buildDreamTerrain (rows);
+        surfaceCache.terrainRows = rows;
+    }
+    const bool themeZero = themeIndex == 0;
+    const float d = in.levelPulse;
+    for (int u = 0; u < rows; ++u)
+    {
+        const float f = (float) u / (float) std::max (rows - 1, 1);
+        const float nearest = std::round (5.0f * f);
+        const float S = std::exp (-std::pow ((5.0f * f - nearest) / 0.22f, 2.0f));
+        juce::Path row;
+        for (int k = 0; k < 240; ++k)
+        {
+            const float F = (float) k / 239.0f, G = std::sin (juce::MathConstants<float>::pi * F);
+            float N = surfaceCache.terrain[(size_t) (u * 240 + k)] + G * 0.025f * d * std::sin (juce::MathConstants<float>::twoPi * (1.5f * F + f));
+            if (N < -0.38f)
+                N = -0.38f - 0.035f * std::tanh ((-N - 0.38f) / 0.035f);
+            if (N > 0.34f)
+                N = 0.34f + 0.075f * std::tanh ((N - 0.34f) / 0.075f);
+            const juce::Point<float> p { W * (0.065f - 0.04f * f + (0.87f + 0.08f * f) * F), H * (0.515f - N) };
+            if (k == 0)
+                row.startNewSubPath (p);
+            else
+                row.lineTo (p);
+        }
+        const float alpha = 0.045f + 0.55f * S;
+        juce::ColourGradient gradient (kvane::ui::dreamColour (0.0f, f, palette, themeZero, true).withAlpha (0.05f * alpha), 0.0f, 0.0f,
+                                       kvane::ui::dreamColour (1.0f, f, palette, themeZero, true).withAlpha (0.05f * alpha), W, 0.0f, false);
+        for (float stop : { 0.24f, 0.43f, 0.59f, 0.7f, 0.8f, 0.9f })
+            gradient.addColour (stop, kvane::ui::dreamColour (stop, f, palette, themeZero, true).withAlpha (alpha));
+        g.setGradientFill (gradient);
+        g.strokePath (row, juce::PathStrokeType (0.45f + 0.4f * S));
+    }
+}
+
+juce::Colour KorvaneDashboard::vectorSurfaceColour (float x) const
+{
+    return kvane::ui::surfaceColour (x, palette, dreamWave && themeIndex == 0);
+}
+
+void KorvaneDashboard::drawVectorMixWave (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
+    const float a = clamp01 (getParameterValue ("vectorAmount") / 100.0f);
+    const float x = live ? refresh.snapshot.displayVectorX : clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f);
+    const float y = live ? refresh.snapshot.displayVectorY : clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
+    const auto gains = kvane::computeVectorCornerGains (x, y, a);
+    static const char* const gainIds[4] { "oscillatorGain", "osc2Gain", "osc3Gain", "osc4Gain" };
+    std::array<float, 4> levels {};
+    float sum = 0.0f;
+    for (size_t n = 0; n < 4; ++n)
+    {
+        if (live)
+            levels[n] = refresh.snapshot.oscillatorLevels[n];
+        else
+        {
+            const float gainDb = getParameterValue (gainIds[n], -100.0f);
+            const float k = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
+            const float kg = k * gains[n];
+            const float dFallback = kg > 0.0f ? std::max (20.0f * std::log10 (kg), -100.0f) : -100.0f;
+            const float db = kvane::ui::getFrameParameterValue (*this, gainIds[n], dFallback, true);
+            levels[n] = db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+        }
+        sum += levels[n];
+    }
+    const auto sculpt = vectorSculptDisplay();
+    const auto weights = vectorCornerWeights();
+    const auto r = area.toFloat();
+    const float centre = (float) (area.getY() + area.getHeight() / 2);
+    juce::Path path;
+    for (int j = 0; j < 192; ++j)
+    {
+        const float t = (float) j / 191.0f;
+        float value = 0.0f;
+        for (int n = 0; n < 4; ++n)
+            if (levels[(size_t) n] > 0.0f)
+            {
+                const float s = sampleOscillatorShape (n, &vectorBankOf (n), 8, 2.0 * t, vectorEffectivePosition (n));
+                value += levels[(size_t) n] * kvane::ui::applySculptPreview (s, sculpt, weights[(size_t) n]);
+            }
+        const juce::Point<float> p { r.getX() + r.getWidth() * t, centre - value / std::max (sum, 1.0f) * r.getHeight() * 0.22f };
+        if (j == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
+    const float level = refresh.glow;
+    const auto colour = palette.accent1.interpolatedWith (palette.textPrimary, level * 0.6f).withMultipliedAlpha (0.35f * level + 0.65f);
+    juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (area);
+    if (quality < 2)
+    {
+        g.setColour (colour);
+        g.strokePath (path, juce::PathStrokeType (1.3f));
+    }
+    else
+        kvane::ui::strokeGlowPath (g, path, colour, level + 1.25f);
+}
+
+void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
+{
+    using kvane::ui::translate;
+    const auto v = layout.vectorCore();
+    drawCard (g, v, translate ("VECTOR CORE"), palette.accent1, true);
+    const juce::Rectangle<int> plot (v.getX() + 24, v.getY() + 60, std::max (v.getWidth() - 48, 0), std::max (v.getHeight() - 182, 0));
+    if (plot.isEmpty())
+        return;
+    const auto P = plot.toFloat();
+    const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    const bool surfaceView = (viewMode == 0 && surfaceMode == 0) || viewMode == 3;
+    if (viewMode == 0 && surfaceMode != 0)
+        return; // the live surface component covers the plot
+
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (plot);
+        const bool durovFill = surfaceView && dreamWave && themeIndex == 0;
+        g.setColour (durovFill ? juce::Colour (6, 17, 30) : palette.inset);
+        g.fillRect (P);
+        if (surfaceView)
+        {
+            const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            if (kvane::home::shouldRenderSurface (surfaceCache.image.isValid(), surfaceCache.dirty, surfaceCache.inputs, in, quality, now,
+                                                  surfaceCache.lastRenderMs))
+                renderVectorSurface (plot.getWidth(), plot.getHeight());
+            kvane::ui::drawGridLines (g, P, palette.gridDot.withAlpha (dreamWave ? 0.24f : 0.78f), dreamWave ? 20 : 16, dreamWave ? 16 : 12);
+            if (dreamWave)
+            {
+                const float horizon = P.getY() + 0.515f * P.getHeight();
+                g.setColour (palette.textPrimary.withAlpha (0.21f));
+                g.drawLine (P.getX(), horizon, P.getRight(), horizon, 0.7f);
+                g.drawLine (P.getCentreX(), P.getY(), P.getCentreX(), P.getBottom(), 0.7f);
+            }
+            g.setOpacity (1.0f);
+            g.drawImageAt (surfaceCache.shown, plot.getX(), plot.getY());
+            // A second pass brightens the surface with the playing voice's level.
+            const float e = juce::jlimit (0.0f, 0.75f, 0.75f * refresh.glow);
+            if (e > 0.001f)
+            {
+                g.setOpacity (e);
+                g.drawImageAt (surfaceCache.shown, plot.getX(), plot.getY());
+                g.setOpacity (1.0f);
+            }
+        }
+        else if (viewMode == 2)
+        {
+            kvane::ui::drawGridLines (g, P, palette.gridDot.withAlpha (0.65f), 12, 8);
+            drawVectorMixWave (g, plot);
+        }
+        else if (viewMode == 1)
+        {
+            g.setGradientFill (juce::ColourGradient (palette.accent1.withAlpha (0.08f), (float) v.getX() + 84.0f, (float) v.getY() + 140.0f,
+                                                     juce::Colours::transparentBlack, (float) v.getRight() - 64.0f, (float) v.getBottom() - 142.0f, true));
+            g.fillRect (P);
+            kvane::ui::drawGridLines (g, P, palette.gridDot.withAlpha (0.84f), 16, 10);
+            const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
+            const auto sculpt = vectorSculptDisplay();
+            const auto weights = vectorCornerWeights();
+            static constexpr float lanes[4] { 0.2f, 0.4f, 0.62f, 0.8f };
+            for (int i = 0; i < 4; ++i)
+            {
+                const float position = vectorEffectivePosition (i);
+                const double phase0 = live ? refresh.snapshot.oscillatorPhases[(size_t) i] : 0.0;
+                juce::Path wave;
+                for (int j = 0; j < 400; ++j)
+                {
+                    const float t = (float) j / 399.0f;
+                    const float s = kvane::ui::applySculptPreview (sampleOscillatorShape (i, &vectorBankOf (i), 8, 2.0 * t + phase0, position),
+                                                                   sculpt, weights[(size_t) i]);
+                    const juce::Point<float> p { P.getX() + P.getWidth() * t, P.getY() + P.getHeight() * lanes[i] - s * P.getHeight() * 0.105f };
+                    if (j == 0)
+                        wave.startNewSubPath (p);
+                    else
+                        wave.lineTo (p);
+                }
+                const auto colour = vectorCornerColour (i, false).interpolatedWith (palette.textPrimary, 0.42f * refresh.glow);
+                if (quality >= 2)
+                    kvane::ui::strokeGlowPath (g, wave, colour, 1.1f + 0.7f * refresh.glow);
+                else
+                {
+                    g.setColour (colour);
+                    g.strokePath (wave, juce::PathStrokeType (1.1f));
+                }
+            }
+        }
+    }
+    g.setColour (palette.outlineStrong.withAlpha (0.7f));
+    g.drawRoundedRectangle (P, 3.0f, 1.0f);
+    if (viewMode >= 4)
+        return; // SCOPE and VIZER have no Vector field
+
+    // The Vector field: corners with their gains, and the base position.
+    const auto field = kvane::ui::vectorField (v);
+    if (field.bounds.isEmpty())
+        return;
+    const bool durovShown = surfaceView && dreamWave;
+    const auto points = getScenePoints();
+    const float bx = clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f), by = clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
+    const float morph = clamp01 (getParameterValue ("vectorAmount") / 100.0f);
+    const bool defaults = points[0].x == 0.0f && points[0].y == 1.0f && points[1].x == 1.0f && points[1].y == 1.0f && points[2].x == 0.0f
+                          && points[2].y == 0.0f && points[3].x == 1.0f && points[3].y == 0.0f;
+    std::array<float, 4> gains {};
+    const bool oscMix = getActiveSceneBank() == 0;
+    if (defaults && oscMix)
+        gains = kvane::computeVectorCornerGains (bx, by, morph);
+    else
+    {
+        const auto w = kvane::computeSceneWeights (bx, by, points);
+        for (size_t k = 0; k < 4; ++k)
+            gains[k] = oscMix ? 1.0f + morph * (std::sqrt (w[k]) - 1.0f) : w[k];
+    }
+    const auto base = kvane::ui::fieldToScreen (field, { bx, by });
+    const float r = durovShown ? 22.0f : 18.0f;
+    static const char* const letters[4] { "A", "B", "C", "D" };
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto colour = vectorCornerColour (k, durovShown);
+        const auto c = kvane::ui::fieldToScreen (field, points[(size_t) k]);
+        if (surfaceView)
+        {
+            g.setColour (colour.withAlpha (0.22f));
+            g.drawLine ({ c, base }, 0.7f);
+        }
+        g.setColour (palette.inset.withAlpha (0.85f));
+        g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
+        g.setColour (colour.withAlpha (durovShown ? 0.22f : 0.15f));
+        g.drawEllipse (c.x - r - 3.0f, c.y - r - 3.0f, 2.0f * r + 6.0f, 2.0f * r + 6.0f, 5.0f);
+        g.setColour (colour);
+        g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, durovShown ? 2.2f : 1.7f);
+        g.setFont (juce::Font (19.0f));
+        g.drawText (letters[k], juce::Rectangle<float> (c.x - 16.0f, c.y - 14.0f, 32.0f, 28.0f), juce::Justification::centred, false);
+        const float boxY = k < 2 ? c.y + (durovShown ? 28.0f : 24.0f) : c.y - (durovShown ? 44.0f : 39.0f);
+        const juce::Rectangle<float> box (c.x - 25.0f, boxY, 50.0f, 16.0f);
+        g.setColour (palette.inset.withAlpha (0.86f));
+        g.fillRoundedRectangle (box, 3.0f);
+        g.setColour (colour);
+        g.setFont (juce::Font (11.0f));
+        g.drawText (oscMix ? juce::String (gains[(size_t) k], 2) + "x" : juce::String (juce::roundToInt (100.0f * gains[(size_t) k])) + "%", box,
+                    juce::Justification::centred, false);
+    }
+    const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
+    const bool motion = getParameterValue ("vectorMotionEnabled") >= 0.5f;
+    juce::Point<float> display = base;
+    if (viewMode == 3)
+    {
+        if (live)
+            display = kvane::ui::fieldToScreen (field, { refresh.snapshot.displayVectorX, refresh.snapshot.displayVectorY });
+        if (motion)
+        {
+            const float ux = clamp01 (getParameterValue ("vectorMotionDepthX") / 100.0f), uy = clamp01 (getParameterValue ("vectorMotionDepthY") / 100.0f);
+            const int shape = juce::jlimit (0, 3, juce::roundToInt (getParameterValue ("vectorMotionShape")));
+            juce::Path orbit;
+            if (shape == 3) // RANDOM wanders inside its box
+            {
+                const auto a = kvane::ui::fieldToScreen (field, { clamp01 (bx - ux / 2), clamp01 (by + uy / 2) });
+                const auto b = kvane::ui::fieldToScreen (field, { clamp01 (bx + ux / 2), clamp01 (by - uy / 2) });
+                orbit.addRoundedRectangle (juce::Rectangle<float> (a, b), 5.0f);
+            }
+            else
+            {
+                for (int i = 0; i <= 160; ++i)
+                {
+                    const auto q = kvane::home::vectorMotionPathPoint (shape, i, bx, by, ux, uy);
+                    const auto s = kvane::ui::fieldToScreen (field, { q.x, q.y });
+                    if (i == 0)
+                        orbit.startNewSubPath (s);
+                    else
+                        orbit.lineTo (s);
+                }
+                orbit.closeSubPath();
+            }
+            g.setColour (palette.accent1.withAlpha (0.102f));
+            g.strokePath (orbit, juce::PathStrokeType (6.0f));
+            g.setColour (palette.accent1.withAlpha (0.85f));
+            g.strokePath (orbit, juce::PathStrokeType (1.3f));
+            g.setColour (palette.textSecondary.withAlpha (0.65f));
+            g.drawLine ({ base, display }, 1.0f);
+        }
+    }
+    if (surfaceView)
+    {
+        const float br = durovShown ? 12.0f : 9.0f;
+        g.setColour (durovShown && themeIndex == 0 ? juce::Colour (8, 32, 44) : palette.inset);
+        g.fillEllipse (base.x - br, base.y - br, 2.0f * br, 2.0f * br);
+        g.setColour (palette.textPrimary);
+        g.drawEllipse (base.x - br, base.y - br, 2.0f * br, 2.0f * br, durovShown ? 4.0f : 2.2f);
+    }
+    if (viewMode == 3 && (motion || live))
+    {
+        g.setColour (palette.inset);
+        g.fillEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f);
+        g.setColour (palette.accent1);
+        g.fillEllipse (display.x - 6.0f, display.y - 6.0f, 12.0f, 12.0f);
+        g.setColour (palette.textPrimary);
+        g.drawEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f, 1.2f);
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kvane
+{
+class WavetableBank;
+}
+
+// The VECTOR CORE surface as numbers: the wavetable mesh's rows, and what a
+// cached surface picture was rendered from, so the painter can tell whether
+// the picture still shows the current sound or must be drawn again.
+namespace kvane::home
+{
+constexpr int vectorMeshRows = 32;
+constexpr int vectorMeshPoints = 128;
+
+// The display sample of oscillator 0-3 at a phase (cycles), already sculpted.
+using VectorMeshSampler = std::function<float (int oscillator, double phase)>;
+
+// Row 0-31 (0 at the back) of a mesh drawn into a plot of width x height:
+// A and B blend left to right at the back, C and D at the front, three cycles
+// across the row, the rows stacked in perspective.
+std::array<juce::Point<float>, vectorMeshPoints> vectorMeshRow (int row, float width, float height, const VectorMeshSampler& sample);
+
+// The level line a mesh row's wave swings about, and how far its swing is
+// scaled at that depth: y = base - 0.17 H scale x blend.
+float vectorMeshRowBase (int row, float height) noexcept;
+float vectorMeshRowScale (int row) noexcept;
+
+// Point i (0-160) of the Vector Motion path drawn in ORBIT, as a field
+// position: shape 0 a circle, 1 a figure eight, 2 a diamond (other shapes
+// name the nearest), about the base (bx, by) with depths ux, uy (0-1).
+juce::Point<float> vectorMotionPathPoint (int shape, int i, float bx, float by, float ux, float uy) noexcept;
+
+// Everything a surface picture depends on.
+struct VectorSurfaceInputs
+{
+    int imageWidth = 0, imageHeight = 0;
+    bool durovUver = false, mist = false;
+    int sculptMode = 0;
+    float sculptAmount = 0.0f;
+    std::array<float, 4> sculptDisplay {};
+    float vectorX = 0.5f, vectorY = 0.5f;
+    std::array<float, 4> displayedPositions {};  // position parameters / 100
+    std::array<float, 4> effectivePositions {};  // what plays (live) or the effective frame
+    std::array<juce::String, 4> wavetableIds;
+    std::array<const void*, 4> banks {};
+    float levelPulse = 0.0f;
+};
+
+enum class SurfaceChange
+{
+    none,    // the picture is current
+    content, // it shows another sound or size: draw it again now
+    level    // only a moving value changed: draw again when the throttle allows
+};
+
+SurfaceChange surfaceChange (const VectorSurfaceInputs& cached, const VectorSurfaceInputs& now) noexcept;
+
+// The least time between two renders for level changes at visual quality 0-4;
+// 0 at quality 0, whose renders follow changes only (the view never animates).
+double surfaceThrottleMs (int visualQuality) noexcept;
+
+// Whether to render: no picture yet, dirty, a content change, or a level
+// change once the throttle has passed.
+bool shouldRenderSurface (bool havePicture, bool dirty, const VectorSurfaceInputs& cached, const VectorSurfaceInputs& now,
+                          int visualQuality, double nowMs, double lastRenderMs) noexcept;
+
+// The picture's scale over the plot: 2 for a smooth mesh at qualities 1-2,
+// 1 with Durov Uver, at 3-4 and (cheapest) with visuals off.
+int surfaceImageScale (bool durovUver, int visualQuality) noexcept;
+
+// The cached surface picture and what it was drawn from.
+struct VectorSurfaceCache
+{
+    juce::Image image;
+    juce::Image shown; // the picture at plot size, so a frame only copies it
+    VectorSurfaceInputs inputs;
+    std::array<std::shared_ptr<const WavetableBank>, 4> banks {}; // kept alive while the keys point at them
+    bool dirty = true;
+    double lastRenderMs = 0.0;
+    int renders = 0;
+    std::vector<float> terrain; // the Durov Uver heights, rebuilt only when the row count changes
+    int terrainRows = 0;
+};
+} // namespace kvane::home

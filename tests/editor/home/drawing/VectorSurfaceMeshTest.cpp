@@ -1,0 +1,166 @@
+// The VECTOR CORE surface: the mesh rows as numbers, and the cached picture
+// that is drawn again only when what it shows changes.
+
+#include "editor/home/drawing/VectorSurfaceMesh.h"
+
+#include "../HomeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace kvane::home;
+
+float wave (double phase) { return (float) std::sin (juce::MathConstants<double>::twoPi * phase) * 0.8f; }
+
+TEST (VectorSurfaceMesh, FourIdenticalOscillatorsGiveTheSameRowShapeAtEveryDepth)
+{
+    const float W = 400.0f, H = 300.0f;
+    const auto same = [] (int, double phase) { return wave (phase); };
+    for (int row : { 0, 7, 16, 31 })
+    {
+        const float n = (float) row / 31.0f;
+        const auto points = vectorMeshRow (row, W, H, same);
+        for (int k = 0; k < vectorMeshPoints; ++k)
+        {
+            const float p = (float) k / 127.0f;
+            // The wave at this depth, undone of its perspective: the same cycle everywhere.
+            const float shape = (vectorMeshRowBase (row, H) - points[(size_t) k].y) / (0.17f * H * vectorMeshRowScale (row));
+            EXPECT_NEAR (shape, wave (3.0 * p + 0.035 * n), 1.0e-4f) << "row " << row << " point " << k;
+            EXPECT_NEAR (points[(size_t) k].x, W * (0.86f * p + 0.07f + 0.1f * (0.5f - n)), 1.0e-3f);
+        }
+    }
+}
+
+TEST (VectorSurfaceMesh, BackRowBlendsAToBAndFrontRowCToD)
+{
+    // Each oscillator a constant: the back row runs from A's level to B's, the front from C's to D's.
+    const std::array<float, 4> level { 1.0f, -1.0f, 0.5f, 0.0f };
+    const auto constant = [&] (int n, double) { return level[(size_t) n]; };
+    const float H = 200.0f;
+    const auto back = vectorMeshRow (0, 100.0f, H, constant), front = vectorMeshRow (31, 100.0f, H, constant);
+    const auto shapeOf = [&] (int row, juce::Point<float> p) { return (vectorMeshRowBase (row, H) - p.y) / (0.17f * H * vectorMeshRowScale (row)); };
+    EXPECT_NEAR (shapeOf (0, back.front()), 1.0f, 1.0e-5f);
+    EXPECT_NEAR (shapeOf (0, back.back()), -1.0f, 1.0e-5f);
+    EXPECT_NEAR (shapeOf (31, front.front()), 0.5f, 1.0e-5f);
+    EXPECT_NEAR (shapeOf (31, front.back()), 0.0f, 1.0e-5f);
+}
+
+TEST (VectorSurfaceMesh, RendersOnContentChangesAndThrottlesLevelChanges)
+{
+    VectorSurfaceInputs cached;
+    cached.imageWidth = 800;
+    cached.imageHeight = 400;
+    cached.wavetableIds = { "a", "b", "c", "d" };
+    struct Case
+    {
+        const char* what;
+        std::function<void (VectorSurfaceInputs&)> change;
+        SurfaceChange expected;
+    };
+    const Case cases[] {
+        { "nothing", [] (VectorSurfaceInputs&) {}, SurfaceChange::none },
+        { "size", [] (VectorSurfaceInputs& i) { i.imageWidth = 801; }, SurfaceChange::content },
+        { "Durov Uver", [] (VectorSurfaceInputs& i) { i.durovUver = true; }, SurfaceChange::content },
+        { "mist", [] (VectorSurfaceInputs& i) { i.mist = true; }, SurfaceChange::content },
+        { "sculpt mode", [] (VectorSurfaceInputs& i) { i.sculptMode = 2; }, SurfaceChange::content },
+        { "position parameter", [] (VectorSurfaceInputs& i) { i.displayedPositions[2] = 0.5f; }, SurfaceChange::content },
+        { "wavetable", [] (VectorSurfaceInputs& i) { i.wavetableIds[1] = "other"; }, SurfaceChange::content },
+        { "playing position", [] (VectorSurfaceInputs& i) { i.effectivePositions[3] = 0.01f; }, SurfaceChange::level },
+        { "playing position within 0.002", [] (VectorSurfaceInputs& i) { i.effectivePositions[3] = 0.0015f; }, SurfaceChange::none },
+        { "vector moved, no sculpt", [] (VectorSurfaceInputs& i) { i.vectorX = 0.9f; }, SurfaceChange::none },
+        { "vector moved while sculpting", [] (VectorSurfaceInputs& i) { i.vectorX = 0.9f; i.sculptDisplay[0] = 0.5f; }, SurfaceChange::level },
+        { "level pulse without Durov Uver", [] (VectorSurfaceInputs& i) { i.levelPulse = 0.5f; }, SurfaceChange::none },
+    };
+    for (const auto& c : cases)
+    {
+        auto now = cached;
+        c.change (now);
+        EXPECT_EQ (surfaceChange (cached, now), c.expected) << c.what;
+    }
+
+    auto moved = cached;
+    moved.effectivePositions[0] = 0.5f;
+    EXPECT_FALSE (shouldRenderSurface (true, false, cached, cached, 2, 1000.0, 999.0));
+    EXPECT_TRUE (shouldRenderSurface (false, false, cached, cached, 2, 1000.0, 999.0)) << "no picture yet";
+    EXPECT_TRUE (shouldRenderSurface (true, true, cached, cached, 2, 1000.0, 999.0)) << "marked dirty";
+    EXPECT_FALSE (shouldRenderSurface (true, false, cached, moved, 2, 1020.0, 1000.0)) << "a level change waits 33 ms at quality 2";
+    EXPECT_TRUE (shouldRenderSurface (true, false, cached, moved, 2, 1033.0, 1000.0));
+    EXPECT_TRUE (shouldRenderSurface (true, false, cached, moved, 0, 1000.0, 1000.0)) << "visuals off follow a change at once";
+    EXPECT_EQ (surfaceImageScale (false, 0), 1) << "visuals off draw the cheapest picture";
+    EXPECT_EQ (surfaceImageScale (false, 2), 2);
+    EXPECT_EQ (surfaceImageScale (true, 2), 1);
+    EXPECT_EQ (surfaceImageScale (false, 4), 1);
+}
+
+juce::Image paintHome (KorvaneDashboard& dashboard)
+{
+    juce::Image image (juce::Image::ARGB, dashboard.getWidth(), dashboard.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    dashboard.paintEntireComponent (g, false);
+    return image;
+}
+
+TEST (VectorSurfaceCache, TheSurfaceIsRenderedOnlyWhenItsInputsChange)
+{
+    for (int quality : { 0, 2 })
+    {
+        kvane::test::ShownHome home;
+        home.p.processor.setUiVisualQuality (quality);
+        paintHome (home.dashboard);
+        const auto& cache = home.dashboard.getSurfaceCache();
+        ASSERT_EQ (cache.renders, 1) << "quality " << quality;
+        const int scale = quality == 0 ? 1 : 2;
+        const auto v = home.dashboard.getLayout().vectorCore();
+        EXPECT_EQ (cache.image.getWidth(), scale * (v.getWidth() - 48));
+        EXPECT_EQ (cache.image.getHeight(), scale * (v.getHeight() - 182));
+
+        for (int frame = 0; frame < 5; ++frame)
+            paintHome (home.dashboard);
+        EXPECT_EQ (cache.renders, 1) << "unchanged frames draw the cached picture, quality " << quality;
+
+        home.p.setPlain ("vectorX", 80.0f); // without Sculpt the mesh does not depend on the position
+        paintHome (home.dashboard);
+        EXPECT_EQ (cache.renders, 1);
+
+        home.p.setPlain ("wavetablePosition", 60.0f);
+        paintHome (home.dashboard);
+        paintHome (home.dashboard);
+        EXPECT_EQ (cache.renders, 2) << "a new position renders once, quality " << quality;
+
+        home.dashboard.setTheme (3);
+        paintHome (home.dashboard);
+        EXPECT_EQ (cache.renders, 3) << "a new theme recolours the picture";
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (VectorSurfaceMesh, MotionPathShapesAboutTheBase)
+{
+    using kvane::home::vectorMotionPathPoint;
+    struct Case
+    {
+        int shape, i;
+        float x, y;
+    };
+    // Base (0.5, 0.5), depths 0.4 and 0.2: half of each either side.
+    const Case cases[] {
+        { 0, 0, 0.7f, 0.5f },  { 0, 40, 0.5f, 0.6f }, // circle: cos, sin
+        { 1, 40, 0.7f, 0.5f }, { 1, 20, 0.5f + 0.2f * std::sin (juce::MathConstants<float>::pi / 4.0f), 0.6f }, // figure eight
+        { 2, 0, 0.3f, 0.5f },  { 2, 80, 0.7f, 0.5f }, { 2, 40, 0.5f, 0.6f }, // diamond's triangle waves
+        { 7, 0, 0.7f, 0.5f }, // beyond the shapes: the nearest (RANDOM draws a box, its point is the circle's)
+    };
+    for (const auto& c : cases)
+    {
+        const auto p = vectorMotionPathPoint (c.shape, c.i, 0.5f, 0.5f, 0.4f, 0.2f);
+        EXPECT_NEAR (p.x, c.x, 1.0e-5f) << c.shape << "/" << c.i;
+        EXPECT_NEAR (p.y, c.y, 1.0e-5f) << c.shape << "/" << c.i;
+    }
+    const auto edge = vectorMotionPathPoint (0, 0, 0.95f, 0.5f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ (edge.x, 1.0f) << "clamped to the field";
+}
+} // namespace
