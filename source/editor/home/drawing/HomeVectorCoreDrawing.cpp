@@ -367,7 +367,14 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
     g.setColour (palette.outlineStrong.withAlpha (0.7f));
     g.drawRoundedRectangle (P, 3.0f, 1.0f);
     if (viewMode >= 4)
-        return; // SCOPE and VIZER have no Vector field
+    {
+        // SCOPE and VIZER show the output instead of the Vector field.
+        if (viewMode == 4)
+            drawOutputScope (g, P.toNearestInt());
+        else
+            drawColourOrgan (g, P.toNearestInt());
+        return;
+    }
 
     // The Vector field: corners with their gains, and the base position.
     const auto field = kvane::ui::vectorField (v);
