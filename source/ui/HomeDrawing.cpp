@@ -108,6 +108,18 @@ void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour
     g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
+void fillUnderCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<float> plot, juce::Colour top, juce::Colour bottom)
+{
+    juce::Path fill (curve);
+    fill.lineTo (plot.getRight(), plot.getBottom());
+    fill.lineTo (plot.getX(), plot.getBottom());
+    fill.closeSubPath();
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (plot.getSmallestIntegerContainer());
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, plot.getY(), bottom, 0.0f, plot.getBottom(), false));
+    g.fillPath (fill);
+}
+
 void drawRoleText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, int role, bool bold, juce::Colour colour,
                    juce::Justification justification)
 {

@@ -23,6 +23,9 @@ juce::Image applyGlowBlur (const juce::Image& source);
 void drawGridLines (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, int columns, int rows);
 // A four-layer glow under a round-ended stroke.
 void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width);
+// The area under a curve down to the bottom of the plot, clipped to the plot,
+// with a vertical gradient from top to bottom.
+void fillUnderCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<float> plot, juce::Colour top, juce::Colour bottom);
 // One line of text in a role's font, fitted down to 0.72 of its width.
 void drawRoleText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, int role, bool bold, juce::Colour colour,
                    juce::Justification justification);

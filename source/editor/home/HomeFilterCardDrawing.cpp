@@ -6,6 +6,7 @@
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/HomeDrawing.h"
 #include "ui/FilterResponseModel.h"
 #include "ui/LanguageTypography.h"
 #include "ui/ParameterBinding.h"
@@ -93,16 +94,7 @@ void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
                 path.lineTo (at);
         }
         const auto colour = channel == 0 ? accent : second;
-        juce::Path fill (path);
-        fill.lineTo (p.getRight(), p.getBottom());
-        fill.lineTo (p.getX(), p.getBottom());
-        fill.closeSubPath();
-        {
-            juce::Graphics::ScopedSaveState clip (g);
-            g.reduceClipRegion (p.getSmallestIntegerContainer());
-            g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.1f), 0.0f, p.getY(), colour.withAlpha (0.0f), 0.0f, p.getBottom(), false));
-            g.fillPath (fill);
-        }
+        kvane::ui::fillUnderCurve (g, path, p, colour.withAlpha (0.1f), colour.withAlpha (0.0f));
         kvane::ui::strokeGlowPath (g, path, colour, 1.5f);
     }
 

@@ -8,6 +8,7 @@
 #include "editor/home/HomeModel.h"
 #include "editor/home/drawing/ModulationShapePoints.h"
 #include "editor/panels/ModuleVisualShapes.h"
+#include "ui/HomeDrawing.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/LanguageTypography.h"
 #include "ui/ParameterBinding.h"
@@ -190,16 +191,7 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     }
 
     // 7. Area and glowing stroke.
-    juce::Path fill (path);
-    fill.lineTo (p.getRight(), p.getBottom());
-    fill.lineTo (p.getX(), p.getBottom());
-    fill.closeSubPath();
-    {
-        juce::Graphics::ScopedSaveState clip (g);
-        g.reduceClipRegion (p.getSmallestIntegerContainer());
-        g.setGradientFill (juce::ColourGradient (k.withAlpha (0.18f), 0.0f, p.getY(), k.withAlpha (0.02f), 0.0f, p.getBottom(), false));
-        g.fillPath (fill);
-    }
+    kvane::ui::fillUnderCurve (g, path, p, k.withAlpha (0.18f), k.withAlpha (0.02f));
     kvane::ui::strokeGlowPath (g, path, k, 1.5f);
 
     // 8. The newest voice's stage on the envelope.
