@@ -145,8 +145,10 @@ void KorvaneDashboard::layoutScenes()
     scenes.capture.setBounds (m.getRight() - 192, m.getY() + 6, 86, 22);
     scenes.starter.setBounds (m.getRight() - 502, m.getY() + 6, 154, 22);
     scenes.ownXy.setBounds (m.getX() + 18, m.getY() + 48, 144, 28);
-    scenes.name.setBounds (m.getX() + 18, m.getY() + 78, 144, 20);
-    scenes.goTo.setBounds (m.getX() + 18, m.getY() + 104, 144, 22);
+    // The point's name and GO TO share one row under OWN XY, so the scene pad
+    // (HomeFieldGeometry) and its corner discs have the column below to themselves.
+    scenes.name.setBounds (m.getX() + 18, m.getY() + 78, 62, 22);
+    scenes.goTo.setBounds (m.getX() + 84, m.getY() + 78, 78, 22);
     scenes.options.setBounds (m.getX() + 18, m.getBottom() - 80, 144, 21);
     scenes.resetPoints.setBounds (m.getX() + 18, m.getBottom() - 54, 144, 21);
     const int a = (m.getWidth() - 196) / 4;

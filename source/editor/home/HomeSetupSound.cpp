@@ -116,7 +116,7 @@ void KorvaneDashboard::setupOscillators()
 
         const juce::String letter = juce::String::charToString ((juce::juce_wchar) ('A' + n));
         o.preview.setComponentID ("home.osc" + juce::String (n + 1) + ".preview");
-        o.preview.setTitle ("OSC " + letter);
+        o.preview.setTitle ("OSC " + letter + " animation");
         o.preview.setTooltip ("Click to pause the waveform animation. Click again to resume. WT POS remains editable.");
         o.preview.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         o.preview.getProperties().set (kvane::ui::props::paused, false);

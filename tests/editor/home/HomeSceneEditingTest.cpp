@@ -261,7 +261,7 @@ TEST (HomeFields, HitOrderPressAreasAndADoubleClickResetInsideTheRunningDrag)
 {
     const juce::Rectangle<int> modulation { 100, 600, 800, 260 };
     const auto field = kvane::ui::sceneField (modulation);
-    EXPECT_EQ (field.bounds, juce::Rectangle<float> (125, 700, 130, 56));
+    EXPECT_EQ (field.bounds, juce::Rectangle<float> (125, 712, 130, 56));
     // A and B 8 px apart, the press between them: A is taken first.
     std::array<kvane::ScenePoint, 4> points { { { 0.5f, 0.5f }, { 0.5f + 8.0f / 130.0f, 0.5f }, { 0, 0 }, { 1, 0 } } };
     const auto between = kvane::ui::fieldToScreen (field, { 0.5f + 4.0f / 130.0f, 0.5f });

@@ -1,0 +1,86 @@
+// The scene editor's left column: the scene pad, wherever its points are
+// dragged, and the controls around it never overlap. A point's disc reaches
+// 10 px around it, so the pad's field grown by 10 px is where discs can be;
+// the backdrop lies inside that. Checked in the open editor at every UI scale
+// and the largest text size, in each scene bank, and on a taller page.
+
+#include "HomeTestSupport.h"
+
+#include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/home/HomeFieldGeometry.h"
+#include "ui/TextSizePreference.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Every rectangle clash on the open scene editor, as readable lines.
+juce::StringArray scenePadClashes (KorvaneDashboard& home)
+{
+    juce::StringArray clashes;
+    const auto& scenes = home.getSceneControls();
+    const auto pad = kvane::ui::sceneField (home.getLayout().modulation()).bounds;
+    const auto discs = pad.expanded (10.0f);
+    // Every control on the page, the column's own included.
+    for (int i = 0; i < home.getNumChildComponents(); ++i)
+    {
+        const auto* child = home.getChildComponent (i);
+        if (child->isVisible() && discs.intersects (child->getBounds().toFloat()))
+            clashes.add ("discs " + discs.toString() + " over " + child->getComponentID() + " " + child->getBounds().toString());
+    }
+    const juce::Component* column[] { &scenes.ownXy, &scenes.name, &scenes.goTo, &scenes.options, &scenes.resetPoints };
+    for (size_t a = 0; a < std::size (column); ++a)
+    {
+        if (! column[a]->isVisible())
+            clashes.add (column[a]->getComponentID() + " hidden");
+        for (size_t b = a + 1; b < std::size (column); ++b)
+            if (column[a]->getBounds().intersects (column[b]->getBounds()))
+                clashes.add (column[a]->getComponentID() + " over " + column[b]->getComponentID());
+    }
+    return clashes;
+}
+
+void expectNoClashInEveryBank (KorvaneDashboard& home, const juce::String& where)
+{
+    home.setScenesOpen (true);
+    for (int bank = 0; bank < 4; ++bank)
+    {
+        home.getModel().setSceneMode (bank, false);
+        home.refreshSceneControls();
+        EXPECT_EQ (home.getActiveSceneBank(), bank);
+        EXPECT_EQ (scenePadClashes (home), juce::StringArray()) << where << ", bank " << bank;
+    }
+}
+} // namespace
+
+TEST (ScenePadGeometry, DiscsLabelsAndButtonsNeverOverlapAtAnyScaleOrTextSize)
+{
+    const int previousTextSize = kvane::ui::textSizeIndex();
+    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
+    const struct
+    {
+        float scale;
+        int textSize;
+    } cases[] { { 0.75f, 0 }, { 1.0f, 0 }, { 1.5f, 0 }, { 1.0f, largest }, { 1.5f, largest } };
+    for (const auto& c : cases)
+    {
+        kvane::ui::setTextSizeIndex (c.textSize, false);
+        KorvaneAudioProcessor processor;
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->applyUiScale (c.scale);
+        editor->showPage (0);
+        auto& home = *editor->getDashboard();
+        // The card the editor gives the scene editor: tall enough for the full pad.
+        ASSERT_GE (home.getLayout().modulation().getHeight(), 249);
+        expectNoClashInEveryBank (home, "scale " + juce::String (c.scale) + ", text size " + juce::String (c.textSize));
+        processor.editorBeingDeleted (editor.get());
+    }
+    kvane::ui::setTextSizeIndex (previousTextSize, false);
+
+    // A taller page grows the pad; it still clears SCENE OPTIONS.
+    kvane::test::ShownHome tall;
+    tall.dashboard.setSize (1600, 1200);
+    expectNoClashInEveryBank (tall.dashboard, "page 1600 x 1200");
+}
