@@ -107,6 +107,10 @@ void KorvaneVectorBreakPanel::paintField (juce::Graphics& g, juce::Rectangle<flo
     g.setColour (palette.accent0);
     g.fillRoundedRectangle (bat, 2.0f);
 
+    // After the last ball is lost it lies below the field until the next game
+    // serves a new one; the finished game shows no ball.
+    if (state.gameOver)
+        return;
     const float radius = std::max (ballRadius * std::min (fw, fh), 3.0f);
     const juce::Point<float> centre (x0 + fw * state.ballX, y0 + fh * state.ballY);
     g.setColour (palette.accent1.withAlpha (0.15f));
