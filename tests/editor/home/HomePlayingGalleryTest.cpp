@@ -1,9 +1,9 @@
 // Paints HOME with notes playing into build/tests/editor-gallery, for people to
 // look at: the oscillator traces moving, the ZUZAR IRU strip following the
-// output, VECTOR CORE's SURFACE, SCOPE and VIZER views and the scene pad's live
-// dot, in three themes at 100 % and the default theme at 75 % and 150 %; and
-// the ZIDIRO ZOVIR game over VECTOR CORE in its states (start, playing, paused,
-// game over).
+// output, VECTOR CORE's SURFACE (mesh, live source and live output), SCOPE and
+// VIZER views and the scene pad's live dot, in three themes at 100 % and the
+// default theme at 75 % and 150 %; and the ZIDIRO ZOVIR game over VECTOR CORE
+// in its states (start, playing, paused, game over).
 
 #include "GallerySupport.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
@@ -54,6 +54,8 @@ struct PlayingHome
             kvane::test::playNotes (processor, {}, 2);
             now += 33.0;
             home().refreshTick (now);
+            if (home().getLiveSurface().isVisible())
+                home().getLiveSurface().tick();
         }
     }
 
@@ -90,6 +92,14 @@ TEST (HomePlayingGallery, NotesPlayingInThreeThemesAndAtTwoScales)
         editor.applyUiScale (look.scale);
         home.selectView (surfaceView);
         playing.picture ("home-playing", look.theme, look.scale);
+        // SURFACE's live views: the source waves, then the output's history.
+        home.cycleSurfaceMode();
+        playing.picture ("home-playing-surface-source", look.theme, look.scale);
+        home.cycleSurfaceMode();
+        for (int fill = 0; fill < 6; ++fill)
+            playing.playOn();
+        playing.picture ("home-playing-surface-output", look.theme, look.scale);
+        home.cycleSurfaceMode();
         home.selectView (scopeView);
         playing.picture ("home-playing-scope", look.theme, look.scale);
         home.selectView (vizerView);
