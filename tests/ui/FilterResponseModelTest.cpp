@@ -51,6 +51,9 @@ TEST (FilterResponseModel, ValuesAtTheCutoffAndTheFloor)
         { "comb at resonance 0 is flat", type (3, 0), 1234.0, 0.0, 0.0 },
         { "comb + at a multiple of the cutoff", type (3, 7), 2000.0, 0.0, 0.0 },
         { "comb + halfway between multiples", type (3, 7), 1500.0, 0.0, -54.0 },
+        { "comb + a quarter past a multiple", type (3, 7), 1250.0, 0.0, 20.0 * std::log10 (0.5 * std::sqrt (2.0)) },
+        { "comb - halfway between multiples", type (3, 8), 500.0, 0.0, 0.0 },
+        { "comb - at a multiple is the floor", type (3, 8), 2000.0, 0.0, -54.0 },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (db (c.frequency, 1000.0, c.resonance, c.filter), c.expected, 1e-3) << c.what;
@@ -75,6 +78,9 @@ TEST (FilterResponseModel, FormantsSitAtTheVowelAndMoveWithTheShift)
     // The morph blends towards vowel B; out-of-range vowels are clamped.
     EXPECT_NEAR (db (700.0, 1000.0, 0.4, formant, 0, 3, 1.0), db (700.0, 1000.0, 0.4, formant, 3, 3, 0.0), 1e-9);
     EXPECT_EQ (db (700.0, 1000.0, 0.4, formant, 9, -2), db (700.0, 1000.0, 0.4, formant, 4, 0));
+    // No formant sinks below 40 Hz: shifted ten octaves down, all three sit
+    // there and at 40 Hz their peaks add up to the vowel's gains, 1 + 0.62 + 0.34.
+    EXPECT_NEAR (db (40.0, 1000.0, 0.4, formant, 0, 3, 0.0, -120.0), 20.0 * std::log10 (1.96), 1e-9);
     // The cutoff plays no part in the formant model.
     EXPECT_EQ (db (700.0, 300.0, 0.4, formant), db (700.0, 9000.0, 0.4, formant));
 }
