@@ -160,7 +160,10 @@ void KorvaneDashboard::layoutScenes()
         for (int half = 0; half < 2; ++half)
         {
             auto& lane = scenes.lanes[(size_t) (i + 4 * half)];
-            const int o = half == 0 ? 0 : (m.getHeight() - 124) / 2;
+            // The lower lanes start no higher than where the upper lanes' rows
+            // end (y + 163), so on a short card an upper result line never
+            // runs into the lower lane's backdrop (drawn 5 px above its target).
+            const int o = half == 0 ? 0 : std::max ((m.getHeight() - 124) / 2, 76);
             lane.target.setBounds (m.getX() + i * a + 183, m.getY() + o + 93, a - 18, 23);
             lane.value.setBounds (m.getX() + i * a + 183, m.getY() + o + 117, a - 82, 18);
             lane.curve.setBounds (m.getX() + i * a + a + 106, m.getY() + o + 117, 59, 18);

@@ -84,3 +84,42 @@ TEST (ScenePadGeometry, DiscsLabelsAndButtonsNeverOverlapAtAnyScaleOrTextSize)
     tall.dashboard.setSize (1600, 1200);
     expectNoClashInEveryBank (tall.dashboard, "page 1600 x 1200");
 }
+
+TEST (ScenePadGeometry, CustomLanesKeepToTheirOwnBackdrops)
+{
+    // The editor's page height and a taller one.
+    for (const int pageHeight : { 915, 1200 })
+    {
+        kvane::test::ShownHome h;
+        auto& home = h.dashboard;
+        home.setSize (1600, pageHeight);
+        home.setScenesOpen (true);
+        home.getModel().applySceneStartingPoint (0);
+        home.refreshSceneControls();
+        ASSERT_EQ (home.getActiveSceneBank(), 3);
+        auto& lanes = home.getSceneControls().lanes;
+        const auto card = home.getLayout().modulation();
+
+        // Each lane's backdrop as the scene editor paints it: from 5 px above
+        // and left of its target selector, half the lane band tall.
+        const auto backdrop = [&] (int k) {
+            const auto t = lanes[(size_t) k].target.getBounds();
+            return juce::Rectangle<int> (t.getX() - 5, t.getY() - 5, t.getWidth() + 10, (card.getHeight() - 124) / 2 - 5);
+        };
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto& lane = lanes[(size_t) k];
+            const juce::Component* controls[] { &lane.target, &lane.value, &lane.curve, &lane.readout, &lane.result };
+            for (const auto* control : controls)
+            {
+                ASSERT_TRUE (control->isVisible()) << control->getComponentID();
+                for (int other = 0; other < 8; ++other)
+                    if (other != k)
+                        EXPECT_FALSE (control->getBounds().intersects (backdrop (other)))
+                            << "page " << pageHeight << ": lane " << k + 1 << " " << control->getComponentID() << " "
+                            << control->getBounds().toString() << " over lane " << other + 1 << "'s backdrop " << backdrop (other).toString();
+                EXPECT_TRUE (card.contains (control->getBounds())) << control->getComponentID();
+            }
+        }
+    }
+}
