@@ -55,7 +55,12 @@ void expectNoClashInEveryBank (KorvaneDashboard& home, const juce::String& where
 
 TEST (ScenePadGeometry, DiscsLabelsAndButtonsNeverOverlapAtAnyScaleOrTextSize)
 {
-    const int previousTextSize = kvane::ui::textSizeIndex();
+    // The process-wide text size comes back whatever happens below.
+    struct KeepTextSize
+    {
+        ~KeepTextSize() { kvane::ui::setTextSizeIndex (index, false); }
+        int index = kvane::ui::textSizeIndex();
+    } keepTextSize;
     const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
     const struct
     {
@@ -77,7 +82,7 @@ TEST (ScenePadGeometry, DiscsLabelsAndButtonsNeverOverlapAtAnyScaleOrTextSize)
         expectNoClashInEveryBank (home, "scale " + juce::String (c.scale) + ", text size " + juce::String (c.textSize));
         processor.editorBeingDeleted (editor.get());
     }
-    kvane::ui::setTextSizeIndex (previousTextSize, false);
+    kvane::ui::setTextSizeIndex (keepTextSize.index, false);
 
     // A taller page grows the pad; it still clears SCENE OPTIONS.
     kvane::test::ShownHome tall;
