@@ -7,7 +7,7 @@ namespace kvane::ui
 HomeField sceneField (juce::Rectangle<int> m) noexcept
 {
     // 112 down, the corner discs (10 px around a point) keep 2 px clear of the
-    // name / GO TO row above and, on a card of 249 px or more, of SCENE OPTIONS
+    // point's name above and, on a card of 249 px or more, of SCENE OPTIONS
     // below.
     return { juce::Rectangle<int> (m.getX() + 25, m.getY() + 112, 130, std::max (m.getHeight() - 204, 45)).toFloat(), 12.0f };
 }

@@ -18,7 +18,7 @@ struct HomeField
 };
 
 // The scene pad of the MODULATION card M: (x + 25, y + 112, 130, max(h - 204, 45)),
-// under the row of the point's name and GO TO.
+// under the point's name.
 HomeField sceneField (juce::Rectangle<int> modulationCard) noexcept;
 // The Vector field of the VECTOR CORE card V: (x + 52, y + 88, max(w - 104, 0), max(h - 238, 0)).
 HomeField vectorField (juce::Rectangle<int> vectorCard) noexcept;

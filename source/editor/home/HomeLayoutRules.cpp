@@ -144,11 +144,12 @@ void KorvaneDashboard::layoutScenes()
     scenes.close.setBounds (m.getRight() - 100, m.getY() + 6, 86, 22);
     scenes.capture.setBounds (m.getRight() - 192, m.getY() + 6, 86, 22);
     scenes.starter.setBounds (m.getRight() - 502, m.getY() + 6, 154, 22);
-    scenes.ownXy.setBounds (m.getX() + 18, m.getY() + 48, 144, 28);
-    // The point's name and GO TO share one row under OWN XY, so the scene pad
-    // (HomeFieldGeometry) and its corner discs have the column below to themselves.
-    scenes.name.setBounds (m.getX() + 18, m.getY() + 78, 62, 22);
-    scenes.goTo.setBounds (m.getX() + 84, m.getY() + 78, 78, 22);
+    // OWN XY and GO TO share the top row and the point's name has the whole
+    // row under them, so the scene pad (HomeFieldGeometry) and its corner discs
+    // have the column below to themselves.
+    scenes.ownXy.setBounds (m.getX() + 18, m.getY() + 48, 70, 28);
+    scenes.goTo.setBounds (m.getX() + 92, m.getY() + 48, 70, 28);
+    scenes.name.setBounds (m.getX() + 18, m.getY() + 78, 144, 22);
     scenes.options.setBounds (m.getX() + 18, m.getBottom() - 80, 144, 21);
     scenes.resetPoints.setBounds (m.getX() + 18, m.getBottom() - 54, 144, 21);
     const int a = (m.getWidth() - 196) / 4;
