@@ -4,6 +4,7 @@
 
 #include "ui/ShapedTextEditor.h"
 
+#include "../editor/EditorTestSupport.h"
 #include "LanguageTestSupport.h"
 #include "UiTestSupport.h"
 #include "ui/KorvaneLookAndFeel.h"
@@ -214,6 +215,39 @@ TEST (ShapedTextEditor, ClicksAndArrowsFollowTheShapedText)
     // Latin fields are left to JUCE.
     Field latin ("Bass 1");
     EXPECT_FALSE (keys.keyPressed (juce::KeyPress (juce::KeyPress::leftKey), &latin.editor));
+}
+// While the field is being edited, the caret is drawn at its shaped place,
+// and JUCE's own caret (at its unshaped place) is not.
+TEST (ShapedTextEditor, TheFocusedFieldDrawsItsCaretAtTheShapedPlace)
+{
+    test::LanguageStateGuard guard;
+    ASSERT_TRUE (setInterfaceLanguage ("hi", false));
+    Field field (text ("साउंड डिज़ाइन"));
+    field.editor.setColour (juce::CaretComponent::caretColourId, juce::Colours::red);
+    if (! test::showOnTestDisplay (field.editor))
+        GTEST_SKIP() << "no display";
+    field.editor.grabKeyboardFocus();
+    if (! field.editor.hasKeyboardFocus (false))
+        GTEST_SKIP() << "the display gives no keyboard focus";
+
+    for (const int caret : { 3, 9 })
+    {
+        field.editor.setCaretPosition (caret);
+        const auto expected = shapedFieldLayout (field.editor).caretX[(size_t) caret];
+        const auto image = test::paintToImage (field.editor);
+        std::vector<int> redColumns;
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60)
+                {
+                    redColumns.push_back (x);
+                    break;
+                }
+        ASSERT_FALSE (redColumns.empty()) << caret;
+        EXPECT_NEAR ((float) redColumns.front(), expected, 2.0f) << caret;
+        EXPECT_NEAR ((float) redColumns.back(), expected, 2.0f) << caret;
+    }
+    field.editor.removeFromDesktop();
 }
 } // namespace
 } // namespace kvane::ui
