@@ -291,6 +291,13 @@ std::shared_ptr<const juce::GlyphArrangement> fittedShapedText (const juce::Stri
     return made;
 }
 
+void clearShapedTextCache()
+{
+    auto& cache = arrangementCache();
+    const std::lock_guard<std::mutex> lock (cache.lock);
+    cache.entries.clear();
+}
+
 float textWidthAnyScript (const juce::String& text, const juce::Font& font)
 {
     if (compat::juceShapesText || ! platform::needsShaping (text))

@@ -39,4 +39,6 @@ std::shared_ptr<const juce::GlyphArrangement> fittedShapedText (const juce::Stri
                                                                  int width, int height,
                                                                  juce::Justification justification,
                                                                  int maximumLines, float minimumHorizontalScale);
+// Forgets every kept arrangement, as at start-up (for measuring a first paint).
+void clearShapedTextCache();
 } // namespace kvane::ui
