@@ -432,6 +432,12 @@ void KorvaneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
         ui::drawFocusGlow (g, button.getLocalBounds().toFloat().reduced (1.0f), palette, 4.0f);
 }
 
+void KorvaneLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    ui::prepareShapedTextEditor (editor);
+    juce::LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+}
+
 juce::CaretComponent* KorvaneLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
 {
     return ui::createShapedFieldCaret (keyFocusOwner);

@@ -7,6 +7,7 @@
 #include "ui/ShapedText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -339,6 +340,15 @@ private:
 };
 } // namespace
 
+bool drawsShapedTextBox (const juce::TextEditor& editor)
+{
+    if (compat::juceShapesText || ! editor.isMultiLine() || ! editor.isReadOnly() || editor.getPasswordCharacter() != 0)
+        return false;
+    const auto* viewport = textViewport (editor);
+    return viewport != nullptr && viewport->getViewedComponent() != nullptr && ! viewport->getBounds().isEmpty()
+           && platform::needsShaping (editor.getText());
+}
+
 bool drawsShapedFieldText (const juce::TextEditor& editor)
 {
     if (compat::juceShapesText || editor.isMultiLine() || editor.getPasswordCharacter() != 0
@@ -424,8 +434,66 @@ ShapedFieldLayout shapedFieldLayout (const juce::TextEditor& editor)
     return layout;
 }
 
+namespace
+{
+const juce::Identifier hiddenText ("kvaneShapedTextHidden");
+
+// A read-only text box's own text is kept from view (its holder made fully
+// transparent, so nothing of it is painted) while the box is drawn shaped,
+// and shown again when its text no longer needs shaping.
+void hideJuceText (juce::TextEditor& editor, bool hide)
+{
+    auto* viewport = textViewport (editor);
+    auto* holder = viewport != nullptr ? viewport->getViewedComponent() : nullptr;
+    if (holder == nullptr || hide == editor.getProperties().contains (hiddenText))
+        return;
+    holder->setAlpha (hide ? 0.0f : 1.0f);
+    if (hide)
+        editor.getProperties().set (hiddenText, true);
+    else
+        editor.getProperties().remove (hiddenText);
+}
+
+// A read-only multi-line box: its text wrapped and shaped in the holder's
+// place, scrolled as the holder is.
+void drawShapedTextBox (juce::Graphics& g, juce::TextEditor& editor)
+{
+    const auto* viewport = textViewport (editor);
+    const auto text = editor.getText();
+    const auto font = editor.getFont();
+    const int width = juce::jmax (1, viewport->getMaximumVisibleWidth() - editor.getLeftIndent() - 2);
+    // Room for every paragraph and every wrap: a line more per paragraph than
+    // its share of the whole width, so nothing joins the last line.
+    const int paragraphs = juce::StringArray::fromLines (text).size();
+    const int lines = paragraphs * 2 + (int) std::ceil (textWidthAnyScript (text, font) / (float) width);
+    const juce::Rectangle<int> box (viewport->getX() + editor.getLeftIndent(),
+                                    viewport->getY() + editor.getTopIndent() - viewport->getViewPositionY(), width,
+                                    juce::roundToInt (font.getHeight() * (float) lines));
+    const auto justification = justificationForText (
+        text, juce::Justification (editor.getJustificationType().getOnlyHorizontalFlags() | juce::Justification::top));
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (viewport->getBounds());
+    g.setColour (editor.findColour (juce::TextEditor::textColourId));
+    g.setFont (font);
+    drawFittedTextAnyScript (g, text, box, justification, lines, 1.0f);
+}
+} // namespace
+
+void prepareShapedTextEditor (juce::TextEditor& editor)
+{
+    hideJuceText (editor, drawsShapedTextBox (editor));
+}
+
 void drawShapedFieldText (juce::Graphics& g, juce::TextEditor& editor)
 {
+    const bool box = drawsShapedTextBox (editor);
+    hideJuceText (editor, box);
+    if (box)
+    {
+        drawShapedTextBox (g, editor);
+        return;
+    }
     if (! drawsShapedFieldText (editor))
         return;
     const auto layout = shapedFieldLayout (editor);

@@ -13,11 +13,17 @@ namespace kvane::ui
 // background), with the selection and caret at their shaped places; mouse
 // clicks and drags, double-clicks and the left and right arrow keys are
 // mapped through the same layout, so editing follows what is shown. Typing,
-// deleting, copying and undo stay JUCE's. Multi-line, password and
-// see-through editors keep JUCE's drawing.
+// deleting, copying and undo stay JUCE's. Read-only multi-line boxes (a
+// summary, release notes) are drawn wrapped and shaped, scrolled with the box.
+// Editable multi-line, password and see-through one-line editors keep JUCE's
+// drawing.
 
-// True when the look-and-feel draws this editor's text shaped.
+// True when the look-and-feel draws this one-line editor's text shaped.
 bool drawsShapedFieldText (const juce::TextEditor& editor);
+
+// True when the look-and-feel draws this read-only multi-line box's text
+// shaped (and JUCE's own is kept from view).
+bool drawsShapedTextBox (const juce::TextEditor& editor);
 
 // The shaped layout of a one-line editor's text, in the editor's coordinates.
 struct ShapedFieldLayout
@@ -41,9 +47,15 @@ struct ShapedFieldLayout
 // view, for a focused one the caret is.
 ShapedFieldLayout shapedFieldLayout (const juce::TextEditor& editor);
 
+// For the look-and-feel's text-editor background (painted before the
+// editor's children): keeps JUCE's own text of a shaped text box from view,
+// or shows it again once the box's text needs no shaping.
+void prepareShapedTextEditor (juce::TextEditor& editor);
+
 // For the look-and-feel's text-editor outline (drawn over the editor's
 // children): covers JUCE's own text and draws the shaped text, selection and
-// caret, when drawsShapedFieldText says so.
+// caret, when drawsShapedFieldText says so; draws a shaped text box's text
+// when drawsShapedTextBox says so.
 void drawShapedFieldText (juce::Graphics& g, juce::TextEditor& editor);
 
 // For the look-and-feel's createCaretComponent: a caret that leaves the

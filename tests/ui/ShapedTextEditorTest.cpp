@@ -216,6 +216,43 @@ TEST (ShapedTextEditor, ClicksAndArrowsFollowTheShapedText)
     Field latin ("Bass 1");
     EXPECT_FALSE (keys.keyPressed (juce::KeyPress (juce::KeyPress::leftKey), &latin.editor));
 }
+// A read-only multi-line box (a summary) shows its paragraphs wrapped and
+// shaped, JUCE's own letters kept from view, and scrolls with the box.
+TEST (ShapedTextEditor, ReadOnlyTextBoxesAreDrawnWrappedAndShaped)
+{
+    test::LanguageStateGuard guard;
+    ASSERT_TRUE (setInterfaceLanguage ("ar", false));
+    const auto summary = text ("الماكرو 1\n\nلا توجد أهداف معيّنة.\nأدر الماكرو للعزف.");
+    Field box ({});
+    box.editor.setMultiLine (true, true);
+    box.editor.setReadOnly (true);
+    box.editor.setCaretVisible (false);
+    box.editor.setJustification (juce::Justification::topLeft);
+    box.editor.setBounds (0, 0, 260, 120);
+    box.editor.setText (summary, false);
+    ASSERT_TRUE (drawsShapedTextBox (box.editor));
+    EXPECT_FALSE (drawsShapedFieldText (box.editor));
+
+    const auto painted = test::paintToImage (box.editor);
+    auto* viewport = dynamic_cast<juce::Viewport*> (box.editor.getChildComponent (0));
+    ASSERT_NE (viewport, nullptr);
+    const auto area = viewport->getBounds().withTrimmedLeft (box.editor.getLeftIndent()).withTrimmedTop (box.editor.getTopIndent());
+    const auto shaped = box.emptyWith ([&] (juce::Graphics& g, juce::Rectangle<int>) {
+        const auto lines = juce::StringArray::fromLines (summary).size();
+        fittedShapedText (summary, g.getCurrentFont(), viewport->getMaximumVisibleWidth() - box.editor.getLeftIndent() - 2, 400,
+                          juce::Justification::topRight, 2 * lines + 1, 1.0f)
+            ->draw (g, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
+    });
+    const auto inside = [&] (const juce::Image& image) { return image.getClippedImage (area); };
+    EXPECT_LT (inkDifference (inside (painted), inside (shaped)), 0.05f);
+
+    // Latin text hands the box back to JUCE.
+    box.editor.setText ("Macro 1", false);
+    EXPECT_FALSE (drawsShapedTextBox (box.editor));
+    test::paintToImage (box.editor);
+    EXPECT_EQ (viewport->getViewedComponent()->getAlpha(), 1.0f);
+}
+
 // While the field is being edited, the caret is drawn at its shaped place,
 // and JUCE's own caret (at its unshaped place) is not.
 TEST (ShapedTextEditor, TheFocusedFieldDrawsItsCaretAtTheShapedPlace)
