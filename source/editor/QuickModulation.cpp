@@ -76,10 +76,10 @@ void KorvaneAudioProcessorEditor::setupModulationInteraction()
     q.dragButton->setTooltip ("Drag the selected modulation source onto a highlighted knob.");
     kvane::ui::setButtonRole (*q.dragButton, 1);
     q.dragButton->onClick = [this] {
-        // catalogue: the first words are translated where the line is drawn; the source name follows
+        // catalogue: translated here, with the source's name in it
         showTransientStatus (quickModulation.armed ? juce::String (translatable ("MOD ASSIGNMENT CANCELLED"))
-                                                   : juce::String (translatable ("SELECT TARGET")) + ": " + quickModulation.sourceBox.getText()
-                                                         + " > click a highlighted control",
+                                                   : kvane::ui::translateWithArgs ("SELECT TARGET: %1 > click a highlighted control",
+                                                                                   { quickModulation.sourceBox.getText() }),
                              false);
         updateModulationArmButton (! quickModulation.armed);
     };

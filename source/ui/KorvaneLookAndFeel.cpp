@@ -5,6 +5,7 @@
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageTypography.h"
 #include "ui/ShapedText.h"
+#include "ui/ShapedTextEditor.h"
 #include "ui/TextHelpers.h"
 #include "ui/TextSizePreference.h"
 #include "ui/Translate.h"
@@ -431,9 +432,21 @@ void KorvaneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
         ui::drawFocusGlow (g, button.getLocalBounds().toFloat().reduced (1.0f), palette, 4.0f);
 }
 
+void KorvaneLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    ui::prepareShapedTextEditor (editor);
+    juce::LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+}
+
+juce::CaretComponent* KorvaneLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return ui::createShapedFieldCaret (keyFocusOwner);
+}
+
 void KorvaneLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     ui::drawShapedPlaceholder (g, editor);
+    ui::drawShapedFieldText (g, editor);
     const bool enabled = editor.isEnabled();
     const bool hot = enabled && editor.isMouseOver (true);
     g.setColour (! enabled ? palette.outline.withAlpha (0.38f) : hot ? palette.accent0.withAlpha (0.58f) : palette.outline);

@@ -179,34 +179,17 @@ juce::GlyphArrangement arrange (const juce::String& text, const platform::Shapin
         top = (height - blockHeight) * 0.5f;
 
     juce::GlyphArrangement arrangement;
-    std::map<std::pair<const platform::ShapingFace*, float>, juce::Font> faceFonts;
     for (int i = 0; i < lines.size(); ++i)
     {
         const auto fitted = fitLine (lines[i], fonts, lineWidth, minimumScale);
-        const float across = unit * fitted.squeeze;
-        const float drawnWidth = fitted.line.width * across;
+        const float drawnWidth = fitted.line.width * unit * fitted.squeeze;
         float left = 0.0f;
         if (justification.testFlags (juce::Justification::right))
             left = width - drawnWidth;
         else if (justification.testFlags (juce::Justification::horizontallyCentred))
             left = (width - drawnWidth) * 0.5f;
         const float baseline = top + fontHeight * ((float) i + fitted.line.ascent);
-
-        std::vector<juce::juce_wchar> chars;
-        for (auto p = fitted.text.getCharPointer(); ! p.isEmpty();)
-            chars.push_back (p.getAndAdvance());
-        for (const auto& glyph : fitted.line.glyphs)
-        {
-            auto& glyphFont = faceFonts[{ glyph.face.get(), glyph.size }];
-            if (glyphFont.getTypefacePtr() != glyph.face->getTypeface())
-                glyphFont = juce::Font (glyph.face->getTypeface()).withHeight (fontHeight * glyph.size);
-            const auto drawnFont = glyphFont.withHorizontalScale (font.getHorizontalScale() * fitted.squeeze);
-            const auto character = (size_t) glyph.cluster < chars.size() ? chars[(size_t) glyph.cluster]
-                                                                          : juce::juce_wchar (' ');
-            arrangement.addGlyph (juce::PositionedGlyph (drawnFont, character, (int) glyph.glyph,
-                                                         left + glyph.x * across, baseline + glyph.y * fontHeight,
-                                                         glyph.advance * across, glyph.whitespace));
-        }
+        arrangement.addGlyphArrangement (arrangeShapedLine (fitted.line, fitted.text, font, left, baseline, fitted.squeeze));
     }
     return arrangement;
 }
@@ -226,6 +209,32 @@ ArrangementCache& arrangementCache()
     return cache;
 }
 } // namespace
+
+juce::GlyphArrangement arrangeShapedLine (const platform::ShapedLine& line, const juce::String& text,
+                                          const juce::Font& font, float left, float baseline, float squeeze)
+{
+    const float fontHeight = font.getHeight();
+    const float across = fontHeight * font.getHorizontalScale() * squeeze; // pixels across per unit of height
+    std::vector<juce::juce_wchar> chars;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        chars.push_back (p.getAndAdvance());
+
+    juce::GlyphArrangement arrangement;
+    std::map<std::pair<const platform::ShapingFace*, float>, juce::Font> faceFonts;
+    for (const auto& glyph : line.glyphs)
+    {
+        auto& glyphFont = faceFonts[{ glyph.face.get(), glyph.size }];
+        if (glyphFont.getTypefacePtr() != glyph.face->getTypeface())
+            glyphFont = juce::Font (glyph.face->getTypeface()).withHeight (fontHeight * glyph.size);
+        const auto drawnFont = glyphFont.withHorizontalScale (font.getHorizontalScale() * squeeze);
+        const auto character = (size_t) glyph.cluster < chars.size() ? chars[(size_t) glyph.cluster]
+                                                                      : juce::juce_wchar (' ');
+        arrangement.addGlyph (juce::PositionedGlyph (drawnFont, character, (int) glyph.glyph, left + glyph.x * across,
+                                                     baseline + glyph.y * fontHeight, glyph.advance * across,
+                                                     glyph.whitespace));
+    }
+    return arrangement;
+}
 
 platform::ShapingFonts shapingFontsFor (const juce::String& languageCode, bool bold)
 {
@@ -280,6 +289,13 @@ std::shared_ptr<const juce::GlyphArrangement> fittedShapedText (const juce::Stri
         cache.entries.clear();
     cache.entries[key] = made;
     return made;
+}
+
+void clearShapedTextCache()
+{
+    auto& cache = arrangementCache();
+    const std::lock_guard<std::mutex> lock (cache.lock);
+    cache.entries.clear();
 }
 
 float textWidthAnyScript (const juce::String& text, const juce::Font& font)

@@ -27,6 +27,11 @@ float textWidthAnyScript (const juce::String& text, const juce::Font& font);
 // has its own script.
 platform::ShapingFonts shapingFontsFor (const juce::String& languageCode, bool bold);
 
+// The glyphs of one shaped line (of this text) in this font, squeezed across
+// by the factor, its left edge at x = left and its baseline at y = baseline.
+juce::GlyphArrangement arrangeShapedLine (const platform::ShapedLine& line, const juce::String& text,
+                                          const juce::Font& font, float left, float baseline, float squeeze = 1.0f);
+
 // The glyphs drawFittedTextAnyScript draws for a shaped text in a box of this
 // size at the origin, in the interface language. Kept per text, font, size,
 // box and language, so a repaint only draws.
@@ -34,4 +39,6 @@ std::shared_ptr<const juce::GlyphArrangement> fittedShapedText (const juce::Stri
                                                                  int width, int height,
                                                                  juce::Justification justification,
                                                                  int maximumLines, float minimumHorizontalScale);
+// Forgets every kept arrangement, as at start-up (for measuring a first paint).
+void clearShapedTextCache();
 } // namespace kvane::ui

@@ -83,6 +83,27 @@ class CatalogueCheck(unittest.TestCase):
              'const juce::TextButton ok ("Okay");\nauto* b = new juce::TextButton (someName);\n'
              'juce::String f (bool on, juce::String name) { return on && ui::translate (name).isEmpty() ? "" : "x"; }\n',
              [], 1, ['missing: "Okay"', 'unmarked: "someName"', 'unmarked: "name"']),
+            ("every widget of one declaration is constructed with its text",
+             'juce::TextButton copy { "COPY" }, paste { "PASTE" },\n    clear { "CLEAR" };\n'
+             'juce::ToggleButton a ("A1"), b ("B1");\n',
+             ["COPY", "PASTE", "A1"], 1, ['missing: "CLEAR"', 'missing: "B1"', "0 unmarked"]),
+            ("a frame written in place carries its title and caption",
+             'void f (std::vector<Frame>& frames)\n'
+             '{ frames.push_back ({ { 20, 110, 1560, 710 }, "MATRIX", "SOURCE > AMOUNT", 1, true }); }\n',
+             ["MATRIX"], 1, ['missing: "SOURCE > AMOUNT"', "0 unmarked"]),
+            ("the pieces of a text composed around a separator are texts; data and IDs are not",
+             'void f (Status& s, juce::String name, int n)\n'
+             '{ s.message = "MOVED" + juce::String (n) + ": " + name + " > click a target";\n'
+             '  auto id = param ("osc" + juce::String (n) + "Pan"); }\n',
+             ["MOVED"], 1, ['missing: "> click a target"', "0 unmarked"]),
+            ("a parameter ID composed of pieces is no text",
+             'void f (Status& s, juce::String name, int n)\n'
+             '{ s.message = "MOVED" + juce::String (n) + ": " + name + " > click a target";\n'
+             '  auto id = param ("osc" + juce::String (n) + "Pan"); auto p = a + "/" + b; }\n',
+             ["MOVED", "> click a target"], 0, ["0 missing, 0 unmarked"]),
+            ("controller numbers are no text",
+             'juce::TextButton common { "CC 16 / 17" };\n',
+             [], 0, ["0 missing, 0 unmarked"]),
             ("a marker takes one literal",
              'const char* const bad = ui::translatable (someText);\n',
              [], 1, ["unmarked: \"translatable takes one string literal\""]),

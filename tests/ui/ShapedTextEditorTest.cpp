@@ -1,0 +1,290 @@
+// Text typed into one-line fields in Arabic, Hindi and Thai is drawn shaped
+// and in reading order by the look-and-feel, and clicks and arrow keys follow
+// the shaped layout.
+
+#include "ui/ShapedTextEditor.h"
+
+#include "../editor/EditorTestSupport.h"
+#include "LanguageTestSupport.h"
+#include "UiTestSupport.h"
+#include "ui/KorvaneLookAndFeel.h"
+#include "ui/LanguageTypography.h"
+#include "ui/ShapedText.h"
+
+#include <gtest/gtest.h>
+
+namespace kvane::ui
+{
+namespace
+{
+juce::String text (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+
+struct Field
+{
+    explicit Field (const juce::String& content, juce::Justification justification = juce::Justification::centredLeft)
+    {
+        editor.setLookAndFeel (&laf);
+        editor.setBounds (0, 0, 260, 28);
+        editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
+        editor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+        editor.setJustification (justification);
+        editor.setFont (fontForLanguage (15.0f, juce::Font::plain));
+        editor.setText (content, false);
+    }
+    ~Field() { editor.setLookAndFeel (nullptr); }
+
+    juce::Rectangle<int> textArea() const { return shapedFieldLayout (editor).textArea; }
+
+    // The same field holding nothing, with the text drawn over it by the draw call.
+    template <typename Draw>
+    juce::Image emptyWith (Draw&& draw)
+    {
+        const auto content = editor.getText();
+        const auto area = textArea();
+        editor.setText ({}, false);
+        auto image = test::paintToImage (editor);
+        editor.setText (content, false);
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        g.setColour (juce::Colours::white);
+        g.setFont (editor.getFont());
+        draw (g, area);
+        return image;
+    }
+
+    KorvaneLookAndFeel laf;
+    juce::TextEditor editor;
+};
+
+// Light that differs between two pictures (white text on black) in cells of
+// 4 x 4 pixels, against the light of the first.
+float inkDifference (const juce::Image& a, const juce::Image& b)
+{
+    double ink = 0.0, difference = 0.0;
+    for (int cy = 0; cy < a.getHeight(); cy += 4)
+        for (int cx = 0; cx < a.getWidth(); cx += 4)
+        {
+            int inA = 0, inB = 0;
+            for (int y = cy; y < juce::jmin (cy + 4, a.getHeight()); ++y)
+                for (int x = cx; x < juce::jmin (cx + 4, a.getWidth()); ++x)
+                {
+                    inA += (int) (a.getPixelAt (x, y).getBrightness() * 255.0f);
+                    inB += (int) (b.getPixelAt (x, y).getBrightness() * 255.0f);
+                }
+            ink += inA;
+            difference += std::abs (inA - inB);
+        }
+    return ink > 0.0 ? (float) (difference / ink) : 1.0f;
+}
+
+const std::pair<const char*, const char*> scripts[] = {
+    { "ar", "اسم الصوت" },
+    { "hi", "साउंड डिज़ाइन" },
+    { "th", "ออกแบบเสียง" },
+};
+
+TEST (ShapedTextEditor, FieldsDrawTheirTextWithTheShapingHelpersGlyphs)
+{
+    test::LanguageStateGuard guard;
+    for (const auto& [code, utf8] : scripts)
+    {
+        ASSERT_TRUE (setInterfaceLanguage (code, false));
+        Field field (text (utf8));
+        ASSERT_TRUE (drawsShapedFieldText (field.editor)) << code;
+        const auto painted = test::paintToImage (field.editor);
+
+        const auto justification = justificationForText (text (utf8), juce::Justification::centredLeft);
+        const auto shaped = field.emptyWith ([&] (juce::Graphics& g, juce::Rectangle<int> area) {
+            fittedShapedText (text (utf8), g.getCurrentFont(), area.getWidth(), area.getHeight(), justification, 1, 1.0f)
+                ->draw (g, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
+        });
+        const auto unshaped = field.emptyWith ([&] (juce::Graphics& g, juce::Rectangle<int> area)
+                                               { g.drawText (text (utf8), area, justification, false); });
+
+        // Compared inside the text area, where the outline does not count.
+        const auto area = field.textArea();
+        const auto inside = [&] (const juce::Image& image) { return image.getClippedImage (area); };
+        EXPECT_LT (inkDifference (inside (painted), inside (shaped)), 0.05f) << code;
+        EXPECT_GT (inkDifference (inside (painted), inside (unshaped)), 0.3f) << code;
+    }
+
+    // Latin text and see-through fields keep JUCE's own drawing.
+    ASSERT_TRUE (setInterfaceLanguage ("ar", false));
+    Field latin ("Bass 1");
+    EXPECT_FALSE (drawsShapedFieldText (latin.editor));
+    Field clear (text ("اسم الصوت"));
+    clear.editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    EXPECT_FALSE (drawsShapedFieldText (clear.editor));
+}
+
+// What is typed letter by letter is drawn like the whole word set at once:
+// Arabic letters join as they are typed.
+TEST (ShapedTextEditor, TypedLettersAreShapedAsTheyArrive)
+{
+    test::LanguageStateGuard guard;
+    for (const auto& [code, utf8] : scripts)
+    {
+        ASSERT_TRUE (setInterfaceLanguage (code, false));
+        Field typed ({});
+        const auto word = text (utf8);
+        for (int i = 0; i < word.length(); ++i)
+            typed.editor.insertTextAtCaret (word.substring (i, i + 1));
+        Field whole (word);
+        EXPECT_EQ (typed.editor.getText(), word);
+        EXPECT_TRUE (test::sameImages (test::paintToImage (typed.editor), test::paintToImage (whole.editor))) << code;
+    }
+}
+
+// The caret stands before each character in reading order: from the right
+// in Arabic, from the left in Hindi and Thai; a click lands on the nearest
+// caret place, and the selection covers the characters selected.
+TEST (ShapedTextEditor, CaretPlacesFollowReadingOrder)
+{
+    test::LanguageStateGuard guard;
+    for (const auto& [code, utf8] : scripts)
+    {
+        ASSERT_TRUE (setInterfaceLanguage (code, false));
+        Field field (text (utf8));
+        const auto layout = shapedFieldLayout (field.editor);
+        const int length = field.editor.getTotalNumChars();
+        ASSERT_EQ ((int) layout.caretX.size(), length + 1) << code;
+        const auto ink = layout.glyphs.getBoundingBox (0, -1, false);
+        const bool rightToLeft = std::string (code) == "ar";
+        EXPECT_EQ (layout.rightToLeft, rightToLeft) << code;
+
+        const float start = layout.caretX.front(), end = layout.caretX.back();
+        EXPECT_NEAR (start, rightToLeft ? ink.getRight() : ink.getX(), 2.0f) << code;
+        EXPECT_NEAR (end, rightToLeft ? ink.getX() : ink.getRight(), 2.0f) << code;
+        for (int i = 1; i <= length; ++i)
+            EXPECT_TRUE (rightToLeft ? layout.caretX[(size_t) i] <= layout.caretX[(size_t) i - 1] + 0.01f
+                                     : layout.caretX[(size_t) i] >= layout.caretX[(size_t) i - 1] - 0.01f)
+                << code << " " << i;
+
+        EXPECT_EQ (layout.indexAt (start), 0) << code;
+        EXPECT_EQ (layout.indexAt (end + (rightToLeft ? -30.0f : 30.0f)), length) << code;
+
+        const auto all = layout.selectionArea ({ 0, length }).getBounds();
+        EXPECT_NEAR (all.getX(), juce::jmin (start, end), 1.0f) << code;
+        EXPECT_NEAR (all.getRight(), juce::jmax (start, end), 1.0f) << code;
+        EXPECT_TRUE (layout.selectionArea ({ 0, 0 }).isEmpty()) << code;
+    }
+}
+
+juce::MouseEvent mouseAt (juce::TextEditor& editor, float x, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    const juce::Point<float> at (x, 14.0f);
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &editor, &editor, now, at, now, clicks, false };
+}
+
+// Clicks and the arrow keys go where the shaped text shows them: in Arabic
+// the left arrow moves on through the word, because the word reads leftwards.
+TEST (ShapedTextEditor, ClicksAndArrowsFollowTheShapedText)
+{
+    test::LanguageStateGuard guard;
+    ASSERT_TRUE (setInterfaceLanguage ("ar", false));
+    Field field (text ("اسم الصوت"));
+    const auto layout = shapedFieldLayout (field.editor);
+
+    // A click at the place before the fifth letter puts the caret there.
+    auto& mouse = shapedFieldMouse();
+    field.editor.setCaretPosition (0);
+    mouse.mouseDown (mouseAt (field.editor, layout.caretX[4]));
+    mouse.mouseUp (mouseAt (field.editor, layout.caretX[4]));
+    EXPECT_EQ (field.editor.getCaretPosition(), 4);
+
+    // Shift-click selects from there to the clicked place.
+    mouse.mouseDown (mouseAt (field.editor, layout.caretX[7], juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (field.editor.getHighlightedRegion(), juce::Range<int> (4, 7));
+
+    // Double-click selects the word under the mouse.
+    mouse.mouseDoubleClick (mouseAt (field.editor, layout.caretX[1], {}, 2));
+    EXPECT_EQ (field.editor.getHighlightedRegion(), juce::Range<int> (0, 3));
+
+    auto& keys = shapedFieldKeys();
+    field.editor.setCaretPosition (0);
+    EXPECT_TRUE (keys.keyPressed (juce::KeyPress (juce::KeyPress::leftKey), &field.editor));
+    EXPECT_EQ (field.editor.getCaretPosition(), 1);
+    EXPECT_TRUE (keys.keyPressed (juce::KeyPress (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0),
+                                  &field.editor));
+    EXPECT_EQ (field.editor.getHighlightedRegion(), juce::Range<int> (1, 2));
+    EXPECT_TRUE (keys.keyPressed (juce::KeyPress (juce::KeyPress::rightKey), &field.editor));
+    EXPECT_EQ (field.editor.getCaretPosition(), 1);
+
+    // Latin fields are left to JUCE.
+    Field latin ("Bass 1");
+    EXPECT_FALSE (keys.keyPressed (juce::KeyPress (juce::KeyPress::leftKey), &latin.editor));
+}
+// A read-only multi-line box (a summary) shows its paragraphs wrapped and
+// shaped, JUCE's own letters kept from view, and scrolls with the box.
+TEST (ShapedTextEditor, ReadOnlyTextBoxesAreDrawnWrappedAndShaped)
+{
+    test::LanguageStateGuard guard;
+    ASSERT_TRUE (setInterfaceLanguage ("ar", false));
+    const auto summary = text ("الماكرو 1\n\nلا توجد أهداف معيّنة.\nأدر الماكرو للعزف.");
+    Field box ({});
+    box.editor.setMultiLine (true, true);
+    box.editor.setReadOnly (true);
+    box.editor.setCaretVisible (false);
+    box.editor.setJustification (juce::Justification::topLeft);
+    box.editor.setBounds (0, 0, 260, 120);
+    box.editor.setText (summary, false);
+    ASSERT_TRUE (drawsShapedTextBox (box.editor));
+    EXPECT_FALSE (drawsShapedFieldText (box.editor));
+
+    const auto painted = test::paintToImage (box.editor);
+    auto* viewport = dynamic_cast<juce::Viewport*> (box.editor.getChildComponent (0));
+    ASSERT_NE (viewport, nullptr);
+    const auto area = viewport->getBounds().withTrimmedLeft (box.editor.getLeftIndent()).withTrimmedTop (box.editor.getTopIndent());
+    const auto shaped = box.emptyWith ([&] (juce::Graphics& g, juce::Rectangle<int>) {
+        const auto lines = juce::StringArray::fromLines (summary).size();
+        fittedShapedText (summary, g.getCurrentFont(), viewport->getMaximumVisibleWidth() - box.editor.getLeftIndent() - 2, 400,
+                          juce::Justification::topRight, 2 * lines + 1, 1.0f)
+            ->draw (g, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
+    });
+    const auto inside = [&] (const juce::Image& image) { return image.getClippedImage (area); };
+    EXPECT_LT (inkDifference (inside (painted), inside (shaped)), 0.05f);
+
+    // Latin text hands the box back to JUCE.
+    box.editor.setText ("Macro 1", false);
+    EXPECT_FALSE (drawsShapedTextBox (box.editor));
+    test::paintToImage (box.editor);
+    EXPECT_EQ (viewport->getViewedComponent()->getAlpha(), 1.0f);
+}
+
+// While the field is being edited, the caret is drawn at its shaped place,
+// and JUCE's own caret (at its unshaped place) is not.
+TEST (ShapedTextEditor, TheFocusedFieldDrawsItsCaretAtTheShapedPlace)
+{
+    test::LanguageStateGuard guard;
+    ASSERT_TRUE (setInterfaceLanguage ("hi", false));
+    Field field (text ("साउंड डिज़ाइन"));
+    field.editor.setColour (juce::CaretComponent::caretColourId, juce::Colours::red);
+    if (! test::showOnTestDisplay (field.editor))
+        GTEST_SKIP() << "no display";
+    field.editor.grabKeyboardFocus();
+    if (! field.editor.hasKeyboardFocus (false))
+        GTEST_SKIP() << "the display gives no keyboard focus";
+
+    for (const int caret : { 3, 9 })
+    {
+        field.editor.setCaretPosition (caret);
+        const auto expected = shapedFieldLayout (field.editor).caretX[(size_t) caret];
+        const auto image = test::paintToImage (field.editor);
+        std::vector<int> redColumns;
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60)
+                {
+                    redColumns.push_back (x);
+                    break;
+                }
+        ASSERT_FALSE (redColumns.empty()) << caret;
+        EXPECT_NEAR ((float) redColumns.front(), expected, 2.0f) << caret;
+        EXPECT_NEAR ((float) redColumns.back(), expected, 2.0f) << caret;
+    }
+    field.editor.removeFromDesktop();
+}
+} // namespace
+} // namespace kvane::ui
