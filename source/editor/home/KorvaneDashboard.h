@@ -5,6 +5,7 @@
 #include "editor/home/HomePageGrid.h"
 #include "editor/home/HomeRefreshState.h"
 #include "editor/home/drawing/VectorSurfaceMesh.h"
+#include "editor/home/drawing/VectorCoreLabels.h"
 #include "engine/live/SceneEvaluationState.h"
 #include "ui/FilterType.h"
 #include "ui/KorvanePageBackground.h"
@@ -221,6 +222,9 @@ private:
     std::array<float, 4> vectorCornerWeights() const;
     juce::Colour vectorCornerColour (int corner, bool durovShown) const;
     juce::Colour vectorSurfaceColour (float x) const;
+    kvane::home::VectorCoreReadout vectorReadout (int quality) const;
+    void drawVectorLegend (juce::Graphics&, juce::Rectangle<int> card, const juce::String& caption) const;
+    void showVectorReadout (juce::Graphics&, const kvane::home::VectorCoreReadout&, juce::Rectangle<int> plot);
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;

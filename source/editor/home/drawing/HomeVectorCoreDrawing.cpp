@@ -7,6 +7,7 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/home/HomeFieldGeometry.h"
+#include "editor/home/drawing/VectorCoreLabels.h"
 #include "engine/modulation/VectorMotion.h"
 #include "engine/scene/SceneModel.h"
 #include "engine/sources/WavetableBank.h"
@@ -14,8 +15,10 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/HomeDrawing.h"
 #include "ui/HomeVectorValues.h"
+#include "ui/LanguageTypography.h"
 #include "ui/OscillatorSpectrum.h"
 #include "ui/ParameterBinding.h"
+#include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
 #include <cmath>
@@ -91,6 +94,9 @@ std::array<float, 4> KorvaneDashboard::vectorCornerWeights() const
 
 juce::Colour KorvaneDashboard::vectorCornerColour (int k, bool durovShown) const
 {
+    // A colour chosen for the scene point wins over the view's own.
+    if (const int chosen = model.getSceneColourIndex (juce::jlimit (0, 3, k)); themeIndex != 1 && chosen >= 0 && chosen <= 4)
+        return getSceneColour (k);
     if (durovShown && themeIndex == 0)
     {
         static const juce::Colour dream[4] { juce::Colour (38, 233, 223), juce::Colour (64, 181, 255), juce::Colour (182, 119, 250),
@@ -282,13 +288,17 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
     const auto v = layout.vectorCore();
     drawCard (g, v, translate ("VECTOR CORE"), palette.accent1, true);
     const juce::Rectangle<int> plot (v.getX() + 24, v.getY() + 60, std::max (v.getWidth() - 48, 0), std::max (v.getHeight() - 182, 0));
-    if (plot.isEmpty())
-        return;
     const auto P = plot.toFloat();
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
     const bool surfaceView = (viewMode == 0 && surfaceMode == 0) || viewMode == 3;
-    if (viewMode == 0 && surfaceMode != 0)
-        return; // the live surface component covers the plot
+    auto readout = vectorReadout (quality);
+    drawVectorLegend (g, v, vectorCoreTexts (readout).legend);
+    if (plot.isEmpty() || (viewMode == 0 && surfaceMode != 0))
+    {
+        // The live surface component covers the plot; only the words change.
+        showVectorReadout (g, readout, plot);
+        return;
+    }
 
     {
         juce::Graphics::ScopedSaveState save (g);
@@ -373,6 +383,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
             drawOutputScope (g, P.toNearestInt());
         else
             drawColourOrgan (g, P.toNearestInt());
+        showVectorReadout (g, readout, plot);
         return;
     }
 
@@ -382,20 +393,9 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         return;
     const bool durovShown = surfaceView && dreamWave;
     const auto points = getScenePoints();
-    const float bx = clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f), by = clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
-    const float morph = clamp01 (getParameterValue ("vectorAmount") / 100.0f);
-    const bool defaults = points[0].x == 0.0f && points[0].y == 1.0f && points[1].x == 1.0f && points[1].y == 1.0f && points[2].x == 0.0f
-                          && points[2].y == 0.0f && points[3].x == 1.0f && points[3].y == 0.0f;
-    std::array<float, 4> gains {};
+    const float bx = readout.baseX, by = readout.baseY;
     const bool oscMix = getActiveSceneBank() == 0;
-    if (defaults && oscMix)
-        gains = kvane::computeVectorCornerGains (bx, by, morph);
-    else
-    {
-        const auto w = kvane::computeSceneWeights (bx, by, points);
-        for (size_t k = 0; k < 4; ++k)
-            gains[k] = oscMix ? 1.0f + morph * (std::sqrt (w[k]) - 1.0f) : w[k];
-    }
+    const auto& gains = readout.gains;
     const auto base = kvane::ui::fieldToScreen (field, { bx, by });
     const float r = durovShown ? 22.0f : 18.0f;
     static const char* const letters[4] { "A", "B", "C", "D" };
@@ -425,13 +425,11 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         g.drawText (oscMix ? juce::String (gains[(size_t) k], 2) + "x" : juce::String (juce::roundToInt (100.0f * gains[(size_t) k])) + "%", box,
                     juce::Justification::centred, false);
     }
-    const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
-    const bool motion = getParameterValue ("vectorMotionEnabled") >= 0.5f;
-    juce::Point<float> display = base;
+    const bool live = readout.live;
+    const bool motion = readout.motion;
+    const auto display = kvane::ui::fieldToScreen (field, { readout.displayX, readout.displayY });
     if (viewMode == 3)
     {
-        if (live)
-            display = kvane::ui::fieldToScreen (field, { refresh.snapshot.displayVectorX, refresh.snapshot.displayVectorY });
         if (motion)
         {
             const float ux = clamp01 (getParameterValue ("vectorMotionDepthX") / 100.0f), uy = clamp01 (getParameterValue ("vectorMotionDepthY") / 100.0f);
@@ -481,4 +479,91 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         g.setColour (palette.textPrimary);
         g.drawEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f, 1.2f);
     }
+    showVectorReadout (g, readout, plot);
+}
+
+kvane::home::VectorCoreReadout KorvaneDashboard::vectorReadout (int quality) const
+{
+    kvane::home::VectorCoreReadout r;
+    r.viewMode = viewMode;
+    r.surfaceMode = surfaceMode;
+    r.visualQuality = quality;
+    r.liveFlag = refresh.live;
+    r.live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
+    r.activeVoices = refresh.snapshot.activeVoiceCount;
+    r.outputPeak = refresh.snapshot.outputPeak;
+    r.baseX = clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f);
+    r.baseY = clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
+    r.motion = getParameterValue ("vectorMotionEnabled") >= 0.5f;
+    r.motionShape = juce::jlimit (0, 3, juce::roundToInt (getParameterValue ("vectorMotionShape")));
+    r.motionSync = getParameterValue ("vectorMotionRateMode") >= 0.5f;
+    r.motionPhase = processor.getLiveVector (4);
+    r.morph = clamp01 (getParameterValue ("vectorAmount") / 100.0f);
+    r.displayX = r.baseX;
+    r.displayY = r.baseY;
+    if (viewMode == 3 && r.live)
+    {
+        r.displayX = refresh.snapshot.displayVectorX;
+        r.displayY = refresh.snapshot.displayVectorY;
+    }
+    else if (viewMode == 3 && r.motion && quality > 0)
+    {
+        // Where the last audio block's motion put the position.
+        r.displayX = clamp01 (processor.getLiveVector (0));
+        r.displayY = clamp01 (processor.getLiveVector (1));
+    }
+
+    const auto points = getScenePoints();
+    const bool defaults = points[0].x == 0.0f && points[0].y == 1.0f && points[1].x == 1.0f && points[1].y == 1.0f && points[2].x == 0.0f
+                          && points[2].y == 0.0f && points[3].x == 1.0f && points[3].y == 0.0f;
+    const int bank = getActiveSceneBank();
+    if (defaults && bank == 0)
+        r.gains = kvane::computeVectorCornerGains (r.displayX, r.displayY, r.morph);
+    else
+    {
+        // Moved points blend by scene weights; the other banks show the weights themselves.
+        const auto w = kvane::computeSceneWeights (r.displayX, r.displayY, points);
+        for (size_t k = 0; k < 4; ++k)
+            r.gains[k] = bank == 0 ? 1.0f + r.morph * (std::sqrt (w[k]) - 1.0f) : w[k];
+    }
+    r.sceneLayered = getParameterValue ("sceneLayered") >= 0.5f;
+    if (r.sceneLayered)
+    {
+        static const char* const depthIds[4] { "sceneLayerDepth0", "sceneLayerDepth1", "sceneLayerDepth2", "sceneLayerDepth3" };
+        for (int b = 0; b < 4; ++b)
+            r.bankDepths[(size_t) b] = b == bank ? getParameterValue ("vectorAmount") : getParameterValue (depthIds[b]);
+    }
+    return r;
+}
+
+void KorvaneDashboard::drawVectorLegend (juce::Graphics& g, juce::Rectangle<int> v, const juce::String& caption) const
+{
+    const float x = (float) v.getX(), y = (float) v.getY();
+    g.setColour (palette.textSecondary);
+    g.drawEllipse (x + 25.0f, y + 41.0f, 8.0f, 8.0f, 1.2f);
+    g.setColour (palette.accent1);
+    g.fillEllipse (x + 91.0f, y + 41.0f, 8.0f, 8.0f);
+    g.setColour (palette.textSecondary);
+    g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
+    kvane::ui::drawScaledFittedText (g, kvane::ui::translate ("BASE"), { v.getX() + 39, v.getY() + 36, 43, 18 }, juce::Justification::centredLeft, 1,
+                                     0.72f);
+    kvane::ui::drawScaledFittedText (g, caption, { v.getX() + 105, v.getY() + 36, 110, 18 }, juce::Justification::centredLeft, 1, 0.72f);
+}
+
+void KorvaneDashboard::showVectorReadout (juce::Graphics& g, const kvane::home::VectorCoreReadout& readout, juce::Rectangle<int> plot)
+{
+    const auto texts = kvane::home::vectorCoreTexts (readout);
+    // Labels repaint themselves only when their text changes.
+    vector.coordinates.setText (texts.coordinates, juce::dontSendNotification); // catalogue: translated by vectorCoreTexts
+    vector.weights.setText (texts.weights, juce::dontSendNotification);         // catalogue: translated by vectorCoreTexts
+    vector.status.setText (texts.status, juce::dontSendNotification);           // catalogue: translated by vectorCoreTexts
+    // Position and gains sit in the band between the plot and the buttons
+    // while DETAILS is closed; the sculpt row takes that band when it opens.
+    if (detailsOpen || plot.isEmpty())
+        return;
+    g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
+    g.setColour (palette.textSecondary);
+    const int x = plot.getX() + 2, w = plot.getWidth() - 4, y = plot.getBottom() + 5;
+    kvane::ui::drawScaledFittedText (g, texts.coordinates, { x, y, w, 16 }, juce::Justification::centredLeft, 1, 0.72f);
+    kvane::ui::drawScaledFittedText (g, texts.weights, { x, y + 17, w, 16 }, juce::Justification::centredLeft, 1, 0.72f);
 }
