@@ -213,7 +213,14 @@ private:
     // The VECTOR CORE card and its cached surface (drawing/HomeVectorCoreDrawing.cpp).
     void drawVectorCoreCard (juce::Graphics&);
     void renderVectorSurface (int width, int height);
-    void renderDurovUver (juce::Graphics&, float width, float height, int quality, const kvane::home::VectorSurfaceInputs&);
+    // The surface's two pictures: the mesh or terrain, and the mist canvas (drawing/VectorSurfaceRender.cpp).
+    void renderVectorMesh (juce::Graphics&, juce::Graphics& mist, float width, float height, int quality, const kvane::home::VectorSurfaceInputs&);
+    void renderDurovUver (juce::Graphics&, juce::Graphics& mist, float width, float height, int quality, const kvane::home::VectorSurfaceInputs&);
+    const juce::Image& composedVectorSurface (float mistOpacity);
+    // HALOS and PLASMA (drawing/VectorAtmosphereDrawing.cpp).
+    void drawVectorHaloGlow (juce::Graphics&, juce::Point<float> corner, juce::Colour) const;
+    void drawVectorHaloArcs (juce::Graphics&, juce::Point<float> corner, float radius, int cornerIndex, juce::Colour) const;
+    void drawPlasma (juce::Graphics&, juce::Rectangle<int> clip, juce::Point<float> p);
     void drawVectorMixWave (juce::Graphics&, juce::Rectangle<int> area);
     kvane::home::VectorSurfaceInputs currentSurfaceInputs (int plotWidth, int plotHeight) const;
     const kvane::WavetableBank& vectorBankOf (int oscillator) const;

@@ -81,6 +81,9 @@ struct VectorSurfaceCache
 {
     juce::Image image;
     juce::Image shown; // the picture at plot size, so a frame only copies it
+    juce::Image mist;  // the blurred MIST glow at plot size, empty without mist
+    juce::Image composed; // mist under the surface, for the opacity it was composed at
+    float composedMistOpacity = -1.0f;
     VectorSurfaceInputs inputs;
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {}; // kept alive while the keys point at them
     bool dirty = true;
