@@ -312,6 +312,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, durovShown ? 2.2f : 1.7f);
         if (halos)
             drawVectorHaloArcs (g, c, r, k, colour);
+        g.setColour (colour);
         g.setFont (juce::Font (19.0f));
         g.drawText (letters[k], juce::Rectangle<float> (c.x - 16.0f, c.y - 14.0f, 32.0f, 28.0f), juce::Justification::centred, false);
         const float boxY = k < 2 ? c.y + (durovShown ? 28.0f : 24.0f) : c.y - (durovShown ? 44.0f : 39.0f);

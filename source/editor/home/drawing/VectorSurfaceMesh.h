@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/home/drawing/VectorDurovUver.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -76,6 +78,20 @@ bool shouldRenderSurface (bool havePicture, bool dirty, const VectorSurfaceInput
 // 1 with Durov Uver, at 3-4 and (cheapest) with visuals off.
 int surfaceImageScale (bool durovUver, int visualQuality) noexcept;
 
+// What the Durov Uver's harmonic profiles were measured from.
+struct DurovProfileKey
+{
+    std::array<float, 4> positions {};
+    std::array<float, 4> sculpt {};
+    std::array<float, 4> cornerWeights {};
+    std::array<const void*, 4> banks {};
+    std::array<juce::String, 4> wavetableIds;
+    bool operator== (const DurovProfileKey& o) const noexcept
+    {
+        return positions == o.positions && sculpt == o.sculpt && cornerWeights == o.cornerWeights && banks == o.banks && wavetableIds == o.wavetableIds;
+    }
+};
+
 // The cached surface picture and what it was drawn from.
 struct VectorSurfaceCache
 {
@@ -91,5 +107,8 @@ struct VectorSurfaceCache
     int renders = 0;
     std::vector<float> terrain; // the Durov Uver heights, rebuilt only when the row count changes
     int terrainRows = 0;
+    DurovProfiles profiles; // kept across level-only renders
+    DurovProfileKey profileKey;
+    bool profilesValid = false;
 };
 } // namespace kvane::home

@@ -6,6 +6,7 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/home/drawing/VectorAtmosphere.h"
+#include "editor/home/drawing/VectorDurovUver.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/HomeDrawing.h"
 #include "ui/HomeVectorValues.h"
@@ -162,43 +163,141 @@ void KorvaneDashboard::renderVectorMesh (juce::Graphics& g, juce::Graphics& mist
     g.strokePath (connectors, juce::PathStrokeType (0.5f));
 }
 
-void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics&, float W, float H, int quality, const kvane::home::VectorSurfaceInputs& in)
+void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist, float W, float H, int quality,
+                                        const kvane::home::VectorSurfaceInputs& in)
 {
+    using namespace kvane::home;
+    auto& cache = surfaceCache;
     // Visuals off draw the fewest rows: the picture is only redrawn on a change.
     const int rows = kvane::ui::dreamRowCount (quality == 0 ? 1 : quality);
-    if (surfaceCache.terrainRows != rows)
+    if (cache.terrainRows != rows)
     {
-        surfaceCache.terrain = kvane::ui::buildDreamTerrain (rows);
-        surfaceCache.terrainRows = rows;
+        cache.terrain = kvane::ui::buildDreamTerrain (rows);
+        cache.terrainRows = rows;
     }
+    // The harmonic profiles change with the sound, not with the level pulse.
+    const auto sculpt = vectorSculptDisplay();
+    const auto weights = vectorCornerWeights();
+    DurovProfileKey key { in.effectivePositions, sculpt, weights, in.banks, in.wavetableIds };
+    if (cache.dirty || ! cache.profilesValid || ! (cache.profileKey == key))
+    {
+        for (int n = 0; n < 4; ++n)
+        {
+            const auto* bank = &vectorBankOf (n);
+            const float position = in.effectivePositions[(size_t) n];
+            const auto spectrum = kvane::ui::analyseOscillatorSpectrum (
+                [&] (float phase) { return sampleOscillatorShape (n, bank, 6, phase, position); }, sculpt, weights[(size_t) n]);
+            cache.profiles.tables[(size_t) n] = durovProfileTable (spectrum);
+            cache.profiles.rms[(size_t) n] = spectrum.rms;
+        }
+        cache.profileKey = key;
+        cache.profilesValid = true;
+    }
+
     const bool themeZero = themeIndex == 0;
-    const float d = in.levelPulse;
+    const auto gradient = [&] (float depth, float alpha, float brightness = 0.0f) {
+        return kvane::ui::dreamGradient (depth, alpha, brightness, W, palette, themeZero, themeZero);
+    };
+    const auto colourAt = [&] (float x, float depth) { return kvane::ui::dreamColour (x, depth, palette, themeZero, themeZero); };
+    const bool withMist = in.mist;
+    const int meshStep = durovMeshStep (quality);
+    std::array<juce::Path, 6> majors;
+    juce::Path verticals, mistFill, glowRows, stars;
+    std::array<juce::Point<float>, durovColumns> previous;
+    int glowRowCount = 0;
     for (int u = 0; u < rows; ++u)
     {
-        const float f = (float) u / (float) std::max (rows - 1, 1);
-        const float nearest = std::round (5.0f * f);
-        const float S = std::exp (-std::pow ((5.0f * f - nearest) / 0.22f, 2.0f));
+        const float f = (float) u / (float) (rows - 1);
+        const float S = durovRowStrength (f);
+        const auto points = durovRow (u, rows, cache.terrain, cache.profiles, in.levelPulse, W, H);
         juce::Path row;
-        for (int k = 0; k < 240; ++k)
+        row.startNewSubPath (points[0]);
+        for (size_t k = 1; k < points.size(); ++k)
+            row.lineTo (points[k]);
+        if (const int major = durovMajorLine (u, rows); major >= 0 && majors[(size_t) major].isEmpty())
+            majors[(size_t) major] = row;
+        if (u > 0)
         {
-            const float F = (float) k / 239.0f, G = std::sin (juce::MathConstants<float>::pi * F);
-            float N = surfaceCache.terrain[(size_t) (u * 240 + k)] + G * 0.025f * d * std::sin (juce::MathConstants<float>::twoPi * (1.5f * F + f));
-            if (N < -0.38f)
-                N = -0.38f - 0.035f * std::tanh ((-N - 0.38f) / 0.035f);
-            if (N > 0.34f)
-                N = 0.34f + 0.075f * std::tanh ((N - 0.34f) / 0.075f);
-            const juce::Point<float> p { W * (0.065f - 0.04f * f + (0.87f + 0.08f * f) * F), H * (0.515f - N) };
-            if (k == 0)
-                row.startNewSubPath (p);
-            else
-                row.lineTo (p);
+            if (withMist && std::abs (5.0f * f - std::round (5.0f * f)) < 0.32f)
+            {
+                // A ribbon hanging under the row feeds the mist.
+                mistFill.startNewSubPath (points[0]);
+                for (size_t k = 1; k < points.size(); ++k)
+                    mistFill.lineTo (points[k]);
+                for (int k = durovColumns - 1; k >= 0; --k)
+                    mistFill.lineTo (points[(size_t) k].translated (0.0f, 0.028f * H * std::sin (juce::MathConstants<float>::pi * (float) k / 239.0f)));
+                mistFill.closeSubPath();
+            }
+            for (int k = 8; k < 232; k += meshStep)
+            {
+                verticals.startNewSubPath (previous[(size_t) k]);
+                verticals.lineTo (points[(size_t) k]);
+            }
         }
-        const float alpha = 0.045f + 0.55f * S;
-        juce::ColourGradient gradient (kvane::ui::dreamColour (0.0f, f, palette, themeZero, true).withAlpha (0.05f * alpha), 0.0f, 0.0f,
-                                       kvane::ui::dreamColour (1.0f, f, palette, themeZero, true).withAlpha (0.05f * alpha), W, 0.0f, false);
-        for (float stop : { 0.24f, 0.43f, 0.59f, 0.7f, 0.8f, 0.9f })
-            gradient.addColour (stop, kvane::ui::dreamColour (stop, f, palette, themeZero, true).withAlpha (alpha));
-        g.setGradientFill (gradient);
+        if (withMist && (u == 0 || S > 0.35f) && (quality != 1 || glowRowCount++ % 2 == 0))
+        {
+            glowRows.addPath (row);
+            g.setGradientFill (gradient (f, 0.07f));
+            g.strokePath (row, juce::PathStrokeType (4.0f));
+        }
+        if (withMist && quality >= 2)
+        {
+            if (u < 3 * rows / 4 && u % 4 == 0)
+                for (int k = 12; k <= 222; k += 7)
+                {
+                    const auto p = points[(size_t) k];
+                    const float s = std::sin (13.0f * (float) k + 31.0f * (float) u), L = 16.0f * std::abs (s) + 8.0f;
+                    juce::Path wisp;
+                    wisp.startNewSubPath (p);
+                    wisp.cubicTo (p.translated (6.0f * s, -0.35f * L), p.translated (-7.0f * s, -0.7f * L), p.translated (8.0f * s, -L));
+                    const auto colour = colourAt ((float) k / 239.0f, f);
+                    mist.setColour (colour.withAlpha (0.22f));
+                    mist.strokePath (wisp, juce::PathStrokeType (2.0f));
+                    g.setColour (colour.withAlpha (0.1f));
+                    g.strokePath (wisp, juce::PathStrokeType (0.5f));
+                    g.setColour (colour.withAlpha (0.35f));
+                    g.fillEllipse (p.x + 8.0f * s - 0.8f, p.y - L - 0.8f, 1.6f, 1.6f);
+                }
+            if (S > 0.6f)
+                for (int k = 10; k <= 229; k += 3)
+                {
+                    const auto p = points[(size_t) k];
+                    stars.addEllipse (p.x + 5.0f * std::sin (19.17f * (float) k + 13.3f * (float) u) - 0.45f,
+                                      p.y + 9.0f * std::sin (7.37f * (float) k - 3.1f * (float) u) - 0.45f, 0.9f, 0.9f);
+                }
+        }
+        g.setGradientFill (gradient (f, 0.045f + 0.55f * S));
         g.strokePath (row, juce::PathStrokeType (0.45f + 0.4f * S));
+        previous = points;
+    }
+
+    g.setGradientFill (gradient (0.5f, 0.16f));
+    g.strokePath (verticals, juce::PathStrokeType (0.4f));
+    if (withMist)
+    {
+        mist.setGradientFill (gradient (0.5f, 0.16f));
+        mist.fillPath (mistFill);
+        mist.setGradientFill (gradient (0.5f, 0.2f));
+        mist.strokePath (glowRows, juce::PathStrokeType (12.0f));
+        mist.setGradientFill (gradient (0.5f, 0.055f));
+        mist.strokePath (glowRows, juce::PathStrokeType (27.0f));
+        mist.setGradientFill (gradient (0.5f, 0.09f));
+        mist.strokePath (verticals, juce::PathStrokeType (3.0f));
+    }
+    for (int k = 0; k < 6; ++k)
+    {
+        const float f = (float) k / 5.0f;
+        g.setGradientFill (gradient (f, 0.85f - 0.25f * f, 0.18f));
+        g.strokePath (majors[(size_t) k], juce::PathStrokeType (1.0f - 0.25f * f));
+        if (withMist)
+        {
+            mist.setGradientFill (gradient (f, 0.38f));
+            mist.strokePath (majors[(size_t) k], juce::PathStrokeType (5.0f));
+        }
+    }
+    if (withMist && quality >= 2)
+    {
+        g.setGradientFill (gradient (0.5f, 0.35f, 0.12f));
+        g.fillPath (stars);
     }
 }
