@@ -211,6 +211,9 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
                 g.setColour (palette.textPrimary.withAlpha (0.21f));
                 g.drawLine (P.getX(), horizon, P.getRight(), horizon, 0.7f);
                 g.drawLine (P.getCentreX(), P.getY(), P.getCentreX(), P.getBottom(), 0.7f);
+                g.setColour (palette.textPrimary.withAlpha (0.65f));
+                for (float x : { (float) v.getX() + 26.0f, P.getCentreX(), (float) v.getRight() - 26.0f })
+                    g.fillEllipse (x - 1.3f, horizon - 1.3f, 2.6f, 2.6f);
             }
             g.setOpacity (1.0f);
             // The mist glows under the surface: both one cached picture.
@@ -255,7 +258,10 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
                     else
                         wave.lineTo (p);
                 }
-                const auto colour = vectorCornerColour (i, false).interpolatedWith (palette.textPrimary, 0.42f * refresh.glow);
+                // Dimmed by how much of the oscillator its filters let through.
+                const auto colour = vectorCornerColour (i, false)
+                                        .interpolatedWith (palette.textPrimary, 0.42f * refresh.glow)
+                                        .withMultipliedAlpha (getOscillatorAudibility (i));
                 if (quality >= 2)
                     kvane::ui::strokeGlowPath (g, wave, colour, 1.1f + 0.7f * refresh.glow);
                 else
