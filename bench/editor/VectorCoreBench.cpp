@@ -49,8 +49,29 @@ void VectorCoreCard (benchmark::State& state)
     for (auto _ : state)
         c.paintCard();
 }
+// A frame that renders the surface again (a wavetable position moved): what
+// a change costs once, mesh or Durov Uver, at quality 2 and 4.
+void VectorCoreCardRerendered (benchmark::State& state)
+{
+    auto& c = card();
+    c.processor.setUiVisualQuality ((int) state.range (0));
+    c.processor.setUiVectorAtmosphere (7);
+    if ((c.processor.getUiVectorSurfaceStyle() == 1) != (state.range (1) == 1))
+        c.dashboard.switchDurovUver();
+    auto* position = c.processor.getParameterTree().getParameter ("wavetablePosition");
+    float value = 0.2f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        value = value > 0.5f ? 0.2f : 0.8f;
+        position->setValueNotifyingHost (value);
+        state.ResumeTiming();
+        c.paintCard();
+    }
+}
 } // namespace
 
+BENCHMARK (VectorCoreCardRerendered)->Args ({ 2, 0 })->Args ({ 2, 1 })->Args ({ 4, 0 })->Args ({ 4, 1 })->Unit (benchmark::kMillisecond);
 BENCHMARK (VectorCoreCard)
     ->Args ({ 2, 0, 7 })
     ->Args ({ 2, 1, 7 })

@@ -40,6 +40,9 @@ float vectorMeshRowScale (int row) noexcept;
 // name the nearest), about the base (bx, by) with depths ux, uy (0-1).
 juce::Point<float> vectorMotionPathPoint (int shape, int i, float bx, float by, float ux, float uy) noexcept;
 
+// How long a change of level alone may leave the mist as it was.
+constexpr double mistRefreshMs = 250.0;
+
 // Everything a surface picture depends on.
 struct VectorSurfaceInputs
 {
@@ -100,6 +103,8 @@ struct VectorSurfaceCache
     juce::Image mist;  // the blurred MIST glow at plot size, empty without mist
     juce::Image composed; // mist under the surface, for the opacity it was composed at
     float composedMistOpacity = -1.0f;
+    bool drawMistCanvas = false; // this render draws the mist (else keeps the last)
+    double lastMistMs = 0.0;
     VectorSurfaceInputs inputs;
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {}; // kept alive while the keys point at them
     bool dirty = true;

@@ -33,7 +33,15 @@ void KorvaneDashboard::renderVectorSurface (int width, int height)
     const float W = (float) std::max (width, 1), H = (float) std::max (height, 1);
     juce::Graphics g (surfaceCache.image);
     g.addTransform (juce::AffineTransform::scale ((float) in.imageWidth / W, (float) in.imageHeight / H));
-    const auto canvas = kvane::home::mistCanvasSize (width, height, in.mist);
+    // The mist is the costliest layer and the softest: a change of level
+    // alone (a voice's pulse, a modulated position) keeps the last mist for
+    // up to a quarter of a second instead of drawing it for every render.
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    const bool levelOnly = kvane::home::surfaceChange (surfaceCache.inputs, in) == kvane::home::SurfaceChange::level;
+    surfaceCache.drawMistCanvas = in.mist
+                                  && (surfaceCache.dirty || ! surfaceCache.mist.isValid() || ! levelOnly
+                                      || startMs - surfaceCache.lastMistMs >= kvane::home::mistRefreshMs);
+    const auto canvas = kvane::home::mistCanvasSize (width, height, surfaceCache.drawMistCanvas);
     auto mistCanvas = clearedImage (canvas.x, canvas.y);
     {
         juce::Graphics mist (mistCanvas);
@@ -51,7 +59,13 @@ void KorvaneDashboard::renderVectorSurface (int width, int height)
     surfaceCache.shown = surfaceCache.image.getWidth() == w && surfaceCache.image.getHeight() == h
                              ? surfaceCache.image
                              : surfaceCache.image.rescaled (w, h, juce::Graphics::highResamplingQuality);
-    surfaceCache.mist = in.mist ? kvane::ui::applyGlowBlur (mistCanvas).rescaled (w, h, juce::Graphics::mediumResamplingQuality) : juce::Image();
+    if (surfaceCache.drawMistCanvas)
+    {
+        surfaceCache.mist = kvane::ui::applyGlowBlur (mistCanvas).rescaled (w, h, juce::Graphics::mediumResamplingQuality);
+        surfaceCache.lastMistMs = startMs;
+    }
+    else if (! in.mist)
+        surfaceCache.mist = {};
     surfaceCache.composed = {};
     surfaceCache.inputs = in;
     surfaceCache.dirty = false;
@@ -101,6 +115,7 @@ void KorvaneDashboard::renderVectorMesh (juce::Graphics& g, juce::Graphics& mist
     };
     std::array<juce::Point<float>, vectorMeshPoints> previous;
     juce::Path connectors;
+    std::array<juce::Path, 18> wisps, wispDots; // points 3, 10 .. 122
     for (int j = 0; j < vectorMeshRows; ++j)
     {
         const float n = (float) j / (float) (vectorMeshRows - 1);
@@ -111,30 +126,30 @@ void KorvaneDashboard::renderVectorMesh (juce::Graphics& g, juce::Graphics& mist
             row.lineTo (points[k]);
         if (in.mist && meshMistRow (j, quality))
         {
-            mist.setGradientFill (rowGradient (0.19f));
-            mist.strokePath (row, juce::PathStrokeType (13.0f));
-            mist.setGradientFill (rowGradient (0.05f));
-            mist.strokePath (row, juce::PathStrokeType (30.0f));
-            // A faint veil from the wave down to its resting line.
-            auto veil = row;
-            const float rest = H * (0.29f + 0.58f * n);
-            veil.lineTo (points.back().x, rest);
-            veil.lineTo (points.front().x, rest);
-            veil.closeSubPath();
-            mist.setGradientFill (rowGradient (0.018f));
-            mist.fillPath (veil);
+            if (surfaceCache.drawMistCanvas)
+            {
+                mist.setGradientFill (rowGradient (0.19f));
+                mist.strokePath (row, juce::PathStrokeType (13.0f));
+                mist.setGradientFill (rowGradient (0.05f));
+                mist.strokePath (row, juce::PathStrokeType (30.0f));
+                // A faint veil from the wave down to its resting line.
+                auto veil = row;
+                const float rest = H * (0.29f + 0.58f * n);
+                veil.lineTo (points.back().x, rest);
+                veil.lineTo (points.front().x, rest);
+                veil.closeSubPath();
+                mist.setGradientFill (rowGradient (0.018f));
+                mist.fillPath (veil);
+            }
             if (meshWispRow (j, quality))
                 for (int k = 3; k <= 122; k += 7)
                 {
+                    // A column's wisps share its colour: gathered, they are drawn once.
                     const auto c = meshWisp (points[(size_t) k]);
-                    juce::Path wisp;
+                    auto& wisp = wisps[(size_t) (k - 3) / 7];
                     wisp.startNewSubPath (c[0]);
                     wisp.cubicTo (c[1], c[2], c[3]);
-                    const auto colour = vectorSurfaceColour ((float) k / 127.0f);
-                    mist.setColour (colour.withAlpha (0.28f));
-                    mist.strokePath (wisp, juce::PathStrokeType (2.0f));
-                    g.setColour (colour.withAlpha (0.3f));
-                    g.fillEllipse (c[0].x + 2.0f - 1.3f, c[0].y - 6.0f - 1.3f, 2.6f, 2.6f);
+                    wispDots[(size_t) (k - 3) / 7].addEllipse (c[0].x + 2.0f - 1.3f, c[0].y - 6.0f - 1.3f, 2.6f, 2.6f);
                 }
         }
         if (quality > 0)
@@ -161,6 +176,18 @@ void KorvaneDashboard::renderVectorMesh (juce::Graphics& g, juce::Graphics& mist
     }
     g.setColour (palette.textPrimary.withAlpha (0.065f));
     g.strokePath (connectors, juce::PathStrokeType (0.5f));
+    for (size_t i = 0; i < wisps.size(); ++i)
+        if (! wisps[i].isEmpty())
+        {
+            const auto colour = vectorSurfaceColour ((float) (3 + 7 * (int) i) / 127.0f);
+            if (surfaceCache.drawMistCanvas)
+            {
+                mist.setColour (colour.withAlpha (0.28f));
+                mist.strokePath (wisps[i], juce::PathStrokeType (2.0f));
+            }
+            g.setColour (colour.withAlpha (0.3f));
+            g.fillPath (wispDots[i]);
+        }
 }
 
 void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist, float W, float H, int quality,
@@ -199,10 +226,11 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
         return kvane::ui::dreamGradient (depth, alpha, brightness, W, palette, themeZero, themeZero);
     };
     const auto colourAt = [&] (float x, float depth) { return kvane::ui::dreamColour (x, depth, palette, themeZero, themeZero); };
-    const bool withMist = in.mist;
+    const bool withMist = in.mist, mistCanvas = cache.drawMistCanvas;
     const int meshStep = durovMeshStep (quality);
     std::array<juce::Path, 6> majors;
     juce::Path verticals, mistFill, glowRows, stars;
+    std::array<juce::Path, 31> wisps, wispTips; // points 12, 19 .. 222
     std::array<juce::Point<float>, durovColumns> previous;
     int glowRowCount = 0;
     for (int u = 0; u < rows; ++u)
@@ -218,7 +246,7 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
             majors[(size_t) major] = row;
         if (u > 0)
         {
-            if (withMist && std::abs (5.0f * f - std::round (5.0f * f)) < 0.32f)
+            if (mistCanvas && std::abs (5.0f * f - std::round (5.0f * f)) < 0.32f)
             {
                 // A ribbon hanging under the row feeds the mist.
                 mistFill.startNewSubPath (points[0]);
@@ -247,16 +275,11 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
                 {
                     const auto p = points[(size_t) k];
                     const float s = std::sin (13.0f * (float) k + 31.0f * (float) u), L = 16.0f * std::abs (s) + 8.0f;
-                    juce::Path wisp;
+                    // Wisps of one column share a colour: gathered, they are stroked once.
+                    auto& wisp = wisps[(size_t) (k - 12) / 7];
                     wisp.startNewSubPath (p);
                     wisp.cubicTo (p.translated (6.0f * s, -0.35f * L), p.translated (-7.0f * s, -0.7f * L), p.translated (8.0f * s, -L));
-                    const auto colour = colourAt ((float) k / 239.0f, f);
-                    mist.setColour (colour.withAlpha (0.22f));
-                    mist.strokePath (wisp, juce::PathStrokeType (2.0f));
-                    g.setColour (colour.withAlpha (0.1f));
-                    g.strokePath (wisp, juce::PathStrokeType (0.5f));
-                    g.setColour (colour.withAlpha (0.35f));
-                    g.fillEllipse (p.x + 8.0f * s - 0.8f, p.y - L - 0.8f, 1.6f, 1.6f);
+                    wispTips[(size_t) (k - 12) / 7].addEllipse (p.x + 8.0f * s - 0.8f, p.y - L - 0.8f, 1.6f, 1.6f);
                 }
             if (S > 0.6f)
                 for (int k = 10; k <= 229; k += 3)
@@ -273,7 +296,7 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
 
     g.setGradientFill (gradient (0.5f, 0.16f));
     g.strokePath (verticals, juce::PathStrokeType (0.4f));
-    if (withMist)
+    if (mistCanvas)
     {
         mist.setGradientFill (gradient (0.5f, 0.16f));
         mist.fillPath (mistFill);
@@ -289,7 +312,7 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
         const float f = (float) k / 5.0f;
         g.setGradientFill (gradient (f, 0.85f - 0.25f * f, 0.18f));
         g.strokePath (majors[(size_t) k], juce::PathStrokeType (1.0f - 0.25f * f));
-        if (withMist)
+        if (mistCanvas)
         {
             mist.setGradientFill (gradient (f, 0.38f));
             mist.strokePath (majors[(size_t) k], juce::PathStrokeType (5.0f));
@@ -297,6 +320,22 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
     }
     if (withMist && quality >= 2)
     {
+        // The wisps take the colour of the middle depth they rise from.
+        for (size_t i = 0; i < wisps.size(); ++i)
+        {
+            if (wisps[i].isEmpty())
+                continue;
+            const auto colour = colourAt ((float) (12 + 7 * (int) i) / 239.0f, 0.375f);
+            if (mistCanvas)
+            {
+                mist.setColour (colour.withAlpha (0.22f));
+                mist.strokePath (wisps[i], juce::PathStrokeType (2.0f));
+            }
+            g.setColour (colour.withAlpha (0.1f));
+            g.strokePath (wisps[i], juce::PathStrokeType (0.5f));
+            g.setColour (colour.withAlpha (0.35f));
+            g.fillPath (wispTips[i]);
+        }
         g.setGradientFill (gradient (0.5f, 0.35f, 0.12f));
         g.fillPath (stars);
     }
