@@ -79,6 +79,21 @@ juce::Colour dreamColour (float x, float depth, const ThemePalette& palette, boo
     return base.interpolatedWith (juce::Colour (147, 99, 228), depth * std::clamp (4.0f * (x - 0.45f), 0.0f, 0.95f));
 }
 
+juce::ColourGradient dreamGradient (float depth, float alpha, float brightness, float width, const ThemePalette& palette, bool themeZero,
+                                    bool dreamRamp)
+{
+    const auto colour = [&] (float x, float a) {
+        return dreamColour (x, depth, palette, themeZero, dreamRamp).interpolatedWith (juce::Colours::white, brightness).withAlpha (a);
+    };
+    const float a = std::clamp (alpha, 0.0f, 1.0f);
+    juce::ColourGradient gradient (colour (0.0f, 0.05f * a), 0.0f, 0.0f, colour (1.0f, 0.05f * a), std::max (width, 1.0f), 0.0f, false);
+    gradient.addColour (0.075, colour (0.075f, 0.5f * a));
+    for (float stop : { 0.24f, 0.43f, 0.59f, 0.7f, 0.8f, 0.9f })
+        gradient.addColour (stop, colour (stop, a));
+    gradient.addColour (0.93, colour (0.93f, 0.3f * a));
+    return gradient;
+}
+
 float levelPulse (int visualQuality, float animationClock, float voiceLevel) noexcept
 {
     return visualQuality <= 0 ? 0.0f : std::sin (3.0f * animationClock) * voiceLevel;

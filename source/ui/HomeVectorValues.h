@@ -23,6 +23,12 @@ juce::Colour surfaceColour (float x, const ThemePalette& palette, bool dreamRamp
 // half of the front rows toward violet.
 juce::Colour dreamColour (float x, float depth, const ThemePalette& palette, bool themeZero, bool dreamRamp) noexcept;
 
+// The Durov Uver gradient across a surface of the given width for a row at
+// depth f: faded at both ends, every colour at the alpha (scaled by the stops'
+// own), each blended toward white by brightness 0-1.
+juce::ColourGradient dreamGradient (float depth, float alpha, float brightness, float width, const ThemePalette& palette, bool themeZero,
+                                    bool dreamRamp);
+
 // The animation's level pulse: none with visuals off.
 float levelPulse (int visualQuality, float animationClock, float voiceLevel) noexcept;
 

@@ -5,6 +5,7 @@
 #include "editor/home/HomePageGrid.h"
 #include "editor/home/HomeRefreshState.h"
 #include "editor/home/drawing/VectorSurfaceMesh.h"
+#include "editor/home/drawing/VectorCoreLabels.h"
 #include "engine/live/SceneEvaluationState.h"
 #include "ui/FilterType.h"
 #include "ui/KorvanePageBackground.h"
@@ -212,7 +213,14 @@ private:
     // The VECTOR CORE card and its cached surface (drawing/HomeVectorCoreDrawing.cpp).
     void drawVectorCoreCard (juce::Graphics&);
     void renderVectorSurface (int width, int height);
-    void renderDurovUver (juce::Graphics&, float width, float height, int quality, const kvane::home::VectorSurfaceInputs&);
+    // The surface's two pictures: the mesh or terrain, and the mist canvas (drawing/VectorSurfaceRender.cpp).
+    void renderVectorMesh (juce::Graphics&, juce::Graphics& mist, float width, float height, int quality, const kvane::home::VectorSurfaceInputs&);
+    void renderDurovUver (juce::Graphics&, juce::Graphics& mist, float width, float height, int quality, const kvane::home::VectorSurfaceInputs&);
+    const juce::Image& composedVectorSurface (float mistOpacity);
+    // HALOS and PLASMA (drawing/VectorAtmosphereDrawing.cpp).
+    void drawVectorHaloGlow (juce::Graphics&, juce::Point<float> corner, juce::Colour) const;
+    void drawVectorHaloArcs (juce::Graphics&, juce::Point<float> corner, float radius, int cornerIndex, juce::Colour) const;
+    void drawPlasma (juce::Graphics&, juce::Rectangle<int> clip, juce::Point<float> p);
     void drawVectorMixWave (juce::Graphics&, juce::Rectangle<int> area);
     kvane::home::VectorSurfaceInputs currentSurfaceInputs (int plotWidth, int plotHeight) const;
     const kvane::WavetableBank& vectorBankOf (int oscillator) const;
@@ -221,6 +229,9 @@ private:
     std::array<float, 4> vectorCornerWeights() const;
     juce::Colour vectorCornerColour (int corner, bool durovShown) const;
     juce::Colour vectorSurfaceColour (float x) const;
+    kvane::home::VectorCoreReadout vectorReadout (int quality) const;
+    void drawVectorLegend (juce::Graphics&, juce::Rectangle<int> card, const juce::String& caption) const;
+    void showVectorReadout (juce::Graphics&, const kvane::home::VectorCoreReadout&, juce::Rectangle<int> plot);
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;

@@ -7,6 +7,8 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/home/HomeFieldGeometry.h"
+#include "editor/home/drawing/VectorAtmosphere.h"
+#include "editor/home/drawing/VectorCoreLabels.h"
 #include "engine/modulation/VectorMotion.h"
 #include "engine/scene/SceneModel.h"
 #include "engine/sources/WavetableBank.h"
@@ -14,8 +16,10 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/HomeDrawing.h"
 #include "ui/HomeVectorValues.h"
+#include "ui/LanguageTypography.h"
 #include "ui/OscillatorSpectrum.h"
 #include "ui/ParameterBinding.h"
+#include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
 #include <cmath>
@@ -43,7 +47,7 @@ kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plo
     in.imageWidth = std::max (s * plotWidth, 2);
     in.imageHeight = std::max (s * plotHeight, 2);
     in.durovUver = dreamWave;
-    in.mist = (atmosphereMask & 1) != 0 && quality > 0;
+    in.mist = kvane::home::atmosphereActive (processor.getUiVectorAtmosphere(), kvane::home::atmosphereMist, quality);
     in.sculptMode = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false);
     in.sculptAmount = kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", getParameterValue ("vectorSculptAmount"), false);
     const auto sculpt = vectorSculptDisplay();
@@ -91,6 +95,9 @@ std::array<float, 4> KorvaneDashboard::vectorCornerWeights() const
 
 juce::Colour KorvaneDashboard::vectorCornerColour (int k, bool durovShown) const
 {
+    // A colour chosen for the scene point wins over the view's own.
+    if (const int chosen = model.getSceneColourIndex (juce::jlimit (0, 3, k)); themeIndex != 1 && chosen >= 0 && chosen <= 4)
+        return getSceneColour (k);
     if (durovShown && themeIndex == 0)
     {
         static const juce::Colour dream[4] { juce::Colour (38, 233, 223), juce::Colour (64, 181, 255), juce::Colour (182, 119, 250),
@@ -99,116 +106,6 @@ juce::Colour KorvaneDashboard::vectorCornerColour (int k, bool durovShown) const
     }
     const juce::Colour theme[4] { palette.accent1, palette.accent5, palette.accent2, palette.accent3 };
     return theme[juce::jlimit (0, 3, k)];
-}
-
-void KorvaneDashboard::renderVectorSurface (int width, int height)
-{
-    const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
-    auto in = currentSurfaceInputs (width, height);
-    if (! surfaceCache.image.isValid() || surfaceCache.image.getWidth() != in.imageWidth || surfaceCache.image.getHeight() != in.imageHeight)
-        surfaceCache.image = juce::Image (juce::Image::ARGB, in.imageWidth, in.imageHeight, true, juce::SoftwareImageType());
-    else
-        surfaceCache.image.clear (surfaceCache.image.getBounds());
-    const float W = (float) std::max (width, 1), H = (float) std::max (height, 1);
-    juce::Graphics g (surfaceCache.image);
-    g.addTransform (juce::AffineTransform::scale ((float) in.imageWidth / W, (float) in.imageHeight / H));
-
-    for (size_t i = 0; i < 4; ++i)
-        surfaceCache.banks[i] = refresh.banks[i];
-    const auto sculpt = vectorSculptDisplay();
-    const auto weights = vectorCornerWeights();
-    if (dreamWave)
-        renderDurovUver (g, W, H, quality, in);
-    else
-    {
-        const auto sample = [&] (int n, double phase) {
-            const float s = sampleOscillatorShape (n, &vectorBankOf (n), 6, phase, in.effectivePositions[(size_t) n]);
-            return kvane::ui::applySculptPreview (s, sculpt, weights[(size_t) n]);
-        };
-        const auto rowGradient = [&] (float alpha) {
-            juce::ColourGradient gradient (vectorSurfaceColour (0.0f).withAlpha (alpha), 0.08f * W, 0.0f,
-                                           vectorSurfaceColour (1.0f).withAlpha (alpha), 0.92f * W, 0.0f, false);
-            for (float stop : { 0.27f, 0.49f, 0.72f })
-                gradient.addColour (stop, vectorSurfaceColour (stop).withAlpha (alpha));
-            return gradient;
-        };
-        std::array<juce::Point<float>, kvane::home::vectorMeshPoints> previous;
-        juce::Path connectors;
-        for (int j = 0; j < kvane::home::vectorMeshRows; ++j)
-        {
-            const float n = (float) j / (float) (kvane::home::vectorMeshRows - 1);
-            const auto points = kvane::home::vectorMeshRow (j, W, H, sample);
-            juce::Path row;
-            row.startNewSubPath (points[0]);
-            for (size_t k = 1; k < points.size(); ++k)
-                row.lineTo (points[k]);
-            if (quality > 0)
-            {
-                g.setGradientFill (rowGradient (0.1f));
-                g.strokePath (row, juce::PathStrokeType (3.0f));
-            }
-            g.setGradientFill (rowGradient (0.42f + 0.3f * n));
-            g.strokePath (row, juce::PathStrokeType (1.05f));
-            if (j > 0)
-                for (size_t k = 0; k < points.size(); k += 5)
-                {
-                    connectors.startNewSubPath (previous[k]);
-                    connectors.lineTo (points[k]);
-                }
-            previous = points;
-        }
-        g.setColour (palette.textPrimary.withAlpha (0.065f));
-        g.strokePath (connectors, juce::PathStrokeType (0.5f));
-    }
-    // Scaled down once here, smoothly, rather than resampled in every frame.
-    surfaceCache.shown = surfaceCache.image.getWidth() == width && surfaceCache.image.getHeight() == height
-                             ? surfaceCache.image
-                             : surfaceCache.image.rescaled (std::max (width, 1), std::max (height, 1), juce::Graphics::highResamplingQuality);
-    surfaceCache.inputs = in;
-    surfaceCache.dirty = false;
-    surfaceCache.lastRenderMs = juce::Time::getMillisecondCounterHiRes();
-    ++surfaceCache.renders;
-}
-
-void KorvaneDashboard::renderDurovUver (juce::Graphics& g, float W, float H, int quality, const kvane::home::VectorSurfaceInputs& in)
-{
-    // Visuals off draw the fewest rows: the picture is only redrawn on a change.
-    const int rows = kvane::ui::dreamRowCount (quality == 0 ? 1 : quality);
-    if (surfaceCache.terrainRows != rows)
-    {
-        surfaceCache.terrain = kvane::ui::buildDreamTerrain (rows);
-        surfaceCache.terrainRows = rows;
-    }
-    const bool themeZero = themeIndex == 0;
-    const float d = in.levelPulse;
-    for (int u = 0; u < rows; ++u)
-    {
-        const float f = (float) u / (float) std::max (rows - 1, 1);
-        const float nearest = std::round (5.0f * f);
-        const float S = std::exp (-std::pow ((5.0f * f - nearest) / 0.22f, 2.0f));
-        juce::Path row;
-        for (int k = 0; k < 240; ++k)
-        {
-            const float F = (float) k / 239.0f, G = std::sin (juce::MathConstants<float>::pi * F);
-            float N = surfaceCache.terrain[(size_t) (u * 240 + k)] + G * 0.025f * d * std::sin (juce::MathConstants<float>::twoPi * (1.5f * F + f));
-            if (N < -0.38f)
-                N = -0.38f - 0.035f * std::tanh ((-N - 0.38f) / 0.035f);
-            if (N > 0.34f)
-                N = 0.34f + 0.075f * std::tanh ((N - 0.34f) / 0.075f);
-            const juce::Point<float> p { W * (0.065f - 0.04f * f + (0.87f + 0.08f * f) * F), H * (0.515f - N) };
-            if (k == 0)
-                row.startNewSubPath (p);
-            else
-                row.lineTo (p);
-        }
-        const float alpha = 0.045f + 0.55f * S;
-        juce::ColourGradient gradient (kvane::ui::dreamColour (0.0f, f, palette, themeZero, true).withAlpha (0.05f * alpha), 0.0f, 0.0f,
-                                       kvane::ui::dreamColour (1.0f, f, palette, themeZero, true).withAlpha (0.05f * alpha), W, 0.0f, false);
-        for (float stop : { 0.24f, 0.43f, 0.59f, 0.7f, 0.8f, 0.9f })
-            gradient.addColour (stop, kvane::ui::dreamColour (stop, f, palette, themeZero, true).withAlpha (alpha));
-        g.setGradientFill (gradient);
-        g.strokePath (row, juce::PathStrokeType (0.45f + 0.4f * S));
-    }
 }
 
 juce::Colour KorvaneDashboard::vectorSurfaceColour (float x) const
@@ -282,13 +179,17 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
     const auto v = layout.vectorCore();
     drawCard (g, v, translate ("VECTOR CORE"), palette.accent1, true);
     const juce::Rectangle<int> plot (v.getX() + 24, v.getY() + 60, std::max (v.getWidth() - 48, 0), std::max (v.getHeight() - 182, 0));
-    if (plot.isEmpty())
-        return;
     const auto P = plot.toFloat();
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
     const bool surfaceView = (viewMode == 0 && surfaceMode == 0) || viewMode == 3;
-    if (viewMode == 0 && surfaceMode != 0)
-        return; // the live surface component covers the plot
+    auto readout = vectorReadout (quality);
+    drawVectorLegend (g, v, vectorCoreTexts (readout).legend);
+    if (plot.isEmpty() || (viewMode == 0 && surfaceMode != 0))
+    {
+        // The live surface component covers the plot; only the words change.
+        showVectorReadout (g, readout, plot);
+        return;
+    }
 
     {
         juce::Graphics::ScopedSaveState save (g);
@@ -310,9 +211,13 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
                 g.setColour (palette.textPrimary.withAlpha (0.21f));
                 g.drawLine (P.getX(), horizon, P.getRight(), horizon, 0.7f);
                 g.drawLine (P.getCentreX(), P.getY(), P.getCentreX(), P.getBottom(), 0.7f);
+                g.setColour (palette.textPrimary.withAlpha (0.65f));
+                for (float x : { (float) v.getX() + 26.0f, P.getCentreX(), (float) v.getRight() - 26.0f })
+                    g.fillEllipse (x - 1.3f, horizon - 1.3f, 2.6f, 2.6f);
             }
             g.setOpacity (1.0f);
-            g.drawImageAt (surfaceCache.shown, plot.getX(), plot.getY());
+            // The mist glows under the surface: both one cached picture.
+            g.drawImageAt (composedVectorSurface (kvane::home::mistOpacity (dreamWave, refresh.glow)), plot.getX(), plot.getY());
             // A second pass brightens the surface with the playing voice's level.
             const float e = juce::jlimit (0.0f, 0.75f, 0.75f * refresh.glow);
             if (e > 0.001f)
@@ -353,7 +258,10 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
                     else
                         wave.lineTo (p);
                 }
-                const auto colour = vectorCornerColour (i, false).interpolatedWith (palette.textPrimary, 0.42f * refresh.glow);
+                // Dimmed by how much of the oscillator its filters let through.
+                const auto colour = vectorCornerColour (i, false)
+                                        .interpolatedWith (palette.textPrimary, 0.42f * refresh.glow)
+                                        .withMultipliedAlpha (getOscillatorAudibility (i));
                 if (quality >= 2)
                     kvane::ui::strokeGlowPath (g, wave, colour, 1.1f + 0.7f * refresh.glow);
                 else
@@ -373,6 +281,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
             drawOutputScope (g, P.toNearestInt());
         else
             drawColourOrgan (g, P.toNearestInt());
+        showVectorReadout (g, readout, plot);
         return;
     }
 
@@ -382,23 +291,14 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         return;
     const bool durovShown = surfaceView && dreamWave;
     const auto points = getScenePoints();
-    const float bx = clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f), by = clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
-    const float morph = clamp01 (getParameterValue ("vectorAmount") / 100.0f);
-    const bool defaults = points[0].x == 0.0f && points[0].y == 1.0f && points[1].x == 1.0f && points[1].y == 1.0f && points[2].x == 0.0f
-                          && points[2].y == 0.0f && points[3].x == 1.0f && points[3].y == 0.0f;
-    std::array<float, 4> gains {};
+    const float bx = readout.baseX, by = readout.baseY;
     const bool oscMix = getActiveSceneBank() == 0;
-    if (defaults && oscMix)
-        gains = kvane::computeVectorCornerGains (bx, by, morph);
-    else
-    {
-        const auto w = kvane::computeSceneWeights (bx, by, points);
-        for (size_t k = 0; k < 4; ++k)
-            gains[k] = oscMix ? 1.0f + morph * (std::sqrt (w[k]) - 1.0f) : w[k];
-    }
+    const auto& gains = readout.gains;
     const auto base = kvane::ui::fieldToScreen (field, { bx, by });
     const float r = durovShown ? 22.0f : 18.0f;
     static const char* const letters[4] { "A", "B", "C", "D" };
+    const int atmosphere = processor.getUiVectorAtmosphere();
+    const bool halos = kvane::home::atmosphereActive (atmosphere, kvane::home::atmosphereHalos, quality);
     for (int k = 0; k < 4; ++k)
     {
         const auto colour = vectorCornerColour (k, durovShown);
@@ -408,12 +308,17 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
             g.setColour (colour.withAlpha (0.22f));
             g.drawLine ({ c, base }, 0.7f);
         }
+        if (halos)
+            drawVectorHaloGlow (g, c, colour);
         g.setColour (palette.inset.withAlpha (0.85f));
         g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
         g.setColour (colour.withAlpha (durovShown ? 0.22f : 0.15f));
         g.drawEllipse (c.x - r - 3.0f, c.y - r - 3.0f, 2.0f * r + 6.0f, 2.0f * r + 6.0f, 5.0f);
         g.setColour (colour);
         g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, durovShown ? 2.2f : 1.7f);
+        if (halos)
+            drawVectorHaloArcs (g, c, r, k, colour);
+        g.setColour (colour);
         g.setFont (juce::Font (19.0f));
         g.drawText (letters[k], juce::Rectangle<float> (c.x - 16.0f, c.y - 14.0f, 32.0f, 28.0f), juce::Justification::centred, false);
         const float boxY = k < 2 ? c.y + (durovShown ? 28.0f : 24.0f) : c.y - (durovShown ? 44.0f : 39.0f);
@@ -425,13 +330,11 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         g.drawText (oscMix ? juce::String (gains[(size_t) k], 2) + "x" : juce::String (juce::roundToInt (100.0f * gains[(size_t) k])) + "%", box,
                     juce::Justification::centred, false);
     }
-    const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
-    const bool motion = getParameterValue ("vectorMotionEnabled") >= 0.5f;
-    juce::Point<float> display = base;
+    const bool live = readout.live;
+    const bool motion = readout.motion;
+    const auto display = kvane::ui::fieldToScreen (field, { readout.displayX, readout.displayY });
     if (viewMode == 3)
     {
-        if (live)
-            display = kvane::ui::fieldToScreen (field, { refresh.snapshot.displayVectorX, refresh.snapshot.displayVectorY });
         if (motion)
         {
             const float ux = clamp01 (getParameterValue ("vectorMotionDepthX") / 100.0f), uy = clamp01 (getParameterValue ("vectorMotionDepthY") / 100.0f);
@@ -466,6 +369,13 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
     }
     if (surfaceView)
     {
+        drawPlasma (g, plot, viewMode == 3 ? display : base);
+        if (durovShown && kvane::home::atmosphereActive (atmosphere, kvane::home::atmosphereMist, quality))
+        {
+            const auto glow = vectorSurfaceColour (bx);
+            g.setGradientFill (juce::ColourGradient (glow.withAlpha (0.22f), base, glow.withAlpha (0.0f), base.translated (26.0f, 0.0f), true));
+            g.fillEllipse (base.x - 26.0f, base.y - 26.0f, 52.0f, 52.0f);
+        }
         const float br = durovShown ? 12.0f : 9.0f;
         g.setColour (durovShown && themeIndex == 0 ? juce::Colour (8, 32, 44) : palette.inset);
         g.fillEllipse (base.x - br, base.y - br, 2.0f * br, 2.0f * br);
@@ -481,4 +391,91 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         g.setColour (palette.textPrimary);
         g.drawEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f, 1.2f);
     }
+    showVectorReadout (g, readout, plot);
+}
+
+kvane::home::VectorCoreReadout KorvaneDashboard::vectorReadout (int quality) const
+{
+    kvane::home::VectorCoreReadout r;
+    r.viewMode = viewMode;
+    r.surfaceMode = surfaceMode;
+    r.visualQuality = quality;
+    r.liveFlag = refresh.live;
+    r.live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
+    r.activeVoices = refresh.snapshot.activeVoiceCount;
+    r.outputPeak = refresh.snapshot.outputPeak;
+    r.baseX = clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f);
+    r.baseY = clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
+    r.motion = getParameterValue ("vectorMotionEnabled") >= 0.5f;
+    r.motionShape = juce::jlimit (0, 3, juce::roundToInt (getParameterValue ("vectorMotionShape")));
+    r.motionSync = getParameterValue ("vectorMotionRateMode") >= 0.5f;
+    r.motionPhase = processor.getLiveVector (4);
+    r.morph = clamp01 (getParameterValue ("vectorAmount") / 100.0f);
+    r.displayX = r.baseX;
+    r.displayY = r.baseY;
+    if (viewMode == 3 && r.live)
+    {
+        r.displayX = refresh.snapshot.displayVectorX;
+        r.displayY = refresh.snapshot.displayVectorY;
+    }
+    else if (viewMode == 3 && r.motion && quality > 0)
+    {
+        // Where the last audio block's motion put the position.
+        r.displayX = clamp01 (processor.getLiveVector (0));
+        r.displayY = clamp01 (processor.getLiveVector (1));
+    }
+
+    const auto points = getScenePoints();
+    const bool defaults = points[0].x == 0.0f && points[0].y == 1.0f && points[1].x == 1.0f && points[1].y == 1.0f && points[2].x == 0.0f
+                          && points[2].y == 0.0f && points[3].x == 1.0f && points[3].y == 0.0f;
+    const int bank = getActiveSceneBank();
+    if (defaults && bank == 0)
+        r.gains = kvane::computeVectorCornerGains (r.displayX, r.displayY, r.morph);
+    else
+    {
+        // Moved points blend by scene weights; the other banks show the weights themselves.
+        const auto w = kvane::computeSceneWeights (r.displayX, r.displayY, points);
+        for (size_t k = 0; k < 4; ++k)
+            r.gains[k] = bank == 0 ? 1.0f + r.morph * (std::sqrt (w[k]) - 1.0f) : w[k];
+    }
+    r.sceneLayered = getParameterValue ("sceneLayered") >= 0.5f;
+    if (r.sceneLayered)
+    {
+        static const char* const depthIds[4] { "sceneLayerDepth0", "sceneLayerDepth1", "sceneLayerDepth2", "sceneLayerDepth3" };
+        for (int b = 0; b < 4; ++b)
+            r.bankDepths[(size_t) b] = b == bank ? getParameterValue ("vectorAmount") : getParameterValue (depthIds[b]);
+    }
+    return r;
+}
+
+void KorvaneDashboard::drawVectorLegend (juce::Graphics& g, juce::Rectangle<int> v, const juce::String& caption) const
+{
+    const float x = (float) v.getX(), y = (float) v.getY();
+    g.setColour (palette.textSecondary);
+    g.drawEllipse (x + 25.0f, y + 41.0f, 8.0f, 8.0f, 1.2f);
+    g.setColour (palette.accent1);
+    g.fillEllipse (x + 91.0f, y + 41.0f, 8.0f, 8.0f);
+    g.setColour (palette.textSecondary);
+    g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
+    kvane::ui::drawScaledFittedText (g, kvane::ui::translate ("BASE"), { v.getX() + 39, v.getY() + 36, 43, 18 }, juce::Justification::centredLeft, 1,
+                                     0.72f);
+    kvane::ui::drawScaledFittedText (g, caption, { v.getX() + 105, v.getY() + 36, 110, 18 }, juce::Justification::centredLeft, 1, 0.72f);
+}
+
+void KorvaneDashboard::showVectorReadout (juce::Graphics& g, const kvane::home::VectorCoreReadout& readout, juce::Rectangle<int> plot)
+{
+    const auto texts = kvane::home::vectorCoreTexts (readout);
+    // Labels repaint themselves only when their text changes.
+    vector.coordinates.setText (texts.coordinates, juce::dontSendNotification); // catalogue: translated by vectorCoreTexts
+    vector.weights.setText (texts.weights, juce::dontSendNotification);         // catalogue: translated by vectorCoreTexts
+    vector.status.setText (texts.status, juce::dontSendNotification);           // catalogue: translated by vectorCoreTexts
+    // Position and gains sit in the band between the plot and the buttons
+    // while DETAILS is closed; the sculpt row takes that band when it opens.
+    if (detailsOpen || plot.isEmpty())
+        return;
+    g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
+    g.setColour (palette.textSecondary);
+    const int x = plot.getX() + 2, w = plot.getWidth() - 4, y = plot.getBottom() + 5;
+    kvane::ui::drawScaledFittedText (g, texts.coordinates, { x, y, w, 16 }, juce::Justification::centredLeft, 1, 0.72f);
+    kvane::ui::drawScaledFittedText (g, texts.weights, { x, y + 17, w, 16 }, juce::Justification::centredLeft, 1, 0.72f);
 }

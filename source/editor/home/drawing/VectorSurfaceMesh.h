@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/home/drawing/VectorDurovUver.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -37,6 +39,9 @@ float vectorMeshRowScale (int row) noexcept;
 // position: shape 0 a circle, 1 a figure eight, 2 a diamond (other shapes
 // name the nearest), about the base (bx, by) with depths ux, uy (0-1).
 juce::Point<float> vectorMotionPathPoint (int shape, int i, float bx, float by, float ux, float uy) noexcept;
+
+// How long a change of level alone may leave the mist as it was.
+constexpr double mistRefreshMs = 250.0;
 
 // Everything a surface picture depends on.
 struct VectorSurfaceInputs
@@ -76,11 +81,30 @@ bool shouldRenderSurface (bool havePicture, bool dirty, const VectorSurfaceInput
 // 1 with Durov Uver, at 3-4 and (cheapest) with visuals off.
 int surfaceImageScale (bool durovUver, int visualQuality) noexcept;
 
+// What the Durov Uver's harmonic profiles were measured from.
+struct DurovProfileKey
+{
+    std::array<float, 4> positions {};
+    std::array<float, 4> sculpt {};
+    std::array<float, 4> cornerWeights {};
+    std::array<const void*, 4> banks {};
+    std::array<juce::String, 4> wavetableIds;
+    bool operator== (const DurovProfileKey& o) const noexcept
+    {
+        return positions == o.positions && sculpt == o.sculpt && cornerWeights == o.cornerWeights && banks == o.banks && wavetableIds == o.wavetableIds;
+    }
+};
+
 // The cached surface picture and what it was drawn from.
 struct VectorSurfaceCache
 {
     juce::Image image;
     juce::Image shown; // the picture at plot size, so a frame only copies it
+    juce::Image mist;  // the blurred MIST glow at plot size, empty without mist
+    juce::Image composed; // mist under the surface, for the opacity it was composed at
+    float composedMistOpacity = -1.0f;
+    bool drawMistCanvas = false; // this render draws the mist (else keeps the last)
+    double lastMistMs = 0.0;
     VectorSurfaceInputs inputs;
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {}; // kept alive while the keys point at them
     bool dirty = true;
@@ -88,5 +112,8 @@ struct VectorSurfaceCache
     int renders = 0;
     std::vector<float> terrain; // the Durov Uver heights, rebuilt only when the row count changes
     int terrainRows = 0;
+    DurovProfiles profiles; // kept across level-only renders
+    DurovProfileKey profileKey;
+    bool profilesValid = false;
 };
 } // namespace kvane::home

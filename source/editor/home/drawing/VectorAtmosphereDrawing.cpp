@@ -1,0 +1,61 @@
+// The VECTOR CORE's moving atmospheres, drawn every frame because they move
+// with the animation clock: HALOS around the corners and the PLASMA that
+// trails the position marker. Both are a handful of small strokes.
+
+#include "editor/home/KorvaneDashboard.h"
+
+#include "editor/home/drawing/VectorAtmosphere.h"
+#include "processor/KorvaneAudioProcessor.h"
+
+void KorvaneDashboard::drawVectorHaloGlow (juce::Graphics& g, juce::Point<float> c, juce::Colour colour) const
+{
+    juce::ColourGradient glow (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.22f + 0.1f * refresh.glow)), c, colour.withAlpha (0.0f),
+                               c.translated (32.0f, 0.0f), true);
+    glow.addColour (0.55, colour.withAlpha (0.1f));
+    g.setGradientFill (glow);
+    g.fillEllipse (c.x - 32.0f, c.y - 32.0f, 64.0f, 64.0f);
+}
+
+void KorvaneDashboard::drawVectorHaloArcs (juce::Graphics& g, juce::Point<float> c, float r, int corner, juce::Colour colour) const
+{
+    const auto bright = colour.interpolatedWith (palette.textPrimary, 0.75f);
+    for (const auto& arc : kvane::home::haloArcs (corner, (float) refresh.phase))
+    {
+        juce::Path path;
+        path.addCentredArc (c.x, c.y, r + 0.7f, r + 0.7f, 0.0f, arc.start, arc.start + arc.length, true);
+        g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.22f * arc.brightness)));
+        g.strokePath (path, juce::PathStrokeType (7.0f));
+        g.setColour (bright.withAlpha (juce::jlimit (0.0f, 1.0f, arc.brightness)));
+        g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+}
+
+void KorvaneDashboard::drawPlasma (juce::Graphics& g, juce::Rectangle<int> clip, juce::Point<float> p)
+{
+    const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    const float e = juce::jlimit (0.0f, 1.0f, refresh.plasma);
+    const int tendrils = kvane::home::plasmaTendrilCount (quality, (processor.getUiVectorAtmosphere() & kvane::home::atmospherePlasma) != 0, e);
+    if (tendrils == 0 || clip.isEmpty())
+        return;
+    juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (clip);
+    const auto c = vectorSurfaceColour ((p.x - (float) clip.getX()) / (float) clip.getWidth());
+    g.setGradientFill (juce::ColourGradient (c.withAlpha (0.23f * e), p, c.withAlpha (0.0f), p.translated (48.0f, 0.0f), true));
+    g.fillEllipse (p.x - 48.0f, p.y - 48.0f, 96.0f, 96.0f);
+    const float clock = (float) refresh.phase;
+    const auto core = c.interpolatedWith (palette.textPrimary, 0.8f);
+    for (int i = 0; i < tendrils; ++i)
+    {
+        const auto points = kvane::home::plasmaTendril (i, clock, e, p);
+        juce::Path tendril;
+        tendril.startNewSubPath (points[0]);
+        for (size_t j = 1; j < points.size(); ++j)
+            tendril.lineTo (points[j]);
+        g.setColour (c.withAlpha (0.12f * e));
+        g.strokePath (tendril, juce::PathStrokeType (7.0f));
+        g.setColour (c.withAlpha (0.55f * e));
+        g.strokePath (tendril, juce::PathStrokeType (2.3f));
+        g.setColour (core.withAlpha (0.85f * e));
+        g.strokePath (tendril, juce::PathStrokeType (0.8f));
+    }
+}

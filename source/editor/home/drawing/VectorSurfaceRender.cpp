@@ -1,0 +1,342 @@
+// The VECTOR CORE's cached surface picture: the wavetable mesh (or the Durov
+// Uver terrain, VectorDurovUver.cpp) with its MIST glow on a quarter-size
+// canvas blurred once. Rendered only when what it shows changes; a frame
+// draws the finished images.
+
+#include "editor/home/KorvaneDashboard.h"
+
+#include "editor/home/drawing/VectorAtmosphere.h"
+#include "editor/home/drawing/VectorDurovUver.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/HomeDrawing.h"
+#include "ui/HomeVectorValues.h"
+#include "ui/OscillatorSpectrum.h"
+
+#include <cmath>
+
+namespace
+{
+juce::Image clearedImage (int width, int height)
+{
+    return juce::Image (juce::Image::ARGB, std::max (width, 2), std::max (height, 2), true, juce::SoftwareImageType());
+}
+} // namespace
+
+void KorvaneDashboard::renderVectorSurface (int width, int height)
+{
+    const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    auto in = currentSurfaceInputs (width, height);
+    if (! surfaceCache.image.isValid() || surfaceCache.image.getWidth() != in.imageWidth || surfaceCache.image.getHeight() != in.imageHeight)
+        surfaceCache.image = clearedImage (in.imageWidth, in.imageHeight);
+    else
+        surfaceCache.image.clear (surfaceCache.image.getBounds());
+    const float W = (float) std::max (width, 1), H = (float) std::max (height, 1);
+    juce::Graphics g (surfaceCache.image);
+    g.addTransform (juce::AffineTransform::scale ((float) in.imageWidth / W, (float) in.imageHeight / H));
+    // The mist is the costliest layer and the softest: a change of level
+    // alone (a voice's pulse, a modulated position) keeps the last mist for
+    // up to a quarter of a second instead of drawing it for every render.
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    const bool levelOnly = kvane::home::surfaceChange (surfaceCache.inputs, in) == kvane::home::SurfaceChange::level;
+    surfaceCache.drawMistCanvas = in.mist
+                                  && (surfaceCache.dirty || ! surfaceCache.mist.isValid() || ! levelOnly
+                                      || startMs - surfaceCache.lastMistMs >= kvane::home::mistRefreshMs);
+    const auto canvas = kvane::home::mistCanvasSize (width, height, surfaceCache.drawMistCanvas);
+    auto mistCanvas = clearedImage (canvas.x, canvas.y);
+    {
+        juce::Graphics mist (mistCanvas);
+        mist.addTransform (juce::AffineTransform::scale ((float) canvas.x / W, (float) canvas.y / H));
+        for (size_t i = 0; i < 4; ++i)
+            surfaceCache.banks[i] = refresh.banks[i];
+        if (dreamWave)
+            renderDurovUver (g, mist, W, H, quality, in);
+        else
+            renderVectorMesh (g, mist, W, H, quality, in);
+    }
+    // Scaled down once here, smoothly, rather than resampled in every frame;
+    // the mist likewise is blurred and brought to plot size once.
+    const int w = std::max (width, 1), h = std::max (height, 1);
+    surfaceCache.shown = surfaceCache.image.getWidth() == w && surfaceCache.image.getHeight() == h
+                             ? surfaceCache.image
+                             : surfaceCache.image.rescaled (w, h, juce::Graphics::highResamplingQuality);
+    if (surfaceCache.drawMistCanvas)
+    {
+        surfaceCache.mist = kvane::ui::applyGlowBlur (mistCanvas).rescaled (w, h, juce::Graphics::mediumResamplingQuality);
+        surfaceCache.lastMistMs = startMs;
+    }
+    else if (! in.mist)
+        surfaceCache.mist = {};
+    surfaceCache.composed = {};
+    surfaceCache.inputs = in;
+    surfaceCache.dirty = false;
+    surfaceCache.lastRenderMs = juce::Time::getMillisecondCounterHiRes();
+    ++surfaceCache.renders;
+}
+
+const juce::Image& KorvaneDashboard::composedVectorSurface (float mistOpacity)
+{
+    // Mist and surface are one picture between renders; while a voice's level
+    // moves the mist's opacity, it is composed again only when that shows.
+    auto& c = surfaceCache;
+    if (! c.mist.isValid())
+        return c.shown;
+    if (! c.composed.isValid() || std::abs (c.composedMistOpacity - mistOpacity) > 0.004f)
+    {
+        if (! c.composed.isValid() || c.composed.getBounds() != c.shown.getBounds())
+            c.composed = clearedImage (c.shown.getWidth(), c.shown.getHeight());
+        else
+            c.composed.clear (c.composed.getBounds());
+        juce::Graphics g (c.composed);
+        g.setOpacity (mistOpacity);
+        g.drawImageAt (c.mist, 0, 0);
+        g.setOpacity (1.0f);
+        g.drawImageAt (c.shown, 0, 0);
+        c.composedMistOpacity = mistOpacity;
+    }
+    return c.composed;
+}
+
+void KorvaneDashboard::renderVectorMesh (juce::Graphics& g, juce::Graphics& mist, float W, float H, int quality,
+                                         const kvane::home::VectorSurfaceInputs& in)
+{
+    using namespace kvane::home;
+    const auto sculpt = vectorSculptDisplay();
+    const auto weights = vectorCornerWeights();
+    const auto sample = [&] (int n, double phase) {
+        const float s = sampleOscillatorShape (n, &vectorBankOf (n), 6, phase, in.effectivePositions[(size_t) n]);
+        return kvane::ui::applySculptPreview (s, sculpt, weights[(size_t) n]);
+    };
+    const auto rowGradient = [&] (float alpha) {
+        juce::ColourGradient gradient (vectorSurfaceColour (0.0f).withAlpha (alpha), 0.08f * W, 0.0f, vectorSurfaceColour (1.0f).withAlpha (alpha),
+                                       0.92f * W, 0.0f, false);
+        for (float stop : { 0.27f, 0.49f, 0.72f })
+            gradient.addColour (stop, vectorSurfaceColour (stop).withAlpha (alpha));
+        return gradient;
+    };
+    std::array<juce::Point<float>, vectorMeshPoints> previous;
+    juce::Path connectors;
+    std::array<juce::Path, 18> wisps, wispDots; // points 3, 10 .. 122
+    for (int j = 0; j < vectorMeshRows; ++j)
+    {
+        const float n = (float) j / (float) (vectorMeshRows - 1);
+        const auto points = vectorMeshRow (j, W, H, sample);
+        juce::Path row;
+        row.startNewSubPath (points[0]);
+        for (size_t k = 1; k < points.size(); ++k)
+            row.lineTo (points[k]);
+        if (in.mist && meshMistRow (j, quality))
+        {
+            if (surfaceCache.drawMistCanvas)
+            {
+                mist.setGradientFill (rowGradient (0.19f));
+                mist.strokePath (row, juce::PathStrokeType (13.0f));
+                mist.setGradientFill (rowGradient (0.05f));
+                mist.strokePath (row, juce::PathStrokeType (30.0f));
+                // A faint veil from the wave down to its resting line.
+                auto veil = row;
+                const float rest = H * (0.29f + 0.58f * n);
+                veil.lineTo (points.back().x, rest);
+                veil.lineTo (points.front().x, rest);
+                veil.closeSubPath();
+                mist.setGradientFill (rowGradient (0.018f));
+                mist.fillPath (veil);
+            }
+            if (meshWispRow (j, quality))
+                for (int k = 3; k <= 122; k += 7)
+                {
+                    // A column's wisps share its colour: gathered, they are drawn once.
+                    const auto c = meshWisp (points[(size_t) k]);
+                    auto& wisp = wisps[(size_t) (k - 3) / 7];
+                    wisp.startNewSubPath (c[0]);
+                    wisp.cubicTo (c[1], c[2], c[3]);
+                    wispDots[(size_t) (k - 3) / 7].addEllipse (c[0].x + 2.0f - 1.3f, c[0].y - 6.0f - 1.3f, 2.6f, 2.6f);
+                }
+        }
+        if (quality > 0)
+        {
+            g.setGradientFill (rowGradient (0.1f));
+            g.strokePath (row, juce::PathStrokeType (3.0f));
+        }
+        if (in.mist && quality < 3 && j % 5 == 0)
+        {
+            g.setGradientFill (rowGradient (0.1f));
+            g.strokePath (row, juce::PathStrokeType (6.5f));
+            g.setGradientFill (rowGradient (0.04f));
+            g.strokePath (row, juce::PathStrokeType (10.5f));
+        }
+        g.setGradientFill (rowGradient (0.42f + 0.3f * n));
+        g.strokePath (row, juce::PathStrokeType (1.05f));
+        if (j > 0)
+            for (size_t k = 0; k < points.size(); k += 5)
+            {
+                connectors.startNewSubPath (previous[k]);
+                connectors.lineTo (points[k]);
+            }
+        previous = points;
+    }
+    g.setColour (palette.textPrimary.withAlpha (0.065f));
+    g.strokePath (connectors, juce::PathStrokeType (0.5f));
+    for (size_t i = 0; i < wisps.size(); ++i)
+        if (! wisps[i].isEmpty())
+        {
+            const auto colour = vectorSurfaceColour ((float) (3 + 7 * (int) i) / 127.0f);
+            if (surfaceCache.drawMistCanvas)
+            {
+                mist.setColour (colour.withAlpha (0.28f));
+                mist.strokePath (wisps[i], juce::PathStrokeType (2.0f));
+            }
+            g.setColour (colour.withAlpha (0.3f));
+            g.fillPath (wispDots[i]);
+        }
+}
+
+void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist, float W, float H, int quality,
+                                        const kvane::home::VectorSurfaceInputs& in)
+{
+    using namespace kvane::home;
+    auto& cache = surfaceCache;
+    // Visuals off draw the fewest rows: the picture is only redrawn on a change.
+    const int rows = kvane::ui::dreamRowCount (quality == 0 ? 1 : quality);
+    if (cache.terrainRows != rows)
+    {
+        cache.terrain = kvane::ui::buildDreamTerrain (rows);
+        cache.terrainRows = rows;
+    }
+    // The harmonic profiles change with the sound, not with the level pulse.
+    const auto sculpt = vectorSculptDisplay();
+    const auto weights = vectorCornerWeights();
+    DurovProfileKey key { in.effectivePositions, sculpt, weights, in.banks, in.wavetableIds };
+    if (cache.dirty || ! cache.profilesValid || ! (cache.profileKey == key))
+    {
+        for (int n = 0; n < 4; ++n)
+        {
+            const auto* bank = &vectorBankOf (n);
+            const float position = in.effectivePositions[(size_t) n];
+            const auto spectrum = kvane::ui::analyseOscillatorSpectrum (
+                [&] (float phase) { return sampleOscillatorShape (n, bank, 6, phase, position); }, sculpt, weights[(size_t) n]);
+            cache.profiles.tables[(size_t) n] = durovProfileTable (spectrum);
+            cache.profiles.rms[(size_t) n] = spectrum.rms;
+        }
+        cache.profileKey = key;
+        cache.profilesValid = true;
+    }
+
+    const bool themeZero = themeIndex == 0;
+    const auto gradient = [&] (float depth, float alpha, float brightness = 0.0f) {
+        return kvane::ui::dreamGradient (depth, alpha, brightness, W, palette, themeZero, themeZero);
+    };
+    const auto colourAt = [&] (float x, float depth) { return kvane::ui::dreamColour (x, depth, palette, themeZero, themeZero); };
+    const bool withMist = in.mist, mistCanvas = cache.drawMistCanvas;
+    const int meshStep = durovMeshStep (quality);
+    std::array<juce::Path, 6> majors;
+    juce::Path verticals, mistFill, glowRows, stars;
+    std::array<juce::Path, 31> wisps, wispTips; // points 12, 19 .. 222
+    std::array<juce::Point<float>, durovColumns> previous;
+    int glowRowCount = 0;
+    for (int u = 0; u < rows; ++u)
+    {
+        const float f = (float) u / (float) (rows - 1);
+        const float S = durovRowStrength (f);
+        const auto points = durovRow (u, rows, cache.terrain, cache.profiles, in.levelPulse, W, H);
+        juce::Path row;
+        row.startNewSubPath (points[0]);
+        for (size_t k = 1; k < points.size(); ++k)
+            row.lineTo (points[k]);
+        if (const int major = durovMajorLine (u, rows); major >= 0 && majors[(size_t) major].isEmpty())
+            majors[(size_t) major] = row;
+        if (u > 0)
+        {
+            if (mistCanvas && std::abs (5.0f * f - std::round (5.0f * f)) < 0.32f)
+            {
+                // A ribbon hanging under the row feeds the mist.
+                mistFill.startNewSubPath (points[0]);
+                for (size_t k = 1; k < points.size(); ++k)
+                    mistFill.lineTo (points[k]);
+                for (int k = durovColumns - 1; k >= 0; --k)
+                    mistFill.lineTo (points[(size_t) k].translated (0.0f, 0.028f * H * std::sin (juce::MathConstants<float>::pi * (float) k / 239.0f)));
+                mistFill.closeSubPath();
+            }
+            for (int k = 8; k < 232; k += meshStep)
+            {
+                verticals.startNewSubPath (previous[(size_t) k]);
+                verticals.lineTo (points[(size_t) k]);
+            }
+        }
+        if (withMist && (u == 0 || S > 0.35f) && (quality != 1 || glowRowCount++ % 2 == 0))
+        {
+            glowRows.addPath (row);
+            g.setGradientFill (gradient (f, 0.07f));
+            g.strokePath (row, juce::PathStrokeType (4.0f));
+        }
+        if (withMist && quality >= 2)
+        {
+            if (u < 3 * rows / 4 && u % 4 == 0)
+                for (int k = 12; k <= 222; k += 7)
+                {
+                    const auto p = points[(size_t) k];
+                    const float s = std::sin (13.0f * (float) k + 31.0f * (float) u), L = 16.0f * std::abs (s) + 8.0f;
+                    // Wisps of one column share a colour: gathered, they are stroked once.
+                    auto& wisp = wisps[(size_t) (k - 12) / 7];
+                    wisp.startNewSubPath (p);
+                    wisp.cubicTo (p.translated (6.0f * s, -0.35f * L), p.translated (-7.0f * s, -0.7f * L), p.translated (8.0f * s, -L));
+                    wispTips[(size_t) (k - 12) / 7].addEllipse (p.x + 8.0f * s - 0.8f, p.y - L - 0.8f, 1.6f, 1.6f);
+                }
+            if (S > 0.6f)
+                for (int k = 10; k <= 229; k += 3)
+                {
+                    const auto p = points[(size_t) k];
+                    stars.addEllipse (p.x + 5.0f * std::sin (19.17f * (float) k + 13.3f * (float) u) - 0.45f,
+                                      p.y + 9.0f * std::sin (7.37f * (float) k - 3.1f * (float) u) - 0.45f, 0.9f, 0.9f);
+                }
+        }
+        g.setGradientFill (gradient (f, 0.045f + 0.55f * S));
+        g.strokePath (row, juce::PathStrokeType (0.45f + 0.4f * S));
+        previous = points;
+    }
+
+    g.setGradientFill (gradient (0.5f, 0.16f));
+    g.strokePath (verticals, juce::PathStrokeType (0.4f));
+    if (mistCanvas)
+    {
+        mist.setGradientFill (gradient (0.5f, 0.16f));
+        mist.fillPath (mistFill);
+        mist.setGradientFill (gradient (0.5f, 0.2f));
+        mist.strokePath (glowRows, juce::PathStrokeType (12.0f));
+        mist.setGradientFill (gradient (0.5f, 0.055f));
+        mist.strokePath (glowRows, juce::PathStrokeType (27.0f));
+        mist.setGradientFill (gradient (0.5f, 0.09f));
+        mist.strokePath (verticals, juce::PathStrokeType (3.0f));
+    }
+    for (int k = 0; k < 6; ++k)
+    {
+        const float f = (float) k / 5.0f;
+        g.setGradientFill (gradient (f, 0.85f - 0.25f * f, 0.18f));
+        g.strokePath (majors[(size_t) k], juce::PathStrokeType (1.0f - 0.25f * f));
+        if (mistCanvas)
+        {
+            mist.setGradientFill (gradient (f, 0.38f));
+            mist.strokePath (majors[(size_t) k], juce::PathStrokeType (5.0f));
+        }
+    }
+    if (withMist && quality >= 2)
+    {
+        // The wisps take the colour of the middle depth they rise from.
+        for (size_t i = 0; i < wisps.size(); ++i)
+        {
+            if (wisps[i].isEmpty())
+                continue;
+            const auto colour = colourAt ((float) (12 + 7 * (int) i) / 239.0f, 0.375f);
+            if (mistCanvas)
+            {
+                mist.setColour (colour.withAlpha (0.22f));
+                mist.strokePath (wisps[i], juce::PathStrokeType (2.0f));
+            }
+            g.setColour (colour.withAlpha (0.1f));
+            g.strokePath (wisps[i], juce::PathStrokeType (0.5f));
+            g.setColour (colour.withAlpha (0.35f));
+            g.fillPath (wispTips[i]);
+        }
+        g.setGradientFill (gradient (0.5f, 0.35f, 0.12f));
+        g.fillPath (stars);
+    }
+}
