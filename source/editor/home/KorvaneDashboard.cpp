@@ -217,6 +217,15 @@ juce::Rectangle<float> KorvaneDashboard::getSceneFieldBounds() const { return kv
 void KorvaneDashboard::drawCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, juce::Colour accent,
                                  bool selected) const
 {
+    // The frame and title change only with their inputs: drawn once, then copied.
+    auto key = kvane::home::cardPictureKey (palette);
+    key.add (title).add (accent).add (selected);
+    cardPictures.draw (g, r, palette.windowBackground, key, [&] (juce::Graphics& pg) { paintCardFrame (pg, r, title, accent, selected); });
+}
+
+void KorvaneDashboard::paintCardFrame (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, juce::Colour accent,
+                                       bool selected) const
+{
     const juce::Rectangle<float> card ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (r.getWidth() - 1, 0),
                                        (float) std::max (r.getHeight() - 1, 0));
     kvane::ui::drawPanelCard (g, card, palette, accent, selected, true);
@@ -244,14 +253,14 @@ void KorvaneDashboard::paint (juce::Graphics& g)
                            || (performance.nebulaPanel != nullptr && performance.nebulaPanel->isVisible());
     if (! panelOpen && layout.soundDna().intersects (clip))
         drawSoundDna (g);
-    card (layout.modulation(), scenesOpen ? translate ("SCENES") : translate ("MODULATION"), palette.accent2, true);
-    if (layout.modulation().intersects (clip))
+    if (scenesOpen)
     {
-        if (scenesOpen)
+        card (layout.modulation(), translate ("SCENES"), palette.accent2, true);
+        if (layout.modulation().intersects (clip))
             paintSceneEditor (g);
-        else
-            drawModulationShape (g);
     }
+    else if (layout.modulation().intersects (clip))
+        drawModulationShape (g); // with its card, titled MODULATION
     if (fxTabShown && layout.performance().intersects (clip))
         drawFxCard (g);
     else
