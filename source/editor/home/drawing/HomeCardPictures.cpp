@@ -90,7 +90,10 @@ void HomeCardPictures::draw (juce::Graphics& g, juce::Rectangle<int> card, juce:
                                             .getSmallestIntegerContainer();
     if (! enabled || ! (scale > 0.0f) || device.getWidth() > 8192 || device.getHeight() > 8192)
     {
-        paintLayer (g); // no sensible picture: draw as it is
+        // No picture: draw as it is, over the page background the picture would hold.
+        g.setColour (pageBackground);
+        g.fillRect (area);
+        paintLayer (g);
         return;
     }
 
@@ -111,7 +114,7 @@ void HomeCardPictures::draw (juce::Graphics& g, juce::Rectangle<int> card, juce:
         || picture.device != device)
     {
         if (! picture.image.isValid() || picture.image.getWidth() != device.getWidth() || picture.image.getHeight() != device.getHeight())
-            picture.image = juce::Image (juce::Image::RGB, device.getWidth(), device.getHeight(), false, juce::SoftwareImageType());
+            picture.image = juce::Image (juce::Image::ARGB, device.getWidth(), device.getHeight(), false, juce::SoftwareImageType());
         {
             juce::Graphics pg (picture.image);
             pg.fillAll (pageBackground);

@@ -49,6 +49,8 @@ public:
     // Draws the card's layer into g: from the picture when the card at this
     // rectangle has one made from this key, page background and pixel scale,
     // else painted again first. paintLayer draws in the page's coordinates.
+    // Either way the card and its shadow rows are covered, page background
+    // included, so the page need not fill its background under them.
     void draw (juce::Graphics& g, juce::Rectangle<int> card, juce::Colour pageBackground, const CardPictureKey& key,
                const std::function<void (juce::Graphics&)>& paintLayer);
 

@@ -90,7 +90,7 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     const juce::Rectangle<float> p ((float) m.getX() + 163.0f, (float) m.getY() + 62.0f, (float) m.getWidth() - 178.0f,
                                     (float) m.getHeight() - 142.0f);
     auto key = kvane::home::cardPictureKey (palette);
-    key.add (m).add (heading).add (summary);
+    key.add (m).add (title).add (heading).add (summary);
     if (p.getWidth() <= 10.0f || p.getHeight() <= 16.0f)
     {
         cardPictures.draw (g, m, palette.windowBackground, key, paintHeader);
