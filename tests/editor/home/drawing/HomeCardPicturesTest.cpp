@@ -175,6 +175,7 @@ TEST (HomeCardPictures, HomeLooksTheSameCopiedAsDrawnDirectly)
               home.p.setPlain ("filter1CutoffSpread", 60.0f);
               d.refreshTick (1000.0);
           }, 1.0f },
+        { "another page size", [&] { d.setSize (1380, 880); }, 1.0f },
     };
     for (const auto& state : states)
     {
@@ -239,6 +240,15 @@ TEST (HomeCardPictures, HomeRepaintsOnlyThePicturesWhoseInputsChanged)
             EXPECT_TRUE (sameInside (last, now, change.unchangedCard));
         last = now;
     }
+
+    // Another page size moves the cards: each is painted again, once.
+    d.setSize (1500, 915);
+    const int beforeResize = pictures.getPaintCount();
+    paintHome (d);
+    const int resized = pictures.getPaintCount();
+    EXPECT_GT (resized, beforeResize);
+    paintHome (d);
+    EXPECT_EQ (pictures.getPaintCount(), resized);
 
     // Another pixel scale paints every card again, once.
     const int before = pictures.getPaintCount();
