@@ -21,22 +21,15 @@ void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
     const auto card = layout.filter (f);
     const auto accent = f == 0 ? palette.accent1 : palette.accent2;
     const auto second = f == 0 ? palette.accent2 : palette.accent3;
-    drawCard (g, card, f == 0 ? kvane::ui::translate ("FILTER 1") : kvane::ui::translate ("FILTER 2"), accent, true);
+    const auto title = f == 0 ? kvane::ui::translate ("FILTER 1") : kvane::ui::translate ("FILTER 2");
 
     const auto plot = graphArea (f);
     if (plot.getWidth() <= 0 || plot.getHeight() <= 0)
+    {
+        drawCard (g, card, title, accent, true); // catalogue: translated above
         return;
+    }
     const auto p = plot.toFloat();
-    g.setColour (palette.inset);
-    g.fillRoundedRectangle (p, 3.0f);
-    g.setGradientFill (juce::ColourGradient (accent.withAlpha (0.14f), p.getX() + 0.35f * p.getWidth(), p.getY() + 0.25f * p.getHeight(),
-                                             juce::Colours::transparentBlack, p.getRight(), p.getBottom(), true));
-    g.fillRoundedRectangle (p, 3.0f);
-    g.setColour (palette.gridDot.withAlpha (0.82f));
-    for (int i = 1; i <= 9; ++i)
-        g.drawLine (p.getX() + (float) i * p.getWidth() / 10.0f, p.getY(), p.getX() + (float) i * p.getWidth() / 10.0f, p.getBottom(), 0.6f);
-    for (int i = 1; i <= 4; ++i)
-        g.drawLine (p.getX(), p.getY() + (float) i * p.getHeight() / 5.0f, p.getRight(), p.getY() + (float) i * p.getHeight() / 5.0f, 0.6f);
 
     const juce::String prefix = f == 0 ? "filter" : "filter2", own = "filter" + juce::String (f + 1);
     const auto type = getFilterType (f);
@@ -66,57 +59,100 @@ void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
         spread = kvane::ui::getFrameParameterValue (*this, own + "CutoffSpread", getParameterValue (own + "CutoffSpread"), false);
     const auto cutoffs = kvane::ui::stereoFilterCutoffs (cutoff, spread, type);
 
-    const float y0 = p.getY() + 8.0f, h = std::max (p.getHeight() - 16.0f, 0.0f);
-    const float x0 = p.getX() + 6.0f, wInner = std::max (p.getWidth() - 12.0f, 0.0f);
-    g.setColour (palette.textMuted.withAlpha (0.35f));
-    g.drawLine (x0, y0 + 0.4f * h, x0 + wInner, y0 + 0.4f * h, 0.7f);
-
     kvane::ui::FilterResponseInputs inputs;
     inputs.filterType = type;
     inputs.vowelA = (int) getParameterValue (own + "VowelA", 0.0f);
     inputs.vowelB = (int) getParameterValue (own + "VowelB", 3.0f);
     inputs.vowelMorph = getParameterValue (own + "VowelMorph") / 100.0;
     inputs.formantShift = getParameterValue (own + "FormantShift");
+    inputs.resonance = resonance;
     const bool split = cutoffs.right != cutoffs.left;
-    for (int channel = 0; channel < (split ? 2 : 1); ++channel)
-    {
-        inputs.cutoff = channel == 0 ? cutoffs.left : cutoffs.right;
-        inputs.resonance = resonance;
-        const auto curve = kvane::ui::computeFilterResponseCurve (inputs);
-        juce::Path path;
-        for (int i = 0; i < kvane::ui::FilterResponseCurve::numPoints; ++i)
-        {
-            const auto& point = curve.points[(size_t) i];
-            const juce::Point<float> at (x0 + wInner * point.x, y0 + h * point.y);
-            if (i == 0)
-                path.startNewSubPath (at);
-            else
-                path.lineTo (at);
-        }
-        const auto colour = channel == 0 ? accent : second;
-        kvane::ui::fillUnderCurve (g, path, p, colour.withAlpha (0.1f), colour.withAlpha (0.0f));
-        kvane::ui::strokeGlowPath (g, path, colour, 1.5f);
-    }
 
-    const int bottom = plot.getBottom() + 2;
-    g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
-    g.setColour (palette.textMuted);
-    kvane::ui::drawLocalisedFittedText (g, "20 Hz", { plot.getX(), bottom, 40, 12 }, juce::Justification::centredLeft, 1, 0.72f);
-    const juce::Rectangle<int> stateArea (plot.getX() + 41, bottom, plot.getWidth() - 87, 12);
-    if (paused)
-        kvane::ui::drawLocalisedFittedText (g, "PAUSED", stateArea, juce::Justification::centred, 1, 0.72f);
-    else if (live)
-        kvane::ui::drawLocalisedFittedText (g, "LIVE SCHEMATIC", stateArea, juce::Justification::centred, 1, 0.72f);
-    else
-        kvane::ui::drawLocalisedFittedText (g, "SCHEMATIC", stateArea, juce::Justification::centred, 1, 0.72f);
-    kvane::ui::drawLocalisedFittedText (g, "20 kHz", { plot.getRight() - 45, bottom, 45, 12 }, juce::Justification::centredRight, 1, 0.72f);
-    g.setColour (accent);
-    if (! split)
-        kvane::ui::drawLocalisedFittedText (g, "L = R", { plot.getX() + 8, plot.getY() + 3, 42, 13 }, juce::Justification::centredLeft, 1, 0.72f);
-    else
+    // The card is one picture; curves (and the labels over them) that move
+    // from frame to frame, under live modulation, are drawn over a picture of
+    // the rest rather than painting the picture again every frame.
+    kvane::home::CardPictureKey curveKey;
+    curveKey.add ((std::int64_t) type.type).add (type.response).add (type.legacy).add (type.steep).add (type.code).add (inputs.vowelA)
+        .add (inputs.vowelB).add (inputs.vowelMorph).add (inputs.formantShift).add (resonance).add (cutoffs.left).add (cutoffs.right)
+        .add (paused).add (live);
+    const bool curvesStill = cardPictures.keepsStill (f, curveKey);
+
+    const auto paintCurves = [&] (juce::Graphics& pg) {
+        const float y0 = p.getY() + 8.0f, h = std::max (p.getHeight() - 16.0f, 0.0f);
+        const float x0 = p.getX() + 6.0f, wInner = std::max (p.getWidth() - 12.0f, 0.0f);
+        auto channelInputs = inputs;
+        for (int channel = 0; channel < (split ? 2 : 1); ++channel)
+        {
+            channelInputs.cutoff = channel == 0 ? cutoffs.left : cutoffs.right;
+            const auto curve = kvane::ui::computeFilterResponseCurve (channelInputs);
+            juce::Path path;
+            for (int i = 0; i < kvane::ui::FilterResponseCurve::numPoints; ++i)
+            {
+                const auto& point = curve.points[(size_t) i];
+                const juce::Point<float> at (x0 + wInner * point.x, y0 + h * point.y);
+                if (i == 0)
+                    path.startNewSubPath (at);
+                else
+                    path.lineTo (at);
+            }
+            const auto colour = channel == 0 ? accent : second;
+            kvane::ui::fillUnderCurve (pg, path, p, colour.withAlpha (0.1f), colour.withAlpha (0.0f));
+            kvane::ui::strokeGlowPath (pg, path, colour, 1.5f);
+        }
+    };
+    const auto paintLabels = [&] (juce::Graphics& pg) {
+        const int bottom = plot.getBottom() + 2;
+        pg.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
+        pg.setColour (palette.textMuted);
+        kvane::ui::drawLocalisedFittedText (pg, "20 Hz", { plot.getX(), bottom, 40, 12 }, juce::Justification::centredLeft, 1, 0.72f);
+        const juce::Rectangle<int> stateArea (plot.getX() + 41, bottom, plot.getWidth() - 87, 12);
+        if (paused)
+            kvane::ui::drawLocalisedFittedText (pg, "PAUSED", stateArea, juce::Justification::centred, 1, 0.72f);
+        else if (live)
+            kvane::ui::drawLocalisedFittedText (pg, "LIVE SCHEMATIC", stateArea, juce::Justification::centred, 1, 0.72f);
+        else
+            kvane::ui::drawLocalisedFittedText (pg, "SCHEMATIC", stateArea, juce::Justification::centred, 1, 0.72f);
+        kvane::ui::drawLocalisedFittedText (pg, "20 kHz", { plot.getRight() - 45, bottom, 45, 12 }, juce::Justification::centredRight, 1, 0.72f);
+        pg.setColour (accent);
+        if (! split)
+            kvane::ui::drawLocalisedFittedText (pg, "L = R", { plot.getX() + 8, plot.getY() + 3, 42, 13 }, juce::Justification::centredLeft, 1, 0.72f);
+        else
+        {
+            kvane::ui::drawLocalisedFittedText (pg, "L", { plot.getX() + 8, plot.getY() + 3, 42, 13 }, juce::Justification::centredLeft, 1, 0.72f);
+            pg.setColour (second);
+            kvane::ui::drawLocalisedFittedText (pg, "R", { plot.getX() + 30, plot.getY() + 3, 20, 13 }, juce::Justification::centredLeft, 1, 0.72f);
+        }
+    };
+
+    auto key = kvane::home::cardPictureKey (palette);
+    key.add (title).add (accent).add (second).add (plot).add (curvesStill);
+    if (curvesStill)
+        key.add (curveKey);
+    cardPictures.draw (g, card, palette.windowBackground, key, [&] (juce::Graphics& pg) {
+        paintCardFrame (pg, card, title, accent, true);
+        pg.setColour (palette.inset);
+        pg.fillRoundedRectangle (p, 3.0f);
+        pg.setGradientFill (juce::ColourGradient (accent.withAlpha (0.14f), p.getX() + 0.35f * p.getWidth(), p.getY() + 0.25f * p.getHeight(),
+                                                  juce::Colours::transparentBlack, p.getRight(), p.getBottom(), true));
+        pg.fillRoundedRectangle (p, 3.0f);
+        pg.setColour (palette.gridDot.withAlpha (0.82f));
+        for (int i = 1; i <= 9; ++i)
+            pg.drawLine (p.getX() + (float) i * p.getWidth() / 10.0f, p.getY(), p.getX() + (float) i * p.getWidth() / 10.0f, p.getBottom(), 0.6f);
+        for (int i = 1; i <= 4; ++i)
+            pg.drawLine (p.getX(), p.getY() + (float) i * p.getHeight() / 5.0f, p.getRight(), p.getY() + (float) i * p.getHeight() / 5.0f, 0.6f);
+        const float y0 = p.getY() + 8.0f, h = std::max (p.getHeight() - 16.0f, 0.0f);
+        const float x0 = p.getX() + 6.0f, wInner = std::max (p.getWidth() - 12.0f, 0.0f);
+        pg.setColour (palette.textMuted.withAlpha (0.35f));
+        pg.drawLine (x0, y0 + 0.4f * h, x0 + wInner, y0 + 0.4f * h, 0.7f);
+        if (curvesStill)
+        {
+            paintCurves (pg);
+            paintLabels (pg);
+        }
+    });
+    if (! curvesStill)
     {
-        kvane::ui::drawLocalisedFittedText (g, "L", { plot.getX() + 8, plot.getY() + 3, 42, 13 }, juce::Justification::centredLeft, 1, 0.72f);
-        g.setColour (second);
-        kvane::ui::drawLocalisedFittedText (g, "R", { plot.getX() + 30, plot.getY() + 3, 20, 13 }, juce::Justification::centredLeft, 1, 0.72f);
+        paintCurves (g);
+        paintLabels (g);
     }
 }

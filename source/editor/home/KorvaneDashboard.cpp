@@ -217,6 +217,15 @@ juce::Rectangle<float> KorvaneDashboard::getSceneFieldBounds() const { return kv
 void KorvaneDashboard::drawCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, juce::Colour accent,
                                  bool selected) const
 {
+    // The frame and title change only with their inputs: drawn once, then copied.
+    auto key = kvane::home::cardPictureKey (palette);
+    key.add (title).add (accent).add (selected);
+    cardPictures.draw (g, r, palette.windowBackground, key, [&] (juce::Graphics& pg) { paintCardFrame (pg, r, title, accent, selected); });
+}
+
+void KorvaneDashboard::paintCardFrame (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, juce::Colour accent,
+                                       bool selected) const
+{
     const juce::Rectangle<float> card ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (r.getWidth() - 1, 0),
                                        (float) std::max (r.getHeight() - 1, 0));
     kvane::ui::drawPanelCard (g, card, palette, accent, selected, true);
@@ -226,36 +235,54 @@ void KorvaneDashboard::drawCard (juce::Graphics& g, juce::Rectangle<int> r, cons
 void KorvaneDashboard::paint (juce::Graphics& g)
 {
     using kvane::ui::translate;
-    g.fillAll (palette.windowBackground);
     const auto clip = g.getClipBounds();
-    const auto card = [&] (const juce::Rectangle<int>& r, const juce::String& title, juce::Colour accent, bool selected) {
-        if (r.intersects (clip))
-            drawCard (g, r, title, accent, selected); // catalogue: card titles, translated below
+    const bool panelOpen = (performance.subNoisePanel != nullptr && performance.subNoisePanel->isVisible())
+                           || (performance.nebulaPanel != nullptr && performance.nebulaPanel->isVisible());
+    // A card is drawn, from its picture, wherever it or its shadow rows meet the clip.
+    const auto withShadow = [] (juce::Rectangle<int> r) {
+        return r.isEmpty() ? r : r.withHeight (r.getHeight() + kvane::home::HomeCardPictures::shadowRows);
     };
+    const auto shows = [&] (juce::Rectangle<int> r) { return withShadow (r).intersects (clip); };
+    {
+        // Those cards cover their own page background.
+        const juce::Graphics::ScopedSaveState state (g);
+        for (int n = 0; n < 4; ++n)
+            g.excludeClipRegion (withShadow (layout.oscillator (n)));
+        for (int f = 0; f < 2; ++f)
+            g.excludeClipRegion (withShadow (layout.filter (f)));
+        if (! panelOpen)
+            g.excludeClipRegion (withShadow (layout.soundDna()));
+        g.excludeClipRegion (withShadow (layout.modulation()));
+        g.excludeClipRegion (withShadow (layout.performance()));
+        g.fillAll (palette.windowBackground);
+    }
     for (int n = 0; n < 4; ++n)
-        if (layout.oscillator (n).intersects (clip))
+        if (shows (layout.oscillator (n)))
             drawOscillatorCard (g, n);
     if (layout.vectorCore().intersects (clip))
         drawVectorCoreCard (g);
     for (int f = 0; f < 2; ++f)
-        if (layout.filter (f).intersects (clip))
+        if (shows (layout.filter (f)))
             drawFilterCard (g, f);
-    const bool panelOpen = (performance.subNoisePanel != nullptr && performance.subNoisePanel->isVisible())
-                           || (performance.nebulaPanel != nullptr && performance.nebulaPanel->isVisible());
-    if (! panelOpen && layout.soundDna().intersects (clip))
+    if (! panelOpen && shows (layout.soundDna()))
         drawSoundDna (g);
-    card (layout.modulation(), scenesOpen ? translate ("SCENES") : translate ("MODULATION"), palette.accent2, true);
-    if (layout.modulation().intersects (clip))
+    if (shows (layout.modulation()))
     {
         if (scenesOpen)
+        {
+            drawCard (g, layout.modulation(), translate ("SCENES"), palette.accent2, true);
             paintSceneEditor (g);
+        }
         else
-            drawModulationShape (g);
+            drawModulationShape (g); // with its card, titled MODULATION
     }
-    if (fxTabShown && layout.performance().intersects (clip))
-        drawFxCard (g);
-    else
-        card (layout.performance(), {}, palette.accent1, true); // the MACROS and FX tabs are its title
+    if (shows (layout.performance()))
+    {
+        if (fxTabShown)
+            drawFxCard (g);
+        else
+            drawCard (g, layout.performance(), {}, palette.accent1, true); // the MACROS and FX tabs are its title
+    }
 }
 
 void KorvaneDashboard::visibilityChanged()

@@ -4,6 +4,7 @@
 #include "editor/home/HomeModel.h"
 #include "editor/home/HomePageGrid.h"
 #include "editor/home/HomeRefreshState.h"
+#include "editor/home/drawing/HomeCardPictures.h"
 #include "editor/home/drawing/VectorSurfaceMesh.h"
 #include "editor/home/drawing/VectorCoreLabels.h"
 #include "engine/live/SceneEvaluationState.h"
@@ -136,6 +137,7 @@ public:
     int getViewMode() const noexcept { return viewMode; }
     int getSurfaceMode() const noexcept { return surfaceMode; }
     const kvane::home::VectorSurfaceCache& getSurfaceCache() const noexcept { return surfaceCache; }
+    kvane::home::HomeCardPictures& getCardPictures() noexcept { return cardPictures; }
     int getSelectedModulationSource() const noexcept { return selectedModulationSource; }
     const std::array<int, 7>& getQuickSourceSlots() const noexcept { return quickSourceSlots; }
     KorvaneDial& getSubNoiseDial (int which);
@@ -187,7 +189,9 @@ private:
     void nameSliderSteps (juce::Slider&, const juce::String& fixedParameterId = {});
     void nameAllSteps();
     void showFxAddMenu();
+    // A card's frame and title, copied from its picture (drawing/HomeCardPictures.h); paintCardFrame draws them.
     void drawCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title, juce::Colour accent, bool selected) const;
+    void paintCardFrame (juce::Graphics&, juce::Rectangle<int>, const juce::String& title, juce::Colour accent, bool selected) const;
     // A filter card with its response plot (HomeFilterCardDrawing.cpp).
     void drawFilterCard (juce::Graphics&, int filter);
     // An oscillator card with its moving preview (drawing/HomeOscillatorCardDrawing.cpp).
@@ -267,6 +271,7 @@ private:
 
     kvane::home::HomeRefreshState refresh;
     kvane::home::VectorSurfaceCache surfaceCache;
+    mutable kvane::home::HomeCardPictures cardPictures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneDashboard)
 };

@@ -16,6 +16,8 @@
 #include "ui/Translate.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -50,19 +52,14 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     const int msegCount = mseg ? shapes::msegPreviewPointCount (getParameterValue (prefix + "PointCount", 6.0f)) : 0;
 
     // 1. Header.
-    g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
-    g.setColour (palette.textPrimary);
-    const juce::Rectangle<int> titleArea (m.getX() + 164, m.getY() + 38, 120, 16);
+    juce::String heading;
     if (envelope)
-        kvane::ui::drawLocalisedFittedText (g, kvane::ui::translate ("ENVELOPE"), titleArea, juce::Justification::centredLeft, 1, 0.72f);
+        heading = kvane::ui::translate ("ENVELOPE");
     else if (mseg)
-        kvane::ui::drawLocalisedFittedText (g, kvane::ui::translateWithArgs ("MSEG %1", { juce::String (s - 4) }), titleArea,
-                                            juce::Justification::centredLeft, 1, 0.72f);
+        heading = kvane::ui::translateWithArgs ("MSEG %1", { juce::String (s - 4) });
     else
-        kvane::ui::drawLocalisedFittedText (g, kvane::ui::translateWithArgs ("LFO %1", { juce::String (lfoNumber) }), titleArea,
-                                            juce::Justification::centredLeft, 1, 0.72f);
-    g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
-    g.setColour (palette.textMuted);
+        heading = kvane::ui::translateWithArgs ("LFO %1", { juce::String (lfoNumber) });
+    const juce::Rectangle<int> titleArea (m.getX() + 164, m.getY() + 38, 120, 16);
     const juce::Rectangle<int> summaryArea (m.getX() + 286, m.getY() + 38, m.getWidth() - 302, 16);
     juce::String summary;
     if (envelope)
@@ -78,27 +75,45 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
                            : (sync ? kvane::ui::translateWithArgs ("%1 POINTS / BI / SYNC", count)
                                    : kvane::ui::translateWithArgs ("%1 POINTS / BI / FREE", count));
     }
-    kvane::ui::drawLocalisedFittedText (g, summary, summaryArea, juce::Justification::centredRight, 1, 0.72f); // catalogue: translated above
+    const auto title = kvane::ui::translate ("MODULATION");
+    const auto paintHeader = [&] (juce::Graphics& pg) {
+        paintCardFrame (pg, m, title, palette.accent2, true);
+        pg.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
+        pg.setColour (palette.textPrimary);
+        kvane::ui::drawLocalisedFittedText (pg, heading, titleArea, juce::Justification::centredLeft, 1, 0.72f); // catalogue: translated above
+        pg.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
+        pg.setColour (palette.textMuted);
+        kvane::ui::drawLocalisedFittedText (pg, summary, summaryArea, juce::Justification::centredRight, 1, 0.72f); // catalogue: translated above
+    };
 
     // 2. Plot and grid.
     const juce::Rectangle<float> p ((float) m.getX() + 163.0f, (float) m.getY() + 62.0f, (float) m.getWidth() - 178.0f,
                                     (float) m.getHeight() - 142.0f);
+    auto key = kvane::home::cardPictureKey (palette);
+    key.add (m).add (title).add (heading).add (summary);
     if (p.getWidth() <= 10.0f || p.getHeight() <= 16.0f)
+    {
+        cardPictures.draw (g, m, palette.windowBackground, key, paintHeader);
         return;
-    g.setColour (palette.inset);
-    g.fillRoundedRectangle (p, 3.0f);
-    g.setGradientFill (juce::ColourGradient (k.withAlpha (0.12f), p.getX() + 70.0f, p.getY() + 10.0f, juce::Colours::transparentBlack,
-                                             p.getRight(), p.getBottom(), true));
-    g.fillRoundedRectangle (p, 3.0f);
-    g.setColour (palette.gridDot.withAlpha (0.82f));
-    for (int i = 1; i <= 17; ++i)
-        g.drawLine (p.getX() + (float) i * p.getWidth() / 18.0f, p.getY(), p.getX() + (float) i * p.getWidth() / 18.0f, p.getBottom(), 0.6f);
-    for (int i = 1; i <= 4; ++i)
-        g.drawLine (p.getX(), p.getY() + (float) i * p.getHeight() / 5.0f, p.getRight(), p.getY() + (float) i * p.getHeight() / 5.0f, 0.6f);
+    }
+    const auto paintPlot = [&] (juce::Graphics& pg) {
+        pg.setColour (palette.inset);
+        pg.fillRoundedRectangle (p, 3.0f);
+        pg.setGradientFill (juce::ColourGradient (k.withAlpha (0.12f), p.getX() + 70.0f, p.getY() + 10.0f, juce::Colours::transparentBlack,
+                                                  p.getRight(), p.getBottom(), true));
+        pg.fillRoundedRectangle (p, 3.0f);
+        pg.setColour (palette.gridDot.withAlpha (0.82f));
+        for (int i = 1; i <= 17; ++i)
+            pg.drawLine (p.getX() + (float) i * p.getWidth() / 18.0f, p.getY(), p.getX() + (float) i * p.getWidth() / 18.0f, p.getBottom(), 0.6f);
+        for (int i = 1; i <= 4; ++i)
+            pg.drawLine (p.getX(), p.getY() + (float) i * p.getHeight() / 5.0f, p.getRight(), p.getY() + (float) i * p.getHeight() / 5.0f, 0.6f);
+    };
     const auto xAt = [&] (float t) { return p.getX() + 5.0f + t * (p.getWidth() - 10.0f); };
 
     juce::Path path;
     std::vector<Point> dots;
+    std::optional<float> sustainX;
+    std::optional<std::pair<float, float>> loopBand;
     if (envelope)
     {
         // ENV 1 keeps the older amplitude IDs for its times and sustain.
@@ -156,21 +171,12 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
         if (getParameterValue (prefix + "EnvelopeMode") >= 0.5f)
         {
             if (getParameterValue (prefix + "Scope") >= 0.5f)
-            {
-                const int sp = std::clamp ((int) getParameterValue (prefix + "SustainPoint"), 0, msegCount - 2);
-                g.setColour (palette.accent4.withAlpha (0.72f));
-                g.drawVerticalLine ((int) dots[(size_t) sp].x, p.getY(), p.getBottom());
-            }
+                sustainX = dots[(size_t) std::clamp ((int) getParameterValue (prefix + "SustainPoint"), 0, msegCount - 2)].x;
         }
         else if (std::clamp ((int) getParameterValue (prefix + "Mode"), 0, 1) == 1)
         {
             const auto band = shapes::msegLoopBand (getParameterValue (prefix + "LoopStart"), getParameterValue (prefix + "LoopEnd"), msegCount);
-            const float xa = dots[(size_t) band[0]].x, xb = dots[(size_t) band[1]].x;
-            g.setColour (k.withAlpha (0.08f));
-            g.fillRect (juce::Rectangle<float> (xa, p.getY(), xb - xa, p.getHeight()));
-            g.setColour (k.withAlpha (0.48f));
-            g.drawVerticalLine ((int) xa, p.getY(), p.getBottom());
-            g.drawVerticalLine ((int) xb, p.getY(), p.getBottom());
+            loopBand = { dots[(size_t) band[0]].x, dots[(size_t) band[1]].x };
         }
 
         path.startNewSubPath (dots[0]);
@@ -190,40 +196,74 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
         }
     }
 
-    // 7. Area and glowing stroke.
-    kvane::ui::fillUnderCurve (g, path, p, k.withAlpha (0.18f), k.withAlpha (0.02f));
-    kvane::ui::strokeGlowPath (g, path, k, 1.5f);
+    const auto paintShape = [&] (juce::Graphics& pg) {
+        if (sustainX.has_value())
+        {
+            pg.setColour (palette.accent4.withAlpha (0.72f));
+            pg.drawVerticalLine ((int) *sustainX, p.getY(), p.getBottom());
+        }
+        if (loopBand.has_value())
+        {
+            const float xa = loopBand->first, xb = loopBand->second;
+            pg.setColour (k.withAlpha (0.08f));
+            pg.fillRect (juce::Rectangle<float> (xa, p.getY(), xb - xa, p.getHeight()));
+            pg.setColour (k.withAlpha (0.48f));
+            pg.drawVerticalLine ((int) xa, p.getY(), p.getBottom());
+            pg.drawVerticalLine ((int) xb, p.getY(), p.getBottom());
+        }
+        // 7. Area and glowing stroke.
+        kvane::ui::fillUnderCurve (pg, path, p, k.withAlpha (0.18f), k.withAlpha (0.02f));
+        kvane::ui::strokeGlowPath (pg, path, k, 1.5f);
+    };
+    const auto paintPoints = [&] (juce::Graphics& pg) {
+        for (const auto& d : dots)
+        {
+            pg.setColour (k.withAlpha (0.13f));
+            pg.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre (d));
+            pg.setColour (k);
+            pg.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (d));
+        }
+    };
+
+    // The card, its plot and the shape change only with the source and its
+    // settings: one picture. The newest voice's stage moves over it, under the points.
+    const auto& record = refresh.snapshot.envelopes[(size_t) (s == 7 ? 3 : s)];
+    const int stage = (int) record.stage;
+    const bool stageShown = envelope && refresh.live && stage >= 1 && stage <= 5;
+    key.add (k).add (p.getSmallestIntegerContainer()).add (sustainX.value_or (-1.0f)).add (loopBand.has_value())
+        .add (loopBand.value_or (std::pair<float, float> {}).first).add (loopBand.value_or (std::pair<float, float> {}).second)
+        .add (stageShown);
+    for (juce::Path::Iterator it (path); it.next();)
+        key.add ((int) it.elementType).add (it.x1).add (it.y1).add (it.x2).add (it.y2).add (it.x3).add (it.y3);
+    for (const auto& d : dots)
+        key.add (d.x).add (d.y);
+    cardPictures.draw (g, m, palette.windowBackground, key, [&] (juce::Graphics& pg) {
+        paintHeader (pg);
+        paintPlot (pg);
+        paintShape (pg);
+        if (! stageShown)
+            paintPoints (pg);
+    });
 
     // 8. The newest voice's stage on the envelope.
-    if (envelope && refresh.live)
+    if (stageShown)
     {
-        const auto& record = refresh.snapshot.envelopes[(size_t) (s == 7 ? 3 : s)];
-        const int stage = (int) record.stage;
-        if (stage >= 1 && stage <= 5)
-        {
-            const float q = stage == 4 ? 0.5f : std::clamp (record.progress, 0.0f, 1.0f);
-            const float x = dots[(size_t) stage - 1].x + q * (dots[(size_t) stage].x - dots[(size_t) stage - 1].x);
-            const float level = std::clamp (record.level, 0.0f, 1.0f);
-            g.setColour (k.withAlpha (0.55f));
-            g.drawLine (x, p.getY() + 2.0f, x, p.getBottom() - 2.0f, 1.2f);
-            g.setColour (palette.textPrimary);
-            g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ x, p.getBottom() - 6.0f - (p.getHeight() - 15.0f) * level }));
-            static constexpr const char* stageNames[5] { kvane::ui::translatable ("ATTACK"), kvane::ui::translatable ("HOLD"),
-                                                         kvane::ui::translatable ("DECAY"), kvane::ui::translatable ("SUSTAIN"),
-                                                         kvane::ui::translatable ("RELEASE") };
-            g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
-            const auto text = kvane::ui::translate (stageNames[stage - 1]) + "  " + juce::String (juce::roundToInt (level * 100.0f)) + "%"; // catalogue: marked above
-            kvane::ui::drawLocalisedFittedText (g, text, juce::Rectangle<float> (p.getX() + 8.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(),
-                                                juce::Justification::centredLeft, 1, 0.72f); // catalogue: translated above
-        }
-    }
+        const float q = stage == 4 ? 0.5f : std::clamp (record.progress, 0.0f, 1.0f);
+        const float x = dots[(size_t) stage - 1].x + q * (dots[(size_t) stage].x - dots[(size_t) stage - 1].x);
+        const float level = std::clamp (record.level, 0.0f, 1.0f);
+        g.setColour (k.withAlpha (0.55f));
+        g.drawLine (x, p.getY() + 2.0f, x, p.getBottom() - 2.0f, 1.2f);
+        g.setColour (palette.textPrimary);
+        g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ x, p.getBottom() - 6.0f - (p.getHeight() - 15.0f) * level }));
+        static constexpr const char* stageNames[5] { kvane::ui::translatable ("ATTACK"), kvane::ui::translatable ("HOLD"),
+                                                     kvane::ui::translatable ("DECAY"), kvane::ui::translatable ("SUSTAIN"),
+                                                     kvane::ui::translatable ("RELEASE") };
+        g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
+        const auto text = kvane::ui::translate (stageNames[stage - 1]) + "  " + juce::String (juce::roundToInt (level * 100.0f)) + "%"; // catalogue: marked above
+        kvane::ui::drawLocalisedFittedText (g, text, juce::Rectangle<float> (p.getX() + 8.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(),
+                                            juce::Justification::centredLeft, 1, 0.72f); // catalogue: translated above
 
-    // 9. Points.
-    for (const auto& d : dots)
-    {
-        g.setColour (k.withAlpha (0.13f));
-        g.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre (d));
-        g.setColour (k);
-        g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (d));
+        // 9. Points.
+        paintPoints (g);
     }
 }

@@ -47,7 +47,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     n = juce::jlimit (0, 3, n);
     const auto card = layout.oscillator (n);
     const auto accent = n < 2 ? palette.accent1 : n == 2 ? palette.accent2 : palette.accent3;
-    drawCard (g, card, translate (cardTitles[n]), accent, false); // catalogue: marked above
+    const auto title = translate (cardTitles[n]); // catalogue: marked above
 
     const auto N = juce::String (n + 1);
     const int engine = (int) getParameterValue ("osc" + N + "Engine");
@@ -66,19 +66,10 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     }
     else
         caption = translate (engineNames[kvane::ui::oscillatorEngineNameIndex (engine)]) + " / " + translate ("Reference"); // catalogue: marked above
-    g.setColour (palette.textSecondary);
-    g.setFont (kvane::ui::fontForLanguage (12.0f, juce::Font::plain));
-    kvane::ui::drawScaledFittedText (g, caption, { card.getX() + 14, card.getY() + 35, std::max (pw, 0), 20 }, juce::Justification::centredLeft, 1,
-                                     0.72f);
 
     const auto preview = kvane::ui::oscillatorPreviewArea (card);
-    if (preview.getWidth() <= 0 || preview.getHeight() <= 0)
-        return;
+    const bool hasPreview = preview.getWidth() > 0 && preview.getHeight() > 0;
     const auto P = preview.toFloat();
-    g.setColour (palette.inset);
-    g.fillRoundedRectangle (P, 4.0f);
-    kvane::ui::drawGridLines (g, P.reduced (3.0f).withWidth (std::max (P.getWidth() - 6.0f, 0.0f)).withHeight (std::max (P.getHeight() - 6.0f, 0.0f)),
-                              palette.gridDot.withAlpha (0.65f), 7, 3);
 
     const bool paused = previewPaused[(size_t) n];
     const bool sounding = isSounding();
@@ -89,62 +80,107 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     const float level = paused ? frozenPreviewState[(size_t) n + 8] : refresh.glow;
     const int quality = juce::jlimit (0, 4, refresh.lastQuality);
 
-    juce::Graphics::ScopedSaveState clipState (g);
-    g.reduceClipRegion (preview);
-    const auto inner = kvane::ui::oscillatorTraceArea (preview);
-    if (engine > 0)
-    {
-        const auto points = kvane::ui::oscillatorReferencePoints (inner, oscillatorShapeCache[(size_t) n].data());
-        g.setColour (accent);
-        g.strokePath (pathThrough (points), juce::PathStrokeType (1.35f));
-        return;
-    }
-
     // The Vector Sculpt as it shapes this oscillator's corner now.
     kvane::ui::SculptWeights sculpt {};
     float x = 0.5f, y = 0.5f;
-    if (sounding)
+    if (engine <= 0)
     {
-        sculpt = refresh.snapshot.sculptWeights;
-        x = refresh.snapshot.displayVectorX;
-        y = refresh.snapshot.displayVectorY;
-    }
-    else
-    {
-        const int mode = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false);
-        const float amount = (float) kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", getParameterValue ("vectorSculptAmount"), false) / 100.0f;
-        if (mode >= 1 && mode <= 4)
-            sculpt[(size_t) mode - 1] = juce::jlimit (0.0f, 1.0f, amount);
-        x = (float) kvane::ui::getFrameParameterValue (*this, "vectorX", getParameterValue ("vectorX", 50.0f), false) / 100.0f;
-        y = (float) kvane::ui::getFrameParameterValue (*this, "vectorY", getParameterValue ("vectorY", 50.0f), false) / 100.0f;
+        if (sounding)
+        {
+            sculpt = refresh.snapshot.sculptWeights;
+            x = refresh.snapshot.displayVectorX;
+            y = refresh.snapshot.displayVectorY;
+        }
+        else
+        {
+            const int mode = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false);
+            const float amount = (float) kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", getParameterValue ("vectorSculptAmount"), false) / 100.0f;
+            if (mode >= 1 && mode <= 4)
+                sculpt[(size_t) mode - 1] = juce::jlimit (0.0f, 1.0f, amount);
+            x = (float) kvane::ui::getFrameParameterValue (*this, "vectorX", getParameterValue ("vectorX", 50.0f), false) / 100.0f;
+            y = (float) kvane::ui::getFrameParameterValue (*this, "vectorY", getParameterValue ("vectorY", 50.0f), false) / 100.0f;
+        }
     }
     x = juce::jlimit (0.0f, 1.0f, x);
     y = juce::jlimit (0.0f, 1.0f, y);
     const float corners[4] { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
-    const auto sample = [&] (double p, float pos) {
-        return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, corners[n]);
+
+    const auto drawTraces = [&] (juce::Graphics& tg) {
+        juce::Graphics::ScopedSaveState clipState (tg);
+        tg.reduceClipRegion (preview);
+        const auto inner = kvane::ui::oscillatorTraceArea (preview);
+        if (engine > 0)
+        {
+            const auto points = kvane::ui::oscillatorReferencePoints (inner, oscillatorShapeCache[(size_t) n].data());
+            tg.setColour (accent);
+            tg.strokePath (pathThrough (points), juce::PathStrokeType (1.35f));
+            return;
+        }
+        const auto sample = [&] (double p, float pos) {
+            return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, corners[n]);
+        };
+        for (int t = 6; t >= 0; --t)
+        {
+            if (quality < 2 && t != 3)
+                continue; // low quality: the centre trace alone, plainly stroked
+            const auto path = pathThrough (kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample));
+            if (t != 3)
+            {
+                tg.setColour (accent.withAlpha (0.12f * audibility));
+                tg.strokePath (path, juce::PathStrokeType (0.8f));
+                continue;
+            }
+            const auto colour = accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, level * 0.55f)).withAlpha (audibility);
+            if (quality >= 2)
+                kvane::ui::strokeGlowPath (tg, path, colour, 1.35f + 0.65f * level);
+            else
+            {
+                tg.setColour (colour);
+                tg.strokePath (path, juce::PathStrokeType (1.35f));
+            }
+        }
     };
 
-    for (int t = 6; t >= 0; --t)
+    // The traces move with the sound: they join the card's picture only while
+    // what they are drawn from keeps still (silent, paused, or a held sound
+    // whose phase the snapshot does not move), else they are drawn over it.
+    kvane::home::CardPictureKey traceKey;
+    if (hasPreview)
     {
-        if (quality < 2 && t != 3)
-            continue; // low quality: the centre trace alone, plainly stroked
-        const auto path = pathThrough (kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample));
-        if (t != 3)
-        {
-            g.setColour (accent.withAlpha (0.12f * audibility));
-            g.strokePath (path, juce::PathStrokeType (0.8f));
-            continue;
-        }
-        const auto colour = accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, level * 0.55f)).withAlpha (audibility);
-        if (quality >= 2)
-            kvane::ui::strokeGlowPath (g, path, colour, 1.35f + 0.65f * level);
-        else
-        {
-            g.setColour (colour);
-            g.strokePath (path, juce::PathStrokeType (1.35f));
-        }
+        traceKey.add (engine).add ((std::int64_t) (std::intptr_t) frames).add (refresh.bankIds[(size_t) n]).add (position).add (audibility)
+            .add (phase).add (level).add (quality).add (corners[n]);
+        for (float w : sculpt)
+            traceKey.add (w);
+        traceKey.add (oscillatorEngineCache[(size_t) n]); // which of the two sampleOscillatorShape reads
+        for (float v : oscillatorShapeCache[(size_t) n])
+            traceKey.add (v);
     }
+    const bool tracesStill = cardPictures.keepsStill (2 + n, traceKey);
+    auto key = kvane::home::cardPictureKey (palette);
+    key.add (title).add (accent).add (caption).add (preview).add (tracesStill);
+    if (tracesStill)
+        key.add (traceKey);
+    cardPictures.draw (g, card, palette.windowBackground, key, [&] (juce::Graphics& pg) {
+        paintCardFrame (pg, card, title, accent, false);
+        pg.setColour (palette.textSecondary);
+        pg.setFont (kvane::ui::fontForLanguage (12.0f, juce::Font::plain));
+        kvane::ui::drawScaledFittedText (pg, caption, { card.getX() + 14, card.getY() + 35, std::max (pw, 0), 20 },
+                                         juce::Justification::centredLeft, 1, 0.72f);
+        if (! hasPreview)
+            return;
+        pg.setColour (palette.inset);
+        pg.fillRoundedRectangle (P, 4.0f);
+        kvane::ui::drawGridLines (pg, P.reduced (3.0f).withWidth (std::max (P.getWidth() - 6.0f, 0.0f)).withHeight (std::max (P.getHeight() - 6.0f, 0.0f)),
+                                  palette.gridDot.withAlpha (0.65f), 7, 3);
+        if (tracesStill)
+            drawTraces (pg);
+    });
+    if (! hasPreview)
+        return;
+    if (! tracesStill)
+        drawTraces (g);
+    if (engine > 0)
+        return;
 
     const juce::Rectangle<int> labelArea (card.getX() + 18, card.getY() + 64, std::max ((int) std::floor (0.44 * card.getWidth()) - 26, 0),
                                           std::min (std::max (card.getHeight() - 79, 0), 12));

@@ -133,12 +133,16 @@ void KorvaneDashboard::drawColourOrgan (juce::Graphics& g, juce::Rectangle<int> 
 void KorvaneDashboard::drawFxCard (juce::Graphics& g)
 {
     const auto r = layout.performance();
-    drawCard (g, r, {}, palette.accent3, true);
     const int active = processor.getActiveFxSlotCount();
     const bool dim = kvane::home::fxSlotCountDimmed (getParameterValue ("fxRackMode"));
-    drawOneLine (g, kvane::home::fxSlotCountText (active), { r.getX() + r.getWidth() - 159, r.getY() + 9, 50, 20 }, 11.0f,
-                 dim ? palette.textMuted : palette.textSecondary,
-                 juce::Justification::centredRight); // catalogue: "LEGACY" marked in OutputViewValues, else a count
+    const auto count = kvane::home::fxSlotCountText (active);
+    auto key = kvane::home::cardPictureKey (palette);
+    key.add (count).add (dim);
+    cardPictures.draw (g, r, palette.windowBackground, key, [&] (juce::Graphics& pg) {
+        paintCardFrame (pg, r, {}, palette.accent3, true);
+        drawOneLine (pg, count, { r.getX() + r.getWidth() - 159, r.getY() + 9, 50, 20 }, 11.0f, dim ? palette.textMuted : palette.textSecondary,
+                     juce::Justification::centredRight); // catalogue: "LEGACY" marked in OutputViewValues, else a count
+    });
 }
 
 void KorvaneDashboard::drawSoundDna (juce::Graphics& g)
@@ -147,33 +151,55 @@ void KorvaneDashboard::drawSoundDna (juce::Graphics& g)
         || (performance.nebulaPanel != nullptr && performance.nebulaPanel->isVisible()))
         return; // the panel covers the card
     const auto c = layout.soundDna();
-    drawCard (g, c, kvane::ui::translate ("ZUZAR IRU"), palette.accent1, false);
+    const auto title = kvane::ui::translate ("ZUZAR IRU");
     const juce::Rectangle<float> well ((float) c.getX() + 14.0f, (float) c.getY() + 52.0f, (float) c.getWidth() - 28.0f, 62.0f);
     if (well.getWidth() <= 0.0f)
+    {
+        drawCard (g, c, title, palette.accent1, false); // catalogue: translated above
         return;
-    g.setColour (palette.inset);
-    g.fillRoundedRectangle (well, 3.0f);
+    }
 
     const float magnitude = kvane::home::scopeMagnitude (refresh.snapshot.scope);
     const bool autoScale = kvane::home::soundDnaAutoScale (refresh.live, magnitude);
-    drawOneLine (g, kvane::home::soundDnaCaption (autoScale, paintVisualQuality()),
-                 { c.getX() + 14, c.getY() + 34, c.getWidth() - 28, 15 }, 9.0f, palette.textSecondary,
-                 juce::Justification::centredLeft); // catalogue: marked in OutputViewValues
-
+    const juce::String caption = kvane::home::soundDnaCaption (autoScale, paintVisualQuality()); // catalogue: marked in OutputViewValues
     const float mid = std::round (well.getY() + 31.0f);
-    g.setColour (palette.gridDot.withAlpha (0.6f));
-    g.drawLine (well.getX(), mid, well.getRight(), mid, 1.0f);
 
     const float mass = getParameterValue ("soundDnaMass"), grain = getParameterValue ("soundDnaGrain"),
                 motion = getParameterValue ("soundDnaMotion");
     std::array<juce::Point<float>, 128> points;
+    kvane::home::CardPictureKey curveKey;
     for (int i = 0; i < 128; ++i)
     {
         const float v = autoScale ? kvane::home::soundDnaOutputValue (refresh.snapshot.scope[(size_t) i], magnitude)
                                   : kvane::home::soundDnaCurveValue (i, mass, grain, motion);
         points[(size_t) i] = { well.getX() + well.getWidth() * (float) i / 127.0f, well.getY() + 31.0f - v * 62.0f * 0.42f };
+        curveKey.add (points[(size_t) i].y);
     }
-    g.setGradientFill (juce::ColourGradient (palette.accent1, well.getX(), 0.0f, palette.accent2, well.getRight(), 0.0f, false));
-    g.strokePath (pathThrough (points.data(), points.size()),
-                  juce::PathStrokeType (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    const auto paintCurve = [&] (juce::Graphics& pg) {
+        pg.setGradientFill (juce::ColourGradient (palette.accent1, well.getX(), 0.0f, palette.accent2, well.getRight(), 0.0f, false));
+        pg.strokePath (pathThrough (points.data(), points.size()),
+                       juce::PathStrokeType (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    };
+
+    // The card with its well and caption is a picture; the curve joins it
+    // while it keeps still (the DNA shape), and is drawn over it while the
+    // output moves it.
+    const bool curveStill = cardPictures.keepsStill (6, curveKey);
+    auto key = kvane::home::cardPictureKey (palette);
+    key.add (title).add (caption).add (curveStill);
+    if (curveStill)
+        key.add (curveKey);
+    cardPictures.draw (g, c, palette.windowBackground, key, [&] (juce::Graphics& pg) {
+        paintCardFrame (pg, c, title, palette.accent1, false);
+        pg.setColour (palette.inset);
+        pg.fillRoundedRectangle (well, 3.0f);
+        drawOneLine (pg, caption, { c.getX() + 14, c.getY() + 34, c.getWidth() - 28, 15 }, 9.0f, palette.textSecondary,
+                     juce::Justification::centredLeft); // catalogue: marked in OutputViewValues
+        pg.setColour (palette.gridDot.withAlpha (0.6f));
+        pg.drawLine (well.getX(), mid, well.getRight(), mid, 1.0f);
+        if (curveStill)
+            paintCurve (pg);
+    });
+    if (! curveStill)
+        paintCurve (g);
 }
