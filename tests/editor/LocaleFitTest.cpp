@@ -1,0 +1,68 @@
+// Every page's, view's, drawer's and panel's labels, buttons, toggles and choices in the seven
+// locales the gallery shows, at the largest text size: each text, measured in
+// its language's face the way the look-and-feel draws it, fits its box without
+// being squeezed below the look-and-feel's floor (where it would be cut with an
+// ellipsis).
+
+#include "GallerySupport.h"
+#include "LocaleViews.h"
+#include "LocaleFitSupport.h"
+#include "content/WavetableTestSupport.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/TextSizePreference.h"
+
+namespace
+{
+class LocaleFit : public kvane::test::PrivateDataRoot
+{
+protected:
+    void SetUp() override
+    {
+        PrivateDataRoot::SetUp();
+        textSize = kvane::ui::textSizeIndex();
+        language = kvane::ui::languagePreference();
+    }
+
+    void TearDown() override
+    {
+        kvane::ui::setTextSizeIndex (textSize, false);
+        kvane::ui::setInterfaceLanguage (language, false);
+        PrivateDataRoot::TearDown();
+    }
+
+    int textSize = 0;
+    juce::String language;
+};
+
+void expectEveryTextFits (juce::Component& root, const juce::String& where)
+{
+    for (const auto& fit : kvane::test::textsNarrowerThan (root))
+        ADD_FAILURE() << where << ": \"" << fit.text << "\" needs " << fit.needed << " px, has " << fit.available
+                      << " (" << fit.scale() << ") in " << fit.what;
+}
+} // namespace
+
+TEST_F (LocaleFit, EveryTextFitsItsBoxAtTheLargestTextSize)
+{
+    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
+    for (const auto* locale : kvane::test::galleryLocales)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale, false)) << locale;
+        kvane::ui::setTextSizeIndex (largest, false);
+
+        KorvaneAudioProcessor processor;
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->applyUiScale (1.0f);
+
+        for (const auto& view : kvane::test::localeViews())
+        {
+            view.show (*editor);
+            expectEveryTextFits (*editor, juce::String (locale) + " " + view.name);
+        }
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
