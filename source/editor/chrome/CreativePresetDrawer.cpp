@@ -147,10 +147,11 @@ void KorvaneCreativePresetDrawer::updateCompareStatus()
 {
     const bool a = library.hasCompareSnapshot (false);
     const bool b = library.hasCompareSnapshot (true);
-    const auto slot = [] (bool captured)
-    { return captured ? kvane::ui::translatable ("CAPTURED") : kvane::ui::translatable ("EMPTY"); };
-    // The label translates its text piece by piece between the bars.
-    // catalogue: marked pieces joined by bars
+    // The value of a 'LABEL: value' piece is kept as data when the label
+    // translates its text piece by piece between the bars, so the slot's state
+    // goes in already translated.
+    const auto slot = [] (bool captured) { return captured ? kvane::ui::translate ("CAPTURED") : kvane::ui::translate ("EMPTY"); };
+    // catalogue: marked pieces joined by bars, the slots' states translated above
     statusLabel.setText (juce::String ("COMPARE  |  A: ") + slot (a) + "  |  B: " + slot (b)
                              + "  |  " + kvane::ui::translatable ("snapshots are runtime-only"),
                          juce::dontSendNotification);

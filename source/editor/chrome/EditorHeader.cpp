@@ -99,7 +99,7 @@ void KorvaneAudioProcessorEditor::layoutPresetToolbar()
     toolbar.next.setBounds (864, 14, 26, 31);
     header.browse.setBounds (904, 15, 60, 30);
     toolbar.init.setBounds (970, 15, 44, 30);
-    toolbar.save.setBounds (1020, 15, 46, 30);
+    toolbar.save.setBounds (1020, 15, 52, 30);
     toolbar.undo.setBounds (1078, 15, 52, 30);
     toolbar.redo.setBounds (1136, 15, 52, 30);
     header.compare.setBounds (1194, 15, 64, 30);

@@ -144,8 +144,8 @@ void KorvaneUpdatesPanel::resized()
     closeButton.setBounds (w - 90, 18, 66, 28);
     versionLine.setBounds (24, 55, w - 48, 28);
     statusLine.setBounds (24, 91, w - 48, 64);
-    notes.setBounds (24, 165, w - 48, 160);
-    installNote.setBounds (24, 335, w - 48, 60);
+    notes.setBounds (24, 165, w - 48, 150);
+    installNote.setBounds (24, 323, w - 48, 72); // three lines at the largest text size
     automaticToggle.setBounds (24, 401, w - 48, 28);
     checkButton.setBounds (24, 444, 120, 34);
     downloadButton.setBounds (154, 444, 185, 34);

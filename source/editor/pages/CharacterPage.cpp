@@ -8,6 +8,7 @@
 #include "editor/pages/CharacterPageModel.h"
 
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/LanguageTypography.h"
 #include "ui/ThemePalette.h"
 
 namespace
@@ -60,6 +61,9 @@ void KorvaneAudioProcessorEditor::setupCharacterPage()
                                   "range.",
                                   juce::dontSendNotification);
     character.unisonNote.setJustificationType (juce::Justification::centred);
+    // A footnote's size, so its box holds two lines at the largest text size.
+    character.unisonNote.setComponentID ("character.unisonNote");
+    character.unisonNote.setFont (kvane::ui::fontForLanguage (12.0f, juce::Font::plain));
     character.unisonNote.setColour (juce::Label::textColourId, lookAndFeel.getPalette().textSecondary);
     characterPage.addChildComponent (character.unisonNote);
 }

@@ -47,7 +47,9 @@ struct Cell
 };
 std::vector<Cell> choiceCells();            // warp modes
 std::vector<Cell> dialCells();
-inline const juce::Rectangle<int> unisonNoteBounds { 1140, 842, 405, 36 };
+// Tall enough for two lines at the largest text size: the note's long
+// translations wrap rather than squeeze.
+inline const juce::Rectangle<int> unisonNoteBounds { 1140, 840, 405, 44 };
 inline const juce::Rectangle<int> oscillatorLabBounds { 20, 110, 1560, 790 };
 juce::Rectangle<int> viewButtonBounds (int view);
 } // namespace kvane::editor::characterpage

@@ -13,6 +13,8 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
 #include "ui/LanguageTypography.h"
+#include "ui/ShapedText.h"
+#include "ui/TextSizePreference.h"
 #include "ui/Translate.h"
 
 namespace
@@ -87,15 +89,13 @@ void KorvaneAudioProcessorEditor::setupPerformancePage()
 
     p.summary.setComponentID ("macro.summary");
     p.summary.setFont (kvane::ui::fontForLanguage (15.0f, juce::Font::plain));
-    p.summary.setMultiLine (true, true);
-    p.summary.setReadOnly (true);
-    p.summary.setCaretVisible (false);
-    p.summary.setScrollbarsShown (true);
-    p.summary.setJustification (juce::Justification::topLeft);
-    p.summary.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    p.summary.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    p.summary.setJustificationType (juce::Justification::topLeft);
+    p.summary.setBorderSize (juce::BorderSize<int> (4, 4, 4, 4));
     p.summary.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // composed from translated pieces
-    performancePage.addAndMakeVisible (p.summary);
+    p.summaryView.setViewedComponent (&p.summary, false);
+    p.summaryView.setScrollBarsShown (true, false);
+    p.summaryView.setScrollBarThickness (8);
+    performancePage.addAndMakeVisible (p.summaryView);
 
     p.selector.setComponentID ("macro.selector");
     p.routes.setComponentID ("macro.routes");
@@ -330,6 +330,7 @@ void KorvaneAudioProcessorEditor::updateMacroEditMode()
         p.clearCcButtons[(size_t) m].setVisible (edit);
     }
     p.summary.setVisible (! edit);
+    p.summaryView.setVisible (! edit);
     if (moduleVisuals[9] != nullptr)
         moduleVisuals[9]->setVisible (! edit);
 }
@@ -353,7 +354,8 @@ void KorvaneAudioProcessorEditor::layoutPerformancePage()
     }
 
     p.configure.setBounds (1320, 12, 240, 32);
-    p.summary.setBounds (1055, 190, 500, 205);
+    p.summaryView.setBounds (1055, 190, 500, 205);
+    fitMacroSummary (p);
     p.macroCaption.setBounds (1054, 116, 91, 54);
     p.selector.setBounds (1150, 124, 129, 38);
     p.colourCaption.setBounds (1284, 116, 74, 54);
@@ -404,4 +406,21 @@ void KorvaneAudioProcessorEditor::applyPerformanceColours()
     for (auto& readout : p.ccReadouts)
         if (readout.findColour (juce::Label::textColourId) != secondary)
             readout.setColour (juce::Label::textColourId, secondary);
+}
+
+void fitMacroSummary (PerformancePageControls& p)
+{
+    const int width = juce::jmax (0, p.summaryView.getWidth() - p.summaryView.getScrollBarThickness());
+    const auto border = p.summary.getBorderSize();
+    const float textWidth = (float) juce::jmax (1, width - border.getLeftAndRight());
+    const auto font = kvane::ui::fontForLanguage (p.summary.getFont().getHeight() * kvane::ui::textSizeScale(), juce::Font::plain);
+    int lines = 0;
+    for (const auto& paragraph : juce::StringArray::fromLines (p.summary.getText()))
+    {
+        const float w = kvane::ui::textWidthAnyScript (paragraph, font);
+        // A wrapped paragraph may break short of the full width: one line spare.
+        lines += w <= textWidth ? 1 : (int) std::ceil (w / textWidth) + 1;
+    }
+    const int height = (int) std::ceil ((float) lines * font.getHeight() * 1.15f) + border.getTopAndBottom() + 2;
+    p.summary.setSize (width, juce::jmax (p.summaryView.getHeight(), height));
 }

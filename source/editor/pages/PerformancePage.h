@@ -20,7 +20,11 @@ struct PerformancePageControls
     int selectedMacroRoute = -1;
 
     juce::TextButton configure { "EDIT ASSIGNMENTS" }; // "macro.configure": play / edit mode
-    juce::TextEditor summary;
+    // Read-only: a label, so every script is shaped and ordered as elsewhere
+    // (a text editor draws Arabic unjoined and has no face for Chinese and
+    // Japanese here), in a viewport that scrolls a long route list.
+    juce::Label summary;
+    juce::Viewport summaryView;
 
     std::array<kvane::ui::ParameterSlider, 8> macroDials;
     std::array<juce::Label, 8> macroCaptions;
@@ -59,3 +63,7 @@ struct PerformancePageControls
     // The processor writes a learned controller later: this names that write.
     std::unique_ptr<kvane::editor::performance::LearnUndoStep> learnStep;
 };
+
+// Sizes the summary label to the lines its text takes in the viewport's width
+// at the current text size, so the viewport scrolls what does not fit.
+void fitMacroSummary (PerformancePageControls& p);

@@ -143,7 +143,7 @@ void KorvanePerformanceOptionsPanel::resized()
     const int c = (w - 52) / 2;
     const auto column = [c] (int i) { return i % 2 == 0 ? 22 : c + 30; };
     titleLabel.setBounds (22, 15, 500, 28);
-    closeButton.setBounds (w - 78, 16, 58, 26);
+    closeButton.setBounds (w - 98, 16, 78, 26); // room for the longest translation of CLOSE
     dspLabel.setBounds (22, 54, w - 44, 26);
     dspHelpLabel.setBounds (22, 82, w - 44, 34);
     for (int i = 0; i < 4; ++i)

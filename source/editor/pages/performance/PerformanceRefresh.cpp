@@ -182,7 +182,10 @@ void KorvaneAudioProcessorEditor::refreshMacroAssignments (bool rebuildRouteList
 
     const auto summary = summaryText (kvane::ui::shownMacroName (korvaneProcessor.getMacroName (p.selectedMacroIndex), p.selectedMacroIndex), p.routeItems);
     if (p.summary.getText() != summary)
-        p.summary.setText (summary, false); // catalogue: translated where composed
+    {
+        p.summary.setText (summary, juce::dontSendNotification); // catalogue: translated where composed
+        fitMacroSummary (p);
+    }
 
     // The range and curve editor works on a route only while the macro drives it.
     auto& tree = korvaneProcessor.getParameterTree();
