@@ -28,7 +28,11 @@ int findWidestWidth() noexcept
 }
 
 const int widest = findWidestWidth();
-int widthInUse = widest;
+// Two voices at a time even where four fit: a group's voices render their
+// sources one after another before their filters run, and with four the
+// first voice's state has left the cache by then (measured slower at 16 and
+// 64 voices; bench VoiceGroups compares the widths).
+int widthInUse = std::min (widest, 2);
 } // namespace
 
 int width() noexcept { return widthInUse; }

@@ -250,7 +250,36 @@ struct GroupLoop
             right[v] = lanes[v]->right;
         }
 
-        const auto runSamples = [&] (int begin, int end, auto watched, V& smallest, V& inputs) noexcept
+        // A chunk's inputs, flushed, and their drive come first, in a loop
+        // of their own: no sample's drive waits for another's, while the
+        // sections' loop carries its state from sample to sample, and kept
+        // short it lets the processor overlap more samples of it.
+        constexpr int chunk = 32;
+        constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
+        V xBuffer[chunk], dBuffer[withPassing ? chunk : 1], xsBuffer[flushed ? 1 : chunk];
+        const auto driveChunk = [&] (int begin, int end, V& inputs) noexcept
+        {
+            const float* at[voices];
+            for (int v = 0; v < voices; ++v)
+                at[v] = in[v] + begin * stride[v];
+            for (int i = 0; i < end - begin; ++i)
+            {
+                const V x = T::flushToZero (T::gather (at));
+                inputs = T::bitOr (inputs, x);
+                const V d = drive<style, unitDrive> (x, gains, roots);
+                xBuffer[i] = x;
+                if constexpr (withPassing)
+                    dBuffer[i] = d;
+                // A unit tanh of a flushed input is zero or normal already
+                // (see VoiceFilterDriveAvx2.cpp): its flush changes nothing.
+                if constexpr (! flushed)
+                    xsBuffer[i] = style == 2 && unitDrive ? d : T::flushToZero (d);
+                for (int v = 0; v < voices; ++v)
+                    at[v] += stride[v];
+            }
+        };
+
+        const auto runSamples = [&] (int begin, int end, auto watched, V& smallest) noexcept
         {
             const float* at[voices];
             const float* directAt[voices];
@@ -261,13 +290,9 @@ struct GroupLoop
             }
             for (int i = begin; i < end; ++i)
             {
-                const V input = T::gather (at);
-                const V x = T::flushToZero (input);
-                if constexpr (decltype (watched)::value)
-                    inputs = T::bitOr (inputs, x);
-                const V d = drive<style, unitDrive> (x, gains, roots);
-                constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
-                const V xs = flushed ? d : T::flushToZero (d);
+                const V x = xBuffer[i - begin];
+                // With no drive (or a unit Clean one) the drive is the flushed input.
+                const V xs = flushed ? x : xsBuffer[flushed ? 0 : i - begin];
                 V y;
                 if constexpr (decltype (watched)::value)
                 {
@@ -282,11 +307,13 @@ struct GroupLoop
                         y = two.process (y, running);
                 }
                 if constexpr (output == Kind::blended)
-                    y = T::flushToZero (T::add (T::mul (wet, T::select (passing, d, y)), T::mul (dry, x)));
+                    y = T::flushToZero (T::add (T::mul (wet, T::select (passing, dBuffer[withPassing ? i - begin : 0], y)),
+                                                T::mul (dry, x)));
                 else if constexpr (output == Kind::inputOrFiltered)
                     y = T::select (atInput, x, y);
 
                 // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
+                const V input = T::gather (at);
                 const V weighted = T::mul (T::add (input, T::mul (T::sub (y, input), mixes)), weights);
                 const V sum = T::add (T::gatherPairs (directAt), T::add (weighted, T::upperPairs (weighted)));
                 T::storePairs (sum, left, right, i);
@@ -300,7 +327,6 @@ struct GroupLoop
 
         // Chunks run watched and, where a value those flushes would change
         // was met, again with the flushes (see VoiceFilterQuad::runPlain).
-        constexpr int chunk = 32;
         const M fits = T::maskAnd (one.coefficientsFit(), twoStages ? two.coefficientsFit() : T::allMask());
         const bool watch = watchedSections && T::all (T::maskOr (fits, passing));
         const V least = set (0x1p-64f);
@@ -308,12 +334,13 @@ struct GroupLoop
         {
             const int end = begin + chunk < numSamples ? begin + chunk : numSamples;
             V smallest = set (std::numeric_limits<float>::max()), inputs = T::zero();
+            driveChunk (begin, end, inputs);
             if (watch)
             {
                 const V one1 = one.s1, one2 = one.s2, two1 = two.s1, two2 = two.s2;
                 const M atRest = T::isZeroBits (twoStages ? T::bitOr (T::bitOr (one1, one2), T::bitOr (two1, two2))
                                                           : T::bitOr (one1, one2));
-                runSamples (begin, end, std::true_type {}, smallest, inputs);
+                runSamples (begin, end, std::true_type {}, smallest);
                 M fine = T::maskAnd (T::greaterOrEqual (smallest, least), one.fitsState());
                 if constexpr (twoStages)
                     fine = T::maskAnd (fine, two.fitsState());
@@ -324,7 +351,7 @@ struct GroupLoop
                 two.s1 = two1;
                 two.s2 = two2;
             }
-            runSamples (begin, end, std::false_type {}, smallest, inputs);
+            runSamples (begin, end, std::false_type {}, smallest);
         }
 
         one.storeState (lanes, false);

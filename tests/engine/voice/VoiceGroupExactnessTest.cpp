@@ -186,7 +186,7 @@ TEST (VoiceGroupExactness, GroupedVoicesRenderAsVoicesOneAtATime)
     // The group loop runs each lane's operations in the voice's own order,
     // so nothing may differ at all (well inside the 1e-6 of full scale a
     // changed order of operations would be allowed).
-    const int widest = kvane::voicegroupfilter::widestWidth();
+    const int inUse = kvane::voicegroupfilter::width();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -214,7 +214,7 @@ TEST (VoiceGroupExactness, GroupedVoicesRenderAsVoicesOneAtATime)
                 }
             EXPECT_EQ (differing, 0u) << "width " << width << ": first at sample " << first << ", worst " << worst;
         }
-        kvane::voicegroupfilter::useWidth (widest);
+        kvane::voicegroupfilter::useWidth (inUse);
     }
 }
 } // namespace
