@@ -63,22 +63,41 @@ struct Avx2
         _mm_storeu_ps (p[0], _mm256_castps256_ps128 (x));
         _mm_storeu_ps (p[1], _mm256_extractf128_ps (x, 1));
     }
-    // Two floats of each voice in its lanes 0 and 1, zeros in 2 and 3.
-    static V gatherPairs (const float* const (&p)[voices]) noexcept
+    // Lanes 0 and 1 of a and b, and lanes 2 and 3, in each voice's four lanes.
+    static V lowerPairsOf (V a, V b) noexcept { return _mm256_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 1, 0)); }
+    static V upperPairsOf (V a, V b) noexcept { return _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 3, 2)); }
+    // Each voice's direct pair of sample t in its lanes 0 and 1, and of
+    // sample t + 1 (two) in 2 and 3.
+    static V gatherDirectTwo (const float* const (&direct)[voices], const long (&stride)[voices], int t,
+                              bool two = true) noexcept
     {
-        const __m128 a = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p[0])));
-        const __m128 b = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p[1])));
-        return _mm256_insertf128_ps (_mm256_castps128_ps256 (a), b, 1);
+        __m128 q[voices];
+        for (int v = 0; v < voices; ++v)
+        {
+            const float* p = direct[v] + t * stride[v];
+            q[v] = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+            if (two)
+                q[v] = _mm_loadh_pi (q[v], reinterpret_cast<const __m64*> (p + stride[v]));
+        }
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (q[0]), q[1], 1);
     }
-    // Each voice's lanes 2 and 3 in its lanes 0 and 1 (and again in 2 and 3).
-    static V upperPairs (V x) noexcept { return _mm256_permute_ps (x, _MM_SHUFFLE (3, 2, 3, 2)); }
-    static void storePairs (V x, float* const (&left)[voices], float* const (&right)[voices], int i) noexcept
+    // Each voice's left t, right t, left t + 1, right t + 1 to its outputs.
+    static void storeTwo (V x, float* const (&left)[voices], float* const (&right)[voices], int t) noexcept
+    {
+        const V sides = _mm256_permute_ps (x, _MM_SHUFFLE (3, 1, 2, 0));
+        const __m128 a = _mm256_castps256_ps128 (sides), b = _mm256_extractf128_ps (sides, 1);
+        _mm_storel_pi (reinterpret_cast<__m64*> (left[0] + t), a);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (right[0] + t), a);
+        _mm_storel_pi (reinterpret_cast<__m64*> (left[1] + t), b);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (right[1] + t), b);
+    }
+    static void storeOne (V x, float* const (&left)[voices], float* const (&right)[voices], int t) noexcept
     {
         const __m128 a = _mm256_castps256_ps128 (x), b = _mm256_extractf128_ps (x, 1);
-        left[0][i] = _mm_cvtss_f32 (a);
-        right[0][i] = _mm_cvtss_f32 (_mm_movehdup_ps (a));
-        left[1][i] = _mm_cvtss_f32 (b);
-        right[1][i] = _mm_cvtss_f32 (_mm_movehdup_ps (b));
+        left[0][t] = _mm_cvtss_f32 (a);
+        right[0][t] = _mm_cvtss_f32 (_mm_movehdup_ps (a));
+        left[1][t] = _mm_cvtss_f32 (b);
+        right[1][t] = _mm_cvtss_f32 (_mm_movehdup_ps (b));
     }
 };
 } // namespace

@@ -79,23 +79,43 @@ struct Avx512
         _mm_storeu_ps (p[2], _mm512_extractf32x4_ps (x, 2));
         _mm_storeu_ps (p[3], _mm512_extractf32x4_ps (x, 3));
     }
-    static V gatherPairs (const float* const (&p)[voices]) noexcept
+    static V lowerPairsOf (V a, V b) noexcept { return _mm512_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 1, 0)); }
+    static V upperPairsOf (V a, V b) noexcept { return _mm512_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 3, 2)); }
+    static V gatherDirectTwo (const float* const (&direct)[voices], const long (&stride)[voices], int t,
+                              bool two = true) noexcept
     {
-        const auto pair = [] (const float* q) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (q))); };
-        V x = _mm512_castps128_ps512 (pair (p[0]));
-        x = _mm512_insertf32x4 (x, pair (p[1]), 1);
-        x = _mm512_insertf32x4 (x, pair (p[2]), 2);
-        return _mm512_insertf32x4 (x, pair (p[3]), 3);
+        __m128 q[voices];
+        for (int v = 0; v < voices; ++v)
+        {
+            const float* p = direct[v] + t * stride[v];
+            q[v] = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+            if (two)
+                q[v] = _mm_loadh_pi (q[v], reinterpret_cast<const __m64*> (p + stride[v]));
+        }
+        V x = _mm512_castps128_ps512 (q[0]);
+        x = _mm512_insertf32x4 (x, q[1], 1);
+        x = _mm512_insertf32x4 (x, q[2], 2);
+        return _mm512_insertf32x4 (x, q[3], 3);
     }
-    static V upperPairs (V x) noexcept { return _mm512_permute_ps (x, _MM_SHUFFLE (3, 2, 3, 2)); }
-    static void storePairs (V x, float* const (&left)[voices], float* const (&right)[voices], int i) noexcept
+    static void storeTwo (V x, float* const (&left)[voices], float* const (&right)[voices], int t) noexcept
+    {
+        const V sides = _mm512_permute_ps (x, _MM_SHUFFLE (3, 1, 2, 0));
+        const __m128 q[voices] { _mm512_castps512_ps128 (sides), _mm512_extractf32x4_ps (sides, 1),
+                                 _mm512_extractf32x4_ps (sides, 2), _mm512_extractf32x4_ps (sides, 3) };
+        for (int v = 0; v < voices; ++v)
+        {
+            _mm_storel_pi (reinterpret_cast<__m64*> (left[v] + t), q[v]);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (right[v] + t), q[v]);
+        }
+    }
+    static void storeOne (V x, float* const (&left)[voices], float* const (&right)[voices], int t) noexcept
     {
         alignas (64) float lanes[16];
         _mm512_store_ps (lanes, x);
         for (int v = 0; v < voices; ++v)
         {
-            left[v][i] = lanes[4 * v];
-            right[v][i] = lanes[4 * v + 1];
+            left[v][t] = lanes[4 * v];
+            right[v][t] = lanes[4 * v + 1];
         }
     }
 };

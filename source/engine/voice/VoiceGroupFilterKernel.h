@@ -253,10 +253,13 @@ struct GroupLoop
         // A chunk's inputs, flushed, and their drive come first, in a loop
         // of their own: no sample's drive waits for another's, while the
         // sections' loop carries its state from sample to sample, and kept
-        // short it lets the processor overlap more samples of it.
+        // short it lets the processor overlap more samples of it. The
+        // mixdown, which no later sample waits for either, comes last, two
+        // samples at a time.
         constexpr int chunk = 32;
         constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
-        V xBuffer[chunk], dBuffer[withPassing ? chunk : 1], xsBuffer[flushed ? 1 : chunk];
+        V inBuffer[chunk], xBuffer[chunk], yBuffer[chunk];
+        V dBuffer[withPassing ? chunk : 1], xsBuffer[flushed ? 1 : chunk];
         const auto driveChunk = [&] (int begin, int end, V& inputs) noexcept
         {
             const float* at[voices];
@@ -264,9 +267,11 @@ struct GroupLoop
                 at[v] = in[v] + begin * stride[v];
             for (int i = 0; i < end - begin; ++i)
             {
-                const V x = T::flushToZero (T::gather (at));
+                const V input = T::gather (at);
+                const V x = T::flushToZero (input);
                 inputs = T::bitOr (inputs, x);
                 const V d = drive<style, unitDrive> (x, gains, roots);
+                inBuffer[i] = input;
                 xBuffer[i] = x;
                 if constexpr (withPassing)
                     dBuffer[i] = d;
@@ -281,18 +286,11 @@ struct GroupLoop
 
         const auto runSamples = [&] (int begin, int end, auto watched, V& smallest) noexcept
         {
-            const float* at[voices];
-            const float* directAt[voices];
-            for (int v = 0; v < voices; ++v)
+            for (int i = 0; i < end - begin; ++i)
             {
-                at[v] = in[v] + begin * stride[v];
-                directAt[v] = direct[v] + begin * stride[v];
-            }
-            for (int i = begin; i < end; ++i)
-            {
-                const V x = xBuffer[i - begin];
+                const V x = xBuffer[i];
                 // With no drive (or a unit Clean one) the drive is the flushed input.
-                const V xs = flushed ? x : xsBuffer[flushed ? 0 : i - begin];
+                const V xs = flushed ? x : xsBuffer[flushed ? 0 : i];
                 V y;
                 if constexpr (decltype (watched)::value)
                 {
@@ -307,21 +305,35 @@ struct GroupLoop
                         y = two.process (y, running);
                 }
                 if constexpr (output == Kind::blended)
-                    y = T::flushToZero (T::add (T::mul (wet, T::select (passing, dBuffer[withPassing ? i - begin : 0], y)),
+                    y = T::flushToZero (T::add (T::mul (wet, T::select (passing, dBuffer[withPassing ? i : 0], y)),
                                                 T::mul (dry, x)));
                 else if constexpr (output == Kind::inputOrFiltered)
                     y = T::select (atInput, x, y);
+                yBuffer[i] = y;
+            }
+        };
 
-                // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
-                const V input = T::gather (at);
-                const V weighted = T::mul (T::add (input, T::mul (T::sub (y, input), mixes)), weights);
-                const V sum = T::add (T::gatherPairs (directAt), T::add (weighted, T::upperPairs (weighted)));
-                T::storePairs (sum, left, right, i);
-                for (int v = 0; v < voices; ++v)
-                {
-                    at[v] += stride[v];
-                    directAt[v] += stride[v];
-                }
+        // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise:
+        // the weighted blocks' lanes 0 + 2 and 1 + 3 (an addition's order of
+        // operands does not change its result) added to the direct pair.
+        const auto mixChunk = [&] (int begin, int end) noexcept
+        {
+            const auto weighted = [&] (int i)
+            { return T::mul (T::add (inBuffer[i], T::mul (T::sub (yBuffer[i], inBuffer[i]), mixes)), weights); };
+            int i = 0;
+            for (; begin + i + 2 <= end; i += 2)
+            {
+                const V a = weighted (i), b = weighted (i + 1);
+                const V folded = T::add (T::lowerPairsOf (a, b), T::upperPairsOf (a, b));
+                const V sum = T::add (T::gatherDirectTwo (direct, stride, begin + i), folded);
+                T::storeTwo (sum, left, right, begin + i);
+            }
+            if (begin + i < end)
+            {
+                const V a = weighted (i);
+                const V folded = T::add (T::lowerPairsOf (a, a), T::upperPairsOf (a, a));
+                const V sum = T::add (T::gatherDirectTwo (direct, stride, begin + i, false), folded);
+                T::storeOne (sum, left, right, begin + i);
             }
         };
 
@@ -345,13 +357,17 @@ struct GroupLoop
                 if constexpr (twoStages)
                     fine = T::maskAnd (fine, two.fitsState());
                 if (T::all (T::maskOr (T::maskOr (fine, passing), T::maskAnd (atRest, T::isZeroBits (inputs)))))
+                {
+                    mixChunk (begin, end);
                     continue;
+                }
                 one.s1 = one1;
                 one.s2 = one2;
                 two.s1 = two1;
                 two.s2 = two2;
             }
             runSamples (begin, end, std::false_type {}, smallest);
+            mixChunk (begin, end);
         }
 
         one.storeState (lanes, false);
