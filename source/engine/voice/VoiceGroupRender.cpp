@@ -76,24 +76,24 @@ void SynthVoice::renderGroup (SynthVoice* const* voices, int count, float* left,
         std::array<int, maxGroup> filtered {};
         std::array<const voicegroupfilter::Lane*, maxGroup> members {};
         std::array<int, maxGroup> memberOf {};
-        int members_ = 0, common = 0;
+        int memberCount = 0, common = 0;
         for (int v = 0; v < count; ++v)
         {
             const auto i = (std::size_t) v;
             filtered[i] = rendered[i] ? voices[v]->prepareGroupLane (lanes[i], kinds[i]) : -1;
             if (filtered[i] <= 0)
                 continue;
-            if (members_ > 0 && ! (kinds[i] == kinds[(std::size_t) memberOf[0]]))
+            if (memberCount > 0 && ! (kinds[i] == kinds[(std::size_t) memberOf[0]]))
                 continue;
-            common = members_ == 0 ? filtered[i] : std::min (common, filtered[i]);
-            memberOf[(std::size_t) members_] = v;
-            members[(std::size_t) members_++] = &lanes[i];
+            common = memberCount == 0 ? filtered[i] : std::min (common, filtered[i]);
+            memberOf[(std::size_t) memberCount] = v;
+            members[(std::size_t) memberCount++] = &lanes[i];
         }
         std::array<int, maxGroup> already {};
-        if (members_ >= 2)
+        if (memberCount >= 2)
         {
-            voicegroupfilter::run (kinds[(std::size_t) memberOf[0]], members.data(), members_, common);
-            for (int m = 0; m < members_; ++m)
+            voicegroupfilter::run (kinds[(std::size_t) memberOf[0]], members.data(), memberCount, common);
+            for (int m = 0; m < memberCount; ++m)
                 already[(std::size_t) memberOf[(std::size_t) m]] = common;
         }
 
