@@ -95,6 +95,7 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/extended/Fft1024Avx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/extended/EnsembleAheadAvx2.cpp)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
@@ -104,6 +105,15 @@ function(korvane_avx2_source_options)
         elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
             set_source_files_properties(${avx2_sources}
                 PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
+        endif()
+        # The voices' group filter also has a form four voices wide.
+        set(avx512_sources ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx512.cpp)
+        if(MSVC)
+            set_source_files_properties(${avx512_sources}
+                PROPERTIES COMPILE_OPTIONS "/arch:AVX512;/fp:precise")
+        elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+            set_source_files_properties(${avx512_sources}
+                PROPERTIES COMPILE_OPTIONS "-mavx512f;-ffp-contract=off")
         endif()
     endif()
 endfunction()

@@ -168,7 +168,56 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         };
         // A stretch ends before the events that could start a voice, so a
         // stretch that began at rest has no voice to render.
-        if (poly && ! voicesAtRest)
+        const int groupWidth = SynthVoice::groupWidth();
+        if (poly && ! voicesAtRest && groupWidth > 1)
+        {
+            // Voices side by side: consecutive active voices that render the
+            // same way (handed back or decimated alone, at one factor) go as
+            // a group, in voice order, so every sample sums them as before.
+            std::array<SynthVoice*, 4> group {};
+            int grouped = 0;
+            bool groupInternal = false;
+            int groupFactor = 0;
+            const auto renderGrouped = [&]
+            {
+                if (grouped == 0)
+                    return;
+                if (groupInternal && ! internalRun)
+                {
+                    std::fill_n (internalL.begin(), stretchLength * decimationFactor, 0.0f);
+                    std::fill_n (internalR.begin(), stretchLength * decimationFactor, 0.0f);
+                    internalRun = true;
+                }
+                if (groupInternal)
+                    SynthVoice::renderGroup (group.data(), grouped, internalL.data(), internalR.data(), stretchLength,
+                                             inputs.data(), publishAt, false, true);
+                else
+                    SynthVoice::renderGroup (group.data(), grouped, voiceL.data(), voiceR.data(), stretchLength,
+                                             inputs.data(), publishAt, false, false);
+                grouped = 0;
+            };
+            for (auto bits = voicesMaybeActive; bits != 0; bits &= bits - 1)
+            {
+                const int v = std::countr_zero (bits);
+                auto& voice = voices[v];
+                if (! voice.isActive())
+                {
+                    voicesMaybeActive &= ~(std::uint64_t { 1 } << v);
+                    continue;
+                }
+                const int factor = voice.getOversamplingFactor();
+                const bool internal = sharedDecimation && factor == decimationFactor;
+                if (grouped > 0 && (internal != groupInternal || factor != groupFactor))
+                    renderGrouped();
+                groupInternal = internal;
+                groupFactor = factor;
+                group[(std::size_t) grouped++] = &voice;
+                if (grouped == groupWidth)
+                    renderGrouped();
+            }
+            renderGrouped();
+        }
+        else if (poly && ! voicesAtRest)
         {
             for (auto bits = voicesMaybeActive; bits != 0; bits &= bits - 1)
             {

@@ -101,6 +101,22 @@ public:
     void renderInternalBlock (float* internalL, float* internalR, int numSamples, const VoiceHostInputs* inputs,
                               int publishAt, bool idleRenders) noexcept;
 
+    // renderInternalBlock (internal) or renderBlock for count voices (1..4)
+    // side by side, which must share an oversampling factor: the voices run
+    // host sample stretch by stretch in turn, and their filters' runs of a
+    // stretch that allow it (see prepareGroupLane) go through one group loop
+    // (voicegroupfilter) together. Each voice's samples are the same bit for
+    // bit as rendered alone, and they are added in the order of voices on
+    // every sample. A voice that ends drops out of the group at that stretch.
+    static void renderGroup (SynthVoice* const* voices, int count, float* left, float* right, int numSamples,
+                             const VoiceHostInputs* inputs, int publishAt, bool idleRenders, bool internal) noexcept;
+    // How many voices renderGroup takes side by side: 1 while grouping is off
+    // or the processor has no wide form of the group loop.
+    static int groupWidth() noexcept;
+    // Tests and benchmarks only (not while audio runs): false renders every
+    // voice on its own, the reference the group loop matches bit for bit.
+    static void setRenderInGroups (bool on) noexcept;
+
     void setPitchBend (float semitones) noexcept;
     void setPolyPressure (float value) noexcept;
     void setReleaseVelocity (float value) noexcept;
@@ -272,8 +288,26 @@ private:
     };
     static constexpr int maxBlockSamples = 32;
     static constexpr int maxOversampling = 4;
+    // A host stretch's chain and internal-rate output.
+    struct ChunkScratch
+    {
+        std::array<ChainSample, maxBlockSamples * maxOversampling> chain;
+        alignas (16) std::array<float, maxBlockSamples * maxOversampling> internalL, internalR;
+    };
+    // With deferred, the stretch's buffers are the scratch's, and its last
+    // chain run (and what follows it) is left pending for the group:
+    // finishDeferredChunk runs it.
     bool renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs, int publishAt,
-                            bool idleRenders) noexcept;
+                            bool idleRenders, ChunkScratch* deferred = nullptr) noexcept;
+    // The pending run as a lane of the group loop: its filtered sample count,
+    // or -1 where the run needs the voice's own path.
+    int prepareGroupLane (voicegroupfilter::Lane& lane, voicegroupfilter::Kind& kind) noexcept;
+    // Runs the pending run, whose first filteredAlready samples the group
+    // loop has filtered, and hands the stretch back or decimates it.
+    void finishDeferredChunk (int filteredAlready) noexcept;
+    int deferredHostSamples = 0;
+    float* deferredLeft = nullptr;
+    float* deferredRight = nullptr;
     void prepareInternalSample (ChainSample& out) noexcept;
     // How many internal samples from out on (at most limit) can be prepared
     // as one quiet stretch, and preparing them: see VoiceRender.cpp.
@@ -351,7 +385,9 @@ private:
     };
     SourceRun sourceRun;
     // The filters and the amplifier over a run of internal samples.
-    void runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
+    // The first filteredAlready samples' filters have run (their outputs
+    // before the amplifier are in outL and outR).
+    void runChain (const ChainSample* samples, int count, float* outL, float* outR, int filteredAlready = 0) noexcept;
     // The block's samples whose filters and amplifier have not run yet, from
     // start up to the sample being prepared (end); set only while
     // renderHostSamples runs. endChainRun runs them (their sources first).

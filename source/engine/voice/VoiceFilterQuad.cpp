@@ -513,6 +513,56 @@ bool VoiceFilterQuad::processMixdown (const float* in, int inStride, int numSamp
     return true;
 }
 
+bool VoiceFilterQuad::prepareGroup (float drive1, int style1, float drive2, int style2, voicegroupfilter::Lane& lane,
+                                    voicegroupfilter::Kind& kind) noexcept
+{
+    using voicemath::F4;
+    using voicegroupfilter::Kind;
+    // processMixdown's choices, with dispatchPlain's, made for the group's loop.
+    const float b1 = std::isfinite (drive1) ? std::clamp (drive1, 1.0f, 32.0f) : 1.0f;
+    const float b2 = std::isfinite (drive2) ? std::clamp (drive2, 1.0f, 32.0f) : 1.0f;
+    if (! canRunPlain (style1, style2))
+        return false;
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const float b = i < 2 ? b1 : b2;
+        if (b != lastDrive[i])
+        {
+            lastDrive[i] = b;
+            lastDriveRoot[i] = std::sqrt (b);
+        }
+    }
+    const bool unitDrive = b1 == 1.0f && b2 == 1.0f
+                        && _mm_movemask_ps (_mm_cmpeq_ps (lanes (lastDriveRoot).v, _mm_set1_ps (1.0f))) == 0xf;
+    const F4 dry = lanes (dryAmount);
+    const int dryLanes = _mm_movemask_ps (_mm_cmpneq_ps (dry.v, _mm_setzero_ps()));
+    const int inputLanes = _mm_movemask_ps (_mm_cmpeq_ps (dry.v, _mm_set1_ps (1.0f)));
+    const bool driven = style1 >= 0 && style1 <= 3;
+    kind.style = driven ? style1 : noDrive;
+    kind.unitDrive = driven && unitDrive;
+    kind.lowPassOnly = lowPassOnly;
+    kind.twoStages = allSecondStage;
+    kind.output = anyPassing || dryLanes != inputLanes ? Kind::blended
+                : (dryLanes != 0 ? Kind::inputOrFiltered : Kind::filtered);
+    kind.watched = watchedSections;
+
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        lane.gains[i] = i < 2 ? b1 : b2;
+        lane.roots[i] = lastDriveRoot[i];
+        lane.dry[i] = dryAmount[i];
+        lane.passing[i] = passes[i];
+    }
+    const auto section = [] (Stage& s) -> voicegroupfilter::Section
+    {
+        return { s.s1.data(),       s.s2.data(),       s.a1.data(),       s.a2.data(),    s.a3.data(), s.k.data(),
+                 s.lowPass.data(), s.highPass.data(), s.bandPass.data(), s.notch.data(), s.peak.data() };
+    };
+    lane.first = section (stage1);
+    lane.second = section (stage2);
+    return true;
+}
+
 bool VoiceFilterQuad::canRunPlain (int style1, int style2) const noexcept
 {
     // With no Bypass fade under way a plain arrangement takes a loop made for

@@ -391,4 +391,48 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
     }
     return true;
 }
+
+int SynthVoice::prepareGroupLane (voicegroupfilter::Lane& lane, voicegroupfilter::Kind& kind) noexcept
+{
+    using namespace voicesmoother;
+    const auto& pending = pendingChain;
+    const int count = pending.end - pending.start;
+    const int routing = settings.filterRouting;
+    if (count == 0 || ! (filterQuadActive && (routing == 0 || routing == 3)))
+        return -1;
+    const ChainSample* samples = pending.samples + pending.start;
+    int filtered = count;
+    while (filtered > 0 && samples[filtered - 1].state == ChainSample::silent)
+        --filtered;
+    if (filtered == 0)
+        return -1;
+
+    // processFilterRun's settings for the run, taken as it takes them.
+    const auto& d = controlModulation;
+    updateDriveGains();
+    takeFilterRouting();
+    const float mix1 = filterMix (0), mix2 = filterMix (1);
+    const float balance = std::clamp (smoothers[filterBalance].getCurrentValue() + d[Sum::filterBalance], 0.0f, 1.0f);
+    const float gain1 = balance <= 0.5f ? 1.0f : 2.0f * (1.0f - balance);
+    const float gain2 = balance >= 0.5f ? 1.0f : 2.0f * balance;
+    float spread = smoothers[filterStereoSpread].getCurrentValue() + d[Sum::filterStereoSpread];
+    spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
+    if (! (spread == 0.0f && crossfadeLeft == 0))
+        return -1;
+    if (! filterQuad.prepareGroup (driveGains[0], settings.filters[0].driveStyle, driveGains[1],
+                                   settings.filters[1].driveStyle, lane, kind))
+        return -1;
+
+    lane.in = &samples[0].aL;
+    lane.direct = &samples[0].dL;
+    lane.stride = static_cast<int> (sizeof (ChainSample) / sizeof (float));
+    lane.left = pending.outL + pending.start;
+    lane.right = pending.outR + pending.start;
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        lane.mixes[i] = i < 2 ? mix1 : mix2;
+        lane.weights[i] = i < 2 ? gain1 : gain2;
+    }
+    return filtered;
+}
 } // namespace kvane

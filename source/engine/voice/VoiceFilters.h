@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/SampleSanitise.h"
+#include "engine/voice/VoiceGroupFilter.h"
 
 #include <array>
 #include <cmath>
@@ -179,6 +180,15 @@ struct VoiceFilterQuad
     };
     bool processMixdown (const float* in, int inStride, int numSamples, float drive1, int style1, float drive2, int style2,
                          const Mixdown& mixdown) noexcept;
+
+    // The voice's part of a run side by side with other voices
+    // (voicegroupfilter::run): the lane's drive, Bypass amounts, passing lanes
+    // and sections, and the loop processMixdown would take. False, with
+    // nothing done, where processMixdown would return false; otherwise the
+    // drive gains are taken as processMixdown takes them. The caller fills in
+    // the lane's samples, mixes and weights.
+    bool prepareGroup (float drive1, int style1, float drive2, int style2, voicegroupfilter::Lane& lane,
+                       voicegroupfilter::Kind& kind) noexcept;
 
     // Tests only (not while audio runs): false runs the sections of the
     // common settings with the flushes on their feedback path on every

@@ -113,7 +113,7 @@ void SynthVoice::renderInternalBlock (float* internalL, float* internalR, int nu
 }
 
 bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, const VoiceHostInputs* inputs,
-                                    int publishAt, bool idleRenders) noexcept
+                                    int publishAt, bool idleRenders, ChunkScratch* deferred) noexcept
 {
     using namespace voicesmoother;
 
@@ -129,8 +129,11 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
                                             | (std::uint64_t { 1 } << filter1Mix) | (std::uint64_t { 1 } << filter2Mix)
                                             | (std::uint64_t { 1 } << filterBalance)
                                             | (std::uint64_t { 1 } << filterStereoSpread);
-    std::array<ChainSample, maxBlockSamples * maxOversampling> chain;
-    alignas (16) std::array<float, maxBlockSamples * maxOversampling> internalL, internalR;
+    ChunkScratch own;
+    auto& scratch = deferred != nullptr ? *deferred : own;
+    auto& chain = scratch.chain;
+    auto& internalL = scratch.internalL;
+    auto& internalR = scratch.internalR;
 
     if (envelopes[0].isActive())
         updateDriftStep (driftAmount.getCurrentValue());
@@ -236,6 +239,13 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     }
     publishTelemetry = false;
     flushSourceRun();
+    if (deferred != nullptr)
+    {
+        deferredHostSamples = hostSamples;
+        deferredLeft = left;
+        deferredRight = right;
+        return hostSamples == numSamples;
+    }
     endChainRun();
     pending = {};
 
@@ -256,6 +266,31 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     return hostSamples == numSamples;
 }
 
+void SynthVoice::finishDeferredChunk (int filteredAlready) noexcept
+{
+    auto& pending = pendingChain;
+    if (pending.end != pending.start)
+    {
+        const int start = pending.start;
+        runChain (pending.samples + start, pending.end - start, pending.outL + start, pending.outR + start, filteredAlready);
+    }
+    const float* internalL = pending.outL;
+    const float* internalR = pending.outR;
+    pending = {};
+    const int hostSamples = deferredHostSamples;
+    if (handsBackInternalRun)
+    {
+        const int internalSamples = hostSamples * oversampling;
+        for (int i = 0; i < internalSamples; ++i)
+        {
+            deferredLeft[i] += internalL[i];
+            deferredRight[i] += internalR[i];
+        }
+        return;
+    }
+    voicedecimation::decimateAdd (decimation, oversampling, internalL, internalR, hostSamples, deferredLeft, deferredRight);
+}
+
 void SynthVoice::endChainRun() noexcept
 {
     auto& pending = pendingChain;
@@ -267,7 +302,7 @@ void SynthVoice::endChainRun() noexcept
     pending.start = pending.end;
 }
 
-void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, float* outR) noexcept
+void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, float* outR, int filteredAlready) noexcept
 {
     // Samples after the voice ended run nothing. A run's states never go back
     // (sounding, then at most one filtersOnly, then silent), so the silent
@@ -278,7 +313,16 @@ void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, f
     for (int i = filtered; i < count; ++i)
         outL[i] = outR[i] = 0.0f;
 
-    if (! processFilterRun (samples, filtered, outL, outR))
+    if (filteredAlready > 0)
+    {
+        // The group loop ran the first samples as processFilterRun would
+        // have; the rest take the voice's own path from there.
+        lastFilterOutput = { outL[filteredAlready - 1], outR[filteredAlready - 1] };
+        if (filteredAlready < filtered)
+            processFilterRun (samples + filteredAlready, filtered - filteredAlready, outL + filteredAlready,
+                              outR + filteredAlready);
+    }
+    else if (! processFilterRun (samples, filtered, outL, outR))
         for (int i = 0; i < filtered; ++i)
         {
             const auto& c = samples[i];

@@ -1,0 +1,431 @@
+#pragma once
+
+// The group filter loop for one vector width, included only by the files
+// built for that width (VoiceGroupFilterAvx2.cpp, VoiceGroupFilterAvx512.cpp).
+// Everything here has internal linkage, so no code built for a wider
+// instruction set can stand in for a baseline function at link time.
+//
+// The arithmetic is VoiceFilterQuad::runPlain's with the mixdown, operation
+// for operation on every lane; a traits type V gives the vector operations.
+
+#include "engine/voice/VoiceGroupFilter.h"
+
+#include <limits>
+
+namespace kvane::voicegroupfilter
+{
+namespace
+{
+// The constants of voicemath::tanh, repeated so no shared inline code is used.
+constexpr float tanhClamp = 7.90531110763549805f;
+constexpr float tanhTiny = 0.0004f;
+constexpr float n13 = -2.76076847742355e-16f, n11 = 2.00018790482477e-13f, n9 = -8.60467152213735e-11f,
+                n7 = 5.12229709037114e-08f, n5 = 1.48572235717979e-05f, n3 = 6.37261928875436e-04f,
+                n1 = 4.89352455891786e-03f;
+constexpr float d6 = 1.19825839466702e-06f, d4 = 1.18534705686654e-04f, d2 = 2.26843463243900e-03f,
+                d0 = 4.89352518554385e-03f;
+constexpr int noDrive = 4;
+
+template <class T>
+struct GroupLoop
+{
+    using V = typename T::V;
+    using M = typename T::M;
+    static constexpr int voices = T::voices;
+
+    static V set (float x) noexcept { return T::set (x); }
+
+    // voicemath::tanh lane by lane: the clamp as a max and a min and "tiny or
+    // NaN" as one unordered compare give the same bits (see VoiceFilterDriveAvx2.cpp).
+    static V tanh (V x) noexcept
+    {
+        const V c = T::min (T::max (x, set (-tanhClamp)), set (tanhClamp));
+        const V x2 = T::mul (c, c);
+        const V x4 = T::mul (x2, x2);
+        const V x8 = T::mul (x4, x4);
+        const V p = T::mul (c, T::add (T::add (T::add (set (n1), T::mul (set (n3), x2)),
+                                               T::mul (x4, T::add (set (n5), T::mul (set (n7), x2)))),
+                                       T::mul (x8, T::add (T::add (set (n9), T::mul (set (n11), x2)), T::mul (x4, set (n13))))));
+        const V q = T::add (T::add (set (d0), T::mul (set (d2), x2)), T::mul (x4, T::add (set (d4), T::mul (set (d6), x2))));
+        return T::select (T::notGreaterOrEqual (T::abs (x), set (tanhTiny)), x, T::div (p, q));
+    }
+
+    // The drive of the quad's plain loop (not driven ahead): d from the
+    // flushed input x.
+    template <int style, bool unitDrive>
+    static V drive (V x, V gains, V roots) noexcept
+    {
+        if constexpr (style == noDrive)
+            return x;
+        else
+        {
+            const V d0 = unitDrive ? x : T::mul (gains, x);
+            V d;
+            if constexpr (style == 0)
+                d = d0;
+            else if constexpr (style == 1)
+                d = T::div (T::mul (set (1.25f), d0), T::add (T::abs (d0), set (1.0f)));
+            else if constexpr (style == 2)
+                d = tanh (d0);
+            else
+                d = tanh (T::select (T::greaterOrEqual (d0, T::zero()), T::mul (set (1.35f), d0), T::mul (set (0.72f), d0)));
+            if constexpr (! unitDrive)
+                d = T::div (d, roots);
+            return d;
+        }
+    }
+
+    template <bool lowPassOnly, bool withPassing>
+    struct Stage
+    {
+        V s1, s2, a1, a2, a3, k;
+        M lowPass, highPass, bandPass, notch, peak;
+        V twoA1, twoA2, twoA3;
+
+        Stage (const Lane* const* lanes, bool second) noexcept
+        {
+            const auto of = [&] (int v) -> const Section& { return second ? lanes[v]->second : lanes[v]->first; };
+            const float* p[voices];
+            const auto gather = [&] (auto member)
+            {
+                for (int v = 0; v < voices; ++v)
+                    p[v] = member (of (v));
+                return T::gather (p);
+            };
+            const auto gatherMask = [&] (auto member)
+            {
+                for (int v = 0; v < voices; ++v)
+                    p[v] = reinterpret_cast<const float*> (member (of (v)));
+                return T::toMask (T::gather (p));
+            };
+            s1 = gather ([] (const Section& s) { return (const float*) s.s1; });
+            s2 = gather ([] (const Section& s) { return (const float*) s.s2; });
+            a1 = gather ([] (const Section& s) { return s.a1; });
+            a2 = gather ([] (const Section& s) { return s.a2; });
+            a3 = gather ([] (const Section& s) { return s.a3; });
+            twoA1 = T::mul (set (2.0f), a1);
+            twoA2 = T::mul (set (2.0f), a2);
+            twoA3 = T::mul (set (2.0f), a3);
+            if constexpr (! lowPassOnly)
+            {
+                k = gather ([] (const Section& s) { return s.k; });
+                lowPass = gatherMask ([] (const Section& s) { return s.lowPass; });
+                highPass = gatherMask ([] (const Section& s) { return s.highPass; });
+                bandPass = gatherMask ([] (const Section& s) { return s.bandPass; });
+                notch = gatherMask ([] (const Section& s) { return s.notch; });
+                peak = gatherMask ([] (const Section& s) { return s.peak; });
+            }
+        }
+
+        void storeState (const Lane* const* lanes, bool second) const noexcept
+        {
+            float* p1[voices];
+            float* p2[voices];
+            for (int v = 0; v < voices; ++v)
+            {
+                const Section& s = second ? lanes[v]->second : lanes[v]->first;
+                p1[v] = s.s1;
+                p2[v] = s.s2;
+            }
+            T::scatter (s1, p1);
+            T::scatter (s2, p2);
+        }
+
+        M coefficientsFit() const noexcept
+        {
+            const V low = set (0x1p-40f), high = set (2.0f);
+            const auto within = [&] (V a) { return T::maskAnd (T::greaterOrEqual (a, low), T::lessOrEqual (a, high)); };
+            return T::maskAnd (T::maskAnd (within (a1), within (a2)), within (a3));
+        }
+
+        V respond (V xs, V band, V low) const noexcept
+        {
+            if constexpr (lowPassOnly)
+            {
+                (void) xs;
+                (void) band;
+                return T::flushToZero (low);
+            }
+            else
+            {
+                const V notchOut = T::sub (xs, T::mul (k, band));
+                const V highOut = T::sub (notchOut, low);
+                const V peakOut = T::add (xs, T::mul (T::mul (set (0.5f), T::sub (set (2.0f), k)), band));
+                V y = T::select (peak, peakOut, xs);
+                y = T::select (notch, notchOut, y);
+                y = T::select (bandPass, band, y);
+                y = T::select (highPass, highOut, y);
+                y = T::select (lowPass, low, y);
+                return T::flushToZero (y);
+            }
+        }
+
+        V process (V xs, [[maybe_unused]] M running) noexcept
+        {
+            const V band = T::add (T::mul (a1, s1), T::mul (a2, T::sub (xs, s2)));
+            const V low = T::add (T::add (s2, T::mul (a2, s1)), T::mul (a3, T::sub (xs, s2)));
+            const V nextS1 = T::flushToZero (T::sub (T::mul (set (2.0f), band), s1));
+            const V nextS2 = T::flushToZero (T::sub (T::mul (set (2.0f), low), s2));
+            if constexpr (withPassing)
+            {
+                s1 = T::select (running, nextS1, s1);
+                s2 = T::select (running, nextS2, s2);
+            }
+            else
+            {
+                s1 = nextS1;
+                s2 = nextS2;
+            }
+            return respond (xs, band, low);
+        }
+
+        V processWatched (V xs, [[maybe_unused]] M running, V& smallest) noexcept
+        {
+            const V dx = T::sub (xs, s2);
+            const V twoBand = T::add (T::mul (twoA1, s1), T::mul (twoA2, dx));
+            const V twoLow = T::add (T::add (T::add (s2, s2), T::mul (twoA2, s1)), T::mul (twoA3, dx));
+            smallest = T::min (T::min (T::abs (s1), T::abs (s2)), T::min (T::abs (dx), smallest));
+            if constexpr (withPassing)
+            {
+                s1 = T::select (running, T::sub (twoBand, s1), s1);
+                s2 = T::select (running, T::sub (twoLow, s2), s2);
+            }
+            else
+            {
+                s1 = T::sub (twoBand, s1);
+                s2 = T::sub (twoLow, s2);
+            }
+            const V low = T::mul (set (0.5f), twoLow);
+            if constexpr (lowPassOnly)
+                return low;
+            else
+                return respond (xs, T::mul (set (0.5f), twoBand), low);
+        }
+
+        M fitsState() const noexcept
+        {
+            const V least = set (0x1p-64f), largest = set (std::numeric_limits<float>::max());
+            const V b1 = T::abs (s1), b2 = T::abs (s2);
+            return T::maskAnd (T::maskAnd (T::greaterOrEqual (b1, least), T::lessOrEqual (b1, largest)),
+                               T::maskAnd (T::greaterOrEqual (b2, least), T::lessOrEqual (b2, largest)));
+        }
+    };
+
+    template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, int output>
+    static void runLoop (const Lane* const* lanes, int numSamples, bool watchedSections) noexcept
+    {
+        constexpr bool withPassing = output == Kind::blended;
+        using S = Stage<lowPassOnly, withPassing>;
+        S one (lanes, false);
+        S two (lanes, true);
+
+        const float* p[voices];
+        const auto gather = [&] (auto member)
+        {
+            for (int v = 0; v < voices; ++v)
+                p[v] = member (*lanes[v]);
+            return T::gather (p);
+        };
+        const V gains = gather ([] (const Lane& l) { return l.gains; });
+        const V roots = gather ([] (const Lane& l) { return l.roots; });
+        const V mixes = gather ([] (const Lane& l) { return l.mixes; });
+        const V weights = gather ([] (const Lane& l) { return l.weights; });
+        const V dry = gather ([] (const Lane& l) { return l.dry; });
+        const M passing = T::toMask (gather ([] (const Lane& l) { return reinterpret_cast<const float*> (l.passing); }));
+        const M running = T::maskNot (passing);
+        const V wet = T::sub (set (1.0f), dry);
+        const M atInput = T::equal (dry, set (1.0f));
+
+        const float* in[voices];
+        const float* direct[voices];
+        long stride[voices];
+        float* left[voices];
+        float* right[voices];
+        for (int v = 0; v < voices; ++v)
+        {
+            in[v] = lanes[v]->in;
+            stride[v] = lanes[v]->stride;
+            direct[v] = lanes[v]->direct;
+            left[v] = lanes[v]->left;
+            right[v] = lanes[v]->right;
+        }
+
+        // A chunk's inputs, flushed, and their drive come first, in a loop
+        // of their own: no sample's drive waits for another's, while the
+        // sections' loop carries its state from sample to sample, and kept
+        // short it lets the processor overlap more samples of it. The
+        // mixdown, which no later sample waits for either, comes last, two
+        // samples at a time.
+        constexpr int chunk = 32;
+        constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
+        V inBuffer[chunk], xBuffer[chunk], yBuffer[chunk];
+        V dBuffer[withPassing ? chunk : 1], xsBuffer[flushed ? 1 : chunk];
+        const auto driveChunk = [&] (int begin, int end, V& inputs) noexcept
+        {
+            const float* at[voices];
+            for (int v = 0; v < voices; ++v)
+                at[v] = in[v] + begin * stride[v];
+            for (int i = 0; i < end - begin; ++i)
+            {
+                const V input = T::gather (at);
+                const V x = T::flushToZero (input);
+                inputs = T::bitOr (inputs, x);
+                const V d = drive<style, unitDrive> (x, gains, roots);
+                inBuffer[i] = input;
+                xBuffer[i] = x;
+                if constexpr (withPassing)
+                    dBuffer[i] = d;
+                // A unit tanh of a flushed input is zero or normal already
+                // (see VoiceFilterDriveAvx2.cpp): its flush changes nothing.
+                if constexpr (! flushed)
+                    xsBuffer[i] = style == 2 && unitDrive ? d : T::flushToZero (d);
+                for (int v = 0; v < voices; ++v)
+                    at[v] += stride[v];
+            }
+        };
+
+        const auto runSamples = [&] (int begin, int end, auto watched, V& smallest) noexcept
+        {
+            for (int i = 0; i < end - begin; ++i)
+            {
+                const V x = xBuffer[i];
+                // With no drive (or a unit Clean one) the drive is the flushed input.
+                const V xs = flushed ? x : xsBuffer[flushed ? 0 : i];
+                V y;
+                if constexpr (decltype (watched)::value)
+                {
+                    y = one.processWatched (xs, running, smallest);
+                    if constexpr (twoStages)
+                        y = two.processWatched (y, running, smallest);
+                }
+                else
+                {
+                    y = one.process (xs, running);
+                    if constexpr (twoStages)
+                        y = two.process (y, running);
+                }
+                if constexpr (output == Kind::blended)
+                    y = T::flushToZero (T::add (T::mul (wet, T::select (passing, dBuffer[withPassing ? i : 0], y)),
+                                                T::mul (dry, x)));
+                else if constexpr (output == Kind::inputOrFiltered)
+                    y = T::select (atInput, x, y);
+                yBuffer[i] = y;
+            }
+        };
+
+        // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise:
+        // the weighted blocks' lanes 0 + 2 and 1 + 3 (an addition's order of
+        // operands does not change its result) added to the direct pair.
+        const auto mixChunk = [&] (int begin, int end) noexcept
+        {
+            const auto weighted = [&] (int i)
+            { return T::mul (T::add (inBuffer[i], T::mul (T::sub (yBuffer[i], inBuffer[i]), mixes)), weights); };
+            int i = 0;
+            for (; begin + i + 2 <= end; i += 2)
+            {
+                const V a = weighted (i), b = weighted (i + 1);
+                const V folded = T::add (T::lowerPairsOf (a, b), T::upperPairsOf (a, b));
+                const V sum = T::add (T::gatherDirectTwo (direct, stride, begin + i), folded);
+                T::storeTwo (sum, left, right, begin + i);
+            }
+            if (begin + i < end)
+            {
+                const V a = weighted (i);
+                const V folded = T::add (T::lowerPairsOf (a, a), T::upperPairsOf (a, a));
+                const V sum = T::add (T::gatherDirectTwo (direct, stride, begin + i, false), folded);
+                T::storeOne (sum, left, right, begin + i);
+            }
+        };
+
+        // Chunks run watched and, where a value those flushes would change
+        // was met, again with the flushes (see VoiceFilterQuad::runPlain).
+        const M fits = T::maskAnd (one.coefficientsFit(), twoStages ? two.coefficientsFit() : T::allMask());
+        const bool watch = watchedSections && T::all (T::maskOr (fits, passing));
+        const V least = set (0x1p-64f);
+        for (int begin = 0; begin < numSamples; begin += chunk)
+        {
+            const int end = begin + chunk < numSamples ? begin + chunk : numSamples;
+            V smallest = set (std::numeric_limits<float>::max()), inputs = T::zero();
+            driveChunk (begin, end, inputs);
+            if (watch)
+            {
+                const V one1 = one.s1, one2 = one.s2, two1 = two.s1, two2 = two.s2;
+                const M atRest = T::isZeroBits (twoStages ? T::bitOr (T::bitOr (one1, one2), T::bitOr (two1, two2))
+                                                          : T::bitOr (one1, one2));
+                runSamples (begin, end, std::true_type {}, smallest);
+                M fine = T::maskAnd (T::greaterOrEqual (smallest, least), one.fitsState());
+                if constexpr (twoStages)
+                    fine = T::maskAnd (fine, two.fitsState());
+                if (T::all (T::maskOr (T::maskOr (fine, passing), T::maskAnd (atRest, T::isZeroBits (inputs)))))
+                {
+                    mixChunk (begin, end);
+                    continue;
+                }
+                one.s1 = one1;
+                one.s2 = one2;
+                two.s1 = two1;
+                two.s2 = two2;
+            }
+            runSamples (begin, end, std::false_type {}, smallest);
+            mixChunk (begin, end);
+        }
+
+        one.storeState (lanes, false);
+        if constexpr (twoStages)
+            two.storeState (lanes, true);
+    }
+
+    template <int style, bool unitDrive>
+    static void withShape (const Kind& kind, const Lane* const* lanes, int count) noexcept
+    {
+        const auto withOutput = [&] (auto low, auto two)
+        {
+            constexpr bool l = decltype (low)::value, t = decltype (two)::value;
+            switch (kind.output)
+            {
+                case Kind::filtered:
+                    runLoop<style, unitDrive, l, t, Kind::filtered> (lanes, count, kind.watched);
+                    break;
+                case Kind::inputOrFiltered:
+                    runLoop<style, unitDrive, l, t, Kind::inputOrFiltered> (lanes, count, kind.watched);
+                    break;
+                default: runLoop<style, unitDrive, l, t, Kind::blended> (lanes, count, kind.watched); break;
+            }
+        };
+        if (kind.lowPassOnly)
+        {
+            if (kind.twoStages)
+                withOutput (std::true_type {}, std::true_type {});
+            else
+                withOutput (std::true_type {}, std::false_type {});
+        }
+        else if (kind.twoStages)
+            withOutput (std::false_type {}, std::true_type {});
+        else
+            withOutput (std::false_type {}, std::false_type {});
+    }
+
+    static void dispatch (const Kind& kind, const Lane* const* lanes, int count) noexcept
+    {
+        if (kind.unitDrive)
+            switch (kind.style)
+            {
+                case 0:  withShape<0, true> (kind, lanes, count); break;
+                case 1:  withShape<1, true> (kind, lanes, count); break;
+                case 2:  withShape<2, true> (kind, lanes, count); break;
+                case 3:  withShape<3, true> (kind, lanes, count); break;
+                default: withShape<noDrive, false> (kind, lanes, count); break;
+            }
+        else
+            switch (kind.style)
+            {
+                case 0:  withShape<0, false> (kind, lanes, count); break;
+                case 1:  withShape<1, false> (kind, lanes, count); break;
+                case 2:  withShape<2, false> (kind, lanes, count); break;
+                case 3:  withShape<3, false> (kind, lanes, count); break;
+                default: withShape<noDrive, false> (kind, lanes, count); break;
+            }
+    }
+};
+} // namespace
+} // namespace kvane::voicegroupfilter
