@@ -147,18 +147,6 @@ inline __m256d stepPd (__m256d x, __m256d d, __m256d size) noexcept
     return _mm256_blendv_pd (less, next, less); // negative: still below 2,048
 }
 
-// Index and fraction of eight lanes from carried phases in [0, 2048).
-inline void indexAndFraction (__m256d x0, __m256d x1, __m256i& i, __m256& f) noexcept
-{
-    const __m128i i0 = _mm256_cvttpd_epi32 (x0);
-    const __m128i i1 = _mm256_cvttpd_epi32 (x1);
-    i = _mm256_set_m128i (i1, i0);
-    // x less its truncation, which for these phases is the index as a double.
-    constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-    f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, _mm256_round_pd (x1, toZero))),
-                         _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_round_pd (x0, toZero))));
-}
-
 // Phases back from the carried form (exact: a power of two) for copies 0..n-1,
 // and each copy's last output from the run's last row.
 inline void endRun (CopyLanes& lanes, int n, const double* carried, const float* lastRow) noexcept
@@ -170,29 +158,53 @@ inline void endRun (CopyLanes& lanes, int n, const double* carried, const float*
     }
 }
 
-// Table offsets of eight lanes moved to scalar registers two at a time (each
-// 64-bit move carries a pair), with no store and reload. The offsets are never
-// negative, so the upper half of a pair is a plain shift and the lower half a
-// 32-bit move, both zero-extended into an address.
+// Table offsets of eight lanes, stored and loaded back one by one into scalar
+// registers. The index comes from the truncated phase as a double: 2^52 plus a
+// whole number below 2^52 is exact and holds that number in its low mantissa
+// bits, so one addition turns it into a 64-bit integer lane, and the lane's
+// base offset (less the bits of 2^52) added as an integer gives the offset
+// itself. The run is bound by the vector ports, which every extraction into a
+// scalar register occupies; a store and eight loads use none of them.
 struct EightOffsets
 {
-    std::uint64_t pair[4];
+    alignas (32) std::uint64_t at[8];
 
-    explicit EightOffsets (__m256i at) noexcept
+    EightOffsets (__m256i low, __m256i high) noexcept
     {
-        const __m128i low = _mm256_castsi256_si128 (at);
-        const __m128i high = _mm256_extracti128_si256 (at, 1);
-        pair[0] = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (low));
-        pair[1] = static_cast<std::uint64_t> (_mm_extract_epi64 (low, 1));
-        pair[2] = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (high));
-        pair[3] = static_cast<std::uint64_t> (_mm_extract_epi64 (high, 1));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), low);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at + 4), high);
+ #if defined(__GNUC__)
+        // Left to itself the compiler turns the loads back into extractions.
+        __asm__ ("" : "+m" (at));
+ #endif
     }
-    std::uint32_t operator[] (int lane) const noexcept
-    {
-        const std::uint64_t p = pair[lane >> 1];
-        return static_cast<std::uint32_t> ((lane & 1) != 0 ? p >> 32 : p);
-    }
+    std::uint64_t operator[] (int lane) const noexcept { return at[lane]; }
 };
+
+// The bits of 2^52, taken off each lane's base so the sum is the offset.
+constexpr std::int64_t magicBits = 0x4330000000000000LL;
+
+// Offsets and fractions of eight lanes from carried phases in [0, 2048): the
+// offsets as EightOffsets describes, the fractions x less its truncation,
+// rounded to float, exactly as the scalar read computes them.
+inline EightOffsets offsetsAndFraction (__m256d x0, __m256d x1, __m256i base0, __m256i base1, __m256& f) noexcept
+{
+    constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m256d r0 = _mm256_round_pd (x0, toZero);
+    const __m256d r1 = _mm256_round_pd (x1, toZero);
+    f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, r1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, r0)));
+    const __m256d magic = _mm256_set1_pd (0x1p52);
+    return EightOffsets (_mm256_add_epi64 (_mm256_castpd_si256 (_mm256_add_pd (r0, magic)), base0),
+                         _mm256_add_epi64 (_mm256_castpd_si256 (_mm256_add_pd (r1, magic)), base1));
+}
+
+// Four lanes' base offsets (level and frame A), less the bits of 2^52, as
+// 64-bit integer lanes.
+inline __m256i baseOf (const std::int32_t* levelOffsets, std::int32_t offsetA) noexcept
+{
+    const __m128i level = _mm_add_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (levelOffsets)), _mm_set1_epi32 (offsetA));
+    return _mm256_sub_epi64 (_mm256_cvtepi32_epi64 (level), _mm256_set1_epi64x (magicBits));
+}
 
 // readEight with the offsets in scalar registers, B read only when present.
 template <bool twoFrames>
@@ -204,8 +216,8 @@ inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int
         // no shuffle), and four of them blended into one register: blends run
         // on more ports than the inserts and shuffles of a load into a half,
         // which left the one shuffle port the bound of the run.
-        const auto pair = [table] (std::uint32_t i) { return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (table + i))); };
-        const auto four = [&pair] (std::uint32_t l0, std::uint32_t l1, std::uint32_t l4, std::uint32_t l5)
+        const auto pair = [table] (std::uint64_t i) { return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (table + i))); };
+        const auto four = [&pair] (std::uint64_t l0, std::uint64_t l1, std::uint64_t l4, std::uint64_t l5)
         {
             return _mm256_blend_ps (_mm256_blend_ps (pair (l0), pair (l1), 0x0c), _mm256_blend_ps (pair (l4), pair (l5), 0xc0), 0xf0);
         };
@@ -252,9 +264,7 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
     const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
     __m256d x = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase), size));
     const __m256d d = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment), size));
-    const __m128i level = _mm_add_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset)),
-                                         _mm_set1_epi32 (frames.offsetA));
-    const __m256i base = _mm256_set_m128i (level, level);
+    const __m256i base = baseOf (lanes.levelOffset, frames.offsetA);
 
     for (int t = 0; t < count; t += 2)
     {
@@ -265,10 +275,8 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
             second = stepPd (x, d, size);
             third = stepPd (second, d, size);
         }
-        __m256i i;
         __m256 f;
-        indexAndFraction (x, second, i, f);
-        const EightOffsets at (_mm256_add_epi32 (i, base));
+        const EightOffsets at = offsetsAndFraction (x, second, base, base, f);
         __m256 samples = readEightAt<twoFrames> (tables, at, toB, f, blend);
         if constexpr (! full)
             samples = _mm256_and_ps (keep, samples);
@@ -318,15 +326,13 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
         x[h] = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase + 4 * h), size));
         d[h] = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment + 4 * h), size));
     }
-    const __m256i base = _mm256_add_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes.levelOffset)),
-                                           _mm256_set1_epi32 (frames.offsetA));
+    const __m256i base0 = baseOf (lanes.levelOffset, frames.offsetA);
+    const __m256i base1 = baseOf (lanes.levelOffset + 4, frames.offsetA);
 
     for (int t = 0; t < count; ++t)
     {
-        __m256i i;
         __m256 f;
-        indexAndFraction (x[0], x[1], i, f);
-        const EightOffsets at (_mm256_add_epi32 (i, base));
+        const EightOffsets at = offsetsAndFraction (x[0], x[1], base0, base1, f);
         __m256 samples = readEightAt<twoFrames> (tables, at, toB, f, blend);
         if constexpr (! full)
             samples = _mm256_and_ps (keep, samples);
@@ -505,6 +511,7 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
     }
     if constexpr (N == 1)
         one = EightSteps (x[0], d[0]);
+    const __m256i noBase = _mm256_set1_epi64x (-magicBits);
 
     for (int start = 0; start < count; start += 8)
     {
@@ -520,10 +527,9 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
         __m256 r[N];
         for (int c = 0; c < N; ++c)
         {
-            __m256i i;
             __m256 f;
-            indexAndFraction (low[c], high[c], i, f);
-            r[c] = readEightAt<twoFrames> (tableA[c], EightOffsets (i), toB, f, blend);
+            const EightOffsets at = offsetsAndFraction (low[c], high[c], noBase, noBase, f);
+            r[c] = readEightAt<twoFrames> (tableA[c], at, toB, f, blend);
         }
         if (valid < 8)
         {
