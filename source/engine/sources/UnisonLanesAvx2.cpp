@@ -159,20 +159,22 @@ inline void endRun (CopyLanes& lanes, int n, const double* carried, const float*
 }
 
 // Table offsets of eight lanes, stored and loaded back one by one into scalar
-// registers. The index comes from the truncated phase as a double: 2^52 plus a
-// whole number below 2^52 is exact and holds that number in its low mantissa
-// bits, so one addition turns it into a 64-bit integer lane, and the lane's
-// base offset (less the bits of 2^52) added as an integer gives the offset
-// itself. The run is bound by the vector ports, which every extraction into a
-// scalar register occupies; a store and eight loads use none of them.
+// registers. The run is bound by the vector ports, which every extraction into
+// a scalar register occupies; a store and eight loads use none of them.
+//
+// The offsets come from the truncated phases as doubles: 2^52 plus a whole
+// number below 2^52 is exact and holds that number in its low mantissa bits.
+// Each lane adds 2^52 plus its base offset (mip level and frame A), so one
+// addition gives the bits of 2^52 plus the lane's whole offset; the bits of
+// 2^52 are taken off the table's address once per run instead.
 struct EightOffsets
 {
     alignas (32) std::uint64_t at[8];
 
-    EightOffsets (__m256i low, __m256i high) noexcept
+    EightOffsets (__m256d low, __m256d high) noexcept
     {
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), low);
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (at + 4), high);
+        _mm256_store_pd (reinterpret_cast<double*> (at), low);
+        _mm256_store_pd (reinterpret_cast<double*> (at + 4), high);
  #if defined(__GNUC__)
         // Left to itself the compiler turns the loads back into extractions.
         __asm__ ("" : "+m" (at));
@@ -181,42 +183,47 @@ struct EightOffsets
     std::uint64_t operator[] (int lane) const noexcept { return at[lane]; }
 };
 
-// The bits of 2^52, taken off each lane's base so the sum is the offset.
-constexpr std::int64_t magicBits = 0x4330000000000000LL;
+// A table's address less the bits of 2^52 floats, to which the offsets above
+// are added (wrapping, as plain integers).
+inline std::uintptr_t offsetBase (const float* table) noexcept
+{
+    return reinterpret_cast<std::uintptr_t> (table) - static_cast<std::uintptr_t> (0x4330000000000000ull) * sizeof (float);
+}
 
 // Offsets and fractions of eight lanes from carried phases in [0, 2048): the
 // offsets as EightOffsets describes, the fractions x less its truncation,
 // rounded to float, exactly as the scalar read computes them.
-inline EightOffsets offsetsAndFraction (__m256d x0, __m256d x1, __m256i base0, __m256i base1, __m256& f) noexcept
+inline EightOffsets offsetsAndFraction (__m256d x0, __m256d x1, __m256d base0, __m256d base1, __m256& f) noexcept
 {
     constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
     const __m256d r0 = _mm256_round_pd (x0, toZero);
     const __m256d r1 = _mm256_round_pd (x1, toZero);
     f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, r1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, r0)));
-    const __m256d magic = _mm256_set1_pd (0x1p52);
-    return EightOffsets (_mm256_add_epi64 (_mm256_castpd_si256 (_mm256_add_pd (r0, magic)), base0),
-                         _mm256_add_epi64 (_mm256_castpd_si256 (_mm256_add_pd (r1, magic)), base1));
+    return EightOffsets (_mm256_add_pd (r0, base0), _mm256_add_pd (r1, base1));
 }
 
-// Four lanes' base offsets (level and frame A), less the bits of 2^52, as
-// 64-bit integer lanes.
-inline __m256i baseOf (const std::int32_t* levelOffsets, std::int32_t offsetA) noexcept
+// Four lanes' base offsets (mip level and frame A) plus 2^52, as doubles
+// (exact: every offset is far below 2^52).
+inline __m256d baseOf (const std::int32_t* levelOffsets, std::int32_t offsetA) noexcept
 {
     const __m128i level = _mm_add_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (levelOffsets)), _mm_set1_epi32 (offsetA));
-    return _mm256_sub_epi64 (_mm256_cvtepi32_epi64 (level), _mm256_set1_epi64x (magicBits));
+    return _mm256_add_pd (_mm256_cvtepi32_pd (level), _mm256_set1_pd (0x1p52));
 }
 
 // readEight with the offsets in scalar registers, B read only when present.
 template <bool twoFrames>
-inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int32_t toB, __m256 f, __m256 blend) noexcept
+inline __m256 readEightAt (std::uintptr_t tables, const EightOffsets& at, std::int32_t toB, __m256 f, __m256 blend) noexcept
 {
-    const auto pairsOf = [&at] (const float* table, __m256& first, __m256& second)
+    const auto pairsOf = [&at] (std::uintptr_t table, __m256& first, __m256& second)
     {
         // Each lane's pair broadcast to all four 64-bit places (a plain load,
         // no shuffle), and four of them blended into one register: blends run
         // on more ports than the inserts and shuffles of a load into a half,
         // which left the one shuffle port the bound of the run.
-        const auto pair = [table] (std::uint64_t i) { return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (table + i))); };
+        const auto pair = [table] (std::uint64_t i)
+        {
+            return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (table + i * sizeof (float))));
+        };
         const auto four = [&pair] (std::uint64_t l0, std::uint64_t l1, std::uint64_t l4, std::uint64_t l5)
         {
             return _mm256_blend_ps (_mm256_blend_ps (pair (l0), pair (l1), 0x0c), _mm256_blend_ps (pair (l4), pair (l5), 0xc0), 0xf0);
@@ -233,7 +240,7 @@ inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int
     if constexpr (twoFrames)
     {
         __m256 b0, b1;
-        pairsOf (tables + toB, b0, b1);
+        pairsOf (tables + static_cast<std::uintptr_t> (static_cast<std::intptr_t> (toB) * static_cast<std::intptr_t> (sizeof (float))), b0, b1);
         b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
     }
     return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend));
@@ -255,7 +262,7 @@ inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int
 template <bool twoFrames, bool full>
 void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
-    const float* const tables = frames.tables;
+    const std::uintptr_t tables = offsetBase (frames.tables);
     const __m256d size = _mm256_set1_pd (2048.0);
     const __m256 blend = _mm256_set1_ps (frames.blend);
     const std::int32_t toB = frames.offsetB - frames.offsetA;
@@ -264,7 +271,7 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
     const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
     __m256d x = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase), size));
     const __m256d d = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment), size));
-    const __m256i base = baseOf (lanes.levelOffset, frames.offsetA);
+    const __m256d base = baseOf (lanes.levelOffset, frames.offsetA);
 
     for (int t = 0; t < count; t += 2)
     {
@@ -280,14 +287,18 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
         __m256 samples = readEightAt<twoFrames> (tables, at, toB, f, blend);
         if constexpr (! full)
             samples = _mm256_and_ps (keep, samples);
+        // Rows as halves: the zeros and the upper half's store take no
+        // vector port, where widening a half to a row would.
         float* row = out + t * maxLanes;
-        _mm256_storeu_ps (row, _mm256_zextps128_ps256 (_mm256_castps256_ps128 (samples)));
+        _mm_storeu_ps (row, _mm256_castps256_ps128 (samples));
+        _mm_storeu_ps (row + 4, _mm_setzero_ps());
         if (t + 1 == count)
         {
             x = second; // a run of odd length ends after its first sample
             break;
         }
-        _mm256_storeu_ps (row + maxLanes, _mm256_zextps128_ps256 (_mm256_extractf128_ps (samples, 1)));
+        _mm_storeu_ps (row + maxLanes, _mm256_extractf128_ps (samples, 1));
+        _mm_storeu_ps (row + maxLanes + 4, _mm_setzero_ps());
         x = third;
     }
 
@@ -312,7 +323,7 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
 template <bool twoFrames, bool full>
 void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
-    const float* const tables = frames.tables;
+    const std::uintptr_t tables = offsetBase (frames.tables);
     const __m256d size = _mm256_set1_pd (2048.0);
     const __m256 blend = _mm256_set1_ps (frames.blend);
     const std::int32_t toB = frames.offsetB - frames.offsetA;
@@ -326,8 +337,8 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
         x[h] = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase + 4 * h), size));
         d[h] = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment + 4 * h), size));
     }
-    const __m256i base0 = baseOf (lanes.levelOffset, frames.offsetA);
-    const __m256i base1 = baseOf (lanes.levelOffset + 4, frames.offsetA);
+    const __m256d base0 = baseOf (lanes.levelOffset, frames.offsetA);
+    const __m256d base1 = baseOf (lanes.levelOffset + 4, frames.offsetA);
 
     for (int t = 0; t < count; ++t)
     {
@@ -502,16 +513,16 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
     // misses at each binade would cost more than the chain.
     EightSteps one;
     double x[N], d[N];
-    const float* tableA[N];
+    std::uintptr_t tableA[N];
     for (int c = 0; c < N; ++c)
     {
         x[c] = lanes.phase[c] * 2048.0;
         d[c] = lanes.increment[c] * 2048.0;
-        tableA[c] = frames.tables + lanes.levelOffset[c] + frames.offsetA;
+        tableA[c] = offsetBase (frames.tables + lanes.levelOffset[c] + frames.offsetA);
     }
     if constexpr (N == 1)
         one = EightSteps (x[0], d[0]);
-    const __m256i noBase = _mm256_set1_epi64x (-magicBits);
+    const __m256d noBase = _mm256_set1_pd (0x1p52);
 
     for (int start = 0; start < count; start += 8)
     {
