@@ -340,23 +340,40 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
     const __m256d base0 = baseOf (lanes.levelOffset, frames.offsetA);
     const __m256d base1 = baseOf (lanes.levelOffset + 4, frames.offsetA);
 
-    for (int t = 0; t < count; ++t)
+    const auto sample = [&] (__m256d low, __m256d high, float* row)
     {
         __m256 f;
-        const EightOffsets at = offsetsAndFraction (x[0], x[1], base0, base1, f);
+        const EightOffsets at = offsetsAndFraction (low, high, base0, base1, f);
         __m256 samples = readEightAt<twoFrames> (tables, at, toB, f, blend);
         if constexpr (! full)
             samples = _mm256_and_ps (keep, samples);
-        _mm256_storeu_ps (out + t * maxLanes, samples);
-        __m256d next0 = _mm256_add_pd (x[0], d[0]);
-        __m256d next1 = _mm256_add_pd (x[1], d[1]);
-        if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (next0, size, _CMP_GE_OQ), _mm256_cmp_pd (next1, size, _CMP_GE_OQ))) != 0)
+        _mm256_storeu_ps (row, samples);
+    };
+    // Two samples a step, with the wrap checked on the later sums alone, as
+    // in runFour: sums never fall, so below 2,048 there no step wrapped.
+    for (int t = 0; t < count; t += 2)
+    {
+        __m256d second0 = _mm256_add_pd (x[0], d[0]);
+        __m256d second1 = _mm256_add_pd (x[1], d[1]);
+        __m256d third0 = _mm256_add_pd (second0, d[0]);
+        __m256d third1 = _mm256_add_pd (second1, d[1]);
+        if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (third0, size, _CMP_GE_OQ), _mm256_cmp_pd (third1, size, _CMP_GE_OQ))) != 0)
         {
-            next0 = stepPd (x[0], d[0], size);
-            next1 = stepPd (x[1], d[1], size);
+            second0 = stepPd (x[0], d[0], size);
+            second1 = stepPd (x[1], d[1], size);
+            third0 = stepPd (second0, d[0], size);
+            third1 = stepPd (second1, d[1], size);
         }
-        x[0] = next0;
-        x[1] = next1;
+        sample (x[0], x[1], out + t * maxLanes);
+        if (t + 1 == count)
+        {
+            x[0] = second0; // a run of odd length ends after its first sample
+            x[1] = second1;
+            break;
+        }
+        sample (second0, second1, out + (t + 1) * maxLanes);
+        x[0] = third0;
+        x[1] = third1;
     }
 
     const float* lastRow = out + (count - 1) * maxLanes;
