@@ -69,7 +69,13 @@ inline int addRepeatedly (double& position, double increment, int steps, double 
                                       ? static_cast<std::int64_t> ((bits (bound) & fractionMask) | hidden) - 1
                                       : static_cast<std::int64_t> (2 * hidden - 1);
         ++taken;
-        const std::int64_t more = q == 0 ? steps - taken : std::min<std::int64_t> (steps - taken, (last - p) / q);
+        // All the steps left when they plainly fit below last (the doubles'
+        // product and difference err far less than the margin), without the
+        // integer division.
+        const std::int64_t left = steps - taken;
+        const bool allFit = static_cast<double> (left) * static_cast<double> (q) * (1.0 + 0x1p-40)
+                         <= static_cast<double> (last - p);
+        const std::int64_t more = q == 0 || allFit ? left : std::min<std::int64_t> (left, (last - p) / q);
         const auto sum = static_cast<std::uint64_t> (p + more * q);
         position = std::bit_cast<double> ((static_cast<std::uint64_t> (field) << 52) | (sum & fractionMask));
         taken += static_cast<int> (more);

@@ -97,8 +97,14 @@ const VectorMotion::Output& VectorMotion::settleMuted() noexcept
 
 void VectorMotion::setTempo (double bpm) noexcept
 {
-    if (! std::isnan (bpm))
-        tempoBpm = std::clamp (bpm, 20.0, 400.0);
+    // The host hands the tempo on every block; the increment follows only a
+    // change (every other input of it recomputes it when it changes).
+    if (std::isnan (bpm))
+        return;
+    const double clamped = std::clamp (bpm, 20.0, 400.0);
+    if (clamped == tempoBpm)
+        return;
+    tempoBpm = clamped;
     updateIncrement();
 }
 

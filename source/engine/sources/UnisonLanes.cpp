@@ -80,8 +80,16 @@ double stepPhase (double& phase, double increment, int count) noexcept
             continue;
         // Step t from p + t r sums to below 2 lo - 4 g, so it stays on the
         // grid and short of a wrap; two steps spare for the estimate's error.
-        const double room = std::floor (((2.0 * lo - p) - increment - 4.0 * g) / r) - 1.0;
-        const int m = room > 0.0 ? static_cast<int> (std::min (room, static_cast<double> (left))) : 0;
+        // When the rest of the steps plainly fit (the product, rounded a few
+        // times, has a margin far above its error), they all go without the
+        // division: the room it would give is then at least the steps left.
+        const double space = (2.0 * lo - p) - increment - 4.0 * g;
+        int m = left;
+        if (! (space >= (static_cast<double> (left) + 2.0) * r * (1.0 + 0x1p-40)))
+        {
+            const double room = std::floor (space / r) - 1.0;
+            m = room > 0.0 ? static_cast<int> (std::min (room, static_cast<double> (left))) : 0;
+        }
         p += m * r;
         left -= m;
     }

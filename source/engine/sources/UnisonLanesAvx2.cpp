@@ -147,18 +147,6 @@ inline __m256d stepPd (__m256d x, __m256d d, __m256d size) noexcept
     return _mm256_blendv_pd (less, next, less); // negative: still below 2,048
 }
 
-// Index and fraction of eight lanes from carried phases in [0, 2048).
-inline void indexAndFraction (__m256d x0, __m256d x1, __m256i& i, __m256& f) noexcept
-{
-    const __m128i i0 = _mm256_cvttpd_epi32 (x0);
-    const __m128i i1 = _mm256_cvttpd_epi32 (x1);
-    i = _mm256_set_m128i (i1, i0);
-    // x less its truncation, which for these phases is the index as a double.
-    constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-    f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, _mm256_round_pd (x1, toZero))),
-                         _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_round_pd (x0, toZero))));
-}
-
 // Phases back from the carried form (exact: a power of two) for copies 0..n-1,
 // and each copy's last output from the run's last row.
 inline void endRun (CopyLanes& lanes, int n, const double* carried, const float* lastRow) noexcept
@@ -170,42 +158,73 @@ inline void endRun (CopyLanes& lanes, int n, const double* carried, const float*
     }
 }
 
-// Table offsets of eight lanes moved to scalar registers two at a time (each
-// 64-bit move carries a pair), with no store and reload. The offsets are never
-// negative, so the upper half of a pair is a plain shift and the lower half a
-// 32-bit move, both zero-extended into an address.
+// Table offsets of eight lanes, stored and loaded back one by one into scalar
+// registers. The run is bound by the vector ports, which every extraction into
+// a scalar register occupies; a store and eight loads use none of them.
+//
+// The offsets come from the truncated phases as doubles: 2^52 plus a whole
+// number below 2^52 is exact and holds that number in its low mantissa bits.
+// Each lane adds 2^52 plus its base offset (mip level and frame A), so one
+// addition gives the bits of 2^52 plus the lane's whole offset; the bits of
+// 2^52 are taken off the table's address once per run instead.
 struct EightOffsets
 {
-    std::uint64_t pair[4];
+    alignas (32) std::uint64_t at[8];
 
-    explicit EightOffsets (__m256i at) noexcept
+    EightOffsets (__m256d low, __m256d high) noexcept
     {
-        const __m128i low = _mm256_castsi256_si128 (at);
-        const __m128i high = _mm256_extracti128_si256 (at, 1);
-        pair[0] = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (low));
-        pair[1] = static_cast<std::uint64_t> (_mm_extract_epi64 (low, 1));
-        pair[2] = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (high));
-        pair[3] = static_cast<std::uint64_t> (_mm_extract_epi64 (high, 1));
+        _mm256_store_pd (reinterpret_cast<double*> (at), low);
+        _mm256_store_pd (reinterpret_cast<double*> (at + 4), high);
+ #if defined(__GNUC__)
+        // Left to itself the compiler turns the loads back into extractions.
+        __asm__ ("" : "+m" (at));
+ #endif
     }
-    std::uint32_t operator[] (int lane) const noexcept
-    {
-        const std::uint64_t p = pair[lane >> 1];
-        return static_cast<std::uint32_t> ((lane & 1) != 0 ? p >> 32 : p);
-    }
+    std::uint64_t operator[] (int lane) const noexcept { return at[lane]; }
 };
+
+// A table's address less the bits of 2^52 floats, to which the offsets above
+// are added (wrapping, as plain integers).
+inline std::uintptr_t offsetBase (const float* table) noexcept
+{
+    return reinterpret_cast<std::uintptr_t> (table) - static_cast<std::uintptr_t> (0x4330000000000000ull) * sizeof (float);
+}
+
+// Offsets and fractions of eight lanes from carried phases in [0, 2048): the
+// offsets as EightOffsets describes, the fractions x less its truncation,
+// rounded to float, exactly as the scalar read computes them.
+inline EightOffsets offsetsAndFraction (__m256d x0, __m256d x1, __m256d base0, __m256d base1, __m256& f) noexcept
+{
+    constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m256d r0 = _mm256_round_pd (x0, toZero);
+    const __m256d r1 = _mm256_round_pd (x1, toZero);
+    f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, r1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, r0)));
+    return EightOffsets (_mm256_add_pd (r0, base0), _mm256_add_pd (r1, base1));
+}
+
+// Four lanes' base offsets (mip level and frame A) plus 2^52, as doubles
+// (exact: every offset is far below 2^52).
+inline __m256d baseOf (const std::int32_t* levelOffsets, std::int32_t offsetA) noexcept
+{
+    const __m128i level = _mm_add_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (levelOffsets)), _mm_set1_epi32 (offsetA));
+    return _mm256_add_pd (_mm256_cvtepi32_pd (level), _mm256_set1_pd (0x1p52));
+}
 
 // readEight with the offsets in scalar registers, B read only when present.
 template <bool twoFrames>
-inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int32_t toB, __m256 f, __m256 blend) noexcept
+inline __m256 readEightAt (std::uintptr_t tables, const EightOffsets& at, std::int32_t toB, __m256 f, __m256 blend) noexcept
 {
-    const auto pairsOf = [&at] (const float* table, __m256& first, __m256& second)
+    const auto pairsOf = [&at] (std::uintptr_t table, __m256& first, __m256& second)
     {
         // Each lane's pair broadcast to all four 64-bit places (a plain load,
         // no shuffle), and four of them blended into one register: blends run
         // on more ports than the inserts and shuffles of a load into a half,
         // which left the one shuffle port the bound of the run.
-        const auto pair = [table] (std::uint32_t i) { return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (table + i))); };
-        const auto four = [&pair] (std::uint32_t l0, std::uint32_t l1, std::uint32_t l4, std::uint32_t l5)
+        const auto pair = [table] (std::uint64_t i)
+        {
+            return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (table + i * sizeof (float))));
+        };
+        const auto four = [&pair] (std::uint64_t l0, std::uint64_t l1, std::uint64_t l4, std::uint64_t l5)
         {
             return _mm256_blend_ps (_mm256_blend_ps (pair (l0), pair (l1), 0x0c), _mm256_blend_ps (pair (l4), pair (l5), 0xc0), 0xf0);
         };
@@ -221,7 +240,7 @@ inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int
     if constexpr (twoFrames)
     {
         __m256 b0, b1;
-        pairsOf (tables + toB, b0, b1);
+        pairsOf (tables + static_cast<std::uintptr_t> (static_cast<std::intptr_t> (toB) * static_cast<std::intptr_t> (sizeof (float))), b0, b1);
         b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
     }
     return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend));
@@ -243,7 +262,7 @@ inline __m256 readEightAt (const float* tables, const EightOffsets& at, std::int
 template <bool twoFrames, bool full>
 void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
-    const float* const tables = frames.tables;
+    const std::uintptr_t tables = offsetBase (frames.tables);
     const __m256d size = _mm256_set1_pd (2048.0);
     const __m256 blend = _mm256_set1_ps (frames.blend);
     const std::int32_t toB = frames.offsetB - frames.offsetA;
@@ -252,9 +271,7 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
     const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
     __m256d x = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase), size));
     const __m256d d = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment), size));
-    const __m128i level = _mm_add_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset)),
-                                         _mm_set1_epi32 (frames.offsetA));
-    const __m256i base = _mm256_set_m128i (level, level);
+    const __m256d base = baseOf (lanes.levelOffset, frames.offsetA);
 
     for (int t = 0; t < count; t += 2)
     {
@@ -265,21 +282,23 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
             second = stepPd (x, d, size);
             third = stepPd (second, d, size);
         }
-        __m256i i;
         __m256 f;
-        indexAndFraction (x, second, i, f);
-        const EightOffsets at (_mm256_add_epi32 (i, base));
+        const EightOffsets at = offsetsAndFraction (x, second, base, base, f);
         __m256 samples = readEightAt<twoFrames> (tables, at, toB, f, blend);
         if constexpr (! full)
             samples = _mm256_and_ps (keep, samples);
+        // Rows as halves: the zeros and the upper half's store take no
+        // vector port, where widening a half to a row would.
         float* row = out + t * maxLanes;
-        _mm256_storeu_ps (row, _mm256_zextps128_ps256 (_mm256_castps256_ps128 (samples)));
+        _mm_storeu_ps (row, _mm256_castps256_ps128 (samples));
+        _mm_storeu_ps (row + 4, _mm_setzero_ps());
         if (t + 1 == count)
         {
             x = second; // a run of odd length ends after its first sample
             break;
         }
-        _mm256_storeu_ps (row + maxLanes, _mm256_zextps128_ps256 (_mm256_extractf128_ps (samples, 1)));
+        _mm_storeu_ps (row + maxLanes, _mm256_extractf128_ps (samples, 1));
+        _mm_storeu_ps (row + maxLanes + 4, _mm_setzero_ps());
         x = third;
     }
 
@@ -304,7 +323,7 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
 template <bool twoFrames, bool full>
 void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
-    const float* const tables = frames.tables;
+    const std::uintptr_t tables = offsetBase (frames.tables);
     const __m256d size = _mm256_set1_pd (2048.0);
     const __m256 blend = _mm256_set1_ps (frames.blend);
     const std::int32_t toB = frames.offsetB - frames.offsetA;
@@ -318,28 +337,43 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
         x[h] = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase + 4 * h), size));
         d[h] = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment + 4 * h), size));
     }
-    const __m256i base = _mm256_add_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes.levelOffset)),
-                                           _mm256_set1_epi32 (frames.offsetA));
+    const __m256d base0 = baseOf (lanes.levelOffset, frames.offsetA);
+    const __m256d base1 = baseOf (lanes.levelOffset + 4, frames.offsetA);
 
-    for (int t = 0; t < count; ++t)
+    const auto sample = [&] (__m256d low, __m256d high, float* row)
     {
-        __m256i i;
         __m256 f;
-        indexAndFraction (x[0], x[1], i, f);
-        const EightOffsets at (_mm256_add_epi32 (i, base));
+        const EightOffsets at = offsetsAndFraction (low, high, base0, base1, f);
         __m256 samples = readEightAt<twoFrames> (tables, at, toB, f, blend);
         if constexpr (! full)
             samples = _mm256_and_ps (keep, samples);
-        _mm256_storeu_ps (out + t * maxLanes, samples);
-        __m256d next0 = _mm256_add_pd (x[0], d[0]);
-        __m256d next1 = _mm256_add_pd (x[1], d[1]);
-        if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (next0, size, _CMP_GE_OQ), _mm256_cmp_pd (next1, size, _CMP_GE_OQ))) != 0)
+        _mm256_storeu_ps (row, samples);
+    };
+    // Two samples a step, with the wrap checked on the later sums alone, as
+    // in runFour: sums never fall, so below 2,048 there no step wrapped.
+    for (int t = 0; t < count; t += 2)
+    {
+        __m256d second0 = _mm256_add_pd (x[0], d[0]);
+        __m256d second1 = _mm256_add_pd (x[1], d[1]);
+        __m256d third0 = _mm256_add_pd (second0, d[0]);
+        __m256d third1 = _mm256_add_pd (second1, d[1]);
+        if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (third0, size, _CMP_GE_OQ), _mm256_cmp_pd (third1, size, _CMP_GE_OQ))) != 0)
         {
-            next0 = stepPd (x[0], d[0], size);
-            next1 = stepPd (x[1], d[1], size);
+            second0 = stepPd (x[0], d[0], size);
+            second1 = stepPd (x[1], d[1], size);
+            third0 = stepPd (second0, d[0], size);
+            third1 = stepPd (second1, d[1], size);
         }
-        x[0] = next0;
-        x[1] = next1;
+        sample (x[0], x[1], out + t * maxLanes);
+        if (t + 1 == count)
+        {
+            x[0] = second0; // a run of odd length ends after its first sample
+            x[1] = second1;
+            break;
+        }
+        sample (second0, second1, out + (t + 1) * maxLanes);
+        x[0] = third0;
+        x[1] = third1;
     }
 
     const float* lastRow = out + (count - 1) * maxLanes;
@@ -496,15 +530,16 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
     // misses at each binade would cost more than the chain.
     EightSteps one;
     double x[N], d[N];
-    const float* tableA[N];
+    std::uintptr_t tableA[N];
     for (int c = 0; c < N; ++c)
     {
         x[c] = lanes.phase[c] * 2048.0;
         d[c] = lanes.increment[c] * 2048.0;
-        tableA[c] = frames.tables + lanes.levelOffset[c] + frames.offsetA;
+        tableA[c] = offsetBase (frames.tables + lanes.levelOffset[c] + frames.offsetA);
     }
     if constexpr (N == 1)
         one = EightSteps (x[0], d[0]);
+    const __m256d noBase = _mm256_set1_pd (0x1p52);
 
     for (int start = 0; start < count; start += 8)
     {
@@ -520,10 +555,9 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
         __m256 r[N];
         for (int c = 0; c < N; ++c)
         {
-            __m256i i;
             __m256 f;
-            indexAndFraction (low[c], high[c], i, f);
-            r[c] = readEightAt<twoFrames> (tableA[c], EightOffsets (i), toB, f, blend);
+            const EightOffsets at = offsetsAndFraction (low[c], high[c], noBase, noBase, f);
+            r[c] = readEightAt<twoFrames> (tableA[c], at, toB, f, blend);
         }
         if (valid < 8)
         {

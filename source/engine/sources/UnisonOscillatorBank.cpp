@@ -23,6 +23,7 @@ void UnisonOscillatorBank::prepare (double sampleRate, const WavetableBank* newB
     {
         if (newBank == bank)
             settleLastOutputs();
+        takePendingSteps();
         skippedCopies = 0;
     }
 
@@ -91,6 +92,7 @@ void UnisonOscillatorBank::releaseNote() noexcept
 void UnisonOscillatorBank::reset() noexcept
 {
     skippedCopies = 0;
+    pendingSteps = 0; // every phase starts again
     for (int c = 0; c < maxCopies; ++c)
     {
         auto& copy = copies[(std::size_t) c];
@@ -166,6 +168,7 @@ unsigned UnisonOscillatorBank::skipSilent (int n, float position, int warpMode, 
     // Copies that stop being skipped keep the last output they had.
     if (skippedCopies > 0 && skippedCopies != n)
         settleLastOutputs();
+    takePendingSteps();
 
     unsigned wrappedBits = 0;
     for (int c = 0; c < n; ++c)
@@ -194,21 +197,34 @@ void UnisonOscillatorBank::skipSilentRun (int n, int count, float position, int 
     if (skippedCopies > 0 && skippedCopies != n)
         settleLastOutputs();
 
-    // Each copy's phase on its own through the run: the same recurrence as
-    // skipSilent (jumping where that is exact), with the phase before the
-    // last step kept as the skipped one.
-    for (int c = 0; c < n; ++c)
-        skippedPhase[c] = unisonlanes::stepPhase (lanes.phase[c], lanes.increment[c], count);
+    // The steps are only counted here (see pendingSteps); a count that could
+    // overflow is taken first.
+    if (pendingSteps > (1 << 30) - count)
+        takePendingSteps();
+    pendingSteps += count;
     skippedCopies = n;
     skippedPosition = position;
     skippedWarpMode = warpMode;
     skippedWarpAmount = warpAmount;
 }
 
+// Each skipped copy's phase on its own through the counted steps: the same
+// recurrence as skipSilent (jumping where that is exact), with the phase before
+// the last step kept as the skipped one.
+void UnisonOscillatorBank::takePendingSteps() noexcept
+{
+    if (pendingSteps == 0)
+        return;
+    for (int c = 0; c < skippedCopies; ++c)
+        skippedPhase[c] = unisonlanes::stepPhase (lanes.phase[c], lanes.increment[c], pendingSteps);
+    pendingSteps = 0;
+}
+
 // The last output each skipped copy would have given: the plain read (with the
 // warp) at the phase its last skipped sample stood at.
 void UnisonOscillatorBank::settleLastOutputs() noexcept
 {
+    takePendingSteps();
     if (frameCount > 0)
     {
         selectFrames (skippedPosition);

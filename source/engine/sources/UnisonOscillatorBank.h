@@ -60,7 +60,13 @@ public:
     // the wraps are not reported.
     void skipSilentRun (int n, int count, float position, int warpMode, float warpAmount) noexcept;
 
-    double getPhase (int copy) const noexcept { return lanes.phase[copy]; }
+    double getPhase (int copy) const noexcept
+    {
+        double phase = lanes.phase[copy];
+        if (pendingSteps > 0 && copy < skippedCopies)
+            unisonlanes::stepPhase (phase, lanes.increment[copy], pendingSteps);
+        return phase;
+    }
     const WavetableOscillator& getCopy (int copy) const noexcept { return copies[(std::size_t) copy]; }
 
 private:
@@ -80,6 +86,7 @@ private:
     }
     void updatePlainCopies() noexcept;
     void settleLastOutputs() noexcept;
+    void takePendingSteps() noexcept;
 
     unisonlanes::CopyLanes lanes;
     unisonlanes::FramePair frames;
@@ -94,6 +101,11 @@ private:
     // phases the skipped sample read at, its position and warp.
     alignas (32) double skippedPhase[maxCopies] {};
     int skippedCopies = 0;
+    // Steps of a silent run not yet taken: skipSilentRun only counts them, as
+    // the cost of jumping a phase hardly depends on the length of the jump, and
+    // whatever next reads or changes the phases takes them all at once (bit
+    // for bit the same phases, the steps being exact one by one either way).
+    int pendingSteps = 0;
     float skippedPosition = 0.0f;
     int skippedWarpMode = 0;
     float skippedWarpAmount = 0.0f;

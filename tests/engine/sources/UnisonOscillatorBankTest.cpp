@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -236,6 +237,74 @@ TEST (UnisonOscillatorBank, SkippingARunEqualsSkippingSampleBySample)
         {
             ASSERT_EQ (byRun.render (8, 0.6f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, a.data()),
                        bySample.render (8, 0.6f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, b.data()));
+            for (int c = 0; c < 8; ++c)
+                ASSERT_EQ (bitsOf (a[(std::size_t) c]), bitsOf (b[(std::size_t) c])) << "sample " << t << " copy " << c;
+        }
+    }
+}
+
+// Silent runs in a row are only counted and taken at once by whatever next
+// reads or changes the phases: each such step against skipping sample by
+// sample, with a run after it and then rendering.
+TEST (UnisonOscillatorBank, CountedSilentRunsAreTakenBeforeWhatFollows)
+{
+    const auto bank = fourFrameBank();
+    // What comes next, and the wraps it reports (0 where it reports none).
+    using Step = std::function<unsigned (UnisonOscillatorBank&)>;
+    alignas (32) std::array<float, 8 * 8> scratch {};
+    const struct
+    {
+        const char* name;
+        Step next;
+    } cases[] {
+        { "new frequency", [] (UnisonOscillatorBank& o) { return o.setFrequency (2, 2345.0), 0u; } },
+        { "phase reset", [] (UnisonOscillatorBank& o) { return o.resetPhase (1, 0.7), 0u; } },
+        { "one skipped sample", [] (UnisonOscillatorBank& o) { return o.skipSilent (4, 0.2f, 0, 0.0f); } },
+        { "fewer copies skipped", [] (UnisonOscillatorBank& o) { return o.skipSilentRun (2, 3, 0.2f, 2, 0.4f), 0u; } },
+        { "a rendered sample", [&scratch] (UnisonOscillatorBank& o) { return o.render (4, 0.4f, nullptr, 0, 0.0f, 0.0f, scratch.data()); } },
+        { "a run", [&scratch] (UnisonOscillatorBank& o) { return o.renderRun (4, 0.4f, 0.0f, 8, scratch.data()), 0u; } },
+        { "another engine", [] (UnisonOscillatorBank& o)
+          {
+              kvane::OscillatorEngineSettings vintage;
+              vintage.engine = WavetableOscillator::vintage;
+              return o.setEngineSettings (vintage, {}), 0u;
+          } },
+        { "prepared again", [&bank] (UnisonOscillatorBank& o) { return o.prepare (rate, bank.get()), 0u; } },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        UnisonOscillatorBank byRun, bySample;
+        for (auto* o : { &byRun, &bySample })
+        {
+            o->prepare (rate, bank.get());
+            for (int c = 0; c < 8; ++c)
+            {
+                o->setFrequency (c, 210.0 * (1.0 + 0.031 * c));
+                o->resetPhase (c, 0.13 * c);
+            }
+            // Copy 3 wraps on the 24th step, the one after the counted runs.
+            o->resetPhase (3, 1.0 - 23.5 * o->getCopy (3).getPhaseIncrement());
+        }
+        byRun.skipSilentRun (4, 16, 0.6f, 2, 0.7f);
+        byRun.skipSilentRun (4, 7, 0.6f, 2, 0.7f);
+        for (int t = 0; t < 23; ++t)
+            bySample.skipSilent (4, 0.6f, 2, 0.7f);
+        for (int c = 0; c < 8; ++c)
+            ASSERT_EQ (byRun.getPhase (c), bySample.getPhase (c)) << "copy " << c;
+
+        ASSERT_EQ (k.next (byRun), k.next (bySample));
+        for (int c = 0; c < 8; ++c)
+            ASSERT_EQ (byRun.getPhase (c), bySample.getPhase (c)) << "after, copy " << c;
+
+        byRun.skipSilentRun (4, 5, 0.3f, 0, 0.0f);
+        for (int t = 0; t < 5; ++t)
+            bySample.skipSilent (4, 0.3f, 0, 0.0f);
+        alignas (32) std::array<float, 8> a {}, b {};
+        for (int t = 0; t < 40; ++t)
+        {
+            ASSERT_EQ (byRun.render (6, 0.5f, nullptr, 0, 0.0f, 0.0f, a.data()),
+                       bySample.render (6, 0.5f, nullptr, 0, 0.0f, 0.0f, b.data()));
             for (int c = 0; c < 8; ++c)
                 ASSERT_EQ (bitsOf (a[(std::size_t) c]), bitsOf (b[(std::size_t) c])) << "sample " << t << " copy " << c;
         }
