@@ -461,4 +461,11 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
     right = outR;
     FxRackMeters::capture (peaks.output, fxPairPeak (outL, outR));
 }
+
+void FxSlot::processBlock (float* left, float* right, int numSamples, const FxModulationBlock& modulation, int slotIndex,
+                           bool forceWet, FxSlotPeaks peaks) noexcept
+{
+    for (int k = 0; k < numSamples; ++k)
+        process (left[k], right[k], modulation, slotIndex, forceWet, peaks);
+}
 } // namespace kvane

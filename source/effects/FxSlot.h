@@ -107,6 +107,12 @@ public:
     // (branch B of SEND / RETURN).
     void process (float& left, float& right, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
                   FxSlotPeaks peaks) noexcept;
+    // process on each of numSamples samples in turn, with the same results
+    // bit for bit; the slot's own work runs over the block where nothing in
+    // it changes from sample to sample. The peaks are captured as process
+    // captures them.
+    void processBlock (float* left, float* right, int numSamples, const FxModulationBlock& modulation, int slotIndex,
+                       bool forceWet, FxSlotPeaks peaks) noexcept;
     // Only the four level ramps advance (an Empty slot).
     void advanceRamps() noexcept;
     bool rampsMoving() const noexcept;
