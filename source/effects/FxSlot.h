@@ -142,6 +142,9 @@ private:
     void takeOfferedBuffers() noexcept;
     // applySettings after the record's repair.
     void applyRepaired (const FxSlotSettings& s) noexcept;
+    static constexpr int maxChunk = 64;
+    void processChunk (float* left, float* right, int n, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
+                       FxSlotPeaks peaks) noexcept;
     int dryDelayOf (int kind) const noexcept;
     void moveDryAlignment (int newKind) noexcept;
     void settleDryAlignment (int delay) noexcept;
