@@ -139,40 +139,4 @@ inline __m128 onePoleStep4 (__m128 x, __m128 g, __m128& state) noexcept
     state = y;
     return y;
 }
-
-// 2^x of two values |x| <= 126 in double precision to within about 1e-16
-// relative: rounded to float it is the correctly rounded power, which the
-// library's exp2f gives too but for values within a few 1e-10 of a rounding
-// boundary.
-inline __m128d exp2Precise2 (__m128d x) noexcept
-{
-    const __m128i whole = _mm_cvtpd_epi32 (x); // rounded to nearest
-    const __m128d t = _mm_mul_pd (_mm_sub_pd (x, _mm_cvtepi32_pd (whole)), _mm_set1_pd (0.69314718055994530942)); // |t| <= 0.35
-    // e^t, Taylor series to t^14 (the first omitted term is below 1e-19).
-    __m128d p = _mm_set1_pd (1.0 / 87178291200.0);
-    const double inverseFactorials[] = { 1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
-                                         1.0 / 40320.0,      1.0 / 5040.0,      1.0 / 720.0,      1.0 / 120.0,     1.0 / 24.0,
-                                         1.0 / 6.0,          0.5,               1.0,              1.0 };
-    for (const double c : inverseFactorials)
-        p = _mm_add_pd (_mm_set1_pd (c), _mm_mul_pd (t, p));
-    const __m128i exponent = _mm_slli_epi64 (_mm_add_epi64 (_mm_unpacklo_epi32 (whole, _mm_srai_epi32 (whole, 31)), _mm_set1_epi64x (1023)), 52);
-    return _mm_mul_pd (p, _mm_castsi128_pd (exponent));
-}
-
-// tan (x) of two angles 0 <= x <= 0.45 pi as sin / cos through sinHalfTurn2,
-// to within about 1e-15 relative (cos stays above 0.15 there).
-inline __m128d tanUpToHalfTurn2 (__m128d x) noexcept
-{
-    return _mm_div_pd (sinHalfTurn2 (x), sinHalfTurn2 (_mm_sub_pd (_mm_set1_pd (1.5707963267948966192), x)));
-}
-
-// sin (x) of two angles 0 <= x <= 2 pi (a little beyond is fine) through
-// sinHalfTurn2: the upper half turn as -sin (x - pi).
-inline __m128d sinFullTurn2 (__m128d x) noexcept
-{
-    const __m128d upper = _mm_cmpgt_pd (x, _mm_set1_pd (3.141592653589793116));
-    const __m128d folded = _mm_sub_pd (x, _mm_and_pd (upper, _mm_set1_pd (3.141592653589793116)));
-    const __m128d s = sinHalfTurn2 (folded);
-    return _mm_xor_pd (s, _mm_and_pd (upper, _mm_set1_pd (-0.0)));
-}
 } // namespace kvane::extendedlanes
