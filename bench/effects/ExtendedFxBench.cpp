@@ -2,7 +2,12 @@
 // default mode and settings, HIGH quality, fed with noise; and the 1024-point
 // FFT of the spectral kind against JUCE's real-only FFT of the same order.
 // "ns_per_sample" is the figure to compare with the targets.
+// "FxSlotKind/<kind>/<block>": every kind 1-29 inside one rack slot (the
+// slot's own work included: gains, mix, dry alignment, meters, ramps), at its
+// default settings, HIGH quality for kinds 14-29, fed with noise; block 0 runs
+// the slot one sample per call, block 1 a 128-sample block per call.
 
+#include "effects/FxSlot.h"
 #include "effects/extended/ExtendedFxProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -62,6 +67,62 @@ void runKind (benchmark::State& state)
     state.counters["object_bytes"] = (double) sizeof (kvane::ExtendedFxProcessor);
 }
 BENCHMARK (runKind)->DenseRange (14, 29);
+
+void FxSlotKind (benchmark::State& state)
+{
+    const int kind = (int) state.range (0);
+    const bool inBlocks = state.range (1) != 0;
+    kvane::FxSlotSettings settings;
+    settings.kind = kind;
+    settings.enabled = true;
+    settings.mix = 1.0f;
+    if (kvane::isExtendedFxKind (kind))
+        settings.extendedFor (kind).highQuality = true;
+
+    auto slot = std::make_unique<kvane::FxSlot>();
+    slot->bind (settings);
+    slot->prepare (rate);
+    slot->updateBuffers (kind);
+    slot->applySettings (settings);
+    slot->reset();
+
+    std::vector<float> noise (4096 + blockSize);
+    std::uint32_t seed = 12345;
+    for (auto& v : noise)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = ((float) (seed >> 8) / 8388608.0f - 1.0f) * 0.5f;
+    }
+
+    const kvane::FxModulationBlock modulation {};
+    std::array<float, blockSize> left {}, right {};
+    float inPeak = 0.0f, outPeak = 0.0f, reduction = 0.0f;
+    std::size_t at = 0;
+    for (auto _ : state)
+    {
+        slot->takeReadyBuffers();
+        std::copy (noise.begin() + (std::ptrdiff_t) at, noise.begin() + (std::ptrdiff_t) at + blockSize, left.begin());
+        std::copy (noise.begin() + (std::ptrdiff_t) at + 1, noise.begin() + (std::ptrdiff_t) at + 1 + blockSize, right.begin());
+        at = (at + blockSize) & 4095;
+        inPeak = outPeak = reduction = 0.0f;
+        if (inBlocks)
+        {
+            slot->processBlock (left.data(), right.data(), blockSize, modulation, 0, false, { inPeak, outPeak, reduction });
+        }
+        else
+        {
+            for (int i = 0; i < blockSize; ++i)
+                slot->process (left[(std::size_t) i], right[(std::size_t) i], modulation, 0, false, { inPeak, outPeak, reduction });
+        }
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel (kvane::isExtendedFxKind (kind) ? kvane::getExtendedFxDescriptor (kind).id : "classic");
+    state.counters["ns_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize * 1.0e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (FxSlotKind)->ArgNames ({ "kind", "block" })->ArgsProduct ({ benchmark::CreateDenseRange (1, 29, 1), { 0, 1 } });
 
 void BM_Fft1024Tabled (benchmark::State& state)
 {

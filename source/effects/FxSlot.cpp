@@ -2,6 +2,8 @@
 
 #include "effects/FxDsp.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -460,5 +462,186 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
     left = outL;
     right = outR;
     FxRackMeters::capture (peaks.output, fxPairPeak (outL, outR));
+}
+
+namespace
+{
+// flushToZero on four lanes.
+inline __m128 flushToZero4 (__m128 v) noexcept
+{
+    const __m128i exponent = _mm_and_si128 (_mm_castps_si128 (v), _mm_set1_epi32 (0x7f800000));
+    const __m128i gone = _mm_or_si128 (_mm_cmpeq_epi32 (exponent, _mm_setzero_si128()), _mm_cmpeq_epi32 (exponent, _mm_set1_epi32 (0x7f800000)));
+    return _mm_andnot_ps (_mm_castsi128_ps (gone), v);
+}
+
+// The ramp's values of the coming samples (times a fixed factor), one step
+// per sample while it moves.
+inline void rampValues (LinearSmoother& ramp, float factor, float* out, int n) noexcept
+{
+    int k = 0;
+    for (; k < n && ramp.isSmoothing(); ++k)
+        out[k] = ramp.getNextValue() * factor;
+    const float held = ramp.getCurrentValue() * factor;
+    for (; k < n; ++k)
+        out[k] = held;
+}
+} // namespace
+
+void FxSlot::processBlock (float* left, float* right, int numSamples, const FxModulationBlock& modulation, int slotIndex,
+                           bool forceWet, FxSlotPeaks peaks) noexcept
+{
+    if (settings->kind == 0)
+    {
+        for (int k = 0; k < numSamples && rampsMoving(); ++k)
+            advanceRamps();
+        return;
+    }
+    // A kind change still moving the dry alignment or holding the wet back
+    // changes the slot's state from sample to sample: one at a time.
+    int done = 0;
+    while (done < numSamples && (wetHold > 0 || dryFade < 1.0f))
+    {
+        process (left[done], right[done], modulation, slotIndex, forceWet, peaks);
+        ++done;
+    }
+    while (done < numSamples)
+    {
+        const int n = std::min (numSamples - done, maxChunk);
+        processChunk (left + done, right + done, n, modulation, slotIndex, forceWet, peaks);
+        done += n;
+    }
+}
+
+// process on n samples, in passes over the chunk: the dry path, the gains,
+// the kind's samples, then the mix. Every value is the one process gives, in
+// the same order of operations. Only called with the dry alignment settled
+// and no wet held back, which a chunk cannot change.
+void FxSlot::processChunk (float* left, float* right, int n, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
+                           FxSlotPeaks peaks) noexcept
+{
+    const auto& set = *settings;
+    const int kind = set.kind;
+    const bool runnable = isLive (kind);
+    if (runnable)
+        kindUsed[(std::size_t) kind] = true;
+    const auto s = (std::size_t) slotIndex;
+
+    alignas (16) float dryL[maxChunk], dryR[maxChunk], wetL[maxChunk], wetR[maxChunk];
+    alignas (16) float inGain[maxChunk], outGain[maxChunk], mix[maxChunk], enable[maxChunk];
+
+    std::copy (left, left + n, dryL);
+    std::copy (right, right + n, dryR);
+    if (isExtendedFxKind (kind))
+    {
+        const int latency = getLatencySamples();
+        for (int k = 0; k < n; ++k)
+            dryAlign.process (dryL[k], dryR[k], latency);
+    }
+
+    const float modIn = modulation.inputGainDb[s];
+    const float modOut = modulation.outputGainDb[s];
+    rampValues (inputGainRamp, modIn == 0.0f ? 1.0f : fxDbToGain (modIn), inGain, n);
+    rampValues (outputGainRamp, modOut == 0.0f ? 1.0f : fxDbToGain (modOut), outGain, n);
+    const float modMix = modulation.mix[s];
+    {
+        int k = 0;
+        for (; k < n && mixRamp.isSmoothing(); ++k)
+            mix[k] = std::clamp (mixRamp.getNextValue() + modMix, 0.0f, 1.0f);
+        const float held = std::clamp (mixRamp.getCurrentValue() + modMix, 0.0f, 1.0f);
+        for (; k < n; ++k)
+            mix[k] = held;
+        if (forceWet)
+            std::fill (mix, mix + n, 1.0f);
+    }
+    rampValues (enableRamp, 1.0f, enable, n);
+    if (! runnable)
+        std::fill (enable, enable + n, 0.0f); // its instance is not ready: the slot passes dry
+
+    const __m128 passes = _mm_castsi128_ps (_mm_set1_epi32 (set.enabled ? -1 : 0));
+    int k4 = 0;
+    for (; k4 + 4 <= n; k4 += 4)
+    {
+        const __m128 g = _mm_load_ps (inGain + k4);
+        const __m128 xL = _mm_mul_ps (g, _mm_loadu_ps (left + k4));
+        const __m128 xR = _mm_mul_ps (g, _mm_loadu_ps (right + k4));
+        _mm_storeu_ps (left + k4, xL); // the gained input, for its peak
+        _mm_storeu_ps (right + k4, xR);
+        _mm_store_ps (wetL + k4, _mm_and_ps (passes, xL));
+        _mm_store_ps (wetR + k4, _mm_and_ps (passes, xR));
+    }
+    for (; k4 < n; ++k4)
+    {
+        left[k4] *= inGain[k4];
+        right[k4] *= inGain[k4];
+        wetL[k4] = set.enabled ? left[k4] : 0.0f;
+        wetR[k4] = set.enabled ? right[k4] : 0.0f;
+    }
+    peaks.input = FxRackMeters::captureBlock (peaks.input, left, right, n);
+
+    if (! runnable)
+    {
+        FxRackMeters::capture (peaks.gainReduction, 0.0f);
+    }
+    else
+    {
+        visitKind (kind, [&] (auto& effect, const auto&) {
+            if constexpr (requires { effect.modulation[0] = 0.0f; })
+            {
+                for (std::size_t p = 0; p < 16; ++p)
+                    effect.modulation[p] = modulation.genericParameters[s * 16 + p];
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                if constexpr (requires { effect.bypassReset(); })
+                {
+                    if (! set.enabled && enable[k] <= 0.0f)
+                    {
+                        effect.bypassReset();
+                        wetL[k] = wetR[k] = 0.0f;
+                        FxRackMeters::capture (peaks.gainReduction, gainReductionOf (effect, kind));
+                        continue;
+                    }
+                    const auto first = 3 + 4 * (kind - static_cast<int> (FxKind::VadevAzedaza));
+                    effect.setModulation (modulation.perSlotField (first)[s], modulation.perSlotField (first + 1)[s],
+                                          modulation.perSlotField (first + 2)[s], modulation.perSlotField (first + 3)[s]);
+                }
+                effect.process (wetL[k], wetR[k]);
+                FxRackMeters::capture (peaks.gainReduction, gainReductionOf (effect, kind));
+                if (! (fxIsFinite (wetL[k]) & fxIsFinite (wetR[k]))) [[unlikely]]
+                {
+                    // As process: the kind starts clean and this sample's wet is silence.
+                    resetKind (kind);
+                    if (k + 1 < n)
+                        kindUsed[(std::size_t) kind] = true;
+                    wetL[k] = wetR[k] = 0.0f;
+                }
+            }
+        });
+    }
+
+    // out = (1 - e) dry + e ((1 - m) dry + m wet), as process computes it.
+    const __m128 one = _mm_set1_ps (1.0f);
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 e = _mm_load_ps (enable + k), m = _mm_load_ps (mix + k), g = _mm_load_ps (outGain + k);
+        const __m128 oneMinusE = _mm_sub_ps (one, e), oneMinusM = _mm_sub_ps (one, m);
+        const __m128 dl = _mm_load_ps (dryL + k), dr = _mm_load_ps (dryR + k);
+        const __m128 wl = flushToZero4 (_mm_mul_ps (_mm_load_ps (wetL + k), g));
+        const __m128 wr = flushToZero4 (_mm_mul_ps (_mm_load_ps (wetR + k), g));
+        const __m128 ol = flushToZero4 (_mm_add_ps (_mm_mul_ps (oneMinusE, dl), _mm_mul_ps (e, _mm_add_ps (_mm_mul_ps (oneMinusM, dl), _mm_mul_ps (m, wl)))));
+        const __m128 orr = flushToZero4 (_mm_add_ps (_mm_mul_ps (oneMinusE, dr), _mm_mul_ps (e, _mm_add_ps (_mm_mul_ps (oneMinusM, dr), _mm_mul_ps (m, wr)))));
+        _mm_storeu_ps (left + k, ol);
+        _mm_storeu_ps (right + k, orr);
+    }
+    for (; k < n; ++k)
+    {
+        const float e = enable[k], m = mix[k];
+        const float wl = flushToZero (wetL[k] * outGain[k]);
+        const float wr = flushToZero (wetR[k] * outGain[k]);
+        left[k] = flushToZero ((1.0f - e) * dryL[k] + e * ((1.0f - m) * dryL[k] + m * wl));
+        right[k] = flushToZero ((1.0f - e) * dryR[k] + e * ((1.0f - m) * dryR[k] + m * wr));
+    }
+    peaks.output = FxRackMeters::captureBlock (peaks.output, left, right, n);
 }
 } // namespace kvane

@@ -107,6 +107,12 @@ public:
     // (branch B of SEND / RETURN).
     void process (float& left, float& right, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
                   FxSlotPeaks peaks) noexcept;
+    // process on each of numSamples samples in turn, with the same results
+    // bit for bit; the slot's own work runs over the block where nothing in
+    // it changes from sample to sample. The peaks are captured as process
+    // captures them.
+    void processBlock (float* left, float* right, int numSamples, const FxModulationBlock& modulation, int slotIndex,
+                       bool forceWet, FxSlotPeaks peaks) noexcept;
     // Only the four level ramps advance (an Empty slot).
     void advanceRamps() noexcept;
     bool rampsMoving() const noexcept;
@@ -136,6 +142,9 @@ private:
     void takeOfferedBuffers() noexcept;
     // applySettings after the record's repair.
     void applyRepaired (const FxSlotSettings& s) noexcept;
+    static constexpr int maxChunk = 64;
+    void processChunk (float* left, float* right, int n, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
+                       FxSlotPeaks peaks) noexcept;
     int dryDelayOf (int kind) const noexcept;
     void moveDryAlignment (int newKind) noexcept;
     void settleDryAlignment (int delay) noexcept;

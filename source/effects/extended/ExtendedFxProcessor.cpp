@@ -231,7 +231,7 @@ void ExtendedFxProcessor::setUsableBuffers (unsigned groups) noexcept
     if (historyData[0] != previous)
     {
         historyWrite = historyFilled = 0; // a new ring starts empty
-        ensembleAheadCount = spaceAheadCount = echoAheadCount = 0;
+        ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = 0;
         historyFrozen = false;
     }
 }
@@ -272,8 +272,7 @@ void ExtendedFxProcessor::reset() noexcept
     if (hasBuffer (ExtendedFxBuffer::spaceTank))
         for (auto& line : spaceLines)
             line.reset();
-    for (auto& states : diffusionStates)
-        states.fill (0.0f);
+    sweepStages.fill (0.0f);
     spaceDiffusion.fill (0.0f);
     spaceDamp.fill (0.0f);
     lowCutStates.fill (0.0f);
@@ -335,7 +334,7 @@ void ExtendedFxProcessor::reset() noexcept
         smoothers[k].setCurrentAndTargetValue (settings.params[k]);
     }
     effectiveSteady = false;
-    ensembleAheadCount = spaceAheadCount = echoAheadCount = 0;
+    ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = 0;
 }
 
 void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& newSettings) noexcept
@@ -379,7 +378,7 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
             effectiveSteady = false; // a ramp starts (or the row jumps)
     }
 
-    ensembleAheadCount = spaceAheadCount = echoAheadCount = 0; // worked out with the settings before
+    ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = 0; // worked out with the settings before
     followsEnvelopes = kindFollowsEnvelopes (kind, settings.mode);
 
     const auto* previousHistory = historyData[0];

@@ -270,6 +270,8 @@ private:
     bool computeSpaceAhead() noexcept;
     bool computeEchoAhead() noexcept;
     void processSweep (float& left, float& right) noexcept;
+    bool computeSweepAhead() noexcept;
+    __m128 sweepCoefficients (double phase0, double phase1, int shape, float depth, float centre) const noexcept;
     void processComb (float& left, float& right) noexcept;
     void processParamEq (float& left, float& right) noexcept;
     void processDynamics (float& left, float& right) noexcept;
@@ -334,7 +336,6 @@ private:
     float spaceLengthSize = -1.0f;
     int spaceLengthMode = -1;
     int spaceLengthLineSize = -1;
-    std::array<std::array<float, 16>, 2> diffusionStates {};
     // Space keeps its all-pass states with the channels side by side (section
     // k: left, right) and its lines' damping states in a row, as its lanes read them.
     alignas (16) std::array<float, 32> spaceDiffusion {};
@@ -406,8 +407,18 @@ private:
     std::uint64_t echoAheadStart = 0;
     int echoAheadCount = 0;
 
-    // Sweep.
-    std::array<float, 2> sweepFeedback {};
+    // Sweep: the all-pass states with the channels side by side (stage j:
+    // left, right), the feedback pair, and the output gain of its OUTPUT row.
+    alignas (16) std::array<float, 32> sweepStages {};
+    alignas (16) std::array<float, 2> sweepFeedback {};
+    float sweepOutputDb = 0.0f;
+    float sweepOutputGain = 1.0f;
+    // The coefficients of the coming samples (sample k: left, right), worked
+    // out together while the rows hold (see computeSweepAhead).
+    static constexpr int maxSweepAhead = 32;
+    alignas (16) std::array<float, 2 * maxSweepAhead> sweepAhead {};
+    std::uint64_t sweepAheadStart = 0;
+    int sweepAheadCount = 0;
 
     // EQ and dynamics.
     std::array<std::array<ExtendedFxBiquad, 4>, 2> eqSections {};

@@ -268,39 +268,89 @@ void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
     lfoPhase -= std::floor (lfoPhase);
 }
 
-void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
+// The sweep's all-pass coefficient of two LFO phases (lanes 0 and 1).
+__m128 ExtendedFxProcessor::sweepCoefficients (double phase0, double phase1, int shape, float depth, float centre) const noexcept
 {
-    static constexpr int stageCounts[] = { 2, 4, 8, 12, 16 };
-    const int stages = stageCounts[std::clamp (settings.mode, 0, 4)];
-    const float rate = effective[0], depth = effective[1], centre = effective[2], feedback = effective[3];
-    const float stereo = effective[4];
-    const int shape = (int) effective[5];
-    const float outGain = effective[6] != 0.0f ? std::pow (10.0f, effective[6] / 20.0f) : 1.0f;
-    float* io[2] = { &left, &right };
-
+    alignas (16) float a[4] = {};
+    const double phases[2] = { phase0, phase1 };
     for (int i = 0; i < 2; ++i)
     {
-        const float m = lfoValue (lfoPhase + i * stereo / 360.0, shape);
+        const float m = lfoValue (phases[i], shape);
         const float fc = std::clamp (std::exp2 (m * depth * 0.025f) * centre, 20.0f, (float) (0.4 * sampleRate));
         const float gg = std::tan (pi * fc / (float) sampleRate);
-        const float a = (gg - 1.0f) / (gg + 1.0f);
-        const float input = *io[i];
-        float x = input + sweepFeedback[(std::size_t) i] * feedback * 0.01f;
-        auto& z = diffusionStates[(std::size_t) i];
-        for (int j = 0; j < stages; ++j)
-        {
-            const float y = a * x + z[(std::size_t) j];
-            z[(std::size_t) j] = sanitizeSample (x - a * y);
-            x = y;
-        }
-        sweepFeedback[(std::size_t) i] = sanitizeSample (x);
-        *io[i] = outGain * (input + x) * 0.5f;
+        a[i] = (gg - 1.0f) / (gg + 1.0f);
     }
+    return _mm_load_ps (a);
+}
+
+// While the rows hold, the LFO's path is known: the coefficients of the
+// coming samples are worked out together, away from the all-pass chain's
+// recursion, and handed out one sample at a time.
+bool ExtendedFxProcessor::computeSweepAhead() noexcept
+{
+    const float rate = effective[0], depth = effective[1], centre = effective[2];
+    const float stereo = effective[4];
+    const int shape = (int) effective[5];
+    double phase = lfoPhase;
+    for (int k = 0; k < maxSweepAhead; ++k)
+    {
+        const __m128 a = sweepCoefficients (phase, phase + 1 * stereo / 360.0, shape, depth, centre);
+        _mm_store_sd (reinterpret_cast<double*> (sweepAhead.data() + 2 * k), _mm_castps_pd (a));
+        phase += rate / sampleRate;
+        phase -= std::floor (phase);
+    }
+    sweepAheadStart = sampleCounter;
+    sweepAheadCount = maxSweepAhead;
+    return true;
+}
+
+// Both channels run side by side in lanes 0 and 1, through the all-pass
+// chain and its feedback.
+void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
+{
+    using namespace extendedlanes;
+    static constexpr int stageCounts[] = { 2, 4, 8, 12, 16 };
+    const int stages = stageCounts[std::clamp (settings.mode, 0, 4)];
+    const float rate = effective[0], feedback = effective[3];
+    if (effective[6] != sweepOutputDb) // the power runs only when OUTPUT moves
+    {
+        sweepOutputDb = effective[6];
+        sweepOutputGain = sweepOutputDb != 0.0f ? std::pow (10.0f, sweepOutputDb / 20.0f) : 1.0f;
+    }
+
+    if (! rowsHeld)
+        sweepAheadCount = 0;
+    __m128 a;
+    if (rowsHeld && ((sweepAheadCount > 0 && sampleCounter - sweepAheadStart < (std::uint64_t) sweepAheadCount) || computeSweepAhead()))
+        a = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sweepAhead.data() + 2 * (sampleCounter - sweepAheadStart))));
+    else
+        a = sweepCoefficients (lfoPhase, lfoPhase + 1 * effective[4] / 360.0, (int) effective[5], effective[1], effective[2]);
+
+    const __m128 input = _mm_setr_ps (left, right, 0.0f, 0.0f);
+    const __m128 back = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sweepFeedback.data())));
+    __m128 x = _mm_add_ps (input, _mm_mul_ps (_mm_mul_ps (back, _mm_set1_ps (feedback)), _mm_set1_ps (0.01f)));
+    auto* z = reinterpret_cast<double*> (sweepStages.data());
+    for (int j = 0; j < stages; ++j)
+    {
+        const __m128 state = _mm_castpd_ps (_mm_load_sd (z + j));
+        const __m128 y = _mm_add_ps (_mm_mul_ps (a, x), state);
+        _mm_store_sd (z + j, _mm_castps_pd (sanitize4 (_mm_sub_ps (x, _mm_mul_ps (a, y)))));
+        x = y;
+    }
+    _mm_store_sd (reinterpret_cast<double*> (sweepFeedback.data()), _mm_castps_pd (sanitize4 (x)));
+    alignas (16) float out[4];
+    _mm_store_ps (out, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (sweepOutputGain), _mm_add_ps (input, x)), _mm_set1_ps (0.5f)));
+    left = out[0];
+    right = out[1];
 
     lfoPhase += rate / sampleRate;
     lfoPhase -= std::floor (lfoPhase);
 }
 
+// Both channels' reads of the history go through it together (with the
+// references of "Through Zero", four reads in one): no read lies on the
+// sample the feedback writes, so reading before either channel's feedback
+// gives what reading in turn gives.
 void ExtendedFxProcessor::processComb (float& left, float& right) noexcept
 {
     const int mode = settings.mode;
@@ -309,25 +359,34 @@ void ExtendedFxProcessor::processComb (float& left, float& right) noexcept
     const int shape = (int) effective[6];
     const float g = (float) (sampleRate * 0.001);
     float* io[2] = { &left, &right };
-    float v[2];
-
+    float ms[2], reference[2];
     for (int i = 0; i < 2; ++i)
     {
         const float a = lfoValue (lfoPhase + i * stereo / 360.0, shape);
-        float reference, ms;
-        if (mode == 1)
-        {
-            reference = readHistory (i, (double) (10.0f * g));
-            ms = a * depth + 10.0f;
-        }
-        else
-        {
-            reference = *io[i];
-            ms = std::max (0.1f, a * depth + delay);
-        }
-        const float e = readHistory (i, (double) (g * ms));
+        ms[i] = mode == 1 ? a * depth + 10.0f : std::max (0.1f, a * depth + delay);
+        reference[i] = *io[i];
+    }
+
+    alignas (16) float reads[4];
+    const __m128d echoes = _mm_setr_pd ((double) (g * ms[0]), (double) (g * ms[1]));
+    if (mode == 1)
+    {
+        const double at = (double) (10.0f * g);
+        _mm_store_ps (reads, readHistory4 (0, 1, 0, 1, echoes, _mm_set1_pd (at)));
+        reference[0] = reads[2];
+        reference[1] = reads[3];
+    }
+    else
+    {
+        _mm_store_ps (reads, readHistory2 (0, 1, echoes));
+    }
+
+    float v[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const float e = reads[i];
         addFeedback (i, e, feedback * 0.01f);
-        v[i] = ((mode == 2 ? -e : e) + reference) * 0.5f;
+        v[i] = ((mode == 2 ? -e : e) + reference[i]) * 0.5f;
     }
     midSideWidth (v[0], v[1], width);
     left = v[0];
