@@ -238,6 +238,9 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
         const bool known = (partsMayDiffer & bit) == 0 && (slotsHeldAsGiven & bit) != 0;
         if (! whole && (known || sameSlotRecord (newSettings.fxSlots[i], settings.fxSlots[i])))
         {
+            // Found equal, it holds the record as given: while the caller
+            // names it unchanged, it is not compared again.
+            slotsHeldAsGiven |= bit;
             slots[i].takeReadyBuffers();
             continue;
         }
