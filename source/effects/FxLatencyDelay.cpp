@@ -79,4 +79,31 @@ void FxLatencyDelay::processBetween (float& left, float& right, int fromDelay, i
     right = t >= 1.0f ? toR : fromR + t * (toR - fromR);
     advance();
 }
+
+void FxAlignmentLine::moveTo (int delay, int waitSamples) noexcept
+{
+    if (delay == toDelay)
+        return; // there already, or on its way
+    // From where the signal is now: a crossfade not yet half way counts as
+    // still on its old alignment, as a slot's dry path does it.
+    const int from = fade < 0.5f ? fromDelay : toDelay;
+    if (delay == from)
+    {
+        settle (delay);
+        return;
+    }
+    fromDelay = from;
+    toDelay = delay;
+    fade = 0.0f;
+    wait = waitSamples > 0 ? waitSamples : 0;
+}
+
+void FxAlignmentLine::processMoving (float& left, float& right) noexcept
+{
+    if (wait > 0)
+        --wait;
+    else if (line.holds (toDelay))
+        fade = std::min (1.0f, fade + fadeStep);
+    line.processBetween (left, right, fromDelay, toDelay, fade);
+}
 } // namespace kvane

@@ -40,6 +40,7 @@ void FxRack::prepare (double newSampleRate)
     sendRamp.reset (sampleRate, 0.015f);
     returnRamp.reset (sampleRate, 0.015f);
     dryRamp.reset (sampleRate, 0.015f);
+    returnOnRamp.reset (sampleRate, 0.015f);
 
     legacyDistortion.prepare (sampleRate);
     legacyChorus.prepare (sampleRate);
@@ -54,8 +55,9 @@ void FxRack::prepare (double newSampleRate)
         slots[i].prepare (sampleRate);
         slots[i].updateBuffers (settings.fxSlots[i].kind);
     }
-    alignA.resize (numFxSlots * alignmentLength (sampleRate));
-    alignB.resize (numFxSlots * alignmentLength (sampleRate));
+    const int fadeSamples = std::max (1, static_cast<int> (0.010 * sampleRate));
+    alignA.resize (numFxSlots * alignmentLength (sampleRate), fadeSamples);
+    alignB.resize (numFxSlots * alignmentLength (sampleRate), fadeSamples);
 
     applySettings (settings); // targets and latencies at the new rate
     for (auto& slot : slots)
@@ -93,6 +95,8 @@ void FxRack::reset() noexcept
     meters.clear();
     alignA.restart();
     alignB.restart();
+    alignA.settle (alignA.getDelay());
+    alignB.settle (alignB.getDelay());
     jumpRackRamps();
     for (auto& slot : slots)
         slot.reset();
@@ -114,11 +118,14 @@ void FxRack::jumpRackRamps() noexcept
     sendRamp.setCurrentAndTargetValue (levelGain (settings.fxSendDb));
     returnRamp.setCurrentAndTargetValue (levelGain (settings.fxReturnDb));
     dryRamp.setCurrentAndTargetValue (levelGain (settings.fxDryDb));
+    returnOnRamp.setCurrentAndTargetValue (returnActive ? 1.0f : 0.0f);
 }
 
 void FxRack::updateGainTargets() noexcept
 {
     jumpRackRamps();
+    alignA.settle (alignA.getDelay()); // nothing has played since the reset: no move to make
+    alignB.settle (alignB.getDelay());
     for (auto& slot : slots)
         slot.updateGainTargets();
     refreshActiveSlots();
@@ -184,6 +191,14 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
     // parts the caller knows unchanged are not even compared.
     // Called with its own settings (prepare), everything is applied again.
     const bool whole = &newSettings == &settings;
+    // What the alignment lines run: while it stays, a changed latency moves
+    // them by a crossfade; a changed path (which the engine fades the output
+    // across) sets them at once.
+    const bool pathKept = settings.fxRackMode == newSettings.fxRackMode
+                          && settings.fxRoutingMode == newSettings.fxRoutingMode
+                          && settings.fxSlotBranches == newSettings.fxSlotBranches
+                          && settings.fxSlotOrder == newSettings.fxSlotOrder;
+    int alignmentWait = 0;
 
     if (whole || (partsMayDiffer & fxrackpart::chain) != 0)
     {
@@ -223,12 +238,21 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
         const bool known = (partsMayDiffer & bit) == 0 && (slotsHeldAsGiven & bit) != 0;
         if (! whole && (known || sameSlotRecord (newSettings.fxSlots[i], settings.fxSlots[i])))
         {
+            // Found equal, it holds the record as given: while the caller
+            // names it unchanged, it is not compared again.
+            slotsHeldAsGiven |= bit;
             slots[i].takeReadyBuffers();
             continue;
         }
+        const int oldKind = settings.fxSlots[i].kind;
         if (! whole)
             settings.fxSlots[i] = newSettings.fxSlots[i];
         slots[i].applySettings (settings.fxSlots[i]);
+        // A slot that starts running a latent kind keeps its dry path on the
+        // old alignment until its own line holds the new latency; the rack's
+        // lines wait as long, so the branches move together.
+        if (settings.fxSlots[i].kind != oldKind && ! isExtendedFxKind (oldKind))
+            alignmentWait = std::max (alignmentWait, slots[i].getLatencySamples());
         if (! whole && sameSlotRecord (newSettings.fxSlots[i], settings.fxSlots[i]))
             slotsHeldAsGiven |= bit;
         else
@@ -245,6 +269,19 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
     preLatency = settings.fxRoutingMode == 1 ? std::max (latencyA, latencyB) : latencyA + latencyB;
     latencySamples = settings.fxRackMode ? preLatency + latencyPost : 0;
 
+    const int delayA = settings.fxRoutingMode == 2 ? latencyB : preLatency - latencyA;
+    const int delayB = settings.fxRoutingMode == 2 ? 0 : preLatency - latencyB;
+    if (whole || ! pathKept)
+    {
+        alignA.settle (delayA);
+        alignB.settle (delayB);
+    }
+    else
+    {
+        alignA.moveTo (delayA, alignmentWait);
+        alignB.moveTo (delayB, alignmentWait);
+    }
+
     sendRamp.setTargetValue (levelGain (settings.fxSendDb));
     returnRamp.setTargetValue (levelGain (settings.fxReturnDb));
     dryRamp.setTargetValue (levelGain (settings.fxDryDb));
@@ -253,6 +290,7 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
     for (std::size_t i = 0; i < slots.size(); ++i)
         returnActive = returnActive
                        || (settings.fxSlotBranches[i] == branchB && settings.fxSlots[i].kind != 0 && settings.fxSlots[i].enabled);
+    returnOnRamp.setTargetValue (returnActive ? 1.0f : 0.0f);
     refreshActiveSlots();
 }
 
@@ -389,8 +427,8 @@ void FxRack::processParallel (float& left, float& right) noexcept
     FxRackMeters::capture (meters.blockPeak.rack[0], fxPairPeak (aL, aR));
     FxRackMeters::capture (meters.blockPeak.rack[1], fxPairPeak (bL, bR));
 
-    alignA.process (aL, aR, preLatency - latencyA);
-    alignB.process (bL, bR, preLatency - latencyB);
+    alignA.process (aL, aR);
+    alignB.process (bL, bR);
 
     const float t = std::clamp (parallelMixRamp.getNextValue(), 0.0f, 1.0f);
     left = flushToZero ((1.0f - t) * aL + t * bL);
@@ -404,16 +442,19 @@ void FxRack::processSendReturn (float& left, float& right) noexcept
     const float s = sendRamp.getNextValue();
     const float r = returnRamp.getNextValue();
     const float d = dryRamp.getNextValue();
+    const float on = returnOnRamp.getNextValue();
 
     float sendL = s * left, sendR = s * right;
     processGroup (branchB, sendL, sendR);
 
-    alignA.process (left, right, latencyB);
+    alignA.process (left, right);
     FxRackMeters::capture (meters.blockPeak.rack[0], fxPairPeak (left, right));
     FxRackMeters::capture (meters.blockPeak.rack[1], fxPairPeak (sendL, sendR));
 
-    left = flushToZero (d * left + (returnActive ? r * sendL : 0.0f));
-    right = flushToZero (d * right + (returnActive ? r * sendR : 0.0f));
+    // A return fully on adds r x send, to the bit as one without the fade.
+    const float returnGain = on * r;
+    left = flushToZero (d * left + (on != 0.0f ? returnGain * sendL : 0.0f));
+    right = flushToZero (d * right + (on != 0.0f ? returnGain * sendR : 0.0f));
     parallelMixRamp.getNextValue();
 }
 

@@ -113,10 +113,15 @@ private:
     std::mutex slotBufferLock; // prepare against prepareSlotKinds; never the audio thread
 
     LinearSmoother parallelMixRamp;
-    FxLatencyDelay alignA, alignB;
+    // PARALLEL: each branch delayed to the longer one's latency; SEND /
+    // RETURN: alignA delays the dry path to the return's latency.
+    FxAlignmentLine alignA, alignB;
     std::int32_t latencyA = 0, latencyB = 0, latencyPost = 0;
     std::int32_t preLatency = 0;
     LinearSmoother sendRamp, returnRamp, dryRamp;
+    // SEND / RETURN: the return fades in and out as branch B gets or loses
+    // its last running slot, instead of cutting in.
+    LinearSmoother returnOnRamp;
 
     float inputPower = 0.0f, outputPower = 0.0f, levelMatchGain = 1.0f, powerCoef = 0.0f;
     std::int32_t latencySamples = 0;

@@ -317,7 +317,8 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     const auto oldInputChannel = parameters.midiInputChannel;
     const auto oldMemberChannels = parameters.mpeMemberChannels;
 
-    if (requestsDeclick (snapshot))
+    // What requestsDeclick compares lies in these sections alone.
+    if ((changed & (section::voiceAndFm | section::routing | section::effects)) != 0 && requestsDeclick (snapshot))
         outputStage.requestDeclick();
     if (! hasRendered)
         outputStage.cancelDeclick();
@@ -365,13 +366,17 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     const auto heldGeneration = recordGeneration;
     if ((changed & voiceSections) != 0)
     {
-        heldVoiceSettings = voiceSettings;
-        voiceSettings.takeFrom (p);
-        voiceSettingsChanges = VoiceSettingsChanges::between (heldVoiceSettings, voiceSettings);
+        // Only the groups of the settings that the moved sections feed are
+        // taken again, and only they are compared with what they held (the
+        // held copy's other groups are never read).
+        const auto groups = whole ? VoiceSettings::allGroups : VoiceSettings::groupsTakenFrom (changed);
+        VoiceSettings::copyGroups (voiceSettings, heldVoiceSettings, groups);
+        voiceSettings.takeGroups (p, groups);
+        voiceSettingsChanges = VoiceSettingsChanges::between (heldVoiceSettings, voiceSettings, groups);
     }
     else
     {
-        voiceSettingsChanges = { false, { false, false, false, false }, false };
+        voiceSettingsChanges = VoiceSettingsChanges::none();
     }
     if (voicesChanged != 0)
         ++recordGeneration;

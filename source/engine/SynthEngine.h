@@ -137,6 +137,7 @@ private:
     void clearKeyTables() noexcept;
     void pushVoiceExpression (SynthVoice& voice) noexcept;
     float bendSemitonesFor (int channel) const noexcept;
+    // Reads the voice count, the quality and the effects alone.
     bool requestsDeclick (const EngineParameters& incoming) const noexcept;
     // Applies the record's sections in changed (recordsection bits; all of
     // them for the whole record). The others must equal those applied last.
@@ -182,8 +183,8 @@ private:
     // The voices' part of parameters, clamped once each time parameters change;
     // every voice copies it instead of clamping the record again.
     VoiceSettings voiceSettings;
-    // The settings before the last take, and what differs from them to
-    // voiceSettings as a voice holding them finds it.
+    // Of the groups taken last, what they held before, and what differs from
+    // them to voiceSettings as a voice holding them finds it.
     VoiceSettings heldVoiceSettings;
     VoiceSettingsChanges voiceSettingsChanges;
     Arpeggiator arpeggiator;

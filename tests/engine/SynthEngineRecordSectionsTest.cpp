@@ -72,6 +72,7 @@ void busyPatch (EngineParameters& p)
     p.filter1CutoffHz = 3000.0f;
     p.filter1Resonance = 0.4f;
     p.ampReleaseSeconds = 0.05f;
+    p.velocityAmount = 0.6f; // so that fixed velocity sounds apart
 }
 
 struct SectionMove
@@ -180,10 +181,31 @@ struct Player
     std::vector<float> out;
 };
 
+// Whether every playing voice holds exactly the settings the engine's record
+// gives (the voices take their settings by the groups that moved). The
+// expected settings start as a copy of the voice's, so bytes no field owns
+// compare equal.
+bool voicesHoldTheRecord (const SynthEngine& engine)
+{
+    for (int v = 0; v < SynthEngine::numVoices; ++v)
+    {
+        const auto& voice = engine.getVoice (v);
+        if (! voice.isActive())
+            continue;
+        auto expected = voice.getSettings();
+        expected.takeFrom (engine.getParameters());
+        if (std::memcmp (&expected, &voice.getSettings(), sizeof (expected)) != 0)
+            return false;
+    }
+    return true;
+}
+
 // Plays notes over 6,144 samples in blocks of blockSize, moving the record
-// before every block. Returns whether both engines played the same bits.
+// before every block. Returns whether both engines played the same bits and
+// their voices held the record's settings after every block.
 bool movedSectionPlaysAlike (const SectionMove& m, int blockSize, std::vector<float>& played)
 {
+    bool voicesHeldTheRecord = true;
     constexpr int total = 6144;
     auto record = std::make_unique<EngineParameters>();
     busyPatch (*record);
@@ -220,6 +242,7 @@ bool movedSectionPlaysAlike (const SectionMove& m, int blockSize, std::vector<fl
             player->engine->render (left.data(), right.data(), blockSize, events.data(), (int) events.size());
             player->out.insert (player->out.end(), left.begin(), left.end());
             player->out.insert (player->out.end(), right.begin(), right.end());
+            voicesHeldTheRecord = voicesHeldTheRecord && voicesHoldTheRecord (*player->engine);
         }
     }
 
@@ -229,7 +252,7 @@ bool movedSectionPlaysAlike (const SectionMove& m, int blockSize, std::vector<fl
         return whole.out.size() == other.out.size()
                && std::memcmp (whole.out.data(), other.out.data(), whole.out.size() * sizeof (float)) == 0;
     };
-    return same (byParts) && same (byPieces);
+    return same (byParts) && same (byPieces) && voicesHeldTheRecord;
 }
 
 TEST (SynthEngineRecordSections, EachMovedSectionPlaysExactlyLikeTheWholeRecord)

@@ -4,6 +4,7 @@
 
 #include "engine/voice/SynthVoice.h"
 
+#include "engine/snapshot/EngineParameterSections.h"
 #include "engine/snapshot/EngineParameters.h"
 #include "engine/modulation/ModulatorSettings.h"
 #include "engine/sources/WavetableBank.h"
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 
@@ -131,33 +134,122 @@ bool sameSmootherTargets (const VoiceSettings& a, const VoiceSettings& b) noexce
 }
 } // namespace
 
-VoiceSettingsChanges VoiceSettingsChanges::between (const VoiceSettings& held, const VoiceSettings& taken) noexcept
+namespace
 {
-    VoiceSettingsChanges c;
-    c.smootherTargets = ! sameSmootherTargets (held, taken);
-    c.envelopes = { ! sameEnvelope (held.amp, taken.amp), ! sameEnvelope (held.modEnvelopes[0], taken.modEnvelopes[0]),
-                    ! sameEnvelope (held.modEnvelopes[1], taken.modEnvelopes[1]),
-                    ! sameEnvelope (held.modEnvelopes[2], taken.modEnvelopes[2]) };
-    bool enginesSame = sameFm (held.fm, taken.fm);
-    for (std::size_t k = 0; k < 4; ++k)
-        enginesSame = enginesSame && sameEngine (held.engines[k], taken.engines[k]);
-    c.engines = ! enginesSame;
+// Where each group's run of bytes starts, in group order; the last runs to the end.
+constexpr std::array<std::size_t, VoiceSettings::numGroups + 1> groupStarts {
+    offsetof (VoiceSettings, wavetablePosition), offsetof (VoiceSettings, vectorX),
+    offsetof (VoiceSettings, nebulaAmount),      offsetof (VoiceSettings, subWaveform),
+    offsetof (VoiceSettings, amp),               offsetof (VoiceSettings, modEnvelopes),
+    sizeof (VoiceSettings),
+};
+static_assert (groupStarts[0] == 0 && std::is_trivially_copyable_v<VoiceSettings>,
+               "the groups cover every byte of the settings, which copy as plain memory");
+
+const char* bytesOf (const VoiceSettings& s) noexcept { return reinterpret_cast<const char*> (&s); }
+} // namespace
+
+std::uint32_t VoiceSettings::groupsTakenFrom (std::uint32_t sections) noexcept
+{
+    namespace section = recordsection;
+    std::uint32_t groups = 0;
+    if ((sections & (section::voiceAndFm | section::oscillators | section::routing)) != 0)
+        groups |= sourcesGroup;
+    if ((sections & (section::vector | section::scene)) != 0)
+        groups |= sceneGroup;
+    if ((sections & section::nebula) != 0)
+        groups |= nebulaGroup;
+    if ((sections & section::subNoiseFilter) != 0)
+        groups |= filtersGroup;
+    if ((sections & (section::ampVoiceMidi | section::fixedVelocity)) != 0)
+        groups |= amplifierGroup;
+    if ((sections & section::modulators) != 0)
+        groups |= modulatorsGroup;
+    return groups;
+}
+
+std::uint32_t VoiceSettings::groupsDiffering (const VoiceSettings& a, const VoiceSettings& b, std::uint32_t groups) noexcept
+{
+    std::uint32_t differing = 0;
+    for (auto bits = groups & allGroups; bits != 0; bits &= bits - 1)
+    {
+        const auto g = (std::size_t) std::countr_zero (bits);
+        const auto from = groupStarts[g], size = groupStarts[g + 1] - from;
+        if (std::memcmp (bytesOf (a) + from, bytesOf (b) + from, size) != 0)
+            differing |= 1u << g;
+    }
+    return differing;
+}
+
+void VoiceSettings::copyGroups (const VoiceSettings& from, VoiceSettings& to, std::uint32_t groups) noexcept
+{
+    if ((groups & allGroups) == allGroups)
+    {
+        to = from;
+        return;
+    }
+    for (auto bits = groups & allGroups; bits != 0; bits &= bits - 1)
+    {
+        const auto g = (std::size_t) std::countr_zero (bits);
+        const auto start = groupStarts[g], size = groupStarts[g + 1] - start;
+        std::memcpy (reinterpret_cast<char*> (&to) + start, bytesOf (from) + start, size);
+    }
+}
+
+VoiceSettingsChanges VoiceSettingsChanges::between (const VoiceSettings& held, const VoiceSettings& taken,
+                                                    std::uint32_t compared) noexcept
+{
+    // A group whose bytes are equal holds equal values for every compare below.
+    const auto groups = VoiceSettings::groupsDiffering (held, taken, compared);
+    VoiceSettingsChanges c = none();
+    c.groups = groups;
+    if ((groups & (VoiceSettings::sourcesGroup | VoiceSettings::sceneGroup | VoiceSettings::filtersGroup)) != 0)
+        c.smootherTargets = ! sameSmootherTargets (held, taken);
+    if ((groups & VoiceSettings::amplifierGroup) != 0)
+        c.envelopes[0] = ! sameEnvelope (held.amp, taken.amp);
+    if ((groups & VoiceSettings::modulatorsGroup) != 0)
+        for (std::size_t e = 0; e < 3; ++e)
+            c.envelopes[e + 1] = ! sameEnvelope (held.modEnvelopes[e], taken.modEnvelopes[e]);
+    if ((groups & VoiceSettings::sourcesGroup) != 0)
+    {
+        bool enginesSame = sameFm (held.fm, taken.fm);
+        for (std::size_t k = 0; k < 4; ++k)
+            enginesSame = enginesSame && sameEngine (held.engines[k], taken.engines[k]);
+        c.engines = ! enginesSame;
+    }
     return c;
 }
 
-void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
+void VoiceSettings::takeGroups (const EngineParameters& p, std::uint32_t groups) noexcept
 {
-    const std::array<float, 4> positions { p.osc1WavetablePosition, p.osc2WavetablePosition, p.osc3WavetablePosition,
-                                           p.osc4WavetablePosition };
-    const std::array<float, 4> phases { p.osc1Phase, p.osc2Phase, p.osc3Phase, p.osc4Phase };
-    const std::array<float, 4> pans { p.osc1Pan, p.osc2Pan, p.osc3Pan, p.osc4Pan };
-    const std::array<std::int32_t, 4> coarse { p.osc1CoarseSemitones, p.osc2CoarseSemitones, p.osc3CoarseSemitones,
-                                               p.osc4CoarseSemitones };
-    const std::array<float, 4> fine { p.osc1FineCents, p.osc2FineCents, p.osc3FineCents, p.osc4FineCents };
-    const std::array<float, 4> gains { p.osc1Gain, p.osc2Gain, p.osc3Gain, p.osc4Gain };
-    const std::array<std::int32_t, 4> warpModes { p.osc1WarpMode, p.osc2WarpMode, p.osc3WarpMode, p.osc4WarpMode };
-    const std::array<float, 4> warps { p.osc1WarpAmount, p.osc2WarpAmount, p.osc3WarpAmount, p.osc4WarpAmount };
-    const std::array<std::int32_t, 4> routes { p.osc1FilterRoute, p.osc2FilterRoute, p.osc3FilterRoute, p.osc4FilterRoute };
+    if ((groups & sourcesGroup) != 0)
+        takeSources (p, p, p);
+    if ((groups & sceneGroup) != 0)
+        takeScene (p, p);
+    if ((groups & nebulaGroup) != 0)
+        takeNebula (p);
+    if ((groups & filtersGroup) != 0)
+        takeFilters (p);
+    if ((groups & amplifierGroup) != 0)
+        takeAmplifier (p, p);
+    if ((groups & modulatorsGroup) != 0)
+        takeModulators (p);
+}
+
+void VoiceSettings::takeSources (const VoiceAndFmParameters& v, const OscillatorParameters& o,
+                                 const RoutingAndQualityParameters& r) noexcept
+{
+    const std::array<float, 4> positions { o.osc1WavetablePosition, o.osc2WavetablePosition, o.osc3WavetablePosition,
+                                           o.osc4WavetablePosition };
+    const std::array<float, 4> phases { o.osc1Phase, o.osc2Phase, o.osc3Phase, o.osc4Phase };
+    const std::array<float, 4> pans { o.osc1Pan, o.osc2Pan, o.osc3Pan, o.osc4Pan };
+    const std::array<std::int32_t, 4> coarse { o.osc1CoarseSemitones, o.osc2CoarseSemitones, o.osc3CoarseSemitones,
+                                               o.osc4CoarseSemitones };
+    const std::array<float, 4> fine { o.osc1FineCents, o.osc2FineCents, o.osc3FineCents, o.osc4FineCents };
+    const std::array<float, 4> gains { o.osc1Gain, o.osc2Gain, o.osc3Gain, o.osc4Gain };
+    const std::array<std::int32_t, 4> warpModes { o.osc1WarpMode, o.osc2WarpMode, o.osc3WarpMode, o.osc4WarpMode };
+    const std::array<float, 4> warps { o.osc1WarpAmount, o.osc2WarpAmount, o.osc3WarpAmount, o.osc4WarpAmount };
+    const std::array<std::int32_t, 4> routes { r.osc1FilterRoute, r.osc2FilterRoute, r.osc3FilterRoute, r.osc4FilterRoute };
 
     for (std::size_t k = 0; k < 4; ++k)
     {
@@ -170,131 +262,146 @@ void VoiceSettings::takeFrom (const EngineParameters& p) noexcept
         warpMode[k] = warpModes[k];
         warpAmount[k] = clampF (warps[k], fraction ("osc1WarpAmount"));
         filterRoute[k] = routes[k];
-        engines[k] = p.oscillatorEngines[k];
+        engines[k] = v.oscillatorEngines[k];
     }
 
-    fm.algorithm = p.fmAlgorithm;
-    fm.index = p.fmIndex;
-    fm.feedback = p.fmFeedback;
-    fm.operators = p.fmOperators;
+    fm.algorithm = v.fmAlgorithm;
+    fm.index = v.fmIndex;
+    fm.feedback = v.fmFeedback;
+    fm.operators = v.fmOperators;
 
-    randomPhase = clampF (p.randomPhase, fraction ("randomPhase"));
-    unisonPhaseSpread = clampF (p.unisonPhaseSpread, fraction ("unisonPhaseSpread"));
-    unisonVoices = std::clamp (p.unisonVoices, params::lowestOf ("unisonVoices"), params::highestOf ("unisonVoices"));
-    unisonDetuneCents = clampF (p.unisonDetuneCents, 0.0f, 100.0f);
-    stereoSpread = clampF (p.stereoSpread, fraction ("stereoSpread"));
-    unisonCurve = clampF (p.unisonCurve, fraction ("unisonCurve"));
-    unisonRandomDetune = clampF (p.unisonRandomDetune, plain ("unisonRandomDetune"));
-    unisonRandomPan = clampF (p.unisonRandomPan, fraction ("unisonRandomPan"));
-    syncMode = p.syncMode;
-    fmAmount = clampF (p.fmAmount, fraction ("fmAmount"));
-    ringAmount = clampF (p.ringAmount, fraction ("ringAmount"));
-    qualityMode = p.qualityMode;
-    fmModSource = std::clamp (p.fmModSource, params::lowestOf ("fm4ModSource"), params::highestOf ("fm4ModSource"));
-    fmModDepth = clampFiniteOr (p.fmModDepth, fraction ("fm4ModDepth"), 0.0f);
+    randomPhase = clampF (o.randomPhase, fraction ("randomPhase"));
+    unisonPhaseSpread = clampF (o.unisonPhaseSpread, fraction ("unisonPhaseSpread"));
+    unisonVoices = std::clamp (o.unisonVoices, params::lowestOf ("unisonVoices"), params::highestOf ("unisonVoices"));
+    unisonDetuneCents = clampF (o.unisonDetuneCents, 0.0f, 100.0f);
+    stereoSpread = clampF (o.stereoSpread, fraction ("stereoSpread"));
+    unisonCurve = clampF (r.unisonCurve, fraction ("unisonCurve"));
+    unisonRandomDetune = clampF (r.unisonRandomDetune, plain ("unisonRandomDetune"));
+    unisonRandomPan = clampF (r.unisonRandomPan, fraction ("unisonRandomPan"));
+    syncMode = r.syncMode;
+    fmAmount = clampF (r.fmAmount, fraction ("fmAmount"));
+    ringAmount = clampF (r.ringAmount, fraction ("ringAmount"));
+    qualityMode = r.qualityMode;
+    fmModSource = std::clamp (v.fmModSource, params::lowestOf ("fm4ModSource"), params::highestOf ("fm4ModSource"));
+    fmModDepth = clampFiniteOr (v.fmModDepth, fraction ("fm4ModDepth"), 0.0f);
+}
 
-    vectorX = clampF (p.vectorX, fraction ("vectorX"));
-    vectorY = clampF (p.vectorY, fraction ("vectorY"));
-    vectorAmount = clampF (p.vectorAmount, fraction ("vectorAmount"));
-    vectorSculptMode = p.vectorSculptMode;
-    vectorSculptAmount = clampF (p.vectorSculptAmount, fraction ("vectorSculptAmount"));
-    sceneGlobalSculptAmount = clampFiniteOr (p.sceneGlobalSculptAmount, -1.0f, 1.0f, 0.0f);
-    sceneSculptAmountDelta = std::isfinite (p.sceneSculptAmountDelta) ? p.sceneSculptAmountDelta : 0.0f;
-    soundDnaMotion = clampF (p.soundDnaMotion, fraction ("soundDnaMotion"));
-    sceneBank = p.sceneBank;
-    sceneDepth = std::isfinite (p.sceneDepth) ? p.sceneDepth : 0.0f;
-    sceneGlobalSculpt = p.sceneGlobalSculpt;
-    sceneLayered = p.sceneLayered;
-    sceneLayerDepths = p.sceneLayerDepths;
-    scenePositions = p.scenePositions;
-    activeSceneAnchors = p.activeSceneAnchors;
+void VoiceSettings::takeScene (const VectorParameters& v, const SceneBlock& s) noexcept
+{
+    vectorX = clampF (v.vectorX, fraction ("vectorX"));
+    vectorY = clampF (v.vectorY, fraction ("vectorY"));
+    vectorAmount = clampF (v.vectorAmount, fraction ("vectorAmount"));
+    vectorSculptMode = v.vectorSculptMode;
+    vectorSculptAmount = clampF (v.vectorSculptAmount, fraction ("vectorSculptAmount"));
+    sceneGlobalSculptAmount = clampFiniteOr (v.sceneGlobalSculptAmount, -1.0f, 1.0f, 0.0f);
+    sceneSculptAmountDelta = std::isfinite (v.sceneSculptAmountDelta) ? v.sceneSculptAmountDelta : 0.0f;
+    soundDnaMotion = clampF (s.soundDnaMotion, fraction ("soundDnaMotion"));
+    sceneBank = s.sceneBank;
+    sceneDepth = std::isfinite (s.sceneDepth) ? s.sceneDepth : 0.0f;
+    sceneGlobalSculpt = s.sceneGlobalSculpt;
+    sceneLayered = s.sceneLayered;
+    sceneLayerDepths = s.sceneLayerDepths;
+    scenePositions = s.scenePositions;
+    activeSceneAnchors = s.activeSceneAnchors;
     customLaneTargetsSculpt = false;
-    for (const auto& lane : p.sceneCustomTargets)
+    for (const auto& lane : s.sceneCustomTargets)
         customLaneTargetsSculpt = customLaneTargetsSculpt || lane.target == customtarget::sculptAmount;
+}
 
-    nebulaAmount = p.nebulaAmount;
-    nebulaSizeMs = clampF (p.nebulaSizeMs, plain ("nebulaSize"));
-    nebulaSpread = clampF (p.nebulaSpread, fraction ("nebulaSpread"));
-    nebulaTravel = clampF (p.nebulaTravel, fraction ("nebulaTravel"));
+void VoiceSettings::takeNebula (const NebulaParameters& n) noexcept
+{
+    nebulaAmount = n.nebulaAmount;
+    nebulaSizeMs = clampF (n.nebulaSizeMs, plain ("nebulaSize"));
+    nebulaSpread = clampF (n.nebulaSpread, fraction ("nebulaSpread"));
+    nebulaTravel = clampF (n.nebulaTravel, fraction ("nebulaTravel"));
+}
 
-    subWaveform = p.subWaveform;
-    subOctave = p.subOctave > -2 ? -1 : -2;
-    subGain = clampF (p.subGain, 0.0f, 2.0f);
-    noiseGain = clampF (p.noiseGain, 0.0f, 2.0f);
-    noiseType = std::clamp (p.noiseType, 0, VoiceNoise::numKinds - 1);
+void VoiceSettings::takeFilters (const SubNoiseFilterParameters& f) noexcept
+{
+    subWaveform = f.subWaveform;
+    subOctave = f.subOctave > -2 ? -1 : -2;
+    subGain = clampF (f.subGain, 0.0f, 2.0f);
+    noiseGain = clampF (f.noiseGain, 0.0f, 2.0f);
+    noiseType = std::clamp (f.noiseType, 0, VoiceNoise::numKinds - 1);
 
-    const auto takeFilter = [] (Filter& f, std::int32_t response, std::int32_t model, std::int32_t driveStyle,
+    const auto takeFilter = [] (Filter& out, std::int32_t response, std::int32_t model, std::int32_t driveStyle,
                                 float cutoff, float resonance, float drive, float keyTracking, float mix, bool slope24,
                                 bool usesV2, std::int32_t vowelA, std::int32_t vowelB, float morph, float shift,
                                 float spread, bool stereo)
     {
-        f.response = response;
-        f.model = model;
-        f.driveStyle = driveStyle;
-        f.cutoffHz = clampF (cutoff, 10.0f, 20000.0f);
-        f.resonance = clampF (resonance, fraction ("filterResonance"));
-        f.drive = clampF (drive, 1.0f, 32.0f);
-        f.keyTracking = clampF (keyTracking, 0.0f, 2.0f);
-        f.mix = clampF (mix, fraction ("filter1Mix"));
-        f.slope24 = slope24;
-        f.usesModelV2 = usesV2;
-        f.vowelA = vowelA;
-        f.vowelB = vowelB;
-        f.vowelMorph = morph;
-        f.formantShift = shift;
-        f.cutoffSpread = clampFiniteOr (spread, plain ("filter1CutoffSpread"), 0.0f);
-        f.stereoEnabled = stereo;
+        out.response = response;
+        out.model = model;
+        out.driveStyle = driveStyle;
+        out.cutoffHz = clampF (cutoff, 10.0f, 20000.0f);
+        out.resonance = clampF (resonance, fraction ("filterResonance"));
+        out.drive = clampF (drive, 1.0f, 32.0f);
+        out.keyTracking = clampF (keyTracking, 0.0f, 2.0f);
+        out.mix = clampF (mix, fraction ("filter1Mix"));
+        out.slope24 = slope24;
+        out.usesModelV2 = usesV2;
+        out.vowelA = vowelA;
+        out.vowelB = vowelB;
+        out.vowelMorph = morph;
+        out.formantShift = shift;
+        out.cutoffSpread = clampFiniteOr (spread, plain ("filter1CutoffSpread"), 0.0f);
+        out.stereoEnabled = stereo;
     };
-    takeFilter (filters[0], p.filter1Response, p.filter1Model, p.filter1DriveStyle, p.filter1CutoffHz, p.filter1Resonance,
-                p.filter1Drive, p.filter1KeyTracking, p.filter1Mix, p.filter1Slope24, p.filter1UsesModelV2, p.filter1VowelA,
-                p.filter1VowelB, p.filter1VowelMorph, p.filter1FormantShift, p.filter1CutoffSpread, p.filter1StereoEnabled);
-    takeFilter (filters[1], p.filter2Response, p.filter2Model, p.filter2DriveStyle, p.filter2CutoffHz, p.filter2Resonance,
-                p.filter2Drive, p.filter2KeyTracking, p.filter2Mix, p.filter2Slope24, p.filter2UsesModelV2, p.filter2VowelA,
-                p.filter2VowelB, p.filter2VowelMorph, p.filter2FormantShift, p.filter2CutoffSpread, p.filter2StereoEnabled);
-    filterRouting = p.filterRouting;
-    filterStereoSpread = clampFiniteOr (p.filterStereoSpread, fraction ("filterStereoSpread"), 0.0f);
-    filterBalance = clampF (p.filterBalance, fraction ("filterBalance"));
-    filterStrictSerial = p.filterStrictSerial;
+    takeFilter (filters[0], f.filter1Response, f.filter1Model, f.filter1DriveStyle, f.filter1CutoffHz, f.filter1Resonance,
+                f.filter1Drive, f.filter1KeyTracking, f.filter1Mix, f.filter1Slope24, f.filter1UsesModelV2, f.filter1VowelA,
+                f.filter1VowelB, f.filter1VowelMorph, f.filter1FormantShift, f.filter1CutoffSpread, f.filter1StereoEnabled);
+    takeFilter (filters[1], f.filter2Response, f.filter2Model, f.filter2DriveStyle, f.filter2CutoffHz, f.filter2Resonance,
+                f.filter2Drive, f.filter2KeyTracking, f.filter2Mix, f.filter2Slope24, f.filter2UsesModelV2, f.filter2VowelA,
+                f.filter2VowelB, f.filter2VowelMorph, f.filter2FormantShift, f.filter2CutoffSpread, f.filter2StereoEnabled);
+    filterRouting = f.filterRouting;
+    filterStereoSpread = clampFiniteOr (f.filterStereoSpread, fraction ("filterStereoSpread"), 0.0f);
+    filterBalance = clampF (f.filterBalance, fraction ("filterBalance"));
+    filterStrictSerial = f.filterStrictSerial;
+}
 
-    amp.attackSeconds = clampF (p.ampAttackSeconds, 0.0f, 10.0f);
-    amp.decaySeconds = clampF (p.ampDecaySeconds, 0.0f, 10.0f);
-    amp.sustain = clampF (p.ampSustain, fraction ("sustainPercent"));
-    amp.releaseSeconds = clampF (p.ampReleaseSeconds, 0.0f, 20.0f);
-    amp.holdSeconds = p.ampHoldSeconds;
-    amp.attackCurve = p.ampAttackCurve;
-    amp.decayCurve = p.ampDecayCurve;
-    amp.releaseCurve = p.ampReleaseCurve;
-    amp.loop = p.ampLoop;
-    ampNoRetrigger = p.ampNoRetrigger;
-    velocityAmount = clampF (p.velocityAmount, fraction ("velocityAmount"));
-    fixedVelocityEnabled = p.fixedVelocityEnabled;
+void VoiceSettings::takeAmplifier (const AmpVoiceMidiParameters& a, const FixedVelocityParameters& f) noexcept
+{
+    amp.attackSeconds = clampF (a.ampAttackSeconds, 0.0f, 10.0f);
+    amp.decaySeconds = clampF (a.ampDecaySeconds, 0.0f, 10.0f);
+    amp.sustain = clampF (a.ampSustain, fraction ("sustainPercent"));
+    amp.releaseSeconds = clampF (a.ampReleaseSeconds, 0.0f, 20.0f);
+    amp.holdSeconds = a.ampHoldSeconds;
+    amp.attackCurve = a.ampAttackCurve;
+    amp.decayCurve = a.ampDecayCurve;
+    amp.releaseCurve = a.ampReleaseCurve;
+    amp.loop = a.ampLoop;
+    ampNoRetrigger = a.ampNoRetrigger;
+    velocityAmount = clampF (a.velocityAmount, fraction ("velocityAmount"));
+    fixedVelocityEnabled = f.fixedVelocityEnabled;
 
+    glideSeconds = clampF (a.glideSeconds, 0.0f, 5.0f);
+    mpeEnabled = a.mpeEnabled;
+    mpeMemberBendRange = a.mpeMemberBendRange;
+    pitchBendRange = a.pitchBendRange;
+}
+
+void VoiceSettings::takeModulators (const ModulatorParameters& m) noexcept
+{
     for (std::size_t e = 0; e < 3; ++e)
     {
-        const auto& m = p.modEnvelopes[e];
+        const auto& source = m.modEnvelopes[e];
         auto& env = modEnvelopes[e];
-        env.attackSeconds = m.attackSeconds;
-        env.decaySeconds = m.decaySeconds;
-        env.sustain = m.sustain;
-        env.releaseSeconds = m.releaseSeconds;
-        env.holdSeconds = m.holdSeconds;
-        env.attackCurve = m.attackCurve;
-        env.decayCurve = m.decayCurve;
-        env.releaseCurve = m.releaseCurve;
-        env.loop = m.loop;
-        envelopeVelocity[e] = clampF (m.velocity, fraction ("<Env>Velocity"));
-        envelopeNoRetrigger[e] = m.noRetrigger;
+        env.attackSeconds = source.attackSeconds;
+        env.decaySeconds = source.decaySeconds;
+        env.sustain = source.sustain;
+        env.releaseSeconds = source.releaseSeconds;
+        env.holdSeconds = source.holdSeconds;
+        env.attackCurve = source.attackCurve;
+        env.decayCurve = source.decayCurve;
+        env.releaseCurve = source.releaseCurve;
+        env.loop = source.loop;
+        envelopeVelocity[e] = clampF (source.velocity, fraction ("<Env>Velocity"));
+        envelopeNoRetrigger[e] = source.noRetrigger;
     }
 
-    glideSeconds = clampF (p.glideSeconds, 0.0f, 5.0f);
-    mpeEnabled = p.mpeEnabled;
-    mpeMemberBendRange = p.mpeMemberBendRange;
-    pitchBendRange = p.pitchBendRange;
-
     for (std::size_t i = 0; i < 4; ++i)
-        lfoPerVoice[i] = p.lfos[i].perVoice;
+        lfoPerVoice[i] = m.lfos[i].perVoice;
     for (std::size_t i = 0; i < 2; ++i)
-        msegPerVoice[i] = p.msegs[i].perVoice != 0;
+        msegPerVoice[i] = m.msegs[i].perVoice != 0;
 }
 
 bool VoiceSettings::hasDefaultCorners() const noexcept
@@ -336,7 +443,8 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
     // An envelope given the settings it holds stays as it is.
     const auto& envelopeChanged = changes.envelopes;
 
-    settings = taken;
+    // Only the groups that differ are copied: the voice holds the rest already.
+    VoiceSettings::copyGroups (taken, settings, changes.groups);
     defaultCorners = settings.hasDefaultCorners();
 
     const float nebulaTarget = clampF (settings.nebulaAmount, 0.0f, 1.0f);

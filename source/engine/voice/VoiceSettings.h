@@ -190,27 +190,65 @@ struct VoiceSettings
     float filterBalance = voicedefaults::subNoiseFilter.filterBalance;
     bool filterStrictSerial = voicedefaults::subNoiseFilter.filterStrictSerial;
 
-    // Amplifier, envelopes, glide and pitch bend.
+    // Amplifier, glide and pitch bend.
     EnvelopeSettings amp;
     bool ampNoRetrigger = voicedefaults::ampVoiceMidi.ampNoRetrigger;  // "From Zero": the envelope restarts at level 0
     float velocityAmount = voicedefaults::ampVoiceMidi.velocityAmount;
     bool fixedVelocityEnabled = params::defaultOn ("fixedVelocityEnabled");
-    std::array<EnvelopeSettings, 3> modEnvelopes {}; // ENV 2-4
-    std::array<float, 3> envelopeVelocity {};
-    std::array<bool, 3> envelopeNoRetrigger = voicedefaults::envelopeNoRetrigger;
     float glideSeconds = voicedefaults::ampVoiceMidi.glideSeconds;
     bool mpeEnabled = voicedefaults::ampVoiceMidi.mpeEnabled;
     float mpeMemberBendRange = voicedefaults::ampVoiceMidi.mpeMemberBendRange;
     float pitchBendRange = voicedefaults::ampVoiceMidi.pitchBendRange;
 
-    // Scope of the per-voice modulators.
+    // Envelopes 2-4 and the scope of the per-voice modulators.
+    std::array<EnvelopeSettings, 3> modEnvelopes {}; // ENV 2-4
+    std::array<float, 3> envelopeVelocity {};
+    std::array<bool, 3> envelopeNoRetrigger = voicedefaults::envelopeNoRetrigger;
     std::array<bool, 4> lfoPerVoice = voicedefaults::lfoPerVoice;
     std::array<bool, 2> msegPerVoice = voicedefaults::msegPerVoice;
 
+    // The fields above fall into groups by the record sections they are
+    // taken from (each group one run of bytes, in field order), so a record
+    // in which one section moved is taken, compared and copied only for the
+    // groups that section feeds: a host moving the amplitude release in
+    // every block has each voice copy a few dozen bytes, not the whole.
+    enum Group : std::uint32_t
+    {
+        sourcesGroup = 1u << 0,    // oscillators, unison, sync, FM and ring: the voice, FM, oscillator and routing sections
+        sceneGroup = 1u << 1,      // vector, sculpt and scene values: the vector and scene sections
+        nebulaGroup = 1u << 2,     // the nebula section
+        filtersGroup = 1u << 3,    // sub, noise and the filters: their section
+        amplifierGroup = 1u << 4,  // amplifier, glide, pitch bend: the amplifier and MIDI section, fixed velocity
+        modulatorsGroup = 1u << 5, // ENV 2-4 and the modulators' scope: the modulators' section
+    };
+    static constexpr int numGroups = 6;
+    static constexpr std::uint32_t allGroups = (1u << numGroups) - 1u;
+    // The groups whose fields are taken from the given record sections
+    // (recordsection bits).
+    static std::uint32_t groupsTakenFrom (std::uint32_t recordSections) noexcept;
+
     // Takes the snapshot's values with the voice's clamps and conversions.
-    void takeFrom (const EngineParameters& p) noexcept;
+    void takeFrom (const EngineParameters& p) noexcept { takeGroups (p, allGroups); }
+    // The same for the given groups only; the others keep what they hold.
+    void takeGroups (const EngineParameters& p, std::uint32_t groups) noexcept;
+    // The groups whose bytes differ between the two, of those given.
+    static std::uint32_t groupsDiffering (const VoiceSettings& a, const VoiceSettings& b,
+                                          std::uint32_t groups = allGroups) noexcept;
+    // Copies the given groups' bytes from one to the other.
+    static void copyGroups (const VoiceSettings& from, VoiceSettings& to, std::uint32_t groups) noexcept;
 
     bool hasDefaultCorners() const noexcept;
+
+private:
+    // Each takes its group from the sections it names alone, so a field read
+    // from any other section does not compile.
+    void takeSources (const VoiceAndFmParameters& v, const OscillatorParameters& o,
+                      const RoutingAndQualityParameters& r) noexcept;
+    void takeScene (const VectorParameters& v, const SceneBlock& s) noexcept;
+    void takeNebula (const NebulaParameters& n) noexcept;
+    void takeFilters (const SubNoiseFilterParameters& f) noexcept;
+    void takeAmplifier (const AmpVoiceMidiParameters& a, const FixedVelocityParameters& f) noexcept;
+    void takeModulators (const ModulatorParameters& m) noexcept;
 };
 
 // What a voice finds by comparing the settings it holds with those it takes,
@@ -222,9 +260,14 @@ struct VoiceSettingsChanges
     bool smootherTargets = true;
     std::array<bool, 4> envelopes { true, true, true, true }; // amp, then ENV 2-4
     bool engines = true;
+    std::uint32_t groups = VoiceSettings::allGroups; // VoiceSettings groups whose bytes differ
+
+    static constexpr VoiceSettingsChanges none() noexcept { return { false, { false, false, false, false }, false, 0 }; }
 
     // By the compares the voice would make (a value that is not a number
-    // counts as changed).
-    static VoiceSettingsChanges between (const VoiceSettings& held, const VoiceSettings& taken) noexcept;
+    // counts as changed). Only the groups in `compared` may differ: the
+    // others are promised equal and are not looked at.
+    static VoiceSettingsChanges between (const VoiceSettings& held, const VoiceSettings& taken,
+                                         std::uint32_t compared = VoiceSettings::allGroups) noexcept;
 };
 } // namespace kvane
