@@ -405,6 +405,11 @@ void FxRack::process (float& left, float& right) noexcept
 
 void FxRack::processBlock (float* left, float* right, int numSamples) noexcept
 {
+    if (settings.fxRackMode && settings.fxRoutingMode != 1 && settings.fxRoutingMode != 2)
+    {
+        processSeriesBlock (left, right, numSamples);
+        return;
+    }
     const bool legacyOff = ! settings.fxRackMode && ! legacyChainOn();
     if (! legacyOff)
     {
@@ -417,6 +422,54 @@ void FxRack::processBlock (float* left, float* right, int numSamples) noexcept
     // block only feeds the output meter.
     float& peak = meters.blockPeak.rack[2];
     peak = FxRackMeters::captureBlock (peak, left, right, numSamples);
+}
+
+void FxRack::processGroupBlock (int group, float* left, float* right, int numSamples) noexcept
+{
+    const auto& list = activeSlots[(std::size_t) group];
+    auto& peak = meters.blockPeak;
+    for (int k = 0; k < activeCount[(std::size_t) group]; ++k)
+    {
+        const int slot = list[(std::size_t) k];
+        if (slot < 0 || slot >= numFxSlots)
+            continue;
+        const auto i = (std::size_t) slot;
+        // Slots in series share no state, so running each over the whole
+        // block in turn gives what running them sample by sample gives.
+        slots[i].processBlock (left, right, numSamples, modulation, slot, false,
+                               { peak.slotInput[i], peak.slotOutput[i], peak.slotGainReduction[i] });
+    }
+}
+
+void FxRack::processSeriesBlock (float* left, float* right, int numSamples) noexcept
+{
+    // The slot rack in series, a stretch at a time: the input is cleaned and
+    // its power kept per sample, each slot runs over the stretch, then the
+    // level match follows sample by sample, as process does per sample.
+    static constexpr int stretch = 64;
+    float inPower[stretch];
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int n = std::min (stretch, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (int k = 0; k < n; ++k)
+        {
+            l[k] = fxCleanInput (l[k]);
+            r[k] = fxCleanInput (r[k]);
+            inPower[k] = (l[k] * l[k] + r[k] * r[k]) * 0.5f;
+            parallelMixRamp.getNextValue();
+        }
+        processGroupBlock (notPost, l, r, n);
+        auto& series = meters.blockPeak.rack[0];
+        series = FxRackMeters::captureBlock (series, l, r, n);
+        processGroupBlock (branchPost, l, r, n);
+        for (int k = 0; k < n; ++k)
+        {
+            applyLevelMatch (inPower[k], l[k], r[k]);
+            FxRackMeters::capture (meters.blockPeak.rack[2], fxPairPeak (l[k], r[k]));
+        }
+    }
 }
 
 void FxRack::processParallel (float& left, float& right) noexcept

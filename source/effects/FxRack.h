@@ -85,6 +85,8 @@ private:
     void processParallel (float& left, float& right) noexcept;
     void processSendReturn (float& left, float& right) noexcept;
     void processGroup (int group, float& left, float& right) noexcept;
+    void processGroupBlock (int group, float* left, float* right, int numSamples) noexcept;
+    void processSeriesBlock (float* left, float* right, int numSamples) noexcept;
     void applyLevelMatch (float inPower, float& left, float& right) noexcept;
     void repairOrder() noexcept;
     void jumpRackRamps() noexcept;

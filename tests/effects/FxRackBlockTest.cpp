@@ -63,6 +63,19 @@ TEST (FxRackBlock, MatchesSampleBySampleProcessing)
         { "slot rack, a distortion slot",
           [] (auto& s) { s.fxRackMode = true; s.fxSlots[3].kind = 1; s.fxSlots[3].distortion.driveDb = 12.0f; },
           {} },
+        { "slot rack, a chain of kinds, a latent kind switched in",
+          [] (auto& s) {
+              s.fxRackMode = true;
+              s.fxLevelMatch = true;
+              s.fxSlots[0].kind = 2;
+              s.fxSlots[2].kind = 14;
+              s.fxSlots[2].mix = 0.4f;
+              s.fxSlots[5].kind = 7;
+              s.fxSlots[9].kind = 23;
+          },
+          { { 2, [] (auto& s) { s.fxSlots[4].kind = 22; } },
+            { 5, [] (auto& s) { s.fxSlots[0].mix = 0.3f; s.fxSlots[5].enabled = false; } },
+            { 8, [] (auto& s) { s.fxSlots[2].kind = 0; } } } },
         { "slot rack, parallel with a reverb on B",
           [] (auto& s) { s.fxRackMode = true; s.fxRoutingMode = 1; s.fxSlots[1].kind = 5; s.fxSlotBranches[1] = 1; },
           { { 6, [] (auto& s) { s.fxRackMode = false; } } } },
