@@ -13,25 +13,8 @@
 
 namespace
 {
-class LocaleFit : public kvane::test::PrivateDataRoot
+class LocaleFit : public kvane::test::KeepsLanguageAndTextSize
 {
-protected:
-    void SetUp() override
-    {
-        PrivateDataRoot::SetUp();
-        textSize = kvane::ui::textSizeIndex();
-        language = kvane::ui::languagePreference();
-    }
-
-    void TearDown() override
-    {
-        kvane::ui::setTextSizeIndex (textSize, false);
-        kvane::ui::setInterfaceLanguage (language, false);
-        PrivateDataRoot::TearDown();
-    }
-
-    int textSize = 0;
-    juce::String language;
 };
 
 void expectEveryTextFits (juce::Component& root, const juce::String& where)

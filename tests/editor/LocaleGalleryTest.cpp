@@ -15,26 +15,8 @@
 
 namespace
 {
-// Keeps the process-wide text size and language as they were.
-class LocaleGallery : public kvane::test::PrivateDataRoot
+class LocaleGallery : public kvane::test::KeepsLanguageAndTextSize
 {
-protected:
-    void SetUp() override
-    {
-        PrivateDataRoot::SetUp();
-        textSize = kvane::ui::textSizeIndex();
-        language = kvane::ui::languagePreference();
-    }
-
-    void TearDown() override
-    {
-        kvane::ui::setTextSizeIndex (textSize, false);
-        kvane::ui::setInterfaceLanguage (language, false);
-        PrivateDataRoot::TearDown();
-    }
-
-    int textSize = 0;
-    juce::String language;
 };
 
 juce::String pictureName (const juce::String& what, const juce::String& locale)

@@ -6,6 +6,9 @@
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "processor/KorvaneAudioProcessor.h"
+#include "content/WavetableTestSupport.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/TextSizePreference.h"
 
 #include <functional>
 #include <vector>
@@ -16,6 +19,28 @@ namespace kvane::test
 // Devanagari and Thai shaping, Japanese and Traditional Chinese glyphs, long
 // Russian and German words.
 inline constexpr const char* galleryLocales[] { "ar", "hi", "th", "ja", "zh-Hant", "ru", "de" };
+
+// Keeps the process-wide text size and language as they were.
+class KeepsLanguageAndTextSize : public PrivateDataRoot
+{
+protected:
+    void SetUp() override
+    {
+        PrivateDataRoot::SetUp();
+        textSize = kvane::ui::textSizeIndex();
+        language = kvane::ui::languagePreference();
+    }
+
+    void TearDown() override
+    {
+        kvane::ui::setTextSizeIndex (textSize, false);
+        kvane::ui::setInterfaceLanguage (language, false);
+        PrivateDataRoot::TearDown();
+    }
+
+    int textSize = 0;
+    juce::String language;
+};
 
 struct LocaleView
 {

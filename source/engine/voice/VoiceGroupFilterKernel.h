@@ -8,6 +8,7 @@
 // The arithmetic is VoiceFilterQuad::runPlain's with the mixdown, operation
 // for operation on every lane; a traits type V gives the vector operations.
 
+#include "engine/voice/VoiceTanhFit.h"
 #include "engine/voice/VoiceGroupFilter.h"
 
 #include <limits>
@@ -16,14 +17,7 @@ namespace kvane::voicegroupfilter
 {
 namespace
 {
-// The constants of voicemath::tanh, repeated so no shared inline code is used.
-constexpr float tanhClamp = 7.90531110763549805f;
-constexpr float tanhTiny = 0.0004f;
-constexpr float n13 = -2.76076847742355e-16f, n11 = 2.00018790482477e-13f, n9 = -8.60467152213735e-11f,
-                n7 = 5.12229709037114e-08f, n5 = 1.48572235717979e-05f, n3 = 6.37261928875436e-04f,
-                n1 = 4.89352455891786e-03f;
-constexpr float d6 = 1.19825839466702e-06f, d4 = 1.18534705686654e-04f, d2 = 2.26843463243900e-03f,
-                d0 = 4.89352518554385e-03f;
+using namespace kvane::voicemath::detail; // the tanh fit's constants
 constexpr int noDrive = 4;
 
 template <class T>

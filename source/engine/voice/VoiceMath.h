@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/voice/VoiceTanhFit.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,18 +15,8 @@ namespace kvane::voicemath
 // The hyperbolic tangent of the voice's drive stages and nonlinear filters: a
 // rational fit on [-7.9, 7.9] (tanh is 1 to float precision beyond), within
 // 4e-7 of the exact value everywhere, without the library call and its
-// branches, so four blocks can share one vector evaluation.
-namespace detail
-{
-inline constexpr float tanhClamp = 7.90531110763549805f;
-inline constexpr float tanhTiny = 0.0004f;
-inline constexpr float n13 = -2.76076847742355e-16f, n11 = 2.00018790482477e-13f, n9 = -8.60467152213735e-11f,
-                       n7 = 5.12229709037114e-08f, n5 = 1.48572235717979e-05f, n3 = 6.37261928875436e-04f,
-                       n1 = 4.89352455891786e-03f;
-inline constexpr float d6 = 1.19825839466702e-06f, d4 = 1.18534705686654e-04f, d2 = 2.26843463243900e-03f,
-                       d0 = 4.89352518554385e-03f;
-} // namespace detail
-
+// branches, so four blocks can share one vector evaluation (constants in
+// VoiceTanhFit.h).
 // Numerator and denominator evaluated in Estrin's scheme, which keeps the
 // dependency chain short; the vector form below uses the same order, so a lane
 // gives exactly the scalar result.
