@@ -260,8 +260,9 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
                                                      kvane::ui::translatable ("RELEASE") };
         g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
         const auto text = kvane::ui::translate (stageNames[stage - 1]) + "  " + juce::String (juce::roundToInt (level * 100.0f)) + "%"; // catalogue: marked above
-        kvane::ui::drawLocalisedFittedText (g, text, juce::Rectangle<float> (p.getX() + 8.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(),
-                                            juce::Justification::centredLeft, 1, 0.72f); // catalogue: translated above
+        // Top right: the attack's peak and its handles sit at the top left.
+        kvane::ui::drawLocalisedFittedText (g, text, juce::Rectangle<float> (p.getRight() - 138.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(),
+                                            juce::Justification::centredRight, 1, 0.72f); // catalogue: translated above
 
         // 9. Points.
         paintPoints (g);
