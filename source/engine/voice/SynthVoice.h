@@ -431,6 +431,13 @@ private:
     // (outputs before the amplifier); false leaves them to processFilters.
     static constexpr int maxFilterRun = 32;
     bool processFilterRun (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
+    // What a run shares: the two filters' mixes and balance gains and the
+    // stereo spread, taken once (with the drive gains and routing) per run.
+    struct FilterRunShares
+    {
+        float mix1, mix2, gain1, gain2, spread;
+    };
+    FilterRunShares takeFilterRunShares() noexcept;
     void runFilterPair (int filter, float inL, float inR, float& outL, float& outR) noexcept;
     float filterMix (int filter) const noexcept;
     // Hands the blocks' running state back from the vector path (or drops it

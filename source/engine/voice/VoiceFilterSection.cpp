@@ -302,6 +302,18 @@ void SynthVoice::processFilters (float aL, float aR, float bL, float bR, float d
     outR = r;
 }
 
+SynthVoice::FilterRunShares SynthVoice::takeFilterRunShares() noexcept
+{
+    using namespace voicesmoother;
+    const auto& d = controlModulation;
+    updateDriveGains();
+    takeFilterRouting();
+    const float balance = std::clamp (smoothers[filterBalance].getCurrentValue() + d[Sum::filterBalance], 0.0f, 1.0f);
+    float spread = smoothers[filterStereoSpread].getCurrentValue() + d[Sum::filterStereoSpread];
+    return { filterMix (0), filterMix (1), balance <= 0.5f ? 1.0f : 2.0f * (1.0f - balance),
+             balance >= 0.5f ? 1.0f : 2.0f * balance, std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f };
+}
+
 bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float* outL, float* outR) noexcept
 {
     using namespace voicesmoother;
@@ -314,15 +326,7 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
     // The parallel arrangement on the vector path: the run shares drive, mix,
     // balance and spread, so they are taken once and the four blocks run over
     // the whole run.
-    const auto& d = controlModulation;
-    updateDriveGains();
-    takeFilterRouting();
-    const float mix1 = filterMix (0), mix2 = filterMix (1);
-    const float balance = std::clamp (smoothers[filterBalance].getCurrentValue() + d[Sum::filterBalance], 0.0f, 1.0f);
-    const float gain1 = balance <= 0.5f ? 1.0f : 2.0f * (1.0f - balance);
-    const float gain2 = balance >= 0.5f ? 1.0f : 2.0f * balance;
-    float spread = smoothers[filterStereoSpread].getCurrentValue() + d[Sum::filterStereoSpread];
-    spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
+    const auto [mix1, mix2, gain1, gain2, spread] = takeFilterRunShares();
 
     constexpr int stride = static_cast<int> (sizeof (ChainSample) / sizeof (float));
     if (spread == 0.0f && crossfadeLeft == 0
@@ -408,15 +412,7 @@ int SynthVoice::prepareGroupLane (voicegroupfilter::Lane& lane, voicegroupfilter
         return -1;
 
     // processFilterRun's settings for the run, taken as it takes them.
-    const auto& d = controlModulation;
-    updateDriveGains();
-    takeFilterRouting();
-    const float mix1 = filterMix (0), mix2 = filterMix (1);
-    const float balance = std::clamp (smoothers[filterBalance].getCurrentValue() + d[Sum::filterBalance], 0.0f, 1.0f);
-    const float gain1 = balance <= 0.5f ? 1.0f : 2.0f * (1.0f - balance);
-    const float gain2 = balance >= 0.5f ? 1.0f : 2.0f * balance;
-    float spread = smoothers[filterStereoSpread].getCurrentValue() + d[Sum::filterStereoSpread];
-    spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
+    const auto [mix1, mix2, gain1, gain2, spread] = takeFilterRunShares();
     if (! (spread == 0.0f && crossfadeLeft == 0))
         return -1;
     if (! filterQuad.prepareGroup (driveGains[0], settings.filters[0].driveStyle, driveGains[1],
