@@ -282,6 +282,7 @@ float ShapingFace::unitsPerHeight() const noexcept { return impl->unitsPerHeight
 float ShapingFace::unitsPerEm() const noexcept { return impl->unitsPerEm; }
 float ShapingFace::getAscent() const noexcept { return impl->ascent; }
 float ShapingFace::getDescent() const noexcept { return impl->descent; }
+float ShapingFace::getAdvance (unsigned int glyph) const { return impl->advance (glyph); }
 hb_font_t* ShapingFace::harfBuzzFont() const noexcept { return impl->hbFont; }
 bool ShapingFace::getOutline (unsigned int glyph, juce::Path& path) const { return impl->outline (glyph, path); }
 

@@ -39,6 +39,9 @@ public:
     float getAscent() const noexcept;  // of the height
     float getDescent() const noexcept; // of the height
 
+    // The glyph's advance in units of the height.
+    float getAdvance (unsigned int glyph) const;
+
     // HarfBuzz's font at the face's design units, unhinted.
     hb_font_t* harfBuzzFont() const noexcept;
 

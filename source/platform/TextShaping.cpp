@@ -115,6 +115,16 @@ void reorderRuns (std::vector<Run>& runs)
 }
 } // namespace
 
+bool isScriptNeutral (juce::juce_wchar c) noexcept
+{
+    return isNeutralScript (hb_unicode_script (hb_unicode_funcs_get_default(), (hb_codepoint_t) c));
+}
+
+bool isLatinLikeLetter (juce::juce_wchar c) noexcept
+{
+    return isLatinLikeScript (hb_unicode_script (hb_unicode_funcs_get_default(), (hb_codepoint_t) c));
+}
+
 bool needsShaping (const juce::String& text) noexcept
 {
     for (auto p = text.getCharPointer(); ! p.isEmpty();)

@@ -55,6 +55,13 @@ struct ShapedLine
 // keep JUCE's own (faster) text drawing.
 bool needsShaping (const juce::String& text) noexcept;
 
+// Characters of no script of their own (digits, spaces, signs, combining
+// marks): shaping draws them with the face of the text around them.
+bool isScriptNeutral (juce::juce_wchar c) noexcept;
+
+// Latin, Greek and Cyrillic letters: the interface's own sans draws them.
+bool isLatinLikeLetter (juce::juce_wchar c) noexcept;
+
 // One line of text, shaped and ordered.
 ShapedLine shapeLine (const juce::String& text, const ShapingFonts& fonts);
 } // namespace kvane::platform

@@ -7,6 +7,7 @@
 #include "ui/ShapedText.h"
 #include "ui/Translate.h"
 #include "platform/FontFaces.h"
+#include "platform/FontFallbackTypeface.h"
 #include "platform/JuceCompat.h"
 #include "platform/TextShaping.h"
 
@@ -216,6 +217,45 @@ juce::Typeface::Ptr scriptTypefaceWithFallback (const ScriptTypeface& entry, con
     }
     return face;
 }
+
+// Typefaces JUCE's own layout can draw a CJK language with where JUCE cannot
+// open the language's family (JUCE 7 on Linux lists no font collection): the
+// default sans, and the language's face from fontconfig for what the sans
+// lacks, as the shaped texts draw it. By name, so a font rebuilt by family
+// finds it again.
+std::map<juce::String, juce::Typeface::Ptr>& collectionStandIns()
+{
+    static auto& faces = *new std::map<juce::String, juce::Typeface::Ptr>();
+    return faces;
+}
+
+juce::Typeface::Ptr collectionStandInFor (const juce::String& code, bool bold)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (code, bold);
+    return {};
+   #else
+    const auto* entry = findScriptTypeface (code);
+    if (entry == nullptr || ! entry->scriptRanges.empty())
+        return {};
+    const auto fonts = shapingFontsFor (code, bold);
+    auto sans = embeddedSansTypeface (bold);
+    if (fonts.language == nullptr || fonts.latin == nullptr || sans == nullptr)
+        return {};
+
+    const auto name = fonts.language->getFamily() + " + " + defaultSansTypefaceName();
+    auto& face = collectionStandIns()[name + (bold ? "|b" : "|r")];
+    if (face == nullptr)
+    {
+        const auto latin = fonts.latin;
+        face = new platform::FontFallbackTypeface (
+            name, bold ? "Bold" : "Regular", std::move (sans),
+            [latin] (juce::juce_wchar c) { return latin->covers (c) || MathFallbackTypeface::isMath (c); },
+            latin->unitsPerEm() / latin->unitsPerHeight(), fonts.language);
+    }
+    return face;
+   #endif
+}
 } // namespace
 
 bool ScriptTypeface::drawsCharacter (juce::juce_wchar c) const noexcept
@@ -287,6 +327,8 @@ juce::Typeface::Ptr embeddedTypefaceForFont (const juce::Font& font)
         return embeddedSansTypeface (font.isBold());
     if (const auto* entry = findScriptFamily (name); entry != nullptr && ! entry->scriptRanges.empty())
         return scriptTypefaceWithFallback (*entry, name, font.isBold());
+    if (auto found = collectionStandIns().find (name + (font.isBold() ? "|b" : "|r")); found != collectionStandIns().end())
+        return found->second;
     return {};
    #endif
 }
@@ -311,6 +353,18 @@ juce::Font fontForLanguage (float height, int styleFlags)
         }
        #endif
         return font;
+    }
+
+    // A CJK family JUCE cannot open: the stand-in that draws it.
+    if ((styleFlags & juce::Font::italic) == 0)
+    {
+        if (auto face = collectionStandInFor (currentLanguage().code, (styleFlags & juce::Font::bold) != 0))
+        {
+            juce::Font font (face);
+            font.setHeight (height);
+            font.setUnderline ((styleFlags & juce::Font::underlined) != 0);
+            return font;
+        }
     }
 
     // No script typeface: the default sans. Where it is embedded the font is

@@ -27,7 +27,11 @@ TEST (LanguageTypographyTest, DefaultSansIsEmbeddedAndScriptsUseInstalledFamilie
         const auto face = platform::faceForLanguage (platform::fontconfigLanguage (entry.code), false,
                                                      defaultSansTypefaceName());
         ASSERT_NE (face, nullptr) << entry.code << ": run scripts/install-deps";
-        const auto expected = installed.contains (face->getFamily()) ? face->getFamily() : defaultSansTypefaceName();
+        // A family JUCE cannot open: the default sans, or for a CJK language
+        // (a font collection) the stand-in drawing the family with the sans.
+        auto expected = installed.contains (face->getFamily()) ? face->getFamily() : defaultSansTypefaceName();
+        if (! installed.contains (face->getFamily()) && entry.scriptRanges.empty())
+            expected = face->getFamily() + " + " + defaultSansTypefaceName();
         EXPECT_EQ (fontForLanguage (12.0f, juce::Font::plain).getTypefaceName(), expected) << entry.code;
     }
 }

@@ -253,6 +253,47 @@ TEST (ShapedTextEditor, ReadOnlyTextBoxesAreDrawnWrappedAndShaped)
     EXPECT_EQ (viewport->getViewedComponent()->getAlpha(), 1.0f);
 }
 
+// An editable multi-line box (a preset's description) is laid out and drawn
+// by JUCE itself. In Chinese, Japanese and Korean its font draws the
+// language's characters with the language's face (a font collection JUCE 7
+// cannot open itself), so JUCE's own drawing shows what the shaped text shows
+// instead of missing-glyph boxes, Latin letters and digits included.
+TEST (ShapedTextEditor, EditableMultiLineBoxesDrawCjkWithTheLanguagesFace)
+{
+    test::LanguageStateGuard guard;
+    const std::pair<const char*, const char*> samples[] = {
+        { "ja", "暖かいパッド 2 の説明" },
+        { "zh-Hant", "溫暖的音色說明 A/B" },
+        { "zh-Hans", "温暖的音色说明" },
+        { "ko", "따뜻한 패드 설명 3" },
+    };
+    for (const auto& [code, utf8] : samples)
+    {
+        ASSERT_TRUE (setInterfaceLanguage (code, false));
+        const auto words = text (utf8);
+        Field box ({});
+        box.editor.setMultiLine (true, true);
+        box.editor.setReturnKeyStartsNewLine (true);
+        box.editor.setJustification (juce::Justification::topLeft);
+        box.editor.setBounds (0, 0, 300, 60);
+        box.editor.setText (words, false);
+        ASSERT_FALSE (drawsShapedTextBox (box.editor)) << code;
+
+        const auto painted = test::paintToImage (box.editor);
+        auto* viewport = dynamic_cast<juce::Viewport*> (box.editor.getChildComponent (0));
+        ASSERT_NE (viewport, nullptr);
+        const auto area = viewport->getBounds().withTrimmedLeft (box.editor.getLeftIndent()).withTrimmedTop (box.editor.getTopIndent());
+        const auto shaped = box.emptyWith ([&] (juce::Graphics& g, juce::Rectangle<int>) {
+            fittedShapedText (words, g.getCurrentFont(), area.getWidth(), area.getHeight(), juce::Justification::topLeft, 1, 1.0f)
+                ->draw (g, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
+        });
+        const auto inside = [&] (const juce::Image& image) { return image.getClippedImage (area); };
+        // Unshaped, the boxes differ from the glyphs by more than their ink;
+        // what is left is the shaping's locale forms and spacing.
+        EXPECT_LT (inkDifference (inside (painted), inside (shaped)), 0.25f) << code;
+    }
+}
+
 // While the field is being edited, the caret is drawn at its shaped place,
 // and JUCE's own caret (at its unshaped place) is not.
 TEST (ShapedTextEditor, TheFocusedFieldDrawsItsCaretAtTheShapedPlace)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 namespace kvane::ui
 {
@@ -88,13 +89,15 @@ TEST (ShapedText, LabelsOfComplexScriptsAreDrawnShaped)
 {
     test::LanguageStateGuard guard;
     KorvaneLookAndFeel laf;
-    const std::pair<const char*, const char*> cases[] = {
-        { "ar", "تصميم الصوت" },
-        { "hi", "साउंड डिज़ाइन" },
-        { "th", "ออกแบบเสียง" },
-        { "ja", "サウンドデザイン" },
+    // Japanese needs no joining or reordering: JUCE's own drawing of it (in
+    // the stand-in for the font collection it cannot open) shows the same.
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        { "ar", "تصميم الصوت", true },
+        { "hi", "साउंड डिज़ाइन", true },
+        { "th", "ออกแบบเสียง", true },
+        { "ja", "サウンドデザイン", false },
     };
-    for (const auto& [code, utf8] : cases)
+    for (const auto& [code, utf8, joined] : cases)
     {
         ASSERT_TRUE (setInterfaceLanguage (code, false));
         const auto font = fontForLanguage (12.0f * textSizeScale(), juce::Font::plain);
@@ -124,7 +127,10 @@ TEST (ShapedText, LabelsOfComplexScriptsAreDrawnShaped)
         const auto shaped = drawn (160, 20, [&] (juce::Graphics& g) { glyphs->draw (g); });
         EXPECT_TRUE (hasInk (painted)) << code;
         EXPECT_TRUE (test::sameImages (painted, shaped)) << code;
-        EXPECT_GT (inkDifference (painted, unshaped), 0.3f) << code;
+        if (joined)
+            EXPECT_GT (inkDifference (painted, unshaped), 0.3f) << code;
+        else
+            EXPECT_LT (inkDifference (painted, unshaped), 0.05f) << code;
     }
 }
 
