@@ -14,15 +14,16 @@ namespace kvane::ui
 // clicks and drags, double-clicks and the left and right arrow keys are
 // mapped through the same layout, so editing follows what is shown. Typing,
 // deleting, copying and undo stay JUCE's. Read-only multi-line boxes (a
-// summary, release notes) are drawn wrapped and shaped, scrolled with the box.
-// Editable multi-line, password and see-through one-line editors keep JUCE's
-// drawing.
+// summary, release notes) are drawn wrapped and shaped, scrolled with the box;
+// so are editable multi-line boxes (a description) while they are not being
+// edited. Password and see-through one-line editors keep JUCE's drawing.
 
 // True when the look-and-feel draws this one-line editor's text shaped.
 bool drawsShapedFieldText (const juce::TextEditor& editor);
 
-// True when the look-and-feel draws this read-only multi-line box's text
-// shaped (and JUCE's own is kept from view).
+// True when the look-and-feel draws this multi-line box's text shaped (and
+// JUCE's own is kept from view): read-only boxes, and editable ones without
+// keyboard focus.
 bool drawsShapedTextBox (const juce::TextEditor& editor);
 
 // The shaped layout of a one-line editor's text, in the editor's coordinates.

@@ -253,6 +253,45 @@ TEST (ShapedTextEditor, ReadOnlyTextBoxesAreDrawnWrappedAndShaped)
     EXPECT_EQ (viewport->getViewedComponent()->getAlpha(), 1.0f);
 }
 
+// An editable multi-line box (a preset's description) in Arabic, Hindi or
+// Thai shows its text as a read-only box does, shaped and wrapped, until it
+// is being edited; then JUCE's own text shows, for its caret and selection.
+TEST (ShapedTextEditor, EditableMultiLineBoxesAreDrawnShapedWhileNotEdited)
+{
+    test::LanguageStateGuard guard;
+    for (const auto& [code, utf8] : scripts)
+    {
+        ASSERT_TRUE (setInterfaceLanguage (code, false));
+        const auto words = text (utf8) + "\n" + text (utf8) + " " + text (utf8);
+        const auto makeBox = [&] (Field& box, bool readOnly) {
+            box.editor.setMultiLine (true, true);
+            box.editor.setReadOnly (readOnly);
+            box.editor.setCaretVisible (! readOnly);
+            box.editor.setJustification (juce::Justification::topLeft);
+            box.editor.setBounds (0, 0, 200, 80);
+            box.editor.setText (words, false);
+        };
+        Field editable ({}), readOnly ({});
+        makeBox (editable, false);
+        makeBox (readOnly, true);
+        EXPECT_TRUE (drawsShapedTextBox (editable.editor)) << code;
+        EXPECT_TRUE (test::sameImages (test::paintToImage (editable.editor), test::paintToImage (readOnly.editor))) << code;
+        auto* holder = dynamic_cast<juce::Viewport*> (editable.editor.getChildComponent (0))->getViewedComponent();
+        EXPECT_EQ (holder->getAlpha(), 0.0f) << code;
+
+        if (! test::showOnTestDisplay (editable.editor))
+            continue;
+        editable.editor.grabKeyboardFocus();
+        if (editable.editor.hasKeyboardFocus (true))
+        {
+            EXPECT_FALSE (drawsShapedTextBox (editable.editor)) << code;
+            test::paintToImage (editable.editor);
+            EXPECT_EQ (holder->getAlpha(), 1.0f) << code;
+        }
+        editable.editor.removeFromDesktop();
+    }
+}
+
 // An editable multi-line box (a preset's description) is laid out and drawn
 // by JUCE itself. In Chinese, Japanese and Korean its font draws the
 // language's characters with the language's face (a font collection JUCE 7
