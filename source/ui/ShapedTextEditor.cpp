@@ -259,34 +259,68 @@ struct ShapedFieldMouse final : juce::MouseListener
     }
 };
 
+// Where a key moves the caret of a shaped field, as a native field does for
+// text of either direction: the arrows to the caret place visually beside
+// it, with Ctrl to the nearest word start visually beside it (so in Arabic
+// Ctrl+Left goes on to the next word, which is to the left), Home and End to
+// the text's logical start and end (the right and the left edge of an Arabic
+// text). -1 for keys left to JUCE.
+int shapedCaretTarget (const ShapedFieldLayout& layout, const juce::String& text, int caret, const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const auto mods = key.getModifiers();
+   #if JUCE_MAC
+    const bool byWord = mods.isAltDown() && ! mods.isCommandDown() && ! mods.isCtrlDown();
+    const bool otherModifiers = mods.isCommandDown() || mods.isCtrlDown();
+   #else
+    const bool byWord = mods.isCtrlDown() && ! mods.isAltDown();
+    const bool otherModifiers = mods.isAltDown();
+   #endif
+    if (otherModifiers || layout.caretX.empty())
+        return -1;
+    const int length = (int) layout.caretX.size() - 1;
+    if (code == juce::KeyPress::homeKey)
+        return 0;
+    if (code == juce::KeyPress::endKey)
+        return length;
+    const bool left = code == juce::KeyPress::leftKey;
+    if (! left && code != juce::KeyPress::rightKey)
+        return -1;
+
+    // The caret place nearest on that side, of every place or of word starts.
+    const auto isWordStart = [&] (int i) {
+        return i == 0 || i == length
+               || (juce::CharacterFunctions::isWhitespace (text[i - 1]) && ! juce::CharacterFunctions::isWhitespace (text[i]));
+    };
+    caret = juce::jlimit (0, length, caret);
+    const float here = layout.caretX[(size_t) caret];
+    int target = caret;
+    float best = 0.0f;
+    for (int i = 0; i <= length; ++i)
+    {
+        if (byWord && ! isWordStart (i))
+            continue;
+        const float distance = left ? here - layout.caretX[(size_t) i] : layout.caretX[(size_t) i] - here;
+        if (distance > 0.5f && (target == caret || distance < best))
+        {
+            target = i;
+            best = distance;
+        }
+    }
+    return target;
+}
+
 struct ShapedFieldKeys final : juce::KeyListener
 {
     bool keyPressed (const juce::KeyPress& key, juce::Component* originator) override
     {
         auto* editor = dynamic_cast<juce::TextEditor*> (originator);
-        const bool left = key.getKeyCode() == juce::KeyPress::leftKey;
-        const bool right = key.getKeyCode() == juce::KeyPress::rightKey;
-        const auto mods = key.getModifiers();
-        if (editor == nullptr || ! (left || right) || mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown()
-            || ! shapedFieldIsActive (*editor))
+        if (editor == nullptr || ! shapedFieldIsActive (*editor))
             return false;
-
-        // The caret place visually next to the current one on that side.
-        const auto layout = shapedFieldLayout (*editor);
-        const int caret = editor->getCaretPosition();
-        const float here = layout.caretX[(size_t) juce::jlimit (0, (int) layout.caretX.size() - 1, caret)];
-        int target = caret;
-        float best = 0.0f;
-        for (int i = 0; i < (int) layout.caretX.size(); ++i)
-        {
-            const float distance = right ? layout.caretX[(size_t) i] - here : here - layout.caretX[(size_t) i];
-            if (distance > 0.5f && (target == caret || distance < best))
-            {
-                target = i;
-                best = distance;
-            }
-        }
-        if (mods.isShiftDown())
+        const int target = shapedCaretTarget (shapedFieldLayout (*editor), editor->getText(), editor->getCaretPosition(), key);
+        if (target < 0)
+            return false;
+        if (key.getModifiers().isShiftDown())
             selectBetween (*editor, selectionAnchor (*editor), target);
         else
             editor->setCaretPosition (target);

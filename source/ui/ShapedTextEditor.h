@@ -65,10 +65,12 @@ void drawShapedFieldText (juce::Graphics& g, juce::TextEditor& editor);
 // arrow-key handling to the shaped layout.
 juce::CaretComponent* createShapedFieldCaret (juce::Component* keyFocusOwner);
 
-// The key listener createShapedFieldCaret attaches: left and right arrows
-// move the caret to the place visually beside it (with shift: extend the
-// selection) in shaped editors; every other key, and every other editor, is
-// left to JUCE.
+// The key listener createShapedFieldCaret attaches, for shaped editors (with
+// shift each key extends the selection): the left and right arrows move the
+// caret to the place visually beside it, with Ctrl (Option on macOS) to the
+// nearest word start visually beside it; Home and End to the text's logical
+// start and end, which in a right-to-left text are its right and left edges.
+// Every other key, and every other editor, is left to JUCE.
 juce::KeyListener& shapedFieldKeys();
 
 // The mouse listener createShapedFieldCaret attaches: it places the caret and

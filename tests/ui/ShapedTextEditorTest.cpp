@@ -216,6 +216,72 @@ TEST (ShapedTextEditor, ClicksAndArrowsFollowTheShapedText)
     Field latin ("Bass 1");
     EXPECT_FALSE (keys.keyPressed (juce::KeyPress (juce::KeyPress::leftKey), &latin.editor));
 }
+// The caret keys of a shaped field, as a native field moves them: arrows by
+// what is on screen (with Ctrl, word by word), Home and End to the text's
+// logical start and end. In Arabic the next word is to the left, so
+// Ctrl+Left reads on and Ctrl+Right goes back; Home lands at the right edge.
+TEST (ShapedTextEditor, CaretKeysMoveAsInANativeField)
+{
+    // Arabic: words at 0-2, 4-8 and 10-15 of 16; Hindi: words at 0-4 and 6-12 of 13.
+    const auto arabic = text ("اسم الصوت الجديد");
+    const auto hindi = text ("साउंड डिज़ाइन");
+    const int ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier;
+    const int left = juce::KeyPress::leftKey, right = juce::KeyPress::rightKey;
+    struct Case
+    {
+        const char* code;
+        juce::String content;
+        int caret, key, modifiers;
+        juce::Range<int> selection; // and the caret at its end away from the start caret
+    };
+    const Case cases[] = {
+        { "ar", arabic, 0, left, ctrl, { 4, 4 } },
+        { "ar", arabic, 4, left, ctrl, { 10, 10 } },
+        { "ar", arabic, 6, left, ctrl, { 10, 10 } },
+        { "ar", arabic, 10, left, ctrl, { 16, 16 } },
+        { "ar", arabic, 16, left, ctrl, { 16, 16 } },
+        { "ar", arabic, 16, right, ctrl, { 10, 10 } },
+        { "ar", arabic, 6, right, ctrl, { 4, 4 } },
+        { "ar", arabic, 4, right, ctrl, { 0, 0 } },
+        { "ar", arabic, 0, right, ctrl, { 0, 0 } },
+        { "ar", arabic, 0, left, ctrl | shift, { 0, 4 } },
+        { "ar", arabic, 6, juce::KeyPress::homeKey, 0, { 0, 0 } },
+        { "ar", arabic, 6, juce::KeyPress::endKey, 0, { 16, 16 } },
+        { "ar", arabic, 6, juce::KeyPress::endKey, shift, { 6, 16 } },
+        { "ar", arabic, 6, juce::KeyPress::homeKey, shift, { 0, 6 } },
+        { "ar", arabic, 0, left, 0, { 1, 1 } },
+        { "hi", hindi, 0, right, ctrl, { 6, 6 } },
+        { "hi", hindi, 6, right, ctrl, { 13, 13 } },
+        { "hi", hindi, 13, left, ctrl, { 6, 6 } },
+        { "hi", hindi, 8, left, ctrl, { 6, 6 } },
+        { "hi", hindi, 8, juce::KeyPress::homeKey, 0, { 0, 0 } },
+        { "hi", hindi, 8, juce::KeyPress::endKey, 0, { 13, 13 } },
+    };
+
+    test::LanguageStateGuard guard;
+    auto& keys = shapedFieldKeys();
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (setInterfaceLanguage (c.code, false));
+        Field field (c.content);
+        ASSERT_EQ (field.editor.getTotalNumChars(), std::string (c.code) == "ar" ? 16 : 13);
+        field.editor.setCaretPosition (c.caret);
+        const juce::KeyPress key (c.key, juce::ModifierKeys (c.modifiers), 0);
+        const auto where = juce::String (c.code) + " caret " + juce::String (c.caret) + " key " + juce::String (c.key)
+                           + " modifiers " + juce::String (c.modifiers);
+        EXPECT_TRUE (keys.keyPressed (key, &field.editor)) << where;
+        EXPECT_EQ (field.editor.getHighlightedRegion(), c.selection) << where;
+        const int expectedCaret = c.selection.getStart() == c.caret ? c.selection.getEnd() : c.selection.getStart();
+        EXPECT_EQ (field.editor.getCaretPosition(), expectedCaret) << where;
+    }
+
+    // In Arabic the text's logical start is its right edge.
+    ASSERT_TRUE (setInterfaceLanguage ("ar", false));
+    Field field (arabic);
+    const auto layout = shapedFieldLayout (field.editor);
+    EXPECT_GT (layout.caretX.front(), layout.caretX.back());
+}
+
 // A read-only multi-line box (a summary) shows its paragraphs wrapped and
 // shaped, JUCE's own letters kept from view, and scrolls with the box.
 TEST (ShapedTextEditor, ReadOnlyTextBoxesAreDrawnWrappedAndShaped)
