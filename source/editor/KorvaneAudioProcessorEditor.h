@@ -323,6 +323,7 @@ private:
     float uiScale = defaultUiScale;
     // Declared before every component so it outlives them all.
     KorvaneLookAndFeel lookAndFeel;
+    kvane::ui::DefaultLookAndFeelScope defaultLookAndFeel { lookAndFeel };
     std::array<std::unique_ptr<KorvaneModuleVisual>, 19> moduleVisuals;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 

@@ -13,6 +13,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -68,44 +69,95 @@ void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangl
     ui::drawFittedTextAnyScript (g, text, area, ui::justificationForText (text, justification), 1, minimumScale);
 }
 
-// A menu item showing this text as it is. Right-to-left and complex-script
-// texts are drawn here (the item without text by JUCE); plain ones by JUCE.
+// Menus read from the right in a right-to-left interface: the tick or icon at
+// the right, the text right-aligned, the submenu arrow at the left pointing
+// left, the shortcut at the left.
+bool mirroredMenus()
+{
+    return ui::currentLanguageCode() == "ar";
+}
+
+// A menu item showing this text as it is, laid out as JUCE lays it out.
+// Plain texts in a left-to-right interface are drawn by JUCE; every other
+// item here, with its text shaped (complex scripts, a face per script) and,
+// in a right-to-left interface, mirrored.
 void drawMenuItem (KorvaneLookAndFeel& laf, juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                    bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& translated,
                    const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour)
 {
-    const bool rightAligned =
-        ! isSeparator
-        && ui::justificationForText (translated, juce::Justification::centredLeft).testFlags (juce::Justification::right);
-    if (! rightAligned && (isSeparator || ! kvane::platform::needsShaping (translated)))
+    const bool mirrored = mirroredMenus();
+    if (isSeparator || (! mirrored && ! kvane::platform::needsShaping (translated)))
     {
         laf.juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked,
                                                      hasSubMenu, translated, shortcutKeyText, icon, textColour);
         return;
     }
 
-    laf.juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked,
-                                                 hasSubMenu, {}, shortcutKeyText, icon, textColour);
-    const float h = (float) area.getHeight(), w = (float) area.getWidth();
-    const float m = (h - 2.0f) / 1.3f;
-    auto font = languageFont (12.0f * ui::textSizeScale(), false);
-    if (font.getHeight() > m)
-        font.setHeight (m);
-    const int iconSpace = juce::jmin ((int) std::round (icon != nullptr ? m * 1.5f : m), (int) w - 12);
-    const int shortcutSpace = shortcutKeyText.isEmpty() ? 3 : font.getStringWidth (shortcutKeyText) + 15;
-    const int arrow = hasSubMenu ? (int) std::round (font.getAscent() * 0.6f) : 0;
-    const int reserve = juce::jmin (shortcutSpace + arrow, (int) w - 12 - iconSpace);
-    const juce::Rectangle<int> textArea (area.getX() + 6 + iconSpace, area.getY() + 1,
-                                         (int) w - 12 - iconSpace - reserve, (int) h - 2);
-    auto colour = (isHighlighted && isActive) ? laf.findColour (juce::PopupMenu::highlightedTextColourId)
-                                              : (textColour != nullptr ? *textColour
-                                                                       : laf.findColour (juce::PopupMenu::textColourId));
-    g.setColour (colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+    auto r = area.reduced (1);
+    if (isHighlighted && isActive)
+    {
+        g.setColour (laf.findColour (juce::PopupMenu::highlightedBackgroundColourId));
+        g.fillRect (r);
+        g.setColour (laf.findColour (juce::PopupMenu::highlightedTextColourId));
+    }
+    else
+    {
+        const auto colour = textColour != nullptr ? *textColour : laf.findColour (juce::PopupMenu::textColourId);
+        g.setColour (colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+    }
+    r.reduce (juce::jmin (5, area.getWidth() / 20), 0);
+
+    // The start side (left, or right when mirrored) and the end side.
+    const auto fromStart = [&r, mirrored] (int amount) { return mirrored ? r.removeFromRight (amount) : r.removeFromLeft (amount); };
+    const auto fromEnd = [&r, mirrored] (int amount) { return mirrored ? r.removeFromLeft (amount) : r.removeFromRight (amount); };
+
+    auto font = laf.getPopupMenuFont();
+    const float maxFontHeight = (float) r.getHeight() / 1.3f;
+    if (font.getHeight() > maxFontHeight)
+        font.setHeight (maxFontHeight);
     g.setFont (font);
-    ui::drawFittedTextAnyScript (g, translated, textArea,
-                                 rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft,
+
+    const auto iconArea = fromStart (juce::roundToInt (maxFontHeight)).toFloat();
+    if (icon != nullptr)
+    {
+        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+        fromStart (juce::roundToInt (maxFontHeight * 0.5f));
+    }
+    else if (isTicked)
+    {
+        const auto tick = laf.getTickShape (1.0f);
+        g.fillPath (tick, tick.getTransformToScaleToFit (iconArea.reduced (iconArea.getWidth() / 5, 0), true));
+    }
+
+    if (hasSubMenu)
+    {
+        const float arrowH = 0.6f * laf.getPopupMenuFont().getAscent();
+        const auto arrowArea = fromEnd ((int) arrowH);
+        const float x = (float) (mirrored ? arrowArea.getRight() : arrowArea.getX());
+        const float tip = mirrored ? x - arrowH * 0.6f : x + arrowH * 0.6f;
+        const float halfH = (float) r.getCentreY();
+        juce::Path path;
+        path.startNewSubPath (x, halfH - arrowH * 0.5f);
+        path.lineTo (tip, halfH);
+        path.lineTo (x, halfH + arrowH * 0.5f);
+        g.strokePath (path, juce::PathStrokeType (2.0f));
+    }
+
+    fromEnd (3);
+    ui::drawFittedTextAnyScript (g, translated, r, mirrored ? juce::Justification::centredRight : juce::Justification::centredLeft,
                                  1, 0.85f);
+
+    if (shortcutKeyText.isNotEmpty())
+    {
+        auto small = font;
+        small.setHeight (font.getHeight() * 0.75f);
+        small.setHorizontalScale (0.95f);
+        g.setFont (small);
+        ui::drawFittedTextAnyScript (g, shortcutKeyText, r,
+                                     mirrored ? juce::Justification::centredLeft : juce::Justification::centredRight, 1, 1.0f);
+    }
 }
+
 } // namespace
 
 KorvaneLookAndFeel::KorvaneLookAndFeel() : palette (ui::themePalette (0))
@@ -603,11 +655,44 @@ void KorvaneLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const 
                        item.colour == juce::Colour() ? nullptr : &item.colour);
 }
 
+namespace
+{
+// The live scopes, oldest first (message thread only).
+std::vector<KorvaneLookAndFeel*>& defaultLookAndFeels()
+{
+    static std::vector<KorvaneLookAndFeel*> scopes;
+    return scopes;
+}
+} // namespace
+
+kvane::ui::DefaultLookAndFeelScope::DefaultLookAndFeelScope (KorvaneLookAndFeel& laf) : lookAndFeel (laf)
+{
+    defaultLookAndFeels().push_back (&lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+}
+
+kvane::ui::DefaultLookAndFeelScope::~DefaultLookAndFeelScope()
+{
+    auto& scopes = defaultLookAndFeels();
+    scopes.erase (std::find (scopes.begin(), scopes.end(), &lookAndFeel));
+    juce::LookAndFeel::setDefaultLookAndFeel (scopes.empty() ? nullptr : scopes.back());
+}
+
 void KorvaneLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
                                                      const juce::String& sectionName)
 {
-    // catalogue: the widget's text, checked where it was set
-    juce::LookAndFeel_V4::drawPopupMenuSectionHeader (g, area, ui::translate (sectionName));
+    // As JUCE places it, in the bold language font, shaped, and from the
+    // right in a right-to-left interface.
+    const auto text = ui::translate (sectionName); // catalogue: the widget's text, checked where it was set
+    auto font = getPopupMenuFont();
+    font = languageFont (font.getHeight(), true);
+    g.setFont (font);
+    g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+    const bool mirrored = mirroredMenus();
+    const juce::Rectangle<int> box (area.getX() + (mirrored ? 4 : 12), area.getY(), area.getWidth() - 16,
+                                    (int) ((float) area.getHeight() * 0.8f));
+    ui::drawFittedTextAnyScript (g, text, box, mirrored ? juce::Justification::bottomRight : juce::Justification::bottomLeft,
+                                 1, 0.85f);
 }
 
 void KorvaneLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,

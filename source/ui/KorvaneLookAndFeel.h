@@ -141,3 +141,24 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneLookAndFeel)
 };
+
+namespace kvane::ui
+{
+// While it lives, the look-and-feel is the process's default: JUCE draws every
+// popup menu shown without a look-and-feel of its own (the effect menus,
+// HOME's menus) with the default one, which would leave their texts
+// untranslated, unshaped and out of the theme. With several editors open the
+// newest one's is the default; when it goes, the one before it is again, and
+// JUCE's own once none is left.
+class DefaultLookAndFeelScope
+{
+public:
+    explicit DefaultLookAndFeelScope (KorvaneLookAndFeel& lookAndFeel);
+    ~DefaultLookAndFeelScope();
+
+private:
+    KorvaneLookAndFeel& lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE (DefaultLookAndFeelScope)
+};
+} // namespace kvane::ui
