@@ -142,3 +142,64 @@ TEST_F (PopupMenuGallery, MenusWithoutALookAndFeelOfTheirOwnAreDrawnByTheEditors
     first.reset();
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &juceDefault);
 }
+
+namespace
+{
+// The columns of the picture that hold any ink.
+juce::Range<int> inkColumns (const juce::Image& image, juce::Range<int> within)
+{
+    int first = -1, last = -1;
+    for (int x = within.getStart(); x < within.getEnd(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y).getAlpha() > 60)
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+}
+} // namespace
+
+// In Arabic a menu reads from the right: the tick at the right edge, the
+// submenu arrow at the left one, the section header right-aligned; in German
+// the other way round.
+TEST_F (PopupMenuGallery, ArabicMenusAreMirrored)
+{
+    KorvaneLookAndFeel laf;
+    for (const auto* locale : { "ar", "de" })
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale, false));
+        const bool mirrored = juce::String (locale) == "ar";
+        const int width = 240;
+
+        // An item with a tick and a submenu and no text: nothing but the two marks.
+        juce::Image item (juce::Image::ARGB, width, 26, true);
+        {
+            juce::Graphics g (item);
+            laf.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
+            laf.drawPopupMenuItem (g, { 0, 0, width, 26 }, false, true, false, true, true, {}, {}, nullptr, nullptr);
+        }
+        const auto left = inkColumns (item, { 0, width / 3 });
+        const auto right = inkColumns (item, { 2 * width / 3, width });
+        EXPECT_TRUE (inkColumns (item, { width / 3, 2 * width / 3 }).isEmpty()) << locale;
+        ASSERT_FALSE (left.isEmpty() || right.isEmpty()) << locale;
+        // The arrow is the narrower mark, at the very edge.
+        const auto& arrow = mirrored ? left : right;
+        const auto& tick = mirrored ? right : left;
+        EXPECT_LT (arrow.getLength(), tick.getLength()) << locale;
+        EXPECT_LT (mirrored ? arrow.getStart() : width - arrow.getEnd(), 12) << locale;
+
+        juce::Image header (juce::Image::ARGB, width, 24, true);
+        {
+            juce::Graphics g (header);
+            laf.setColour (juce::PopupMenu::headerTextColourId, juce::Colours::white);
+            laf.drawPopupMenuSectionHeader (g, { 0, 0, width, 24 }, "ADD EFFECT");
+        }
+        const auto text = inkColumns (header, { 0, width });
+        ASSERT_FALSE (text.isEmpty()) << locale;
+        EXPECT_LT (text.getLength(), width / 2) << locale;
+        EXPECT_LT (mirrored ? width - text.getEnd() : text.getStart(), 16) << locale;
+    }
+}
