@@ -41,18 +41,6 @@ bool rightToLeftCharacter (juce::juce_wchar c) noexcept
     return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
-// Texts JUCE 7 draws wrongly even with a face for every character: scripts
-// that join, reorder or stack marks (Hebrew and Arabic to Tibetan, Myanmar,
-// the Arabic presentation forms).
-bool needsJoiningOrOrdering (const juce::String& text) noexcept
-{
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        if (const auto c = p.getAndAdvance(); (c >= 0x0590 && c <= 0x109F) || (c >= 0xFB1D && c <= 0xFDFF)
-                                              || (c >= 0xFE70 && c <= 0xFEFF))
-            return true;
-    return false;
-}
-
 // Shaped lines by language, weight and text: a focused field repaints on
 // every caret blink, and only its text decides the shaping.
 std::shared_ptr<const platform::ShapedLine> shapedLine (const juce::String& text, bool bold)
@@ -393,14 +381,11 @@ bool drawsShapedTextBox (const juce::TextEditor& editor)
     const auto* viewport = textViewport (editor);
     if (viewport == nullptr || viewport->getViewedComponent() == nullptr || viewport->getBounds().isEmpty())
         return false;
-    const auto text = editor.getText();
-    if (editor.isReadOnly())
-        return platform::needsShaping (text);
-    // An editable box is drawn shaped until it is being edited, and only where
-    // JUCE's own drawing is wrong (joined, reordered or marked scripts; its
-    // font draws Chinese, Japanese and Korean itself); while the user types,
+    // An editable box is drawn shaped until it is being edited (JUCE's own
+    // layout breaks Chinese and Japanese lines before closing marks, and
+    // draws other scripts unjoined and unordered); while the user types,
     // JUCE's own text shows the caret and selection where its keys put them.
-    return ! editor.hasKeyboardFocus (true) && needsJoiningOrOrdering (text);
+    return (editor.isReadOnly() || ! editor.hasKeyboardFocus (true)) && platform::needsShaping (editor.getText());
 }
 
 bool drawsShapedFieldText (const juce::TextEditor& editor)

@@ -319,13 +319,16 @@ TEST (ShapedTextEditor, ReadOnlyTextBoxesAreDrawnWrappedAndShaped)
     EXPECT_EQ (viewport->getViewedComponent()->getAlpha(), 1.0f);
 }
 
-// An editable multi-line box (a preset's description) in Arabic, Hindi or
-// Thai shows its text as a read-only box does, shaped and wrapped, until it
-// is being edited; then JUCE's own text shows, for its caret and selection.
+// An editable multi-line box (a preset's description) shows its text as a
+// read-only box does, shaped and wrapped, until it is being edited; then
+// JUCE's own text shows, for its caret and selection.
 TEST (ShapedTextEditor, EditableMultiLineBoxesAreDrawnShapedWhileNotEdited)
 {
     test::LanguageStateGuard guard;
-    for (const auto& [code, utf8] : scripts)
+    const std::pair<const char*, const char*> samples[] = {
+        scripts[0], scripts[1], scripts[2], { "ja", "プリセットの説明です。" },
+    };
+    for (const auto& [code, utf8] : samples)
     {
         ASSERT_TRUE (setInterfaceLanguage (code, false));
         const auto words = text (utf8) + "\n" + text (utf8) + " " + text (utf8);
@@ -358,12 +361,13 @@ TEST (ShapedTextEditor, EditableMultiLineBoxesAreDrawnShapedWhileNotEdited)
     }
 }
 
-// An editable multi-line box (a preset's description) is laid out and drawn
-// by JUCE itself. In Chinese, Japanese and Korean its font draws the
-// language's characters with the language's face (a font collection JUCE 7
-// cannot open itself), so JUCE's own drawing shows what the shaped text shows
-// instead of missing-glyph boxes, Latin letters and digits included.
-TEST (ShapedTextEditor, EditableMultiLineBoxesDrawCjkWithTheLanguagesFace)
+// While an editable multi-line box (a preset's description) is being edited,
+// JUCE lays out and draws its text itself, in the box's font. In Chinese,
+// Japanese and Korean that font draws the language's characters with the
+// language's face (a font collection JUCE 7 cannot open itself), so JUCE's
+// own drawing shows what the shaped text shows instead of missing-glyph
+// boxes, Latin letters and digits included.
+TEST (ShapedTextEditor, TextEditorsDrawCjkWithTheLanguagesFace)
 {
     test::LanguageStateGuard guard;
     const std::pair<const char*, const char*> samples[] = {
@@ -378,16 +382,17 @@ TEST (ShapedTextEditor, EditableMultiLineBoxesDrawCjkWithTheLanguagesFace)
         const auto words = text (utf8);
         Field box ({});
         box.editor.setMultiLine (true, true);
-        box.editor.setReturnKeyStartsNewLine (true);
         box.editor.setJustification (juce::Justification::topLeft);
         box.editor.setBounds (0, 0, 300, 60);
-        box.editor.setText (words, false);
-        ASSERT_FALSE (drawsShapedTextBox (box.editor)) << code;
+        const auto area = shapedFieldLayout (box.editor).textArea;
 
-        const auto painted = test::paintToImage (box.editor);
-        auto* viewport = dynamic_cast<juce::Viewport*> (box.editor.getChildComponent (0));
-        ASSERT_NE (viewport, nullptr);
-        const auto area = viewport->getBounds().withTrimmedLeft (box.editor.getLeftIndent()).withTrimmedTop (box.editor.getTopIndent());
+        // JUCE's own drawing in the box's font, as it lays out each line.
+        const auto juceDrawn = box.emptyWith ([&] (juce::Graphics& g, juce::Rectangle<int>) {
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (box.editor.getFont(), words, (float) area.getX(),
+                                  (float) area.getY() + box.editor.getFont().getAscent());
+            glyphs.draw (g);
+        });
         const auto shaped = box.emptyWith ([&] (juce::Graphics& g, juce::Rectangle<int>) {
             fittedShapedText (words, g.getCurrentFont(), area.getWidth(), area.getHeight(), juce::Justification::topLeft, 1, 1.0f)
                 ->draw (g, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
@@ -395,7 +400,20 @@ TEST (ShapedTextEditor, EditableMultiLineBoxesDrawCjkWithTheLanguagesFace)
         const auto inside = [&] (const juce::Image& image) { return image.getClippedImage (area); };
         // Unshaped, the boxes differ from the glyphs by more than their ink;
         // what is left is the shaping's locale forms and spacing.
-        EXPECT_LT (inkDifference (inside (painted), inside (shaped)), 0.25f) << code;
+        EXPECT_LT (inkDifference (inside (juceDrawn), inside (shaped)), 0.25f) << code;
+
+        // Being edited, the box shows JUCE's own drawing.
+        box.editor.setText (words, false);
+        if (! test::showOnTestDisplay (box.editor))
+            continue;
+        box.editor.grabKeyboardFocus();
+        if (! box.editor.hasKeyboardFocus (true))
+            continue;
+        EXPECT_FALSE (drawsShapedTextBox (box.editor)) << code;
+        test::paintToImage (box.editor);
+        auto* viewport = dynamic_cast<juce::Viewport*> (box.editor.getChildComponent (0));
+        EXPECT_EQ (viewport->getViewedComponent()->getAlpha(), 1.0f) << code;
+        box.editor.removeFromDesktop();
     }
 }
 
