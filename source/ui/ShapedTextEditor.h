@@ -11,12 +11,12 @@ namespace kvane::ui
 // editors holding such text the look-and-feel draws the text itself, shaped
 // and in reading order, over JUCE's own (which it covers with the editor's
 // background), with the selection and caret at their shaped places; mouse
-// clicks and drags, double-clicks and the left and right arrow keys are
-// mapped through the same layout, so editing follows what is shown. Typing,
-// deleting, copying and undo stay JUCE's. Read-only multi-line boxes (a
-// summary, release notes) are drawn wrapped and shaped, scrolled with the box;
-// so are editable multi-line boxes (a description) while they are not being
-// edited. Password and see-through one-line editors keep JUCE's drawing.
+// clicks and drags, double-clicks, the arrow keys (by character and by word),
+// Home and End are mapped through the same layout, so editing follows what is
+// shown. Typing, deleting, copying and undo stay JUCE's. Read-only multi-line
+// boxes (a summary, release notes) are drawn wrapped and shaped, scrolled with
+// the box; so are editable multi-line boxes (a description) while they are not
+// being edited. Password and see-through one-line editors keep JUCE's drawing.
 
 // True when the look-and-feel draws this one-line editor's text shaped.
 bool drawsShapedFieldText (const juce::TextEditor& editor);
