@@ -398,6 +398,8 @@ WavetableBank::WavetableBank()
             normaliseAndGuard (out);
         }
     }
+
+    oneFrameAtBlendZero = samplesAllowOneFrameAtBlendZero (tables.data(), tables.size());
 }
 
 WavetableBank::WavetableBank (juce::String bankName)
@@ -421,6 +423,7 @@ std::shared_ptr<const WavetableBank> WavetableBank::createFromFrames (const Fram
 
     if (bank->tables.empty())
         return {};
+    bank->oneFrameAtBlendZero = samplesAllowOneFrameAtBlendZero (bank->tables.data(), bank->tables.size());
 
     return bank;
 }
@@ -518,6 +521,21 @@ void WavetableBank::buildFromFrames (const Frames& frames)
             normaliseAndGuard (out);
         }
     }
+}
+
+bool WavetableBank::samplesAllowOneFrameAtBlendZero (const float* samples, std::size_t count) noexcept
+{
+    // One pass without early exits over the bits: a magnitude at or above
+    // 2^100 (infinities and NaNs among them) or the bits of -0 fail.
+    constexpr std::uint32_t limit = 0x71800000u; // 2^100
+    bool allowed = true;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof bits);
+        allowed &= (bits & 0x7fffffffu) < limit && bits != 0x80000000u;
+    }
+    return allowed;
 }
 
 namespace banklanes

@@ -84,6 +84,15 @@ public:
 
     const juce::String& getName() const noexcept { return name; }
 
+    // True when a read at blend 0 may leave frame B out: every sample finite,
+    // below 2^100 in magnitude and none of them -0. Then for any two reads a
+    // and b of the bank, b - a is finite, (b - a) x 0 is a zero, and a, never
+    // -0 (an interpolation of samples that are not -0 is not -0), plus that
+    // zero is a itself: a + (b - a) x 0 == a, bit for bit.
+    bool readsOneFrameAtBlendZero() const noexcept { return oneFrameAtBlendZero; }
+    // The test behind it, over count samples.
+    static bool samplesAllowOneFrameAtBlendZero (const float* samples, std::size_t count) noexcept;
+
     // Frame-major: sample k of level L of frame F is at (F x 11 + L) x 2,049 + k.
     const TableData& getTableData() const noexcept { return tables; }
 
@@ -95,5 +104,6 @@ private:
 
     TableData tables;
     juce::String name;
+    bool oneFrameAtBlendZero = false;
 };
 } // namespace kvane
