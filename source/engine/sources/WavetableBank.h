@@ -84,11 +84,11 @@ public:
 
     const juce::String& getName() const noexcept { return name; }
 
-    // True when a read at blend 0 may leave frame B out: every sample finite,
-    // below 2^100 in magnitude and none of them -0. Then for any two reads a
-    // and b of the bank, b - a is finite, (b - a) x 0 is a zero, and a, never
-    // -0 (an interpolation of samples that are not -0 is not -0), plus that
-    // zero is a itself: a + (b - a) x 0 == a, bit for bit.
+    // True when a read at blend 0 may leave frame B out: every sample +0 or
+    // of a magnitude in [2^-100, 2^100). Then for any two reads a and b of the
+    // bank, with or without flush-to-zero, b - a is finite, (b - a) x 0 is a
+    // zero, and a is never -0 (see samplesAllowOneFrameAtBlendZero), so
+    // a + (b - a) x 0 == a, bit for bit.
     bool readsOneFrameAtBlendZero() const noexcept { return oneFrameAtBlendZero; }
     // The test behind it, over count samples.
     static bool samplesAllowOneFrameAtBlendZero (const float* samples, std::size_t count) noexcept;
