@@ -29,6 +29,7 @@ void UnisonOscillatorBank::prepare (double sampleRate, const WavetableBank* newB
 
     bank = newBank;
     frameCount = bank != nullptr ? bank->getNumFrames() : 0;
+    oneFrameAtBlendZero = bank != nullptr && bank->readsOneFrameAtBlendZero();
     frames.tables = frameCount > 0 ? bank->getTable (0, 0) : nullptr;
     selectionValid = false;
 

@@ -79,6 +79,11 @@ private:
     {
         int frameA = 0, frameB = 0;
         WavetableOscillator::framesAround (frameCount, position, frameA, frameB, frames.blend);
+        // At blend 0 frame B changes no bit of the read in most banks (see
+        // WavetableBank::readsOneFrameAtBlendZero), and the kernels read one
+        // table where B is A: a position on a frame costs half the reads.
+        if (frames.blend == 0.0f && oneFrameAtBlendZero)
+            frameB = frameA;
         frames.offsetA = frameA * framesStride;
         frames.offsetB = frameB * framesStride;
         keyPosition = position;
@@ -93,6 +98,7 @@ private:
     std::array<WavetableOscillator, maxCopies> copies;
     const WavetableBank* bank = nullptr;
     int frameCount = 0;
+    bool oneFrameAtBlendZero = false;
     float keyPosition = 0.0f;
     bool selectionValid = false;
     unsigned plainCopies = 0; // one bit per copy that runs the plain read

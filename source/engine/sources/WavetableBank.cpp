@@ -398,6 +398,8 @@ WavetableBank::WavetableBank()
             normaliseAndGuard (out);
         }
     }
+
+    oneFrameAtBlendZero = samplesAllowOneFrameAtBlendZero (tables.data(), tables.size());
 }
 
 WavetableBank::WavetableBank (juce::String bankName)
@@ -421,6 +423,7 @@ std::shared_ptr<const WavetableBank> WavetableBank::createFromFrames (const Fram
 
     if (bank->tables.empty())
         return {};
+    bank->oneFrameAtBlendZero = samplesAllowOneFrameAtBlendZero (bank->tables.data(), bank->tables.size());
 
     return bank;
 }
@@ -518,6 +521,27 @@ void WavetableBank::buildFromFrames (const Frames& frames)
             normaliseAndGuard (out);
         }
     }
+}
+
+bool WavetableBank::samplesAllowOneFrameAtBlendZero (const float* samples, std::size_t count) noexcept
+{
+    // One pass without early exits over the bits: +0, or a magnitude in
+    // [2^-100, 2^100). Infinities, NaNs, -0 and anything near the subnormals
+    // fail: with flush-to-zero and denormals-are-zero on (as on the audio
+    // thread) a negative subnormal acts as -0, and an interpolation between
+    // tiny samples can flush to -0; between samples of at least 2^-100 it
+    // cancels to exactly +0 or stays far above the subnormals.
+    constexpr std::uint32_t low = 0x0d800000u;  // 2^-100
+    constexpr std::uint32_t high = 0x71800000u; // 2^100
+    bool allowed = true;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof bits);
+        const std::uint32_t magnitude = bits & 0x7fffffffu;
+        allowed &= bits == 0u || (magnitude >= low && magnitude < high);
+    }
+    return allowed;
 }
 
 namespace banklanes

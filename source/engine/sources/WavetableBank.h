@@ -84,6 +84,15 @@ public:
 
     const juce::String& getName() const noexcept { return name; }
 
+    // True when a read at blend 0 may leave frame B out: every sample +0 or
+    // of a magnitude in [2^-100, 2^100). Then for any two reads a and b of the
+    // bank, with or without flush-to-zero, b - a is finite, (b - a) x 0 is a
+    // zero, and a is never -0 (see samplesAllowOneFrameAtBlendZero), so
+    // a + (b - a) x 0 == a, bit for bit.
+    bool readsOneFrameAtBlendZero() const noexcept { return oneFrameAtBlendZero; }
+    // The test behind it, over count samples.
+    static bool samplesAllowOneFrameAtBlendZero (const float* samples, std::size_t count) noexcept;
+
     // Frame-major: sample k of level L of frame F is at (F x 11 + L) x 2,049 + k.
     const TableData& getTableData() const noexcept { return tables; }
 
@@ -95,5 +104,6 @@ private:
 
     TableData tables;
     juce::String name;
+    bool oneFrameAtBlendZero = false;
 };
 } // namespace kvane

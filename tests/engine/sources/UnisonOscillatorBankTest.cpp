@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <xmmintrin.h>
+#endif
+
 namespace
 {
 using kvane::UnisonOscillatorBank;
@@ -570,5 +574,126 @@ TEST (UnisonOscillatorBank, APhasesJumpsMatchItsSteps)
         const double increment = std::exp2 (-2.0 - 36.0 * unit (random)) * (1.0 + unit (random));
         expectSame (phase, increment, 1 + (int) (random() % 700));
     }
+}
+} // namespace
+
+namespace
+{
+// Flush-to-zero and denormals-are-zero on x86 while it lives, when asked.
+struct FlushScope
+{
+    explicit FlushScope (bool on) noexcept
+    {
+#if defined(__SSE2__) || defined(_M_X64)
+        if (on)
+            _mm_setcsr (saved | 0x8040u);
+#else
+        (void) on;
+#endif
+    }
+    ~FlushScope()
+    {
+#if defined(__SSE2__) || defined(_M_X64)
+        _mm_setcsr (saved);
+#endif
+    }
+#if defined(__SSE2__) || defined(_M_X64)
+    unsigned saved = _mm_getcsr();
+#endif
+};
+
+// A position on a frame (blend 0) lets the bank read frame A alone where the
+// bank's samples allow it; copies reading both frames must still agree bit for
+// bit, for every kernel, in runs and sample by sample, at each frame and
+// between them, with copies spread over mip levels.
+TEST (UnisonOscillatorBank, APositionOnAFrameReadsAsBothFrames)
+{
+    KernelScope scope;
+    const auto bank = fourFrameBank();
+    ASSERT_TRUE (bank->readsOneFrameAtBlendZero());
+    ASSERT_TRUE (kvane::WavetableBank::getFactoryBank().readsOneFrameAtBlendZero());
+
+    const float positions[] { 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f, 0.5f, 0.0f };
+    for (bool flush : { false, true })
+        for (auto kind : availableKinds())
+            for (int n : { 1, 2, 3, 4, 6, 8 })
+            {
+                SCOPED_TRACE ("kind " + std::to_string ((int) kind) + " copies " + std::to_string (n) + (flush ? " flushing denormals" : ""));
+                ASSERT_TRUE (kvane::unisonlanes::useKernel (kind));
+                // As the audio thread runs: flush-to-zero and denormals-are-zero.
+                const FlushScope flushing (flush);
+
+                UnisonOscillatorBank lanes;
+                std::array<WavetableOscillator, 8> copies;
+                lanes.prepare (rate, bank.get());
+                for (int c = 0; c < 8; ++c)
+                {
+                    copies[(std::size_t) c].prepare (rate, bank.get());
+                    const double hz = 40.0 * std::pow (1.9, c) + 0.53 * c;
+                    lanes.setFrequency (c, hz);
+                    copies[(std::size_t) c].setFrequency (hz);
+                    lanes.resetPhase (c, 0.07 * c);
+                    copies[(std::size_t) c].resetPhase (0.07 * c);
+                }
+
+                std::vector<float> run (40 * 8);
+                alignas (32) std::array<float, 8> one {};
+                for (float position : positions)
+                    for (int pass = 0; pass < 3; ++pass)
+                    {
+                        SCOPED_TRACE ("position " + std::to_string (position) + " pass " + std::to_string (pass));
+                        const int count = pass == 1 ? 1 : 37;
+                        if (pass == 2)
+                        {
+                            lanes.render (n, position, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, one.data());
+                            for (int c = 0; c < n; ++c)
+                                ASSERT_EQ (bitsOf (one[(std::size_t) c]), bitsOf (copies[(std::size_t) c].renderSample (position, 0.0, 0, 0.0f, 0.0f)))
+                                    << "copy " << c;
+                        }
+                        lanes.renderRun (n, position, 0.0f, count, run.data());
+                        for (int t = 0; t < count; ++t)
+                            for (int c = 0; c < n; ++c)
+                                ASSERT_EQ (bitsOf (run[(std::size_t) (t * 8 + c)]),
+                                           bitsOf (copies[(std::size_t) c].renderSample (position, 0.0, 0, 0.0f, 0.0f)))
+                                    << "sample " << t << " copy " << c;
+                    }
+            }
+}
+
+// Which samples let a read at blend 0 leave frame B out: +0 or a magnitude
+// in [2^-100, 2^100) (a -0 in frame A read at blend 0 against a positive frame
+// B gives +0, not the -0 of frame A alone; with denormals taken as zero a
+// negative subnormal is such a -0).
+TEST (UnisonOscillatorBank, SamplesThatLetBlendZeroReadOneFrame)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        float odd;
+        bool allowed;
+    } cases[] {
+        { "+0", 0.0f, true },
+        { "-0", -0.0f, false },
+        { "a subnormal below zero", -std::numeric_limits<float>::denorm_min(), false },
+        { "a subnormal above zero", std::numeric_limits<float>::denorm_min(), false },
+        { "-2^-100", -0x1p-100f, true },
+        { "just below 2^-100", std::nextafter (0x1p-100f, 0.0f), false },
+        { "just below 2^100", std::nextafter (0x1p100f, 0.0f), true },
+        { "2^100", 0x1p100f, false },
+        { "-2^101", -0x1p101f, false },
+        { "infinity", inf, false },
+        { "minus infinity", -inf, false },
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), false },
+    };
+    for (const auto& k : cases)
+        for (std::size_t at : { std::size_t { 0 }, std::size_t { 6 } })
+        {
+            std::vector<float> samples { 0.5f, -0.25f, 1.0f, -1.0f, 0.0f, 1.0e-30f, -3.0f };
+            samples[at] = k.odd;
+            EXPECT_EQ (kvane::WavetableBank::samplesAllowOneFrameAtBlendZero (samples.data(), samples.size()), k.allowed)
+                << k.name << " at " << at;
+        }
+    EXPECT_TRUE (kvane::WavetableBank::samplesAllowOneFrameAtBlendZero (nullptr, 0));
 }
 } // namespace
