@@ -142,3 +142,36 @@ TEST_F (LocaleFit, PageTabNamesFitUnsqueezedInEveryLanguage)
         editor.reset();
     }
 }
+
+// The modulation matrix's column headings, with and without DETAILS, fit their
+// columns unsqueezed in every language at the largest text size.
+TEST_F (LocaleFit, MatrixColumnHeadingsFitUnsqueezedInEveryLanguage)
+{
+    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
+    const char* const headings[] { "ON", "SOURCE", "DESTINATION", "AMOUNT", "ROUTE STATUS / DETAILS", "POLARITY", "VIA",
+                                   "CURVE", "SMOOTH", "MENU" };
+    for (const auto& locale : kvane::ui::languageCatalogue().locales)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false)) << locale.code;
+        kvane::ui::setTextSizeIndex (largest, false);
+        KorvaneAudioProcessor processor;
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->applyUiScale (1.0f);
+        editor->showPage (KorvaneAudioProcessorEditor::modulationPageIndex);
+        editor->setModulationView (2);
+        for (const bool details : { false, true })
+        {
+            if (auto* toggle = dynamic_cast<juce::Button*> (findById (*editor, "matrix.details")))
+                toggle->setToggleState (details, juce::sendNotificationSync);
+            for (const auto& fit : kvane::test::textsNarrowerThan (*editor, 1.0f))
+                for (const auto* heading : headings)
+                    if (fit.text == kvane::ui::translate (heading)) // catalogue: the headings above, as the matrix shows them
+                        ADD_FAILURE() << locale.code << (details ? " details" : "") << ": \"" << fit.text << "\" needs " << fit.needed
+                                      << " px, has " << fit.available;
+        }
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
