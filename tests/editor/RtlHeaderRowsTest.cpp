@@ -183,3 +183,33 @@ TEST_F (RtlHeaderRows, ServicePanelButtonRowsTurnWithTheReadingDirection)
                 EXPECT_TRUE (panel->getLocalBounds().contains (child->getBounds())) << language << " " << child->getName();
     }
 }
+
+TEST (SectionMarkerAreaBefore, EndsBeforeTheFirstControlOfTheCaptionsRow)
+{
+    const juce::Rectangle<float> card { 100.0f, 50.0f, 400.0f, 200.0f };
+    // The caption starts at x 131 and, in the whole card, ends 15 px before its right edge.
+    const struct
+    {
+        std::vector<juce::Rectangle<int>> controls;
+        float right;
+    } cases[] {
+        { {}, 500.0f },                                                   // nothing in the row: the whole card
+        { { { 400, 56, 90, 22 } }, 409.0f },                             // a button at the row's end: 6 px gap, 15 px inset
+        { { { 400, 56, 90, 22 }, { 300, 56, 60, 22 } }, 309.0f },        // the first of two
+        { { { 300, 90, 60, 22 }, { 300, 20, 60, 22 } }, 500.0f },        // under and above the row: ignored
+        { { { 110, 56, 15, 22 } }, 500.0f },                             // left of the caption's start: ignored
+        { { { 300, 56, 0, 0 } }, 500.0f },                               // an empty box
+    };
+    for (const auto& c : cases)
+    {
+        juce::Array<juce::Rectangle<int>> controls;
+        for (const auto& control : c.controls)
+            controls.add (control);
+        const auto area = kvane::ui::sectionMarkerAreaBefore (card, controls);
+        EXPECT_FLOAT_EQ (area.getRight(), c.right) << c.controls.size();
+        EXPECT_EQ (area.withRight (card.getRight()), card);
+        for (const auto& control : c.controls)
+            if (! control.isEmpty() && control.getY() < 82 && control.getBottom() > 51 && control.getX() >= 131)
+                EXPECT_LE (kvane::ui::sectionMarkerLayout (area, false).caption.getRight(), control.getX() - 6);
+    }
+}
