@@ -175,3 +175,31 @@ TEST_F (LocaleFit, MatrixColumnHeadingsFitUnsqueezedInEveryLanguage)
         editor.reset();
     }
 }
+
+// The ARP / SEQ page's STEP PAGE and BANK captions: never cut in any language,
+// and unsqueezed in the seven the gallery shows, at the largest text size.
+TEST_F (LocaleFit, PatternBankCaptionsFitInEveryLanguage)
+{
+    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
+    for (const auto& locale : kvane::ui::languageCatalogue().locales)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false)) << locale.code;
+        kvane::ui::setTextSizeIndex (largest, false);
+        const bool shownInGallery = std::any_of (std::begin (kvane::test::galleryLocales), std::end (kvane::test::galleryLocales),
+                                                 [&] (const char* code) { return locale.code == code; });
+        KorvaneAudioProcessor processor;
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->applyUiScale (1.0f);
+        editor->showPage (KorvaneAudioProcessorEditor::arpSeqPageIndex);
+
+        for (const auto& fit : kvane::test::textsNarrowerThan (*editor, shownInGallery ? 1.0f : 0.72f))
+            for (const auto* caption : { "STEP PAGE", "BANK" })
+                if (fit.text == kvane::ui::translate (caption)) // catalogue: the captions above, as the page shows them
+                    ADD_FAILURE() << locale.code << ": \"" << fit.text << "\" needs " << fit.needed << " px, has " << fit.available;
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
