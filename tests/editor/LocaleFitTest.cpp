@@ -203,3 +203,32 @@ TEST_F (LocaleFit, PatternBankCaptionsFitInEveryLanguage)
         editor.reset();
     }
 }
+
+// ROUTING's engine row: five captions over narrow boxes, on two lines, fit
+// unsqueezed at the largest text size in English and the seven gallery languages.
+TEST_F (LocaleFit, RoutingEngineRowCaptionsFitUnsqueezed)
+{
+    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
+    std::vector<juce::String> locales { "en" };
+    for (const auto* code : kvane::test::galleryLocales)
+        locales.push_back (code);
+    for (const auto& locale : locales)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale, false)) << locale;
+        kvane::ui::setTextSizeIndex (largest, false);
+        KorvaneAudioProcessor processor;
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->applyUiScale (1.0f);
+        editor->showPage (KorvaneAudioProcessorEditor::routingPageIndex);
+
+        for (const auto& fit : kvane::test::textsNarrowerThan (*editor, 1.0f))
+            for (const auto* caption : { "FILTER ROUTING", "SPLIT OVERRIDE", "SERIAL CHAIN", "HARD SYNC", "QUALITY" })
+                if (fit.text == kvane::ui::translate (caption)) // catalogue: the captions above, as the page shows them
+                    ADD_FAILURE() << locale << ": \"" << fit.text << "\" needs " << fit.needed << ", has " << fit.available;
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
