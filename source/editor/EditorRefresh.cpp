@@ -60,6 +60,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
     {
         appliedTextSizeRevision = revision;
         kvane::ui::applyTextSizeToTextEditors (*this);
+        refreshNavigationTexts(); // the page tabs share their row by their names' widths
         repaint();
         content.repaint();
     }

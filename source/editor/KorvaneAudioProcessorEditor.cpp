@@ -4,6 +4,7 @@
 // passes need the finished tree. Also the HOME page's callbacks.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/chrome/NavigationTabs.h"
 
 #include "editor/ControlUndoSteps.h"
 #include "editor/EffectiveValues.h"
@@ -245,6 +246,7 @@ void KorvaneAudioProcessorEditor::refreshNavigationTexts()
         button.setTitle (kvane::ui::translateWithArgs ("%1 editor page", { label }));
         button.setTooltip (kvane::ui::translateWithArgs ("Open %1 editor", { label }));
     }
+    kvane::editor::layoutNavigationTabs (pageButtons.data(), numPages, 34, 740, 8); // each tab as wide as its name needs
 }
 
 void KorvaneAudioProcessorEditor::installHomeCallbacks()

@@ -222,6 +222,28 @@ SectionMarkerLayout sectionMarkerLayout (juce::Rectangle<float> r, bool hasDetai
     return layout;
 }
 
+juce::Rectangle<float> sectionMarkerAreaBefore (juce::Rectangle<float> area, const juce::Array<juce::Rectangle<int>>& controls,
+                                                float gap)
+{
+    const auto caption = sectionMarkerLayout (area, false).caption;
+    // The caption ends this far before the area's right edge.
+    const float endInset = area.getRight() - (float) caption.getRight();
+    float end = area.getRight();
+    for (const auto& c : controls)
+        if (! c.isEmpty() && c.getY() < caption.getBottom() && c.getBottom() > caption.getY() && c.getX() >= caption.getX())
+            end = juce::jmin (end, (float) c.getX() - gap + endInset);
+    return area.withRight (juce::jmax (area.getX(), end));
+}
+
+juce::Rectangle<float> sectionMarkerAreaBefore (juce::Rectangle<float> area, const juce::Component& drawnIn, float gap)
+{
+    juce::Array<juce::Rectangle<int>> controls;
+    for (const auto* child : drawnIn.getChildren())
+        if (child->isVisible())
+            controls.add (child->getBounds());
+    return sectionMarkerAreaBefore (area, controls, gap);
+}
+
 void drawSectionMarker (juce::Graphics& g, juce::Rectangle<float> r, const ThemePalette& palette, juce::Colour accent,
                         const juce::String& caption, const juce::String& detail, bool selected)
 {

@@ -2,6 +2,8 @@
 
 #include "ui/ThemePalette.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace kvane::ui
 {
 // Two rings of accent 0 around a focused widget.
@@ -57,6 +59,18 @@ struct SectionMarkerLayout
 };
 
 SectionMarkerLayout sectionMarkerLayout (juce::Rectangle<float> area, bool hasDetail);
+
+// The part of a header row a section marker may take when controls share the
+// row: it ends before the first control (of the boxes given) that starts right
+// of the caption's start, less the gap, so a caption mirrored for a
+// right-to-left interface ends beside that control instead of under it.
+// Boxes outside the caption's row or starting left of the caption are ignored.
+juce::Rectangle<float> sectionMarkerAreaBefore (juce::Rectangle<float> area, const juce::Array<juce::Rectangle<int>>& controls,
+                                                float gap = 6.0f);
+
+// The same, with the visible children of the component the marker is drawn in
+// (in its coordinates) as the controls.
+juce::Rectangle<float> sectionMarkerAreaBefore (juce::Rectangle<float> area, const juce::Component& drawnIn, float gap = 6.0f);
 
 // A section's marker dot with its caption and detail text.
 void drawSectionMarker (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette, juce::Colour accent,

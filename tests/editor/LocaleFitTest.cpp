@@ -8,6 +8,8 @@
 #include "LocaleViews.h"
 #include "LocaleFitSupport.h"
 #include "content/WavetableTestSupport.h"
+#include "editor/chrome/NavigationTabs.h"
+#include "ui/LanguageCatalogue.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/TextSizePreference.h"
 
@@ -81,6 +83,150 @@ TEST_F (LocaleFit, TheUnisonNoteWrapsUnsqueezedAtTheLargestTextSize)
         ASSERT_NE (note, nullptr);
         for (const auto& fit : kvane::test::textsNarrowerThan (*note->getParentComponent(), 1.0f))
             EXPECT_FALSE (fit.what.contains ("character.unisonNote")) << locale << ": " << fit.text << " " << fit.scale();
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
+
+TEST (NavigationTabWidths, LongNamesTakeWhatTheyNeedAndTheRestShareAlike)
+{
+    const struct
+    {
+        std::vector<float> needs;
+        int available;
+        std::vector<int> widths;
+    } cases[] {
+        { { 40.0f, 50.0f, 30.0f }, 180, { 60, 60, 60 } },      // every name fits: one width for all
+        { { 40.0f, 100.0f, 30.0f }, 180, { 40, 100, 40 } },    // the long one keeps its need
+        { { 60.0f, 100.0f, 20.0f }, 180, { 60, 100, 20 } },    // just enough: each its need
+        { { 120.0f, 100.0f, 20.0f }, 180, { 90, 75, 15 } },    // too little: each gives up the same share
+        { { 0.0f, 0.0f }, 9, { 5, 4 } },                       // nothing to measure: alike, no pixel lost
+        { {}, 100, {} },
+        { { 10.0f, 10.0f }, 0, { 0, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (kvane::editor::shareTabWidths (c.needs, c.available), c.widths) << c.available;
+    }
+}
+
+// The page tabs share their row by the widths of their names: in every
+// language at the largest text size each name fits its tab without squeezing.
+TEST_F (LocaleFit, PageTabNamesFitUnsqueezedInEveryLanguage)
+{
+    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
+    for (const auto& locale : kvane::ui::languageCatalogue().locales)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false)) << locale.code;
+        kvane::ui::setTextSizeIndex (largest, false);
+        KorvaneAudioProcessor processor;
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->applyUiScale (1.0f);
+
+        auto& bar = *editor->getPageButton (0).getParentComponent();
+        for (const auto& fit : kvane::test::textsNarrowerThan (bar, 1.0f))
+            ADD_FAILURE() << locale.code << ": \"" << fit.text << "\" needs " << fit.needed << " px, has " << fit.available << " in "
+                          << fit.what;
+        // The tabs stay in their row, in order, between the arrows.
+        for (int i = 0; i < KorvaneAudioProcessorEditor::numPages; ++i)
+        {
+            const auto tab = editor->getPageButton (i).getBounds();
+            EXPECT_GE (tab.getX(), i == 0 ? 34 : editor->getPageButton (i - 1).getRight() + 8) << locale.code << " " << i;
+            EXPECT_LE (tab.getRight(), 774) << locale.code << " " << i;
+        }
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
+
+// The modulation matrix's column headings, with and without DETAILS, fit their
+// columns unsqueezed in every language at the largest text size.
+TEST_F (LocaleFit, MatrixColumnHeadingsFitUnsqueezedInEveryLanguage)
+{
+    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
+    const char* const headings[] { "ON", "SOURCE", "DESTINATION", "AMOUNT", "ROUTE STATUS / DETAILS", "POLARITY", "VIA",
+                                   "CURVE", "SMOOTH", "MENU" };
+    for (const auto& locale : kvane::ui::languageCatalogue().locales)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false)) << locale.code;
+        kvane::ui::setTextSizeIndex (largest, false);
+        KorvaneAudioProcessor processor;
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->applyUiScale (1.0f);
+        editor->showPage (KorvaneAudioProcessorEditor::modulationPageIndex);
+        editor->setModulationView (2);
+        for (const bool details : { false, true })
+        {
+            if (auto* toggle = dynamic_cast<juce::Button*> (findById (*editor, "matrix.details")))
+                toggle->setToggleState (details, juce::sendNotificationSync);
+            for (const auto& fit : kvane::test::textsNarrowerThan (*editor, 1.0f))
+                for (const auto* heading : headings)
+                    if (fit.text == kvane::ui::translate (heading)) // catalogue: the headings above, as the matrix shows them
+                        ADD_FAILURE() << locale.code << (details ? " details" : "") << ": \"" << fit.text << "\" needs " << fit.needed
+                                      << " px, has " << fit.available;
+        }
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
+
+// The ARP / SEQ page's STEP PAGE and BANK captions: never cut in any language,
+// and unsqueezed in the seven the gallery shows, at the largest text size.
+TEST_F (LocaleFit, PatternBankCaptionsFitInEveryLanguage)
+{
+    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
+    for (const auto& locale : kvane::ui::languageCatalogue().locales)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false)) << locale.code;
+        kvane::ui::setTextSizeIndex (largest, false);
+        const bool shownInGallery = std::any_of (std::begin (kvane::test::galleryLocales), std::end (kvane::test::galleryLocales),
+                                                 [&] (const char* code) { return locale.code == code; });
+        KorvaneAudioProcessor processor;
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->applyUiScale (1.0f);
+        editor->showPage (KorvaneAudioProcessorEditor::arpSeqPageIndex);
+
+        for (const auto& fit : kvane::test::textsNarrowerThan (*editor, shownInGallery ? 1.0f : 0.72f))
+            for (const auto* caption : { "STEP PAGE", "BANK" })
+                if (fit.text == kvane::ui::translate (caption)) // catalogue: the captions above, as the page shows them
+                    ADD_FAILURE() << locale.code << ": \"" << fit.text << "\" needs " << fit.needed << " px, has " << fit.available;
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
+
+// ROUTING's engine row: five captions over narrow boxes, on two lines, fit
+// unsqueezed at the largest text size in English and the seven gallery languages.
+TEST_F (LocaleFit, RoutingEngineRowCaptionsFitUnsqueezed)
+{
+    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
+    std::vector<juce::String> locales { "en" };
+    for (const auto* code : kvane::test::galleryLocales)
+        locales.push_back (code);
+    for (const auto& locale : locales)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale, false)) << locale;
+        kvane::ui::setTextSizeIndex (largest, false);
+        KorvaneAudioProcessor processor;
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->applyUiScale (1.0f);
+        editor->showPage (KorvaneAudioProcessorEditor::routingPageIndex);
+
+        for (const auto& fit : kvane::test::textsNarrowerThan (*editor, 1.0f))
+            for (const auto* caption : { "FILTER ROUTING", "SPLIT OVERRIDE", "SERIAL CHAIN", "HARD SYNC", "QUALITY" })
+                if (fit.text == kvane::ui::translate (caption)) // catalogue: the captions above, as the page shows them
+                    ADD_FAILURE() << locale << ": \"" << fit.text << "\" needs " << fit.needed << ", has " << fit.available;
 
         processor.editorBeingDeleted (editor.get());
         editor.reset();

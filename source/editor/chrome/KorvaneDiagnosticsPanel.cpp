@@ -169,6 +169,7 @@ void KorvaneDiagnosticsPanel::applyLanguage()
     statusLine.setText (shown (t.logStart, polish) + " " + shown (diagnostics->isEnabled() ? t.recording : t.unavailable, polish)
                             + "    " + shown (t.reportsStart, polish) + " " + juce::String (reportCount),
                         juce::dontSendNotification); // catalogue: as above, with the count
+    resized(); // the rows turn with the language's reading direction
 }
 
 void KorvaneDiagnosticsPanel::exportReport()
@@ -243,4 +244,5 @@ void KorvaneDiagnosticsPanel::resized()
     openFolderButton.setBounds (24, h - 60, 205, 36);
     exportButton.setBounds (242, h - 60, 205, 36);
     closeButton.setBounds (w - 150, h - 60, 126, 36);
+    kvane::editor::mirrorChildrenForInterfaceDirection (*this);
 }

@@ -88,6 +88,8 @@ KorvaneUpdatesPanel::KorvaneUpdatesPanel (kvane::services::distribution::UpdateS
 
 void KorvaneUpdatesPanel::refresh()
 {
+    if (laidOutRightToLeft != kvane::editor::interfaceReadsRightToLeft())
+        resized(); // the language changed its reading direction
     const auto status = service.getStatus();
     const auto& configuration = service.getConfiguration();
 
@@ -153,4 +155,6 @@ void KorvaneUpdatesPanel::resized()
     cancelButton.setBounds (349, 444, 80, 34);
     laterButton.setBounds (439, 444, 116, 34);
     skipButton.setBounds (565, 444, 130, 34);
+    laidOutRightToLeft = kvane::editor::interfaceReadsRightToLeft();
+    kvane::editor::mirrorChildrenForInterfaceDirection (*this);
 }

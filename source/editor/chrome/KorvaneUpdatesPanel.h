@@ -37,6 +37,7 @@ public:
 
 private:
     kvane::services::distribution::UpdateService& service;
+    bool laidOutRightToLeft = false; // the reading direction resized() last laid the rows out for
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneUpdatesPanel)
 };

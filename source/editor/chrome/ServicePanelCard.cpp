@@ -1,5 +1,6 @@
 #include "editor/chrome/ServicePanelCard.h"
 
+#include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
 
 namespace kvane::editor
@@ -21,5 +22,16 @@ void paintServicePanelCard (juce::Component& component, juce::Graphics& g, float
                                                  juce::jmax (0.0f, bounds.getHeight() - 2.0f * outlineInset));
     g.setColour (palette.accent0);
     g.drawRoundedRectangle (outline, cornerRadius, 1.0f);
+}
+
+bool interfaceReadsRightToLeft() { return ui::currentLanguageCode() == "ar"; }
+
+void mirrorChildrenForInterfaceDirection (juce::Component& panel)
+{
+    if (! interfaceReadsRightToLeft())
+        return;
+    const int width = panel.getWidth();
+    for (auto* child : panel.getChildren())
+        child->setBounds (child->getBounds().withX (width - child->getRight()));
 }
 } // namespace kvane::editor

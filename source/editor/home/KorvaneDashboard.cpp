@@ -219,7 +219,7 @@ void KorvaneDashboard::drawCard (juce::Graphics& g, juce::Rectangle<int> r, cons
 {
     // The frame and title change only with their inputs: drawn once, then copied.
     auto key = kvane::home::cardPictureKey (palette);
-    key.add (title).add (accent).add (selected);
+    key.add (title).add (accent).add (selected).add (cardTitleArea (r).toNearestInt());
     cardPictures.draw (g, r, palette.windowBackground, key, [&] (juce::Graphics& pg) { paintCardFrame (pg, r, title, accent, selected); });
 }
 
@@ -229,7 +229,7 @@ void KorvaneDashboard::paintCardFrame (juce::Graphics& g, juce::Rectangle<int> r
     const juce::Rectangle<float> card ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (r.getWidth() - 1, 0),
                                        (float) std::max (r.getHeight() - 1, 0));
     kvane::ui::drawPanelCard (g, card, palette, accent, selected, true);
-    kvane::ui::drawSectionMarker (g, card, palette, accent, title, {}, selected); // catalogue: card titles, translated by the caller
+    kvane::ui::drawSectionMarker (g, cardTitleArea (r), palette, accent, title, {}, selected); // catalogue: card titles, translated by the caller
 }
 
 void KorvaneDashboard::paint (juce::Graphics& g)

@@ -134,6 +134,8 @@ public:
     kvane::home::HomeModel& getModel() noexcept { return model; }
     const kvane::ui::HomeLayout& getLayout() const noexcept { return layout; }
     juce::Rectangle<float> getSceneFieldBounds() const;
+    // Where a card's title may go: its header up to the first control shown there (HomeCardTitleArea.cpp).
+    juce::Rectangle<float> cardTitleArea (juce::Rectangle<int> card) const;
     int getViewMode() const noexcept { return viewMode; }
     int getSurfaceMode() const noexcept { return surfaceMode; }
     const kvane::home::VectorSurfaceCache& getSurfaceCache() const noexcept { return surfaceCache; }

@@ -279,9 +279,10 @@ void KorvaneAudioProcessorEditor::layoutArpSeqPage()
     for (int i = 0; i < 10; ++i)
         kvane::ui::layoutDialCell (a.dials[(size_t) i], a.dialCaptions[(size_t) i], dialCells[i]);
 
-    a.stepPageCaption.setBounds (412, 298, 72, 18);
+    // Each caption spans its box: STEP PAGE runs long in most languages.
+    a.stepPageCaption.setBounds (412, 298, 96, 18);
     a.stepPage.setBounds (412, 319, 96, 28);
-    a.bankCaption.setBounds (520, 298, 54, 18);
+    a.bankCaption.setBounds (520, 298, 96, 18);
     a.bank.setBounds (520, 319, 96, 28);
     a.store.setBounds (624, 319, 62, 28);
     a.load.setBounds (690, 319, 62, 28);

@@ -278,16 +278,18 @@ void KorvaneMsegEditor::resized()
     c.title.setVisible (false);
     c.description.setVisible (false);
 
-    c.msegSelector.setBounds (34, 112, 125, 28);
+    // The rows start under the GENERATOR header band (y 70 to 102): its title,
+    // mirrored in a right-to-left language, runs over the captions' columns.
+    c.msegSelector.setBounds (34, 122, 125, 28);
     const int column = (w - 202) / 6;
     for (int i = 0; i <= Box::sustain; ++i)
     {
         const int x = 168 + (i % 6) * column, row = i / 6;
-        c.boxCaptions[(size_t) i].setBounds (x, 91 + 65 * row, column - 5, 18);
-        c.boxes[(size_t) i].setBounds (x, 109 + 65 * row, column - 5, 28);
+        c.boxCaptions[(size_t) i].setBounds (x, 104 + 63 * row, column - 5, 18);
+        c.boxes[(size_t) i].setBounds (x, 122 + 63 * row, column - 5, 28);
     }
-    c.durationCaption.setBounds (34, 151, 125, 18);
-    c.duration.setBounds (34, 168, 125, 78);
+    c.durationCaption.setBounds (34, 159, 125, 18);
+    c.duration.setBounds (34, 176, 125, 78);
     graph->setBounds (40, 316, juce::jmax (0, w - 80), juce::jmax (0, h - 467));
 
     const int b = juce::jmax (350, h - 105);

@@ -95,13 +95,16 @@ std::vector<RowChoice> engineRowChoices()
 {
     constexpr int row[] { 1, 14, 15, 6, 7 }; // FILTER ROUTING, SPLIT OVERRIDE, SERIAL CHAIN, HARD SYNC, QUALITY
     // Widths follow the longest item of each box ("Off / Split" is short,
-    // "Legacy Inject" long), across the section's inner width.
-    constexpr int widths[] { 90, 66, 140, 106, 90 };
+    // "Legacy Inject" long) and the longest word of each caption, across the
+    // section's inner width. The captions take two lines between the header
+    // band (to y 102) and the boxes: SPLIT OVERRIDE and its translations
+    // are two words too long for one line over a narrow box.
+    constexpr int widths[] { 90, 80, 140, 90, 92 };
     std::vector<RowChoice> result;
     int x = 1056;
     for (int i = 0; i < 5; ++i)
     {
-        result.push_back ({ row[i], { x, 116, widths[i], 18 }, { x, 138, widths[i], 28 } });
+        result.push_back ({ row[i], { x, 104, widths[i], 36 }, { x, 142, widths[i], 28 } });
         x += widths[i] + 5;
     }
     return result;

@@ -167,7 +167,8 @@ std::vector<KorvanePageBackground::SectionFrame> sectionFrames (int pair, int fi
         { { 810, 70, 770, 230 }, pairCD ? translatable ("OSC D") : translatable ("OSC B"), translatable ("OSCILLATOR SOURCE"), 0, true },
         { { 20, 310, 500, 210 }, translatable ("UNISON / STEREO"), translatable ("SHARED OSCILLATOR STACK"), 1, false },
         { { 530, 310, 360, 210 }, translatable ("SUB / NOISE"), translatable ("FOUNDATION LAYERS"), 2, false },
-        { { 900, 310, 680, 210 }, filter == 1 ? translatable ("FILTER 2") : translatable ("FILTER 1"), "", 0, false },
+        // The filter's CHARACTER button and filter choice take the header's end (1326..1566).
+        { { 900, 310, 680, 210 }, filter == 1 ? translatable ("FILTER 2") : translatable ("FILTER 1"), "", 0, false, 260 },
         // The amplifier envelope's LOOP button sits at the header's end (868..936).
         { { 20, 530, 930, 235 }, translatable ("AMP ENVELOPE"), "", 1, false, 90 },
         { { 960, 530, 620, 235 }, translatable ("VOICE / OUTPUT"), translatable ("MODE / GLIDE / MASTER"), 2, false },

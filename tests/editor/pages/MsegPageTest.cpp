@@ -200,8 +200,10 @@ TEST_F (MsegPage, LayoutPlacesTheGeneratorGridAndTheInspectorRow)
 {
     page->setBounds (0, 0, 800, 400);
     auto& c = page->getControls();
-    EXPECT_EQ (c.boxes[Box::clock].getBounds(), juce::Rectangle<int> (168 + 99, 109, 94, 28));
-    EXPECT_EQ (c.boxes[Box::points].getBounds(), juce::Rectangle<int> (168, 174, 94, 28));
+    // The rows start under the GENERATOR header band, which ends at y 102.
+    EXPECT_EQ (c.boxes[Box::clock].getBounds(), juce::Rectangle<int> (168 + 99, 122, 94, 28));
+    EXPECT_EQ (c.boxes[Box::points].getBounds(), juce::Rectangle<int> (168, 185, 94, 28));
+    EXPECT_GE (c.boxCaptions[Box::clock].getY(), 102);
     EXPECT_EQ (page->getGraph().getHeight(), 0);
     EXPECT_EQ (c.pointSelector.getY(), 350 - 12);
 }

@@ -25,8 +25,10 @@ constexpr Span columns[numMatrixColumns][2] {
     { { 1522, 44 }, { 1522, 44 } }, // menu
 };
 
+// ON and MENU take the gaps beside their narrow columns, centred on them,
+// so PORNIT-length and メニュー-length headings fit at the largest text size.
 constexpr Span headers[numMatrixHeaders][2] {
-    { { 88, 42 }, { 88, 42 } },     // ON
+    { { 84, 52 }, { 84, 52 } },     // ON
     { { 136, 260 }, { 136, 174 } }, // SOURCE
     { { 404, 310 }, { 318, 247 } }, // DESTINATION
     { { 722, 350 }, { 573, 214 } }, // AMOUNT
@@ -34,7 +36,7 @@ constexpr Span headers[numMatrixHeaders][2] {
     { {}, { 897, 150 } },           // VIA
     { {}, { 1055, 173 } },          // CURVE
     { {}, { 1234, 280 } },          // SMOOTH
-    { { 1522, 44 }, { 1522, 44 } }, // MENU
+    { { 1516, 56 }, { 1516, 56 } }, // MENU
 };
 
 constexpr int firstRowY = 214, rowPitch = 67, rowHeight = 30, headerY = 176, headerHeight = 22;
