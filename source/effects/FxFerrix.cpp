@@ -196,8 +196,8 @@ void FxFerrix::processChannels (float& left, float& right, const SampleControls&
     const float lowL = fxKeepLowStep (l.low, left, lowCoef);
     const float lowR = fxKeepLowStep (r.low, right, lowCoef);
 
-    const float al = saturate (l, (left - c.keepLow * lowL) * c.drive, c);
-    const float ar = saturate (r, (right - c.keepLow * lowR) * c.drive, c);
+    float al, ar;
+    saturatePair ((left - c.keepLow * lowL) * c.drive, (right - c.keepLow * lowR) * c.drive, c, al, ar);
 
     l.smooth = flushToZero (l.smooth + (al - l.smooth) * smoothCoef);
     r.smooth = flushToZero (r.smooth + (ar - r.smooth) * smoothCoef);
@@ -235,13 +235,19 @@ void FxFerrix::processChannels (float& left, float& right, const SampleControls&
     right = finish (r, ar, lowR, std::lerp (0.25 * sum4R, 0.125 * sumR, static_cast<double> (c.quality)), c);
 }
 
-// Raw: the driven sample through the anti-aliased soft saturator, blended in.
-float FxFerrix::saturate (Channel& ch, float a, const SampleControls& c) noexcept
+// Raw: the driven sample through the anti-aliased soft saturator, blended in;
+// both channels' shapers at once.
+void FxFerrix::saturatePair (float left, float right, const SampleControls& c, float& outLeft, float& outRight) noexcept
 {
-    const double driven = c.base * a;
-    const float t = static_cast<float> (fxBiasedShapeAdaaCarried (driven, ch.previousDriven, 0.0, fxShapeSoft, ch.shaperMemo) * c.shaperNorm);
-    ch.previousDriven = std::clamp (driven, -4096.0, 4096.0);
-    return std::lerp (a, t, c.raw);
+    auto& l = channels[0];
+    auto& r = channels[1];
+    const double drivenL = c.base * left, drivenR = c.base * right;
+    float shapedL, shapedR;
+    fxSoftShapeAdaaCarriedPair (drivenL, drivenR, l.previousDriven, r.previousDriven, 0.0, l.shaperMemo, r.shaperMemo, shapedL, shapedR);
+    l.previousDriven = std::clamp (drivenL, -4096.0, 4096.0);
+    r.previousDriven = std::clamp (drivenR, -4096.0, 4096.0);
+    outLeft = std::lerp (left, static_cast<float> (shapedL * c.shaperNorm), c.raw);
+    outRight = std::lerp (right, static_cast<float> (shapedR * c.shaperNorm), c.raw);
 }
 
 // Metal: from the saturated sample to the ring-modulated and resonant part.

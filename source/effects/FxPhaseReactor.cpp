@@ -170,8 +170,23 @@ void FxPhaseReactor::processChannels (float& left, float& right, const SampleCon
     l.feedback = std::clamp (wl, -16.0f, 16.0f);
     r.feedback = std::clamp (wr, -16.0f, 16.0f);
 
-    left = shapeChannel (l, wl, lowL, c);
-    right = shapeChannel (r, wr, lowR, c);
+    if (c.character != 0.0f)
+    {
+        left = shapeChannel (l, wl, lowL, c);
+        right = shapeChannel (r, wr, lowR, c);
+        return;
+    }
+
+    // Resting on the soft shape (fxMorphShapesCarried at morph 0): both
+    // channels' shapers in one step, as shapeChannel computes them.
+    const double drivenL = std::clamp (static_cast<double> (wl) * c.drive, -256.0, 256.0);
+    const double drivenR = std::clamp (static_cast<double> (wr) * c.drive, -256.0, 256.0);
+    float shapedL, shapedR;
+    fxSoftShapeAdaaCarriedPair (drivenL, drivenR, l.previousDriven, r.previousDriven, 0.0, l.shaperMemo, r.shaperMemo, shapedL, shapedR);
+    l.previousDriven = drivenL;
+    r.previousDriven = drivenR;
+    left = flushToZero (std::lerp (wl, shapedL / c.driveRoot, c.bite) + c.keepLow * lowL);
+    right = flushToZero (std::lerp (wr, shapedR / c.driveRoot, c.bite) + c.keepLow * lowR);
 }
 
 // The cascade, both channels at once. Each stage is the normalised lattice
