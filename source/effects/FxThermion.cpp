@@ -83,6 +83,19 @@ void FxThermion::clearState() noexcept
     refreshCountdown = 0;
 }
 
+// From the shaped sample u on: the DC blocker, the Heat blend and the tone filter.
+[[gnu::always_inline]] inline float FxThermion::finishChannel (Channel& ch, float a, float u, float low, const SampleControls& c) noexcept
+{
+    ch.dc = flushToZero (ch.dc + (u - ch.dc) * dcCoef);
+    u -= ch.dc;
+
+    const float h = std::lerp (a, u, c.heat);
+    ch.tone1 = flushToZero (ch.tone1 + (h - ch.tone1) * toneCoef);
+    ch.tone2 = flushToZero (ch.tone2 + (ch.tone1 - ch.tone2) * toneCoef);
+
+    return flushToZero (std::lerp (h, ch.tone2, c.toneAmount) + c.keepLow * low);
+}
+
 void FxThermion::process (float& left, float& right) noexcept
 {
     bypassed = false;
@@ -133,7 +146,10 @@ void FxThermion::process (float& left, float& right) noexcept
     if (over > 1.0f)
     {
         g = std::pow (over, law.exponent);
-        gainReductionDb = -20.0f * std::log10 (std::max (1.0e-9f, g));
+        // The meter's dB of g without a second logarithm of g: 20 log10 of
+        // over^exponent is exponent x 20 log10 over, and log2 costs less than
+        // log10. g stays far above 1e-9 (over is below 1e3 and exponent above -1).
+        gainReductionDb = -6.0205999132796239f * law.exponent * std::log2 (over);
     }
 
     SampleControls c;
@@ -198,18 +214,5 @@ float FxThermion::processChannel (Channel& ch, float x, const SampleControls& c)
     const float hard = c.mode > 0.0f ? static_cast<float> (fxBiasedShapeAdaa (driven, ch.previousDriven, hardBias, fxShapeClip) * c.hardNorm) : 0.0f;
     ch.previousDriven = std::clamp (driven, -4096.0, 4096.0);
     return finishChannel (ch, a, std::lerp (soft, hard, c.mode), low, c);
-}
-
-// From the shaped sample u on: the DC blocker, the Heat blend and the tone filter.
-float FxThermion::finishChannel (Channel& ch, float a, float u, float low, const SampleControls& c) noexcept
-{
-    ch.dc = flushToZero (ch.dc + (u - ch.dc) * dcCoef);
-    u -= ch.dc;
-
-    const float h = std::lerp (a, u, c.heat);
-    ch.tone1 = flushToZero (ch.tone1 + (h - ch.tone1) * toneCoef);
-    ch.tone2 = flushToZero (ch.tone2 + (ch.tone1 - ch.tone2) * toneCoef);
-
-    return flushToZero (std::lerp (h, ch.tone2, c.toneAmount) + c.keepLow * low);
 }
 } // namespace kvane
