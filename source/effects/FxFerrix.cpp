@@ -1,5 +1,6 @@
 #include "effects/FxFerrix.h"
 
+#include "effects/CharacterFxLanes.h"
 #include "effects/extended/ExtendedFxLanes.h"
 
 #include <algorithm>
@@ -234,13 +235,16 @@ void FxFerrix::processChannels (float& left, float& right, const SampleControls&
         if (i == ecoModes - 1)
             sum4 = sum;
     }
-    alignas (16) double sums[2], sums4[2];
-    _mm_store_pd (sums, sum);
-    _mm_store_pd (sums4, sum4);
-    const double sumL = sums[0], sumR = sums[1], sum4L = sums4[0], sum4R = sums4[1];
 
-    left = finish (l, al, lowL, std::lerp (0.25 * sum4L, 0.125 * sumL, static_cast<double> (c.quality)), c);
-    right = finish (r, ar, lowR, std::lerp (0.25 * sum4R, 0.125 * sumR, static_cast<double> (c.quality)), c);
+    // Metal: from the saturated sample to the ring-modulated and resonant part.
+    using namespace characterlanes;
+    const __m128d resonance = lerp2 (_mm_mul_pd (_mm_set1_pd (0.25), sum4), _mm_mul_pd (_mm_set1_pd (0.125), sum),
+                                     _mm_set1_pd (static_cast<double> (c.quality)));
+    const __m128d smooth = _mm_cvtps_pd (pair (l.smooth, r.smooth));
+    const __m128 metallic = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (1.15), smooth), _mm_set1_pd (static_cast<double> (c.ring))),
+                                                      _mm_mul_pd (_mm_set1_pd (2.2), resonance)));
+    const __m128 low = _mm_mul_ps (_mm_set1_ps (c.keepLow), pair (lowL, lowR));
+    split (flushToZero4 (_mm_add_ps (lerp4 (pair (al, ar), metallic, _mm_set1_ps (c.metal)), low)), left, right);
 }
 
 // Raw: the driven sample through the anti-aliased soft saturator, blended in;
@@ -254,14 +258,7 @@ void FxFerrix::saturatePair (float left, float right, const SampleControls& c, f
     fxSoftShapeAdaaCarriedPair (drivenL, drivenR, l.previousDriven, r.previousDriven, 0.0, l.shaperMemo, r.shaperMemo, shapedL, shapedR);
     l.previousDriven = std::clamp (drivenL, -4096.0, 4096.0);
     r.previousDriven = std::clamp (drivenR, -4096.0, 4096.0);
-    outLeft = std::lerp (left, static_cast<float> (shapedL * c.shaperNorm), c.raw);
-    outRight = std::lerp (right, static_cast<float> (shapedR * c.shaperNorm), c.raw);
-}
-
-// Metal: from the saturated sample to the ring-modulated and resonant part.
-float FxFerrix::finish (const Channel& ch, float a, float low, double resonance, const SampleControls& c) noexcept
-{
-    const float metallic = static_cast<float> (1.15 * ch.smooth * c.ring + 2.2 * resonance);
-    return flushToZero (std::lerp (a, metallic, c.metal) + c.keepLow * low);
+    const __m128 shaped = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (characterlanes::pair (shapedL, shapedR)), _mm_set1_pd (c.shaperNorm)));
+    characterlanes::split (characterlanes::lerp4 (characterlanes::pair (left, right), shaped, _mm_set1_ps (c.raw)), outLeft, outRight);
 }
 } // namespace kvane
