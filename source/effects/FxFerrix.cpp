@@ -1,7 +1,7 @@
 #include "effects/FxFerrix.h"
 
 #include "effects/CharacterFxLanes.h"
-#include "effects/extended/ExtendedFxLanes.h"
+#include "effects/FerrixRing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,13 +179,7 @@ void FxFerrix::process (float& left, float& right) noexcept
     c.keepLow = keepLow;
     c.quality = quality;
     c.drive = 1.0f + 3.0f * attack * transient;
-    // Both sines at once by the series of the extended kinds (within about
-    // 1e-11 of the library's): the ring differs from the library form by at
-    // most one float step, and only where its value lies that close to a
-    // rounding boundary.
-    alignas (16) double sines[2];
-    _mm_store_pd (sines, extendedlanes::sinCycles2 (_mm_mul_pd (_mm_setr_pd (phaseA, phaseB), _mm_set1_pd (1.0 / twoPi))));
-    c.ring = static_cast<float> (0.35 * sines[1] + 0.65 * sines[0]);
+    c.ring = ferrixRing (phaseA, phaseB);
     c.base = 1.0 + 31.0 * static_cast<double> (raw) * raw;
     c.shaperNorm = shaperNorm.get (raw, [base = c.base] (float) { return 1.0 / std::pow (base, 0.3); });
 
