@@ -2,20 +2,21 @@
 
 // Lane forms of the steps the character effects take on both channels each
 // sample. std::lerp picks one of three formulas by the signs and order of its
-// ends, and with audio those choices flip at random from sample to sample: as
-// branches they are mispredicted about half the time. Here every formula is
-// computed and the lanes pick theirs by mask, the same steps as the standard
+// ends, and with audio those choices flip at random from sample to sample, so
+// as branches they are often mispredicted. Here every formula is computed and
+// the lanes pick theirs by mask (which pays where the blend is off the
+// effect's longest chain of dependent steps), the same steps as the standard
 // library's lerp (GCC's libstdc++), so each lane is its result bit for bit,
 // NaN included (an unordered comparison is false in both).
+
+#include "effects/extended/ExtendedFxLanes.h"
 
 #include <emmintrin.h>
 
 namespace kvane::characterlanes
 {
-inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
-}
+using extendedlanes::flushToZero4;
+using extendedlanes::select;
 
 inline __m128d select (__m128d mask, __m128d ifTrue, __m128d ifFalse) noexcept
 {
@@ -75,14 +76,6 @@ struct DoubleOps
 
 inline __m128 lerp4 (__m128 a, __m128 b, __m128 t) noexcept { return lerpLanes<__m128, FloatOps> (a, b, t); }
 inline __m128d lerp2 (__m128d a, __m128d b, __m128d t) noexcept { return lerpLanes<__m128d, DoubleOps> (a, b, t); }
-
-// flushToZero lane by lane: 0 for zero, subnormal, infinite and NaN lanes.
-inline __m128 flushToZero4 (__m128 x) noexcept
-{
-    const __m128i exponent = _mm_and_si128 (_mm_castps_si128 (x), _mm_set1_epi32 (0x7f800000));
-    const __m128i bad = _mm_or_si128 (_mm_cmpeq_epi32 (exponent, _mm_setzero_si128()), _mm_cmpeq_epi32 (exponent, _mm_set1_epi32 (0x7f800000)));
-    return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
-}
 
 // The two lanes of a pair of floats.
 inline __m128 pair (float left, float right) noexcept { return _mm_setr_ps (left, right, 0.0f, 0.0f); }

@@ -54,7 +54,6 @@ private:
     void updateModes (float tone, float quality) noexcept;
     void processChannels (float& left, float& right, const SampleControls& c) noexcept;
     void saturatePair (float left, float right, const SampleControls& c, float& outLeft, float& outRight) noexcept;
-    static float finish (const Channel& ch, float a, float low, double resonance, const SampleControls& c) noexcept;
 
     // One resonant mode of both channels (left, right), laid out so that the
     // two channels update as one pair of doubles.
