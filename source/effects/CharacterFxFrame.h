@@ -6,7 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+
+#include <emmintrin.h>
 
 namespace kvane
 {
@@ -157,6 +160,45 @@ inline float fxBiasedShapeAdaaCarried (double x, double xPrevious, double bias, 
     return static_cast<float> (fxShapeAdaaCarried (x, xPrevious, bias, shape, memo) - detail::fxShapeValue (bias, shape));
 }
 
+// fxBiasedShapeAdaaCarried of the soft shape for both channels at once, lane
+// by lane the same operations, so each result is the scalar one bit for bit.
+// The square root and the division are the costly steps and two of each run
+// as one vector step; a segment too short for the difference quotient, or a
+// memo holding nothing, sends both channels down the scalar way (rare: the
+// input must stand still to within 1e-7).
+inline void fxSoftShapeAdaaCarriedPair (double xLeft, double xRight, double previousLeft, double previousRight, double bias,
+                                        FxAntiderivativeMemo& memoLeft, FxAntiderivativeMemo& memoRight, float& outLeft,
+                                        float& outRight) noexcept
+{
+    const auto scalar = [&] {
+        outLeft = fxBiasedShapeAdaaCarried (xLeft, previousLeft, bias, fxShapeSoft, memoLeft);
+        outRight = fxBiasedShapeAdaaCarried (xRight, previousRight, bias, fxShapeSoft, memoRight);
+    };
+    if (memoLeft.shape != fxShapeSoft || memoRight.shape != fxShapeSoft)
+        return scalar();
+
+    // std::clamp order: a NaN passes through as it does there.
+    const __m128d low = _mm_set1_pd (-4096.0), high = _mm_set1_pd (4096.0), sign = _mm_set1_pd (-0.0);
+    const __m128d x = _mm_min_pd (high, _mm_max_pd (low, _mm_setr_pd (xLeft, xRight)));
+    const __m128d previous = _mm_min_pd (high, _mm_max_pd (low, _mm_setr_pd (previousLeft, previousRight)));
+    const __m128d step = _mm_sub_pd (x, previous);
+    const __m128d span = _mm_add_pd (_mm_add_pd (_mm_andnot_pd (sign, x), _mm_set1_pd (1.0)), _mm_andnot_pd (sign, previous));
+    if (_mm_movemask_pd (_mm_cmple_pd (_mm_andnot_pd (sign, step), _mm_mul_pd (_mm_set1_pd (1.0e-7), span))) != 0)
+        return scalar();
+
+    const __m128d shifted = _mm_add_pd (x, _mm_set1_pd (bias));
+    const __m128d atX = _mm_sqrt_pd (_mm_add_pd (_mm_mul_pd (shifted, shifted), _mm_set1_pd (1.0)));
+    const __m128d quotient = _mm_div_pd (_mm_sub_pd (atX, _mm_setr_pd (memoLeft.value, memoRight.value)), step);
+    const __m128d result = _mm_sub_pd (quotient, _mm_set1_pd (detail::fxShapeValue (bias, fxShapeSoft)));
+    alignas (16) double carried[2], values[2];
+    _mm_store_pd (carried, atX);
+    _mm_store_pd (values, result);
+    memoLeft.value = carried[0];
+    memoRight.value = carried[1];
+    outLeft = static_cast<float> (values[0]);
+    outRight = static_cast<float> (values[1]);
+}
+
 // The 30 ms glide of every setting ramp of the character effects.
 inline constexpr float characterFxRampSeconds = 0.03f;
 // The keep-low split frequency.
@@ -230,6 +272,7 @@ struct CharacterFxModulation
 {
     std::array<float, 4> target {};
     std::array<float, 4> smoothed {};
+    std::array<float, 4> lastInputs {}; // the offsets target was made from
     float coef = 1.0f;
 
     void prepare (double sampleRate) noexcept { coef = static_cast<float> (fxTimeCoefficient (0.005, sampleRate)); }
@@ -237,6 +280,11 @@ struct CharacterFxModulation
     void setTargets (float o1, float o2, float o3, float o4, int frequencyIndex) noexcept
     {
         const float values[4] = { o1, o2, o3, o4 };
+        // The slot passes the same offsets sample after sample within a
+        // block: the same bits give the same targets.
+        if (std::memcmp (values, lastInputs.data(), sizeof values) == 0)
+            return;
+        std::memcpy (lastInputs.data(), values, sizeof values);
         for (int i = 0; i < 4; ++i)
         {
             const float limit = i == frequencyIndex ? 4.0f : 1.0f;
@@ -255,6 +303,7 @@ struct CharacterFxModulation
     {
         target = {};
         smoothed = {};
+        lastInputs = {}; // offsets of 0 give these targets
     }
 };
 

@@ -1,5 +1,8 @@
 #include "effects/FxFerrix.h"
 
+#include "effects/CharacterFxLanes.h"
+#include "effects/FerrixRing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -176,7 +179,7 @@ void FxFerrix::process (float& left, float& right) noexcept
     c.keepLow = keepLow;
     c.quality = quality;
     c.drive = 1.0f + 3.0f * attack * transient;
-    c.ring = static_cast<float> (0.35 * std::sin (phaseB) + 0.65 * std::sin (phaseA));
+    c.ring = ferrixRing (phaseA, phaseB);
     c.base = 1.0 + 31.0 * static_cast<double> (raw) * raw;
     c.shaperNorm = shaperNorm.get (raw, [base = c.base] (float) { return 1.0 / std::pow (base, 0.3); });
 
@@ -196,8 +199,8 @@ void FxFerrix::processChannels (float& left, float& right, const SampleControls&
     const float lowL = fxKeepLowStep (l.low, left, lowCoef);
     const float lowR = fxKeepLowStep (r.low, right, lowCoef);
 
-    const float al = saturate (l, (left - c.keepLow * lowL) * c.drive, c);
-    const float ar = saturate (r, (right - c.keepLow * lowR) * c.drive, c);
+    float al, ar;
+    saturatePair ((left - c.keepLow * lowL) * c.drive, (right - c.keepLow * lowR) * c.drive, c, al, ar);
 
     l.smooth = flushToZero (l.smooth + (al - l.smooth) * smoothCoef);
     r.smooth = flushToZero (r.smooth + (ar - r.smooth) * smoothCoef);
@@ -226,28 +229,30 @@ void FxFerrix::processChannels (float& left, float& right, const SampleControls&
         if (i == ecoModes - 1)
             sum4 = sum;
     }
-    alignas (16) double sums[2], sums4[2];
-    _mm_store_pd (sums, sum);
-    _mm_store_pd (sums4, sum4);
-    const double sumL = sums[0], sumR = sums[1], sum4L = sums4[0], sum4R = sums4[1];
 
-    left = finish (l, al, lowL, std::lerp (0.25 * sum4L, 0.125 * sumL, static_cast<double> (c.quality)), c);
-    right = finish (r, ar, lowR, std::lerp (0.25 * sum4R, 0.125 * sumR, static_cast<double> (c.quality)), c);
+    // Metal: from the saturated sample to the ring-modulated and resonant part.
+    using namespace characterlanes;
+    const __m128d resonance = lerp2 (_mm_mul_pd (_mm_set1_pd (0.25), sum4), _mm_mul_pd (_mm_set1_pd (0.125), sum),
+                                     _mm_set1_pd (static_cast<double> (c.quality)));
+    const __m128d smooth = _mm_cvtps_pd (pair (l.smooth, r.smooth));
+    const __m128 metallic = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (1.15), smooth), _mm_set1_pd (static_cast<double> (c.ring))),
+                                                      _mm_mul_pd (_mm_set1_pd (2.2), resonance)));
+    const __m128 low = _mm_mul_ps (_mm_set1_ps (c.keepLow), pair (lowL, lowR));
+    split (flushToZero4 (_mm_add_ps (lerp4 (pair (al, ar), metallic, _mm_set1_ps (c.metal)), low)), left, right);
 }
 
-// Raw: the driven sample through the anti-aliased soft saturator, blended in.
-float FxFerrix::saturate (Channel& ch, float a, const SampleControls& c) noexcept
+// Raw: the driven sample through the anti-aliased soft saturator, blended in;
+// both channels' shapers at once.
+void FxFerrix::saturatePair (float left, float right, const SampleControls& c, float& outLeft, float& outRight) noexcept
 {
-    const double driven = c.base * a;
-    const float t = static_cast<float> (fxBiasedShapeAdaaCarried (driven, ch.previousDriven, 0.0, fxShapeSoft, ch.shaperMemo) * c.shaperNorm);
-    ch.previousDriven = std::clamp (driven, -4096.0, 4096.0);
-    return std::lerp (a, t, c.raw);
-}
-
-// Metal: from the saturated sample to the ring-modulated and resonant part.
-float FxFerrix::finish (const Channel& ch, float a, float low, double resonance, const SampleControls& c) noexcept
-{
-    const float metallic = static_cast<float> (1.15 * ch.smooth * c.ring + 2.2 * resonance);
-    return flushToZero (std::lerp (a, metallic, c.metal) + c.keepLow * low);
+    auto& l = channels[0];
+    auto& r = channels[1];
+    const double drivenL = c.base * left, drivenR = c.base * right;
+    float shapedL, shapedR;
+    fxSoftShapeAdaaCarriedPair (drivenL, drivenR, l.previousDriven, r.previousDriven, 0.0, l.shaperMemo, r.shaperMemo, shapedL, shapedR);
+    l.previousDriven = std::clamp (drivenL, -4096.0, 4096.0);
+    r.previousDriven = std::clamp (drivenR, -4096.0, 4096.0);
+    const __m128 shaped = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (characterlanes::pair (shapedL, shapedR)), _mm_set1_pd (c.shaperNorm)));
+    characterlanes::split (characterlanes::lerp4 (characterlanes::pair (left, right), shaped, _mm_set1_ps (c.raw)), outLeft, outRight);
 }
 } // namespace kvane

@@ -53,8 +53,7 @@ private:
     void restart() noexcept;
     void updateModes (float tone, float quality) noexcept;
     void processChannels (float& left, float& right, const SampleControls& c) noexcept;
-    static float saturate (Channel& ch, float a, const SampleControls& c) noexcept;
-    static float finish (const Channel& ch, float a, float low, double resonance, const SampleControls& c) noexcept;
+    void saturatePair (float left, float right, const SampleControls& c, float& outLeft, float& outRight) noexcept;
 
     // One resonant mode of both channels (left, right), laid out so that the
     // two channels update as one pair of doubles.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace kvane
 {
 template <>
@@ -276,8 +278,8 @@ void FxPhaser::applySettings (const FxPhaserSettings& newSettings) noexcept
 
 void FxPhaser::reset() noexcept
 {
-    stageLeft = {};
-    stageRight = {};
+    for (auto& row : stages)
+        std::fill_n (row, 4, 0.0f);
     lastLeft = lastRight = 0.0f;
     lfoPhase = 0.0;
     const auto targets = targetsOf (settings);
@@ -285,6 +287,34 @@ void FxPhaser::reset() noexcept
         ramps[i].setCurrentAndTargetValue (targets[i]);
 }
 
+namespace
+{
+// fxSinCycles on two phases in cycles, 0 <= x < 2^31, lane by lane the same
+// operations, so each lane is the scalar value bit for bit (for such x the
+// truncation is the floor).
+__m128d sinCyclesPair (__m128d x) noexcept
+{
+    x = _mm_sub_pd (x, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (x)));
+    const __m128d above = _mm_cmpgt_pd (x, _mm_set1_pd (0.75));
+    const __m128d middle = _mm_andnot_pd (above, _mm_cmpgt_pd (x, _mm_set1_pd (0.25)));
+    x = _mm_or_pd (_mm_and_pd (above, _mm_sub_pd (x, _mm_set1_pd (1.0))), _mm_andnot_pd (above, x));
+    x = _mm_or_pd (_mm_and_pd (middle, _mm_sub_pd (_mm_set1_pd (0.5), x)), _mm_andnot_pd (middle, x));
+    const __m128d t = _mm_mul_pd (_mm_set1_pd (fxTwoPi), x);
+    const __m128d t2 = _mm_mul_pd (t, t);
+    const auto step = [t2] (double c, __m128d p) noexcept { return _mm_add_pd (_mm_set1_pd (c), _mm_mul_pd (t2, p)); };
+    __m128d p = step (-1.0 / 39916800.0, _mm_set1_pd (1.0 / 6227020800.0));
+    p = step (1.0 / 362880.0, p);
+    p = step (-1.0 / 5040.0, p);
+    p = step (1.0 / 120.0, p);
+    p = step (-1.0 / 6.0, p);
+    p = step (1.0, p);
+    return _mm_mul_pd (t, p);
+}
+} // namespace
+
+// Both channels side by side: their LFO values, sweep coefficients and stage
+// cascades are the same arithmetic on two lanes (the exponentials stay the
+// library's, one per channel).
 void FxPhaser::process (float& left, float& right) noexcept
 {
     if (! settings.enabled)
@@ -295,35 +325,42 @@ void FxPhaser::process (float& left, float& right) noexcept
     const float feedback = ramps[2].getNextValue();
     const float mix = ramps[3].getNextValue();
 
-    const double lfoL = 0.5 + 0.5 * fxSinCycles (lfoPhase);
-    const double lfoR = 0.5 + 0.5 * fxSinCycles (lfoPhase + 0.18);
+    const __m128d half = _mm_set1_pd (0.5);
+    alignas (16) double lfo[2];
+    _mm_store_pd (lfo, _mm_add_pd (half, _mm_mul_pd (half, sinCyclesPair (_mm_setr_pd (lfoPhase, lfoPhase + 0.18)))));
     fxAdvancePhase (lfoPhase, rate, sampleRate);
 
     // 220 x ratio^lfo, an exponential sweep from 220 Hz to the depth's top.
-    const double logRatio = std::log ((static_cast<double> (depth) * 3200.0 + 1600.0) / 220.0);
+    if (! (depth == logRatioDepth))
+    {
+        logRatioDepth = depth;
+        logRatio = std::log ((static_cast<double> (depth) * 3200.0 + 1600.0) / 220.0);
+    }
     const double top = 0.4 * sampleRate;
-    const auto coefficient = [&] (double lfo) {
-        double f = 220.0 * std::exp (logRatio * lfo);
-        f = f > top ? top : std::max (f, 20.0);
-        // tan(pi f / rate) as a ratio of the series sine at a phase below 0.2
-        // cycles, where the cosine stays well away from 0.
-        const double x = 0.5 * f / sampleRate;
-        const double t = fxSinCycles (x) / fxSinCycles (x + 0.25);
-        return static_cast<float> ((1.0 - t) / (1.0 + t));
-    };
+    __m128d f = _mm_setr_pd (220.0 * std::exp (logRatio * lfo[0]), 220.0 * std::exp (logRatio * lfo[1]));
+    const __m128d tooHigh = _mm_cmpgt_pd (f, _mm_set1_pd (top));
+    const __m128d tooLow = _mm_cmplt_pd (f, _mm_set1_pd (20.0));
+    f = _mm_or_pd (_mm_and_pd (tooLow, _mm_set1_pd (20.0)), _mm_andnot_pd (tooLow, f));
+    f = _mm_or_pd (_mm_and_pd (tooHigh, _mm_set1_pd (top)), _mm_andnot_pd (tooHigh, f));
+    // tan(pi f / rate) as a ratio of the series sine at a phase below 0.2
+    // cycles, where the cosine stays well away from 0.
+    const __m128d x = _mm_div_pd (_mm_mul_pd (half, f), _mm_set1_pd (sampleRate));
+    const __m128d t = _mm_div_pd (sinCyclesPair (x), sinCyclesPair (_mm_add_pd (x, _mm_set1_pd (0.25))));
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128 a = _mm_cvtpd_ps (_mm_div_pd (_mm_sub_pd (one, t), _mm_add_pd (one, t)));
 
-    const auto run = [feedback] (float input, float a, std::array<float, 4>& state, float& last) {
-        float v = input + feedback * last;
-        for (auto& s : state)
-        {
-            const float y = s - a * v;
-            s = a * y + v;
-            v = y;
-        }
-        last = v;
-    };
-    run (left, coefficient (lfoL), stageLeft, lastLeft);
-    run (right, coefficient (lfoR), stageRight, lastRight);
+    __m128 v = _mm_add_ps (_mm_setr_ps (left, right, 0.0f, 0.0f), _mm_mul_ps (_mm_set1_ps (feedback), _mm_setr_ps (lastLeft, lastRight, 0.0f, 0.0f)));
+    for (auto& row : stages)
+    {
+        const __m128 s = _mm_load_ps (row);
+        const __m128 y = _mm_sub_ps (s, _mm_mul_ps (a, v));
+        _mm_store_ps (row, _mm_add_ps (_mm_mul_ps (a, y), v));
+        v = y;
+    }
+    alignas (16) float last[4];
+    _mm_store_ps (last, v);
+    lastLeft = last[0];
+    lastRight = last[1];
 
     left = (1.0f - mix) * left + mix * lastLeft;
     right = (1.0f - mix) * right + mix * lastRight;

@@ -4,6 +4,7 @@
 #include "effects/FxRackSettings.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace kvane
@@ -82,8 +83,13 @@ private:
     double sampleRate = 44100.0;
     double lfoPhase = 0.0;
     FxPhaserSettings settings;
-    std::array<float, 4> stageLeft {}, stageRight {};
+    // The stage states, one row per stage with the lanes left, right and two
+    // unused, so a stage steps both channels at once.
+    alignas (16) float stages[4][4] {};
     std::array<LinearSmoother, 4> ramps; // rate, depth, feedback, mix
     float lastLeft = 0.0f, lastRight = 0.0f;
+    // log of the sweep's top over its bottom, by depth.
+    float logRatioDepth = std::numeric_limits<float>::quiet_NaN();
+    double logRatio = 0.0;
 };
 } // namespace kvane

@@ -1,5 +1,7 @@
 #include "effects/FxPhaseReactor.h"
 
+#include "effects/CharacterFxLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -165,13 +167,31 @@ void FxPhaseReactor::processChannels (float& left, float& right, const SampleCon
     float tapL = 0.0f, tapR = 0.0f;
     runStages (vl, vr, c.quality > 0.0f ? maxStages : ecoStages, tapL, tapR);
 
-    const float wl = std::lerp (tapL, vl, c.quality);
-    const float wr = std::lerp (tapR, vr, c.quality);
+    using namespace characterlanes;
+    const __m128 w = lerp4 (pair (tapL, tapR), pair (vl, vr), _mm_set1_ps (c.quality));
+    float wl, wr;
+    split (w, wl, wr);
     l.feedback = std::clamp (wl, -16.0f, 16.0f);
     r.feedback = std::clamp (wr, -16.0f, 16.0f);
 
-    left = shapeChannel (l, wl, lowL, c);
-    right = shapeChannel (r, wr, lowR, c);
+    if (c.character != 0.0f)
+    {
+        left = shapeChannel (l, wl, lowL, c);
+        right = shapeChannel (r, wr, lowR, c);
+        return;
+    }
+
+    // Resting on the soft shape (fxMorphShapesCarried at morph 0): both
+    // channels' shapers in one step, as shapeChannel computes them.
+    const double drivenL = std::clamp (static_cast<double> (wl) * c.drive, -256.0, 256.0);
+    const double drivenR = std::clamp (static_cast<double> (wr) * c.drive, -256.0, 256.0);
+    float shapedL, shapedR;
+    fxSoftShapeAdaaCarriedPair (drivenL, drivenR, l.previousDriven, r.previousDriven, 0.0, l.shaperMemo, r.shaperMemo, shapedL, shapedR);
+    l.previousDriven = drivenL;
+    r.previousDriven = drivenR;
+    const __m128 shaped = _mm_div_ps (pair (shapedL, shapedR), _mm_set1_ps (c.driveRoot));
+    const __m128 low = _mm_mul_ps (_mm_set1_ps (c.keepLow), pair (lowL, lowR));
+    split (flushToZero4 (_mm_add_ps (lerp4 (w, shaped, _mm_set1_ps (c.bite)), low)), left, right);
 }
 
 // The cascade, both channels at once. Each stage is the normalised lattice

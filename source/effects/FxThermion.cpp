@@ -83,6 +83,19 @@ void FxThermion::clearState() noexcept
     refreshCountdown = 0;
 }
 
+// From the shaped sample u on: the DC blocker, the Heat blend and the tone filter.
+[[gnu::always_inline]] inline float FxThermion::finishChannel (Channel& ch, float a, float u, float low, const SampleControls& c) noexcept
+{
+    ch.dc = flushToZero (ch.dc + (u - ch.dc) * dcCoef);
+    u -= ch.dc;
+
+    const float h = std::lerp (a, u, c.heat);
+    ch.tone1 = flushToZero (ch.tone1 + (h - ch.tone1) * toneCoef);
+    ch.tone2 = flushToZero (ch.tone2 + (ch.tone1 - ch.tone2) * toneCoef);
+
+    return flushToZero (std::lerp (h, ch.tone2, c.toneAmount) + c.keepLow * low);
+}
+
 void FxThermion::process (float& left, float& right) noexcept
 {
     bypassed = false;
@@ -133,7 +146,10 @@ void FxThermion::process (float& left, float& right) noexcept
     if (over > 1.0f)
     {
         g = std::pow (over, law.exponent);
-        gainReductionDb = -20.0f * std::log10 (std::max (1.0e-9f, g));
+        // The meter's dB of g without a second logarithm of g: 20 log10 of
+        // over^exponent is exponent x 20 log10 over, and log2 costs less than
+        // log10. g stays far above 1e-9 (over is below 1e3 and exponent above -1).
+        gainReductionDb = -6.0205999132796239f * law.exponent * std::log2 (over);
     }
 
     SampleControls c;
@@ -150,8 +166,35 @@ void FxThermion::process (float& left, float& right) noexcept
     c.softNorm = norms.first;
     c.hardNorm = norms.second;
 
-    left = processChannel (channels[0], left, c);
-    right = processChannel (channels[1], right, c);
+    processChannels (left, right, c);
+}
+
+// Both channels side by side: the soft shaper's square roots and divisions
+// run as pairs; everything else is processChannel's own arithmetic.
+void FxThermion::processChannels (float& left, float& right, const SampleControls& c) noexcept
+{
+    if (c.mode != 0.0f)
+    {
+        left = processChannel (channels[0], left, c);
+        right = processChannel (channels[1], right, c);
+        return;
+    }
+
+    auto& l = channels[0];
+    auto& r = channels[1];
+    const float lowL = fxKeepLowStep (l.low, left, lowCoef);
+    const float lowR = fxKeepLowStep (r.low, right, lowCoef);
+    const float aL = ((left - c.keepLow * lowL) + 2.0f * c.body * (1.0f - c.keepLow) * lowL) * c.gain;
+    const float aR = ((right - c.keepLow * lowR) + 2.0f * c.body * (1.0f - c.keepLow) * lowR) * c.gain;
+    const double drivenL = c.base * aL, drivenR = c.base * aR;
+    float softL, softR;
+    fxSoftShapeAdaaCarriedPair (drivenL, drivenR, l.previousDriven, r.previousDriven, softBias, l.softMemo, r.softMemo, softL, softR);
+    l.previousDriven = std::clamp (drivenL, -4096.0, 4096.0);
+    r.previousDriven = std::clamp (drivenR, -4096.0, 4096.0);
+    // The blend with the silent hard side as processChannel takes it (its
+    // zero keeps the sign of a zero the way it does there).
+    left = finishChannel (l, aL, std::lerp (static_cast<float> (softL * c.softNorm), 0.0f, c.mode), lowL, c);
+    right = finishChannel (r, aR, std::lerp (static_cast<float> (softR * c.softNorm), 0.0f, c.mode), lowR, c);
 }
 
 float FxThermion::processChannel (Channel& ch, float x, const SampleControls& c) noexcept
@@ -170,15 +213,6 @@ float FxThermion::processChannel (Channel& ch, float x, const SampleControls& c)
         ch.softMemo.shape = -1; // the carried value would be stale
     const float hard = c.mode > 0.0f ? static_cast<float> (fxBiasedShapeAdaa (driven, ch.previousDriven, hardBias, fxShapeClip) * c.hardNorm) : 0.0f;
     ch.previousDriven = std::clamp (driven, -4096.0, 4096.0);
-    float u = std::lerp (soft, hard, c.mode);
-
-    ch.dc = flushToZero (ch.dc + (u - ch.dc) * dcCoef);
-    u -= ch.dc;
-
-    const float h = std::lerp (a, u, c.heat);
-    ch.tone1 = flushToZero (ch.tone1 + (h - ch.tone1) * toneCoef);
-    ch.tone2 = flushToZero (ch.tone2 + (ch.tone1 - ch.tone2) * toneCoef);
-
-    return flushToZero (std::lerp (h, ch.tone2, c.toneAmount) + c.keepLow * low);
+    return finishChannel (ch, a, std::lerp (soft, hard, c.mode), low, c);
 }
 } // namespace kvane

@@ -60,7 +60,9 @@ private:
 
     void clearState() noexcept;
     void restart() noexcept;
+    void processChannels (float& left, float& right, const SampleControls& c) noexcept;
     float processChannel (Channel& ch, float x, const SampleControls& c) noexcept;
+    float finishChannel (Channel& ch, float a, float u, float low, const SampleControls& c) noexcept;
 
     std::array<Channel, 2> channels {};
     CharacterFxModulation modulation;
