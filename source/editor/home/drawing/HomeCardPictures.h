@@ -42,9 +42,10 @@ CardPictureKey cardPictureKey (const kvane::ui::ThemePalette& palette);
 // painted into an opaque picture of the card, with the page background in the
 // three rows under it that its shadow reaches, and copied to the screen while
 // its key stays the same. Being opaque, the picture has no alpha channel:
-// copied onto the screen, its pixels replace the ones below instead of
-// being blended with them, a good part of every frame saved. The picture is made at the screen's pixel scale, so
-// it copies pixel for pixel; what moves every frame is drawn over it.
+// copied onto the screen, its pixels replace the ones below instead of being
+// blended with them, a good part of every frame saved. The picture is made at
+// the screen's pixel scale, so it copies pixel for pixel; what moves every
+// frame is drawn over it.
 class HomeCardPictures
 {
 public:
