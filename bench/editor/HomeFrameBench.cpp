@@ -244,6 +244,7 @@ void HomeTicksPlaying (benchmark::State& state)
     state.counters["worst_ms"] = worst;
     state.counters["late_per_1000"] = 1000.0 * late / std::max (ticks, 1);
     state.counters["surface_pictures"] = h.dashboard.getSurfaceCache().renders;
+    state.counters["drawn_in_parts"] = h.dashboard.getSurfaceCache().partRenders;
 }
 } // namespace
 
