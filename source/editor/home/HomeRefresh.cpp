@@ -151,6 +151,9 @@ void KorvaneDashboard::refreshTick (double now)
     for (int j = 0; j < 6; ++j)
         vector.views[(size_t) j].setToggleState (viewMode == viewOfButton[j], juce::dontSendNotification);
 
+    // A surface picture that follows a moving value is drawn a part per tick.
+    advanceVectorSurface (now);
+
     if (parametersChanged || quality != previousQuality || atmosphere != previousAtmosphere || r.durovUver != previousDurov)
     {
         ++r.fullRepaints;

@@ -2,6 +2,7 @@
 
 #include "editor/EditorVisibility.h"
 #include "editor/home/HomeFieldGeometry.h"
+#include "editor/home/drawing/VectorSurfaceSchedule.h"
 #include "engine/scene/SceneCustomTargets.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
@@ -235,6 +236,9 @@ void KorvaneDashboard::paintCardFrame (juce::Graphics& g, juce::Rectangle<int> r
 void KorvaneDashboard::paint (juce::Graphics& g)
 {
     using kvane::ui::translate;
+    // What painting takes, with the controls over the cards, leaves the rest
+    // of a tick to a surface picture drawn in parts (paintOverChildren).
+    surfaceCache.paintStartMs = juce::Time::getMillisecondCounterHiRes();
     const auto clip = g.getClipBounds();
     const bool panelOpen = (performance.subNoisePanel != nullptr && performance.subNoisePanel->isVisible())
                            || (performance.nebulaPanel != nullptr && performance.nebulaPanel->isVisible());
@@ -283,6 +287,14 @@ void KorvaneDashboard::paint (juce::Graphics& g)
         else
             drawCard (g, layout.performance(), {}, palette.accent1, true); // the MACROS and FX tabs are its title
     }
+}
+
+void KorvaneDashboard::paintOverChildren (juce::Graphics&)
+{
+    auto& c = surfaceCache;
+    if (c.paintStartMs >= 0.0)
+        c.recentPaintMs = kvane::home::followPaintCost (c.recentPaintMs, juce::Time::getMillisecondCounterHiRes() - c.paintStartMs);
+    c.paintStartMs = -1.0;
 }
 
 void KorvaneDashboard::visibilityChanged()

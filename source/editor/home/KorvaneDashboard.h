@@ -165,6 +165,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void visibilityChanged() override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override; // ends the paint's measured time
     void resized() override;
 
 private:
@@ -218,11 +219,21 @@ private:
     juce::Colour getSceneColour (int corner) const;
     // The VECTOR CORE card and its cached surface (drawing/HomeVectorCoreDrawing.cpp).
     void drawVectorCoreCard (juce::Graphics&);
-    void renderVectorSurface (int width, int height);
-    // The surface's two pictures: the mesh or terrain, and the mist canvas (drawing/VectorSurfaceRender.cpp).
-    void renderVectorMesh (juce::Graphics&, juce::Graphics& mist, float width, float height, int quality, const kvane::home::VectorSurfaceInputs&);
-    void renderDurovUver (juce::Graphics&, juce::Graphics& mist, float width, float height, int quality, const kvane::home::VectorSurfaceInputs&);
-    const juce::Image& composedVectorSurface (float mistOpacity);
+    juce::Rectangle<int> vectorPlotArea() const;
+    // The surface picture: drawn whole at once, or begun and drawn in parts by
+    // the ticks (advanceVectorSurface), shown when whole (drawing/VectorSurfaceRender.cpp).
+    void renderVectorSurface (int width, int height, bool movingValueOnly, double pageClockMs);
+    void beginVectorSurface (int width, int height, bool movingValueOnly, double pageClockMs);
+    bool drawVectorSurfaceParts (double deadlineMs, double pageClockMs);
+    void finishVectorSurface (double pageClockMs);
+    void updateDurovProfiles (const kvane::home::VectorSurfaceInputs&);
+    void advanceVectorSurface (double pageClockMs);
+    // The surface's two pictures: the mesh or terrain, and the mist canvas, as drawing steps.
+    void renderVectorMesh (kvane::home::SurfacePen&, kvane::home::SurfacePen& mist, float width, float height, int quality,
+                           const kvane::home::VectorSurfaceInputs&);
+    void renderDurovUver (kvane::home::SurfacePen&, kvane::home::SurfacePen& mist, float width, float height, int quality,
+                          const kvane::home::VectorSurfaceInputs&);
+    void drawVectorSurfacePicture (juce::Graphics&, juce::Point<int> at, float mistOpacity);
     // HALOS and PLASMA (drawing/VectorAtmosphereDrawing.cpp).
     void drawVectorHaloGlow (juce::Graphics&, juce::Point<float> corner, juce::Colour) const;
     void drawVectorHaloArcs (juce::Graphics&, juce::Point<float> corner, float radius, int cornerIndex, juce::Colour) const;

@@ -114,7 +114,7 @@ void HomeCardPictures::draw (juce::Graphics& g, juce::Rectangle<int> card, juce:
         || picture.device != device)
     {
         if (! picture.image.isValid() || picture.image.getWidth() != device.getWidth() || picture.image.getHeight() != device.getHeight())
-            picture.image = juce::Image (juce::Image::ARGB, device.getWidth(), device.getHeight(), false, juce::SoftwareImageType());
+            picture.image = juce::Image (juce::Image::RGB, device.getWidth(), device.getHeight(), false, juce::SoftwareImageType());
         {
             juce::Graphics pg (picture.image);
             pg.fillAll (pageBackground);

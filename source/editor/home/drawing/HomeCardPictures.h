@@ -41,8 +41,11 @@ CardPictureKey cardPictureKey (const kvane::ui::ThemePalette& palette);
 // title, insets, grids, labels, and curves whose inputs did not move) is
 // painted into an opaque picture of the card, with the page background in the
 // three rows under it that its shadow reaches, and copied to the screen while
-// its key stays the same. The picture is made at the screen's pixel scale, so
-// it copies pixel for pixel; what moves every frame is drawn over it.
+// its key stays the same. Being opaque, the picture has no alpha channel:
+// copied onto the screen, its pixels replace the ones below instead of being
+// blended with them, a good part of every frame saved. The picture is made at
+// the screen's pixel scale, so it copies pixel for pixel; what moves every
+// frame is drawn over it.
 class HomeCardPictures
 {
 public:

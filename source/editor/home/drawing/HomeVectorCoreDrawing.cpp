@@ -9,6 +9,7 @@
 #include "editor/home/HomeFieldGeometry.h"
 #include "editor/home/drawing/VectorAtmosphere.h"
 #include "editor/home/drawing/VectorCoreLabels.h"
+#include "editor/home/drawing/VectorSurfaceSchedule.h"
 #include "engine/modulation/VectorMotion.h"
 #include "engine/scene/SceneModel.h"
 #include "engine/sources/WavetableBank.h"
@@ -23,6 +24,7 @@
 #include "ui/Translate.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -178,12 +180,13 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
     using kvane::ui::translate;
     const auto v = layout.vectorCore();
     drawCard (g, v, translate ("VECTOR CORE"), palette.accent1, true);
-    const juce::Rectangle<int> plot (v.getX() + 24, v.getY() + 60, std::max (v.getWidth() - 48, 0), std::max (v.getHeight() - 182, 0));
+    const auto plot = vectorPlotArea();
     const auto P = plot.toFloat();
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
     const bool surfaceView = (viewMode == 0 && surfaceMode == 0) || viewMode == 3;
     auto readout = vectorReadout (quality);
     drawVectorLegend (g, v, vectorCoreTexts (readout).legend);
+    const bool wasShown = std::exchange (surfaceCache.shownLastPaint, surfaceView && ! plot.isEmpty());
     if (plot.isEmpty() || (viewMode == 0 && surfaceMode != 0))
     {
         // The live surface component covers the plot; only the words change.
@@ -199,11 +202,14 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         g.fillRect (P);
         if (surfaceView)
         {
+            // A new sound shows at once; a moving value's picture is drawn in
+            // parts by the ticks (advanceVectorSurface) while this one shows.
             const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
-            const double now = juce::Time::getMillisecondCounterHiRes();
-            if (kvane::home::shouldRenderSurface (surfaceCache.image.isValid(), surfaceCache.dirty, surfaceCache.inputs, in, quality, now,
-                                                  surfaceCache.lastRenderMs))
-                renderVectorSurface (plot.getWidth(), plot.getHeight());
+            const auto change = kvane::home::surfaceChange (surfaceCache.inputs, in);
+            if (kvane::home::decideSurfaceRender ({ surfaceCache.image.isValid(), surfaceCache.dirty, wasShown, surfaceCache.next.active, change,
+                                                    quality, refresh.lastTickMs, surfaceCache.lastRenderMs })
+                == kvane::home::SurfaceRender::now)
+                renderVectorSurface (plot.getWidth(), plot.getHeight(), change == kvane::home::SurfaceChange::level, refresh.lastTickMs);
             kvane::ui::drawGridLines (g, P, palette.gridDot.withAlpha (dreamWave ? 0.24f : 0.78f), dreamWave ? 20 : 16, dreamWave ? 16 : 12);
             if (dreamWave)
             {
@@ -215,9 +221,8 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
                 for (float x : { (float) v.getX() + 26.0f, P.getCentreX(), (float) v.getRight() - 26.0f })
                     g.fillEllipse (x - 1.3f, horizon - 1.3f, 2.6f, 2.6f);
             }
-            g.setOpacity (1.0f);
-            // The mist glows under the surface: both one cached picture.
-            g.drawImageAt (composedVectorSurface (kvane::home::mistOpacity (dreamWave, refresh.glow)), plot.getX(), plot.getY());
+            // The mist glows under the surface.
+            drawVectorSurfacePicture (g, plot.getPosition(), kvane::home::mistOpacity (dreamWave, refresh.glow));
             // A second pass brightens the surface with the playing voice's level.
             const float e = juce::jlimit (0.0f, 0.75f, 0.75f * refresh.glow);
             if (e > 0.001f)
@@ -392,6 +397,12 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         g.drawEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f, 1.2f);
     }
     showVectorReadout (g, readout, plot);
+}
+
+juce::Rectangle<int> KorvaneDashboard::vectorPlotArea() const
+{
+    const auto v = layout.vectorCore();
+    return { v.getX() + 24, v.getY() + 60, std::max (v.getWidth() - 48, 0), std::max (v.getHeight() - 182, 0) };
 }
 
 kvane::home::VectorCoreReadout KorvaneDashboard::vectorReadout (int quality) const

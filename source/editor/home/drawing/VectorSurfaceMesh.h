@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/home/drawing/VectorDurovUver.h"
+#include "editor/home/drawing/VectorSurfaceSteps.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -95,6 +96,37 @@ struct DurovProfileKey
     }
 };
 
+// A surface picture under way: its steps, how far they are drawn, and the
+// second picture and mist canvas they are drawn into (VectorSurfaceSchedule.h).
+struct VectorSurfacePictureUnderWay
+{
+    // Its pieces of work in order: the Durov Uver's harmonic profiles, the
+    // paths, the steps that fill them, the mist's blur, then the picture
+    // scaled to the plot and shown. What each took last time is kept.
+    enum class Stage
+    {
+        profiles,
+        paths,
+        steps,
+        mist,
+        finish
+    };
+    Stage stage = Stage::profiles;
+    std::array<double, 5> stageCostMs {};
+    bool active = false;
+    int quality = 0;
+    VectorSurfaceInputs inputs;
+    std::array<std::shared_ptr<const WavetableBank>, 4> banks {};
+    SurfaceDrawSteps steps;
+    size_t next = 0;
+    juce::Image image, mistCanvas;
+    juce::Image mist; // the mist canvas blurred, at plot size
+    bool drawMistCanvas = false;
+    int width = 0, height = 0; // the plot's
+    double startMs = 0.0;      // on the page's clock (its ticks)
+    int parts = 0;             // ticks that drew some of it
+};
+
 // The cached surface picture and what it was drawn from.
 struct VectorSurfaceCache
 {
@@ -108,8 +140,14 @@ struct VectorSurfaceCache
     VectorSurfaceInputs inputs;
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {}; // kept alive while the keys point at them
     bool dirty = true;
-    double lastRenderMs = 0.0;
-    int renders = 0;
+    double lastRenderMs = 0.0; // when the shown picture was finished, on the page's clock
+    int renders = 0;           // pictures finished
+    int partRenders = 0;       // of them, drawn in parts over several ticks
+    VectorSurfacePictureUnderWay next; // the next picture, while it is drawn in parts
+    bool shownLastPaint = false;       // the card's last paint showed the surface
+    double recentPaintMs = 0.0;        // what painting the page took lately (followPaintCost)
+    double paintStartMs = -1.0;        // when the page's paint under way began
+    float lastMistOpacity = -1.0f;     // the mist's opacity in the last frame
     std::vector<float> terrain; // the Durov Uver heights, rebuilt only when the row count changes
     int terrainRows = 0;
     DurovProfiles profiles; // kept across level-only renders

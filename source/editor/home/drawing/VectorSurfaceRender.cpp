@@ -1,18 +1,22 @@
 // The VECTOR CORE's cached surface picture: the wavetable mesh (or the Durov
 // Uver terrain, VectorDurovUver.cpp) with its MIST glow on a quarter-size
-// canvas blurred once. Rendered only when what it shows changes; a frame
-// draws the finished images.
+// canvas blurred once. Rendered only when what it shows changes, at once for
+// a new sound, in parts over the ticks for a moving value
+// (VectorSurfaceSchedule.h); a frame draws the finished images.
 
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/home/drawing/VectorAtmosphere.h"
 #include "editor/home/drawing/VectorDurovUver.h"
+#include "editor/home/drawing/VectorSurfaceSchedule.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/HomeDrawing.h"
 #include "ui/HomeVectorValues.h"
 #include "ui/OscillatorSpectrum.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace
 {
@@ -22,81 +26,209 @@ juce::Image clearedImage (int width, int height)
 }
 } // namespace
 
-void KorvaneDashboard::renderVectorSurface (int width, int height)
+void KorvaneDashboard::renderVectorSurface (int width, int height, bool movingValueOnly, double pageClockMs)
 {
-    const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
-    auto in = currentSurfaceInputs (width, height);
-    if (! surfaceCache.image.isValid() || surfaceCache.image.getWidth() != in.imageWidth || surfaceCache.image.getHeight() != in.imageHeight)
-        surfaceCache.image = clearedImage (in.imageWidth, in.imageHeight);
-    else
-        surfaceCache.image.clear (surfaceCache.image.getBounds());
-    const float W = (float) std::max (width, 1), H = (float) std::max (height, 1);
-    juce::Graphics g (surfaceCache.image);
-    g.addTransform (juce::AffineTransform::scale ((float) in.imageWidth / W, (float) in.imageHeight / H));
-    // The mist is the costliest layer and the softest: a change of level
-    // alone (a voice's pulse, a modulated position) keeps the last mist for
-    // up to a quarter of a second instead of drawing it for every render.
-    const double startMs = juce::Time::getMillisecondCounterHiRes();
-    const bool levelOnly = kvane::home::surfaceChange (surfaceCache.inputs, in) == kvane::home::SurfaceChange::level;
-    surfaceCache.drawMistCanvas = in.mist
-                                  && (surfaceCache.dirty || ! surfaceCache.mist.isValid() || ! levelOnly
-                                      || startMs - surfaceCache.lastMistMs >= kvane::home::mistRefreshMs);
-    const auto canvas = kvane::home::mistCanvasSize (width, height, surfaceCache.drawMistCanvas);
-    auto mistCanvas = clearedImage (canvas.x, canvas.y);
-    {
-        juce::Graphics mist (mistCanvas);
-        mist.addTransform (juce::AffineTransform::scale ((float) canvas.x / W, (float) canvas.y / H));
-        for (size_t i = 0; i < 4; ++i)
-            surfaceCache.banks[i] = refresh.banks[i];
-        if (dreamWave)
-            renderDurovUver (g, mist, W, H, quality, in);
-        else
-            renderVectorMesh (g, mist, W, H, quality, in);
-    }
-    // Scaled down once here, smoothly, rather than resampled in every frame;
-    // the mist likewise is blurred and brought to plot size once.
-    const int w = std::max (width, 1), h = std::max (height, 1);
-    surfaceCache.shown = surfaceCache.image.getWidth() == w && surfaceCache.image.getHeight() == h
-                             ? surfaceCache.image
-                             : surfaceCache.image.rescaled (w, h, juce::Graphics::highResamplingQuality);
-    if (surfaceCache.drawMistCanvas)
-    {
-        surfaceCache.mist = kvane::ui::applyGlowBlur (mistCanvas).rescaled (w, h, juce::Graphics::mediumResamplingQuality);
-        surfaceCache.lastMistMs = startMs;
-    }
-    else if (! in.mist)
-        surfaceCache.mist = {};
-    surfaceCache.composed = {};
-    surfaceCache.inputs = in;
-    surfaceCache.dirty = false;
-    surfaceCache.lastRenderMs = juce::Time::getMillisecondCounterHiRes();
-    ++surfaceCache.renders;
+    beginVectorSurface (width, height, movingValueOnly, pageClockMs);
+    drawVectorSurfaceParts (std::numeric_limits<double>::infinity(), pageClockMs);
 }
 
-const juce::Image& KorvaneDashboard::composedVectorSurface (float mistOpacity)
+void KorvaneDashboard::beginVectorSurface (int width, int height, bool movingValueOnly, double pageClockMs)
 {
-    // Mist and surface are one picture between renders; while a voice's level
-    // moves the mist's opacity, it is composed again only when that shows.
     auto& c = surfaceCache;
+    auto& next = c.next;
+    next.inputs = currentSurfaceInputs (width, height);
+    const auto& in = next.inputs;
+    next.quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    next.width = std::max (width, 1);
+    next.height = std::max (height, 1);
+    next.startMs = pageClockMs;
+    next.parts = 0;
+    next.stage = kvane::home::VectorSurfacePictureUnderWay::Stage::profiles;
+    // The picture is drawn beside the one shown, which stays until this one is whole.
+    if (! next.image.isValid() || next.image.getWidth() != in.imageWidth || next.image.getHeight() != in.imageHeight)
+        next.image = clearedImage (in.imageWidth, in.imageHeight);
+    else
+        next.image.clear (next.image.getBounds());
+    // The mist is the costliest layer and the softest: a change of a moving
+    // value alone (a voice's pulse, a modulated position) keeps the last mist
+    // for up to a quarter of a second instead of drawing it for every picture.
+    next.drawMistCanvas = in.mist && (c.dirty || ! c.mist.isValid() || ! movingValueOnly || pageClockMs - c.lastMistMs >= kvane::home::mistRefreshMs);
+    const auto canvas = kvane::home::mistCanvasSize (width, height, next.drawMistCanvas);
+    if (! next.mistCanvas.isValid() || next.mistCanvas.getWidth() != canvas.x || next.mistCanvas.getHeight() != canvas.y)
+        next.mistCanvas = clearedImage (canvas.x, canvas.y);
+    else
+        next.mistCanvas.clear (next.mistCanvas.getBounds());
+    for (size_t i = 0; i < 4; ++i)
+        next.banks[i] = refresh.banks[i];
+    next.steps.clear();
+    next.next = 0;
+    next.active = true;
+}
+
+bool KorvaneDashboard::drawVectorSurfaceParts (double deadlineMs, double pageClockMs)
+{
+    using Stage = kvane::home::VectorSurfacePictureUnderWay::Stage;
+    auto& c = surfaceCache;
+    auto& next = c.next;
+    if (! next.active)
+        return false;
+    const auto clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    // A piece of work is begun only if what it took last time fits before the
+    // deadline; the first piece of each call is done in any case, so every
+    // call moves the picture on.
+    const auto fits = [&] (double costMs) { return clock() + costMs <= deadlineMs; };
+    ++next.parts;
+    for (bool first = true;; first = false)
+    {
+        const auto stage = next.stage;
+        if (stage == Stage::steps)
+        {
+            const float W = (float) next.width, H = (float) next.height;
+            juce::Graphics g (next.image);
+            g.addTransform (juce::AffineTransform::scale ((float) next.image.getWidth() / W, (float) next.image.getHeight() / H));
+            juce::Graphics mist (next.mistCanvas);
+            mist.addTransform (juce::AffineTransform::scale ((float) next.mistCanvas.getWidth() / W, (float) next.mistCanvas.getHeight() / H));
+            if (! first && ! fits (next.steps.lastCostMs (next.next)))
+                return false;
+            if (! next.steps.draw (g, mist, next.next, [&] (size_t step) { return fits (next.steps.lastCostMs (step)); }))
+                return false;
+            next.stage = Stage::mist;
+            continue;
+        }
+        auto& cost = next.stageCostMs[(size_t) stage];
+        if (! first && ! fits (cost))
+            return false;
+        const double start = clock();
+        switch (stage)
+        {
+            case Stage::profiles:
+                if (next.inputs.durovUver)
+                    updateDurovProfiles (next.inputs);
+                next.stage = Stage::paths;
+                break;
+            case Stage::paths:
+            {
+                // The paths are worked out in one piece; filling them is what is spread out.
+                c.drawMistCanvas = next.drawMistCanvas;
+                kvane::home::SurfacePen surface (next.steps, kvane::home::SurfaceCanvas::surface),
+                    mist (next.steps, kvane::home::SurfaceCanvas::mist);
+                if (next.inputs.durovUver)
+                    renderDurovUver (surface, mist, (float) next.width, (float) next.height, next.quality, next.inputs);
+                else
+                    renderVectorMesh (surface, mist, (float) next.width, (float) next.height, next.quality, next.inputs);
+                next.stage = Stage::steps;
+                break;
+            }
+            case Stage::mist:
+                // The mist blurred and brought to plot size once, rather than in every frame.
+                if (next.drawMistCanvas)
+                    next.mist = kvane::ui::applyGlowBlur (next.mistCanvas).rescaled (next.width, next.height, juce::Graphics::mediumResamplingQuality);
+                next.stage = Stage::finish;
+                break;
+            case Stage::steps:
+            case Stage::finish:
+                finishVectorSurface (pageClockMs);
+                cost = clock() - start;
+                return true;
+        }
+        cost = clock() - start;
+    }
+}
+
+void KorvaneDashboard::finishVectorSurface (double pageClockMs)
+{
+    // Whole: it replaces the picture shown, whose pixels the next picture reuses.
+    auto& c = surfaceCache;
+    auto& next = c.next;
+    std::swap (c.image, next.image);
+    const int w = next.width, h = next.height;
+    // Scaled down once here, smoothly, rather than resampled in every frame.
+    c.shown = c.image.getWidth() == w && c.image.getHeight() == h ? c.image : c.image.rescaled (w, h, juce::Graphics::highResamplingQuality);
+    if (next.drawMistCanvas)
+    {
+        c.mist = std::exchange (next.mist, {});
+        c.lastMistMs = next.startMs;
+    }
+    else if (! next.inputs.mist)
+        c.mist = {};
+    c.composed = {};
+    c.inputs = next.inputs;
+    c.banks = next.banks;
+    c.dirty = false;
+    c.lastRenderMs = pageClockMs;
+    ++c.renders;
+    if (next.parts > 1)
+        ++c.partRenders;
+    next.active = false;
+    next.steps.clear();
+}
+
+void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
+{
+    auto& c = surfaceCache;
+    const bool surfaceView = (viewMode == 0 && surfaceMode == 0) || viewMode == 3;
+    const auto plot = vectorPlotArea();
+    if (! surfaceView || plot.isEmpty() || vector.vectorBreak.isVisible())
+    {
+        c.next.active = false;
+        return;
+    }
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
+    const auto change = kvane::home::surfaceChange (c.inputs, in);
+    switch (kvane::home::decideSurfaceRender ({ c.image.isValid(), c.dirty, c.shownLastPaint, c.next.active, change, quality, pageClockMs,
+                                                c.lastRenderMs }))
+    {
+        case kvane::home::SurfaceRender::keep: c.next.active = false; return;
+        case kvane::home::SurfaceRender::now: return; // the frame that shows it draws it whole
+        case kvane::home::SurfaceRender::begin: beginVectorSurface (plot.getWidth(), plot.getHeight(), true, pageClockMs); break;
+        case kvane::home::SurfaceRender::resume: break;
+    }
+    const double deadline = startMs + kvane::home::surfaceStepBudgetMs (quality, c.recentPaintMs);
+    if (drawVectorSurfaceParts (deadline, pageClockMs))
+        repaint (plot);
+}
+
+void KorvaneDashboard::drawVectorSurfacePicture (juce::Graphics& g, juce::Point<int> at, float mistOpacity)
+{
+    // Mist and surface are one picture while the mist's opacity keeps still;
+    // while a voice's level moves it, the two are drawn one over the other
+    // rather than composed again for every frame.
+    auto& c = surfaceCache;
+    const float lastOpacity = std::exchange (c.lastMistOpacity, mistOpacity);
+    g.setOpacity (1.0f);
     if (! c.mist.isValid())
-        return c.shown;
-    if (! c.composed.isValid() || std::abs (c.composedMistOpacity - mistOpacity) > 0.004f)
+    {
+        g.drawImageAt (c.shown, at.x, at.y);
+        return;
+    }
+    const auto near = [] (float a, float b) { return std::abs (a - b) <= 0.004f; };
+    if (! (c.composed.isValid() && near (c.composedMistOpacity, mistOpacity)) && near (lastOpacity, mistOpacity))
     {
         if (! c.composed.isValid() || c.composed.getBounds() != c.shown.getBounds())
             c.composed = clearedImage (c.shown.getWidth(), c.shown.getHeight());
         else
             c.composed.clear (c.composed.getBounds());
-        juce::Graphics g (c.composed);
-        g.setOpacity (mistOpacity);
-        g.drawImageAt (c.mist, 0, 0);
-        g.setOpacity (1.0f);
-        g.drawImageAt (c.shown, 0, 0);
+        juce::Graphics composer (c.composed);
+        composer.setOpacity (mistOpacity);
+        composer.drawImageAt (c.mist, 0, 0);
+        composer.setOpacity (1.0f);
+        composer.drawImageAt (c.shown, 0, 0);
         c.composedMistOpacity = mistOpacity;
     }
-    return c.composed;
+    if (c.composed.isValid() && near (c.composedMistOpacity, mistOpacity))
+    {
+        g.drawImageAt (c.composed, at.x, at.y);
+        return;
+    }
+    g.setOpacity (mistOpacity);
+    g.drawImageAt (c.mist, at.x, at.y);
+    g.setOpacity (1.0f);
+    g.drawImageAt (c.shown, at.x, at.y);
 }
 
-void KorvaneDashboard::renderVectorMesh (juce::Graphics& g, juce::Graphics& mist, float W, float H, int quality,
+void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home::SurfacePen& mist, float W, float H, int quality,
                                          const kvane::home::VectorSurfaceInputs& in)
 {
     using namespace kvane::home;
@@ -190,19 +322,11 @@ void KorvaneDashboard::renderVectorMesh (juce::Graphics& g, juce::Graphics& mist
         }
 }
 
-void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist, float W, float H, int quality,
-                                        const kvane::home::VectorSurfaceInputs& in)
+void KorvaneDashboard::updateDurovProfiles (const kvane::home::VectorSurfaceInputs& in)
 {
+    // The harmonic profiles change with the sound, not with the level pulse.
     using namespace kvane::home;
     auto& cache = surfaceCache;
-    // Visuals off draw the fewest rows: the picture is only redrawn on a change.
-    const int rows = kvane::ui::dreamRowCount (quality == 0 ? 1 : quality);
-    if (cache.terrainRows != rows)
-    {
-        cache.terrain = kvane::ui::buildDreamTerrain (rows);
-        cache.terrainRows = rows;
-    }
-    // The harmonic profiles change with the sound, not with the level pulse.
     const auto sculpt = vectorSculptDisplay();
     const auto weights = vectorCornerWeights();
     DurovProfileKey key { in.effectivePositions, sculpt, weights, in.banks, in.wavetableIds };
@@ -220,6 +344,21 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
         cache.profileKey = key;
         cache.profilesValid = true;
     }
+}
+
+void KorvaneDashboard::renderDurovUver (kvane::home::SurfacePen& g, kvane::home::SurfacePen& mist, float W, float H, int quality,
+                                        const kvane::home::VectorSurfaceInputs& in)
+{
+    using namespace kvane::home;
+    auto& cache = surfaceCache;
+    // Visuals off draw the fewest rows: the picture is only redrawn on a change.
+    const int rows = kvane::ui::dreamRowCount (quality == 0 ? 1 : quality);
+    if (cache.terrainRows != rows)
+    {
+        cache.terrain = kvane::ui::buildDreamTerrain (rows);
+        cache.terrainRows = rows;
+    }
+    updateDurovProfiles (in);
 
     const bool themeZero = themeIndex == 0;
     const auto gradient = [&] (float depth, float alpha, float brightness = 0.0f) {
@@ -229,7 +368,10 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
     const bool withMist = in.mist, mistCanvas = cache.drawMistCanvas;
     const int meshStep = durovMeshStep (quality);
     std::array<juce::Path, 6> majors;
-    juce::Path verticals, mistFill, glowRows, stars;
+    // The vertical mesh lines, a band of rows to a path: the longest fill,
+    // in pieces that fit a part of a tick. Thin and apart, they look the same.
+    std::array<juce::Path, 8> verticals;
+    juce::Path mistFill, glowRows, stars;
     std::array<juce::Path, 31> wisps, wispTips; // points 12, 19 .. 222
     std::array<juce::Point<float>, durovColumns> previous;
     int glowRowCount = 0;
@@ -256,10 +398,11 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
                     mistFill.lineTo (points[(size_t) k].translated (0.0f, 0.028f * H * std::sin (juce::MathConstants<float>::pi * (float) k / 239.0f)));
                 mistFill.closeSubPath();
             }
+            auto& band = verticals[(size_t) (u * (int) verticals.size() / rows)];
             for (int k = 8; k < 232; k += meshStep)
             {
-                verticals.startNewSubPath (previous[(size_t) k]);
-                verticals.lineTo (points[(size_t) k]);
+                band.startNewSubPath (previous[(size_t) k]);
+                band.lineTo (points[(size_t) k]);
             }
         }
         if (withMist && (u == 0 || S > 0.35f) && (quality != 1 || glowRowCount++ % 2 == 0))
@@ -295,7 +438,8 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
     }
 
     g.setGradientFill (gradient (0.5f, 0.16f));
-    g.strokePath (verticals, juce::PathStrokeType (0.4f));
+    for (const auto& band : verticals)
+        g.strokePath (band, juce::PathStrokeType (0.4f));
     if (mistCanvas)
     {
         mist.setGradientFill (gradient (0.5f, 0.16f));
@@ -305,7 +449,8 @@ void KorvaneDashboard::renderDurovUver (juce::Graphics& g, juce::Graphics& mist,
         mist.setGradientFill (gradient (0.5f, 0.055f));
         mist.strokePath (glowRows, juce::PathStrokeType (27.0f));
         mist.setGradientFill (gradient (0.5f, 0.09f));
-        mist.strokePath (verticals, juce::PathStrokeType (3.0f));
+        for (const auto& band : verticals)
+            mist.strokePath (band, juce::PathStrokeType (3.0f));
     }
     for (int k = 0; k < 6; ++k)
     {
