@@ -245,9 +245,15 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
             continue;
         }
         const int oldKind = settings.fxSlots[i].kind;
+        // Of the instances' records, only those that moved are applied again
+        // (a slot's mix or level moved alone leaves every instance as it is).
+        auto kindsMoved = FxSlot::allKinds;
         if (! whole)
+        {
+            kindsMoved = FxSlot::classicKindsDiffering (newSettings.fxSlots[i], settings.fxSlots[i]);
             settings.fxSlots[i] = newSettings.fxSlots[i];
-        slots[i].applySettings (settings.fxSlots[i]);
+        }
+        slots[i].applySettings (settings.fxSlots[i], kindsMoved);
         // A slot that starts running a latent kind keeps its dry path on the
         // old alignment until its own line holds the new latency; the rack's
         // lines wait as long, so the branches move together.
