@@ -203,6 +203,8 @@ bool FxSlot::takeResources (int kind) noexcept
 
 void FxSlot::applySettings (FxSlotSettings& s, std::uint32_t kindsMoved) noexcept
 {
+    // Only these four fields are repaired in place (the rack, which compares
+    // what it holds with what it was given, relies on it).
     if (s.kind < 0 || s.kind >= numFxKinds)
         s.kind = 0;
     s.inputDb = std::clamp (s.inputDb, -24.0f, 24.0f);
