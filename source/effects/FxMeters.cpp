@@ -34,11 +34,17 @@ bool raises (float peak) noexcept
     return peak > 0.0f && peak < std::numeric_limits<float>::infinity();
 }
 
-bool anyRaises (const FxMeterValues& peaks) noexcept
+bool anySlotRaises (const FxMeterValues& peaks) noexcept
 {
     bool any = false;
     for (std::size_t i = 0; i < 16; ++i)
         any |= raises (peaks.slotInput[i]) | raises (peaks.slotOutput[i]) | raises (peaks.slotGainReduction[i]);
+    return any;
+}
+
+bool anyRaises (const FxMeterValues& peaks) noexcept
+{
+    bool any = anySlotRaises (peaks);
     for (const float peak : peaks.rack)
         any |= raises (peak);
     return any;
@@ -61,6 +67,7 @@ void FxRackMeters::clear() noexcept
     for (auto& v : heldRack)
         v.store (0.0f, relaxed);
     heldAllZero = true;
+    slotsHeldZero = true;
 }
 
 void FxRackMeters::update (int numSamples, double sampleRate) noexcept
@@ -78,16 +85,25 @@ void FxRackMeters::update (int numSamples, double sampleRate) noexcept
 
     // +0 decayed is +0 (a decay that is not a number is the one exception),
     // and the larger of +0 and a peak that is nothing is +0 again.
-    if (heldAllZero && ! std::isnan (decayLevel) && ! std::isnan (decayReduction) && ! anyRaises (blockPeak))
+    const bool decaysAreNumbers = ! std::isnan (decayLevel) && ! std::isnan (decayReduction);
+    if (heldAllZero && decaysAreNumbers && ! anyRaises (blockPeak))
         return;
 
-    bool allZero = true;
-    for (std::size_t i = 0; i < 16; ++i)
+    // The same for the slots' 48 values alone: while the slots are silent
+    // (the fixed chain, or a rack of empty slots) only the rack's three move.
+    bool slotsZero = slotsHeldZero && decaysAreNumbers && ! anySlotRaises (blockPeak);
+    if (! slotsZero)
     {
-        allZero &= fold (heldInput[i], decayLevel, blockPeak.slotInput[i]);
-        allZero &= fold (heldOutput[i], decayLevel, blockPeak.slotOutput[i]);
-        allZero &= fold (heldGainReduction[i], decayReduction, blockPeak.slotGainReduction[i]);
+        slotsZero = true;
+        for (std::size_t i = 0; i < 16; ++i)
+        {
+            slotsZero &= fold (heldInput[i], decayLevel, blockPeak.slotInput[i]);
+            slotsZero &= fold (heldOutput[i], decayLevel, blockPeak.slotOutput[i]);
+            slotsZero &= fold (heldGainReduction[i], decayReduction, blockPeak.slotGainReduction[i]);
+        }
     }
+    slotsHeldZero = slotsZero;
+    bool allZero = slotsZero;
     for (std::size_t i = 0; i < 3; ++i)
         allZero &= fold (heldRack[i], decayLevel, blockPeak.rack[i]);
     heldAllZero = allZero;

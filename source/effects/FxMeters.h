@@ -68,6 +68,7 @@ private:
     // Audio thread. Every held value is +0 (as made and cleared), so a block
     // whose peaks are all nothing leaves them as they are.
     bool heldAllZero = true;
+    bool slotsHeldZero = true; // the 48 slot values are all +0
     // The decays of the last update's block length and rate.
     int decayNumSamples = -1;
     std::uint64_t decaySampleRateBits = 0;

@@ -3,6 +3,7 @@
 #include "effects/FxDsp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -171,6 +172,16 @@ bool sameSlotRecord (const FxSlotSettings& incoming, const FxSlotSettings& held)
     return ! isExtendedFxKind (incoming.kind) || sameRecord (incoming.extendedFor (incoming.kind), held.extendedFor (incoming.kind));
 }
 
+// A record just copied into the rack and repaired by its slot (which
+// touches only the kind, the levels and the mix): whether it is still the
+// record as given.
+bool slotRepairKeptRecord (const FxSlotSettings& given, const FxSlotSettings& held) noexcept
+{
+    return given.kind == held.kind && std::bit_cast<std::uint32_t> (given.inputDb) == std::bit_cast<std::uint32_t> (held.inputDb)
+           && std::bit_cast<std::uint32_t> (given.outputDb) == std::bit_cast<std::uint32_t> (held.outputDb)
+           && std::bit_cast<std::uint32_t> (given.mix) == std::bit_cast<std::uint32_t> (held.mix);
+}
+
 template <typename Effect, typename Record>
 void applyIfChanged (Effect& effect, Record& held, const Record& incoming, bool whole) noexcept
 {
@@ -199,35 +210,41 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
                           && settings.fxSlotBranches == newSettings.fxSlotBranches
                           && settings.fxSlotOrder == newSettings.fxSlotOrder;
     int alignmentWait = 0;
+    // The chain and the rack's globals, as the caller names them; what
+    // follows from them and from the slots' kinds and switches (the
+    // latencies, the alignment, the return) is worked out again only when
+    // one of those moved, since the same inputs give what the rack holds.
+    const bool chainMoved = whole || (partsMayDiffer & fxrackpart::chain) != 0;
+    bool pathInputsMoved = chainMoved;
 
-    if (whole || (partsMayDiffer & fxrackpart::chain) != 0)
+    if (chainMoved)
     {
         applyIfChanged (legacyDistortion, settings.legacyDistortion, newSettings.legacyDistortion, whole);
         applyIfChanged (legacyChorus, settings.legacyChorus, newSettings.legacyChorus, whole);
         applyIfChanged (legacyPhaser, settings.legacyPhaser, newSettings.legacyPhaser, whole);
         applyIfChanged (legacyDelay, settings.legacyDelay, newSettings.legacyDelay, whole);
         applyIfChanged (legacyReverb, settings.legacyReverb, newSettings.legacyReverb, whole);
-    }
 
-    if (! whole)
-    {
-        settings.fxRackMode = newSettings.fxRackMode;
-        settings.fxRoutingMode = newSettings.fxRoutingMode;
-        settings.fxRackParallelMix = newSettings.fxRackParallelMix;
-        settings.fxSendDb = newSettings.fxSendDb;
-        settings.fxReturnDb = newSettings.fxReturnDb;
-        settings.fxDryDb = newSettings.fxDryDb;
-        settings.fxLevelMatch = newSettings.fxLevelMatch;
-        settings.fxSlotBranches = newSettings.fxSlotBranches;
-        settings.fxSlotOrder = newSettings.fxSlotOrder;
-    }
+        if (! whole)
+        {
+            settings.fxRackMode = newSettings.fxRackMode;
+            settings.fxRoutingMode = newSettings.fxRoutingMode;
+            settings.fxRackParallelMix = newSettings.fxRackParallelMix;
+            settings.fxSendDb = newSettings.fxSendDb;
+            settings.fxReturnDb = newSettings.fxReturnDb;
+            settings.fxDryDb = newSettings.fxDryDb;
+            settings.fxLevelMatch = newSettings.fxLevelMatch;
+            settings.fxSlotBranches = newSettings.fxSlotBranches;
+            settings.fxSlotOrder = newSettings.fxSlotOrder;
+        }
 
-    settings.fxRoutingMode = std::clamp (settings.fxRoutingMode, 0, 2);
-    settings.fxRackParallelMix = std::clamp (settings.fxRackParallelMix, 0.0f, 1.0f);
-    parallelMixRamp.setTargetValue (settings.fxRackParallelMix);
-    for (auto& branch : settings.fxSlotBranches)
-        branch = std::clamp (branch, branchA, branchPost);
-    repairOrder();
+        settings.fxRoutingMode = std::clamp (settings.fxRoutingMode, 0, 2);
+        settings.fxRackParallelMix = std::clamp (settings.fxRackParallelMix, 0.0f, 1.0f);
+        parallelMixRamp.setTargetValue (settings.fxRackParallelMix);
+        for (auto& branch : settings.fxSlotBranches)
+            branch = std::clamp (branch, branchA, branchPost);
+        repairOrder();
+    }
 
     for (std::size_t i = 0; i < slots.size(); ++i)
     {
@@ -245,20 +262,39 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
             continue;
         }
         const int oldKind = settings.fxSlots[i].kind;
+        const bool wasEnabled = settings.fxSlots[i].enabled;
+        // Of the instances' records, only those that moved are applied again
+        // (a slot's mix or level moved alone leaves every instance as it is).
+        auto kindsMoved = FxSlot::allKinds;
         if (! whole)
+        {
+            kindsMoved = FxSlot::classicKindsDiffering (newSettings.fxSlots[i], settings.fxSlots[i]);
             settings.fxSlots[i] = newSettings.fxSlots[i];
-        slots[i].applySettings (settings.fxSlots[i]);
+        }
+        slots[i].applySettings (settings.fxSlots[i], kindsMoved);
         // A slot that starts running a latent kind keeps its dry path on the
         // old alignment until its own line holds the new latency; the rack's
         // lines wait as long, so the branches move together.
         if (settings.fxSlots[i].kind != oldKind && ! isExtendedFxKind (oldKind))
             alignmentWait = std::max (alignmentWait, slots[i].getLatencySamples());
-        if (! whole && sameSlotRecord (newSettings.fxSlots[i], settings.fxSlots[i]))
+        pathInputsMoved = pathInputsMoved || settings.fxSlots[i].kind != oldKind || settings.fxSlots[i].enabled != wasEnabled;
+        if (! whole && slotRepairKeptRecord (newSettings.fxSlots[i], settings.fxSlots[i]))
             slotsHeldAsGiven |= bit;
         else
             slotsHeldAsGiven &= ~bit;
     }
 
+    if (pathInputsMoved)
+        applyPath (whole || ! pathKept, alignmentWait);
+    // A slot whose levels started to move is to be run; the fixed chain runs
+    // no slot (a way into the slot rack moves the chain's part, which
+    // refreshes them).
+    if (pathInputsMoved || settings.fxRackMode)
+        refreshActiveSlots();
+}
+
+void FxRack::applyPath (bool settle, int alignmentWait) noexcept
+{
     std::array<int, 3> perBranch {};
     for (std::size_t i = 0; i < slots.size(); ++i)
         if (settings.fxSlots[i].kind >= firstExtendedFxKind)
@@ -271,7 +307,7 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
 
     const int delayA = settings.fxRoutingMode == 2 ? latencyB : preLatency - latencyA;
     const int delayB = settings.fxRoutingMode == 2 ? 0 : preLatency - latencyB;
-    if (whole || ! pathKept)
+    if (settle)
     {
         alignA.settle (delayA);
         alignB.settle (delayB);
@@ -291,7 +327,6 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
         returnActive = returnActive
                        || (settings.fxSlotBranches[i] == branchB && settings.fxSlots[i].kind != 0 && settings.fxSlots[i].enabled);
     returnOnRamp.setTargetValue (returnActive ? 1.0f : 0.0f);
-    refreshActiveSlots();
 }
 
 void FxRack::refreshActiveSlots() noexcept

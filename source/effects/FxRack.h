@@ -97,6 +97,10 @@ private:
                || settings.legacyDelay.enabled || settings.legacyReverb.enabled;
     }
     void refreshActiveSlots() noexcept;
+    // The latencies, the alignment lines (set at once, or moved after
+    // alignmentWait samples), the send, return and dry targets and whether
+    // the return runs, from the settings held.
+    void applyPath (bool settleAlignment, int alignmentWait) noexcept;
 
     FxRackSettings settings;
     // Bit s: slot s holds its record exactly as it was given (a slot repairs

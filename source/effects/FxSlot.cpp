@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kvane
 {
@@ -109,6 +110,7 @@ void FxSlot::freeResource (int resource) noexcept
 void FxSlot::prepare (double sampleRate)
 {
     preparedRate = sampleRate;
+    classicKindsHeld = 0; // prepared anew, every instance takes its record again
     for (int kind = 1; kind < firstExtendedFxKind; ++kind)
         if (resourcesFor (kind) == 0)
             visitKind (kind, [sampleRate] (auto& effect, const auto&) { effect.prepare (sampleRate); });
@@ -199,14 +201,44 @@ bool FxSlot::takeResources (int kind) noexcept
     return (needed & ~liveResources) == 0;
 }
 
-void FxSlot::applySettings (FxSlotSettings& s) noexcept
+void FxSlot::applySettings (FxSlotSettings& s, std::uint32_t kindsMoved) noexcept
 {
+    // Only these four fields are repaired in place (the rack, which compares
+    // what it holds with what it was given, relies on it).
     if (s.kind < 0 || s.kind >= numFxKinds)
         s.kind = 0;
     s.inputDb = std::clamp (s.inputDb, -24.0f, 24.0f);
     s.outputDb = std::clamp (s.outputDb, -24.0f, 12.0f);
     s.mix = std::clamp (s.mix, 0.0f, 1.0f);
-    applyRepaired (s);
+    applyRepaired (s, kindsMoved);
+}
+
+std::uint32_t FxSlot::classicKindsDiffering (const FxSlotSettings& a, const FxSlotSettings& b) noexcept
+{
+    // Byte-wise, as the rack compares: a difference in padding alone costs
+    // an apply that changes nothing.
+    const auto differs = [] (const auto& x, const auto& y)
+    {
+        static_assert (std::is_trivially_copyable_v<std::decay_t<decltype (x)>>);
+        return std::memcmp (&x, &y, sizeof (x)) != 0;
+    };
+    const auto bit = [] (FxKind kind) { return 1u << static_cast<int> (kind); };
+    std::uint32_t kinds = 0;
+    kinds |= differs (a.distortion, b.distortion) ? bit (FxKind::Distortion) : 0u;
+    kinds |= differs (a.chorus, b.chorus) ? bit (FxKind::Chorus) : 0u;
+    kinds |= differs (a.phaser, b.phaser) ? bit (FxKind::Phaser) : 0u;
+    kinds |= differs (a.delay, b.delay) ? bit (FxKind::Delay) : 0u;
+    kinds |= differs (a.reverb, b.reverb) ? bit (FxKind::Reverb) : 0u;
+    kinds |= differs (a.dimension, b.dimension) ? bit (FxKind::Dimension) : 0u;
+    kinds |= differs (a.flanger, b.flanger) ? bit (FxKind::Flanger) : 0u;
+    kinds |= differs (a.eq, b.eq) ? bit (FxKind::ThreeBandEq) : 0u;
+    kinds |= differs (a.compressor, b.compressor) ? bit (FxKind::Compressor) : 0u;
+    kinds |= differs (a.limiter, b.limiter) ? bit (FxKind::Limiter) : 0u;
+    kinds |= differs (a.phaseReactor, b.phaseReactor) ? bit (FxKind::VadevAzedaza) : 0u;
+    kinds |= differs (a.ferrix, b.ferrix) ? bit (FxKind::Ferrix) : 0u;
+    kinds |= differs (a.thermion, b.thermion) ? bit (FxKind::Thermion) : 0u;
+    static_assert (firstExtendedFxKind == static_cast<int> (FxKind::Thermion) + 1, "every classic kind is compared above");
+    return kinds;
 }
 
 bool FxSlot::buffersOffered (int kind) const noexcept
@@ -231,10 +263,10 @@ void FxSlot::takeOfferedBuffers() noexcept
     const int kind = settings->kind;
     if (kind < 0 || kind >= numFxKinds || ! buffersOffered (kind))
         return;
-    applyRepaired (*settings);
+    applyRepaired (*settings, 0); // no record moved; a kind coming live takes its own
 }
 
-void FxSlot::applyRepaired (const FxSlotSettings& s) noexcept
+void FxSlot::applyRepaired (const FxSlotSettings& s, std::uint32_t kindsMoved) noexcept
 {
     // A kind whose buffers were just handed over starts from its settings and
     // a clean state, not from a glide to them or an old state.
@@ -250,10 +282,22 @@ void FxSlot::applyRepaired (const FxSlotSettings& s) noexcept
         enableRamp.setCurrentAndTargetValue (0.0f); // dry now, faded in once ready
 
     // Every classic instance that exists follows its record whatever the slot
-    // holds, so a kind switched to later starts from its own settings.
+    // holds, so a kind switched to later starts from its own settings. One
+    // that already holds its record is not given it again; one that is not
+    // live holds nothing (its buffers may be made anew before it runs).
     for (int kind = 1; kind < firstExtendedFxKind; ++kind)
-        if (isLive (kind))
-            visitKind (kind, [kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
+    {
+        const auto bit = 1u << kind;
+        if (! isLive (kind))
+        {
+            classicKindsHeld &= ~bit;
+            continue;
+        }
+        if ((classicKindsHeld & bit) != 0 && (kindsMoved & bit) == 0)
+            continue;
+        visitKind (kind, [kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
+        classicKindsHeld |= bit;
+    }
     if (isExtendedFxKind (s.kind) && runnable)
         visitKind (s.kind, [kind = s.kind] (auto& effect, const auto& record) { applyRecord (effect, record, kind); });
 

@@ -88,8 +88,14 @@ public:
     bool isKindReady (int kind) const noexcept;
     static bool kindOwnsLargeBuffers (int kind) noexcept { return resourcesFor (kind) != 0; }
     // The slot's part of the rack's applySettings; repairs `s` in place (it is
-    // the record bound to this slot).
-    void applySettings (FxSlotSettings& s) noexcept;
+    // the record bound to this slot). kindsMoved (bit k for kind k): the kinds
+    // whose records may differ from those the slot held at its last apply;
+    // an instance that took its record since it came live and whose record
+    // did not move is not given it again.
+    void applySettings (FxSlotSettings& s, std::uint32_t kindsMoved = allKinds) noexcept;
+    static constexpr std::uint32_t allKinds = ~std::uint32_t { 0 };
+    // The classic kinds (bit k for kind k) whose records differ between the two.
+    static std::uint32_t classicKindsDiffering (const FxSlotSettings& a, const FxSlotSettings& b) noexcept;
     // At a block start: when the kind the slot holds could not run for want
     // of its buffers and the message thread has offered them since, takes
     // them and fades the kind in. Costs one comparison otherwise.
@@ -141,7 +147,7 @@ private:
     bool buffersOffered (int kind) const noexcept;
     void takeOfferedBuffers() noexcept;
     // applySettings after the record's repair.
-    void applyRepaired (const FxSlotSettings& s) noexcept;
+    void applyRepaired (const FxSlotSettings& s, std::uint32_t kindsMoved) noexcept;
     static constexpr int maxChunk = 64;
     void processChunk (float* left, float* right, int n, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
                        FxSlotPeaks peaks) noexcept;
@@ -189,6 +195,10 @@ private:
     std::array<std::atomic<std::uint8_t>, numResources> resourceState {};
     unsigned liveResources = 0; // the audio thread's own record of what it holds
     int runnableKind = -1;      // the kind that could run at the last applySettings
+    // Bit k: the classic instance of kind k is live and holds the record the
+    // slot held at its last apply (a slot's mix moved in every block leaves
+    // the instances alone).
+    std::uint32_t classicKindsHeld = 0;
     double preparedRate = 44100.0;
 
     FxDistortion distortion;

@@ -238,7 +238,7 @@ void SynthEngine::clearKeyTables() noexcept
 }
 
 //==============================================================================
-bool SynthEngine::requestsDeclick (const EngineParameters& in) const noexcept
+bool SynthEngine::requestsDeclick (const EngineParameters& in, std::uint32_t slotsMayDiffer) const noexcept
 {
     const auto& old = parameters;
     if (in.qualityMode != old.qualityMode || in.voiceCount != old.voiceCount || in.fxRoutingMode != old.fxRoutingMode)
@@ -248,8 +248,11 @@ bool SynthEngine::requestsDeclick (const EngineParameters& in) const noexcept
     if (in.fxSlotOrder != old.fxSlotOrder || in.fxSlotBranches != old.fxSlotBranches)
         return true;
 
-    for (int s = 0; s < numFxSlots; ++s)
+    // Each slot's record lies on its own cache lines: only those that may
+    // differ are looked at.
+    for (auto bits = slotsMayDiffer & ((1u << numFxSlots) - 1u); bits != 0; bits &= bits - 1)
     {
+        const auto s = std::countr_zero (bits);
         const auto& a = old.fxSlots[(std::size_t) s];
         const auto& b = in.fxSlots[(std::size_t) s];
         if (a.kind != b.kind || a.distortion.mode != b.distortion.mode
@@ -317,8 +320,11 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     const auto oldInputChannel = parameters.midiInputChannel;
     const auto oldMemberChannels = parameters.mpeMemberChannels;
 
-    // What requestsDeclick compares lies in these sections alone.
-    if ((changed & (section::voiceAndFm | section::routing | section::effects)) != 0 && requestsDeclick (snapshot))
+    // What requestsDeclick compares lies in these sections alone, and of the
+    // slots, in those the moved pieces hold (the slots' kinds and modes are
+    // no scene's target, so the engine's copy of a kept slot is the record's).
+    if ((changed & (section::voiceAndFm | section::routing | section::effects)) != 0
+        && requestsDeclick (snapshot, whole ? fxrackpart::all : recordSections.rackPartsOf (changes.pieces)))
         outputStage.requestDeclick();
     if (! hasRendered)
         outputStage.cancelDeclick();
@@ -466,7 +472,11 @@ void SynthEngine::applyToVoices (std::uint32_t changed, std::uint32_t heldGenera
         if (voice.isActive())
         {
             pushVoiceExpression (voice);
-            voice.setPitchBend (bendSemitonesFor (voice.getChannel()));
+            // The voice has just brought its pitch up to date with the bend it
+            // holds: the same bend again (to the bit) would recompute nothing.
+            const float bend = bendSemitonesFor (voice.getChannel());
+            if (std::bit_cast<std::uint32_t> (bend) != std::bit_cast<std::uint32_t> (voice.getPitchBend()))
+                voice.setPitchBend (bend);
         }
     }
 }

@@ -137,8 +137,9 @@ private:
     void clearKeyTables() noexcept;
     void pushVoiceExpression (SynthVoice& voice) noexcept;
     float bendSemitonesFor (int channel) const noexcept;
-    // Reads the voice count, the quality and the effects alone.
-    bool requestsDeclick (const EngineParameters& incoming) const noexcept;
+    // Reads the voice count, the quality and the effects alone; of the slots,
+    // only those in slotsMayDiffer (fxrackpart bits; the others are equal).
+    bool requestsDeclick (const EngineParameters& incoming, std::uint32_t slotsMayDiffer) const noexcept;
     // Applies the record's sections in changed (recordsection bits; all of
     // them for the whole record). The others must equal those applied last.
     void applySections (const EngineParameters& snapshot, const EngineParameterSections::Changes& changes) noexcept;

@@ -495,6 +495,11 @@ private:
     std::array<float, 8 * maxUnison> unisonPanGains {};
     WavetableOscillator subOscillator;
     std::array<NebulaCloud, 4> clouds {};
+    // applySettings has run once: what follows from the scene and nebula
+    // groups alone (the clouds' amount, size, spread and travel, the corners,
+    // the drift's target) holds those groups' values, and settings in which
+    // a group did not move leave it as it is.
+    bool groupRefreshesMade = false;
     LinearSmoother nebulaAmount;
     std::array<double, 4> nebulaBaseFrequencies { 440.0, 440.0, 440.0, 440.0 };
     std::array<VoiceFilter, 4> filters; // filter 1 left, filter 1 right, filter 2 left, filter 2 right

@@ -428,11 +428,22 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
 void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& taken, const VoiceSettingsChanges& changes) noexcept
 {
     const int previousNoiseKind = settings.noiseType;
+    // What follows from one group alone is refreshed only when that group
+    // moved: a host moving one parameter in every block of a few samples has
+    // each voice touch only what that parameter feeds. The groups not in
+    // changes hold the same bytes as before, so their refreshes would give
+    // what the voice holds already.
+    const bool sceneMoved = (changes.groups & VoiceSettings::sceneGroup) != 0 || ! groupRefreshesMade;
+    const bool nebulaMoved = (changes.groups & VoiceSettings::nebulaGroup) != 0 || ! groupRefreshesMade;
+    groupRefreshesMade = true;
 
-    for (std::size_t a = 0; a < 4; ++a)
-        if (! (p.activeSceneAnchors[a].x == settings.activeSceneAnchors[a].x
-               && p.activeSceneAnchors[a].y == settings.activeSceneAnchors[a].y))
-            cornerCacheValid = false;
+    // The corner gains are cached for anchors the scene group holds (a
+    // cache made from anchors that are not numbers comes out the same again).
+    if (sceneMoved)
+        for (std::size_t a = 0; a < 4; ++a)
+            if (! (p.activeSceneAnchors[a].x == settings.activeSceneAnchors[a].x
+                   && p.activeSceneAnchors[a].y == settings.activeSceneAnchors[a].y))
+                cornerCacheValid = false;
 
     // A playing voice whose smoother targets stay as they are keeps its
     // smoothers as they are (a host moving an envelope time, say, in every
@@ -445,19 +456,29 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
 
     // Only the groups that differ are copied: the voice holds the rest already.
     VoiceSettings::copyGroups (taken, settings, changes.groups);
-    defaultCorners = settings.hasDefaultCorners();
+    if (sceneMoved)
+        defaultCorners = settings.hasDefaultCorners();
 
+    // A note start and a reset set the amount's ramp themselves, so its
+    // target is handed on every time (an unchanged one is ignored).
     const float nebulaTarget = clampF (settings.nebulaAmount, 0.0f, 1.0f);
     nebulaAmount.setTargetValue (nebulaTarget);
-    for (auto& cloud : clouds)
+    if (nebulaMoved)
     {
-        cloud.amount = settings.nebulaAmount;
-        cloud.grainSizeMs = settings.nebulaSizeMs;
-        cloud.spread = settings.nebulaSpread;
-        cloud.travel = settings.nebulaTravel;
+        for (auto& cloud : clouds)
+        {
+            cloud.amount = settings.nebulaAmount;
+            cloud.grainSizeMs = settings.nebulaSizeMs;
+            cloud.spread = settings.nebulaSpread;
+            cloud.travel = settings.nebulaTravel;
+        }
     }
 
-    driftAmount.setTargetValue (settings.soundDnaMotion);
+    // Only the quality's restart sets the drift's ramp otherwise, and it sets
+    // it to this same target: an unmoved scene group would hand in the
+    // target the ramp holds (or one it ignored before, and ignores again).
+    if (sceneMoved)
+        driftAmount.setTargetValue (settings.soundDnaMotion);
 
     if (settings.noiseType != previousNoiseKind)
         noise.clear();
