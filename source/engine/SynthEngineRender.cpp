@@ -75,18 +75,45 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     const bool idleBlock = numEvents == 0 && voicesAtRest && arpeggiatorAtRest && motionMuted && ! publishing
                            && ! modMatrix.hasActiveRoutes() && rackModulationIsZero && rackAtRest
                            && tailSamplesRemaining == 0 && finishBypassed && outputStage.isAtRestForSilence();
+    // What every block ends with: the muted motion's steps taken and its
+    // output settled, the meters and the gain match's reading, the editor's state.
+    const auto finishBlock = [&] (int motionSteps, float peak)
+    {
+        if (motionMuted)
+        {
+            vectorMotion.advanceMutedBy (motionSteps);
+            vectorMotionOutput = vectorMotion.settleMuted();
+        }
+
+        rack.updateMeters (numSamples);
+        // The dB the editor reads follows the gain alone: a log only when it moved.
+        const auto matchGainBits = std::bit_cast<std::uint32_t> (finishStage.getGainMatchGain());
+        if (! finishGainMatchShown || matchGainBits != finishGainMatchGainBits)
+        {
+            finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);
+            finishGainMatchGainBits = matchGainBits;
+            finishGainMatchShown = true;
+        }
+        hasRendered = true;
+
+        if (publishing)
+            publishLiveState (numSamples, peak);
+    };
+
     if (idleBlock)
     {
         std::fill (left, left + numSamples, 0.0f);
         if (right != nullptr)
             std::fill (right, right + numSamples, 0.0f);
-        vectorMotion.advanceMutedBy (numSamples);
         for (std::size_t i = 0; i < 4; ++i)
             if (! parameters.lfos[i].perVoice)
                 globalLfos[i].advanceBy (numSamples);
         for (std::size_t i = 0; i < 2; ++i)
             if (parameters.msegs[i].perVoice == 0)
                 globalMsegs[i].advanceBy (numSamples);
+        // The sample loop has nothing to do; the motion is muted (see idleBlock).
+        finishBlock (numSamples, 0.0f);
+        return;
     }
 
     // The voices run voice by voice over stretches of samples without events
@@ -473,7 +500,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         }
     };
 
-    const int samplesToLoop = idleBlock ? 0 : numSamples;
+    const int samplesToLoop = numSamples;
     for (int j = 0; j < samplesToLoop;)
     {
         // Events: through the arpeggiator into this sample's list, then to
@@ -515,24 +542,6 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     }
     renderStretch();
 
-    if (motionMuted)
-    {
-        vectorMotion.advanceMutedBy (mutedMotionSteps);
-        vectorMotionOutput = vectorMotion.settleMuted();
-    }
-
-    rack.updateMeters (numSamples);
-    // The dB the editor reads follows the gain alone: a log only when it moved.
-    const auto matchGainBits = std::bit_cast<std::uint32_t> (finishStage.getGainMatchGain());
-    if (! finishGainMatchShown || matchGainBits != finishGainMatchGainBits)
-    {
-        finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);
-        finishGainMatchGainBits = matchGainBits;
-        finishGainMatchShown = true;
-    }
-    hasRendered = true;
-
-    if (publishing)
-        publishLiveState (numSamples, blockPeak);
+    finishBlock (mutedMotionSteps, blockPeak);
 }
 } // namespace kvane
