@@ -167,8 +167,12 @@ private:
     void pushChannelExpression (int channel) noexcept;
     void startVoice (SynthVoice& voice, int note, float velocity, int channel) noexcept;
 
-    // The voices run in stretches of at most this many samples between events.
-    static constexpr int maxStretch = 32;
+    // The voices run in stretches of at most this many samples between events
+    // (a whole block at the usual sizes: every stretch costs each voice its
+    // set-up and settling); the stages after them take pieces of at most
+    // stagePiece samples, the length their block calls have always had.
+    static constexpr int maxStretch = 128;
+    static constexpr int stagePiece = 32;
     static constexpr int maxOversampling = 4;
 
     std::unique_ptr<SynthVoice[], VoiceStorageDeleter> voiceStorage;

@@ -46,7 +46,9 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     }
     scopeWasEnabled = publishing;
 
-    const int decimation = std::max (1, static_cast<int> (sampleRate / 12000.0));
+    // The scope's decimation only while the editor reads it (the division
+    // would otherwise be a good share of an idle block).
+    const int decimation = publishing ? std::max (1, static_cast<int> (sampleRate / 12000.0)) : 1;
     const float tailFadeLength = static_cast<float> (0.2 * sampleRate);
     const bool poly = parameters.voiceMode == 0;
     float blockPeak = 0.0f;
@@ -73,18 +75,45 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     const bool idleBlock = numEvents == 0 && voicesAtRest && arpeggiatorAtRest && motionMuted && ! publishing
                            && ! modMatrix.hasActiveRoutes() && rackModulationIsZero && rackAtRest
                            && tailSamplesRemaining == 0 && finishBypassed && outputStage.isAtRestForSilence();
+    // What every block ends with: the muted motion's steps taken and its
+    // output settled, the meters and the gain match's reading, the editor's state.
+    const auto finishBlock = [&] (int motionSteps, float peak)
+    {
+        if (motionMuted)
+        {
+            vectorMotion.advanceMutedBy (motionSteps);
+            vectorMotionOutput = vectorMotion.settleMuted();
+        }
+
+        rack.updateMeters (numSamples);
+        // The dB the editor reads follows the gain alone: a log only when it moved.
+        const auto matchGainBits = std::bit_cast<std::uint32_t> (finishStage.getGainMatchGain());
+        if (! finishGainMatchShown || matchGainBits != finishGainMatchGainBits)
+        {
+            finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);
+            finishGainMatchGainBits = matchGainBits;
+            finishGainMatchShown = true;
+        }
+        hasRendered = true;
+
+        if (publishing)
+            publishLiveState (numSamples, peak);
+    };
+
     if (idleBlock)
     {
         std::fill (left, left + numSamples, 0.0f);
         if (right != nullptr)
             std::fill (right, right + numSamples, 0.0f);
-        vectorMotion.advanceMutedBy (numSamples);
         for (std::size_t i = 0; i < 4; ++i)
             if (! parameters.lfos[i].perVoice)
                 globalLfos[i].advanceBy (numSamples);
         for (std::size_t i = 0; i < 2; ++i)
             if (parameters.msegs[i].perVoice == 0)
                 globalMsegs[i].advanceBy (numSamples);
+        // The sample loop has nothing to do; the motion is muted (see idleBlock).
+        finishBlock (numSamples, 0.0f);
+        return;
     }
 
     // The voices run voice by voice over stretches of samples without events
@@ -141,13 +170,23 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     {
         if (stretchLength == 0)
             return;
-        for (std::size_t k = 0; k < (std::size_t) maxStretch; k += 4)
+        for (std::size_t k = 0; k < (std::size_t) stretchLength; k += 4)
         {
             _mm_store_ps (voiceL.data() + k, _mm_setzero_ps());
             _mm_store_ps (voiceR.data() + k, _mm_setzero_ps());
         }
         const int publishAt = publishing && stretchStart + stretchLength == numSamples ? stretchLength - 1 : -1;
         bool internalRun = false;
+        // Where the voices handing back their runs stopped: once none sounds
+        // on, the shared decimation stops at the end of the stage piece the
+        // last of them ended in, as if the stretch had ended there.
+        int internalEnd = 0;
+        bool internalSoundsOn = false;
+        const auto noteInternal = [&] (const SynthVoice& voice)
+        {
+            internalEnd = std::max (internalEnd, voice.getRenderedHostSamples());
+            internalSoundsOn = internalSoundsOn || voice.isActive();
+        };
         const auto renderVoice = [&] (SynthVoice& voice)
         {
             if (sharedDecimation && voice.isActive() && voice.getOversamplingFactor() == decimationFactor)
@@ -160,6 +199,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                 }
                 voice.renderInternalBlock (internalL.data(), internalR.data(), stretchLength, inputs.data(), publishAt,
                                            ! poly);
+                noteInternal (voice);
             }
             else
             {
@@ -189,8 +229,12 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                     internalRun = true;
                 }
                 if (groupInternal)
+                {
                     SynthVoice::renderGroup (group.data(), grouped, internalL.data(), internalR.data(), stretchLength,
                                              inputs.data(), publishAt, false, true);
+                    for (int g = 0; g < grouped; ++g)
+                        noteInternal (*group[(std::size_t) g]);
+                }
                 else
                     SynthVoice::renderGroup (group.data(), grouped, voiceL.data(), voiceR.data(), stretchLength,
                                              inputs.data(), publishAt, false, false);
@@ -239,10 +283,19 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         // Where no voice sounded, what the decimation still held is cut, as a
         // voice's own is when the voice ends.
         if (internalRun)
+        {
+            const int decimated = internalSoundsOn ? stretchLength
+                                                   : std::min (stretchLength, std::max (1, (internalEnd + stagePiece - 1) / stagePiece)
+                                                                                  * stagePiece);
             voicedecimation::decimateAdd (voiceSumDecimation, decimationFactor, internalL.data(), internalR.data(),
-                                          stretchLength, voiceL.data(), voiceR.data());
+                                          decimated, voiceL.data(), voiceR.data());
+            if (decimated < stretchLength)
+                resetDecimation();
+        }
         else
+        {
             resetDecimation();
+        }
 
         // Without a running matrix nothing changes the rack's record inside
         // the stretch, so each stage after the voices takes the whole stretch
@@ -250,63 +303,66 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         // the sample-by-sample loop below, and none reads another's state.
         if (! (modMatrix.hasActiveRoutes() || ! rackModulationIsZero))
         {
-            float* l = voiceL.data();
-            float* r = voiceR.data();
-            const int n = stretchLength;
-
             const int captureAt = publishing ? numSamples - 1 - stretchStart : -1;
-            if (captureAt >= 0 && captureAt < n && inputs[(std::size_t) captureAt].globalsRead)
+            if (captureAt >= 0 && captureAt < stretchLength && inputs[(std::size_t) captureAt].globalsRead)
                 lastGlobalSources = globalSourcesOf (inputs[(std::size_t) captureAt]);
 
-            // A rack at rest turns +0 samples into +0 without a change of
-            // state, until it has processed anything else.
-            int first = 0;
-            if (rackAtRest)
-                while (first < n && isPositiveZero (l[first]) && isPositiveZero (r[first]))
-                    ++first;
-            if (first < n)
+            for (int piece = 0; piece < stretchLength; piece += stagePiece)
             {
-                rack.processBlock (l + first, r + first, n - first);
-                rackAtRest = false;
-            }
+                float* l = voiceL.data() + piece;
+                float* r = voiceR.data() + piece;
+                const int n = std::min (stagePiece, stretchLength - piece);
 
-            for (int k = 0; k < n && tailSamplesRemaining > 0; ++k)
-            {
-                float tl = 0.0f, tr = 0.0f;
-                tailFxRack->process (tl, tr);
-                const float fade = std::min (1.0f, static_cast<float> (tailSamplesRemaining) / tailFadeLength);
-                --tailSamplesRemaining;
-                l[k] += fade * tl;
-                r[k] += fade * tr;
-            }
-
-            if (! finishBypassed)
-                for (int k = 0; k < n; ++k)
-                    finishStage.process (l[k], r[k]);
-
-            outputStage.processBlock (l, r, n);
-
-            if (publishing)
-            {
-                for (int k = 0; k < n; ++k)
+                // A rack at rest turns +0 samples into +0 without a change of
+                // state, until it has processed anything else.
+                int first = 0;
+                if (rackAtRest)
+                    while (first < n && isPositiveZero (l[first]) && isPositiveZero (r[first]))
+                        ++first;
+                if (first < n)
                 {
-                    ++scopeAccumulatedCount;
-                    scopeAccumulatedSum += (l[k] + r[k]) * 0.5f;
-                    blockPeak = std::max ({ blockPeak, std::abs (l[k]), std::abs (r[k]) });
-                    if (scopeAccumulatedCount >= decimation)
+                    rack.processBlock (l + first, r + first, n - first);
+                    rackAtRest = false;
+                }
+
+                for (int k = 0; k < n && tailSamplesRemaining > 0; ++k)
+                {
+                    float tl = 0.0f, tr = 0.0f;
+                    tailFxRack->process (tl, tr);
+                    const float fade = std::min (1.0f, static_cast<float> (tailSamplesRemaining) / tailFadeLength);
+                    --tailSamplesRemaining;
+                    l[k] += fade * tl;
+                    r[k] += fade * tr;
+                }
+
+                if (! finishBypassed)
+                    for (int k = 0; k < n; ++k)
+                        finishStage.process (l[k], r[k]);
+
+                outputStage.processBlock (l, r, n);
+
+                if (publishing)
+                {
+                    for (int k = 0; k < n; ++k)
                     {
-                        scopeRing[(std::size_t) (scopeWritePosition % scopeRing.size())] =
-                            scopeAccumulatedSum / static_cast<float> (scopeAccumulatedCount);
-                        ++scopeWritePosition;
-                        scopeAccumulatedCount = 0;
-                        scopeAccumulatedSum = 0.0f;
+                        ++scopeAccumulatedCount;
+                        scopeAccumulatedSum += (l[k] + r[k]) * 0.5f;
+                        blockPeak = std::max ({ blockPeak, std::abs (l[k]), std::abs (r[k]) });
+                        if (scopeAccumulatedCount >= decimation)
+                        {
+                            scopeRing[(std::size_t) (scopeWritePosition % scopeRing.size())] =
+                                scopeAccumulatedSum / static_cast<float> (scopeAccumulatedCount);
+                            ++scopeWritePosition;
+                            scopeAccumulatedCount = 0;
+                            scopeAccumulatedSum = 0.0f;
+                        }
                     }
                 }
-            }
 
-            std::copy_n (l, n, left + stretchStart);
-            if (right != nullptr)
-                std::copy_n (r, n, right + stretchStart);
+                std::copy_n (l, n, left + stretchStart + piece);
+                if (right != nullptr)
+                    std::copy_n (r, n, right + stretchStart + piece);
+            }
         }
         else
         {
@@ -444,7 +500,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         }
     };
 
-    const int samplesToLoop = idleBlock ? 0 : numSamples;
+    const int samplesToLoop = numSamples;
     for (int j = 0; j < samplesToLoop;)
     {
         // Events: through the arpeggiator into this sample's list, then to
@@ -486,24 +542,6 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     }
     renderStretch();
 
-    if (motionMuted)
-    {
-        vectorMotion.advanceMutedBy (mutedMotionSteps);
-        vectorMotionOutput = vectorMotion.settleMuted();
-    }
-
-    rack.updateMeters (numSamples);
-    // The dB the editor reads follows the gain alone: a log only when it moved.
-    const auto matchGainBits = std::bit_cast<std::uint32_t> (finishStage.getGainMatchGain());
-    if (! finishGainMatchShown || matchGainBits != finishGainMatchGainBits)
-    {
-        finishGainMatchDb.store (finishStage.getGainMatchDb(), std::memory_order_relaxed);
-        finishGainMatchGainBits = matchGainBits;
-        finishGainMatchShown = true;
-    }
-    hasRendered = true;
-
-    if (publishing)
-        publishLiveState (numSamples, blockPeak);
+    finishBlock (mutedMotionSteps, blockPeak);
 }
 } // namespace kvane

@@ -65,12 +65,6 @@ void Lfo::setSyncBeats (float beats) noexcept
     updateIncrement();
 }
 
-void Lfo::setTempo (double bpm) noexcept
-{
-    if (takeModulatorTempo (tempo, bpm))
-        updateIncrement();
-}
-
 void Lfo::setPhaseOffset (float cycles) noexcept
 {
     if (! std::isfinite (cycles))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/modulation/ModulatorTempo.h"
 #include "engine/sources/OscillatorMath.h"
 
 #include <algorithm>
@@ -42,7 +43,12 @@ public:
     void setRateHz (float hz) noexcept;
     void setTempoSync (bool enabled) noexcept;
     void setSyncBeats (float beats) noexcept;
-    void setTempo (double bpm) noexcept;
+    // Inline: the host hands the tempo on every block, nearly always the same.
+    void setTempo (double bpm) noexcept
+    {
+        if (takeModulatorTempo (tempo, bpm))
+            updateIncrement();
+    }
     void setPhaseOffset (float cycles) noexcept;
     void setRetriggerMode (int mode) noexcept;
     void setPolarity (int polarity) noexcept;

@@ -49,12 +49,6 @@ void MsegGenerator::prepare (double newSampleRate) noexcept
     updateIncrement();
 }
 
-void MsegGenerator::setTempo (double bpm) noexcept
-{
-    if (takeModulatorTempo (tempo, bpm))
-        updateIncrement();
-}
-
 void MsegGenerator::setShape (const MsegShape& newShape) noexcept
 {
     const MsegShape previous = shape;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/modulation/ModulatorTempo.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -55,7 +57,12 @@ public:
     MsegGenerator() noexcept;
 
     void prepare (double newSampleRate) noexcept;
-    void setTempo (double bpm) noexcept;
+    // Inline: the host hands the tempo on every block, nearly always the same.
+    void setTempo (double bpm) noexcept
+    {
+        if (takeModulatorTempo (tempo, bpm))
+            updateIncrement();
+    }
     void setShape (const MsegShape& newShape) noexcept;
 
     void noteOn() noexcept;

@@ -95,19 +95,6 @@ const VectorMotion::Output& VectorMotion::settleMuted() noexcept
     return output;
 }
 
-void VectorMotion::setTempo (double bpm) noexcept
-{
-    // The host hands the tempo on every block; the increment follows only a
-    // change (every other input of it recomputes it when it changes).
-    if (std::isnan (bpm))
-        return;
-    const double clamped = std::clamp (bpm, 20.0, 400.0);
-    if (clamped == tempoBpm)
-        return;
-    tempoBpm = clamped;
-    updateIncrement();
-}
-
 float VectorMotion::nextRandom() noexcept
 {
     motionSeed = motionSeed * 1664525u + 1013904223u;

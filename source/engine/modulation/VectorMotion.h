@@ -3,7 +3,9 @@
 #include "engine/snapshot/EngineParametersScene.h"
 #include "engine/modulation/RepeatedAddition.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace kvane
@@ -39,7 +41,19 @@ public:
     void reset() noexcept;
     // Copies and clamps the vector motion fields of a snapshot.
     void setSettings (const VectorMotionSettings& newSettings) noexcept;
-    void setTempo (double bpm) noexcept;
+    // The host hands the tempo on every block (inline, as it is nearly
+    // always the same); the increment follows only a change (every other
+    // input of it recomputes it when it changes).
+    void setTempo (double bpm) noexcept
+    {
+        if (std::isnan (bpm))
+            return;
+        const double clamped = std::clamp (bpm, 20.0, 400.0);
+        if (clamped == tempoBpm)
+            return;
+        tempoBpm = clamped;
+        updateIncrement();
+    }
     // Restarts the cycle on a note on when the retrigger mode asks for it.
     void retrigger() noexcept;
 

@@ -136,6 +136,10 @@ public:
     void keepModulatorsAtNextSettings() noexcept { modulatorsKept = true; }
 
     bool isActive() const noexcept { return envelopes[0].isActive(); }
+    // The host samples the last renderBlock, renderInternalBlock or
+    // renderGroup call rendered before the voice ended (all of them while it
+    // sounds on): where within a stretch the voice fell silent.
+    int getRenderedHostSamples() const noexcept { return renderedHostSamples; }
     bool isReleasing() const noexcept { return envelopes[0].isReleasing(); }
     float getLevel() const noexcept { return envelopes[0].getLevel(); }
     int getNote() const noexcept { return note; }
@@ -306,6 +310,10 @@ private:
     // loop has filtered, and hands the stretch back or decimates it.
     void finishDeferredChunk (int filteredAlready) noexcept;
     int deferredHostSamples = 0;
+    // The host samples the last renderHostSamples call rendered, and the
+    // last block call's total (getRenderedHostSamples).
+    int chunkHostSamples = 0;
+    int renderedHostSamples = 0;
     float* deferredLeft = nullptr;
     float* deferredRight = nullptr;
     void prepareInternalSample (ChainSample& out) noexcept;

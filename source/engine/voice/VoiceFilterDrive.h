@@ -7,7 +7,8 @@ namespace kvane::voicefilterdrive
 // each flushed, driven in style 1 (Soft Clip), 2 (Tanh) or 3 (Asymmetric) by
 // the gains and divided by the roots (neither with unitDrive), flushed again,
 // into out + 4 * i. The drive does not depend on the sections' state, so two
-// samples share one 8-lane evaluation; each lane's arithmetic is the 4-lane
+// samples share one 8-lane evaluation (four where lanes 2 and 3 hold +0 all
+// through the run, which drive to +0); each lane's arithmetic is the 4-lane
 // loop's, operation for operation (no fused multiply-adds), so the results are
 // the same bit for bit. Built for AVX2 in its own file; the caller uses it only
 // where the CPU has AVX2 and the unison kernels run it.

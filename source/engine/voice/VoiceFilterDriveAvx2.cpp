@@ -8,6 +8,9 @@
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace kvane::voicefilterdrive
 {
 namespace
@@ -104,6 +107,87 @@ void run (const float* in, int inStride, int count, const float* gains4, const f
         _mm_storeu_ps (out, _mm256_castps256_ps128 (drive<style, unitDrive> (flushToZero (x), gains, roots)));
     }
 }
+// Filter 2's blocks (lanes 2 and 3) take +0 on every sample of a run where
+// nothing is routed into it, as in the default sound. A +0 drives to +0 in
+// every style whatever the gain and root (a unit tanh returns it, any other
+// form is flushed at the end, and the flush makes +0 of a -0 or a NaN a bad
+// gain or root brings), so those lanes need no evaluation: lanes 0 and 1 of
+// four samples share one register instead.
+bool upperLanesZero (const float* in, int inStride, int count) noexcept
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < count; ++i, in += inStride)
+    {
+        std::uint64_t pair;
+        std::memcpy (&pair, in + 2, sizeof pair);
+        bits |= pair;
+    }
+    return bits == 0;
+}
+
+template <int style, bool unitDrive>
+void runLowerLanes (const float* in, int inStride, int count, const float* gains4, const float* roots4, float* out) noexcept
+{
+    const auto twice = [] (const float* p)
+    {
+        const __m128 pair = _mm_castpd_ps (_mm_load1_pd (reinterpret_cast<const double*> (p)));
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (pair), pair, 1);
+    };
+    const V gains = twice (gains4), roots = twice (roots4);
+    const auto lowPair = [] (const float* p) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))); };
+    const auto quadAt = [&] (const float* at)
+    {
+        const __m128 a = _mm_loadh_pi (lowPair (at), reinterpret_cast<const __m64*> (at + inStride));
+        const __m128 b = _mm_loadh_pi (lowPair (at + 2 * inStride), reinterpret_cast<const __m64*> (at + 3 * inStride));
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (a), b, 1);
+    };
+    const __m128 zero = _mm_setzero_ps();
+    const auto storeQuad = [zero] (V d, float* to)
+    {
+        const __m128 a = _mm256_castps256_ps128 (d), b = _mm256_extractf128_ps (d, 1);
+        _mm_storeu_ps (to, _mm_movelh_ps (a, zero));
+        _mm_storeu_ps (to + 4, _mm_movehl_ps (zero, a));
+        _mm_storeu_ps (to + 8, _mm_movelh_ps (b, zero));
+        _mm_storeu_ps (to + 12, _mm_movehl_ps (zero, b));
+    };
+    int i = 0;
+    // Eight samples in two independent registers, as in run.
+    for (; i + 8 <= count; i += 8, in += 8 * inStride, out += 32)
+    {
+        const V x0 = quadAt (in), x1 = quadAt (in + 4 * inStride);
+        storeQuad (drive<style, unitDrive> (flushToZero (x0), gains, roots), out);
+        storeQuad (drive<style, unitDrive> (flushToZero (x1), gains, roots), out + 16);
+    }
+    for (; i + 4 <= count; i += 4, in += 4 * inStride, out += 16)
+        storeQuad (drive<style, unitDrive> (flushToZero (quadAt (in)), gains, roots), out);
+    if (i < count)
+    {
+        // The last one to three samples, with +0 in the lanes of the missing ones.
+        alignas (32) float lanes[8] {};
+        const int left = count - i;
+        for (int k = 0; k < left; ++k)
+        {
+            lanes[2 * k] = in[k * inStride];
+            lanes[2 * k + 1] = in[k * inStride + 1];
+        }
+        _mm256_store_ps (lanes, drive<style, unitDrive> (flushToZero (_mm256_load_ps (lanes)), gains, roots));
+        for (int k = 0; k < left; ++k)
+        {
+            out[4 * k] = lanes[2 * k];
+            out[4 * k + 1] = lanes[2 * k + 1];
+            out[4 * k + 2] = out[4 * k + 3] = 0.0f;
+        }
+    }
+}
+
+template <int style, bool unitDrive>
+void runEither (const float* in, int inStride, int count, const float* gains4, const float* roots4, float* out) noexcept
+{
+    if (upperLanesZero (in, inStride, count))
+        runLowerLanes<style, unitDrive> (in, inStride, count, gains4, roots4, out);
+    else
+        run<style, unitDrive> (in, inStride, count, gains4, roots4, out);
+}
 } // namespace
 
 void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int count, const float* gains,
@@ -111,12 +195,12 @@ void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int
 {
     switch (style * 2 + (unitDrive ? 1 : 0))
     {
-        case 2:  run<1, false> (in, inStride, count, gains, roots, out); break;
-        case 3:  run<1, true> (in, inStride, count, gains, roots, out); break;
-        case 4:  run<2, false> (in, inStride, count, gains, roots, out); break;
-        case 5:  run<2, true> (in, inStride, count, gains, roots, out); break;
-        case 6:  run<3, false> (in, inStride, count, gains, roots, out); break;
-        case 7:  run<3, true> (in, inStride, count, gains, roots, out); break;
+        case 2:  runEither<1, false> (in, inStride, count, gains, roots, out); break;
+        case 3:  runEither<1, true> (in, inStride, count, gains, roots, out); break;
+        case 4:  runEither<2, false> (in, inStride, count, gains, roots, out); break;
+        case 5:  runEither<2, true> (in, inStride, count, gains, roots, out); break;
+        case 6:  runEither<3, false> (in, inStride, count, gains, roots, out); break;
+        case 7:  runEither<3, true> (in, inStride, count, gains, roots, out); break;
         default: break;
     }
 }

@@ -49,6 +49,7 @@ void SynthVoice::renderGroup (SynthVoice* const* voices, int count, float* left,
     {
         voices[v]->handsBackInternalRun = internal;
         voices[v]->beginVoiceBlock();
+        voices[v]->renderedHostSamples = 0;
         live[(std::size_t) v] = true;
     }
     const int step = internal ? voices[0]->oversampling : 1;
@@ -101,6 +102,7 @@ void SynthVoice::renderGroup (SynthVoice* const* voices, int count, float* left,
             if (rendered[(std::size_t) v])
             {
                 voices[v]->finishDeferredChunk (already[(std::size_t) v]);
+                voices[v]->renderedHostSamples += voices[v]->chunkHostSamples;
                 if (! whole[(std::size_t) v])
                     live[(std::size_t) v] = false;
             }

@@ -75,10 +75,13 @@ void SynthVoice::renderBlock (float* left, float* right, int numSamples, const V
                               bool idleRenders) noexcept
 {
     beginVoiceBlock();
+    renderedHostSamples = 0;
     while (numSamples > 0)
     {
         const int n = std::min (numSamples, maxBlockSamples);
-        if (! renderHostSamples (left, right, n, inputs, publishAt, idleRenders))
+        const bool whole = renderHostSamples (left, right, n, inputs, publishAt, idleRenders);
+        renderedHostSamples += chunkHostSamples;
+        if (! whole)
             break;
         left += n;
         right += n;
@@ -95,11 +98,14 @@ void SynthVoice::renderInternalBlock (float* internalL, float* internalR, int nu
 {
     handsBackInternalRun = true;
     beginVoiceBlock();
+    renderedHostSamples = 0;
     const int step = oversampling;
     while (numSamples > 0)
     {
         const int n = std::min (numSamples, maxBlockSamples);
-        if (! renderHostSamples (internalL, internalR, n, inputs, publishAt, idleRenders))
+        const bool whole = renderHostSamples (internalL, internalR, n, inputs, publishAt, idleRenders);
+        renderedHostSamples += chunkHostSamples;
+        if (! whole)
             break;
         internalL += n * step;
         internalR += n * step;
@@ -239,6 +245,7 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     }
     publishTelemetry = false;
     flushSourceRun();
+    chunkHostSamples = hostSamples;
     if (deferred != nullptr)
     {
         deferredHostSamples = hostSamples;

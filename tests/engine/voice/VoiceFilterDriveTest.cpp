@@ -1,7 +1,7 @@
 // The drive computed ahead of the filter sections against the four-lane
 // arithmetic it stands for, lane by lane, bit for bit: every style, with and
 // without a unit drive, every run length a stretch can have, strided inputs,
-// and inputs the drive must survive (zeros of both signs, subnormals, values
+// filter 2's lanes silent or not, and inputs the drive must survive (zeros of both signs, subnormals, values
 // around the polynomial's small-input cut and clamp, huge values, infinities
 // and NaN).
 
@@ -83,33 +83,50 @@ TEST (VoiceFilterDrive, TheRunGivesTheFourLaneDriveBitForBit)
                             { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.0f, -1.0f } } };
     constexpr int stride = 7; // the inputs sit inside larger per-sample records
 
+    // Filter 2's lanes as they come when nothing is routed into it (+0 all
+    // through the run, which takes the two-lane form), as -0 (which does not)
+    // and +0 but for the run's last sample.
+    enum class Upper
+    {
+        awkward,
+        positiveZero,
+        negativeZero,
+        zeroButLast
+    };
+
     for (int style = 1; style <= 3; ++style)
         for (bool unitDrive : { false, true })
             for (const auto& l : lanes)
-                for (int count = 1; count <= 66; ++count)
-                {
-                    SCOPED_TRACE (std::string ("style ") + std::to_string (style) + (unitDrive ? " unit " : " ") + l.name
-                                  + " count " + std::to_string (count));
-                    std::vector<float> in ((std::size_t) (count * stride), -5.0f);
-                    for (int i = 0; i < count; ++i)
-                        for (int lane = 0; lane < 4; ++lane)
-                            in[(std::size_t) (i * stride + lane)] = inputs[(std::size_t) (i * 4 + lane + count * 3) % inputs.size()];
-                    std::vector<float> out ((std::size_t) (4 * count + 4), 123.0f);
-                    kvane::voicefilterdrive::driveRunAvx2 (style, unitDrive, in.data(), stride, count, l.gains, l.roots, out.data());
-
-                    for (int i = 0; i < count; ++i)
+                for (Upper upper : { Upper::awkward, Upper::positiveZero, Upper::negativeZero, Upper::zeroButLast })
+                    for (int count = 1; count <= 66; ++count)
                     {
-                        alignas (16) float expected[4];
-                        reference (style, unitDrive, F4::load (in.data() + i * stride), F4::load (l.gains), F4::load (l.roots))
-                            .store (expected);
-                        for (int lane = 0; lane < 4; ++lane)
-                            ASSERT_EQ (std::bit_cast<std::uint32_t> (out[(std::size_t) (4 * i + lane)]),
-                                       std::bit_cast<std::uint32_t> (expected[lane]))
-                                << "sample " << i << " lane " << lane << " input " << in[(std::size_t) (i * stride + lane)];
+                        SCOPED_TRACE (std::string ("style ") + std::to_string (style) + (unitDrive ? " unit " : " ") + l.name
+                                      + " upper lanes " + std::to_string ((int) upper) + " count " + std::to_string (count));
+                        std::vector<float> in ((std::size_t) (count * stride), -5.0f);
+                        for (int i = 0; i < count; ++i)
+                            for (int lane = 0; lane < 4; ++lane)
+                            {
+                                float x = inputs[(std::size_t) (i * 4 + lane + count * 3) % inputs.size()];
+                                if (lane >= 2 && upper != Upper::awkward && ! (upper == Upper::zeroButLast && i == count - 1))
+                                    x = upper == Upper::negativeZero ? -0.0f : 0.0f;
+                                in[(std::size_t) (i * stride + lane)] = x;
+                            }
+                        std::vector<float> out ((std::size_t) (4 * count + 4), 123.0f);
+                        kvane::voicefilterdrive::driveRunAvx2 (style, unitDrive, in.data(), stride, count, l.gains, l.roots, out.data());
+
+                        for (int i = 0; i < count; ++i)
+                        {
+                            alignas (16) float expected[4];
+                            reference (style, unitDrive, F4::load (in.data() + i * stride), F4::load (l.gains), F4::load (l.roots))
+                                .store (expected);
+                            for (int lane = 0; lane < 4; ++lane)
+                                ASSERT_EQ (std::bit_cast<std::uint32_t> (out[(std::size_t) (4 * i + lane)]),
+                                           std::bit_cast<std::uint32_t> (expected[lane]))
+                                    << "sample " << i << " lane " << lane << " input " << in[(std::size_t) (i * stride + lane)];
+                        }
+                        // Nothing is written beyond the run.
+                        for (int k = 0; k < 4; ++k)
+                            ASSERT_EQ (out[(std::size_t) (4 * count + k)], 123.0f);
                     }
-                    // Nothing is written beyond the run.
-                    for (int k = 0; k < 4; ++k)
-                        ASSERT_EQ (out[(std::size_t) (4 * count + k)], 123.0f);
-                }
 }
 } // namespace
