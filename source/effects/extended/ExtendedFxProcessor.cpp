@@ -118,6 +118,7 @@ void ExtendedFxProcessor::prepareWithoutBuffers (double newSampleRate)
     const auto lookAhead = (std::size_t) (0.005 * sampleRate) + 8;
     limiterPeaks.assign (lookAhead, 0.0f);
     limiterTimes.assign (lookAhead, 0);
+    limiterLatency = extendedFxLatencySamples (29, sampleRate);
 
     trackerDecimation = std::max (1, (int) (sampleRate / 6000.0));
 
@@ -327,6 +328,7 @@ void ExtendedFxProcessor::reset() noexcept
     std::fill (limiterPeaks.begin(), limiterPeaks.end(), 0.0f);
     std::fill (limiterTimes.begin(), limiterTimes.end(), std::uint64_t { 0 });
     limiterHead = limiterTail = 0;
+    limiterHeadAt = limiterTailAt = 0;
 
     for (std::size_t k = 0; k < smoothers.size(); ++k)
     {

@@ -430,6 +430,19 @@ private:
     std::vector<float> limiterPeaks;
     std::vector<std::uint64_t> limiterTimes;
     std::uint64_t limiterHead = 0, limiterTail = 0;
+    std::int32_t limiterHeadAt = 0, limiterTailAt = 0; // head and tail positions in the ring
+    std::int32_t limiterLatency = 0;                   // the look-ahead, as getLatencySamples gives it
+    // The limiter's values that move only with their rows (NaN keys: not yet worked out).
+    struct LimiterGainMemo
+    {
+        float threshold = std::numeric_limits<float>::quiet_NaN();
+        float ceilingDb = std::numeric_limits<float>::quiet_NaN();
+        float ceiling = 1.0f, preGain = 1.0f;
+    } limiterGainMemo;
+    float limiterReleaseMs = std::numeric_limits<float>::quiet_NaN();
+    double limiterReleaseStep = 0.0;
+    float limiterReductionGain = std::numeric_limits<float>::quiet_NaN();
+    float limiterReductionDb = 0.0f;
 };
 
 // The history sample `delay` samples before the current one (0 = stored this
