@@ -271,7 +271,7 @@ private:
     bool computeEchoAhead() noexcept;
     void processSweep (float& left, float& right) noexcept;
     bool computeSweepAhead() noexcept;
-    __m128 sweepCoefficients (double phase0, double phase1, int shape, float depth, float centre) const noexcept;
+    void sweepCoefficients (const double* phases, int count, int shape, float depth, float centre, float* out) const noexcept;
     void processComb (float& left, float& right) noexcept;
     void processParamEq (float& left, float& right) noexcept;
     void processDynamics (float& left, float& right) noexcept;

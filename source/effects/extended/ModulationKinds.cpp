@@ -268,19 +268,65 @@ void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
     lfoPhase -= std::floor (lfoPhase);
 }
 
-// The sweep's all-pass coefficient of two LFO phases (lanes 0 and 1).
-__m128 ExtendedFxProcessor::sweepCoefficients (double phase0, double phase1, int shape, float depth, float centre) const noexcept
+// The sweep's all-pass coefficients of LFO phases, `count` (a multiple of 8)
+// lanes at a time: samples' left and right in turn. The float steps are the
+// plain form's (m, its scaled exponent, the clamped centre, the angle, the
+// coefficient); the sine, the power of two and the tangent are worked out on
+// pairs of doubles and rounded to float, which gives the library's float
+// value but for about one value in a hundred, where it is one step away (the
+// output moves by far less than 1e-6). Each step runs over all lanes before
+// the next, so the long polynomial chains of different lanes overlap.
+void ExtendedFxProcessor::sweepCoefficients (const double* phases, int count, int shape, float depth, float centre, float* out) const noexcept
 {
-    alignas (16) float a[4] = {};
-    const double phases[2] = { phase0, phase1 };
-    for (int i = 0; i < 2; ++i)
+    using namespace extendedlanes;
+    // Four pairs of doubles per pass: independent chains side by side.
+    auto passes = [count] (float* v, auto&& step) noexcept
     {
-        const float m = lfoValue (phases[i], shape);
-        const float fc = std::clamp (std::exp2 (m * depth * 0.025f) * centre, 20.0f, (float) (0.4 * sampleRate));
-        const float gg = std::tan (pi * fc / (float) sampleRate);
-        a[i] = (gg - 1.0f) / (gg + 1.0f);
+        for (int i = 0; i < count; i += 8)
+        {
+            __m128d d[4];
+            for (int j = 0; j < 4; ++j)
+                d[j] = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (v + i + 2 * j))));
+            for (int j = 0; j < 4; ++j)
+                d[j] = step (d[j]);
+            for (int j = 0; j < 4; ++j)
+                _mm_storel_pi (reinterpret_cast<__m64*> (v + i + 2 * j), _mm_cvtpd_ps (d[j]));
+        }
+    };
+
+    if (shape == 0)
+    {
+        for (int i = 0; i < count; i += 2)
+        {
+            // phase - floor (phase), floor by truncation and a correction below zero.
+            const __m128d p = _mm_loadu_pd (phases + i);
+            const __m128d t = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p));
+            const __m128d whole = _mm_sub_pd (t, _mm_and_pd (_mm_cmpgt_pd (t, p), _mm_set1_pd (1.0)));
+            const __m128 angle = _mm_mul_ps (_mm_set1_ps (2.0f * pi), _mm_cvtpd_ps (_mm_sub_pd (p, whole)));
+            _mm_storel_pi (reinterpret_cast<__m64*> (out + i), angle);
+        }
+        passes (out, [] (__m128d x) noexcept { return sinFullTurn2 (x); });
     }
-    return _mm_load_ps (a);
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = lfoValue (phases[i], shape);
+    }
+    for (int i = 0; i < count; i += 4)
+        _mm_storeu_ps (out + i, _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (out + i), _mm_set1_ps (depth)), _mm_set1_ps (0.025f)));
+    passes (out, [] (__m128d x) noexcept { return exp2Pair (x); });
+    const __m128 top = _mm_set1_ps ((float) (0.4 * sampleRate)), rate = _mm_set1_ps ((float) sampleRate);
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m128 fc = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_loadu_ps (out + i), _mm_set1_ps (centre)), _mm_set1_ps (20.0f)), top);
+        _mm_storeu_ps (out + i, _mm_div_ps (_mm_mul_ps (_mm_set1_ps (pi), fc), rate));
+    }
+    passes (out, [] (__m128d x) noexcept { return tanQuarterTurn2 (x); });
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m128 gg = _mm_loadu_ps (out + i);
+        _mm_storeu_ps (out + i, _mm_div_ps (_mm_sub_ps (gg, _mm_set1_ps (1.0f)), _mm_add_ps (gg, _mm_set1_ps (1.0f))));
+    }
 }
 
 // While the rows hold, the LFO's path is known: the coefficients of the
@@ -292,13 +338,15 @@ bool ExtendedFxProcessor::computeSweepAhead() noexcept
     const float stereo = effective[4];
     const int shape = (int) effective[5];
     double phase = lfoPhase;
+    alignas (16) double phases[2 * maxSweepAhead];
     for (int k = 0; k < maxSweepAhead; ++k)
     {
-        const __m128 a = sweepCoefficients (phase, phase + 1 * stereo / 360.0, shape, depth, centre);
-        _mm_store_sd (reinterpret_cast<double*> (sweepAhead.data() + 2 * k), _mm_castps_pd (a));
+        phases[2 * k] = phase;
+        phases[2 * k + 1] = phase + 1 * stereo / 360.0;
         phase += rate / sampleRate;
         phase -= std::floor (phase);
     }
+    sweepCoefficients (phases, 2 * maxSweepAhead, shape, depth, centre, sweepAhead.data());
     sweepAheadStart = sampleCounter;
     sweepAheadCount = maxSweepAhead;
     return true;
@@ -324,7 +372,14 @@ void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
     if (rowsHeld && ((sweepAheadCount > 0 && sampleCounter - sweepAheadStart < (std::uint64_t) sweepAheadCount) || computeSweepAhead()))
         a = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sweepAhead.data() + 2 * (sampleCounter - sweepAheadStart))));
     else
-        a = sweepCoefficients (lfoPhase, lfoPhase + 1 * effective[4] / 360.0, (int) effective[5], effective[1], effective[2]);
+    {
+        // The same lane steps as the samples worked out ahead (lanes 2-7 repeat the pair).
+        const double phase1 = lfoPhase + 1 * effective[4] / 360.0;
+        alignas (16) const double phases[8] = { lfoPhase, phase1, lfoPhase, phase1, lfoPhase, phase1, lfoPhase, phase1 };
+        alignas (16) float coefficients[8];
+        sweepCoefficients (phases, 8, (int) effective[5], effective[1], effective[2], coefficients);
+        a = _mm_load_ps (coefficients);
+    }
 
     const __m128 input = _mm_setr_ps (left, right, 0.0f, 0.0f);
     const __m128 back = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sweepFeedback.data())));
