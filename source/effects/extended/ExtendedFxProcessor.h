@@ -346,6 +346,8 @@ private:
     std::array<float, 2> echoToneStates {};
     std::array<float, 2> echoBandStates {};
     std::int32_t bufferLoopSize = 0;
+    float bufferPitch = std::numeric_limits<float>::quiet_NaN(); // PITCH the ratio below was worked out for
+    double bufferRatio = 1.0;
     std::int32_t bufferCounter = 0;
     double bufferPosition = 0.0;
     std::int32_t grainTimer = 0;

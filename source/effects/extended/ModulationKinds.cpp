@@ -192,13 +192,8 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
 
 void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
 {
-    const int mode = settings.mode;
-    const float rate = effective[0], depth = effective[1], delay = effective[2], feedback = effective[3];
+    const float rate = effective[0], feedback = effective[3];
     const float width = effective[4];
-    const int shape = (int) effective[6];
-    const float g = (float) (sampleRate * 0.001);
-    const auto [n, dimension, depthShare] = ensembleShape (mode, effective[5]);
-    const auto& rotations = ensembleRotations();
 
     float acc[2] = { 0.0f, 0.0f };
     if (! rowsHeld)
@@ -214,6 +209,13 @@ void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
     }
     else
     {
+        const int mode = settings.mode;
+        const float depth = effective[1], delay = effective[2];
+        const int shape = (int) effective[6];
+        const float g = (float) (sampleRate * 0.001);
+        const auto [n, dimension, depthShare] = ensembleShape (mode, effective[5]);
+        const auto& rotations = ensembleRotations();
+
         // Both channels' sine phases in one pass: lanes (left sin, right sin) and (left cos, right cos).
         float baseSin[2] = { 0.0f, 0.0f }, baseCos[2] = { 1.0f, 1.0f };
         if (shape == 0)
