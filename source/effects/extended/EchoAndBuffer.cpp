@@ -260,20 +260,27 @@ void ExtendedFxProcessor::processBuffer (float& left, float& right) noexcept
         for (int i = 0; i < pool; ++i)
             if (grains[(std::size_t) i].active)
                 active[activeCount++] = i;
-        alignas (16) float reads[2][8];
+        // Their windows too: sin^2 (pi age / length) with the sine on pairs of
+        // doubles (sinHalfTurn4), one float step from the library's at most.
+        alignas (16) float reads[2][8], windows[8];
         for (int first = 0; first < activeCount; first += 4)
         {
-            auto delay = [&] (int k) noexcept { return grains[(std::size_t) active[std::min (k, activeCount - 1)]].delay; };
+            auto grain = [&] (int k) noexcept -> const ExtendedFxGrain& { return grains[(std::size_t) active[std::min (k, activeCount - 1)]]; };
             __m128 l, r;
-            readHistory4Both (_mm_setr_pd (delay (first), delay (first + 1)), _mm_setr_pd (delay (first + 2), delay (first + 3)), l, r);
+            readHistory4Both (_mm_setr_pd (grain (first).delay, grain (first + 1).delay), _mm_setr_pd (grain (first + 2).delay, grain (first + 3).delay), l, r);
             _mm_store_ps (reads[0] + first, l);
             _mm_store_ps (reads[1] + first, r);
+            const __m128 age = _mm_cvtepi32_ps (_mm_setr_epi32 (grain (first).age, grain (first + 1).age, grain (first + 2).age, grain (first + 3).age));
+            const __m128 length = _mm_cvtepi32_ps (_mm_setr_epi32 (grain (first).length, grain (first + 1).length, grain (first + 2).length,
+                                                                   grain (first + 3).length));
+            const __m128 sine = extendedlanes::sinHalfTurn4 (_mm_div_ps (_mm_mul_ps (age, _mm_set1_ps (pi)), length));
+            _mm_store_ps (windows + first, _mm_mul_ps (sine, sine));
         }
         float total = 0.0f;
         for (int k = 0; k < activeCount; ++k)
         {
             auto& grain = grains[(std::size_t) active[k]];
-            const float a = sinSquared ((float) grain.age * pi / (float) grain.length);
+            const float a = windows[k];
             y[0] += a * reads[0][k] * (1.0f - 0.5f * grain.pan);
             y[1] += a * reads[1][k] * (1.0f + 0.5f * grain.pan);
             total += a;

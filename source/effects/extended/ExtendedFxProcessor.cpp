@@ -232,7 +232,7 @@ void ExtendedFxProcessor::setUsableBuffers (unsigned groups) noexcept
     if (historyData[0] != previous)
     {
         historyWrite = historyFilled = 0; // a new ring starts empty
-        ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = 0;
+        ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = combAheadCount = 0;
         historyFrozen = false;
     }
 }
@@ -336,7 +336,8 @@ void ExtendedFxProcessor::reset() noexcept
         smoothers[k].setCurrentAndTargetValue (settings.params[k]);
     }
     effectiveSteady = false;
-    ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = 0;
+    ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = combAheadCount = 0;
+    combAheadRetry = 0;
 }
 
 void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& newSettings) noexcept
@@ -380,7 +381,8 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
             effectiveSteady = false; // a ramp starts (or the row jumps)
     }
 
-    ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = 0; // worked out with the settings before
+    ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = combAheadCount = 0; // worked out with the settings before
+    combAheadRetry = 0;
     followsEnvelopes = kindFollowsEnvelopes (kind, settings.mode);
 
     const auto* previousHistory = historyData[0];

@@ -273,6 +273,7 @@ private:
     bool computeSweepAhead() noexcept;
     void sweepCoefficients (const double* phases, int count, int shape, float depth, float centre, float* out) const noexcept;
     void processComb (float& left, float& right) noexcept;
+    bool computeCombAhead() noexcept;
     void processParamEq (float& left, float& right) noexcept;
     void processDynamics (float& left, float& right) noexcept;
     void processCompressor (float& left, float& right) noexcept;
@@ -421,6 +422,13 @@ private:
     alignas (16) std::array<float, 2 * maxSweepAhead> sweepAhead {};
     std::uint64_t sweepAheadStart = 0;
     int sweepAheadCount = 0;
+
+    // Comb: each channel's read of the coming samples, worked out together while the rows hold.
+    static constexpr int maxCombAhead = 32;
+    alignas (16) std::array<std::array<float, maxCombAhead>, 2> combAhead {};
+    std::uint64_t combAheadStart = 0;
+    int combAheadCount = 0;
+    std::uint64_t combAheadRetry = 0; // the sample before which no read ahead is tried
 
     // EQ and dynamics.
     std::array<std::array<ExtendedFxBiquad, 4>, 2> eqSections {};

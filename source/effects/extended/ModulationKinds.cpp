@@ -404,6 +404,57 @@ void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
     lfoPhase -= std::floor (lfoPhase);
 }
 
+// While the rows hold, the reads of the coming samples in the modes with one
+// read per channel (all but "Through Zero") are worked out together, as far
+// ahead as the shortest of their delays allows (they may only read samples
+// already recorded, feedback included), with the per-sample path's LFO values
+// (the library's sine: the delay is swept) and delays.
+bool ExtendedFxProcessor::computeCombAhead() noexcept
+{
+    const float rate = effective[0], depth = effective[1], delay = effective[2];
+    const float stereo = effective[4];
+    const int shape = (int) effective[6];
+    const float g = (float) (sampleRate * 0.001);
+
+    // A read n samples ahead at delay d touches samples up to n - d + 2 after
+    // now: the samples go as far as the shortest delay among them allows.
+    // Below four of them (delays under about 6 samples) the kind goes sample
+    // by sample, and does not try again for a while.
+    if (sampleCounter < combAheadRetry || historyLength == 0)
+        return false;
+    alignas (16) double delays[2][maxCombAhead];
+    double phase = lfoPhase, shortest = 1.0e9;
+    int n = 0;
+    for (; n < maxCombAhead; ++n)
+    {
+        double d[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const float a = lfoValue (phase + i * stereo / 360.0, shape);
+            const float ms = std::max (0.1f, a * depth + delay);
+            d[i] = (double) (g * ms);
+        }
+        if (! (std::min (shortest, std::min (d[0], d[1])) >= (double) n + 3.0))
+            break;
+        shortest = std::min (shortest, std::min (d[0], d[1]));
+        delays[0][n] = d[0];
+        delays[1][n] = d[1];
+        phase += rate / sampleRate;
+        phase -= std::floor (phase);
+    }
+    const int count = n & ~3;
+    if (count < 4)
+    {
+        combAheadRetry = sampleCounter + maxCombAhead;
+        return false;
+    }
+    readHistoryAhead (0, delays[0], count, combAhead[0].data());
+    readHistoryAhead (1, delays[1], count, combAhead[1].data());
+    combAheadStart = sampleCounter;
+    combAheadCount = count;
+    return true;
+}
+
 // Both channels' reads of the history go through it together (with the
 // references of "Through Zero", four reads in one): no read lies on the
 // sample the feedback writes, so reading before either channel's feedback
@@ -411,31 +462,46 @@ void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
 void ExtendedFxProcessor::processComb (float& left, float& right) noexcept
 {
     const int mode = settings.mode;
-    const float rate = effective[0], depth = effective[1], delay = effective[2], feedback = effective[3];
-    const float stereo = effective[4], width = effective[5];
-    const int shape = (int) effective[6];
-    const float g = (float) (sampleRate * 0.001);
-    float* io[2] = { &left, &right };
-    float ms[2], reference[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        const float a = lfoValue (lfoPhase + i * stereo / 360.0, shape);
-        ms[i] = mode == 1 ? a * depth + 10.0f : std::max (0.1f, a * depth + delay);
-        reference[i] = *io[i];
-    }
+    const float rate = effective[0], feedback = effective[3];
+    const float width = effective[5];
+    float reference[2] = { left, right };
 
     alignas (16) float reads[4];
-    const __m128d echoes = _mm_setr_pd ((double) (g * ms[0]), (double) (g * ms[1]));
-    if (mode == 1)
+    if (! rowsHeld)
+        combAheadCount = 0;
+    const bool ahead = rowsHeld && mode != 1
+                       && ((combAheadCount > 0 && sampleCounter - combAheadStart < (std::uint64_t) combAheadCount) || computeCombAhead());
+    if (ahead)
     {
-        const double at = (double) (10.0f * g);
-        _mm_store_ps (reads, readHistory4 (0, 1, 0, 1, echoes, _mm_set1_pd (at)));
-        reference[0] = reads[2];
-        reference[1] = reads[3];
+        const auto at = (std::size_t) (sampleCounter - combAheadStart);
+        reads[0] = combAhead[0][at];
+        reads[1] = combAhead[1][at];
     }
     else
     {
-        _mm_store_ps (reads, readHistory2 (0, 1, echoes));
+        const float depth = effective[1], delay = effective[2];
+        const float stereo = effective[4];
+        const int shape = (int) effective[6];
+        const float g = (float) (sampleRate * 0.001);
+        float ms[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const float a = lfoValue (lfoPhase + i * stereo / 360.0, shape);
+            ms[i] = mode == 1 ? a * depth + 10.0f : std::max (0.1f, a * depth + delay);
+        }
+
+        const __m128d echoes = _mm_setr_pd ((double) (g * ms[0]), (double) (g * ms[1]));
+        if (mode == 1)
+        {
+            const double at = (double) (10.0f * g);
+            _mm_store_ps (reads, readHistory4 (0, 1, 0, 1, echoes, _mm_set1_pd (at)));
+            reference[0] = reads[2];
+            reference[1] = reads[3];
+        }
+        else
+        {
+            _mm_store_ps (reads, readHistory2 (0, 1, echoes));
+        }
     }
 
     float v[2];
