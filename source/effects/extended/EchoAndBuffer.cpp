@@ -221,7 +221,12 @@ void ExtendedFxProcessor::processBuffer (float& left, float& right) noexcept
     const int cap = (int) (3.0 * sampleRate);
     int m = (int) (g * size);
     m = m > cap ? cap : std::max (32, m);
-    const double ratio = std::exp2 ((double) effective[1] / 12.0);
+    if (effective[1] != bufferPitch) // the power runs only when PITCH moves
+    {
+        bufferPitch = effective[1];
+        bufferRatio = std::exp2 ((double) effective[1] / 12.0);
+    }
+    const double ratio = bufferRatio;
     float y[2] = { 0.0f, 0.0f };
 
     if (mode == granularDelay || mode == timeStretch)
@@ -249,15 +254,35 @@ void ExtendedFxProcessor::processBuffer (float& left, float& right) noexcept
         const double v = mode == timeStretch ? (double) speed : 1.0;
         const double move = (historyFrozen ? 0.0 : 1.0) - v * ratio;
         const double maxDelay = (double) historyReadLimit - 2.0;
-        float total = 0.0f;
+        // The active grains' reads of both channels, four grains at a time;
+        // the sum below keeps the grain order.
+        int active[8], activeCount = 0;
         for (int i = 0; i < pool; ++i)
+            if (grains[(std::size_t) i].active)
+                active[activeCount++] = i;
+        // Their windows too: sin^2 (pi age / length) with the sine on pairs of
+        // doubles (sinHalfTurn4), one float step from the library's at most.
+        alignas (16) float reads[2][8], windows[8];
+        for (int first = 0; first < activeCount; first += 4)
         {
-            auto& grain = grains[(std::size_t) i];
-            if (! grain.active)
-                continue;
-            const float a = sinSquared ((float) grain.age * pi / (float) grain.length);
-            y[0] += a * readHistory (0, grain.delay) * (1.0f - 0.5f * grain.pan);
-            y[1] += a * readHistory (1, grain.delay) * (1.0f + 0.5f * grain.pan);
+            auto grain = [&] (int k) noexcept -> const ExtendedFxGrain& { return grains[(std::size_t) active[std::min (k, activeCount - 1)]]; };
+            __m128 l, r;
+            readHistory4Both (_mm_setr_pd (grain (first).delay, grain (first + 1).delay), _mm_setr_pd (grain (first + 2).delay, grain (first + 3).delay), l, r);
+            _mm_store_ps (reads[0] + first, l);
+            _mm_store_ps (reads[1] + first, r);
+            const __m128 age = _mm_cvtepi32_ps (_mm_setr_epi32 (grain (first).age, grain (first + 1).age, grain (first + 2).age, grain (first + 3).age));
+            const __m128 length = _mm_cvtepi32_ps (_mm_setr_epi32 (grain (first).length, grain (first + 1).length, grain (first + 2).length,
+                                                                   grain (first + 3).length));
+            const __m128 sine = extendedlanes::sinHalfTurn4 (_mm_div_ps (_mm_mul_ps (age, _mm_set1_ps (pi)), length));
+            _mm_store_ps (windows + first, _mm_mul_ps (sine, sine));
+        }
+        float total = 0.0f;
+        for (int k = 0; k < activeCount; ++k)
+        {
+            auto& grain = grains[(std::size_t) active[k]];
+            const float a = windows[k];
+            y[0] += a * reads[0][k] * (1.0f - 0.5f * grain.pan);
+            y[1] += a * reads[1][k] * (1.0f + 0.5f * grain.pan);
             total += a;
             grain.delay = std::clamp (grain.delay + move, 1.0, maxDelay);
             if (++grain.age >= grain.length)
@@ -282,8 +307,10 @@ void ExtendedFxProcessor::processBuffer (float& left, float& right) noexcept
         const double delay = (historyFrozen ? (double) m : (double) bufferCounter + 2.0 * m) - q;
         const int a = bufferCounter % m;
         const float fade = std::min (1.0f, (float) std::min (m - a, a + 1) / std::max (0.03f * (float) m, 8.0f));
-        y[0] = readHistory (0, delay) * fade;
-        y[1] = readHistory (1, delay) * fade;
+        alignas (16) float reads[4];
+        _mm_store_ps (reads, readHistory2 (0, 1, _mm_set1_pd (delay)));
+        y[0] = reads[0] * fade;
+        y[1] = reads[1] * fade;
 
         bufferPosition += step;
         const int period = mode == stutter ? 4 * m : m;

@@ -149,9 +149,18 @@ void ExtendedFxProcessor::processCompressor (float& left, float& right) noexcept
 
 void ExtendedFxProcessor::processLimiter (float& left, float& right) noexcept
 {
-    const int w = getLatencySamples();
-    const float ceiling = dbToGain (effective[1]);
-    const float preGain = dbToGain (effective[1] - effective[0]);
+    const int w = limiterLatency;
+    // The gains and the release step move only with their rows: their powers
+    // and exponential run when a row moves, not every sample.
+    if (effective[0] != limiterGainMemo.threshold || effective[1] != limiterGainMemo.ceilingDb)
+    {
+        limiterGainMemo.threshold = effective[0];
+        limiterGainMemo.ceilingDb = effective[1];
+        limiterGainMemo.ceiling = dbToGain (effective[1]);
+        limiterGainMemo.preGain = dbToGain (effective[1] - effective[0]);
+    }
+    const float ceiling = limiterGainMemo.ceiling;
+    const float preGain = limiterGainMemo.preGain;
     const float in[2] = { left, right };
 
     float peak = 0.0f;
@@ -177,28 +186,56 @@ void ExtendedFxProcessor::processLimiter (float& left, float& right) noexcept
         }
     }
 
-    // Monotonic queue of the look-ahead maximum.
-    const auto size = (std::uint64_t) limiterPeaks.size();
+    // Monotonic queue of the look-ahead maximum. The counters say how many
+    // entries it holds; the positions in the ring follow them, wrapped by a
+    // compare rather than a division.
+    const auto size = (std::int32_t) limiterPeaks.size();
     if (size == 0)
         return;
-    while (limiterHead != limiterTail && limiterTimes[(std::size_t) (limiterHead % size)] + (std::uint64_t) w < sampleCounter)
+    auto step = [size] (std::int32_t at) noexcept { return at + 1 == size ? 0 : at + 1; };
+    auto back = [size] (std::int32_t at) noexcept { return at == 0 ? size - 1 : at - 1; };
+    while (limiterHead != limiterTail && limiterTimes[(std::size_t) limiterHeadAt] + (std::uint64_t) w < sampleCounter)
+    {
         ++limiterHead;
-    while (limiterHead != limiterTail && peak >= limiterPeaks[(std::size_t) ((limiterTail - 1) % size)])
+        limiterHeadAt = step (limiterHeadAt);
+    }
+    while (limiterHead != limiterTail && peak >= limiterPeaks[(std::size_t) back (limiterTailAt)])
+    {
         --limiterTail;
-    limiterPeaks[(std::size_t) (limiterTail % size)] = peak;
-    limiterTimes[(std::size_t) (limiterTail % size)] = sampleCounter;
+        limiterTailAt = back (limiterTailAt);
+    }
+    limiterPeaks[(std::size_t) limiterTailAt] = peak;
+    limiterTimes[(std::size_t) limiterTailAt] = sampleCounter;
     ++limiterTail;
+    limiterTailAt = step (limiterTailAt);
 
-    const float target = std::min (1.0f, ceiling / std::max (limiterPeaks[(std::size_t) (limiterHead % size)], 1.0e-8f));
+    const float target = std::min (1.0f, ceiling / std::max (limiterPeaks[(std::size_t) limiterHeadAt], 1.0e-8f));
     if (sampleCounter == 0)
         limiterGain = 1.0f;
     if (limiterGain > target)
+    {
         limiterGain = target;
+    }
     else
-        limiterGain += (float) ((1.0 - std::exp (-1.0 / ((double) effective[2] * sampleRate * 0.001))) * (target - limiterGain));
+    {
+        if (effective[2] != limiterReleaseMs)
+        {
+            limiterReleaseMs = effective[2];
+            limiterReleaseStep = 1.0 - std::exp (-1.0 / ((double) effective[2] * sampleRate * 0.001));
+        }
+        limiterGain += (float) (limiterReleaseStep * (target - limiterGain));
+    }
 
-    left = std::clamp (readHistory (0, (double) w) * preGain * limiterGain, -ceiling, ceiling);
-    right = std::clamp (readHistory (1, (double) w) * preGain * limiterGain, -ceiling, ceiling);
-    gainReductionDb = -20.0f * std::log10 (std::max (limiterGain, 1.0e-8f));
+    // Both channels' reads at the one look-ahead delay, in one pass over the index work.
+    alignas (16) float reads[4];
+    _mm_store_ps (reads, readHistory2 (0, 1, _mm_set1_pd ((double) w)));
+    left = std::clamp (reads[0] * preGain * limiterGain, -ceiling, ceiling);
+    right = std::clamp (reads[1] * preGain * limiterGain, -ceiling, ceiling);
+    if (limiterGain != limiterReductionGain)
+    {
+        limiterReductionGain = limiterGain;
+        limiterReductionDb = -20.0f * std::log10 (std::max (limiterGain, 1.0e-8f));
+    }
+    gainReductionDb = limiterReductionDb;
 }
 } // namespace kvane

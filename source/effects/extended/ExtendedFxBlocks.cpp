@@ -91,11 +91,39 @@ void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& 
     right = weights[0] * l[2] + weights[1] * l[3];
 }
 
+// A fixed delay read on neighbouring samples: the read position moves by one
+// sample per sample, so its fraction stays (write - delay is exact in double),
+// and once a read is valid (and cubic) the growing fill keeps it so. When the
+// first and the last of the coming reads agree on that and the ring does not
+// wrap among them, one index computation serves them all and each group of
+// four is four loads; otherwise the reads go one group at a time. Either way
+// the values are readHistory's, bit for bit.
 void ExtendedFxProcessor::readHistoryAhead (int channel, double delay, int count, float* out) const noexcept
 {
     alignas (16) double delays[32];
     const int n = std::min (count, 32);
     std::fill (delays, delays + n, delay);
+    if (historyLength > 0 && n >= 8)
+    {
+        __m128d write01, write23, filled01, filled23;
+        historyAhead (0, write01, write23, filled01, filled23);
+        const auto first = historyLanesAt<4> (_mm_set1_pd (delay), _mm_set1_pd (delay), write01, write23, filled01, filled23);
+        historyAhead (n - 4, write01, write23, filled01, filled23);
+        const auto last = historyLanesAt<4> (_mm_set1_pd (delay), _mm_set1_pd (delay), write01, write23, filled01, filled23);
+        const auto length = (std::int32_t) historyLength;
+        const int at = first.at[0];
+        auto same = [] (__m128 a, __m128 b) noexcept { return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (a), _mm_castps_si128 (b))) == 0xFFFF; };
+        auto uniform = [] (__m128 a) noexcept { return _mm_movemask_ps (a) == 0 || _mm_movemask_ps (a) == 15; };
+        if (at >= 1 && at + n + 2 <= length && last.at[3] == at + n - 1 && uniform (first.valid) && same (first.valid, last.valid)
+            && uniform (first.cubic) && same (first.cubic, last.cubic) && same (first.f, last.f))
+        {
+            const float* h = historyData[(std::size_t) (channel & 1)] + at;
+            for (int k = 0; k < n; k += 4)
+                _mm_storeu_ps (out + k, interpolateColumns (first, _mm_loadu_ps (h + k - 1), _mm_loadu_ps (h + k), _mm_loadu_ps (h + k + 1),
+                                                            _mm_loadu_ps (h + k + 2)));
+            return;
+        }
+    }
     readHistoryAhead (channel, delays, n, out);
 }
 

@@ -2,7 +2,8 @@
 
 // SSE2 lane helpers for the extended kinds' per-sample paths: the two channels
 // (or a kind's voices and sub-samples) side by side in one register. Every
-// helper except expPositive4 / tanh4 / sinCycles2 / sinHalfTurn4 does lane by lane exactly what its
+// helper except expPositive4 / tanh4 / sinCycles2 / sinHalfTurn4 / sinFullTurn2 / exp2Pair /
+// tanQuarterTurn2 does lane by lane exactly what its
 // scalar counterpart does, so a lane's result is bit for bit the scalar one.
 
 #include <cstdint>
@@ -129,6 +130,52 @@ inline __m128 sinHalfTurn4 (__m128 x) noexcept
     const __m128 lo = _mm_cvtpd_ps (sinHalfTurn2 (_mm_cvtps_pd (x)));
     const __m128 hi = _mm_cvtpd_ps (sinHalfTurn2 (_mm_cvtps_pd (_mm_movehl_ps (x, x))));
     return _mm_movelh_ps (lo, hi);
+}
+
+// sin (x) of two angles 0 <= x <= 2 pi (float angles widened to double), in
+// double precision to within about 4e-16: the upper half turn is folded by
+// sin (x) = -sin (x - pi). Rounded to float it is the correctly rounded sine
+// of the angle; the library's sinf is the same value but for about one angle
+// in two hundred, where it is one step away.
+inline __m128d sinFullTurn2 (__m128d x) noexcept
+{
+    const __m128d upper = _mm_cmpgt_pd (x, _mm_set1_pd (3.141592653589793116));
+    const __m128d folded = _mm_sub_pd (x, _mm_and_pd (upper, _mm_set1_pd (3.141592653589793116)));
+    const __m128d s = sinHalfTurn2 (_mm_max_pd (folded, _mm_setzero_pd()));
+    return _mm_xor_pd (s, _mm_and_pd (upper, _mm_set1_pd (-0.0)));
+}
+
+// 2^x of two exponents -100 <= x <= 100, in double precision to within about
+// 1e-14 (relative): a rounded whole exponent and a degree-11 series of the rest.
+inline __m128d exp2Pair (__m128d x) noexcept
+{
+    x = _mm_min_pd (_mm_max_pd (x, _mm_set1_pd (-100.0)), _mm_set1_pd (100.0));
+    const __m128i n = _mm_cvtpd_epi32 (x); // rounded to nearest: the rest lies in -0.5 .. 0.5
+    const __m128d r = _mm_mul_pd (_mm_sub_pd (x, _mm_cvtepi32_pd (n)), _mm_set1_pd (0.693147180559945309417));
+    __m128d p = _mm_set1_pd (1.0 / 39916800.0);
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 3628800.0), _mm_mul_pd (r, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 362880.0), _mm_mul_pd (r, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 40320.0), _mm_mul_pd (r, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 5040.0), _mm_mul_pd (r, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 720.0), _mm_mul_pd (r, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 120.0), _mm_mul_pd (r, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (r, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0 / 6.0), _mm_mul_pd (r, p));
+    p = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (r, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (r, p));
+    p = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (r, p));
+    // 2^n from its exponent bits (n + 1023 lies in 923 .. 1123).
+    const __m128i biased = _mm_unpacklo_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (1023)), _mm_setzero_si128());
+    return _mm_mul_pd (p, _mm_castsi128_pd (_mm_slli_epi64 (biased, 52)));
+}
+
+// tan (x) of two angles 0 <= x < pi / 2 as the ratio of two sines (the cosine
+// as the sine of the complement), in double precision to within about 1e-15
+// (relative) for x up to 0.45 pi.
+inline __m128d tanQuarterTurn2 (__m128d x) noexcept
+{
+    const __m128d complement = _mm_sub_pd (_mm_set1_pd (1.5707963267948966192), x);
+    return _mm_div_pd (sinHalfTurn2 (x), sinHalfTurn2 (_mm_max_pd (complement, _mm_setzero_pd())));
 }
 
 // One-pole low-pass steps of up to four filters at once, with their states

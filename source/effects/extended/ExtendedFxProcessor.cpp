@@ -118,6 +118,7 @@ void ExtendedFxProcessor::prepareWithoutBuffers (double newSampleRate)
     const auto lookAhead = (std::size_t) (0.005 * sampleRate) + 8;
     limiterPeaks.assign (lookAhead, 0.0f);
     limiterTimes.assign (lookAhead, 0);
+    limiterLatency = extendedFxLatencySamples (29, sampleRate);
 
     trackerDecimation = std::max (1, (int) (sampleRate / 6000.0));
 
@@ -231,7 +232,7 @@ void ExtendedFxProcessor::setUsableBuffers (unsigned groups) noexcept
     if (historyData[0] != previous)
     {
         historyWrite = historyFilled = 0; // a new ring starts empty
-        ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = 0;
+        ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = combAheadCount = 0;
         historyFrozen = false;
     }
 }
@@ -327,6 +328,7 @@ void ExtendedFxProcessor::reset() noexcept
     std::fill (limiterPeaks.begin(), limiterPeaks.end(), 0.0f);
     std::fill (limiterTimes.begin(), limiterTimes.end(), std::uint64_t { 0 });
     limiterHead = limiterTail = 0;
+    limiterHeadAt = limiterTailAt = 0;
 
     for (std::size_t k = 0; k < smoothers.size(); ++k)
     {
@@ -334,7 +336,8 @@ void ExtendedFxProcessor::reset() noexcept
         smoothers[k].setCurrentAndTargetValue (settings.params[k]);
     }
     effectiveSteady = false;
-    ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = 0;
+    ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = combAheadCount = 0;
+    combAheadRetry = 0;
 }
 
 void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& newSettings) noexcept
@@ -378,7 +381,8 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
             effectiveSteady = false; // a ramp starts (or the row jumps)
     }
 
-    ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = 0; // worked out with the settings before
+    ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = combAheadCount = 0; // worked out with the settings before
+    combAheadRetry = 0;
     followsEnvelopes = kindFollowsEnvelopes (kind, settings.mode);
 
     const auto* previousHistory = historyData[0];

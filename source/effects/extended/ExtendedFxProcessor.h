@@ -271,8 +271,9 @@ private:
     bool computeEchoAhead() noexcept;
     void processSweep (float& left, float& right) noexcept;
     bool computeSweepAhead() noexcept;
-    __m128 sweepCoefficients (double phase0, double phase1, int shape, float depth, float centre) const noexcept;
+    void sweepCoefficients (const double* phases, int count, int shape, float depth, float centre, float* out) const noexcept;
     void processComb (float& left, float& right) noexcept;
+    bool computeCombAhead() noexcept;
     void processParamEq (float& left, float& right) noexcept;
     void processDynamics (float& left, float& right) noexcept;
     void processCompressor (float& left, float& right) noexcept;
@@ -346,6 +347,8 @@ private:
     std::array<float, 2> echoToneStates {};
     std::array<float, 2> echoBandStates {};
     std::int32_t bufferLoopSize = 0;
+    float bufferPitch = std::numeric_limits<float>::quiet_NaN(); // PITCH the ratio below was worked out for
+    double bufferRatio = 1.0;
     std::int32_t bufferCounter = 0;
     double bufferPosition = 0.0;
     std::int32_t grainTimer = 0;
@@ -420,6 +423,13 @@ private:
     std::uint64_t sweepAheadStart = 0;
     int sweepAheadCount = 0;
 
+    // Comb: each channel's read of the coming samples, worked out together while the rows hold.
+    static constexpr int maxCombAhead = 32;
+    alignas (16) std::array<std::array<float, maxCombAhead>, 2> combAhead {};
+    std::uint64_t combAheadStart = 0;
+    int combAheadCount = 0;
+    std::uint64_t combAheadRetry = 0; // the sample before which no read ahead is tried
+
     // EQ and dynamics.
     std::array<std::array<ExtendedFxBiquad, 4>, 2> eqSections {};
     std::array<std::array<float, 2>, 2> splitStates {};
@@ -430,6 +440,19 @@ private:
     std::vector<float> limiterPeaks;
     std::vector<std::uint64_t> limiterTimes;
     std::uint64_t limiterHead = 0, limiterTail = 0;
+    std::int32_t limiterHeadAt = 0, limiterTailAt = 0; // head and tail positions in the ring
+    std::int32_t limiterLatency = 0;                   // the look-ahead, as getLatencySamples gives it
+    // The limiter's values that move only with their rows (NaN keys: not yet worked out).
+    struct LimiterGainMemo
+    {
+        float threshold = std::numeric_limits<float>::quiet_NaN();
+        float ceilingDb = std::numeric_limits<float>::quiet_NaN();
+        float ceiling = 1.0f, preGain = 1.0f;
+    } limiterGainMemo;
+    float limiterReleaseMs = std::numeric_limits<float>::quiet_NaN();
+    double limiterReleaseStep = 0.0;
+    float limiterReductionGain = std::numeric_limits<float>::quiet_NaN();
+    float limiterReductionDb = 0.0f;
 };
 
 // The history sample `delay` samples before the current one (0 = stored this

@@ -192,13 +192,8 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
 
 void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
 {
-    const int mode = settings.mode;
-    const float rate = effective[0], depth = effective[1], delay = effective[2], feedback = effective[3];
+    const float rate = effective[0], feedback = effective[3];
     const float width = effective[4];
-    const int shape = (int) effective[6];
-    const float g = (float) (sampleRate * 0.001);
-    const auto [n, dimension, depthShare] = ensembleShape (mode, effective[5]);
-    const auto& rotations = ensembleRotations();
 
     float acc[2] = { 0.0f, 0.0f };
     if (! rowsHeld)
@@ -214,6 +209,13 @@ void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
     }
     else
     {
+        const int mode = settings.mode;
+        const float depth = effective[1], delay = effective[2];
+        const int shape = (int) effective[6];
+        const float g = (float) (sampleRate * 0.001);
+        const auto [n, dimension, depthShare] = ensembleShape (mode, effective[5]);
+        const auto& rotations = ensembleRotations();
+
         // Both channels' sine phases in one pass: lanes (left sin, right sin) and (left cos, right cos).
         float baseSin[2] = { 0.0f, 0.0f }, baseCos[2] = { 1.0f, 1.0f };
         if (shape == 0)
@@ -268,19 +270,65 @@ void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
     lfoPhase -= std::floor (lfoPhase);
 }
 
-// The sweep's all-pass coefficient of two LFO phases (lanes 0 and 1).
-__m128 ExtendedFxProcessor::sweepCoefficients (double phase0, double phase1, int shape, float depth, float centre) const noexcept
+// The sweep's all-pass coefficients of LFO phases, `count` (a multiple of 8)
+// lanes at a time: samples' left and right in turn. The float steps are the
+// plain form's (m, its scaled exponent, the clamped centre, the angle, the
+// coefficient); the sine, the power of two and the tangent are worked out on
+// pairs of doubles and rounded to float, which gives the library's float
+// value but for about one value in a hundred, where it is one step away (the
+// output moves by far less than 1e-6). Each step runs over all lanes before
+// the next, so the long polynomial chains of different lanes overlap.
+void ExtendedFxProcessor::sweepCoefficients (const double* phases, int count, int shape, float depth, float centre, float* out) const noexcept
 {
-    alignas (16) float a[4] = {};
-    const double phases[2] = { phase0, phase1 };
-    for (int i = 0; i < 2; ++i)
+    using namespace extendedlanes;
+    // Four pairs of doubles per pass: independent chains side by side.
+    auto passes = [count] (float* v, auto&& step) noexcept
     {
-        const float m = lfoValue (phases[i], shape);
-        const float fc = std::clamp (std::exp2 (m * depth * 0.025f) * centre, 20.0f, (float) (0.4 * sampleRate));
-        const float gg = std::tan (pi * fc / (float) sampleRate);
-        a[i] = (gg - 1.0f) / (gg + 1.0f);
+        for (int i = 0; i < count; i += 8)
+        {
+            __m128d d[4];
+            for (int j = 0; j < 4; ++j)
+                d[j] = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (v + i + 2 * j))));
+            for (int j = 0; j < 4; ++j)
+                d[j] = step (d[j]);
+            for (int j = 0; j < 4; ++j)
+                _mm_storel_pi (reinterpret_cast<__m64*> (v + i + 2 * j), _mm_cvtpd_ps (d[j]));
+        }
+    };
+
+    if (shape == 0)
+    {
+        for (int i = 0; i < count; i += 2)
+        {
+            // phase - floor (phase), floor by truncation and a correction below zero.
+            const __m128d p = _mm_loadu_pd (phases + i);
+            const __m128d t = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p));
+            const __m128d whole = _mm_sub_pd (t, _mm_and_pd (_mm_cmpgt_pd (t, p), _mm_set1_pd (1.0)));
+            const __m128 angle = _mm_mul_ps (_mm_set1_ps (2.0f * pi), _mm_cvtpd_ps (_mm_sub_pd (p, whole)));
+            _mm_storel_pi (reinterpret_cast<__m64*> (out + i), angle);
+        }
+        passes (out, [] (__m128d x) noexcept { return sinFullTurn2 (x); });
     }
-    return _mm_load_ps (a);
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = lfoValue (phases[i], shape);
+    }
+    for (int i = 0; i < count; i += 4)
+        _mm_storeu_ps (out + i, _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (out + i), _mm_set1_ps (depth)), _mm_set1_ps (0.025f)));
+    passes (out, [] (__m128d x) noexcept { return exp2Pair (x); });
+    const __m128 top = _mm_set1_ps ((float) (0.4 * sampleRate)), rate = _mm_set1_ps ((float) sampleRate);
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m128 fc = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_loadu_ps (out + i), _mm_set1_ps (centre)), _mm_set1_ps (20.0f)), top);
+        _mm_storeu_ps (out + i, _mm_div_ps (_mm_mul_ps (_mm_set1_ps (pi), fc), rate));
+    }
+    passes (out, [] (__m128d x) noexcept { return tanQuarterTurn2 (x); });
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m128 gg = _mm_loadu_ps (out + i);
+        _mm_storeu_ps (out + i, _mm_div_ps (_mm_sub_ps (gg, _mm_set1_ps (1.0f)), _mm_add_ps (gg, _mm_set1_ps (1.0f))));
+    }
 }
 
 // While the rows hold, the LFO's path is known: the coefficients of the
@@ -292,13 +340,15 @@ bool ExtendedFxProcessor::computeSweepAhead() noexcept
     const float stereo = effective[4];
     const int shape = (int) effective[5];
     double phase = lfoPhase;
+    alignas (16) double phases[2 * maxSweepAhead];
     for (int k = 0; k < maxSweepAhead; ++k)
     {
-        const __m128 a = sweepCoefficients (phase, phase + 1 * stereo / 360.0, shape, depth, centre);
-        _mm_store_sd (reinterpret_cast<double*> (sweepAhead.data() + 2 * k), _mm_castps_pd (a));
+        phases[2 * k] = phase;
+        phases[2 * k + 1] = phase + 1 * stereo / 360.0;
         phase += rate / sampleRate;
         phase -= std::floor (phase);
     }
+    sweepCoefficients (phases, 2 * maxSweepAhead, shape, depth, centre, sweepAhead.data());
     sweepAheadStart = sampleCounter;
     sweepAheadCount = maxSweepAhead;
     return true;
@@ -324,7 +374,14 @@ void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
     if (rowsHeld && ((sweepAheadCount > 0 && sampleCounter - sweepAheadStart < (std::uint64_t) sweepAheadCount) || computeSweepAhead()))
         a = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sweepAhead.data() + 2 * (sampleCounter - sweepAheadStart))));
     else
-        a = sweepCoefficients (lfoPhase, lfoPhase + 1 * effective[4] / 360.0, (int) effective[5], effective[1], effective[2]);
+    {
+        // The same lane steps as the samples worked out ahead (lanes 2-7 repeat the pair).
+        const double phase1 = lfoPhase + 1 * effective[4] / 360.0;
+        alignas (16) const double phases[8] = { lfoPhase, phase1, lfoPhase, phase1, lfoPhase, phase1, lfoPhase, phase1 };
+        alignas (16) float coefficients[8];
+        sweepCoefficients (phases, 8, (int) effective[5], effective[1], effective[2], coefficients);
+        a = _mm_load_ps (coefficients);
+    }
 
     const __m128 input = _mm_setr_ps (left, right, 0.0f, 0.0f);
     const __m128 back = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sweepFeedback.data())));
@@ -347,6 +404,57 @@ void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
     lfoPhase -= std::floor (lfoPhase);
 }
 
+// While the rows hold, the reads of the coming samples in the modes with one
+// read per channel (all but "Through Zero") are worked out together, as far
+// ahead as the shortest of their delays allows (they may only read samples
+// already recorded, feedback included), with the per-sample path's LFO values
+// (the library's sine: the delay is swept) and delays.
+bool ExtendedFxProcessor::computeCombAhead() noexcept
+{
+    const float rate = effective[0], depth = effective[1], delay = effective[2];
+    const float stereo = effective[4];
+    const int shape = (int) effective[6];
+    const float g = (float) (sampleRate * 0.001);
+
+    // A read n samples ahead at delay d touches samples up to n - d + 2 after
+    // now: the samples go as far as the shortest delay among them allows.
+    // Below four of them (delays under about 6 samples) the kind goes sample
+    // by sample, and does not try again for a while.
+    if (sampleCounter < combAheadRetry || historyLength == 0)
+        return false;
+    alignas (16) double delays[2][maxCombAhead];
+    double phase = lfoPhase, shortest = 1.0e9;
+    int n = 0;
+    for (; n < maxCombAhead; ++n)
+    {
+        double d[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const float a = lfoValue (phase + i * stereo / 360.0, shape);
+            const float ms = std::max (0.1f, a * depth + delay);
+            d[i] = (double) (g * ms);
+        }
+        if (! (std::min (shortest, std::min (d[0], d[1])) >= (double) n + 3.0))
+            break;
+        shortest = std::min (shortest, std::min (d[0], d[1]));
+        delays[0][n] = d[0];
+        delays[1][n] = d[1];
+        phase += rate / sampleRate;
+        phase -= std::floor (phase);
+    }
+    const int count = n & ~3;
+    if (count < 4)
+    {
+        combAheadRetry = sampleCounter + maxCombAhead;
+        return false;
+    }
+    readHistoryAhead (0, delays[0], count, combAhead[0].data());
+    readHistoryAhead (1, delays[1], count, combAhead[1].data());
+    combAheadStart = sampleCounter;
+    combAheadCount = count;
+    return true;
+}
+
 // Both channels' reads of the history go through it together (with the
 // references of "Through Zero", four reads in one): no read lies on the
 // sample the feedback writes, so reading before either channel's feedback
@@ -354,31 +462,46 @@ void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
 void ExtendedFxProcessor::processComb (float& left, float& right) noexcept
 {
     const int mode = settings.mode;
-    const float rate = effective[0], depth = effective[1], delay = effective[2], feedback = effective[3];
-    const float stereo = effective[4], width = effective[5];
-    const int shape = (int) effective[6];
-    const float g = (float) (sampleRate * 0.001);
-    float* io[2] = { &left, &right };
-    float ms[2], reference[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        const float a = lfoValue (lfoPhase + i * stereo / 360.0, shape);
-        ms[i] = mode == 1 ? a * depth + 10.0f : std::max (0.1f, a * depth + delay);
-        reference[i] = *io[i];
-    }
+    const float rate = effective[0], feedback = effective[3];
+    const float width = effective[5];
+    float reference[2] = { left, right };
 
     alignas (16) float reads[4];
-    const __m128d echoes = _mm_setr_pd ((double) (g * ms[0]), (double) (g * ms[1]));
-    if (mode == 1)
+    if (! rowsHeld)
+        combAheadCount = 0;
+    const bool ahead = rowsHeld && mode != 1
+                       && ((combAheadCount > 0 && sampleCounter - combAheadStart < (std::uint64_t) combAheadCount) || computeCombAhead());
+    if (ahead)
     {
-        const double at = (double) (10.0f * g);
-        _mm_store_ps (reads, readHistory4 (0, 1, 0, 1, echoes, _mm_set1_pd (at)));
-        reference[0] = reads[2];
-        reference[1] = reads[3];
+        const auto at = (std::size_t) (sampleCounter - combAheadStart);
+        reads[0] = combAhead[0][at];
+        reads[1] = combAhead[1][at];
     }
     else
     {
-        _mm_store_ps (reads, readHistory2 (0, 1, echoes));
+        const float depth = effective[1], delay = effective[2];
+        const float stereo = effective[4];
+        const int shape = (int) effective[6];
+        const float g = (float) (sampleRate * 0.001);
+        float ms[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const float a = lfoValue (lfoPhase + i * stereo / 360.0, shape);
+            ms[i] = mode == 1 ? a * depth + 10.0f : std::max (0.1f, a * depth + delay);
+        }
+
+        const __m128d echoes = _mm_setr_pd ((double) (g * ms[0]), (double) (g * ms[1]));
+        if (mode == 1)
+        {
+            const double at = (double) (10.0f * g);
+            _mm_store_ps (reads, readHistory4 (0, 1, 0, 1, echoes, _mm_set1_pd (at)));
+            reference[0] = reads[2];
+            reference[1] = reads[3];
+        }
+        else
+        {
+            _mm_store_ps (reads, readHistory2 (0, 1, echoes));
+        }
     }
 
     float v[2];

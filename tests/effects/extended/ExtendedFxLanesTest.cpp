@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -103,4 +104,56 @@ TEST (ExtendedFxLanes, TanhAndSineStayWithinTheirStatedError)
         ASSERT_NEAR (s[0], std::sin (6.283185307179586 * phase), 1.0e-11) << phase;
         ASSERT_NEAR (s[1], std::sin (6.283185307179586 * (phase + 0.125)), 1.0e-11) << phase;
     }
+}
+
+// The double-precision sine, power of two and tangent that stand in for the
+// library's float calls (Sweep's coefficients, Buffer's and Comb's windows):
+// close to the exact value in double, and rounded to float at most one step
+// from the library's float result, over the ranges their callers use.
+TEST (ExtendedFxLanes, SinePowerAndTangentPairsStayWithinAFloatStepOfTheLibrary)
+{
+    struct Range
+    {
+        const char* name;
+        double first, last;
+        __m128d (*lanes) (__m128d);
+        double (*exact) (double);
+        float (*library) (float);
+        double tolerance; // relative to |value| (to 1 below 1 for the sine and tangent)
+    };
+    const Range ranges[] = {
+        { "sin", 0.0, 6.2831855, extendedlanes::sinFullTurn2, [] (double x) { return std::sin (x); }, [] (float x) { return std::sin (x); }, 1.0e-15 },
+        { "exp2", -8.0, 8.0, extendedlanes::exp2Pair, [] (double x) { return std::exp2 (x); }, [] (float x) { return std::exp2 (x); }, 1.0e-14 },
+        { "tan", 0.0, 1.2567, extendedlanes::tanQuarterTurn2, [] (double x) { return std::tan (x); }, [] (float x) { return std::tan (x); }, 1.0e-15 },
+    };
+    for (const auto& r : ranges)
+    {
+        constexpr int steps = 200000;
+        for (int i = 0; i <= steps; i += 2)
+        {
+            const float x0 = (float) (r.first + (r.last - r.first) * i / steps);
+            const float x1 = std::nextafter (x0, 100.0f);
+            alignas (16) double v[2];
+            _mm_store_pd (v, r.lanes (_mm_setr_pd ((double) x0, (double) x1)));
+            const float xs[2] = { x0, x1 };
+            for (int k = 0; k < 2; ++k)
+            {
+                const double exact = r.exact ((double) xs[k]);
+                const double scale = r.lanes == extendedlanes::exp2Pair ? std::abs (exact) : std::max (1.0, std::abs (exact));
+                ASSERT_NEAR (v[k], exact, r.tolerance * scale) << r.name << " " << xs[k];
+                const float rounded = (float) v[k], library = r.library (xs[k]);
+                const float up = std::nextafter (library, std::numeric_limits<float>::infinity()) - library;
+                const float down = library - std::nextafter (library, -std::numeric_limits<float>::infinity());
+                ASSERT_LE (std::abs (rounded - library), std::max (up, down)) << r.name << " " << xs[k];
+            }
+        }
+    }
+    // The ends: zero gives exact results, and the folded sine keeps its sign.
+    alignas (16) double v[2];
+    _mm_store_pd (v, extendedlanes::sinFullTurn2 (_mm_setr_pd (0.0, 4.71238898038469)));
+    EXPECT_EQ (v[0], 0.0);
+    EXPECT_NEAR (v[1], -1.0, 1.0e-15);
+    _mm_store_pd (v, extendedlanes::exp2Pair (_mm_setr_pd (0.0, -3.0)));
+    EXPECT_EQ (v[0], 1.0);
+    EXPECT_EQ (v[1], 0.125);
 }
