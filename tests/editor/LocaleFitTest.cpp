@@ -232,3 +232,30 @@ TEST_F (LocaleFit, RoutingEngineRowCaptionsFitUnsqueezed)
         editor.reset();
     }
 }
+
+// Outside the seven languages the gallery shows, a text may be squeezed to
+// fit, but never below the look-and-feel's floor, where it is cut with an
+// ellipsis: every view, every language, at the largest text size.
+TEST_F (LocaleFit, NoTextIsCutInAnyLanguage)
+{
+    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
+    for (const auto& locale : kvane::ui::languageCatalogue().locales)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false)) << locale.code;
+        kvane::ui::setTextSizeIndex (largest, false);
+        KorvaneAudioProcessor processor;
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->applyUiScale (1.0f);
+
+        for (const auto& view : kvane::test::localeViews())
+        {
+            view.show (*editor);
+            expectEveryTextFits (*editor, locale.code + " " + view.name);
+        }
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}

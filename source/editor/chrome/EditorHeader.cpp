@@ -97,11 +97,11 @@ void KorvaneAudioProcessorEditor::layoutPresetToolbar()
     toolbar.previous.setBounds (566, 14, 26, 31);
     header.presetField.setBounds (598, 5, 260, 49);
     toolbar.next.setBounds (864, 14, 26, 31);
-    header.browse.setBounds (904, 15, 60, 30);
+    header.browse.setBounds (900, 15, 64, 30);
     toolbar.init.setBounds (970, 15, 44, 30);
     toolbar.save.setBounds (1020, 15, 52, 30);
-    toolbar.undo.setBounds (1078, 15, 52, 30);
-    toolbar.redo.setBounds (1136, 15, 52, 30);
+    toolbar.undo.setBounds (1076, 15, 55, 30);
+    toolbar.redo.setBounds (1135, 15, 55, 30);
     header.compare.setBounds (1194, 15, 64, 30);
     header.options.setBounds (1266, 15, 68, 30);
     header.versionButton.setBounds (20, 976, 200, 22);

@@ -49,7 +49,9 @@ juce::Rectangle<int> stepValueBounds (int step, int laneIndex)
 
 juce::Rectangle<int> stepGroupBounds (int group) { return { 122 + 362 * juce::jlimit (0, 3, group), 417, 352, 360 }; }
 
-juce::Rectangle<int> laneCaptionBounds (int laneIndex) { return { 38, 447 + 55 * juce::jlimit (0, numLanes - 1, laneIndex), 78, 28 }; }
+// Right-aligned against the steps, reaching left far enough for the longest
+// language's pitch caption at the largest text size.
+juce::Rectangle<int> laneCaptionBounds (int laneIndex) { return { 26, 447 + 55 * juce::jlimit (0, numLanes - 1, laneIndex), 90, 28 }; }
 
 int bankFromSelectedId (int selectedId) noexcept
 {

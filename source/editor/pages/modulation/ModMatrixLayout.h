@@ -50,7 +50,7 @@ struct MatrixToolbarBounds
 {
     juce::Rectangle<int> status { 34, 146, 340, 24 }, viewFilter { 382, 144, 148, 28 }, sourceFilter { 538, 144, 174, 28 },
         details { 720, 144, 88, 28 }, midiCcCaption { 820, 146, 66, 24 }, midiCc { 892, 144, 104, 28 },
-        bankCaption { 1224, 146, 92, 24 }, previous { 1322, 144, 30, 28 }, bank { 1356, 144, 174, 28 },
+        bankCaption { 1164, 146, 152, 24 }, previous { 1322, 144, 30, 28 }, bank { 1356, 144, 174, 28 },
         next { 1534, 144, 30, 28 }, empty { 50, 284, 1500, 60 };
 };
 } // namespace kvane::editor
