@@ -4,6 +4,7 @@
 
 #include "GallerySupport.h"
 #include "LocaleViews.h"
+#include "ui/ComponentProperties.h"
 #include "ui/LanguageTypography.h"
 #include "ui/Translate.h"
 
@@ -149,5 +150,95 @@ TEST_F (RtlTogglesAndFields, EveryCheckBoxKeepsItsWordsBesideItsBoxOnTheSideThey
             EXPECT_GT (fromRight, 0);
         else
             EXPECT_EQ (fromRight, 0);
+    }
+}
+
+namespace
+{
+// The visible one-line fields that show a placeholder.
+void collectPlaceholderFields (juce::Component& c, juce::Array<juce::TextEditor*>& out)
+{
+    if (! c.isVisible())
+        return;
+    if (auto* field = dynamic_cast<juce::TextEditor*> (&c))
+    {
+        if (! field->isMultiLine() && field->getProperties().contains (kvane::ui::props::kvanePlaceholder))
+            out.add (field);
+        return;
+    }
+    for (auto* child : c.getChildren())
+        collectPlaceholderFields (*child, out);
+}
+
+// The rows a one-line field inked inside its outline: its text or its placeholder.
+juce::Range<int> inkRows (juce::TextEditor& field)
+{
+    juce::Image image (juce::Image::ARGB, field.getWidth(), field.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        field.paintEntireComponent (g, true);
+    }
+    const auto background = field.findColour (juce::TextEditor::backgroundColourId);
+    int first = -1, last = -1;
+    for (int y = 3; y < image.getHeight() - 3; ++y)
+        for (int x = 3; x < image.getWidth() - 3; ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (std::abs (p.getBrightness() - background.getBrightness()) > 0.15f)
+            {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+}
+} // namespace
+
+// A one-line field shows its placeholder, and what is typed into it, in
+// Arabic and in Latin letters, across the middle of its box: never stuck to its
+// top edge with the lower half empty.
+TEST_F (RtlTogglesAndFields, OneLineFieldsCentreTheirPlaceholderAndTypedTextVertically)
+{
+    for (const auto* language : { "de", "ar" })
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (language, false));
+        openEditor();
+        juce::StringArray measured;
+        for (const auto& view : kvane::test::localeViews())
+        {
+            view.show (*editor);
+            juce::Array<juce::TextEditor*> fields;
+            for (auto* child : editor->getChildren()) // the editor itself is on no screen
+                collectPlaceholderFields (*child, fields);
+            for (auto* field : fields)
+            {
+                const auto where = juce::String (language) + " " + view.name + " " + field->getComponentID() + " "
+                                   + field->getBounds().toString();
+                const struct
+                {
+                    const char* what;
+                    juce::String typed;
+                } contents[] { { "placeholder", {} },
+                               { "Arabic", juce::String (juce::CharPointer_UTF8 ("\xd9\x85\xd9\x88\xd8\xac\xd8\xa9")) },
+                               { "Latin", "Saw" } };
+                for (const auto& c : contents)
+                {
+                    field->setText (c.typed, false);
+                    const auto rows = inkRows (*field);
+                    ASSERT_FALSE (rows.isEmpty()) << where << " " << c.what;
+                    const float middle = 0.5f * (float) (rows.getStart() + rows.getEnd());
+                    // In the middle third of the box: a tall script's line
+                    // box may lift Latin letters a little, never to the edge.
+                    EXPECT_NEAR (middle, 0.5f * (float) field->getHeight(), (float) field->getHeight() / 6.0f)
+                        << where << " " << c.what << " inks rows " << rows.getStart() << "-" << rows.getEnd();
+                }
+                field->setText ({}, false);
+                measured.addIfNotAlreadyThere (field->getComponentID());
+            }
+        }
+        // The wavetable search is the tallest of them, where it shows most.
+        EXPECT_TRUE (measured.contains ("wavetable.search")) << language << " " << measured.joinIntoString (", ");
+        EXPECT_TRUE (measured.contains ("preset.search")) << language << " " << measured.joinIntoString (", ");
     }
 }
