@@ -453,7 +453,15 @@ void KorvaneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
 
     const DisabledLayer layer (g, enabled);
 
-    const juce::Rectangle<float> box (x0 + (boxZone - 16.0f) / 2.0f, y0 + (h - 1.0f - 16.0f) / 2.0f, 16.0f, 16.0f);
+    // A text that reads from the right starts at the button's right edge, so
+    // its box goes there too: it stays beside its words however wide the
+    // button is, and both swap ends together.
+    const auto text = shownText (button.getButtonText(), literalText (button));
+    const bool fromRight = ui::justificationForText (text, juce::Justification::centredLeft)
+                               .testFlags (juce::Justification::right);
+    const auto place = [fromRight, w] (juce::Rectangle<float> r) { return fromRight ? r.withX (w - r.getRight()) : r; };
+
+    const auto box = place ({ x0 + (boxZone - 16.0f) / 2.0f, y0 + (h - 1.0f - 16.0f) / 2.0f, 16.0f, 16.0f });
     auto fill = on ? accent.withAlpha (0.22f) : palette.inset;
     if (hot)
         fill = fill.brighter (0.065f);
@@ -476,9 +484,8 @@ void KorvaneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
 
     g.setColour (on ? palette.textPrimary : palette.textSecondary);
     g.setFont (languageFont (12.0f * ui::textSizeScale(), on));
-    const juce::Rectangle<float> textArea (x0 + boxZone + 2.0f, 0.0f, juce::jmax (w - 1.0f - boxZone - 4.0f, 0.0f), h);
-    drawFittedLine (g, shownText (button.getButtonText(), literalText (button)), textArea.toNearestInt(),
-                    juce::Justification::centredLeft, 0.72f);
+    const auto textArea = place ({ x0 + boxZone + 2.0f, 0.0f, juce::jmax (w - 1.0f - boxZone - 4.0f, 0.0f), h });
+    drawFittedLine (g, text, textArea.toNearestInt(), juce::Justification::centredLeft, 0.72f);
 
     if (enabled && hasFocusWithin (button))
         ui::drawFocusGlow (g, button.getLocalBounds().toFloat().reduced (1.0f), palette, 4.0f);

@@ -51,6 +51,8 @@ KorvaneWavetableBrowser::KorvaneWavetableBrowser (KorvaneAudioProcessor& p)
     sourceSelector.onChange = [this] { refreshList(); };
 
     searchEditor.setComponentID ("wavetable.search");
+    // The box is taller than a line: text, placeholder and caret sit across its middle.
+    searchEditor.setJustification (juce::Justification::centredLeft);
     kvane::ui::applyPlaceholder (searchEditor, "Search wavetables...", kvane::ui::themePalette (0).textMuted);
     searchEditor.onTextChange = [this] { refreshList(); };
 
