@@ -190,42 +190,44 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
         repaint (plot);
 }
 
-void KorvaneDashboard::drawVectorSurfacePicture (juce::Graphics& g, juce::Point<int> at, float mistOpacity)
+void KorvaneDashboard::drawVectorSurfacePicture (juce::Graphics& g, juce::Point<int> at, float mistOpacity, float brightening)
 {
-    // Mist and surface are one picture while the mist's opacity keeps still;
-    // while a voice's level moves it, the two are drawn one over the other
-    // rather than composed again for every frame.
+    // Mist, surface and the level's brightening pass are one picture, composed
+    // again only when the level moves a whole step, so a frame copies the plot
+    // once. Layering them here first gives the same picture as drawing them one
+    // over the other, as "over" composes in any grouping.
     auto& c = surfaceCache;
-    const float lastOpacity = std::exchange (c.lastMistOpacity, mistOpacity);
     g.setOpacity (1.0f);
-    if (! c.mist.isValid())
+    const bool withMist = c.mist.isValid();
+    const bool brighten = brightening > 0.001f;
+    if (! withMist && ! brighten)
     {
         g.drawImageAt (c.shown, at.x, at.y);
         return;
     }
-    const auto near = [] (float a, float b) { return std::abs (a - b) <= 0.004f; };
-    if (! (c.composed.isValid() && near (c.composedMistOpacity, mistOpacity)) && near (lastOpacity, mistOpacity))
+    const auto key = kvane::home::surfaceLayerKey (withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
+    if (! c.composed.isValid() || c.composed.getBounds() != c.shown.getBounds() || c.composedKey != key)
     {
         if (! c.composed.isValid() || c.composed.getBounds() != c.shown.getBounds())
             c.composed = clearedImage (c.shown.getWidth(), c.shown.getHeight());
         else
             c.composed.clear (c.composed.getBounds());
         juce::Graphics composer (c.composed);
-        composer.setOpacity (mistOpacity);
-        composer.drawImageAt (c.mist, 0, 0);
+        if (withMist)
+        {
+            composer.setOpacity (mistOpacity);
+            composer.drawImageAt (c.mist, 0, 0);
+        }
         composer.setOpacity (1.0f);
         composer.drawImageAt (c.shown, 0, 0);
-        c.composedMistOpacity = mistOpacity;
+        if (brighten)
+        {
+            composer.setOpacity (brightening);
+            composer.drawImageAt (c.shown, 0, 0);
+        }
+        c.composedKey = key;
     }
-    if (c.composed.isValid() && near (c.composedMistOpacity, mistOpacity))
-    {
-        g.drawImageAt (c.composed, at.x, at.y);
-        return;
-    }
-    g.setOpacity (mistOpacity);
-    g.drawImageAt (c.mist, at.x, at.y);
-    g.setOpacity (1.0f);
-    g.drawImageAt (c.shown, at.x, at.y);
+    g.drawImageAt (c.composed, at.x, at.y);
 }
 
 void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home::SurfacePen& mist, float W, float H, int quality,
