@@ -190,12 +190,34 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
         repaint (plot);
 }
 
+namespace
+{
+// The mist under the surface, the surface, and its brightening pass over it.
+void drawSurfaceLayers (juce::Graphics& g, const kvane::home::VectorSurfaceCache& c, juce::Point<int> at, float mistOpacity, float brightening)
+{
+    if (mistOpacity > 0.0f)
+    {
+        g.setOpacity (mistOpacity);
+        g.drawImageAt (c.mist, at.x, at.y);
+    }
+    g.setOpacity (1.0f);
+    g.drawImageAt (c.shown, at.x, at.y);
+    if (brightening > 0.0f)
+    {
+        g.setOpacity (brightening);
+        g.drawImageAt (c.shown, at.x, at.y);
+        g.setOpacity (1.0f);
+    }
+}
+} // namespace
+
 void KorvaneDashboard::drawVectorSurfacePicture (juce::Graphics& g, juce::Point<int> at, float mistOpacity, float brightening)
 {
-    // Mist, surface and the level's brightening pass are one picture, composed
-    // again only when the level moves a whole step, so a frame copies the plot
-    // once. Layering them here first gives the same picture as drawing them one
-    // over the other, as "over" composes in any grouping.
+    // Mist, surface and the level's brightening pass are one picture once the
+    // level rests on a step (steps of 1/64), so a frame copies the plot once.
+    // While the level moves from step to step the layers are drawn one over
+    // the other instead of being composed again each frame. Either way the
+    // picture is the same, as "over" composes in any grouping.
     auto& c = surfaceCache;
     g.setOpacity (1.0f);
     const bool withMist = c.mist.isValid();
@@ -206,28 +228,22 @@ void KorvaneDashboard::drawVectorSurfacePicture (juce::Graphics& g, juce::Point<
         return;
     }
     const auto key = kvane::home::surfaceLayerKey (withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
-    if (! c.composed.isValid() || c.composed.getBounds() != c.shown.getBounds() || c.composedKey != key)
+    const bool settled = std::exchange (c.lastLayerKey, key) == key;
+    const bool fits = c.composed.isValid() && c.composed.getBounds() == c.shown.getBounds();
+    if (! (fits && c.composedKey == key) && settled)
     {
-        if (! c.composed.isValid() || c.composed.getBounds() != c.shown.getBounds())
+        if (! fits)
             c.composed = clearedImage (c.shown.getWidth(), c.shown.getHeight());
         else
             c.composed.clear (c.composed.getBounds());
         juce::Graphics composer (c.composed);
-        if (withMist)
-        {
-            composer.setOpacity (mistOpacity);
-            composer.drawImageAt (c.mist, 0, 0);
-        }
-        composer.setOpacity (1.0f);
-        composer.drawImageAt (c.shown, 0, 0);
-        if (brighten)
-        {
-            composer.setOpacity (brightening);
-            composer.drawImageAt (c.shown, 0, 0);
-        }
+        drawSurfaceLayers (composer, c, {}, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
         c.composedKey = key;
     }
-    g.drawImageAt (c.composed, at.x, at.y);
+    if (c.composed.isValid() && c.composed.getBounds() == c.shown.getBounds() && c.composedKey == key)
+        g.drawImageAt (c.composed, at.x, at.y);
+    else
+        drawSurfaceLayers (g, c, at, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
 }
 
 void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home::SurfacePen& mist, float W, float H, int quality,
