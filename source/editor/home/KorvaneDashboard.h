@@ -233,7 +233,7 @@ private:
                            const kvane::home::VectorSurfaceInputs&);
     void renderDurovUver (kvane::home::SurfacePen&, kvane::home::SurfacePen& mist, float width, float height, int quality,
                           const kvane::home::VectorSurfaceInputs&);
-    void drawVectorSurfacePicture (juce::Graphics&, juce::Point<int> at, float mistOpacity);
+    void drawVectorSurfacePicture (juce::Graphics&, juce::Point<int> at, float mistOpacity, float brightening);
     // HALOS and PLASMA (drawing/VectorAtmosphereDrawing.cpp).
     void drawVectorHaloGlow (juce::Graphics&, juce::Point<float> corner, juce::Colour) const;
     void drawVectorHaloArcs (juce::Graphics&, juce::Point<float> corner, float radius, int cornerIndex, juce::Colour) const;

@@ -221,16 +221,10 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
                 for (float x : { (float) v.getX() + 26.0f, P.getCentreX(), (float) v.getRight() - 26.0f })
                     g.fillEllipse (x - 1.3f, horizon - 1.3f, 2.6f, 2.6f);
             }
-            // The mist glows under the surface.
-            drawVectorSurfacePicture (g, plot.getPosition(), kvane::home::mistOpacity (dreamWave, refresh.glow));
-            // A second pass brightens the surface with the playing voice's level.
-            const float e = juce::jlimit (0.0f, 0.75f, 0.75f * refresh.glow);
-            if (e > 0.001f)
-            {
-                g.setOpacity (e);
-                g.drawImageAt (surfaceCache.shown, plot.getX(), plot.getY());
-                g.setOpacity (1.0f);
-            }
+            // The mist glows under the surface, and a second pass of the surface
+            // brightens it with the playing voice's level: one picture.
+            drawVectorSurfacePicture (g, plot.getPosition(), kvane::home::mistOpacity (dreamWave, refresh.glow),
+                                      juce::jlimit (0.0f, 0.75f, 0.75f * refresh.glow));
         }
         else if (viewMode == 2)
         {

@@ -82,4 +82,10 @@ float mistOpacity (bool durovUver, float level) noexcept
     level = std::clamp (level, 0.0f, 1.0f);
     return durovUver ? 0.75f + 0.2f * level : 0.45f + 0.15f * level;
 }
+
+int surfaceLayerKey (float mistOpacity, float brightening) noexcept
+{
+    const auto step = [] (float opacity) { return (int) std::lround (64.0f * std::clamp (opacity, 0.0f, 1.0f)); };
+    return 65 * step (mistOpacity) + step (brightening);
+}
 } // namespace kvane::home

@@ -46,4 +46,9 @@ juce::Point<int> mistCanvasSize (int plotWidth, int plotHeight, bool mist) noexc
 
 // How strongly the cached mist shows over the plot at the voice level 0-1.
 float mistOpacity (bool durovUver, float level) noexcept;
+
+// The level step the surface's layers (mist under it, its brightening pass over
+// it, opacities 0-1) are composed for: the same key means the same picture to
+// the eye (steps of 1/64), so a level that settles composes them only once.
+int surfaceLayerKey (float mistOpacity, float brightening) noexcept;
 } // namespace kvane::home

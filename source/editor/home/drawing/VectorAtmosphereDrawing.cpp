@@ -7,6 +7,8 @@
 #include "editor/home/drawing/VectorAtmosphere.h"
 #include "processor/KorvaneAudioProcessor.h"
 
+#include <utility>
+
 void KorvaneDashboard::drawVectorHaloGlow (juce::Graphics& g, juce::Point<float> c, juce::Colour colour) const
 {
     juce::ColourGradient glow (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.22f + 0.1f * refresh.glow)), c, colour.withAlpha (0.0f),
@@ -16,17 +18,47 @@ void KorvaneDashboard::drawVectorHaloGlow (juce::Graphics& g, juce::Point<float>
     g.fillEllipse (c.x - 32.0f, c.y - 32.0f, 64.0f, 64.0f);
 }
 
+namespace
+{
+// A halo arc's two strokes, outlined once at angle 0 around the origin: every
+// frame only turns and moves them, rather than stroking six arcs again.
+struct HaloArcOutlines
+{
+    float radius = -1.0f, length = -1.0f;
+    juce::Path wide, thin;
+};
+
+const HaloArcOutlines& haloArcOutlines (float radius, float length)
+{
+    static HaloArcOutlines outlines[2]; // the corners' two radii; painting is on the message thread only
+    for (auto& o : outlines)
+        if (o.radius == radius && o.length == length)
+            return o;
+    static int older = 0;
+    auto& o = outlines[std::exchange (older, 1 - older)];
+    juce::Path arc;
+    arc.addCentredArc (0.0f, 0.0f, radius, radius, 0.0f, 0.0f, length, true);
+    o.wide.clear();
+    o.thin.clear();
+    juce::PathStrokeType (7.0f).createStrokedPath (o.wide, arc);
+    juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (o.thin, arc);
+    o.radius = radius;
+    o.length = length;
+    return o;
+}
+} // namespace
+
 void KorvaneDashboard::drawVectorHaloArcs (juce::Graphics& g, juce::Point<float> c, float r, int corner, juce::Colour colour) const
 {
     const auto bright = colour.interpolatedWith (palette.textPrimary, 0.75f);
     for (const auto& arc : kvane::home::haloArcs (corner, (float) refresh.phase))
     {
-        juce::Path path;
-        path.addCentredArc (c.x, c.y, r + 0.7f, r + 0.7f, 0.0f, arc.start, arc.start + arc.length, true);
+        const auto& outline = haloArcOutlines (r + 0.7f, arc.length);
+        const auto place = juce::AffineTransform::rotation (arc.start).translated (c.x, c.y);
         g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.22f * arc.brightness)));
-        g.strokePath (path, juce::PathStrokeType (7.0f));
+        g.fillPath (outline.wide, place);
         g.setColour (bright.withAlpha (juce::jlimit (0.0f, 1.0f, arc.brightness)));
-        g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.fillPath (outline.thin, place);
     }
 }
 

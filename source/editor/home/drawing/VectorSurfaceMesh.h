@@ -133,8 +133,9 @@ struct VectorSurfaceCache
     juce::Image image;
     juce::Image shown; // the picture at plot size, so a frame only copies it
     juce::Image mist;  // the blurred MIST glow at plot size, empty without mist
-    juce::Image composed; // mist under the surface, for the opacity it was composed at
-    float composedMistOpacity = -1.0f;
+    juce::Image composed; // mist, surface and brightening in one, for the level step it was composed at
+    int composedKey = -1;  // surfaceLayerKey of that step
+    int lastLayerKey = -1; // the level step of the last frame
     bool drawMistCanvas = false; // this render draws the mist (else keeps the last)
     double lastMistMs = 0.0;
     VectorSurfaceInputs inputs;
@@ -147,7 +148,6 @@ struct VectorSurfaceCache
     bool shownLastPaint = false;       // the card's last paint showed the surface
     double recentPaintMs = 0.0;        // what painting the page took lately (followPaintCost)
     double paintStartMs = -1.0;        // when the page's paint under way began
-    float lastMistOpacity = -1.0f;     // the mist's opacity in the last frame
     std::vector<float> terrain; // the Durov Uver heights, rebuilt only when the row count changes
     int terrainRows = 0;
     DurovProfiles profiles; // kept across level-only renders

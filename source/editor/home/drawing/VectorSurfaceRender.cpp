@@ -190,42 +190,60 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
         repaint (plot);
 }
 
-void KorvaneDashboard::drawVectorSurfacePicture (juce::Graphics& g, juce::Point<int> at, float mistOpacity)
+namespace
 {
-    // Mist and surface are one picture while the mist's opacity keeps still;
-    // while a voice's level moves it, the two are drawn one over the other
-    // rather than composed again for every frame.
-    auto& c = surfaceCache;
-    const float lastOpacity = std::exchange (c.lastMistOpacity, mistOpacity);
+// The mist under the surface, the surface, and its brightening pass over it.
+void drawSurfaceLayers (juce::Graphics& g, const kvane::home::VectorSurfaceCache& c, juce::Point<int> at, float mistOpacity, float brightening)
+{
+    if (mistOpacity > 0.0f)
+    {
+        g.setOpacity (mistOpacity);
+        g.drawImageAt (c.mist, at.x, at.y);
+    }
     g.setOpacity (1.0f);
-    if (! c.mist.isValid())
+    g.drawImageAt (c.shown, at.x, at.y);
+    if (brightening > 0.0f)
+    {
+        g.setOpacity (brightening);
+        g.drawImageAt (c.shown, at.x, at.y);
+        g.setOpacity (1.0f);
+    }
+}
+} // namespace
+
+void KorvaneDashboard::drawVectorSurfacePicture (juce::Graphics& g, juce::Point<int> at, float mistOpacity, float brightening)
+{
+    // Mist, surface and the level's brightening pass are one picture once the
+    // level rests on a step (steps of 1/64), so a frame copies the plot once.
+    // While the level moves from step to step the layers are drawn one over
+    // the other instead of being composed again each frame. Either way the
+    // picture is the same, as "over" composes in any grouping.
+    auto& c = surfaceCache;
+    g.setOpacity (1.0f);
+    const bool withMist = c.mist.isValid();
+    const bool brighten = brightening > 0.001f;
+    if (! withMist && ! brighten)
     {
         g.drawImageAt (c.shown, at.x, at.y);
         return;
     }
-    const auto near = [] (float a, float b) { return std::abs (a - b) <= 0.004f; };
-    if (! (c.composed.isValid() && near (c.composedMistOpacity, mistOpacity)) && near (lastOpacity, mistOpacity))
+    const auto key = kvane::home::surfaceLayerKey (withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
+    const bool settled = std::exchange (c.lastLayerKey, key) == key;
+    const bool fits = c.composed.isValid() && c.composed.getBounds() == c.shown.getBounds();
+    if (! (fits && c.composedKey == key) && settled)
     {
-        if (! c.composed.isValid() || c.composed.getBounds() != c.shown.getBounds())
+        if (! fits)
             c.composed = clearedImage (c.shown.getWidth(), c.shown.getHeight());
         else
             c.composed.clear (c.composed.getBounds());
         juce::Graphics composer (c.composed);
-        composer.setOpacity (mistOpacity);
-        composer.drawImageAt (c.mist, 0, 0);
-        composer.setOpacity (1.0f);
-        composer.drawImageAt (c.shown, 0, 0);
-        c.composedMistOpacity = mistOpacity;
+        drawSurfaceLayers (composer, c, {}, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
+        c.composedKey = key;
     }
-    if (c.composed.isValid() && near (c.composedMistOpacity, mistOpacity))
-    {
+    if (c.composed.isValid() && c.composed.getBounds() == c.shown.getBounds() && c.composedKey == key)
         g.drawImageAt (c.composed, at.x, at.y);
-        return;
-    }
-    g.setOpacity (mistOpacity);
-    g.drawImageAt (c.mist, at.x, at.y);
-    g.setOpacity (1.0f);
-    g.drawImageAt (c.shown, at.x, at.y);
+    else
+        drawSurfaceLayers (g, c, at, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
 }
 
 void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home::SurfacePen& mist, float W, float H, int quality,

@@ -85,6 +85,24 @@ TEST (VectorAtmosphere, MistRowsWispsAndCanvas)
     EXPECT_FLOAT_EQ (mistOpacity (true, 1.0f), 0.95f);
 }
 
+TEST (VectorAtmosphere, SurfaceLayersAreComposedAgainOnlyForAWholeLevelStep)
+{
+    struct Case
+    {
+        float mistA, brightA, mistB, brightB;
+        bool same;
+    };
+    const Case cases[] {
+        { 0.5f, 0.3f, 0.5f, 0.3f, true },      { 0.5f, 0.3f, 0.503f, 0.302f, true }, // a settled level jitters within a step
+        { 0.5f, 0.3f, 0.5f, 0.32f, false },    { 0.5f, 0.3f, 0.52f, 0.3f, false },  // either layer moving a step
+        { 0.5f, 0.0f, 0.0f, 0.5f, false },     { 1.0f, 0.0f, 0.0f, 1.0f, false },   // the two layers never share keys
+        { -0.2f, 1.4f, 0.0f, 1.0f, true },                                           // opacities outside 0-1 are clamped
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (surfaceLayerKey (c.mistA, c.brightA) == surfaceLayerKey (c.mistB, c.brightB), c.same)
+            << c.mistA << "/" << c.brightA << " vs " << c.mistB << "/" << c.brightB;
+}
+
 void paintHome (KorvaneDashboard& dashboard)
 {
     juce::Image image (juce::Image::ARGB, dashboard.getWidth(), dashboard.getHeight(), true, juce::SoftwareImageType());
