@@ -19,6 +19,30 @@ class LocaleFit : public kvane::test::KeepsLanguageAndTextSize
 {
 };
 
+// The editor opened in one language at the largest text size and scale 1,
+// and closed the way a host closes it.
+struct EditorInLanguage
+{
+    explicit EditorInLanguage (const juce::String& code)
+    {
+        languageSet = kvane::ui::setInterfaceLanguage (code, false);
+        kvane::ui::setTextSizeIndex ((int) kvane::ui::textSizePercentages.size() - 1, false);
+        editor.reset (dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        if (editor != nullptr)
+            editor->applyUiScale (1.0f);
+    }
+    ~EditorInLanguage()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    bool languageSet = false;
+    KorvaneAudioProcessor processor;
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor;
+};
+
 void expectEveryTextFits (juce::Component& root, const juce::String& where)
 {
     for (const auto& fit : kvane::test::textsNarrowerThan (root))
@@ -40,26 +64,18 @@ juce::Component* findById (juce::Component& parent, const juce::String& id)
 
 TEST_F (LocaleFit, EveryTextFitsItsBoxAtTheLargestTextSize)
 {
-    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
     for (const auto* locale : kvane::test::galleryLocales)
     {
-        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale, false)) << locale;
-        kvane::ui::setTextSizeIndex (largest, false);
-
-        KorvaneAudioProcessor processor;
-        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
-            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-        editor->applyUiScale (1.0f);
+        EditorInLanguage opened (locale);
+        ASSERT_TRUE (opened.languageSet) << locale;
+        ASSERT_NE (opened.editor, nullptr);
+        auto& editor = opened.editor;
 
         for (const auto& view : kvane::test::localeViews())
         {
             view.show (*editor);
             expectEveryTextFits (*editor, juce::String (locale) + " " + view.name);
         }
-
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
     }
 }
 
@@ -67,25 +83,18 @@ TEST_F (LocaleFit, EveryTextFitsItsBoxAtTheLargestTextSize)
 // its second line instead of being squeezed on one.
 TEST_F (LocaleFit, TheUnisonNoteWrapsUnsqueezedAtTheLargestTextSize)
 {
-    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
     for (const auto* locale : { "de", "ru", "ar", "hi" })
     {
-        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale, false)) << locale;
-        kvane::ui::setTextSizeIndex (largest, false);
-        KorvaneAudioProcessor processor;
-        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
-            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-        editor->applyUiScale (1.0f);
+        EditorInLanguage opened (locale);
+        ASSERT_TRUE (opened.languageSet) << locale;
+        ASSERT_NE (opened.editor, nullptr);
+        auto& editor = opened.editor;
         editor->showPage (KorvaneAudioProcessorEditor::characterPageIndex);
 
         auto* note = findById (*editor, "character.unisonNote");
         ASSERT_NE (note, nullptr);
         for (const auto& fit : kvane::test::textsNarrowerThan (*note->getParentComponent(), 1.0f))
             EXPECT_FALSE (fit.what.contains ("character.unisonNote")) << locale << ": " << fit.text << " " << fit.scale();
-
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
     }
 }
 
@@ -115,16 +124,12 @@ TEST (NavigationTabWidths, LongNamesTakeWhatTheyNeedAndTheRestShareAlike)
 // language at the largest text size each name fits its tab without squeezing.
 TEST_F (LocaleFit, PageTabNamesFitUnsqueezedInEveryLanguage)
 {
-    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
     for (const auto& locale : kvane::ui::languageCatalogue().locales)
     {
-        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false)) << locale.code;
-        kvane::ui::setTextSizeIndex (largest, false);
-        KorvaneAudioProcessor processor;
-        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
-            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-        editor->applyUiScale (1.0f);
+        EditorInLanguage opened (locale.code);
+        ASSERT_TRUE (opened.languageSet) << locale.code;
+        ASSERT_NE (opened.editor, nullptr);
+        auto& editor = opened.editor;
 
         auto& bar = *editor->getPageButton (0).getParentComponent();
         for (const auto& fit : kvane::test::textsNarrowerThan (bar, 1.0f))
@@ -137,9 +142,6 @@ TEST_F (LocaleFit, PageTabNamesFitUnsqueezedInEveryLanguage)
             EXPECT_GE (tab.getX(), i == 0 ? 34 : editor->getPageButton (i - 1).getRight() + 8) << locale.code << " " << i;
             EXPECT_LE (tab.getRight(), 774) << locale.code << " " << i;
         }
-
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
     }
 }
 
@@ -147,18 +149,14 @@ TEST_F (LocaleFit, PageTabNamesFitUnsqueezedInEveryLanguage)
 // columns unsqueezed in every language at the largest text size.
 TEST_F (LocaleFit, MatrixColumnHeadingsFitUnsqueezedInEveryLanguage)
 {
-    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
     const char* const headings[] { "ON", "SOURCE", "DESTINATION", "AMOUNT", "ROUTE STATUS / DETAILS", "POLARITY", "VIA",
                                    "CURVE", "SMOOTH", "MENU" };
     for (const auto& locale : kvane::ui::languageCatalogue().locales)
     {
-        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false)) << locale.code;
-        kvane::ui::setTextSizeIndex (largest, false);
-        KorvaneAudioProcessor processor;
-        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
-            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-        editor->applyUiScale (1.0f);
+        EditorInLanguage opened (locale.code);
+        ASSERT_TRUE (opened.languageSet) << locale.code;
+        ASSERT_NE (opened.editor, nullptr);
+        auto& editor = opened.editor;
         editor->showPage (KorvaneAudioProcessorEditor::modulationPageIndex);
         editor->setModulationView (2);
         for (const bool details : { false, true })
@@ -171,8 +169,6 @@ TEST_F (LocaleFit, MatrixColumnHeadingsFitUnsqueezedInEveryLanguage)
                         ADD_FAILURE() << locale.code << (details ? " details" : "") << ": \"" << fit.text << "\" needs " << fit.needed
                                       << " px, has " << fit.available;
         }
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
     }
 }
 
@@ -180,27 +176,20 @@ TEST_F (LocaleFit, MatrixColumnHeadingsFitUnsqueezedInEveryLanguage)
 // and unsqueezed in the seven the gallery shows, at the largest text size.
 TEST_F (LocaleFit, PatternBankCaptionsFitInEveryLanguage)
 {
-    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
     for (const auto& locale : kvane::ui::languageCatalogue().locales)
     {
-        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false)) << locale.code;
-        kvane::ui::setTextSizeIndex (largest, false);
         const bool shownInGallery = std::any_of (std::begin (kvane::test::galleryLocales), std::end (kvane::test::galleryLocales),
                                                  [&] (const char* code) { return locale.code == code; });
-        KorvaneAudioProcessor processor;
-        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
-            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-        editor->applyUiScale (1.0f);
+        EditorInLanguage opened (locale.code);
+        ASSERT_TRUE (opened.languageSet) << locale.code;
+        ASSERT_NE (opened.editor, nullptr);
+        auto& editor = opened.editor;
         editor->showPage (KorvaneAudioProcessorEditor::arpSeqPageIndex);
 
         for (const auto& fit : kvane::test::textsNarrowerThan (*editor, shownInGallery ? 1.0f : 0.72f))
             for (const auto* caption : { "STEP PAGE", "BANK" })
                 if (fit.text == kvane::ui::translate (caption)) // catalogue: the captions above, as the page shows them
                     ADD_FAILURE() << locale.code << ": \"" << fit.text << "\" needs " << fit.needed << " px, has " << fit.available;
-
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
     }
 }
 
@@ -208,28 +197,21 @@ TEST_F (LocaleFit, PatternBankCaptionsFitInEveryLanguage)
 // unsqueezed at the largest text size in English and the seven gallery languages.
 TEST_F (LocaleFit, RoutingEngineRowCaptionsFitUnsqueezed)
 {
-    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
     std::vector<juce::String> locales { "en" };
     for (const auto* code : kvane::test::galleryLocales)
         locales.push_back (code);
     for (const auto& locale : locales)
     {
-        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale, false)) << locale;
-        kvane::ui::setTextSizeIndex (largest, false);
-        KorvaneAudioProcessor processor;
-        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
-            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-        editor->applyUiScale (1.0f);
+        EditorInLanguage opened (locale);
+        ASSERT_TRUE (opened.languageSet) << locale;
+        ASSERT_NE (opened.editor, nullptr);
+        auto& editor = opened.editor;
         editor->showPage (KorvaneAudioProcessorEditor::routingPageIndex);
 
         for (const auto& fit : kvane::test::textsNarrowerThan (*editor, 1.0f))
             for (const auto* caption : { "FILTER ROUTING", "SPLIT OVERRIDE", "SERIAL CHAIN", "HARD SYNC", "QUALITY" })
                 if (fit.text == kvane::ui::translate (caption)) // catalogue: the captions above, as the page shows them
                     ADD_FAILURE() << locale << ": \"" << fit.text << "\" needs " << fit.needed << ", has " << fit.available;
-
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
     }
 }
 
@@ -238,24 +220,17 @@ TEST_F (LocaleFit, RoutingEngineRowCaptionsFitUnsqueezed)
 // ellipsis: every view, every language, at the largest text size.
 TEST_F (LocaleFit, NoTextIsCutInAnyLanguage)
 {
-    const int largest = (int) kvane::ui::textSizePercentages.size() - 1;
     for (const auto& locale : kvane::ui::languageCatalogue().locales)
     {
-        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false)) << locale.code;
-        kvane::ui::setTextSizeIndex (largest, false);
-        KorvaneAudioProcessor processor;
-        std::unique_ptr<KorvaneAudioProcessorEditor> editor (
-            dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-        editor->applyUiScale (1.0f);
+        EditorInLanguage opened (locale.code);
+        ASSERT_TRUE (opened.languageSet) << locale.code;
+        ASSERT_NE (opened.editor, nullptr);
+        auto& editor = opened.editor;
 
         for (const auto& view : kvane::test::localeViews())
         {
             view.show (*editor);
             expectEveryTextFits (*editor, locale.code + " " + view.name);
         }
-
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
     }
 }
