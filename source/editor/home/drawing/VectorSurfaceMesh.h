@@ -43,6 +43,9 @@ juce::Point<float> vectorMotionPathPoint (int shape, int i, float bx, float by, 
 
 // How long a change of level alone may leave the mist as it was.
 constexpr double mistRefreshMs = 250.0;
+// Rows of the plot-size mist scaled in one piece of a picture drawn in parts:
+// about half a millisecond of work at the plot's usual size.
+constexpr int mistRowsPerPart = 96;
 
 // Everything a surface picture depends on.
 struct VectorSurfaceInputs
@@ -101,18 +104,21 @@ struct DurovProfileKey
 struct VectorSurfacePictureUnderWay
 {
     // Its pieces of work in order: the Durov Uver's harmonic profiles, the
-    // paths, the steps that fill them, the mist's blur, then the picture
-    // scaled to the plot and shown. What each took last time is kept.
+    // paths, the steps that fill them, the mist's blur, the blurred mist
+    // scaled to the plot a band of rows at a time (the scaling alone takes
+    // longer than a tick leaves), then the picture scaled to the plot and
+    // shown. What each took last time is kept.
     enum class Stage
     {
         profiles,
         paths,
         steps,
         mist,
+        mistScale,
         finish
     };
     Stage stage = Stage::profiles;
-    std::array<double, 5> stageCostMs {};
+    std::array<double, 6> stageCostMs {};
     bool active = false;
     int quality = 0;
     VectorSurfaceInputs inputs;
@@ -120,7 +126,9 @@ struct VectorSurfacePictureUnderWay
     SurfaceDrawSteps steps;
     size_t next = 0;
     juce::Image image, mistCanvas;
-    juce::Image mist; // the mist canvas blurred, at plot size
+    juce::Image mist;        // the mist canvas blurred, at plot size
+    juce::Image mistBlurred; // the mist canvas blurred, at canvas size
+    int mistRow = 0;         // the rows of `mist` above it are scaled
     bool drawMistCanvas = false;
     int width = 0, height = 0; // the plot's
     double startMs = 0.0;      // on the page's clock (its ticks)

@@ -121,10 +121,32 @@ bool KorvaneDashboard::drawVectorSurfaceParts (double deadlineMs, double pageClo
             }
             case Stage::mist:
                 // The mist blurred and brought to plot size once, rather than in every frame.
-                if (next.drawMistCanvas)
-                    next.mist = kvane::ui::applyGlowBlur (next.mistCanvas).rescaled (next.width, next.height, juce::Graphics::mediumResamplingQuality);
                 next.stage = Stage::finish;
+                if (next.drawMistCanvas)
+                {
+                    next.mistBlurred = kvane::ui::applyGlowBlur (next.mistCanvas);
+                    if (next.mistBlurred.getWidth() == next.width && next.mistBlurred.getHeight() == next.height)
+                        next.mist = std::exchange (next.mistBlurred, {});
+                    else
+                    {
+                        next.mist = juce::Image (juce::Image::ARGB, next.width, next.height, true, juce::SoftwareImageType());
+                        next.mistRow = 0;
+                        next.stage = Stage::mistScale;
+                    }
+                }
                 break;
+            case Stage::mistScale:
+            {
+                const int end = std::min (next.mist.getHeight(), next.mistRow + kvane::home::mistRowsPerPart);
+                kvane::home::drawRescaledRows (next.mistBlurred, next.mist, next.mistRow, end, juce::Graphics::mediumResamplingQuality);
+                next.mistRow = end;
+                if (end >= next.mist.getHeight())
+                {
+                    next.mistBlurred = {};
+                    next.stage = Stage::finish;
+                }
+                break;
+            }
             case Stage::steps:
             case Stage::finish:
                 finishVectorSurface (pageClockMs);

@@ -36,4 +36,17 @@ bool SurfaceDrawSteps::draw (juce::Graphics& surface, juce::Graphics& mist, size
     }
     return true;
 }
+
+void drawRescaledRows (const juce::Image& source, juce::Image& destination, int firstRow, int endRow, juce::Graphics::ResamplingQuality quality)
+{
+    if (! source.isValid() || ! destination.isValid() || endRow <= firstRow)
+        return;
+    juce::Graphics g (destination);
+    g.reduceClipRegion (0, firstRow, destination.getWidth(), endRow - firstRow);
+    g.setImageResamplingQuality (quality);
+    g.drawImageTransformed (source,
+                            juce::AffineTransform::scale ((float) destination.getWidth() / (float) source.getWidth(),
+                                                          (float) destination.getHeight() / (float) source.getHeight()),
+                            false);
+}
 } // namespace kvane::home

@@ -53,6 +53,12 @@ private:
     std::vector<double> costs;
 };
 
+// Draws rows [firstRow, endRow) of `destination` as `source` scaled to the
+// whole of `destination`, as Image::rescaled draws it: each pixel depends only
+// on the source, so an image scaled a band of rows at a time is the image
+// scaled at once.
+void drawRescaledRows (const juce::Image& source, juce::Image& destination, int firstRow, int endRow, juce::Graphics::ResamplingQuality);
+
 // What the surface painters draw with: the calls of juce::Graphics they use,
 // each appending a step for its canvas.
 class SurfacePen

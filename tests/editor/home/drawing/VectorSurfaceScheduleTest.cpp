@@ -143,6 +143,33 @@ TEST (VectorSurfaceSteps, APictureDrawnInPartsIsThePictureDrawnAtOnce)
     EXPECT_EQ (steps.lastCostMs (99), 0.0);
 }
 
+// The mist is scaled to the plot a band of rows per part: the bands, uneven
+// and in any split, make the image scaled at once.
+TEST (VectorSurfaceSteps, AnImageScaledInBandsOfRowsIsTheImageScaledAtOnce)
+{
+    juce::Image source (juce::Image::ARGB, 37, 23, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (source);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::cyan.withAlpha (0.2f), 0.0f, 0.0f, juce::Colours::orange.withAlpha (0.9f), 37.0f, 23.0f,
+                                                 false));
+        g.fillEllipse (3.0f, 2.0f, 30.0f, 19.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.6f));
+        g.drawLine (0.0f, 22.0f, 36.0f, 1.0f, 2.5f);
+    }
+    const auto atOnce = source.rescaled (149, 95, juce::Graphics::mediumResamplingQuality);
+    for (const int band : { 1, 10, 32, 95 })
+    {
+        juce::Image inBands (juce::Image::ARGB, 149, 95, true, juce::SoftwareImageType());
+        for (int row = 0; row < inBands.getHeight(); row += band)
+            drawRescaledRows (source, inBands, row, std::min (row + band, inBands.getHeight()), juce::Graphics::mediumResamplingQuality);
+        int differing = 0;
+        for (int y = 0; y < atOnce.getHeight(); ++y)
+            for (int x = 0; x < atOnce.getWidth(); ++x)
+                differing += atOnce.getPixelAt (x, y) != inBands.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << band << " rows a band";
+    }
+}
+
 juce::Image paintHome (KorvaneDashboard& dashboard)
 {
     juce::Image image (juce::Image::ARGB, dashboard.getWidth(), dashboard.getHeight(), true, juce::SoftwareImageType());
