@@ -19,28 +19,19 @@ class LocaleFit : public kvane::test::KeepsLanguageAndTextSize
 {
 };
 
-// The editor opened in one language at the largest text size and scale 1,
-// and closed the way a host closes it.
+// The editor opened in one language at the largest text size.
 struct EditorInLanguage
 {
     explicit EditorInLanguage (const juce::String& code)
     {
         languageSet = kvane::ui::setInterfaceLanguage (code, false);
         kvane::ui::setTextSizeIndex ((int) kvane::ui::textSizePercentages.size() - 1, false);
-        editor.reset (dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        if (editor != nullptr)
-            editor->applyUiScale (1.0f);
-    }
-    ~EditorInLanguage()
-    {
-        if (editor != nullptr)
-            processor.editorBeingDeleted (editor.get());
-        editor.reset();
+        opened.open();
     }
 
     bool languageSet = false;
-    KorvaneAudioProcessor processor;
-    std::unique_ptr<KorvaneAudioProcessorEditor> editor;
+    kvane::test::OpenedEditor opened;
+    std::unique_ptr<KorvaneAudioProcessorEditor>& editor = opened.editor;
 };
 
 void expectEveryTextFits (juce::Component& root, const juce::String& where)

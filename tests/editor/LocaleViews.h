@@ -11,6 +11,7 @@
 #include "ui/TextSizePreference.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kvane::test
@@ -40,6 +41,31 @@ protected:
 
     int textSize = 0;
     juce::String language;
+};
+
+// An editor of its own processor at scale 1, opened and closed the way a host
+// opens and closes it.
+struct OpenedEditor
+{
+    ~OpenedEditor() { close(); }
+
+    void open()
+    {
+        close();
+        editor.reset (dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        if (editor != nullptr)
+            editor->applyUiScale (1.0f);
+    }
+
+    void close()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    KorvaneAudioProcessor processor;
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor;
 };
 
 struct LocaleView

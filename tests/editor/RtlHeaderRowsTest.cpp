@@ -23,21 +23,18 @@ protected:
         KeepsLanguageAndTextSize::SetUp();
         ASSERT_TRUE (kvane::ui::setInterfaceLanguage ("ar", false));
         kvane::ui::setTextSizeIndex ((int) kvane::ui::textSizePercentages.size() - 1, false);
-        editor.reset (dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        opened.open();
         ASSERT_NE (editor, nullptr);
-        editor->applyUiScale (1.0f);
     }
 
     void TearDown() override
     {
-        if (editor != nullptr)
-            processor.editorBeingDeleted (editor.get());
-        editor.reset();
+        opened.close();
         KeepsLanguageAndTextSize::TearDown();
     }
 
-    KorvaneAudioProcessor processor;
-    std::unique_ptr<KorvaneAudioProcessorEditor> editor;
+    kvane::test::OpenedEditor opened;
+    std::unique_ptr<KorvaneAudioProcessorEditor>& editor = opened.editor;
 };
 
 // The box a fitted one-line text takes in its area: as wide as the text (at

@@ -21,18 +21,11 @@ protected:
 
     void openEditor()
     {
-        closeEditor();
-        editor.reset (dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        opened.open();
         ASSERT_NE (editor, nullptr);
-        editor->applyUiScale (1.0f);
     }
 
-    void closeEditor()
-    {
-        if (editor != nullptr)
-            processor.editorBeingDeleted (editor.get());
-        editor.reset();
-    }
+    void closeEditor() { opened.close(); }
 
     void TearDown() override
     {
@@ -40,8 +33,8 @@ protected:
         KeepsLanguageAndTextSize::TearDown();
     }
 
-    KorvaneAudioProcessor processor;
-    std::unique_ptr<KorvaneAudioProcessorEditor> editor;
+    kvane::test::OpenedEditor opened;
+    std::unique_ptr<KorvaneAudioProcessorEditor>& editor = opened.editor;
 };
 
 // Where a check box drew its tick box and its words. Only the box's fill
