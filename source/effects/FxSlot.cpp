@@ -556,6 +556,55 @@ void FxSlot::processBlock (float* left, float* right, int numSamples, const FxMo
     }
 }
 
+// A kind with a block form runs the chunk in one call, with the results of
+// n calls of process: its modulation holds over the chunk, so it is handed
+// over once. Not taken while a disabled slot's crossfade may reach zero
+// inside the chunk (the kind's bypass reset is per sample). A sample that
+// comes out non-finite resets the kind, its wet is silence, and the rest of
+// the chunk runs again from the kept input on the clean state, as process
+// would have run it.
+template <typename Effect>
+bool FxSlot::runKindBlock (Effect& effect, int kind, float* wetL, float* wetR, int n, bool enabled, const float* enable,
+                           const FxModulationBlock& modulation, int slotIndex, FxSlotPeaks peaks) noexcept
+{
+    if constexpr (requires { effect.bypassReset(); })
+    {
+        if (! enabled)
+            for (int k = 0; k < n; ++k)
+                if (enable[k] <= 0.0f)
+                    return false;
+        const auto s = (std::size_t) slotIndex;
+        const auto first = 3 + 4 * (kind - static_cast<int> (FxKind::VadevAzedaza));
+        effect.setModulation (modulation.perSlotField (first)[s], modulation.perSlotField (first + 1)[s],
+                              modulation.perSlotField (first + 2)[s], modulation.perSlotField (first + 3)[s]);
+    }
+    alignas (16) float keptL[maxChunk], keptR[maxChunk];
+    std::copy (wetL, wetL + n, keptL);
+    std::copy (wetR, wetR + n, keptR);
+    int from = 0;
+    while (from < n)
+    {
+        const int count = n - from;
+        float reduction = peaks.gainReduction;
+        effect.processBlock (wetL + from, wetR + from, count, reduction);
+        int bad = 0;
+        while (bad < count && (fxIsFinite (wetL[from + bad]) & fxIsFinite (wetR[from + bad])))
+            ++bad;
+        if (bad == count)
+        {
+            peaks.gainReduction = reduction;
+            return true;
+        }
+        resetKind (kind);
+        kindUsed[(std::size_t) kind] = true;
+        wetL[from + bad] = wetR[from + bad] = 0.0f;
+        from += bad + 1;
+        std::copy (keptL + from, keptL + n, wetL + from);
+        std::copy (keptR + from, keptR + n, wetR + from);
+    }
+    return true;
+}
+
 // process on n samples, in passes over the chunk: the dry path, the gains,
 // the kind's samples, then the mix. Every value is the one process gives, in
 // the same order of operations. Only called with the dry alignment settled
@@ -633,6 +682,11 @@ void FxSlot::processChunk (float* left, float* right, int n, const FxModulationB
             {
                 for (std::size_t p = 0; p < 16; ++p)
                     effect.modulation[p] = modulation.genericParameters[s * 16 + p];
+            }
+            if constexpr (requires (float* b, float& g) { effect.processBlock (b, b, n, g); })
+            {
+                if (runKindBlock (effect, kind, wetL, wetR, n, set.enabled, enable, modulation, slotIndex, peaks))
+                    return;
             }
             for (int k = 0; k < n; ++k)
             {

@@ -51,8 +51,14 @@ struct FxSlotPeaks
 // place that maps a kind number to its member and its settings record; what a
 // kind needs beyond prepare/applySettings/reset/process (four modulation
 // values and bypassReset, a gain-reduction reading, a latency, a 16-value
-// modulation input) is detected from the class, so a kind joins the slot with
-// one member and one case in visitKind.
+// modulation input, a block form) is detected from the class, so a kind joins
+// the slot with one member and one case in visitKind.
+//
+// The block form, `void processBlock (float* left, float* right, int n,
+// float& gainReductionPeak) noexcept`, must give bit for bit what n calls of
+// process give, and capture (FxRackMeters::capture) into gainReductionPeak the
+// reading the slot would take after each of those samples. The slot hands the
+// kind its modulation once per block, which holds over it.
 //
 // Memory: the kinds that own large buffers (the classic Chorus, Delay, Reverb,
 // Dimension and Flanger lines, the extended kinds' history, tank, spectral and
@@ -151,6 +157,9 @@ private:
     static constexpr int maxChunk = 64;
     void processChunk (float* left, float* right, int n, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
                        FxSlotPeaks peaks) noexcept;
+    template <typename Effect>
+    bool runKindBlock (Effect& effect, int kind, float* wetL, float* wetR, int n, bool enabled, const float* enable,
+                       const FxModulationBlock& modulation, int slotIndex, FxSlotPeaks peaks) noexcept;
     int dryDelayOf (int kind) const noexcept;
     void moveDryAlignment (int newKind) noexcept;
     void settleDryAlignment (int delay) noexcept;
