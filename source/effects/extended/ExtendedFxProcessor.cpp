@@ -1,5 +1,7 @@
 #include "effects/extended/ExtendedFxProcessor.h"
 
+#include "effects/FxMeters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -528,5 +530,26 @@ void ExtendedFxProcessor::process (float& left, float& right) noexcept
     if (recording)
         historyWrite = historyWrite + 1 == (std::int32_t) historyLength ? 0 : historyWrite + 1;
     ++sampleCounter;
+}
+
+void ExtendedFxProcessor::processBlock (float* left, float* right, int n, float& gainReductionPeak) noexcept
+{
+    int done = 0;
+    while (done < n)
+    {
+        // A kind's block form returns how many samples it ran (0: none now).
+        int ran = 0;
+        switch (kind)
+        {
+            default: break;
+        }
+        if (ran == 0)
+        {
+            process (left[done], right[done]);
+            FxRackMeters::capture (gainReductionPeak, gainReductionDb);
+            ran = 1;
+        }
+        done += ran;
+    }
 }
 } // namespace kvane

@@ -133,6 +133,12 @@ public:
     void applySettings (int newKind, const ExtendedFxSettings& newSettings) noexcept;
     // One stereo sample in place.
     void process (float& left, float& right) noexcept;
+    // n samples in place, bit for bit as n calls of process, capturing the
+    // gain reduction read after each into gainReductionPeak. A kind with a
+    // block form of its own runs as many samples as it can take at once
+    // (while its rows hold, say); the others, and whatever it leaves, go
+    // through process.
+    void processBlock (float* left, float* right, int n, float& gainReductionPeak) noexcept;
 
     // 1024 for Spectral, the look-ahead for LimitV2, 0 for the others.
     std::int32_t getLatencySamples() const noexcept;
