@@ -106,8 +106,10 @@ function(korvane_avx2_source_options)
             set_source_files_properties(${avx2_sources}
                 PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
         endif()
-        # The voices' group filter also has a form four voices wide.
-        set(avx512_sources ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx512.cpp)
+        # The voices' group filter also has a form four voices wide, and the
+        # unison runs one sixteen lanes wide.
+        set(avx512_sources ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx512.cpp
+                           ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx512.cpp)
         if(MSVC)
             set_source_files_properties(${avx512_sources}
                 PROPERTIES COMPILE_OPTIONS "/arch:AVX512;/fp:precise")

@@ -7,8 +7,11 @@
 // at one position through renderRun. The
 // position moves slowly, as a modulated one does, and the copies are detuned.
 // "UnisonBankRunOneFrame16/<kernel>/<copies>" holds the position at the last
-// frame, where a run reads one frame instead of blending two.
+// frame, where a run reads one frame instead of blending two. The run rows
+// name "avx2" the AVX2 runs alone and "avx512" the AVX2 kind with its runs of
+// three to eight copies sixteen lanes wide.
 
+#include "engine/sources/UnisonLanesWide.h"
 #include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/WavetableBank.h"
 
@@ -67,10 +70,11 @@ void renderBank (benchmark::State& state, kvane::unisonlanes::KernelKind kind, i
 
 // Runs of samples at one position, as the voice renders between two control
 // updates (16 internal samples at NORMAL quality).
-void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kind, int copies, int runLength,
+void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kind, bool wide, int copies, int runLength,
                      bool oneFrame = false)
 {
-    if (! kvane::unisonlanes::useKernel (kind))
+    const bool wideBefore = kvane::unisonlanes::wideRunsInUse();
+    if (! kvane::unisonlanes::useKernel (kind) || ! kvane::unisonlanes::useWideRuns (wide))
     {
         state.SkipWithError ("kernel not available on this processor");
         return;
@@ -97,6 +101,7 @@ void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kin
         benchmark::ClobberMemory();
     }
     setPerCopyCounter (state, copies);
+    kvane::unisonlanes::useWideRuns (wideBefore);
     kvane::unisonlanes::useKernel (kvane::unisonlanes::activeKernelKind());
 }
 
@@ -130,8 +135,29 @@ const int registered = [] {
     const std::pair<const char*, KernelKind> kinds[] { { "scalar", KernelKind::scalar },
                                                        { "sse2", KernelKind::sse2 },
                                                        { "avx2", KernelKind::avx2 } };
+    struct RunKind
+    {
+        const char* name;
+        KernelKind kind;
+        bool wide;
+    };
+    const RunKind runKinds[] { { "scalar", KernelKind::scalar, false },
+                               { "sse2", KernelKind::sse2, false },
+                               { "avx2", KernelKind::avx2, false },
+                               { "avx512", KernelKind::avx2, true } };
     for (int copies : { 1, 2, 4, 8 })
     {
+        for (const auto& [name, kind, wide] : runKinds)
+        {
+            const auto k = kind;
+            const bool w = wide;
+            for (int runLength : { 16, 32, 64 })
+                benchmark::RegisterBenchmark ((std::string ("UnisonBankRun") + std::to_string (runLength) + "/" + name + "/"
+                                               + std::to_string (copies)).c_str(),
+                                              [k, w, copies, runLength] (benchmark::State& s) { renderBankRuns (s, k, w, copies, runLength); });
+            benchmark::RegisterBenchmark ((std::string ("UnisonBankRunOneFrame16/") + name + "/" + std::to_string (copies)).c_str(),
+                                          [k, w, copies] (benchmark::State& s) { renderBankRuns (s, k, w, copies, 16, true); });
+        }
         for (const auto& [name, kind] : kinds)
         {
             const auto k = kind;
@@ -139,12 +165,6 @@ const int registered = [] {
                                           [k, copies] (benchmark::State& s) { renderBank (s, k, copies, false); });
             benchmark::RegisterBenchmark ((std::string ("UnisonBankPm/") + name + "/" + std::to_string (copies)).c_str(),
                                           [k, copies] (benchmark::State& s) { renderBank (s, k, copies, true); });
-            for (int runLength : { 16, 32, 64 })
-                benchmark::RegisterBenchmark ((std::string ("UnisonBankRun") + std::to_string (runLength) + "/" + name + "/"
-                                               + std::to_string (copies)).c_str(),
-                                              [k, copies, runLength] (benchmark::State& s) { renderBankRuns (s, k, copies, runLength); });
-            benchmark::RegisterBenchmark ((std::string ("UnisonBankRunOneFrame16/") + name + "/" + std::to_string (copies)).c_str(),
-                                          [k, copies] (benchmark::State& s) { renderBankRuns (s, k, copies, 16, true); });
         }
         benchmark::RegisterBenchmark (("UnisonCopies/" + std::to_string (copies)).c_str(),
                                       [copies] (benchmark::State& s) { renderCopies (s, copies); });
@@ -152,11 +172,12 @@ const int registered = [] {
     // Every copy count in runs of 16, so a step where a lane group fills up
     // shows.
     for (int copies : { 3, 5, 6, 7 })
-        for (const auto& [name, kind] : kinds)
+        for (const auto& [name, kind, wide] : runKinds)
         {
             const auto k = kind;
+            const bool w = wide;
             benchmark::RegisterBenchmark ((std::string ("UnisonBankRun16/") + name + "/" + std::to_string (copies)).c_str(),
-                                          [k, copies] (benchmark::State& s) { renderBankRuns (s, k, copies, 16); });
+                                          [k, w, copies] (benchmark::State& s) { renderBankRuns (s, k, w, copies, 16); });
         }
     return 0;
 }();

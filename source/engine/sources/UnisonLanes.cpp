@@ -1,4 +1,5 @@
 #include "engine/sources/UnisonLanes.h"
+#include "engine/sources/UnisonLanesWide.h"
 
 #include "dsp/CpuFeatures.h"
 
@@ -169,6 +170,17 @@ constexpr bool x86 = false;
 
 using kvane::dsp::cpuHasAvx2;
 
+bool cpuHasAvx512() noexcept
+{
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+    // The compiler's check includes the system saving the AVX-512 registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0;
+#else
+    return false;
+#endif
+}
+
 KernelKind widestKind() noexcept
 {
     if (cpuHasAvx2())
@@ -177,10 +189,33 @@ KernelKind widestKind() noexcept
 }
 
 // Chosen once while the program starts, before any audio runs.
+const bool wideAvailable = x86 && cpuHasAvx2() && cpuHasAvx512();
+bool wideOn = wideAvailable;
+
+// The run kernel a kind uses: the AVX2 kind's runs of three to eight copies
+// go sixteen lanes wide where the processor can.
+RunKernel runKernelOf (KernelKind kind) noexcept
+{
+    return kind == KernelKind::avx2 && wideOn ? renderRunAvx512 : getRunKernel (kind);
+}
+
 KernelKind chosenKind = widestKind();
 Kernel chosen = getKernel (chosenKind);
-RunKernel chosenRun = getRunKernel (chosenKind);
+RunKernel chosenRun = runKernelOf (chosenKind);
 } // namespace
+
+RunKernel getWideRunKernel() noexcept { return wideAvailable ? renderRunAvx512 : nullptr; }
+
+bool useWideRuns (bool on) noexcept
+{
+    if (on && ! wideAvailable)
+        return false;
+    wideOn = on;
+    chosenRun = runKernelOf (chosenKind);
+    return true;
+}
+
+bool wideRunsInUse() noexcept { return wideOn && chosenKind == KernelKind::avx2; }
 
 RunKernel getRunKernel (KernelKind kind) noexcept
 {
@@ -215,7 +250,7 @@ bool useKernel (KernelKind kind) noexcept
     if (kernel == nullptr)
         return false;
     chosen = kernel;
-    chosenRun = getRunKernel (kind);
+    chosenRun = runKernelOf (kind);
     chosenKind = kind;
     return true;
 }

@@ -3,6 +3,7 @@
 // WavetableOscillator copies give, bit for bit, and skipping silent copies
 // leaves exactly the state rendering them would.
 
+#include "engine/sources/UnisonLanesWide.h"
 #include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/WavetableBank.h"
 
@@ -16,6 +17,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -387,12 +389,19 @@ TEST (UnisonOscillatorBank, RunKernelsGiveTheSingleSampleResults)
         counts.push_back (count);
     counts.push_back (150);
 
+    // Each kind's run kernel, and the AVX-512 runs where the processor has them.
+    std::vector<std::pair<std::string, kvane::unisonlanes::RunKernel>> kernels;
     for (auto kind : availableKinds())
+        kernels.emplace_back ("kind " + std::to_string ((int) kind), kvane::unisonlanes::getRunKernel (kind));
+    if (const auto wide = kvane::unisonlanes::getWideRunKernel())
+        kernels.emplace_back ("AVX-512", wide);
+
+    for (const auto& [kernelName, kernel] : kernels)
         for (const auto& k : cases)
             for (int n = 1; n <= 8; ++n)
                 for (int count : counts)
                 {
-                    SCOPED_TRACE (std::string (k.name) + " kind " + std::to_string ((int) kind) + " copies " + std::to_string (n)
+                    SCOPED_TRACE (std::string (k.name) + " " + kernelName + " copies " + std::to_string (n)
                                   + " run " + std::to_string (count));
                     FramePair frames;
                     CopyLanes run = lanesOf (k, frames);
@@ -402,7 +411,7 @@ TEST (UnisonOscillatorBank, RunKernelsGiveTheSingleSampleResults)
                     for (int r = 0; r < 2; ++r)
                     {
                         std::vector<float> got ((std::size_t) (count * 8), -1.0f);
-                        kvane::unisonlanes::getRunKernel (kind) (run, n, frames, count, got.data());
+                        kernel (run, n, frames, count, got.data());
                         for (int t = 0; t < count; ++t)
                         {
                             alignas (32) std::array<float, 8> expected {};

@@ -1,0 +1,246 @@
+// The AVX-512 runs of three to eight unison copies: sixteen copy-samples a
+// step, two samples of up to eight copies or four samples of up to four. Each
+// lane's two neighbouring table samples come as one 64-bit element of a
+// gather (eight lanes a gather), and two permutes sort sixteen such pairs into
+// the first and second samples; the AVX2 form builds the same registers from
+// single loads and blends, which left its vector ports the bound of a run.
+//
+// Built with AVX-512 for this file alone and chosen at start-up only on a
+// processor that has it. No FMA: every lane must give the scalar read's two
+// roundings bit for bit. The file calls no inline function it shares with
+// other files (its helpers are in an unnamed namespace).
+
+#include "engine/sources/UnisonLanesWide.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+ #include <immintrin.h>
+
+// GCC 12's AVX-512 headers leave a register undefined on purpose in some
+// intrinsics (the lanes are all written), which its own checks then report.
+ #if defined(__GNUC__) && ! defined(__clang__)
+  #pragma GCC diagnostic ignored "-Wuninitialized"
+  #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+ #endif
+
+namespace kvane::unisonlanes
+{
+namespace
+{
+// One step of a carried phase: the sum, less 2,048 once it reaches 2,048
+// (both exact, as the scalar step and wrap are).
+inline __m512d stepPd (__m512d x, __m512d d, __m512d size) noexcept
+{
+    const __m512d next = _mm512_add_pd (x, d);
+    return _mm512_mask_sub_pd (next, _mm512_cmp_pd_mask (next, size, _CMP_GE_OQ), next, size);
+}
+
+// The samples of sixteen lanes at carried phases in [0, 2048): x0 holds lanes
+// 0-7, x1 lanes 8-15, level0 and level1 each lane's mip level offset. The
+// fraction is x less its truncation, rounded to float, and each read is
+// readLane's arithmetic. With one frame, B is A and the blend adds
+// (a - a) * blend, which turns a -0 into +0 as the scalar read does.
+template <bool twoFrames>
+inline __m512 readSixteen (const float* tableA, const float* tableB, __m512d x0, __m512d x1, __m256i level0, __m256i level1,
+                           __m512 blend) noexcept
+{
+    const __m256i i0 = _mm512_cvttpd_epi32 (x0);
+    const __m256i i1 = _mm512_cvttpd_epi32 (x1);
+    const __m256 f0 = _mm512_cvtpd_ps (_mm512_sub_pd (x0, _mm512_cvtepi32_pd (i0)));
+    const __m256 f1 = _mm512_cvtpd_ps (_mm512_sub_pd (x1, _mm512_cvtepi32_pd (i1)));
+    const __m512 f = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (f0)), _mm256_castps_pd (f1), 1));
+    const __m256i at0 = _mm256_add_epi32 (i0, level0);
+    const __m256i at1 = _mm256_add_epi32 (i1, level1);
+
+    const auto interpolate = [&] (const float* table)
+    {
+        const __m512i even = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i odd = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        // Lane k's pair (t[i], t[i + 1]) as element k of eight doubles.
+        const __m512 pairs0 = _mm512_castpd_ps (_mm512_i32gather_pd (at0, table, 4));
+        const __m512 pairs1 = _mm512_castpd_ps (_mm512_i32gather_pd (at1, table, 4));
+        const __m512 first = _mm512_permutex2var_ps (pairs0, even, pairs1);
+        const __m512 second = _mm512_permutex2var_ps (pairs0, odd, pairs1);
+        return _mm512_add_ps (first, _mm512_mul_ps (_mm512_sub_ps (second, first), f));
+    };
+    const __m512 a = interpolate (tableA);
+    __m512 b = a;
+    if constexpr (twoFrames)
+        b = interpolate (tableB);
+    return _mm512_add_ps (a, _mm512_mul_ps (_mm512_sub_ps (b, a), blend));
+}
+
+// Phases back from the carried form (exact: a power of two) for copies
+// 0..n-1, the other lanes keeping the phases they started with (held), and
+// each copy's last output from the last row. Whole-register stores only: the
+// next run loads the state straight from them, which a masked store would not
+// forward, stalling that run's start.
+inline void endRun (CopyLanes& lanes, int n, __m512d carried, __m512d held, int width, const float* lastRow) noexcept
+{
+    const auto keep = static_cast<__mmask8> ((1u << n) - 1u);
+    const __m512d phases = _mm512_mask_mul_pd (held, keep, carried, _mm512_set1_pd (1.0 / 2048.0));
+    if (width == 8)
+        _mm512_storeu_pd (lanes.phase, phases);
+    else
+        _mm256_storeu_pd (lanes.phase, _mm512_castpd512_pd256 (phases));
+    for (int c = 0; c < n; ++c)
+        lanes.lastOutput[c] = lastRow[c];
+}
+
+// Five to eight copies: a row's phases in one register of eight doubles, two
+// rows a step. The steps are plain sums, taken again with the wrap only when
+// the later one reaches 2,048: the increment is never negative, so the sums
+// never fall, and below 2,048 no step wrapped. Lanes at or beyond n stand at
+// phase 0 with no step (so they read inside the table) and give 0.
+template <bool twoFrames, bool full>
+void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m512d size = _mm512_set1_pd (2048.0);
+    const auto keep = static_cast<__mmask8> ((1u << n) - 1u);
+    const auto keepRows = static_cast<__mmask16> (keep | keep << 8);
+    const __m512d held = _mm512_loadu_pd (lanes.phase);
+    __m512d x = _mm512_maskz_mul_pd (keep, held, size);
+    const __m512d d = _mm512_maskz_mul_pd (keep, _mm512_loadu_pd (lanes.increment), size);
+    const __m256i level = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (lanes.levelOffset));
+    const float* tableA = frames.tables + frames.offsetA;
+    const float* tableB = frames.tables + frames.offsetB;
+    const __m512 blend = _mm512_set1_ps (frames.blend);
+
+    for (int t = 0; t < count; t += 2)
+    {
+        __m512d second = _mm512_add_pd (x, d);
+        __m512d third = _mm512_add_pd (second, d);
+        if (_mm512_cmp_pd_mask (third, size, _CMP_GE_OQ) != 0)
+        {
+            second = stepPd (x, d, size);
+            third = stepPd (second, d, size);
+        }
+        __m512 samples = readSixteen<twoFrames> (tableA, tableB, x, second, level, level, blend);
+        if constexpr (! full)
+            samples = _mm512_maskz_mov_ps (keepRows, samples);
+        float* row = out + t * maxLanes;
+        if (t + 1 == count)
+        {
+            _mm256_storeu_ps (row, _mm512_castps512_ps256 (samples));
+            x = second; // a run of odd length ends after its first sample
+            break;
+        }
+        _mm512_storeu_ps (row, samples);
+        x = third;
+    }
+    endRun (lanes, n, x, held, 8, out + (count - 1) * maxLanes);
+}
+
+// Three or four copies: two consecutive samples' phases in one register of
+// eight doubles, [sample t | sample t + 1], four samples a step; each row
+// gets the copies' samples and four zeros. The steps are plain sums, taken
+// again with the wrap only when the last reaches 2,048 (see runEight).
+template <bool twoFrames, bool full>
+void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m512d size = _mm512_set1_pd (2048.0);
+    const auto keep = static_cast<__mmask8> ((1u << n) - 1u);
+    const auto keepBoth = static_cast<__mmask8> (keep | keep << 4);
+    // Rows two to a register: copies 0..n-1 of each, zeros after them.
+    const auto keepRows = static_cast<__mmask16> (full ? 0x0f0f : (keep | keep << 8));
+    const __m512d held = _mm512_broadcast_f64x4 (_mm256_loadu_pd (lanes.phase));
+    const __m512d start = _mm512_maskz_mul_pd (keepBoth, held, size);
+    const __m512d d = _mm512_maskz_mul_pd (keepBoth, _mm512_broadcast_f64x4 (_mm256_loadu_pd (lanes.increment)), size);
+    __m512d x = _mm512_mask_mov_pd (start, 0xf0, stepPd (start, d, size));
+    const __m128i level4 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset));
+    const __m256i level = _mm256_set_m128i (level4, level4);
+    const float* tableA = frames.tables + frames.offsetA;
+    const float* tableB = frames.tables + frames.offsetB;
+    const __m512 blend = _mm512_set1_ps (frames.blend);
+    const __m512i firstRows = _mm512_setr_epi32 (0, 1, 2, 3, 0, 0, 0, 0, 4, 5, 6, 7, 0, 0, 0, 0);
+    const __m512i laterRows = _mm512_setr_epi32 (8, 9, 10, 11, 0, 0, 0, 0, 12, 13, 14, 15, 0, 0, 0, 0);
+
+    __m512d last = x; // holds the run's last phases in its low or high half
+    bool lastHigh = false;
+    for (int t = 0; t < count; t += 4)
+    {
+        __m512d s1 = _mm512_add_pd (x, d);
+        __m512d later = _mm512_add_pd (s1, d);
+        __m512d s3 = _mm512_add_pd (later, d);
+        __m512d next = _mm512_add_pd (s3, d);
+        if (_mm512_cmp_pd_mask (next, size, _CMP_GE_OQ) != 0)
+        {
+            s1 = stepPd (x, d, size);
+            later = stepPd (s1, d, size);
+            s3 = stepPd (later, d, size);
+            next = stepPd (s3, d, size);
+        }
+        const __m512 samples = readSixteen<twoFrames> (tableA, tableB, x, later, level, level, blend);
+        const __m512 rows01 = _mm512_maskz_permutexvar_ps (keepRows, firstRows, samples);
+        const __m512 rows23 = _mm512_maskz_permutexvar_ps (keepRows, laterRows, samples);
+        float* row = out + t * maxLanes;
+        const int left = count - t;
+        if (left >= 4)
+        {
+            _mm512_storeu_ps (row, rows01);
+            _mm512_storeu_ps (row + 2 * maxLanes, rows23);
+            x = next;
+            last = next;
+            lastHigh = false;
+            continue;
+        }
+        // A run that ends inside the step: the phases after its last sample.
+        if (left == 1)
+        {
+            _mm256_storeu_ps (row, _mm512_castps512_ps256 (rows01));
+            last = x;
+            lastHigh = true;
+        }
+        else
+        {
+            _mm512_storeu_ps (row, rows01);
+            if (left == 3)
+                _mm256_storeu_ps (row + 2 * maxLanes, _mm512_castps512_ps256 (rows23));
+            last = later;
+            lastHigh = left == 3;
+        }
+        break;
+    }
+    if (lastHigh)
+        last = _mm512_shuffle_f64x2 (last, last, _MM_SHUFFLE (3, 2, 3, 2));
+    endRun (lanes, n, last, held, 4, out + (count - 1) * maxLanes);
+}
+
+// runStaysInRange here, inline, with scalar loads (see the AVX2 runs).
+inline bool staysInRange (const CopyLanes& lanes, int n) noexcept
+{
+    bool inRange = true;
+    for (int c = 0; c < n; ++c)
+        inRange &= (lanes.phase[c] >= 0.0) & (lanes.phase[c] < 1.0) & (lanes.increment[c] >= 0.0) & (lanes.increment[c] < 1.0);
+    return inRange;
+}
+} // namespace
+
+void renderRunAvx512 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    if (count <= 0 || n < 3 || n > maxLanes || ! staysInRange (lanes, n))
+    {
+        renderRunAvx2 (lanes, n, frames, count, out);
+        return;
+    }
+    const bool twoFrames = frames.offsetB != frames.offsetA;
+    if (n == 4)
+        twoFrames ? runFour<true, true> (lanes, n, frames, count, out) : runFour<false, true> (lanes, n, frames, count, out);
+    else if (n < 4)
+        twoFrames ? runFour<true, false> (lanes, n, frames, count, out) : runFour<false, false> (lanes, n, frames, count, out);
+    else if (n == maxLanes)
+        twoFrames ? runEight<true, true> (lanes, n, frames, count, out) : runEight<false, true> (lanes, n, frames, count, out);
+    else
+        twoFrames ? runEight<true, false> (lanes, n, frames, count, out) : runEight<false, false> (lanes, n, frames, count, out);
+}
+} // namespace kvane::unisonlanes
+
+#else
+namespace kvane::unisonlanes
+{
+// Never chosen on other processors; present so the engine links.
+void renderRunAvx512 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    renderRunScalar (lanes, n, frames, count, out);
+}
+} // namespace kvane::unisonlanes
+#endif
