@@ -39,7 +39,19 @@ inline __m512d stepPd (__m512d x, __m512d d, __m512d size) noexcept
 // fraction is x less its truncation, rounded to float, and each read is
 // readLane's arithmetic. With one frame, B is A and the blend adds
 // (a - a) * blend, which turns a -0 into +0 as the scalar read does.
-template <bool twoFrames>
+//
+// What a run reads: two frames, or one frame at any blend, or one frame at a
+// blend of +0 or above and finite, where (a - a) * blend is (a - a) itself
+// (+0 for a finite a, and for any other a the same NaN), so the product can
+// go.
+enum class Read
+{
+    twoFrames,
+    oneFrame,
+    oneFramePlainBlend
+};
+
+template <Read read>
 inline __m512 readSixteen (const float* tableA, const float* tableB, __m512d x0, __m512d x1, __m256i level0, __m256i level1,
                            __m512 blend) noexcept
 {
@@ -63,8 +75,10 @@ inline __m512 readSixteen (const float* tableA, const float* tableB, __m512d x0,
         return _mm512_add_ps (first, _mm512_mul_ps (_mm512_sub_ps (second, first), f));
     };
     const __m512 a = interpolate (tableA);
+    if constexpr (read == Read::oneFramePlainBlend)
+        return _mm512_add_ps (a, _mm512_sub_ps (a, a));
     __m512 b = a;
-    if constexpr (twoFrames)
+    if constexpr (read == Read::twoFrames)
         b = interpolate (tableB);
     return _mm512_add_ps (a, _mm512_mul_ps (_mm512_sub_ps (b, a), blend));
 }
@@ -91,7 +105,7 @@ inline void endRun (CopyLanes& lanes, int n, __m512d carried, __m512d held, int 
 // the later one reaches 2,048: the increment is never negative, so the sums
 // never fall, and below 2,048 no step wrapped. Lanes at or beyond n stand at
 // phase 0 with no step (so they read inside the table) and give 0.
-template <bool twoFrames, bool full>
+template <Read read, bool full>
 void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
     const __m512d size = _mm512_set1_pd (2048.0);
@@ -114,7 +128,7 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
             second = stepPd (x, d, size);
             third = stepPd (second, d, size);
         }
-        __m512 samples = readSixteen<twoFrames> (tableA, tableB, x, second, level, level, blend);
+        __m512 samples = readSixteen<read> (tableA, tableB, x, second, level, level, blend);
         if constexpr (! full)
             samples = _mm512_maskz_mov_ps (keepRows, samples);
         float* row = out + t * maxLanes;
@@ -134,7 +148,7 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
 // eight doubles, [sample t | sample t + 1], four samples a step; each row
 // gets the copies' samples and four zeros. The steps are plain sums, taken
 // again with the wrap only when the last reaches 2,048 (see runEight).
-template <bool twoFrames, bool full>
+template <Read read, bool full>
 void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
     const __m512d size = _mm512_set1_pd (2048.0);
@@ -169,7 +183,7 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
             s3 = stepPd (later, d, size);
             next = stepPd (s3, d, size);
         }
-        const __m512 samples = readSixteen<twoFrames> (tableA, tableB, x, later, level, level, blend);
+        const __m512 samples = readSixteen<read> (tableA, tableB, x, later, level, level, blend);
         const __m512 rows01 = _mm512_maskz_permutexvar_ps (keepRows, firstRows, samples);
         const __m512 rows23 = _mm512_maskz_permutexvar_ps (keepRows, laterRows, samples);
         float* row = out + t * maxLanes;
@@ -222,15 +236,25 @@ void renderRunAvx512 (CopyLanes& lanes, int n, const FramePair& frames, int coun
         renderRunAvx2 (lanes, n, frames, count, out);
         return;
     }
-    const bool twoFrames = frames.offsetB != frames.offsetA;
-    if (n == 4)
-        twoFrames ? runFour<true, true> (lanes, n, frames, count, out) : runFour<false, true> (lanes, n, frames, count, out);
-    else if (n < 4)
-        twoFrames ? runFour<true, false> (lanes, n, frames, count, out) : runFour<false, false> (lanes, n, frames, count, out);
-    else if (n == maxLanes)
-        twoFrames ? runEight<true, true> (lanes, n, frames, count, out) : runEight<false, true> (lanes, n, frames, count, out);
+    const auto run = [&]<Read read>
+    {
+        if (n == 4)
+            runFour<read, true> (lanes, n, frames, count, out);
+        else if (n < 4)
+            runFour<read, false> (lanes, n, frames, count, out);
+        else if (n == maxLanes)
+            runEight<read, true> (lanes, n, frames, count, out);
+        else
+            runEight<read, false> (lanes, n, frames, count, out);
+    };
+    // The blend's sign bit clear and below infinity: +0 or above, finite.
+    const auto blendBits = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_castps_si128 (_mm_set_ss (frames.blend))));
+    if (frames.offsetB != frames.offsetA)
+        run.template operator()<Read::twoFrames>();
+    else if (blendBits < 0x7f800000u)
+        run.template operator()<Read::oneFramePlainBlend>();
     else
-        twoFrames ? runEight<true, false> (lanes, n, frames, count, out) : runEight<false, false> (lanes, n, frames, count, out);
+        run.template operator()<Read::oneFrame>();
 }
 } // namespace kvane::unisonlanes
 

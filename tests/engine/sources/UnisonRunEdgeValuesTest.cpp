@@ -1,0 +1,120 @@
+// The run kernels on tables and blends no normal bank gives: signed zeros,
+// infinities and NaNs in the table, read exactly on a sample (fraction 0) and
+// between samples, at blends of +-0, negative, infinite and NaN, with one frame
+// and with two. Every run kernel (the AVX-512 runs included where the
+// processor has them) must give what the single-sample scalar read gives, bit
+// for bit (any NaN for a NaN: its payload is no part of the sound), and leave
+// the same state.
+
+#include "engine/sources/UnisonLanes.h"
+#include "engine/sources/UnisonLanesWide.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using namespace kvane::unisonlanes;
+
+constexpr int tableFloats = 2049; // 2,048 samples and the guard
+
+bool sameSample (float got, float expected)
+{
+    if (std::isnan (expected))
+        return std::isnan (got);
+    return std::bit_cast<std::uint32_t> (got) == std::bit_cast<std::uint32_t> (expected);
+}
+
+// Two frames side by side: smooth values, with -0 before a falling sample, an
+// infinity, a NaN and a huge value placed where the copies below read them.
+std::vector<float> hostileFrames()
+{
+    std::vector<float> t ((std::size_t) (2 * tableFloats));
+    for (int f = 0; f < 2; ++f)
+    {
+        float* frame = t.data() + f * tableFloats;
+        for (int i = 0; i < 2048; ++i)
+            frame[i] = (float) std::sin (0.0030679615 * i * (f + 1)) * (f == 0 ? 1.0f : -0.75f);
+        frame[100] = -0.0f;
+        frame[101] = -0.5f;
+        frame[300] = std::numeric_limits<float>::infinity();
+        frame[500 + f] = std::numeric_limits<float>::quiet_NaN();
+        frame[700] = 3.0e38f;
+        frame[701] = -3.0e38f;
+        frame[2048] = frame[0];
+    }
+    return t;
+}
+
+std::vector<std::pair<std::string, RunKernel>> runKernels()
+{
+    std::vector<std::pair<std::string, RunKernel>> kernels;
+    for (auto kind : { KernelKind::scalar, KernelKind::sse2, KernelKind::avx2 })
+        if (getKernel (kind) != nullptr)
+            kernels.emplace_back ("kind " + std::to_string ((int) kind), getRunKernel (kind));
+    if (const auto wide = getWideRunKernel())
+        kernels.emplace_back ("AVX-512", wide);
+    return kernels;
+}
+} // namespace
+
+TEST (UnisonRunEdgeValues, EveryRunKernelReadsOddTablesAndBlendsAsTheScalarRead)
+{
+    const auto tables = hostileFrames();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float blends[] { 0.0f, -0.0f, 0.25f, -0.5f, 1.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN() };
+
+    // Copies that read on whole samples (increments of whole samples) and
+    // between them, starting at and just before the odd values, one wrapping.
+    const double starts[8] { 100.0, 299.0, 498.0, 699.0, 99.5, 2046.0, 100.0, 500.25 };
+    const double steps[8] { 1.0, 1.0, 1.0, 1.0, 0.5, 1.0, 0.0, 0.37 };
+
+    for (const auto& [name, kernel] : runKernels())
+        for (const bool twoFrames : { false, true })
+            for (const float blend : blends)
+                for (int n = 1; n <= 8; ++n)
+                    for (const int count : { 1, 2, 3, 4, 5, 7, 9, 16, 33 })
+                    {
+                        SCOPED_TRACE (name + (twoFrames ? " two frames" : " one frame") + " blend " + std::to_string (blend)
+                                      + " copies " + std::to_string (n) + " run " + std::to_string (count));
+                        FramePair frames;
+                        frames.tables = tables.data();
+                        frames.offsetA = 0;
+                        frames.offsetB = twoFrames ? tableFloats : 0;
+                        frames.blend = blend;
+                        CopyLanes run;
+                        for (int c = 0; c < 8; ++c)
+                        {
+                            run.phase[c] = starts[c] / 2048.0;
+                            run.increment[c] = steps[c] / 2048.0;
+                            run.lastOutput[c] = 0.5f * (float) c;
+                        }
+                        CopyLanes reference = run;
+
+                        std::vector<float> got ((std::size_t) (count * 8), -1.0f);
+                        kernel (run, n, frames, count, got.data());
+                        for (int t = 0; t < count; ++t)
+                        {
+                            alignas (32) std::array<float, 8> expected {};
+                            renderScalar (reference, n, frames, nullptr, expected.data());
+                            for (int c = 0; c < 8; ++c)
+                                ASSERT_TRUE (sameSample (got[(std::size_t) (t * 8 + c)], expected[(std::size_t) c]))
+                                    << "sample " << t << " copy " << c << ": " << got[(std::size_t) (t * 8 + c)] << " against "
+                                    << expected[(std::size_t) c];
+                        }
+                        for (int c = 0; c < 8; ++c)
+                        {
+                            ASSERT_EQ (std::bit_cast<std::uint64_t> (run.phase[c]), std::bit_cast<std::uint64_t> (reference.phase[c]))
+                                << "copy " << c;
+                            ASSERT_TRUE (sameSample (run.lastOutput[c], reference.lastOutput[c])) << "copy " << c;
+                        }
+                    }
+}
