@@ -105,6 +105,43 @@ void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kin
     kvane::unisonlanes::useKernel (kvane::unisonlanes::activeKernelKind());
 }
 
+// The run kernel alone, called straight on the copies' state at a position
+// that holds (no frame selection between runs): "UnisonRunKernel/<kernel>/
+// <copies>/<frames>" in runs of 16, frames 1 or 2 (two blended).
+void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel kernel, int copies, bool twoFrames)
+{
+    using namespace kvane::unisonlanes;
+    if (kernel == nullptr)
+    {
+        state.SkipWithError ("kernel not available on this processor");
+        return;
+    }
+    const auto& bank = kvane::WavetableBank::getFactoryBank();
+    CopyLanes lanes;
+    for (int c = 0; c < copies; ++c)
+    {
+        lanes.phase[c] = c * 0.1;
+        lanes.increment[c] = copyFrequency (c) / internalRate;
+        lanes.levelOffset[c] = 5 * kvane::WavetableBank::tableStride;
+    }
+    FramePair frames;
+    frames.tables = bank.getTable (0, 0);
+    frames.offsetA = 0;
+    frames.offsetB = twoFrames && bank.getNumFrames() > 1 ? kvane::WavetableBank::floatsPerFrame : 0;
+    frames.blend = twoFrames ? 0.3f : 0.0f;
+
+    constexpr int runLength = 16;
+    alignas (64) std::array<float, blockSize * 8> out {};
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; i += runLength)
+            kernel (lanes, copies, frames, runLength, out.data() + i * 8);
+        benchmark::DoNotOptimize (out.data());
+        benchmark::ClobberMemory();
+    }
+    setPerCopyCounter (state, copies);
+}
+
 void renderCopies (benchmark::State& state, int copies)
 {
     std::array<kvane::WavetableOscillator, 8> oscillators;
@@ -145,6 +182,21 @@ const int registered = [] {
                                { "sse2", KernelKind::sse2, false },
                                { "avx2", KernelKind::avx2, false },
                                { "avx512", KernelKind::avx2, true } };
+    for (int copies : { 1, 2, 3, 4, 5, 8 })
+        for (const auto& [name, kind, wide] : runKinds)
+            for (const int frames : { 1, 2 })
+            {
+                const auto k = kind;
+                const bool w = wide;
+                benchmark::RegisterBenchmark ((std::string ("UnisonRunKernel/") + name + "/" + std::to_string (copies) + "/"
+                                               + std::to_string (frames)).c_str(),
+                                              [k, w, copies, frames] (benchmark::State& s)
+                                              {
+                                                  const auto kernel = w ? kvane::unisonlanes::getWideRunKernel()
+                                                                        : kvane::unisonlanes::getRunKernel (k);
+                                                  renderRunKernel (s, kernel, copies, frames == 2);
+                                              });
+            }
     for (int copies : { 1, 2, 4, 8 })
     {
         for (const auto& [name, kind, wide] : runKinds)

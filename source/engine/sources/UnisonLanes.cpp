@@ -188,9 +188,12 @@ KernelKind widestKind() noexcept
     return x86 ? KernelKind::sse2 : KernelKind::scalar;
 }
 
+// Asked on each call, not kept: callers may ask while the program starts,
+// before this file's own choices below are made.
+bool wideAvailable() noexcept { return x86 && cpuHasAvx2() && cpuHasAvx512(); }
+
 // Chosen once while the program starts, before any audio runs.
-const bool wideAvailable = x86 && cpuHasAvx2() && cpuHasAvx512();
-bool wideOn = wideAvailable;
+bool wideOn = wideAvailable();
 
 // The run kernel a kind uses: the AVX2 kind's runs of three to eight copies
 // go sixteen lanes wide where the processor can.
@@ -204,11 +207,11 @@ Kernel chosen = getKernel (chosenKind);
 RunKernel chosenRun = runKernelOf (chosenKind);
 } // namespace
 
-RunKernel getWideRunKernel() noexcept { return wideAvailable ? renderRunAvx512 : nullptr; }
+RunKernel getWideRunKernel() noexcept { return wideAvailable() ? renderRunAvx512 : nullptr; }
 
 bool useWideRuns (bool on) noexcept
 {
-    if (on && ! wideAvailable)
+    if (on && ! wideAvailable())
         return false;
     wideOn = on;
     chosenRun = runKernelOf (chosenKind);

@@ -111,6 +111,35 @@ FoldLanes foldLanes (const RunFold& run) noexcept
     return l;
 }
 
+// Whether the ring's sum is +-0 on every sample of the run: its gain is +-0,
+// and every term of its sum is finite, which holds when the copies of
+// oscillators 1 and 2 lie below 2 in size and the ring's pans below 2^40 (the
+// sum then stays far below the float range). The copies are checked by one
+// OR of their bits per row: the exponent fields OR to at most 0x7f exactly
+// when every copy lies below 2 (an OR of larger exponents only sends the
+// run the long way, which is exact too); an infinity or a NaN shows as 0xff.
+bool ringVanishes (const RunFold& run) noexcept
+{
+    if (run.ringSilent || ! (run.ringGain == 0.0f))
+        return false;
+    // The pans of the copies the sum takes, four at a time.
+    const __m128 panLimit = _mm_set1_ps (0x1p40f);
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (std::size_t side = 0; side < 2; ++side)
+        for (std::size_t c = 0; c < run.groups * 4; c += 4)
+        {
+            const __m128 pan = _mm_and_ps (_mm_loadu_ps (run.ringPans + side * maxCopies + c), absMask);
+            if (_mm_movemask_ps (_mm_cmplt_ps (pan, panLimit)) != 0xf)
+                return false;
+        }
+    __m256 bits = _mm256_setzero_ps();
+    const std::size_t floats = run.quads * 4 * maxCopies;
+    for (std::size_t i = 0; i < floats; i += maxCopies)
+        bits = _mm256_or_ps (bits, _mm256_or_ps (_mm256_loadu_ps (run.rows[0] + i), _mm256_loadu_ps (run.rows[1] + i)));
+    const __m256i exponents = _mm256_and_si256 (_mm256_castps_si256 (bits), _mm256_set1_epi32 (0x7f800000));
+    return _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (exponents, _mm256_set1_epi32 (0x3f800000)))) == 0;
+}
+
 template <std::size_t groups>
 void foldRoute (const RunFold& run, const RunRoute& route) noexcept
 {
@@ -123,7 +152,8 @@ void foldRoute (const RunFold& run, const RunRoute& route) noexcept
     // sign of a zero), and an oscillator routed nowhere, or silent with a
     // finite gain (+-0 on both sides), is left out; a silent one with a gain
     // that is not finite adds the NaN it gives every sample. The same holds
-    // for the ring's sum against the mono part, which the inputs take next.
+    // for the ring's sum against the mono part, which the inputs take next:
+    // a ring whose sum is +-0 on every sample is left out.
     struct Source
     {
         const float* row;
@@ -140,7 +170,7 @@ void foldRoute (const RunFold& run, const RunRoute& route) noexcept
             continue;
         sources[live++] = { run.rows[k], lanes.pan[k][0], lanes.pan[k][1], lanes.gain[k], route.into[k], run.silent[k] };
     }
-    const bool ringHeard = ! run.ringSilent;
+    const bool ringHeard = ! run.ringSilent && ! ringVanishes (run);
     const __m256 ringConstant = _mm256_mul_ps (_mm256_setzero_ps(), lanes.ringGain);
 
     for (std::size_t q = 0; q < run.quads; ++q)

@@ -164,3 +164,102 @@ TEST (VoiceMixLanes, TheFoldRoutedInOnePassMatchesTheFoldThenTheRouting)
     }
 }
 } // namespace
+
+namespace
+{
+bool sameFloat (float got, float expected)
+{
+    if (std::isnan (expected))
+        return std::isnan (got);
+    return std::bit_cast<std::uint32_t> (got) == std::bit_cast<std::uint32_t> (expected);
+}
+} // namespace
+
+TEST (VoiceMixLanes, ARingAtGainZeroIsLeftOutOnlyWhereItsSumIsZero)
+{
+    // At a ring gain of +-0 the one-pass fold leaves the ring out when its
+    // sum is +-0 on every sample; the fold it is checked against always takes
+    // it. Copies of oscillators 1 and 2 below 2 (left out), at 2 and more (the
+    // long way), infinite or NaN (the ring's NaN must reach the inputs); ring
+    // pans ordinary, huge (products past the float range) or NaN; both gains'
+    // signs; one and two groups; mono parts of both zero signs.
+    if (kvane::unisonlanes::getKernel (kvane::unisonlanes::KernelKind::avx2) == nullptr)
+        GTEST_SKIP() << "no AVX2";
+
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float odd;     // written into one copy of oscillator 2 partway through the run
+        float ringPan; // written into one of the ring's pans
+        float ringGain;
+        std::size_t groups;
+    };
+    const Case cases[] {
+        { "ordinary copies", 0.5f, 0.7f, 0.0f, 1 },
+        { "ordinary copies, gain -0, two groups", -0.75f, 0.7f, -0.0f, 2 },
+        { "a copy of 2 takes the long way", 2.0f, 0.7f, 0.0f, 1 },
+        { "a huge copy and a huge pan overflow", 3.0e38f, 3.0e38f, 0.0f, 2 },
+        { "a pan past the limit alone", 0.25f, 0x1p41f, 0.0f, 1 },
+        { "an infinite copy", inf, 0.7f, 0.0f, 1 },
+        { "a NaN copy, two groups", nan, 0.7f, -0.0f, 2 },
+        { "a NaN pan", 0.25f, nan, 0.0f, 2 },
+        { "a heard ring", 0.5f, 0.7f, 0.3f, 1 },
+    };
+
+    std::array<std::vector<float>, 4> rows;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        rows[k].assign (samples * maxCopies, 0.0f);
+        for (std::size_t t = 0; t < samples; ++t)
+            for (std::size_t c = 0; c < maxCopies; ++c)
+                rows[k][t * maxCopies + c] = (t + c + k) % 5 == 0 ? -0.0f : 0.9f * std::sin (0.7f * (float) (t * 8 + c + 3 * k));
+    }
+    std::vector<float> pans (8 * maxCopies), ringPans (2 * maxCopies);
+    for (std::size_t i = 0; i < pans.size(); ++i)
+        pans[i] = 0.2f + 0.1f * static_cast<float> (i % 7);
+    std::vector<float> mono (samples);
+    for (std::size_t t = 0; t < samples; ++t)
+        mono[t] = t % 2 == 0 ? -0.0f : 0.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto copies = rows;
+        copies[1][(samples / 2) * maxCopies + 1] = c.odd;
+        for (std::size_t i = 0; i < ringPans.size(); ++i)
+            ringPans[i] = 0.5f + 0.05f * static_cast<float> (i);
+        ringPans[maxCopies + 2] = c.ringPan;
+        const RunFold fold { { copies[0].data(), copies[1].data(), copies[2].data(), copies[3].data() },
+                             pans.data(),
+                             ringPans.data(),
+                             { 0.7f, 0.5f, 0.3f, 0.2f },
+                             c.ringGain,
+                             {},
+                             false,
+                             c.groups,
+                             quads };
+        for (const bool split : { false, true })
+        {
+            std::vector<float> got (samples * stride, 7.0f);
+            const RunRoute route { { Into::filter1, Into::filter2, Into::halves, Into::direct }, split, mono.data(), got.data(), stride };
+            foldRouteRunAvx2 (fold, route);
+
+            std::vector<QuadSums> sums (quads);
+            foldRunAvx2 (fold, sums.data());
+            for (std::size_t t = 0; t < samples; ++t)
+            {
+                const auto& u = sums[t / 4];
+                const std::size_t l = t % 4;
+                const auto expected = routeOne ({ u.left[0][l], u.left[1][l], u.left[2][l], u.left[3][l] },
+                                                { u.right[0][l], u.right[1][l], u.right[2][l], u.right[3][l] }, u.ringLeft[l],
+                                                u.ringRight[l], mono[t], route);
+                for (std::size_t i = 0; i < 6; ++i)
+                    ASSERT_TRUE (sameFloat (got[t * stride + i], expected[i]))
+                        << "split " << split << " sample " << t << " float " << i << ": " << got[t * stride + i] << " against "
+                        << expected[i];
+            }
+        }
+    }
+}
