@@ -107,7 +107,9 @@ void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kin
 
 // The run kernel alone, called straight on the copies' state at a position
 // that holds (no frame selection between runs): "UnisonRunKernel/<kernel>/
-// <copies>/<frames>" in runs of 16, frames 1 or 2 (two blended).
+// <copies>/<frames>" in runs of 16, frames 1 or 2 (two blended). Eight
+// oscillators take their runs in turn, as a voice's oscillators and the
+// voices of a group do, so one run's state does not wait on the last.
 void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel kernel, int copies, bool twoFrames)
 {
     using namespace kvane::unisonlanes;
@@ -116,14 +118,17 @@ void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel ker
         state.SkipWithError ("kernel not available on this processor");
         return;
     }
+    constexpr int oscillators = 8;
     const auto& bank = kvane::WavetableBank::getFactoryBank();
-    CopyLanes lanes;
-    for (int c = 0; c < copies; ++c)
-    {
-        lanes.phase[c] = c * 0.1;
-        lanes.increment[c] = copyFrequency (c) / internalRate;
-        lanes.levelOffset[c] = 5 * kvane::WavetableBank::tableStride;
-    }
+    std::array<CopyLanes, oscillators> lanes;
+    for (int o = 0; o < oscillators; ++o)
+        for (int c = 0; c < copies; ++c)
+        {
+            auto& l = lanes[(std::size_t) o];
+            l.phase[c] = c * 0.1 + o * 0.01;
+            l.increment[c] = copyFrequency (c) * (1.0 + 0.1 * o) / internalRate;
+            l.levelOffset[c] = 5 * kvane::WavetableBank::tableStride;
+        }
     FramePair frames;
     frames.tables = bank.getTable (0, 0);
     frames.offsetA = 0;
@@ -135,11 +140,12 @@ void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel ker
     for (auto _ : state)
     {
         for (int i = 0; i < blockSize; i += runLength)
-            kernel (lanes, copies, frames, runLength, out.data() + i * 8);
+            for (auto& l : lanes)
+                kernel (l, copies, frames, runLength, out.data() + i * 8);
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
-    setPerCopyCounter (state, copies);
+    setPerCopyCounter (state, copies * oscillators);
 }
 
 void renderCopies (benchmark::State& state, int copies)

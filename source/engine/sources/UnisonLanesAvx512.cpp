@@ -144,22 +144,33 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
     endRun (lanes, n, x, held, 8, out + (count - 1) * maxLanes);
 }
 
-// Three or four copies: two consecutive samples' phases in one register of
-// eight doubles, [sample t | sample t + 1], four samples a step; each row
+// One step of four carried phases, as stepPd: the sum, less 2,048 when that
+// difference is not negative.
+inline __m256d stepFour (__m256d x, __m256d d, __m256d size) noexcept
+{
+    const __m256d next = _mm256_add_pd (x, d);
+    const __m256d less = _mm256_sub_pd (next, size);
+    return _mm256_blendv_pd (less, next, less);
+}
+
+// Three or four copies, four samples a step: each copy's phases stepped in
+// one register of four doubles (the chain of sums that bounds a short run
+// takes the narrower additions' shorter latency), two samples' phases then
+// side by side in one register of eight, [sample t | sample t + 1]. Each row
 // gets the copies' samples and four zeros. The steps are plain sums, taken
 // again with the wrap only when the last reaches 2,048 (see runEight).
 template <Read read, bool full>
 void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
-    const __m512d size = _mm512_set1_pd (2048.0);
+    const __m256d size = _mm256_set1_pd (2048.0);
     const auto keep = static_cast<__mmask8> ((1u << n) - 1u);
-    const auto keepBoth = static_cast<__mmask8> (keep | keep << 4);
     // Rows two to a register: copies 0..n-1 of each, zeros after them.
     const auto keepRows = static_cast<__mmask16> (full ? 0x0f0f : (keep | keep << 8));
-    const __m512d held = _mm512_broadcast_f64x4 (_mm256_loadu_pd (lanes.phase));
-    const __m512d start = _mm512_maskz_mul_pd (keepBoth, held, size);
-    const __m512d d = _mm512_maskz_mul_pd (keepBoth, _mm512_broadcast_f64x4 (_mm256_loadu_pd (lanes.increment)), size);
-    __m512d x = _mm512_mask_mov_pd (start, 0xf0, stepPd (start, d, size));
+    const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n), _mm_setr_epi32 (0, 1, 2, 3));
+    const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
+    const __m256d held = _mm256_loadu_pd (lanes.phase);
+    __m256d x = _mm256_and_pd (keepPd, _mm256_mul_pd (held, size));
+    const __m256d d = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_loadu_pd (lanes.increment), size));
     const __m128i level4 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset));
     const __m256i level = _mm256_set_m128i (level4, level4);
     const float* tableA = frames.tables + frames.offsetA;
@@ -167,23 +178,23 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
     const __m512 blend = _mm512_set1_ps (frames.blend);
     const __m512i firstRows = _mm512_setr_epi32 (0, 1, 2, 3, 0, 0, 0, 0, 4, 5, 6, 7, 0, 0, 0, 0);
     const __m512i laterRows = _mm512_setr_epi32 (8, 9, 10, 11, 0, 0, 0, 0, 12, 13, 14, 15, 0, 0, 0, 0);
+    const auto pairOf = [] (__m256d low, __m256d high) { return _mm512_insertf64x4 (_mm512_castpd256_pd512 (low), high, 1); };
 
-    __m512d last = x; // holds the run's last phases in its low or high half
-    bool lastHigh = false;
+    __m256d last = x;
     for (int t = 0; t < count; t += 4)
     {
-        __m512d s1 = _mm512_add_pd (x, d);
-        __m512d later = _mm512_add_pd (s1, d);
-        __m512d s3 = _mm512_add_pd (later, d);
-        __m512d next = _mm512_add_pd (s3, d);
-        if (_mm512_cmp_pd_mask (next, size, _CMP_GE_OQ) != 0)
+        __m256d x1 = _mm256_add_pd (x, d);
+        __m256d x2 = _mm256_add_pd (x1, d);
+        __m256d x3 = _mm256_add_pd (x2, d);
+        __m256d x4 = _mm256_add_pd (x3, d);
+        if (_mm256_movemask_pd (_mm256_cmp_pd (x4, size, _CMP_GE_OQ)) != 0)
         {
-            s1 = stepPd (x, d, size);
-            later = stepPd (s1, d, size);
-            s3 = stepPd (later, d, size);
-            next = stepPd (s3, d, size);
+            x1 = stepFour (x, d, size);
+            x2 = stepFour (x1, d, size);
+            x3 = stepFour (x2, d, size);
+            x4 = stepFour (x3, d, size);
         }
-        const __m512 samples = readSixteen<read> (tableA, tableB, x, later, level, level, blend);
+        const __m512 samples = readSixteen<read> (tableA, tableB, pairOf (x, x1), pairOf (x2, x3), level, level, blend);
         const __m512 rows01 = _mm512_maskz_permutexvar_ps (keepRows, firstRows, samples);
         const __m512 rows23 = _mm512_maskz_permutexvar_ps (keepRows, laterRows, samples);
         float* row = out + t * maxLanes;
@@ -192,31 +203,30 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
         {
             _mm512_storeu_ps (row, rows01);
             _mm512_storeu_ps (row + 2 * maxLanes, rows23);
-            x = next;
-            last = next;
-            lastHigh = false;
+            x = x4;
+            last = x4;
             continue;
         }
         // A run that ends inside the step: the phases after its last sample.
         if (left == 1)
         {
             _mm256_storeu_ps (row, _mm512_castps512_ps256 (rows01));
-            last = x;
-            lastHigh = true;
+            last = x1;
         }
         else
         {
             _mm512_storeu_ps (row, rows01);
             if (left == 3)
                 _mm256_storeu_ps (row + 2 * maxLanes, _mm512_castps512_ps256 (rows23));
-            last = later;
-            lastHigh = left == 3;
+            last = left == 3 ? x3 : x2;
         }
         break;
     }
-    if (lastHigh)
-        last = _mm512_shuffle_f64x2 (last, last, _MM_SHUFFLE (3, 2, 3, 2));
-    endRun (lanes, n, last, held, 4, out + (count - 1) * maxLanes);
+    // A whole-register store of the phases (see endRun), copies n..3 kept.
+    _mm256_storeu_pd (lanes.phase, _mm256_blendv_pd (held, _mm256_mul_pd (last, _mm256_set1_pd (1.0 / 2048.0)), keepPd));
+    const float* lastRow = out + (count - 1) * maxLanes;
+    for (int c = 0; c < n; ++c)
+        lanes.lastOutput[c] = lastRow[c];
 }
 
 // runStaysInRange here, inline, with scalar loads (see the AVX2 runs).
