@@ -132,10 +132,17 @@ bool ringVanishes (const RunFold& run) noexcept
             if (_mm_movemask_ps (_mm_cmplt_ps (pan, panLimit)) != 0xf)
                 return false;
         }
-    __m256 bits = _mm256_setzero_ps();
+    // A quad's four rows a step, into four ORs of their own: one running OR
+    // would make the loop wait on each before the next.
+    __m256 part[4] { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
     const std::size_t floats = run.quads * 4 * maxCopies;
-    for (std::size_t i = 0; i < floats; i += maxCopies)
-        bits = _mm256_or_ps (bits, _mm256_or_ps (_mm256_loadu_ps (run.rows[0] + i), _mm256_loadu_ps (run.rows[1] + i)));
+    for (std::size_t i = 0; i < floats; i += 4 * maxCopies)
+        for (std::size_t r = 0; r < 4; ++r)
+        {
+            const std::size_t at = i + r * maxCopies;
+            part[r] = _mm256_or_ps (part[r], _mm256_or_ps (_mm256_loadu_ps (run.rows[0] + at), _mm256_loadu_ps (run.rows[1] + at)));
+        }
+    const __m256 bits = _mm256_or_ps (_mm256_or_ps (part[0], part[1]), _mm256_or_ps (part[2], part[3]));
     const __m256i exponents = _mm256_and_si256 (_mm256_castps_si256 (bits), _mm256_set1_epi32 (0x7f800000));
     return _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (exponents, _mm256_set1_epi32 (0x3f800000)))) == 0;
 }
