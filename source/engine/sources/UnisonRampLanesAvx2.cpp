@@ -93,68 +93,163 @@ void stepPhases (CopyLanes& lanes, int n, int count, double* xs) noexcept
     }
 }
 
-// The sample pairs (t[i], t[i + 1]) of eight lanes, sorted into the first and
-// the second samples of the lanes.
-inline void pairsOf (const float* tables, const std::int32_t* at, __m256& first, __m256& second) noexcept
+// Table offsets as doubles: 2^52 plus a whole number below 2^52 is exact and
+// holds that number in its low mantissa bits, so the truncated phase plus the
+// lane's base offset plus 2^52 is one addition, stored and loaded back as
+// plain integers, with the bits of 2^52 taken off the table's address once
+// (wrapping). This keeps the conversions and lane moves, which share the one
+// shuffle port, out of the loop.
+inline std::uintptr_t offsetBase (const float* table) noexcept
 {
-    const auto load = [tables] (std::int32_t i)
-    { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (tables + i))); };
+    return reinterpret_cast<std::uintptr_t> (table) - static_cast<std::uintptr_t> (0x4330000000000000ull) * sizeof (float);
+}
+
+struct alignas (32) EightOffsets
+{
+    std::uint64_t at[8];
+
+    void store (__m256d low, __m256d high) noexcept
+    {
+        _mm256_store_pd (reinterpret_cast<double*> (at), low);
+        _mm256_store_pd (reinterpret_cast<double*> (at + 4), high);
+ #if defined(__GNUC__)
+        // Left to itself the compiler turns the loads back into extractions.
+        __asm__ ("" : "+m" (at));
+ #endif
+    }
+};
+
+// The sample pairs (t[i], t[i + 1]) of eight lanes, sorted into the first and
+// the second samples of the lanes. Each pair is broadcast to all four 64-bit
+// places (a plain load, no shuffle) and four are blended into one register:
+// blends run on more ports than the inserts and shuffles of a load into a half.
+inline void pairsOf (std::uintptr_t tables, const EightOffsets& offsets, __m256& first, __m256& second) noexcept
+{
+    const auto pair = [tables] (std::uint64_t i)
+    { return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (tables + i * sizeof (float)))); };
+    const auto four = [&pair] (std::uint64_t l0, std::uint64_t l1, std::uint64_t l4, std::uint64_t l5)
+    { return _mm256_blend_ps (_mm256_blend_ps (pair (l0), pair (l1), 0x0c), _mm256_blend_ps (pair (l4), pair (l5), 0xc0), 0xf0); };
     // Lanes 0 1 | 4 5 in one register and 2 3 | 6 7 in the other, so the
     // in-half shuffles leave the samples in lane order.
-    const __m256 low = _mm256_set_m128 (_mm_movelh_ps (load (at[4]), load (at[5])), _mm_movelh_ps (load (at[0]), load (at[1])));
-    const __m256 high = _mm256_set_m128 (_mm_movelh_ps (load (at[6]), load (at[7])), _mm_movelh_ps (load (at[2]), load (at[3])));
+    const auto& at = offsets.at;
+    const __m256 low = four (at[0], at[1], at[4], at[5]);
+    const __m256 high = four (at[2], at[3], at[6], at[7]);
     first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
     second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
-// Lane l of a register holds copy l % W of sample l / W of its eight entries.
+// Lane l of a register holds copy l % W of sample l / W of its eight entries;
+// the register's lower half (four doubles of phase) holds lanes 0-3.
 template <int W>
 void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out) noexcept
 {
     alignas (32) double xs[maxEntries + 8];
     stepPhases<W> (lanes, n, count, xs);
 
-    const __m256i laneCopy = _mm256_setr_epi32 (0 % W, 1 % W, 2 % W, 3 % W, 4 % W, 5 % W, 6 % W, 7 % W);
-    const __m256i laneSample = _mm256_setr_epi32 (0 / W, 1 / W, 2 / W, 3 / W, 4 / W, 5 / W, 6 / W, 7 / W);
-    const __m256i level = _mm256_permutevar8x32_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes.levelOffset)), laneCopy);
+    // Each sample's frame offsets plus 2^52, as doubles (exact), and the
+    // step from frame A to frame B.
+    alignas (32) double baseA[maxRampSamples + 8], baseB[maxRampSamples + 8];
+    alignas (32) std::int32_t toB[maxRampSamples + 8];
+    const __m256d bias = _mm256_set1_pd (0x1p52);
+    for (int t = 0; t < count + 8; t += 4)
+    {
+        const __m128i offsetA = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (frames.offsetA + t));
+        const __m128i offsetB = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (frames.offsetB + t));
+        _mm256_store_pd (baseA + t, _mm256_add_pd (_mm256_cvtepi32_pd (offsetA), bias));
+        _mm256_store_pd (baseB + t, _mm256_add_pd (_mm256_cvtepi32_pd (offsetB), bias));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (toB + t), _mm_sub_epi32 (offsetB, offsetA));
+    }
+    // Whether the samples of the register from t0 on all step alike from A to B.
+    const auto oneStep = [&toB] (int t0)
+    {
+        if constexpr (W == 8)
+            return true;
+        else if constexpr (W == 4)
+            return toB[t0] == toB[t0 + 1];
+        else if constexpr (W == 2)
+            return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (toB + t0)), _mm_set1_epi32 (toB[t0]))) == 0xffff;
+        else
+            return _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (toB + t0)), _mm256_set1_epi32 (toB[t0]))) == -1;
+    };
+    // The copies' mip levels, lanes 0-3 and 4-7.
+    const auto levelOf = [&lanes] (int l0, int l1, int l2, int l3)
+    {
+        return _mm256_setr_pd (lanes.levelOffset[l0], lanes.levelOffset[l1], lanes.levelOffset[l2], lanes.levelOffset[l3]);
+    };
+    const __m256d level[2] = { levelOf (0 % W, 1 % W, 2 % W, 3 % W), levelOf (4 % W, 5 % W, 6 % W, 7 % W) };
     // Copies at or beyond n give 0.
-    const __m256 keep = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (n), laneCopy));
+    const __m256 keep = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (
+        _mm256_set1_epi32 (n), _mm256_setr_epi32 (0 % W, 1 % W, 2 % W, 3 % W, 4 % W, 5 % W, 6 % W, 7 % W)));
+    const std::uintptr_t tables = offsetBase (frames.tables);
     constexpr int samplesPerRegister = 8 / W;
+
+    // The per-sample values of half h (lanes 4h..4h+3) from sample t0 on, as
+    // each lane's sample reads them, without lane moves.
+    const auto halfOf = [] (const double* perSample, int t0, int h)
+    {
+        if constexpr (W == 8)
+            return _mm256_broadcast_sd (perSample + t0);
+        else if constexpr (W == 4)
+            return _mm256_broadcast_sd (perSample + t0 + h);
+        else if constexpr (W == 2)
+            return _mm256_blend_pd (_mm256_broadcast_sd (perSample + t0 + 2 * h), _mm256_broadcast_sd (perSample + t0 + 2 * h + 1), 0xc);
+        else
+            return _mm256_loadu_pd (perSample + t0 + 4 * h);
+    };
+    const auto blendOf = [&frames] (int t0)
+    {
+        const float* b = frames.blend + t0;
+        if constexpr (W == 8)
+            return _mm256_broadcast_ss (b);
+        else if constexpr (W == 4)
+            return _mm256_blend_ps (_mm256_broadcast_ss (b), _mm256_broadcast_ss (b + 1), 0xf0);
+        else if constexpr (W == 2)
+            return _mm256_blend_ps (_mm256_blend_ps (_mm256_broadcast_ss (b), _mm256_broadcast_ss (b + 1), 0x0c),
+                                    _mm256_blend_ps (_mm256_broadcast_ss (b + 2), _mm256_broadcast_ss (b + 3), 0xc0), 0xf0);
+        else
+            return _mm256_loadu_ps (b);
+    };
 
     for (int e = 0; e < count * W; e += 8)
     {
         const int t0 = e / W;
-        const __m256d x0 = _mm256_load_pd (xs + e);
-        const __m256d x1 = _mm256_load_pd (xs + e + 4);
+        const __m256d x[2] = { _mm256_load_pd (xs + e), _mm256_load_pd (xs + e + 4) };
         // Index and fraction: i = trunc x, f = x - i (x is below 2,048).
-        const __m128i i0 = _mm256_cvttpd_epi32 (x0);
-        const __m128i i1 = _mm256_cvttpd_epi32 (x1);
-        const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, _mm256_cvtepi32_pd (i1))),
-                                          _mm256_cvtpd_ps (_mm256_sub_pd (x0, _mm256_cvtepi32_pd (i0))));
-        const __m256i index = _mm256_add_epi32 (_mm256_set_m128i (i1, i0), level);
-        const auto perSample = [&] (const std::int32_t* offsets)
-        {
-            return _mm256_permutevar8x32_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (offsets + t0)), laneSample);
-        };
-        const __m256i atA = _mm256_add_epi32 (index, perSample (frames.offsetA));
-        const __m256i atB = _mm256_add_epi32 (index, perSample (frames.offsetB));
-        const __m256 blend = _mm256_permutevar8x32_ps (_mm256_loadu_ps (frames.blend + t0), laneSample);
+        constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+        const __m256d i[2] = { _mm256_round_pd (x[0], toZero), _mm256_round_pd (x[1], toZero) };
+        const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x[1], i[1])), _mm256_cvtpd_ps (_mm256_sub_pd (x[0], i[0])));
 
-        alignas (32) std::int32_t at[2][8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (at[0]), atA);
+        __m256d index[2];
+        for (int h = 0; h < 2; ++h)
+            index[h] = _mm256_add_pd (i[h], level[h]);
+        EightOffsets at;
+        at.store (_mm256_add_pd (index[0], halfOf (baseA, t0, 0)), _mm256_add_pd (index[1], halfOf (baseA, t0, 1)));
         __m256 a0, a1;
-        pairsOf (frames.tables, at[0], a0, a1);
+        pairsOf (tables, at, a0, a1);
         const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
-        // Where every lane's B is its A, the reads of B would give A's bits.
+        // Where every lane's B is its A, the reads of B would give A's bits;
+        // where every lane steps alike to B, B's reads are A's moved by the
+        // step; otherwise each lane has its own.
         __m256 b = a;
-        if (_mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (atA, atB))) != 0xff)
+        if (oneStep (t0))
         {
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (at[1]), atB);
+            if (toB[t0] != 0)
+            {
+                __m256 b0, b1;
+                pairsOf (tables + static_cast<std::uintptr_t> (static_cast<std::intptr_t> (toB[t0]) * static_cast<std::intptr_t> (sizeof (float))),
+                         at, b0, b1);
+                b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
+            }
+        }
+        else
+        {
+            EightOffsets atB;
+            atB.store (_mm256_add_pd (index[0], halfOf (baseB, t0, 0)), _mm256_add_pd (index[1], halfOf (baseB, t0, 1)));
             __m256 b0, b1;
-            pairsOf (frames.tables, at[1], b0, b1);
+            pairsOf (tables, atB, b0, b1);
             b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
         }
-        const __m256 samples = _mm256_and_ps (keep, _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend)));
+        const __m256 samples = _mm256_and_ps (keep, _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blendOf (t0))));
 
         // Rows: the copies' samples, then zeros.
         float* const rows = out + t0 * maxLanes;

@@ -710,7 +710,8 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
     // the run's too (they move only with a smoother, the modulation or the
     // state); only the FM index glides on its own. Otherwise (modulation that
     // moves only what the oscillators are not given, such as a filter) what
-    // the sources are given is compared bit for bit.
+    // the sources are given is compared bit for bit, and a sample that
+    // differs only in what a ramp carries joins as a ramp (joinRamp).
     if (run.count > 0 && run.count < maxSourceRun && run.first + run.count == &out && ! (cloudBlend > 0.0f)
         && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex))
     {
@@ -722,7 +723,7 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
                 && same (subLevel, run.subLevel) && same (noiseLevel, run.noiseLevel) && isAwake (2) == run.plan.awake[2]
                 && isAwake (3) == run.plan.awake[3];
         };
-        if (stateHolds || holds())
+        if (stateHolds || (! sourcesInRamps && holds()))
         {
             ++run.count;
             return;
@@ -745,24 +746,35 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
 {
     auto& run = sourceRun;
     const auto& D = modulation;
-    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
     const auto& held = run.state;
+    // Bit for bit, without a branch per value.
+    const auto differ = [] (float a, float b) { return std::bit_cast<std::uint32_t> (a) ^ std::bit_cast<std::uint32_t> (b); };
+    std::uint32_t rest = differ (st.sculptTotal, held.sculptTotal) | differ (st.fm, held.fm)
+                       | differ (clamp02 (1.0f + D[Sum::subLevel]), run.subLevel)
+                       | differ (clamp02 (1.0f + D[Sum::noiseLevel]), run.noiseLevel);
+    const auto weights = sculptWeights();
+    unsigned positions = 0;
     bool zerosAlike = (st.ring != 0.0f) == (held.ring != 0.0f);
+    std::uint32_t gains = differ (st.ring, held.ring);
     for (std::size_t k = 0; k < 4; ++k)
+    {
+        rest |= differ (st.warp[k], held.warp[k]) | differ (st.sculpt[k], held.sculpt[k]) | differ (weights[k], run.sculptWeights[k]);
+        positions |= differ (st.position[k], held.position[k]) != 0 ? 1u << k : 0u;
+        gains |= differ (oscillatorGain[k], run.oscillatorGain[k]);
         zerosAlike = zerosAlike && (oscillatorGain[k] != 0.0f) == (run.oscillatorGain[k] != 0.0f);
-    if (! (zerosAlike && same (st.warp, held.warp) && same (st.sculpt, held.sculpt) && same (st.sculptTotal, held.sculptTotal)
-           && same (st.fm, held.fm) && same (sculptWeights(), run.sculptWeights)
-           && same (clamp02 (1.0f + D[Sum::subLevel]), run.subLevel) && same (clamp02 (1.0f + D[Sum::noiseLevel]), run.noiseLevel)
-           && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
+    }
+    if (! (rest == 0 && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
+    // Nothing a ramp carries moved either: the sample repeats the latest.
+    if (positions == 0 && gains == 0)
+    {
+        ++run.count;
+        return true;
+    }
 
     // The samples so far repeat the latest values where nothing was recorded.
     recordRampUpTo (run.count);
-    for (std::size_t k = 0; k < 4; ++k)
-        if (! same (st.position[k], held.position[k]))
-            run.moves |= 1u << k;
-    if (! same (oscillatorGain, run.oscillatorGain) || ! same (st.ring, held.ring))
-        run.moves |= rampGainsMove;
+    run.moves |= positions | (gains != 0 ? rampGainsMove : 0u);
 
     const auto t = static_cast<std::size_t> (run.count);
     for (std::size_t k = 0; k < 4; ++k)
