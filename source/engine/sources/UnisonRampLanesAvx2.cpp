@@ -71,6 +71,59 @@ void stepPhases (CopyLanes& lanes, int n, int count, double* xs) noexcept
         for (int c = 0; c < n; ++c)
             lanes.phase[c] = carried[c] * (1.0 / 2048.0);
     }
+    else if constexpr (W == 1)
+    {
+        // One copy's chain of sums would bound the ramp: eight phases are
+        // guessed at once as x + k * step, where step is the increment as
+        // the sum rounds it in x's binade, and the guess is checked against
+        // the recurrence itself: each guessed phase plus the increment must
+        // give the next guess, and the last must stay below 2,048 (no wrap).
+        // A guess that passes is, step by step, exactly the sequential sum;
+        // one that fails (a binade or a wrap crossed) takes the eight steps one
+        // by one and measures the step again where they end.
+        double x = lanes.phase[0] * 2048.0;
+        const double d = lanes.increment[0] * 2048.0;
+        const __m256d increment = _mm256_set1_pd (d), size = _mm256_set1_pd (2048.0);
+        const __m256d k0 = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0), k1 = _mm256_setr_pd (1.0, 2.0, 3.0, 4.0);
+        const __m256d k4 = _mm256_setr_pd (4.0, 5.0, 6.0, 7.0), k5 = _mm256_setr_pd (5.0, 6.0, 7.0, 8.0);
+        double step = (x + d) - x;
+        __m256d first = _mm256_mul_pd (k0, _mm256_set1_pd (step)), firstNext = _mm256_mul_pd (k1, _mm256_set1_pd (step));
+        __m256d second = _mm256_mul_pd (k4, _mm256_set1_pd (step)), secondNext = _mm256_mul_pd (k5, _mm256_set1_pd (step));
+        for (int t = 0; t < count; t += 8)
+        {
+            const int valid = count - t < 8 ? count - t : 8;
+            const __m256d start = _mm256_set1_pd (x);
+            const __m256d low = _mm256_add_pd (start, first), high = _mm256_add_pd (start, second);
+            const __m256d lowNext = _mm256_add_pd (start, firstNext), highNext = _mm256_add_pd (start, secondNext);
+            const __m256d holds = _mm256_and_pd (_mm256_cmp_pd (_mm256_add_pd (low, increment), lowNext, _CMP_EQ_OQ),
+                                                 _mm256_and_pd (_mm256_cmp_pd (_mm256_add_pd (high, increment), highNext, _CMP_EQ_OQ),
+                                                                _mm256_cmp_pd (highNext, size, _CMP_LT_OQ)));
+            if (_mm256_movemask_pd (holds) == 15)
+            {
+                _mm256_store_pd (xs + t, low);
+                _mm256_store_pd (xs + t + 4, high);
+                x = x + static_cast<double> (valid) * step; // lane valid of the guess, by the same two operations
+                continue;
+            }
+            double p[9];
+            p[0] = x;
+            for (int k = 1; k < 9; ++k)
+            {
+                const double next = p[k - 1] + d;
+                p[k] = next >= 2048.0 ? next - 2048.0 : next;
+            }
+            for (int k = 0; k < 8; ++k)
+                xs[t + k] = p[k];
+            x = p[valid];
+            step = (x + d) - x;
+            first = _mm256_mul_pd (k0, _mm256_set1_pd (step));
+            firstNext = _mm256_mul_pd (k1, _mm256_set1_pd (step));
+            second = _mm256_mul_pd (k4, _mm256_set1_pd (step));
+            secondNext = _mm256_mul_pd (k5, _mm256_set1_pd (step));
+        }
+        // The entries past the ramp are phases of the chain, inside the table.
+        lanes.phase[0] = x * (1.0 / 2048.0);
+    }
     else
     {
         double x[W], d[W];
