@@ -776,14 +776,22 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     recordRampUpTo (run.count);
     run.moves |= positions | (gains != 0 ? rampGainsMove : 0u);
 
+    // Value by value: the state and the gains were just stored that way, and
+    // a wide read of them would wait for those stores. The rest of the state
+    // is the same or read by no one here (the levels and the vector, which
+    // only the gains carry on).
     const auto t = static_cast<std::size_t> (run.count);
     for (std::size_t k = 0; k < 4; ++k)
-        run.positions[k][t] = st.position[k];
-    run.gains[t] = oscillatorGain;
+    {
+        const float position = st.position[k], gain = oscillatorGain[k];
+        run.positions[k][t] = position;
+        run.state.position[k] = position;
+        run.gains[t][k] = gain;
+        run.oscillatorGain[k] = gain;
+    }
     run.rings[t] = st.ring;
+    run.state.ring = st.ring;
     run.recorded = run.count + 1;
-    run.state = st;
-    run.oscillatorGain = oscillatorGain;
     ++run.count;
     return true;
 }
