@@ -185,15 +185,21 @@ void UnisonOscillatorBank::renderRamp (int n, const float* positions, float fmIn
     while (t < count)
     {
         const int length = std::min (count - t, maxRampSamples);
+        // selectFrames' choice, a function of the position alone, made here
+        // without its bookkeeping; the selection is left where the last
+        // sample's call would leave it.
         for (int s = 0; s < length; ++s)
         {
-            const float position = positions[t + s];
-            if (! (selectionValid && position == keyPosition))
-                selectFrames (position);
-            ramp.offsetA[s] = frames.offsetA;
-            ramp.offsetB[s] = frames.offsetB;
-            ramp.blend[s] = frames.blend;
+            int frameA = 0, frameB = 0;
+            float blend = 0.0f;
+            WavetableOscillator::framesAround (frameCount, positions[t + s], frameA, frameB, blend);
+            if (blend == 0.0f && oneFrameAtBlendZero)
+                frameB = frameA;
+            ramp.offsetA[s] = frameA * framesStride;
+            ramp.offsetB[s] = frameB * framesStride;
+            ramp.blend[s] = blend;
         }
+        selectFrames (positions[t + length - 1]);
         for (int s = length; s < length + 8; ++s)
         {
             ramp.offsetA[s] = ramp.offsetB[s] = 0;

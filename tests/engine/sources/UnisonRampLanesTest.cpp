@@ -1,8 +1,10 @@
 // The ramp kernels against what they stand for: a ramp of samples, each at
 // its own frame pair, gives exactly what one-sample calls of the run kernel
 // give one after another (each kind against the run kernel of its kind), in the
-// samples, the rows' zeros beyond the copies, the phases and the last outputs.
+// samples, the rows' zeros beyond the copies, the phases and the last outputs;
+// and the bank's ramp at moving positions exactly what its one-sample runs give.
 
+#include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/UnisonRampLanes.h"
 #include "engine/sources/WavetableBank.h"
 
@@ -190,6 +192,87 @@ TEST (UnisonRampLanes, RampsInARowFollowThePitchAndLeaveTheSameState)
                 }
             }
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// The bank's ramp against renderRun one sample at a time: copies declicking
+// after an engine switch (rendered sample by sample until they run the plain
+// read again), copies skipped before the ramp (their last outputs settled
+// first), ramps longer than the kernel takes at once, and the state each
+// leaves read back through the phases, a following run at the last position
+// and the declick of a later switch.
+TEST (UnisonRampLanes, TheBanksRampEqualsRunsOfOneSample)
+{
+    using kvane::UnisonOscillatorBank;
+    using kvane::WavetableOscillator;
+    const auto bank = fiveFrameBank();
+    struct BankCase
+    {
+        const char* name;
+        int n, count;
+        bool declicking, skippedBefore;
+    };
+    const BankCase cases[] {
+        { "one copy", 1, 40, false, false },
+        { "three copies declicking", 3, 300, true, false },
+        { "eight copies, skipped before", 8, 130, false, true },
+        { "five copies declicking after a skip", 5, 64, true, true },
+        { "two copies, one sample", 2, 1, false, false },
+    };
+    for (const auto& bc : cases)
+    {
+        SCOPED_TRACE (bc.name);
+        UnisonOscillatorBank byRamp, bySample;
+        for (auto* o : { &byRamp, &bySample })
+        {
+            o->prepare (96000.0, bank.get());
+            for (int c = 0; c < lanes::maxLanes; ++c)
+            {
+                o->setFrequency (c, 180.0 * (1.0 + 0.021 * c));
+                o->resetPhase (c, 0.11 * c);
+            }
+            if (bc.skippedBefore)
+                o->skipSilentRun (bc.n, 17, 0.7f, WavetableOscillator::warpOff, 0.0f);
+            if (bc.declicking)
+            {
+                kvane::OscillatorEngineSettings vintage, plain;
+                vintage.engine = WavetableOscillator::vintage;
+                alignas (32) std::array<float, lanes::maxLanes> scratch {};
+                o->setEngineSettings (vintage, {});
+                o->render (bc.n, 0.5f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, scratch.data());
+                o->setEngineSettings (plain, {});
+            }
+        }
+        if (bc.declicking)
+            ASSERT_FALSE (byRamp.canSkip (bc.n));
+
+        std::vector<float> positions;
+        for (int t = 0; t < bc.count; ++t)
+            positions.push_back (0.5f + 0.45f * std::sin (0.05f * (float) t));
+        std::vector<float> expected ((std::size_t) bc.count * lanes::maxLanes), got (expected.size());
+        for (int t = 0; t < bc.count; ++t)
+            bySample.renderRun (bc.n, positions[(std::size_t) t], 0.0f, 1, expected.data() + t * lanes::maxLanes);
+        byRamp.renderRamp (bc.n, positions.data(), 0.0f, bc.count, got.data());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ (bits (got[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
+        for (int c = 0; c < lanes::maxLanes; ++c)
+            ASSERT_EQ (bits (byRamp.getPhase (c)), bits (bySample.getPhase (c))) << "copy " << c;
+
+        // What follows reads the selection and the last outputs the ramp left.
+        alignas (32) std::array<float, 9 * lanes::maxLanes> afterA {}, afterB {};
+        byRamp.renderRun (bc.n, positions.back(), 0.0f, 8, afterA.data());
+        bySample.renderRun (bc.n, positions.back(), 0.0f, 8, afterB.data());
+        kvane::OscillatorEngineSettings vintage;
+        vintage.engine = WavetableOscillator::vintage;
+        byRamp.setEngineSettings (vintage, {});
+        bySample.setEngineSettings (vintage, {});
+        byRamp.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterA.data() + 8 * lanes::maxLanes);
+        bySample.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterB.data() + 8 * lanes::maxLanes);
+        for (std::size_t i = 0; i < afterA.size(); ++i)
+            ASSERT_EQ (bits (afterA[i]), bits (afterB[i])) << "after the ramp, value " << i;
     }
 }
 } // namespace
