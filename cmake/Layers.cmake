@@ -92,6 +92,7 @@ target_link_libraries(korvane_engine PUBLIC korvane_effects)
 # these files (the fuzz targets in tests/ too) calls the function.
 function(korvane_avx2_source_options)
     set(avx2_sources ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRampLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp

@@ -1,5 +1,6 @@
 #include "engine/sources/UnisonOscillatorBank.h"
 
+#include "engine/sources/UnisonRampLanes.h"
 #include "engine/sources/WavetableBank.h"
 
 #include <algorithm>
@@ -162,6 +163,51 @@ void UnisonOscillatorBank::renderRun (int n, float position, float fmIndexOffset
     if (! (selectionValid && position == keyPosition))
         selectFrames (position);
     unisonlanes::activeRunKernel() (lanes, n, frames, count - t, out + t * maxCopies);
+}
+
+void UnisonOscillatorBank::renderRamp (int n, const float* positions, float fmIndexOffset, int count, float* out) noexcept
+{
+    // As renderRun: sample by sample while a copy runs anything but the plain
+    // read, then the rest in kernel calls of up to a ramp's length, each
+    // sample's frames selected as its own run would select them.
+    int t = 0;
+    for (; t < count && ! canSkip (n); ++t)
+        render (n, positions[t], nullptr, WavetableOscillator::warpOff, 0.0f, fmIndexOffset, out + t * maxCopies);
+    if (t >= count)
+        return;
+
+    if (skippedCopies > 0)
+        settleLastOutputs();
+    using unisonlanes::maxRampSamples;
+    unisonlanes::FrameRamp ramp; // the entries past each ramp stay at offset 0, inside the tables
+    ramp.tables = frames.tables;
+    const auto kernel = unisonlanes::activeRampKernel();
+    while (t < count)
+    {
+        const int length = std::min (count - t, maxRampSamples);
+        // selectFrames' choice, a function of the position alone, made here
+        // without its bookkeeping; the selection is left where the last
+        // sample's call would leave it.
+        for (int s = 0; s < length; ++s)
+        {
+            int frameA = 0, frameB = 0;
+            float blend = 0.0f;
+            WavetableOscillator::framesAround (frameCount, positions[t + s], frameA, frameB, blend);
+            if (blend == 0.0f && oneFrameAtBlendZero)
+                frameB = frameA;
+            ramp.offsetA[s] = frameA * framesStride;
+            ramp.offsetB[s] = frameB * framesStride;
+            ramp.blend[s] = blend;
+        }
+        selectFrames (positions[t + length - 1]);
+        for (int s = length; s < length + 8; ++s)
+        {
+            ramp.offsetA[s] = ramp.offsetB[s] = 0;
+            ramp.blend[s] = 0.0f;
+        }
+        kernel (lanes, n, ramp, length, out + t * maxCopies);
+        t += length;
+    }
 }
 
 unsigned UnisonOscillatorBank::skipSilent (int n, float position, int warpMode, float warpAmount) noexcept

@@ -47,6 +47,10 @@ public:
     // which copies wrapped is not reported, so a caller that needs the wraps
     // (hard sync) renders sample by sample.
     void renderRun (int n, float position, float fmIndexOffset, int count, float* out) noexcept;
+    // renderRun with a position per sample (a modulated position): exactly
+    // count calls of renderRun (n, positions[t], fmIndexOffset, 1, ...) in a
+    // row, with the frame pairs of all the samples handed to one kernel call.
+    void renderRamp (int n, const float* positions, float fmIndexOffset, int count, float* out) noexcept;
 
     // True when copies 0..n-1 hold nothing but a phase, so skipSilent may
     // stand in for render.

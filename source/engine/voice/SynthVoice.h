@@ -210,6 +210,11 @@ public:
     // copies four samples at a time, the reference that mixing and routing
     // the whole run in one pass matches bit for bit.
     static void setMixRunsWhole (bool whole) noexcept;
+    // Tests only (not while audio runs): false ends the sources' run at every
+    // sample whose wavetable positions, oscillator gains or ring amount
+    // differ from the last one's, the reference that carrying them sample by
+    // sample through one run (a ramp) matches bit for bit.
+    static void setRenderSourcesInRamps (bool inRamps) noexcept;
     // Tests only (not while audio runs): false prepares every internal sample
     // on its own, the reference that preparing a stretch of samples in which
     // nothing moves in one pass matches bit for bit.
@@ -390,8 +395,25 @@ private:
         std::array<float, 4> sculptWeights {};
         float fmIndex = 0.0f;
         float subLevel = 1.0f, noiseLevel = 1.0f;
+        // A ramp: a run whose wavetable positions, oscillator gains or ring
+        // amount move from sample to sample while everything else the
+        // sources read holds. state, oscillatorGain then hold the latest
+        // sample's; the arrays hold each sample's values up to recorded, and
+        // the samples from there on repeat the latest. moves has bit k set when
+        // oscillator k's position moved, rampGainsMove when the gains or the
+        // ring did.
+        unsigned moves = 0;
+        int recorded = 0;
+        std::array<std::array<float, maxSourceRun>, 4> positions {};
+        std::array<std::array<float, 4>, maxSourceRun> gains {};
+        std::array<float, maxSourceRun> rings {};
     };
+    static constexpr unsigned rampGainsMove = 1u << 4;
     SourceRun sourceRun;
+    // Takes a sample that differs from the run's last only in what a ramp
+    // carries; false when it differs in more.
+    bool joinRamp (const SampleState& st, const std::array<float, 4>& oscillatorGain) noexcept;
+    void recordRampUpTo (int end) noexcept;
     // The filters and the amplifier over a run of internal samples.
     // The first filteredAlready samples' filters have run (their outputs
     // before the amplifier are in outL and outR).

@@ -32,6 +32,7 @@ constexpr float equalPower = 0.70710677f;
 bool skipSilentSources = true;
 bool sourcesInRuns = true;
 bool runsWhole = true;
+bool sourcesInRamps = true;
 
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
@@ -53,6 +54,7 @@ voicemixlanes::Into intoOf (int route, bool split) noexcept
 void SynthVoice::setSkipSilentSources (bool skip) noexcept { skipSilentSources = skip; }
 void SynthVoice::setRenderSourcesInRuns (bool inRuns) noexcept { sourcesInRuns = inRuns; }
 void SynthVoice::setMixRunsWhole (bool whole) noexcept { runsWhole = whole; }
+void SynthVoice::setRenderSourcesInRamps (bool inRamps) noexcept { sourcesInRamps = inRamps; }
 
 bool SynthVoice::isAwake (std::size_t k) const noexcept
 {
@@ -708,7 +710,8 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
     // the run's too (they move only with a smoother, the modulation or the
     // state); only the FM index glides on its own. Otherwise (modulation that
     // moves only what the oscillators are not given, such as a filter) what
-    // the sources are given is compared bit for bit.
+    // the sources are given is compared bit for bit, and a sample that
+    // differs only in what a ramp carries joins as a ramp (joinRamp).
     if (run.count > 0 && run.count < maxSourceRun && run.first + run.count == &out && ! (cloudBlend > 0.0f)
         && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex))
     {
@@ -720,13 +723,90 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
                 && same (subLevel, run.subLevel) && same (noiseLevel, run.noiseLevel) && isAwake (2) == run.plan.awake[2]
                 && isAwake (3) == run.plan.awake[3];
         };
-        if (stateHolds || holds())
+        if (stateHolds || (! sourcesInRamps && holds()))
         {
             ++run.count;
             return;
         }
+        if (sourcesInRamps && joinRamp (st, oscillatorGain))
+            return;
     }
     startSources (st, cloudBlend, oscillatorGain, out);
+}
+
+// A sample whose positions, gains or ring differ from the last one's joins the
+// run as a ramp when everything else the sources read holds: the sculpt, the
+// warp (a skipped oscillator records it), the FM amount, the sub's and the
+// noise's levels, which oscillators are awake, and which gains and ring are
+// exactly 0. The plan then stays the run's: it rests on those and on the
+// copies' engines, which a run cannot change (see startSources). The sample
+// gives what it would give as a run of its own: its oscillators read at its
+// own positions, its copies summed at its own gains and ring.
+bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& oscillatorGain) noexcept
+{
+    auto& run = sourceRun;
+    const auto& D = modulation;
+    const auto& held = run.state;
+    // Bit for bit, without a branch per value.
+    const auto differ = [] (float a, float b) { return std::bit_cast<std::uint32_t> (a) ^ std::bit_cast<std::uint32_t> (b); };
+    std::uint32_t rest = differ (st.sculptTotal, held.sculptTotal) | differ (st.fm, held.fm)
+                       | differ (clamp02 (1.0f + D[Sum::subLevel]), run.subLevel)
+                       | differ (clamp02 (1.0f + D[Sum::noiseLevel]), run.noiseLevel);
+    const auto weights = sculptWeights();
+    unsigned positions = 0;
+    bool zerosAlike = (st.ring != 0.0f) == (held.ring != 0.0f);
+    std::uint32_t gains = differ (st.ring, held.ring);
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        rest |= differ (st.warp[k], held.warp[k]) | differ (st.sculpt[k], held.sculpt[k]) | differ (weights[k], run.sculptWeights[k]);
+        positions |= differ (st.position[k], held.position[k]) != 0 ? 1u << k : 0u;
+        gains |= differ (oscillatorGain[k], run.oscillatorGain[k]);
+        zerosAlike = zerosAlike && (oscillatorGain[k] != 0.0f) == (run.oscillatorGain[k] != 0.0f);
+    }
+    if (! (rest == 0 && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
+        return false;
+    // Nothing a ramp carries moved either: the sample repeats the latest.
+    if (positions == 0 && gains == 0)
+    {
+        ++run.count;
+        return true;
+    }
+
+    // The samples so far repeat the latest values where nothing was recorded.
+    recordRampUpTo (run.count);
+    run.moves |= positions | (gains != 0 ? rampGainsMove : 0u);
+
+    // Value by value: the state and the gains were just stored that way, and
+    // a wide read of them would wait for those stores. The rest of the state
+    // is the same or read by no one here (the levels and the vector, which
+    // only the gains carry on).
+    const auto t = static_cast<std::size_t> (run.count);
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const float position = st.position[k], gain = oscillatorGain[k];
+        run.positions[k][t] = position;
+        run.state.position[k] = position;
+        run.gains[t][k] = gain;
+        run.oscillatorGain[k] = gain;
+    }
+    run.rings[t] = st.ring;
+    run.state.ring = st.ring;
+    run.recorded = run.count + 1;
+    ++run.count;
+    return true;
+}
+
+void SynthVoice::recordRampUpTo (int end) noexcept
+{
+    auto& run = sourceRun;
+    for (auto t = static_cast<std::size_t> (run.recorded); t < static_cast<std::size_t> (end); ++t)
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+            run.positions[k][t] = run.state.position[k];
+        run.gains[t] = run.oscillatorGain;
+        run.rings[t] = run.state.ring;
+    }
+    run.recorded = std::max (run.recorded, end);
 }
 
 // Apart from takeSources, whose usual work is a sample joining the run: this
@@ -767,6 +847,8 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
         run.fmIndex = fmIndexModulation;
         run.subLevel = clamp02 (1.0f + D[Sum::subLevel]);
         run.noiseLevel = clamp02 (1.0f + D[Sum::noiseLevel]);
+        run.moves = 0;
+        run.recorded = 0;
         return;
     }
 
@@ -808,6 +890,15 @@ void SynthVoice::flushSourceRun() noexcept
     if (count == 0)
         return;
     run.count = 0;
+    // A ramp's samples from the last recorded on repeat its latest values.
+    const unsigned moves = run.moves;
+    if (moves != 0)
+        recordRampUpTo (count);
+    run.moves = 0;
+    run.recorded = 0;
+    // A ramp's gains or ring moving: each sample summed as its own run's one
+    // sample is, at its own gains and ring.
+    const bool gainsMove = (moves & rampGainsMove) != 0;
 
     const auto& s = settings;
     const auto& st = run.state;
@@ -827,7 +918,10 @@ void SynthVoice::flushSourceRun() noexcept
         zeroFilled[k] = ! (run.plan.awake[k] && run.plan.render[k]);
         if (! zeroFilled[k])
         {
-            bank.renderRun (n, st.position[k], run.fmIndex, count, out);
+            if ((moves & (1u << k)) != 0)
+                bank.renderRamp (n, run.positions[k].data(), run.fmIndex, count, out);
+            else
+                bank.renderRun (n, st.position[k], run.fmIndex, count, out);
             if (st.sculptTotal > 0.0f)
                 for (int t = 0; t < count; ++t)
                     for (int i = 0; i < n; ++i)
@@ -846,7 +940,7 @@ void SynthVoice::flushSourceRun() noexcept
     renderSubAndNoiseRun (run.subLevel, run.noiseLevel, count, mono.data());
 
     int t = 0;
-    if (count >= 4)
+    if (count >= 4 && ! gainsMove)
     {
         RunMix mix;
         prepareRunMix (zeroFilled, st.ring, run.oscillatorGain, mix);
@@ -908,9 +1002,10 @@ void SynthVoice::flushSourceRun() noexcept
     for (; t < count; ++t)
     {
         const auto c = static_cast<std::size_t> (t * maxUnison);
-        const auto sums = sumCopies ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, false, st.ring,
-                                     run.oscillatorGain);
-        routeSources (sums, mono[(std::size_t) t], run.first[t]);
+        const auto u = static_cast<std::size_t> (t);
+        const auto sums = sumCopies ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, false,
+                                     gainsMove ? run.rings[u] : st.ring, gainsMove ? run.gains[u] : run.oscillatorGain);
+        routeSources (sums, mono[u], run.first[t]);
     }
 }
 } // namespace kvane

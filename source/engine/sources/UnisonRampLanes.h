@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/sources/UnisonLanes.h"
+
+#include <cstdint>
+
+namespace kvane::unisonlanes
+{
+// Ramps: the run kernels' work for samples whose frame pair moves from one
+// sample to the next (a wavetable position that modulation moves on every
+// sample). Without them each such sample is a run of its own, and a run's
+// set-up and call cost several times its one sample.
+constexpr int maxRampSamples = 64;
+
+// Sample t's frame pair is (tables + offsetA[t], tables + offsetB[t],
+// blend[t]). The arrays run eight entries past the longest ramp so a kernel
+// may read a whole register past the ramp's last sample; those entries must
+// hold offsets inside the tables (0 will do).
+struct alignas (32) FrameRamp
+{
+    const float* tables = nullptr; // frame 0, level 0 of the bank
+    std::int32_t offsetA[maxRampSamples + 8] {};
+    std::int32_t offsetB[maxRampSamples + 8] {};
+    float blend[maxRampSamples + 8] {};
+};
+
+// count (0..maxRampSamples) consecutive samples of copies 0..n-1 (0 <= n <= 8),
+// sample t read at frames t, out[t * maxLanes + c] getting copy c's sample t
+// (copies n..7 give 0). Exactly count calls of a run kernel of one sample in
+// a row, each at its own frame pair, bit for bit; which copies wrapped is not
+// reported. Phases are carried times the table size as in a run.
+using RampKernel = void (*) (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out) noexcept;
+
+// The ramp kernel of a kind, or nullptr when this build or CPU lacks it.
+RampKernel getRampKernel (KernelKind kind) noexcept;
+// The ramp kernel of the kind in use (activeKernelKind).
+RampKernel activeRampKernel() noexcept;
+
+void renderRampScalar (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out) noexcept;
+void renderRampSse2 (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out) noexcept;
+void renderRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out) noexcept;
+
+// A ramp through renderLane, sample by sample: the fallback of the ramp
+// kernels when a phase or increment lies outside [0, 1).
+void renderRampLanes (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out) noexcept;
+} // namespace kvane::unisonlanes

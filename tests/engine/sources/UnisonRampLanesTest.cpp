@@ -1,0 +1,278 @@
+// The ramp kernels against what they stand for: a ramp of samples, each at
+// its own frame pair, gives exactly what one-sample calls of the run kernel
+// give one after another (each kind against the run kernel of its kind), in the
+// samples, the rows' zeros beyond the copies, the phases and the last outputs;
+// and the bank's ramp at moving positions exactly what its one-sample runs give.
+
+#include "engine/sources/UnisonOscillatorBank.h"
+#include "engine/sources/UnisonRampLanes.h"
+#include "engine/sources/WavetableBank.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace lanes = kvane::unisonlanes;
+using kvane::WavetableBank;
+using lanes::KernelKind;
+
+std::shared_ptr<const WavetableBank> fiveFrameBank()
+{
+    WavetableBank::Frames frames;
+    for (int f = 0; f < 5; ++f)
+    {
+        std::vector<float> frame (2048);
+        for (int i = 0; i < 2048; ++i)
+        {
+            const double x = i / 2048.0;
+            frame[(std::size_t) i] = static_cast<float> (std::sin (6.283185307179586 * x * (f + 1)) * (1.0 - 0.15 * f)
+                                                         + 0.25 * f * (2.0 * x - 1.0));
+        }
+        frames.push_back (frame);
+    }
+    return WavetableBank::createFromFrames (frames, "Ramp");
+}
+
+// The frame pair of a position, as the oscillators select it (frame B is A
+// on a frame when A alone gives every bit).
+lanes::FramePair pairAt (const WavetableBank& bank, float position)
+{
+    const int last = bank.getNumFrames() - 1;
+    const float s = static_cast<float> (last) * position;
+    const int a = std::min (static_cast<int> (s), last);
+    lanes::FramePair pair;
+    pair.tables = bank.getTable (0, 0);
+    pair.blend = s - static_cast<float> (a);
+    pair.offsetA = a * WavetableBank::floatsPerFrame;
+    pair.offsetB = (pair.blend == 0.0f ? a : std::min (a + 1, last)) * WavetableBank::floatsPerFrame;
+    return pair;
+}
+
+struct Copies
+{
+    lanes::CopyLanes state;
+
+    // Copies at spread pitches, a few on higher mip levels, phases spread
+    // over [0, 1); copies beyond the played ones hold values of their own,
+    // which no kernel may touch.
+    Copies (double baseIncrement, int firstLevel)
+    {
+        for (int c = 0; c < lanes::maxLanes; ++c)
+        {
+            state.phase[c] = std::fmod (0.137 * c + 0.05, 1.0);
+            state.increment[c] = baseIncrement * (1.0 + 0.013 * c);
+            state.levelOffset[c] = ((firstLevel + c / 3) % WavetableBank::numMipLevels) * WavetableBank::tableStride;
+            state.lastOutput[c] = 0.25f * (float) c;
+        }
+    }
+};
+
+std::uint32_t bits (float v) { return std::bit_cast<std::uint32_t> (v); }
+std::uint64_t bits (double v) { return std::bit_cast<std::uint64_t> (v); }
+
+struct RampCase
+{
+    const char* name;
+    int count;
+    float from, to;     // the position glides from -> to over the ramp
+    bool onFrames;      // every position on a frame: blend 0, B is A
+    double increment;   // of copy 0
+    int firstLevel;
+};
+
+TEST (UnisonRampLanes, ARampGivesWhatOneSampleRunsGiveEveryKernelEveryCopyCount)
+{
+    const auto bank = fiveFrameBank();
+    const RampCase cases[] {
+        { "one sample", 1, 0.3f, 0.3f, false, 0.01, 0 },
+        { "crossing every frame", 64, 0.0f, 1.0f, false, 0.013, 0 },
+        { "on frames only, blend 0", 37, 0.0f, 1.0f, true, 0.021, 2 },
+        { "down across two frames, odd length", 9, 0.8f, 0.3f, false, 0.0071, 1 },
+        { "fast copies wrapping every few samples", 23, 0.1f, 0.6f, false, 0.31, 5 },
+        { "position at the ends", 16, 1.0f, 0.0f, false, 0.002, 9 },
+        { "held position, slow copies", 40, 0.45f, 0.45f, false, 1.0e-5, 10 },
+    };
+    for (auto kind : { KernelKind::scalar, KernelKind::sse2, KernelKind::avx2 })
+    {
+        const auto ramp = lanes::getRampKernel (kind);
+        if (ramp == nullptr)
+            continue;
+        for (const auto& rc : cases)
+            for (int n = 0; n <= lanes::maxLanes; ++n)
+            {
+                SCOPED_TRACE (std::string (rc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n));
+                lanes::FrameRamp frames;
+                frames.tables = bank->getTable (0, 0);
+                std::vector<lanes::FramePair> pairs;
+                for (int t = 0; t < rc.count; ++t)
+                {
+                    float position = rc.count > 1 ? rc.from + (rc.to - rc.from) * (float) t / (float) (rc.count - 1) : rc.from;
+                    if (rc.onFrames)
+                        position = std::round (position * 4.0f) / 4.0f;
+                    pairs.push_back (pairAt (*bank, position));
+                    frames.offsetA[t] = pairs.back().offsetA;
+                    frames.offsetB[t] = pairs.back().offsetB;
+                    frames.blend[t] = pairs.back().blend;
+                }
+
+                Copies reference (rc.increment, rc.firstLevel), tested = reference;
+                std::vector<float> expected ((std::size_t) rc.count * lanes::maxLanes, -1.0f), got (expected.size(), -1.0f);
+                for (int t = 0; t < rc.count; ++t)
+                    lanes::getRunKernel (kind) (reference.state, n, pairs[(std::size_t) t], 1, expected.data() + t * lanes::maxLanes);
+                ramp (tested.state, n, frames, rc.count, got.data());
+
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ (bits (got[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
+                for (int c = 0; c < lanes::maxLanes; ++c)
+                {
+                    EXPECT_EQ (bits (tested.state.phase[c]), bits (reference.state.phase[c])) << "copy " << c;
+                    EXPECT_EQ (bits (tested.state.lastOutput[c]), bits (reference.state.lastOutput[c])) << "copy " << c;
+                }
+            }
+    }
+}
+
+// Ramps in a row with the pitch moving between them (increments and mip
+// levels change as a control update changes them), phases left out of range
+// (the lanes' fallback) and each ramp's state carried into the next.
+TEST (UnisonRampLanes, RampsInARowFollowThePitchAndLeaveTheSameState)
+{
+    const auto bank = fiveFrameBank();
+    for (auto kind : { KernelKind::scalar, KernelKind::sse2, KernelKind::avx2 })
+    {
+        const auto ramp = lanes::getRampKernel (kind);
+        if (ramp == nullptr)
+            continue;
+        for (int n : { 1, 2, 3, 4, 6, 8 })
+        {
+            SCOPED_TRACE ("kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n));
+            Copies reference (0.004, 0), tested = reference;
+            float position = 0.1f;
+            for (int r = 0; r < 12; ++r)
+            {
+                // The pitch moves: every copy's increment and mip level.
+                for (auto* copies : { &reference, &tested })
+                    for (int c = 0; c < lanes::maxLanes; ++c)
+                    {
+                        copies->state.increment[c] = 0.004 * std::exp2 (0.45 * r) * (1.0 + 0.017 * c);
+                        copies->state.levelOffset[c] = std::min (r / 2 + c % 2, WavetableBank::numMipLevels - 1) * WavetableBank::tableStride;
+                    }
+                // Twice a phase outside [0, 1): a wrap of a tiny negative value, and 1 itself.
+                if (r == 5 || r == 9)
+                    for (auto* copies : { &reference, &tested })
+                        copies->state.phase[n - 1] = r == 5 ? -1.0e-300 : 1.0;
+
+                const int count = 1 + (r * 13) % lanes::maxRampSamples;
+                lanes::FrameRamp frames;
+                frames.tables = bank->getTable (0, 0);
+                std::vector<float> expected ((std::size_t) count * lanes::maxLanes), got (expected.size());
+                for (int t = 0; t < count; ++t)
+                {
+                    position = std::fmod (position + 0.0173f, 1.0f);
+                    const auto pair = pairAt (*bank, position);
+                    frames.offsetA[t] = pair.offsetA;
+                    frames.offsetB[t] = pair.offsetB;
+                    frames.blend[t] = pair.blend;
+                    lanes::getRunKernel (kind) (reference.state, n, pair, 1, expected.data() + t * lanes::maxLanes);
+                }
+                ramp (tested.state, n, frames, count, got.data());
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ (bits (got[i]), bits (expected[i])) << "ramp " << r << " sample " << i / lanes::maxLanes;
+                for (int c = 0; c < lanes::maxLanes; ++c)
+                {
+                    ASSERT_EQ (bits (tested.state.phase[c]), bits (reference.state.phase[c])) << "ramp " << r << " copy " << c;
+                    ASSERT_EQ (bits (tested.state.lastOutput[c]), bits (reference.state.lastOutput[c])) << "ramp " << r;
+                }
+            }
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// The bank's ramp against renderRun one sample at a time: copies declicking
+// after an engine switch (rendered sample by sample until they run the plain
+// read again), copies skipped before the ramp (their last outputs settled
+// first), ramps longer than the kernel takes at once, and the state each
+// leaves read back through the phases, a following run at the last position
+// and the declick of a later switch.
+TEST (UnisonRampLanes, TheBanksRampEqualsRunsOfOneSample)
+{
+    using kvane::UnisonOscillatorBank;
+    using kvane::WavetableOscillator;
+    const auto bank = fiveFrameBank();
+    struct BankCase
+    {
+        const char* name;
+        int n, count;
+        bool declicking, skippedBefore;
+    };
+    const BankCase cases[] {
+        { "one copy", 1, 40, false, false },
+        { "three copies declicking", 3, 300, true, false },
+        { "eight copies, skipped before", 8, 130, false, true },
+        { "five copies declicking after a skip", 5, 64, true, true },
+        { "two copies, one sample", 2, 1, false, false },
+    };
+    for (const auto& bc : cases)
+    {
+        SCOPED_TRACE (bc.name);
+        UnisonOscillatorBank byRamp, bySample;
+        for (auto* o : { &byRamp, &bySample })
+        {
+            o->prepare (96000.0, bank.get());
+            for (int c = 0; c < lanes::maxLanes; ++c)
+            {
+                o->setFrequency (c, 180.0 * (1.0 + 0.021 * c));
+                o->resetPhase (c, 0.11 * c);
+            }
+            if (bc.skippedBefore)
+                o->skipSilentRun (bc.n, 17, 0.7f, WavetableOscillator::warpOff, 0.0f);
+            if (bc.declicking)
+            {
+                kvane::OscillatorEngineSettings vintage, plain;
+                vintage.engine = WavetableOscillator::vintage;
+                alignas (32) std::array<float, lanes::maxLanes> scratch {};
+                o->setEngineSettings (vintage, {});
+                o->render (bc.n, 0.5f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, scratch.data());
+                o->setEngineSettings (plain, {});
+            }
+        }
+        if (bc.declicking)
+            ASSERT_FALSE (byRamp.canSkip (bc.n));
+
+        std::vector<float> positions;
+        for (int t = 0; t < bc.count; ++t)
+            positions.push_back (0.5f + 0.45f * std::sin (0.05f * (float) t));
+        std::vector<float> expected ((std::size_t) bc.count * lanes::maxLanes), got (expected.size());
+        for (int t = 0; t < bc.count; ++t)
+            bySample.renderRun (bc.n, positions[(std::size_t) t], 0.0f, 1, expected.data() + t * lanes::maxLanes);
+        byRamp.renderRamp (bc.n, positions.data(), 0.0f, bc.count, got.data());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ (bits (got[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
+        for (int c = 0; c < lanes::maxLanes; ++c)
+            ASSERT_EQ (bits (byRamp.getPhase (c)), bits (bySample.getPhase (c))) << "copy " << c;
+
+        // What follows reads the selection and the last outputs the ramp left.
+        alignas (32) std::array<float, 9 * lanes::maxLanes> afterA {}, afterB {};
+        byRamp.renderRun (bc.n, positions.back(), 0.0f, 8, afterA.data());
+        bySample.renderRun (bc.n, positions.back(), 0.0f, 8, afterB.data());
+        kvane::OscillatorEngineSettings vintage;
+        vintage.engine = WavetableOscillator::vintage;
+        byRamp.setEngineSettings (vintage, {});
+        bySample.setEngineSettings (vintage, {});
+        byRamp.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterA.data() + 8 * lanes::maxLanes);
+        bySample.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterB.data() + 8 * lanes::maxLanes);
+        for (std::size_t i = 0; i < afterA.size(); ++i)
+            ASSERT_EQ (bits (afterA[i]), bits (afterB[i])) << "after the ramp, value " << i;
+    }
+}
+} // namespace

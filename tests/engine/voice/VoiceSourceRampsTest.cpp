@@ -1,0 +1,193 @@
+// The sources carrying moving wavetable positions, gains and ring amounts
+// sample by sample through one run (a ramp) against the same patches with
+// each such sample a run of its own, and against every sample rendered on its
+// own: modulated patches at every unison count that fills the lanes
+// differently, with sleeping, silent and sculpted oscillators, a glide and a
+// moving pitch, give the same samples bit for bit.
+
+#include "engine/SynthEngine.h"
+#include "engine/modulation/ModulationTargets.h"
+#include "engine/voice/SynthVoice.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using kvane::EngineParameters;
+using kvane::ModDestination;
+using kvane::ModSource;
+
+std::vector<float> render (const std::function<EngineParameters (int)>& patchOf, int blocks)
+{
+    auto engine = std::make_unique<kvane::SynthEngine>();
+    engine->prepare (48000.0);
+    engine->applyParameters (patchOf (0));
+
+    std::vector<kvane::EngineEvent> events;
+    for (int note : { 43, 55, 62 })
+    {
+        kvane::EngineEvent e;
+        e.type = kvane::EngineEventType::noteOn;
+        e.note = note;
+        e.velocity = 0.7f;
+        e.sampleOffset = (int) events.size() * 7;
+        events.push_back (e);
+    }
+
+    constexpr int block = 128;
+    std::vector<float> left ((std::size_t) (block * blocks)), right (left.size());
+    for (int b = 0; b < blocks; ++b)
+    {
+        engine->applyParameters (patchOf (b));
+        engine->render (left.data() + b * block, right.data() + b * block, block, b == 0 ? events.data() : nullptr,
+                        b == 0 ? (int) events.size() : 0);
+    }
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+
+void expectSameBits (const std::vector<float>& a, const std::vector<float>& b, const char* what)
+{
+    ASSERT_EQ (a.size(), b.size());
+    double energy = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (a[i]), std::bit_cast<std::uint32_t> (b[i])) << what << ", sample " << i;
+        energy += a[i] * a[i];
+    }
+    EXPECT_GT (energy, 1.0e-3) << what; // the patch does sound
+}
+
+EngineParameters fourOscillators (int unison)
+{
+    EngineParameters p;
+    p.unisonVoices = unison;
+    p.unisonDetuneCents = 30.0f;
+    p.unisonRandomDetune = 8.0f;
+    p.stereoSpread = 0.6f;
+    p.osc2Gain = 0.5f;
+    p.osc3Gain = 0.4f;
+    p.osc4Gain = 0.3f;
+    p.osc2FilterRoute = 1;
+    p.osc3FilterRoute = 2;
+    p.osc4FilterRoute = 3;
+    p.osc3CoarseSemitones = 7;
+    p.subGain = 0.2f;
+    p.noiseGain = 0.03f;
+    return p;
+}
+
+void route (EngineParameters& p, int slot, ModSource source, ModDestination destination, float amount)
+{
+    auto& r = p.modRoutes[(std::size_t) slot];
+    r.source = (int) source;
+    r.destination = (int) destination;
+    r.amount = amount;
+}
+
+TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
+{
+    struct RampCase
+    {
+        const char* name;
+        std::function<EngineParameters (int)> patch;
+    };
+    const auto positionLfo = [] (int unison)
+    {
+        auto p = fourOscillators (unison);
+        route (p, 0, ModSource::Lfo1, ModDestination::AllOscWtPos, 0.45f);
+        return p;
+    };
+    const RampCase cases[] {
+        { "LFO on every position, unison 1", [&] (int) { return positionLfo (1); } },
+        { "LFO on every position, unison 2", [&] (int) { return positionLfo (2); } },
+        { "LFO on every position, unison 3, eco", [&] (int)
+          {
+              auto p = positionLfo (3);
+              p.qualityMode = 0;
+              return p;
+          } },
+        { "LFO on every position, unison 4", [&] (int) { return positionLfo (4); } },
+        { "LFO on every position, unison 6, high", [&] (int)
+          {
+              auto p = positionLfo (6);
+              p.qualityMode = 2;
+              return p;
+          } },
+        { "LFO on every position, unison 8", [&] (int) { return positionLfo (8); } },
+        { "envelope on osc2's position only, osc4 asleep, osc3 silent", [&] (int)
+          {
+              auto p = fourOscillators (5);
+              p.osc3Gain = 0.0f;
+              p.osc4Gain = 0.0f;
+              route (p, 0, ModSource::Env2, ModDestination::Osc2WtPos, 0.8f);
+              return p;
+          } },
+        { "levels and ring moving, positions held", [&] (int)
+          {
+              auto p = fourOscillators (4);
+              p.ringAmount = 0.3f;
+              route (p, 0, ModSource::Lfo1, ModDestination::Osc1Level, 0.6f);
+              route (p, 1, ModSource::Lfo2, ModDestination::RingAmount, 0.4f);
+              return p;
+          } },
+        { "positions and levels moving, sculpted", [&] (int)
+          {
+              auto p = positionLfo (3);
+              p.vectorSculptMode = 2;
+              p.vectorSculptAmount = 0.5f;
+              route (p, 1, ModSource::Env2, ModDestination::Osc3Level, -0.7f);
+              return p;
+          } },
+        { "vector motion moving the gains", [&] (int)
+          {
+              auto p = fourOscillators (2);
+              p.soundDnaMotion = 0.9f;
+              route (p, 0, ModSource::Lfo1, ModDestination::VectorX, 0.5f);
+              return p;
+          } },
+        { "gains gliding block by block, osc4 waking", [&] (int block)
+          {
+              auto p = positionLfo (4);
+              p.osc1Gain = block % 3 == 0 ? 0.5f : 0.9f;
+              p.osc4Gain = block < 8 ? 0.0f : 0.3f;
+              return p;
+          } },
+        { "legato glide and pitch modulation under a moving position", [&] (int)
+          {
+              auto p = positionLfo (4);
+              p.voiceMode = 2;
+              p.glideSeconds = 0.04f;
+              route (p, 1, ModSource::Lfo2, ModDestination::AllOscPitch, 0.3f);
+              return p;
+          } },
+        { "positions moving with warp on osc3 and hard sync", [&] (int)
+          {
+              auto p = positionLfo (4);
+              p.osc3WarpMode = 2;
+              p.osc3WarpAmount = 0.4f;
+              p.syncMode = 1;
+              return p;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        kvane::SynthVoice::setRenderSourcesInRuns (false);
+        const auto sampleBySample = render (c.patch, 20);
+        kvane::SynthVoice::setRenderSourcesInRuns (true);
+        kvane::SynthVoice::setRenderSourcesInRamps (false);
+        const auto ownRuns = render (c.patch, 20);
+        kvane::SynthVoice::setRenderSourcesInRamps (true);
+        const auto ramps = render (c.patch, 20);
+        expectSameBits (ownRuns, sampleBySample, "each sample its own run");
+        expectSameBits (ramps, sampleBySample, "ramps");
+    }
+}
+} // namespace
