@@ -96,7 +96,7 @@ void FxPhaseReactor::runHeld (float* left, float* right, int n, const SampleCont
     const __m128 lowCoefs = _mm_set1_ps (lowCoef), keepLow = _mm_set1_ps (c.keepLow);
     const float o = 0.65f * c.coupling;
     const __m128 feedbackShare = _mm_set1_ps (o), inputShare = _mm_set1_ps (1.0f - o);
-    const __m128 lowest = _mm_set1_ps (-16.0f), highest = _mm_set1_ps (16.0f), zero = _mm_setzero_ps();
+    const __m128 lowest = _mm_set1_ps (-16.0f), highest = _mm_set1_ps (16.0f), zero = _mm_setzero_ps(), signBit = _mm_set1_ps (-0.0f);
     const __m128i magnitudeBits = _mm_set1_epi32 (0x7fffffff), exponentBits = _mm_set1_epi32 (0x7f800000);
     const __m128i oneBit = _mm_set1_epi32 (1), subnormalLimit = _mm_set1_epi32 (0x007fffff);
     const __m128 noneSeen = _mm_castsi128_ps (_mm_set1_epi32 (0x7f7fffff));
@@ -147,8 +147,18 @@ void FxPhaseReactor::runHeld (float* left, float* right, int n, const SampleCont
             tap = _mm_load_ps (taps);
         }
 
-        const __m128 blended = high ? _mm_add_ps (v, _mm_mul_ps (zero, tap)) : _mm_add_ps (tap, _mm_mul_ps (zero, v));
-        feedback = _mm_min_ps (_mm_max_ps (blended, lowest), highest);
+        // The blend is its end unless that is a zero, and the clamp passes
+        // anything within +-16: a branch, so the usual case costs the feedback
+        // path no step while the test runs beside it.
+        const __m128 end = high ? v : tap;
+        const __m128 magnitude = _mm_andnot_ps (signBit, end);
+        __m128 blended = end;
+        feedback = end;
+        if ((_mm_movemask_ps (_mm_and_ps (_mm_cmpgt_ps (magnitude, zero), _mm_cmple_ps (magnitude, highest))) & 3) != 3) [[unlikely]]
+        {
+            blended = high ? _mm_add_ps (v, _mm_mul_ps (zero, tap)) : _mm_add_ps (tap, _mm_mul_ps (zero, v));
+            feedback = _mm_min_ps (_mm_max_ps (blended, lowest), highest);
+        }
         _mm_storel_pi (reinterpret_cast<__m64*> (w + 2 * t), blended);
         _mm_storel_pi (reinterpret_cast<__m64*> (low + 2 * t), lows);
         from ^= 1;
