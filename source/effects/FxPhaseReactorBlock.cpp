@@ -117,7 +117,7 @@ void FxPhaseReactor::runHeld (float* left, float* right, int n, const SampleCont
         {
             const __m128 ai = _mm_load_ps (a[i]), bi = _mm_load_ps (b[i]);
             const __m128 zi = _mm_load_ps (z[i]);
-            _mm_store_ps (next[i], flushToZero4 (_mm_sub_ps (_mm_mul_ps (bi, v), _mm_mul_ps (ai, zi))));
+            _mm_store_ps (next[i], flushToZeroQuick4 (_mm_sub_ps (_mm_mul_ps (bi, v), _mm_mul_ps (ai, zi))));
             v = _mm_add_ps (_mm_mul_ps (ai, v), _mm_mul_ps (bi, zi));
             const __m128i less = _mm_sub_epi32 (_mm_and_si128 (_mm_castps_si128 (v), magnitudeBits), oneBit);
             smallest = _mm_min_ps (_mm_castsi128_ps (less), smallest);
