@@ -88,6 +88,17 @@ inline __m128 flushToZeroQuick4 (__m128 x) noexcept
     return _mm_and_ps (_mm_castsi128_ps (normal), x);
 }
 
+// flushToZero4 (x) where x almost never needs it, kept off a recurrence's
+// sample-to-sample path: the usual case gives x itself behind a test the
+// processor predicts, so the next step need not wait for the flush.
+inline __m128 flushToZeroRarely4 (__m128 x) noexcept
+{
+    const __m128 flushed = flushToZero4 (x);
+    if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (flushed), _mm_castps_si128 (x))) != 0xffff) [[unlikely]]
+        return flushed;
+    return x;
+}
+
 // The two lanes of a pair of floats.
 inline __m128 pair (float left, float right) noexcept { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
 

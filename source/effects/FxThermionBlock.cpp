@@ -142,7 +142,7 @@ void FxThermion::runHeldVelvet (float* left, float* right, int n, const float* g
         __m128 lows = pair (l.low, r.low);
         for (int t = 0; t < n; ++t)
         {
-            lows = flushToZero4 (_mm_add_ps (lows, _mm_mul_ps (_mm_sub_ps (pair (left[t], right[t]), lows), lowCoefs)));
+            lows = flushToZeroRarely4 (_mm_add_ps (lows, _mm_mul_ps (_mm_sub_ps (pair (left[t], right[t]), lows), lowCoefs)));
             _mm_storel_pi (reinterpret_cast<__m64*> (lowOf + 2 * t), lows);
         }
         alignas (16) float lanes[4];
@@ -227,7 +227,7 @@ void FxThermion::runHeldVelvet (float* left, float* right, int n, const float* g
         for (int t = 0; t < n; ++t)
         {
             const __m128 u = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (uOf + 2 * t)));
-            dc = flushToZero4 (_mm_add_ps (dc, _mm_mul_ps (_mm_sub_ps (u, dc), dcCoefs)));
+            dc = flushToZeroRarely4 (_mm_add_ps (dc, _mm_mul_ps (_mm_sub_ps (u, dc), dcCoefs)));
             _mm_storel_pi (reinterpret_cast<__m64*> (uOf + 2 * t), _mm_sub_ps (u, dc));
         }
         alignas (16) float lanes[4];
@@ -246,8 +246,8 @@ void FxThermion::runHeldVelvet (float* left, float* right, int n, const float* g
         for (int t = 0; t < n; ++t)
         {
             const __m128 h = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (hOf + 2 * t)));
-            tone1 = flushToZero4 (_mm_add_ps (tone1, _mm_mul_ps (_mm_sub_ps (h, tone1), toneCoefs)));
-            tone2 = flushToZero4 (_mm_add_ps (tone2, _mm_mul_ps (_mm_sub_ps (tone1, tone2), toneCoefs)));
+            tone1 = flushToZeroRarely4 (_mm_add_ps (tone1, _mm_mul_ps (_mm_sub_ps (h, tone1), toneCoefs)));
+            tone2 = flushToZeroRarely4 (_mm_add_ps (tone2, _mm_mul_ps (_mm_sub_ps (tone1, tone2), toneCoefs)));
             _mm_storel_pi (reinterpret_cast<__m64*> (toneOf + 2 * t), tone2);
         }
         alignas (16) float lanes[4];
