@@ -68,8 +68,10 @@ bool FxPhaseReactor::heldControls (SampleControls& c) noexcept
 // blends over the samples (no feedback there).
 //
 // The cascade writes each sample's states into the other of two state
-// buffers, so the sample can still be run again from the states before it.
-// It watches its stage outputs in one running minimum: a stage output's
+// buffers, so the sample can still be run again from the states before it;
+// two stages' states are computed, flushed and stored as one vector, which
+// leaves the vector units more room for the chain of stage outputs. It
+// watches its stage outputs in one running minimum: a stage output's
 // magnitude bits less one, taken as a float, are below 0x7fffff exactly for a
 // subnormal output and a NaN for an exact zero, which the minimum passes over.
 // A value beyond float range needs no watching: it carries down the cascade
@@ -87,8 +89,17 @@ void FxPhaseReactor::runHeld (float* left, float* right, int n, const SampleCont
     refreshCountdown = fxRefreshAfter (refreshCountdown, n);
 
     const int stages = c.quality > 0.0f ? maxStages : ecoStages;
-    alignas (16) float states[2][maxStages][4];
-    std::memcpy (states[0], stageStates, sizeof stageStates);
+    // The states both ways, left and right of a stage side by side, so two
+    // stages' states are one vector; the coefficients of two stages to match.
+    alignas (16) float states[2][maxStages][2];
+    alignas (16) float pairA[maxStages / 2][4], pairB[maxStages / 2][4];
+    for (int i = 0; i < maxStages; ++i)
+    {
+        states[0][i][0] = stageStates[i][0];
+        states[0][i][1] = stageStates[i][1];
+        pairA[i / 2][2 * (i & 1)] = pairA[i / 2][2 * (i & 1) + 1] = a[i][0];
+        pairB[i / 2][2 * (i & 1)] = pairB[i / 2][2 * (i & 1) + 1] = b[i][0];
+    }
     alignas (16) float w[2 * maxHeld + 2], low[2 * maxHeld + 2];
 
     auto& l = channels[0];
@@ -102,6 +113,36 @@ void FxPhaseReactor::runHeld (float* left, float* right, int n, const SampleCont
     const __m128 noneSeen = _mm_castsi128_ps (_mm_set1_epi32 (0x7f7fffff));
     const bool high = stages == maxStages;
 
+    const auto watch = [=] (__m128 values, __m128 smallest) noexcept {
+        const __m128i less = _mm_sub_epi32 (_mm_and_si128 (_mm_castps_si128 (values), magnitudeBits), oneBit);
+        return _mm_min_ps (_mm_castsi128_ps (less), smallest);
+    };
+    // One sample's cascade, two stages a step: the outputs on the chain stage
+    // by stage, the states and the watch of two stages as one vector (the
+    // inputs of the two stages: every output but the last is the input of the
+    // stage after it, and the cascade's own input watched too can only ask
+    // for a run that was not needed).
+    const auto cascade = [&]<int count> (const float (*z)[2], float (*next)[2], __m128 v, __m128& tap, __m128& smallest) noexcept {
+        for (int k = 0; k < count / 2; ++k)
+        {
+            const int i = 2 * k;
+            const __m128 zi = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (z[i])));
+            const __m128 zj = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (z[i + 1])));
+            const __m128 vi = v;
+            v = _mm_add_ps (_mm_mul_ps (_mm_load_ps (a[i]), v), _mm_mul_ps (_mm_load_ps (b[i]), zi));
+            const __m128 vj = v;
+            v = _mm_add_ps (_mm_mul_ps (_mm_load_ps (a[i + 1]), v), _mm_mul_ps (_mm_load_ps (b[i + 1]), zj));
+            if (i + 1 == ecoStages - 1)
+                tap = v;
+            const __m128 inputs = _mm_movelh_ps (vi, vj);
+            const __m128 both = _mm_load_ps (z[i]);
+            _mm_store_ps (next[i], flushToZeroQuick4 (_mm_sub_ps (_mm_mul_ps (_mm_load_ps (pairB[k]), inputs), _mm_mul_ps (_mm_load_ps (pairA[k]), both))));
+            smallest = watch (inputs, smallest);
+        }
+        smallest = watch (v, smallest);
+        return v;
+    };
+
     __m128 lows = pair (l.low, r.low), feedback = pair (l.feedback, r.feedback);
     int from = 0;
     for (int t = 0; t < n; ++t)
@@ -110,20 +151,11 @@ void FxPhaseReactor::runHeld (float* left, float* right, int n, const SampleCont
         lows = flushToZero4 (_mm_add_ps (lows, _mm_mul_ps (_mm_sub_ps (x, lows), lowCoefs)));
         const __m128 input = _mm_mul_ps (inputShare, _mm_add_ps (_mm_sub_ps (x, _mm_mul_ps (keepLow, lows)), _mm_mul_ps (feedbackShare, feedback)));
 
-        const float (*z)[4] = states[from];
-        float (*next)[4] = states[from ^ 1];
-        __m128 v = input, tap = input, smallest = noneSeen;
-        for (int i = 0; i < stages; ++i)
-        {
-            const __m128 ai = _mm_load_ps (a[i]), bi = _mm_load_ps (b[i]);
-            const __m128 zi = _mm_load_ps (z[i]);
-            _mm_store_ps (next[i], flushToZeroQuick4 (_mm_sub_ps (_mm_mul_ps (bi, v), _mm_mul_ps (ai, zi))));
-            v = _mm_add_ps (_mm_mul_ps (ai, v), _mm_mul_ps (bi, zi));
-            const __m128i less = _mm_sub_epi32 (_mm_and_si128 (_mm_castps_si128 (v), magnitudeBits), oneBit);
-            smallest = _mm_min_ps (_mm_castsi128_ps (less), smallest);
-            if (i == ecoStages - 1)
-                tap = v;
-        }
+        const float (*z)[2] = states[from];
+        float (*next)[2] = states[from ^ 1];
+        __m128 tap = input, smallest = noneSeen;
+        __m128 v = high ? cascade.template operator()<maxStages> (z, next, input, tap, smallest)
+                        : cascade.template operator()<ecoStages> (z, next, input, tap, smallest);
         const __m128i flagged = _mm_or_si128 (_mm_cmplt_epi32 (_mm_castps_si128 (smallest), subnormalLimit),
                                               _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (v), exponentBits), exponentBits));
         if (_mm_movemask_epi8 (flagged) != 0) [[unlikely]]
@@ -167,7 +199,10 @@ void FxPhaseReactor::runHeld (float* left, float* right, int n, const SampleCont
     w[2 * n] = w[2 * n + 1] = low[2 * n] = low[2 * n + 1] = 0.0f; // the odd sample's partner in the blends
 
     for (int i = 0; i < stages; ++i)
-        std::memcpy (stageStates[i], states[from][i], sizeof stageStates[i]);
+    {
+        stageStates[i][0] = states[from][i][0];
+        stageStates[i][1] = states[from][i][1];
+    }
     alignas (16) float last[4];
     _mm_store_ps (last, lows);
     l.low = last[0];
