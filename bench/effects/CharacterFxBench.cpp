@@ -90,3 +90,68 @@ void BM_PhaseReactorEco (benchmark::State& state)
 BENCHMARK (BM_PhaseReactorNoCoupling);
 BENCHMARK (BM_PhaseReactorEco);
 }
+
+// The same runs through the block form, in the 64-sample chunks a slot hands
+// it, with the modulation set once per chunk as the slot does.
+namespace
+{
+template <typename Effect, typename Settings>
+void runEffectInBlocks (benchmark::State& state, Settings settings)
+{
+    constexpr int chunk = 64;
+    Effect fx;
+    fx.applySettings (settings);
+    fx.prepare (rate);
+
+    std::vector<float> saw (4800);
+    for (size_t n = 0; n < saw.size(); ++n)
+        saw[n] = 0.5f * (float) (2.0 * std::fmod (220.0 * (double) n / rate, 1.0) - 1.0);
+
+    size_t position = 0;
+    float left[blockSize], right[blockSize];
+    for (auto _ : state)
+    {
+        fx.applySettings (settings);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            left[i] = saw[position];
+            right[i] = -saw[position];
+            position = position + 1 == saw.size() ? 0 : position + 1;
+        }
+        float reduction = 0.0f;
+        for (int from = 0; from < blockSize; from += chunk)
+        {
+            fx.setModulation (0.0f, 0.0f, 0.0f, 0.0f);
+            fx.processBlock (left + from, right + from, chunk, reduction);
+        }
+        benchmark::DoNotOptimize (left);
+        benchmark::DoNotOptimize (right);
+        benchmark::DoNotOptimize (reduction);
+    }
+
+    state.counters["ns_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize * 1.0e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_PhaseReactorHighBlock (benchmark::State& state)
+{
+    kvane::FxPhaseReactorSettings s;
+    s.enabled = true;
+    s.quality = true;
+    runEffectInBlocks<kvane::FxPhaseReactor> (state, s);
+}
+void BM_PhaseReactorEcoBlock (benchmark::State& state)
+{
+    kvane::FxPhaseReactorSettings s;
+    s.enabled = true;
+    s.quality = false;
+    runEffectInBlocks<kvane::FxPhaseReactor> (state, s);
+}
+void BM_ThermionBlock (benchmark::State& state)
+{
+    runEffectInBlocks<kvane::FxThermion> (state, kvane::FxThermionSettings {});
+}
+BENCHMARK (BM_PhaseReactorHighBlock);
+BENCHMARK (BM_PhaseReactorEcoBlock);
+BENCHMARK (BM_ThermionBlock);
+} // namespace

@@ -240,6 +240,15 @@ inline bool fxRefreshDue (std::int32_t& countdown) noexcept
     return true;
 }
 
+// The countdown after n calls of fxRefreshDue, for a stretch over which each
+// refresh it calls for would recompute what is already there.
+inline std::int32_t fxRefreshAfter (std::int32_t countdown, int n) noexcept
+{
+    if (n <= countdown)
+        return countdown - n;
+    return 15 - (n - countdown - 1) % 16;
+}
+
 // Remembers the last result of a costly function of one control value, so a
 // per-sample formula (a pow, an exp2) runs only while its input moves. The
 // result is the function's own, bit for bit; forget() is needed when the
@@ -297,6 +306,20 @@ struct CharacterFxModulation
     {
         for (size_t i = 0; i < 4; ++i)
             smoothed[i] += (target[i] - smoothed[i]) * coef;
+    }
+
+    // True when advance would leave every smoothed offset as it is, bit for
+    // bit: they then hold until the targets change, which a block form can
+    // take as the offsets of its whole block.
+    bool settled() const noexcept
+    {
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const float next = smoothed[i] + (target[i] - smoothed[i]) * coef;
+            if (std::memcmp (&next, &smoothed[i], sizeof next) != 0)
+                return false;
+        }
+        return true;
     }
 
     void clear() noexcept

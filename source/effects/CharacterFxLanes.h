@@ -77,6 +77,28 @@ struct DoubleOps
 inline __m128 lerp4 (__m128 a, __m128 b, __m128 t) noexcept { return lerpLanes<__m128, FloatOps> (a, b, t); }
 inline __m128d lerp2 (__m128d a, __m128d b, __m128d t) noexcept { return lerpLanes<__m128d, DoubleOps> (a, b, t); }
 
+// flushToZero4 in one instruction fewer: adding the lowest normal exponent to
+// the exponent field leaves it above that exponent exactly for a normal
+// value (zero and subnormals stay on it, infinity and NaN wrap negative).
+inline __m128 flushToZeroQuick4 (__m128 x) noexcept
+{
+    const __m128i exponent = _mm_and_si128 (_mm_castps_si128 (x), _mm_set1_epi32 (0x7f800000));
+    const __m128i lowestNormal = _mm_set1_epi32 (0x00800000);
+    const __m128i normal = _mm_cmpgt_epi32 (_mm_add_epi32 (exponent, lowestNormal), lowestNormal);
+    return _mm_and_ps (_mm_castsi128_ps (normal), x);
+}
+
+// flushToZero4 (x) where x almost never needs it, kept off a recurrence's
+// sample-to-sample path: the usual case gives x itself behind a test the
+// processor predicts, so the next step need not wait for the flush.
+inline __m128 flushToZeroRarely4 (__m128 x) noexcept
+{
+    const __m128 flushed = flushToZero4 (x);
+    if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (flushed), _mm_castps_si128 (x))) != 0xffff) [[unlikely]]
+        return flushed;
+    return x;
+}
+
 // The two lanes of a pair of floats.
 inline __m128 pair (float left, float right) noexcept { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
 

@@ -28,6 +28,11 @@ public:
     // Offsets of Twist (amount), Body (octaves), Bite (amount) and Coupling (amount).
     void setModulation (float twist, float body, float bite, float coupling) noexcept;
     void process (float& left, float& right) noexcept;
+    // n calls of process in one: while the settings ramps and the modulation
+    // offsets hold, the cascade runs over the samples with the controls held
+    // and the shaper after it across the samples. No gain reduction to report:
+    // the peak takes the 0 the slot reads after each sample.
+    void processBlock (float* left, float* right, int n, float& gainReductionPeak) noexcept;
     // Called instead of process while the slot is disabled and faded out.
     void bypassReset() noexcept;
 
@@ -48,7 +53,14 @@ private:
         float coupling, bite, keepLow, character, quality, drive, driveRoot;
     };
 
+    // The longest stretch a held run takes at once.
+    static constexpr int maxHeld = 64;
+
     void updateCoefficients (float twist, float logBody) noexcept;
+    bool heldControls (SampleControls& c) noexcept;
+    void runHeld (float* left, float* right, int n, const SampleControls& c) noexcept;
+    void shapeHeld (float* left, float* right, int n, const float* const w[2], const float* const low[2],
+                    const SampleControls& c) noexcept;
     void processChannels (float& left, float& right, const SampleControls& c) noexcept;
     void runStages (float& left, float& right, int stages, float& tapLeft, float& tapRight) noexcept;
     float shapeChannel (Channel& ch, float w, float low, const SampleControls& c) const noexcept;

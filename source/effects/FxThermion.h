@@ -26,6 +26,11 @@ public:
     // Offsets of Heat, Body and Pressure (amounts) and Tone (octaves).
     void setModulation (float heat, float body, float pressure, float tone) noexcept;
     void process (float& left, float& right) noexcept;
+    // n calls of process in one: while the settings ramps and the modulation
+    // offsets hold, the compressor's gains run first over the samples, then
+    // the channels with the controls held. The peak takes the gain reduction
+    // after each sample.
+    void processBlock (float* left, float* right, int n, float& gainReductionPeak) noexcept;
     // Called instead of process while the slot is disabled and faded out.
     void bypassReset() noexcept;
 
@@ -58,7 +63,13 @@ private:
         float threshold, exponent, preGain;
     };
 
+    // The longest stretch a held run takes at once.
+    static constexpr int maxHeld = 64;
+
     void clearState() noexcept;
+    bool heldControls (SampleControls& c, CompressorLaw& law) noexcept;
+    void runHeld (float* left, float* right, int n, SampleControls c, const CompressorLaw& law, float& gainReductionPeak) noexcept;
+    void runHeldVelvet (float* left, float* right, int n, const float* gains, const SampleControls& c) noexcept;
     void restart() noexcept;
     void processChannels (float& left, float& right, const SampleControls& c) noexcept;
     float processChannel (Channel& ch, float x, const SampleControls& c) noexcept;
