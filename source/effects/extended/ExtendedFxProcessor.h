@@ -274,7 +274,7 @@ private:
     // kind runs it; it is for a kind whose history does not freeze on these
     // samples. recordWithFeedback writes samples from .. from + count - 1 into
     // the history (input, then its feedback back * amount added, as process
-    // and addFeedback do). closeHeldRun makes the n outputs safe and moves
+    // and addFeedback do; the four arrays start at sample from). closeHeldRun makes the n outputs safe and moves
     // the history and the sample counter on by n samples.
     bool beginHeldRun() noexcept;
     void openHeldRun (float* left, float* right, int n, float* fast = nullptr) noexcept;

@@ -690,7 +690,7 @@ int ExtendedFxProcessor::processCombBlock (float* left, float* right, int n) noe
         readGroup (delays[0], delays[1], from, count, reads[0], reads[1]);
         if (mode == 1)
             readGroup (references, references, from, count, referenceReads[0], referenceReads[1]);
-        recordWithFeedback (from, count, left, right, reads[0] + from, reads[1] + from, amount);
+        recordWithFeedback (from, count, left + from, right + from, reads[0] + from, reads[1] + from, amount);
     }
 
     const float* ref0 = mode == 1 ? referenceReads[0] : left;
