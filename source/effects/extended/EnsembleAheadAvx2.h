@@ -25,5 +25,5 @@ struct Job
 };
 
 // Only on a processor with AVX2 (extendedFxAvx2Enabled). Writes the voices' sum (before feedback) of channel c on sample k to sums[c][k].
-void voiceSums (const Job& job, float (*sums)[maxSamples]) noexcept;
+void voiceSums (const Job& job, float* const* sums) noexcept;
 } // namespace kvane::ensembleavx2

@@ -314,7 +314,7 @@ private:
     // The voices' sums (before feedback) of the coming `count` samples (a
     // multiple of 4, of 8 with AVX2) from their LFO values, each read at
     // least k + 3 samples back on sample k.
-    void ensembleSums (const float (*values)[6][maxRunAhead], int count, float (*sums)[maxRunAhead]) const noexcept;
+    void ensembleSums (const float (*values)[6][maxRunAhead], int count, float* const* sums) const noexcept;
     // Comb's reads of samples from .. from + count - 1 on both channels, each at least k + 3 back on its sample k.
     void combReads (const double* delays0, const double* delays1, int from, int count, float* out0, float* out1) const noexcept;
     bool computeSpaceAhead() noexcept;
@@ -442,7 +442,7 @@ private:
     // Ensemble: the voices' sums (before feedback) of the coming samples,
     // worked out together while the rows hold (see computeEnsembleAhead).
     static constexpr int maxEnsembleAhead = 32;
-    alignas (16) std::array<std::array<float, maxRunAhead>, 2> ensembleAhead {};
+    alignas (16) std::array<std::array<float, maxEnsembleAhead>, 2> ensembleAhead {};
     std::uint64_t ensembleAheadStart = 0;
     int ensembleAheadCount = 0; // 0: nothing worked out ahead
 

@@ -86,7 +86,8 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
     }
     alignas (32) float modulationValues[2][6][maxRunAhead];
     ensembleModulation (phases, count, modulationValues);
-    ensembleSums (modulationValues, count, reinterpret_cast<float (*)[maxRunAhead]> (ensembleAhead.data()));
+    float* const sums[2] = { ensembleAhead[0].data(), ensembleAhead[1].data() };
+    ensembleSums (modulationValues, count, sums);
     ensembleAheadStart = sampleCounter;
     ensembleAheadCount = count;
     return true;
@@ -127,7 +128,7 @@ void ExtendedFxProcessor::ensembleModulation (const double* phases, int count, f
     }
 }
 
-void ExtendedFxProcessor::ensembleSums (const float (*values)[6][maxRunAhead], int count, float (*sums)[maxRunAhead]) const noexcept
+void ExtendedFxProcessor::ensembleSums (const float (*values)[6][maxRunAhead], int count, float* const* sums) const noexcept
 {
     using namespace extendedlanes;
     const float depth = effective[1], delay = effective[2];
@@ -238,7 +239,8 @@ int ExtendedFxProcessor::processEnsembleBlock (float* left, float* right, int n)
 
     openHeldRun (left, right, count);
     alignas (16) float sums[2][maxRunAhead];
-    ensembleSums (values, count, sums);
+    float* const out[2] = { sums[0], sums[1] };
+    ensembleSums (values, count, out);
 
     recordWithFeedback (0, count, left, right, sums[0], sums[1], effective[3] * 0.01f);
     const __m128 half = _mm_set1_ps (0.5f), width = _mm_set1_ps (effective[4]), percent = _mm_set1_ps (0.01f);
