@@ -309,7 +309,7 @@ private:
     void processSpectralFrame (SpectralChannel& channel) noexcept;
     void processEnsemble (float& left, float& right) noexcept;
     bool computeEnsembleAhead() noexcept;
-    // Each voice's LFO value on `count` samples of LFO phases: values[channel][voice][sample].
+    // Each voice's LFO value on `count` (a multiple of 4) samples of LFO phases: values[channel][voice][sample].
     void ensembleModulation (const double* phases, int count, float (*values)[6][maxRunAhead]) const noexcept;
     // The voices' sums (before feedback) of the coming `count` samples (a
     // multiple of 4, of 8 with AVX2) from their LFO values, each read at

@@ -104,13 +104,20 @@ void ExtendedFxProcessor::ensembleModulation (const double* phases, int count, f
         {
             // The library's sine and cosine: a delay swept by the LFO turns
             // any other rounding of them into an audible-level difference.
-            alignas (16) float sines[maxRunAhead], cosines[maxRunAhead];
+            alignas (16) float sines[maxRunAhead], cosines[maxRunAhead], angles[maxRunAhead];
+            // 2 pi (p - floor (p)) of p = phase + i / 4, two samples to a
+            // register: floor by truncation, less one where that lies above p.
+            for (int j = 0; j < count; j += 2)
+            {
+                const __m128d p = _mm_add_pd (_mm_loadu_pd (phases + j), _mm_set1_pd (0.25 * i));
+                const __m128d t = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p));
+                const __m128d whole = _mm_sub_pd (t, _mm_and_pd (_mm_cmpgt_pd (t, p), _mm_set1_pd (1.0)));
+                _mm_storel_pi (reinterpret_cast<__m64*> (angles + j), _mm_mul_ps (_mm_set1_ps (2.0f * pi), _mm_cvtpd_ps (_mm_sub_pd (p, whole))));
+            }
             for (int j = 0; j < count; ++j)
             {
-                const double p = phases[j] + 0.25 * i;
-                const float angle = 2.0f * pi * (float) (p - std::floor (p));
-                sines[j] = std::sin (angle);
-                cosines[j] = std::cos (angle);
+                sines[j] = std::sin (angles[j]);
+                cosines[j] = std::cos (angles[j]);
             }
             for (int k = 0; k < n; ++k)
             {
