@@ -212,6 +212,134 @@ void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
     carrierPhase -= std::floor (carrierPhase);
 }
 
+// A run of samples in the one-read modes while the rows hold: the delays of
+// the run first, which tell how far back the shortest read lies, then both
+// channels' reads of the run at once (in the history before the run), the
+// tone and band filters sample by sample, and the saturation, feedback and
+// ducking over the run. Bit for bit the samples process gives.
+int ExtendedFxProcessor::processEchoBlock (float* left, float* right, int n) noexcept
+{
+    using namespace extendedlanes;
+    const int mode = settings.mode;
+    int count = n & ~3;
+    if (count < 4 || historyLength == 0 || mode == reverseEcho || mode == multiTap || ! beginHeldRun())
+        return 0;
+
+    const float time = effective[0], feedback = effective[1], tone = effective[2];
+    const float c = effective[3] * 0.01f, spread = effective[4], duck = effective[5];
+    const float g = (float) (sampleRate * 0.001);
+    float k[2];
+    for (int j = 0; j < 2; ++j)
+        k[j] = g * time * (1.0f + (j == 0 ? -1.0f : 1.0f) * spread * 0.005f);
+
+    // Each sample's delays, and the phases after it, as processEcho moves them.
+    const bool swept = mode == tape || mode == bbd || mode == modulatedEcho;
+    alignas (16) double delays[2][maxRunAhead];
+    double lfoAfter[maxRunAhead], carrierAfter[maxRunAhead];
+    double lfo = lfoPhase, carrier = carrierPhase;
+    const double lfoStep = (mode == modulatedEcho ? 0.6 : 0.35) / sampleRate, carrierStep = 6.3 / sampleRate;
+    const float depth = mode == modulatedEcho ? 12.0f : 2.0f;
+    double shortest = 1.0e9;
+    for (int j = 0; j < count; ++j)
+    {
+        if (swept)
+        {
+            alignas (16) double sines[2];
+            _mm_store_pd (sines, sinCycles2 (mode == tape ? _mm_setr_pd (lfo, carrier) : _mm_setr_pd (lfo, lfo + 0.25)));
+            float swing[2];
+            if (mode == tape)
+                swing[0] = swing[1] = 0.7f * (float) sines[0] + 0.3f * (float) sines[1];
+            else
+                swing[0] = (float) sines[0], swing[1] = (float) sines[1];
+            delays[0][j] = (double) std::max (1.0f, k[0] + depth * c * swing[0] * g);
+            delays[1][j] = (double) std::max (1.0f, k[1] + depth * c * swing[1] * g);
+            shortest = std::min ({ shortest, delays[0][j], delays[1][j] });
+        }
+        lfo = advancePhase (lfo, lfoStep);
+        carrier = advancePhase (carrier, carrierStep);
+        lfoAfter[j] = lfo;
+        carrierAfter[j] = carrier;
+    }
+    const double fixed[2] = { (double) std::max (1.0f, k[0]), (double) std::max (1.0f, k[1]) };
+    if (! swept)
+        shortest = std::min (fixed[0], fixed[1]);
+    // A read n samples ahead at delay d touches samples up to n - d + 2 after now.
+    count = std::min (count, (int) std::min (shortest - 2.0, 1.0e6)) & ~3;
+    if (count < 4)
+        return 0;
+
+    alignas (16) float fast[maxRunAhead];
+    openHeldRun (left, right, count, mode == duckedEcho ? fast : nullptr);
+    alignas (16) float y[2][maxRunAhead];
+    for (int j = 0; j < 2; ++j)
+    {
+        if (swept)
+            readHistoryAhead (j, delays[j], count, y[j]);
+        else
+            readHistoryAhead (j, fixed[j], count, y[j]);
+    }
+
+    // The filters' recursions, both channels side by side.
+    const __m128 toneG = _mm_set1_ps (memoCoefficient (coefficientMemos[toneMemo], mode == bbd ? tone * 0.55f : tone));
+    __m128 toneStates = _mm_setr_ps (echoToneStates[0], echoToneStates[1], 0.0f, 0.0f);
+    alignas (16) float lanes[4];
+    if (mode == band || mode == filterPong)
+    {
+        const __m128 bandG = _mm_set1_ps (memoCoefficient (coefficientMemos[bandMemo], std::min (1200.0f, 0.4f * tone)));
+        __m128 bandStates = _mm_setr_ps (echoBandStates[0], echoBandStates[1], 0.0f, 0.0f);
+        for (int j = 0; j < count; ++j)
+        {
+            __m128 v = onePoleStep4 (_mm_setr_ps (y[0][j], y[1][j], 0.0f, 0.0f), toneG, toneStates);
+            v = _mm_sub_ps (v, onePoleStep4 (v, bandG, bandStates));
+            _mm_store_ps (lanes, v);
+            y[0][j] = lanes[0];
+            y[1][j] = lanes[1];
+        }
+        _mm_store_ps (lanes, bandStates);
+        echoBandStates = { lanes[0], lanes[1] };
+    }
+    else
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            _mm_store_ps (lanes, onePoleStep4 (_mm_setr_ps (y[0][j], y[1][j], 0.0f, 0.0f), toneG, toneStates));
+            y[0][j] = lanes[0];
+            y[1][j] = lanes[1];
+        }
+    }
+    _mm_store_ps (lanes, toneStates);
+    echoToneStates = { lanes[0], lanes[1] };
+
+    if (mode == tape || mode == bbd)
+    {
+        const float drive = 2.0f * c + 1.0f;
+        const __m128 d = _mm_set1_ps (drive), inverse = _mm_set1_ps (1.0f / drive);
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < count; i += 4)
+                _mm_store_ps (y[j] + i, _mm_mul_ps (tanh4 (_mm_mul_ps (_mm_load_ps (y[j] + i), d)), inverse));
+    }
+
+    const bool pong = mode == filterPong;
+    recordWithFeedback (0, count, left, right, y[pong ? 1 : 0], y[pong ? 0 : 1], feedback * 0.01f);
+    if (mode == duckedEcho)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const float duckGain = 1.0f / (1.0f + fast[i] * duck * 0.2f);
+            y[0][i] *= duckGain;
+            y[1][i] *= duckGain;
+        }
+    }
+    std::copy (y[0], y[0] + count, left);
+    std::copy (y[1], y[1] + count, right);
+
+    lfoPhase = lfoAfter[count - 1];
+    carrierPhase = carrierAfter[count - 1];
+    closeHeldRun (left, right, count);
+    echoAheadCount = 0;
+    return count;
+}
+
 void ExtendedFxProcessor::processBuffer (float& left, float& right) noexcept
 {
     const int mode = settings.mode;
@@ -326,5 +454,113 @@ void ExtendedFxProcessor::processBuffer (float& left, float& right) noexcept
     }
     left = y[0];
     right = y[1];
+}
+// A run of samples of the grain modes while the rows hold and no grain starts
+// or ends inside it: each grain's delays of the run (each at least k + 3 back
+// on its sample k), its reads of the run at once, its windows four samples to
+// a register, then the grains summed in their order on every sample, as
+// processBuffer sums them. Bit for bit the samples process gives.
+int ExtendedFxProcessor::processBufferBlock (float* left, float* right, int n) noexcept
+{
+    using namespace extendedlanes;
+    const int mode = settings.mode;
+    if (n < 4 || historyLength == 0 || (mode != granularDelay && mode != timeStretch) || grainTimer <= 1 || ! beginHeldRun())
+        return 0;
+    if (effective[5] >= 0.5f) // HOLD may freeze the history
+        return 0;
+
+    const float speed = effective[4], feedback = effective[6];
+    if (effective[1] != bufferPitch)
+    {
+        bufferPitch = effective[1];
+        bufferRatio = std::exp2 ((double) effective[1] / 12.0);
+    }
+
+    // The grains running, none starting (the timer stays above 0) or ending inside the run.
+    const int pool = settings.highQuality ? 8 : 4;
+    int count = std::min (n, grainTimer - 1);
+    int active[8], activeCount = 0;
+    for (int i = 0; i < pool; ++i)
+    {
+        const auto& grain = grains[(std::size_t) i];
+        if (grain.active)
+        {
+            active[activeCount++] = i;
+            count = std::min (count, grain.length - grain.age);
+        }
+    }
+
+    const double v = mode == timeStretch ? (double) speed : 1.0;
+    const double move = 1.0 - v * bufferRatio;
+    const double maxDelay = (double) historyReadLimit - 2.0;
+    alignas (16) double delays[8][maxRunAhead];
+    double delayAfter[8];
+    for (int a = 0; a < activeCount; ++a)
+    {
+        double d = grains[(std::size_t) active[a]].delay;
+        int k = 0;
+        for (; k < count && d >= (double) k + 3.0; ++k)
+        {
+            delays[a][k] = d;
+            d = std::clamp (d + move, 1.0, maxDelay);
+        }
+        count = k;
+        delayAfter[a] = d;
+    }
+    count &= ~3;
+    if (count < 4)
+        return 0;
+    // A grain cut short above moved its delay on too far: work it out again for the run.
+    for (int a = 0; a < activeCount; ++a)
+        delayAfter[a] = std::clamp (delays[a][count - 1] + move, 1.0, maxDelay);
+
+    openHeldRun (left, right, count);
+    alignas (16) float y[2][maxRunAhead] {}, total[maxRunAhead] {};
+    for (int a = 0; a < activeCount; ++a)
+    {
+        auto& grain = grains[(std::size_t) active[a]];
+        alignas (16) float reads[2][maxRunAhead];
+        const bool fixed = delays[a][0] == delays[a][count - 1] && delays[a][0] == delays[a][1];
+        for (int c = 0; c < 2; ++c)
+        {
+            if (fixed)
+                readHistoryAhead (c, delays[a][0], count, reads[c]);
+            else
+                readHistoryAhead (c, delays[a], count, reads[c]);
+        }
+        // Windows sin^2 (pi age / length) as processBuffer works them out, lane for lane.
+        const __m128 length = _mm_set1_ps ((float) grain.length);
+        const __m128 panLeft = _mm_set1_ps (1.0f - 0.5f * grain.pan), panRight = _mm_set1_ps (1.0f + 0.5f * grain.pan);
+        for (int k = 0; k < count; k += 4)
+        {
+            const __m128 age = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (grain.age + k), _mm_setr_epi32 (0, 1, 2, 3)));
+            const __m128 sine = sinHalfTurn4 (_mm_div_ps (_mm_mul_ps (age, _mm_set1_ps (pi)), length));
+            const __m128 w = _mm_mul_ps (sine, sine);
+            _mm_store_ps (y[0] + k, _mm_add_ps (_mm_load_ps (y[0] + k), _mm_mul_ps (_mm_mul_ps (w, _mm_load_ps (reads[0] + k)), panLeft)));
+            _mm_store_ps (y[1] + k, _mm_add_ps (_mm_load_ps (y[1] + k), _mm_mul_ps (_mm_mul_ps (w, _mm_load_ps (reads[1] + k)), panRight)));
+            _mm_store_ps (total + k, _mm_add_ps (_mm_load_ps (total + k), w));
+        }
+        grain.delay = delayAfter[a];
+        grain.age += count;
+        if (grain.age >= grain.length)
+            grain.active = false;
+    }
+    for (int k = 0; k < count; k += 4)
+    {
+        const __m128 t = _mm_load_ps (total + k);
+        const __m128 over = _mm_cmpgt_ps (t, _mm_set1_ps (1.0f));
+        for (int c = 0; c < 2; ++c)
+        {
+            const __m128 x = _mm_load_ps (y[c] + k);
+            _mm_store_ps (y[c] + k, select (over, _mm_div_ps (x, t), x));
+        }
+    }
+    grainTimer -= count;
+
+    recordWithFeedback (0, count, left, right, y[0], y[1], feedback * 0.01f);
+    std::copy (y[0], y[0] + count, left);
+    std::copy (y[1], y[1] + count, right);
+    closeHeldRun (left, right, count);
+    return count;
 }
 } // namespace kvane

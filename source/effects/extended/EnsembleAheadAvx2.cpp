@@ -42,7 +42,7 @@ inline __m128 narrowMask (__m256d mask) noexcept
 }
 } // namespace
 
-void voiceSums (const Job& job, float (*sums)[32]) noexcept
+void voiceSums (const Job& job, float* const* sums) noexcept
 {
     const int length = job.length;
     const __m256i steps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
@@ -133,6 +133,6 @@ void voiceSums (const Job& job, float (*sums)[32]) noexcept
 #else
 namespace kvane::ensembleavx2
 {
-void voiceSums (const Job&, float (*)[32]) noexcept {}
+void voiceSums (const Job&, float* const*) noexcept {}
 } // namespace kvane::ensembleavx2
 #endif

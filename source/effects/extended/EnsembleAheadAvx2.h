@@ -6,6 +6,8 @@
 
 namespace kvane::ensembleavx2
 {
+inline constexpr int maxSamples = 64; // ExtendedFxProcessor::maxRunAhead
+
 struct Job
 {
     const float* history[2] = {};
@@ -19,9 +21,9 @@ struct Job
     bool dimension = false;
     float depthShare = 1.0f, depth = 0.0f, delay = 0.0f, samplesPerMs = 48.0f, inverseCount = 0.5f;
     // The LFO value of each voice on each sample: modulation[channel][voice][sample].
-    const float (*modulation)[6][32] = nullptr;
+    const float (*modulation)[6][maxSamples] = nullptr;
 };
 
 // Only on a processor with AVX2 (extendedFxAvx2Enabled). Writes the voices' sum (before feedback) of channel c on sample k to sums[c][k].
-void voiceSums (const Job& job, float (*sums)[32]) noexcept;
+void voiceSums (const Job& job, float* const* sums) noexcept;
 } // namespace kvane::ensembleavx2

@@ -100,8 +100,8 @@ void ExtendedFxProcessor::readPitchVoicePair (int voice, float windowMs, float& 
 // the values are readHistory's, bit for bit.
 void ExtendedFxProcessor::readHistoryAhead (int channel, double delay, int count, float* out) const noexcept
 {
-    alignas (16) double delays[32];
-    const int n = std::min (count, 32);
+    alignas (16) double delays[maxRunAhead];
+    const int n = std::min (count, maxRunAhead);
     std::fill (delays, delays + n, delay);
     if (historyLength > 0 && n >= 8)
     {
@@ -127,7 +127,7 @@ void ExtendedFxProcessor::readHistoryAhead (int channel, double delay, int count
     readHistoryAhead (channel, delays, n, out);
 }
 
-void ExtendedFxProcessor::readHistoryAhead (int channel, const double* delays, int count, float* out) const noexcept
+void ExtendedFxProcessor::readHistoryAhead (int channel, const double* delays, int count, float* out, int from) const noexcept
 {
     if (historyLength == 0)
     {
@@ -139,7 +139,7 @@ void ExtendedFxProcessor::readHistoryAhead (int channel, const double* delays, i
     for (int first = 0; first < count; first += 4)
     {
         __m128d write01, write23, filled01, filled23;
-        historyAhead (first, write01, write23, filled01, filled23);
+        historyAhead (from + first, write01, write23, filled01, filled23);
         const auto where = historyLanesAt<4> (_mm_loadu_pd (delays + first), _mm_loadu_pd (delays + first + 2), write01, write23, filled01, filled23);
         // A fixed or slowly moving delay reads four neighbouring positions on four
         // neighbouring samples (unless the ring wraps among them): each neighbour's column is one load.

@@ -21,13 +21,16 @@ float divisionBeats (int division) noexcept
 }
 
 // The kinds that read the envelope followers: Space only in "Gated" and
-// "Ducked", Echo, Motion, Fuzz, Dynamics and CompV2.
+// "Ducked", Echo only in "Ducked", Motion, Fuzz, Dynamics and CompV2 (a kind
+// or mode change clears the followers, so a mode that never reads them need
+// not keep them).
 bool kindFollowsEnvelopes (int kind, int mode) noexcept
 {
     switch (kind)
     {
         case 14: return mode == 8 || mode == 10;
-        case 15: case 18: case 19: case 27: case 28: return true;
+        case 15: return mode == 5; // "Ducked" only
+        case 18: case 19: case 27: case 28: return true;
         default: return false;
     }
 }
@@ -532,6 +535,106 @@ void ExtendedFxProcessor::process (float& left, float& right) noexcept
     ++sampleCounter;
 }
 
+bool ExtendedFxProcessor::beginHeldRun() noexcept
+{
+    if (! prepared || ! (effectiveSteady && modulationIsZero()))
+        return false;
+    rowsHeld = true;
+    // Tempo sync writes the same row 0 on every sample while the settings hold.
+    if (settings.sync && descriptor->tempoSync)
+        applyTempoSync();
+    return true;
+}
+
+void ExtendedFxProcessor::openHeldRun (float* left, float* right, int n, float* fast) noexcept
+{
+    using namespace extendedlanes;
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        _mm_storeu_ps (left + k, sanitize4 (_mm_loadu_ps (left + k)));
+        _mm_storeu_ps (right + k, sanitize4 (_mm_loadu_ps (right + k)));
+    }
+    for (; k < n; ++k)
+    {
+        left[k] = sanitizeSample (left[k]);
+        right[k] = sanitizeSample (right[k]);
+    }
+    if (followsEnvelopes)
+    {
+        for (k = 0; k < n; ++k)
+        {
+            updateEnvelopes (std::max (std::abs (left[k]), std::abs (right[k])));
+            if (fast != nullptr)
+                fast[k] = envelopeFast;
+        }
+    }
+    historyFrozen = false;
+    if (historyLength > 0 && n > 0)
+    {
+        historyData[0][historyWrite] = left[0];
+        historyData[1][historyWrite] = right[0];
+        historyFilled = std::min (historyFilled + 1, (std::int32_t) historyLength - 1);
+    }
+}
+
+void ExtendedFxProcessor::recordWithFeedback (int from, int count, const float* left, const float* right, const float* backLeft,
+                                              const float* backRight, float amount) noexcept
+{
+    using namespace extendedlanes;
+    const auto length = (std::int32_t) historyLength;
+    int w = historyWrite + from;
+    if (w >= length)
+        w -= length;
+    const __m128 a = _mm_set1_ps (amount);
+    int k = 0;
+    while (k < count)
+    {
+        // Up to the end of the ring, then on from its start.
+        const int end = std::min (count, k + (length - w));
+        float* h0 = historyData[0] + w - k;
+        float* h1 = historyData[1] + w - k;
+        int j = k;
+        for (; j + 4 <= end; j += 4)
+        {
+            _mm_storeu_ps (h0 + j, sanitize4 (_mm_add_ps (_mm_loadu_ps (left + j), _mm_mul_ps (_mm_loadu_ps (backLeft + j), a))));
+            _mm_storeu_ps (h1 + j, sanitize4 (_mm_add_ps (_mm_loadu_ps (right + j), _mm_mul_ps (_mm_loadu_ps (backRight + j), a))));
+        }
+        for (; j < end; ++j)
+        {
+            h0[j] = sanitizeSample (left[j] + backLeft[j] * amount);
+            h1[j] = sanitizeSample (right[j] + backRight[j] * amount);
+        }
+        w = 0;
+        k = end;
+    }
+}
+
+void ExtendedFxProcessor::closeHeldRun (float* left, float* right, int n) noexcept
+{
+    using namespace extendedlanes;
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        _mm_storeu_ps (left + k, sanitize4 (_mm_loadu_ps (left + k)));
+        _mm_storeu_ps (right + k, sanitize4 (_mm_loadu_ps (right + k)));
+    }
+    for (; k < n; ++k)
+    {
+        left[k] = sanitizeSample (left[k]);
+        right[k] = sanitizeSample (right[k]);
+    }
+    if (historyLength > 0 && n > 0)
+    {
+        const auto length = (std::int32_t) historyLength;
+        historyFilled = std::min (historyFilled + n - 1, length - 1);
+        historyWrite += n;
+        if (historyWrite >= length)
+            historyWrite -= length;
+    }
+    sampleCounter += (std::uint64_t) n;
+}
+
 void ExtendedFxProcessor::processBlock (float* left, float* right, int n, float& gainReductionPeak) noexcept
 {
     int done = 0;
@@ -539,15 +642,32 @@ void ExtendedFxProcessor::processBlock (float* left, float* right, int n, float&
     {
         // A kind's block form returns how many samples it ran (0: none now).
         int ran = 0;
+        const int most = std::min (n - done, maxRunAhead);
         switch (kind)
         {
-            default: break;
+            case 15: ran = processEchoBlock (left + done, right + done, most); break;
+            case 21: ran = processBufferBlock (left + done, right + done, most); break;
+            case 23: ran = processEnsembleBlock (left + done, right + done, most); break;
+            case 25: ran = processCombBlock (left + done, right + done, most); break;
+            default:
+                // No block form: the rest goes through process in one plain loop.
+                for (; done < n; ++done)
+                {
+                    process (left[done], right[done]);
+                    FxRackMeters::capture (gainReductionPeak, gainReductionDb);
+                }
+                return;
         }
         if (ran == 0)
         {
             process (left[done], right[done]);
             FxRackMeters::capture (gainReductionPeak, gainReductionDb);
             ran = 1;
+        }
+        else
+        {
+            // These kinds leave the gain reduction as it is: every sample of the run reads the same.
+            FxRackMeters::capture (gainReductionPeak, gainReductionDb);
         }
         done += ran;
     }

@@ -167,11 +167,15 @@ public:
     // Two reads (lanes 0 and 1; lanes 2 and 3 repeat them).
     __m128 readHistory2 (int c0, int c1, __m128d d01) const noexcept { return readHistoryLanes<2> (c0, c1, c0, c1, d01, d01); }
     // readHistory (channel, delay) as it will be on each of the next `count`
-    // samples (a multiple of 4, delay at least count + 2, so every sample read
-    // is in the history already), bit for bit.
+    // samples (a multiple of 4, at most maxRunAhead, delay at least count + 2,
+    // so every sample read is in the history already), bit for bit.
     void readHistoryAhead (int channel, double delay, int count, float* out) const noexcept;
-    // The same with the delay of each coming sample in delays[k] (delays[k] >= k + 3).
-    void readHistoryAhead (int channel, const double* delays, int count, float* out) const noexcept;
+    // The same with the delay of each coming sample in delays[k] (delays[k] >= k + 3),
+    // for the samples `from` .. `from` + count - 1 from now (their history
+    // having been written up to sample `from` - 1).
+    void readHistoryAhead (int channel, const double* delays, int count, float* out, int from = 0) const noexcept;
+    // The most samples a block form takes in one run (a slot's chunk).
+    static constexpr int maxRunAhead = 64;
     // Where the history will stand `ahead` .. `ahead` + 3 samples from now: the
     // write positions and fill counts of those four samples, as pairs of doubles.
     void historyAhead (int ahead, __m128d& write01, __m128d& write23, __m128d& filled01, __m128d& filled23) const noexcept
@@ -260,6 +264,38 @@ private:
     void updateEnvelopes (float peak) noexcept;
     void advanceHistory() noexcept;
 
+    // process's frame around a kind, for block forms that run a stretch of
+    // samples at once while the rows hold. beginHeldRun says whether they hold
+    // now (no ramp, no modulation), as process finds it on each such sample,
+    // and then does what process does to the rows (tempo sync included).
+    // openHeldRun does the frame's work before the kind for samples 0 .. n - 1
+    // (inputs made safe, followers, with envelopeFast after each sample in
+    // fast[k] when asked) and records sample 0, as process does before the
+    // kind runs it; it is for a kind whose history does not freeze on these
+    // samples. recordWithFeedback writes samples from .. from + count - 1 into
+    // the history (input, then its feedback back * amount added, as process
+    // and addFeedback do; the four arrays start at sample from). closeHeldRun makes the n outputs safe and moves
+    // the history and the sample counter on by n samples.
+    bool beginHeldRun() noexcept;
+    void openHeldRun (float* left, float* right, int n, float* fast = nullptr) noexcept;
+    void recordWithFeedback (int from, int count, const float* left, const float* right, const float* backLeft, const float* backRight,
+                             float amount) noexcept;
+    void closeHeldRun (float* left, float* right, int n) noexcept;
+    // phase + step - floor (phase + step): an LFO's phase moved on by a sample.
+    static double advancePhase (double phase, double step) noexcept
+    {
+        const double x = phase + step;
+        if (x > 0.0 && x < 1.0) // floor (x) is +0, and x - 0 is x
+            return x;
+        return x - std::floor (x);
+    }
+    // Block forms: each runs as many of the n samples as it can take at once
+    // and returns how many (0: none now, process takes the next one).
+    int processEchoBlock (float* left, float* right, int n) noexcept;
+    int processBufferBlock (float* left, float* right, int n) noexcept;
+    int processEnsembleBlock (float* left, float* right, int n) noexcept;
+    int processCombBlock (float* left, float* right, int n) noexcept;
+
     void processSpace (float& left, float& right) noexcept;
     void processEcho (float& left, float& right) noexcept;
     void processPitch (float& left, float& right) noexcept;
@@ -273,6 +309,14 @@ private:
     void processSpectralFrame (SpectralChannel& channel) noexcept;
     void processEnsemble (float& left, float& right) noexcept;
     bool computeEnsembleAhead() noexcept;
+    // Each voice's LFO value on `count` (a multiple of 4) samples of LFO phases: values[channel][voice][sample].
+    void ensembleModulation (const double* phases, int count, float (*values)[6][maxRunAhead]) const noexcept;
+    // The voices' sums (before feedback) of the coming `count` samples (a
+    // multiple of 4, of 8 with AVX2) from their LFO values, each read at
+    // least k + 3 samples back on sample k.
+    void ensembleSums (const float (*values)[6][maxRunAhead], int count, float* const* sums) const noexcept;
+    // Comb's reads of samples from .. from + count - 1 on both channels, each at least k + 3 back on its sample k.
+    void combReads (const double* delays0, const double* delays1, int from, int count, float* out0, float* out1) const noexcept;
     bool computeSpaceAhead() noexcept;
     bool computeEchoAhead() noexcept;
     void processSweep (float& left, float& right) noexcept;

@@ -65,7 +65,6 @@ EnsembleShape ensembleShape (int mode, float voicesRow) noexcept
 // (rates below about 14 kHz).
 bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
 {
-    using namespace extendedlanes;
     const bool wide = extendedFxAvx2Enabled(); // worked out when the program loads
     const float g = (float) (sampleRate * 0.001);
     // A read k samples ahead at delay d touches samples up to k - d + 2 after now,
@@ -76,56 +75,75 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
     if (count < 4 || historyLength == 0)
         return false;
 
-    const int mode = settings.mode;
-    const float rate = effective[0], depth = effective[1], delay = effective[2];
-    const int shape = (int) effective[6];
-    const auto [n, dimension, depthShare] = ensembleShape (mode, effective[5]);
-    const auto& rotations = ensembleRotations();
-    const float inverseCount = 1.0f / (float) n;
-
     // The LFO phase of each coming sample, advanced as the kind advances it.
     double phases[maxEnsembleAhead];
     double phase = lfoPhase;
-    const double phaseStep = rate / sampleRate;
+    const double phaseStep = effective[0] / sampleRate;
     for (int k = 0; k < count; ++k)
     {
         phases[k] = phase;
-        phase += phaseStep;
-        phase -= std::floor (phase);
+        phase = advancePhase (phase, phaseStep);
     }
+    alignas (32) float modulationValues[2][6][maxRunAhead];
+    ensembleModulation (phases, count, modulationValues);
+    float* const sums[2] = { ensembleAhead[0].data(), ensembleAhead[1].data() };
+    ensembleSums (modulationValues, count, sums);
+    ensembleAheadStart = sampleCounter;
+    ensembleAheadCount = count;
+    return true;
+}
 
-    // Each voice's LFO value on each sample and channel.
-    alignas (32) float modulationValues[2][6][32];
+void ExtendedFxProcessor::ensembleModulation (const double* phases, int count, float (*values)[6][maxRunAhead]) const noexcept
+{
+    const int shape = (int) effective[6];
+    const int n = ensembleShape (settings.mode, effective[5]).voices;
+    const auto& rotations = ensembleRotations();
     for (int i = 0; i < 2; ++i)
     {
         if (shape == 0)
         {
             // The library's sine and cosine: a delay swept by the LFO turns
             // any other rounding of them into an audible-level difference.
-            alignas (16) float sines[maxEnsembleAhead], cosines[maxEnsembleAhead];
+            alignas (16) float sines[maxRunAhead], cosines[maxRunAhead], angles[maxRunAhead];
+            // 2 pi (p - floor (p)) of p = phase + i / 4, two samples to a
+            // register: floor by truncation, less one where that lies above p.
+            for (int j = 0; j < count; j += 2)
+            {
+                const __m128d p = _mm_add_pd (_mm_loadu_pd (phases + j), _mm_set1_pd (0.25 * i));
+                const __m128d t = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p));
+                const __m128d whole = _mm_sub_pd (t, _mm_and_pd (_mm_cmpgt_pd (t, p), _mm_set1_pd (1.0)));
+                _mm_storel_pi (reinterpret_cast<__m64*> (angles + j), _mm_mul_ps (_mm_set1_ps (2.0f * pi), _mm_cvtpd_ps (_mm_sub_pd (p, whole))));
+            }
             for (int j = 0; j < count; ++j)
             {
-                const double p = phases[j] + 0.25 * i;
-                const float angle = 2.0f * pi * (float) (p - std::floor (p));
-                sines[j] = std::sin (angle);
-                cosines[j] = std::cos (angle);
+                sines[j] = std::sin (angles[j]);
+                cosines[j] = std::cos (angles[j]);
             }
             for (int k = 0; k < n; ++k)
             {
                 const __m128 c = _mm_set1_ps (rotations.c[n][k]), s = _mm_set1_ps (rotations.s[n][k]);
                 for (int j = 0; j < count; j += 4)
-                    _mm_store_ps (&modulationValues[i][k][j], _mm_add_ps (_mm_mul_ps (_mm_load_ps (sines + j), c), _mm_mul_ps (_mm_load_ps (cosines + j), s)));
+                    _mm_store_ps (&values[i][k][j], _mm_add_ps (_mm_mul_ps (_mm_load_ps (sines + j), c), _mm_mul_ps (_mm_load_ps (cosines + j), s)));
             }
         }
         else
         {
             for (int k = 0; k < n; ++k)
                 for (int j = 0; j < count; ++j)
-                    modulationValues[i][k][j] = lfoValue ((double) k / n + phases[j] + 0.25 * i, shape);
+                    values[i][k][j] = lfoValue ((double) k / n + phases[j] + 0.25 * i, shape);
         }
     }
+}
 
-    if (wide && count % 8 == 0)
+void ExtendedFxProcessor::ensembleSums (const float (*values)[6][maxRunAhead], int count, float* const* sums) const noexcept
+{
+    using namespace extendedlanes;
+    const float depth = effective[1], delay = effective[2];
+    const auto [n, dimension, depthShare] = ensembleShape (settings.mode, effective[5]);
+    const float g = (float) (sampleRate * 0.001);
+    const float inverseCount = 1.0f / (float) n;
+
+    if (extendedFxAvx2Enabled() && count % 8 == 0)
     {
         ensembleavx2::Job job;
         job.history[0] = historyData[0];
@@ -143,11 +161,9 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
         job.delay = delay;
         job.samplesPerMs = g;
         job.inverseCount = inverseCount;
-        job.modulation = modulationValues;
-        ensembleavx2::voiceSums (job, reinterpret_cast<float (*)[32]> (ensembleAhead.data()));
-        ensembleAheadStart = sampleCounter;
-        ensembleAheadCount = count;
-        return true;
+        job.modulation = values;
+        ensembleavx2::voiceSums (job, sums);
+        return;
     }
 
     const auto length = (std::int32_t) historyLength;
@@ -162,7 +178,7 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
             __m128 acc = _mm_setzero_ps();
             for (int k = 0; k < n; ++k)
             {
-                const __m128 m = _mm_load_ps (&modulationValues[i][k][first]);
+                const __m128 m = _mm_load_ps (&values[i][k][first]);
                 const __m128 ms = _mm_max_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (m, shareDepth), depthV), delayV), _mm_set1_ps (0.5f));
                 const __m128 samples = _mm_mul_ps (ms, _mm_set1_ps (g));
                 const int source = dimension && (k & 1) != 0 ? 1 - i : i;
@@ -182,12 +198,71 @@ bool ExtendedFxProcessor::computeEnsembleAhead() noexcept
                                                              historyRow (h, where.at[2]), historyRow (h, where.at[3]));
                 acc = _mm_add_ps (acc, _mm_mul_ps (reads, _mm_set1_ps (inverseCount)));
             }
-            _mm_store_ps (ensembleAhead[(std::size_t) i].data() + first, acc);
+            _mm_store_ps (sums[i] + first, acc);
         }
     }
-    ensembleAheadStart = sampleCounter;
-    ensembleAheadCount = count;
-    return true;
+}
+
+// A run of samples while the rows hold: the voices' LFO values of the whole
+// run first, which tell how far back the shortest read lies, then every
+// voice's reads of the run at once (each at least k + 3 samples back on its
+// sample k, so in the history before the run), then the feedback written and
+// the width applied over the run. Bit for bit the samples process gives.
+int ExtendedFxProcessor::processEnsembleBlock (float* left, float* right, int n) noexcept
+{
+    const int step = extendedFxAvx2Enabled() ? 8 : 4;
+    int count = n - n % step;
+    if (count < step || historyLength == 0 || ! beginHeldRun())
+        return 0;
+
+    alignas (16) double phases[maxRunAhead];
+    double phase = lfoPhase;
+    const double phaseStep = effective[0] / sampleRate;
+    for (int k = 0; k < count; ++k)
+    {
+        phases[k] = phase;
+        phase = advancePhase (phase, phaseStep);
+    }
+    alignas (32) float values[2][6][maxRunAhead];
+    ensembleModulation (phases, count, values);
+
+    // The shortest delay: the delay grows with the LFO value, rounding included.
+    const int voices = ensembleShape (settings.mode, effective[5]).voices;
+    const float depth = effective[1], delay = effective[2];
+    const float depthShare = ensembleShape (settings.mode, effective[5]).depthShare;
+    __m128 lowest = _mm_set1_ps (2.0f);
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < voices; ++k)
+            for (int j = 0; j < count; j += 4)
+                lowest = _mm_min_ps (lowest, _mm_load_ps (&values[i][k][j]));
+    lowest = _mm_min_ps (lowest, _mm_movehl_ps (lowest, lowest));
+    lowest = _mm_min_ss (lowest, _mm_shuffle_ps (lowest, lowest, 1));
+    const float g = (float) (sampleRate * 0.001);
+    const float shortest = std::max (_mm_cvtss_f32 (lowest) * depthShare * depth + delay, 0.5f) * g;
+    count = std::min (count, (int) shortest - 2);
+    count -= count % step;
+    if (count < step)
+        return 0;
+
+    openHeldRun (left, right, count);
+    alignas (16) float sums[2][maxRunAhead];
+    float* const out[2] = { sums[0], sums[1] };
+    ensembleSums (values, count, out);
+
+    recordWithFeedback (0, count, left, right, sums[0], sums[1], effective[3] * 0.01f);
+    const __m128 half = _mm_set1_ps (0.5f), width = _mm_set1_ps (effective[4]), percent = _mm_set1_ps (0.01f);
+    for (int k = 0; k < count; k += 4)
+    {
+        const __m128 l = _mm_load_ps (sums[0] + k), r = _mm_load_ps (sums[1] + k);
+        const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
+        const __m128 side = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (l, r), half), width), percent);
+        _mm_storeu_ps (left + k, _mm_add_ps (mid, side));
+        _mm_storeu_ps (right + k, _mm_sub_ps (mid, side));
+    }
+    lfoPhase = advancePhase (phases[count - 1], phaseStep);
+    closeHeldRun (left, right, count);
+    ensembleAheadCount = 0;
+    return count;
 }
 
 void ExtendedFxProcessor::processEnsemble (float& left, float& right) noexcept
@@ -517,5 +592,145 @@ void ExtendedFxProcessor::processComb (float& left, float& right) noexcept
 
     lfoPhase += rate / sampleRate;
     lfoPhase -= std::floor (lfoPhase);
+}
+// Pairs of samples in one register: lanes (left, right) of sample k and of
+// sample k + 1, each with the history's position and fill on its sample.
+void ExtendedFxProcessor::combReads (const double* delays0, const double* delays1, int from, int count, float* out0, float* out1) const noexcept
+{
+    const auto length = (std::int32_t) historyLength;
+    for (int j = 0; j < count; j += 2)
+    {
+        const int second = j + 1 < count ? j + 1 : j;
+        auto where = [&] (int k, double& write, double& filled) noexcept
+        {
+            const int w = historyWrite + from + k;
+            write = (double) (w >= length ? w - length : w);
+            filled = (double) std::min (historyFilled + from + k, length - 1);
+        };
+        double w0, f0, w1, f1;
+        where (j, w0, f0);
+        where (second, w1, f1);
+        const auto lanes = historyLanesAt<4> (_mm_setr_pd (delays0[j], delays1[j]), _mm_setr_pd (delays0[second], delays1[second]), _mm_set1_pd (w0),
+                                              _mm_set1_pd (w1), _mm_set1_pd (f0), _mm_set1_pd (f1));
+        alignas (16) float reads[4];
+        _mm_store_ps (reads, interpolateLanes (lanes, historyRow (historyData[0], lanes.at[0]), historyRow (historyData[1], lanes.at[1]),
+                                               historyRow (historyData[0], lanes.at[2]), historyRow (historyData[1], lanes.at[3])));
+        out0[j] = reads[0];
+        out1[j] = reads[1];
+        out0[second] = reads[2];
+        out1[second] = reads[3];
+    }
+}
+
+// A run of samples while the rows hold: the LFO's delays of the run first,
+// then the reads in groups, each group as long as its reads lie in the
+// history written before it (so a short delay makes short groups), its
+// feedback written after it; the outputs over the run at the end. Bit for
+// bit the samples process gives.
+int ExtendedFxProcessor::processCombBlock (float* left, float* right, int n) noexcept
+{
+    const int mode = settings.mode;
+    if (n < 4 || historyLength == 0 || ! beginHeldRun())
+        return 0;
+
+    const float rate = effective[0], depth = effective[1], delay = effective[2], feedback = effective[3];
+    const float stereo = effective[4], width = effective[5];
+    const int shape = (int) effective[6];
+    const float g = (float) (sampleRate * 0.001);
+    alignas (16) double delays[2][maxRunAhead];
+    double phaseAfter[maxRunAhead];
+    double phase = lfoPhase;
+    const double step = rate / sampleRate;
+    for (int k = 0; k < n; ++k)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            const float a = lfoValue (phase + i * stereo / 360.0, shape);
+            const float ms = mode == 1 ? a * depth + 10.0f : std::max (0.1f, a * depth + delay);
+            delays[i][k] = (double) (g * ms);
+        }
+        phase = advancePhase (phase, step);
+        phaseAfter[k] = phase;
+    }
+
+    // The groups: from each group's first sample, sample t of it reads at least t + 3 back.
+    const double reference = (double) (10.0f * g);
+    int groupEnds[maxRunAhead];
+    int groups = 0, end = 0;
+    while (end < n)
+    {
+        double shortest = mode == 1 ? reference : 1.0e9;
+        int t = 0;
+        for (; end + t < n; ++t)
+        {
+            const double d = std::min (shortest, std::min (delays[0][end + t], delays[1][end + t]));
+            if (! (d >= (double) t + 3.0))
+                break;
+            shortest = d;
+        }
+        if (t == 0)
+            break; // a read on the sample just recorded: process takes it
+        end += t;
+        groupEnds[groups++] = end;
+    }
+    n = end;
+    if (n < 4)
+        return 0;
+
+    openHeldRun (left, right, n);
+    alignas (16) double references[maxRunAhead];
+    std::fill (references, references + n, reference);
+    alignas (16) float reads[2][maxRunAhead], referenceReads[2][maxRunAhead];
+    auto readGroup = [&] (const double* d0, const double* d1, int from, int count, float* out0, float* out1) noexcept
+    {
+        const int whole = count & ~3;
+        if (whole > 0)
+        {
+            readHistoryAhead (0, d0 + from, whole, out0 + from, from);
+            readHistoryAhead (1, d1 + from, whole, out1 + from, from);
+        }
+        if (whole < count)
+            combReads (d0 + from + whole, d1 + from + whole, from + whole, count - whole, out0 + from + whole, out1 + from + whole);
+    };
+    const float amount = feedback * 0.01f;
+    for (int group = 0, from = 0; group < groups; from = groupEnds[group++])
+    {
+        const int count = groupEnds[group] - from;
+        readGroup (delays[0], delays[1], from, count, reads[0], reads[1]);
+        if (mode == 1)
+            readGroup (references, references, from, count, referenceReads[0], referenceReads[1]);
+        recordWithFeedback (from, count, left + from, right + from, reads[0] + from, reads[1] + from, amount);
+    }
+
+    const float* ref0 = mode == 1 ? referenceReads[0] : left;
+    const float* ref1 = mode == 1 ? referenceReads[1] : right;
+    const __m128 sign = _mm_set1_ps (mode == 2 ? -0.0f : 0.0f);
+    const __m128 half = _mm_set1_ps (0.5f), widthV = _mm_set1_ps (width), percent = _mm_set1_ps (0.01f);
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 l = _mm_mul_ps (_mm_add_ps (_mm_xor_ps (_mm_load_ps (reads[0] + k), sign), _mm_loadu_ps (ref0 + k)), half);
+        const __m128 r = _mm_mul_ps (_mm_add_ps (_mm_xor_ps (_mm_load_ps (reads[1] + k), sign), _mm_loadu_ps (ref1 + k)), half);
+        const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
+        const __m128 side = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (l, r), half), widthV), percent);
+        _mm_storeu_ps (left + k, _mm_add_ps (mid, side));
+        _mm_storeu_ps (right + k, _mm_sub_ps (mid, side));
+    }
+    for (; k < n; ++k)
+    {
+        float v[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const float e = reads[i][k];
+            v[i] = ((mode == 2 ? -e : e) + (i == 0 ? ref0 : ref1)[k]) * 0.5f;
+        }
+        midSideWidth (v[0], v[1], width);
+        left[k] = v[0];
+        right[k] = v[1];
+    }
+    lfoPhase = phaseAfter[n - 1];
+    closeHeldRun (left, right, n);
+    combAheadCount = 0;
+    return n;
 }
 } // namespace kvane
