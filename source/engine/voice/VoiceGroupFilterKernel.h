@@ -87,6 +87,9 @@ struct GroupLoop
             std::memcpy (&pair, p + i * stride + 2, sizeof pair);
             return pair;
         };
+        // Where filter 2 is fed, its first sample mostly shows it.
+        if (n > 0 && pairAt (0) != 0)
+            return false;
         std::uint64_t a = 0, b = 0;
         int i = 0;
         for (; i + 4 <= n; i += 4)
