@@ -321,8 +321,8 @@ struct VoiceSection
 };
 
 // How many groups of four samples the drive runs ahead of the sections
-// (measured: one does best; further ahead its stores and loads part).
-constexpr int lead = 1;
+// (measured: two does best; further ahead its stores and loads part).
+constexpr int lead = 2;
 
 // style 0..3 with a drive to evaluate (not a unit Clean one), or noDrive.
 // Flattened: a call left inside (the tanh above all) would spill the
@@ -344,9 +344,9 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
     const Q atInput = _mm_cmp_ps (_mm_loadu_ps (lane.dry), qset (1.0f), _CMP_EQ_OQ);
     const int stride = lane.stride;
 
-    // The chunk's inputs flushed, and their drive, a group of four samples
-    // ahead of the sections; room past the chunk for a last evaluation of two samples
-    // where one is left.
+    // The chunk's inputs flushed, and their drive, groups of four samples
+    // ahead of the sections; room past the chunk for a last evaluation of two
+    // samples where one is left.
     constexpr int chunk = 32;
     alignas (32) float flushedLanes[4 * (chunk + 4)];
     alignas (32) float drivenLanes[driven ? 4 * (chunk + 4) : 4];
@@ -459,7 +459,8 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
     };
 
     // Samples 0..n-1 of the chunk, watched or with the flushes. The first
-    // pass over a chunk prepares its next four samples as it runs four.
+    // pass over a chunk prepares a later group of four samples as it runs
+    // each four.
     const auto runSamples = [&] (const float* chunkIn, const float* chunkDirect, float* left, float* right, int n,
                                  auto watched, auto ahead, bool upperZero, Q& smallest, Seen& seen) noexcept
     {
@@ -486,9 +487,6 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
         };
         for (int group = 0; group < n; group += 4)
         {
-            if constexpr (decltype (ahead)::value > 0)
-                if (group + ahead.value * 4 < n)
-                    prepareFour (chunkIn, group + ahead.value * 4, n - group - ahead.value * 4, upperZero, seen);
             const int stop = group + 4 < n ? group + 4 : n;
             int i = group;
             for (; i + 2 <= stop; i += 2)
@@ -501,6 +499,11 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
             if (i < stop)
                 mixOne (filter (i), chunkIn + (std::ptrdiff_t) i * stride, chunkDirect + (std::ptrdiff_t) i * stride,
                         left + i, right + i);
+            // A later group, prepared behind this one in program order so
+            // that its evaluation holds up none of these samples.
+            if constexpr (decltype (ahead)::value > 0)
+                if (group + ahead.value * 4 < n)
+                    prepareFour (chunkIn, group + ahead.value * 4, n - group - ahead.value * 4, upperZero, seen);
         }
     };
 
