@@ -24,10 +24,10 @@ void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int
 // A voice's plain parallel run on its own: count samples of one lane (see
 // voicegroupfilter::Lane) through the loop VoiceFilterQuad::processMixdown
 // runs for its kind, whose output is filtered or inputOrFiltered (not
-// blended). The drive of the next four samples is evaluated as the sections
-// run four, two or four samples to an 8-lane register as driveRunAvx2 packs
-// them, so the sections' chain from sample to sample, which sets the pace,
-// leaves the drive's arithmetic room to run beside it. Operation for
+// blended). The drive of a later group of four samples is evaluated as the
+// sections run each four, two or four samples to an 8-lane register as
+// driveRunAvx2 packs them, so the sections' chain from sample to sample, which
+// sets the pace, leaves the drive's arithmetic room to run beside it. Operation for
 // operation the quad's loop on every lane: the same results bit for bit.
 // Built for AVX2; used only where the CPU has it and the unison kernels run it.
 void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count) noexcept;
