@@ -24,7 +24,7 @@ enum class Arrangement
     fadeUnderWay
 };
 
-void runFilters (benchmark::State& state, Arrangement arrangement)
+void runFilters (benchmark::State& state, Arrangement arrangement, bool quietFilter2 = false)
 {
     const int runLength = static_cast<int> (state.range (0));
     const int style = static_cast<int> (state.range (1)); // drive style, 2 Tanh (the default)
@@ -49,7 +49,9 @@ void runFilters (benchmark::State& state, Arrangement arrangement)
     std::vector<float> in ((std::size_t) (runLength * stride));
     for (int i = 0; i < runLength; ++i)
         for (int lane = 0; lane < 6; ++lane)
-            in[(std::size_t) (i * stride + lane)] = 0.5f * (float) std::sin (0.05 * i + lane);
+            in[(std::size_t) (i * stride + lane)] = quietFilter2 && (lane == 2 || lane == 3)
+                                                        ? 0.0f
+                                                        : 0.5f * (float) std::sin (0.05 * i + lane);
     std::vector<float> left ((std::size_t) runLength), right ((std::size_t) runLength);
     const kvane::VoiceFilterQuad::Mixdown mixdown { in.data() + 4, left.data(), right.data(), 1.0f, 1.0f, 1.0f, 1.0f };
     std::vector<float> out ((std::size_t) (4 * runLength));
@@ -83,6 +85,26 @@ void runFilters (benchmark::State& state, Arrangement arrangement)
 void BM_VoiceFiltersDefaultSound (benchmark::State& state) { runFilters (state, Arrangement::defaultSound); }
 void BM_VoiceFiltersBothPlaying (benchmark::State& state) { runFilters (state, Arrangement::bothPlaying); }
 void BM_VoiceFiltersFadeUnderWay (benchmark::State& state) { runFilters (state, Arrangement::fadeUnderWay); }
+// The voice's own AVX2 kernel (kernel 1) against the loops it stands for
+// (kernel 0), in the default sound with filter 2's input silent (as when
+// nothing is routed to it) or playing, in one run to compare them.
+void BM_VoiceFiltersKernel (benchmark::State& state)
+{
+    kvane::VoiceFilterQuad::setVoiceKernel (state.range (2) != 0);
+    runFilters (state, Arrangement::defaultSound, state.range (3) != 0);
+    kvane::VoiceFilterQuad::setVoiceKernel (true);
+}
+
+BENCHMARK (BM_VoiceFiltersKernel)
+    ->ArgNames ({ "run", "style", "kernel", "quiet2" })
+    ->Args ({ 256, 2, 0, 1 })
+    ->Args ({ 256, 2, 1, 1 })
+    ->Args ({ 256, 2, 0, 0 })
+    ->Args ({ 256, 2, 1, 0 })
+    ->Args ({ 256, 0, 0, 0 })
+    ->Args ({ 256, 0, 1, 0 })
+    ->Args ({ 16, 2, 0, 1 })
+    ->Args ({ 16, 2, 1, 1 });
 BENCHMARK (BM_VoiceFiltersDefaultSound)->Args ({ 16, 2 })->Args ({ 256, 2 })->Args ({ 256, 0 });
 BENCHMARK (BM_VoiceFiltersBothPlaying)->Args ({ 16, 2 })->Args ({ 256, 2 })->Args ({ 256, 0 });
 BENCHMARK (BM_VoiceFiltersFadeUnderWay)->Args ({ 16, 2 })->Args ({ 256, 2 });

@@ -1,5 +1,11 @@
 #pragma once
 
+namespace kvane::voicegroupfilter
+{
+struct Kind;
+struct Lane;
+} // namespace kvane::voicegroupfilter
+
 namespace kvane::voicefilterdrive
 {
 // The drive stage of the voice's four filter blocks for a run, ahead of the
@@ -14,4 +20,15 @@ namespace kvane::voicefilterdrive
 // where the CPU has AVX2 and the unison kernels run it.
 void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int count, const float* gains,
                    const float* roots, float* out) noexcept;
+
+// A voice's plain parallel run on its own: count samples of one lane (see
+// voicegroupfilter::Lane) through the loop VoiceFilterQuad::processMixdown
+// runs for its kind, whose output is filtered or inputOrFiltered (not
+// blended). The drive of a later group of four samples is evaluated as the
+// sections run each four, two or four samples to an 8-lane register as
+// driveRunAvx2 packs them, so the sections' chain from sample to sample, which
+// sets the pace, leaves the drive's arithmetic room to run beside it. Operation for
+// operation the quad's loop on every lane: the same results bit for bit.
+// Built for AVX2; used only where the CPU has it and the unison kernels run it.
+void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count) noexcept;
 } // namespace kvane::voicefilterdrive

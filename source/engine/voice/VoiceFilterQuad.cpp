@@ -19,6 +19,8 @@ using voicemath::F4;
 
 // Off only in tests, for the reference the watched sections match.
 bool watchedSections = true;
+// Off only in tests, for the loops the voice's own AVX2 run matches.
+bool voiceKernel = true;
 
 F4 lanes (const std::array<float, 4>& a) noexcept { return F4::load (a.data()); }
 F4 mask (const std::array<std::uint32_t, 4>& m) noexcept
@@ -54,6 +56,7 @@ inline F4 drive (int style, F4 d0, F4 root, F4 x) noexcept
 } // namespace
 
 void VoiceFilterQuad::setWatchedSections (bool on) noexcept { watchedSections = on; }
+void VoiceFilterQuad::setVoiceKernel (bool on) noexcept { voiceKernel = on; }
 
 bool VoiceFilterQuad::canRun (const std::array<VoiceFilter, 4>& blocks) noexcept
 {
@@ -486,6 +489,32 @@ bool VoiceFilterQuad::processMixdown (const float* in, int inStride, int numSamp
     const float b2 = std::isfinite (drive2) ? std::clamp (drive2, 1.0f, 32.0f) : 1.0f;
     if (! canRunPlain (style1, style2))
         return false;
+    // Where AVX2 runs, a driven run whose output needs no blend takes the
+    // voice's own kernel, which drives the next samples while the sections
+    // run. Undriven runs (no drive, a unit Clean one) have no drive to hide
+    // and keep the loop below, which measured a little faster for them.
+    if (voiceKernel && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2 && ! anyPassing
+        && style1 >= 0 && style1 <= 3)
+    {
+        voicegroupfilter::Lane lane;
+        voicegroupfilter::Kind kind;
+        takeLane (b1, style1, b2, lane, kind);
+        if (kind.output != voicegroupfilter::Kind::blended && ! (kind.style == 0 && kind.unitDrive))
+        {
+            lane.in = in;
+            lane.direct = mixdown.direct;
+            lane.stride = inStride;
+            lane.left = mixdown.left;
+            lane.right = mixdown.right;
+            for (std::size_t i = 0; i < 4; ++i)
+            {
+                lane.mixes[i] = i < 2 ? mixdown.mix1 : mixdown.mix2;
+                lane.weights[i] = i < 2 ? mixdown.gain1 : mixdown.gain2;
+            }
+            voicefilterdrive::runVoiceAvx2 (kind, lane, numSamples);
+            return true;
+        }
+    }
     if (voicemath::moveMask (_mm_cmpneq_ps (F4 (b1, b1, b2, b2).v, lanes (lastDrive).v)) != 0)
         for (std::size_t i = 0; i < 4; ++i)
         {
@@ -523,6 +552,15 @@ bool VoiceFilterQuad::prepareGroup (float drive1, int style1, float drive2, int 
     const float b2 = std::isfinite (drive2) ? std::clamp (drive2, 1.0f, 32.0f) : 1.0f;
     if (! canRunPlain (style1, style2))
         return false;
+    takeLane (b1, style1, b2, lane, kind);
+    return true;
+}
+
+void VoiceFilterQuad::takeLane (float b1, int style1, float b2, voicegroupfilter::Lane& lane,
+                                voicegroupfilter::Kind& kind) noexcept
+{
+    using voicemath::F4;
+    using voicegroupfilter::Kind;
     for (std::size_t i = 0; i < 4; ++i)
     {
         const float b = i < 2 ? b1 : b2;
@@ -560,7 +598,6 @@ bool VoiceFilterQuad::prepareGroup (float drive1, int style1, float drive2, int 
     };
     lane.first = section (stage1);
     lane.second = section (stage2);
-    return true;
 }
 
 bool VoiceFilterQuad::canRunPlain (int style1, int style2) const noexcept

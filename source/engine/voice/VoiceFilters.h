@@ -195,6 +195,10 @@ struct VoiceFilterQuad
     // sample, the reference that running chunks of samples watched for the
     // values those flushes would change matches bit for bit.
     static void setWatchedSections (bool on) noexcept;
+    // Tests only (not while audio runs): false keeps the voice's runs off
+    // its own AVX2 kernel (voicefilterdrive::runVoiceAvx2), on the loops that
+    // kernel matches bit for bit.
+    static void setVoiceKernel (bool on) noexcept;
 
 private:
     using Lanes = std::array<float, 4>;
@@ -236,6 +240,9 @@ private:
     template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool mixdown, PlainOutput output, bool predriven>
     static void runPlain (const PlainRun& run, Stage& first, Stage& second) noexcept;
     bool canRunPlain (int style1, int style2) const noexcept;
+    // prepareGroup's work once canRunPlain holds: the drive gains taken, the
+    // lane's drive, Bypass amounts, passing lanes and sections, and its kind.
+    void takeLane (float b1, int style1, float b2, voicegroupfilter::Lane& lane, voicegroupfilter::Kind& kind) noexcept;
     template <bool mixdown>
     void dispatchPlain (PlainRun& run, float b1, float b2, int style) noexcept;
     void processGeneral (const float* in, int inStride, float* out, int numSamples, float b1, int style1, float b2,

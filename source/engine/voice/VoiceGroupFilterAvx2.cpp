@@ -63,6 +63,17 @@ struct Avx2
         _mm_storeu_ps (p[0], _mm256_castps256_ps128 (x));
         _mm_storeu_ps (p[1], _mm256_extractf128_ps (x, 1));
     }
+    // Per voice: lanes 0 and 1 of its four twice, and lanes 0 and 1 (lower)
+    // or 2 and 3 (upper) of its four followed by two zeros.
+    static V pairTwice (V x) noexcept { return _mm256_permute_ps (x, _MM_SHUFFLE (1, 0, 1, 0)); }
+    static V lowerHalves (V x) noexcept
+    {
+        return _mm256_castpd_ps (_mm256_unpacklo_pd (_mm256_castps_pd (x), _mm256_setzero_pd()));
+    }
+    static V upperHalves (V x) noexcept
+    {
+        return _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (x), _mm256_setzero_pd()));
+    }
     // Lanes 0 and 1 of a and b, and lanes 2 and 3, in each voice's four lanes.
     static V lowerPairsOf (V a, V b) noexcept { return _mm256_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 1, 0)); }
     static V upperPairsOf (V a, V b) noexcept { return _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 3, 2)); }

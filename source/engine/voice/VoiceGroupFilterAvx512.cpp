@@ -79,6 +79,17 @@ struct Avx512
         _mm_storeu_ps (p[2], _mm512_extractf32x4_ps (x, 2));
         _mm_storeu_ps (p[3], _mm512_extractf32x4_ps (x, 3));
     }
+    // Per voice: lanes 0 and 1 of its four twice, and lanes 0 and 1 (lower)
+    // or 2 and 3 (upper) of its four followed by two zeros.
+    static V pairTwice (V x) noexcept { return _mm512_permute_ps (x, _MM_SHUFFLE (1, 0, 1, 0)); }
+    static V lowerHalves (V x) noexcept
+    {
+        return _mm512_castpd_ps (_mm512_unpacklo_pd (_mm512_castps_pd (x), _mm512_setzero_pd()));
+    }
+    static V upperHalves (V x) noexcept
+    {
+        return _mm512_castpd_ps (_mm512_unpackhi_pd (_mm512_castps_pd (x), _mm512_setzero_pd()));
+    }
     static V lowerPairsOf (V a, V b) noexcept { return _mm512_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 1, 0)); }
     static V upperPairsOf (V a, V b) noexcept { return _mm512_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 3, 2)); }
     static V gatherDirectTwo (const float* const (&direct)[voices], const long (&stride)[voices], int t,

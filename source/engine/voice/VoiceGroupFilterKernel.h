@@ -11,6 +11,8 @@
 #include "engine/voice/VoiceTanhFit.h"
 #include "engine/voice/VoiceGroupFilter.h"
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace kvane::voicegroupfilter
@@ -31,7 +33,11 @@ struct GroupLoop
 
     // voicemath::tanh lane by lane: the clamp as a max and a min and "tiny or
     // NaN" as one unordered compare give the same bits (see VoiceFilterDriveAvx2.cpp).
-    static V tanh (V x) noexcept
+    // Inline everywhere: a call in the drive's loop spills its vectors.
+#if defined(__GNUC__) || defined(__clang__)
+    [[gnu::always_inline]]
+#endif
+    static inline V tanh (V x) noexcept
     {
         const V c = T::min (T::max (x, set (-tanhClamp)), set (tanhClamp));
         const V x2 = T::mul (c, c);
@@ -47,7 +53,10 @@ struct GroupLoop
     // The drive of the quad's plain loop (not driven ahead): d from the
     // flushed input x.
     template <int style, bool unitDrive>
-    static V drive (V x, V gains, V roots) noexcept
+#if defined(__GNUC__) || defined(__clang__)
+    [[gnu::always_inline]]
+#endif
+    static inline V drive (V x, V gains, V roots) noexcept
     {
         if constexpr (style == noDrive)
             return x;
@@ -67,6 +76,30 @@ struct GroupLoop
                 d = T::div (d, roots);
             return d;
         }
+    }
+
+    // Lanes 2 and 3 (filter 2's) of n samples from p on, stride floats apart, all +0.
+    static bool upperLanesZero (const float* p, long stride, int n) noexcept
+    {
+        const auto pairAt = [p, stride] (int i)
+        {
+            std::uint64_t pair;
+            std::memcpy (&pair, p + i * stride + 2, sizeof pair);
+            return pair;
+        };
+        // Where filter 2 is fed, its first sample mostly shows it.
+        if (n > 0 && pairAt (0) != 0)
+            return false;
+        std::uint64_t a = 0, b = 0;
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            a |= pairAt (i) | pairAt (i + 1);
+            b |= pairAt (i + 2) | pairAt (i + 3);
+        }
+        for (; i < n; ++i)
+            a |= pairAt (i);
+        return (a | b) == 0;
     }
 
     template <bool lowPassOnly, bool withPassing>
@@ -256,6 +289,40 @@ struct GroupLoop
         V dBuffer[withPassing ? chunk : 1], xsBuffer[flushed ? 1 : chunk];
         const auto driveChunk = [&] (int begin, int end, V& inputs) noexcept
         {
+            // Where every voice's filter 2 inputs are +0 all through the
+            // chunk (nothing routed to it, as in the default sound), one
+            // register holds two samples' filter 1 inputs of each voice, and
+            // filter 2's lanes take +0, which flushes and drives to +0 in
+            // every style (a +0 times a gain is +0, a unit tanh returns it,
+            // and the rest divide +0 by a positive number).
+            bool upperZero = true;
+            for (int v = 0; v < voices && upperZero; ++v)
+                upperZero = upperLanesZero (in[v] + begin * stride[v], stride[v], end - begin);
+            if (upperZero)
+            {
+                const V lowerGains = T::pairTwice (gains), lowerRoots = T::pairTwice (roots);
+                for (int i = 0; i < end - begin; i += 2)
+                {
+                    const bool two = begin + i + 1 < end;
+                    const V input = T::gatherDirectTwo (in, stride, begin + i, two);
+                    const V x = T::flushToZero (input);
+                    const V d = drive<style, unitDrive> (x, lowerGains, lowerRoots);
+                    const auto keep = [&] (int at, auto half) noexcept
+                    {
+                        inBuffer[at] = half (input);
+                        xBuffer[at] = half (x);
+                        inputs = T::bitOr (inputs, xBuffer[at]);
+                        if constexpr (withPassing)
+                            dBuffer[at] = half (d);
+                        if constexpr (! flushed)
+                            xsBuffer[at] = half (style == 2 && unitDrive ? d : T::flushToZero (d));
+                    };
+                    keep (i, [] (V v) { return T::lowerHalves (v); });
+                    if (two)
+                        keep (i + 1, [] (V v) { return T::upperHalves (v); });
+                }
+                return;
+            }
             const float* at[voices];
             for (int v = 0; v < voices; ++v)
                 at[v] = in[v] + begin * stride[v];

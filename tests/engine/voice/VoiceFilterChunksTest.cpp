@@ -88,9 +88,11 @@ void configure (std::array<VoiceFilter, 4>& blocks, const ChunkCase& c, double r
 
 using Blocks = std::array<VoiceFilter, 4>;
 
-// Both sets of blocks are prepared afresh; they are large, so the cases share them.
-void expectWatchedMatchesFlushed (const ChunkCase& c, double rate, const std::string& label, Blocks* watchedBlocks,
-                                  Blocks* flushedBlocks)
+// Both sets of blocks are prepared afresh; they are large, so the cases share
+// them. setMode (true) is in force for the first quad, setMode (false) for the
+// second, and setMode (true) after.
+void expectQuadsMatch (const ChunkCase& c, double rate, const std::string& label, Blocks* watchedBlocks,
+                       Blocks* flushedBlocks, void (*setMode) (bool) noexcept)
 {
     for (auto* blocks : { watchedBlocks, flushedBlocks })
     {
@@ -125,14 +127,14 @@ void expectWatchedMatchesFlushed (const ChunkCase& c, double rate, const std::st
             for (std::size_t q = 0; q < 2; ++q)
             {
                 auto& quad = q == 0 ? watched : flushed;
-                VoiceFilterQuad::setWatchedSections (q == 0);
+                setMode (q == 0);
                 auto& o = outputs[q];
                 o.assign ((std::size_t) (4 * n), 0.0f);
                 const VoiceFilterQuad::Mixdown mixdown { in.data() + 4, o.data(), o.data() + n, 1.0f, 0.7f, 1.0f, 0.8f };
                 if (! (mix && quad.processMixdown (in.data(), stride, n, c.drive, c.style, c.drive, c.style, mixdown)))
                     quad.processBlock (in.data(), stride, o.data(), n, c.drive, c.style, c.drive, c.style);
             }
-            VoiceFilterQuad::setWatchedSections (true);
+            setMode (true);
             for (std::size_t i = 0; i < outputs[0].size(); ++i)
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (outputs[0][i]), std::bit_cast<std::uint32_t> (outputs[1][i]))
                     << label << " run at sample " << sample << " value " << i << ": " << outputs[0][i] << " against "
@@ -193,7 +195,8 @@ TEST (VoiceFilterChunks, WatchedSectionsMatchTheFlushedOnesBitForBit)
                                         + " style " + std::to_string (c.style) + " drive " + std::to_string (c.drive)
                                         + " filter 2 " + std::to_string ((int) c.filter2) + (c.quietFilter2 ? " quiet" : "") + " rate " + std::to_string (rate)
                                         + (kind == KernelKind::avx2 ? " (AVX2)" : " (SSE2)");
-                expectWatchedMatchesFlushed (c, rate, label, watchedBlocks.get(), flushedBlocks.get());
+                expectQuadsMatch (c, rate, label, watchedBlocks.get(), flushedBlocks.get(),
+                                  &VoiceFilterQuad::setWatchedSections);
                 if (HasFatalFailure())
                 {
                     kvane::unisonlanes::useKernel (before);
@@ -201,6 +204,48 @@ TEST (VoiceFilterChunks, WatchedSectionsMatchTheFlushedOnesBitForBit)
                 }
             }
     }
+    kvane::unisonlanes::useKernel (before);
+}
+// The voice's own AVX2 kernel (the drive of the next samples beside the
+// sections) against the loops it stands for, on the same fixture: every
+// response, slope, drive style (strong, moderate and unit drives) and filter 2
+// form, at every internal rate, watched and with the flushes on every sample.
+TEST (VoiceFilterChunks, TheVoiceKernelMatchesTheLoopsItStandsForBitForBit)
+{
+    using kvane::unisonlanes::KernelKind;
+    const auto before = kvane::unisonlanes::activeKernelKind();
+    if (! kvane::unisonlanes::useKernel (KernelKind::avx2))
+        GTEST_SKIP() << "the processor lacks AVX2";
+
+    std::vector<ChunkCase> cases;
+    for (int response : { VoiceFilter::lp, VoiceFilter::hp, VoiceFilter::bp, VoiceFilter::notch, VoiceFilter::peak })
+        for (bool twoStages : { false, true })
+            for (int style = 0; style <= 4; ++style)
+                for (float drive : { 1.0f, 3.7f, 32.0f })
+                    for (auto filter2 : { Filter2::alike, Filter2::bypassed, Filter2::passing })
+                        for (bool quiet : { false, true })
+                            cases.push_back ({ response, twoStages, style, drive, filter2, quiet });
+
+    auto kernelBlocks = std::make_unique<Blocks>();
+    auto loopBlocks = std::make_unique<Blocks>();
+    for (bool watched : { true, false })
+    {
+        VoiceFilterQuad::setWatchedSections (watched);
+        for (const auto& c : cases)
+            for (double rate : { 48000.0, 96000.0, 192000.0, 2.0e9 })
+            {
+                const std::string label = "response " + std::to_string (c.response) + (c.twoStages ? " 24 dB" : " 12 dB")
+                                        + " style " + std::to_string (c.style) + " drive " + std::to_string (c.drive)
+                                        + " filter 2 " + std::to_string ((int) c.filter2) + (c.quietFilter2 ? " quiet" : "")
+                                        + " rate " + std::to_string (rate) + (watched ? " watched" : " flushed");
+                expectQuadsMatch (c, rate, label, kernelBlocks.get(), loopBlocks.get(), &VoiceFilterQuad::setVoiceKernel);
+                if (HasFatalFailure())
+                    break;
+            }
+        if (HasFatalFailure())
+            break;
+    }
+    VoiceFilterQuad::setWatchedSections (true);
     kvane::unisonlanes::useKernel (before);
 }
 } // namespace

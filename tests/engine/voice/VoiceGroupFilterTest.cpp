@@ -53,6 +53,9 @@ std::unique_ptr<std::array<VoiceFilter, 4>> blocksFor (const Shape& s, int v)
 // Rows of eight floats: the four block inputs, the direct pair, two unused.
 // The inputs start tiny, later decay into the subnormal range and fall silent
 // in parts, so some chunks leave the watched sections for the flushed ones.
+// Runs 4 and 5 leave filter 2's inputs at +0 (nothing routed to it), in run
+// 5 but for one voice's -0 on one sample, whose group must not take the
+// filter 1 inputs alone.
 std::vector<float> inputsFor (int v, int count, int run)
 {
     std::vector<float> rows ((std::size_t) (8 * count));
@@ -67,6 +70,8 @@ std::vector<float> inputsFor (int v, int count, int run)
                 x *= (float) std::pow (0.5, (double) i * 1.2); // down to subnormals and zero
             if (run == 3 && lane < 4 && (v + lane) % 2 == 0)
                 x = 0.0f;
+            if (run >= 4 && (lane == 2 || lane == 3))
+                x = run == 5 && v == 1 && lane == 3 && i == 40 ? -0.0f : 0.0f;
             rows[(std::size_t) (8 * i + lane)] = x;
         }
     return rows;
@@ -113,8 +118,10 @@ TEST (VoiceGroupFilter, GroupLoopMatchesEachVoicesOwnPathBitForBit)
                     ownQuads[(std::size_t) v].load (*own.back());
                     groupQuads[(std::size_t) v].load (*grouped.back());
                 }
-                for (int run = 0; run < 4; ++run)
+                for (int run = 0; run < 6; ++run)
                 {
+                    // The last runs end on an odd chunk.
+                    const int n = run >= 4 ? count - 3 : count;
                     std::vector<std::vector<float>> rows;
                     std::vector<std::vector<float>> ownL, ownR, groupL, groupR;
                     std::vector<group::Lane> lanes ((std::size_t) voices);
@@ -127,7 +134,7 @@ TEST (VoiceGroupFilter, GroupLoopMatchesEachVoicesOwnPathBitForBit)
                         for (auto* out : { &ownL, &ownR, &groupL, &groupR })
                             out->emplace_back ((std::size_t) count, -1.0f);
                         const float mix1 = 0.8f, mix2 = 0.6f, gain1 = 1.0f, gain2 = 0.7f;
-                        ASSERT_TRUE (ownQuads[i].processMixdown (rows[i].data(), 8, count, shape.drive, shape.style,
+                        ASSERT_TRUE (ownQuads[i].processMixdown (rows[i].data(), 8, n, shape.drive, shape.style,
                                                                  shape.drive, shape.style,
                                                                  { rows[i].data() + 4, ownL[i].data(), ownR[i].data(), mix1,
                                                                    mix2, gain1, gain2 }));
@@ -149,7 +156,7 @@ TEST (VoiceGroupFilter, GroupLoopMatchesEachVoicesOwnPathBitForBit)
                         }
                         members.push_back (&lane);
                     }
-                    group::run (first, members.data(), voices, count);
+                    group::run (first, members.data(), voices, n);
                     for (std::size_t v = 0; v < (std::size_t) voices; ++v)
                         for (int i = 0; i < count; ++i)
                         {
