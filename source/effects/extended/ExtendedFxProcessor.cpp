@@ -541,6 +541,11 @@ void ExtendedFxProcessor::processBlock (float* left, float* right, int n, float&
         int ran = 0;
         switch (kind)
         {
+            case 19:
+                ran = processFuzzBlock (left + done, right + done, n - done);
+                if (ran > 0)
+                    FxRackMeters::capture (gainReductionPeak, gainReductionDb);
+                break;
             default: break;
         }
         if (ran == 0)
