@@ -2,6 +2,7 @@
 
 #include "effects/CharacterFxLanes.h"
 #include "effects/FerrixRing.h"
+#include "effects/FxMeters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,237 @@ void FxFerrix::process (float& left, float& right) noexcept
     phaseB = wrapPhase (phaseB + sqrtTwo * omega / sampleRate);
 
     processChannels (left, right, c);
+}
+
+namespace
+{
+constexpr int maxBlock = 64;
+} // namespace
+
+// Every value of a block's samples that does not hang on the signal.
+struct FxFerrix::BlockControls
+{
+    alignas (16) float metal[maxBlock], attack[maxBlock], raw[maxBlock], keepLow[maxBlock], quality[maxBlock];
+    alignas (16) double base[maxBlock], shaperNorm[maxBlock], stepA[maxBlock], stepB[maxBlock];
+};
+
+// The controls of every sample come first, with the per-sample decisions of
+// process (idle, emptying the upper modes, new mode coefficients) taken in
+// the same order; each decision that touches the signal's state ends a
+// stretch, and the stretches between run stage by stage (runStretch).
+void FxFerrix::processBlock (float* left, float* right, int n, float& gainReductionPeak) noexcept
+{
+    if (n <= 0)
+        return;
+    FxRackMeters::capture (gainReductionPeak, 0.0f);
+    bypassed = false;
+    while (n > maxBlock)
+    {
+        processBlock (left, right, maxBlock, gainReductionPeak);
+        left += maxBlock;
+        right += maxBlock;
+        n -= maxBlock;
+    }
+
+    BlockControls c;
+    int start = 0, stretchModes = 0;
+    const auto runTo = [&] (int end) {
+        if (end > start)
+            runStretch (left, right, c, start, end, stretchModes);
+    };
+    for (int k = 0; k < n; ++k)
+    {
+        modulation.advance();
+        const auto& offset = modulation.smoothed;
+        const float metal = fxAmount (metalRamp.getNextValue(), offset[0]);
+        const float tone = toneHz.get (logToneRamp.getNextValue() + offset[1],
+                                       [] (float logTone) { return std::clamp (std::exp2 (logTone), 80.0f, 5000.0f); });
+        const float attack = fxAmount (attackRamp.getNextValue(), offset[2]);
+        const float raw = fxAmount (rawRamp.getNextValue(), offset[3]);
+        const float keepLow = keepLowRamp.getNextValue();
+        const float quality = qualityRamp.getNextValue();
+
+        if (metal == 0.0f && attack == 0.0f && raw == 0.0f)
+        {
+            runTo (k);
+            if (! idle)
+            {
+                clearState();
+                idle = true;
+            }
+            start = k + 1;
+            continue;
+        }
+        idle = false;
+
+        const int modes = quality > 0.0f ? maxModes : ecoModes;
+        const bool emptyUpper = quality == 0.0f && highQualityActive;
+        const bool retune = fxRefreshDue (refreshCountdown) && ! (tone == modesToneHz && modes <= modesComputed);
+        if (emptyUpper || retune || modes != stretchModes)
+        {
+            runTo (k);
+            start = k;
+            stretchModes = modes;
+            if (emptyUpper)
+                std::fill (modeStates.begin() + ecoModes, modeStates.end(), Mode {});
+            if (retune)
+                updateModes (tone, quality);
+        }
+        highQualityActive = quality > 0.0f;
+
+        c.metal[k] = metal;
+        c.attack[k] = attack;
+        c.raw[k] = raw;
+        c.keepLow[k] = keepLow;
+        c.quality[k] = quality;
+        const double base = 1.0 + 31.0 * static_cast<double> (raw) * raw;
+        c.base[k] = base;
+        c.shaperNorm[k] = shaperNorm.get (raw, [base] (float) { return 1.0 / std::pow (base, 0.3); });
+        const double omega = twoPi * std::min (0.07 * sampleRate, static_cast<double> (tone));
+        c.stepA[k] = omega / sampleRate;
+        c.stepB[k] = sqrtTwo * omega / sampleRate;
+    }
+    runTo (n);
+}
+
+// Samples from .. to - 1 as process runs them after its controls, stage by
+// stage: each recurrence (followers, keep-low, ring phases, smoothing, modes)
+// runs alone over the stretch with its state in registers, and the work
+// between them, which has no state, runs sample after sample with nothing
+// waiting on it. Channels are the two lanes of a pair (left, right).
+void FxFerrix::runStretch (float* left, float* right, const BlockControls& c, int from, int to, int modes) noexcept
+{
+    using namespace characterlanes;
+    alignas (16) float input[maxBlock][2], lows[maxBlock][2], env[maxBlock][2], smooths[maxBlock][2], blend[maxBlock][2],
+        rings[maxBlock];
+    alignas (16) double phases[maxBlock][2], drivenPairs[maxBlock][2];
+    alignas (16) float drivenIn[maxBlock][2];
+
+    // The input frame and the recurrences on the input.
+    {
+        auto& l = channels[0];
+        auto& r = channels[1];
+        float fast = envFast, slow = envSlow, lowL = l.low, lowR = r.low;
+        double a = phaseA, b = phaseB;
+        for (int k = from; k < to; ++k)
+        {
+            const float x = std::clamp (flushToZero (left[k]), -8.0f, 8.0f);
+            const float y = std::clamp (flushToZero (right[k]), -8.0f, 8.0f);
+            const float peak = std::max (std::abs (x), std::abs (y));
+            fast = flushToZero (fast + (peak - fast) * envFastCoef);
+            slow = flushToZero (slow + (peak - slow) * envSlowCoef);
+            input[k][0] = x;
+            input[k][1] = y;
+            env[k][0] = fast;
+            env[k][1] = slow;
+            lows[k][0] = fxKeepLowStep (lowL, x, lowCoef);
+            lows[k][1] = fxKeepLowStep (lowR, y, lowCoef);
+            phases[k][0] = a;
+            phases[k][1] = b;
+            a = wrapPhase (a + c.stepA[k]);
+            b = wrapPhase (b + c.stepB[k]);
+        }
+        envFast = fast;
+        envSlow = slow;
+        l.low = lowL;
+        r.low = lowR;
+        phaseA = a;
+        phaseB = b;
+    }
+
+    // Transient drive, ring and the driven input.
+    for (int k = from; k < to; ++k)
+    {
+        const float transient = std::clamp ((env[k][0] - env[k][1]) / (env[k][1] + 0.005f), 0.0f, 2.0f);
+        const float drive = 1.0f + 3.0f * c.attack[k] * transient;
+        rings[k] = ferrixRing (phases[k][0], phases[k][1]);
+        drivenIn[k][0] = (input[k][0] - c.keepLow[k] * lows[k][0]) * drive;
+        drivenIn[k][1] = (input[k][1] - c.keepLow[k] * lows[k][1]) * drive;
+        drivenPairs[k][0] = c.base[k] * drivenIn[k][0];
+        drivenPairs[k][1] = c.base[k] * drivenIn[k][1];
+    }
+
+    // Raw: the anti-aliased shaper carries its antiderivative from sample to sample.
+    {
+        auto& l = channels[0];
+        auto& r = channels[1];
+        FxAntiderivativeMemo memoL = l.shaperMemo, memoR = r.shaperMemo;
+        double previousL = l.previousDriven, previousR = r.previousDriven;
+        for (int k = from; k < to; ++k)
+        {
+            float shapedL, shapedR;
+            fxSoftShapeAdaaCarriedPair (drivenPairs[k][0], drivenPairs[k][1], previousL, previousR, 0.0, memoL, memoR, shapedL, shapedR);
+            previousL = std::clamp (drivenPairs[k][0], -4096.0, 4096.0);
+            previousR = std::clamp (drivenPairs[k][1], -4096.0, 4096.0);
+            const __m128 shaped = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (pair (shapedL, shapedR)), _mm_set1_pd (c.shaperNorm[k])));
+            split (lerp4 (pair (drivenIn[k][0], drivenIn[k][1]), shaped, _mm_set1_ps (c.raw[k])), blend[k][0], blend[k][1]);
+        }
+        l.shaperMemo = memoL;
+        r.shaperMemo = memoR;
+        l.previousDriven = previousL;
+        r.previousDriven = previousR;
+    }
+
+    // The smoothing into the modes.
+    {
+        auto& l = channels[0];
+        auto& r = channels[1];
+        float smoothL = l.smooth, smoothR = r.smooth;
+        for (int k = from; k < to; ++k)
+        {
+            smoothL = flushToZero (smoothL + (blend[k][0] - smoothL) * smoothCoef);
+            smoothR = flushToZero (smoothR + (blend[k][1] - smoothR) * smoothCoef);
+            smooths[k][0] = smoothL;
+            smooths[k][1] = smoothR;
+        }
+        l.smooth = smoothL;
+        r.smooth = smoothR;
+    }
+
+    // The modes, then the mix of each sample.
+    alignas (16) double sums[maxBlock][2][2];
+    runModes (smooths, sums, from, to, modes);
+    for (int k = from; k < to; ++k)
+    {
+        const __m128d sum4 = _mm_load_pd (sums[k][0]), sum = _mm_load_pd (sums[k][1]);
+        const __m128d resonance = lerp2 (_mm_mul_pd (_mm_set1_pd (0.25), sum4), _mm_mul_pd (_mm_set1_pd (0.125), sum),
+                                         _mm_set1_pd (static_cast<double> (c.quality[k])));
+        const __m128d smooth = _mm_cvtps_pd (pair (smooths[k][0], smooths[k][1]));
+        const __m128 metallic = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (1.15), smooth), _mm_set1_pd (static_cast<double> (rings[k]))),
+                                                          _mm_mul_pd (_mm_set1_pd (2.2), resonance)));
+        const __m128 low = _mm_mul_ps (_mm_set1_ps (c.keepLow[k]), pair (lows[k][0], lows[k][1]));
+        split (flushToZero4 (_mm_add_ps (lerp4 (pair (blend[k][0], blend[k][1]), metallic, _mm_set1_ps (c.metal[k])), low)), left[k], right[k]);
+    }
+}
+
+// The modes over a stretch: sums[k][0] the first four modes' sum of sample
+// k, sums[k][1] all the modes' (both channels in lanes).
+void FxFerrix::runModes (const float (*smooths)[2], double (*sums)[2][2], int from, int to, int modes) noexcept
+{
+    for (int k = from; k < to; ++k)
+    {
+        const __m128d g = _mm_min_pd (_mm_max_pd (_mm_cvtps_pd (_mm_setr_ps (smooths[k][0], smooths[k][1], 0.0f, 0.0f)), _mm_set1_pd (-8.0)),
+                                      _mm_set1_pd (8.0));
+        __m128d sum = _mm_setzero_pd(), sum4 = sum;
+        for (int i = 0; i < modes; ++i)
+        {
+            const auto m = (size_t) i;
+            const __m128d cs = _mm_load_pd (modePairs[m]), sn = _mm_load_pd (modePairs[m] + 2), d = _mm_load_pd (modePairs[m] + 4),
+                          in = _mm_load_pd (modePairs[m] + 6);
+            auto& state = modeStates[m];
+            const __m128d re = _mm_load_pd (state.re), im = _mm_load_pd (state.im);
+            const __m128d nextRe = flushPairToZero (
+                _mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_mul_pd (re, cs), _mm_mul_pd (im, sn)), d), _mm_mul_pd (in, g)));
+            const __m128d nextIm = flushPairToZero (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (im, cs), _mm_mul_pd (re, sn)), d));
+            _mm_store_pd (state.re, nextRe);
+            _mm_store_pd (state.im, nextIm);
+            sum = _mm_add_pd (sum, nextIm);
+            if (i == ecoModes - 1)
+                sum4 = sum;
+        }
+        _mm_store_pd (sums[k][0], sum4);
+        _mm_store_pd (sums[k][1], sum);
+    }
 }
 
 // Both channels side by side: their shapers and modes are independent chains
