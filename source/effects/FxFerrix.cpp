@@ -2,9 +2,12 @@
 
 #include "effects/CharacterFxLanes.h"
 #include "effects/FerrixRing.h"
+#include "effects/FerrixModesAvx2.h"
 #include "effects/FxMeters.h"
+#include "effects/extended/Fft1024.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -278,8 +281,46 @@ void FxFerrix::processBlock (float* left, float* right, int n, float& gainReduct
         const double omega = twoPi * std::min (0.07 * sampleRate, static_cast<double> (tone));
         c.stepA[k] = omega / sampleRate;
         c.stepB[k] = sqrtTwo * omega / sampleRate;
+
+        // Nothing ramps, the modulation has settled and the modes are tuned:
+        // the other samples take this one's controls and decisions.
+        if (k == 0 && controlsHold (tone, modes))
+        {
+            for (int j = 1; j < n; ++j)
+            {
+                c.metal[j] = metal;
+                c.attack[j] = attack;
+                c.raw[j] = raw;
+                c.keepLow[j] = keepLow;
+                c.quality[j] = quality;
+                c.base[j] = base;
+                c.shaperNorm[j] = c.shaperNorm[0];
+                c.stepA[j] = c.stepA[0];
+                c.stepB[j] = c.stepB[0];
+                fxRefreshDue (refreshCountdown);
+            }
+            break;
+        }
     }
     runTo (n);
+}
+
+// No ramp moves, each modulation offset sits on its target (so that a step
+// towards it leaves it as it is: an offset of -0 would become +0) and the
+// mode coefficients are those of this tone and mode count: every coming
+// sample has the controls of the last.
+bool FxFerrix::controlsHold (float tone, int modes) const noexcept
+{
+    for (const auto* ramp : { &metalRamp, &logToneRamp, &attackRamp, &rawRamp, &keepLowRamp, &qualityRamp })
+        if (ramp->isSmoothing())
+            return false;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto at = std::bit_cast<std::uint32_t> (modulation.smoothed[i]);
+        if (at != std::bit_cast<std::uint32_t> (modulation.target[i]) || at == 0x80000000u)
+            return false;
+    }
+    return tone == modesToneHz && modes <= modesComputed;
 }
 
 // Samples from .. to - 1 as process runs them after its controls, stage by
@@ -292,37 +333,51 @@ void FxFerrix::runStretch (float* left, float* right, const BlockControls& c, in
     using namespace characterlanes;
     alignas (16) float input[maxBlock][2], lows[maxBlock][2], env[maxBlock][2], smooths[maxBlock][2], blend[maxBlock][2],
         rings[maxBlock];
-    alignas (16) double phases[maxBlock][2], drivenPairs[maxBlock][2];
+    alignas (16) double phases[maxBlock][2], drivenPairs[maxBlock][2], inputs[maxBlock][2];
     alignas (16) float drivenIn[maxBlock][2];
 
-    // The input frame and the recurrences on the input.
+    // The input frame, then the recurrences on the input: the followers and
+    // the keep-low trackers as the four lanes (fast, slow, left, right) of
+    // one register, and the ring phases.
     {
+        using extendedlanes::flushToZero4;
+        const __m128 low = _mm_set1_ps (-8.0f), high = _mm_set1_ps (8.0f);
+        int k = from;
+        for (; k + 2 <= to; k += 2)
+        {
+            const __m128 frame = _mm_setr_ps (left[k], right[k], left[k + 1], right[k + 1]);
+            _mm_storeu_ps (input[k], _mm_min_ps (_mm_max_ps (flushToZero4 (frame), low), high));
+        }
+        for (; k < to; ++k)
+        {
+            input[k][0] = std::clamp (flushToZero (left[k]), -8.0f, 8.0f);
+            input[k][1] = std::clamp (flushToZero (right[k]), -8.0f, 8.0f);
+        }
+
         auto& l = channels[0];
         auto& r = channels[1];
-        float fast = envFast, slow = envSlow, lowL = l.low, lowR = r.low;
+        __m128 state = _mm_setr_ps (envFast, envSlow, l.low, r.low);
+        const __m128 coefficients = _mm_setr_ps (envFastCoef, envSlowCoef, lowCoef, lowCoef);
         double a = phaseA, b = phaseB;
-        for (int k = from; k < to; ++k)
+        for (k = from; k < to; ++k)
         {
-            const float x = std::clamp (flushToZero (left[k]), -8.0f, 8.0f);
-            const float y = std::clamp (flushToZero (right[k]), -8.0f, 8.0f);
+            const float x = input[k][0], y = input[k][1];
             const float peak = std::max (std::abs (x), std::abs (y));
-            fast = flushToZero (fast + (peak - fast) * envFastCoef);
-            slow = flushToZero (slow + (peak - slow) * envSlowCoef);
-            input[k][0] = x;
-            input[k][1] = y;
-            env[k][0] = fast;
-            env[k][1] = slow;
-            lows[k][0] = fxKeepLowStep (lowL, x, lowCoef);
-            lows[k][1] = fxKeepLowStep (lowR, y, lowCoef);
+            const __m128 target = _mm_setr_ps (peak, peak, x, y);
+            state = flushToZero4 (_mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (target, state), coefficients)));
+            _mm_storel_pi (reinterpret_cast<__m64*> (env[k]), state);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (lows[k]), state);
             phases[k][0] = a;
             phases[k][1] = b;
             a = wrapPhase (a + c.stepA[k]);
             b = wrapPhase (b + c.stepB[k]);
         }
-        envFast = fast;
-        envSlow = slow;
-        l.low = lowL;
-        r.low = lowR;
+        alignas (16) float states[4];
+        _mm_store_ps (states, state);
+        envFast = states[0];
+        envSlow = states[1];
+        l.low = states[2];
+        r.low = states[3];
         phaseA = a;
         phaseB = b;
     }
@@ -371,6 +426,8 @@ void FxFerrix::runStretch (float* left, float* right, const BlockControls& c, in
             smoothR = flushToZero (smoothR + (blend[k][1] - smoothR) * smoothCoef);
             smooths[k][0] = smoothL;
             smooths[k][1] = smoothR;
+            inputs[k][0] = std::clamp (smoothL, -8.0f, 8.0f);
+            inputs[k][1] = std::clamp (smoothR, -8.0f, 8.0f);
         }
         l.smooth = smoothL;
         r.smooth = smoothR;
@@ -378,7 +435,7 @@ void FxFerrix::runStretch (float* left, float* right, const BlockControls& c, in
 
     // The modes, then the mix of each sample.
     alignas (16) double sums[maxBlock][2][2];
-    runModes (smooths, sums, from, to, modes);
+    runModes (inputs, sums, from, to, modes);
     for (int k = from; k < to; ++k)
     {
         const __m128d sum4 = _mm_load_pd (sums[k][0]), sum = _mm_load_pd (sums[k][1]);
@@ -394,12 +451,40 @@ void FxFerrix::runStretch (float* left, float* right, const BlockControls& c, in
 
 // The modes over a stretch: sums[k][0] the first four modes' sum of sample
 // k, sums[k][1] all the modes' (both channels in lanes).
-void FxFerrix::runModes (const float (*smooths)[2], double (*sums)[2][2], int from, int to, int modes) noexcept
+void FxFerrix::runModes (const double (*inputs)[2], double (*sums)[2][2], int from, int to, int modes) noexcept
 {
+    if (extendedFxAvx2Enabled())
+    {
+        alignas (16) double states[maxModes][4];
+        for (int i = 0; i < maxModes; ++i)
+        {
+            const auto& state = modeStates[(size_t) i];
+            states[i][0] = state.re[0];
+            states[i][1] = state.re[1];
+            states[i][2] = state.im[0];
+            states[i][3] = state.im[1];
+        }
+        ferrixavx2::ModesJob job;
+        job.coefficients = modePairs;
+        job.states = states;
+        job.inputs = inputs + from;
+        job.count = to - from;
+        job.modes = modes;
+        ferrixavx2::runModes (job, sums + from);
+        for (int i = 0; i < maxModes; ++i)
+        {
+            auto& state = modeStates[(size_t) i];
+            state.re[0] = states[i][0];
+            state.re[1] = states[i][1];
+            state.im[0] = states[i][2];
+            state.im[1] = states[i][3];
+        }
+        return;
+    }
+
     for (int k = from; k < to; ++k)
     {
-        const __m128d g = _mm_min_pd (_mm_max_pd (_mm_cvtps_pd (_mm_setr_ps (smooths[k][0], smooths[k][1], 0.0f, 0.0f)), _mm_set1_pd (-8.0)),
-                                      _mm_set1_pd (8.0));
+        const __m128d g = _mm_load_pd (inputs[k]);
         __m128d sum = _mm_setzero_pd(), sum4 = sum;
         for (int i = 0; i < modes; ++i)
         {

@@ -5,6 +5,7 @@
 // stretches it runs at once, and input the frame clamps or flushes.
 
 #include "CharacterFxTestKinds.h"
+#include "effects/extended/Fft1024.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +103,14 @@ void change (FxFerrixSettings& s, float (&offsets)[4], Block::Change c)
 
 TEST (FxFerrixBlock, ABlockGivesWhatItsSamplesGiveOneAtATime)
 {
-    for (const bool startHigh : { true, false })
+    struct Restore
     {
+        ~Restore() { kvane::allowExtendedFxAvx2 (true); }
+    } restore;
+    for (const int run : { 0, 1, 2, 3 })
+    {
+        const bool wide = run < 2, startHigh = run % 2 == 0;
+        kvane::allowExtendedFxAvx2 (wide); // the baseline path as well where AVX2 would run
         FxFerrixSettings s;
         s.quality = startHigh;
         auto bySample = prepared<FerrixKind> (s);
@@ -140,9 +147,9 @@ TEST (FxFerrixBlock, ABlockGivesWhatItsSamplesGiveOneAtATime)
             for (int i = 0; i < block.length; ++i)
             {
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (l1[(std::size_t) i]), std::bit_cast<std::uint32_t> (l2[(std::size_t) i]))
-                    << (startHigh ? "HIGH" : "ECO") << " start, block " << b << ", sample " << i << " left";
+                    << (wide ? "" : "baseline, ") << (startHigh ? "HIGH" : "ECO") << " start, block " << b << ", sample " << i << " left";
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (r1[(std::size_t) i]), std::bit_cast<std::uint32_t> (r2[(std::size_t) i]))
-                    << (startHigh ? "HIGH" : "ECO") << " start, block " << b << ", sample " << i << " right";
+                    << (wide ? "" : "baseline, ") << (startHigh ? "HIGH" : "ECO") << " start, block " << b << ", sample " << i << " right";
             }
         }
     }
