@@ -1,4 +1,6 @@
 #include "effects/extended/ExtendedFxProcessor.h"
+#include "effects/extended/Fft1024.h"
+#include "effects/extended/FuzzShapeAvx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,24 +229,43 @@ int ExtendedFxProcessor::processFuzzBlock (float* left, float* right, int n) noe
     alignas (16) float bands[maxBlock][4];
     alignas (16) float sag[maxBlock];
     {
-        float fast = envelopeFast, transient = envelopeTransient;
+        for (int k = 0; k + 4 <= n; k += 4)
+        {
+            _mm_storeu_ps (left + k, sanitize4 (_mm_loadu_ps (left + k)));
+            _mm_storeu_ps (right + k, sanitize4 (_mm_loadu_ps (right + k)));
+        }
+        for (int k = n & ~3; k < n; ++k)
+        {
+            left[k] = sanitizeSample (left[k]);
+            right[k] = sanitizeSample (right[k]);
+        }
+        // Both followers in the two lanes of a pair of doubles, the rise or
+        // fall coefficient picked by mask.
+        __m128 followers = _mm_setr_ps (envelopeFast, envelopeTransient, 0.0f, 0.0f);
+        const __m128d rise = _mm_setr_pd (envelopeFastAttack, envelopeTransientAttack);
+        const __m128d fall = _mm_setr_pd (envelopeFastRelease, envelopeTransientRelease);
         __m128 split = _mm_setr_ps (sL[0], sR[0], sL[1], sR[1]);
         const __m128 highLanes = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
         const __m128 gains = _mm_setr_ps (lowGain, lowGain, highGain, highGain);
         for (int k = 0; k < n; ++k)
         {
-            const float l = sanitizeSample (left[k]), r = sanitizeSample (right[k]);
+            const float l = left[k], r = right[k];
             if (followsEnvelopes)
             {
-                const double p = std::max (std::abs (l), std::abs (r));
-                fast = (float) (fast + (p > fast ? envelopeFastAttack : envelopeFastRelease) * (p - fast));
-                transient = (float) (transient + (p > transient ? envelopeTransientAttack : envelopeTransientRelease) * (p - transient));
+                const __m128d p = _mm_set1_pd (std::max (std::abs (l), std::abs (r)));
+                const __m128d state = _mm_cvtps_pd (followers);
+                const __m128d up = _mm_cmpgt_pd (p, state);
+                const __m128d coefficient = _mm_or_pd (_mm_and_pd (up, rise), _mm_andnot_pd (up, fall));
+                followers = _mm_cvtpd_ps (_mm_add_pd (state, _mm_mul_pd (coefficient, _mm_sub_pd (p, state))));
             }
-            sag[k] = fast;
+            sag[k] = _mm_cvtss_f32 (followers);
             const __m128 x = _mm_setr_ps (l, r, l, r);
             const __m128 y = onePoleStep4 (x, crossoverG, split);
             _mm_store_ps (bands[k], _mm_mul_ps (select (highLanes, _mm_sub_ps (x, y), y), gains));
         }
+        alignas (16) float held[4];
+        _mm_store_ps (held, followers);
+        const float fast = held[0], transient = held[1];
         envelopeFast = fast;
         envelopeTransient = transient;
         alignas (16) float states[4];
@@ -271,7 +292,20 @@ int ExtendedFxProcessor::processFuzzBlock (float* left, float* right, int n) noe
     // registers (channel pairs of sub-samples 1-2 and 3-4).
     alignas (16) float shaped[maxBlock][8];
     const bool oversampled = settings.highQuality;
-    for (int k = 0; k < n; ++k)
+    const bool wide = oversampled && mode != multiband && extendedFxAvx2Enabled();
+    if (wide)
+    {
+        const float previous[4] = { fuzzPrevious[0][0], fuzzPrevious[1][0], fuzzPrevious[0][1], fuzzPrevious[1][1] };
+        fuzzavx2::ShapeJob job;
+        job.bands = bands;
+        job.previous = previous;
+        job.drives = drives;
+        job.bias = bias;
+        job.mode = mode;
+        job.count = n;
+        fuzzavx2::shape (job, shaped);
+    }
+    for (int k = 0; k < (wide ? 0 : n); ++k)
     {
         const float drive = drives[k];
         auto scalarShape = [this, drive, bias] (float l, float h) noexcept { return fuzzShape (l, h, drive, bias); };

@@ -4,6 +4,7 @@
 // what the frame repairs (input beyond range, not finite, long silence).
 
 #include "ExtendedFxTestHelpers.h"
+#include "effects/extended/Fft1024.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,16 @@ float sample (Input input, int i, int channel)
 
 TEST (FuzzBlock, ABlockGivesWhatItsSamplesGiveOneAtATime)
 {
-    for (const auto& c : cases)
+    struct Restore
     {
+        ~Restore() { kvane::allowExtendedFxAvx2 (true); }
+    } restore;
+    constexpr int caseCount = (int) std::size (cases);
+    for (int run = 0; run < 2 * caseCount; ++run)
+    {
+        const bool wide = run < caseCount;
+        const auto& c = cases[run % caseCount];
+        kvane::allowExtendedFxAvx2 (wide); // the baseline path as well where AVX2 would run
         auto s = kvane::test::defaultExtendedSettings (fuzzKind, c.mode);
         s.highQuality = c.highQuality;
         s.params[3] = c.sag;
@@ -109,9 +118,9 @@ TEST (FuzzBlock, ABlockGivesWhatItsSamplesGiveOneAtATime)
             for (int i = 0; i < block.length; ++i)
             {
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (l1[(std::size_t) i]), std::bit_cast<std::uint32_t> (l2[(std::size_t) i]))
-                    << "mode " << c.mode << (c.highQuality ? " HIGH" : " ECO") << ", block " << b << ", sample " << i << " left";
+                    << (wide ? "" : "baseline, ") << "mode " << c.mode << (c.highQuality ? " HIGH" : " ECO") << ", block " << b << ", sample " << i << " left";
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (r1[(std::size_t) i]), std::bit_cast<std::uint32_t> (r2[(std::size_t) i]))
-                    << "mode " << c.mode << (c.highQuality ? " HIGH" : " ECO") << ", block " << b << ", sample " << i << " right";
+                    << (wide ? "" : "baseline, ") << "mode " << c.mode << (c.highQuality ? " HIGH" : " ECO") << ", block " << b << ", sample " << i << " right";
             }
         }
     }
