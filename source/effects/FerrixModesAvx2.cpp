@@ -25,6 +25,15 @@ inline __m256d flush (__m256d v) noexcept
     return _mm256_and_pd (v, normal);
 }
 
+// flushToZero on four float lanes: zero, subnormal, infinite and NaN give 0.
+inline __m128 flush4 (__m128 x) noexcept
+{
+    const __m128i exponent = _mm_and_si128 (_mm_castps_si128 (x), _mm_set1_epi32 (0x7f800000));
+    const __m128i zero = _mm_cmpeq_epi32 (exponent, _mm_setzero_si128());
+    const __m128i full = _mm_cmpeq_epi32 (exponent, _mm_set1_epi32 (0x7f800000));
+    return _mm_andnot_ps (_mm_castsi128_ps (_mm_or_si128 (zero, full)), x);
+}
+
 // Modes (2j, 2j + 1) as lanes (left, right) of each.
 inline __m256d join (const double* lower, const double* upper) noexcept
 {
@@ -46,9 +55,16 @@ void run (const ModesJob& job, double (*sums)[2][2]) noexcept
         re[j] = join (job.states[2 * j], job.states[2 * j + 1]);
         im[j] = join (job.states[2 * j] + 2, job.states[2 * j + 1] + 2);
     }
+    // The smoothing runs in the same loop: its chain of steps and the modes'
+    // wait on each other only through this sample's input.
+    __m128 smooth = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (job.smooth));
+    const __m128 smoothCoef = _mm_set1_ps (job.smoothCoef);
     for (int k = 0; k < job.count; ++k)
     {
-        const __m128d g2 = _mm_loadu_pd (job.inputs[k]);
+        const __m128 feed = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (job.feed[k]));
+        smooth = flush4 (_mm_add_ps (smooth, _mm_mul_ps (_mm_sub_ps (feed, smooth), smoothCoef)));
+        _mm_storel_pi (reinterpret_cast<__m64*> (job.smooths[k]), smooth);
+        const __m128d g2 = _mm_cvtps_pd (_mm_min_ps (_mm_max_ps (smooth, _mm_set1_ps (-8.0f)), _mm_set1_ps (8.0f)));
         const __m256d g = _mm256_insertf128_pd (_mm256_castpd128_pd256 (g2), g2, 1);
         __m128d sum = _mm_setzero_pd(), sum4 = sum;
         for (int j = 0; j < registers; ++j)
@@ -65,6 +81,7 @@ void run (const ModesJob& job, double (*sums)[2][2]) noexcept
         _mm_storeu_pd (sums[k][0], registers == 2 ? sum : sum4);
         _mm_storeu_pd (sums[k][1], sum);
     }
+    _mm_storel_pi (reinterpret_cast<__m64*> (job.smooth), smooth);
     for (int j = 0; j < registers; ++j)
     {
         _mm_storeu_pd (job.states[2 * j], _mm256_castpd256_pd128 (re[j]));

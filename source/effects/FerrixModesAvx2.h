@@ -1,7 +1,7 @@
 #pragma once
 
-// FERRIX's resonant modes over a stretch of samples, two modes of both
-// channels to an AVX register; plain data in and out, so the AVX2 file shares
+// FERRIX's smoothing and resonant modes over a stretch of samples, two modes
+// of both channels to an AVX register; plain data in and out, so the AVX2 file shares
 // no inline function with the rest of the code.
 
 namespace kvane::ferrixavx2
@@ -12,8 +12,13 @@ struct ModesJob
     const double (*coefficients)[8] = nullptr;
     // Per mode: re left, re right, im left, im right; updated in place.
     double (*states)[4] = nullptr;
-    // The input of each sample: left, right.
-    const double (*inputs)[2] = nullptr;
+    // What each sample feeds the smoothing before the modes (left, right),
+    // the smoothing's state (updated in place) and coefficient, and where the
+    // smoothed samples go.
+    const float (*feed)[2] = nullptr;
+    float* smooth = nullptr;
+    float smoothCoef = 0.0f;
+    float (*smooths)[2] = nullptr;
     int count = 0;
     int modes = 8; // 4 or 8
 };

@@ -333,7 +333,7 @@ void FxFerrix::runStretch (float* left, float* right, const BlockControls& c, in
     using namespace characterlanes;
     alignas (16) float input[maxBlock][2], lows[maxBlock][2], env[maxBlock][2], smooths[maxBlock][2], blend[maxBlock][2],
         rings[maxBlock];
-    alignas (16) double phases[maxBlock][2], drivenPairs[maxBlock][2], inputs[maxBlock][2];
+    alignas (16) double phases[maxBlock][2], drivenPairs[maxBlock][2];
     alignas (16) float drivenIn[maxBlock][2];
 
     // The input frame, then the recurrences on the input: the followers and
@@ -415,27 +415,9 @@ void FxFerrix::runStretch (float* left, float* right, const BlockControls& c, in
         r.previousDriven = previousR;
     }
 
-    // The smoothing into the modes.
-    {
-        auto& l = channels[0];
-        auto& r = channels[1];
-        float smoothL = l.smooth, smoothR = r.smooth;
-        for (int k = from; k < to; ++k)
-        {
-            smoothL = flushToZero (smoothL + (blend[k][0] - smoothL) * smoothCoef);
-            smoothR = flushToZero (smoothR + (blend[k][1] - smoothR) * smoothCoef);
-            smooths[k][0] = smoothL;
-            smooths[k][1] = smoothR;
-            inputs[k][0] = std::clamp (smoothL, -8.0f, 8.0f);
-            inputs[k][1] = std::clamp (smoothR, -8.0f, 8.0f);
-        }
-        l.smooth = smoothL;
-        r.smooth = smoothR;
-    }
-
-    // The modes, then the mix of each sample.
+    // The smoothing and the modes, then the mix of each sample.
     alignas (16) double sums[maxBlock][2][2];
-    runModes (inputs, sums, from, to, modes);
+    runModes (blend, smooths, sums, from, to, modes);
     for (int k = from; k < to; ++k)
     {
         const __m128d sum4 = _mm_load_pd (sums[k][0]), sum = _mm_load_pd (sums[k][1]);
@@ -449,10 +431,13 @@ void FxFerrix::runStretch (float* left, float* right, const BlockControls& c, in
     }
 }
 
-// The modes over a stretch: sums[k][0] the first four modes' sum of sample
-// k, sums[k][1] all the modes' (both channels in lanes).
-void FxFerrix::runModes (const double (*inputs)[2], double (*sums)[2][2], int from, int to, int modes) noexcept
+// The smoothing of the stretch's blended samples (feed) into smooths, and
+// the modes it drives: sums[k][0] the first four modes' sum of sample k,
+// sums[k][1] all the modes' (both channels in lanes). One loop runs both, so
+// that the smoothing's chain of steps overlaps the modes'.
+void FxFerrix::runModes (const float (*feed)[2], float (*smooths)[2], double (*sums)[2][2], int from, int to, int modes) noexcept
 {
+    float smooth[2] = { channels[0].smooth, channels[1].smooth };
     if (extendedFxAvx2Enabled())
     {
         alignas (16) double states[maxModes][4];
@@ -467,7 +452,10 @@ void FxFerrix::runModes (const double (*inputs)[2], double (*sums)[2][2], int fr
         ferrixavx2::ModesJob job;
         job.coefficients = modePairs;
         job.states = states;
-        job.inputs = inputs + from;
+        job.feed = feed + from;
+        job.smooth = smooth;
+        job.smoothCoef = smoothCoef;
+        job.smooths = smooths + from;
         job.count = to - from;
         job.modes = modes;
         ferrixavx2::runModes (job, sums + from);
@@ -479,32 +467,39 @@ void FxFerrix::runModes (const double (*inputs)[2], double (*sums)[2][2], int fr
             state.im[0] = states[i][2];
             state.im[1] = states[i][3];
         }
-        return;
     }
-
-    for (int k = from; k < to; ++k)
+    else
     {
-        const __m128d g = _mm_load_pd (inputs[k]);
-        __m128d sum = _mm_setzero_pd(), sum4 = sum;
-        for (int i = 0; i < modes; ++i)
+        for (int k = from; k < to; ++k)
         {
-            const auto m = (size_t) i;
-            const __m128d cs = _mm_load_pd (modePairs[m]), sn = _mm_load_pd (modePairs[m] + 2), d = _mm_load_pd (modePairs[m] + 4),
-                          in = _mm_load_pd (modePairs[m] + 6);
-            auto& state = modeStates[m];
-            const __m128d re = _mm_load_pd (state.re), im = _mm_load_pd (state.im);
-            const __m128d nextRe = flushPairToZero (
-                _mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_mul_pd (re, cs), _mm_mul_pd (im, sn)), d), _mm_mul_pd (in, g)));
-            const __m128d nextIm = flushPairToZero (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (im, cs), _mm_mul_pd (re, sn)), d));
-            _mm_store_pd (state.re, nextRe);
-            _mm_store_pd (state.im, nextIm);
-            sum = _mm_add_pd (sum, nextIm);
-            if (i == ecoModes - 1)
-                sum4 = sum;
+            smooth[0] = flushToZero (smooth[0] + (feed[k][0] - smooth[0]) * smoothCoef);
+            smooth[1] = flushToZero (smooth[1] + (feed[k][1] - smooth[1]) * smoothCoef);
+            smooths[k][0] = smooth[0];
+            smooths[k][1] = smooth[1];
+            const __m128d g = _mm_setr_pd (std::clamp (smooth[0], -8.0f, 8.0f), std::clamp (smooth[1], -8.0f, 8.0f));
+            __m128d sum = _mm_setzero_pd(), sum4 = sum;
+            for (int i = 0; i < modes; ++i)
+            {
+                const auto m = (size_t) i;
+                const __m128d cs = _mm_load_pd (modePairs[m]), sn = _mm_load_pd (modePairs[m] + 2), d = _mm_load_pd (modePairs[m] + 4),
+                              in = _mm_load_pd (modePairs[m] + 6);
+                auto& state = modeStates[m];
+                const __m128d re = _mm_load_pd (state.re), im = _mm_load_pd (state.im);
+                const __m128d nextRe = flushPairToZero (
+                    _mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_mul_pd (re, cs), _mm_mul_pd (im, sn)), d), _mm_mul_pd (in, g)));
+                const __m128d nextIm = flushPairToZero (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (im, cs), _mm_mul_pd (re, sn)), d));
+                _mm_store_pd (state.re, nextRe);
+                _mm_store_pd (state.im, nextIm);
+                sum = _mm_add_pd (sum, nextIm);
+                if (i == ecoModes - 1)
+                    sum4 = sum;
+            }
+            _mm_store_pd (sums[k][0], sum4);
+            _mm_store_pd (sums[k][1], sum);
         }
-        _mm_store_pd (sums[k][0], sum4);
-        _mm_store_pd (sums[k][1], sum);
     }
+    channels[0].smooth = smooth[0];
+    channels[1].smooth = smooth[1];
 }
 
 // Both channels side by side: their shapers and modes are independent chains

@@ -63,7 +63,7 @@ private:
     struct BlockControls;
     void runStretch (float* left, float* right, const BlockControls& c, int from, int to, int modes) noexcept;
     bool controlsHold (float tone, int modes) const noexcept;
-    void runModes (const double (*inputs)[2], double (*sums)[2][2], int from, int to, int modes) noexcept;
+    void runModes (const float (*feed)[2], float (*smooths)[2], double (*sums)[2][2], int from, int to, int modes) noexcept;
 
     // One resonant mode of both channels (left, right), laid out so that the
     // two channels update as one pair of doubles.
