@@ -31,6 +31,13 @@ double wrapPhase (double phase) noexcept
     return phase >= twoPi ? phase - twoPi : phase;
 }
 
+// Two samples' control, each for both channels: v[0], v[0], v[1], v[1].
+__m128 twice (const float* v) noexcept
+{
+    const __m128 two = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (v));
+    return _mm_unpacklo_ps (two, two);
+}
+
 // flushStateToZero on both lanes.
 __m128d flushPairToZero (__m128d v) noexcept
 {
@@ -382,19 +389,46 @@ void FxFerrix::runStretch (float* left, float* right, const BlockControls& c, in
         phaseB = b;
     }
 
-    // Transient drive, ring and the driven input.
-    for (int k = from; k < to; ++k)
+    // Transient drive and the driven input, four samples to a register; the
+    // ring. Lanes of a register of pairs: sample k left, right, sample k + 1
+    // left, right.
+    alignas (16) float drives[maxBlock];
     {
-        const float transient = std::clamp ((env[k][0] - env[k][1]) / (env[k][1] + 0.005f), 0.0f, 2.0f);
-        const float drive = 1.0f + 3.0f * c.attack[k] * transient;
-        rings[k] = ferrixRing (phases[k][0], phases[k][1]);
-        drivenIn[k][0] = (input[k][0] - c.keepLow[k] * lows[k][0]) * drive;
-        drivenIn[k][1] = (input[k][1] - c.keepLow[k] * lows[k][1]) * drive;
-        drivenPairs[k][0] = c.base[k] * drivenIn[k][0];
-        drivenPairs[k][1] = c.base[k] * drivenIn[k][1];
+        int k = from;
+        for (; k + 4 <= to; k += 4)
+        {
+            const __m128 a = _mm_loadu_ps (env[k]), b = _mm_loadu_ps (env[k + 2]);
+            const __m128 fast = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)), slow = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+            // A transient of -0 (were there one) gives the same drive as +0.
+            const __m128 transient = _mm_min_ps (_mm_max_ps (_mm_div_ps (_mm_sub_ps (fast, slow), _mm_add_ps (slow, _mm_set1_ps (0.005f))),
+                                                             _mm_setzero_ps()),
+                                                 _mm_set1_ps (2.0f));
+            _mm_storeu_ps (drives + k, _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (3.0f), _mm_loadu_ps (c.attack + k)), transient)));
+        }
+        for (; k < to; ++k)
+        {
+            const float transient = std::clamp ((env[k][0] - env[k][1]) / (env[k][1] + 0.005f), 0.0f, 2.0f);
+            drives[k] = 1.0f + 3.0f * c.attack[k] * transient;
+        }
+        for (k = from; k + 2 <= to; k += 2)
+        {
+            const __m128 drive = twice (drives + k), keep = twice (c.keepLow + k);
+            _mm_storeu_ps (drivenIn[k], _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (input[k]), _mm_mul_ps (keep, _mm_loadu_ps (lows[k]))), drive));
+        }
+        for (; k < to; ++k)
+        {
+            drivenIn[k][0] = (input[k][0] - c.keepLow[k] * lows[k][0]) * drives[k];
+            drivenIn[k][1] = (input[k][1] - c.keepLow[k] * lows[k][1]) * drives[k];
+        }
+        for (k = from; k < to; ++k)
+        {
+            rings[k] = ferrixRing (phases[k][0], phases[k][1]);
+            _mm_store_pd (drivenPairs[k], _mm_mul_pd (_mm_set1_pd (c.base[k]), _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (drivenIn[k])))));
+        }
     }
 
-    // Raw: the anti-aliased shaper carries its antiderivative from sample to sample.
+    // Raw: the anti-aliased shaper carries its antiderivative from sample to
+    // sample; then its blend, two samples to a register.
     {
         auto& l = channels[0];
         auto& r = channels[1];
@@ -406,28 +440,51 @@ void FxFerrix::runStretch (float* left, float* right, const BlockControls& c, in
             fxSoftShapeAdaaCarriedPair (drivenPairs[k][0], drivenPairs[k][1], previousL, previousR, 0.0, memoL, memoR, shapedL, shapedR);
             previousL = std::clamp (drivenPairs[k][0], -4096.0, 4096.0);
             previousR = std::clamp (drivenPairs[k][1], -4096.0, 4096.0);
-            const __m128 shaped = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (pair (shapedL, shapedR)), _mm_set1_pd (c.shaperNorm[k])));
-            split (lerp4 (pair (drivenIn[k][0], drivenIn[k][1]), shaped, _mm_set1_ps (c.raw[k])), blend[k][0], blend[k][1]);
+            _mm_storel_pi (reinterpret_cast<__m64*> (blend[k]),
+                           _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (pair (shapedL, shapedR)), _mm_set1_pd (c.shaperNorm[k]))));
         }
         l.shaperMemo = memoL;
         r.shaperMemo = memoR;
         l.previousDriven = previousL;
         r.previousDriven = previousR;
+
+        int k = from;
+        for (; k + 2 <= to; k += 2)
+        {
+            _mm_storeu_ps (blend[k], lerp4 (_mm_loadu_ps (drivenIn[k]), _mm_loadu_ps (blend[k]), twice (c.raw + k)));
+        }
+        for (; k < to; ++k)
+            split (lerp4 (pair (drivenIn[k][0], drivenIn[k][1]), pair (blend[k][0], blend[k][1]), _mm_set1_ps (c.raw[k])), blend[k][0], blend[k][1]);
     }
 
     // The smoothing and the modes, then the mix of each sample.
     alignas (16) double sums[maxBlock][2][2];
     runModes (blend, smooths, sums, from, to, modes);
+    alignas (16) float metallics[maxBlock][2];
     for (int k = from; k < to; ++k)
     {
         const __m128d sum4 = _mm_load_pd (sums[k][0]), sum = _mm_load_pd (sums[k][1]);
         const __m128d resonance = lerp2 (_mm_mul_pd (_mm_set1_pd (0.25), sum4), _mm_mul_pd (_mm_set1_pd (0.125), sum),
                                          _mm_set1_pd (static_cast<double> (c.quality[k])));
-        const __m128d smooth = _mm_cvtps_pd (pair (smooths[k][0], smooths[k][1]));
-        const __m128 metallic = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (1.15), smooth), _mm_set1_pd (static_cast<double> (rings[k]))),
-                                                          _mm_mul_pd (_mm_set1_pd (2.2), resonance)));
+        const __m128d smooth = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (smooths[k])));
+        _mm_storel_pi (reinterpret_cast<__m64*> (metallics[k]),
+                       _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (1.15), smooth), _mm_set1_pd (static_cast<double> (rings[k]))),
+                                                 _mm_mul_pd (_mm_set1_pd (2.2), resonance))));
+    }
+    int k = from;
+    for (; k + 2 <= to; k += 2)
+    {
+        const __m128 low = _mm_mul_ps (twice (c.keepLow + k), _mm_loadu_ps (lows[k]));
+        const __m128 out = flushToZero4 (_mm_add_ps (lerp4 (_mm_loadu_ps (blend[k]), _mm_loadu_ps (metallics[k]), twice (c.metal + k)), low));
+        const __m128 byChannel = _mm_shuffle_ps (out, out, _MM_SHUFFLE (3, 1, 2, 0)); // left k, left k + 1, right k, right k + 1
+        _mm_storel_pi (reinterpret_cast<__m64*> (left + k), byChannel);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (right + k), byChannel);
+    }
+    for (; k < to; ++k)
+    {
         const __m128 low = _mm_mul_ps (_mm_set1_ps (c.keepLow[k]), pair (lows[k][0], lows[k][1]));
-        split (flushToZero4 (_mm_add_ps (lerp4 (pair (blend[k][0], blend[k][1]), metallic, _mm_set1_ps (c.metal[k])), low)), left[k], right[k]);
+        split (flushToZero4 (_mm_add_ps (lerp4 (pair (blend[k][0], blend[k][1]), pair (metallics[k][0], metallics[k][1]), _mm_set1_ps (c.metal[k])), low)),
+               left[k], right[k]);
     }
 }
 
