@@ -98,7 +98,9 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/extended/Fft1024Avx2.cpp
-                     ${PROJECT_SOURCE_DIR}/source/effects/extended/EnsembleAheadAvx2.cpp)
+                     ${PROJECT_SOURCE_DIR}/source/effects/extended/EnsembleAheadAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/effects/FerrixModesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/effects/extended/FuzzShapeAvx2.cpp)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
         if(MSVC)
             set_source_files_properties(${avx2_sources}

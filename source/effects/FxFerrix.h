@@ -28,6 +28,10 @@ public:
     // Offsets of Metal (amount), Tone (octaves), Attack (amount) and Raw (amount).
     void setModulation (float metal, float tone, float attack, float raw) noexcept;
     void process (float& left, float& right) noexcept;
+    // process on each of n samples in turn, bit for bit, with the modulation
+    // set last; gainReductionPeak takes what the slot captures after each
+    // sample (FERRIX reports no gain reduction: 0).
+    void processBlock (float* left, float* right, int n, float& gainReductionPeak) noexcept;
     // Called instead of process while the slot is disabled and faded out.
     void bypassReset() noexcept;
 
@@ -54,6 +58,12 @@ private:
     void updateModes (float tone, float quality) noexcept;
     void processChannels (float& left, float& right, const SampleControls& c) noexcept;
     void saturatePair (float left, float right, const SampleControls& c, float& outLeft, float& outRight) noexcept;
+    // The controls of a block's samples, and a stretch of them in which the
+    // mode coefficients and the mode count hold run stage by stage.
+    struct BlockControls;
+    void runStretch (float* left, float* right, const BlockControls& c, int from, int to, int modes) noexcept;
+    bool controlsHold (float tone, int modes) const noexcept;
+    void runModes (const float (*feed)[2], float (*smooths)[2], double (*sums)[2][2], int from, int to, int modes) noexcept;
 
     // One resonant mode of both channels (left, right), laid out so that the
     // two channels update as one pair of doubles.

@@ -302,6 +302,10 @@ private:
     void processStereo (float& left, float& right) noexcept;
     void processMotion (float& left, float& right) noexcept;
     void processFuzz (float& left, float& right) noexcept;
+    // Fuzz over up to `n` samples of a block while its rows hold (nothing
+    // ramps or modulates, no tempo sync): what as many calls of process give.
+    // Returns how many samples it ran (0: the rows do not hold).
+    int processFuzzBlock (float* left, float* right, int n) noexcept;
     void processLoFi (float& left, float& right) noexcept;
     void processBuffer (float& left, float& right) noexcept;
     void processCrystalReverb (float& left, float& right) noexcept;

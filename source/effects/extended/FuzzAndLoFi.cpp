@@ -1,4 +1,6 @@
 #include "effects/extended/ExtendedFxProcessor.h"
+#include "effects/extended/Fft1024.h"
+#include "effects/extended/FuzzShapeAvx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +189,189 @@ void ExtendedFxProcessor::processFuzz (float& left, float& right) noexcept
     _mm_store_ps (out, y);
     left = out[0];
     right = out[1];
+}
+
+// While the rows hold, Fuzz's stages run one after another over the block,
+// each with its state in registers: the input frame, the followers and the
+// band split (one register: both one-poles of both channels), the sag's
+// division four samples at a time, the shaper, then the anti-alias cascade
+// and the two one-poles closing the chain. Each value is the one
+// processFuzz computes, in the same order of operations.
+int ExtendedFxProcessor::processFuzzBlock (float* left, float* right, int n) noexcept
+{
+    if (! prepared || ! effectiveSteady || ! modulationIsZero() || historyLength > 0 || (settings.sync && descriptor->tempoSync))
+        return 0;
+    constexpr int maxBlock = 64;
+    n = std::min (n, maxBlock);
+    if (n <= 0)
+        return 0;
+    rowsHeld = true;
+    historyFrozen = false;
+
+    const int mode = settings.mode;
+    if (effective[0] != fuzzDriveDb)
+    {
+        fuzzDriveDb = effective[0];
+        fuzzDriveGain = std::pow (10.0f, fuzzDriveDb / 20.0f);
+    }
+    const float tone = effective[1];
+    const float bias = effective[2] * 0.003f;
+    const float lowGain = effective[4] != 0.0f ? std::pow (10.0f, effective[4] / 20.0f) : 1.0f;
+    const float highGain = effective[5] != 0.0f ? std::pow (10.0f, effective[5] / 20.0f) : 1.0f;
+    const __m128 crossoverG = _mm_set1_ps (memoCoefficient (coefficientMemos[crossoverMemo], effective[6]));
+    const __m128 dcG = _mm_set1_ps (memoCoefficient (coefficientMemos[dcMemo], 12.0f));
+    const __m128 toneG = _mm_set1_ps (memoCoefficient (coefficientMemos[toneMemo], tone));
+    auto& sL = fuzzFilterStates[0];
+    auto& sR = fuzzFilterStates[1];
+
+    // The input frame, the followers and the bands. Lanes of a band sample:
+    // low left, low right, high left, high right.
+    alignas (16) float bands[maxBlock][4];
+    alignas (16) float sag[maxBlock];
+    {
+        for (int k = 0; k + 4 <= n; k += 4)
+        {
+            _mm_storeu_ps (left + k, sanitize4 (_mm_loadu_ps (left + k)));
+            _mm_storeu_ps (right + k, sanitize4 (_mm_loadu_ps (right + k)));
+        }
+        for (int k = n & ~3; k < n; ++k)
+        {
+            left[k] = sanitizeSample (left[k]);
+            right[k] = sanitizeSample (right[k]);
+        }
+        // Both followers in the two lanes of a pair of doubles, the rise or
+        // fall coefficient picked by mask.
+        __m128 followers = _mm_setr_ps (envelopeFast, envelopeTransient, 0.0f, 0.0f);
+        const __m128d rise = _mm_setr_pd (envelopeFastAttack, envelopeTransientAttack);
+        const __m128d fall = _mm_setr_pd (envelopeFastRelease, envelopeTransientRelease);
+        __m128 split = _mm_setr_ps (sL[0], sR[0], sL[1], sR[1]);
+        const __m128 highLanes = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
+        const __m128 gains = _mm_setr_ps (lowGain, lowGain, highGain, highGain);
+        for (int k = 0; k < n; ++k)
+        {
+            const float l = left[k], r = right[k];
+            if (followsEnvelopes)
+            {
+                const __m128d p = _mm_set1_pd (std::max (std::abs (l), std::abs (r)));
+                const __m128d state = _mm_cvtps_pd (followers);
+                const __m128d up = _mm_cmpgt_pd (p, state);
+                const __m128d coefficient = _mm_or_pd (_mm_and_pd (up, rise), _mm_andnot_pd (up, fall));
+                followers = _mm_cvtpd_ps (_mm_add_pd (state, _mm_mul_pd (coefficient, _mm_sub_pd (p, state))));
+            }
+            sag[k] = _mm_cvtss_f32 (followers);
+            const __m128 x = _mm_setr_ps (l, r, l, r);
+            const __m128 y = onePoleStep4 (x, crossoverG, split);
+            _mm_store_ps (bands[k], _mm_mul_ps (select (highLanes, _mm_sub_ps (x, y), y), gains));
+        }
+        alignas (16) float held[4];
+        _mm_store_ps (held, followers);
+        const float fast = held[0], transient = held[1];
+        envelopeFast = fast;
+        envelopeTransient = transient;
+        alignas (16) float states[4];
+        _mm_store_ps (states, split);
+        sL[0] = states[0];
+        sR[0] = states[1];
+        sL[1] = states[2];
+        sR[1] = states[3];
+    }
+
+    // The sagging drive of each sample.
+    alignas (16) float drives[maxBlock];
+    {
+        const __m128 gain = _mm_set1_ps (fuzzDriveGain), amount = _mm_set1_ps (effective[3]);
+        int k = 0;
+        for (; k + 4 <= n; k += 4)
+            _mm_store_ps (drives + k, _mm_div_ps (gain, _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (sag + k), amount), _mm_set1_ps (0.025f)),
+                                                                   _mm_set1_ps (1.0f))));
+        for (; k < n; ++k)
+            drives[k] = fuzzDriveGain / (sag[k] * effective[3] * 0.025f + 1.0f);
+    }
+
+    // The shaper: with oversampling, each sample's eight sub-samples in two
+    // registers (channel pairs of sub-samples 1-2 and 3-4).
+    alignas (16) float shaped[maxBlock][8];
+    const bool oversampled = settings.highQuality;
+    const bool wide = oversampled && mode != multiband && extendedFxAvx2Enabled();
+    if (wide)
+    {
+        const float previous[4] = { fuzzPrevious[0][0], fuzzPrevious[1][0], fuzzPrevious[0][1], fuzzPrevious[1][1] };
+        fuzzavx2::ShapeJob job;
+        job.bands = bands;
+        job.previous = previous;
+        job.drives = drives;
+        job.bias = bias;
+        job.mode = mode;
+        job.count = n;
+        fuzzavx2::shape (job, shaped);
+    }
+    for (int k = 0; k < (wide ? 0 : n); ++k)
+    {
+        const float drive = drives[k];
+        auto scalarShape = [this, drive, bias] (float l, float h) noexcept { return fuzzShape (l, h, drive, bias); };
+        const __m128 band = _mm_load_ps (bands[k]);
+        if (oversampled)
+        {
+            const __m128 previous = k == 0 ? _mm_setr_ps (fuzzPrevious[0][0], fuzzPrevious[1][0], fuzzPrevious[0][1], fuzzPrevious[1][1])
+                                           : _mm_load_ps (bands[k - 1]);
+            const __m128 loPrev = _mm_movelh_ps (previous, previous), hiPrev = _mm_movehl_ps (previous, previous);
+            const __m128 loStep = _mm_sub_ps (_mm_movelh_ps (band, band), loPrev), hiStep = _mm_sub_ps (_mm_movehl_ps (band, band), hiPrev);
+            const __m128 f12 = _mm_setr_ps (0.25f, 0.25f, 0.5f, 0.5f), f34 = _mm_setr_ps (0.75f, 0.75f, 1.0f, 1.0f);
+            _mm_store_ps (shaped[k], shapeLanes (mode, _mm_add_ps (loPrev, _mm_mul_ps (f12, loStep)), _mm_add_ps (hiPrev, _mm_mul_ps (f12, hiStep)),
+                                                 drive, bias, scalarShape));
+            _mm_store_ps (shaped[k] + 4, shapeLanes (mode, _mm_add_ps (loPrev, _mm_mul_ps (f34, loStep)),
+                                                     _mm_add_ps (hiPrev, _mm_mul_ps (f34, hiStep)), drive, bias, scalarShape));
+        }
+        else
+        {
+            _mm_store_ps (shaped[k] + 4, shapeLanes (mode, band, _mm_movehl_ps (band, band), drive, bias, scalarShape));
+        }
+    }
+    fuzzPrevious[0] = { bands[n - 1][0], bands[n - 1][2] };
+    fuzzPrevious[1] = { bands[n - 1][1], bands[n - 1][3] };
+
+    // The anti-alias cascade, the DC blocker and the tone filter.
+    auto& fl = antiAliasFilters[0];
+    auto& fr = antiAliasFilters[1];
+    const bool filtered = oversampled && ! (fl.factor == 1 && fr.factor == 1);
+    SectionLanes first (fl.section1, fr.section1), second (fl.section2, fr.section2);
+    __m128 dcState = _mm_setr_ps (sL[2], sR[2], 0.0f, 0.0f);
+    __m128 toneState = _mm_setr_ps (sL[3], sR[3], 0.0f, 0.0f);
+    for (int k = 0; k < n; ++k)
+    {
+        const __m128 in34 = _mm_load_ps (shaped[k] + 4);
+        __m128 t;
+        if (filtered)
+        {
+            const __m128 in12 = flushToZero4 (_mm_load_ps (shaped[k])), in34f = flushToZero4 (in34);
+            second.process (first.process (in12));
+            second.process (first.process (_mm_movehl_ps (in12, in12)));
+            second.process (first.process (in34f));
+            t = second.process (first.process (_mm_movehl_ps (in34f, in34f)));
+        }
+        else
+        {
+            t = oversampled ? _mm_movehl_ps (in34, in34) : in34;
+        }
+        const __m128 dcFree = _mm_sub_ps (t, onePoleStep4 (t, dcG, dcState));
+        const __m128 y = sanitize4 (_mm_mul_ps (onePoleStep4 (dcFree, toneG, toneState), _mm_set1_ps (0.75f)));
+        _mm_store_ss (left + k, y);
+        _mm_store_ss (right + k, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    if (filtered)
+    {
+        first.store (fl.section1, fr.section1);
+        second.store (fl.section2, fr.section2);
+    }
+    alignas (16) float dc[4], toned[4];
+    _mm_store_ps (dc, dcState);
+    _mm_store_ps (toned, toneState);
+    sL[2] = dc[0];
+    sR[2] = dc[1];
+    sL[3] = toned[0];
+    sR[3] = toned[1];
+    sampleCounter += (std::uint64_t) n;
+    return n;
 }
 
 void ExtendedFxProcessor::processLoFi (float& left, float& right) noexcept
