@@ -185,7 +185,9 @@ public:
     const VoiceFilter& getFilter (int index) const noexcept { return filters[(std::size_t) index]; }
     const std::array<float, 4>& getCornerGains() const noexcept { return cornerGains; }
     const NebulaCloud& getCloud (int oscillator) const noexcept { return clouds[(std::size_t) oscillator]; }
-    const Envelope& getEnvelope (int index) const noexcept { return envelopes[(std::size_t) index]; }
+    // An envelope as it stands, with any steps it owes taken (ENV 2-4 that
+    // nothing reads take their steps only when something does).
+    Envelope getEnvelope (int index) const noexcept;
     const ModMatrix& getModMatrix() const noexcept { return matrix; }
     const ModDestinationValues& getModulation() const noexcept { return modulation; }
     std::uint32_t getRandomState() const noexcept { return randomState; }
@@ -214,6 +216,13 @@ public:
     // on its own, the reference that preparing a stretch of samples in which
     // nothing moves in one pass matches bit for bit.
     static void setQuietStretches (bool on) noexcept;
+    // Tests only (not while audio runs): false sets every render call up
+    // afresh (the oscillators' state and the control update worked out again,
+    // the pitch and filters refreshed at the block start) and has the
+    // modulators nobody reads take their steps at every call's end: the
+    // reference that carrying all this from one call to the next while
+    // nothing outside the render moved matches bit for bit.
+    static void setKeepSetUpBetweenCalls (bool keep) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -412,10 +421,16 @@ private:
     void evaluateModulationInFull() noexcept;
     // The per-voice modulators nothing but the telemetry reads in this block.
     std::uint32_t findUnreadModulators() const noexcept;
-    // Takes the modulator steps evaluateModulation only counted.
+    // Takes the modulator steps evaluateModulation only counted. The steps
+    // are owed across render calls too, while the same modulators go unread:
+    // everything that touches a modulator from outside the render (a note,
+    // a setting, the tempo, the transport, the quality, a reset) settles
+    // them first, and the read-outs show them settled.
     void settleModulators() noexcept;
-    // Called when a block's internal samples are done: nothing is owed
-    // between blocks, and the next block writes its steady sources afresh.
+    // Envelope e (0-3) as it stands once its owed steps are taken.
+    Envelope settledEnvelope (std::size_t e) const noexcept;
+    // Called when a call's internal samples are done: the next call writes
+    // its steady sources afresh and works out which modulators go unread.
     void finishModulationBlock() noexcept;
     void computeSculpt (SampleState& s) const noexcept;
     void updateCornerGains (const SampleState& s) noexcept;
@@ -466,6 +481,17 @@ private:
     bool controlUpdatesPass() const noexcept;
     // What every call that renders a block does before and after its passes.
     void beginVoiceBlock() noexcept;
+    // Something outside the render calls moved what the oscillators' state
+    // or a control update reads (a note, the bend, the settings, the
+    // quality, the banks) since the last call: the next one starts its
+    // state cache and the control update afresh. While nothing did, a call
+    // carries them on from the last one, as one longer call would.
+    bool setUpMoved = true;
+    // Whether the pitch and filters may be left as they are at a block start:
+    // nothing moved since the last call, and its last control update still
+    // answered to every input.
+    bool setUpHolds() const noexcept;
+    static bool keepsSetUpBetweenCalls() noexcept;
 
     // Caches that skip unchanged pan, pitch, corner-gain and drive computations.
     std::array<float, 12> panCacheKey {};

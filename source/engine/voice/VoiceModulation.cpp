@@ -277,10 +277,27 @@ void SynthVoice::settleModulators() noexcept
             msegs[m].advanceBy (steps);
 }
 
+Envelope SynthVoice::settledEnvelope (std::size_t e) const noexcept
+{
+    auto envelope = envelopes[e];
+    if (e > 0 && (deferredModulators & envelopeBit (e - 1)) != 0)
+        envelope.advanceBy (modulatorBacklog);
+    return envelope;
+}
+
+Envelope SynthVoice::getEnvelope (int index) const noexcept
+{
+    return settledEnvelope ((std::size_t) index);
+}
+
 void SynthVoice::finishModulationBlock() noexcept
 {
+    // The steps owed stay owed into the next call (see settleModulators)
+    // unless they grow large: taken in parts they leave the same state.
+    constexpr int largestBacklog = 1 << 24;
     modulationQuiet = false;
-    settleModulators();
+    if (! keepsSetUpBetweenCalls() || modulatorBacklog >= largestBacklog)
+        settleModulators();
     steadySourcesStale = true;
     modulationPlanStale = true;
 }

@@ -47,19 +47,34 @@ float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
 bool endRunsAtControlUpdates = false;
 bool quietStretches = true;
+bool keepSetUp = true;
 } // namespace
 
 void SynthVoice::setEndRunsAtControlUpdates (bool end) noexcept { endRunsAtControlUpdates = end; }
 void SynthVoice::setQuietStretches (bool on) noexcept { quietStretches = on; }
+void SynthVoice::setKeepSetUpBetweenCalls (bool keep) noexcept { keepSetUp = keep; }
+bool SynthVoice::keepsSetUpBetweenCalls() noexcept { return keepSetUp; }
+
+bool SynthVoice::setUpHolds() const noexcept
+{
+    return keepSetUp && ! setUpMoved && controlSettled;
+}
 
 // Settings, note events and controllers change only between these calls, so
 // what a call's passes hold within it (the oscillators' state, the velocity's
-// gain, the settled control update, deferred modulator steps) is set up once
-// at its start and settled once at its end, not at every pass.
+// gain, the settled control update) is set up once at its start, not at every
+// pass. The state and the settled update carry on from the last call while
+// nothing outside the render moved what they read (setUpMoved): every input
+// that moves within a call is compared or tracked where it is read, so the
+// call then goes on exactly as one longer call would.
 void SynthVoice::beginVoiceBlock() noexcept
 {
-    stateCacheValid = false;
-    controlSettled = false;
+    if (setUpMoved || ! keepSetUp)
+    {
+        stateCacheValid = false;
+        controlSettled = false;
+        setUpMoved = false;
+    }
     blockVelocityGain = settings.fixedVelocityEnabled ? velocity
                                                       : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
 }
