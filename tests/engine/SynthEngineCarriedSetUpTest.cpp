@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -26,11 +27,13 @@ using kvane::SynthEngine;
 using kvane::SynthVoice;
 namespace EventType = kvane::EngineEventType;
 
-constexpr int blockSize = 16;
-constexpr int numBlocks = 160;
-constexpr int moveBlock = 30;   // the row's move
-constexpr int routeBlock = 70;  // routes start reading the modulators
-constexpr int releaseBlock = 110;
+// Small blocks, not all of them whole control intervals, so a block may
+// start between two control updates.
+constexpr int blockSizes[] { 16, 11, 16, 5 };
+constexpr int numBlocks = 240;
+constexpr int moveBlock = 80; // the row's move, once the note's smoothers have landed
+constexpr int routeBlock = 140; // routes start reading the modulators
+constexpr int releaseBlock = 190;
 
 EngineEvent event (int type, int key, float value, int offset)
 {
@@ -44,10 +47,11 @@ EngineEvent event (int type, int key, float value, int offset)
     return e;
 }
 
-// Unison, per-voice LFOs (one free-running, one tempo-synced, one restarted
+// Three voices (a fourth note takes one over), unison, per-voice LFOs (one free-running, one tempo-synced, one restarted
 // by the transport), ENV 2 and MSEG 1: none of them read until routeBlock.
 void basePatch (EngineParameters& p)
 {
+    p.voiceCount = 3;
     p.unisonVoices = 3;
     p.unisonDetuneCents = 12.0f;
     p.osc2Gain = 0.4f;
@@ -88,9 +92,11 @@ void readModulators (EngineParameters& p)
 // One engine and the record it is handed, as the processor keeps them.
 struct Player
 {
-    explicit Player (bool carry) : keepSetUp (carry)
+    Player (bool carry, const std::function<void (EngineParameters&)>& patch) : keepSetUp (carry)
     {
         basePatch (*record);
+        if (patch)
+            patch (*record);
         engine->prepare (48000.0);
         engine->setTempo (120.0);
     }
@@ -98,9 +104,10 @@ struct Player
     // Applies the record (compared when changed) and renders one block.
     void block (bool changed, const std::vector<EngineEvent>& events)
     {
+        const int blockSize = blockSizes[blocks++ % std::size (blockSizes)];
         SynthVoice::setKeepSetUpBetweenCalls (keepSetUp);
         engine->applyParameters (*record, changed);
-        std::vector<float> left (blockSize), right (blockSize);
+        std::vector<float> left ((std::size_t) blockSize), right ((std::size_t) blockSize);
         engine->render (left.data(), right.data(), blockSize, events.data(), (int) events.size());
         out.insert (out.end(), left.begin(), left.end());
         out.insert (out.end(), right.begin(), right.end());
@@ -108,6 +115,7 @@ struct Player
     }
 
     bool keepSetUp;
+    int blocks = 0;
     std::unique_ptr<SynthEngine> engine = std::make_unique<SynthEngine>();
     std::unique_ptr<EngineParameters> record = std::make_unique<EngineParameters>();
     std::vector<float> out;
@@ -117,9 +125,9 @@ struct Player
 // (true when it did) and the events it adds to that block.
 using Move = std::function<bool (Player&, std::vector<EngineEvent>&)>;
 
-std::vector<float> play (bool carry, const Move& move)
+std::vector<float> play (bool carry, const Move& move, const std::function<void (EngineParameters&)>& patch)
 {
-    Player player (carry);
+    Player player (carry, patch);
     for (int b = 0; b < numBlocks; ++b)
     {
         std::vector<EngineEvent> events;
@@ -167,6 +175,12 @@ TEST (SynthEngineCarriedSetUp, EveryMoveBetweenBlocksPlaysAsSettingUpEveryCall)
     {
         const char* name;
         Move move;
+        std::function<void (EngineParameters&)> patch = {}; // on top of basePatch
+    };
+    const auto legato = [] (EngineParameters& p)
+    {
+        p.voiceMode = 2;
+        p.glideSeconds = 0.03f;
     };
     const Row rows[] {
         { "wavetable position", setting ([] (EngineParameters& p) { p.osc1WavetablePosition = 0.8f; }) },
@@ -179,16 +193,18 @@ TEST (SynthEngineCarriedSetUp, EveryMoveBetweenBlocksPlaysAsSettingUpEveryCall)
         { "drift", setting ([] (EngineParameters& p) { p.soundDnaMotion = 0.8f; }) },
         { "amplitude release", setting ([] (EngineParameters& p) { p.ampReleaseSeconds = 0.9f; }) },
         { "velocity amount", setting ([] (EngineParameters& p) { p.velocityAmount = 0.1f; }) },
-        { "ENV 2 attack", setting ([] (EngineParameters& p) { p.modEnvelopes[0].attackSeconds = 0.2f; }) },
+        { "ENV 2 decay", setting ([] (EngineParameters& p) { p.modEnvelopes[0].decaySeconds = 0.4f; }) },
         { "LFO 1 rate", setting ([] (EngineParameters& p) { p.lfos[0].rateHz = 11.0f; }) },
         { "MSEG 1 length", setting ([] (EngineParameters& p) { p.msegs[0].durationSeconds = 0.05f; }) },
         { "a route reading LFO 1",
           setting ([] (EngineParameters& p)
                    { route (p, 0, kvane::ModSource::Lfo1, kvane::ModDestination::Filter1Cutoff, 0.6f); }) },
         { "quality", setting ([] (EngineParameters& p) { p.qualityMode = 2; }) },
-        { "a note", events ({ event (EventType::noteOn, 70, 0.0f, 5) }) },
+        { "a note taking a voice over", events ({ event (EventType::noteOn, 70, 0.0f, 5) }) },
         { "a note off", events ({ event (EventType::noteOff, 55, 0.0f, 5) }) },
         { "the same note again", events ({ event (EventType::noteOn, 48, 0.0f, 9) }) },
+        { "a legato note gliding", events ({ event (EventType::noteOn, 70, 0.0f, 5) }), legato },
+        { "a legato note released", events ({ event (EventType::noteOff, 63, 0.0f, 5) }), legato },
         { "pitch bend", events ({ event (EventType::pitchBend, 0, 0.4f, 2) }) },
         { "tempo",
           [] (Player& player, std::vector<EngineEvent>&)
@@ -204,18 +220,17 @@ TEST (SynthEngineCarriedSetUp, EveryMoveBetweenBlocksPlaysAsSettingUpEveryCall)
           } },
     };
 
-    const auto unmoved = play (true, {});
     for (const auto& row : rows)
     {
-        const auto afresh = play (false, row.move);
-        const auto carried = play (true, row.move);
+        const auto unmoved = play (true, {}, row.patch);
+        const auto afresh = play (false, row.move, row.patch);
+        const auto carried = play (true, row.move, row.patch);
         ASSERT_EQ (afresh.size(), carried.size());
         std::size_t firstDifference = afresh.size();
         for (std::size_t i = 0; i < afresh.size() && firstDifference == afresh.size(); ++i)
             if (std::memcmp (&afresh[i], &carried[i], sizeof (float)) != 0)
                 firstDifference = i;
-        EXPECT_EQ (firstDifference, afresh.size())
-            << row.name << ": first differs in block " << firstDifference / (2 * blockSize);
+        EXPECT_EQ (firstDifference, afresh.size()) << row.name << ": first differs at " << firstDifference;
         EXPECT_NE (std::memcmp (carried.data(), unmoved.data(), sizeof (float) * carried.size()), 0)
             << row.name << " is not heard";
     }
@@ -226,7 +241,7 @@ TEST (SynthEngineCarriedSetUp, EveryMoveBetweenBlocksPlaysAsSettingUpEveryCall)
 // every call.
 TEST (SynthEngineCarriedSetUp, ReadOutsShowOwedStepsTaken)
 {
-    Player afresh (false), carried (true);
+    Player afresh (false, {}), carried (true, {});
     for (int b = 0; b < 50; ++b)
     {
         std::vector<EngineEvent> events;
