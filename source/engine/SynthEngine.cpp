@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace kvane
 {
@@ -176,6 +177,7 @@ void SynthEngine::reset() noexcept
     mpeMasterBend = 0.0f;
 
     liveMacroValues = parameters.macroValues;
+    voiceExpressionMoved = true;
 
     scopeRing.fill (0.0f);
     scopeWritePosition = 0;
@@ -361,6 +363,7 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     for (auto& m : p.macroValues)
         m = std::clamp (m, 0.0f, 1.0f);
     liveMacroValues = p.macroValues;
+    voiceExpressionMoved = true;
 
     // The record is final here: nothing writes parameters until the next apply.
     // The voices read every section but the routes (which their matrices take
@@ -444,6 +447,7 @@ void SynthEngine::applyToVoices (std::uint32_t changed, std::uint32_t heldGenera
     const auto& p = parameters;
     const bool keepRoutes = (changed & (section::modRoutes | section::routing)) == 0;
     const bool keepModulators = (changed & (section::modulators | section::routing)) == 0;
+    const bool pushExpression = std::exchange (voiceExpressionMoved, false);
     for (auto bits = voicesMaybeActive; bits != 0; bits &= bits - 1)
     {
         auto& voice = voices[std::countr_zero (bits)];
@@ -469,7 +473,7 @@ void SynthEngine::applyToVoices (std::uint32_t changed, std::uint32_t heldGenera
                 voice.applySettings (p, voiceSettings);
             taken = recordGeneration;
         }
-        if (voice.isActive())
+        if (pushExpression && voice.isActive())
         {
             pushVoiceExpression (voice);
             // The voice has just brought its pitch up to date with the bend it

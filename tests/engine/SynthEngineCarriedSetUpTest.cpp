@@ -262,4 +262,56 @@ TEST (SynthEngineCarriedSetUp, ReadOutsShowOwedStepsTaken)
     }
     EXPECT_GT (c.getEnvelope (1).getLevel(), 0.0f); // ENV 2 is on its way
 }
+// What the voices are handed at a block start besides the settings (the
+// controllers, macros and bend of their channel) they hold until an event or
+// a record moves it; then the next block hands it again. Each row moves it
+// one way and reads what a playing voice holds a block later.
+TEST (SynthEngineCarriedSetUp, VoicesTakeTheChannelStateInTheBlockAfterItMoved)
+{
+    struct Row
+    {
+        const char* name;
+        Move move;
+        std::function<float (const SynthVoice&)> read;
+        float expected;
+    };
+    const Row rows[] {
+        { "a macro moved by MIDI returns to the record's value", events ({ event (EventType::macro, 2, 0.9f, 3) }),
+          [] (const SynthVoice& v) { return v.getMacro (2); }, 0.25f },
+        { "a macro moved in the record", setting ([] (EngineParameters& p) { p.macroValues[2] = 0.6f; }),
+          [] (const SynthVoice& v) { return v.getMacro (2); }, 0.6f },
+        { "the bend range with a bend held", setting ([] (EngineParameters& p) { p.pitchBendRange = 12.0f; }),
+          [] (const SynthVoice& v) { return v.getPitchBend(); }, 6.0f },
+        { "the controller the voices read", setting ([] (EngineParameters& p) { p.modMidiCcNumber = 20; }),
+          [] (const SynthVoice& v) { return v.getMidiCc(); }, 0.75f },
+    };
+    for (const auto& row : rows)
+    {
+        Player player (true,
+                       [] (EngineParameters& p)
+                       {
+                           p.macroValues[2] = 0.25f;
+                           p.pitchBendRange = 2.0f;
+                           p.modMidiCcNumber = 1;
+                       });
+        for (int b = 0; b < 8; ++b)
+        {
+            std::vector<EngineEvent> events;
+            bool changed = b == 0;
+            if (b == 0)
+            {
+                events.push_back (event (EventType::noteOn, 60, 0.0f, 0));
+                events.push_back (event (EventType::pitchBend, 0, 0.5f, 1));
+                auto cc = event (EventType::controller, 0, 0.75f, 1);
+                cc.controller = 20;
+                events.push_back (cc);
+            }
+            if (b == 5)
+                changed = row.move (player, events);
+            player.block (changed, events);
+        }
+        ASSERT_TRUE (player.engine->getVoice (0).isActive()) << row.name;
+        EXPECT_EQ (row.read (player.engine->getVoice (0)), row.expected) << row.name;
+    }
+}
 } // namespace

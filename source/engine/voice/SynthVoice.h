@@ -430,8 +430,12 @@ private:
     // Envelope e (0-3) as it stands once its owed steps are taken.
     Envelope settledEnvelope (std::size_t e) const noexcept;
     // Called when a call's internal samples are done: the next call writes
-    // its steady sources afresh and works out which modulators go unread.
+    // its steady sources afresh.
     void finishModulationBlock() noexcept;
+    // Called as a call begins: the plan of which modulators go unread is
+    // worked out afresh after a move of the set-up.
+    void beginModulationBlock (bool setUpMovedSinceLastCall) noexcept;
+    std::uint32_t planSwitches = 0; // the shortcut switches the plan was made under
     void computeSculpt (SampleState& s) const noexcept;
     void updateCornerGains (const SampleState& s) noexcept;
     void writeTelemetry (const SampleState& s) noexcept;
@@ -558,11 +562,12 @@ private:
     int modulatorBacklog = 0;             // steps the deferred modulators have not taken yet
     std::uint32_t deferredModulators = 0; // which modulators they are (bits: LFO 1-4, ENV 2-4, MSEG 1-2)
     std::uint32_t unreadModulators = 0;   // which ones nothing reads in this block
-    bool modulationPlanStale = true;      // unreadModulators is to be worked out afresh
+    bool modulationPlanStale = true;      // unreadModulators is to be worked out afresh (a move of the routes,
+                                          // the FM index's source or the scopes)
     bool steadySourcesStale = true;       // the source values that change only between blocks
-    // Until the block's end nothing reads the modulators (no route, no FM
-    // index source, no smoother moving) and the modulation stays zero: a
-    // sample without the telemetry only counts the deferred steps.
+    // Until the plan goes stale nothing reads the modulators (no route, no FM
+    // index source) and the modulation stays zero: a sample without the
+    // telemetry only counts the deferred steps.
     bool modulationQuiet = false;
     bool routesKept = false; // see keepRoutesAtNextSettings
     bool modulatorsKept = false; // see keepModulatorsAtNextSettings

@@ -69,6 +69,7 @@ bool SynthVoice::setUpHolds() const noexcept
 // call then goes on exactly as one longer call would.
 void SynthVoice::beginVoiceBlock() noexcept
 {
+    beginModulationBlock (setUpMoved);
     if (setUpMoved || ! keepSetUp)
     {
         stateCacheValid = false;

@@ -466,6 +466,12 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
                                | VoiceSettings::filtersGroup;
     if ((changes.groups & setUpGroups) != 0 || ! smootherTargetsKept || ! routesKept)
         setUpMoved = true;
+    // The scopes decide which modulators the voice runs.
+    if ((changes.groups & VoiceSettings::modulatorsGroup) != 0)
+    {
+        modulationPlanStale = true;
+        modulationQuiet = false;
+    }
 
     // Only the groups that differ are copied: the voice holds the rest already.
     VoiceSettings::copyGroups (taken, settings, changes.groups);
