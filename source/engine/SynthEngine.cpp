@@ -363,7 +363,9 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     for (auto& m : p.macroValues)
         m = std::clamp (m, 0.0f, 1.0f);
     liveMacroValues = p.macroValues;
-    voiceExpressionMoved = true;
+    // The macros, the bend ranges and the controller the voices read.
+    if ((changed & (section::ampVoiceMidi | section::modulators)) != 0)
+        voiceExpressionMoved = true;
 
     // The record is final here: nothing writes parameters until the next apply.
     // The voices read every section but the routes (which their matrices take
