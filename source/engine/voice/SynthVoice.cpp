@@ -263,6 +263,7 @@ void SynthVoice::reset() noexcept
     }
     nebulaAmount.setCurrentAndTargetValue (0.0f);
     driftPhase = 0.0;
+    driftStepsOwed = 0;
     driftValue = 0.0f;
     noise.clear();
     telemetry = {};

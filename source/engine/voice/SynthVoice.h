@@ -218,10 +218,11 @@ public:
     static void setQuietStretches (bool on) noexcept;
     // Tests only (not while audio runs): false sets every render call up
     // afresh (the oscillators' state and the control update worked out again,
-    // the pitch and filters refreshed at the block start) and has the
-    // modulators nobody reads take their steps at every call's end: the
-    // reference that carrying all this from one call to the next while
-    // nothing outside the render moved matches bit for bit.
+    // the pitch and filters refreshed at the block start), has the
+    // modulators nobody reads take their steps at every call's end and the
+    // drift phase step on every sample: the reference that carrying all this
+    // from one call to the next while nothing outside the render moved (and
+    // counting the steps of a drift phase nobody reads) matches bit for bit.
     static void setKeepSetUpBetweenCalls (bool keep) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
@@ -336,6 +337,13 @@ private:
         return { half (x), half (y) };
     }
     void updateDriftStep (float drift) noexcept;
+    // The drift phase moves on every internal sample; while the amount is 0
+    // nothing reads it, and its steps are only counted (driftStepsOwed),
+    // to be taken at the step they were made at before anything reads the
+    // phase or changes the step.
+    void stepDriftPhase (int steps) noexcept;
+    void oweDriftSteps (int steps) noexcept;
+    void settleDriftPhase() noexcept;
 
     // The sources' part of an internal sample: the oscillators, sub and noise,
     // the panned sums and the routing into the filters' inputs of out. A
@@ -610,6 +618,7 @@ private:
     int controlCountdown = 0;
     LinearSmoother driftAmount;
     double driftPhase = 0.0;
+    int driftStepsOwed = 0;
     float driftValue = 0.0f;
     double driftStep = 0.0;                // the phase step for the amount and rate below
     float driftStepAmount = -1.0f;         // no amount yet
