@@ -23,6 +23,22 @@ namespace
 {
 constexpr std::align_val_t voiceAlignment { 32 };
 
+// What the voices are handed at a block start besides the settings reads
+// these of the record alone (compared to the bit).
+struct VoiceExpressionInputs
+{
+    std::array<float, 8> macros;
+    float bendRange, memberBendRange, masterBendRange;
+    std::int32_t mpe, controller;
+};
+static_assert (sizeof (VoiceExpressionInputs) == 13 * 4, "compared as plain bytes");
+
+VoiceExpressionInputs voiceExpressionOf (const EngineParameters& p) noexcept
+{
+    return { p.macroValues, p.pitchBendRange, p.mpeMemberBendRange, p.mpeMasterBendRange, p.mpeEnabled ? 1 : 0,
+             p.modMidiCcNumber };
+}
+
 // A voice as the constructor leaves it: zero-filled, then constructed.
 void buildVoice (SynthVoice* at) noexcept
 {
@@ -321,6 +337,7 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     const auto oldInputMode = parameters.midiInputMode;
     const auto oldInputChannel = parameters.midiInputChannel;
     const auto oldMemberChannels = parameters.mpeMemberChannels;
+    const auto oldExpression = voiceExpressionOf (parameters);
 
     // What requestsDeclick compares lies in these sections alone, and of the
     // slots, in those the moved pieces hold (the slots' kinds and modes are
@@ -363,8 +380,8 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     for (auto& m : p.macroValues)
         m = std::clamp (m, 0.0f, 1.0f);
     liveMacroValues = p.macroValues;
-    // The macros, the bend ranges and the controller the voices read.
-    if ((changed & (section::ampVoiceMidi | section::modulators)) != 0)
+    const auto expression = voiceExpressionOf (p);
+    if (std::memcmp (&expression, &oldExpression, sizeof expression) != 0)
         voiceExpressionMoved = true;
 
     // The record is final here: nothing writes parameters until the next apply.
