@@ -427,7 +427,8 @@ private:
     void endChainRun() noexcept;
     void evaluateModulation() noexcept;
     void evaluateModulationInFull() noexcept;
-    // The per-voice modulators nothing but the telemetry reads in this block.
+    // The per-voice modulators nothing but the telemetry reads, as long as
+    // the plan holds.
     std::uint32_t findUnreadModulators() const noexcept;
     // Takes the modulator steps evaluateModulation only counted. The steps
     // are owed across render calls too, while the same modulators go unread:
@@ -569,7 +570,7 @@ private:
     ModSourceValues sourceValues;
     int modulatorBacklog = 0;             // steps the deferred modulators have not taken yet
     std::uint32_t deferredModulators = 0; // which modulators they are (bits: LFO 1-4, ENV 2-4, MSEG 1-2)
-    std::uint32_t unreadModulators = 0;   // which ones nothing reads in this block
+    std::uint32_t unreadModulators = 0;   // which ones nothing reads while the plan holds
     bool modulationPlanStale = true;      // unreadModulators is to be worked out afresh (a move of the routes,
                                           // the FM index's source or the scopes)
     bool steadySourcesStale = true;       // the source values that change only between blocks
