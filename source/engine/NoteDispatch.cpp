@@ -34,6 +34,7 @@ std::size_t channelIndex (int channel) noexcept
 void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
 {
     auto event = incoming;
+    voiceExpressionMoved = true;
 
     if (event.type == EngineEventType::noteOn && parameters.fixedVelocityEnabled)
     {

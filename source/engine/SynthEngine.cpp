@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace kvane
 {
@@ -21,6 +22,22 @@ namespace section = recordsection;
 namespace
 {
 constexpr std::align_val_t voiceAlignment { 32 };
+
+// What the voices are handed at a block start besides the settings reads
+// these of the record alone (compared to the bit).
+struct VoiceExpressionInputs
+{
+    std::array<float, 8> macros;
+    float bendRange, memberBendRange, masterBendRange;
+    std::int32_t mpe, controller;
+};
+static_assert (sizeof (VoiceExpressionInputs) == 13 * 4, "compared as plain bytes");
+
+VoiceExpressionInputs voiceExpressionOf (const EngineParameters& p) noexcept
+{
+    return { p.macroValues, p.pitchBendRange, p.mpeMemberBendRange, p.mpeMasterBendRange, p.mpeEnabled ? 1 : 0,
+             p.modMidiCcNumber };
+}
 
 // A voice as the constructor leaves it: zero-filled, then constructed.
 void buildVoice (SynthVoice* at) noexcept
@@ -176,6 +193,7 @@ void SynthEngine::reset() noexcept
     mpeMasterBend = 0.0f;
 
     liveMacroValues = parameters.macroValues;
+    voiceExpressionMoved = true;
 
     scopeRing.fill (0.0f);
     scopeWritePosition = 0;
@@ -319,6 +337,7 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     const auto oldInputMode = parameters.midiInputMode;
     const auto oldInputChannel = parameters.midiInputChannel;
     const auto oldMemberChannels = parameters.mpeMemberChannels;
+    const auto oldExpression = voiceExpressionOf (parameters);
 
     // What requestsDeclick compares lies in these sections alone, and of the
     // slots, in those the moved pieces hold (the slots' kinds and modes are
@@ -361,6 +380,9 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     for (auto& m : p.macroValues)
         m = std::clamp (m, 0.0f, 1.0f);
     liveMacroValues = p.macroValues;
+    const auto expression = voiceExpressionOf (p);
+    if (std::memcmp (&expression, &oldExpression, sizeof expression) != 0)
+        voiceExpressionMoved = true;
 
     // The record is final here: nothing writes parameters until the next apply.
     // The voices read every section but the routes (which their matrices take
@@ -444,6 +466,7 @@ void SynthEngine::applyToVoices (std::uint32_t changed, std::uint32_t heldGenera
     const auto& p = parameters;
     const bool keepRoutes = (changed & (section::modRoutes | section::routing)) == 0;
     const bool keepModulators = (changed & (section::modulators | section::routing)) == 0;
+    const bool pushExpression = std::exchange (voiceExpressionMoved, false);
     for (auto bits = voicesMaybeActive; bits != 0; bits &= bits - 1)
     {
         auto& voice = voices[std::countr_zero (bits)];
@@ -469,7 +492,7 @@ void SynthEngine::applyToVoices (std::uint32_t changed, std::uint32_t heldGenera
                 voice.applySettings (p, voiceSettings);
             taken = recordGeneration;
         }
-        if (voice.isActive())
+        if (pushExpression && voice.isActive())
         {
             pushVoiceExpression (voice);
             // The voice has just brought its pitch up to date with the bend it

@@ -220,6 +220,10 @@ private:
     // latest one is not given the same settings again while it is kept.
     std::uint32_t recordGeneration = 1;
     std::array<std::uint32_t, 64> voiceRecordGeneration {};
+    // An event, a record applied or a reset may have moved what the voices
+    // are handed at a block start besides the settings (the channel's
+    // controllers, the macros, the bend): until one does, they hold it.
+    bool voiceExpressionMoved = true;
     bool prepared = false;
     double sampleRate = 44100.0;
     bool transportPlaying = false;

@@ -92,6 +92,7 @@ void SynthVoice::setOscillatorBanks (const std::array<const WavetableBank*, 4>& 
         oscillators[k].prepare (internalRate, banks[k]);
     }
     subOscillator.prepare (internalRate, factory);
+    setUpMoved = true;
 
     if (isActive())
     {
@@ -104,6 +105,8 @@ void SynthVoice::setOscillatorBanks (const std::array<const WavetableBank*, 4>& 
 //==============================================================================
 void SynthVoice::noteOn (int newNote, float newVelocity, int newChannel, std::uint64_t newStartOrder) noexcept
 {
+    settleModulators();
+    setUpMoved = true;
     // A stolen voice carries on from its last output; a free one starts clean.
     retriggerPending = envelopes[0].isActive();
     if (! retriggerPending)
@@ -174,6 +177,8 @@ void SynthVoice::noteOn (int newNote, float newVelocity, int newChannel, std::ui
 void SynthVoice::legatoNoteOn (int newNote, float newVelocity, int newChannel, std::uint64_t newStartOrder,
                                float glideSeconds, bool restartEnvelopes, bool restartModulators) noexcept
 {
+    settleModulators();
+    setUpMoved = true;
     startOrder = newStartOrder;
     note = std::clamp (newNote, 0, 127);
     channel = std::clamp (newChannel, 1, 16);
@@ -225,6 +230,8 @@ void SynthVoice::legatoNoteOn (int newNote, float newVelocity, int newChannel, s
 
 void SynthVoice::noteOff() noexcept
 {
+    settleModulators();
+    setUpMoved = true;
     keyHeld = false;
     polyPressure = 0.0f;
     envelopes[0].noteOff();
@@ -238,6 +245,8 @@ void SynthVoice::noteOff() noexcept
 
 void SynthVoice::reset() noexcept
 {
+    settleModulators();
+    setUpMoved = true;
     for (auto& oscillator : oscillators)
         oscillator.reset();
     subOscillator.reset();
@@ -254,6 +263,7 @@ void SynthVoice::reset() noexcept
     }
     nebulaAmount.setCurrentAndTargetValue (0.0f);
     driftPhase = 0.0;
+    driftStepsOwed = 0;
     driftValue = 0.0f;
     noise.clear();
     telemetry = {};
@@ -314,6 +324,7 @@ void SynthVoice::swapStates (SynthVoice& a, SynthVoice& b) noexcept
 void SynthVoice::setPitchBend (float semitones) noexcept
 {
     pitchBend = std::isnan (semitones) ? 0.0f : std::clamp (semitones, -96.0f, 96.0f);
+    setUpMoved = true;
     if (isActive())
         updatePitch();
 }
@@ -335,6 +346,7 @@ void SynthVoice::setChannelExpression (float newModWheel, float newChannelPressu
 
 void SynthVoice::setTempo (double bpm) noexcept
 {
+    settleModulators();
     for (auto& lfo : lfos)
         lfo.setTempo (bpm);
     for (auto& mseg : msegs)
@@ -343,6 +355,7 @@ void SynthVoice::setTempo (double bpm) noexcept
 
 void SynthVoice::restartTransportModulators() noexcept
 {
+    settleModulators();
     for (auto& lfo : lfos)
         lfo.retriggerFromTransport();
     for (auto& mseg : msegs)
@@ -493,9 +506,10 @@ SceneEvaluationState SynthVoice::getTelemetry() const noexcept
     state.voiceVelocity = velocity;
     for (std::size_t e = 0; e < envelopes.size(); ++e)
     {
-        state.envelopes[e].level = envelopes[e].getLevel();
-        state.envelopes[e].progress = envelopes[e].getStageProgress();
-        state.envelopes[e].stage = envelopes[e].getStage();
+        const auto envelope = settledEnvelope (e);
+        state.envelopes[e].level = envelope.getLevel();
+        state.envelopes[e].progress = envelope.getStageProgress();
+        state.envelopes[e].stage = envelope.getStage();
     }
     for (std::size_t k = 0; k < 4; ++k)
         state.oscillatorPhases[k] = static_cast<float> (oscillators[k].getPhase (0));

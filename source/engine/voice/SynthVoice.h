@@ -185,7 +185,9 @@ public:
     const VoiceFilter& getFilter (int index) const noexcept { return filters[(std::size_t) index]; }
     const std::array<float, 4>& getCornerGains() const noexcept { return cornerGains; }
     const NebulaCloud& getCloud (int oscillator) const noexcept { return clouds[(std::size_t) oscillator]; }
-    const Envelope& getEnvelope (int index) const noexcept { return envelopes[(std::size_t) index]; }
+    // An envelope as it stands, with any steps it owes taken (ENV 2-4 that
+    // nothing reads take their steps only when something does).
+    Envelope getEnvelope (int index) const noexcept;
     const ModMatrix& getModMatrix() const noexcept { return matrix; }
     const ModDestinationValues& getModulation() const noexcept { return modulation; }
     std::uint32_t getRandomState() const noexcept { return randomState; }
@@ -219,6 +221,14 @@ public:
     // on its own, the reference that preparing a stretch of samples in which
     // nothing moves in one pass matches bit for bit.
     static void setQuietStretches (bool on) noexcept;
+    // Tests only (not while audio runs): false sets every render call up
+    // afresh (the oscillators' state and the control update worked out again,
+    // the pitch and filters refreshed at the block start), has the
+    // modulators nobody reads take their steps at every call's end and the
+    // drift phase step on every sample: the reference that carrying all this
+    // from one call to the next while nothing outside the render moved (and
+    // counting the steps of a drift phase nobody reads) matches bit for bit.
+    static void setKeepSetUpBetweenCalls (bool keep) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -332,6 +342,13 @@ private:
         return { half (x), half (y) };
     }
     void updateDriftStep (float drift) noexcept;
+    // The drift phase moves on every internal sample; while the amount is 0
+    // nothing reads it, and its steps are only counted (driftStepsOwed),
+    // to be taken at the step they were made at before anything reads the
+    // phase or changes the step.
+    void stepDriftPhase (int steps) noexcept;
+    void oweDriftSteps (int steps) noexcept;
+    void settleDriftPhase() noexcept;
 
     // The sources' part of an internal sample: the oscillators, sub and noise,
     // the panned sums and the routing into the filters' inputs of out. A
@@ -432,13 +449,24 @@ private:
     void endChainRun() noexcept;
     void evaluateModulation() noexcept;
     void evaluateModulationInFull() noexcept;
-    // The per-voice modulators nothing but the telemetry reads in this block.
+    // The per-voice modulators nothing but the telemetry reads, as long as
+    // the plan holds.
     std::uint32_t findUnreadModulators() const noexcept;
-    // Takes the modulator steps evaluateModulation only counted.
+    // Takes the modulator steps evaluateModulation only counted. The steps
+    // are owed across render calls too, while the same modulators go unread:
+    // everything that touches a modulator from outside the render (a note,
+    // a setting, the tempo, the transport, the quality, a reset) settles
+    // them first, and the read-outs show them settled.
     void settleModulators() noexcept;
-    // Called when a block's internal samples are done: nothing is owed
-    // between blocks, and the next block writes its steady sources afresh.
+    // Envelope e (0-3) as it stands once its owed steps are taken.
+    Envelope settledEnvelope (std::size_t e) const noexcept;
+    // Called when a call's internal samples are done: the next call writes
+    // its steady sources afresh.
     void finishModulationBlock() noexcept;
+    // Called as a call begins: the plan of which modulators go unread is
+    // worked out afresh after a move of the set-up.
+    void beginModulationBlock (bool setUpMovedSinceLastCall) noexcept;
+    std::uint32_t planSwitches = 0; // the shortcut switches the plan was made under
     void computeSculpt (SampleState& s) const noexcept;
     void updateCornerGains (const SampleState& s) noexcept;
     void writeTelemetry (const SampleState& s) noexcept;
@@ -488,6 +516,17 @@ private:
     bool controlUpdatesPass() const noexcept;
     // What every call that renders a block does before and after its passes.
     void beginVoiceBlock() noexcept;
+    // Something outside the render calls moved what the oscillators' state
+    // or a control update reads (a note, the bend, the settings, the
+    // quality, the banks) since the last call: the next one starts its
+    // state cache and the control update afresh. While nothing did, a call
+    // carries them on from the last one, as one longer call would.
+    bool setUpMoved = true;
+    // Whether the pitch and filters may be left as they are at a block start:
+    // nothing moved since the last call, and its last control update still
+    // answered to every input.
+    bool setUpHolds() const noexcept;
+    static bool keepsSetUpBetweenCalls() noexcept;
 
     // Caches that skip unchanged pan, pitch, corner-gain and drive computations.
     std::array<float, 12> panCacheKey {};
@@ -553,12 +592,13 @@ private:
     ModSourceValues sourceValues;
     int modulatorBacklog = 0;             // steps the deferred modulators have not taken yet
     std::uint32_t deferredModulators = 0; // which modulators they are (bits: LFO 1-4, ENV 2-4, MSEG 1-2)
-    std::uint32_t unreadModulators = 0;   // which ones nothing reads in this block
-    bool modulationPlanStale = true;      // unreadModulators is to be worked out afresh
+    std::uint32_t unreadModulators = 0;   // which ones nothing reads while the plan holds
+    bool modulationPlanStale = true;      // unreadModulators is to be worked out afresh (a move of the routes,
+                                          // the FM index's source or the scopes)
     bool steadySourcesStale = true;       // the source values that change only between blocks
-    // Until the block's end nothing reads the modulators (no route, no FM
-    // index source, no smoother moving) and the modulation stays zero: a
-    // sample without the telemetry only counts the deferred steps.
+    // Until the plan goes stale nothing reads the modulators (no route, no FM
+    // index source) and the modulation stays zero: a sample without the
+    // telemetry only counts the deferred steps.
     bool modulationQuiet = false;
     bool routesKept = false; // see keepRoutesAtNextSettings
     bool modulatorsKept = false; // see keepModulatorsAtNextSettings
@@ -601,6 +641,7 @@ private:
     int controlCountdown = 0;
     LinearSmoother driftAmount;
     double driftPhase = 0.0;
+    int driftStepsOwed = 0;
     float driftValue = 0.0f;
     double driftStep = 0.0;                // the phase step for the amount and rate below
     float driftStepAmount = -1.0f;         // no amount yet

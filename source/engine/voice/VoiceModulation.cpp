@@ -58,9 +58,27 @@ constexpr std::uint64_t sourceBit (ModSource source) noexcept
 }
 
 bool modulationShortcuts = true;
+std::uint32_t shortcutSwitches = 0; // how often the shortcuts were switched
 } // namespace
 
-void SynthVoice::setModulationShortcuts (bool on) noexcept { modulationShortcuts = on; }
+void SynthVoice::setModulationShortcuts (bool on) noexcept
+{
+    modulationShortcuts = on;
+    ++shortcutSwitches;
+}
+
+void SynthVoice::beginModulationBlock (bool setUpMovedSinceLastCall) noexcept
+{
+    // Which modulators go unread, and whether nothing reads any, follow from
+    // the routes, the FM index's source and the scopes alone: what moves them
+    // between calls marks the set-up moved or the plan stale itself.
+    if (setUpMovedSinceLastCall || ! keepsSetUpBetweenCalls() || planSwitches != shortcutSwitches)
+    {
+        modulationPlanStale = true;
+        modulationQuiet = false;
+        planSwitches = shortcutSwitches;
+    }
+}
 
 void SynthVoice::evaluateModulationInFull() noexcept
 {
@@ -277,11 +295,27 @@ void SynthVoice::settleModulators() noexcept
             msegs[m].advanceBy (steps);
 }
 
+Envelope SynthVoice::settledEnvelope (std::size_t e) const noexcept
+{
+    auto envelope = envelopes[e];
+    if (e > 0 && (deferredModulators & envelopeBit (e - 1)) != 0)
+        envelope.advanceBy (modulatorBacklog);
+    return envelope;
+}
+
+Envelope SynthVoice::getEnvelope (int index) const noexcept
+{
+    return settledEnvelope ((std::size_t) index);
+}
+
 void SynthVoice::finishModulationBlock() noexcept
 {
-    modulationQuiet = false;
-    settleModulators();
+    // The steps owed stay owed into the next call (see settleModulators)
+    // unless they grow large: taken in parts they leave the same state. The
+    // plan of which modulators go unread carries on too (beginModulationBlock).
+    constexpr int largestBacklog = 1 << 24;
+    if (! keepsSetUpBetweenCalls() || modulatorBacklog >= largestBacklog)
+        settleModulators();
     steadySourcesStale = true;
-    modulationPlanStale = true;
 }
 } // namespace kvane

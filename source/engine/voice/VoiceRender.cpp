@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace kvane
 {
@@ -47,19 +48,35 @@ float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
 bool endRunsAtControlUpdates = false;
 bool quietStretches = true;
+bool keepSetUp = true;
 } // namespace
 
 void SynthVoice::setEndRunsAtControlUpdates (bool end) noexcept { endRunsAtControlUpdates = end; }
 void SynthVoice::setQuietStretches (bool on) noexcept { quietStretches = on; }
+void SynthVoice::setKeepSetUpBetweenCalls (bool keep) noexcept { keepSetUp = keep; }
+bool SynthVoice::keepsSetUpBetweenCalls() noexcept { return keepSetUp; }
+
+bool SynthVoice::setUpHolds() const noexcept
+{
+    return keepSetUp && ! setUpMoved && controlSettled;
+}
 
 // Settings, note events and controllers change only between these calls, so
 // what a call's passes hold within it (the oscillators' state, the velocity's
-// gain, the settled control update, deferred modulator steps) is set up once
-// at its start and settled once at its end, not at every pass.
+// gain, the settled control update) is set up once at its start, not at every
+// pass. The state and the settled update carry on from the last call while
+// nothing outside the render moved what they read (setUpMoved): every input
+// that moves within a call is compared or tracked where it is read, so the
+// call then goes on exactly as one longer call would.
 void SynthVoice::beginVoiceBlock() noexcept
 {
-    stateCacheValid = false;
-    controlSettled = false;
+    beginModulationBlock (setUpMoved);
+    if (setUpMoved || ! keepSetUp)
+    {
+        stateCacheValid = false;
+        controlSettled = false;
+        setUpMoved = false;
+    }
     blockVelocityGain = settings.fixedVelocityEnabled ? velocity
                                                       : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
 }
@@ -507,6 +524,8 @@ void SynthVoice::updateDriftStep (float drift) noexcept
 {
     if (! (drift == driftStepAmount && internalRate == driftStepRate))
     {
+        // The steps owed were made at the step in force.
+        settleDriftPhase();
         driftStep = (drift * driftRateSpan + driftRateFloor) / internalRate;
         driftStepAmount = drift;
         driftStepRate = internalRate;
@@ -563,9 +582,19 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     {
         drift = driftAmount.getCurrentValue();
     }
-    driftPhase += driftStep;
-    if (driftPhase >= 1.0)
-        driftPhase -= std::floor (driftPhase);
+    // Only a control update with some drift reads the phase: without, the
+    // step is only counted.
+    if (drift > 0.0f || ! keepSetUp)
+    {
+        settleDriftPhase();
+        driftPhase += driftStep;
+        if (driftPhase >= 1.0)
+            driftPhase -= std::floor (driftPhase);
+    }
+    else
+    {
+        oweDriftSteps (1);
+    }
 
     evaluateModulation();
     if (smoothersAdvance || ! modulationIsZero)
@@ -711,15 +740,11 @@ int SynthVoice::quietStretchLength (const ChainSample* out, int limit) const noe
     return std::min ({ limit, passUpdates ? limit : controlCountdown - 1, maxSourceRun - run.count });
 }
 
-int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
+void SynthVoice::stepDriftPhase (int steps) noexcept
 {
-    std::array<float, maxSourceRun> env;
-    auto& amp = envelopes[0];
-    const int taken = amp.getNextValues (env.data(), count);
-
-    // The drift phase's steps short of a wrap in one go (the same doubles as
-    // one addition per sample), each wrap on its own.
-    for (int left = taken; left > 0;)
+    // The steps short of a wrap in one go (the same doubles as one addition
+    // per sample), each wrap on its own.
+    for (int left = steps; left > 0;)
     {
         left -= addRepeatedly (driftPhase, driftStep, left, 1.0);
         if (left > 0)
@@ -729,6 +754,39 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
                 driftPhase -= std::floor (driftPhase);
             --left;
         }
+    }
+}
+
+void SynthVoice::oweDriftSteps (int steps) noexcept
+{
+    // Taken in parts, the steps leave the same phase: a long silence of the
+    // drift costs one pass now and then.
+    constexpr int largestOwed = 1 << 24;
+    driftStepsOwed += steps;
+    if (driftStepsOwed >= largestOwed)
+        settleDriftPhase();
+}
+
+void SynthVoice::settleDriftPhase() noexcept
+{
+    if (driftStepsOwed > 0)
+        stepDriftPhase (std::exchange (driftStepsOwed, 0));
+}
+
+int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
+{
+    std::array<float, maxSourceRun> env;
+    auto& amp = envelopes[0];
+    const int taken = amp.getNextValues (env.data(), count);
+
+    if (driftAmount.getCurrentValue() > 0.0f || ! keepSetUp)
+    {
+        settleDriftPhase();
+        stepDriftPhase (taken);
+    }
+    else
+    {
+        oweDriftSteps (taken);
     }
     if (deferredModulators != 0)
         modulatorBacklog += taken;

@@ -454,6 +454,25 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
     // An envelope given the settings it holds stays as it is.
     const auto& envelopeChanged = changes.envelopes;
 
+    // Modulators about to take other settings (or a new rate) first take the
+    // steps they owe under the old ones.
+    if (! modulatorsKept || envelopeChanged[1] || envelopeChanged[2] || envelopeChanged[3]
+        || taken.qualityMode != qualityInForce)
+        settleModulators();
+    // Settings that reach no more than the amplifier and the modulators leave
+    // the oscillators' state and the control update as they are (new routes
+    // are taken as a move too): then a block start finds them holding.
+    constexpr auto setUpGroups = VoiceSettings::sourcesGroup | VoiceSettings::sceneGroup | VoiceSettings::nebulaGroup
+                               | VoiceSettings::filtersGroup;
+    if ((changes.groups & setUpGroups) != 0 || ! smootherTargetsKept || ! routesKept)
+        setUpMoved = true;
+    // The scopes decide which modulators the voice runs.
+    if ((changes.groups & VoiceSettings::modulatorsGroup) != 0)
+    {
+        modulationPlanStale = true;
+        modulationQuiet = false;
+    }
+
     // Only the groups that differ are copied: the voice holds the rest already.
     VoiceSettings::copyGroups (taken, settings, changes.groups);
     if (sceneMoved)
@@ -501,6 +520,9 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
     if (! std::exchange (routesKept, false))
         matrix.setRoutes (p.modRoutes, true);
 
+    // Pans, pitch and filters that answer to every input already stay.
+    if (setUpHolds())
+        return;
     updateUnisonPan();
     if (isActive())
         updatePitch();
@@ -509,6 +531,8 @@ void SynthVoice::applySettings (const EngineParameters& p, const VoiceSettings& 
 
 void SynthVoice::refreshAtBlockStart() noexcept
 {
+    if (setUpHolds())
+        return;
     if (isActive())
         updatePitch();
     updateFilterCoefficients();
@@ -516,6 +540,8 @@ void SynthVoice::refreshAtBlockStart() noexcept
 
 void SynthVoice::setQuality (int quality) noexcept
 {
+    settleModulators();
+    setUpMoved = true;
     qualityInForce = quality;
     switch (quality)
     {
