@@ -649,7 +649,7 @@ void ExtendedFxProcessor::processBlock (float* left, float* right, int n, float&
             case 21: ran = processBufferBlock (left + done, right + done, most); break;
             case 23: ran = processEnsembleBlock (left + done, right + done, most); break;
             case 25: ran = processCombBlock (left + done, right + done, most); break;
-            case 19: ran = processFuzzBlock (left + done, right + done, n - done); break;
+            case 19: ran = processFuzzBlock (left + done, right + done, most); break;
             default:
                 // No block form: the rest goes through process in one plain loop.
                 for (; done < n; ++done)
