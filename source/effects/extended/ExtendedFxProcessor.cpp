@@ -433,14 +433,6 @@ void ExtendedFxProcessor::applyTempoSync() noexcept
         effective[0] = (float) (1000.0 / ms);
 }
 
-void ExtendedFxProcessor::updateEnvelopes (float peak) noexcept
-{
-    const double p = peak;
-    envelopeFast = (float) (envelopeFast + (p > envelopeFast ? envelopeFastAttack : envelopeFastRelease) * (p - envelopeFast));
-    envelopeTransient = (float) (envelopeTransient
-                                 + (p > envelopeTransient ? envelopeTransientAttack : envelopeTransientRelease) * (p - envelopeTransient));
-}
-
 void ExtendedFxProcessor::process (float& left, float& right) noexcept
 {
     if (! prepared)
@@ -544,38 +536,6 @@ bool ExtendedFxProcessor::beginHeldRun() noexcept
     if (settings.sync && descriptor->tempoSync)
         applyTempoSync();
     return true;
-}
-
-void ExtendedFxProcessor::openHeldRun (float* left, float* right, int n, float* fast) noexcept
-{
-    using namespace extendedlanes;
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        _mm_storeu_ps (left + k, sanitize4 (_mm_loadu_ps (left + k)));
-        _mm_storeu_ps (right + k, sanitize4 (_mm_loadu_ps (right + k)));
-    }
-    for (; k < n; ++k)
-    {
-        left[k] = sanitizeSample (left[k]);
-        right[k] = sanitizeSample (right[k]);
-    }
-    if (followsEnvelopes)
-    {
-        for (k = 0; k < n; ++k)
-        {
-            updateEnvelopes (std::max (std::abs (left[k]), std::abs (right[k])));
-            if (fast != nullptr)
-                fast[k] = envelopeFast;
-        }
-    }
-    historyFrozen = false;
-    if (historyLength > 0 && n > 0)
-    {
-        historyData[0][historyWrite] = left[0];
-        historyData[1][historyWrite] = right[0];
-        historyFilled = std::min (historyFilled + 1, (std::int32_t) historyLength - 1);
-    }
 }
 
 void ExtendedFxProcessor::recordWithFeedback (int from, int count, const float* left, const float* right, const float* backLeft,

@@ -222,22 +222,23 @@ int ExtendedFxProcessor::processFuzzBlock (float* left, float* right, int n) noe
     auto& sL = fuzzFilterStates[0];
     auto& sR = fuzzFilterStates[1];
 
+    // The frame, with the bands in the followers' loop (the fast follower
+    // after each sample is its sag). Lanes of a band sample: low left, low
+    // right, high left, high right.
     alignas (16) float sag[maxBlock];
-    openHeldRun (left, right, n, sag);
-
-    // The bands. Lanes of a band sample: low left, low right, high left, high right.
     alignas (16) float bands[maxBlock][4];
     {
         __m128 split = _mm_setr_ps (sL[0], sR[0], sL[1], sR[1]);
         const __m128 highLanes = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
         const __m128 gains = _mm_setr_ps (lowGain, lowGain, highGain, highGain);
-        for (int k = 0; k < n; ++k)
-        {
-            const float l = left[k], r = right[k];
-            const __m128 x = _mm_setr_ps (l, r, l, r);
-            const __m128 y = onePoleStep4 (x, crossoverG, split);
-            _mm_store_ps (bands[k], _mm_mul_ps (select (highLanes, _mm_sub_ps (x, y), y), gains));
-        }
+        openHeldRunEach (left, right, n,
+                         [&] (int k, float l, float r) noexcept
+                         {
+                             sag[k] = envelopeFast;
+                             const __m128 x = _mm_setr_ps (l, r, l, r);
+                             const __m128 y = onePoleStep4 (x, crossoverG, split);
+                             _mm_store_ps (bands[k], _mm_mul_ps (select (highLanes, _mm_sub_ps (x, y), y), gains));
+                         });
         alignas (16) float states[4];
         _mm_store_ps (states, split);
         sL[0] = states[0];
