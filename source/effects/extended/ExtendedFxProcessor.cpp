@@ -572,18 +572,7 @@ void ExtendedFxProcessor::recordWithFeedback (int from, int count, const float* 
 
 void ExtendedFxProcessor::closeHeldRun (float* left, float* right, int n) noexcept
 {
-    using namespace extendedlanes;
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        _mm_storeu_ps (left + k, sanitize4 (_mm_loadu_ps (left + k)));
-        _mm_storeu_ps (right + k, sanitize4 (_mm_loadu_ps (right + k)));
-    }
-    for (; k < n; ++k)
-    {
-        left[k] = sanitizeSample (left[k]);
-        right[k] = sanitizeSample (right[k]);
-    }
+    sanitizeRun (left, right, n);
     if (historyLength > 0 && n > 0)
     {
         const auto length = (std::int32_t) historyLength;

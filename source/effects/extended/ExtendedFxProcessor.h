@@ -294,8 +294,8 @@ private:
                                  fast[k] = envelopeFast;
                          });
     }
-    template <typename EachSample>
-    void openHeldRunEach (float* left, float* right, int n, EachSample&& each) noexcept
+    // sanitizeSample on n samples of both channels, four at a time.
+    static void sanitizeRun (float* left, float* right, int n) noexcept
     {
         using namespace extendedlanes;
         int k = 0;
@@ -309,7 +309,12 @@ private:
             left[k] = sanitizeSample (left[k]);
             right[k] = sanitizeSample (right[k]);
         }
-        for (k = 0; k < n; ++k)
+    }
+    template <typename EachSample>
+    void openHeldRunEach (float* left, float* right, int n, EachSample&& each) noexcept
+    {
+        sanitizeRun (left, right, n);
+        for (int k = 0; k < n; ++k)
         {
             const float l = left[k], r = right[k];
             if (followsEnvelopes)
