@@ -433,14 +433,6 @@ void ExtendedFxProcessor::applyTempoSync() noexcept
         effective[0] = (float) (1000.0 / ms);
 }
 
-void ExtendedFxProcessor::updateEnvelopes (float peak) noexcept
-{
-    const double p = peak;
-    envelopeFast = (float) (envelopeFast + (p > envelopeFast ? envelopeFastAttack : envelopeFastRelease) * (p - envelopeFast));
-    envelopeTransient = (float) (envelopeTransient
-                                 + (p > envelopeTransient ? envelopeTransientAttack : envelopeTransientRelease) * (p - envelopeTransient));
-}
-
 void ExtendedFxProcessor::process (float& left, float& right) noexcept
 {
     if (! prepared)
@@ -546,38 +538,6 @@ bool ExtendedFxProcessor::beginHeldRun() noexcept
     return true;
 }
 
-void ExtendedFxProcessor::openHeldRun (float* left, float* right, int n, float* fast) noexcept
-{
-    using namespace extendedlanes;
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        _mm_storeu_ps (left + k, sanitize4 (_mm_loadu_ps (left + k)));
-        _mm_storeu_ps (right + k, sanitize4 (_mm_loadu_ps (right + k)));
-    }
-    for (; k < n; ++k)
-    {
-        left[k] = sanitizeSample (left[k]);
-        right[k] = sanitizeSample (right[k]);
-    }
-    if (followsEnvelopes)
-    {
-        for (k = 0; k < n; ++k)
-        {
-            updateEnvelopes (std::max (std::abs (left[k]), std::abs (right[k])));
-            if (fast != nullptr)
-                fast[k] = envelopeFast;
-        }
-    }
-    historyFrozen = false;
-    if (historyLength > 0 && n > 0)
-    {
-        historyData[0][historyWrite] = left[0];
-        historyData[1][historyWrite] = right[0];
-        historyFilled = std::min (historyFilled + 1, (std::int32_t) historyLength - 1);
-    }
-}
-
 void ExtendedFxProcessor::recordWithFeedback (int from, int count, const float* left, const float* right, const float* backLeft,
                                               const float* backRight, float amount) noexcept
 {
@@ -612,18 +572,7 @@ void ExtendedFxProcessor::recordWithFeedback (int from, int count, const float* 
 
 void ExtendedFxProcessor::closeHeldRun (float* left, float* right, int n) noexcept
 {
-    using namespace extendedlanes;
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        _mm_storeu_ps (left + k, sanitize4 (_mm_loadu_ps (left + k)));
-        _mm_storeu_ps (right + k, sanitize4 (_mm_loadu_ps (right + k)));
-    }
-    for (; k < n; ++k)
-    {
-        left[k] = sanitizeSample (left[k]);
-        right[k] = sanitizeSample (right[k]);
-    }
+    sanitizeRun (left, right, n);
     if (historyLength > 0 && n > 0)
     {
         const auto length = (std::int32_t) historyLength;
@@ -649,7 +598,7 @@ void ExtendedFxProcessor::processBlock (float* left, float* right, int n, float&
             case 21: ran = processBufferBlock (left + done, right + done, most); break;
             case 23: ran = processEnsembleBlock (left + done, right + done, most); break;
             case 25: ran = processCombBlock (left + done, right + done, most); break;
-            case 19: ran = processFuzzBlock (left + done, right + done, n - done); break;
+            case 19: ran = processFuzzBlock (left + done, right + done, most); break;
             default:
                 // No block form: the rest goes through process in one plain loop.
                 for (; done < n; ++done)

@@ -261,7 +261,13 @@ private:
     static inline __m128 interpolateColumns (const ExtendedFxHistoryLanes& lanes, __m128 a, __m128 b, __m128 c, __m128 d) noexcept;
 
     void applyTempoSync() noexcept;
-    void updateEnvelopes (float peak) noexcept;
+    void updateEnvelopes (float peak) noexcept
+    {
+        const double p = peak;
+        envelopeFast = (float) (envelopeFast + (p > envelopeFast ? envelopeFastAttack : envelopeFastRelease) * (p - envelopeFast));
+        envelopeTransient = (float) (envelopeTransient
+                                     + (p > envelopeTransient ? envelopeTransientAttack : envelopeTransientRelease) * (p - envelopeTransient));
+    }
     void advanceHistory() noexcept;
 
     // process's frame around a kind, for block forms that run a stretch of
@@ -272,12 +278,57 @@ private:
     // (inputs made safe, followers, with envelopeFast after each sample in
     // fast[k] when asked) and records sample 0, as process does before the
     // kind runs it; it is for a kind whose history does not freeze on these
-    // samples. recordWithFeedback writes samples from .. from + count - 1 into
+    // samples. openHeldRunEach is openHeldRun handing each sample, made safe
+    // and followed, to each (k, left, right) in turn, so that a kind's first
+    // per-sample stage shares the followers' loop. recordWithFeedback writes samples from .. from + count - 1 into
     // the history (input, then its feedback back * amount added, as process
     // and addFeedback do; the four arrays start at sample from). closeHeldRun makes the n outputs safe and moves
     // the history and the sample counter on by n samples.
     bool beginHeldRun() noexcept;
-    void openHeldRun (float* left, float* right, int n, float* fast = nullptr) noexcept;
+    void openHeldRun (float* left, float* right, int n, float* fast = nullptr) noexcept
+    {
+        openHeldRunEach (left, right, n,
+                         [this, fast] (int k, float, float) noexcept
+                         {
+                             if (fast != nullptr)
+                                 fast[k] = envelopeFast;
+                         });
+    }
+    // sanitizeSample on n samples of both channels, four at a time.
+    static void sanitizeRun (float* left, float* right, int n) noexcept
+    {
+        using namespace extendedlanes;
+        int k = 0;
+        for (; k + 4 <= n; k += 4)
+        {
+            _mm_storeu_ps (left + k, sanitize4 (_mm_loadu_ps (left + k)));
+            _mm_storeu_ps (right + k, sanitize4 (_mm_loadu_ps (right + k)));
+        }
+        for (; k < n; ++k)
+        {
+            left[k] = sanitizeSample (left[k]);
+            right[k] = sanitizeSample (right[k]);
+        }
+    }
+    template <typename EachSample>
+    void openHeldRunEach (float* left, float* right, int n, EachSample&& each) noexcept
+    {
+        sanitizeRun (left, right, n);
+        for (int k = 0; k < n; ++k)
+        {
+            const float l = left[k], r = right[k];
+            if (followsEnvelopes)
+                updateEnvelopes (std::max (std::abs (l), std::abs (r)));
+            each (k, l, r);
+        }
+        historyFrozen = false;
+        if (historyLength > 0 && n > 0)
+        {
+            historyData[0][historyWrite] = left[0];
+            historyData[1][historyWrite] = right[0];
+            historyFilled = std::min (historyFilled + 1, (std::int32_t) historyLength - 1);
+        }
+    }
     void recordWithFeedback (int from, int count, const float* left, const float* right, const float* backLeft, const float* backRight,
                              float amount) noexcept;
     void closeHeldRun (float* left, float* right, int n) noexcept;

@@ -192,21 +192,19 @@ void ExtendedFxProcessor::processFuzz (float& left, float& right) noexcept
 }
 
 // While the rows hold, Fuzz's stages run one after another over the block,
-// each with its state in registers: the input frame, the followers and the
-// band split (one register: both one-poles of both channels), the sag's
-// division four samples at a time, the shaper, then the anti-alias cascade
-// and the two one-poles closing the chain. Each value is the one
-// processFuzz computes, in the same order of operations.
+// each with its state in registers: the frame's input clean-up and followers
+// (the fast follower after each sample is the sag), the band split (one
+// register: both one-poles of both channels), the sag's division four samples
+// at a time, the shaper, then the anti-alias cascade and the two one-poles
+// closing the chain. Each value is the one processFuzz computes, in the same
+// order of operations.
 int ExtendedFxProcessor::processFuzzBlock (float* left, float* right, int n) noexcept
 {
-    if (! prepared || ! effectiveSteady || ! modulationIsZero() || historyLength > 0 || (settings.sync && descriptor->tempoSync))
-        return 0;
-    constexpr int maxBlock = 64;
+    constexpr int maxBlock = maxRunAhead;
     n = std::min (n, maxBlock);
-    if (n <= 0)
+    // Fuzz reads no history, so the frame here records none.
+    if (n <= 0 || historyLength > 0 || ! beginHeldRun())
         return 0;
-    rowsHeld = true;
-    historyFrozen = false;
 
     const int mode = settings.mode;
     if (effective[0] != fuzzDriveDb)
@@ -224,50 +222,23 @@ int ExtendedFxProcessor::processFuzzBlock (float* left, float* right, int n) noe
     auto& sL = fuzzFilterStates[0];
     auto& sR = fuzzFilterStates[1];
 
-    // The input frame, the followers and the bands. Lanes of a band sample:
-    // low left, low right, high left, high right.
-    alignas (16) float bands[maxBlock][4];
+    // The frame, with the bands in the followers' loop (the fast follower
+    // after each sample is its sag). Lanes of a band sample: low left, low
+    // right, high left, high right.
     alignas (16) float sag[maxBlock];
+    alignas (16) float bands[maxBlock][4];
     {
-        for (int k = 0; k + 4 <= n; k += 4)
-        {
-            _mm_storeu_ps (left + k, sanitize4 (_mm_loadu_ps (left + k)));
-            _mm_storeu_ps (right + k, sanitize4 (_mm_loadu_ps (right + k)));
-        }
-        for (int k = n & ~3; k < n; ++k)
-        {
-            left[k] = sanitizeSample (left[k]);
-            right[k] = sanitizeSample (right[k]);
-        }
-        // Both followers in the two lanes of a pair of doubles, the rise or
-        // fall coefficient picked by mask.
-        __m128 followers = _mm_setr_ps (envelopeFast, envelopeTransient, 0.0f, 0.0f);
-        const __m128d rise = _mm_setr_pd (envelopeFastAttack, envelopeTransientAttack);
-        const __m128d fall = _mm_setr_pd (envelopeFastRelease, envelopeTransientRelease);
         __m128 split = _mm_setr_ps (sL[0], sR[0], sL[1], sR[1]);
         const __m128 highLanes = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
         const __m128 gains = _mm_setr_ps (lowGain, lowGain, highGain, highGain);
-        for (int k = 0; k < n; ++k)
-        {
-            const float l = left[k], r = right[k];
-            if (followsEnvelopes)
-            {
-                const __m128d p = _mm_set1_pd (std::max (std::abs (l), std::abs (r)));
-                const __m128d state = _mm_cvtps_pd (followers);
-                const __m128d up = _mm_cmpgt_pd (p, state);
-                const __m128d coefficient = _mm_or_pd (_mm_and_pd (up, rise), _mm_andnot_pd (up, fall));
-                followers = _mm_cvtpd_ps (_mm_add_pd (state, _mm_mul_pd (coefficient, _mm_sub_pd (p, state))));
-            }
-            sag[k] = _mm_cvtss_f32 (followers);
-            const __m128 x = _mm_setr_ps (l, r, l, r);
-            const __m128 y = onePoleStep4 (x, crossoverG, split);
-            _mm_store_ps (bands[k], _mm_mul_ps (select (highLanes, _mm_sub_ps (x, y), y), gains));
-        }
-        alignas (16) float held[4];
-        _mm_store_ps (held, followers);
-        const float fast = held[0], transient = held[1];
-        envelopeFast = fast;
-        envelopeTransient = transient;
+        openHeldRunEach (left, right, n,
+                         [&] (int k, float l, float r) noexcept
+                         {
+                             sag[k] = envelopeFast;
+                             const __m128 x = _mm_setr_ps (l, r, l, r);
+                             const __m128 y = onePoleStep4 (x, crossoverG, split);
+                             _mm_store_ps (bands[k], _mm_mul_ps (select (highLanes, _mm_sub_ps (x, y), y), gains));
+                         });
         alignas (16) float states[4];
         _mm_store_ps (states, split);
         sL[0] = states[0];
@@ -354,7 +325,7 @@ int ExtendedFxProcessor::processFuzzBlock (float* left, float* right, int n) noe
             t = oversampled ? _mm_movehl_ps (in34, in34) : in34;
         }
         const __m128 dcFree = _mm_sub_ps (t, onePoleStep4 (t, dcG, dcState));
-        const __m128 y = sanitize4 (_mm_mul_ps (onePoleStep4 (dcFree, toneG, toneState), _mm_set1_ps (0.75f)));
+        const __m128 y = _mm_mul_ps (onePoleStep4 (dcFree, toneG, toneState), _mm_set1_ps (0.75f));
         _mm_store_ss (left + k, y);
         _mm_store_ss (right + k, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
     }
@@ -370,7 +341,7 @@ int ExtendedFxProcessor::processFuzzBlock (float* left, float* right, int n) noe
     sR[2] = dc[1];
     sL[3] = toned[0];
     sR[3] = toned[1];
-    sampleCounter += (std::uint64_t) n;
+    closeHeldRun (left, right, n);
     return n;
 }
 
