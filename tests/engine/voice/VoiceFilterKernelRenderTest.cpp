@@ -8,6 +8,7 @@
 #include "engine/modulation/ModulationTargets.h"
 #include "engine/sources/UnisonLanes.h"
 #include "engine/voice/SynthVoice.h"
+#include "ScriptedEngineRender.h"
 #include "engine/voice/VoiceFilters.h"
 
 #include <gtest/gtest.h>
@@ -25,40 +26,16 @@ using kvane::EngineParameters;
 
 std::vector<float> render (const std::function<EngineParameters (int)>& patchOf, int blocks)
 {
-    auto engine = std::make_unique<kvane::SynthEngine>();
-    engine->prepare (48000.0);
-    engine->applyParameters (patchOf (0));
-
-    const auto event = [] (int type, int note, int offset)
-    {
-        kvane::EngineEvent e;
-        e.type = type;
-        e.note = note;
-        e.velocity = 0.6f + 0.03f * (float) (note % 8);
-        e.sampleOffset = offset;
-        return e;
-    };
-    std::vector<std::vector<kvane::EngineEvent>> events ((std::size_t) blocks);
+    namespace EngineEventType = kvane::EngineEventType;
+    std::vector<kvane::test::ScriptedNote> script;
     int offset = 0;
     for (int note : { 36, 43, 48, 55, 62 })
-        events[0].push_back (event (kvane::EngineEventType::noteOn, note, (offset += 9)));
-    events[2].push_back (event (kvane::EngineEventType::noteOff, 43, 33));
-    events[4].push_back (event (kvane::EngineEventType::noteOn, 67, 70));
-    events[5].push_back (event (kvane::EngineEventType::noteOn, 71, 5));
-    events[8].push_back (event (kvane::EngineEventType::noteOff, 36, 101));
-
-    constexpr int block = 128;
-    std::vector<float> out ((std::size_t) (2 * block * blocks));
-    std::vector<float> left (block), right (block);
-    for (int b = 0; b < blocks; ++b)
-    {
-        engine->applyParameters (patchOf (b));
-        const auto& e = events[(std::size_t) b];
-        engine->render (left.data(), right.data(), block, e.data(), (int) e.size());
-        std::copy (left.begin(), left.end(), out.begin() + 2 * b * block);
-        std::copy (right.begin(), right.end(), out.begin() + 2 * b * block + block);
-    }
-    return out;
+        script.push_back ({ 0, EngineEventType::noteOn, note, (offset += 9) });
+    script.push_back ({ 2, EngineEventType::noteOff, 43, 33 });
+    script.push_back ({ 4, EngineEventType::noteOn, 67, 70 });
+    script.push_back ({ 5, EngineEventType::noteOn, 71, 5 });
+    script.push_back ({ 8, EngineEventType::noteOff, 36, 101 });
+    return kvane::test::renderScript (patchOf, blocks, script, 0.6f, 0.03f);
 }
 
 EngineParameters busy (int unison, int quality)

@@ -7,6 +7,7 @@
 #include "engine/SynthEngine.h"
 #include "engine/modulation/ModulationTargets.h"
 #include "engine/voice/SynthVoice.h"
+#include "ScriptedEngineRender.h"
 #include "engine/voice/VoiceGroupFilter.h"
 
 #include <gtest/gtest.h>
@@ -27,42 +28,18 @@ using kvane::EngineParameters;
 // release, and (with a low voice limit) later notes stealing held ones.
 std::vector<float> render (const std::function<EngineParameters (int)>& patchOf, int blocks)
 {
-    auto engine = std::make_unique<kvane::SynthEngine>();
-    engine->prepare (48000.0);
-    engine->applyParameters (patchOf (0));
-
-    const auto event = [] (int type, int note, int offset)
-    {
-        kvane::EngineEvent e;
-        e.type = type;
-        e.note = note;
-        e.velocity = 0.7f + 0.02f * (float) (note % 8);
-        e.sampleOffset = offset;
-        return e;
-    };
-    std::vector<std::vector<kvane::EngineEvent>> events ((std::size_t) blocks);
+    namespace EngineEventType = kvane::EngineEventType;
+    std::vector<kvane::test::ScriptedNote> script;
     int offset = 0;
     for (int note : { 36, 43, 48, 52, 55, 59, 62 })
-        events[0].push_back (event (kvane::EngineEventType::noteOn, note, (offset += 7)));
-    events[3].push_back (event (kvane::EngineEventType::noteOff, 43, 50));
-    events[3].push_back (event (kvane::EngineEventType::noteOff, 55, 51));
-    events[6].push_back (event (kvane::EngineEventType::noteOn, 67, 3));
-    events[6].push_back (event (kvane::EngineEventType::noteOn, 71, 90));
-    events[9].push_back (event (kvane::EngineEventType::noteOn, 74, 64));
-    events[12].push_back (event (kvane::EngineEventType::noteOff, 36, 17));
-
-    constexpr int block = 128;
-    std::vector<float> out ((std::size_t) (2 * block * blocks));
-    std::vector<float> left (block), right (block);
-    for (int b = 0; b < blocks; ++b)
-    {
-        engine->applyParameters (patchOf (b));
-        const auto& e = events[(std::size_t) b];
-        engine->render (left.data(), right.data(), block, e.data(), (int) e.size());
-        std::copy (left.begin(), left.end(), out.begin() + 2 * b * block);
-        std::copy (right.begin(), right.end(), out.begin() + 2 * b * block + block);
-    }
-    return out;
+        script.push_back ({ 0, EngineEventType::noteOn, note, (offset += 7) });
+    script.push_back ({ 3, EngineEventType::noteOff, 43, 50 });
+    script.push_back ({ 3, EngineEventType::noteOff, 55, 51 });
+    script.push_back ({ 6, EngineEventType::noteOn, 67, 3 });
+    script.push_back ({ 6, EngineEventType::noteOn, 71, 90 });
+    script.push_back ({ 9, EngineEventType::noteOn, 74, 64 });
+    script.push_back ({ 12, EngineEventType::noteOff, 36, 17 });
+    return kvane::test::renderScript (patchOf, blocks, script, 0.7f, 0.02f);
 }
 
 EngineParameters busy (int unison, int quality)
