@@ -109,4 +109,19 @@ inline void split (__m128 v, float& left, float& right) noexcept
     left = lanes[0];
     right = lanes[1];
 }
+
+// Samples t and t + 1 of both channels, interleaved (l r l r), back to their
+// channels; the second only where it is inside the n samples.
+inline void splitTwo (__m128 v, float* left, float* right, int t, int n) noexcept
+{
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, v);
+    left[t] = lanes[0];
+    right[t] = lanes[1];
+    if (t + 1 < n)
+    {
+        left[t + 1] = lanes[2];
+        right[t + 1] = lanes[3];
+    }
+}
 } // namespace kvane::characterlanes

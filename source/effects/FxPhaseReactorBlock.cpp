@@ -295,15 +295,7 @@ void FxPhaseReactor::shapeHeld (float* left, float* right, int n, const float* c
         const __m128 wv = _mm_loadu_ps (wl + 2 * t), lowv = _mm_loadu_ps (lows + 2 * t);
         const __m128 sv = _mm_div_ps (_mm_load_ps (shaped + 2 * t), root);
         const __m128 out = flushToZero4 (_mm_add_ps (lerp4 (wv, sv, bite), _mm_mul_ps (keepLow, lowv)));
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, out);
-        left[t] = lanes[0];
-        right[t] = lanes[1];
-        if (t + 1 < n)
-        {
-            left[t + 1] = lanes[2];
-            right[t + 1] = lanes[3];
-        }
+        splitTwo (out, left, right, t, n);
     }
 }
 } // namespace kvane

@@ -265,15 +265,7 @@ void FxThermion::runHeldVelvet (float* left, float* right, int n, const float* g
     {
         const __m128 out = flushToZero4 (_mm_add_ps (lerp4 (_mm_load_ps (hOf + 2 * t), _mm_load_ps (toneOf + 2 * t), toneAmount),
                                                      _mm_mul_ps (keepLow, _mm_load_ps (lowOf + 2 * t))));
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, out);
-        left[t] = lanes[0];
-        right[t] = lanes[1];
-        if (t + 1 < n)
-        {
-            left[t + 1] = lanes[2];
-            right[t + 1] = lanes[3];
-        }
+        splitTwo (out, left, right, t, n);
     }
 }
 } // namespace kvane
