@@ -141,19 +141,25 @@ void FxFerrix::updateModes (float tone, float quality) noexcept
     }
 }
 
+FxFerrix::RampedControls FxFerrix::nextControls() noexcept
+{
+    modulation.advance();
+    const auto& offset = modulation.smoothed;
+    RampedControls c;
+    c.metal = fxAmount (metalRamp.getNextValue(), offset[0]);
+    c.tone = toneHz.get (logToneRamp.getNextValue() + offset[1],
+                         [] (float logTone) { return std::clamp (std::exp2 (logTone), 80.0f, 5000.0f); });
+    c.attack = fxAmount (attackRamp.getNextValue(), offset[2]);
+    c.raw = fxAmount (rawRamp.getNextValue(), offset[3]);
+    c.keepLow = keepLowRamp.getNextValue();
+    c.quality = qualityRamp.getNextValue();
+    return c;
+}
+
 void FxFerrix::process (float& left, float& right) noexcept
 {
     bypassed = false;
-    modulation.advance();
-
-    const auto& offset = modulation.smoothed;
-    const float metal = fxAmount (metalRamp.getNextValue(), offset[0]);
-    const float tone = toneHz.get (logToneRamp.getNextValue() + offset[1],
-                                   [] (float logTone) { return std::clamp (std::exp2 (logTone), 80.0f, 5000.0f); });
-    const float attack = fxAmount (attackRamp.getNextValue(), offset[2]);
-    const float raw = fxAmount (rawRamp.getNextValue(), offset[3]);
-    const float keepLow = keepLowRamp.getNextValue();
-    const float quality = qualityRamp.getNextValue();
+    const auto [metal, tone, attack, raw, keepLow, quality] = nextControls();
 
     if (metal == 0.0f && attack == 0.0f && raw == 0.0f)
     {
@@ -239,15 +245,7 @@ void FxFerrix::processBlock (float* left, float* right, int n, float& gainReduct
     };
     for (int k = 0; k < n; ++k)
     {
-        modulation.advance();
-        const auto& offset = modulation.smoothed;
-        const float metal = fxAmount (metalRamp.getNextValue(), offset[0]);
-        const float tone = toneHz.get (logToneRamp.getNextValue() + offset[1],
-                                       [] (float logTone) { return std::clamp (std::exp2 (logTone), 80.0f, 5000.0f); });
-        const float attack = fxAmount (attackRamp.getNextValue(), offset[2]);
-        const float raw = fxAmount (rawRamp.getNextValue(), offset[3]);
-        const float keepLow = keepLowRamp.getNextValue();
-        const float quality = qualityRamp.getNextValue();
+        const auto [metal, tone, attack, raw, keepLow, quality] = nextControls();
 
         if (metal == 0.0f && attack == 0.0f && raw == 0.0f)
         {

@@ -53,6 +53,13 @@ private:
         double base, shaperNorm;
     };
 
+    // One sample's controls: the ramps and the settled modulation, stepped on.
+    struct RampedControls
+    {
+        float metal, tone, attack, raw, keepLow, quality;
+    };
+    RampedControls nextControls() noexcept;
+
     void clearState() noexcept;
     void restart() noexcept;
     void updateModes (float tone, float quality) noexcept;
