@@ -18,6 +18,24 @@ inline float sinSquared (float x) noexcept
     const float s = std::sin (x);
     return s * s;
 }
+
+// One sample's delays (in samples) in the swept modes ("Tape", "BBD",
+// "Modulated") from the two phases: wow and flutter for "Tape", the
+// channels' quadrature sweep otherwise.
+inline void sweptEchoDelays (int mode, const float (&k)[2], float c, float g, double lfo, double carrier, double& left,
+                             double& right) noexcept
+{
+    const float depth = mode == modulatedEcho ? 12.0f : 2.0f;
+    alignas (16) double sines[2];
+    _mm_store_pd (sines, extendedlanes::sinCycles2 (mode == tape ? _mm_setr_pd (lfo, carrier) : _mm_setr_pd (lfo, lfo + 0.25)));
+    float swing[2];
+    if (mode == tape)
+        swing[0] = swing[1] = 0.7f * (float) sines[0] + 0.3f * (float) sines[1];
+    else
+        swing[0] = (float) sines[0], swing[1] = (float) sines[1];
+    left = (double) std::max (1.0f, k[0] + depth * c * swing[0] * g);
+    right = (double) std::max (1.0f, k[1] + depth * c * swing[1] * g);
+}
 } // namespace
 
 // While the rows hold, the repeats of the coming samples in the one-read modes
@@ -40,18 +58,9 @@ bool ExtendedFxProcessor::computeEchoAhead() noexcept
         // The phases of the coming samples, advanced as processEcho advances them.
         double lfo = lfoPhase, carrier = carrierPhase;
         const double lfoStep = (mode == modulatedEcho ? 0.6 : 0.35) / sampleRate, carrierStep = 6.3 / sampleRate;
-        const float depth = mode == modulatedEcho ? 12.0f : 2.0f;
         for (int n = 0; n < maxEchoAhead; ++n)
         {
-            alignas (16) double sines[2];
-            _mm_store_pd (sines, sinCycles2 (mode == tape ? _mm_setr_pd (lfo, carrier) : _mm_setr_pd (lfo, lfo + 0.25)));
-            float swing[2];
-            if (mode == tape)
-                swing[0] = swing[1] = 0.7f * (float) sines[0] + 0.3f * (float) sines[1];
-            else
-                swing[0] = (float) sines[0], swing[1] = (float) sines[1];
-            delays[0][n] = (double) std::max (1.0f, k[0] + depth * c * swing[0] * g);
-            delays[1][n] = (double) std::max (1.0f, k[1] + depth * c * swing[1] * g);
+            sweptEchoDelays (mode, k, c, g, lfo, carrier, delays[0][n], delays[1][n]);
             lfo += lfoStep;
             lfo -= std::floor (lfo);
             carrier += carrierStep;
@@ -110,17 +119,9 @@ void ExtendedFxProcessor::processEcho (float& left, float& right) noexcept
         case bbd:
         case modulatedEcho:
         {
-            // Wow and flutter for "Tape", the channels' quadrature sweep otherwise.
-            alignas (16) double sines[2];
-            _mm_store_pd (sines, sinCycles2 (mode == tape ? _mm_setr_pd (lfoPhase, carrierPhase) : _mm_setr_pd (lfoPhase, lfoPhase + 0.25)));
-            float swing[2];
-            if (mode == tape)
-                swing[0] = swing[1] = 0.7f * (float) sines[0] + 0.3f * (float) sines[1];
-            else
-                swing[0] = (float) sines[0], swing[1] = (float) sines[1];
-            const float depth = mode == modulatedEcho ? 12.0f : 2.0f;
-            const __m128d delays = pair (std::max (1.0f, k[0] + depth * c * swing[0] * g), std::max (1.0f, k[1] + depth * c * swing[1] * g));
-            v = readHistory2 (0, 1, delays);
+            double left = 0.0, right = 0.0;
+            sweptEchoDelays (mode, k, c, g, lfoPhase, carrierPhase, left, right);
+            v = readHistory2 (0, 1, _mm_setr_pd (left, right));
             break;
         }
         case reverseEcho:
@@ -238,21 +239,12 @@ int ExtendedFxProcessor::processEchoBlock (float* left, float* right, int n) noe
     double lfoAfter[maxRunAhead], carrierAfter[maxRunAhead];
     double lfo = lfoPhase, carrier = carrierPhase;
     const double lfoStep = (mode == modulatedEcho ? 0.6 : 0.35) / sampleRate, carrierStep = 6.3 / sampleRate;
-    const float depth = mode == modulatedEcho ? 12.0f : 2.0f;
     double shortest = 1.0e9;
     for (int j = 0; j < count; ++j)
     {
         if (swept)
         {
-            alignas (16) double sines[2];
-            _mm_store_pd (sines, sinCycles2 (mode == tape ? _mm_setr_pd (lfo, carrier) : _mm_setr_pd (lfo, lfo + 0.25)));
-            float swing[2];
-            if (mode == tape)
-                swing[0] = swing[1] = 0.7f * (float) sines[0] + 0.3f * (float) sines[1];
-            else
-                swing[0] = (float) sines[0], swing[1] = (float) sines[1];
-            delays[0][j] = (double) std::max (1.0f, k[0] + depth * c * swing[0] * g);
-            delays[1][j] = (double) std::max (1.0f, k[1] + depth * c * swing[1] * g);
+            sweptEchoDelays (mode, k, c, g, lfo, carrier, delays[0][j], delays[1][j]);
             shortest = std::min ({ shortest, delays[0][j], delays[1][j] });
         }
         lfo = advancePhase (lfo, lfoStep);
