@@ -1,6 +1,6 @@
 // Cost of the fold-and-route of a run's unison copies (foldRouteRunAvx2), per
 // internal sample of one voice: four oscillators of 4 or 8 copies (the
-// argument), runs of 32 samples as a voice's chain gives them, oscillators 1
+// argument), runs of 64 samples as a voice renders them, oscillators 1
 // and 3 into filter 1 and 2 and 4 into filter 2, no ring (its gain 0, so the
 // fold proves it adds nothing). "FoldRouteRun/Ring/<copies>" hears the ring,
 // "FoldRouteRun/Halves/<copies>" routes every oscillator half into each
@@ -19,7 +19,7 @@ namespace
 {
 using namespace kvane::voicemixlanes;
 
-constexpr std::size_t runSamples = 32;
+constexpr std::size_t runSamples = 64;
 constexpr std::size_t stride = 8;
 
 enum class Shape
