@@ -110,9 +110,10 @@ function(korvane_avx2_source_options)
                 PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
         endif()
         # The voices' group filter also has a form four voices wide, and the
-        # unison runs one sixteen lanes wide.
+        # unison runs and their fold-and-route one sixteen lanes wide.
         set(avx512_sources ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx512.cpp
-                           ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx512.cpp)
+                           ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx512.cpp
+                           ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx512.cpp)
         if(MSVC)
             set_source_files_properties(${avx512_sources}
                 PROPERTIES COMPILE_OPTIONS "/arch:AVX512;/fp:precise")

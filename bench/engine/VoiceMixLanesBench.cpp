@@ -1,5 +1,5 @@
-// Cost of the fold-and-route of a run's unison copies (foldRouteRunAvx2), per
-// internal sample of one voice: four oscillators of 4 or 8 copies (the
+// Cost of the fold-and-route of a run's unison copies (the form the voices
+// use: foldRouteRunInUse), per internal sample of one voice: four oscillators of 4 or 8 copies (the
 // argument), runs of 64 samples as a voice renders them, oscillators 1
 // and 3 into filter 1 and 2 and 4 into filter 2, no ring (its gain 0, so the
 // fold proves it adds nothing). "FoldRouteRun/Ring/<copies>" hears the ring,
@@ -29,7 +29,7 @@ enum class Shape
     halves
 };
 
-void foldRouteRun (benchmark::State& state, Shape shape)
+void foldRouteRun (benchmark::State& state, Shape shape, bool avx2Alone)
 {
     if (kvane::unisonlanes::getKernel (kvane::unisonlanes::KernelKind::avx2) == nullptr)
     {
@@ -37,7 +37,7 @@ void foldRouteRun (benchmark::State& state, Shape shape)
         return;
     }
     const auto copies = static_cast<std::size_t> (state.range (0));
-    alignas (32) static float rows[4][runSamples * maxCopies];
+    alignas (64) static float rows[4][runSamples * maxCopies];
     alignas (32) static float pans[8 * maxCopies];
     alignas (32) static float ringPans[2 * maxCopies];
     alignas (32) static float mono[runSamples];
@@ -66,10 +66,11 @@ void foldRouteRun (benchmark::State& state, Shape shape)
     if (shape == Shape::halves)
         for (auto& into : route.into)
             into = Into::halves;
+    const FoldRouteRun run = avx2Alone ? foldRouteRunAvx2 : foldRouteRunInUse();
     for (auto _ : state)
     {
         benchmark::DoNotOptimize (rows);
-        foldRouteRunAvx2 (fold, route);
+        run (fold, route);
         benchmark::ClobberMemory();
     }
     state.counters["ns_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * runSamples * 1.0e-9,
@@ -77,6 +78,7 @@ void foldRouteRun (benchmark::State& state, Shape shape)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (foldRouteRun, Plain, Shape::plain)->Name ("FoldRouteRun/Plain")->Arg (4)->Arg (8);
-BENCHMARK_CAPTURE (foldRouteRun, Ring, Shape::ring)->Name ("FoldRouteRun/Ring")->Arg (4)->Arg (8);
-BENCHMARK_CAPTURE (foldRouteRun, Halves, Shape::halves)->Name ("FoldRouteRun/Halves")->Arg (4)->Arg (8);
+BENCHMARK_CAPTURE (foldRouteRun, Plain, Shape::plain, false)->Name ("FoldRouteRun/Plain")->Arg (4)->Arg (8);
+BENCHMARK_CAPTURE (foldRouteRun, Ring, Shape::ring, false)->Name ("FoldRouteRun/Ring")->Arg (4)->Arg (8);
+BENCHMARK_CAPTURE (foldRouteRun, Halves, Shape::halves, false)->Name ("FoldRouteRun/Halves")->Arg (4)->Arg (8);
+BENCHMARK_CAPTURE (foldRouteRun, Avx2Plain, Shape::plain, true)->Name ("FoldRouteRunAvx2/Plain")->Arg (4)->Arg (8);

@@ -61,6 +61,20 @@ struct RunRoute
 // part plus the ring's sum, bit for bit the four-sample routing.
 void foldRouteRunAvx2 (const RunFold& run, const RunRoute& route) noexcept;
 
+// foldRouteRunAvx2 sixteen samples a step, bit for bit the same. Only on a
+// processor with AVX-512.
+void foldRouteRunAvx512 (const RunFold& run, const RunRoute& route) noexcept;
+
+// The fold-and-route the voices use on a processor with AVX2: the sixteen-lane
+// form where the processor has AVX-512 (and it is not turned off), else
+// foldRouteRunAvx2.
+using FoldRouteRun = void (*) (const RunFold& run, const RunRoute& route) noexcept;
+FoldRouteRun foldRouteRunInUse() noexcept;
+// Turns the sixteen-lane form on or off (on where available from the start);
+// false where it was asked for and the processor lacks it. Not while audio
+// runs.
+bool useWideFoldRoute (bool on) noexcept;
+
 // Each sample's copies summed in their own lanes (lane c: +0 + pan(c) x(c),
 // then + pan(c + 4) x(c + 4) for a second group), folded pairwise as
 // (0 + 1) + (2 + 3), times the gain: bit for bit the sums of one sample at a

@@ -976,7 +976,7 @@ void SynthVoice::flushSourceRun() noexcept
                                        mono.data(),
                                        &run.first->aL,
                                        sizeof (ChainSample) / sizeof (float) };
-                foldRouteRunAvx2 (fold, route);
+                foldRouteRunInUse() (fold, route);
                 t = static_cast<int> (fold.quads) * 4;
             }
             else

@@ -15,9 +15,26 @@ namespace
 {
 using namespace kvane::voicemixlanes;
 
-constexpr std::size_t quads = 6;
+// Runs of 6 quads, 7 (a last block of four samples in the AVX2 form) and 17
+// (past a chunk of 64 samples, ending in a block of four in the AVX-512 form).
+constexpr std::size_t runQuads[] { 6, 7, 17 };
+constexpr std::size_t quads = 17;
 constexpr std::size_t samples = quads * 4;
 constexpr std::size_t stride = 8; // floats per routed sample, as a voice's chain sample
+
+// The one-pass forms: AVX2, and AVX-512 where the processor has it.
+struct Form
+{
+    const char* name;
+    FoldRouteRun run;
+};
+std::vector<Form> forms()
+{
+    std::vector<Form> f { { "avx2", foldRouteRunAvx2 } };
+    if (useWideFoldRoute (true))
+        f.push_back ({ "avx512", foldRouteRunAvx512 });
+    return f;
+}
 
 // The routing of one sample's sums as the voice's four-sample routing does it:
 // inputs from +0, each oscillator's sum added in turn, then the mono part plus
@@ -130,9 +147,11 @@ TEST (VoiceMixLanes, TheFoldRoutedInOnePassMatchesTheFoldThenTheRouting)
     for (std::size_t t = 0; t < samples; ++t)
         mono[t] = t % 3 == 0 ? -0.0f : (t % 3 == 1 ? 0.0f : 0.125f * next());
 
-    for (const auto& c : cases)
+    for (const auto& form : forms())
+        for (const std::size_t runQuad : runQuads)
+            for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (std::string (form.name) + ", " + std::to_string (runQuad) + " quads, " + c.name);
         RunFold fold { { rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data() },
                        pans.data(),
                        ringPans.data(),
@@ -141,15 +160,19 @@ TEST (VoiceMixLanes, TheFoldRoutedInOnePassMatchesTheFoldThenTheRouting)
                        { c.silent[0], c.silent[1], c.silent[2], c.silent[3] },
                        c.ringSilent,
                        c.groups,
-                       quads };
-        // Alongside the routed floats, markers the routing must leave alone.
+                       runQuad };
+        // Alongside the routed floats, markers the routing must leave alone,
+        // past the run too.
         std::vector<float> got (samples * stride, 7.0f);
         const RunRoute route { { c.into[0], c.into[1], c.into[2], c.into[3] }, c.split, mono.data(), got.data(), stride };
-        foldRouteRunAvx2 (fold, route);
+        form.run (fold, route);
 
         std::vector<QuadSums> sums (quads);
         foldRunAvx2 (fold, sums.data());
-        for (std::size_t t = 0; t < samples; ++t)
+        for (std::size_t t = runQuad * 4; t < samples; ++t)
+            for (std::size_t i = 0; i < stride; ++i)
+                ASSERT_EQ (got[t * stride + i], 7.0f) << "sample " << t << " past the run";
+        for (std::size_t t = 0; t < runQuad * 4; ++t)
         {
             const auto& u = sums[t / 4];
             const std::size_t l = t % 4;
@@ -223,11 +246,16 @@ TEST (VoiceMixLanes, ARingAtGainZeroIsLeftOutOnlyWhereItsSumIsZero)
     for (std::size_t t = 0; t < samples; ++t)
         mono[t] = t % 2 == 0 ? -0.0f : 0.0f;
 
-    for (const auto& c : cases)
+    for (const auto& form : forms())
+        for (const std::size_t runQuad : runQuads)
+            for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (std::string (form.name) + ", " + std::to_string (runQuad) + " quads, " + c.name);
         auto copies = rows;
-        copies[1][(samples / 2) * maxCopies + 1] = c.odd;
+        // In the first quads of every run, and in the last block of the
+        // longest.
+        copies[1][13 * maxCopies + 1] = c.odd;
+        copies[1][66 * maxCopies + 1] = c.odd;
         for (std::size_t i = 0; i < ringPans.size(); ++i)
             ringPans[i] = 0.5f + 0.05f * static_cast<float> (i);
         ringPans[maxCopies + 2] = c.ringPan;
@@ -239,16 +267,16 @@ TEST (VoiceMixLanes, ARingAtGainZeroIsLeftOutOnlyWhereItsSumIsZero)
                              {},
                              false,
                              c.groups,
-                             quads };
+                             runQuad };
         for (const bool split : { false, true })
         {
             std::vector<float> got (samples * stride, 7.0f);
             const RunRoute route { { Into::filter1, Into::filter2, Into::halves, Into::direct }, split, mono.data(), got.data(), stride };
-            foldRouteRunAvx2 (fold, route);
+            form.run (fold, route);
 
             std::vector<QuadSums> sums (quads);
             foldRunAvx2 (fold, sums.data());
-            for (std::size_t t = 0; t < samples; ++t)
+            for (std::size_t t = 0; t < runQuad * 4; ++t)
             {
                 const auto& u = sums[t / 4];
                 const std::size_t l = t % 4;
