@@ -5,8 +5,9 @@
 //
 // foldRouteRunAvx2 sixteen samples a step: the copies of sixteen samples are
 // turned into one register per copy (sample t in lane t) by three rounds of
-// two-register permutes, and each side of each sum is then folded with plain
-// vertical operations in the order of the one-sample sums.
+// two-register permutes, each side of each sum is then folded with plain
+// vertical operations in the order of the one-sample sums, and the inputs
+// gather the sums in registers before they go back to one sample per row.
 
 #include "engine/voice/VoiceMixLanes.h"
 
@@ -18,13 +19,6 @@ namespace kvane::voicemixlanes
 namespace
 {
 constexpr std::size_t blockSamples = 16;
-constexpr std::size_t chunkBlocks = 4; // a run goes in chunks of 64 samples
-
-struct Chunk
-{
-    alignas (64) float in[chunkBlocks][6][blockSamples]; // per block: aL aR bL bR dL dR
-    alignas (64) float ring[chunkBlocks][2][blockSamples];
-};
 
 // Whether the ring's sum can be +-0 on every sample of a run without a look at
 // its copies: its gain is +-0 and its pans lie below 2^40. Every term of its
@@ -70,8 +64,8 @@ inline __m512 rowPair (const float* row, std::size_t j, std::size_t samples) noe
 // Copies first..first + 3 of a block's samples, copy first + c in x[c] with
 // sample t in lane t; the lanes past the block's samples hold +0. Their bits
 // are ORed into bits where check.
-template <bool full, bool check>
-inline void columnsOf (const float* row, std::size_t samples, int first, __m512* x, __m512& bits) noexcept
+template <bool full>
+inline void columnsOf (const float* row, std::size_t samples, int first, __m512* x, bool check, __m512& bits) noexcept
 {
     // Four samples' copies, copy by copy: lane c of quad i holds copy c of
     // samples 4i..4i + 3.
@@ -86,7 +80,7 @@ inline void columnsOf (const float* row, std::size_t samples, int first, __m512*
     __m512 q[4];
     for (std::size_t i = 0; i < 4; ++i)
         q[i] = _mm512_permutex2var_ps (rowPair<full> (row, 2 * i, samples), quad, rowPair<full> (row, 2 * i + 1, samples));
-    if constexpr (check)
+    if (check)
         bits = orOf (bits, orOf (orOf (q[0], q[1]), orOf (q[2], q[3])));
     // Two quads' copies c and c + 1 (or c + 2 and c + 3), eight samples each.
     const __m512i low = _mm512_setr_epi32 (0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
@@ -99,168 +93,29 @@ inline void columnsOf (const float* row, std::size_t samples, int first, __m512*
     x[3] = _mm512_shuffle_f32x4 (e23, f23, _MM_SHUFFLE (3, 2, 3, 2));
 }
 
+// The copies of a block, x[c] copy c, for one or two groups.
+template <std::size_t groups, bool full>
+inline void copiesOf (const float* row, std::size_t samples, __m512 (&x)[8], bool check, __m512& bits) noexcept
+{
+    columnsOf<full> (row, samples, 0, x, check, bits);
+    if constexpr (groups == 2)
+        columnsOf<full> (row, samples, 4, x + 4, check, bits);
+}
+
 // One side's sum of a block, as the one-sample sums fold it: lane c takes
 // pan(c) x(c) (plus pan(c + 4) x(c + 4) with two groups), then (0 + 1) +
 // (2 + 3), times the gain.
 template <std::size_t groups>
-inline __m512 sideSum (const __m512 (&pan)[8], const __m512 (&x)[8], __m512 gain) noexcept
+inline __m512 sideSum (const float* pan, const __m512 (&x)[8], __m512 gain) noexcept
 {
     __m512 lane[4];
     for (std::size_t c = 0; c < 4; ++c)
     {
-        lane[c] = _mm512_mul_ps (pan[c], x[c]);
+        lane[c] = _mm512_mul_ps (_mm512_set1_ps (pan[c]), x[c]);
         if constexpr (groups == 2)
-            lane[c] = _mm512_add_ps (lane[c], _mm512_mul_ps (pan[c + 4], x[c + 4]));
+            lane[c] = _mm512_add_ps (lane[c], _mm512_mul_ps (_mm512_set1_ps (pan[c + 4]), x[c + 4]));
     }
     return _mm512_mul_ps (_mm512_add_ps (_mm512_add_ps (lane[0], lane[1]), _mm512_add_ps (lane[2], lane[3])), gain);
-}
-
-// The copies of a block, x[c] copy c, for one or two groups.
-template <std::size_t groups, bool full, bool check>
-inline void copiesOf (const float* row, std::size_t samples, __m512 (&x)[8], __m512& bits) noexcept
-{
-    columnsOf<full, check> (row, samples, 0, x, bits);
-    if constexpr (groups == 2)
-        columnsOf<full, check> (row, samples, 4, x + 4, bits);
-}
-
-// A sum's pans, one register per side and copy.
-struct Pans
-{
-    __m512 left[8], right[8];
-
-    Pans (const float* leftPans, const float* rightPans, std::size_t copies) noexcept
-    {
-        for (std::size_t c = 0; c < copies; ++c)
-        {
-            left[c] = _mm512_set1_ps (leftPans[c]);
-            right[c] = _mm512_set1_ps (rightPans[c]);
-        }
-    }
-};
-
-// A block's sums into its inputs as into routes them; fresh1 (fresh2, for the
-// second filter of halves) where the input has taken nothing yet, and so
-// starts from +0.
-template <Into into, bool fresh1, bool fresh2>
-inline void take (float (&in)[6][blockSamples], __m512 left, __m512 right) noexcept
-{
-    const auto add = [&in] (std::size_t i, __m512 v, bool fresh)
-    {
-        const __m512 input = fresh ? _mm512_setzero_ps() : _mm512_load_ps (in[i]);
-        _mm512_store_ps (in[i], _mm512_add_ps (input, v));
-    };
-    if constexpr (into == Into::filter1)
-    {
-        add (0, left, fresh1);
-        add (1, right, fresh1);
-    }
-    else if constexpr (into == Into::filter2)
-    {
-        add (2, left, fresh1);
-        add (3, right, fresh1);
-    }
-    else if constexpr (into == Into::direct)
-    {
-        add (4, left, fresh1);
-        add (5, right, fresh1);
-    }
-    else if constexpr (into == Into::halves)
-    {
-        const __m512 half = _mm512_set1_ps (0.5f);
-        const __m512 l = _mm512_mul_ps (half, left), r = _mm512_mul_ps (half, right);
-        add (0, l, fresh1);
-        add (1, r, fresh1);
-        add (2, l, fresh2);
-        add (3, r, fresh2);
-    }
-}
-
-// One oscillator over a chunk of samples (a multiple of four) into the
-// chunk's inputs. A silent one (whose gain is not finite) adds the same
-// 0 x gain on every sample.
-template <std::size_t groups, Into into, bool fresh1, bool fresh2, bool silent, bool check>
-void takeSource (const float* row, const float* leftPans, const float* rightPans, float gainValue, Chunk& chunk,
-                 std::size_t samples, __m512& bits) noexcept
-{
-    const __m512 gain = _mm512_set1_ps (gainValue);
-    if constexpr (silent)
-    {
-        const __m512 sum = _mm512_mul_ps (_mm512_setzero_ps(), gain);
-        for (std::size_t t = 0; t < samples; t += blockSamples)
-            take<into, fresh1, fresh2> (chunk.in[t / blockSamples], sum, sum);
-        return;
-    }
-    const Pans p (leftPans, rightPans, groups * 4);
-    std::size_t t = 0;
-    __m512 x[8];
-    for (; t + blockSamples <= samples; t += blockSamples)
-    {
-        copiesOf<groups, true, check> (row + t * maxCopies, blockSamples, x, bits);
-        take<into, fresh1, fresh2> (chunk.in[t / blockSamples], sideSum<groups> (p.left, x, gain), sideSum<groups> (p.right, x, gain));
-    }
-    if (t < samples)
-    {
-        copiesOf<groups, false, check> (row + t * maxCopies, samples - t, x, bits);
-        take<into, fresh1, fresh2> (chunk.in[t / blockSamples], sideSum<groups> (p.left, x, gain), sideSum<groups> (p.right, x, gain));
-    }
-}
-
-// takeSource with what it is given at run time made fixed.
-template <std::size_t groups, bool check>
-void takeSourceAs (Into into, bool fresh1, bool fresh2, bool silent, const float* row, const float* leftPans,
-                   const float* rightPans, float gain, Chunk& chunk, std::size_t samples, __m512& bits) noexcept
-{
-    const auto go = [&]<Into i, bool f1, bool f2>
-    {
-        if (silent)
-            takeSource<groups, i, f1, f2, true, false> (row, leftPans, rightPans, gain, chunk, samples, bits);
-        else
-            takeSource<groups, i, f1, f2, false, check> (row, leftPans, rightPans, gain, chunk, samples, bits);
-    };
-    const auto withFresh = [&]<Into i>
-    {
-        if (fresh1)
-        {
-            if (fresh2)
-                go.template operator()<i, true, true>();
-            else
-                go.template operator()<i, true, false>();
-        }
-        else if (fresh2)
-            go.template operator()<i, false, true>();
-        else
-            go.template operator()<i, false, false>();
-    };
-    switch (into)
-    {
-        case Into::filter1: withFresh.template operator()<Into::filter1>(); break;
-        case Into::filter2: withFresh.template operator()<Into::filter2>(); break;
-        case Into::halves: withFresh.template operator()<Into::halves>(); break;
-        case Into::direct: withFresh.template operator()<Into::direct>(); break;
-        case Into::nowhere: break;
-    }
-}
-
-// The ring's sums over a chunk: the product of oscillators 1 and 2 copy by
-// copy, folded as an oscillator's copies are.
-template <std::size_t groups>
-void ringSums (const float* x0, const float* x1, const float* ringPans, float gainValue, Chunk& chunk, std::size_t samples) noexcept
-{
-    const Pans p (ringPans, ringPans + maxCopies, groups * 4);
-    const __m512 gain = _mm512_set1_ps (gainValue);
-    __m512 unused = _mm512_setzero_ps();
-    for (std::size_t t = 0; t < samples; t += blockSamples)
-    {
-        __m512 a[8], b[8], product[8];
-        const std::size_t n = samples - t < blockSamples ? samples - t : blockSamples;
-        copiesOf<groups, false, false> (x0 + t * maxCopies, n, a, unused);
-        copiesOf<groups, false, false> (x1 + t * maxCopies, n, b, unused);
-        for (std::size_t c = 0; c < groups * 4; ++c)
-            product[c] = _mm512_mul_ps (a[c], b[c]);
-        _mm512_store_ps (chunk.ring[t / blockSamples][0], sideSum<groups> (p.left, product, gain));
-        _mm512_store_ps (chunk.ring[t / blockSamples][1], sideSum<groups> (p.right, product, gain));
-    }
 }
 
 // Lane j of v (j fixed).
@@ -308,31 +163,122 @@ inline void storeBlock (__m512 aL, __m512 aR, __m512 bL, __m512 bR, __m512 dL, _
         storeFour<3> (s0, s1, s2, s3, d01, d23, o, s);
 }
 
-// A block's mono part (plus the ring's sums where heard, else ringConstant)
-// into its inputs, and the inputs out.
-inline void finishBlock (const float (&in)[6][blockSamples], const bool (&taken)[3], const float* ring, __m512 ringConstant,
-                         const float* mono, bool split, float* o, std::size_t s, std::size_t samples) noexcept
+// What a run's block needs of an oscillator that adds something.
+struct Source
 {
-    const auto input = [&in, &taken] (std::size_t i) { return taken[i / 2] ? _mm512_load_ps (in[i]) : _mm512_setzero_ps(); };
-    __m512 aL = input (0), aR = input (1), bL = input (2), bR = input (3);
-    const __m512 m = _mm512_maskz_loadu_ps (static_cast<__mmask16> ((1u << samples) - 1u), mono);
-    const __m512 monoL = _mm512_add_ps (m, ring != nullptr ? _mm512_load_ps (ring) : ringConstant);
-    const __m512 monoR = _mm512_add_ps (m, ring != nullptr ? _mm512_load_ps (ring + blockSamples) : ringConstant);
-    if (split)
+    const float* row;
+    const float* left; // pans
+    const float* right;
+    float gain;
+    Into into;
+    bool silent, check;
+};
+
+// What a run's block needs of the ring and the mono part.
+struct Rest
+{
+    const float* x0; // the rows of oscillators 1 and 2
+    const float* x1;
+    const float* ringPans;
+    float ringGain;
+    bool ringHeard, split;
+};
+
+// One block of a run: each oscillator's sums into the inputs in turn, the
+// mono part and the ring's sums after them, and the inputs out.
+template <std::size_t groups, bool full>
+inline void routeBlock (const Source* sources, std::size_t live, const Rest& rest, std::size_t t, std::size_t samples,
+                        const RunRoute& route, __m512& bits) noexcept
+{
+    const __m512 zero = _mm512_setzero_ps(), half = _mm512_set1_ps (0.5f);
+    __m512 aL = zero, aR = zero, bL = zero, bR = zero, dL = zero, dR = zero;
+    for (std::size_t j = 0; j < live; ++j)
+    {
+        const Source& src = sources[j];
+        const __m512 gain = _mm512_set1_ps (src.gain);
+        __m512 l, r;
+        if (src.silent)
+        {
+            l = _mm512_mul_ps (zero, gain);
+            r = l;
+        }
+        else
+        {
+            __m512 x[8];
+            copiesOf<groups, full> (src.row + t * maxCopies, samples, x, src.check, bits);
+            l = sideSum<groups> (src.left, x, gain);
+            r = sideSum<groups> (src.right, x, gain);
+        }
+        switch (src.into)
+        {
+            case Into::filter1:
+                aL = _mm512_add_ps (aL, l);
+                aR = _mm512_add_ps (aR, r);
+                break;
+            case Into::filter2:
+                bL = _mm512_add_ps (bL, l);
+                bR = _mm512_add_ps (bR, r);
+                break;
+            case Into::halves:
+            {
+                const __m512 hl = _mm512_mul_ps (half, l), hr = _mm512_mul_ps (half, r);
+                aL = _mm512_add_ps (aL, hl);
+                aR = _mm512_add_ps (aR, hr);
+                bL = _mm512_add_ps (bL, hl);
+                bR = _mm512_add_ps (bR, hr);
+                break;
+            }
+            case Into::direct:
+                dL = _mm512_add_ps (dL, l);
+                dR = _mm512_add_ps (dR, r);
+                break;
+            case Into::nowhere: break;
+        }
+    }
+    const __m512 ringGain = _mm512_set1_ps (rest.ringGain);
+    __m512 ringL = _mm512_mul_ps (zero, ringGain), ringR = ringL;
+    if (rest.ringHeard)
+    {
+        __m512 a[8], b[8], product[8];
+        __m512 unused = zero;
+        copiesOf<groups, full> (rest.x0 + t * maxCopies, samples, a, false, unused);
+        copiesOf<groups, full> (rest.x1 + t * maxCopies, samples, b, false, unused);
+        for (std::size_t c = 0; c < groups * 4; ++c)
+            product[c] = _mm512_mul_ps (a[c], b[c]);
+        ringL = sideSum<groups> (rest.ringPans, product, ringGain);
+        ringR = sideSum<groups> (rest.ringPans + maxCopies, product, ringGain);
+    }
+    const __m512 m = full ? _mm512_loadu_ps (route.mono + t) : _mm512_maskz_loadu_ps (static_cast<__mmask16> ((1u << samples) - 1u), route.mono + t);
+    const __m512 monoL = _mm512_add_ps (m, ringL), monoR = _mm512_add_ps (m, ringR);
+    if (rest.split)
     {
         aL = _mm512_add_ps (aL, monoL);
         aR = _mm512_add_ps (aR, monoR);
     }
     else
     {
-        const __m512 half = _mm512_set1_ps (0.5f);
         const __m512 l = _mm512_mul_ps (half, monoL), r = _mm512_mul_ps (half, monoR);
         aL = _mm512_add_ps (aL, l);
         aR = _mm512_add_ps (aR, r);
         bL = _mm512_add_ps (bL, l);
         bR = _mm512_add_ps (bR, r);
     }
-    storeBlock (aL, aR, bL, bR, input (4), input (5), o, s, samples);
+    storeBlock (aL, aR, bL, bR, dL, dR, route.out + t * route.stride, route.stride, samples);
+}
+
+// Whether the ring adds nothing to any sample of a part of a run whose copies
+// were not read with their bits gathered.
+template <std::size_t groups>
+bool ringVanishesOver (const RunFold& run, std::size_t first, std::size_t end) noexcept
+{
+    __m512 bits = _mm512_setzero_ps(), x[8];
+    for (std::size_t t = first; t < end; t += blockSamples)
+    {
+        const std::size_t n = end - t < blockSamples ? end - t : blockSamples;
+        copiesOf<groups, false> (run.rows[0] + t * maxCopies, n, x, true, bits);
+        copiesOf<groups, false> (run.rows[1] + t * maxCopies, n, x, true, bits);
+    }
+    return copiesBelowTwo (bits);
 }
 
 template <std::size_t groups>
@@ -342,77 +288,50 @@ void foldRoute (const RunFold& run, const RunRoute& route) noexcept
     // sums leave out the +0 each copy's product starts from, and an
     // oscillator routed nowhere or silent with a finite gain is left out, as
     // is a ring whose sum is +-0 on every sample.
-    struct Source
-    {
-        std::size_t k;
-        bool fresh1, fresh2;
-    };
     Source sources[4];
     std::size_t live = 0;
-    bool taken[3] {}; // filter 1, filter 2, direct
-    bool takes[2] {}; // oscillators 1 and 2 folded with their copies read
+    bool reads[2] {}; // oscillators 1 and 2 folded with their copies read
     for (std::size_t k = 0; k < 4; ++k)
     {
         const bool finite = run.gain[k] - run.gain[k] == 0.0f;
         const Into into = route.into[k];
         if (into == Into::nowhere || (run.silent[k] && finite))
             continue;
-        const std::size_t first = into == Into::filter2 ? 1 : (into == Into::direct ? 2 : 0);
-        sources[live++] = { k, ! taken[first], into == Into::halves && ! taken[1] };
-        taken[first] = true;
-        if (into == Into::halves)
-            taken[1] = true;
+        const float* left = run.pans + (k * 2) * maxCopies;
+        sources[live++] = { run.rows[k], left, left + maxCopies, run.gain[k], into, run.silent[k], false };
         if (k < 2)
-            takes[k] = ! run.silent[k];
+            reads[k] = ! run.silent[k];
     }
     // Where the ring may add nothing, the copies of oscillators 1 and 2 decide
-    // it: their bits are gathered as they are folded, or read on their own.
+    // it, block by block: their bits are gathered as they are folded, or read
+    // on their own. A block whose ring adds something is routed again with it.
     const bool mayVanish = ringMayVanish (run);
-    const bool gather = mayVanish && takes[0] && takes[1];
-    const __m512 ringConstant = _mm512_mul_ps (_mm512_setzero_ps(), _mm512_set1_ps (run.ringGain));
-
-    Chunk chunk;
-    const std::size_t runSamples = run.quads * 4;
-    for (std::size_t done = 0; done < runSamples; done += chunkBlocks * blockSamples)
-    {
-        const std::size_t samples = runSamples - done < chunkBlocks * blockSamples ? runSamples - done : chunkBlocks * blockSamples;
-        const std::size_t at = done * maxCopies;
-        __m512 bits = _mm512_setzero_ps();
+    const bool gather = mayVanish && reads[0] && reads[1];
+    if (gather)
         for (std::size_t j = 0; j < live; ++j)
-        {
-            const std::size_t k = sources[j].k;
-            const float* left = run.pans + (k * 2) * maxCopies;
-            const auto as = gather && k < 2 ? takeSourceAs<groups, true> : takeSourceAs<groups, false>;
-            as (route.into[k], sources[j].fresh1, sources[j].fresh2, run.silent[k], run.rows[k] + at, left, left + maxCopies,
-                run.gain[k], chunk, samples, bits);
-        }
-        bool ringHeard = ! run.ringSilent;
-        if (ringHeard && mayVanish)
-        {
-            if (! gather)
-            {
-                // The copies in use of oscillators 1 and 2, read on their own.
-                __m512 x[8];
-                for (std::size_t t = 0; t < samples; t += blockSamples)
-                {
-                    const std::size_t n = samples - t < blockSamples ? samples - t : blockSamples;
-                    copiesOf<groups, false, true> (run.rows[0] + at + t * maxCopies, n, x, bits);
-                    copiesOf<groups, false, true> (run.rows[1] + at + t * maxCopies, n, x, bits);
-                }
-            }
-            ringHeard = ! copiesBelowTwo (bits);
-        }
-        if (ringHeard)
-            ringSums<groups> (run.rows[0] + at, run.rows[1] + at, run.ringPans, run.ringGain, chunk, samples);
+            sources[j].check = sources[j].row == run.rows[0] || sources[j].row == run.rows[1];
+    Rest rest { run.rows[0], run.rows[1], run.ringPans, run.ringGain, ! run.ringSilent && ! mayVanish,
+                route.split };
 
-        for (std::size_t t = 0; t < samples; t += blockSamples)
+    const std::size_t samples = run.quads * 4;
+    const auto block = [&]<bool full> (std::size_t t, std::size_t n)
+    {
+        __m512 bits = _mm512_setzero_ps();
+        if (mayVanish && ! gather)
+            rest.ringHeard = ! ringVanishesOver<groups> (run, t, t + n);
+        routeBlock<groups, full> (sources, live, rest, t, n, route, bits);
+        if (gather && ! copiesBelowTwo (bits))
         {
-            const std::size_t b = t / blockSamples;
-            finishBlock (chunk.in[b], taken, ringHeard ? chunk.ring[b][0] : nullptr, ringConstant, route.mono + done + t,
-                         route.split, route.out + (done + t) * route.stride, route.stride,
-                         samples - t < blockSamples ? samples - t : blockSamples);
+            rest.ringHeard = true;
+            routeBlock<groups, full> (sources, live, rest, t, n, route, bits);
+            rest.ringHeard = false;
         }
-    }
+    };
+    std::size_t t = 0;
+    for (; t + blockSamples <= samples; t += blockSamples)
+        block.template operator()<true> (t, blockSamples);
+    if (t < samples)
+        block.template operator()<false> (t, samples - t);
 }
 } // namespace
 
