@@ -9,6 +9,7 @@
 #include "engine/modulation/ModulationTargets.h"
 #include "engine/sources/UnisonLanes.h"
 #include "engine/voice/SynthVoice.h"
+#include "engine/voice/VoiceMixLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +427,13 @@ TEST (VoiceKernels, ARunMixedWholeMatchesFourSamplesAtATime)
         kvane::SynthVoice::setMixRunsWhole (true);
         expectSameBits (byQuads, reference, "four samples at a time");
         expectSameBits (render (patch, 10), reference, "whole runs");
+        // The AVX2 fold-and-route where the voices take the AVX-512 one.
+        if (kvane::voicemixlanes::useWideFoldRoute (false))
+        {
+            const auto narrow = render (patch, 10);
+            kvane::voicemixlanes::useWideFoldRoute (true);
+            expectSameBits (narrow, reference, "whole runs, AVX2 fold");
+        }
     }
 }
 } // namespace
