@@ -61,6 +61,13 @@ struct RunRoute
 // part plus the ring's sum, bit for bit the four-sample routing.
 void foldRouteRunAvx2 (const RunFold& run, const RunRoute& route) noexcept;
 
+// foldRouteRunAvx2 for a run whose copies beyond the first columns (1 or 2)
+// hold +0 and have finite pans, one group: each sample's used copies summed
+// in their own lanes as +0 + pan(0) x(0) (+ (+0 + pan(1) x(1))), times the
+// gain, bit for bit the sums of the four-sample fold. Only on a processor with
+// AVX2.
+void foldRouteColumnsAvx2 (const RunFold& run, const RunRoute& route, std::size_t columns) noexcept;
+
 // foldRouteRunAvx2 sixteen samples a step, bit for bit the same. Only on a
 // processor with AVX-512.
 void foldRouteRunAvx512 (const RunFold& run, const RunRoute& route) noexcept;

@@ -570,6 +570,167 @@ void foldRoute (const RunFold& run, const RunRoute& route) noexcept
     }
 }
 
+// --- One or two copies -------------------------------------------------------
+//
+// A run whose copies beyond the first one or two add nothing (RunMix::columns
+// in the voice): each sample's copies are columns of their own, lane t
+// holding +0 + pan(0) x(0) (+ (+0 + pan(1) x(1))) of sample t, eight samples
+// a step, with the routing of the one-pass fold.
+
+// Copies 0 and (where used is 2) 1 of a block's samples (of the first four
+// where full is false, the lanes of the rest +0).
+template <std::size_t used, bool full>
+inline void firstColumns (const float* row, __m256 (&x)[2]) noexcept
+{
+    __m256 y[4];
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const __m128 low = _mm_loadu_ps (row + i * maxCopies);
+        if constexpr (full)
+            y[i] = _mm256_insertf128_ps (_mm256_castps128_ps256 (low), _mm_loadu_ps (row + (i + 4) * maxCopies), 1);
+        else
+            y[i] = _mm256_zextps128_ps256 (low);
+    }
+    const __m256 t0 = _mm256_unpacklo_ps (y[0], y[1]), t2 = _mm256_unpacklo_ps (y[2], y[3]);
+    x[0] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+    if constexpr (used == 2)
+        x[1] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+}
+
+template <std::size_t used>
+inline __m256 columnSum (const __m256 (&pan)[2], const __m256 (&x)[2]) noexcept
+{
+    __m256 sum = _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (pan[0], x[0]));
+    if constexpr (used == 2)
+        sum = _mm256_add_ps (sum, _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (pan[1], x[1])));
+    return sum;
+}
+
+template <std::size_t used>
+void routeColumns (const RunFold& run, const RunRoute& route) noexcept
+{
+    // The inputs start from +0 and add only sums, so in round-to-nearest none
+    // of them is ever -0, and adding +-0 to one changes nothing: an
+    // oscillator that sums to +0 with a finite gain (+-0 on both sides) is
+    // left out, as is one routed nowhere. A silent one whose gain is not
+    // finite adds the same NaN every sample.
+    struct Source
+    {
+        const float* row;
+        __m256 left[2], right[2], gain, constant;
+        Into into;
+        bool silent;
+    };
+    Source sources[4];
+    std::size_t live = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const bool finite = run.gain[k] - run.gain[k] == 0.0f;
+        const Into into = route.into[k];
+        if (into == Into::nowhere || (run.silent[k] && finite))
+            continue;
+        Source& src = sources[live++];
+        src.row = run.rows[k];
+        src.into = into;
+        src.silent = run.silent[k];
+        src.gain = _mm256_set1_ps (run.gain[k]);
+        src.constant = _mm256_mul_ps (_mm256_setzero_ps(), src.gain);
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            src.left[c] = _mm256_set1_ps (run.pans[(k * 2) * maxCopies + c]);
+            src.right[c] = _mm256_set1_ps (run.pans[(k * 2 + 1) * maxCopies + c]);
+        }
+    }
+    // The ring's product likewise: summing to +0 at a finite gain it adds
+    // +-0 to the mono part, which the inputs then take as they would the mono
+    // part alone (a -0 there included).
+    const __m256 ringGain = _mm256_set1_ps (run.ringGain);
+    const bool ringLeftOut = run.ringSilent && run.ringGain - run.ringGain == 0.0f;
+    const __m256 ringConstant = _mm256_mul_ps (_mm256_setzero_ps(), ringGain);
+    const __m256 ringLeft[2] { _mm256_set1_ps (run.ringPans[0]), _mm256_set1_ps (run.ringPans[1]) };
+    const __m256 ringRight[2] { _mm256_set1_ps (run.ringPans[maxCopies]), _mm256_set1_ps (run.ringPans[maxCopies + 1]) };
+    const __m256 half = _mm256_set1_ps (0.5f);
+
+    const auto block = [&]<bool full> (std::size_t q)
+    {
+        const std::size_t first = q * 4 * maxCopies;
+        __m256 aL = _mm256_setzero_ps(), aR = aL, bL = aL, bR = aL, dL = aL, dR = aL;
+        for (std::size_t j = 0; j < live; ++j)
+        {
+            const Source& src = sources[j];
+            __m256 l = src.constant, r = src.constant;
+            if (! src.silent)
+            {
+                __m256 x[2];
+                firstColumns<used, full> (src.row + first, x);
+                l = _mm256_mul_ps (columnSum<used> (src.left, x), src.gain);
+                r = _mm256_mul_ps (columnSum<used> (src.right, x), src.gain);
+            }
+            switch (src.into)
+            {
+                case Into::filter1:
+                    aL = _mm256_add_ps (aL, l);
+                    aR = _mm256_add_ps (aR, r);
+                    break;
+                case Into::filter2:
+                    bL = _mm256_add_ps (bL, l);
+                    bR = _mm256_add_ps (bR, r);
+                    break;
+                case Into::halves:
+                    aL = _mm256_add_ps (aL, _mm256_mul_ps (half, l));
+                    aR = _mm256_add_ps (aR, _mm256_mul_ps (half, r));
+                    bL = _mm256_add_ps (bL, _mm256_mul_ps (half, l));
+                    bR = _mm256_add_ps (bR, _mm256_mul_ps (half, r));
+                    break;
+                case Into::direct:
+                    dL = _mm256_add_ps (dL, l);
+                    dR = _mm256_add_ps (dR, r);
+                    break;
+                case Into::nowhere: break;
+            }
+        }
+        const float* mono = route.mono + q * 4;
+        __m256 monoL = full ? _mm256_loadu_ps (mono) : _mm256_zextps128_ps256 (_mm_loadu_ps (mono)), monoR = monoL;
+        if (! ringLeftOut)
+        {
+            __m256 ringL = ringConstant, ringR = ringConstant;
+            if (! run.ringSilent)
+            {
+                // A silent oscillator's rows hold +0.
+                __m256 c0[2] { _mm256_setzero_ps(), _mm256_setzero_ps() }, c1[2] { c0[0], c0[1] }, product[2];
+                if (! run.silent[0])
+                    firstColumns<used, full> (run.rows[0] + first, c0);
+                if (! run.silent[1])
+                    firstColumns<used, full> (run.rows[1] + first, c1);
+                for (std::size_t c = 0; c < used; ++c)
+                    product[c] = _mm256_mul_ps (c0[c], c1[c]);
+                ringL = _mm256_mul_ps (columnSum<used> (ringLeft, product), ringGain);
+                ringR = _mm256_mul_ps (columnSum<used> (ringRight, product), ringGain);
+            }
+            monoL = _mm256_add_ps (monoL, ringL);
+            monoR = _mm256_add_ps (monoR, ringR);
+        }
+        if (route.split)
+        {
+            aL = _mm256_add_ps (aL, monoL);
+            aR = _mm256_add_ps (aR, monoR);
+        }
+        else
+        {
+            aL = _mm256_add_ps (aL, _mm256_mul_ps (half, monoL));
+            aR = _mm256_add_ps (aR, _mm256_mul_ps (half, monoR));
+            bL = _mm256_add_ps (bL, _mm256_mul_ps (half, monoL));
+            bR = _mm256_add_ps (bR, _mm256_mul_ps (half, monoR));
+        }
+        storeBlock<full> (aL, aR, bL, bR, dL, dR, route.out + q * 4 * route.stride, route.stride);
+    };
+    std::size_t q = 0;
+    for (; q + 2 <= run.quads; q += 2)
+        block.template operator()<true> (q);
+    if (q < run.quads)
+        block.template operator()<false> (q);
+}
+
 template <std::size_t groups>
 void fold (const RunFold& run, QuadSums* out) noexcept
 {
@@ -600,6 +761,14 @@ void foldRunAvx2 (const RunFold& run, QuadSums* out) noexcept
         fold<1> (run, out);
 }
 
+void foldRouteColumnsAvx2 (const RunFold& run, const RunRoute& route, std::size_t columns) noexcept
+{
+    if (columns == 2)
+        routeColumns<2> (run, route);
+    else
+        routeColumns<1> (run, route);
+}
+
 void foldRouteRunAvx2 (const RunFold& run, const RunRoute& route) noexcept
 {
     if (run.groups == 2)
@@ -615,5 +784,6 @@ namespace kvane::voicemixlanes
 // Never called on other processors; present so the engine links.
 void foldRunAvx2 (const RunFold&, QuadSums*) noexcept {}
 void foldRouteRunAvx2 (const RunFold&, const RunRoute&) noexcept {}
+void foldRouteColumnsAvx2 (const RunFold&, const RunRoute&, std::size_t) noexcept {}
 } // namespace kvane::voicemixlanes
 #endif

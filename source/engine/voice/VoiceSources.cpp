@@ -944,16 +944,17 @@ void SynthVoice::flushSourceRun() noexcept
     {
         RunMix mix;
         prepareRunMix (zeroFilled, st.ring, run.oscillatorGain, mix);
-        if (mix.columns != 0 && runsWhole)
+        const bool avx2 = unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2;
+        if (mix.columns != 0 && runsWhole && ! avx2)
         {
             mixColumnsRun (rows, mono.data(), mix, count / 4, run.first);
             t = count / 4 * 4;
         }
-        else if (mix.columns == 0 && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
+        else if ((mix.columns == 0 || runsWhole) && avx2)
         {
-            // Three to eight copies: the sums of the whole run with both sides
-            // in one register, and the routing in the same pass (or, for the
-            // reference, four samples at a time after it).
+            // The sums of the whole run with its samples side by side, and the
+            // routing in the same pass (or, for the reference, four samples
+            // at a time after it); one or two copies as columns of their own.
             using namespace voicemixlanes;
             static_assert (maxCopies == maxUnison);
             RunFold fold { { rows[0], rows[1], rows[2], rows[3] },
@@ -976,7 +977,10 @@ void SynthVoice::flushSourceRun() noexcept
                                        mono.data(),
                                        &run.first->aL,
                                        sizeof (ChainSample) / sizeof (float) };
-                foldRouteRunInUse() (fold, route);
+                if (mix.columns != 0)
+                    foldRouteColumnsAvx2 (fold, route, mix.columns);
+                else
+                    foldRouteRunInUse() (fold, route);
                 t = static_cast<int> (fold.quads) * 4;
             }
             else

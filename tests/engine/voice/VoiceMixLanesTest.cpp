@@ -291,3 +291,115 @@ TEST (VoiceMixLanes, ARingAtGainZeroIsLeftOutOnlyWhereItsSumIsZero)
         }
     }
 }
+
+TEST (VoiceMixLanes, OneOrTwoCopiesRoutedAsColumnsMatchTheFourCopyFold)
+{
+    // One or two copies in use, the rest +0 with finite pans: the columns
+    // form against the four-copy fold and the routing. Zeros of both signs,
+    // copies that cancel, silent oscillators at finite and infinite gains,
+    // every route, both routings, the ring heard, silent, and at gain 0.
+    if (kvane::unisonlanes::getKernel (kvane::unisonlanes::KernelKind::avx2) == nullptr)
+        GTEST_SKIP() << "no AVX2";
+
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::size_t columns;
+        std::array<Into, 4> into;
+        std::array<bool, 4> silent;
+        std::array<float, 4> gain;
+        bool ringSilent;
+        float ringGain;
+        bool split;
+    };
+    const Case cases[] {
+        { "one copy, every route", 1, { Into::filter1, Into::filter2, Into::halves, Into::direct }, {}, { 0.7f, 0.5f, 0.3f, 0.2f },
+          false, 0.4f, false },
+        { "two copies, every route, split", 2, { Into::direct, Into::halves, Into::filter2, Into::filter1 }, {},
+          { 0.7f, -0.5f, 0.3f, 0.0f }, false, 0.4f, true },
+        { "one copy, silent with finite gains, ring silent", 1, { Into::filter1, Into::nowhere, Into::filter2, Into::direct },
+          { false, true, true, false }, { 0.6f, 0.5f, -0.25f, 0.4f }, true, -0.3f, false },
+        { "two copies, silent with infinite gains, ring silent at an infinite gain", 2,
+          { Into::halves, Into::filter1, Into::direct, Into::filter2 }, { true, false, true, false }, { inf, 0.5f, -inf, 0.1f },
+          true, inf, false },
+        { "one copy, ring of a silent oscillator 1", 1, { Into::filter1, Into::filter2, Into::halves, Into::direct },
+          { true, false, false, false }, { 0.5f, 0.5f, 0.5f, 0.5f }, false, 0.8f, true },
+        { "two copies, ring at gain 0", 2, { Into::filter2, Into::filter1, Into::nowhere, Into::halves }, {},
+          { 0.5f, 0.25f, 1.0f, 0.75f }, false, 0.0f, false },
+    };
+
+    std::uint32_t seed = 777u;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float> (static_cast<std::int32_t> (seed >> 8) - (1 << 23)) / static_cast<float> (1 << 23);
+    };
+    std::vector<float> pans (8 * maxCopies), ringPans (2 * maxCopies);
+    for (std::size_t i = 0; i < pans.size(); ++i)
+        pans[i] = i % 5 == 0 ? (i % 2 == 0 ? 0.0f : -0.0f) : 0.2f + 0.1f * static_cast<float> (i % 7);
+    for (std::size_t i = 0; i < ringPans.size(); ++i)
+        ringPans[i] = i % 6 == 1 ? -0.0f : 0.5f + 0.05f * static_cast<float> (i);
+    std::vector<float> mono (samples);
+    for (std::size_t t = 0; t < samples; ++t)
+        mono[t] = t % 3 == 0 ? -0.0f : (t % 3 == 1 ? 0.0f : 0.125f * next());
+
+    for (const std::size_t runQuad : runQuads)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::to_string (runQuad) + " quads, " + c.name);
+            // Copies past the used ones +0, as a voice's rows hold them; a
+            // silent oscillator's rows all +0.
+            std::array<std::vector<float>, 4> rows;
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                rows[k].assign (samples * maxCopies, 0.0f);
+                for (std::size_t t = 0; t < samples && ! c.silent[k]; ++t)
+                    for (std::size_t i = 0; i < c.columns; ++i)
+                    {
+                        float& x = rows[k][t * maxCopies + i];
+                        switch ((t + k) % 4)
+                        {
+                            case 0: x = i == 0 ? -0.0f : 0.0f; break;
+                            case 1: x = -0.0f; break;
+                            case 2: x = i == 0 ? 0.375f : -0.375f; break;
+                            default: x = next(); break;
+                        }
+                    }
+            }
+            const RunFold fold { { rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data() },
+                                 pans.data(),
+                                 ringPans.data(),
+                                 { c.gain[0], c.gain[1], c.gain[2], c.gain[3] },
+                                 c.ringGain,
+                                 { c.silent[0], c.silent[1], c.silent[2], c.silent[3] },
+                                 c.ringSilent,
+                                 1,
+                                 runQuad };
+            std::vector<float> got (samples * stride, 7.0f);
+            const RunRoute route { { c.into[0], c.into[1], c.into[2], c.into[3] }, c.split, mono.data(), got.data(), stride };
+            foldRouteColumnsAvx2 (fold, route, c.columns);
+
+            std::vector<QuadSums> sums (quads);
+            foldRunAvx2 (fold, sums.data());
+            for (std::size_t t = 0; t < samples; ++t)
+            {
+                if (t >= runQuad * 4)
+                {
+                    for (std::size_t i = 0; i < stride; ++i)
+                        ASSERT_EQ (got[t * stride + i], 7.0f) << "sample " << t << " past the run";
+                    continue;
+                }
+                const auto& u = sums[t / 4];
+                const std::size_t l = t % 4;
+                const auto expected = routeOne ({ u.left[0][l], u.left[1][l], u.left[2][l], u.left[3][l] },
+                                                { u.right[0][l], u.right[1][l], u.right[2][l], u.right[3][l] }, u.ringLeft[l],
+                                                u.ringRight[l], mono[t], route);
+                for (std::size_t i = 0; i < 6; ++i)
+                    ASSERT_TRUE (sameFloat (got[t * stride + i], expected[i]))
+                        << "sample " << t << " float " << i << ": " << got[t * stride + i] << " against " << expected[i];
+                for (std::size_t i = 6; i < stride; ++i)
+                    ASSERT_EQ (got[t * stride + i], 7.0f);
+            }
+        }
+}
