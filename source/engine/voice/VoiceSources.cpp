@@ -906,9 +906,9 @@ void SynthVoice::flushSourceRun() noexcept
 
     // Each oscillator over the whole run (they are independent of each other
     // here: no phase modulation, no sync), sample t of copy c at t * maxUnison + c.
-    alignas (32) std::array<std::array<float, maxSourceRun * maxUnison>, 4> copies;
+    alignas (64) std::array<std::array<float, maxSourceRun * maxUnison>, 4> copies;
     // An oscillator that only steps its phases reads as zeros, shared by all.
-    alignas (32) static constexpr std::array<float, maxSourceRun * maxUnison> zeroRun {};
+    alignas (64) static constexpr std::array<float, maxSourceRun * maxUnison> zeroRun {};
     std::array<const float*, 4> rows { copies[0].data(), copies[1].data(), copies[2].data(), copies[3].data() };
     std::array<bool, 4> zeroFilled {};
     for (const std::size_t k : { 1, 0, 2, 3 })
