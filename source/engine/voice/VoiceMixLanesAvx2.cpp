@@ -593,8 +593,7 @@ inline void firstColumns (const float* row, __m256 (&x)[2]) noexcept
     }
     const __m256 t0 = _mm256_unpacklo_ps (y[0], y[1]), t2 = _mm256_unpacklo_ps (y[2], y[3]);
     x[0] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
-    if constexpr (used == 2)
-        x[1] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+    x[1] = used == 2 ? _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2)) : _mm256_setzero_ps();
 }
 
 template <std::size_t used>
@@ -618,6 +617,7 @@ void routeColumns (const RunFold& run, const RunRoute& route) noexcept
     {
         const float* row;
         __m256 left[2], right[2], gain, constant;
+        std::size_t k;
         Into into;
         bool silent;
     };
@@ -630,6 +630,7 @@ void routeColumns (const RunFold& run, const RunRoute& route) noexcept
         if (into == Into::nowhere || (run.silent[k] && finite))
             continue;
         Source& src = sources[live++];
+        src.k = k;
         src.row = run.rows[k];
         src.into = into;
         src.silent = run.silent[k];
@@ -650,11 +651,25 @@ void routeColumns (const RunFold& run, const RunRoute& route) noexcept
     const __m256 ringLeft[2] { _mm256_set1_ps (run.ringPans[0]), _mm256_set1_ps (run.ringPans[1]) };
     const __m256 ringRight[2] { _mm256_set1_ps (run.ringPans[maxCopies]), _mm256_set1_ps (run.ringPans[maxCopies + 1]) };
     const __m256 half = _mm256_set1_ps (0.5f);
+    // At a ring gain of +-0 with pans below 2^40, a block whose copies of
+    // oscillators 1 and 2 lie below 2 gives the ring +-0 on every sample
+    // (see ringMayVanish), which the inputs take as they take the constant.
+    bool ringMayVanishHere = ! run.ringSilent && run.ringGain == 0.0f;
+    for (std::size_t side = 0; side < 2; ++side)
+        for (std::size_t c = 0; c < used; ++c)
+        {
+            const float pan = run.ringPans[side * maxCopies + c];
+            ringMayVanishHere = ringMayVanishHere && pan < 0x1p40f && pan > -0x1p40f;
+        }
 
     const auto block = [&]<bool full> (std::size_t q)
     {
         const std::size_t first = q * 4 * maxCopies;
         __m256 aL = _mm256_setzero_ps(), aR = aL, bL = aL, bR = aL, dL = aL, dR = aL;
+        // The columns of oscillators 1 and 2 as their folds read them, for the
+        // ring.
+        __m256 read[2][2];
+        bool readAlready[2] {};
         for (std::size_t j = 0; j < live; ++j)
         {
             const Source& src = sources[j];
@@ -663,6 +678,12 @@ void routeColumns (const RunFold& run, const RunRoute& route) noexcept
             {
                 __m256 x[2];
                 firstColumns<used, full> (src.row + first, x);
+                if (src.k < 2)
+                {
+                    read[src.k][0] = x[0];
+                    read[src.k][1] = x[1];
+                    readAlready[src.k] = true;
+                }
                 l = _mm256_mul_ps (columnSum<used> (src.left, x), src.gain);
                 r = _mm256_mul_ps (columnSum<used> (src.right, x), src.gain);
             }
@@ -697,15 +718,31 @@ void routeColumns (const RunFold& run, const RunRoute& route) noexcept
             if (! run.ringSilent)
             {
                 // A silent oscillator's rows hold +0.
-                __m256 c0[2] { _mm256_setzero_ps(), _mm256_setzero_ps() }, c1[2] { c0[0], c0[1] }, product[2];
-                if (! run.silent[0])
-                    firstColumns<used, full> (run.rows[0] + first, c0);
-                if (! run.silent[1])
-                    firstColumns<used, full> (run.rows[1] + first, c1);
-                for (std::size_t c = 0; c < used; ++c)
-                    product[c] = _mm256_mul_ps (c0[c], c1[c]);
-                ringL = _mm256_mul_ps (columnSum<used> (ringLeft, product), ringGain);
-                ringR = _mm256_mul_ps (columnSum<used> (ringRight, product), ringGain);
+                __m256 c[2][2] { { _mm256_setzero_ps(), _mm256_setzero_ps() }, { _mm256_setzero_ps(), _mm256_setzero_ps() } };
+                for (std::size_t k = 0; k < 2; ++k)
+                    if (readAlready[k])
+                    {
+                        c[k][0] = read[k][0];
+                        c[k][1] = read[k][1];
+                    }
+                    else if (! run.silent[k])
+                        firstColumns<used, full> (run.rows[k] + first, c[k]);
+                bool vanishes = false;
+                if (ringMayVanishHere)
+                {
+                    __m256 bits = _mm256_or_ps (c[0][0], c[1][0]);
+                    if constexpr (used == 2)
+                        bits = _mm256_or_ps (bits, _mm256_or_ps (c[0][1], c[1][1]));
+                    vanishes = copiesBelowTwo (bits);
+                }
+                if (! vanishes)
+                {
+                    __m256 product[2];
+                    for (std::size_t i = 0; i < used; ++i)
+                        product[i] = _mm256_mul_ps (c[0][i], c[1][i]);
+                    ringL = _mm256_mul_ps (columnSum<used> (ringLeft, product), ringGain);
+                    ringR = _mm256_mul_ps (columnSum<used> (ringRight, product), ringGain);
+                }
             }
             monoL = _mm256_add_ps (monoL, ringL);
             monoR = _mm256_add_ps (monoR, ringR);

@@ -312,7 +312,9 @@ TEST (VoiceMixLanes, OneOrTwoCopiesRoutedAsColumnsMatchTheFourCopyFold)
         bool ringSilent;
         float ringGain;
         bool split;
+        float odd = 0.0f; // where not 0, copy 0 of oscillator 1 (or 2 where silent) at two samples
     };
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] {
         { "one copy, every route", 1, { Into::filter1, Into::filter2, Into::halves, Into::direct }, {}, { 0.7f, 0.5f, 0.3f, 0.2f },
           false, 0.4f, false },
@@ -327,6 +329,15 @@ TEST (VoiceMixLanes, OneOrTwoCopiesRoutedAsColumnsMatchTheFourCopyFold)
           { true, false, false, false }, { 0.5f, 0.5f, 0.5f, 0.5f }, false, 0.8f, true },
         { "two copies, ring at gain 0", 2, { Into::filter2, Into::filter1, Into::nowhere, Into::halves }, {},
           { 0.5f, 0.25f, 1.0f, 0.75f }, false, 0.0f, false },
+        { "one copy, ring at gain 0, a copy of 2", 1, { Into::filter1, Into::filter2, Into::halves, Into::direct }, {},
+          { 0.5f, 0.25f, 1.0f, 0.75f }, false, -0.0f, true, 2.0f },
+        { "two copies, ring at gain 0, an infinite copy", 2, { Into::filter1, Into::filter2, Into::halves, Into::direct }, {},
+          { 0.5f, 0.25f, 1.0f, 0.75f }, false, 0.0f, false, inf },
+        { "one copy, ring at gain 0, a NaN copy of osc1 routed nowhere", 1,
+          { Into::nowhere, Into::filter2, Into::halves, Into::direct }, {}, { 0.5f, 0.25f, 1.0f, 0.75f }, false, 0.0f, false, nan },
+        { "two copies, ring at gain 0, an infinite copy of osc2 with osc1 silent", 2,
+          { Into::filter1, Into::filter2, Into::halves, Into::direct }, { true, false, false, false },
+          { 0.5f, 0.25f, 1.0f, 0.75f }, false, 0.0f, false, inf },
     };
 
     std::uint32_t seed = 777u;
@@ -367,6 +378,9 @@ TEST (VoiceMixLanes, OneOrTwoCopiesRoutedAsColumnsMatchTheFourCopyFold)
                         }
                     }
             }
+            if (c.odd != 0.0f || std::isnan (c.odd))
+                for (const std::size_t t : { std::size_t { 5 }, std::size_t { 26 } })
+                    rows[c.silent[0] ? 1 : 0][t * maxCopies] = c.odd;
             const RunFold fold { { rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data() },
                                  pans.data(),
                                  ringPans.data(),
