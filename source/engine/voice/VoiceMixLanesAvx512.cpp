@@ -187,7 +187,7 @@ struct Rest
 // One block of a run: each oscillator's sums into the inputs in turn, the
 // mono part and the ring's sums after them, and the inputs out.
 template <std::size_t groups, bool full>
-inline void routeBlock (const Source* sources, std::size_t live, const Rest& rest, std::size_t t, std::size_t samples,
+[[gnu::always_inline]] inline void routeBlock (const Source* sources, std::size_t live, const Rest& rest, std::size_t t, std::size_t samples,
                         const RunRoute& route, __m512& bits) noexcept
 {
     const __m512 zero = _mm512_setzero_ps(), half = _mm512_set1_ps (0.5f);
