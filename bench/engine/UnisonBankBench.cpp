@@ -107,10 +107,11 @@ void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kin
 
 // The run kernel alone, called straight on the copies' state at a position
 // that holds (no frame selection between runs): "UnisonRunKernel/<kernel>/
-// <copies>/<frames>" in runs of 16, frames 1 or 2 (two blended). Eight
+// <copies>/<frames>" in runs of 16, frames 1 or 2 (two blended), and
+// "UnisonRunKernel64/..." in runs of 64, as the voices render them. Eight
 // oscillators take their runs in turn, as a voice's oscillators and the
 // voices of a group do, so one run's state does not wait on the last.
-void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel kernel, int copies, bool twoFrames)
+void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel kernel, int copies, bool twoFrames, int runLength)
 {
     using namespace kvane::unisonlanes;
     if (kernel == nullptr)
@@ -135,7 +136,6 @@ void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel ker
     frames.offsetB = twoFrames && bank.getNumFrames() > 1 ? kvane::WavetableBank::floatsPerFrame : 0;
     frames.blend = twoFrames ? 0.3f : 0.0f;
 
-    constexpr int runLength = 16;
     alignas (64) std::array<float, blockSize * 8> out {};
     for (auto _ : state)
     {
@@ -188,21 +188,23 @@ const int registered = [] {
                                { "sse2", KernelKind::sse2, false },
                                { "avx2", KernelKind::avx2, false },
                                { "avx512", KernelKind::avx2, true } };
-    for (int copies : { 1, 2, 3, 4, 5, 8 })
-        for (const auto& [name, kind, wide] : runKinds)
-            for (const int frames : { 1, 2 })
-            {
-                const auto k = kind;
-                const bool w = wide;
-                benchmark::RegisterBenchmark ((std::string ("UnisonRunKernel/") + name + "/" + std::to_string (copies) + "/"
-                                               + std::to_string (frames)).c_str(),
-                                              [k, w, copies, frames] (benchmark::State& s)
-                                              {
-                                                  const auto kernel = w ? kvane::unisonlanes::getWideRunKernel()
-                                                                        : kvane::unisonlanes::getRunKernel (k);
-                                                  renderRunKernel (s, kernel, copies, frames == 2);
-                                              });
-            }
+    for (const int runLength : { 16, 64 })
+        for (int copies : { 1, 2, 3, 4, 5, 8 })
+            for (const auto& [name, kind, wide] : runKinds)
+                for (const int frames : { 1, 2 })
+                {
+                    const auto k = kind;
+                    const bool w = wide;
+                    benchmark::RegisterBenchmark ((std::string ("UnisonRunKernel") + (runLength == 16 ? "" : std::to_string (runLength))
+                                                   + "/" + name + "/" + std::to_string (copies) + "/" + std::to_string (frames))
+                                                      .c_str(),
+                                                  [k, w, copies, frames, runLength] (benchmark::State& s)
+                                                  {
+                                                      const auto kernel = w ? kvane::unisonlanes::getWideRunKernel()
+                                                                            : kvane::unisonlanes::getRunKernel (k);
+                                                      renderRunKernel (s, kernel, copies, frames == 2, runLength);
+                                                  });
+                }
     for (int copies : { 1, 2, 4, 8 })
     {
         for (const auto& [name, kind, wide] : runKinds)
