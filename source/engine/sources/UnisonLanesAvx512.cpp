@@ -99,7 +99,16 @@ inline __m512 readSixteen (const void* tableA, const void* tableB, const Reads& 
     };
     const __m512 a = interpolate (tableA);
     if constexpr (read == Read::oneFramePlainBlend)
-        return _mm512_add_ps (a, _mm512_sub_ps (a, a));
+    {
+        // a + (a - a) in one step: a itself, but +0 for either zero and the
+        // default NaN for an infinity (a NaN stays a NaN). The class of a
+        // chooses the answer, one four-bit code per class: QNaN keeps a,
+        // SNaN quietens it, a zero gives +0, +1 keeps a, either infinity
+        // gives the default NaN, other negative and positive values keep a.
+        // Where denormals count as zero (MXCSR DAZ) one is classed a zero,
+        // as the sum then sees it.
+        return _mm512_fixupimm_ps (a, a, _mm512_set1_epi32 (0x11331821), 0);
+    }
     __m512 b = a;
     if constexpr (read == Read::twoFrames)
         b = interpolate (tableB);

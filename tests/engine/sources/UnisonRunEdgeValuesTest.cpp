@@ -33,8 +33,9 @@ bool sameSample (float got, float expected)
     return std::bit_cast<std::uint32_t> (got) == std::bit_cast<std::uint32_t> (expected);
 }
 
-// Two frames side by side: smooth values, with -0 before a falling sample, an
-// infinity, a NaN and a huge value placed where the copies below read them.
+// Two frames side by side: smooth values, with -0 before a falling sample,
+// infinities of both signs, a NaN and huge values of both signs placed where
+// the copies below read them.
 std::vector<float> hostileFrames()
 {
     std::vector<float> t ((std::size_t) (2 * tableFloats));
@@ -49,6 +50,7 @@ std::vector<float> hostileFrames()
         frame[500 + f] = std::numeric_limits<float>::quiet_NaN();
         frame[700] = 3.0e38f;
         frame[701] = -3.0e38f;
+        frame[900] = -std::numeric_limits<float>::infinity();
         frame[2048] = frame[0];
     }
     return t;
@@ -73,48 +75,59 @@ TEST (UnisonRunEdgeValues, EveryRunKernelReadsOddTablesAndBlendsAsTheScalarRead)
     const float blends[] { 0.0f, -0.0f, 0.25f, -0.5f, 1.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN() };
 
     // Copies that read on whole samples (increments of whole samples) and
-    // between them, starting at and just before the odd values, one wrapping.
-    const double starts[8] { 100.0, 299.0, 498.0, 699.0, 99.5, 2046.0, 100.0, 500.25 };
-    const double steps[8] { 1.0, 1.0, 1.0, 1.0, 0.5, 1.0, 0.0, 0.37 };
+    // between them, starting at and just before the odd values, one wrapping;
+    // then copies reading between samples where the read is an infinity of
+    // either sign (an infinite sample, or two huge ones whose difference
+    // overflows) or NaN (an infinity less itself).
+    struct Placement
+    {
+        double starts[8];
+        double steps[8];
+    };
+    const Placement placements[] {
+        { { 100.0, 299.0, 498.0, 699.0, 99.5, 2046.0, 100.0, 500.25 }, { 1.0, 1.0, 1.0, 1.0, 0.5, 1.0, 0.0, 0.37 } },
+        { { 899.5, 700.25, 299.5, 898.75, 2047.5, 699.75, 300.5, 899.0 }, { 0.25, 0.5, 0.25, 0.75, 0.25, 0.125, 0.5, 1.5 } },
+    };
 
     for (const auto& [name, kernel] : runKernels())
-        for (const bool twoFrames : { false, true })
-            for (const float blend : blends)
-                for (int n = 1; n <= 8; ++n)
-                    for (const int count : { 1, 2, 3, 4, 5, 7, 9, 16, 33 })
-                    {
-                        SCOPED_TRACE (name + (twoFrames ? " two frames" : " one frame") + " blend " + std::to_string (blend)
-                                      + " copies " + std::to_string (n) + " run " + std::to_string (count));
-                        FramePair frames;
-                        frames.tables = tables.data();
-                        frames.offsetA = 0;
-                        frames.offsetB = twoFrames ? tableFloats : 0;
-                        frames.blend = blend;
-                        CopyLanes run;
-                        for (int c = 0; c < 8; ++c)
+        for (const auto& [starts, steps] : placements)
+            for (const bool twoFrames : { false, true })
+                for (const float blend : blends)
+                    for (int n = 1; n <= 8; ++n)
+                        for (const int count : { 1, 2, 3, 4, 5, 7, 9, 16, 33 })
                         {
-                            run.phase[c] = starts[c] / 2048.0;
-                            run.increment[c] = steps[c] / 2048.0;
-                            run.lastOutput[c] = 0.5f * (float) c;
-                        }
-                        CopyLanes reference = run;
-
-                        std::vector<float> got ((std::size_t) (count * 8), -1.0f);
-                        kernel (run, n, frames, count, got.data());
-                        for (int t = 0; t < count; ++t)
-                        {
-                            alignas (32) std::array<float, 8> expected {};
-                            renderScalar (reference, n, frames, nullptr, expected.data());
+                            SCOPED_TRACE (name + " from " + std::to_string (starts[0]) + (twoFrames ? " two frames" : " one frame") + " blend " + std::to_string (blend)
+                                          + " copies " + std::to_string (n) + " run " + std::to_string (count));
+                            FramePair frames;
+                            frames.tables = tables.data();
+                            frames.offsetA = 0;
+                            frames.offsetB = twoFrames ? tableFloats : 0;
+                            frames.blend = blend;
+                            CopyLanes run;
                             for (int c = 0; c < 8; ++c)
-                                ASSERT_TRUE (sameSample (got[(std::size_t) (t * 8 + c)], expected[(std::size_t) c]))
-                                    << "sample " << t << " copy " << c << ": " << got[(std::size_t) (t * 8 + c)] << " against "
-                                    << expected[(std::size_t) c];
+                            {
+                                run.phase[c] = starts[c] / 2048.0;
+                                run.increment[c] = steps[c] / 2048.0;
+                                run.lastOutput[c] = 0.5f * (float) c;
+                            }
+                            CopyLanes reference = run;
+
+                            std::vector<float> got ((std::size_t) (count * 8), -1.0f);
+                            kernel (run, n, frames, count, got.data());
+                            for (int t = 0; t < count; ++t)
+                            {
+                                alignas (32) std::array<float, 8> expected {};
+                                renderScalar (reference, n, frames, nullptr, expected.data());
+                                for (int c = 0; c < 8; ++c)
+                                    ASSERT_TRUE (sameSample (got[(std::size_t) (t * 8 + c)], expected[(std::size_t) c]))
+                                        << "sample " << t << " copy " << c << ": " << got[(std::size_t) (t * 8 + c)] << " against "
+                                        << expected[(std::size_t) c];
+                            }
+                            for (int c = 0; c < 8; ++c)
+                            {
+                                ASSERT_EQ (std::bit_cast<std::uint64_t> (run.phase[c]), std::bit_cast<std::uint64_t> (reference.phase[c]))
+                                    << "copy " << c;
+                                ASSERT_TRUE (sameSample (run.lastOutput[c], reference.lastOutput[c])) << "copy " << c;
+                            }
                         }
-                        for (int c = 0; c < 8; ++c)
-                        {
-                            ASSERT_EQ (std::bit_cast<std::uint64_t> (run.phase[c]), std::bit_cast<std::uint64_t> (reference.phase[c]))
-                                << "copy " << c;
-                            ASSERT_TRUE (sameSample (run.lastOutput[c], reference.lastOutput[c])) << "copy " << c;
-                        }
-                    }
 }
