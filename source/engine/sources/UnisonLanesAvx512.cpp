@@ -190,7 +190,14 @@ inline __m256d stepFour (__m256d x, __m256d d, __m256d size) noexcept
 // takes the narrower additions' shorter latency), two samples' phases then
 // side by side in one register of eight, [sample t | sample t + 1]. The steps
 // are plain sums, taken again with the wrap only when the last reaches 2,048
-// (see runEight).
+// (see runEight). Lanes at or beyond n stand at phase 0 with no step and
+// give 0.
+//
+// The phases run a step ahead of the reads: a step's reads wait on phases
+// found an iteration before, so the processor's queue holds work it can
+// start, and the chain of sums (four additions a step, each waiting on the
+// last) runs beside the reads instead of holding each step's back. (Two steps
+// ahead measured no better.)
 //
 // Each row gets the copies' samples and four zeros, as two stores of four
 // floats: a quarter of a register goes to memory by a store alone, where
@@ -213,10 +220,13 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
     const void* tableB = gatherBase (frames.tables + frames.offsetB);
     const __m512 blend = _mm512_set1_ps (frames.blend);
     const __m128 zero = _mm_setzero_ps();
-    const auto pairOf = [] (__m256d low, __m256d high) { return _mm512_insertf64x4 (_mm512_castpd256_pd512 (low), high, 1); };
 
-    __m256d last = x;
-    for (int t = 0; t < count; t += 4)
+    // A step's phases, [t | t + 1] and [t + 2 | t + 3], x moving on four samples.
+    struct Step
+    {
+        __m512d early, late;
+    };
+    const auto step = [&x, d, size]
     {
         __m256d x1 = _mm256_add_pd (x, d);
         __m256d x2 = _mm256_add_pd (x1, d);
@@ -229,7 +239,17 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
             x3 = stepFour (x2, d, size);
             x4 = stepFour (x3, d, size);
         }
-        __m512 samples = readSixteen<read> (tableA, tableB, readsOf (pairOf (x, x1), base), readsOf (pairOf (x2, x3), base), blend);
+        const Step s { _mm512_insertf64x4 (_mm512_castpd256_pd512 (x), x1, 1), _mm512_insertf64x4 (_mm512_castpd256_pd512 (x2), x3, 1) };
+        x = x4;
+        return s;
+    };
+
+    // The step past the run's end is taken but never read: harmless sums.
+    Step now = step();
+    for (int t = 0;; t += 4)
+    {
+        const Step next = step();
+        __m512 samples = readSixteen<read> (tableA, tableB, readsOf (now.early, base), readsOf (now.late, base), blend);
         if constexpr (! full)
             samples = _mm512_maskz_mov_ps (keepRows, samples);
         float* row = out + t * maxLanes;
@@ -240,31 +260,40 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
         };
         store.template operator()<0>();
         const int left = count - t;
-        if (left >= 4)
+        if (left > 4)
         {
             store.template operator()<1>();
             store.template operator()<2>();
             store.template operator()<3>();
-            x = x4;
-            last = x4;
+            now = next;
             continue;
         }
-        // A run that ends inside the step: the phases after its last sample.
-        last = x1;
-        if (left >= 2)
+        // The last step: the phases after the run's last sample.
+        __m256d last;
+        if (left == 4)
         {
             store.template operator()<1>();
-            last = x2;
-        }
-        if (left == 3)
-        {
             store.template operator()<2>();
-            last = x3;
+            store.template operator()<3>();
+            last = _mm512_castpd512_pd256 (next.early);
         }
+        else if (left == 1)
+            last = _mm512_extractf64x4_pd (now.early, 1);
+        else
+        {
+            store.template operator()<1>();
+            if (left == 3)
+            {
+                store.template operator()<2>();
+                last = _mm512_extractf64x4_pd (now.late, 1);
+            }
+            else
+                last = _mm512_castpd512_pd256 (now.late);
+        }
+        // A whole-register store of the phases (see endRun), copies n..3 kept.
+        _mm256_storeu_pd (lanes.phase, _mm256_blendv_pd (held, _mm256_mul_pd (last, _mm256_set1_pd (1.0 / 2048.0)), keepPd));
         break;
     }
-    // A whole-register store of the phases (see endRun), copies n..3 kept.
-    _mm256_storeu_pd (lanes.phase, _mm256_blendv_pd (held, _mm256_mul_pd (last, _mm256_set1_pd (1.0 / 2048.0)), keepPd));
     const float* lastRow = out + (count - 1) * maxLanes;
     for (int c = 0; c < n; ++c)
         lanes.lastOutput[c] = lastRow[c];
