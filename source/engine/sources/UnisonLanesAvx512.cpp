@@ -120,16 +120,13 @@ inline __m512 readSixteen (const void* tableA, const void* tableB, const Reads& 
 // each copy's last output from the last row. Whole-register stores only: the
 // next run loads the state straight from them, which a masked store would not
 // forward, stalling that run's start.
-inline void endRun (CopyLanes& lanes, int n, __m512d carried, __m512d held, int width, const float* lastRow) noexcept
+inline void endRun (CopyLanes& lanes, int n, __m512d carried, __m512d held, const float* lastRow) noexcept
 {
     const auto keep = static_cast<__mmask8> ((1u << n) - 1u);
-    const __m512d phases = _mm512_mask_mul_pd (held, keep, carried, _mm512_set1_pd (1.0 / 2048.0));
-    if (width == 8)
-        _mm512_storeu_pd (lanes.phase, phases);
-    else
-        _mm256_storeu_pd (lanes.phase, _mm512_castpd512_pd256 (phases));
-    for (int c = 0; c < n; ++c)
-        lanes.lastOutput[c] = lastRow[c];
+    _mm512_storeu_pd (lanes.phase, _mm512_mask_mul_pd (held, keep, carried, _mm512_set1_pd (1.0 / 2048.0)));
+    const __m512 outputs = _mm512_mask_mov_ps (_mm512_castps256_ps512 (_mm256_loadu_ps (lanes.lastOutput)), keep,
+                                               _mm512_castps256_ps512 (_mm256_loadu_ps (lastRow)));
+    _mm256_storeu_ps (lanes.lastOutput, _mm512_castps512_ps256 (outputs));
 }
 
 // Five to eight copies: a row's phases in one register of eight doubles, two
@@ -173,7 +170,7 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
         _mm512_storeu_ps (row, samples);
         x = third;
     }
-    endRun (lanes, n, x, held, 8, out + (count - 1) * maxLanes);
+    endRun (lanes, n, x, held, out + (count - 1) * maxLanes);
 }
 
 // One step of four carried phases, as stepPd: the sum, less 2,048 when that
@@ -290,22 +287,28 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
             else
                 last = _mm512_castpd512_pd256 (now.late);
         }
-        // A whole-register store of the phases (see endRun), copies n..3 kept.
+        // Whole-register stores (see endRun), copies n..3 kept.
         _mm256_storeu_pd (lanes.phase, _mm256_blendv_pd (held, _mm256_mul_pd (last, _mm256_set1_pd (1.0 / 2048.0)), keepPd));
+        const __m128 outputs = _mm_blendv_ps (_mm_loadu_ps (lanes.lastOutput), _mm_loadu_ps (row + (left - 1) * maxLanes),
+                                              _mm_castsi128_ps (keepInt));
+        _mm_storeu_ps (lanes.lastOutput, outputs);
         break;
     }
-    const float* lastRow = out + (count - 1) * maxLanes;
-    for (int c = 0; c < n; ++c)
-        lanes.lastOutput[c] = lastRow[c];
 }
 
-// runStaysInRange here, inline, with scalar loads (see the AVX2 runs).
+// runStaysInRange for copies 0..n-1, on the bits: a double is +0 or above
+// and below 1 exactly when its bits, read as an unsigned integer, are below
+// those of 1 (negative values have the top bit set, NaNs lie above
+// infinity). Only a phase of -0 reads as out of range here, which costs a
+// slower path, never a different sample. The state was last written whole
+// (see endRun), so the loads take it straight from the stores.
 inline bool staysInRange (const CopyLanes& lanes, int n) noexcept
 {
-    bool inRange = true;
-    for (int c = 0; c < n; ++c)
-        inRange &= (lanes.phase[c] >= 0.0) & (lanes.phase[c] < 1.0) & (lanes.increment[c] >= 0.0) & (lanes.increment[c] < 1.0);
-    return inRange;
+    const auto keep = static_cast<__mmask8> ((1u << n) - 1u);
+    const __m512i one = _mm512_set1_epi64 (0x3ff0000000000000ll);
+    const __mmask8 phases = _mm512_mask_cmplt_epu64_mask (keep, _mm512_loadu_si512 (lanes.phase), one);
+    const __mmask8 increments = _mm512_mask_cmplt_epu64_mask (keep, _mm512_loadu_si512 (lanes.increment), one);
+    return (phases & increments) == keep;
 }
 } // namespace
 
