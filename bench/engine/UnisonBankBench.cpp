@@ -148,6 +148,25 @@ void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel ker
     setPerCopyCounter (state, copies * oscillators);
 }
 
+// A silent copy's phase advanced over a run in one call, as the voices step a
+// sub oscillator nobody hears: "UnisonStepPhase/<count>" over sixteen such
+// phases, from 16 Hz to 300 Hz, the time per phase and call ("ns_per_call").
+void stepPhases (benchmark::State& state, int count)
+{
+    constexpr int phases = 16;
+    std::array<double, phases> phase {}, increment {};
+    for (int i = 0; i < phases; ++i)
+    {
+        phase[(std::size_t) i] = 0.061 * i;
+        increment[(std::size_t) i] = 16.0 * std::exp2 (i * 0.27) / internalRate;
+    }
+    for (auto _ : state)
+        for (int i = 0; i < phases; ++i)
+            benchmark::DoNotOptimize (kvane::unisonlanes::stepPhase (phase[(std::size_t) i], increment[(std::size_t) i], count));
+    state.counters["ns_per_call"] = benchmark::Counter (static_cast<double> (state.iterations()) * phases * 1.0e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void renderCopies (benchmark::State& state, int copies)
 {
     std::array<kvane::WavetableOscillator, 8> oscillators;
@@ -229,6 +248,9 @@ const int registered = [] {
         benchmark::RegisterBenchmark (("UnisonCopies/" + std::to_string (copies)).c_str(),
                                       [copies] (benchmark::State& s) { renderCopies (s, copies); });
     }
+    for (const int count : { 16, 64 })
+        benchmark::RegisterBenchmark (("UnisonStepPhase/" + std::to_string (count)).c_str(),
+                                      [count] (benchmark::State& s) { stepPhases (s, count); });
     // Every copy count in runs of 16, so a step where a lane group fills up
     // shows.
     for (int copies : { 3, 5, 6, 7 })
