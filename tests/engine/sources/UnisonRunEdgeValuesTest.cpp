@@ -20,6 +20,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <xmmintrin.h>
+#endif
+
 namespace
 {
 using namespace kvane::unisonlanes;
@@ -131,3 +135,72 @@ TEST (UnisonRunEdgeValues, EveryRunKernelReadsOddTablesAndBlendsAsTheScalarRead)
                             }
                         }
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Tables of denormal and near-denormal samples, whose reads give denormals,
+// signed zeros from denormals and differences that underflow, under each
+// setting of flush-to-zero (FTZ) and denormals-are-zero (DAZ): the audio thread
+// runs with both on, and every run kernel must still give what the scalar read
+// gives under the same setting.
+TEST (UnisonRunEdgeValues, EveryRunKernelReadsDenormalsAsTheScalarReadUnderEachFlushSetting)
+{
+    std::vector<float> tables ((std::size_t) (2 * tableFloats));
+    constexpr float tiny = std::numeric_limits<float>::denorm_min();
+    constexpr float smallest = std::numeric_limits<float>::min();
+    for (int f = 0; f < 2; ++f)
+    {
+        float* frame = tables.data() + f * tableFloats;
+        for (int i = 0; i < tableFloats; ++i)
+        {
+            // Denormals of both signs, -0, and normals just above the
+            // denormal range, in a pattern that repeats every seven samples.
+            const float pattern[7] { 3.0f * tiny, -5.0f * tiny, -0.0f, smallest, -1.5f * smallest, 1000.0f * tiny, 0.0f };
+            frame[i] = pattern[(i + 3 * f) % 7] * (f == 0 ? 1.0f : -0.5f);
+        }
+        frame[2048] = frame[0];
+    }
+    const unsigned settings[] { 0x0000u, 0x8000u, 0x0040u, 0x8040u }; // none, FTZ, DAZ, both
+    const double starts[8] { 0.0, 10.5, 20.25, 31.0, 2047.75, 44.125, 51.5, 70.0 };
+    const double steps[8] { 1.0, 0.5, 0.75, 1.25, 0.25, 0.375, 1.5, 0.0 };
+
+    const unsigned saved = _mm_getcsr();
+    for (const unsigned setting : settings)
+        for (const auto& [name, kernel] : runKernels())
+            for (const bool twoFrames : { false, true })
+                for (const float blend : { 0.0f, 0.3f, -0.0f })
+                    for (const int n : { 1, 2, 3, 4, 5, 8 })
+                    {
+                        SCOPED_TRACE (name + " mxcsr " + std::to_string (setting) + (twoFrames ? " two frames" : " one frame")
+                                      + " blend " + std::to_string (blend) + " copies " + std::to_string (n));
+                        FramePair frames;
+                        frames.tables = tables.data();
+                        frames.offsetA = 0;
+                        frames.offsetB = twoFrames ? tableFloats : 0;
+                        frames.blend = blend;
+                        CopyLanes run;
+                        for (int c = 0; c < 8; ++c)
+                        {
+                            run.phase[c] = starts[c] / 2048.0;
+                            run.increment[c] = steps[c] / 2048.0;
+                        }
+                        CopyLanes reference = run;
+                        constexpr int count = 21;
+                        std::vector<float> got ((std::size_t) (count * 8), -1.0f);
+                        std::vector<float> expected ((std::size_t) (count * 8), -1.0f);
+
+                        _mm_setcsr ((saved & ~0x8040u) | setting);
+                        kernel (run, n, frames, count, got.data());
+                        for (int t = 0; t < count; ++t)
+                            renderScalar (reference, n, frames, nullptr, expected.data() + t * 8);
+                        _mm_setcsr (saved);
+
+                        for (int i = 0; i < count * 8; ++i)
+                            ASSERT_TRUE (sameSample (got[(std::size_t) i], expected[(std::size_t) i]))
+                                << "sample " << i / 8 << " copy " << i % 8 << ": " << got[(std::size_t) i] << " against "
+                                << expected[(std::size_t) i];
+                        for (int c = 0; c < 8; ++c)
+                            ASSERT_EQ (std::bit_cast<std::uint64_t> (run.phase[c]), std::bit_cast<std::uint64_t> (reference.phase[c]))
+                                << "copy " << c;
+                    }
+}
+#endif
