@@ -107,10 +107,11 @@ void renderBankRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kin
 
 // The run kernel alone, called straight on the copies' state at a position
 // that holds (no frame selection between runs): "UnisonRunKernel/<kernel>/
-// <copies>/<frames>" in runs of 16, frames 1 or 2 (two blended). Eight
+// <copies>/<frames>" in runs of 16, frames 1 or 2 (two blended), and
+// "UnisonRunKernel64/..." in runs of 64, as the voices render them. Eight
 // oscillators take their runs in turn, as a voice's oscillators and the
 // voices of a group do, so one run's state does not wait on the last.
-void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel kernel, int copies, bool twoFrames)
+void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel kernel, int copies, bool twoFrames, int runLength)
 {
     using namespace kvane::unisonlanes;
     if (kernel == nullptr)
@@ -135,7 +136,6 @@ void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel ker
     frames.offsetB = twoFrames && bank.getNumFrames() > 1 ? kvane::WavetableBank::floatsPerFrame : 0;
     frames.blend = twoFrames ? 0.3f : 0.0f;
 
-    constexpr int runLength = 16;
     alignas (64) std::array<float, blockSize * 8> out {};
     for (auto _ : state)
     {
@@ -146,6 +146,25 @@ void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel ker
         benchmark::ClobberMemory();
     }
     setPerCopyCounter (state, copies * oscillators);
+}
+
+// A silent copy's phase advanced over a run in one call, as the voices step a
+// sub oscillator nobody hears: "UnisonStepPhase/<count>" over sixteen such
+// phases, from 16 Hz to 300 Hz, the time per phase and call ("ns_per_call").
+void stepPhases (benchmark::State& state, int count)
+{
+    constexpr int phases = 16;
+    std::array<double, phases> phase {}, increment {};
+    for (int i = 0; i < phases; ++i)
+    {
+        phase[(std::size_t) i] = 0.061 * i;
+        increment[(std::size_t) i] = 16.0 * std::exp2 (i * 0.27) / internalRate;
+    }
+    for (auto _ : state)
+        for (int i = 0; i < phases; ++i)
+            benchmark::DoNotOptimize (kvane::unisonlanes::stepPhase (phase[(std::size_t) i], increment[(std::size_t) i], count));
+    state.counters["ns_per_call"] = benchmark::Counter (static_cast<double> (state.iterations()) * phases * 1.0e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void renderCopies (benchmark::State& state, int copies)
@@ -188,21 +207,23 @@ const int registered = [] {
                                { "sse2", KernelKind::sse2, false },
                                { "avx2", KernelKind::avx2, false },
                                { "avx512", KernelKind::avx2, true } };
-    for (int copies : { 1, 2, 3, 4, 5, 8 })
-        for (const auto& [name, kind, wide] : runKinds)
-            for (const int frames : { 1, 2 })
-            {
-                const auto k = kind;
-                const bool w = wide;
-                benchmark::RegisterBenchmark ((std::string ("UnisonRunKernel/") + name + "/" + std::to_string (copies) + "/"
-                                               + std::to_string (frames)).c_str(),
-                                              [k, w, copies, frames] (benchmark::State& s)
-                                              {
-                                                  const auto kernel = w ? kvane::unisonlanes::getWideRunKernel()
-                                                                        : kvane::unisonlanes::getRunKernel (k);
-                                                  renderRunKernel (s, kernel, copies, frames == 2);
-                                              });
-            }
+    for (const int runLength : { 16, 64 })
+        for (int copies : { 1, 2, 3, 4, 5, 8 })
+            for (const auto& [name, kind, wide] : runKinds)
+                for (const int frames : { 1, 2 })
+                {
+                    const auto k = kind;
+                    const bool w = wide;
+                    benchmark::RegisterBenchmark ((std::string ("UnisonRunKernel") + (runLength == 16 ? "" : std::to_string (runLength))
+                                                   + "/" + name + "/" + std::to_string (copies) + "/" + std::to_string (frames))
+                                                      .c_str(),
+                                                  [k, w, copies, frames, runLength] (benchmark::State& s)
+                                                  {
+                                                      const auto kernel = w ? kvane::unisonlanes::getWideRunKernel()
+                                                                            : kvane::unisonlanes::getRunKernel (k);
+                                                      renderRunKernel (s, kernel, copies, frames == 2, runLength);
+                                                  });
+                }
     for (int copies : { 1, 2, 4, 8 })
     {
         for (const auto& [name, kind, wide] : runKinds)
@@ -227,6 +248,9 @@ const int registered = [] {
         benchmark::RegisterBenchmark (("UnisonCopies/" + std::to_string (copies)).c_str(),
                                       [copies] (benchmark::State& s) { renderCopies (s, copies); });
     }
+    for (const int count : { 16, 64 })
+        benchmark::RegisterBenchmark (("UnisonStepPhase/" + std::to_string (count)).c_str(),
+                                      [count] (benchmark::State& s) { stepPhases (s, count); });
     // Every copy count in runs of 16, so a step where a lane group fills up
     // shows.
     for (int copies : { 3, 5, 6, 7 })

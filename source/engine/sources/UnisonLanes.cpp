@@ -93,6 +93,15 @@ double stepPhase (double& phase, double increment, int count) noexcept
         }
         p += m * r;
         left -= m;
+        // Short of the binade's end (the estimate leaves a step or two), the
+        // last steps in it go one at a time: measuring the binade again at
+        // each would cost a division a step.
+        const double end = 2.0 * lo;
+        while (left > 0 && p >= lo && p < end)
+        {
+            p = stepOnce (p, increment);
+            --left;
+        }
     }
     const double before = p;
     phase = stepOnce (p, increment);

@@ -34,12 +34,6 @@ inline __m512d stepPd (__m512d x, __m512d d, __m512d size) noexcept
     return _mm512_mask_sub_pd (next, _mm512_cmp_pd_mask (next, size, _CMP_GE_OQ), next, size);
 }
 
-// The samples of sixteen lanes at carried phases in [0, 2048): x0 holds lanes
-// 0-7, x1 lanes 8-15, level0 and level1 each lane's mip level offset. The
-// fraction is x less its truncation, rounded to float, and each read is
-// readLane's arithmetic. With one frame, B is A and the blend adds
-// (a - a) * blend, which turns a -0 into +0 as the scalar read does.
-//
 // What a run reads: two frames, or one frame at any blend, or one frame at a
 // blend of +0 or above and finite, where (a - a) * blend is (a - a) itself
 // (+0 for a finite a, and for any other a the same NaN), so the product can
@@ -51,32 +45,70 @@ enum class Read
     oneFramePlainBlend
 };
 
-template <Read read>
-inline __m512 readSixteen (const float* tableA, const float* tableB, __m512d x0, __m512d x1, __m256i level0, __m256i level1,
-                           __m512 blend) noexcept
+// A table's address less the bits of 2^52 counted in floats: the gathers'
+// indexes below are those bits plus a lane's offset in floats, and the
+// address sums wrap as plain integers do.
+inline const void* gatherBase (const float* table) noexcept
 {
-    const __m256i i0 = _mm512_cvttpd_epi32 (x0);
-    const __m256i i1 = _mm512_cvttpd_epi32 (x1);
-    const __m256 f0 = _mm512_cvtpd_ps (_mm512_sub_pd (x0, _mm512_cvtepi32_pd (i0)));
-    const __m256 f1 = _mm512_cvtpd_ps (_mm512_sub_pd (x1, _mm512_cvtepi32_pd (i1)));
-    const __m512 f = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (f0)), _mm256_castps_pd (f1), 1));
-    const __m256i at0 = _mm256_add_epi32 (i0, level0);
-    const __m256i at1 = _mm256_add_epi32 (i1, level1);
+    return reinterpret_cast<const void*> (reinterpret_cast<std::uintptr_t> (table)
+                                          - static_cast<std::uintptr_t> (0x4330000000000000ull) * sizeof (float));
+}
 
-    const auto interpolate = [&] (const float* table)
+// Eight lanes' mip level offsets plus 2^52, as doubles (exact: every offset
+// is far below 2^52).
+inline __m512d levelBase (__m256i level) noexcept { return _mm512_add_pd (_mm512_cvtepi32_pd (level), _mm512_set1_pd (0x1p52)); }
+
+// Where eight lanes at carried phases x in [0, 2048) read, and their
+// fractions. x added to its lane's base with the rounding toward zero is the
+// base plus the truncation of x exactly (from 2^52 to 2^53 doubles are the
+// integers), so the sum's bits are 2^52's bits plus the lane's table offset:
+// one addition where a conversion to integers and back took four steps. The
+// truncation is then the sum less the base and the fraction x less the
+// truncation, both exact, rounded to float as the scalar read rounds x - i.
+struct Reads
+{
+    __m512i at;
+    __m256 f;
+};
+
+inline Reads readsOf (__m512d x, __m512d base) noexcept
+{
+    const __m512d sum = _mm512_add_round_pd (x, base, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m512d whole = _mm512_sub_pd (sum, base);
+    return { _mm512_castpd_si512 (sum), _mm512_cvtpd_ps (_mm512_sub_pd (x, whole)) };
+}
+
+// The samples of sixteen lanes: lanes 0-7 read at r0, lanes 8-15 at r1
+// (tableA and tableB from gatherBase), each read readLane's arithmetic. With
+// one frame, B is A and the blend adds (a - a) * blend, which turns a -0 into
+// +0 as the scalar read does.
+template <Read read>
+inline __m512 readSixteen (const void* tableA, const void* tableB, const Reads& r0, const Reads& r1, __m512 blend) noexcept
+{
+    const __m512 f = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (r0.f)), _mm256_castps_pd (r1.f), 1));
+    const auto interpolate = [&] (const void* table)
     {
         const __m512i even = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
         const __m512i odd = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
         // Lane k's pair (t[i], t[i + 1]) as element k of eight doubles.
-        const __m512 pairs0 = _mm512_castpd_ps (_mm512_i32gather_pd (at0, table, 4));
-        const __m512 pairs1 = _mm512_castpd_ps (_mm512_i32gather_pd (at1, table, 4));
+        const __m512 pairs0 = _mm512_castpd_ps (_mm512_i64gather_pd (r0.at, table, 4));
+        const __m512 pairs1 = _mm512_castpd_ps (_mm512_i64gather_pd (r1.at, table, 4));
         const __m512 first = _mm512_permutex2var_ps (pairs0, even, pairs1);
         const __m512 second = _mm512_permutex2var_ps (pairs0, odd, pairs1);
         return _mm512_add_ps (first, _mm512_mul_ps (_mm512_sub_ps (second, first), f));
     };
     const __m512 a = interpolate (tableA);
     if constexpr (read == Read::oneFramePlainBlend)
-        return _mm512_add_ps (a, _mm512_sub_ps (a, a));
+    {
+        // a + (a - a) in one step: a itself, but +0 for either zero and the
+        // default NaN for an infinity (a NaN stays a NaN). The class of a
+        // chooses the answer, one four-bit code per class: QNaN keeps a,
+        // SNaN quietens it, a zero gives +0, +1 keeps a, either infinity
+        // gives the default NaN, other negative and positive values keep a.
+        // Where denormals count as zero (MXCSR DAZ) one is classed a zero,
+        // as the sum then sees it.
+        return _mm512_fixupimm_ps (a, a, _mm512_set1_epi32 (0x11331821), 0);
+    }
     __m512 b = a;
     if constexpr (read == Read::twoFrames)
         b = interpolate (tableB);
@@ -88,16 +120,13 @@ inline __m512 readSixteen (const float* tableA, const float* tableB, __m512d x0,
 // each copy's last output from the last row. Whole-register stores only: the
 // next run loads the state straight from them, which a masked store would not
 // forward, stalling that run's start.
-inline void endRun (CopyLanes& lanes, int n, __m512d carried, __m512d held, int width, const float* lastRow) noexcept
+inline void endRun (CopyLanes& lanes, int n, __m512d carried, __m512d held, const float* lastRow) noexcept
 {
     const auto keep = static_cast<__mmask8> ((1u << n) - 1u);
-    const __m512d phases = _mm512_mask_mul_pd (held, keep, carried, _mm512_set1_pd (1.0 / 2048.0));
-    if (width == 8)
-        _mm512_storeu_pd (lanes.phase, phases);
-    else
-        _mm256_storeu_pd (lanes.phase, _mm512_castpd512_pd256 (phases));
-    for (int c = 0; c < n; ++c)
-        lanes.lastOutput[c] = lastRow[c];
+    _mm512_storeu_pd (lanes.phase, _mm512_mask_mul_pd (held, keep, carried, _mm512_set1_pd (1.0 / 2048.0)));
+    const __m512 outputs = _mm512_mask_mov_ps (_mm512_castps256_ps512 (_mm256_loadu_ps (lanes.lastOutput)), keep,
+                                               _mm512_castps256_ps512 (_mm256_loadu_ps (lastRow)));
+    _mm256_storeu_ps (lanes.lastOutput, _mm512_castps512_ps256 (outputs));
 }
 
 // Five to eight copies: a row's phases in one register of eight doubles, two
@@ -114,9 +143,9 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
     const __m512d held = _mm512_loadu_pd (lanes.phase);
     __m512d x = _mm512_maskz_mul_pd (keep, held, size);
     const __m512d d = _mm512_maskz_mul_pd (keep, _mm512_loadu_pd (lanes.increment), size);
-    const __m256i level = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (lanes.levelOffset));
-    const float* tableA = frames.tables + frames.offsetA;
-    const float* tableB = frames.tables + frames.offsetB;
+    const __m512d base = levelBase (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (lanes.levelOffset)));
+    const void* tableA = gatherBase (frames.tables + frames.offsetA);
+    const void* tableB = gatherBase (frames.tables + frames.offsetB);
     const __m512 blend = _mm512_set1_ps (frames.blend);
 
     for (int t = 0; t < count; t += 2)
@@ -128,7 +157,7 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
             second = stepPd (x, d, size);
             third = stepPd (second, d, size);
         }
-        __m512 samples = readSixteen<read> (tableA, tableB, x, second, level, level, blend);
+        __m512 samples = readSixteen<read> (tableA, tableB, readsOf (x, base), readsOf (second, base), blend);
         if constexpr (! full)
             samples = _mm512_maskz_mov_ps (keepRows, samples);
         float* row = out + t * maxLanes;
@@ -141,7 +170,7 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
         _mm512_storeu_ps (row, samples);
         x = third;
     }
-    endRun (lanes, n, x, held, 8, out + (count - 1) * maxLanes);
+    endRun (lanes, n, x, held, out + (count - 1) * maxLanes);
 }
 
 // One step of four carried phases, as stepPd: the sum, less 2,048 when that
@@ -156,32 +185,45 @@ inline __m256d stepFour (__m256d x, __m256d d, __m256d size) noexcept
 // Three or four copies, four samples a step: each copy's phases stepped in
 // one register of four doubles (the chain of sums that bounds a short run
 // takes the narrower additions' shorter latency), two samples' phases then
-// side by side in one register of eight, [sample t | sample t + 1]. Each row
-// gets the copies' samples and four zeros. The steps are plain sums, taken
-// again with the wrap only when the last reaches 2,048 (see runEight).
+// side by side in one register of eight, [sample t | sample t + 1]. The steps
+// are plain sums, taken again with the wrap only when the last reaches 2,048
+// (see runEight). Lanes at or beyond n stand at phase 0 with no step and
+// give 0.
+//
+// The phases run a step ahead of the reads: a step's reads wait on phases
+// found an iteration before, so the processor's queue holds work it can
+// start, and the chain of sums (four additions a step, each waiting on the
+// last) runs beside the reads instead of holding each step's back. (Two steps
+// ahead measured no better.)
+//
+// Each row gets the copies' samples and four zeros, as two stores of four
+// floats: a quarter of a register goes to memory by a store alone, where
+// sorting rows into whole registers took a shuffle each, on the port the
+// gathers' sorting and the conversions already crowd.
 template <Read read, bool full>
 void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
     const __m256d size = _mm256_set1_pd (2048.0);
-    const auto keep = static_cast<__mmask8> ((1u << n) - 1u);
-    // Rows two to a register: copies 0..n-1 of each, zeros after them.
-    const auto keepRows = static_cast<__mmask16> (full ? 0x0f0f : (keep | keep << 8));
+    const auto keep = static_cast<__mmask16> ((1u << n) - 1u);
+    const auto keepRows = static_cast<__mmask16> (keep | keep << 4 | keep << 8 | keep << 12);
     const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n), _mm_setr_epi32 (0, 1, 2, 3));
     const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
     const __m256d held = _mm256_loadu_pd (lanes.phase);
     __m256d x = _mm256_and_pd (keepPd, _mm256_mul_pd (held, size));
     const __m256d d = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_loadu_pd (lanes.increment), size));
     const __m128i level4 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lanes.levelOffset));
-    const __m256i level = _mm256_set_m128i (level4, level4);
-    const float* tableA = frames.tables + frames.offsetA;
-    const float* tableB = frames.tables + frames.offsetB;
+    const __m512d base = levelBase (_mm256_set_m128i (level4, level4));
+    const void* tableA = gatherBase (frames.tables + frames.offsetA);
+    const void* tableB = gatherBase (frames.tables + frames.offsetB);
     const __m512 blend = _mm512_set1_ps (frames.blend);
-    const __m512i firstRows = _mm512_setr_epi32 (0, 1, 2, 3, 0, 0, 0, 0, 4, 5, 6, 7, 0, 0, 0, 0);
-    const __m512i laterRows = _mm512_setr_epi32 (8, 9, 10, 11, 0, 0, 0, 0, 12, 13, 14, 15, 0, 0, 0, 0);
-    const auto pairOf = [] (__m256d low, __m256d high) { return _mm512_insertf64x4 (_mm512_castpd256_pd512 (low), high, 1); };
+    const __m128 zero = _mm_setzero_ps();
 
-    __m256d last = x;
-    for (int t = 0; t < count; t += 4)
+    // A step's phases, [t | t + 1] and [t + 2 | t + 3], x moving on four samples.
+    struct Step
+    {
+        __m512d early, late;
+    };
+    const auto step = [&x, d, size]
     {
         __m256d x1 = _mm256_add_pd (x, d);
         __m256d x2 = _mm256_add_pd (x1, d);
@@ -194,48 +236,79 @@ void runFour (CopyLanes& lanes, int n, const FramePair& frames, int count, float
             x3 = stepFour (x2, d, size);
             x4 = stepFour (x3, d, size);
         }
-        const __m512 samples = readSixteen<read> (tableA, tableB, pairOf (x, x1), pairOf (x2, x3), level, level, blend);
-        const __m512 rows01 = _mm512_maskz_permutexvar_ps (keepRows, firstRows, samples);
-        const __m512 rows23 = _mm512_maskz_permutexvar_ps (keepRows, laterRows, samples);
+        const Step s { _mm512_insertf64x4 (_mm512_castpd256_pd512 (x), x1, 1), _mm512_insertf64x4 (_mm512_castpd256_pd512 (x2), x3, 1) };
+        x = x4;
+        return s;
+    };
+
+    // The step past the run's end is taken but never read: harmless sums.
+    Step now = step();
+    for (int t = 0;; t += 4)
+    {
+        const Step next = step();
+        __m512 samples = readSixteen<read> (tableA, tableB, readsOf (now.early, base), readsOf (now.late, base), blend);
+        if constexpr (! full)
+            samples = _mm512_maskz_mov_ps (keepRows, samples);
         float* row = out + t * maxLanes;
-        const int left = count - t;
-        if (left >= 4)
+        const auto store = [row, samples, zero]<int s>
         {
-            _mm512_storeu_ps (row, rows01);
-            _mm512_storeu_ps (row + 2 * maxLanes, rows23);
-            x = x4;
-            last = x4;
+            _mm_storeu_ps (row + s * maxLanes, _mm512_extractf32x4_ps (samples, s));
+            _mm_storeu_ps (row + s * maxLanes + 4, zero);
+        };
+        store.template operator()<0>();
+        const int left = count - t;
+        if (left > 4)
+        {
+            store.template operator()<1>();
+            store.template operator()<2>();
+            store.template operator()<3>();
+            now = next;
             continue;
         }
-        // A run that ends inside the step: the phases after its last sample.
-        if (left == 1)
+        // The last step: the phases after the run's last sample.
+        __m256d last;
+        if (left == 4)
         {
-            _mm256_storeu_ps (row, _mm512_castps512_ps256 (rows01));
-            last = x1;
+            store.template operator()<1>();
+            store.template operator()<2>();
+            store.template operator()<3>();
+            last = _mm512_castpd512_pd256 (next.early);
         }
+        else if (left == 1)
+            last = _mm512_extractf64x4_pd (now.early, 1);
         else
         {
-            _mm512_storeu_ps (row, rows01);
+            store.template operator()<1>();
             if (left == 3)
-                _mm256_storeu_ps (row + 2 * maxLanes, _mm512_castps512_ps256 (rows23));
-            last = left == 3 ? x3 : x2;
+            {
+                store.template operator()<2>();
+                last = _mm512_extractf64x4_pd (now.late, 1);
+            }
+            else
+                last = _mm512_castpd512_pd256 (now.late);
         }
+        // Whole-register stores (see endRun), copies n..3 kept.
+        _mm256_storeu_pd (lanes.phase, _mm256_blendv_pd (held, _mm256_mul_pd (last, _mm256_set1_pd (1.0 / 2048.0)), keepPd));
+        const __m128 outputs = _mm_blendv_ps (_mm_loadu_ps (lanes.lastOutput), _mm_loadu_ps (row + (left - 1) * maxLanes),
+                                              _mm_castsi128_ps (keepInt));
+        _mm_storeu_ps (lanes.lastOutput, outputs);
         break;
     }
-    // A whole-register store of the phases (see endRun), copies n..3 kept.
-    _mm256_storeu_pd (lanes.phase, _mm256_blendv_pd (held, _mm256_mul_pd (last, _mm256_set1_pd (1.0 / 2048.0)), keepPd));
-    const float* lastRow = out + (count - 1) * maxLanes;
-    for (int c = 0; c < n; ++c)
-        lanes.lastOutput[c] = lastRow[c];
 }
 
-// runStaysInRange here, inline, with scalar loads (see the AVX2 runs).
+// runStaysInRange for copies 0..n-1, on the bits: a double is +0 or above
+// and below 1 exactly when its bits, read as an unsigned integer, are below
+// those of 1 (negative values have the top bit set, NaNs lie above
+// infinity). Only a phase of -0 reads as out of range here, which costs a
+// slower path, never a different sample. The state was last written whole
+// (see endRun), so the loads take it straight from the stores.
 inline bool staysInRange (const CopyLanes& lanes, int n) noexcept
 {
-    bool inRange = true;
-    for (int c = 0; c < n; ++c)
-        inRange &= (lanes.phase[c] >= 0.0) & (lanes.phase[c] < 1.0) & (lanes.increment[c] >= 0.0) & (lanes.increment[c] < 1.0);
-    return inRange;
+    const auto keep = static_cast<__mmask8> ((1u << n) - 1u);
+    const __m512i one = _mm512_set1_epi64 (0x3ff0000000000000ll);
+    const __mmask8 phases = _mm512_mask_cmplt_epu64_mask (keep, _mm512_loadu_si512 (lanes.phase), one);
+    const __mmask8 increments = _mm512_mask_cmplt_epu64_mask (keep, _mm512_loadu_si512 (lanes.increment), one);
+    return (phases & increments) == keep;
 }
 } // namespace
 
