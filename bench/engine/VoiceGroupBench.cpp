@@ -79,31 +79,36 @@ BENCHMARK (renderVoices)
 
 // The group loop alone: two voices' 64 internal samples (a 32-sample host
 // stretch at 2x), rows laid out as a voice's chain samples, in the default
-// sound's shape (filter 1 low-pass, filter 2 bypassed, unit Tanh) and with
-// both filters low-pass through two sections, Soft Clip driven. "ns_per_sample"
-// is per internal sample of the pair.
+// sound's shape (filter 1 low-pass, filter 2 bypassed, unit Tanh; shape 0),
+// both filters low-pass through two sections, Soft Clip driven (1), and the
+// default sound's shape with Tanh driven (2), with filter
+// 2 fed or not; the drive in AVX2 registers or (where the processor has them)
+// AVX-512 ones. "ns_per_sample" is per internal sample of the pair.
 void runGroupFilter (benchmark::State& state)
 {
     using kvane::VoiceFilter;
     namespace group = kvane::voicegroupfilter;
     const int shape = static_cast<int> (state.range (0));
     const int fed = static_cast<int> (state.range (1)); // filter 2's inputs: 0 all +0, 1 fed
-    constexpr int voices = 2, count = 64, stride = 8;
+    const bool wide = state.range (2) != 0;                // the drive in AVX-512 registers
+    const int voices = static_cast<int> (state.range (3));
+    constexpr int maxVoices = 4, count = 64, stride = 8;
     const int inUse = group::width();
-    if (! group::useWidth (2))
+    if (! group::useWidth (voices) || (wide && group::widestWidth() < 4))
     {
-        state.SkipWithError ("this processor has no group loop");
+        state.SkipWithError ("this processor has no group loop of that kind");
         return;
     }
+    group::useWideDrive (wide);
 
     const int response2 = shape == 0 ? VoiceFilter::bypass : VoiceFilter::lp;
     const bool twoStages = shape != 0;
-    const int style = shape == 0 ? 2 : 1;
-    const float drive = shape == 0 ? 1.0f : 4.0f;
-    std::array<std::array<VoiceFilter, 4>, voices> blocks;
-    std::array<kvane::VoiceFilterQuad, voices> quads;
-    std::array<group::Lane, voices> lanes;
-    std::array<const group::Lane*, voices> members {};
+    const int style = shape == 1 ? 1 : 2;
+    const float drive = shape == 0 ? 1.0f : (shape == 1 ? 4.0f : 3.0f);
+    std::array<std::array<VoiceFilter, 4>, maxVoices> blocks;
+    std::array<kvane::VoiceFilterQuad, maxVoices> quads;
+    std::array<group::Lane, maxVoices> lanes;
+    std::array<const group::Lane*, maxVoices> members {};
     std::vector<float> rows ((std::size_t) (voices * stride * count)), outputs ((std::size_t) (voices * 2 * count));
     group::Kind kind;
     for (int v = 0; v < voices; ++v)
@@ -146,9 +151,13 @@ void runGroupFilter (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     group::useWidth (inUse);
-    state.counters["ns_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * count,
+    group::useWideDrive (true);
+    state.counters["ns_per_pair_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * count * voices / 2,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK (runGroupFilter)->Name ("VoiceGroupFilter")->ArgNames ({ "shape", "fed" })->Args ({ 0, 1 })->Args ({ 0, 0 })->Args ({ 1, 1 });
+BENCHMARK (runGroupFilter)
+    ->Name ("VoiceGroupFilter")
+    ->ArgNames ({ "shape", "fed", "wide", "voices" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 1, 0 }, { 0, 1 }, { 2, 4 } });
 } // namespace
