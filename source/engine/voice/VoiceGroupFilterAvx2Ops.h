@@ -43,13 +43,16 @@ struct Avx2
     {
         return _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_castps_si256 (bits), _mm256_setzero_si256()));
     }
+    // Zero where the exponent field is 0 (zeros and subnormals) or all ones
+    // (infinities and NaN). One exponent step added moves the field's normal
+    // range, 1 to 254, above one step and its all-ones value to the sign bit,
+    // so one signed compare tells the normal numbers.
     static V flushToZero (V x) noexcept
     {
-        const __m256i bits = _mm256_castps_si256 (x);
-        const __m256i exponent = _mm256_and_si256 (bits, _mm256_set1_epi32 (0x7f800000));
-        const __m256i isZero = _mm256_cmpeq_epi32 (exponent, _mm256_setzero_si256());
-        const __m256i full = _mm256_cmpeq_epi32 (exponent, _mm256_set1_epi32 (0x7f800000));
-        return _mm256_andnot_ps (_mm256_castsi256_ps (_mm256_or_si256 (isZero, full)), x);
+        const __m256i exponent = _mm256_and_si256 (_mm256_castps_si256 (x), _mm256_set1_epi32 (0x7f800000));
+        const __m256i step = _mm256_set1_epi32 (0x00800000);
+        const __m256i normal = _mm256_cmpgt_epi32 (_mm256_add_epi32 (exponent, step), step);
+        return _mm256_and_ps (_mm256_castsi256_ps (normal), x);
     }
     // Four floats of each voice.
     static V gather (const float* const (&p)[voices]) noexcept

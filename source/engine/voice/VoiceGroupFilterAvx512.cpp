@@ -60,12 +60,12 @@ struct Avx512
         return _mm512_test_epi32_mask (b, b);
     }
     static M isZeroBits (V bits) noexcept { return _mm512_cmpeq_epi32_mask (_mm512_castps_si512 (bits), _mm512_setzero_si512()); }
+    // As Avx2::flushToZero: one exponent step added, one signed compare.
     static V flushToZero (V x) noexcept
     {
         const __m512i exponent = _mm512_and_si512 (_mm512_castps_si512 (x), _mm512_set1_epi32 (0x7f800000));
-        const M isZero = _mm512_cmpeq_epi32_mask (exponent, _mm512_setzero_si512());
-        const M full = _mm512_cmpeq_epi32_mask (exponent, _mm512_set1_epi32 (0x7f800000));
-        return _mm512_maskz_mov_ps ((M) ~(isZero | full), x);
+        const __m512i step = _mm512_set1_epi32 (0x00800000);
+        return _mm512_maskz_mov_ps (_mm512_cmpgt_epi32_mask (_mm512_add_epi32 (exponent, step), step), x);
     }
     static V gather (const float* const (&p)[voices]) noexcept
     {

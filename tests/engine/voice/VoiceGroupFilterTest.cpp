@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +55,9 @@ std::unique_ptr<std::array<VoiceFilter, 4>> blocksFor (const Shape& s, int v)
 // Rows of eight floats: the four block inputs, the direct pair, two unused.
 // The inputs start tiny, later decay into the subnormal range and fall silent
 // in parts, so some chunks leave the watched sections for the flushed ones.
-// Runs 4 and 5 leave filter 2's inputs at +0 (nothing routed to it), in run
+// Run 6 meets infinities, NaN, -0 and subnormals among the block inputs,
+// which the input's flush clears. Runs 4 and 5 leave filter 2's inputs at
+// +0 (nothing routed to it), in run
 // 5 but for one voice's -0 on one sample, whose group must not take the
 // filter 1 inputs alone.
 std::vector<float> inputsFor (int v, int count, int run)
@@ -71,8 +74,14 @@ std::vector<float> inputsFor (int v, int count, int run)
                 x *= (float) std::pow (0.5, (double) i * 1.2); // down to subnormals and zero
             if (run == 3 && lane < 4 && (v + lane) % 2 == 0)
                 x = 0.0f;
-            if (run >= 4 && (lane == 2 || lane == 3))
+            if ((run == 4 || run == 5) && (lane == 2 || lane == 3))
                 x = run == 5 && v == 1 && lane == 3 && i == 40 ? -0.0f : 0.0f;
+            if (run == 6 && lane < 4 && i % 7 == lane + v)
+            {
+                constexpr float inf = std::numeric_limits<float>::infinity();
+                const float odd[] { inf, -inf, std::numeric_limits<float>::quiet_NaN(), -0.0f, 0x1p-140f, -0x1p-127f };
+                x = odd[(std::size_t) ((i / 7 + lane) % 6)];
+            }
             rows[(std::size_t) (8 * i + lane)] = x;
         }
     return rows;
@@ -127,7 +136,7 @@ TEST (VoiceGroupFilter, GroupLoopMatchesEachVoicesOwnPathBitForBit)
                         ownQuads[(std::size_t) v].load (*own.back());
                         groupQuads[(std::size_t) v].load (*grouped.back());
                     }
-                    for (int run = 0; run < 6; ++run)
+                    for (int run = 0; run < 7; ++run)
                     {
                         // The last runs end on an odd chunk.
                         const int n = run >= 4 ? count - 3 : count;
