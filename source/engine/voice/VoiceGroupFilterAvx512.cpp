@@ -172,7 +172,6 @@ struct Avx2Wide : Avx2
         at[0] = _mm512_castps512_ps256 (x);
         at[2] = upperOf (x);
     }
-    static V orHalves (WV x) noexcept { return _mm256_or_ps (_mm512_castps512_ps256 (x), upperOf (x)); }
 };
 } // namespace
 

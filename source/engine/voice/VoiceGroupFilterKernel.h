@@ -291,7 +291,7 @@ struct GroupLoop
         constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
         V inBuffer[chunk], xBuffer[chunk];
         V dBuffer[withPassing ? chunk : 1], xsBuffer[flushed ? 1 : chunk];
-        const auto driveChunk = [&] (int begin, int end, V& inputs) noexcept
+        const auto driveChunk = [&] (int begin, int end) noexcept
         {
             // Where every voice's filter 2 inputs are +0 all through the
             // chunk (nothing routed to it, as in the default sound), one
@@ -313,7 +313,6 @@ struct GroupLoop
                     using W = typename T::Wide;
                     using WV = typename W::V;
                     const WV wideGains = T::twice (lowerGains), wideRoots = T::twice (lowerRoots);
-                    WV wideInputs = W::zero();
                     for (; i + 4 <= end - begin; i += 4)
                     {
                         const WV input = T::gatherDirectFour (in, stride, begin + i);
@@ -322,9 +321,7 @@ struct GroupLoop
                         const auto keep = [&] (int at, auto half) noexcept
                         {
                             T::storeSpread (inBuffer + at, half (input));
-                            const WV xHalf = half (x);
-                            T::storeSpread (xBuffer + at, xHalf);
-                            wideInputs = W::bitOr (wideInputs, xHalf);
+                            T::storeSpread (xBuffer + at, half (x));
                             if constexpr (withPassing)
                                 T::storeSpread (dBuffer + at, half (d));
                             if constexpr (! flushed)
@@ -333,7 +330,6 @@ struct GroupLoop
                         keep (i, [] (WV v) { return W::lowerHalves (v); });
                         keep (i + 1, [] (WV v) { return W::upperHalves (v); });
                     }
-                    inputs = T::bitOr (inputs, T::orHalves (wideInputs));
                 }
                 for (; i < end - begin; i += 2)
                 {
@@ -345,7 +341,6 @@ struct GroupLoop
                     {
                         inBuffer[at] = half (input);
                         xBuffer[at] = half (x);
-                        inputs = T::bitOr (inputs, xBuffer[at]);
                         if constexpr (withPassing)
                             dBuffer[at] = half (d);
                         if constexpr (! flushed)
@@ -364,12 +359,10 @@ struct GroupLoop
                 using W = typename T::Wide;
                 using WV = typename W::V;
                 const WV wideGains = T::twice (gains), wideRoots = T::twice (roots);
-                WV wideInputs = W::zero();
                 for (; i + 2 <= end - begin; i += 2)
                 {
                     const WV input = T::gatherWide (in, stride, begin + i);
                     const WV x = W::flushToZero (input);
-                    wideInputs = W::bitOr (wideInputs, x);
                     const WV d = GroupLoop<W>::template drive<style, unitDrive> (x, wideGains, wideRoots);
                     T::storeWide (inBuffer + i, input);
                     T::storeWide (xBuffer + i, x);
@@ -378,7 +371,6 @@ struct GroupLoop
                     if constexpr (! flushed)
                         T::storeWide (xsBuffer + i, style == 2 && unitDrive ? d : W::flushToZero (d));
                 }
-                inputs = T::bitOr (inputs, T::orHalves (wideInputs));
             }
             const float* at[voices];
             for (int v = 0; v < voices; ++v)
@@ -387,7 +379,6 @@ struct GroupLoop
             {
                 const V input = T::gather (at);
                 const V x = T::flushToZero (input);
-                inputs = T::bitOr (inputs, x);
                 const V d = drive<style, unitDrive> (x, gains, roots);
                 inBuffer[i] = input;
                 xBuffer[i] = x;
@@ -463,8 +454,8 @@ struct GroupLoop
         for (int begin = 0; begin < numSamples; begin += chunk)
         {
             const int end = begin + chunk < numSamples ? begin + chunk : numSamples;
-            V smallest = set (std::numeric_limits<float>::max()), inputs = T::zero();
-            driveChunk (begin, end, inputs);
+            V smallest = set (std::numeric_limits<float>::max());
+            driveChunk (begin, end);
             if (watch)
             {
                 const V one1 = one.s1, one2 = one.s2, two1 = two.s1, two2 = two.s2;
@@ -474,7 +465,17 @@ struct GroupLoop
                 M fine = T::maskAnd (T::greaterOrEqual (smallest, least), one.fitsState());
                 if constexpr (twoStages)
                     fine = T::maskAnd (fine, two.fitsState());
-                if (T::all (T::maskOr (T::maskOr (fine, passing), T::maskAnd (atRest, T::isZeroBits (inputs)))))
+                // Lanes at rest all through (state and inputs +0) are fine
+                // too; their inputs are looked at only where needed.
+                const M fineOrPassing = T::maskOr (fine, passing);
+                const auto restingThrough = [&]() noexcept
+                {
+                    V inputs = T::zero();
+                    for (int i = 0; i < end - begin; ++i)
+                        inputs = T::bitOr (inputs, xBuffer[i]);
+                    return T::maskAnd (atRest, T::isZeroBits (inputs));
+                };
+                if (T::all (fineOrPassing) || T::all (T::maskOr (fineOrPassing, restingThrough())))
                     continue;
                 one.s1 = one1;
                 one.s2 = one2;
