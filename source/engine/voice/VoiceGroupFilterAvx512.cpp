@@ -134,10 +134,10 @@ struct Avx512
 };
 
 // Two voices per AVX2 register, as Avx2, but the drive works out two samples
-// at a time (four where filter 2's inputs are all +0) in an AVX-512 register:
-// the tanh fit's multiplies and adds take as many instructions for sixteen
-// lanes as for eight, and the sections' loop, which carries its state from
-// sample to sample, gains nothing from the wider register.
+// at a time (four where filter 2's inputs are all +0) in an AVX-512 register,
+// one instruction for each of the tanh fit's multiplies and adds over sixteen
+// lanes (measured some 5 to 10% faster over the loop). The sections' loop,
+// which carries its state from sample to sample, stays in AVX2 registers.
 struct Avx2Wide : Avx2
 {
     static constexpr bool wideDrive = true;
