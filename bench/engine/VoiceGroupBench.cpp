@@ -151,7 +151,7 @@ void runGroupFilter (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     group::useWidth (inUse);
-    group::useWideDrive (true);
+    group::useWideDrive (false);
     state.counters["ns_per_pair_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * count * voices / 2,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

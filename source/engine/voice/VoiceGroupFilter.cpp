@@ -33,12 +33,14 @@ const int widest = findWidestWidth();
 // first voice's state has left the cache by then (measured slower at 16 and
 // 64 voices; bench VoiceGroups compares the widths).
 int widthInUse = std::min (widest, 2);
-// Two voices' drive in AVX-512 registers where the processor has them, for
-// a unit Tanh or Asymmetric drive, whose one division leaves the tanh fit's
-// multiplies and adds the larger part (measured: bench VoiceGroupFilter; a
-// second division, for a drive gain's root or the Soft Clip, and the wider
-// divisions lose).
-bool wideDrive = widest == 4;
+// Two voices' drive in AVX-512 registers (runAvx2Wide), for a unit Tanh or
+// Asymmetric drive, whose one division leaves the tanh fit's multiplies and
+// adds the larger part: off. The group loop alone runs some 5 to 10% faster
+// with it (bench VoiceGroupFilter), but whole blocks measured slower
+// (RenderBlock/SixteenNotes some 5%), as where nothing else in the voices
+// uses AVX-512 registers the processor then runs more slowly throughout. A
+// second division (a drive gain's root, the Soft Clip) loses even alone.
+bool wideDrive = false;
 } // namespace
 
 int width() noexcept { return widthInUse; }

@@ -77,9 +77,9 @@ int width() noexcept;
 bool useWidth (int newWidth) noexcept;
 // The widest the processor runs.
 int widestWidth() noexcept;
-// Tests and benchmarks only (not while audio runs): false keeps two-voice
-// groups on the plain AVX2 loop on a processor with AVX-512, where they
-// otherwise take runAvx2Wide for a unit Tanh or Asymmetric drive.
+// Tests and benchmarks only (not while audio runs): true sends two-voice
+// groups with a unit Tanh or Asymmetric drive to runAvx2Wide on a processor
+// with AVX-512 (off by default, see VoiceGroupFilter.cpp).
 void useWideDrive (bool on) noexcept;
 
 // Runs count samples of n voices (2 <= n <= width()) of one kind.

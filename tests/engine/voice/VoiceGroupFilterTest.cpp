@@ -197,6 +197,6 @@ TEST (VoiceGroupFilter, GroupLoopMatchesEachVoicesOwnPathBitForBit)
                     }
                 }
     group::useWidth (inUse);
-    group::useWideDrive (true);
+    group::useWideDrive (false);
 }
 } // namespace
