@@ -7,10 +7,13 @@
 
 #include "engine/SynthEngine.h"
 #include "engine/voice/SynthVoice.h"
+#include "engine/voice/VoiceFilters.h"
 #include "engine/voice/VoiceGroupFilter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -73,4 +76,88 @@ BENCHMARK (renderVoices)
     ->Args ({ 0, 64, 8 })
     ->Args ({ 2, 64, 8 })
     ->Args ({ 4, 64, 8 });
+
+// The group loop alone: two voices' 64 internal samples (a 32-sample host
+// stretch at 2x), rows laid out as a voice's chain samples, in the default
+// sound's shape (filter 1 low-pass, filter 2 bypassed, unit Tanh; shape 0),
+// both filters low-pass through two sections, Soft Clip driven (1), and the
+// default sound's shape with Tanh driven (2), with filter
+// 2 fed or not; the drive in AVX2 registers or (where the processor has them)
+// AVX-512 ones. "ns_per_sample" is per internal sample of the pair.
+void runGroupFilter (benchmark::State& state)
+{
+    using kvane::VoiceFilter;
+    namespace group = kvane::voicegroupfilter;
+    const int shape = static_cast<int> (state.range (0));
+    const int fed = static_cast<int> (state.range (1)); // filter 2's inputs: 0 all +0, 1 fed
+    const bool wide = state.range (2) != 0;                // the drive in AVX-512 registers
+    const int voices = static_cast<int> (state.range (3));
+    constexpr int maxVoices = 4, count = 64, stride = 8;
+    const int inUse = group::width();
+    if (! group::useWidth (voices) || (wide && group::widestWidth() < 4))
+    {
+        state.SkipWithError ("this processor has no group loop of that kind");
+        return;
+    }
+    group::useWideDrive (wide);
+
+    const int response2 = shape == 0 ? VoiceFilter::bypass : VoiceFilter::lp;
+    const bool twoStages = shape != 0;
+    const int style = shape == 1 ? 1 : 2;
+    const float drive = shape == 0 ? 1.0f : (shape == 1 ? 4.0f : 3.0f);
+    std::array<std::array<VoiceFilter, 4>, maxVoices> blocks;
+    std::array<kvane::VoiceFilterQuad, maxVoices> quads;
+    std::array<group::Lane, maxVoices> lanes;
+    std::array<const group::Lane*, maxVoices> members {};
+    std::vector<float> rows ((std::size_t) (voices * stride * count)), outputs ((std::size_t) (voices * 2 * count));
+    group::Kind kind;
+    for (int v = 0; v < voices; ++v)
+    {
+        const auto vi = (std::size_t) v;
+        for (std::size_t b = 0; b < 4; ++b)
+        {
+            auto& f = blocks[vi][b];
+            f.prepare (96000.0);
+            f.setModel (VoiceFilter::cleanSvf);
+            f.setResponse (b < 2 ? VoiceFilter::lp : response2);
+            f.setTwoStage (twoStages);
+            f.setCutoffResonance (800.0f + 300.0f * (float) b + 170.0f * (float) v, 0.2f);
+        }
+        quads[vi].load (blocks[vi]);
+        float* in = rows.data() + v * stride * count;
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < 6; ++k)
+                in[i * stride + k] = (k == 2 || k == 3) && fed == 0 ? 0.0f
+                                                                     : 0.5f * (float) std::sin (0.05 * (i + 1) * (k + 1) + v);
+        auto& lane = lanes[vi];
+        quads[vi].prepareGroup (drive, style, drive, style, lane, kind);
+        lane.in = in;
+        lane.direct = in + 4;
+        lane.stride = stride;
+        lane.left = outputs.data() + v * 2 * count;
+        lane.right = lane.left + count;
+        for (std::size_t b = 0; b < 4; ++b)
+        {
+            lane.mixes[b] = b < 2 ? 1.0f : 0.8f;
+            lane.weights[b] = b < 2 ? 1.0f : 0.5f;
+        }
+        members[vi] = &lane;
+    }
+
+    for (auto _ : state)
+    {
+        group::run (kind, members.data(), voices, count);
+        benchmark::DoNotOptimize (outputs.data());
+        benchmark::ClobberMemory();
+    }
+    group::useWidth (inUse);
+    group::useWideDrive (false);
+    state.counters["ns_per_pair_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * count * voices / 2,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK (runGroupFilter)
+    ->Name ("VoiceGroupFilter")
+    ->ArgNames ({ "shape", "fed", "wide", "voices" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 1, 0 }, { 0, 1 }, { 2, 4 } });
 } // namespace

@@ -33,10 +33,19 @@ const int widest = findWidestWidth();
 // first voice's state has left the cache by then (measured slower at 16 and
 // 64 voices; bench VoiceGroups compares the widths).
 int widthInUse = std::min (widest, 2);
+// Two voices' drive in AVX-512 registers (runAvx2Wide), for a unit Tanh or
+// Asymmetric drive, whose one division leaves the tanh fit's multiplies and
+// adds the larger part: off. The group loop alone runs some 5 to 10% faster
+// with it (bench VoiceGroupFilter), but whole blocks measured slower
+// (RenderBlock/SixteenNotes some 5%), as where nothing else in the voices
+// uses AVX-512 registers the processor then runs more slowly throughout. A
+// second division (a drive gain's root, the Soft Clip) loses even alone.
+bool wideDrive = false;
 } // namespace
 
 int width() noexcept { return widthInUse; }
 int widestWidth() noexcept { return widest; }
+void useWideDrive (bool on) noexcept { wideDrive = on && widest == 4; }
 
 bool useWidth (int newWidth) noexcept
 {
@@ -51,12 +60,29 @@ void run (const Kind& kind, const Lane* const* lanes, int n, int count) noexcept
     const int w = widthInUse;
     if (n < 2 || n > w || count <= 0)
         return;
+    const auto kernel = [&kind, w] (const Lane* const* parts, int m) noexcept
+    {
+        if (w == 4)
+            runAvx512 (kind, parts, m);
+        else if (wideDrive && kind.unitDrive && (kind.style == 2 || kind.style == 3))
+            runAvx2Wide (kind, parts, m);
+        else
+            runAvx2 (kind, parts, m);
+    };
+
+    constexpr int maxSamples = 128;
+    // A full group over a stretch the kernels take at once (the usual case)
+    // goes as it is.
+    if (n == w && count <= maxSamples)
+    {
+        kernel (lanes, count);
+        return;
+    }
 
     // A group of fewer voices than the register holds fills the rest with a
     // lane at rest: lane 0's settings, zero state and zero inputs (read with
     // no stride), which keeps +0 everywhere and never asks for a chunk to run
     // again; its outputs go to a sink.
-    constexpr int maxSamples = 128;
     alignas (16) const float zeros[4] {};
     alignas (16) float sink[2][maxSamples];
     float state[4][4] {};
@@ -97,10 +123,7 @@ void run (const Kind& kind, const Lane* const* lanes, int n, int count) noexcept
             }
             parts[(std::size_t) v] = &p;
         }
-        if (w == 4)
-            runAvx512 (kind, parts.data(), m);
-        else
-            runAvx2 (kind, parts.data(), m);
+        kernel (parts.data(), m);
     }
 }
 } // namespace kvane::voicegroupfilter

@@ -208,21 +208,25 @@ struct GroupLoop
 
         V processWatched (V xs, [[maybe_unused]] M running, V& smallest) noexcept
         {
+            // Written in the order that keeps fewest values live at once
+            // (the two-voice loop's sixteen registers).
             const V dx = T::sub (xs, s2);
-            const V twoBand = T::add (T::mul (twoA1, s1), T::mul (twoA2, dx));
-            const V twoLow = T::add (T::add (T::add (s2, s2), T::mul (twoA2, s1)), T::mul (twoA3, dx));
             smallest = T::min (T::min (T::abs (s1), T::abs (s2)), T::min (T::abs (dx), smallest));
+            const V twoLow = T::add (T::add (T::add (s2, s2), T::mul (twoA2, s1)), T::mul (twoA3, dx));
+            const V low = T::mul (set (0.5f), twoLow);
+            const V nextS2 = T::sub (twoLow, s2);
+            const V twoBand = T::add (T::mul (twoA1, s1), T::mul (twoA2, dx));
+            const V nextS1 = T::sub (twoBand, s1);
             if constexpr (withPassing)
             {
-                s1 = T::select (running, T::sub (twoBand, s1), s1);
-                s2 = T::select (running, T::sub (twoLow, s2), s2);
+                s1 = T::select (running, nextS1, s1);
+                s2 = T::select (running, nextS2, s2);
             }
             else
             {
-                s1 = T::sub (twoBand, s1);
-                s2 = T::sub (twoLow, s2);
+                s1 = nextS1;
+                s2 = nextS2;
             }
-            const V low = T::mul (set (0.5f), twoLow);
             if constexpr (lowPassOnly)
                 return low;
             else
@@ -280,14 +284,14 @@ struct GroupLoop
         // A chunk's inputs, flushed, and their drive come first, in a loop
         // of their own: no sample's drive waits for another's, while the
         // sections' loop carries its state from sample to sample, and kept
-        // short it lets the processor overlap more samples of it. The
-        // mixdown, which no later sample waits for either, comes last, two
-        // samples at a time.
+        // short it lets the processor overlap more samples of it. (Drive
+        // and sections in one loop measured slower: the drive's work is more
+        // than the sections' loop leaves room for.)
         constexpr int chunk = 32;
         constexpr bool flushed = style == noDrive || (unitDrive && style == 0);
-        V inBuffer[chunk], xBuffer[chunk], yBuffer[chunk];
+        V inBuffer[chunk], xBuffer[chunk];
         V dBuffer[withPassing ? chunk : 1], xsBuffer[flushed ? 1 : chunk];
-        const auto driveChunk = [&] (int begin, int end, V& inputs) noexcept
+        const auto driveChunk = [&] (int begin, int end) noexcept
         {
             // Where every voice's filter 2 inputs are +0 all through the
             // chunk (nothing routed to it, as in the default sound), one
@@ -301,7 +305,33 @@ struct GroupLoop
             if (upperZero)
             {
                 const V lowerGains = T::pairTwice (gains), lowerRoots = T::pairTwice (roots);
-                for (int i = 0; i < end - begin; i += 2)
+                int i = 0;
+                if constexpr (T::wideDrive)
+                {
+                    // Four samples at a time: samples i and i + 2 in the
+                    // lower halves, i + 1 and i + 3 in the upper ones.
+                    using W = typename T::Wide;
+                    using WV = typename W::V;
+                    const WV wideGains = T::twice (lowerGains), wideRoots = T::twice (lowerRoots);
+                    for (; i + 4 <= end - begin; i += 4)
+                    {
+                        const WV input = T::gatherDirectFour (in, stride, begin + i);
+                        const WV x = W::flushToZero (input);
+                        const WV d = GroupLoop<W>::template drive<style, unitDrive> (x, wideGains, wideRoots);
+                        const auto keep = [&] (int at, auto half) noexcept
+                        {
+                            T::storeSpread (inBuffer + at, half (input));
+                            T::storeSpread (xBuffer + at, half (x));
+                            if constexpr (withPassing)
+                                T::storeSpread (dBuffer + at, half (d));
+                            if constexpr (! flushed)
+                                T::storeSpread (xsBuffer + at, half (style == 2 && unitDrive ? d : W::flushToZero (d)));
+                        };
+                        keep (i, [] (WV v) { return W::lowerHalves (v); });
+                        keep (i + 1, [] (WV v) { return W::upperHalves (v); });
+                    }
+                }
+                for (; i < end - begin; i += 2)
                 {
                     const bool two = begin + i + 1 < end;
                     const V input = T::gatherDirectTwo (in, stride, begin + i, two);
@@ -311,7 +341,6 @@ struct GroupLoop
                     {
                         inBuffer[at] = half (input);
                         xBuffer[at] = half (x);
-                        inputs = T::bitOr (inputs, xBuffer[at]);
                         if constexpr (withPassing)
                             dBuffer[at] = half (d);
                         if constexpr (! flushed)
@@ -323,14 +352,33 @@ struct GroupLoop
                 }
                 return;
             }
+            int i = 0;
+            if constexpr (T::wideDrive)
+            {
+                // Two samples at a time, sample i in the lower half.
+                using W = typename T::Wide;
+                using WV = typename W::V;
+                const WV wideGains = T::twice (gains), wideRoots = T::twice (roots);
+                for (; i + 2 <= end - begin; i += 2)
+                {
+                    const WV input = T::gatherWide (in, stride, begin + i);
+                    const WV x = W::flushToZero (input);
+                    const WV d = GroupLoop<W>::template drive<style, unitDrive> (x, wideGains, wideRoots);
+                    T::storeWide (inBuffer + i, input);
+                    T::storeWide (xBuffer + i, x);
+                    if constexpr (withPassing)
+                        T::storeWide (dBuffer + i, d);
+                    if constexpr (! flushed)
+                        T::storeWide (xsBuffer + i, style == 2 && unitDrive ? d : W::flushToZero (d));
+                }
+            }
             const float* at[voices];
             for (int v = 0; v < voices; ++v)
-                at[v] = in[v] + begin * stride[v];
-            for (int i = 0; i < end - begin; ++i)
+                at[v] = in[v] + (begin + i) * stride[v];
+            for (; i < end - begin; ++i)
             {
                 const V input = T::gather (at);
                 const V x = T::flushToZero (input);
-                inputs = T::bitOr (inputs, x);
                 const V d = drive<style, unitDrive> (x, gains, roots);
                 inBuffer[i] = input;
                 xBuffer[i] = x;
@@ -345,9 +393,17 @@ struct GroupLoop
             }
         };
 
+        // The sections' loop carries its state from sample to sample and
+        // leaves most of the processor's slots idle while it waits; the
+        // mixdown, which no later sample waits for, takes them, two samples
+        // at a time. A chunk the sections run again is mixed again.
+        //
+        // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise:
+        // the weighted blocks' lanes 0 + 2 and 1 + 3 (an addition's order of
+        // operands does not change its result) added to the direct pair.
         const auto runSamples = [&] (int begin, int end, auto watched, V& smallest) noexcept
         {
-            for (int i = 0; i < end - begin; ++i)
+            const auto filterSample = [&] (int i) noexcept
             {
                 const V x = xBuffer[i];
                 // With no drive (or a unit Clean one) the drive is the flushed input.
@@ -370,28 +426,20 @@ struct GroupLoop
                                                 T::mul (dry, x)));
                 else if constexpr (output == Kind::inputOrFiltered)
                     y = T::select (atInput, x, y);
-                yBuffer[i] = y;
-            }
-        };
-
-        // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise:
-        // the weighted blocks' lanes 0 + 2 and 1 + 3 (an addition's order of
-        // operands does not change its result) added to the direct pair.
-        const auto mixChunk = [&] (int begin, int end) noexcept
-        {
-            const auto weighted = [&] (int i)
-            { return T::mul (T::add (inBuffer[i], T::mul (T::sub (yBuffer[i], inBuffer[i]), mixes)), weights); };
+                return T::mul (T::add (inBuffer[i], T::mul (T::sub (y, inBuffer[i]), mixes)), weights);
+            };
             int i = 0;
             for (; begin + i + 2 <= end; i += 2)
             {
-                const V a = weighted (i), b = weighted (i + 1);
+                const V a = filterSample (i);
+                const V b = filterSample (i + 1);
                 const V folded = T::add (T::lowerPairsOf (a, b), T::upperPairsOf (a, b));
                 const V sum = T::add (T::gatherDirectTwo (direct, stride, begin + i), folded);
                 T::storeTwo (sum, left, right, begin + i);
             }
             if (begin + i < end)
             {
-                const V a = weighted (i);
+                const V a = filterSample (i);
                 const V folded = T::add (T::lowerPairsOf (a, a), T::upperPairsOf (a, a));
                 const V sum = T::add (T::gatherDirectTwo (direct, stride, begin + i, false), folded);
                 T::storeOne (sum, left, right, begin + i);
@@ -406,8 +454,8 @@ struct GroupLoop
         for (int begin = 0; begin < numSamples; begin += chunk)
         {
             const int end = begin + chunk < numSamples ? begin + chunk : numSamples;
-            V smallest = set (std::numeric_limits<float>::max()), inputs = T::zero();
-            driveChunk (begin, end, inputs);
+            V smallest = set (std::numeric_limits<float>::max());
+            driveChunk (begin, end);
             if (watch)
             {
                 const V one1 = one.s1, one2 = one.s2, two1 = two.s1, two2 = two.s2;
@@ -417,18 +465,24 @@ struct GroupLoop
                 M fine = T::maskAnd (T::greaterOrEqual (smallest, least), one.fitsState());
                 if constexpr (twoStages)
                     fine = T::maskAnd (fine, two.fitsState());
-                if (T::all (T::maskOr (T::maskOr (fine, passing), T::maskAnd (atRest, T::isZeroBits (inputs)))))
+                // Lanes at rest all through (state and inputs +0) are fine
+                // too; their inputs are looked at only where needed.
+                const M fineOrPassing = T::maskOr (fine, passing);
+                const auto restingThrough = [&]() noexcept
                 {
-                    mixChunk (begin, end);
+                    V inputs = T::zero();
+                    for (int i = 0; i < end - begin; ++i)
+                        inputs = T::bitOr (inputs, xBuffer[i]);
+                    return T::maskAnd (atRest, T::isZeroBits (inputs));
+                };
+                if (T::all (fineOrPassing) || T::all (T::maskOr (fineOrPassing, restingThrough())))
                     continue;
-                }
                 one.s1 = one1;
                 one.s2 = one2;
                 two.s1 = two1;
                 two.s2 = two2;
             }
             runSamples (begin, end, std::false_type {}, smallest);
-            mixChunk (begin, end);
         }
 
         one.storeState (lanes, false);
