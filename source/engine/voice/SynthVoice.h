@@ -229,6 +229,11 @@ public:
     // from one call to the next while nothing outside the render moved (and
     // counting the steps of a drift phase nobody reads) matches bit for bit.
     static void setKeepSetUpBetweenCalls (bool keep) noexcept;
+    // Tests only (not while audio runs): false starts the sources' run afresh
+    // at every stretch of host samples (its plan worked out again), the
+    // reference that carrying the last stretch's run on into the next while
+    // nothing it was made from moved matches bit for bit.
+    static void setCarrySourceRuns (bool carry) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -363,6 +368,15 @@ private:
     void startSources (const SampleState& st, float cloudBlend, const std::array<float, 4>& oscillatorGain,
                        ChainSample& out) noexcept;
     void flushSourceRun() noexcept;
+    // flushSourceRun at the end of a stretch of host samples: the run's set-up
+    // (its state, gains and plan) stays with the voice, and the next
+    // stretch's first sample whose sources are given the same (the state
+    // held, no cloud blend, the same FM index) takes it on as its own run
+    // (resumeSourceRun), as it would have joined the run without the end.
+    // Any other flush, a run started afresh or a move of the set-up drops it.
+    void endStretchSources() noexcept;
+    void resumeSourceRun (ChainSample& first) noexcept;
+    bool sourceRunCarried = false;
     struct SourceSums
     {
         std::array<float, 4> left, right;

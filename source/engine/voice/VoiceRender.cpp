@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace kvane
@@ -45,6 +47,32 @@ constexpr float normaliserLowerPairOnly = 0.16f;
 
 float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
+
+// A host sample's vector motion as raw bits (x, then y).
+std::uint64_t rawMotionOf (const VoiceHostInputs& in) noexcept
+{
+    static_assert (offsetof (VoiceHostInputs, motionY) == offsetof (VoiceHostInputs, motionX) + sizeof (float));
+    std::uint64_t raw;
+    std::memcpy (&raw, reinterpret_cast<const unsigned char*> (&in) + offsetof (VoiceHostInputs, motionX), sizeof raw);
+    return raw;
+}
+
+// The first of host samples from..to-1 whose motion has other bits than raw
+// (to if none has): every voice of a block looks ahead over the same inputs,
+// where the motion mostly holds, so four are compared at a time.
+int firstMotionChange (const VoiceHostInputs* inputs, int from, int to, std::uint64_t raw) noexcept
+{
+    int h = from;
+    for (; h + 4 <= to; h += 4)
+        if (((rawMotionOf (inputs[h]) ^ raw) | (rawMotionOf (inputs[h + 1]) ^ raw) | (rawMotionOf (inputs[h + 2]) ^ raw)
+             | (rawMotionOf (inputs[h + 3]) ^ raw))
+            != 0)
+            break;
+    for (; h < to; ++h)
+        if (rawMotionOf (inputs[h]) != raw)
+            break;
+    return h;
+}
 
 bool endRunsAtControlUpdates = false;
 bool quietStretches = true;
@@ -76,6 +104,7 @@ void SynthVoice::beginVoiceBlock() noexcept
         stateCacheValid = false;
         controlSettled = false;
         setUpMoved = false;
+        sourceRunCarried = false;
     }
     blockVelocityGain = settings.fixedVelocityEnabled ? velocity
                                                       : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
@@ -202,21 +231,23 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
             // motion with the same bits as the last one that gave it.
             if (n > 1 && inputs != nullptr)
             {
-                const auto rawMotion = [inputs] (int h)
-                { return std::bit_cast<std::uint64_t> (std::array<float, 2> { inputs[h].motionX, inputs[h].motionY }); };
-                auto heldRaw = rawMotion (k);
-                for (int covered = step - repetition, h = k + 1; covered < n; covered += step, ++h)
+                // Host samples k + 1 .. lastHost - 1 begin inside the stretch,
+                // the first of them after step - repetition of its samples.
+                const int firstCovered = step - repetition;
+                const int lastHost = n > firstCovered ? k + 1 + (n - firstCovered + step - 1) / step : k + 1;
+                auto heldRaw = rawMotionOf (inputs[k]);
+                for (int h = k + 1; h < lastHost; ++h)
                 {
-                    const auto raw = rawMotion (h);
-                    if (raw == heldRaw)
-                        continue;
+                    h = firstMotionChange (inputs, h, lastHost, heldRaw);
+                    if (h == lastHost)
+                        break;
                     const auto motion = motionOffsetFor (inputs[h].motionX, inputs[h].motionY);
                     if (std::bit_cast<std::uint64_t> (motion) != std::bit_cast<std::uint64_t> (stateCacheMotion))
                     {
-                        n = covered;
+                        n = firstCovered + (h - k - 1) * step;
                         break;
                     }
-                    heldRaw = raw;
+                    heldRaw = rawMotionOf (inputs[h]);
                 }
             }
             if (n > 1)
@@ -261,7 +292,7 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
         }
     }
     publishTelemetry = false;
-    flushSourceRun();
+    endStretchSources();
     chunkHostSamples = hostSamples;
     if (deferred != nullptr)
     {
@@ -710,10 +741,12 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 // A quiet stretch: no smoother, glide or drift amount moving, modulation that
 // nothing reads (so it stays zero), the oscillators' state and the vector
 // motion held, no cloud blend, and the sources' run going on with its FM
-// index. Then, up to the sample before the next control update and the end
-// of the sources' run, an internal sample only steps the drift phase, counts
-// a deferred modulator step, joins the run and takes the amplifier's step:
-// what prepareInternalSample does for it, in one pass.
+// index (or the last stretch's run carried, which the stretch's first sample
+// would take on: see endStretchSources). Then, up to the sample before the
+// next control update and the end of the sources' run, an internal sample
+// only steps the drift phase, counts a deferred modulator step, joins the run
+// and takes the amplifier's step: what prepareInternalSample does for it, in
+// one pass.
 //
 // A control update on the way changes nothing either while the last one is
 // settled and the drift is off: it would take zero modulation and a zero
@@ -732,8 +765,8 @@ int SynthVoice::quietStretchLength (const ChainSample* out, int limit) const noe
     if (! (envelopes[0].isActive() && smoothersMoving == 0 && glideSamplesLeft <= 0 && ! driftAmount.isSmoothing()
            && modulationQuiet && stateCacheValid && modulationIsZero
            && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion)
-           && ! nebulaAmount.isSmoothing() && ! (nebulaAmount.getCurrentValue() > 0.0f) && run.count > 0
-           && run.first + run.count == out
+           && ! nebulaAmount.isSmoothing() && ! (nebulaAmount.getCurrentValue() > 0.0f)
+           && (run.count > 0 ? run.first + run.count == out : sourceRunCarried)
            && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex)))
         return 0;
     const bool passUpdates = controlSettled && controlUpdatesPass();
@@ -795,6 +828,10 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
     controlCountdown -= taken;
     if (controlCountdown < 1)
         controlCountdown = controlInterval - (-controlCountdown) % controlInterval;
+    // The stretch's first sample takes the last stretch's run on (see
+    // quietStretchLength) where none runs yet.
+    if (sourceRun.count == 0)
+        resumeSourceRun (*out);
     sourceRun.count += taken;
 
     for (int i = 0; i < taken; ++i)
