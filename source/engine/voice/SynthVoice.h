@@ -310,7 +310,12 @@ private:
         float gain;
         State state;
     };
-    static constexpr int maxBlockSamples = 32;
+    // Host samples per pass of the voice: what every pass sets up (the
+    // stretch's planning, the sources' mix, the filters' lanes, the hand-over)
+    // is shared over this many, and at 2x a pass is one sources' run
+    // (maxSourceRun), while a group's scratch still sits in the first-level
+    // cache.
+    static constexpr int maxBlockSamples = 64;
     static constexpr int maxOversampling = 4;
     // A host stretch's chain and internal-rate output.
     struct ChunkScratch
@@ -415,7 +420,7 @@ private:
     // t) into the filters' and the direct path's inputs.
     void routeFourSamples (const __m128 (&left)[4], const __m128 (&right)[4], __m128 ringLeft, __m128 ringRight,
                            const float* mono, ChainSample* out) const noexcept;
-    static constexpr int maxSourceRun = 64;
+    static constexpr int maxSourceRun = 2 * maxBlockSamples;
     struct SourceRun
     {
         ChainSample* first = nullptr; // count consecutive samples of the block's chain
