@@ -395,9 +395,22 @@ void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, f
         // Four samples at a time: each lane is the scalar product and sum.
         using voicemath::F4;
         const F4 zero;
+        // A sample's gain and state are read as a pair, two samples a load.
+        const auto gainsAt = [samples] (int at)
+        {
+            const auto pair = [] (__m128 into, const ChainSample& c, bool high)
+            {
+                const auto* p = reinterpret_cast<const __m64*> (&c.gain);
+                return high ? _mm_loadh_pi (into, p) : _mm_loadl_pi (into, p);
+            };
+            const __m128 zeros = _mm_setzero_ps();
+            const __m128 first = pair (pair (zeros, samples[at], false), samples[at + 1], true);
+            const __m128 second = pair (pair (zeros, samples[at + 2], false), samples[at + 3], true);
+            return F4 (_mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)));
+        };
         for (; i + 4 <= sounding; i += 4)
         {
-            const F4 gain (samples[i].gain, samples[i + 1].gain, samples[i + 2].gain, samples[i + 3].gain);
+            const F4 gain = gainsAt (i);
             (gain * F4::load (outL + i) + zero).store (outL + i);
             (gain * F4::load (outR + i) + zero).store (outR + i);
         }
@@ -834,7 +847,22 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
         resumeSourceRun (*out);
     sourceRun.count += taken;
 
-    for (int i = 0; i < taken; ++i)
+    // Each sample's gain and state are neighbours: four samples' products
+    // at a time, each stored with its state in one go.
+    static_assert (offsetof (ChainSample, state) == offsetof (ChainSample, gain) + sizeof (float));
+    const __m128 velocityGain = _mm_set1_ps (blockVelocityGain), normaliser = _mm_set1_ps (heldNormaliser);
+    const __m128 sounding = _mm_castsi128_ps (_mm_set1_epi32 (ChainSample::sounding));
+    int i = 0;
+    for (; i + 4 <= taken; i += 4)
+    {
+        const __m128 gain = _mm_mul_ps (_mm_mul_ps (velocityGain, _mm_loadu_ps (env.data() + i)), normaliser);
+        const __m128 low = _mm_unpacklo_ps (gain, sounding), high = _mm_unpackhi_ps (gain, sounding);
+        _mm_storel_pi (reinterpret_cast<__m64*> (&out[i].gain), low);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (&out[i + 1].gain), low);
+        _mm_storel_pi (reinterpret_cast<__m64*> (&out[i + 2].gain), high);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (&out[i + 3].gain), high);
+    }
+    for (; i < taken; ++i)
     {
         out[i].gain = blockVelocityGain * env[(std::size_t) i] * heldNormaliser;
         out[i].state = ChainSample::sounding;
