@@ -378,7 +378,8 @@ private:
     // stretch's first sample whose sources are given the same (the state
     // held, no cloud blend, the same FM index) takes it on as its own run
     // (resumeSourceRun), as it would have joined the run without the end.
-    // Any other flush, a run started afresh or a move of the set-up drops it.
+    // A run flushed before its stretch ends, a run started afresh or a move of
+    // the set-up drops it.
     void endStretchSources() noexcept;
     void resumeSourceRun (ChainSample& first) noexcept;
     bool sourceRunCarried = false;

@@ -861,6 +861,7 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
     const auto& s = settings;
 
     flushSourceRun();
+    sourceRunCarried = false;
 
     const auto plan = planSources (st, oscillatorGain);
 
@@ -921,11 +922,11 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
 
 void SynthVoice::flushSourceRun() noexcept
 {
-    sourceRunCarried = false;
     auto& run = sourceRun;
     const int count = run.count;
     if (count == 0)
         return;
+    sourceRunCarried = false;
     run.count = 0;
     // A ramp's samples from the last recorded on repeat its latest values.
     const unsigned moves = run.moves;
