@@ -823,7 +823,10 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
 {
     std::array<float, maxSourceRun> env;
     auto& amp = envelopes[0];
-    const int taken = amp.getNextValues (env.data(), count);
+    // A held sustain gives every sample the same level, and so the same gain.
+    float held = 0.0f;
+    const bool sustained = amp.takeHeldSteps (held);
+    const int taken = sustained ? count : amp.getNextValues (env.data(), count);
 
     if (driftAmount.getCurrentValue() > 0.0f || ! keepSetUp)
     {
@@ -853,6 +856,12 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
     const __m128 velocityGain = _mm_set1_ps (blockVelocityGain), normaliser = _mm_set1_ps (heldNormaliser);
     const __m128 sounding = _mm_castsi128_ps (_mm_set1_epi32 (ChainSample::sounding));
     int i = 0;
+    if (sustained)
+    {
+        const __m128 pair = _mm_unpacklo_ps (_mm_set_ss (blockVelocityGain * held * heldNormaliser), sounding);
+        for (; i < taken; ++i)
+            _mm_storel_pi (reinterpret_cast<__m64*> (&out[i].gain), pair);
+    }
     for (; i + 4 <= taken; i += 4)
     {
         const __m128 gain = _mm_mul_ps (_mm_mul_ps (velocityGain, _mm_loadu_ps (env.data() + i)), normaliser);
@@ -868,7 +877,7 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
         out[i].state = ChainSample::sounding;
     }
     // The voice ends on the stretch's last sample after its filters.
-    if (! (amp.isActive() || env[(std::size_t) taken - 1] > 0.0f))
+    if (! (amp.isActive() || (sustained ? held : env[(std::size_t) taken - 1]) > 0.0f))
     {
         note = -1;
         out[taken - 1].state = ChainSample::filtersOnly;
