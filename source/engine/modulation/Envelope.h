@@ -57,6 +57,17 @@ public:
     // envelope falls idle and returns the steps taken, so the caller sees
     // where the sound ends.
     int getNextValues (float* values, int count) noexcept;
+    // While a plain sustain holds (no glide to a new level, no loop), any
+    // number of steps give its level: true takes them, held getting the
+    // level getNextValues would give for each; false takes none.
+    bool takeHeldSteps (float& held) noexcept
+    {
+        if (! (stage == sustainStage && sustainGlideRemaining == 0 && ! settings.loop))
+            return false;
+        level = settings.sustain;
+        held = level;
+        return true;
+    }
 
     float getLevel() const noexcept { return level; }
     int getStage() const noexcept { return stage; }

@@ -229,6 +229,11 @@ public:
     // from one call to the next while nothing outside the render moved (and
     // counting the steps of a drift phase nobody reads) matches bit for bit.
     static void setKeepSetUpBetweenCalls (bool keep) noexcept;
+    // Tests only (not while audio runs): false starts the sources' run afresh
+    // at every stretch of host samples (its plan worked out again), the
+    // reference that carrying the last stretch's run on into the next while
+    // nothing it was made from moved matches bit for bit.
+    static void setCarrySourceRuns (bool carry) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -305,7 +310,12 @@ private:
         float gain;
         State state;
     };
-    static constexpr int maxBlockSamples = 32;
+    // Host samples per pass of the voice: what every pass sets up (the
+    // stretch's planning, the sources' mix, the filters' lanes, the hand-over)
+    // is shared over this many, and at 2x a pass is one sources' run
+    // (maxSourceRun), while a group's scratch still sits in the first-level
+    // cache.
+    static constexpr int maxBlockSamples = 64;
     static constexpr int maxOversampling = 4;
     // A host stretch's chain and internal-rate output.
     struct ChunkScratch
@@ -363,6 +373,16 @@ private:
     void startSources (const SampleState& st, float cloudBlend, const std::array<float, 4>& oscillatorGain,
                        ChainSample& out) noexcept;
     void flushSourceRun() noexcept;
+    // flushSourceRun at the end of a stretch of host samples: the run's set-up
+    // (its state, gains and plan) stays with the voice, and the next
+    // stretch's first sample whose sources are given the same (the state
+    // held, no cloud blend, the same FM index) takes it on as its own run
+    // (resumeSourceRun), as it would have joined the run without the end.
+    // A run flushed before its stretch ends, a run started afresh or a move of
+    // the set-up drops it.
+    void endStretchSources() noexcept;
+    void resumeSourceRun (ChainSample& first) noexcept;
+    bool sourceRunCarried = false;
     struct SourceSums
     {
         std::array<float, 4> left, right;
@@ -401,7 +421,7 @@ private:
     // t) into the filters' and the direct path's inputs.
     void routeFourSamples (const __m128 (&left)[4], const __m128 (&right)[4], __m128 ringLeft, __m128 ringRight,
                            const float* mono, ChainSample* out) const noexcept;
-    static constexpr int maxSourceRun = 64;
+    static constexpr int maxSourceRun = 2 * maxBlockSamples;
     struct SourceRun
     {
         ChainSample* first = nullptr; // count consecutive samples of the block's chain

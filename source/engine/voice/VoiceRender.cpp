@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace kvane
@@ -45,6 +47,32 @@ constexpr float normaliserLowerPairOnly = 0.16f;
 
 float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
+
+// A host sample's vector motion as raw bits (x, then y).
+std::uint64_t rawMotionOf (const VoiceHostInputs& in) noexcept
+{
+    static_assert (offsetof (VoiceHostInputs, motionY) == offsetof (VoiceHostInputs, motionX) + sizeof (float));
+    std::uint64_t raw;
+    std::memcpy (&raw, reinterpret_cast<const unsigned char*> (&in) + offsetof (VoiceHostInputs, motionX), sizeof raw);
+    return raw;
+}
+
+// The first of host samples from..to-1 whose motion has other bits than raw
+// (to if none has): every voice of a block looks ahead over the same inputs,
+// where the motion mostly holds, so four are compared at a time.
+int firstMotionChange (const VoiceHostInputs* inputs, int from, int to, std::uint64_t raw) noexcept
+{
+    int h = from;
+    for (; h + 4 <= to; h += 4)
+        if (((rawMotionOf (inputs[h]) ^ raw) | (rawMotionOf (inputs[h + 1]) ^ raw) | (rawMotionOf (inputs[h + 2]) ^ raw)
+             | (rawMotionOf (inputs[h + 3]) ^ raw))
+            != 0)
+            break;
+    for (; h < to; ++h)
+        if (rawMotionOf (inputs[h]) != raw)
+            break;
+    return h;
+}
 
 bool endRunsAtControlUpdates = false;
 bool quietStretches = true;
@@ -76,6 +104,7 @@ void SynthVoice::beginVoiceBlock() noexcept
         stateCacheValid = false;
         controlSettled = false;
         setUpMoved = false;
+        sourceRunCarried = false;
     }
     blockVelocityGain = settings.fixedVelocityEnabled ? velocity
                                                       : settings.velocityAmount * velocity + (1.0f - settings.velocityAmount);
@@ -202,21 +231,23 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
             // motion with the same bits as the last one that gave it.
             if (n > 1 && inputs != nullptr)
             {
-                const auto rawMotion = [inputs] (int h)
-                { return std::bit_cast<std::uint64_t> (std::array<float, 2> { inputs[h].motionX, inputs[h].motionY }); };
-                auto heldRaw = rawMotion (k);
-                for (int covered = step - repetition, h = k + 1; covered < n; covered += step, ++h)
+                // Host samples k + 1 .. lastHost - 1 begin inside the stretch,
+                // the first of them after step - repetition of its samples.
+                const int firstCovered = step - repetition;
+                const int lastHost = n > firstCovered ? k + 1 + (n - firstCovered + step - 1) / step : k + 1;
+                auto heldRaw = rawMotionOf (inputs[k]);
+                for (int h = k + 1; h < lastHost; ++h)
                 {
-                    const auto raw = rawMotion (h);
-                    if (raw == heldRaw)
-                        continue;
+                    h = firstMotionChange (inputs, h, lastHost, heldRaw);
+                    if (h == lastHost)
+                        break;
                     const auto motion = motionOffsetFor (inputs[h].motionX, inputs[h].motionY);
                     if (std::bit_cast<std::uint64_t> (motion) != std::bit_cast<std::uint64_t> (stateCacheMotion))
                     {
-                        n = covered;
+                        n = firstCovered + (h - k - 1) * step;
                         break;
                     }
-                    heldRaw = raw;
+                    heldRaw = rawMotionOf (inputs[h]);
                 }
             }
             if (n > 1)
@@ -261,7 +292,7 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
         }
     }
     publishTelemetry = false;
-    flushSourceRun();
+    endStretchSources();
     chunkHostSamples = hostSamples;
     if (deferred != nullptr)
     {
@@ -364,9 +395,22 @@ void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, f
         // Four samples at a time: each lane is the scalar product and sum.
         using voicemath::F4;
         const F4 zero;
+        // A sample's gain and state are read as a pair, two samples a load.
+        const auto gainsAt = [samples] (int at)
+        {
+            const auto pair = [] (__m128 into, const ChainSample& c, bool high)
+            {
+                const auto* p = reinterpret_cast<const __m64*> (&c.gain);
+                return high ? _mm_loadh_pi (into, p) : _mm_loadl_pi (into, p);
+            };
+            const __m128 zeros = _mm_setzero_ps();
+            const __m128 first = pair (pair (zeros, samples[at], false), samples[at + 1], true);
+            const __m128 second = pair (pair (zeros, samples[at + 2], false), samples[at + 3], true);
+            return F4 (_mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)));
+        };
         for (; i + 4 <= sounding; i += 4)
         {
-            const F4 gain (samples[i].gain, samples[i + 1].gain, samples[i + 2].gain, samples[i + 3].gain);
+            const F4 gain = gainsAt (i);
             (gain * F4::load (outL + i) + zero).store (outL + i);
             (gain * F4::load (outR + i) + zero).store (outR + i);
         }
@@ -710,10 +754,12 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 // A quiet stretch: no smoother, glide or drift amount moving, modulation that
 // nothing reads (so it stays zero), the oscillators' state and the vector
 // motion held, no cloud blend, and the sources' run going on with its FM
-// index. Then, up to the sample before the next control update and the end
-// of the sources' run, an internal sample only steps the drift phase, counts
-// a deferred modulator step, joins the run and takes the amplifier's step:
-// what prepareInternalSample does for it, in one pass.
+// index (or the last stretch's run carried, which the stretch's first sample
+// would take on: see endStretchSources). Then, up to the sample before the
+// next control update and the end of the sources' run, an internal sample
+// only steps the drift phase, counts a deferred modulator step, joins the run
+// and takes the amplifier's step: what prepareInternalSample does for it, in
+// one pass.
 //
 // A control update on the way changes nothing either while the last one is
 // settled and the drift is off: it would take zero modulation and a zero
@@ -732,8 +778,8 @@ int SynthVoice::quietStretchLength (const ChainSample* out, int limit) const noe
     if (! (envelopes[0].isActive() && smoothersMoving == 0 && glideSamplesLeft <= 0 && ! driftAmount.isSmoothing()
            && modulationQuiet && stateCacheValid && modulationIsZero
            && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion)
-           && ! nebulaAmount.isSmoothing() && ! (nebulaAmount.getCurrentValue() > 0.0f) && run.count > 0
-           && run.first + run.count == out
+           && ! nebulaAmount.isSmoothing() && ! (nebulaAmount.getCurrentValue() > 0.0f)
+           && (run.count > 0 ? run.first + run.count == out : sourceRunCarried)
            && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex)))
         return 0;
     const bool passUpdates = controlSettled && controlUpdatesPass();
@@ -777,7 +823,10 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
 {
     std::array<float, maxSourceRun> env;
     auto& amp = envelopes[0];
-    const int taken = amp.getNextValues (env.data(), count);
+    // A held sustain gives every sample the same level, and so the same gain.
+    float held = 0.0f;
+    const bool sustained = amp.takeHeldSteps (held);
+    const int taken = sustained ? count : amp.getNextValues (env.data(), count);
 
     if (driftAmount.getCurrentValue() > 0.0f || ! keepSetUp)
     {
@@ -795,15 +844,40 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
     controlCountdown -= taken;
     if (controlCountdown < 1)
         controlCountdown = controlInterval - (-controlCountdown) % controlInterval;
+    // The stretch's first sample takes the last stretch's run on (see
+    // quietStretchLength) where none runs yet.
+    if (sourceRun.count == 0)
+        resumeSourceRun (*out);
     sourceRun.count += taken;
 
-    for (int i = 0; i < taken; ++i)
+    // Each sample's gain and state are neighbours: four samples' products
+    // at a time, each stored with its state in one go.
+    static_assert (offsetof (ChainSample, state) == offsetof (ChainSample, gain) + sizeof (float));
+    const __m128 velocityGain = _mm_set1_ps (blockVelocityGain), normaliser = _mm_set1_ps (heldNormaliser);
+    const __m128 sounding = _mm_castsi128_ps (_mm_set1_epi32 (ChainSample::sounding));
+    int i = 0;
+    if (sustained)
+    {
+        const __m128 pair = _mm_unpacklo_ps (_mm_set_ss (blockVelocityGain * held * heldNormaliser), sounding);
+        for (; i < taken; ++i)
+            _mm_storel_pi (reinterpret_cast<__m64*> (&out[i].gain), pair);
+    }
+    for (; i + 4 <= taken; i += 4)
+    {
+        const __m128 gain = _mm_mul_ps (_mm_mul_ps (velocityGain, _mm_loadu_ps (env.data() + i)), normaliser);
+        const __m128 low = _mm_unpacklo_ps (gain, sounding), high = _mm_unpackhi_ps (gain, sounding);
+        _mm_storel_pi (reinterpret_cast<__m64*> (&out[i].gain), low);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (&out[i + 1].gain), low);
+        _mm_storel_pi (reinterpret_cast<__m64*> (&out[i + 2].gain), high);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (&out[i + 3].gain), high);
+    }
+    for (; i < taken; ++i)
     {
         out[i].gain = blockVelocityGain * env[(std::size_t) i] * heldNormaliser;
         out[i].state = ChainSample::sounding;
     }
     // The voice ends on the stretch's last sample after its filters.
-    if (! (amp.isActive() || env[(std::size_t) taken - 1] > 0.0f))
+    if (! (amp.isActive() || (sustained ? held : env[(std::size_t) taken - 1]) > 0.0f))
     {
         note = -1;
         out[taken - 1].state = ChainSample::filtersOnly;

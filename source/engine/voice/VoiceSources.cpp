@@ -33,6 +33,7 @@ bool skipSilentSources = true;
 bool sourcesInRuns = true;
 bool runsWhole = true;
 bool sourcesInRamps = true;
+bool carrySourceRuns = true;
 
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
@@ -55,6 +56,7 @@ void SynthVoice::setSkipSilentSources (bool skip) noexcept { skipSilentSources =
 void SynthVoice::setRenderSourcesInRuns (bool inRuns) noexcept { sourcesInRuns = inRuns; }
 void SynthVoice::setMixRunsWhole (bool whole) noexcept { runsWhole = whole; }
 void SynthVoice::setRenderSourcesInRamps (bool inRamps) noexcept { sourcesInRamps = inRamps; }
+void SynthVoice::setCarrySourceRuns (bool carry) noexcept { carrySourceRuns = carry; }
 
 bool SynthVoice::isAwake (std::size_t k) const noexcept
 {
@@ -731,7 +733,41 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
         if (sourcesInRamps && joinRamp (st, oscillatorGain))
             return;
     }
+    // The last stretch's run, given the same: the plan and the rest are its.
+    if (sourceRunCarried && stateHolds && ! (cloudBlend > 0.0f)
+        && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex))
+    {
+        resumeSourceRun (out);
+        run.count = 1;
+        return;
+    }
     startSources (st, cloudBlend, oscillatorGain, out);
+}
+
+// A run ends with its stretch only because the stretch's buffers do: what
+// the run was made from (the oscillators' state, their gains, the sculpt
+// weights, the sub's and the noise's levels, the FM index, which copies are
+// heard) is what the next stretch's first sample gives the sources while
+// the state holds. Everything that could move it outside the render calls
+// moves the set-up, which drops the carried run (beginVoiceBlock), and within
+// them the state holding is checked where the run is taken on.
+void SynthVoice::endStretchSources() noexcept
+{
+    const bool carry = carrySourceRuns && sourceRun.count > 0;
+    flushSourceRun();
+    sourceRunCarried = carry;
+}
+
+void SynthVoice::resumeSourceRun (ChainSample& first) noexcept
+{
+    auto& run = sourceRun;
+    sourceRunCarried = false;
+    run.first = &first;
+    run.count = 0;
+    // As startSources takes them: the state and the gains in force (the same
+    // values the run holds wherever its samples read them).
+    run.state = stateCache;
+    run.oscillatorGain = heldOscillatorGain;
 }
 
 // A sample whose positions, gains or ring differ from the last one's joins the
@@ -825,6 +861,7 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
     const auto& s = settings;
 
     flushSourceRun();
+    sourceRunCarried = false;
 
     const auto plan = planSources (st, oscillatorGain);
 
@@ -889,6 +926,7 @@ void SynthVoice::flushSourceRun() noexcept
     const int count = run.count;
     if (count == 0)
         return;
+    sourceRunCarried = false;
     run.count = 0;
     // A ramp's samples from the last recorded on repeat its latest values.
     const unsigned moves = run.moves;

@@ -433,3 +433,59 @@ TEST (Envelope, BlockOfStepsGivesTheValuesOfSingleSteps)
         EXPECT_GT (endings, 0); // a release ended within a block
     }
 }
+
+TEST (Envelope, HeldStepsAreTakenOnlyWhileAPlainSustainHolds)
+{
+    // Steps taken as a held level where the envelope allows, and as a block
+    // otherwise, against single steps: a held level must be what every one of
+    // them gives (never during a ramp, a sustain glide or a loop), and leave
+    // the envelope where they leave it.
+    const StageCase cases[] {
+        { "curved with hold", curvedWithHold() },
+        { "looping", looping() },
+        { "straight, zero hold", adsr (0.002f, 0.004f, 0.8f, 0.002f) },
+    };
+    const int blocks[] { 1, 17, 32, 64, 5, 128, 30 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto stepped = makeEnvelope (c.settings);
+        auto fast = makeEnvelope (c.settings);
+        int heldRounds = 0;
+        for (int round = 0; round < 90; ++round)
+        {
+            for (auto* env : { &stepped, &fast })
+            {
+                if (round == 0 || round == 40)
+                    env->noteOn (round == 40);
+                if (round == 20)
+                {
+                    auto changed = c.settings;
+                    changed.sustain = 0.2f;
+                    env->setSettings (changed);
+                }
+                if (round == 60)
+                    env->noteOff();
+            }
+
+            const int n = blocks[round % std::size (blocks)];
+            float held = -1.0f;
+            float values[128];
+            const bool isHeld = fast.takeHeldSteps (held);
+            const int taken = isHeld ? n : fast.getNextValues (values, n);
+            heldRounds += isHeld ? 1 : 0;
+            for (int i = 0; i < taken; ++i)
+            {
+                const float v = stepped.getNextValue();
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (v), std::bit_cast<std::uint32_t> (isHeld ? held : values[i]))
+                    << "round " << round << " step " << i;
+            }
+            ASSERT_EQ (stepped.getLevel(), fast.getLevel()) << "round " << round;
+            ASSERT_EQ (stepped.getStage(), fast.getStage()) << "round " << round;
+            ASSERT_EQ (stepped.getStageProgress(), fast.getStageProgress()) << "round " << round;
+        }
+        if (! c.settings.loop)
+            EXPECT_GT (heldRounds, 0); // the sustain did hold for a while
+    }
+}
