@@ -3,12 +3,14 @@
 // can reach the baseline paths through a shared inline function.
 
 #include "engine/voice/VoiceTanhFit.h"
+#include "engine/voice/VoiceDecimation.h"
 #include "engine/voice/VoiceFilterDrive.h"
 #include "engine/voice/VoiceGroupFilter.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -320,6 +322,214 @@ struct VoiceSection
     }
 };
 
+// A lone voice's decimation beside its sections (see voicedecimation::Beside):
+// the loop of VoiceDecimation.cpp without its flushes, watching, on what the
+// voice handed back before this run, a piece of host samples per chunk of the
+// sections. Its chain and the sections' are independent, so each runs in the
+// other's wait. Operation for operation the decimation's loop on every lane;
+// a piece that met a value a flush would change runs again there.
+struct SideDecimation
+{
+    Q b0, b1, b2, a1, a2, s1, s2;
+    Q y = _mm_setzero_ps(), smallest = qset (std::numeric_limits<float>::infinity());
+    Q pair = _mm_setzero_ps(), laterPair = _mm_setzero_ps(); // the host sample's inputs under way
+    bool secondPair = false; // factor 4: its later two internal samples are next
+    Q startS1 = s1, startS2 = s2;
+    voicedecimation::Beside* job;
+    const float* inL = nullptr;
+    const float* inR = nullptr;
+    int factor;
+    int piece = 0; // host samples of the piece under way
+    int taken = 0; // of which run
+    float* outputs; // the piece's host samples, left and right
+
+    SideDecimation (voicedecimation::Beside* j, float* outputsTo) noexcept
+        : b0 (_mm_load_ps (j->lanes.b0)), b1 (_mm_load_ps (j->lanes.b1)), b2 (_mm_load_ps (j->lanes.b2)),
+          a1 (_mm_load_ps (j->lanes.a1)), a2 (_mm_load_ps (j->lanes.a2)), s1 (_mm_load_ps (j->lanes.s1)),
+          s2 (_mm_load_ps (j->lanes.s2)), job (j), factor (j->factor), outputs (outputsTo)
+    {
+    }
+
+    void see (Q x) noexcept { smallest = _mm_min_ps (_mm_mul_ps (x, x), smallest); }
+    void see (Q v, Q t1, Q t2) noexcept
+    {
+        const Q least = _mm_min_ps (_mm_min_ps (_mm_mul_ps (v, v), _mm_mul_ps (t1, t1)), _mm_mul_ps (t2, t2));
+        smallest = _mm_min_ps (least, smallest);
+    }
+    Q step (Q x) noexcept
+    {
+        const Q out = _mm_add_ps (_mm_mul_ps (b0, x), s1);
+        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, out)), s2);
+        s2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, out));
+        see (out, s1, s2);
+        return out;
+    }
+    // Only the lanes in `lanes` run; the others keep their state, unwatched.
+    Q partialStep (Q x, Q lanes) noexcept
+    {
+        const Q out = _mm_add_ps (_mm_mul_ps (b0, x), s1);
+        const Q next1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, out)), s2);
+        const Q next2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, out));
+        s1 = qselect (lanes, next1, s1);
+        s2 = qselect (lanes, next2, s2);
+        const Q one = qset (1.0f);
+        see (qselect (lanes, out, one), qselect (lanes, s1, one), qselect (lanes, s2, one));
+        return out;
+    }
+    static Q lowLanes() noexcept { return _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0)); }
+    static Q highLanes() noexcept { return _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1)); }
+    static Q inputLow (Q pair, Q previous) noexcept { return _mm_shuffle_ps (pair, previous, _MM_SHUFFLE (1, 0, 1, 0)); }
+    static Q inputHigh (Q pair, Q previous) noexcept { return _mm_shuffle_ps (pair, previous, _MM_SHUFFLE (1, 0, 3, 2)); }
+    static Q loadTwo (const float* p) noexcept { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)); }
+
+    // Up to chunk samples' worth of what is ready, for the chunk of the
+    // sections about to run.
+    void beginPiece (int chunkSamples) noexcept
+    {
+        piece = job->ready < chunkSamples / factor ? job->ready : chunkSamples / factor;
+        taken = 0;
+        inL = job->internalL;
+        inR = job->internalR;
+        startS1 = s1;
+        startS2 = s2;
+        smallest = qset (std::numeric_limits<float>::infinity());
+    }
+
+    // The first step of a host sample finishes the previous one's second
+    // section, whose output pair is stored (none at the piece's start).
+    Q firstStep (Q x) noexcept
+    {
+        if (taken == 0)
+            return partialStep (x, lowLanes());
+        const Q out = step (x);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (outputs + 2 * (taken - 1)), out);
+        return out;
+    }
+
+    // The piece's steps in two halves per pair of the sections' samples, so
+    // the two chains' instructions stand side by side: at factor 2 a host
+    // sample per pair, at factor 4 one per two pairs (its first two internal
+    // samples, then the other two).
+    void firstHalf() noexcept
+    {
+        if (taken >= piece)
+            return;
+        if (factor == 2)
+        {
+            pair = _mm_unpacklo_ps (loadTwo (inL), loadTwo (inR));
+            see (pair);
+            y = firstStep (inputLow (pair, y));
+        }
+        else if (! secondPair)
+        {
+            const Q l = _mm_loadu_ps (inL), r = _mm_loadu_ps (inR);
+            see (l);
+            see (r);
+            pair = _mm_unpacklo_ps (l, r);
+            laterPair = _mm_unpackhi_ps (l, r);
+            y = firstStep (inputLow (pair, y));
+        }
+        else
+            y = step (inputLow (laterPair, y));
+    }
+    void secondHalf() noexcept
+    {
+        if (taken >= piece)
+            return;
+        if (factor == 2 || ! secondPair)
+        {
+            y = step (inputHigh (pair, y));
+            if (factor == 4)
+            {
+                secondPair = true;
+                return;
+            }
+        }
+        else
+        {
+            y = step (inputHigh (laterPair, y));
+            secondPair = false;
+        }
+        inL += factor;
+        inR += factor;
+        ++taken;
+    }
+    void hostSample() noexcept
+    {
+        firstHalf();
+        secondHalf();
+        if (factor == 4 && secondPair)
+        {
+            firstHalf();
+            secondHalf();
+        }
+    }
+
+    // The piece's end: the second section of its last internal sample, then
+    // its host samples added where the job says (or the piece run again with
+    // the flushes, from its start, where it met a value they would change).
+    void finishPiece() noexcept
+    {
+        if (piece == 0)
+            return;
+        if (secondPair)
+        {
+            firstHalf();
+            secondHalf();
+        }
+        while (taken < piece)
+            hostSample();
+        y = partialStep (_mm_movelh_ps (y, y), highLanes());
+        _mm_storeh_pi (reinterpret_cast<__m64*> (outputs + 2 * (piece - 1)), y);
+
+        const Q small = _mm_cmplt_ps (smallest, qset (FLT_MIN));
+        const Q finite = _mm_and_ps (_mm_cmple_ps (qabs (s1), qset (FLT_MAX)), _mm_cmple_ps (qabs (s2), qset (FLT_MAX)));
+        if ((_mm_movemask_ps (small) | (_mm_movemask_ps (finite) ^ 0xf)) != 0)
+        {
+            _mm_store_ps (job->lanes.s1, startS1);
+            _mm_store_ps (job->lanes.s2, startS2);
+            job->advance (piece);
+            s1 = _mm_load_ps (job->lanes.s1);
+            s2 = _mm_load_ps (job->lanes.s2);
+            piece = 0;
+            return;
+        }
+
+        float* l = job->left;
+        float* r = job->right;
+        int k = 0;
+        for (; k + 4 <= piece; k += 4)
+        {
+            const Q a = _mm_load_ps (outputs + 2 * k), b = _mm_load_ps (outputs + 2 * k + 4);
+            const Q outL = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+            const Q outR = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+            _mm_storeu_ps (l + k, qflush (_mm_add_ps (_mm_loadu_ps (l + k), outL)));
+            _mm_storeu_ps (r + k, qflush (_mm_add_ps (_mm_loadu_ps (r + k), outR)));
+        }
+        for (; k < piece; ++k)
+        {
+            _mm_store_ss (l + k, qflush (_mm_add_ss (_mm_load_ss (l + k), _mm_load_ss (outputs + 2 * k))));
+            _mm_store_ss (r + k, qflush (_mm_add_ss (_mm_load_ss (r + k), _mm_load_ss (outputs + 2 * k + 1))));
+        }
+        job->internalL += piece * factor;
+        job->internalR += piece * factor;
+        job->left += piece;
+        job->right += piece;
+        job->ready -= piece;
+        job->done += piece;
+        piece = 0;
+    }
+
+    void storeState() const noexcept
+    {
+        _mm_store_ps (job->lanes.s1, s1);
+        _mm_store_ps (job->lanes.s2, s2);
+    }
+};
+
+// The side decimation's stand-in where a run has none (never read).
+voicedecimation::Beside unusedBeside;
+
 // How many groups of four samples the drive runs ahead of the sections
 // (measured: two does best; further ahead its stores and loads part).
 constexpr int lead = 2;
@@ -327,11 +537,12 @@ constexpr int lead = 2;
 // style 0..3 with a drive to evaluate (not a unit Clean one), or noDrive.
 // Flattened: a call left inside (the tanh above all) would spill the
 // sections' registers, and the drive would no longer run beside them.
-template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool inputOrFiltered>
+template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool inputOrFiltered, bool besides>
 #if defined(__GNUC__) || defined(__clang__)
 [[gnu::flatten]]
 #endif
-void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSections) noexcept
+void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSections,
+               voicedecimation::Beside* beside) noexcept
 {
     constexpr bool driven = style >= 0 && style <= 3 && ! (style == 0 && unitDrive);
     using Section = VoiceSection<lowPassOnly>;
@@ -461,6 +672,8 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
     // Samples 0..n-1 of the chunk, watched or with the flushes. The first
     // pass over a chunk prepares a later group of four samples as it runs
     // each four.
+    alignas (16) float sideOutputs[besides ? 2 * chunk : 4];
+    SideDecimation side (besides ? beside : &unusedBeside, sideOutputs);
     const auto runSamples = [&] (const float* chunkIn, const float* chunkDirect, float* left, float* right, int n,
                                  auto watched, auto ahead, bool upperZero, Q& smallest, Seen& seen) noexcept
     {
@@ -491,8 +704,14 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
             int i = group;
             for (; i + 2 <= stop; i += 2)
             {
+                // The decimation beside, on the first pass over the chunk.
+                constexpr bool sideSteps = besides && decltype (ahead)::value > 0;
                 const Q y0 = filter (i);
+                if constexpr (sideSteps)
+                    side.firstHalf();
                 const Q y1 = filter (i + 1);
+                if constexpr (sideSteps)
+                    side.secondHalf();
                 mixTwo (y0, y1, chunkIn + (std::ptrdiff_t) i * stride, chunkDirect + (std::ptrdiff_t) i * stride, left + i,
                         right + i);
             }
@@ -522,6 +741,8 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
         float* left = lane.left + begin;
         float* right = lane.right + begin;
         const bool upperZero = upperLanesZero (chunkIn, stride, n);
+        if constexpr (besides)
+            side.beginPiece (n);
         Seen seen;
         for (int first = 0; first < n && first < 4 * lead; first += 4)
             prepareFour (chunkIn, first, n - first, upperZero, seen);
@@ -538,7 +759,11 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
             if constexpr (twoStages)
                 fine = _mm_and_ps (fine, two.fitsState());
             if (_mm_movemask_ps (_mm_or_ps (fine, _mm_and_ps (atRest, qzeroBits (inputs)))) == 0xf)
+            {
+                if constexpr (besides)
+                    side.finishPiece();
                 continue;
+            }
             one.s1 = one1;
             one.s2 = one2;
             two.s1 = two1;
@@ -548,7 +773,11 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
         }
         else
             runSamples (chunkIn, chunkDirect, left, right, n, std::false_type {}, Lead {}, upperZero, smallest, seen);
+        if constexpr (besides)
+            side.finishPiece();
     }
+    if constexpr (besides)
+        side.storeState();
 
     one.storeState (lane.first);
     if constexpr (twoStages)
@@ -556,16 +785,24 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
 }
 
 template <int style, bool unitDrive>
-void runVoiceShape (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count) noexcept
+void runVoiceShape (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count,
+                    voicedecimation::Beside* beside) noexcept
 {
     const bool input = kind.output == voicegroupfilter::Kind::inputOrFiltered;
     const auto withOutput = [&] (auto low, auto two)
     {
         constexpr bool l = decltype (low)::value, t = decltype (two)::value;
-        if (input)
-            runVoice<style, unitDrive, l, t, true> (lane, count, kind.watched);
+        if (beside != nullptr)
+        {
+            if (input)
+                runVoice<style, unitDrive, l, t, true, true> (lane, count, kind.watched, beside);
+            else
+                runVoice<style, unitDrive, l, t, false, true> (lane, count, kind.watched, beside);
+        }
+        else if (input)
+            runVoice<style, unitDrive, l, t, true, false> (lane, count, kind.watched, nullptr);
         else
-            runVoice<style, unitDrive, l, t, false> (lane, count, kind.watched);
+            runVoice<style, unitDrive, l, t, false, false> (lane, count, kind.watched, nullptr);
     };
     if (kind.lowPassOnly)
     {
@@ -581,21 +818,25 @@ void runVoiceShape (const voicegroupfilter::Kind& kind, const voicegroupfilter::
 }
 } // namespace
 
-void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count) noexcept
+void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count,
+                   voicedecimation::Beside* beside) noexcept
 {
+    // Only a job with something ready, at a factor the side loop takes.
+    if (beside != nullptr && (beside->ready <= 0 || ! (beside->factor == 2 || beside->factor == 4)))
+        beside = nullptr;
     // A unit Clean drive is the flushed input, as no drive is.
     const int style = kind.style >= 0 && kind.style <= 3 ? kind.style : noDriveStyle;
     switch (style * 2 + (kind.unitDrive ? 1 : 0))
     {
-        case 0:  runVoiceShape<0, false> (kind, lane, count); break;
-        case 1:  runVoiceShape<noDriveStyle, false> (kind, lane, count); break;
-        case 2:  runVoiceShape<1, false> (kind, lane, count); break;
-        case 3:  runVoiceShape<1, true> (kind, lane, count); break;
-        case 4:  runVoiceShape<2, false> (kind, lane, count); break;
-        case 5:  runVoiceShape<2, true> (kind, lane, count); break;
-        case 6:  runVoiceShape<3, false> (kind, lane, count); break;
-        case 7:  runVoiceShape<3, true> (kind, lane, count); break;
-        default: runVoiceShape<noDriveStyle, false> (kind, lane, count); break;
+        case 0:  runVoiceShape<0, false> (kind, lane, count, beside); break;
+        case 1:  runVoiceShape<noDriveStyle, false> (kind, lane, count, beside); break;
+        case 2:  runVoiceShape<1, false> (kind, lane, count, beside); break;
+        case 3:  runVoiceShape<1, true> (kind, lane, count, beside); break;
+        case 4:  runVoiceShape<2, false> (kind, lane, count, beside); break;
+        case 5:  runVoiceShape<2, true> (kind, lane, count, beside); break;
+        case 6:  runVoiceShape<3, false> (kind, lane, count, beside); break;
+        case 7:  runVoiceShape<3, true> (kind, lane, count, beside); break;
+        default: runVoiceShape<noDriveStyle, false> (kind, lane, count, beside); break;
     }
 }
 } // namespace kvane::voicefilterdrive
@@ -604,6 +845,6 @@ namespace kvane::voicefilterdrive
 {
 // Never chosen on other processors; present so the program links.
 void driveRunAvx2 (int, bool, const float*, int, int, const float*, const float*, float*) noexcept {}
-void runVoiceAvx2 (const voicegroupfilter::Kind&, const voicegroupfilter::Lane&, int) noexcept {}
+void runVoiceAvx2 (const voicegroupfilter::Kind&, const voicegroupfilter::Lane&, int, voicedecimation::Beside*) noexcept {}
 } // namespace kvane::voicefilterdrive
 #endif
