@@ -199,9 +199,12 @@ int runChunk (Pipeline& p, int factor, const float* inL, const float* inR, int n
 // have returned its input, so both give the same bits. The flushes sit on the
 // filters' feedback path and would set its pace.
 template <int fixedFactor>
-void runFilters (Pipeline& p, int factor, const float* internalL, const float* internalR, int hostSamples, float* left,
+void runFilters (Pipeline& state, int factor, const float* internalL, const float* internalR, int hostSamples, float* left,
                  float* right) noexcept
 {
+    // The state in a local of its own, which the stores to the outputs (floats
+    // that could alias it) leave in registers.
+    Pipeline p = state;
     constexpr int chunk = 32;
     alignas (16) std::array<float, chunk * 2> outputs;
     for (int start = 0; start < hostSamples; start += chunk)
@@ -234,6 +237,7 @@ void runFilters (Pipeline& p, int factor, const float* internalL, const float* i
             r[k] = flushToZero (r[k] + outputs[(std::size_t) (2 * k + 1)]);
         }
     }
+    state = p;
 }
 } // namespace
 
