@@ -13,7 +13,6 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -124,14 +123,20 @@ void run (const float* in, int inStride, int count, const float* gains4, const f
 // four samples share one register instead.
 bool upperLanesZero (const float* in, int inStride, int count) noexcept
 {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < count; ++i, in += inStride)
+    // Each sample's four inputs ORed into two registers; lanes 2 and 3 tell.
+    __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+    const auto at = [in, inStride] (int i)
+    { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + (std::ptrdiff_t) i * inStride)); };
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
     {
-        std::uint64_t pair;
-        std::memcpy (&pair, in + 2, sizeof pair);
-        bits |= pair;
+        a = _mm_or_si128 (a, _mm_or_si128 (at (i), at (i + 1)));
+        b = _mm_or_si128 (b, _mm_or_si128 (at (i + 2), at (i + 3)));
     }
-    return bits == 0;
+    for (; i < count; ++i)
+        a = _mm_or_si128 (a, at (i));
+    const __m128i zero = _mm_cmpeq_epi32 (_mm_or_si128 (a, b), _mm_setzero_si128());
+    return (_mm_movemask_ps (_mm_castsi128_ps (zero)) & 0xc) == 0xc;
 }
 
 template <int style, bool unitDrive>
@@ -706,12 +711,12 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
             {
                 // The decimation beside, on the first pass over the chunk.
                 constexpr bool sideSteps = besides && decltype (ahead)::value > 0;
-                const Q y0 = filter (i);
                 if constexpr (sideSteps)
                     side.firstHalf();
-                const Q y1 = filter (i + 1);
+                const Q y0 = filter (i);
                 if constexpr (sideSteps)
                     side.secondHalf();
+                const Q y1 = filter (i + 1);
                 mixTwo (y0, y1, chunkIn + (std::ptrdiff_t) i * stride, chunkDirect + (std::ptrdiff_t) i * stride, left + i,
                         right + i);
             }
