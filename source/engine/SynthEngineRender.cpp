@@ -213,21 +213,19 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         SynthVoice* loneVoice = nullptr;
         if (sharedDecimation && voicedecimation::Beside::takes (decimationFactor) && (! poly || ! voicesAtRest))
         {
+            // Mono and Legato render voice 0 alone; Poly its active voices.
+            int sounding = 0;
             if (! poly)
-                loneVoice = voices[0].isActive() ? &voices[0] : nullptr;
-            else
-                for (auto bits = voicesMaybeActive; bits != 0; bits &= bits - 1)
-                    if (auto& voice = voices[std::countr_zero (bits)]; voice.isActive())
-                    {
-                        const bool first = loneVoice == nullptr;
-                        loneVoice = &voice;
-                        if (! first)
-                        {
-                            loneVoice = nullptr;
-                            break;
-                        }
-                    }
-            if (loneVoice != nullptr && loneVoice->getOversamplingFactor() != decimationFactor)
+                sounding = voices[0].isActive() ? 1 : 0;
+            for (auto bits = poly ? voicesMaybeActive : 0; bits != 0 && sounding < 2; bits &= bits - 1)
+                if (auto& voice = voices[std::countr_zero (bits)]; voice.isActive())
+                {
+                    loneVoice = &voice;
+                    ++sounding;
+                }
+            if (! poly)
+                loneVoice = &voices[0];
+            if (sounding != 1 || loneVoice->getOversamplingFactor() != decimationFactor)
                 loneVoice = nullptr;
             if (loneVoice != nullptr)
             {

@@ -826,8 +826,11 @@ void runVoiceShape (const voicegroupfilter::Kind& kind, const voicegroupfilter::
 void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count,
                    voicedecimation::Beside* beside) noexcept
 {
-    // Only a job with something ready, at a factor the side loop takes.
-    if (beside != nullptr && (beside->ready <= 0 || ! (beside->factor == 2 || beside->factor == 4)))
+    // Only a job with something ready, at a factor the side loop takes, and
+    // a run long enough to carry it: a piece's first and last steps run half
+    // their lanes, which the engine's long stretch pays once.
+    constexpr int shortestRun = 16;
+    if (beside != nullptr && (beside->ready <= 0 || ! (beside->factor == 2 || beside->factor == 4) || count < shortestRun))
         beside = nullptr;
     // A unit Clean drive is the flushed input, as no drive is.
     const int style = kind.style >= 0 && kind.style <= 3 ? kind.style : noDriveStyle;

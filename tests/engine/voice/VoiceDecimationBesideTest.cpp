@@ -70,11 +70,13 @@ TEST (VoiceDecimationBeside, TheKernelsDecimationMatchesDecimateAddWhateverTheSi
     };
     // Runs of the kernel (internal samples) with what is ready when each
     // starts (host samples): less than, as much as and more than the run takes,
-    // lengths that end inside a chunk and a group of four.
+    // lengths that end inside a chunk and a group of four, and runs too short
+    // to take any.
     const struct
     {
         int run, ready;
-    } runs[] { { 64, 32 }, { 64, 5 }, { 37, 30 }, { 100, 50 }, { 1, 3 }, { 33, 16 }, { 64, 64 }, { 7, 1 }, { 96, 40 } };
+    } runs[] { { 64, 32 }, { 64, 5 }, { 37, 30 }, { 100, 50 }, { 1, 3 },  { 33, 16 },
+               { 64, 64 }, { 7, 1 },  { 96, 40 }, { 16, 8 },   { 17, 9 }, { 15, 20 } };
 
     for (int factor : { 2, 4 })
         for (const auto& signal : signals)
@@ -212,5 +214,52 @@ TEST (VoiceDecimationBeside, ALoneNoteRendersAsTheVoiceDecimatingItself)
         EXPECT_GT (peak, 0.02f) << "the note sounds";
         EXPECT_TRUE (sameBits (beside, own));
     }
+}
+
+// A lone note that ends inside a block, where the engine cuts its decimation
+// after the piece the voice ended in: the same with the decimation beside the
+// kernel as with the kernel off (which leaves the whole stretch to the
+// engine's decimation afterwards), tail and all.
+TEST (VoiceDecimationBeside, AnEndingNoteMatchesTheEngineDecimatingAfterTheVoice)
+{
+    if (kvane::unisonlanes::activeKernelKind() != kvane::unisonlanes::KernelKind::avx2)
+        GTEST_SKIP() << "the voice's kernel runs only where AVX2 does";
+    for (int quality : { 1, 2 })
+        for (int voiceMode : { 0, 1 })
+        {
+            SCOPED_TRACE (testing::Message() << "quality " << quality << ", voice mode " << voiceMode);
+            const auto render = [&] (bool kernel)
+            {
+                kvane::VoiceFilterQuad::setVoiceKernel (kernel);
+                auto engine = std::make_unique<kvane::SynthEngine>();
+                auto p = std::make_unique<kvane::EngineParameters>();
+                p->qualityMode = quality;
+                p->voiceMode = voiceMode;
+                p->ampReleaseSeconds = 0.03f;
+                engine->prepare (48000.0);
+                engine->applyParameters (*p);
+                std::vector<float> out;
+                for (int b = 0; b < 40; ++b)
+                {
+                    kvane::EngineEvent e;
+                    e.type = b == 0 ? kvane::EngineEventType::noteOn : kvane::EngineEventType::noteOff;
+                    e.note = 60;
+                    e.channel = 1;
+                    e.velocity = 0.9f;
+                    e.sampleOffset = 17;
+                    const bool event = b == 0 || b == 10;
+                    std::vector<float> left (200), right (200);
+                    engine->render (left.data(), right.data(), 200, event ? &e : nullptr, event ? 1 : 0);
+                    out.insert (out.end(), left.begin(), left.end());
+                    out.insert (out.end(), right.begin(), right.end());
+                }
+                EXPECT_EQ (engine->getActiveVoiceCount(), 0) << "the note has ended";
+                kvane::VoiceFilterQuad::setVoiceKernel (true);
+                return out;
+            };
+            const auto beside = render (true);
+            const auto after = render (false);
+            EXPECT_TRUE (sameBits (beside, after));
+        }
 }
 } // namespace
