@@ -332,9 +332,12 @@ struct VoiceSection
 // voice handed back before this run, a piece of host samples per chunk of the
 // sections. Its chain and the sections' are independent, so each runs in the
 // other's wait. Operation for operation the decimation's loop on every lane;
-// a piece that met a value a flush would change runs again there.
+// a piece that met a value a flush would change runs again there. Built for
+// factor 2 or 4 (fixedFactor 0, no decimation beside, stands for 2).
+template <int fixedFactor>
 struct SideDecimation
 {
+    static constexpr int factor = fixedFactor == 4 ? 4 : 2;
     Q b0, b1, b2, a1, a2, s1, s2;
     Q y = _mm_setzero_ps(), smallest = qset (std::numeric_limits<float>::infinity());
     Q pair = _mm_setzero_ps(), laterPair = _mm_setzero_ps(); // the host sample's inputs under way
@@ -343,7 +346,6 @@ struct SideDecimation
     voicedecimation::Beside* job;
     const float* inL = nullptr;
     const float* inR = nullptr;
-    int factor;
     int piece = 0; // host samples of the piece under way
     int taken = 0; // of which run
     float* outputs; // the piece's host samples, left and right
@@ -351,7 +353,7 @@ struct SideDecimation
     SideDecimation (voicedecimation::Beside* j, float* outputsTo) noexcept
         : b0 (_mm_load_ps (j->lanes.b0)), b1 (_mm_load_ps (j->lanes.b1)), b2 (_mm_load_ps (j->lanes.b2)),
           a1 (_mm_load_ps (j->lanes.a1)), a2 (_mm_load_ps (j->lanes.a2)), s1 (_mm_load_ps (j->lanes.s1)),
-          s2 (_mm_load_ps (j->lanes.s2)), job (j), factor (j->factor), outputs (outputsTo)
+          s2 (_mm_load_ps (j->lanes.s2)), job (j), outputs (outputsTo)
     {
     }
 
@@ -419,7 +421,7 @@ struct SideDecimation
     {
         if (taken >= piece)
             return;
-        if (factor == 2)
+        if constexpr (factor == 2)
         {
             pair = _mm_unpacklo_ps (loadTwo (inL), loadTwo (inR));
             see (pair);
@@ -444,7 +446,7 @@ struct SideDecimation
         if (factor == 2 || ! secondPair)
         {
             y = step (inputHigh (pair, y));
-            if (factor == 4)
+            if constexpr (factor == 4)
             {
                 secondPair = true;
                 return;
@@ -542,7 +544,7 @@ constexpr int lead = 2;
 // style 0..3 with a drive to evaluate (not a unit Clean one), or noDrive.
 // Flattened: a call left inside (the tanh above all) would spill the
 // sections' registers, and the drive would no longer run beside them.
-template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool inputOrFiltered, bool besides>
+template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool inputOrFiltered, int besides>
 #if defined(__GNUC__) || defined(__clang__)
 [[gnu::flatten]]
 #endif
@@ -678,7 +680,7 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
     // pass over a chunk prepares a later group of four samples as it runs
     // each four.
     alignas (16) float sideOutputs[besides ? 2 * chunk : 4];
-    SideDecimation side (besides ? beside : &unusedBeside, sideOutputs);
+    SideDecimation<besides> side (besides != 0 ? beside : &unusedBeside, sideOutputs);
     const auto runSamples = [&] (const float* chunkIn, const float* chunkDirect, float* left, float* right, int n,
                                  auto watched, auto ahead, bool upperZero, Q& smallest, Seen& seen) noexcept
     {
@@ -710,7 +712,7 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
             for (; i + 2 <= stop; i += 2)
             {
                 // The decimation beside, on the first pass over the chunk.
-                constexpr bool sideSteps = besides && decltype (ahead)::value > 0;
+                constexpr bool sideSteps = besides != 0 && decltype (ahead)::value > 0;
                 if constexpr (sideSteps)
                     side.firstHalf();
                 const Q y0 = filter (i);
@@ -746,7 +748,7 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
         float* left = lane.left + begin;
         float* right = lane.right + begin;
         const bool upperZero = upperLanesZero (chunkIn, stride, n);
-        if constexpr (besides)
+        if constexpr (besides != 0)
             side.beginPiece (n);
         Seen seen;
         for (int first = 0; first < n && first < 4 * lead; first += 4)
@@ -765,7 +767,7 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
                 fine = _mm_and_ps (fine, two.fitsState());
             if (_mm_movemask_ps (_mm_or_ps (fine, _mm_and_ps (atRest, qzeroBits (inputs)))) == 0xf)
             {
-                if constexpr (besides)
+                if constexpr (besides != 0)
                     side.finishPiece();
                 continue;
             }
@@ -778,10 +780,10 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
         }
         else
             runSamples (chunkIn, chunkDirect, left, right, n, std::false_type {}, Lead {}, upperZero, smallest, seen);
-        if constexpr (besides)
+        if constexpr (besides != 0)
             side.finishPiece();
     }
-    if constexpr (besides)
+    if constexpr (besides != 0)
         side.storeState();
 
     one.storeState (lane.first);
@@ -797,17 +799,24 @@ void runVoiceShape (const voicegroupfilter::Kind& kind, const voicegroupfilter::
     const auto withOutput = [&] (auto low, auto two)
     {
         constexpr bool l = decltype (low)::value, t = decltype (two)::value;
-        if (beside != nullptr)
+        if (beside != nullptr && beside->factor == 4)
         {
             if (input)
-                runVoice<style, unitDrive, l, t, true, true> (lane, count, kind.watched, beside);
+                runVoice<style, unitDrive, l, t, true, 4> (lane, count, kind.watched, beside);
             else
-                runVoice<style, unitDrive, l, t, false, true> (lane, count, kind.watched, beside);
+                runVoice<style, unitDrive, l, t, false, 4> (lane, count, kind.watched, beside);
+        }
+        else if (beside != nullptr)
+        {
+            if (input)
+                runVoice<style, unitDrive, l, t, true, 2> (lane, count, kind.watched, beside);
+            else
+                runVoice<style, unitDrive, l, t, false, 2> (lane, count, kind.watched, beside);
         }
         else if (input)
-            runVoice<style, unitDrive, l, t, true, false> (lane, count, kind.watched, nullptr);
+            runVoice<style, unitDrive, l, t, true, 0> (lane, count, kind.watched, nullptr);
         else
-            runVoice<style, unitDrive, l, t, false, false> (lane, count, kind.watched, nullptr);
+            runVoice<style, unitDrive, l, t, false, 0> (lane, count, kind.watched, nullptr);
     };
     if (kind.lowPassOnly)
     {
