@@ -309,9 +309,34 @@ void decimateAdd (std::array<AntiAliasFilter, 2>& filters, int factor, const flo
     }
 
     // The filters' state goes back into them after the run.
-    auto lanes = lanesOf (filters);
-    decimateAddLanes (lanes, factor, internalL, internalR, hostSamples, left, right);
-    storeState (lanes, filters);
+    auto& dl = filters[0];
+    auto& dr = filters[1];
+    const auto lanes = [&] (float AntiAliasFilter::Section::*member)
+    {
+        return F4 (dl.section1.*member, dr.section1.*member, dl.section2.*member, dr.section2.*member);
+    };
+    using S = AntiAliasFilter::Section;
+    Pipeline p { lanes (&S::b0), lanes (&S::b1), lanes (&S::b2), lanes (&S::a1),
+                 lanes (&S::a2), lanes (&S::s1), lanes (&S::s2) };
+
+    if (factor == 2)
+        runFilters<2> (p, factor, internalL, internalR, hostSamples, left, right);
+    else if (factor == 4)
+        runFilters<4> (p, factor, internalL, internalR, hostSamples, left, right);
+    else
+        runFilters<0> (p, factor, internalL, internalR, hostSamples, left, right);
+
+    alignas (16) float s1[4], s2[4];
+    _mm_store_ps (s1, p.s1.v);
+    _mm_store_ps (s2, p.s2.v);
+    dl.section1.s1 = s1[0];
+    dr.section1.s1 = s1[1];
+    dl.section2.s1 = s1[2];
+    dr.section2.s1 = s1[3];
+    dl.section1.s2 = s2[0];
+    dr.section1.s2 = s2[1];
+    dl.section2.s2 = s2[2];
+    dr.section2.s2 = s2[3];
 }
 
 void Beside::begin (const std::array<AntiAliasFilter, 2>& filters, int decimationFactor, const float* inL,
