@@ -6,6 +6,8 @@
 // in the Tanh drive style and in Clean (no tanh: the sections' own cost).
 // The "ns_per_sample" counter is the figure to compare.
 
+#include "effects/AntiAliasFilter.h"
+#include "engine/voice/VoiceDecimation.h"
 #include "engine/voice/VoiceFilters.h"
 
 #include <benchmark/benchmark.h>
@@ -24,10 +26,10 @@ enum class Arrangement
     fadeUnderWay
 };
 
-void runFilters (benchmark::State& state, Arrangement arrangement, bool quietFilter2 = false)
+void runFilters (benchmark::State& state, Arrangement arrangement, bool quietFilter2 = false, bool beside = false)
 {
     const int runLength = static_cast<int> (state.range (0));
-    const int style = static_cast<int> (state.range (1)); // drive style, 2 Tanh (the default)
+    const int style = beside ? 2 : static_cast<int> (state.range (1)); // drive style, 2 Tanh (the default)
     auto blocks = std::make_unique<std::array<kvane::VoiceFilter, 4>>();
     for (std::size_t b = 0; b < 4; ++b)
     {
@@ -56,12 +58,38 @@ void runFilters (benchmark::State& state, Arrangement arrangement, bool quietFil
     const kvane::VoiceFilterQuad::Mixdown mixdown { in.data() + 4, left.data(), right.data(), 1.0f, 1.0f, 1.0f, 1.0f };
     std::vector<float> out ((std::size_t) (4 * runLength));
 
+    // A lone voice's decimation at factor 2 beside the run: as many internal
+    // samples as the run has, handed back before it.
+    std::array<kvane::AntiAliasFilter, 2> decimation;
+    for (auto& d : decimation)
+        d.prepare (96000.0, 2);
+    std::vector<float> internalL ((std::size_t) runLength), internalR (internalL.size());
+    for (int i = 0; i < runLength; ++i)
+    {
+        internalL[(std::size_t) i] = 0.5f * (float) std::sin (0.031 * i + 0.3);
+        internalR[(std::size_t) i] = 0.4f * (float) std::cos (0.027 * i);
+    }
+    std::vector<float> hostL ((std::size_t) runLength / 2), hostR (hostL.size());
+    kvane::voicedecimation::Beside job;
+
     for (auto _ : state)
     {
+        if (beside)
+        {
+            job.begin (decimation, 2, internalL.data(), internalR.data(), hostL.data(), hostR.data());
+            job.ready = runLength / 2;
+            quad.setBesideDecimation (&job);
+        }
         if (! quad.processMixdown (in.data(), stride, runLength, 1.0f, style, 1.0f, style, mixdown))
             quad.processBlock (in.data(), stride, out.data(), runLength, 1.0f, style, 1.0f, style);
+        if (beside)
+        {
+            job.finish (decimation, runLength / 2);
+            quad.setBesideDecimation (nullptr);
+        }
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (out.data());
+        benchmark::DoNotOptimize (hostL.data());
         benchmark::ClobberMemory();
         if (arrangement == Arrangement::fadeUnderWay)
         {
@@ -95,6 +123,15 @@ void BM_VoiceFiltersKernel (benchmark::State& state)
     kvane::VoiceFilterQuad::setVoiceKernel (true);
 }
 
+// The default sound's run with a lone voice's decimation at factor 2 beside it
+// (the run's length of internal samples): compare with the kernel's row above
+// plus BM_VoiceDecimation's factor 2 row.
+void BM_VoiceFiltersBesideDecimation (benchmark::State& state)
+{
+    runFilters (state, Arrangement::defaultSound, true, true);
+}
+
+BENCHMARK (BM_VoiceFiltersBesideDecimation)->Arg (256)->Arg (64);
 BENCHMARK (BM_VoiceFiltersKernel)
     ->ArgNames ({ "run", "style", "kernel", "quiet2" })
     ->Args ({ 256, 2, 0, 1 })

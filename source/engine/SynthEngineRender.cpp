@@ -206,6 +206,34 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                 voice.renderBlock (voiceL.data(), voiceR.data(), stretchLength, inputs.data(), publishAt, ! poly);
             }
         };
+        // A voice rendering alone through the shared decimation: its filter
+        // kernel decimates each chunk it handed back as it filters the next
+        // (see voicedecimation::Beside), the same samples in the same order.
+        voicedecimation::Beside beside;
+        SynthVoice* loneVoice = nullptr;
+        if (sharedDecimation && voicedecimation::Beside::takes (decimationFactor) && (! poly || ! voicesAtRest))
+        {
+            // Mono and Legato render voice 0 alone; Poly its active voices.
+            int sounding = 0;
+            if (! poly)
+                sounding = voices[0].isActive() ? 1 : 0;
+            for (auto bits = poly ? voicesMaybeActive : 0; bits != 0 && sounding < 2; bits &= bits - 1)
+                if (auto& voice = voices[std::countr_zero (bits)]; voice.isActive())
+                {
+                    loneVoice = &voice;
+                    ++sounding;
+                }
+            if (! poly)
+                loneVoice = &voices[0];
+            if (sounding != 1 || loneVoice->getOversamplingFactor() != decimationFactor)
+                loneVoice = nullptr;
+            if (loneVoice != nullptr)
+            {
+                beside.begin (voiceSumDecimation, decimationFactor, internalL.data(), internalR.data(), voiceL.data(),
+                              voiceR.data());
+                loneVoice->setBesideDecimation (&beside);
+            }
+        }
         // A stretch ends before the events that could start a voice, so a
         // stretch that began at rest has no voice to render.
         const int groupWidth = SynthVoice::groupWidth();
@@ -280,6 +308,8 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
             if (voices[0].isActive())
                 voicesMaybeActive |= 1;
         }
+        if (loneVoice != nullptr)
+            loneVoice->setBesideDecimation (nullptr);
         // Where no voice sounded, what the decimation still held is cut, as a
         // voice's own is when the voice ends.
         if (internalRun)
@@ -287,8 +317,11 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
             const int decimated = internalSoundsOn ? stretchLength
                                                    : std::min (stretchLength, std::max (1, (internalEnd + stagePiece - 1) / stagePiece)
                                                                                   * stagePiece);
-            voicedecimation::decimateAdd (voiceSumDecimation, decimationFactor, internalL.data(), internalR.data(),
-                                          decimated, voiceL.data(), voiceR.data());
+            if (loneVoice != nullptr)
+                beside.finish (voiceSumDecimation, decimated);
+            else
+                voicedecimation::decimateAdd (voiceSumDecimation, decimationFactor, internalL.data(), internalR.data(),
+                                              decimated, voiceL.data(), voiceR.data());
             if (decimated < stretchLength)
                 resetDecimation();
         }

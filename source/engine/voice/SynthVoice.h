@@ -100,6 +100,11 @@ public:
     // filters are left as they are.
     void renderInternalBlock (float* internalL, float* internalR, int numSamples, const VoiceHostInputs* inputs,
                               int publishAt, bool idleRenders) noexcept;
+    // For a voice rendering alone through renderInternalBlock: the caller's
+    // decimation of the voice's samples, which the voice's filter kernel
+    // runs on each chunk it handed back as it filters the next (see
+    // voicedecimation::Beside); nullptr for none.
+    void setBesideDecimation (voicedecimation::Beside* job) noexcept { filterQuad.setBesideDecimation (job); }
 
     // renderInternalBlock (internal) or renderBlock for count voices (1..4)
     // side by side, which must share an oversampling factor: the voices run

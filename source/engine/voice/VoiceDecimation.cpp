@@ -199,9 +199,12 @@ int runChunk (Pipeline& p, int factor, const float* inL, const float* inR, int n
 // have returned its input, so both give the same bits. The flushes sit on the
 // filters' feedback path and would set its pace.
 template <int fixedFactor>
-void runFilters (Pipeline& p, int factor, const float* internalL, const float* internalR, int hostSamples, float* left,
+void runFilters (Pipeline& state, int factor, const float* internalL, const float* internalR, int hostSamples, float* left,
                  float* right) noexcept
 {
+    // The state in a local of its own, which the stores to the outputs (floats
+    // that could alias it) leave in registers.
+    Pipeline p = state;
     constexpr int chunk = 32;
     alignas (16) std::array<float, chunk * 2> outputs;
     for (int start = 0; start < hostSamples; start += chunk)
@@ -234,8 +237,63 @@ void runFilters (Pipeline& p, int factor, const float* internalL, const float* i
             r[k] = flushToZero (r[k] + outputs[(std::size_t) (2 * k + 1)]);
         }
     }
+    state = p;
 }
 } // namespace
+
+Lanes lanesOf (const std::array<AntiAliasFilter, 2>& filters) noexcept
+{
+    Lanes lanes;
+    const auto& dl = filters[0];
+    const auto& dr = filters[1];
+    const auto fill = [&] (float* to, float AntiAliasFilter::Section::*member)
+    {
+        to[0] = dl.section1.*member;
+        to[1] = dr.section1.*member;
+        to[2] = dl.section2.*member;
+        to[3] = dr.section2.*member;
+    };
+    using S = AntiAliasFilter::Section;
+    fill (lanes.b0, &S::b0);
+    fill (lanes.b1, &S::b1);
+    fill (lanes.b2, &S::b2);
+    fill (lanes.a1, &S::a1);
+    fill (lanes.a2, &S::a2);
+    fill (lanes.s1, &S::s1);
+    fill (lanes.s2, &S::s2);
+    return lanes;
+}
+
+void storeState (const Lanes& lanes, std::array<AntiAliasFilter, 2>& filters) noexcept
+{
+    auto& dl = filters[0];
+    auto& dr = filters[1];
+    dl.section1.s1 = lanes.s1[0];
+    dr.section1.s1 = lanes.s1[1];
+    dl.section2.s1 = lanes.s1[2];
+    dr.section2.s1 = lanes.s1[3];
+    dl.section1.s2 = lanes.s2[0];
+    dr.section1.s2 = lanes.s2[1];
+    dl.section2.s2 = lanes.s2[2];
+    dr.section2.s2 = lanes.s2[3];
+}
+
+void decimateAddLanes (Lanes& lanes, int factor, const float* internalL, const float* internalR, int hostSamples,
+                       float* left, float* right) noexcept
+{
+    if (hostSamples <= 0)
+        return;
+    Pipeline p { F4::load (lanes.b0), F4::load (lanes.b1), F4::load (lanes.b2), F4::load (lanes.a1),
+                 F4::load (lanes.a2), F4::load (lanes.s1), F4::load (lanes.s2) };
+    if (factor == 2)
+        runFilters<2> (p, factor, internalL, internalR, hostSamples, left, right);
+    else if (factor == 4)
+        runFilters<4> (p, factor, internalL, internalR, hostSamples, left, right);
+    else
+        runFilters<0> (p, factor, internalL, internalR, hostSamples, left, right);
+    p.s1.store (lanes.s1);
+    p.s2.store (lanes.s2);
+}
 
 void decimateAdd (std::array<AntiAliasFilter, 2>& filters, int factor, const float* internalL, const float* internalR,
                   int hostSamples, float* left, float* right) noexcept
@@ -279,5 +337,36 @@ void decimateAdd (std::array<AntiAliasFilter, 2>& filters, int factor, const flo
     dr.section1.s2 = s2[1];
     dl.section2.s2 = s2[2];
     dr.section2.s2 = s2[3];
+}
+
+void Beside::begin (const std::array<AntiAliasFilter, 2>& filters, int decimationFactor, const float* inL,
+                    const float* inR, float* outL, float* outR) noexcept
+{
+    lanes = lanesOf (filters);
+    factor = decimationFactor;
+    internalL = inL;
+    internalR = inR;
+    left = outL;
+    right = outR;
+    ready = 0;
+    done = 0;
+}
+
+void Beside::advance (int count) noexcept
+{
+    decimateAddLanes (lanes, factor, internalL, internalR, count, left, right);
+    internalL += count * factor;
+    internalR += count * factor;
+    left += count;
+    right += count;
+    ready -= count;
+    done += count;
+}
+
+void Beside::finish (std::array<AntiAliasFilter, 2>& filters, int hostSamples) noexcept
+{
+    if (hostSamples > done)
+        decimateAddLanes (lanes, factor, internalL, internalR, hostSamples - done, left, right);
+    storeState (lanes, filters);
 }
 } // namespace kvane::voicedecimation

@@ -6,6 +6,11 @@ struct Kind;
 struct Lane;
 } // namespace kvane::voicegroupfilter
 
+namespace kvane::voicedecimation
+{
+struct Beside;
+} // namespace kvane::voicedecimation
+
 namespace kvane::voicefilterdrive
 {
 // The drive stage of the voice's four filter blocks for a run, ahead of the
@@ -30,5 +35,9 @@ void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int
 // sets the pace, leaves the drive's arithmetic room to run beside it. Operation for
 // operation the quad's loop on every lane: the same results bit for bit.
 // Built for AVX2; used only where the CPU has it and the unison kernels run it.
-void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count) noexcept;
+// With a lone voice's decimation beside it (see voicedecimation::Beside) that
+// has host samples ready at factor 2 or 4, the run decimates up to count
+// internal samples of them as its sections run.
+void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count,
+                   voicedecimation::Beside* beside = nullptr) noexcept;
 } // namespace kvane::voicefilterdrive

@@ -3,15 +3,16 @@
 // can reach the baseline paths through a shared inline function.
 
 #include "engine/voice/VoiceTanhFit.h"
+#include "engine/voice/VoiceDecimation.h"
 #include "engine/voice/VoiceFilterDrive.h"
 #include "engine/voice/VoiceGroupFilter.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -122,14 +123,20 @@ void run (const float* in, int inStride, int count, const float* gains4, const f
 // four samples share one register instead.
 bool upperLanesZero (const float* in, int inStride, int count) noexcept
 {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < count; ++i, in += inStride)
+    // Each sample's four inputs ORed into two registers; lanes 2 and 3 tell.
+    __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+    const auto at = [in, inStride] (int i)
+    { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + (std::ptrdiff_t) i * inStride)); };
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
     {
-        std::uint64_t pair;
-        std::memcpy (&pair, in + 2, sizeof pair);
-        bits |= pair;
+        a = _mm_or_si128 (a, _mm_or_si128 (at (i), at (i + 1)));
+        b = _mm_or_si128 (b, _mm_or_si128 (at (i + 2), at (i + 3)));
     }
-    return bits == 0;
+    for (; i < count; ++i)
+        a = _mm_or_si128 (a, at (i));
+    const __m128i zero = _mm_cmpeq_epi32 (_mm_or_si128 (a, b), _mm_setzero_si128());
+    return (_mm_movemask_ps (_mm_castsi128_ps (zero)) & 0xc) == 0xc;
 }
 
 template <int style, bool unitDrive>
@@ -320,6 +327,216 @@ struct VoiceSection
     }
 };
 
+// A lone voice's decimation beside its sections (see voicedecimation::Beside):
+// the loop of VoiceDecimation.cpp without its flushes, watching, on what the
+// voice handed back before this run, a piece of host samples per chunk of the
+// sections. Its chain and the sections' are independent, so each runs in the
+// other's wait. Operation for operation the decimation's loop on every lane;
+// a piece that met a value a flush would change runs again there. Built for
+// factor 2 or 4 (fixedFactor 0, no decimation beside, stands for 2).
+template <int fixedFactor>
+struct SideDecimation
+{
+    static constexpr int factor = fixedFactor == 4 ? 4 : 2;
+    Q b0, b1, b2, a1, a2, s1, s2;
+    Q y = _mm_setzero_ps(), smallest = qset (std::numeric_limits<float>::infinity());
+    Q pair = _mm_setzero_ps(), laterPair = _mm_setzero_ps(); // the host sample's inputs under way
+    bool secondPair = false; // factor 4: its later two internal samples are next
+    Q startS1 = s1, startS2 = s2;
+    voicedecimation::Beside* job;
+    const float* inL = nullptr;
+    const float* inR = nullptr;
+    int piece = 0; // host samples of the piece under way
+    int taken = 0; // of which run
+    float* outputs; // the piece's host samples, left and right
+
+    SideDecimation (voicedecimation::Beside* j, float* outputsTo) noexcept
+        : b0 (_mm_load_ps (j->lanes.b0)), b1 (_mm_load_ps (j->lanes.b1)), b2 (_mm_load_ps (j->lanes.b2)),
+          a1 (_mm_load_ps (j->lanes.a1)), a2 (_mm_load_ps (j->lanes.a2)), s1 (_mm_load_ps (j->lanes.s1)),
+          s2 (_mm_load_ps (j->lanes.s2)), job (j), outputs (outputsTo)
+    {
+    }
+
+    void see (Q x) noexcept { smallest = _mm_min_ps (_mm_mul_ps (x, x), smallest); }
+    void see (Q v, Q t1, Q t2) noexcept
+    {
+        const Q least = _mm_min_ps (_mm_min_ps (_mm_mul_ps (v, v), _mm_mul_ps (t1, t1)), _mm_mul_ps (t2, t2));
+        smallest = _mm_min_ps (least, smallest);
+    }
+    Q step (Q x) noexcept
+    {
+        const Q out = _mm_add_ps (_mm_mul_ps (b0, x), s1);
+        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, out)), s2);
+        s2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, out));
+        see (out, s1, s2);
+        return out;
+    }
+    // Only the lanes in `lanes` run; the others keep their state, unwatched.
+    Q partialStep (Q x, Q lanes) noexcept
+    {
+        const Q out = _mm_add_ps (_mm_mul_ps (b0, x), s1);
+        const Q next1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, out)), s2);
+        const Q next2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, out));
+        s1 = qselect (lanes, next1, s1);
+        s2 = qselect (lanes, next2, s2);
+        const Q one = qset (1.0f);
+        see (qselect (lanes, out, one), qselect (lanes, s1, one), qselect (lanes, s2, one));
+        return out;
+    }
+    static Q lowLanes() noexcept { return _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0)); }
+    static Q highLanes() noexcept { return _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1)); }
+    static Q inputLow (Q pair, Q previous) noexcept { return _mm_shuffle_ps (pair, previous, _MM_SHUFFLE (1, 0, 1, 0)); }
+    static Q inputHigh (Q pair, Q previous) noexcept { return _mm_shuffle_ps (pair, previous, _MM_SHUFFLE (1, 0, 3, 2)); }
+    static Q loadTwo (const float* p) noexcept { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)); }
+
+    // Up to chunk samples' worth of what is ready, for the chunk of the
+    // sections about to run.
+    void beginPiece (int chunkSamples) noexcept
+    {
+        piece = job->ready < chunkSamples / factor ? job->ready : chunkSamples / factor;
+        taken = 0;
+        inL = job->internalL;
+        inR = job->internalR;
+        startS1 = s1;
+        startS2 = s2;
+        smallest = qset (std::numeric_limits<float>::infinity());
+    }
+
+    // The first step of a host sample finishes the previous one's second
+    // section, whose output pair is stored (none at the piece's start).
+    Q firstStep (Q x) noexcept
+    {
+        if (taken == 0)
+            return partialStep (x, lowLanes());
+        const Q out = step (x);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (outputs + 2 * (taken - 1)), out);
+        return out;
+    }
+
+    // The piece's steps in two halves per pair of the sections' samples, so
+    // the two chains' instructions stand side by side: at factor 2 a host
+    // sample per pair, at factor 4 one per two pairs (its first two internal
+    // samples, then the other two).
+    void firstHalf() noexcept
+    {
+        if (taken >= piece)
+            return;
+        if constexpr (factor == 2)
+        {
+            pair = _mm_unpacklo_ps (loadTwo (inL), loadTwo (inR));
+            see (pair);
+            y = firstStep (inputLow (pair, y));
+        }
+        else if (! secondPair)
+        {
+            const Q l = _mm_loadu_ps (inL), r = _mm_loadu_ps (inR);
+            see (l);
+            see (r);
+            pair = _mm_unpacklo_ps (l, r);
+            laterPair = _mm_unpackhi_ps (l, r);
+            y = firstStep (inputLow (pair, y));
+        }
+        else
+            y = step (inputLow (laterPair, y));
+    }
+    void secondHalf() noexcept
+    {
+        if (taken >= piece)
+            return;
+        if (factor == 2 || ! secondPair)
+        {
+            y = step (inputHigh (pair, y));
+            if constexpr (factor == 4)
+            {
+                secondPair = true;
+                return;
+            }
+        }
+        else
+        {
+            y = step (inputHigh (laterPair, y));
+            secondPair = false;
+        }
+        inL += factor;
+        inR += factor;
+        ++taken;
+    }
+    void hostSample() noexcept
+    {
+        firstHalf();
+        secondHalf();
+        if (factor == 4 && secondPair)
+        {
+            firstHalf();
+            secondHalf();
+        }
+    }
+
+    // The piece's end: the second section of its last internal sample, then
+    // its host samples added where the job says (or the piece run again with
+    // the flushes, from its start, where it met a value they would change).
+    void finishPiece() noexcept
+    {
+        if (piece == 0)
+            return;
+        if (secondPair)
+        {
+            firstHalf();
+            secondHalf();
+        }
+        while (taken < piece)
+            hostSample();
+        y = partialStep (_mm_movelh_ps (y, y), highLanes());
+        _mm_storeh_pi (reinterpret_cast<__m64*> (outputs + 2 * (piece - 1)), y);
+
+        const Q small = _mm_cmplt_ps (smallest, qset (FLT_MIN));
+        const Q finite = _mm_and_ps (_mm_cmple_ps (qabs (s1), qset (FLT_MAX)), _mm_cmple_ps (qabs (s2), qset (FLT_MAX)));
+        if ((_mm_movemask_ps (small) | (_mm_movemask_ps (finite) ^ 0xf)) != 0)
+        {
+            _mm_store_ps (job->lanes.s1, startS1);
+            _mm_store_ps (job->lanes.s2, startS2);
+            job->advance (piece);
+            s1 = _mm_load_ps (job->lanes.s1);
+            s2 = _mm_load_ps (job->lanes.s2);
+            piece = 0;
+            return;
+        }
+
+        float* l = job->left;
+        float* r = job->right;
+        int k = 0;
+        for (; k + 4 <= piece; k += 4)
+        {
+            const Q a = _mm_load_ps (outputs + 2 * k), b = _mm_load_ps (outputs + 2 * k + 4);
+            const Q outL = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+            const Q outR = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+            _mm_storeu_ps (l + k, qflush (_mm_add_ps (_mm_loadu_ps (l + k), outL)));
+            _mm_storeu_ps (r + k, qflush (_mm_add_ps (_mm_loadu_ps (r + k), outR)));
+        }
+        for (; k < piece; ++k)
+        {
+            _mm_store_ss (l + k, qflush (_mm_add_ss (_mm_load_ss (l + k), _mm_load_ss (outputs + 2 * k))));
+            _mm_store_ss (r + k, qflush (_mm_add_ss (_mm_load_ss (r + k), _mm_load_ss (outputs + 2 * k + 1))));
+        }
+        job->internalL += piece * factor;
+        job->internalR += piece * factor;
+        job->left += piece;
+        job->right += piece;
+        job->ready -= piece;
+        job->done += piece;
+        piece = 0;
+    }
+
+    void storeState() const noexcept
+    {
+        _mm_store_ps (job->lanes.s1, s1);
+        _mm_store_ps (job->lanes.s2, s2);
+    }
+};
+
+// The side decimation's stand-in where a run has none (never read).
+voicedecimation::Beside unusedBeside;
+
 // How many groups of four samples the drive runs ahead of the sections
 // (measured: two does best; further ahead its stores and loads part).
 constexpr int lead = 2;
@@ -327,11 +544,12 @@ constexpr int lead = 2;
 // style 0..3 with a drive to evaluate (not a unit Clean one), or noDrive.
 // Flattened: a call left inside (the tanh above all) would spill the
 // sections' registers, and the drive would no longer run beside them.
-template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool inputOrFiltered>
+template <int style, bool unitDrive, bool lowPassOnly, bool twoStages, bool inputOrFiltered, int besides>
 #if defined(__GNUC__) || defined(__clang__)
 [[gnu::flatten]]
 #endif
-void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSections) noexcept
+void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSections,
+               voicedecimation::Beside* beside) noexcept
 {
     constexpr bool driven = style >= 0 && style <= 3 && ! (style == 0 && unitDrive);
     using Section = VoiceSection<lowPassOnly>;
@@ -461,6 +679,8 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
     // Samples 0..n-1 of the chunk, watched or with the flushes. The first
     // pass over a chunk prepares a later group of four samples as it runs
     // each four.
+    alignas (16) float sideOutputs[besides ? 2 * chunk : 4];
+    SideDecimation<besides> side (besides != 0 ? beside : &unusedBeside, sideOutputs);
     const auto runSamples = [&] (const float* chunkIn, const float* chunkDirect, float* left, float* right, int n,
                                  auto watched, auto ahead, bool upperZero, Q& smallest, Seen& seen) noexcept
     {
@@ -491,7 +711,13 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
             int i = group;
             for (; i + 2 <= stop; i += 2)
             {
+                // The decimation beside, on the first pass over the chunk.
+                constexpr bool sideSteps = besides != 0 && decltype (ahead)::value > 0;
+                if constexpr (sideSteps)
+                    side.firstHalf();
                 const Q y0 = filter (i);
+                if constexpr (sideSteps)
+                    side.secondHalf();
                 const Q y1 = filter (i + 1);
                 mixTwo (y0, y1, chunkIn + (std::ptrdiff_t) i * stride, chunkDirect + (std::ptrdiff_t) i * stride, left + i,
                         right + i);
@@ -522,6 +748,8 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
         float* left = lane.left + begin;
         float* right = lane.right + begin;
         const bool upperZero = upperLanesZero (chunkIn, stride, n);
+        if constexpr (besides != 0)
+            side.beginPiece (n);
         Seen seen;
         for (int first = 0; first < n && first < 4 * lead; first += 4)
             prepareFour (chunkIn, first, n - first, upperZero, seen);
@@ -538,7 +766,11 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
             if constexpr (twoStages)
                 fine = _mm_and_ps (fine, two.fitsState());
             if (_mm_movemask_ps (_mm_or_ps (fine, _mm_and_ps (atRest, qzeroBits (inputs)))) == 0xf)
+            {
+                if constexpr (besides != 0)
+                    side.finishPiece();
                 continue;
+            }
             one.s1 = one1;
             one.s2 = one2;
             two.s1 = two1;
@@ -548,7 +780,11 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
         }
         else
             runSamples (chunkIn, chunkDirect, left, right, n, std::false_type {}, Lead {}, upperZero, smallest, seen);
+        if constexpr (besides != 0)
+            side.finishPiece();
     }
+    if constexpr (besides != 0)
+        side.storeState();
 
     one.storeState (lane.first);
     if constexpr (twoStages)
@@ -556,16 +792,31 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
 }
 
 template <int style, bool unitDrive>
-void runVoiceShape (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count) noexcept
+void runVoiceShape (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count,
+                    voicedecimation::Beside* beside) noexcept
 {
     const bool input = kind.output == voicegroupfilter::Kind::inputOrFiltered;
     const auto withOutput = [&] (auto low, auto two)
     {
         constexpr bool l = decltype (low)::value, t = decltype (two)::value;
-        if (input)
-            runVoice<style, unitDrive, l, t, true> (lane, count, kind.watched);
+        if (beside != nullptr && beside->factor == 4)
+        {
+            if (input)
+                runVoice<style, unitDrive, l, t, true, 4> (lane, count, kind.watched, beside);
+            else
+                runVoice<style, unitDrive, l, t, false, 4> (lane, count, kind.watched, beside);
+        }
+        else if (beside != nullptr)
+        {
+            if (input)
+                runVoice<style, unitDrive, l, t, true, 2> (lane, count, kind.watched, beside);
+            else
+                runVoice<style, unitDrive, l, t, false, 2> (lane, count, kind.watched, beside);
+        }
+        else if (input)
+            runVoice<style, unitDrive, l, t, true, 0> (lane, count, kind.watched, nullptr);
         else
-            runVoice<style, unitDrive, l, t, false> (lane, count, kind.watched);
+            runVoice<style, unitDrive, l, t, false, 0> (lane, count, kind.watched, nullptr);
     };
     if (kind.lowPassOnly)
     {
@@ -581,21 +832,28 @@ void runVoiceShape (const voicegroupfilter::Kind& kind, const voicegroupfilter::
 }
 } // namespace
 
-void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count) noexcept
+void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count,
+                   voicedecimation::Beside* beside) noexcept
 {
+    // Only a job with something ready, at a factor the side loop takes, and
+    // a run long enough to carry it: a piece's first and last steps run half
+    // their lanes, which the engine's long stretch pays once.
+    constexpr int shortestRun = 16;
+    if (beside != nullptr && (beside->ready <= 0 || ! (beside->factor == 2 || beside->factor == 4) || count < shortestRun))
+        beside = nullptr;
     // A unit Clean drive is the flushed input, as no drive is.
     const int style = kind.style >= 0 && kind.style <= 3 ? kind.style : noDriveStyle;
     switch (style * 2 + (kind.unitDrive ? 1 : 0))
     {
-        case 0:  runVoiceShape<0, false> (kind, lane, count); break;
-        case 1:  runVoiceShape<noDriveStyle, false> (kind, lane, count); break;
-        case 2:  runVoiceShape<1, false> (kind, lane, count); break;
-        case 3:  runVoiceShape<1, true> (kind, lane, count); break;
-        case 4:  runVoiceShape<2, false> (kind, lane, count); break;
-        case 5:  runVoiceShape<2, true> (kind, lane, count); break;
-        case 6:  runVoiceShape<3, false> (kind, lane, count); break;
-        case 7:  runVoiceShape<3, true> (kind, lane, count); break;
-        default: runVoiceShape<noDriveStyle, false> (kind, lane, count); break;
+        case 0:  runVoiceShape<0, false> (kind, lane, count, beside); break;
+        case 1:  runVoiceShape<noDriveStyle, false> (kind, lane, count, beside); break;
+        case 2:  runVoiceShape<1, false> (kind, lane, count, beside); break;
+        case 3:  runVoiceShape<1, true> (kind, lane, count, beside); break;
+        case 4:  runVoiceShape<2, false> (kind, lane, count, beside); break;
+        case 5:  runVoiceShape<2, true> (kind, lane, count, beside); break;
+        case 6:  runVoiceShape<3, false> (kind, lane, count, beside); break;
+        case 7:  runVoiceShape<3, true> (kind, lane, count, beside); break;
+        default: runVoiceShape<noDriveStyle, false> (kind, lane, count, beside); break;
     }
 }
 } // namespace kvane::voicefilterdrive
@@ -604,6 +862,6 @@ namespace kvane::voicefilterdrive
 {
 // Never chosen on other processors; present so the program links.
 void driveRunAvx2 (int, bool, const float*, int, int, const float*, const float*, float*) noexcept {}
-void runVoiceAvx2 (const voicegroupfilter::Kind&, const voicegroupfilter::Lane&, int) noexcept {}
+void runVoiceAvx2 (const voicegroupfilter::Kind&, const voicegroupfilter::Lane&, int, voicedecimation::Beside*) noexcept {}
 } // namespace kvane::voicefilterdrive
 #endif

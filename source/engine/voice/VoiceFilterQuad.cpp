@@ -511,7 +511,7 @@ bool VoiceFilterQuad::processMixdown (const float* in, int inStride, int numSamp
                 lane.mixes[i] = i < 2 ? mixdown.mix1 : mixdown.mix2;
                 lane.weights[i] = i < 2 ? mixdown.gain1 : mixdown.gain2;
             }
-            voicefilterdrive::runVoiceAvx2 (kind, lane, numSamples);
+            voicefilterdrive::runVoiceAvx2 (kind, lane, numSamples, beside);
             return true;
         }
     }

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstdint>
 
+namespace kvane::voicedecimation
+{
+struct Beside;
+} // namespace kvane::voicedecimation
+
 namespace kvane
 {
 // A topology-preserving state-variable section: one sample in, the response's
@@ -200,6 +205,12 @@ struct VoiceFilterQuad
     // kernel matches bit for bit.
     static void setVoiceKernel (bool on) noexcept;
 
+    // A lone voice's decimation for processMixdown's runs on the voice's own
+    // kernel to take beside their sections (see voicedecimation::Beside);
+    // nullptr for none. The engine sets it around a stretch.
+    void setBesideDecimation (voicedecimation::Beside* job) noexcept { beside = job; }
+    voicedecimation::Beside* besideDecimation() const noexcept { return beside; }
+
 private:
     using Lanes = std::array<float, 4>;
     using Masks = std::array<std::uint32_t, 4>; // all ones or all zeros per lane
@@ -211,6 +222,7 @@ private:
     };
 
     Stage stage1, stage2;
+    voicedecimation::Beside* beside = nullptr;
     Lanes dryAmount {}, dryTarget {}, dryCoefficient {};
     Lanes lastDrive { 1.0f, 1.0f, 1.0f, 1.0f }, lastDriveRoot { 1.0f, 1.0f, 1.0f, 1.0f };
     Masks stateVariableModel {}; // model 4: tanh in, 0.98 out, one section

@@ -315,6 +315,9 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
             left[i] += internalL[(std::size_t) i];
             right[i] += internalR[(std::size_t) i];
         }
+        // The decimation beside the filters takes these with the next chunk.
+        if (auto* beside = filterQuad.besideDecimation())
+            beside->ready += hostSamples;
         return hostSamples == numSamples;
     }
     voicedecimation::decimateAdd (decimation, oversampling, internalL.data(), internalR.data(), hostSamples, left, right);
