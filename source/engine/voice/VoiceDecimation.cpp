@@ -278,6 +278,21 @@ void storeState (const Lanes& lanes, std::array<AntiAliasFilter, 2>& filters) no
     dr.section2.s2 = lanes.s2[3];
 }
 
+namespace
+{
+// The run built for the factor where one is (2 and 4), else the general one.
+void runFiltersAt (Pipeline& p, int factor, const float* internalL, const float* internalR, int hostSamples, float* left,
+                   float* right) noexcept
+{
+    if (factor == 2)
+        runFilters<2> (p, factor, internalL, internalR, hostSamples, left, right);
+    else if (factor == 4)
+        runFilters<4> (p, factor, internalL, internalR, hostSamples, left, right);
+    else
+        runFilters<0> (p, factor, internalL, internalR, hostSamples, left, right);
+}
+} // namespace
+
 void decimateAddLanes (Lanes& lanes, int factor, const float* internalL, const float* internalR, int hostSamples,
                        float* left, float* right) noexcept
 {
@@ -285,12 +300,7 @@ void decimateAddLanes (Lanes& lanes, int factor, const float* internalL, const f
         return;
     Pipeline p { F4::load (lanes.b0), F4::load (lanes.b1), F4::load (lanes.b2), F4::load (lanes.a1),
                  F4::load (lanes.a2), F4::load (lanes.s1), F4::load (lanes.s2) };
-    if (factor == 2)
-        runFilters<2> (p, factor, internalL, internalR, hostSamples, left, right);
-    else if (factor == 4)
-        runFilters<4> (p, factor, internalL, internalR, hostSamples, left, right);
-    else
-        runFilters<0> (p, factor, internalL, internalR, hostSamples, left, right);
+    runFiltersAt (p, factor, internalL, internalR, hostSamples, left, right);
     p.s1.store (lanes.s1);
     p.s2.store (lanes.s2);
 }
@@ -319,12 +329,7 @@ void decimateAdd (std::array<AntiAliasFilter, 2>& filters, int factor, const flo
     Pipeline p { lanes (&S::b0), lanes (&S::b1), lanes (&S::b2), lanes (&S::a1),
                  lanes (&S::a2), lanes (&S::s1), lanes (&S::s2) };
 
-    if (factor == 2)
-        runFilters<2> (p, factor, internalL, internalR, hostSamples, left, right);
-    else if (factor == 4)
-        runFilters<4> (p, factor, internalL, internalR, hostSamples, left, right);
-    else
-        runFilters<0> (p, factor, internalL, internalR, hostSamples, left, right);
+    runFiltersAt (p, factor, internalL, internalR, hostSamples, left, right);
 
     alignas (16) float s1[4], s2[4];
     _mm_store_ps (s1, p.s1.v);
