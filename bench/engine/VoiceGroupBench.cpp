@@ -82,24 +82,21 @@ BENCHMARK (renderVoices)
 // sound's shape (filter 1 low-pass, filter 2 bypassed, unit Tanh; shape 0),
 // both filters low-pass through two sections, Soft Clip driven (1), and the
 // default sound's shape with Tanh driven (2), with filter
-// 2 fed or not; the drive in AVX2 registers or (where the processor has them)
-// AVX-512 ones. "ns_per_sample" is per internal sample of the pair.
+// 2 fed or not. "ns_per_pair_sample" is per internal sample of the pair.
 void runGroupFilter (benchmark::State& state)
 {
     using kvane::VoiceFilter;
     namespace group = kvane::voicegroupfilter;
     const int shape = static_cast<int> (state.range (0));
     const int fed = static_cast<int> (state.range (1)); // filter 2's inputs: 0 all +0, 1 fed
-    const bool wide = state.range (2) != 0;                // the drive in AVX-512 registers
-    const int voices = static_cast<int> (state.range (3));
+    const int voices = static_cast<int> (state.range (2));
     constexpr int maxVoices = 4, count = 64, stride = 8;
     const int inUse = group::width();
-    if (! group::useWidth (voices) || (wide && group::widestWidth() < 4))
+    if (! group::useWidth (voices))
     {
         state.SkipWithError ("this processor has no group loop of that kind");
         return;
     }
-    group::useWideDrive (wide);
 
     const int response2 = shape == 0 ? VoiceFilter::bypass : VoiceFilter::lp;
     const bool twoStages = shape != 0;
@@ -151,13 +148,12 @@ void runGroupFilter (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     group::useWidth (inUse);
-    group::useWideDrive (false);
     state.counters["ns_per_pair_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * count * voices / 2,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK (runGroupFilter)
     ->Name ("VoiceGroupFilter")
-    ->ArgNames ({ "shape", "fed", "wide", "voices" })
-    ->ArgsProduct ({ { 0, 1, 2 }, { 1, 0 }, { 0, 1 }, { 2, 4 } });
+    ->ArgNames ({ "shape", "fed", "voices" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 1, 0 }, { 2, 4 } });
 } // namespace

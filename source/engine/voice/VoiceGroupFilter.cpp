@@ -33,19 +33,10 @@ const int widest = findWidestWidth();
 // first voice's state has left the cache by then (measured slower at 16 and
 // 64 voices; bench VoiceGroups compares the widths).
 int widthInUse = std::min (widest, 2);
-// Two voices' drive in AVX-512 registers (runAvx2Wide), for a unit Tanh or
-// Asymmetric drive, whose one division leaves the tanh fit's multiplies and
-// adds the larger part: off. The group loop alone runs some 5 to 10% faster
-// with it (bench VoiceGroupFilter), but whole blocks measured slower
-// (RenderBlock/SixteenNotes some 5%), as where nothing else in the voices
-// uses AVX-512 registers the processor then runs more slowly throughout. A
-// second division (a drive gain's root, the Soft Clip) loses even alone.
-bool wideDrive = false;
 } // namespace
 
 int width() noexcept { return widthInUse; }
 int widestWidth() noexcept { return widest; }
-void useWideDrive (bool on) noexcept { wideDrive = on && widest == 4; }
 
 bool useWidth (int newWidth) noexcept
 {
@@ -64,8 +55,6 @@ void run (const Kind& kind, const Lane* const* lanes, int n, int count) noexcept
     {
         if (w == 4)
             runAvx512 (kind, parts, m);
-        else if (wideDrive && kind.unitDrive && (kind.style == 2 || kind.style == 3))
-            runAvx2Wide (kind, parts, m);
         else
             runAvx2 (kind, parts, m);
     };

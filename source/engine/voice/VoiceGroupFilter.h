@@ -77,17 +77,10 @@ int width() noexcept;
 bool useWidth (int newWidth) noexcept;
 // The widest the processor runs.
 int widestWidth() noexcept;
-// Tests and benchmarks only (not while audio runs): true sends two-voice
-// groups with a unit Tanh or Asymmetric drive to runAvx2Wide on a processor
-// with AVX-512 (off by default, see VoiceGroupFilter.cpp).
-void useWideDrive (bool on) noexcept;
-
 // Runs count samples of n voices (2 <= n <= width()) of one kind.
 void run (const Kind& kind, const Lane* const* lanes, int n, int count) noexcept;
 
 // The kernels, for run: exactly 2 or 4 lanes, count at most 128.
 void runAvx2 (const Kind& kind, const Lane* const* lanes, int count) noexcept;
 void runAvx512 (const Kind& kind, const Lane* const* lanes, int count) noexcept;
-// Two voices as runAvx2, the drive worked out in AVX-512 registers.
-void runAvx2Wide (const Kind& kind, const Lane* const* lanes, int count) noexcept;
 } // namespace kvane::voicegroupfilter

@@ -13,7 +13,6 @@ namespace
 // Masks are vectors of whole lanes of ones or zeros.
 struct Avx2
 {
-    static constexpr bool wideDrive = false;
     using V = __m256;
     using M = __m256;
     static constexpr int voices = 2;

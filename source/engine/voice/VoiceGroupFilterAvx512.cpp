@@ -25,7 +25,6 @@ struct Avx512
 {
     using V = __m512;
     using M = __mmask16;
-    static constexpr bool wideDrive = false;
     static constexpr int voices = 4;
 
     static V set (float x) noexcept { return _mm512_set1_ps (x); }
@@ -133,62 +132,16 @@ struct Avx512
     }
 };
 
-// Two voices per AVX2 register, as Avx2, but the drive works out two samples
-// at a time (four where filter 2's inputs are all +0) in an AVX-512 register,
-// one instruction for each of the tanh fit's multiplies and adds over sixteen
-// lanes (measured some 5 to 10% faster over the loop). The sections' loop,
-// which carries its state from sample to sample, stays in AVX2 registers.
-struct Avx2Wide : Avx2
-{
-    static constexpr bool wideDrive = true;
-    using Wide = Avx512;
-    using WV = __m512;
-
-    static WV join (V lower, V upper) noexcept
-    {
-        return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (lower)),
-                                                     _mm256_castps_pd (upper), 1));
-    }
-    static V upperOf (WV x) noexcept { return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (x), 1)); }
-    static WV twice (V x) noexcept { return join (x, x); }
-    // Samples t (lower half) and t + 1 (upper half) of both voices.
-    static WV gatherWide (const float* const (&in)[voices], const long (&stride)[voices], int t) noexcept
-    {
-        const float* p[voices] { in[0] + t * stride[0], in[1] + t * stride[1] };
-        WV x = _mm512_castps128_ps512 (_mm_loadu_ps (p[0]));
-        x = _mm512_insertf32x4 (x, _mm_loadu_ps (p[1]), 1);
-        x = _mm512_insertf32x4 (x, _mm_loadu_ps (p[0] + stride[0]), 2);
-        return _mm512_insertf32x4 (x, _mm_loadu_ps (p[1] + stride[1]), 3);
-    }
-    // gatherDirectTwo of samples t and t + 1 (lower half) and t + 2 and t + 3.
-    static WV gatherDirectFour (const float* const (&in)[voices], const long (&stride)[voices], int t) noexcept
-    {
-        return join (gatherDirectTwo (in, stride, t), gatherDirectTwo (in, stride, t + 2));
-    }
-    // Two consecutive samples' registers, and two registers two samples apart.
-    static void storeWide (V* at, WV x) noexcept { _mm512_storeu_ps (reinterpret_cast<float*> (at), x); }
-    static void storeSpread (V* at, WV x) noexcept
-    {
-        at[0] = _mm512_castps512_ps256 (x);
-        at[2] = upperOf (x);
-    }
-};
 } // namespace
 
 void runAvx512 (const Kind& kind, const Lane* const* lanes, int count) noexcept
 {
     GroupLoop<Avx512>::dispatch (kind, lanes, count);
 }
-
-void runAvx2Wide (const Kind& kind, const Lane* const* lanes, int count) noexcept
-{
-    GroupLoop<Avx2Wide>::dispatch (kind, lanes, count);
-}
 } // namespace kvane::voicegroupfilter
 #else
 namespace kvane::voicegroupfilter
 {
 void runAvx512 (const Kind&, const Lane* const*, int) noexcept {}
-void runAvx2Wide (const Kind&, const Lane* const*, int) noexcept {}
 } // namespace kvane::voicegroupfilter
 #endif

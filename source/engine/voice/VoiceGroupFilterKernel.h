@@ -306,31 +306,6 @@ struct GroupLoop
             {
                 const V lowerGains = T::pairTwice (gains), lowerRoots = T::pairTwice (roots);
                 int i = 0;
-                if constexpr (T::wideDrive)
-                {
-                    // Four samples at a time: samples i and i + 2 in the
-                    // lower halves, i + 1 and i + 3 in the upper ones.
-                    using W = typename T::Wide;
-                    using WV = typename W::V;
-                    const WV wideGains = T::twice (lowerGains), wideRoots = T::twice (lowerRoots);
-                    for (; i + 4 <= end - begin; i += 4)
-                    {
-                        const WV input = T::gatherDirectFour (in, stride, begin + i);
-                        const WV x = W::flushToZero (input);
-                        const WV d = GroupLoop<W>::template drive<style, unitDrive> (x, wideGains, wideRoots);
-                        const auto keep = [&] (int at, auto half) noexcept
-                        {
-                            T::storeSpread (inBuffer + at, half (input));
-                            T::storeSpread (xBuffer + at, half (x));
-                            if constexpr (withPassing)
-                                T::storeSpread (dBuffer + at, half (d));
-                            if constexpr (! flushed)
-                                T::storeSpread (xsBuffer + at, half (style == 2 && unitDrive ? d : W::flushToZero (d)));
-                        };
-                        keep (i, [] (WV v) { return W::lowerHalves (v); });
-                        keep (i + 1, [] (WV v) { return W::upperHalves (v); });
-                    }
-                }
                 for (; i < end - begin; i += 2)
                 {
                     const bool two = begin + i + 1 < end;
@@ -353,25 +328,6 @@ struct GroupLoop
                 return;
             }
             int i = 0;
-            if constexpr (T::wideDrive)
-            {
-                // Two samples at a time, sample i in the lower half.
-                using W = typename T::Wide;
-                using WV = typename W::V;
-                const WV wideGains = T::twice (gains), wideRoots = T::twice (roots);
-                for (; i + 2 <= end - begin; i += 2)
-                {
-                    const WV input = T::gatherWide (in, stride, begin + i);
-                    const WV x = W::flushToZero (input);
-                    const WV d = GroupLoop<W>::template drive<style, unitDrive> (x, wideGains, wideRoots);
-                    T::storeWide (inBuffer + i, input);
-                    T::storeWide (xBuffer + i, x);
-                    if constexpr (withPassing)
-                        T::storeWide (dBuffer + i, d);
-                    if constexpr (! flushed)
-                        T::storeWide (xsBuffer + i, style == 2 && unitDrive ? d : W::flushToZero (d));
-                }
-            }
             const float* at[voices];
             for (int v = 0; v < voices; ++v)
                 at[v] = in[v] + (begin + i) * stride[v];

@@ -119,14 +119,12 @@ TEST (VoiceGroupFilter, GroupLoopMatchesEachVoicesOwnPathBitForBit)
     const int inUse = group::width();
     for (const auto& shape : shapes)
         for (int width : { 2, 4 })
-            for (bool wideDrive : { false, true })
-                for (int voices = 2; voices <= width; ++voices)
+            for (int voices = 2; voices <= width; ++voices)
                 {
-                    if (! group::useWidth (width) || (wideDrive && (width == 4 || group::widestWidth() < 4)))
+                    if (! group::useWidth (width))
                         continue;
-                    group::useWideDrive (wideDrive);
                     SCOPED_TRACE (std::string (shape.name) + ", width " + std::to_string (width) + ", voices "
-                                  + std::to_string (voices) + (wideDrive ? ", drive in AVX-512 registers" : ""));
+                                  + std::to_string (voices));
                     std::vector<std::unique_ptr<std::array<VoiceFilter, 4>>> own, grouped;
                     std::vector<kvane::VoiceFilterQuad> ownQuads ((std::size_t) voices), groupQuads ((std::size_t) voices);
                     for (int v = 0; v < voices; ++v)
@@ -197,6 +195,5 @@ TEST (VoiceGroupFilter, GroupLoopMatchesEachVoicesOwnPathBitForBit)
                     }
                 }
     group::useWidth (inUse);
-    group::useWideDrive (false);
 }
 } // namespace
