@@ -13,7 +13,6 @@
 #include <immintrin.h>
 #include <type_traits>
 
-#include "engine/voice/VoiceGroupFilterAvx2Ops.h"
 #include "engine/voice/VoiceGroupFilterKernel.h"
 
 namespace kvane::voicegroupfilter
@@ -59,7 +58,7 @@ struct Avx512
         return _mm512_test_epi32_mask (b, b);
     }
     static M isZeroBits (V bits) noexcept { return _mm512_cmpeq_epi32_mask (_mm512_castps_si512 (bits), _mm512_setzero_si512()); }
-    // As Avx2::flushToZero: one exponent step added, one signed compare.
+    // As the AVX2 form's flushToZero: one exponent step added, one signed compare.
     static V flushToZero (V x) noexcept
     {
         const __m512i exponent = _mm512_and_si512 (_mm512_castps_si512 (x), _mm512_set1_epi32 (0x7f800000));
