@@ -27,13 +27,23 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 
-// The processor's 20 ms timer, run by hand on this (the message) thread.
-void pumpMessageThread()
+// The processor's 20 ms timer, run by hand on this (the message) thread: at
+// least three of its periods, and on a loaded machine, where the timer can be
+// late, on until what it should have done is done (or a generous deadline).
+template <typename Done>
+void pumpMessageThreadUntil (Done&& done)
 {
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) (3 * KorvaneAudioProcessor::requestPollIntervalMs);
-    while (juce::Time::getMillisecondCounter() < until)
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto atLeast = start + (juce::uint32) (3 * KorvaneAudioProcessor::requestPollIntervalMs);
+    const auto deadline = start + 10000u;
+    for (;;)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= deadline || (now >= atLeast && done()))
+            return;
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+    }
 }
 
 void selectKind (KorvaneAudioProcessor& p, int kind)
@@ -140,7 +150,7 @@ TEST (FxKindBuffersProcessor, ASwitchedSlotPassesDryUntilThePollThenSoundsAsBefo
         KorvaneAudioProcessor polled;
         polled.prepareToPlay (rate, block);
         selectKind (polled, kind);
-        pumpMessageThread();
+        pumpMessageThreadUntil ([&] { return polled.getEngine().getCurrentFxRack().isSlotKindReady (0, kind); });
         EXPECT_TRUE (polled.getEngine().getCurrentFxRack().isSlotKindReady (0, kind));
         EXPECT_EQ (render (polled, 12), expected) << kind;
     }
@@ -197,11 +207,17 @@ TEST (FxKindBuffersProcessor, KindsAHostSetsWhilePlayingSoundOnceThePollHasRunWi
         playBlocks (polled, 2);
         setKinds (polled);
         EXPECT_EQ (playBlocks (polled, 4), before) << c.kinds.size(); // not ready yet: dry
-        pumpMessageThread();
-        const auto wet = playBlocks (polled, 16);
-        pumpMessageThread(); // the latency report
-
         const auto& rack = polled.getEngine().getCurrentFxRack();
+        pumpMessageThreadUntil ([&]
+                                {
+                                    for (size_t s = 0; s < c.kinds.size(); ++s)
+                                        if (! rack.isSlotKindReady ((int) s, c.kinds[s]))
+                                            return false;
+                                    return true;
+                                });
+        const auto wet = playBlocks (polled, 16);
+        pumpMessageThreadUntil ([&] { return polled.getLatencySamples() == c.latency; }); // the latency report
+
         for (size_t s = 0; s < c.kinds.size(); ++s)
         {
             EXPECT_TRUE (rack.isSlotKindReady ((int) s, c.kinds[s])) << c.kinds[s];
