@@ -201,7 +201,10 @@ TEST (VectorSurfaceSchedule, WhilePlayingTheLevelPulseIsDrawnInPartsAndANewSound
     ASSERT_EQ (cache.renders, 1);
     const float firstPulse = cache.inputs.levelPulse;
 
-    for (int i = 0; i < 120; ++i)
+    // A piece of the picture is drawn per tick within a budget of real time,
+    // so a loaded machine finishes fewer pictures in 120 ticks: tick on until
+    // a few are done (bounded), since what is checked is how they are drawn.
+    for (int i = 0; i < 120 || (cache.partRenders <= 3 && i < 2000); ++i)
         tick();
     EXPECT_GT (cache.partRenders, 3) << "the pulse keeps moving the terrain";
     EXPECT_EQ (cache.renders - cache.partRenders, 1) << "no tick drew a whole picture for the level alone";
