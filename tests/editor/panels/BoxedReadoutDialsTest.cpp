@@ -9,6 +9,7 @@
 #include "editor/panels/KorvaneOscillatorLabPanel.h"
 #include "editor/panels/KorvaneOutputFinishPanel.h"
 #include "editor/panels/PanelTestSupport.h"
+#include "editor/pages/SynthPageFixture.h"
 
 #include "editor/home/HomeTestSupport.h"
 
@@ -16,16 +17,6 @@
 
 namespace
 {
-juce::Component* findById (juce::Component& root, const juce::String& id)
-{
-    if (root.getComponentID() == id)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findById (*child, id))
-            return found;
-    return nullptr;
-}
-
 // Boxed, laid out as the style says, with room for the knob.
 void expectBoxed (KorvaneDial& dial, const juce::String& what)
 {
@@ -88,7 +79,7 @@ TEST (BoxedReadoutDials, ValueBubbleDrawsInsideTheScaledEditor)
     ASSERT_NE (editor, nullptr);
     editor->applyUiScale (1.5f);
     editor->showPage (KorvaneAudioProcessorEditor::outputPageIndex);
-    auto* knob = dynamic_cast<juce::Slider*> (findById (*editor, "output.masterGain"));
+    auto* knob = dynamic_cast<juce::Slider*> (kvane::test::findById (*editor, "output.masterGain"));
     ASSERT_NE (knob, nullptr);
 
     const auto centre = knob->getLocalBounds().getCentre().toFloat();
