@@ -86,6 +86,7 @@ bool OutputAnalysisMeter::read (Reading& out, int tries) const noexcept
         std::atomic_thread_fence (std::memory_order_acquire);
         if (sequence.load (std::memory_order_relaxed) == before)
         {
+            copy.sequence = before;
             out = copy;
             return true;
         }

@@ -14,6 +14,10 @@ public:
     struct Reading
     {
         float rmsLeft = 0.0f, rmsRight = 0.0f, correlation = 0.0f, monoLossDb = 0.0f;
+        // The publication the copy came from (read fills it in; 0: none). A
+        // steady signal publishes the same values block after block, so only
+        // this number tells a reader that the meter is still running.
+        std::int32_t sequence = 0;
     };
 
     // Audio thread, once per block. right may be null (a mono buffer).
@@ -22,8 +26,9 @@ public:
     // New sample rate: running means and published values back to zero.
     void reset (double sampleRate) noexcept;
 
-    // Message thread: a consistent copy, or false when the writer kept
-    // interfering for every one of the tries.
+    // Message thread: a consistent copy with its sequence number, or false
+    // (and zeros, sequence 0) when the writer kept interfering for every one
+    // of the tries.
     bool read (Reading& out, int tries = 8) const noexcept;
 
     void setEnabled (bool shouldRun) noexcept { enabled.store (shouldRun); }

@@ -27,7 +27,7 @@ KorvaneDial::KorvaneDial()
     slider.setMouseDragSensitivity (240);
     slider.setScrollWheelEnabled (false);
     slider.setWantsKeyboardFocus (true);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    slider.enableValuePopup (true, true, 2000);
     slider.addMouseListener (this, false);
     slider.onValueChange = [this] {
         updateTooltip();
@@ -218,13 +218,33 @@ void KorvaneDial::focusOfChildComponentChanged (juce::Component::FocusChangeType
     repaint();
 }
 
+namespace
+{
+constexpr int badgeHeight = 13, captionHeight = 16, plainReadoutHeight = 17, boxHeight = 20, boxMaxWidth = 82;
+} // namespace
+
+juce::Rectangle<int> KorvaneDial::getCaptionArea() const noexcept
+{
+    return largeReadout ? juce::Rectangle<int> { 0, ordinal > 0 ? badgeHeight : 0, getWidth(), captionHeight }
+                        : juce::Rectangle<int>();
+}
+
 void KorvaneDial::resized()
 {
     const int w = getWidth(), h = getHeight();
-    const int top = ordinal > 0 ? 13 : 0;
-    const int d = juce::jmax (0, juce::jmin (w - 8, h - 17 - top, maxKnobDiameter));
+    const int top = (ordinal > 0 ? badgeHeight : 0) + (largeReadout ? captionHeight : 0);
+    const int readoutHeight = largeReadout ? boxHeight : plainReadoutHeight;
+    const int d = juce::jmax (0, juce::jmin (w - 8, h - readoutHeight - top, maxKnobDiameter));
     slider.setBounds ((w - d) / 2, top, d, d);
-    valueEditor.setBounds (0, slider.getBottom(), w, 17);
+    if (largeReadout)
+    {
+        const int boxWidth = juce::jmin (w, boxMaxWidth);
+        valueEditor.setBounds ((w - boxWidth) / 2, slider.getBottom(), boxWidth, boxHeight);
+    }
+    else
+    {
+        valueEditor.setBounds (0, slider.getBottom(), w, plainReadoutHeight);
+    }
 }
 
 void KorvaneDial::paint (juce::Graphics& g)
@@ -239,7 +259,16 @@ void KorvaneDial::paint (juce::Graphics& g)
     {
         g.setColour (colour);
         // catalogue: a number
-        ui::drawLocalisedText (g, juce::String (ordinal), { 0, 0, getWidth(), 13 }, juce::Justification::centred);
+        ui::drawLocalisedText (g, juce::String (ordinal), { 0, 0, getWidth(), badgeHeight }, juce::Justification::centred);
+    }
+
+    if (largeReadout)
+    {
+        g.setColour (colour);
+        // catalogue: the caption, checked where the dial is bound
+        ui::drawLocalisedFittedText (g, caption, getCaptionArea(), juce::Justification::centred, 1, 0.72f);
+        paintBoxedReadout (g, palette, live);
+        return;
     }
 
     juce::String text = caption;
@@ -252,7 +281,26 @@ void KorvaneDial::paint (juce::Graphics& g)
     {
         g.setColour (colour);
         // catalogue: the caption, checked where the dial is bound, or the value read-out
-        ui::drawLocalisedFittedText (g, text, { 0, valueEditor.getY(), getWidth(), 17 }, juce::Justification::centred,
-                                     1, 0.72f);
+        ui::drawLocalisedFittedText (g, text, { 0, valueEditor.getY(), getWidth(), plainReadoutHeight },
+                                     juce::Justification::centred, 1, 0.72f);
     }
+}
+
+void KorvaneDial::paintBoxedReadout (juce::Graphics& g, const ui::ThemePalette& palette, bool live)
+{
+    const auto box = valueEditor.getBounds().toFloat().reduced (0.5f);
+    if (box.isEmpty())
+        return;
+    const bool focused = parameter != nullptr && keyboardFocusHighlight && slider.hasKeyboardFocus (true);
+    g.setColour (palette.inset.withMultipliedAlpha (live ? 1.0f : 0.6f));
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (focused ? palette.accent0.withAlpha (0.85f) : palette.outline.withMultipliedAlpha (live ? 1.0f : 0.5f));
+    g.drawRoundedRectangle (box, 3.0f, focused ? 1.2f : 1.0f);
+    if (valueEditor.isBeingEdited() || parameter == nullptr)
+        return;
+    g.setColour (live ? palette.textPrimary : palette.textMuted.withMultipliedAlpha (0.65f));
+    g.setFont (ui::fontForLanguage (12.0f, juce::Font::plain));
+    // catalogue: the value read-out (a number and its unit, or a marked zero text)
+    ui::drawLocalisedFittedText (g, readoutText(), valueEditor.getBounds().reduced (3, 0), juce::Justification::centred, 1,
+                                 0.72f);
 }

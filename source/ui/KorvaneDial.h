@@ -2,6 +2,7 @@
 
 #include "ui/ParameterBinding.h"
 #include "ui/ParameterSlider.h"
+#include "ui/ThemePalette.h"
 
 // A knob with its caption, a read-out that opens for typed entry, and a
 // tooltip with the base and the effective value. Pages bind it by parameter ID.
@@ -30,6 +31,9 @@ public:
     void setCaption (const juce::String& newCaption);
     void setHelpText (const juce::String& newHelpText);
     const juce::String& getCaption() const noexcept { return caption; }
+    // The caption row of the boxed style, in the dial's coordinates (empty
+    // in the plain style, where the caption shares the read-out's row).
+    juce::Rectangle<int> getCaptionArea() const noexcept;
     const juce::String& getHelpText() const noexcept { return helpText; }
 
     kvane::ui::ParameterSlider& getSlider() noexcept { return slider; }
@@ -38,6 +42,10 @@ public:
 
     int ordinal = 0;
     int maxKnobDiameter = 74;
+    // The boxed read-out style: the caption above the knob, which sits 16 px
+    // lower, and the value always shown in a framed box (at most 82 x 20 px)
+    // under it. Lay the dial out again after changing it.
+    bool largeReadout = false;
     // The read-out while the value is exactly 0 ("Off"), when not empty.
     juce::String zeroText;
 
@@ -51,6 +59,7 @@ public:
 private:
     void prepareEditor();
     void commitTypedValue();
+    void paintBoxedReadout (juce::Graphics& g, const kvane::ui::ThemePalette& palette, bool live);
 
     kvane::ui::ParameterSlider slider;
     ValueEditor valueEditor;

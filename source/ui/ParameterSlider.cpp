@@ -11,8 +11,46 @@ bool isRotaryStyle (juce::Slider::SliderStyle style)
 }
 } // namespace
 
+juce::Component* valuePopupParent (juce::Component& component)
+{
+    auto* parent = component.getParentComponent();
+    if (parent == nullptr)
+        return nullptr;
+    for (;; parent = parent->getParentComponent())
+        if (parent->isTransformed() || parent->getParentComponent() == nullptr)
+            return parent;
+}
+
+void ParameterSlider::enableValuePopup (bool onDrag, bool onHover, int hoverTimeoutMs)
+{
+    popupOnDrag = onDrag;
+    popupOnHover = onHover;
+    popupHoverTimeoutMs = hoverTimeoutMs;
+    placeValuePopup();
+}
+
+void ParameterSlider::placeValuePopup()
+{
+    setPopupDisplayEnabled (popupOnDrag, popupOnHover, valuePopupParent (*this), popupHoverTimeoutMs);
+}
+
+void ParameterSlider::parentHierarchyChanged()
+{
+    juce::Slider::parentHierarchyChanged();
+    placeValuePopup();
+}
+
+void ParameterSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    // A scale set since the slider joined its window changes which ancestor
+    // holds the bubble; entering comes before any hover or drag shows it.
+    placeValuePopup();
+    juce::Slider::mouseEnter (e);
+}
+
 void ParameterSlider::mouseDown (const juce::MouseEvent& e)
 {
+    placeValuePopup();
     fineDragActive = isRotaryStyle (getSliderStyle());
     lastMouse = virtualMouse = e.position;
     juce::Slider::mouseDown (e);

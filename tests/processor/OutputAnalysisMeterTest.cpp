@@ -152,3 +152,33 @@ TEST (OutputAnalysisMeter, ASampleThatIsNotFiniteLeavesTheMeterWorking)
         EXPECT_NEAR (r.monoLossDb, 0.0f, 0.01f) << bad;
     }
 }
+
+TEST (OutputAnalysisMeter, EachPublicationHasItsOwnSequenceNumber)
+{
+    // Silence publishes zeros block after block: only the sequence number
+    // tells a reader that these are new readings.
+    OutputAnalysisMeter meter;
+    OutputAnalysisMeter::Reading r;
+    ASSERT_TRUE (meter.read (r));
+    EXPECT_EQ (r.sequence, 0) << "nothing published yet";
+
+    meter.reset (48000.0);
+    meter.setEnabled (true);
+    std::vector<float> silence (256, 0.0f);
+    std::vector<std::int32_t> seen;
+    for (int block = 0; block < 3; ++block)
+    {
+        meter.process (silence.data(), silence.data(), (int) silence.size());
+        ASSERT_TRUE (meter.read (r));
+        EXPECT_EQ (r.rmsLeft, 0.0f);
+        EXPECT_EQ (r.sequence % 2, 0) << "a finished publication";
+        seen.push_back (r.sequence);
+    }
+    EXPECT_LT (seen[0], seen[1]);
+    EXPECT_LT (seen[1], seen[2]);
+
+    meter.setEnabled (false); // a disabled meter publishes nothing
+    meter.process (silence.data(), silence.data(), (int) silence.size());
+    ASSERT_TRUE (meter.read (r));
+    EXPECT_EQ (r.sequence, seen.back());
+}

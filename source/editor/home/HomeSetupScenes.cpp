@@ -138,7 +138,7 @@ void KorvaneDashboard::setupLanes()
         lane.value.setComponentID ("home.scenes.value" + k);
         lane.value.setSliderStyle (juce::Slider::LinearHorizontal);
         lane.value.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        lane.value.setPopupDisplayEnabled (true, true, nullptr, 2000);
+        lane.value.enableValuePopup (true, true, 2000);
         addChildComponent (lane.value);
 
         lane.readout.setComponentID ("home.scenes.readout" + k);

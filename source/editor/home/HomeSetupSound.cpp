@@ -205,11 +205,13 @@ void KorvaneDashboard::setupFilters()
         ft.spread.bind (tree, q + "CutoffSpread", translatable ("L/R SPREAD"), "st", f); // catalogue: marked
         ft.spread.getSlider().setComponentID ("home.filter" + n + ".spread");
         ft.spread.maxKnobDiameter = 40;
+        ft.spread.largeReadout = true;
         ft.spread.setHelpText (translatable ("Total left/right cutoff interval in semitones. Positive: higher cutoff on the right. Zero: equal cutoffs."));
         addAndMakeVisible (ft.spread);
         ft.mix.bind (tree, q + "Mix", translatable ("MIX"), "%", f); // catalogue: marked
         ft.mix.getSlider().setComponentID ("home.filter" + n + ".mix");
         ft.mix.maxKnobDiameter = 40;
+        ft.mix.largeReadout = true;
         addAndMakeVisible (ft.mix);
 
         for (int i = 0; i < 4; ++i)

@@ -65,6 +65,8 @@ KorvaneOscillatorLabPanel::KorvaneOscillatorLabPanel (KorvaneAudioProcessor& p) 
         // catalogue: marked in the tables above
         dial.bind (tree, id, caption, unit, accent);
         addAndMakeVisible (dial);
+        dial.largeReadout = true;
+        dial.resized();
         // catalogue: marked in the tables above
         dial.setHelpText (kvane::ui::translate (help));
     };

@@ -60,6 +60,9 @@ KorvaneOutputFinishPanel::KorvaneOutputFinishPanel (KorvaneAudioProcessor& p)
         // catalogue: marked in dialRows
         dial.bind (tree, row.id, row.caption, row.unit, row.accent);
         dial.maxKnobDiameter = 82;
+        dial.largeReadout = true;
+        dial.resized();
+        dial.repaint();
         // catalogue: marked in dialRows
         dial.setHelpText (kvane::ui::translate (row.help));
         dial.getSlider().setComponentID (juce::String ("output.") + row.id);
@@ -142,7 +145,6 @@ void KorvaneOutputFinishPanel::resetAnalysis()
     analysisSequence = 0;
     lastAnalysisSequence = 0;
     lastAnalysisTime = 0.0;
-    lastReading = {};
 }
 
 void KorvaneOutputFinishPanel::visibilityChanged()
@@ -173,24 +175,22 @@ void KorvaneOutputFinishPanel::refreshMeters (const std::array<float, 2>& levels
         return;
     meter.update (levels, now);
 
-    // A new consistent reading counts as a new arrival; without one for 0.3 s
-    // the read-outs fall back to "no signal".
+    // A new publication of the meter counts as a new arrival, even when a
+    // steady tone gives it the same values as the last; without one for
+    // 0.3 s the read-outs fall back to "no signal".
     kvane::OutputAnalysisMeter::Reading fresh;
-    if (processor.getOutputMeter().read (fresh)
-        && (fresh.rmsLeft != lastReading.rmsLeft || fresh.rmsRight != lastReading.rmsRight
-            || fresh.correlation != lastReading.correlation || fresh.monoLossDb != lastReading.monoLossDb))
+    processor.getOutputMeter().read (fresh);
+    if (fresh.sequence != 0 && fresh.sequence != lastAnalysisSequence)
     {
-        lastReading = fresh;
         analysis = { fresh.rmsLeft, fresh.rmsRight, fresh.correlation, fresh.monoLossDb };
-        analysisSequence = analysisSequence % 1000000 + 1;
+        analysisSequence = lastAnalysisSequence = fresh.sequence;
         lastAnalysisTime = now;
     }
-    if (analysisSequence != 0 && now - lastAnalysisTime > 0.3)
+    if (now - lastAnalysisTime > 0.3)
     {
         analysis = {};
         analysisSequence = 0;
     }
-    lastAnalysisSequence = analysisSequence;
 
     monoMonitorToggle.setToggleState (processor.monoCheckEnabled.load(), juce::dontSendNotification);
     signalFlowVisual.refreshIfChanged (kvane::SceneEvaluationState {}, false);

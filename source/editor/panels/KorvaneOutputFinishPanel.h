@@ -42,8 +42,10 @@ public:
 
     kvane::ui::MeterBallistics meter;
     kvane::editor::output::Analysis analysis;
-    int analysisSequence = 0; // 0: no valid values
-    int lastAnalysisSequence = 0;
+    // The meter's sequence number of the shown values (0: none valid) and of
+    // the last publication taken.
+    std::int32_t analysisSequence = 0;
+    std::int32_t lastAnalysisSequence = 0;
     double lastAnalysisTime = 0.0;
 
 private:
@@ -57,7 +59,6 @@ private:
     std::array<KorvaneDial, 8> dials;
     juce::TextButton finishToggle, gainMatchToggle, monoMonitorToggle, clearPeaksButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> finishEnabledAttachment, gainMatchAttachment;
-    kvane::OutputAnalysisMeter::Reading lastReading;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneOutputFinishPanel)
 };

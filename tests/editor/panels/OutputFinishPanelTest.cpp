@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <type_traits>
 
 namespace output = kvane::editor::output;
@@ -155,4 +157,53 @@ TEST (OutputFinish, MonoMonitorAndAnalysisLiveOnlyWhileThePageShows)
     page.setVisible (false);
     panel.refreshMeters ({ 0.5f, 0.5f }, 2.0);
     EXPECT_EQ (panel.meter.lastUpdate, 1.0);
+}
+
+TEST (OutputFinish, ASteadyToneKeepsItsAnalysisShowing)
+{
+    // A 375 Hz sine at 48 kHz is four whole cycles a block: once the running
+    // means settle, block after block publishes the very same values. Each
+    // publication is still new, so the read-outs must hold the tone; only a
+    // meter that stops publishing falls back to "no signal" after 0.3 s.
+    KorvaneAudioProcessor processor;
+    juce::Component page;
+    page.setVisible (true);
+    KorvaneOutputFinishPanel panel (processor);
+    page.addAndMakeVisible (panel);
+    auto& meter = processor.getOutputMeter();
+    ASSERT_TRUE (meter.isEnabled());
+    meter.reset (48000.0);
+
+    constexpr int blockSize = 512;
+    std::array<float, blockSize> tone {};
+    for (int i = 0; i < blockSize; ++i)
+        tone[(size_t) i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 375.0 * i / 48000.0);
+
+    int refreshes = 0, shown = 0;
+    double now = 0.0;
+    for (int block = 1; block <= 48000 * 12 / blockSize; ++block)
+    {
+        meter.process (tone.data(), tone.data(), blockSize);
+        if (block % 3 != 0)
+            continue; // the editor refreshes about every 32 ms
+        now = block * blockSize / 48000.0;
+        panel.refreshMeters ({ 0.5f, 0.5f }, now);
+        if (now < 1.0)
+            continue;
+        ++refreshes;
+        shown += output::hasSignal (panel.analysis) && panel.analysisSequence != 0 ? 1 : 0;
+    }
+    EXPECT_EQ (shown, refreshes);
+    EXPECT_NEAR (panel.analysis.rmsLeft, 0.5f / std::sqrt (2.0f), 1.0e-3f);
+    EXPECT_NEAR (panel.analysis.correlation, 1.0f, 1.0e-4f);
+
+    // The host stops calling the processor: the values hold for 0.3 s, then go.
+    panel.refreshMeters ({}, now + 0.25);
+    EXPECT_TRUE (output::hasSignal (panel.analysis));
+    panel.refreshMeters ({}, now + 0.35);
+    EXPECT_FALSE (output::hasSignal (panel.analysis));
+    EXPECT_EQ (panel.analysisSequence, 0);
+    // The same publication read again is not new.
+    panel.refreshMeters ({}, now + 0.4);
+    EXPECT_FALSE (output::hasSignal (panel.analysis));
 }
