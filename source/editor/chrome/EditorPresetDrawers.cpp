@@ -34,6 +34,8 @@ void KorvaneAudioProcessorEditor::setupPresetDrawers()
     // catalogue: the drawer hands over its tooltip already translated
     creativeDrawer->onCompareTooltipChanged = [this] (const juce::String& tip) { header.compare.setTooltip (tip); };
     addChildComponent (*creativeDrawer);
+    // A/B has its tooltip from the start, not from the first status change.
+    creativeDrawer->updateCompareStatus();
 }
 
 void KorvaneAudioProcessorEditor::layoutPresetDrawers()

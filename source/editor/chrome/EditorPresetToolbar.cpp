@@ -153,4 +153,9 @@ void KorvaneAudioProcessorEditor::updateStatusLine (bool keepTransient)
     // catalogue: as above
     toolbar.redo.setTooltip (history.canRedo() ? kvane::ui::translate ("Redo:") + " " + history.getRedoDescription()
                                                : kvane::ui::translate ("Nothing to redo"));
+
+    // A preset load clears both compare snapshots: the drawer and the A/B
+    // tooltip must not go on offering them.
+    if (creativeDrawer != nullptr)
+        creativeDrawer->updateCompareStatus();
 }
