@@ -54,7 +54,7 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
         toolbar.nameField.setText ("Init", juce::dontSendNotification);
         toolbar.typeList.setText ("User", juce::dontSendNotification);
         // INIT changes no file, so the catalogue in memory is still right:
-        // no folder scan in a click.
+        // no folder scan in a click (the open browser is refreshed all the same).
         refillPresetList();
         syncPresetSelection();
         updateStatusLine (false);
@@ -92,6 +92,13 @@ void KorvaneAudioProcessorEditor::refillPresetList()
 {
     auto& library = korvaneProcessor.getPresetLibrary();
     kvane::editor::fillPresetListBox (toolbar.presetList, kvane::editor::presetListRows (library.getEntries()), toolbar.presetIds);
+    // The browser follows the same catalogue, and its rows say which preset
+    // is loaded; "<" and ">" step through its result even while it is closed.
+    if (presetBrowserDrawer != nullptr)
+    {
+        presetBrowserDrawer->refreshFilterChoices();
+        presetBrowserDrawer->refresh (false);
+    }
 }
 
 void KorvaneAudioProcessorEditor::syncPresetSelection()
