@@ -42,7 +42,7 @@ void KorvaneAudioProcessorEditor::layoutPresetDrawers()
 {
     // Positioned while hidden, so showing one needs no layout pass.
     if (saveDrawer != nullptr)
-        saveDrawer->setBounds (820, 98, 760, 720); // below the page navigation, as the browser sits
+        saveDrawer->setBounds (820, 78, 760, 720);
     if (creativeDrawer != nullptr)
         creativeDrawer->setBounds (330, 215, 940, 480);
 }
