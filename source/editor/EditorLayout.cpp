@@ -37,7 +37,7 @@ void KorvaneAudioProcessorEditor::resized()
     layoutServicePanels();
     layoutPresetDrawers();
     if (presetBrowserDrawer != nullptr)
-        presetBrowserDrawer->setBounds (300, 98, 1000, 760);
+        presetBrowserDrawer->setBounds (145, 78, 1310, 790);
 
     pageTabs.setBounds (0, 60, 1600, 915);
     if (wavetableBrowser != nullptr)

@@ -211,6 +211,9 @@ void KorvaneAudioProcessorEditor::setupChromeFrame()
 void KorvaneAudioProcessorEditor::setupDetailNavigation()
 {
     addAndMakeVisible (navigationBar);
+    // The preset drawers reach up under the tabs (y 78 against the bar's 67-93):
+    // the bar stays above whatever opens later, so every tab keeps its whole area.
+    navigationBar.setAlwaysOnTop (true);
     navigationBar.addAndMakeVisible (previousPageButton);
     navigationBar.addAndMakeVisible (nextPageButton);
     previousPageButton.setComponentID ("nav.previousPage");

@@ -27,7 +27,7 @@ using kvane::ui::translatable;
 namespace props = kvane::ui::props;
 
 const juce::Identifier modDestinationProperty ("modDestination"), fxModDestinationProperty ("fxModDestination"),
-    scopeCompatibleProperty ("scopeCompatible"), bankControlProperty ("bankControl");
+    scopeCompatibleProperty ("scopeCompatible"), bankControlProperty ("bankControl"), modTargetNameProperty ("modTargetName");
 
 // Route value slots of the cache, in its order.
 enum RouteValue
@@ -177,6 +177,10 @@ void KorvaneAudioProcessorEditor::discoverModulationTargets()
         }
         else if (const auto found = kvane::editor::quickModulationTargetFor (properties[props::kvaneParameterId].toString()))
             target = *found;
+        // A page may name its knob's target itself: one parameter can have a
+        // knob on two pages under two captions.
+        if (const auto* name = properties.getVarPointer (modTargetNameProperty); name != nullptr && name->toString().isNotEmpty())
+            target.name = name->toString();
         return target;
     };
 

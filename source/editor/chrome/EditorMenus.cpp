@@ -115,7 +115,7 @@ void KorvaneAudioProcessorEditor::handleToolsMenuResult (int id)
         case ids::undo: toolbar.undo.triggerClick(); break;
         case ids::redo: toolbar.redo.triggerClick(); break;
         case ids::presetBrowser: setPresetBrowserVisible (true); break;
-        case ids::saveDrawer: setSaveDrawerVisible (true); break;
+        case ids::saveDrawer: saveDrawer->openForSaving(); break;
         case ids::modulationMatrix:
             pageSelector.setSelectedId (modulationPageIndex + 1, juce::sendNotificationSync);
             setModulationView (2);
@@ -130,7 +130,8 @@ void KorvaneAudioProcessorEditor::handleToolsMenuResult (int id)
             setPresetBrowserVisible (false);
             setSaveDrawerVisible (false);
             setCreativeDrawerVisible (false);
-            for (juce::Component* panel : { (juce::Component*) performanceOptionsPanel.get(), (juce::Component*) midiXyPanel.get() })
+            for (juce::Component* panel : { (juce::Component*) performanceOptionsPanel.get(), (juce::Component*) updatesPanel.get(),
+                                            (juce::Component*) midiXyPanel.get() })
                 if (panel != nullptr)
                     panel->setVisible (false);
             showDiagnosticsPanel();

@@ -48,6 +48,10 @@ void KorvaneAudioProcessorEditor::setupPresetBrowserDrawer()
         }
     };
     addChildComponent (*presetBrowserDrawer);
+    // The drawer refreshed itself before "<" and ">" were connected: once
+    // more, so they have their state and tooltip from the editor's opening.
+    presetBrowserDrawer->refreshFilterChoices();
+    presetBrowserDrawer->refresh (false);
 }
 
 void KorvaneAudioProcessorEditor::setPresetBrowserVisible (bool show)

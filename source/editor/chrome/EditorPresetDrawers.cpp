@@ -34,13 +34,15 @@ void KorvaneAudioProcessorEditor::setupPresetDrawers()
     // catalogue: the drawer hands over its tooltip already translated
     creativeDrawer->onCompareTooltipChanged = [this] (const juce::String& tip) { header.compare.setTooltip (tip); };
     addChildComponent (*creativeDrawer);
+    // A/B has its tooltip from the start, not from the first status change.
+    creativeDrawer->updateCompareStatus();
 }
 
 void KorvaneAudioProcessorEditor::layoutPresetDrawers()
 {
     // Positioned while hidden, so showing one needs no layout pass.
     if (saveDrawer != nullptr)
-        saveDrawer->setBounds (820, 98, 760, 720); // below the page navigation, as the browser sits
+        saveDrawer->setBounds (820, 78, 760, 720);
     if (creativeDrawer != nullptr)
         creativeDrawer->setBounds (330, 215, 940, 480);
 }

@@ -54,7 +54,7 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
         toolbar.nameField.setText ("Init", juce::dontSendNotification);
         toolbar.typeList.setText ("User", juce::dontSendNotification);
         // INIT changes no file, so the catalogue in memory is still right:
-        // no folder scan in a click.
+        // no folder scan in a click (the open browser is refreshed all the same).
         refillPresetList();
         syncPresetSelection();
         updateStatusLine (false);
@@ -92,6 +92,13 @@ void KorvaneAudioProcessorEditor::refillPresetList()
 {
     auto& library = korvaneProcessor.getPresetLibrary();
     kvane::editor::fillPresetListBox (toolbar.presetList, kvane::editor::presetListRows (library.getEntries()), toolbar.presetIds);
+    // The browser follows the same catalogue, and its rows say which preset
+    // is loaded; "<" and ">" step through its result even while it is closed.
+    if (presetBrowserDrawer != nullptr)
+    {
+        presetBrowserDrawer->refreshFilterChoices();
+        presetBrowserDrawer->refresh (false);
+    }
 }
 
 void KorvaneAudioProcessorEditor::syncPresetSelection()
@@ -153,4 +160,9 @@ void KorvaneAudioProcessorEditor::updateStatusLine (bool keepTransient)
     // catalogue: as above
     toolbar.redo.setTooltip (history.canRedo() ? kvane::ui::translate ("Redo:") + " " + history.getRedoDescription()
                                                : kvane::ui::translate ("Nothing to redo"));
+
+    // A preset load clears both compare snapshots: the drawer and the A/B
+    // tooltip must not go on offering them.
+    if (creativeDrawer != nullptr)
+        creativeDrawer->updateCompareStatus();
 }

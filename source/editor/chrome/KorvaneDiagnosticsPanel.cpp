@@ -6,6 +6,7 @@
 #include "services/diagnostics/SupportReport.h"
 #include "ui/ComponentProperties.h"
 #include "ui/InterfaceLanguage.h"
+#include "ui/SelectorControls.h"
 #include "ui/Translate.h"
 
 namespace
@@ -27,6 +28,10 @@ struct PanelTexts
     const char* saving;
     const char* chooserTitle;
     const char* help[5];
+    const char* replaceQuestion; // %1: the file's name
+    const char* replace;
+    const char* cancel;
+    const char* notReplaced;
 };
 
 const PanelTexts english {
@@ -46,6 +51,10 @@ const PanelTexts english {
       translatable ("The ZIP contains only our logs, reports and technical settings."),
       translatable ("It holds no project, audio, MIDI or e-mail data."),
       translatable ("Nothing is uploaded automatically.") },
+    translatable ("“%1” already exists. Replace it?"),
+    translatable ("REPLACE"),
+    translatable ("CANCEL"),
+    translatable ("Nothing was saved. The existing file is unchanged."),
 };
 
 // Shown as written: the panel's own Polish, not the catalogue's.
@@ -66,6 +75,10 @@ const PanelTexts polishTexts {
       "Eksport ZIP zawiera wyłącznie nasze logi, raporty i ustawienia techniczne.",
       "Nie zawiera projektów, nagrań audio, danych MIDI ani adresów e-mail.",
       "Nic nie jest wysyłane automatycznie." },
+    "Plik „%1” już istnieje. Zastąpić go?",
+    "ZASTĄP",
+    "ANULUJ",
+    "Nic nie zapisano. Istniejący plik pozostał bez zmian.",
 };
 
 bool interfaceIsPolish()
@@ -115,6 +128,10 @@ KorvaneDiagnosticsPanel::KorvaneDiagnosticsPanel (KorvaneAudioProcessor& p) : pr
     openFolderButton.setComponentID ("diagnostics.openFolder");
     exportButton.setComponentID ("diagnostics.export");
     closeButton.setComponentID ("diagnostics.close");
+    replaceButton.setComponentID ("diagnostics.replace");
+    cancelReplaceButton.setComponentID ("diagnostics.keep");
+    kvane::ui::setButtonRole (replaceButton, 4);
+    kvane::ui::setButtonRole (cancelReplaceButton, 1);
 
     // Every text is set in the language it is shown in.
     for (juce::Component* child : std::initializer_list<juce::Component*> {
@@ -123,10 +140,18 @@ KorvaneDiagnosticsPanel::KorvaneDiagnosticsPanel (KorvaneAudioProcessor& p) : pr
         child->getProperties().set (kvane::ui::props::kvaneLiteralText, true);
         addAndMakeVisible (child);
     }
+    // Shown only while a replace question is open.
+    for (auto* button : { &replaceButton, &cancelReplaceButton })
+    {
+        button->getProperties().set (kvane::ui::props::kvaneLiteralText, true);
+        addChildComponent (button);
+    }
 
     openFolderButton.onClick = [this] { diagnostics->getFolder().startAsProcess(); };
     exportButton.onClick = [this] { exportReport(); };
     closeButton.onClick = [this] { setVisible (false); };
+    replaceButton.onClick = [this] { answerReplace (true); };
+    cancelReplaceButton.onClick = [this] { answerReplace (false); };
 
     refreshTexts();
 }
@@ -164,6 +189,8 @@ void KorvaneDiagnosticsPanel::applyLanguage()
     openFolderButton.setButtonText (shown (t.openFolder, polish)); // catalogue: as above
     exportButton.setButtonText (shown (t.exportZip, polish));      // catalogue: as above
     closeButton.setButtonText (shown (t.close, polish));           // catalogue: as above
+    replaceButton.setButtonText (shown (t.replace, polish));       // catalogue: as above
+    cancelReplaceButton.setButtonText (shown (t.cancel, polish));  // catalogue: as above
     helpText.setText (helpTextFor (polish), juce::dontSendNotification); // catalogue: as above
 
     statusLine.setText (shown (t.logStart, polish) + " " + shown (diagnostics->isEnabled() ? t.recording : t.unavailable, polish)
@@ -204,6 +231,58 @@ void KorvaneDiagnosticsPanel::buildSupportReport (const juce::File& chosen, bool
         return;
 
     const auto target = chosen.withFileExtension (".zip");
+    if (target != chosen && target.exists())
+    {
+        askBeforeReplacing (target, polish);
+        return;
+    }
+    startExport (target, polish);
+}
+
+void KorvaneDiagnosticsPanel::askBeforeReplacing (const juce::File& target, bool polish)
+{
+    pendingTarget = target;
+    pendingPolish = polish;
+    const auto& t = polish ? polishTexts : english;
+    // catalogue: a text of the tables above, with the file's name in it
+    resultLine.setText (shown (t.replaceQuestion, polish).replace ("%1", target.getFileName()), juce::dontSendNotification);
+    // No second export while the question is open.
+    exportButton.setEnabled (false);
+    replaceButton.setVisible (true);
+    cancelReplaceButton.setVisible (true);
+    resized();
+}
+
+void KorvaneDiagnosticsPanel::answerReplace (bool replace)
+{
+    if (! isAskingToReplace())
+        return;
+    const auto target = pendingTarget;
+    const bool polish = pendingPolish;
+    pendingTarget = juce::File();
+    replaceButton.setVisible (false);
+    cancelReplaceButton.setVisible (false);
+    exportButton.setEnabled (true);
+    resized();
+    if (replace)
+    {
+        startExport (target, polish);
+        return;
+    }
+    // catalogue: texts of the tables above, shown in the panel's language
+    resultLine.setText (shown ((polish ? polishTexts : english).notReplaced, polish), juce::dontSendNotification);
+}
+
+void KorvaneDiagnosticsPanel::visibilityChanged()
+{
+    if (isVisible() || ! isAskingToReplace())
+        return;
+    answerReplace (false);
+    resultLine.setText ({}, juce::dontSendNotification); // catalogue: cleared
+}
+
+void KorvaneDiagnosticsPanel::startExport (const juce::File& target, bool polish)
+{
     const auto reportText = kvane::services::diagnostics::buildSupportReportText (factsOf (processor));
 
     exportButton.setEnabled (false);
@@ -240,7 +319,11 @@ void KorvaneDiagnosticsPanel::resized()
     title.setBounds (24, 20, w - 48, 30);
     statusLine.setBounds (24, 58, w - 48, 30);
     helpText.setBounds (24, 94, w - 48, 234);
-    resultLine.setBounds (24, 332, w - 48, 42);
+    // While the replace question is open its two buttons stand right of it.
+    const bool asking = replaceButton.isVisible();
+    resultLine.setBounds (24, 332, w - 48 - (asking ? 2 * 126 + 20 : 0), 42);
+    replaceButton.setBounds (w - 150 - 136, 335, 126, 36);
+    cancelReplaceButton.setBounds (w - 150, 335, 126, 36);
     openFolderButton.setBounds (24, h - 60, 205, 36);
     exportButton.setBounds (242, h - 60, 205, 36);
     closeButton.setBounds (w - 150, h - 60, 126, 36);

@@ -36,8 +36,13 @@ public:
 
     // Asks where the ZIP goes, then starts the export.
     void exportReport();
-    // The chooser's answer: an empty file (cancelled) changes nothing.
+    // The chooser's answer: an empty file (cancelled) changes nothing. The
+    // ZIP goes to the chosen name with ".zip" in place of its extension; the
+    // chooser only warned about the name as typed, so when that changed the
+    // name and a file of the new name exists, the panel asks before
+    // replacing it (REPLACE / CANCEL under the help text).
     void buildSupportReport (const juce::File& chosen, bool polish);
+    bool isAskingToReplace() const noexcept { return replaceButton.isVisible(); }
     // The export's result, on the message thread.
     void showExportResult (bool saved, bool polish);
 
@@ -57,16 +62,26 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // Hiding the panel drops an unanswered replace question.
+    void visibilityChanged() override;
 
     juce::Label title, statusLine, helpText, resultLine;
     juce::TextButton openFolderButton, exportButton, closeButton;
+    juce::TextButton replaceButton, cancelReplaceButton;
 
 private:
+    void askBeforeReplacing (const juce::File& target, bool polish);
+    void answerReplace (bool replace);
+    void startExport (const juce::File& target, bool polish);
+
     KorvaneAudioProcessor& processor;
     kvane::services::diagnostics::DiagnosticService* diagnostics;
     std::unique_ptr<juce::FileChooser> chooser;
     TargetChooser targetChooser;
     int reportCount = 0;
+    // The file the replace question is about, and the language it was asked in.
+    juce::File pendingTarget;
+    bool pendingPolish = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneDiagnosticsPanel)
 };

@@ -1,6 +1,7 @@
 #include "editor/chrome/PresetBrowserDrawer.h"
 
 #include "content/PresetBrowserSearch.h"
+#include "editor/chrome/PresetBrowserLayout.h"
 #include "editor/chrome/PresetBrowserModel.h"
 #include "ui/ComponentProperties.h"
 #include "ui/KorvaneLookAndFeel.h"
@@ -159,7 +160,7 @@ KorvanePresetBrowserDrawer::KorvanePresetBrowserDrawer (KorvanePresetLibrary& pr
                      &clearRecentsButton, &closeButton })
         addAndMakeVisible (*b);
 
-    setSize (1000, 760);
+    setSize (kvane::chrome::PresetBrowserLayout::width, kvane::chrome::PresetBrowserLayout::height);
     setVisible (false);
     refreshFilterChoices();
     refresh (false);
@@ -460,57 +461,40 @@ void KorvanePresetBrowserDrawer::lookAndFeelChanged()
 
 void KorvanePresetBrowserDrawer::resized()
 {
-    const int w = getWidth(), h = getHeight();
-    constexpr int pad = 18, gap = 8, captionH = 14, controlH = 26;
-    backdrop.setBounds (getLocalBounds());
-    title.setBounds (pad, 12, w - 2 * pad - 2 * (140 + gap), 26);
-    resetFiltersButton.setBounds (w - pad - 140, 12, 140, 26);
-    moreFiltersButton.setBounds (w - pad - 2 * 140 - gap, 12, 140, 26);
-
-    // First filter row: SEARCH, SOURCE, TYPE, BANK, then the two toggles.
-    const int row1 = 46;
-    int x = pad;
-    auto place = [&] (int captionIndex, juce::Component& control, int width, int top) {
-        if (captionIndex >= 0)
-            captions[(size_t) captionIndex].setBounds (x, top, width, captionH);
-        control.setBounds (x, top + captionH + 2, width, controlH);
-        x += width + gap;
-    };
-    place (0, searchField, 330, row1);
-    place (1, filters[sourceFilter], 130, row1);
-    place (2, filters[typeFilter], 150, row1);
-    place (3, filters[bankFilter], 150, row1);
-    const int toggleW = (w - pad - x - gap) / 2;
-    place (-1, favoritesToggle, toggleW, row1);
-    place (-1, recentsToggle, toggleW, row1);
-
-    // The second row is laid out only while MORE FILTERS is on; its filters stay in force when hidden.
+    // The second filter row is laid out only while MORE FILTERS is on; its filters stay in force when hidden.
     const bool more = moreFiltersButton.getToggleState();
-    const int row2 = row1 + captionH + controlH + 10;
-    x = pad;
-    const int narrow = (w - 2 * pad - 2 * 170 - 5 * gap) / 4;
-    const int widths[] { 170, 170, narrow, narrow, narrow, narrow };
-    for (int i = 0; i < 6; ++i)
+    const auto l = kvane::chrome::presetBrowserLayout (more);
+    backdrop.setBounds (getLocalBounds());
+    title.setBounds (l.title);
+
+    // SEARCH, SOURCE, TYPE, BANK.
+    juce::Component* const firstRow[] { &searchField, &filters[sourceFilter], &filters[typeFilter], &filters[bankFilter] };
+    for (size_t i = 0; i < l.firstRowFields.size(); ++i)
     {
-        captions[(size_t) (4 + i)].setVisible (more);
-        filters[(size_t) (characterFilter + i)].setVisible (more);
-        place (4 + i, filters[(size_t) (characterFilter + i)], widths[i], row2);
+        captions[i].setBounds (l.firstRowCaptions[i]);
+        firstRow[i]->setBounds (l.firstRowFields[i]);
+    }
+    favoritesToggle.setBounds (l.favorites);
+    recentsToggle.setBounds (l.recents);
+    clearRecentsButton.setBounds (l.clearRecents);
+    moreFiltersButton.setBounds (l.moreFilters);
+    resetFiltersButton.setBounds (l.resetFilters);
+
+    for (size_t i = 0; i < l.extraFields.size(); ++i)
+    {
+        auto& caption = captions[4 + i];
+        auto& filter = filters[(size_t) characterFilter + i];
+        caption.setVisible (more);
+        filter.setVisible (more);
+        caption.setBounds (l.extraCaptions[i]);
+        filter.setBounds (l.extraFields[i]);
     }
 
-    const int top = (more ? row2 : row1) + captionH + controlH + 16;
-    const int listW = (w - 2 * pad) * 57 / 100;
-    list.setBounds (pad, top, listW, h - top - pad);
-
-    const int rx = pad + listW + 16, rw = w - pad - rx;
-    const int buttonH = 30;
-    nameLabel.setBounds (rx, top, rw, 26);
-    const int buttonsTop = h - pad - 2 * buttonH - gap;
-    detailsLabel.setBounds (rx, top + 30, rw, buttonsTop - top - 40);
-    const int third = (rw - 2 * gap) / 3;
-    favoriteButton.setBounds (rx, buttonsTop, third, buttonH);
-    loadButton.setBounds (rx + third + gap, buttonsTop, third, buttonH);
-    manageButton.setBounds (rx + 2 * (third + gap), buttonsTop, rw - 2 * (third + gap), buttonH);
-    const int half = (rw - gap) / 2;
-    clearRecentsButton.setBounds (rx, buttonsTop + buttonH + gap, half, buttonH);
-    closeButton.setBounds (rx + half + gap, buttonsTop + buttonH + gap, rw - half - gap, buttonH);
+    list.setBounds (l.list);
+    nameLabel.setBounds (l.name);
+    detailsLabel.setBounds (l.details);
+    favoriteButton.setBounds (l.favorite);
+    loadButton.setBounds (l.load);
+    manageButton.setBounds (l.manage);
+    closeButton.setBounds (l.close);
 }

@@ -141,6 +141,12 @@ void KorvaneSavePresetDrawer::toggleFromSaveButton()
     setDrawerVisible (show);
 }
 
+void KorvaneSavePresetDrawer::openForSaving()
+{
+    endManaging();
+    setDrawerVisible (true);
+}
+
 void KorvaneSavePresetDrawer::manageUserPreset (const juce::String& id)
 {
     if (! kvane::chrome::isManageableUserPreset (library.findPreset (id)))

@@ -41,6 +41,8 @@ public:
     void setDrawerVisible (bool show);
     // The toolbar's SAVE: save mode, toggling.
     void toggleFromSaveButton();
+    // The tools menu's item: always opens, in save mode even if it was managing a preset.
+    void openForSaving();
     // Manage mode for one user preset of format version 2; anything else does nothing.
     void manageUserPreset (const juce::String& id);
     void commit();

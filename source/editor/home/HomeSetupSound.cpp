@@ -45,6 +45,9 @@ constexpr FilterDialRow filterDials[4] {
     { translatable ("KEYTRACK"), "%", "KeyTracking", 48 },
 };
 
+// What the quick-modulation overlays on the two L/R SPREAD dials are called.
+const char* const spreadTargetNames[] { translatable ("FILTER 1 L/R SPREAD"), translatable ("FILTER 2 L/R SPREAD") };
+
 juce::String oscillatorParameter (int n, const DialRow& row)
 {
     if (n == 0)
@@ -204,6 +207,8 @@ void KorvaneDashboard::setupFilters()
 
         ft.spread.bind (tree, q + "CutoffSpread", translatable ("L/R SPREAD"), "st", f); // catalogue: marked
         ft.spread.getSlider().setComponentID ("home.filter" + n + ".spread");
+        // Its quick-modulation target is named by its caption here; ROUTING's knob on the same parameter says CUTOFF SPREAD.
+        ft.spread.getSlider().getProperties().set ("modTargetName", juce::String (spreadTargetNames[f]));
         ft.spread.maxKnobDiameter = 40;
         ft.spread.largeReadout = true;
         ft.spread.setHelpText (translatable ("Total left/right cutoff interval in semitones. Positive: higher cutoff on the right. Zero: equal cutoffs."));

@@ -8,11 +8,12 @@ using kvane::ui::translatable;
 
 namespace
 {
-// The parameters' own choice names, in their order (item index = choice index).
+// The choice names in the parameters' order (item index = choice index).
 const char* const models[] { translatable ("Legacy"), translatable ("Clean / Multi"), translatable ("Ladder"),
                              translatable ("State Variable"), translatable ("Formant"), translatable ("Comb") };
-// The engine calls the first response "Legacy": the model's default response.
-const char* const responses[] { translatable ("Legacy"), translatable ("LP"), translatable ("HP"), translatable ("BP"),
+// The parameter calls the first response "Legacy"; here it reads "Model default",
+// so it is not mistaken for the model of that name in the list beside it.
+const char* const responses[] { translatable ("Model default"), translatable ("LP"), translatable ("HP"), translatable ("BP"),
                                 translatable ("Notch"), translatable ("Peak"), translatable ("Vowel Morph"),
                                 translatable ("Comb +"), translatable ("Comb -"), translatable ("Bypass") };
 const char* const slopes[] { translatable ("12 dB/oct"), translatable ("24 dB/oct") };

@@ -45,8 +45,8 @@ const std::array<ChoiceRow, 16> choiceTable { {
       { translatable ("4 Bars"), translatable ("2 Bars"), translatable ("1 Bar"), "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T" } },
     { translatable ("RETRIGGER"), "vectorMotionRetrigger", { translatable ("Free"), translatable ("Retrig") } },
     { translatable ("DIRECTION"), "vectorMotionDirection", { translatable ("Clockwise"), translatable ("Counter-clockwise") } },
-    // The engine's names: "Split" is the mode that gives every source one path.
-    { translatable ("SPLIT OVERRIDE"), "filterSplitMode", { translatable ("Off"), translatable ("Split") } },
+    // The parameter names its on state "Split"; under the caption SPLIT OVERRIDE it reads "On".
+    { translatable ("SPLIT OVERRIDE"), "filterSplitMode", { translatable ("Off"), translatable ("On") } },
     { translatable ("SERIAL CHAIN"), "filterStrictSerial", { translatable ("Legacy Inject"), translatable ("Strict Chain") } },
 } };
 

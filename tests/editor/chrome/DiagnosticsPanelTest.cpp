@@ -135,6 +135,83 @@ TEST_F (DiagnosticsPanel, UnanswerableOrUnwritableChoicesChangeNothingOrSayWhy)
     EXPECT_FALSE (temporary.folder.getChildFile ("missing").exists());
 }
 
+TEST_F (DiagnosticsPanel, ANameThatBecomesAnExistingZipIsReplacedOnlyWhenTheUserSaysSo)
+{
+    // The chooser warns about the name as typed; the panel puts ".zip" in
+    // place of its extension and must not overwrite another file unasked.
+    KorvaneDiagnosticsPanel panel (processor);
+    panel.setBounds (0, 0, 660, 450);
+    HeldChooser chooser;
+    panel.setTargetChooser (chooser.make());
+    const auto existing = temporary.folder.getChildFile ("notes.zip");
+    const juce::String keptText = "the user's own notes";
+
+    struct Case
+    {
+        const char* typed;
+        bool asks;
+    } const cases[] {
+        { "notes.txt", true },  // would silently become notes.zip
+        { "notes", true },      // the same without an extension
+        { "notes.zip", false }, // the chooser itself asked about this very name
+        { "other.txt", false }, // nothing to replace
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (existing.replaceWithText (keptText));
+        panel.exportReport();
+        chooser.answer (temporary.folder.getChildFile (c.typed));
+        EXPECT_EQ (panel.isAskingToReplace(), c.asks) << c.typed;
+        if (! c.asks)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return panel.exportButton.isEnabled(); })) << c.typed;
+            EXPECT_EQ (panel.resultLine.getText(), savedText) << c.typed;
+            continue;
+        }
+        EXPECT_EQ (panel.resultLine.getText(), utf8 ("\xe2\x80\x9cnotes.zip\xe2\x80\x9d already exists. Replace it?")) << c.typed;
+        EXPECT_TRUE (panel.replaceButton.isVisible() && panel.cancelReplaceButton.isVisible());
+        EXPECT_FALSE (panel.exportButton.isEnabled()) << "no second export while asking";
+        EXPECT_FALSE (panel.resultLine.getBounds().intersects (panel.replaceButton.getBounds()));
+        EXPECT_FALSE (panel.resultLine.getBounds().intersects (panel.cancelReplaceButton.getBounds()));
+        ASSERT_TRUE (processor.getDiagnostics().flush());
+        EXPECT_EQ (existing.loadFileAsString(), keptText) << c.typed;
+
+        // CANCEL keeps the file and says nothing was saved.
+        panel.cancelReplaceButton.onClick();
+        EXPECT_FALSE (panel.isAskingToReplace());
+        EXPECT_TRUE (panel.exportButton.isEnabled());
+        EXPECT_EQ (panel.resultLine.getText(), "Nothing was saved. The existing file is unchanged.");
+        ASSERT_TRUE (processor.getDiagnostics().flush());
+        pumpUntil ([] { return false; }, 100);
+        EXPECT_EQ (existing.loadFileAsString(), keptText) << c.typed;
+
+        // Asked again and answered REPLACE: the ZIP takes its place.
+        panel.exportReport();
+        chooser.answer (temporary.folder.getChildFile (c.typed));
+        ASSERT_TRUE (panel.isAskingToReplace()) << c.typed;
+        panel.replaceButton.onClick();
+        EXPECT_FALSE (panel.isAskingToReplace());
+        ASSERT_TRUE (pumpUntil ([&] { return panel.exportButton.isEnabled(); })) << c.typed;
+        EXPECT_EQ (panel.resultLine.getText(), savedText) << c.typed;
+        EXPECT_EQ (zipEntries (existing)[0], "system.txt") << c.typed;
+    }
+    EXPECT_TRUE (temporary.folder.getChildFile ("other.zip").existsAsFile());
+
+    // Closing the panel drops an open question: nothing is written later.
+    ASSERT_TRUE (existing.replaceWithText (keptText));
+    panel.setVisible (true);
+    panel.exportReport();
+    chooser.answer (temporary.folder.getChildFile ("notes.txt"));
+    ASSERT_TRUE (panel.isAskingToReplace());
+    panel.closeButton.onClick();
+    EXPECT_FALSE (panel.isAskingToReplace());
+    EXPECT_TRUE (panel.exportButton.isEnabled());
+    panel.replaceButton.onClick();
+    ASSERT_TRUE (processor.getDiagnostics().flush());
+    pumpUntil ([] { return false; }, 100);
+    EXPECT_EQ (existing.loadFileAsString(), keptText);
+}
+
 TEST_F (DiagnosticsPanel, AnswersAfterThePanelIsGoneTouchNothing)
 {
     // The chooser answers after the panel closed: no export starts.

@@ -1,9 +1,10 @@
-// The preset browser drawer open over the editor, with results and with none,
-// in the default theme, a light and a dark one, into
-// build/tests/editor-gallery/drawer-browser[-empty]-THEME-100.png.
+// The preset browser drawer open over the editor, with results (also with the
+// second filter row shown) and with none, in the default theme, a light and a
+// dark one, into build/tests/editor-gallery/drawer-browser[-more-filters|-empty]-THEME-100.png.
 
 #include "GallerySupport.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/chrome/PresetBrowserDrawer.h"
 #include "processor/KorvaneAudioProcessor.h"
 
 using kvane::test::galleryName;
@@ -37,6 +38,15 @@ TEST (EditorGallery, PresetBrowserDrawerWithResultsAndWithNone)
         ASSERT_TRUE (drawer->isVisible());
         ASSERT_GT (drawer->getResultCount(), 0);
         writeGalleryPicture (*editor, galleryName ("drawer-browser", theme));
+
+        // The second filter row shown, one of its filters set.
+        drawer->moreFiltersButton.setToggleState (true, juce::dontSendNotification);
+        drawer->moreFiltersButton.onClick();
+        drawer->filters[KorvanePresetBrowserDrawer::cpuFilter].setSelectedId (2, juce::sendNotificationSync);
+        writeGalleryPicture (*editor, galleryName ("drawer-browser-more-filters", theme));
+        drawer->filters[KorvanePresetBrowserDrawer::cpuFilter].setSelectedId (1, juce::sendNotificationSync);
+        drawer->moreFiltersButton.setToggleState (false, juce::dontSendNotification);
+        drawer->moreFiltersButton.onClick();
 
         drawer->searchField.setText ("no preset has this name", false);
         drawer->refresh (false);

@@ -1,7 +1,8 @@
 // Pictures of the service panels for people to look at, written next to the
 // editor's gallery (build/tests/editor-gallery): the UPDATES panel in each of
 // its states (panel-updates-STATE-THEME-100.png), the update notice and the
-// HELP / DIAGNOSTICS panel, each in three themes where noted.
+// HELP / DIAGNOSTICS panel (also asking before it replaces a file), each in
+// three themes where noted.
 
 #include "GallerySupport.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
@@ -118,4 +119,18 @@ TEST (ServicePanelGalleryDiagnostics, DiagnosticsPanelInThreeThemes)
     panel.showExportResult (true, false);
     for (const int theme : galleryThemes)
         writePicture (panel, theme, "panel-diagnostics");
+
+    // Asking before a typed name, once ".zip" is put in, replaces a file (a
+    // temporary folder's, never the user's).
+    const auto folder = juce::File::createTempFile ("korvane-gallery-replace");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Korvane support notes for the studio.zip").replaceWithText ("kept"));
+    panel.setTargetChooser ([&folder] (const juce::String&, const juce::File&, std::function<void (const juce::File&)> onChosen) {
+        onChosen (folder.getChildFile ("Korvane support notes for the studio.txt"));
+    });
+    panel.exportReport();
+    ASSERT_TRUE (panel.isAskingToReplace());
+    for (const int theme : galleryThemes)
+        writePicture (panel, theme, "panel-diagnostics-replace");
+    folder.deleteRecursively();
 }
