@@ -4,6 +4,7 @@
 #include "../HomeTestSupport.h"
 
 #include "editor/home/drawing/HomeColours.h"
+#include "ui/UiTestSupport.h"
 #include "ui/ThemePalette.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +48,6 @@ juce::Colour stripAccent (const juce::Image& image, juce::Rectangle<int> card, f
     }
     return nearest;
 }
-
-juce::Image paintHome (KorvaneDashboard& home)
-{
-    juce::Image image (juce::Image::RGB, home.getWidth(), home.getHeight(), true);
-    juce::Graphics g (image);
-    home.paintEntireComponent (g, false);
-    return image;
-}
 } // namespace
 
 TEST (HomeColours, EveryCardInItsDialsAccent)
@@ -76,13 +69,13 @@ TEST (HomeColours, EveryCardInItsDialsAccent)
         { "FILTER 2", layout.filter (1), true, violet },        { "ZUZAR IRU", layout.soundDna(), false, cyan },
         { "MODULATION", layout.modulation(), true, violet },    { "MACROS", layout.performance(), true, cyan },
     };
-    auto image = paintHome (home);
+    auto image = kvane::test::paintToImage (home);
     for (const auto& c : cards)
         EXPECT_EQ (rgb (stripAccent (image, c.bounds, c.selected ? 0.18f : 0.09f)), rgb (c.accent)) << c.card;
 
     home.setScenesOpen (true);
     home.setFxTabShown (true);
-    image = paintHome (home);
+    image = kvane::test::paintToImage (home);
     EXPECT_EQ (rgb (stripAccent (image, layout.modulation(), 0.18f)), rgb (violet)) << "SCENES";
     EXPECT_EQ (rgb (stripAccent (image, layout.performance(), 0.18f)), rgb (amber)) << "FX";
 }

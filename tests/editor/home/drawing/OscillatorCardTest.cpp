@@ -1,6 +1,7 @@
 #include "../HomeTestSupport.h"
 
 #include "editor/panels/PanelTestSupport.h"
+#include "ui/UiTestSupport.h"
 
 #include "ui/ComponentProperties.h"
 #include "ui/OscillatorCardTraces.h"
@@ -166,21 +167,7 @@ namespace
 {
 juce::Image paintPreview (KorvaneDashboard& d, int n)
 {
-    const auto area = kvane::ui::oscillatorPreviewArea (d.getLayout().oscillator (n));
-    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-    juce::Graphics g (image);
-    g.setOrigin (-area.getPosition());
-    d.paintEntireComponent (g, false);
-    return image;
-}
-
-bool samePictures (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
+    return kvane::test::paintToImage (d).getClippedImage (kvane::ui::oscillatorPreviewArea (d.getLayout().oscillator (n))).createCopy();
 }
 } // namespace
 
@@ -208,7 +195,7 @@ TEST (OscillatorCard, ATonesScenesSculptShowsBeforeANotePlays)
     ASSERT_EQ (d.getActiveSceneBank(), 1);
     expectWeights ({ 0.0f, 0.3f, 0.0f, 0.0f }, "TONE, no mode");
     // The oscillator cards shape their waves with it.
-    EXPECT_FALSE (samePictures (withoutScene, paintPreview (d, 0)));
+    EXPECT_FALSE (kvane::test::sameImages (withoutScene, paintPreview (d, 0)));
 
     // A chosen mode keeps its place; its amount moves toward the blend by the depth.
     h.p.setPlain ("vectorSculptMode", 1.0f);
