@@ -66,9 +66,19 @@ juce::Colour surfaceColour (float x, const ThemePalette& palette, bool dreamRamp
                                     { 0.90f, juce::Colour (0xffffb18a) }, { 1.0f, juce::Colour (0xffffbc76) } };
         return ramp (dream, 8, x);
     }
-    const Stop theme[] { { 0.0f, palette.accent1 }, { 0.27f, palette.accent1 }, { 0.49f, palette.accent5 },
-                         { 0.72f, palette.accent2 }, { 1.0f, palette.accent3 } };
+    // The scene points' colours, A's held over the first quarter.
+    const Stop theme[] { { 0.0f, palette.accent0 }, { 0.27f, palette.accent0 }, { 0.49f, palette.accent4 },
+                         { 0.72f, palette.accent1 }, { 1.0f, palette.accent2 } };
     return ramp (theme, 5, x);
+}
+
+juce::ColourGradient surfaceGradient (float alpha, float width, const ThemePalette& palette, bool dreamRamp)
+{
+    const auto colour = [&] (float x) { return surfaceColour (x, palette, dreamRamp).withAlpha (alpha); };
+    juce::ColourGradient gradient (colour (0.0f), 0.08f * width, 0.0f, colour (1.0f), 0.92f * width, 0.0f, false);
+    for (float stop : { 0.27f, 0.49f, 0.72f })
+        gradient.addColour (stop, colour (stop));
+    return gradient;
 }
 
 juce::Colour dreamColour (float x, float depth, const ThemePalette& palette, bool themeZero, bool dreamRamp) noexcept

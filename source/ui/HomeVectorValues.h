@@ -19,6 +19,10 @@ float oscillatorAudibility (int route, bool splitMode, int routing, bool strictS
 // in theme 0, else the theme's accent ramp.
 juce::Colour surfaceColour (float x, const ThemePalette& palette, bool dreamRamp) noexcept;
 
+// The surface's ramp as a horizontal gradient across a surface of the given
+// width, from its first colour at 8 % to its last at 92 %, all at the alpha.
+juce::ColourGradient surfaceGradient (float alpha, float width, const ThemePalette& palette, bool dreamRamp);
+
 // The Durov Uver colour at x for a row at depth f: theme 0 tints the right
 // half of the front rows toward violet.
 juce::Colour dreamColour (float x, float depth, const ThemePalette& palette, bool themeZero, bool dreamRamp) noexcept;

@@ -44,6 +44,23 @@ TEST (HomeDrawing, GridLinesOnlyDivide)
     EXPECT_EQ (image.getPixelAt (10, 5).getAlpha(), 0);
 }
 
+TEST (HomeDrawing, TheSoftGlowReachesSevenPixelsAroundAThinStroke)
+{
+    // Width 1 across the middle row: the widest layer is 15 px, the core 1 px.
+    juce::Image image (juce::Image::ARGB, 40, 41, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        juce::Path line;
+        line.startNewSubPath (0.0f, 20.5f);
+        line.lineTo (40.0f, 20.5f);
+        kvane::ui::strokeSoftGlowPath (g, line, juce::Colours::white, 1.0f);
+    }
+    EXPECT_EQ (image.getPixelAt (20, 20).getAlpha(), 255);
+    EXPECT_GT (image.getPixelAt (20, 14).getAlpha(), 0); // 6 px out: the faintest layer
+    EXPECT_LT (image.getPixelAt (20, 14).getAlpha(), 16);
+    EXPECT_EQ (image.getPixelAt (20, 11).getAlpha(), 0); // beyond 7.5 px: nothing
+}
+
 TEST (HomeDrawing, FilterTintProbesTheSixthHarmonicAndFollowsTheMix)
 {
     EXPECT_DOUBLE_EQ (kvane::ui::filterProbeFrequency (0), 500.0);

@@ -44,12 +44,27 @@ TEST (HomeVectorValues, AudibilityFollowsTheFilterRouting)
 
 TEST (HomeVectorValues, SurfaceRampsAndTheDreamTint)
 {
+    // The default theme's ramp runs through the scene points' colours: the main
+    // cyan, the blue, the violet and the amber.
+    const auto spectral = kvane::ui::themePalette (0);
+    const juce::Colour cyan (25, 232, 255), blue (69, 172, 255), violet (206, 96, 255), amber (255, 182, 71);
+    EXPECT_EQ (kvane::ui::surfaceColour (-1.0f, spectral, false), cyan);
+    EXPECT_EQ (kvane::ui::surfaceColour (0.27f, spectral, false), cyan);
+    EXPECT_EQ (kvane::ui::surfaceColour (0.49f, spectral, false), blue);
+    EXPECT_EQ (kvane::ui::surfaceColour (0.72f, spectral, false), violet);
+    EXPECT_EQ (kvane::ui::surfaceColour (2.0f, spectral, false), amber);
+    // Halfway lies between the blue and the violet, 1/23 of the way from the blue.
+    EXPECT_EQ (kvane::ui::surfaceColour (0.5f, spectral, false), blue.interpolatedWith (violet, 1.0f / 23.0f));
+
+    // The mesh rows' gradient spans the ramp from 8 % to 92 % of the width.
+    const auto gradient = kvane::ui::surfaceGradient (0.5f, 200.0f, spectral, false);
+    EXPECT_EQ (gradient.point1, juce::Point<float> (16.0f, 0.0f));
+    EXPECT_EQ (gradient.point2, juce::Point<float> (184.0f, 0.0f));
+    ASSERT_EQ (gradient.getNumColours(), 5);
+    EXPECT_EQ (gradient.getColour (0), cyan.withAlpha (0.5f));
+    EXPECT_EQ (gradient.getColour (4), amber.withAlpha (0.5f));
+
     const auto palette = kvane::ui::themePalette (2);
-    // Halfway lies between accent 5 and accent 2, 1/23 of the way from accent 5.
-    const auto mid = kvane::ui::surfaceColour (0.5f, palette, false);
-    EXPECT_EQ (mid, palette.accent5.interpolatedWith (palette.accent2, 1.0f / 23.0f));
-    EXPECT_EQ (kvane::ui::surfaceColour (-1.0f, palette, false), palette.accent1);
-    EXPECT_EQ (kvane::ui::surfaceColour (2.0f, palette, false), palette.accent3);
     EXPECT_EQ (kvane::ui::surfaceColour (0.0f, palette, true), juce::Colour (0xff25d2c6));
     EXPECT_EQ (kvane::ui::surfaceColour (1.0f, palette, true), juce::Colour (0xffffbc76));
 

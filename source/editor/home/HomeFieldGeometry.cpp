@@ -1,5 +1,7 @@
 #include "editor/home/HomeFieldGeometry.h"
 
+#include "ui/HomeDrawing.h"
+
 #include <algorithm>
 
 namespace kvane::ui
@@ -35,8 +37,7 @@ bool inVectorTitleStrip (juce::Rectangle<int> v, juce::Point<int> p) noexcept
 
 juce::Point<float> fieldToScreen (const HomeField& field, ScenePoint position) noexcept
 {
-    const auto& b = field.bounds;
-    return { b.getX() + position.x * b.getWidth(), b.getY() + b.getHeight() - position.y * b.getHeight() };
+    return areaPoint (field.bounds, position.x, position.y);
 }
 
 ScenePoint screenToField (const HomeField& field, juce::Point<float> p) noexcept

@@ -4,6 +4,7 @@
 
 #include "editor/home/KorvaneDashboard.h"
 
+#include "editor/home/drawing/HomeColours.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/HomeDrawing.h"
@@ -19,8 +20,8 @@ void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
 {
     f = f == 0 ? 0 : 1;
     const auto card = layout.filter (f);
-    const auto accent = f == 0 ? palette.accent1 : palette.accent2;
-    const auto second = f == 0 ? palette.accent2 : palette.accent3;
+    const auto colours = kvane::home::drawing::filterCardColours (palette, f);
+    const auto accent = colours.left, second = colours.right;
     const auto title = f == 0 ? kvane::ui::translate ("FILTER 1") : kvane::ui::translate ("FILTER 2");
 
     const auto plot = graphArea (f);
@@ -97,7 +98,7 @@ void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
             }
             const auto colour = channel == 0 ? accent : second;
             kvane::ui::fillUnderCurve (pg, path, p, colour.withAlpha (0.1f), colour.withAlpha (0.0f));
-            kvane::ui::strokeGlowPath (pg, path, colour, 1.5f);
+            kvane::ui::strokeSoftGlowPath (pg, path, colour, 1.5f);
         }
     };
     const auto paintLabels = [&] (juce::Graphics& pg) {
@@ -135,11 +136,7 @@ void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
         pg.setGradientFill (juce::ColourGradient (accent.withAlpha (0.14f), p.getX() + 0.35f * p.getWidth(), p.getY() + 0.25f * p.getHeight(),
                                                   juce::Colours::transparentBlack, p.getRight(), p.getBottom(), true));
         pg.fillRoundedRectangle (p, 3.0f);
-        pg.setColour (palette.gridDot.withAlpha (0.82f));
-        for (int i = 1; i <= 9; ++i)
-            pg.drawLine (p.getX() + (float) i * p.getWidth() / 10.0f, p.getY(), p.getX() + (float) i * p.getWidth() / 10.0f, p.getBottom(), 0.6f);
-        for (int i = 1; i <= 4; ++i)
-            pg.drawLine (p.getX(), p.getY() + (float) i * p.getHeight() / 5.0f, p.getRight(), p.getY() + (float) i * p.getHeight() / 5.0f, 0.6f);
+        kvane::ui::drawGridLines (pg, p, palette.gridDot.withAlpha (0.82f), 10, 5);
         const float y0 = p.getY() + 8.0f, h = std::max (p.getHeight() - 16.0f, 0.0f);
         const float x0 = p.getX() + 6.0f, wInner = std::max (p.getWidth() - 12.0f, 0.0f);
         pg.setColour (palette.textMuted.withAlpha (0.35f));

@@ -304,7 +304,7 @@ void KorvaneDashboard::refreshSceneControls()
     {
         auto& button = s.corners[(size_t) i];
         button.setButtonText (letter (i) + " / " + model.getSceneName (i)); // catalogue: a letter and the musician's name
-        button.setColour (juce::TextButton::textColourOnId, getSceneColour (i));
+        button.setColour (juce::TextButton::textColourOnId, getSceneColour (i, palette.accent0));
         button.setToggleState (i == corner, juce::dontSendNotification);
         button.setVisible (scenesOpen);
         s.cornerDials[(size_t) i].setVisible (scenesOpen && bank < 3);

@@ -61,14 +61,14 @@ void KorvaneDashboard::applyThemeColours()
 {
     vector.coordinates.setColour (juce::Label::textColourId, palette.textSecondary);
     vector.weights.setColour (juce::Label::textColourId, palette.textSecondary);
-    vector.status.setColour (juce::Label::textColourId, palette.accent1);
+    vector.status.setColour (juce::Label::textColourId, palette.accent0);
     scenes.hint.setColour (juce::Label::textColourId, palette.textSecondary);
     scenes.name.setColour (juce::Label::textColourId, palette.textPrimary);
     vector.sculptLabel.setColour (juce::Label::textColourId, palette.textSecondary);
     for (auto& lane : scenes.lanes)
     {
         lane.readout.setColour (juce::Label::textColourId, palette.textSecondary);
-        lane.result.setColour (juce::Label::textColourId, palette.accent1);
+        lane.result.setColour (juce::Label::textColourId, palette.accent0);
     }
 }
 
@@ -274,7 +274,7 @@ void KorvaneDashboard::paint (juce::Graphics& g)
     {
         if (scenesOpen)
         {
-            drawCard (g, layout.modulation(), translate ("SCENES"), palette.accent2, true);
+            drawCard (g, layout.modulation(), translate ("SCENES"), palette.accent1, true);
             paintSceneEditor (g);
         }
         else
@@ -285,7 +285,7 @@ void KorvaneDashboard::paint (juce::Graphics& g)
         if (fxTabShown)
             drawFxCard (g);
         else
-            drawCard (g, layout.performance(), {}, palette.accent1, true); // the MACROS and FX tabs are its title
+            drawCard (g, layout.performance(), {}, palette.accent0, true); // the MACROS and FX tabs are its title
     }
 }
 

@@ -106,7 +106,13 @@ public:
     float getOscillatorAudibility (int oscillator) const;
     // The audibility the routing parameters give for filter transmissions o1, o2.
     float getRoutedAudibility (int oscillator, float o1, float o2) const;
-    float getFilterTransmission (int filter) const;
+    // How much of an oscillator filter 0-1 lets through (0-1): its gain at the
+    // newest note's sixth harmonic, weighed by its mix with the mix's live modulation.
+    float getFilterBrightness (int filter) const;
+    // The Vector Sculpt the previews and the surface show (Sharpen, Round,
+    // Flatten, Invert, 0-1): the newest voice's while one sounds, else the
+    // Sculpt settings with an active TONE scene's Sculpt blended in.
+    kvane::ui::SculptWeights vectorSculptDisplay() const;
     // Frozen while paused: 0-3 phase, 4-7 position offset, 8-11 level, 12-15 audibility.
     const std::array<float, 16>& getFrozenPreviewState() const noexcept { return frozenPreviewState; }
     void toggleFilterDisplayPause (int filter);
@@ -215,8 +221,8 @@ private:
     void drawModulationShape (juce::Graphics&);
     // The scene editor's field, weights and value columns (drawing/HomeSceneEditorDrawing.cpp).
     void paintSceneEditor (juce::Graphics&);
-    // Point A-D's colour: its chosen colour, else the theme's (the classic theme always the theme's).
-    juce::Colour getSceneColour (int corner) const;
+    // Point A-D's colour: its chosen colour, else the fallback (the classic theme always the theme's).
+    juce::Colour getSceneColour (int corner, juce::Colour fallback) const;
     // The VECTOR CORE card and its cached surface (drawing/HomeVectorCoreDrawing.cpp).
     void drawVectorCoreCard (juce::Graphics&);
     juce::Rectangle<int> vectorPlotArea() const;
@@ -242,7 +248,6 @@ private:
     kvane::home::VectorSurfaceInputs currentSurfaceInputs (int plotWidth, int plotHeight) const;
     const kvane::WavetableBank& vectorBankOf (int oscillator) const;
     float vectorEffectivePosition (int oscillator) const;
-    kvane::ui::SculptWeights vectorSculptDisplay() const;
     std::array<float, 4> vectorCornerWeights() const;
     juce::Colour vectorCornerColour (int corner, bool durovShown) const;
     juce::Colour vectorSurfaceColour (float x) const;

@@ -6,6 +6,7 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/home/HomeModel.h"
+#include "editor/home/drawing/HomeColours.h"
 #include "editor/home/drawing/ModulationShapePoints.h"
 #include "editor/panels/ModuleVisualShapes.h"
 #include "ui/HomeDrawing.h"
@@ -23,13 +24,13 @@ namespace
 {
 using Point = juce::Point<float>;
 
-// A curved segment as 23 straight pieces eased like the module visuals' envelope.
+// A curved segment as 23 straight pieces, each bent by the segment's curve.
 void addCurvedSegment (juce::Path& path, Point from, Point to, float curve)
 {
     for (int j = 1; j <= 23; ++j)
     {
         const float u = (float) j / 23.0f;
-        path.lineTo (from.x + (to.x - from.x) * u, from.y + (to.y - from.y) * kvane::ui::visuals::envelopeEase (u, curve));
+        path.lineTo (from.x + (to.x - from.x) * u, from.y + (to.y - from.y) * kvane::ui::bendCurve (u, curve));
     }
 }
 
@@ -41,7 +42,7 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     namespace shapes = kvane::home::drawing;
     const auto m = layout.modulation();
     const int s = std::clamp (selectedModulationSource, 0, 9);
-    const auto k = palette.accent (kvane::home::modulationSourceAccents[s]); // the source button's own colour
+    const auto k = kvane::home::drawing::modulationSourceColour (palette, s); // the source button's own colour
     const bool envelope = s == 0 || s == 1 || s == 2 || s == 7;
     const bool mseg = s == 5 || s == 6;
     const int lfoNumber = s == 3 ? 1 : s == 4 ? 2 : s == 8 ? 3 : 4;
@@ -77,13 +78,9 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     }
     const auto title = kvane::ui::translate ("MODULATION");
     const auto paintHeader = [&] (juce::Graphics& pg) {
-        paintCardFrame (pg, m, title, palette.accent2, true);
-        pg.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
-        pg.setColour (palette.textPrimary);
-        kvane::ui::drawLocalisedFittedText (pg, heading, titleArea, juce::Justification::centredLeft, 1, 0.72f); // catalogue: translated above
-        pg.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
-        pg.setColour (palette.textMuted);
-        kvane::ui::drawLocalisedFittedText (pg, summary, summaryArea, juce::Justification::centredRight, 1, 0.72f); // catalogue: translated above
+        paintCardFrame (pg, m, title, palette.accent1, true);
+        kvane::ui::drawRoleText (pg, heading, titleArea, 1, false, palette.textPrimary, juce::Justification::centredLeft); // catalogue: translated above
+        kvane::ui::drawRoleText (pg, summary, summaryArea, 0, false, palette.textMuted, juce::Justification::centredRight); // catalogue: translated above
     };
 
     // 2. Plot and grid.
@@ -102,13 +99,9 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
         pg.setGradientFill (juce::ColourGradient (k.withAlpha (0.12f), p.getX() + 70.0f, p.getY() + 10.0f, juce::Colours::transparentBlack,
                                                   p.getRight(), p.getBottom(), true));
         pg.fillRoundedRectangle (p, 3.0f);
-        pg.setColour (palette.gridDot.withAlpha (0.82f));
-        for (int i = 1; i <= 17; ++i)
-            pg.drawLine (p.getX() + (float) i * p.getWidth() / 18.0f, p.getY(), p.getX() + (float) i * p.getWidth() / 18.0f, p.getBottom(), 0.6f);
-        for (int i = 1; i <= 4; ++i)
-            pg.drawLine (p.getX(), p.getY() + (float) i * p.getHeight() / 5.0f, p.getRight(), p.getY() + (float) i * p.getHeight() / 5.0f, 0.6f);
+        kvane::ui::drawGridLines (pg, p, palette.gridDot.withAlpha (0.82f), 18, 5);
     };
-    const auto xAt = [&] (float t) { return p.getX() + 5.0f + t * (p.getWidth() - 10.0f); };
+    const auto xAt = [&] (float t) { return kvane::ui::graphPoint (p, t, 0.0f, 1.0f).x; };
 
     juce::Path path;
     std::vector<Point> dots;
@@ -130,7 +123,7 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
         const auto corners = shapes::envelopePreviewPoints (v);
         const float total = corners[5].time;
         for (const auto& c : corners)
-            dots.push_back ({ xAt (c.time / total), p.getBottom() - 6.0f - (p.getHeight() - 15.0f) * c.level });
+            dots.push_back (kvane::ui::graphPoint (p, c.time, c.level, total));
         const std::array<float, 5> curves { curveValue (getParameterValue (prefix + "AttackCurve")), 0.0f,
                                             curveValue (getParameterValue (prefix + "DecayCurve")), 0.0f,
                                             curveValue (getParameterValue (prefix + "ReleaseCurve")) };
@@ -199,7 +192,7 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     const auto paintShape = [&] (juce::Graphics& pg) {
         if (sustainX.has_value())
         {
-            pg.setColour (palette.accent4.withAlpha (0.72f));
+            pg.setColour (palette.accent3.withAlpha (0.72f)); // the alert colour
             pg.drawVerticalLine ((int) *sustainX, p.getY(), p.getBottom());
         }
         if (loopBand.has_value())
@@ -213,7 +206,7 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
         }
         // 7. Area and glowing stroke.
         kvane::ui::fillUnderCurve (pg, path, p, k.withAlpha (0.18f), k.withAlpha (0.02f));
-        kvane::ui::strokeGlowPath (pg, path, k, 1.5f);
+        kvane::ui::strokeSoftGlowPath (pg, path, k, 1.5f);
     };
     const auto paintPoints = [&] (juce::Graphics& pg) {
         for (const auto& d : dots)
@@ -254,15 +247,14 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
         g.setColour (k.withAlpha (0.55f));
         g.drawLine (x, p.getY() + 2.0f, x, p.getBottom() - 2.0f, 1.2f);
         g.setColour (palette.textPrimary);
-        g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ x, p.getBottom() - 6.0f - (p.getHeight() - 15.0f) * level }));
+        g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ x, kvane::ui::graphPoint (p, 0.0f, level, 1.0f).y }));
         static constexpr const char* stageNames[5] { kvane::ui::translatable ("ATTACK"), kvane::ui::translatable ("HOLD"),
                                                      kvane::ui::translatable ("DECAY"), kvane::ui::translatable ("SUSTAIN"),
                                                      kvane::ui::translatable ("RELEASE") };
-        g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
         const auto text = kvane::ui::translate (stageNames[stage - 1]) + "  " + juce::String (juce::roundToInt (level * 100.0f)) + "%"; // catalogue: marked above
         // Top right: the attack's peak and its handles sit at the top left.
-        kvane::ui::drawLocalisedFittedText (g, text, juce::Rectangle<float> (p.getRight() - 138.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(),
-                                            juce::Justification::centredRight, 1, 0.72f); // catalogue: translated above
+        kvane::ui::drawRoleText (g, text, juce::Rectangle<float> (p.getRight() - 138.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(), 0, false,
+                                 palette.textPrimary, juce::Justification::centredRight); // catalogue: translated above
 
         // 9. Points.
         paintPoints (g);

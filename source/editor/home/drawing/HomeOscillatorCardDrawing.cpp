@@ -5,6 +5,7 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/home/HomeOscillatorShape.h"
+#include "editor/home/drawing/HomeColours.h"
 #include "engine/sources/WavetableBank.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/DrawingHelpers.h"
@@ -46,7 +47,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     using kvane::ui::translate;
     n = juce::jlimit (0, 3, n);
     const auto card = layout.oscillator (n);
-    const auto accent = n < 2 ? palette.accent1 : n == 2 ? palette.accent2 : palette.accent3;
+    const auto accent = kvane::home::drawing::oscillatorCardColour (palette, n);
     const auto title = translate (cardTitles[n]); // catalogue: marked above
 
     const auto N = juce::String (n + 1);
@@ -85,18 +86,14 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     float x = 0.5f, y = 0.5f;
     if (engine <= 0)
     {
+        sculpt = vectorSculptDisplay();
         if (sounding)
         {
-            sculpt = refresh.snapshot.sculptWeights;
             x = refresh.snapshot.displayVectorX;
             y = refresh.snapshot.displayVectorY;
         }
         else
         {
-            const int mode = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false);
-            const float amount = (float) kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", getParameterValue ("vectorSculptAmount"), false) / 100.0f;
-            if (mode >= 1 && mode <= 4)
-                sculpt[(size_t) mode - 1] = juce::jlimit (0.0f, 1.0f, amount);
             x = (float) kvane::ui::getFrameParameterValue (*this, "vectorX", getParameterValue ("vectorX", 50.0f), false) / 100.0f;
             y = (float) kvane::ui::getFrameParameterValue (*this, "vectorY", getParameterValue ("vectorY", 50.0f), false) / 100.0f;
         }
@@ -132,7 +129,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             }
             const auto colour = accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, level * 0.55f)).withAlpha (audibility);
             if (quality >= 2)
-                kvane::ui::strokeGlowPath (tg, path, colour, 1.35f + 0.65f * level);
+                kvane::ui::strokeSoftGlowPath (tg, path, colour, 1.35f + 0.65f * level);
             else
             {
                 tg.setColour (colour);
@@ -184,15 +181,8 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
 
     const juce::Rectangle<int> labelArea (card.getX() + 18, card.getY() + 64, std::max ((int) std::floor (0.44 * card.getWidth()) - 26, 0),
                                           std::min (std::max (card.getHeight() - 79, 0), 12));
-    g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
     if (paused)
-    {
-        g.setColour (palette.textPrimary);
-        kvane::ui::drawLocalisedFittedText (g, "PAUSED", labelArea, juce::Justification::centredRight, 1, 0.72f);
-    }
+        kvane::ui::drawRoleText (g, "PAUSED", labelArea, 0, false, palette.textPrimary, juce::Justification::centredRight);
     else if (frames->getNumFrames() == 1)
-    {
-        g.setColour (palette.textSecondary);
-        kvane::ui::drawLocalisedFittedText (g, "1 FRAME", labelArea, juce::Justification::centredRight, 1, 0.72f);
-    }
+        kvane::ui::drawRoleText (g, "1 FRAME", labelArea, 0, false, palette.textSecondary, juce::Justification::centredRight);
 }

@@ -38,16 +38,18 @@ float KorvaneDashboard::getEffectiveWavetablePosition (int n) const
     return juce::jlimit (0.0f, 1.0f, (float) heard);
 }
 
-float KorvaneDashboard::getFilterTransmission (int f) const
+float KorvaneDashboard::getFilterBrightness (int f) const
 {
     f = f == 0 ? 0 : 1;
     const auto own = "filter" + juce::String (f + 1);
-    const int note = refresh.snapshot.voiceNote >= 0 ? refresh.snapshot.voiceNote : 60;
-    const double gainDb = kvane::ui::filterResponseDb (kvane::ui::filterProbeFrequency (note), refresh.snapshot.filterCutoffsHz[(size_t) f],
-                                                       juce::jlimit (0.0f, 1.0f, refresh.snapshot.filterResonances[(size_t) f]), getFilterType (f),
+    const auto& live = refresh.snapshot;
+    const double gainDb = kvane::ui::filterResponseDb (kvane::ui::filterProbeFrequency (live.voiceNote), live.filterCutoffsHz[(size_t) f],
+                                                       juce::jlimit (0.0f, 1.0f, live.filterResonances[(size_t) f]), getFilterType (f),
                                                        (int) getParameterValue (own + "VowelA", 0.0f), (int) getParameterValue (own + "VowelB", 3.0f),
                                                        getParameterValue (own + "VowelMorph") / 100.0, getParameterValue (own + "FormantShift"));
-    return kvane::ui::filterBrightnessFromGain (gainDb, getParameterValue (own + "Mix", 100.0f) / 100.0);
+    // The mix as the voice hears it: its modulation moves a filter in and out of the sound.
+    const auto mixModulation = live.destinationValues[f == 0 ? kvane::ModDestinationValues::filter1Mix : kvane::ModDestinationValues::filter2Mix];
+    return kvane::ui::filterBrightnessFromGain (gainDb, mixModulation + getParameterValue (own + "Mix", 100.0f) / 100.0);
 }
 
 float KorvaneDashboard::getRoutedAudibility (int n, float o1, float o2) const
@@ -62,7 +64,7 @@ float KorvaneDashboard::getOscillatorAudibility (int n) const
 {
     if (! isSounding())
         return 1.0f; // nothing plays: every card at full strength
-    return getRoutedAudibility (n, getFilterTransmission (0), getFilterTransmission (1));
+    return getRoutedAudibility (n, getFilterBrightness (0), getFilterBrightness (1));
 }
 
 void KorvaneDashboard::toggleOscillatorPreviewPause (int n)

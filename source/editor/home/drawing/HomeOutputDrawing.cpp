@@ -9,7 +9,6 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/HomeDrawing.h"
-#include "ui/LanguageTypography.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
@@ -17,14 +16,6 @@
 
 namespace
 {
-void drawOneLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float fontHeight, juce::Colour colour,
-                  juce::Justification justification)
-{
-    g.setFont (kvane::ui::fontForLanguage (fontHeight, juce::Font::plain));
-    g.setColour (colour);
-    kvane::ui::drawLocalisedFittedText (g, text, area, justification, 1, 0.72f); // catalogue: callers pass marked texts
-}
-
 juce::Path pathThrough (const juce::Point<float>* points, size_t count)
 {
     juce::Path path;
@@ -61,22 +52,22 @@ void KorvaneDashboard::drawOutputScope (juce::Graphics& g, juce::Rectangle<int> 
     const int quality = paintVisualQuality();
     if (const char* message = kvane::home::outputScopeMessage (quality, refresh.live))
     {
-        drawOneLine (g, message, { r.getX() + 18, r.getY() + 18, std::max (r.getWidth() - 36, 0), std::max (r.getHeight() - 36, 0) },
-                     11.0f, palette.textSecondary, juce::Justification::centred); // catalogue: marked in OutputViewValues
+        kvane::ui::drawRoleText (g, message, { r.getX() + 18, r.getY() + 18, std::max (r.getWidth() - 36, 0), std::max (r.getHeight() - 36, 0) }, 1,
+                                 false, palette.textSecondary, juce::Justification::centred); // catalogue: marked in OutputViewValues
         return;
     }
     const auto points = kvane::home::outputScopePoints (refresh.snapshot.scope, refresh.snapshot.outputPeak, r);
     const auto path = pathThrough (points.data(), points.size());
-    const auto colour = palette.accent1.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, refresh.glow) * 0.5f);
+    const auto colour = palette.accent0.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, refresh.glow) * 0.5f);
     if (quality >= 2)
-        kvane::ui::strokeGlowPath (g, path, colour, 1.5f);
+        kvane::ui::strokeSoftGlowPath (g, path, colour, 1.5f);
     else
     {
         g.setColour (colour);
         g.strokePath (path, juce::PathStrokeType (1.5f));
     }
-    drawOneLine (g, kvane::ui::translatable ("POST FX / AUTO SCALE"), { r.getX() + 10, r.getY() + 7, 180, 18 }, 9.0f, palette.textSecondary,
-                 juce::Justification::centredLeft);
+    kvane::ui::drawRoleText (g, kvane::ui::translatable ("POST FX / AUTO SCALE"), { r.getX() + 10, r.getY() + 7, 180, 18 }, 0, false,
+                             palette.textSecondary, juce::Justification::centredLeft);
 }
 
 void KorvaneDashboard::drawColourOrgan (juce::Graphics& g, juce::Rectangle<int> r)
@@ -123,11 +114,13 @@ void KorvaneDashboard::drawColourOrgan (juce::Graphics& g, juce::Rectangle<int> 
             g.setColour (base.withAlpha (kvane::home::organSegmentAlpha (e, j)));
             g.fillRoundedRectangle (kvane::home::organSegmentBounds (l, x, j), 2.0f);
         }
-        drawOneLine (g, names[i], { (int) (x - 0.5f * b), l.labelTop, (int) b, 20 }, 11.0f, base,
-                     juce::Justification::centred); // catalogue: marked above
+        kvane::ui::drawRoleText (g, names[i], { (int) (x - 0.5f * b), l.labelTop, (int) b, 20 }, 1, false, base,
+                                 juce::Justification::centred); // catalogue: marked above
     }
-    drawOneLine (g, quality > 0 ? kvane::ui::translatable ("COLOUR ORGAN / OUTPUT ENERGY") : kvane::ui::translatable ("VISUALS OFF / ENABLE IN TOOLS"),
-                 { r.getX() + 16, r.getY() + 10, r.getWidth() - 32, 20 }, 9.0f, palette.textSecondary, juce::Justification::centred);
+    kvane::ui::drawRoleText (g,
+                             quality > 0 ? kvane::ui::translatable ("COLOUR ORGAN / OUTPUT ENERGY")
+                                         : kvane::ui::translatable ("VISUALS OFF / ENABLE IN TOOLS"),
+                             { r.getX() + 16, r.getY() + 10, r.getWidth() - 32, 20 }, 0, false, palette.textSecondary, juce::Justification::centred);
 }
 
 void KorvaneDashboard::drawFxCard (juce::Graphics& g)
@@ -139,9 +132,10 @@ void KorvaneDashboard::drawFxCard (juce::Graphics& g)
     auto key = kvane::home::cardPictureKey (palette);
     key.add (count).add (dim);
     cardPictures.draw (g, r, palette.windowBackground, key, [&] (juce::Graphics& pg) {
-        paintCardFrame (pg, r, {}, palette.accent3, true);
-        drawOneLine (pg, count, { r.getX() + r.getWidth() - 159, r.getY() + 9, 50, 20 }, 11.0f, dim ? palette.textMuted : palette.textSecondary,
-                     juce::Justification::centredRight); // catalogue: "LEGACY" marked in OutputViewValues, else a count
+        paintCardFrame (pg, r, {}, palette.accent2, true);
+        kvane::ui::drawRoleText (pg, count, { r.getX() + r.getWidth() - 159, r.getY() + 9, 50, 20 }, 1, false,
+                                 dim ? palette.textMuted : palette.textSecondary,
+                                 juce::Justification::centredRight); // catalogue: "LEGACY" marked in OutputViewValues, else a count
     });
 }
 
@@ -155,7 +149,7 @@ void KorvaneDashboard::drawSoundDna (juce::Graphics& g)
     const juce::Rectangle<float> well ((float) c.getX() + 14.0f, (float) c.getY() + 52.0f, (float) c.getWidth() - 28.0f, 62.0f);
     if (well.getWidth() <= 0.0f)
     {
-        drawCard (g, c, title, palette.accent1, false); // catalogue: translated above
+        drawCard (g, c, title, palette.accent0, false); // catalogue: translated above
         return;
     }
 
@@ -176,7 +170,7 @@ void KorvaneDashboard::drawSoundDna (juce::Graphics& g)
         curveKey.add (points[(size_t) i].y);
     }
     const auto paintCurve = [&] (juce::Graphics& pg) {
-        pg.setGradientFill (juce::ColourGradient (palette.accent1, well.getX(), 0.0f, palette.accent2, well.getRight(), 0.0f, false));
+        pg.setGradientFill (juce::ColourGradient (palette.accent0, well.getX(), 0.0f, palette.accent1, well.getRight(), 0.0f, false));
         pg.strokePath (pathThrough (points.data(), points.size()),
                        juce::PathStrokeType (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     };
@@ -190,11 +184,11 @@ void KorvaneDashboard::drawSoundDna (juce::Graphics& g)
     if (curveStill)
         key.add (curveKey);
     cardPictures.draw (g, c, palette.windowBackground, key, [&] (juce::Graphics& pg) {
-        paintCardFrame (pg, c, title, palette.accent1, false);
+        paintCardFrame (pg, c, title, palette.accent0, false);
         pg.setColour (palette.inset);
         pg.fillRoundedRectangle (well, 3.0f);
-        drawOneLine (pg, caption, { c.getX() + 14, c.getY() + 34, c.getWidth() - 28, 15 }, 9.0f, palette.textSecondary,
-                     juce::Justification::centredLeft); // catalogue: marked in OutputViewValues
+        kvane::ui::drawRoleText (pg, caption, { c.getX() + 14, c.getY() + 34, c.getWidth() - 28, 15 }, 0, false, palette.textSecondary,
+                                 juce::Justification::centredLeft); // catalogue: marked in OutputViewValues
         pg.setColour (palette.gridDot.withAlpha (0.6f));
         pg.drawLine (well.getX(), mid, well.getRight(), mid, 1.0f);
         if (curveStill)

@@ -7,25 +7,18 @@
 
 #include "editor/home/HomeFieldGeometry.h"
 #include "editor/home/HomeModel.h"
+#include "editor/home/drawing/HomeColours.h"
 #include "editor/home/drawing/SceneEditorValues.h"
 #include "engine/scene/SceneModel.h"
-#include "ui/LanguageTypography.h"
+#include "ui/HomeDrawing.h"
 #include "ui/ParameterBinding.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
-namespace
-{
-// The colours a point may be given, in the colour menu's order.
-constexpr juce::uint32 pointColourValues[5] { 0xff26e9df, 0xff40b5ff, 0xffb677fa, 0xffffc67b, 0xffef719d };
-} // namespace
-
-juce::Colour KorvaneDashboard::getSceneColour (int corner) const
+juce::Colour KorvaneDashboard::getSceneColour (int corner, juce::Colour fallback) const
 {
     corner = juce::jlimit (0, 3, corner);
-    const int colour = model.getSceneColourIndex (corner);
-    return themeIndex == 1 || colour < 0 || colour > 4 ? palette.accent (corner == 0 ? 1 : corner == 1 ? 5 : corner == 2 ? 2 : 3)
-                                                       : juce::Colour (pointColourValues[colour]);
+    return kvane::home::drawing::scenePointColour (palette, themeIndex, model.getSceneColourIndex (corner), corner, fallback);
 }
 
 void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
@@ -36,7 +29,7 @@ void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
     const auto f = field.bounds;
     std::array<juce::Colour, 4> colours;
     for (int j = 0; j < 4; ++j)
-        colours[(size_t) j] = getSceneColour (j);
+        colours[(size_t) j] = getSceneColour (j, values::sceneEditorPointColour (palette, j));
 
     // 1-2. Backdrop and grid.
     g.setColour (palette.inset);
@@ -58,16 +51,16 @@ void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
                                         (float) kvane::ui::getFrameParameterValue (*this, "vectorY", by, false) / 100.0f };
     const auto points = getScenePoints();
     const auto w = kvane::computeSceneWeights (effective.x, effective.y, points);
-    const auto baseOnScreen = kvane::ui::fieldToScreen (field, base);
+    const auto onField = [&f] (kvane::ScenePoint q) { return kvane::ui::areaPoint (f, q.x, q.y); };
+    const auto baseOnScreen = onField (base);
 
     // 4. Points, links and weight bars.
     const int colW = values::sceneColumnWidth (card.getWidth());
     const int bank = getActiveSceneBank();
-    g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
     for (int j = 0; j < 4; ++j)
     {
         const auto colour = colours[(size_t) j];
-        const auto at = kvane::ui::fieldToScreen (field, points[(size_t) j]);
+        const auto at = onField (points[(size_t) j]);
         const float weight = juce::jlimit (0.0f, 1.0f, w[(size_t) j]);
         g.setColour (colour.withAlpha (0.4f * weight + 0.3f));
         g.drawLine ({ at, baseOnScreen }, 1.0f);
@@ -77,8 +70,8 @@ void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
         g.setColour (colour);
         g.drawEllipse (disc, j == model.selectedCorner ? 2.0f : 1.0f);
         static constexpr const char* letters[4] { "A", "B", "C", "D" };
-        kvane::ui::drawLocalisedFittedText (g, letters[j], juce::Rectangle<float> (16.0f, 16.0f).withCentre (at).toNearestInt(), // catalogue: a point letter
-                                            juce::Justification::centred, 1, 0.72f);
+        kvane::ui::drawRoleText (g, letters[j], juce::Rectangle<float> (16.0f, 16.0f).withCentre (at).toNearestInt(), 0, false, colour, // catalogue: a point letter
+                                 juce::Justification::centred);
         const juce::Rectangle<float> bar ((float) values::sceneColumnX (card.getX(), card.getWidth(), j), (float) card.getY() + 80.0f,
                                           (float) std::max (colW - 8, 0), 3.0f);
         g.setColour (colour.withAlpha (0.14f));
@@ -92,8 +85,8 @@ void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
     g.drawEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (baseOnScreen), 1.8f);
     if (refresh.live && refresh.snapshot.activeVoiceCount > 0)
     {
-        g.setColour (palette.accent1);
-        g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (kvane::ui::fieldToScreen (field, effective)));
+        g.setColour (palette.accent0);
+        g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (onField (effective)));
     }
 
     // 7. CUSTOM: a backdrop behind each lane's target.
@@ -114,7 +107,6 @@ void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
 
     // 8. The value columns.
     const auto blended = getBlendedSceneValues (bank);
-    g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
     for (int j = 0; j < 4; ++j)
     {
         const int cx = values::sceneColumnX (card.getX(), card.getWidth(), j);
@@ -123,14 +115,12 @@ void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
         // On a short card the dial's value and the live reading would share a
         // line; the live reading wins there (the dial shows its value itself).
         const juce::Rectangle<int> dialText (cx, card.getY() + 198, colW - 8, 18), liveText (cx, card.getY() + card.getHeight() - 60, colW - 8, 16);
-        g.setColour (palette.textPrimary);
         if (! dialText.intersects (liveText))
-            kvane::ui::drawLocalisedFittedText (g, values::sceneDialText (bank, j, scenes.cornerDials[(size_t) j].getSlider().getValue()), // catalogue: a number and its unit
-                                                dialText, juce::Justification::centred, 1, 0.72f);
-        g.setColour (colours[(size_t) j]);
+            kvane::ui::drawRoleText (g, values::sceneDialText (bank, j, scenes.cornerDials[(size_t) j].getSlider().getValue()), // catalogue: a number and its unit
+                                     dialText, 1, false, palette.textPrimary, juce::Justification::centred);
         const auto live = bank == 0 ? kvane::ui::translateWithArgs ("SOURCE %1 %", { values::sceneWeightPercent (w[(size_t) j]) })
                                     : "XY " + values::sceneBlendedText (bank, j, blended[(size_t) j]);
-        kvane::ui::drawLocalisedFittedText (g, live, liveText, // catalogue: translated above, or a number and its unit
-                                            juce::Justification::centred, 1, 0.72f);
+        kvane::ui::drawRoleText (g, live, liveText, 1, false, colours[(size_t) j], // catalogue: translated above, or a number and its unit
+                                 juce::Justification::centred);
     }
 }

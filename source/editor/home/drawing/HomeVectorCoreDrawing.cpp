@@ -7,6 +7,7 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/home/HomeFieldGeometry.h"
+#include "editor/home/drawing/HomeColours.h"
 #include "editor/home/drawing/VectorAtmosphere.h"
 #include "editor/home/drawing/VectorCoreLabels.h"
 #include "editor/home/drawing/VectorSurfaceSchedule.h"
@@ -81,9 +82,24 @@ kvane::ui::SculptWeights KorvaneDashboard::vectorSculptDisplay() const
 {
     if (refresh.live && refresh.snapshot.activeVoiceCount > 0)
         return refresh.snapshot.sculptWeights;
+    int m = (int) getParameterValue ("vectorSculptMode");
+    float a = getParameterValue ("vectorSculptAmount") / 100.0f;
+    // A TONE scene brings its own Sculpt, as the engine does once a note sounds:
+    // Round when no mode is chosen, else the chosen mode's amount moved toward the blend.
+    if (const float depth = getParameterValue ("vectorAmount") / 100.0f; getActiveSceneBank() == 1 && depth > 0.0f)
+    {
+        const float blended = getBlendedSceneValues (1)[2];
+        if (m == 0)
+        {
+            m = 2;
+            a = depth * blended;
+        }
+        else
+            a += (blended - a) * depth;
+    }
+    m = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", m, false);
+    a = (float) kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", 100.0 * a, false) / 100.0f;
     kvane::ui::SculptWeights w {};
-    const int m = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), true);
-    const float a = kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", getParameterValue ("vectorSculptAmount"), true) / 100.0f;
     if (m >= 1 && m <= 4)
         w[(size_t) m - 1] = clamp01 (a);
     return w;
@@ -97,17 +113,16 @@ std::array<float, 4> KorvaneDashboard::vectorCornerWeights() const
 
 juce::Colour KorvaneDashboard::vectorCornerColour (int k, bool durovShown) const
 {
-    // A colour chosen for the scene point wins over the view's own.
-    if (const int chosen = model.getSceneColourIndex (juce::jlimit (0, 3, k)); themeIndex != 1 && chosen >= 0 && chosen <= 4)
-        return getSceneColour (k);
+    k = juce::jlimit (0, 3, k);
+    auto colour = kvane::home::drawing::scenePointThemeColour (palette, k);
     if (durovShown && themeIndex == 0)
     {
         static const juce::Colour dream[4] { juce::Colour (38, 233, 223), juce::Colour (64, 181, 255), juce::Colour (182, 119, 250),
                                              juce::Colour (255, 198, 123) };
-        return dream[juce::jlimit (0, 3, k)];
+        colour = dream[k];
     }
-    const juce::Colour theme[4] { palette.accent1, palette.accent5, palette.accent2, palette.accent3 };
-    return theme[juce::jlimit (0, 3, k)];
+    // A colour chosen for the scene point wins over the view's own.
+    return getSceneColour (k, colour);
 }
 
 juce::Colour KorvaneDashboard::vectorSurfaceColour (float x) const
@@ -125,7 +140,7 @@ void KorvaneDashboard::drawVectorMixWave (juce::Graphics& g, juce::Rectangle<int
     const auto gains = kvane::computeVectorCornerGains (x, y, a);
     static const char* const gainIds[4] { "oscillatorGain", "osc2Gain", "osc3Gain", "osc4Gain" };
     std::array<float, 4> levels {};
-    float sum = 0.0f;
+    float sum = 0.0f, heard = 0.0f;
     for (size_t n = 0; n < 4; ++n)
     {
         if (live)
@@ -140,7 +155,10 @@ void KorvaneDashboard::drawVectorMixWave (juce::Graphics& g, juce::Rectangle<int
             levels[n] = db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
         }
         sum += levels[n];
+        heard += levels[n] * getOscillatorAudibility ((int) n);
     }
+    // Dimmed by how much of the mix its filters let through.
+    const float brightness = sum > 0.0f ? heard / sum : 1.0f;
     const auto sculpt = vectorSculptDisplay();
     const auto weights = vectorCornerWeights();
     const auto r = area.toFloat();
@@ -163,7 +181,8 @@ void KorvaneDashboard::drawVectorMixWave (juce::Graphics& g, juce::Rectangle<int
             path.lineTo (p);
     }
     const float level = refresh.glow;
-    const auto colour = palette.accent1.interpolatedWith (palette.textPrimary, level * 0.6f).withMultipliedAlpha (0.35f * level + 0.65f);
+    const auto colour
+        = palette.accent0.interpolatedWith (palette.textPrimary, level * 0.6f).withMultipliedAlpha ((0.35f * level + 0.65f) * brightness);
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (area);
     if (quality < 2)
@@ -172,14 +191,14 @@ void KorvaneDashboard::drawVectorMixWave (juce::Graphics& g, juce::Rectangle<int
         g.strokePath (path, juce::PathStrokeType (1.3f));
     }
     else
-        kvane::ui::strokeGlowPath (g, path, colour, level + 1.25f);
+        kvane::ui::strokeSoftGlowPath (g, path, colour, level + 1.25f);
 }
 
 void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
 {
     using kvane::ui::translate;
     const auto v = layout.vectorCore();
-    drawCard (g, v, translate ("VECTOR CORE"), palette.accent1, true);
+    drawCard (g, v, translate ("VECTOR CORE"), palette.accent0, true);
     const auto plot = vectorPlotArea();
     const auto P = plot.toFloat();
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
@@ -233,7 +252,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         }
         else if (viewMode == 1)
         {
-            g.setGradientFill (juce::ColourGradient (palette.accent1.withAlpha (0.08f), (float) v.getX() + 84.0f, (float) v.getY() + 140.0f,
+            g.setGradientFill (juce::ColourGradient (palette.accent0.withAlpha (0.08f), (float) v.getX() + 84.0f, (float) v.getY() + 140.0f,
                                                      juce::Colours::transparentBlack, (float) v.getRight() - 64.0f, (float) v.getBottom() - 142.0f, true));
             g.fillRect (P);
             kvane::ui::drawGridLines (g, P, palette.gridDot.withAlpha (0.84f), 16, 10);
@@ -262,7 +281,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
                                         .interpolatedWith (palette.textPrimary, 0.42f * refresh.glow)
                                         .withMultipliedAlpha (getOscillatorAudibility (i));
                 if (quality >= 2)
-                    kvane::ui::strokeGlowPath (g, wave, colour, 1.1f + 0.7f * refresh.glow);
+                    kvane::ui::strokeSoftGlowPath (g, wave, colour, 1.1f + 0.7f * refresh.glow);
                 else
                 {
                     g.setColour (colour);
@@ -293,7 +312,9 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
     const float bx = readout.baseX, by = readout.baseY;
     const bool oscMix = getActiveSceneBank() == 0;
     const auto& gains = readout.gains;
-    const auto base = kvane::ui::fieldToScreen (field, { bx, by });
+    // The field's points lie 28 px inside the plot.
+    const auto at = [&P] (float x, float y) { return kvane::ui::vectorFieldPoint (P, x, y); };
+    const auto base = at (bx, by);
     const float r = durovShown ? 22.0f : 18.0f;
     static const char* const letters[4] { "A", "B", "C", "D" };
     const int atmosphere = processor.getUiVectorAtmosphere();
@@ -301,7 +322,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
     for (int k = 0; k < 4; ++k)
     {
         const auto colour = vectorCornerColour (k, durovShown);
-        const auto c = kvane::ui::fieldToScreen (field, points[(size_t) k]);
+        const auto c = at (points[(size_t) k].x, points[(size_t) k].y);
         if (surfaceView)
         {
             g.setColour (colour.withAlpha (0.22f));
@@ -331,7 +352,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
     }
     const bool live = readout.live;
     const bool motion = readout.motion;
-    const auto display = kvane::ui::fieldToScreen (field, { readout.displayX, readout.displayY });
+    const auto display = at (readout.displayX, readout.displayY);
     if (viewMode == 3)
     {
         if (motion)
@@ -341,8 +362,8 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
             juce::Path orbit;
             if (shape == 3) // RANDOM wanders inside its box
             {
-                const auto a = kvane::ui::fieldToScreen (field, { clamp01 (bx - ux / 2), clamp01 (by + uy / 2) });
-                const auto b = kvane::ui::fieldToScreen (field, { clamp01 (bx + ux / 2), clamp01 (by - uy / 2) });
+                const auto a = at (bx - ux / 2, by + uy / 2);
+                const auto b = at (bx + ux / 2, by - uy / 2);
                 orbit.addRoundedRectangle (juce::Rectangle<float> (a, b), 5.0f);
             }
             else
@@ -350,7 +371,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
                 for (int i = 0; i <= 160; ++i)
                 {
                     const auto q = kvane::home::vectorMotionPathPoint (shape, i, bx, by, ux, uy);
-                    const auto s = kvane::ui::fieldToScreen (field, { q.x, q.y });
+                    const auto s = at (q.x, q.y);
                     if (i == 0)
                         orbit.startNewSubPath (s);
                     else
@@ -358,9 +379,9 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
                 }
                 orbit.closeSubPath();
             }
-            g.setColour (palette.accent1.withAlpha (0.102f));
+            g.setColour (palette.accent0.withAlpha (0.102f));
             g.strokePath (orbit, juce::PathStrokeType (6.0f));
-            g.setColour (palette.accent1.withAlpha (0.85f));
+            g.setColour (palette.accent0.withAlpha (0.85f));
             g.strokePath (orbit, juce::PathStrokeType (1.3f));
             g.setColour (palette.textSecondary.withAlpha (0.65f));
             g.drawLine ({ base, display }, 1.0f);
@@ -385,7 +406,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
     {
         g.setColour (palette.inset);
         g.fillEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f);
-        g.setColour (palette.accent1);
+        g.setColour (palette.accent0);
         g.fillEllipse (display.x - 6.0f, display.y - 6.0f, 12.0f, 12.0f);
         g.setColour (palette.textPrimary);
         g.drawEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f, 1.2f);
@@ -458,7 +479,7 @@ void KorvaneDashboard::drawVectorLegend (juce::Graphics& g, juce::Rectangle<int>
     const float x = (float) v.getX(), y = (float) v.getY();
     g.setColour (palette.textSecondary);
     g.drawEllipse (x + 25.0f, y + 41.0f, 8.0f, 8.0f, 1.2f);
-    g.setColour (palette.accent1);
+    g.setColour (palette.accent0);
     g.fillEllipse (x + 91.0f, y + 41.0f, 8.0f, 8.0f);
     g.setColour (palette.textSecondary);
     g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));

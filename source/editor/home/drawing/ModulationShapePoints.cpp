@@ -1,5 +1,7 @@
 #include "editor/home/drawing/ModulationShapePoints.h"
 
+#include "ui/HomeDrawing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,12 +38,7 @@ std::array<float, lfoPreviewPointCount> lfoPreviewValues (int shape, float phase
             case 4: v = 1.0 - 2.0 * f; break;
             default:
                 if (cycle != previousCycle)
-                {
-                    x ^= x << 13;
-                    x ^= x >> 17;
-                    x ^= x << 5;
-                    held = (double) (x & 0xFFFFFFu) / 16777215.0 * 2.0 - 1.0;
-                }
+                    held = kvane::ui::homeNoise (x);
                 v = held;
                 break;
         }

@@ -1,5 +1,7 @@
 #include "editor/home/drawing/VectorSurfaceMesh.h"
 
+#include "ui/HomeDrawing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,8 +50,8 @@ juce::Point<float> vectorMotionPathPoint (int shape, int i, float bx, float by, 
     else if (std::clamp (shape, 0, 3) == 2)
     {
         const float f = (float) i / 160.0f;
-        cx = 1.0f - 4.0f * std::abs (f - std::floor (f) - 0.5f);
-        cy = 1.0f - 4.0f * std::abs (f + 0.25f - std::floor (f + 0.25f) - 0.5f);
+        cx = kvane::ui::triangleWave (f);
+        cy = kvane::ui::triangleWave (f + 0.25f);
     }
     return { std::clamp (bx + cx * ux * 0.5f, 0.0f, 1.0f), std::clamp (by + cy * uy * 0.5f, 0.0f, 1.0f) };
 }

@@ -278,13 +278,7 @@ void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home
         const float s = sampleOscillatorShape (n, &vectorBankOf (n), 6, phase, in.effectivePositions[(size_t) n]);
         return kvane::ui::applySculptPreview (s, sculpt, weights[(size_t) n]);
     };
-    const auto rowGradient = [&] (float alpha) {
-        juce::ColourGradient gradient (vectorSurfaceColour (0.0f).withAlpha (alpha), 0.08f * W, 0.0f, vectorSurfaceColour (1.0f).withAlpha (alpha),
-                                       0.92f * W, 0.0f, false);
-        for (float stop : { 0.27f, 0.49f, 0.72f })
-            gradient.addColour (stop, vectorSurfaceColour (stop).withAlpha (alpha));
-        return gradient;
-    };
+    const auto rowGradient = [&] (float alpha) { return kvane::ui::surfaceGradient (alpha, W, palette, dreamWave && themeIndex == 0); };
     std::array<juce::Point<float>, vectorMeshPoints> previous;
     juce::Path connectors;
     std::array<juce::Path, 18> wisps, wispDots; // points 3, 10 .. 122

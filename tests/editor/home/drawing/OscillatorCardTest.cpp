@@ -1,5 +1,8 @@
 #include "../HomeTestSupport.h"
 
+#include "editor/panels/PanelTestSupport.h"
+#include "ui/UiTestSupport.h"
+
 #include "ui/ComponentProperties.h"
 #include "ui/OscillatorCardTraces.h"
 #include "ui/ThemePalette.h"
@@ -144,7 +147,7 @@ TEST (OscillatorCard, AWavetableCardDrawsItsWaveAcrossThePreview)
         d.paintEntireComponent (g, false);
     }
     const auto inner = kvane::ui::oscillatorTraceArea (kvane::ui::oscillatorPreviewArea (d.getLayout().oscillator (0))).toNearestInt();
-    const auto accent = kvane::ui::themePalette (0).accent1;
+    const juce::Colour accent (25, 232, 255); // the main accent of OSC A's dials
     // The wave spans many rows of the preview; a silent (flat) trace would light two or three.
     int rowsWithTrace = 0;
     for (int y = inner.getY(); y < inner.getBottom(); ++y)
@@ -158,4 +161,82 @@ TEST (OscillatorCard, AWavetableCardDrawsItsWaveAcrossThePreview)
             }
         }
     EXPECT_GT (rowsWithTrace, 20);
+}
+
+namespace
+{
+juce::Image paintPreview (KorvaneDashboard& d, int n)
+{
+    return kvane::test::paintToImage (d).getClippedImage (kvane::ui::oscillatorPreviewArea (d.getLayout().oscillator (n))).createCopy();
+}
+} // namespace
+
+TEST (OscillatorCard, ATonesScenesSculptShowsBeforeANotePlays)
+{
+    Home h;
+    auto& d = h.dashboard;
+    for (const char* id : { "sceneToneA3", "sceneToneB3", "sceneToneC3", "sceneToneD3" })
+        h.p.setPlain (id, 60.0f);
+    h.p.setPlain ("vectorAmount", 50.0f);
+    const auto sculpt = [&d] { return d.vectorSculptDisplay(); };
+    using Weights = kvane::ui::SculptWeights;
+    const auto expectWeights = [&] (const Weights& expected, const char* what) {
+        const auto shown = sculpt();
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR (shown[i], expected[i], 1.0e-5f) << what << ", weight " << i;
+    };
+
+    // OSC MIX: the TONE scene's Sculpt has no say.
+    expectWeights ({}, "OSC MIX");
+    const auto withoutScene = paintPreview (d, 0);
+
+    // TONE, no mode chosen: Round at the depth times the scene's blend (60 % at every point).
+    h.p.setPlain ("homeSceneBank", 1.0f);
+    ASSERT_EQ (d.getActiveSceneBank(), 1);
+    expectWeights ({ 0.0f, 0.3f, 0.0f, 0.0f }, "TONE, no mode");
+    // The oscillator cards shape their waves with it.
+    EXPECT_FALSE (kvane::test::sameImages (withoutScene, paintPreview (d, 0)));
+
+    // A chosen mode keeps its place; its amount moves toward the blend by the depth.
+    h.p.setPlain ("vectorSculptMode", 1.0f);
+    h.p.setPlain ("vectorSculptAmount", 20.0f);
+    expectWeights ({ 0.4f, 0.0f, 0.0f, 0.0f }, "TONE, Sharpen 20 %");
+
+    // At depth 0 the scene rests: the settings alone.
+    h.p.setPlain ("vectorAmount", 0.0f);
+    expectWeights ({ 0.2f, 0.0f, 0.0f, 0.0f }, "TONE at depth 0");
+}
+
+TEST (OscillatorCard, FilterBrightnessFollowsTheLiveModulationOfTheMix)
+{
+    Home h;
+    auto& d = h.dashboard;
+    auto& processor = h.p.processor;
+    processor.setUiVisualQuality (2);
+    processor.prepareToPlay (48000.0, 512);
+    processor.getEngine().setUiSnapshotEnabled (true);
+    // Filter 1 closes far below the note's sixth harmonic; macro 1 takes it out of the mix.
+    h.p.setPlain ("filterCutoffHz", 100.0f);
+    h.p.setPlain ("filter1Mix", 100.0f);
+    for (const auto& [id, text] : { std::pair<const char*, const char*> { "mod1Source", "Macro 1" }, { "mod1Destination", "Filter1 Mix" } })
+    {
+        auto* parameter = h.p.tree.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->getValueForText (text));
+        ASSERT_EQ (parameter->getCurrentValueAsText(), juce::String (text)) << id;
+    }
+    h.p.setPlain ("mod1Amount", -100.0f);
+    h.p.setPlain ("mod1Enabled", 1.0f);
+
+    double now = 1000.0;
+    const auto brightness = [&] (float macro) {
+        h.p.setPlain ("macro1", macro);
+        kvane::test::playNotes (processor, { 60 }, 12);
+        d.refreshTick (now += 40.0);
+        EXPECT_TRUE (d.getRefreshState().live);
+        return d.getFilterBrightness (0);
+    };
+    EXPECT_LT (brightness (0.0f), 0.2f); // fully in the mix: the closed filter darkens the previews
+    EXPECT_GT (brightness (100.0f), 0.95f); // modulated out of the mix: the filter no longer darkens them
+    EXPECT_LT (brightness (0.0f), 0.2f);
 }
