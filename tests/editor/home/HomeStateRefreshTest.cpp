@@ -113,7 +113,7 @@ TEST (HomeStateRefresh, FxRowTooltipsNameTheBranchOnlyInAParallelRack)
     {
         h.home.p.processor.setFxRoutingTopology (c.topology);
         h.home.p.processor.setFxSlotBranch (h.delay, c.delayBranch);
-        h.tick();
+        h.home.dashboard.updateFxSummary();
         EXPECT_EQ (h.row (0).getTooltip(), c.delayTooltip) << c.topology << " " << c.delayBranch;
     }
 }
