@@ -1,6 +1,7 @@
 // HOME's own refresh: one tick with nothing changed (the common case, up to
-// 125 times a second), one after a parameter moved (the updaters run and the
-// page repaints), and one while the page is hidden (it must cost nothing).
+// 125 times a second), one after a parameter moved and one after a change of
+// the state tree outside the parameters (the updaters run and the page
+// repaints), and one while the page is hidden (it must cost nothing).
 // The drawing is not part of these figures.
 
 #include "editor/home/KorvaneDashboard.h"
@@ -62,6 +63,24 @@ void HomeRefreshTickAfterAParameterMoved (benchmark::State& state)
     }
 }
 
+void HomeRefreshTickAfterAStateChange (benchmark::State& state)
+{
+    auto& h = home();
+    h.dashboard.setVisible (true);
+    auto metadata = h.processor.getParameterTree().state.getOrCreateChildWithName ("SceneMetadata", nullptr);
+    double now = 1000.0;
+    bool renamed = false;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        renamed = ! renamed;
+        metadata.setProperty ("bank0corner0name", renamed ? "FOO" : "ROUND", nullptr);
+        state.ResumeTiming();
+        now += 33.0;
+        h.dashboard.refreshTick (now);
+    }
+}
+
 void HomeRefreshTickHidden (benchmark::State& state)
 {
     auto& h = home();
@@ -78,4 +97,5 @@ void HomeRefreshTickHidden (benchmark::State& state)
 
 BENCHMARK (HomeRefreshTickUnchanged)->Unit (benchmark::kMicrosecond);
 BENCHMARK (HomeRefreshTickAfterAParameterMoved)->Unit (benchmark::kMicrosecond);
+BENCHMARK (HomeRefreshTickAfterAStateChange)->Unit (benchmark::kMicrosecond);
 BENCHMARK (HomeRefreshTickHidden)->Unit (benchmark::kMicrosecond);

@@ -100,9 +100,11 @@ void KorvaneDashboard::updateFxSummary()
             const juce::String name = kvane::getFxKindDisplayName (kind);
             const auto prefix = topology != 0 ? "  [" + label + "]  " : juce::String ("    ");
             row.setButtonText (juce::String (r + 1) + prefix + name); // catalogue: a number, a branch and the effect's name
-            // catalogue: numbers, a branch and the effect's name
-            row.setTooltip (kvane::ui::translateWithArgs ("Position %1 / stable slot %2 - click to edit", { juce::String (r + 1), juce::String (slot + 1) })
-                            + (topology != 0 ? " / " + label : juce::String()));
+            // catalogue: numbers and a branch letter
+            row.setTooltip (topology != 0 ? kvane::ui::translateWithArgs ("Position %1 / stable slot %2 / branch %3 - click to edit",
+                                                                          { juce::String (r + 1), juce::String (slot + 1), label })
+                                          : kvane::ui::translateWithArgs ("Position %1 / stable slot %2 - click to edit",
+                                                                          { juce::String (r + 1), juce::String (slot + 1) }));
             const bool enabled = getParameterValue ("fxSlot" + juce::String (slot + 1) + "Enabled") >= 0.5f;
             power.setToggleState (enabled, juce::dontSendNotification);
             row.setToggleState (enabled, juce::dontSendNotification);

@@ -4,7 +4,9 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace kvane::home
 {
@@ -63,10 +65,14 @@ std::optional<double> parseLaneEntry (const juce::String& typed)
         text = text.substring (1);
     if (text.isEmpty())
         return std::nullopt;
+    // A host may set a comma-decimal locale for the whole process; the
+    // number reads the same whatever the locale says.
     const auto utf8 = text.toStdString();
-    char* end = nullptr;
-    const double value = std::strtod (utf8.c_str(), &end);
-    if (end == nullptr || *end != '\0' || ! std::isfinite (value))
+    const auto* first = utf8.data();
+    const auto* last = first + utf8.size();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (first, last, value, std::chars_format::general);
+    if (error != std::errc() || end != last || ! std::isfinite (value))
         return std::nullopt;
     return value;
 }

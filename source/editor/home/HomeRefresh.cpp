@@ -1,7 +1,8 @@
 // HOME's own periodic refresh: the live engine state for the painters, the
-// display energies, and the controls that follow parameter changes. It runs
-// only while the page shows, allocates nothing, compares raw values instead of
-// listening to the tree, and repaints only what can have changed.
+// display energies, and the controls that follow parameter and state changes.
+// It runs only while the page shows, allocates nothing, compares raw parameter
+// values, notices other state changes by a revision its tree listener moves,
+// and repaints only what can have changed.
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/EditorVisibility.h"
@@ -138,9 +139,16 @@ void KorvaneDashboard::refreshTick (double now)
         }
     }
 
-    // The updaters derive everything from parameter values: with none changed
-    // they would set what is already set.
-    if (parametersChanged)
+    // The rack's order and branches and the scene points' names live in the
+    // state tree, not in parameters: its revision says when they (or an undo
+    // of them) changed.
+    const auto revision = stateRevision.load (std::memory_order_acquire);
+    const bool stateChanged = revision != r.seenStateRevision;
+    r.seenStateRevision = revision;
+
+    // The updaters derive everything from parameter values and the state
+    // tree: with neither changed they would set what is already set.
+    if (parametersChanged || stateChanged)
     {
         updateOscillatorShapes();
         updateFilterControls();
@@ -154,7 +162,7 @@ void KorvaneDashboard::refreshTick (double now)
     // A surface picture that follows a moving value is drawn a part per tick.
     advanceVectorSurface (now);
 
-    if (parametersChanged || quality != previousQuality || atmosphere != previousAtmosphere || r.durovUver != previousDurov)
+    if (parametersChanged || stateChanged || quality != previousQuality || atmosphere != previousAtmosphere || r.durovUver != previousDurov)
     {
         ++r.fullRepaints;
         repaint();

@@ -48,6 +48,7 @@ struct HomeRefreshState
     std::vector<float> watchedValues;
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {};
     std::array<juce::String, 4> bankIds {};
+    std::uint32_t seenStateRevision = 0; // the dashboard's state revision at the last tick
     int ticks = 0;           // ticks that ran while the page showed
     int fullRepaints = 0;    // ticks that repainted the whole page
 };

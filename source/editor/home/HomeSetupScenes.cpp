@@ -26,7 +26,6 @@ void setQuietRole (juce::Button& button)
 juce::String letter (int corner) { return juce::String::charToString ((juce::juce_wchar) ('A' + juce::jlimit (0, 3, corner))); }
 
 constexpr const char* pointColours[5] { "Cyan", "Blue", "Purple", "Amber", "Pink" };
-constexpr const char* powerXyNames[6] { "DARK TO BRIGHT", "ORBIT PITCH", "CLEAN TO DESTROY", "FILTER JOURNEY", "NEBULA SPACE", "TIGHT TO SPACE" };
 
 struct PointDial
 {
@@ -202,8 +201,6 @@ void KorvaneDashboard::refreshSceneControls()
                                         : translatable ("0% preserves the base patch. 100% applies the current blend of A-D scene values; oscillator levels remain independent."));
     vector.bank.setSelectedItemIndex (bank, juce::dontSendNotification);
     vector.bank.setVisible (true);
-    const int power = (int) tree.state.getChildWithName ("SceneMetadata").getProperty ("powerScene", -1);
-    vector.powerXy.setTextWhenNothingSelected (bank == 3 && power >= 0 && power <= 5 ? powerXyNames[power] : "POWER XY"); // catalogue: preset names, in the menu above
 
     s.ownXy.setToggleState (getParameterValue ("sceneOwnXY") >= 0.5f, juce::dontSendNotification);
     for (juce::Component* c : { (juce::Component*) &s.ownXy, (juce::Component*) &s.resetPoints, (juce::Component*) &s.goTo,
@@ -275,11 +272,8 @@ void KorvaneDashboard::refreshSceneControls()
                 lane.result.setText ({}, juce::dontSendNotification);
             else
             {
-                const float current = getSceneTargetCurrentValue (t);
-                const float effective = current + getParameterValue ("vectorAmount") / 100.0f * (blend - current);
                 // catalogue: two values in the row's unit
-                lane.result.setText (formatSceneTargetPosition (t, current) + " -> " + formatSceneTargetPosition (t, effective),
-                                     juce::dontSendNotification);
+                lane.result.setText (laneResultText (t, blend), juce::dontSendNotification);
                 // catalogue: values in the row's unit
                 lane.result.setTooltip (kvane::ui::translateWithArgs ("Base -> effective value. All OSC groups show OSC 1. Corner range: %1 to %2. Set A/B/C/D values to edit this range; use the curve menu to reverse it.",
                                                                       { formatSceneTargetPosition (t, lo / 100.0f), formatSceneTargetPosition (t, hi / 100.0f) }));
@@ -311,6 +305,26 @@ void KorvaneDashboard::refreshSceneControls()
     }
 }
 
+juce::String KorvaneDashboard::laneResultText (int row, float blend) const
+{
+    const auto& target = kvane::sceneCustomTargets[(size_t) juce::jlimit (0, kvane::numSceneCustomTargets - 1, row)];
+    const juce::String id (target.parameterId);
+    if (id.isEmpty())
+    {
+        // All OSC Pitch stands for no one parameter: its offset from the middle.
+        const float current = getSceneTargetCurrentValue (row);
+        const float effective = current + getParameterValue ("vectorAmount") / 100.0f * (blend - current);
+        return formatSceneTargetPosition (row, current) + " -> " + formatSceneTargetPosition (row, effective);
+    }
+    // The stored value and the one the sound plays (scenes, relative mode and
+    // live modulation applied); an All OSC row names oscillator 1's parameter.
+    const juce::String unit (target.unit);
+    const float scale = unit == "%" || unit == "pan" ? 100.0f : 1.0f;
+    const float stored = getParameterValue (id);
+    const float effective = (float) kvane::ui::getFrameParameterValue (*this, id, stored, false);
+    return formatSceneTargetValue (row, stored / scale) + " -> " + formatSceneTargetValue (row, effective / scale);
+}
+
 void KorvaneDashboard::selectSceneCorner (int corner)
 {
     closeLaneEditors();
@@ -331,7 +345,8 @@ void KorvaneDashboard::choosePowerXy (int index)
 {
     if (index >= 0)
         model.applySceneStartingPoint (index);
-    vector.powerXy.setSelectedId (0, juce::dontSendNotification); // the same preset can be chosen again
+    // Back to its "POWER XY" caption, so the same preset can be chosen again.
+    vector.powerXy.setSelectedId (0, juce::dontSendNotification);
 }
 
 void KorvaneDashboard::chooseStartingPoint (int index)

@@ -27,9 +27,11 @@ KorvaneDashboard::KorvaneDashboard (KorvaneAudioProcessor& p, int theme)
     setup();
     setTheme (theme);
 
-    // A project loaded while the page is open brings its own quick-access pins.
-    // The listener sits on the tree's own state member: a restore assigns a new
-    // tree to it, which tells exactly that member's listeners.
+    // A project loaded while the page is open brings its own quick-access pins,
+    // and edits of the rack and the scene metadata (and their undo) change no
+    // parameter: the refresh learns of both from this listener. It sits on the
+    // tree's own state member: a restore assigns a new tree to it, which tells
+    // exactly that member's listeners.
     processor.getParameterTree().state.addListener (this);
 }
 
@@ -305,9 +307,13 @@ void KorvaneDashboard::visibilityChanged()
             readModulationPins();
         if (! isTimerRunning())
             startTimer (kvane::home::refreshIntervalMs (processor.getUiVisualQuality()));
+        if (vector.liveSurface != nullptr)
+            vector.liveSurface->followVisibility();
         return;
     }
-    stopTimer(); // a hidden page costs nothing
+    stopTimer(); // a hidden page costs nothing, nor does its live surface
+    if (vector.liveSurface != nullptr)
+        vector.liveSurface->followVisibility();
     model.endXyEdit();
     if (performance.subNoisePanel != nullptr)
         showSubNoisePanel (false);
@@ -315,8 +321,26 @@ void KorvaneDashboard::visibilityChanged()
 
 void KorvaneDashboard::timerCallback() { refreshTick (juce::Time::getMillisecondCounterHiRes()); }
 
+void KorvaneDashboard::noteStateChange (const juce::ValueTree& tree) noexcept
+{
+    // Parameter values are mirrored into "PARAM" children with a delay; the
+    // refresh already compares the values themselves.
+    static const juce::Identifier parameterType ("PARAM");
+    if (! tree.hasType (parameterType))
+        stateRevision.fetch_add (1, std::memory_order_release);
+}
+
+void KorvaneDashboard::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&) { noteStateChange (tree); }
+
+void KorvaneDashboard::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child) { noteStateChange (child); }
+
+void KorvaneDashboard::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int) { noteStateChange (child); }
+
+void KorvaneDashboard::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int) { noteStateChange (parent); }
+
 void KorvaneDashboard::valueTreeRedirected (juce::ValueTree&)
 {
+    stateRevision.fetch_add (1, std::memory_order_release);
     // The host restored a project: its pins replace the ones on screen. A host
     // may restore off the message thread; then the next tick or showing reads them.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr

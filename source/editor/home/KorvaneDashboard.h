@@ -176,7 +176,13 @@ public:
 
 private:
     void timerCallback() override;
+    // Any change of the state tree outside the parameters moves stateRevision.
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override;
     void valueTreeRedirected (juce::ValueTree&) override;
+    void noteStateChange (const juce::ValueTree&) noexcept;
 
     void setup();
     void setupHeader();
@@ -195,6 +201,8 @@ private:
     void layoutFxRows();
     void layoutScenes();
     void closeLaneEditors();
+    // A CUSTOM lane's result label: the target's base and effective values.
+    juce::String laneResultText (int row, float blend) const;
     void nameSliderSteps (juce::Slider&, const juce::String& fixedParameterId = {});
     void nameAllSteps();
     void showFxAddMenu();
@@ -286,6 +294,10 @@ private:
     std::array<std::array<float, 256>, 4> oscillatorShapeCache {};
     bool dragOnSceneField = false;
     std::atomic<bool> pinsNeedReading { false };
+    // Moves with every change of the state tree other than a parameter's own
+    // value (the rack's order and branches, the scene points' names and
+    // colours, their undo and redo); a host may restore off the message thread.
+    std::atomic<std::uint32_t> stateRevision { 0 };
 
     kvane::home::HomeRefreshState refresh;
     kvane::home::VectorSurfaceCache surfaceCache;

@@ -241,9 +241,17 @@ TEST (HomeDashboard, PanelsTabsAndSceneEditorSwitches)
     EXPECT_TRUE (scenes.lanes[0].target.isVisible());
     EXPECT_EQ (scenes.lanes[0].value.getName(), "sceneCustom1C");
 
-    d.choosePowerXy (4);
-    EXPECT_EQ (d.getVectorControls().powerXy.getSelectedId(), 0);
-    EXPECT_EQ (d.getVectorControls().powerXy.getTextWhenNothingSelected(), "NEBULA SPACE");
+    // A POWER XY choice applies its preset and the box reads "POWER XY"
+    // again, so the same preset can be chosen once more.
+    auto& power = d.getVectorControls().powerXy;
+    power.setSelectedItemIndex (4, juce::sendNotificationSync);
+    EXPECT_EQ (power.getSelectedId(), 0);
+    EXPECT_EQ (power.getTextWhenNothingSelected(), "POWER XY");
+    EXPECT_EQ (home.p.tree.state.getChildWithName ("SceneMetadata").getProperty ("powerScene"), juce::var (4));
+    home.p.setPlain ("vectorAmount", 30.0f);
+    power.setSelectedItemIndex (4, juce::sendNotificationSync);
+    EXPECT_EQ (home.p.plain ("vectorAmount"), 100.0f) << "the same preset applied again";
+    EXPECT_EQ (power.getTextWhenNothingSelected(), "POWER XY");
 }
 
 TEST (HomeDashboard, EvolveTakesOneRandomNumberAndIsOneStep)

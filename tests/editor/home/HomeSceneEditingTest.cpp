@@ -1,3 +1,4 @@
+#include "editor/EffectiveValues.h"
 #include "editor/home/HomeFieldGeometry.h"
 #include "editor/home/HomeModel.h"
 #include "editor/home/HomeStartingPoints.h"
@@ -8,6 +9,9 @@
 #include "HomeTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
 
 using kvane::home::HomeModel;
 using kvane::test::homeStepNames;
@@ -255,6 +259,124 @@ TEST (HomeLanes, TypedValuesParseReverseRangeMirrorsAndOffLanesIgnoreTyping)
     EXPECT_EQ (p.plain ("sceneCustom3Curve"), 4.0f);
     model.chooseLaneCurve (2, 7);
     EXPECT_EQ (homeStepNames (p.history), (juce::StringArray { "Scene lane curve / direction", "Scene lane curve / direction" }));
+}
+
+namespace
+{
+// The process's numbers switched to a comma decimal point, as some hosts do,
+// and back at the end: German where the system has it, else a locale of
+// nothing but that numeric rule, built in a temporary folder.
+class CommaDecimalLocale
+{
+public:
+    CommaDecimalLocale()
+    {
+        if (const char* current = std::setlocale (LC_NUMERIC, nullptr))
+            previous = current;
+        if (use ("de_DE.UTF-8") || ! juce::File ("/usr/bin/localedef").existsAsFile())
+            return;
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kvane-locale", {}, false);
+        const auto definition = folder.getChildFile ("comma.def");
+        if (! folder.createDirectory() || ! definition.replaceWithText ("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n"))
+            return;
+        juce::ChildProcess localedef;
+        // -c: the other categories are missing on purpose.
+        if (! localedef.start (juce::StringArray { "/usr/bin/localedef", "-c", "-i", definition.getFullPathName(),
+                                                   folder.getChildFile ("kvcomma").getFullPathName() }))
+            return;
+        localedef.waitForProcessToFinish (20000);
+        if (const char* path = std::getenv ("LOCPATH"))
+            previousLocPath = path;
+        hadLocPath = std::getenv ("LOCPATH") != nullptr;
+        setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+        use ("kvcomma");
+    }
+    ~CommaDecimalLocale()
+    {
+        std::setlocale (LC_NUMERIC, previous.c_str());
+        if (folder != juce::File())
+        {
+            if (hadLocPath)
+                setenv ("LOCPATH", previousLocPath.c_str(), 1);
+            else
+                unsetenv ("LOCPATH");
+            folder.deleteRecursively();
+        }
+    }
+    bool isActive() const noexcept { return active; }
+
+private:
+    bool use (const char* name)
+    {
+        active = std::setlocale (LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',';
+        return active;
+    }
+
+    std::string previous { "C" }, previousLocPath;
+    bool hadLocPath = false, active = false;
+    juce::File folder;
+};
+} // namespace
+
+TEST (HomeLanes, TypedValuesReadTheSameUnderACommaDecimalLocale)
+{
+    kvane::test::HomeProcessor p;
+    p.setPlain ("sceneCustom1Target", (float) kvane::customtarget::allOscPitch); // semitones
+    HomeModel model (p.processor);
+    CommaDecimalLocale comma;
+    if (! comma.isActive())
+        GTEST_SKIP() << "no comma-decimal locale could be set";
+    ASSERT_EQ (std::strtod ("3.5", nullptr), 3.0) << "the C library now stops at the point";
+
+    const std::pair<const char*, std::optional<double>> cases[] {
+        { "3.5", 3.5 }, { "3,5", 3.5 }, { "+1,25", 1.25 }, { "-0.5", -0.5 }, { ".5", 0.5 }, { "1.2.3", {} }, { "1,2,3", {} },
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ (kvane::home::parseLaneEntry (text), value) << text;
+
+    EXPECT_TRUE (model.enterLaneValue (0, "3.5"));
+    EXPECT_NEAR (p.plain ("sceneCustom1A"), 100.0f * kvane::sceneCustomTargetPosition (kvane::customtarget::allOscPitch, 3.5f), 0.01f)
+        << "to the parameter's step";
+}
+
+TEST (HomeLanes, TheResultShowsOscillatorOnesStoredAndEffectiveValue)
+{
+    // The effective values come as the editor publishes them, on a parent of the page.
+    kvane::test::ShownHome home;
+    ControlEnablement enablement;
+    KorvaneAudioProcessorEditor::EffectiveValues values { home.p.processor, enablement };
+    juce::Component editorArea;
+    editorArea.addAndMakeVisible (home.dashboard);
+    auto& d = home.dashboard;
+
+    // All OSC WT Position with A at 50 % and the others at 90 % (80 % in the
+    // middle of the field, where the base sits), the oscillators apart (their
+    // average is 10 %); All OSC Pitch with every point at +12 st.
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "sceneCustomEnabled", 1 }, { "vectorAmount", 100 }, { "sceneCustom1Target", (float) kvane::customtarget::allOscPosition },
+             { "sceneCustom2Target", (float) kvane::customtarget::allOscPitch }, { "wavetablePosition", 40 },
+             { "osc2WavetablePosition", 0 }, { "osc3WavetablePosition", 0 }, { "osc4WavetablePosition", 0 } })
+        home.p.setPlain (id, value);
+    for (int k = 3; k <= 8; ++k)
+        home.p.setPlain ("sceneCustom" + juce::String (k) + "Target", 0.0f);
+    for (const char* c : { "A", "B", "C", "D" })
+    {
+        home.p.setPlain (juce::String ("sceneCustom1") + c, c[0] == 'A' ? 50.0f : 90.0f);
+        home.p.setPlain (juce::String ("sceneCustom2") + c, 75.0f);
+    }
+    d.setScenesOpen (true);
+    auto& lanes = d.getSceneControls().lanes;
+
+    // Absolute, the lane plays 80 %; relative, it adds its 30 % rise from A to 40 %.
+    const std::pair<bool, const char*> cases[] { { false, "40.0 % -> 80.0 %" }, { true, "40.0 % -> 70.0 %" } };
+    for (const auto& [relative, text] : cases)
+    {
+        home.p.setPlain ("sceneCustomRelativeControls", relative ? 1.0f : 0.0f);
+        values.refreshSceneEffectiveValues (editorArea, {}, false);
+        d.refreshSceneControls();
+        EXPECT_EQ (lanes[0].result.getText(), text) << relative;
+        EXPECT_EQ (lanes[1].result.getText(), "0.0 st -> 12.0 st") << relative;
+    }
 }
 
 TEST (HomeFields, HitOrderPressAreasAndADoubleClickResetInsideTheRunningDrag)

@@ -51,13 +51,28 @@ std::unique_ptr<SurfaceLiveTest> createSurfaceLiveTest (KorvaneAudioProcessor& p
     return view;
 }
 
-void SurfaceLiveTest::visibilityChanged()
+void SurfaceLiveTest::followVisibility()
 {
     // Hidden, it costs nothing; shown, the first tick follows at once.
     if (kvane::editor::isVisibleInHierarchy (*this))
-        startTimer (intervalsMs[juce::jlimit (0, 4, lastQuality < 0 ? 2 : lastQuality)]);
+    {
+        if (! isTimerRunning())
+            startTimer (intervalsMs[juce::jlimit (0, 4, lastQuality < 0 ? 2 : lastQuality)]);
+    }
     else
         stopTimer();
+}
+
+void SurfaceLiveTest::timerCallback()
+{
+    // A parent hidden without telling this view (the page left by a switch
+    // further up) stops the ticks here.
+    if (! kvane::editor::isVisibleInHierarchy (*this))
+    {
+        stopTimer();
+        return;
+    }
+    tick();
 }
 
 bool SurfaceLiveTest::tick()

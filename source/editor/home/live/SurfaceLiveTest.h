@@ -55,11 +55,16 @@ public:
     // The tick's interval in ms, 0 while it is stopped.
     int getTickIntervalMs() const noexcept { return isTimerRunning() ? getTimerInterval() : 0; }
 
+    // Runs the timer exactly while the view and all its parents are visible.
+    // Its own visibility tells it; its owner calls this when it shows or
+    // hides itself.
+    void followVisibility();
+
     void paint (juce::Graphics& g) override;
-    void visibilityChanged() override;
+    void visibilityChanged() override { followVisibility(); }
 
 private:
-    void timerCallback() override { tick(); }
+    void timerCallback() override;
     void drawCachedSource (juce::Graphics& g, juce::Rectangle<int> area);
     void drawWaveSurface (juce::Graphics& g, juce::Rectangle<int> area, bool output);
     float sourceSample (float a, float u) const;

@@ -1,0 +1,168 @@
+// HOME follows what is not a parameter: the rack's order, routing and
+// branches and the scene points' names, with their undo and redo, within one
+// refresh tick; and its live surface stops ticking once the page is left.
+
+#include "editor/home/KorvaneDashboard.h"
+#include "editor/home/live/SurfaceLiveTest.h"
+#include "effects/FxKinds.h"
+
+#include "HomeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace juce
+{
+// JUCE's own one-message step of the Linux message loop (this build has no
+// modal loops, so no runDispatchLoopUntil).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+constexpr int delayKind = 4, reverbKind = 5;
+
+// HOME on its FX tab over a rack of a Delay followed by a Reverb, with a clean history.
+struct RackHome
+{
+    RackHome()
+    {
+        auto& processor = home.p.processor;
+        processor.clearFxRack();
+        delay = processor.addFxEffect (delayKind, true);
+        reverb = processor.addFxEffect (reverbKind, true);
+        home.p.tree.copyState();
+        home.p.history.clearUndoHistory();
+        home.dashboard.setFxTabShown (true);
+        tick();
+    }
+    void tick() { home.dashboard.refreshTick (now += 33.0); }
+    // An undo or redo as the editor's toolbar runs it, then one tick.
+    void step (bool undo)
+    {
+        auto& history = home.p.history;
+        if (undo ? history.undo() : history.redo())
+            home.p.processor.syncRuntimeFromStateTrees();
+        tick();
+    }
+    juce::TextButton& row (int r) { return home.dashboard.getPerformanceControls().fxRow[(size_t) r]; }
+    juce::String names() { return row (0).getButtonText() + " | " + row (1).getButtonText(); }
+
+    kvane::test::ShownHome home;
+    int delay = -1, reverb = -1;
+    double now = 1000.0;
+};
+
+juce::String rowText (int position, const juce::String& branch, int kind)
+{
+    return juce::String (position) + (branch.isEmpty() ? juce::String ("    ") : "  [" + branch + "]  ") + kvane::getFxKindDisplayName (kind);
+}
+} // namespace
+
+TEST (HomeStateRefresh, RackOrderAndRoutingShowWithinOneTickAndSoDoTheirUndoAndRedo)
+{
+    RackHome h;
+    const auto delayFirst = rowText (1, {}, delayKind) + " | " + rowText (2, {}, reverbKind);
+    const auto reverbFirst = rowText (1, {}, reverbKind) + " | " + rowText (2, {}, delayKind);
+    ASSERT_EQ (h.names(), delayFirst);
+
+    h.home.p.processor.reorderFxChain (h.reverb, 0);
+    const int fullBefore = h.home.dashboard.getRefreshState().fullRepaints;
+    h.tick();
+    EXPECT_EQ (h.names(), reverbFirst) << "a reorder changes no parameter";
+    EXPECT_EQ (h.home.dashboard.getRefreshState().fullRepaints, fullBefore + 1);
+    h.step (true);
+    EXPECT_EQ (h.names(), delayFirst) << "undo";
+    h.step (false);
+    EXPECT_EQ (h.names(), reverbFirst) << "redo";
+
+    h.home.p.processor.setFxRoutingTopology (1);
+    h.tick();
+    EXPECT_EQ (h.names(), rowText (1, "A", reverbKind) + " | " + rowText (2, "A", delayKind));
+    h.home.p.processor.setFxSlotBranch (h.delay, 1);
+    h.tick();
+    EXPECT_EQ (h.names(), rowText (1, "A", reverbKind) + " | " + rowText (2, "B", delayKind));
+    h.step (true);
+    EXPECT_EQ (h.names(), rowText (1, "A", reverbKind) + " | " + rowText (2, "A", delayKind));
+    h.step (true);
+    EXPECT_EQ (h.names(), reverbFirst) << "the topology's undo";
+
+    // Once shown, an unchanged state costs no update and no full repaint.
+    const int full = h.home.dashboard.getRefreshState().fullRepaints;
+    h.tick();
+    h.tick();
+    EXPECT_EQ (h.home.dashboard.getRefreshState().fullRepaints, full);
+}
+
+TEST (HomeStateRefresh, FxRowTooltipsNameTheBranchOnlyInAParallelRack)
+{
+    RackHome h;
+    struct Case
+    {
+        int topology, delayBranch;
+        const char* delayTooltip;
+    };
+    // The Delay fills the first free slot of the cleared rack, slot 1.
+    const Case cases[] {
+        { 0, 0, "Position 1 / stable slot 1 - click to edit" },
+        { 1, 0, "Position 1 / stable slot 1 / branch A - click to edit" },
+        { 1, 1, "Position 1 / stable slot 1 / branch B - click to edit" },
+        { 2, 2, "Position 1 / stable slot 1 / branch POST - click to edit" },
+    };
+    ASSERT_EQ (h.delay, 0);
+    for (const auto& c : cases)
+    {
+        h.home.p.processor.setFxRoutingTopology (c.topology);
+        h.home.p.processor.setFxSlotBranch (h.delay, c.delayBranch);
+        h.home.dashboard.updateFxSummary();
+        EXPECT_EQ (h.row (0).getTooltip(), c.delayTooltip) << c.topology << " " << c.delayBranch;
+    }
+}
+
+TEST (HomeStateRefresh, APointsRenameAndItsUndoShowWithinOneTick)
+{
+    kvane::test::ShownHome home;
+    auto& d = home.dashboard;
+    d.setScenesOpen (true);
+    double now = 1000.0;
+    d.refreshTick (now += 33.0);
+    auto& pointA = d.getSceneControls().corners[0];
+    ASSERT_EQ (pointA.getButtonText(), "A / ROUND");
+
+    d.getModel().renameScene ("FOO");
+    EXPECT_EQ (pointA.getButtonText(), "A / FOO");
+    ASSERT_TRUE (home.p.history.undo());
+    d.refreshTick (now += 33.0);
+    EXPECT_EQ (pointA.getButtonText(), "A / ROUND");
+    EXPECT_EQ (d.getSceneControls().name.getText(), "ROUND");
+    ASSERT_TRUE (home.p.history.redo());
+    d.refreshTick (now += 33.0);
+    EXPECT_EQ (pointA.getButtonText(), "A / FOO");
+}
+
+TEST (HomeStateRefresh, TheLiveSurfaceStopsTickingWhenThePageIsLeft)
+{
+    juce::Component editorArea; // stands for the editor's page area
+    editorArea.setVisible (true);
+    kvane::test::ShownHome home;
+    auto& d = home.dashboard;
+    editorArea.addAndMakeVisible (d);
+    auto& live = d.getLiveSurface();
+    d.cycleSurfaceMode(); // the surface's second step: the live source
+    ASSERT_TRUE (live.isVisible());
+    EXPECT_GT (live.getTickIntervalMs(), 0);
+
+    d.setVisible (false); // the editor switches to another page
+    EXPECT_EQ (live.getTickIntervalMs(), 0);
+    d.setVisible (true);
+    EXPECT_GT (live.getTickIntervalMs(), 0) << "back on HOME it ticks again";
+    d.cycleSurfaceMode(); // the third step: the live output
+    ASSERT_TRUE (live.isVisible());
+
+    // Hidden further up, the page is not told: the next tick stops the timer.
+    editorArea.setVisible (false);
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    while (live.getTickIntervalMs() > 0 && juce::Time::getMillisecondCounter() < deadline)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    EXPECT_EQ (live.getTickIntervalMs(), 0);
+}
