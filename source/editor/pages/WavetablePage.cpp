@@ -256,8 +256,21 @@ void KorvaneWavetableBrowser::updateSelectionDetails()
         overviewId = selectedId;
         regionStartSlider.setValue (0.0, juce::dontSendNotification);
         regionEndSlider.setValue (100.0, juce::dontSendNotification);
-        juce::String ignored;
-        sourceOverview = library.readSourceOverview (selectedId, ignored);
+        // A user WAV's overview reads the whole file (tens of milliseconds
+        // for a long recording): the library's worker reads it, and the
+        // region controls wait for it disabled. An older selection's answer
+        // is let go with its request.
+        sourceOverview = {};
+        pendingOverview = library.requestSourceOverview (
+            selectedId, [safe = juce::Component::SafePointer<KorvaneWavetableBrowser> (this),
+                         id = selectedId] (const KorvaneWavetableLibrary::SourceOverview& overview, const juce::String&) {
+                if (safe == nullptr || safe->overviewId != id)
+                    return;
+                safe->pendingOverview.reset();
+                safe->sourceOverview = overview;
+                safe->updateRegionControls();
+                safe->repaint();
+            });
     }
     updateRegionControls();
 
@@ -350,6 +363,7 @@ void KorvaneWavetableBrowser::rescanLibrary()
     stopAudition();
     overviewId.clear();
     sourceOverview = {};
+    pendingOverview.reset();
     library.rescan();
     refreshList();
     selectTargetWavetable();

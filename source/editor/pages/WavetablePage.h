@@ -50,6 +50,8 @@ public:
     // Whether the selection's bank is still being built on the library's worker.
     bool isPreviewBankPending() const noexcept { return pendingBank != nullptr; }
     const KorvaneWavetableLibrary::SourceOverview& getSourceOverview() const noexcept { return sourceOverview; }
+    // Whether the selection's source overview is still being read on the library's worker.
+    bool isSourceOverviewPending() const noexcept { return pendingOverview != nullptr; }
     juce::ComboBox& getTargetSelector() noexcept { return targetSelector; }
     juce::ComboBox& getSourceSelector() noexcept { return sourceSelector; }
     juce::TextEditor& getSearchEditor() noexcept { return searchEditor; }
@@ -118,6 +120,8 @@ private:
     std::unique_ptr<juce::FileChooser> importChooser;
     KorvaneWavetableLibrary::SourceOverview sourceOverview;
     juce::String overviewId;
+    // The read of the selection's overview while the library's worker runs it.
+    std::shared_ptr<KorvaneWavetableLibrary::OverviewRequest> pendingOverview;
     kvane::editor::wavetable::BrowserLayout layout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneWavetableBrowser)

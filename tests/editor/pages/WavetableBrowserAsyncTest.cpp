@@ -1,7 +1,7 @@
-// The WAVETABLE page's first selection of a table: its bank is built on the
-// library's worker, not on the message thread; the selection is heard when
-// it arrives; a newer selection wins; and a page closed during the build is
-// left alone by it.
+// The WAVETABLE page's first selection of a table: its bank is built and its
+// source overview read on the library's worker, not on the message thread;
+// the selection is heard when it arrives; a newer selection wins; and a page
+// closed meanwhile is left alone.
 
 #include "editor/pages/WavetablePage.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -25,6 +25,13 @@ struct WavetableBrowserAsync : kvane::test::PrivateDataRoot
         processor->prepareToPlay (48000.0, 256);
         library().beforeWorkerBuild = [this] (const juce::String& id) {
             if (id == heldId)
+            {
+                entered.signal();
+                release.wait (10000);
+            }
+        };
+        library().beforeWorkerOverview = [this] (const juce::String& id) {
+            if (id == heldOverviewId)
             {
                 entered.signal();
                 release.wait (10000);
@@ -57,7 +64,8 @@ struct WavetableBrowserAsync : kvane::test::PrivateDataRoot
 
     bool settle()
     {
-        return kvane::test::runMessagesUntil ([this] { return ! browser->isPreviewBankPending(); });
+        return kvane::test::runMessagesUntil (
+            [this] { return ! browser->isPreviewBankPending() && ! browser->isSourceOverviewPending(); });
     }
 
     bool auditionWaiting()
@@ -71,7 +79,7 @@ struct WavetableBrowserAsync : kvane::test::PrivateDataRoot
 
     std::unique_ptr<KorvaneAudioProcessor> processor;
     std::unique_ptr<KorvaneWavetableBrowser> browser;
-    juce::String heldId;
+    juce::String heldId, heldOverviewId;
     juce::WaitableEvent entered, release;
 };
 } // namespace
@@ -169,4 +177,57 @@ TEST_F (WavetableBrowserAsync, APageClosedDuringTheBuildIsLeftAlone)
     ASSERT_TRUE (settle());
     EXPECT_NE (browser->getPreviewBank(), nullptr);
     EXPECT_FALSE (auditionWaiting());
+}
+
+TEST_F (WavetableBrowserAsync, TheSourceOverviewIsReadOnTheWorkerAndOnlyTheNewestSelectionsIsShown)
+{
+    // The click returns while the worker still reads the file: the region
+    // controls wait, disabled, for it.
+    heldOverviewId = "user:Large.wav";
+    select ("user:Large.wav");
+    ASSERT_TRUE (entered.wait (10000));
+    EXPECT_FALSE (browser->getSourceOverview().valid);
+    EXPECT_FALSE (browser->getRegionStartSlider().isEnabled());
+    EXPECT_FALSE (browser->getCreateRegionButton().isEnabled());
+
+    // A newer selection while it reads: the older overview never shows.
+    select ("user:Beta.wav");
+    release.signal();
+    ASSERT_TRUE (settle());
+    kvane::test::runPendingMessages (100);
+    ASSERT_TRUE (browser->getSourceOverview().valid);
+    EXPECT_EQ (browser->getSourceOverview().lengthInSamples, 4 * 2048);
+    EXPECT_TRUE (browser->getRegionStartSlider().isEnabled());
+    EXPECT_TRUE (browser->getCreateRegionButton().isEnabled());
+
+    // Back to the large table: its own overview, read again.
+    heldOverviewId = {};
+    select ("user:Large.wav");
+    EXPECT_FALSE (browser->getSourceOverview().valid) << "read on the message thread during the click";
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (browser->getSourceOverview().lengthInSamples, 256 * 2048);
+
+    // The factory set has no source to read: at once, invalid.
+    select ("factory:core");
+    EXPECT_FALSE (browser->isSourceOverviewPending());
+    EXPECT_FALSE (browser->getSourceOverview().valid);
+}
+
+TEST_F (WavetableBrowserAsync, APageClosedDuringTheOverviewReadIsLeftAlone)
+{
+    heldOverviewId = "user:Large.wav";
+    select ("user:Large.wav");
+    ASSERT_TRUE (entered.wait (10000));
+    browser.reset();
+    release.signal();
+    kvane::test::runPendingMessages (300);
+
+    // The library's worker is free for the next page.
+    heldOverviewId = {};
+    browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
+    browser->setSize (1600, 915);
+    browser->setVisible (true);
+    select ("user:Beta.wav");
+    ASSERT_TRUE (settle());
+    EXPECT_TRUE (browser->getSourceOverview().valid);
 }
