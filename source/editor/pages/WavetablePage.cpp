@@ -162,6 +162,7 @@ bool KorvaneWavetableBrowser::isBrowserShowing() const { return kvane::editor::i
 
 void KorvaneWavetableBrowser::setStatus (const juce::String& text)
 {
+    ++statusSerial;
     statusLabel.setText (text, juce::dontSendNotification); // catalogue: composed of translated pieces
 }
 
@@ -317,28 +318,33 @@ void KorvaneWavetableBrowser::updateSelectionDetails()
                                                return;
                                            const bool audition = safe->auditionOnArrival;
                                            safe->pendingBank.reset();
-                                           safe->showPreviewBank (std::move (bank), error);
+                                           // A result shown meanwhile (an import, a region, a load)
+                                           // is newer than the preview and stays.
+                                           const bool statusStands = safe->statusSerial == safe->previewStatusSerial;
+                                           safe->showPreviewBank (std::move (bank), error, ! statusStands);
                                            if (audition)
                                                safe->auditionSelection();
                                        });
     updateAuditionButton();
     setStatus (kvane::ui::translate ("Preparing preview..."));
+    previewStatusSerial = statusSerial;
     const auto* entry = library.findEntry (selectedId);
     loadButton.setEnabled (false);
     deleteButton.setEnabled (entry != nullptr && entry->kind == 1);
     repaint();
 }
 
-void KorvaneWavetableBrowser::showPreviewBank (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error)
+void KorvaneWavetableBrowser::showPreviewBank (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error,
+                                               bool keepStatus)
 {
     previewBank = std::move (bank);
     if (previewBank == nullptr)
         stopAudition();
     updateAuditionButton();
-    if (previewBank != nullptr)
-        setStatus (kvane::ui::translateWithArgs ("Preview ready: %1 frames.", { juce::String (previewBank->getNumFrames()) }));
-    else
-        setStatus (error);
+    if (! keepStatus)
+        setStatus (previewBank != nullptr ? kvane::ui::translateWithArgs ("Preview ready: %1 frames.",
+                                                                          { juce::String (previewBank->getNumFrames()) })
+                                          : error);
     const auto* entry = library.findEntry (selectedId);
     loadButton.setEnabled (entry != nullptr && previewBank != nullptr);
     deleteButton.setEnabled (entry != nullptr && entry->kind == 1);

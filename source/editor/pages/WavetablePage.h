@@ -85,7 +85,9 @@ private:
     void updateSelectionDetails();
     void updateRegionControls();
     // The selection's bank, status line and buttons, once the bank is known.
-    void showPreviewBank (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error);
+    // With keepStatus the status line keeps a newer message than the preview's.
+    void showPreviewBank (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error,
+                          bool keepStatus = false);
     void auditionSelection();
     void stopAudition();
     bool isBrowserShowing() const;
@@ -117,6 +119,10 @@ private:
     std::shared_ptr<KorvaneWavetableLibrary::BankRequest> pendingBank;
     juce::String pendingId;
     bool auditionOnArrival = false;
+    // Every status line text counts one up; a preview that arrives later
+    // shows its readiness only while the text it left ("Preparing
+    // preview...") still stands.
+    juce::uint32 statusSerial = 0, previewStatusSerial = 0;
     std::unique_ptr<juce::FileChooser> importChooser;
     KorvaneWavetableLibrary::SourceOverview sourceOverview;
     juce::String overviewId;

@@ -1,7 +1,8 @@
 // The WAVETABLE page's first selection of a table: its bank is built and its
 // source overview read on the library's worker, not on the message thread;
-// the selection is heard when it arrives; a newer selection wins; and a page
-// closed meanwhile is left alone.
+// the selection is heard when it arrives; a newer selection wins; a page
+// closed meanwhile is left alone; and a result the page showed meanwhile is
+// not replaced by the preview's readiness.
 
 #include "editor/pages/WavetablePage.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -230,4 +231,50 @@ TEST_F (WavetableBrowserAsync, APageClosedDuringTheOverviewReadIsLeftAlone)
     select ("user:Beta.wav");
     ASSERT_TRUE (settle());
     EXPECT_TRUE (browser->getSourceOverview().valid);
+}
+
+// An import, a region or a load shown while the selection's preview is still
+// being built stays in the status line when the preview arrives.
+TEST_F (WavetableBrowserAsync, AResultShownWhileThePreviewIsBuiltStays)
+{
+    const auto settleAndKeep = [this] (const juce::String& shown) {
+        ASSERT_TRUE (settle());
+        kvane::test::runPendingMessages (100);
+        EXPECT_EQ (browser->getStatusText(), shown);
+    };
+
+    // Import: the new table's preview is built on the worker after the result shows.
+    const auto imported = scratch ("Fresh.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (imported, 16 * 2048));
+    browser->importChosenFile (imported);
+    ASSERT_EQ (browser->getSelectedId(), "user:Fresh.wav");
+    ASSERT_TRUE (browser->getStatusText().startsWith ("Imported Fresh - 16 frames")) << browser->getStatusText();
+    settleAndKeep (browser->getStatusText());
+
+    // A region of it, selected and previewed later.
+    browser->getRegionEndSlider().setValue (50.0, juce::sendNotificationSync);
+    browser->createRegionFromSelection();
+    ASSERT_TRUE (browser->getStatusText().startsWith ("Created ")) << browser->getStatusText();
+    EXPECT_TRUE (browser->isPreviewBankPending());
+    settleAndKeep (browser->getStatusText());
+
+    // LOAD TO OSC pressed while the preview is built.
+    heldId = "user:Alpha.wav";
+    select ("user:Alpha.wav");
+    ASSERT_TRUE (entered.wait (10000));
+    EXPECT_EQ (browser->getStatusText(), "Preparing preview...");
+    browser->loadSelectedWavetable();
+    ASSERT_EQ (processor->getOscillatorWavetableId (0), "user:Alpha.wav");
+    const auto loaded = browser->getStatusText();
+    ASSERT_TRUE (loaded.startsWith ("Loaded Alpha")) << loaded;
+    release.signal();
+    settleAndKeep (loaded);
+
+    // With nothing newer, the preview's readiness shows as before.
+    heldId = {};
+    select ("user:Beta.wav");
+    EXPECT_EQ (browser->getStatusText(), "Preparing preview...");
+    ASSERT_TRUE (settle());
+    ASSERT_NE (browser->getPreviewBank(), nullptr);
+    EXPECT_EQ (browser->getStatusText(), "Preview ready: " + juce::String (browser->getPreviewBank()->getNumFrames()) + " frames.");
 }
