@@ -295,8 +295,8 @@ BENCHMARK (WavetableSelectionOfALargeTableHeard)->Unit (benchmark::kMillisecond)
 // the longest of them is the selection's stall ("longest_stall_ms" over all
 // selections, and their median; "longest_click_ms" is the click alone;
 // "ready_median_ms" the time until both were in). The first selection also
-// builds its bank; later ones take it from the library's recent banks, so
-// what remains is reading the file's overview. Pin to two cores, so that
+// builds its bank ("first_stall_ms"); later ones take it from the library's
+// recent banks, so what remains is reading the file's overview. Pin to two cores, so that
 // the worker does not take the message thread's core.
 void WavetableSelectionOfALongRecording (benchmark::State& state)
 {
@@ -345,6 +345,7 @@ void WavetableSelectionOfALongRecording (benchmark::State& state)
         state.SkipWithError ("the long recording's overview or preview never came");
     if (! stalls.empty())
     {
+        state.counters["first_stall_ms"] = stalls.front();
         std::sort (stalls.begin(), stalls.end());
         std::sort (readyTimes.begin(), readyTimes.end());
         state.counters["stall_median_ms"] = stalls[stalls.size() / 2];
