@@ -168,6 +168,7 @@ public:
     EffectiveValues& getEffectiveValues() noexcept { return *effectiveValues; }
     ControlEnablement& getEnablement() noexcept { return enablement; }
     juce::ComboBox& getPageSelector() noexcept { return pageSelector; }
+    juce::ComboBox& getScaleSelector() noexcept { return scaleSelector; }
     juce::TabbedComponent& getPageTabs() noexcept { return pageTabs; }
     juce::Slider& getSynthDial (int position) { return synth.dials[(size_t) position]; }
     juce::Label& getSynthCaption (int position) { return synth.captions[(size_t) position]; }

@@ -251,22 +251,20 @@ TEST_F (WavetableBankRequest, OverviewsAreReadOnTheWorkerAndALetGoOneIsNotAnswer
     EXPECT_EQ (answer.overview.minimum, expected.minimum);
     EXPECT_EQ (answer.overview.maximum, expected.maximum);
 
-    // A request let go while its read waits gets no answer, and the library
-    // can go while a read of nobody's is under way.
+    // A request let go while its read waits gets no answer; nor does one
+    // whose library goes meanwhile.
     heldId = "user:Held.wav";
-    OverviewAnswer dropped;
-    auto letGo = requestOverview ("user:Held.wav", dropped);
-    ASSERT_TRUE (entered.wait (10000));
-    letGo.reset();
-    release.signal();
-    kvane::test::runPendingMessages (100);
-    EXPECT_FALSE (dropped.arrived);
-
-    release.reset();
-    auto pending = requestOverview ("user:Held.wav", dropped);
-    ASSERT_TRUE (entered.wait (10000));
-    release.signal();
-    library.reset();
-    kvane::test::runPendingMessages (100);
-    EXPECT_FALSE (dropped.arrived);
+    for (const bool libraryGoes : { false, true })
+    {
+        OverviewAnswer dropped;
+        auto request = requestOverview ("user:Held.wav", dropped);
+        ASSERT_TRUE (entered.wait (10000));
+        if (! libraryGoes)
+            request.reset();
+        release.signal();
+        if (libraryGoes)
+            library.reset();
+        kvane::test::runPendingMessages (100);
+        EXPECT_FALSE (dropped.arrived) << libraryGoes;
+    }
 }

@@ -27,18 +27,6 @@ struct ScreenWorkArea
     juce::Array<juce::Displays::Display> saved;
 };
 
-juce::Component* findById (juce::Component& parent, const juce::String& id)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (child->getComponentID() == id)
-            return child;
-        if (auto* found = findById (*child, id))
-            return found;
-    }
-    return nullptr;
-}
-
 // A processor as the stand-alone's wrapper makes it.
 std::unique_ptr<KorvaneAudioProcessor> makeStandaloneProcessor()
 {
@@ -65,8 +53,7 @@ TEST (StandaloneWindowFit, OnA1366By768ScreenTheWindowFitsAndTheContentScalesBel
     std::unique_ptr<KorvaneAudioProcessorEditor> editor (
         dynamic_cast<KorvaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
-    auto* scale = dynamic_cast<juce::ComboBox*> (findById (*editor, "chrome.scale"));
-    ASSERT_NE (scale, nullptr);
+    auto* scale = &editor->getScaleSelector();
 
     // Sized before the window exists: 74 %, 1184 x 740, which with the title bar is 768 high.
     EXPECT_FLOAT_EQ (editor->getUiScale(), 0.74f);
@@ -106,9 +93,7 @@ TEST (StandaloneWindowFit, ScreensThatHoldAChoiceShowItAndHostsKeepTheirScale)
             dynamic_cast<KorvaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
         EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f);
         EXPECT_EQ (editor->getWidth(), 1600);
-        auto* scale = dynamic_cast<juce::ComboBox*> (findById (*editor, "chrome.scale"));
-        ASSERT_NE (scale, nullptr);
-        EXPECT_EQ (scale->getSelectedId(), 3);
+        EXPECT_EQ (editor->getScaleSelector().getSelectedId(), 3);
         processor->editorBeingDeleted (editor.get());
     }
     {

@@ -38,11 +38,16 @@ struct WavetableBrowserAsync : kvane::test::PrivateDataRoot
                 release.wait (10000);
             }
         };
+        openPage();
+        kvane::test::runPendingMessages (20);
+        auditionWaiting();
+    }
+
+    void openPage()
+    {
         browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
         browser->setSize (1600, 915);
         browser->setVisible (true);
-        kvane::test::runPendingMessages (20);
-        auditionWaiting();
     }
 
     void TearDown() override
@@ -156,27 +161,30 @@ TEST_F (WavetableBrowserAsync, ANewerSelectionWinsOverAnOlderBuild)
     EXPECT_FALSE (library().findEntry ("user:Alpha.wav")->analysed);
 }
 
-TEST_F (WavetableBrowserAsync, APageClosedDuringTheBuildIsLeftAlone)
+TEST_F (WavetableBrowserAsync, APageClosedDuringTheBuildOrTheOverviewReadIsLeftAlone)
 {
-    heldId = "user:Large.wav";
-    select ("user:Large.wav");
-    ASSERT_TRUE (entered.wait (10000));
-    browser.reset();
-    release.signal();
-    kvane::test::runPendingMessages (300);
+    // The worker held in the table's build, then in the read of its overview.
+    for (const bool overview : { false, true })
+    {
+        (overview ? heldOverviewId : heldId) = "user:Large.wav";
+        select ("user:Large.wav");
+        ASSERT_TRUE (entered.wait (10000)) << overview;
+        browser.reset();
+        release.signal();
+        kvane::test::runPendingMessages (300);
+        heldId = heldOverviewId = {};
 
-    EXPECT_FALSE (auditionWaiting());
-    EXPECT_EQ (library().findBuiltBank ("user:Large.wav", false), nullptr);
+        EXPECT_FALSE (auditionWaiting()) << overview;
+        EXPECT_EQ (library().findBuiltBank ("user:Large.wav", false), nullptr) << overview;
+        openPage();
+    }
 
     // A page hidden during the build plays nothing when the bank arrives.
-    browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
-    browser->setSize (1600, 915);
-    browser->setVisible (true);
-    heldId = {};
     select ("user:Beta.wav");
     browser->setVisible (false);
     ASSERT_TRUE (settle());
     EXPECT_NE (browser->getPreviewBank(), nullptr);
+    EXPECT_TRUE (browser->getSourceOverview().valid);
     EXPECT_FALSE (auditionWaiting());
 }
 
@@ -212,25 +220,6 @@ TEST_F (WavetableBrowserAsync, TheSourceOverviewIsReadOnTheWorkerAndOnlyTheNewes
     select ("factory:core");
     EXPECT_FALSE (browser->isSourceOverviewPending());
     EXPECT_FALSE (browser->getSourceOverview().valid);
-}
-
-TEST_F (WavetableBrowserAsync, APageClosedDuringTheOverviewReadIsLeftAlone)
-{
-    heldOverviewId = "user:Large.wav";
-    select ("user:Large.wav");
-    ASSERT_TRUE (entered.wait (10000));
-    browser.reset();
-    release.signal();
-    kvane::test::runPendingMessages (300);
-
-    // The library's worker is free for the next page.
-    heldOverviewId = {};
-    browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
-    browser->setSize (1600, 915);
-    browser->setVisible (true);
-    select ("user:Beta.wav");
-    ASSERT_TRUE (settle());
-    EXPECT_TRUE (browser->getSourceOverview().valid);
 }
 
 // An import, a region or a load shown while the selection's preview is still
