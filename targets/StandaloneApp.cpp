@@ -1,9 +1,11 @@
 // The stand-alone program's application: JUCE's plug-in window and settings,
-// plus one addition. A program asked to end by SIGTERM (a desktop logout) or
-// SIGINT quits as through its close button, on the message thread: the
-// instance's state is saved and the services shut down, so no ".running"
-// marker or empty crash report is left behind.
+// plus two additions. The window is fitted into its screen's work area (the
+// editor scales itself down where it must). A program asked to end by SIGTERM
+// (a desktop logout) or SIGINT quits as through its close button, on the
+// message thread: the instance's state is saved and the services shut down,
+// so no ".running" marker or empty crash report is left behind.
 
+#include "editor/KorvaneAudioProcessorEditor.h"
 #include "platform/QuitSignals.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -46,6 +48,12 @@ public:
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false, juce::String(), nullptr,
             juce::Array<juce::StandalonePluginHolder::PluginInOuts>());
+        // The editor sized itself for the main screen before its window was
+        // built around it; now the window's own frame and screen are known,
+        // and the window is fitted into that screen's work area.
+        if (auto* processor = mainWindow->getAudioProcessor())
+            if (auto* editor = dynamic_cast<KorvaneAudioProcessorEditor*> (processor->getActiveEditor()))
+                editor->applyUiScale (editor->getChosenUiScale());
         mainWindow->setVisible (true);
     }
 

@@ -12,6 +12,9 @@
 //   the click until its audition waits for the audio thread, with the longest
 //   the message thread was held on the way (target: heard within 50 ms, no
 //   stall over 5 ms);
+// - selecting a long user recording (a 48 MB stereo WAV): from the click
+//   until its source overview and its preview are in, the longest the
+//   message thread was held on the way (target: no stall over 5 ms);
 // - a full paint of the browser.
 
 #include "editor/pages/WavetablePage.h"
@@ -52,6 +55,35 @@ void writeSineWav (const juce::File& file, int samples, double period)
     writer->writeFromFloatArrays (channels, 1, samples);
 }
 
+// 16-bit stereo: 12,000,000 sample frames are 48 MB of audio, four minutes
+// at 48 kHz, within the library's limit of 2^24 samples.
+void writeLongRecording (const juce::File& file, int frames)
+{
+    auto stream = file.createOutputStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return;
+    stream.release();
+    constexpr int chunk = 1 << 16;
+    juce::AudioBuffer<float> block (2, chunk);
+    for (int done = 0; done < frames; done += chunk)
+    {
+        const int n = std::min (chunk, frames - done);
+        for (int i = 0; i < n; ++i)
+        {
+            // A slow swell over a drifting tone: a shape the overview shows.
+            const double t = (double) (done + i) / 48000.0;
+            const float value = (float) (0.6 * std::sin (0.05 * t) * std::sin (2.0 * M_PI * (110.0 + 3.0 * std::sin (t)) * t));
+            block.setSample (0, i, value);
+            block.setSample (1, i, -value);
+        }
+        writer->writeFromAudioSampleBuffer (block, 0, n);
+    }
+}
+
+constexpr const char* longRecordingId = "user:Long Field Recording.wav";
+
 struct WavetableBenchWorld
 {
     WavetableBenchWorld()
@@ -69,6 +101,7 @@ struct WavetableBenchWorld
         // so selecting them in turn builds each bank from its WAV again.
         for (int i = 0; i < 10; ++i)
             writeSineWav (folder.getChildFile ("Zz Large " + juce::String (i) + ".wav"), 256 * 2048, 2048.0 / (1 + i));
+        writeLongRecording (folder.getChildFile ("Long Field Recording.wav"), 12000000);
         processor = std::make_unique<KorvaneAudioProcessor>();
         processor->prepareToPlay (48000.0, 256);
         browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
@@ -255,6 +288,73 @@ void WavetableSelectionOfALargeTableHeard (benchmark::State& state)
     }
 }
 BENCHMARK (WavetableSelectionOfALargeTableHeard)->Unit (benchmark::kMillisecond)->Iterations (40);
+
+// Selecting a long user recording (48 MB), in turn with the factory set:
+// from the click until its source overview and its preview are in, the
+// click and every message the message thread runs are timed one by one, and
+// the longest of them is the selection's stall ("longest_stall_ms" over all
+// selections, and their median; "longest_click_ms" is the click alone;
+// "ready_median_ms" the time until both were in). The first selection also
+// builds its bank ("first_stall_ms"); later ones take it from the library's
+// recent banks, so what remains is reading the file's overview. Pin to two cores, so that
+// the worker does not take the message thread's core.
+void WavetableSelectionOfALongRecording (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [] (Clock::duration d) { return std::chrono::duration<double, std::milli> (d).count(); };
+    auto& world = WavetableBenchWorld::get();
+    auto& browser = *world.browser;
+    browser.getSearchEditor().setText ({}, false);
+    browser.refreshList();
+    const auto& ids = browser.getVisibleIds();
+    const int longRow = (int) (std::find (ids.begin(), ids.end(), longRecordingId) - ids.begin());
+    if (longRow >= (int) ids.size())
+        state.SkipWithError ("no long recording");
+    const auto ready = [&browser] {
+        return browser.getSelectedId() == longRecordingId && browser.getSourceOverview().valid
+               && ! browser.isPreviewBankPending();
+    };
+
+    std::vector<double> stalls, readyTimes, clicks;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        browser.getList().selectRow (0); // the factory set: nothing to read or build
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        world.processor->getAuditionBuffer().acquireLatest();
+        world.processor->getAuditionBuffer().silence();
+        state.ResumeTiming();
+
+        const auto clicked = Clock::now();
+        browser.getList().selectRow (longRow);
+        double longest = ms (Clock::now() - clicked);
+        clicks.push_back (longest);
+        while (! ready() && ms (Clock::now() - clicked) < 10000.0)
+        {
+            const auto start = Clock::now();
+            if (juce::dispatchNextMessageOnSystemQueue (true))
+                longest = std::max (longest, ms (Clock::now() - start));
+            else
+                std::this_thread::yield();
+        }
+        readyTimes.push_back (ms (Clock::now() - clicked));
+        stalls.push_back (longest);
+    }
+    world.processor->stopWavetableAudition();
+    if (! ready())
+        state.SkipWithError ("the long recording's overview or preview never came");
+    if (! stalls.empty())
+    {
+        state.counters["first_stall_ms"] = stalls.front();
+        std::sort (stalls.begin(), stalls.end());
+        std::sort (readyTimes.begin(), readyTimes.end());
+        state.counters["stall_median_ms"] = stalls[stalls.size() / 2];
+        state.counters["longest_stall_ms"] = stalls.back();
+        state.counters["longest_click_ms"] = *std::max_element (clicks.begin(), clicks.end());
+        state.counters["ready_median_ms"] = readyTimes[readyTimes.size() / 2];
+    }
+}
+BENCHMARK (WavetableSelectionOfALongRecording)->Unit (benchmark::kMillisecond)->Iterations (20);
 
 // A full paint of the browser at 1.0 with the factory set selected (target: under 16 ms).
 void WavetableBrowserFullPaint (benchmark::State& state)

@@ -17,9 +17,10 @@
 // "factory:core", the installed starter pack's WAVs and the user's WAVs), and
 // the place where a catalogue entry becomes a playable bank. Also brings the
 // user's own WAVs in (import, regions) and mends presets whose user wavetables
-// moved. Message thread only; it takes no lock of its own. The one exception
-// is the build of a bank asked for with requestBank: decoding the WAV and
-// building the band-limited levels run on the library's worker thread, and
+// moved. Message thread only; it takes no lock of its own. The exceptions are
+// the build of a bank asked for with requestBank and the overview asked for
+// with requestSourceOverview: decoding the WAV, building the band-limited
+// levels and reading the overview run on the library's worker thread, and
 // the result is registered in the catalogue and the caches back on the
 // message thread, so those stay single-writer.
 class KorvaneWavetableLibrary
@@ -134,6 +135,24 @@ public:
     Entry analyseUserWav (const juce::File& wavFile, bool writeAnalysis, juce::String& errorMessage);
     ImportResult importWav (const juce::File& chosenFile);
     SourceOverview readSourceOverview (const juce::String& id, juce::String& errorMessage) const;
+    // The overview of one WAV file, on any thread; stops early (an invalid
+    // overview, no message) once `stillWanted` says no.
+    static SourceOverview readSourceOverviewOf (const juce::File& wavFile, juce::String& errorMessage,
+                                                const std::function<bool()>& stillWanted);
+
+    // Asynchronous readSourceOverview, for a page that must not hold the
+    // message thread while a long WAV is read (a 48 MB file takes tens of
+    // milliseconds). Null when the id names no user WAV: there is nothing to
+    // read and the overview is the invalid one, as readSourceOverview gives.
+    // Otherwise the file is read on the library's worker and `done` is called
+    // later on the message thread, never from inside this call, and only while
+    // the returned request is held: letting it go cancels the read.
+    class OverviewRequest;
+    using OverviewDone = std::function<void (const SourceOverview& overview, const juce::String& error)>;
+    std::shared_ptr<OverviewRequest> requestSourceOverview (const juce::String& id, OverviewDone done);
+    // Runs on the worker just before an overview is read; tests hold reads
+    // here to order them. Set it before any request.
+    std::function<void (const juce::String& id)> beforeWorkerOverview;
     ImportResult createRegion (const juce::String& id, double start, double end);
     static bool writeRegionWav (const juce::File& source, const juce::File& destination, double start, double end,
                                 juce::String& errorMessage);
@@ -172,6 +191,8 @@ private:
     // message thread. Returns the bank the caches now hold for the id.
     std::shared_ptr<const kvane::WavetableBank> registerBuiltBank (BuiltBank built, bool persistAnalysis);
     void startBuild (const std::shared_ptr<Build>& build);
+    // The worker thread, made at its first job.
+    juce::ThreadPool& getWorker();
     void finishBuild (const std::shared_ptr<Build>& build);
     static void markBuildStale (Build& build);
 
@@ -197,7 +218,7 @@ private:
     std::vector<RecentBank> recentBanks;
 
     // Asynchronous builds under way, by id (message thread), and the worker
-    // that runs them, made at the first request.
+    // that runs them and the overview reads, made at the first request.
     std::map<std::string, std::shared_ptr<Build>> buildsInFlight;
     std::unique_ptr<juce::ThreadPool> worker;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);

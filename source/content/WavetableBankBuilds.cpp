@@ -1,7 +1,8 @@
-// Banks built away from the message thread: requestBank hands the decode and
+// Work on WAVs away from the message thread: requestBank hands the decode and
 // the band-limited build of a WAV to the library's worker, and the result is
 // registered in the catalogue and the caches on the message thread, as
-// loadBank does both at once.
+// loadBank does both at once; requestSourceOverview reads a WAV's overview
+// there and hands it back.
 
 #include "content/KorvaneWavetableLibrary.h"
 
@@ -55,6 +56,17 @@ public:
     JUCE_DECLARE_NON_COPYABLE (BankRequest)
 };
 
+// One overview read; the worker sees it only through a weak reference, so
+// letting it go is all a cancel takes.
+class KorvaneWavetableLibrary::OverviewRequest
+{
+public:
+    explicit OverviewRequest (OverviewDone d) : done (std::move (d)) {}
+    OverviewDone done;
+
+    JUCE_DECLARE_NON_COPYABLE (OverviewRequest)
+};
+
 KorvaneWavetableLibrary::~KorvaneWavetableLibrary()
 {
     // A running build stops at its next step; queued ones never start. Their
@@ -106,14 +118,47 @@ std::shared_ptr<KorvaneWavetableLibrary::BankRequest>
     return request;
 }
 
-void KorvaneWavetableLibrary::startBuild (const std::shared_ptr<Build>& build)
+juce::ThreadPool& KorvaneWavetableLibrary::getWorker()
 {
     if (worker == nullptr)
         worker = std::make_unique<juce::ThreadPool> (1);
+    return *worker;
+}
 
+std::shared_ptr<KorvaneWavetableLibrary::OverviewRequest>
+    KorvaneWavetableLibrary::requestSourceOverview (const juce::String& id, OverviewDone done)
+{
+    const auto* entry = findEntry (id);
+    if (entry == nullptr || entry->kind != 1)
+        return {};
+
+    auto request = std::make_shared<OverviewRequest> (std::move (done));
+    std::weak_ptr<OverviewRequest> weak = request;
     std::weak_ptr<bool> alive = aliveToken;
     // The library outlives the job: its destructor waits for a running one.
-    worker->addJob ([this, build, alive] {
+    getWorker().addJob ([this, weak, alive, id, file = entry->file] {
+        if (weak.expired() || closing)
+            return;
+        if (beforeWorkerOverview)
+            beforeWorkerOverview (id);
+        juce::String error;
+        const auto overview = readSourceOverviewOf (file, error, [this, &weak] { return ! closing && ! weak.expired(); });
+        if (weak.expired())
+            return;
+        juce::MessageManager::callAsync ([alive, weak, overview, error] {
+            if (alive.lock() != nullptr)
+                if (auto r = weak.lock(); r != nullptr && r->done)
+                    r->done (overview, error);
+        });
+    });
+    return request;
+}
+
+void KorvaneWavetableLibrary::startBuild (const std::shared_ptr<Build>& build)
+{
+    std::weak_ptr<bool> alive = aliveToken;
+    // The library outlives the job: its destructor waits for a running one.
+    getWorker().addJob ([this, build, alive] {
         if (! build->listedFound)
         {
             build->result.error = "Wavetable is not present in the library.";

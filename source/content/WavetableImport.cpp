@@ -126,14 +126,20 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::importWav (const 
 KorvaneWavetableLibrary::SourceOverview KorvaneWavetableLibrary::readSourceOverview (const juce::String& id,
                                                                                    juce::String& errorMessage) const
 {
+    errorMessage = {};
+    const auto* entry = findEntry (id);
+    if (entry == nullptr || entry->kind != 1)
+        return {};
+    return readSourceOverviewOf (entry->file, errorMessage, [] { return true; });
+}
+
+KorvaneWavetableLibrary::SourceOverview KorvaneWavetableLibrary::readSourceOverviewOf (
+    const juce::File& wavFile, juce::String& errorMessage, const std::function<bool()>& stillWanted)
+{
     SourceOverview overview;
     errorMessage = {};
 
-    const auto* entry = findEntry (id);
-    if (entry == nullptr || entry->kind != 1)
-        return overview;
-
-    const kvane::AudioFileSource source (entry->file);
+    const kvane::AudioFileSource source (wavFile);
     auto* reader = source.getReader();
     if (! source.opened())
     {
@@ -153,6 +159,9 @@ KorvaneWavetableLibrary::SourceOverview KorvaneWavetableLibrary::readSourceOverv
     const int channels = static_cast<int> (juce::jmin (reader->numChannels, 2u));
     for (int i = 0; i < 256; ++i)
     {
+        // A long file takes a while: an overview nobody waits for stops here.
+        if (i % 16 == 0 && ! stillWanted())
+            return {};
         const auto start = static_cast<juce::int64> (i) * n / 256;
         const auto end = static_cast<juce::int64> (i + 1) * n / 256;
         juce::Range<float> levels[2];

@@ -3,20 +3,46 @@
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 
+#include "editor/StandaloneWindowFit.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/UiScale.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 void KorvaneAudioProcessorEditor::applyUiScale (float requestedScale)
 {
-    const int index = kvane::ui::nearestUiScaleIndex (requestedScale);
-    uiScale = kvane::ui::uiScales[(size_t) index];
-    scaleSelector.setSelectedId (index + 1, juce::dontSendNotification);
-    korvaneProcessor.getParameterTree().state.setProperty ("uiScale", (double) uiScale, nullptr);
+    const float chosen = kvane::ui::uiScales[(size_t) kvane::ui::nearestUiScaleIndex (requestedScale)];
+    korvaneProcessor.getParameterTree().state.setProperty ("uiScale", (double) chosen, nullptr);
+
+    // A host's window scrolls or clips what does not fit; the stand-alone's
+    // cannot, so there the window is made to fit the screen's work area, the
+    // interface scaled below the chosen scale where it must.
+    std::optional<kvane::ui::WindowFit> fit;
+    if (korvaneProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        fit = kvane::editor::fitStandaloneWindow (*this, chosen);
+    uiScale = fit.has_value() ? fit->scale : chosen;
+
+    // The choice names the scale in force; one below the choices is shown as
+    // its percentage, without an item of its own.
+    const auto* item = std::find (kvane::ui::uiScales.begin(), kvane::ui::uiScales.end(), uiScale);
+    if (item != kvane::ui::uiScales.end())
+        scaleSelector.setSelectedId ((int) (item - kvane::ui::uiScales.begin()) + 1, juce::dontSendNotification);
+    else
+        scaleSelector.setText (juce::String (juce::roundToInt (uiScale * 100.0f)) + "%", juce::dontSendNotification);
+
     setSize ((int) std::lround (designWidth * (double) uiScale), (int) std::lround (designHeight * (double) uiScale));
     resized();
     repaint();
+    if (fit.has_value())
+        kvane::editor::placeStandaloneWindow (*this, fit->bounds);
+}
+
+float KorvaneAudioProcessorEditor::getChosenUiScale() const
+{
+    const auto stored = (float) (double) korvaneProcessor.getParameterTree().state.getProperty ("uiScale", (double) defaultUiScale);
+    return kvane::ui::uiScales[(size_t) kvane::ui::nearestUiScaleIndex (stored)];
 }
 
 void KorvaneAudioProcessorEditor::resized()

@@ -8,6 +8,7 @@
 
 #include "editor/ControlUndoSteps.h"
 #include "editor/EffectiveValues.h"
+#include "editor/StandaloneWindowFit.h"
 #include "processor/EditorFactory.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "services/diagnostics/DiagnosticService.h"
@@ -22,10 +23,6 @@
 
 namespace
 {
-// The stand-alone's window adds a title bar (and JUCE's options strip) above
-// the editor; its first size must leave room for them.
-constexpr int standaloneWindowFrameHeight = 60;
-
 using kvane::ui::translatable;
 
 // The pages in tab order, as the tabs and the logo menu's page selector name them.
@@ -144,12 +141,10 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     float requested = (float) (double) state.getProperty ("uiScale", (double) defaultUiScale);
     if (korvaneProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone && ! state.hasProperty ("uiScale"))
     {
-        // The stand-alone's first open: the largest scale whose window fits the
-        // screen, so its title bar and buttons are on screen. A host keeps the
-        // default and scrolls or clips what it cannot show.
-        if (const auto* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-            requested = kvane::ui::uiScales[(size_t) kvane::ui::largestFittingUiScaleIndex (
-                screen->userArea.getWidth(), screen->userArea.getHeight() - standaloneWindowFrameHeight)];
+        // The stand-alone's first open chooses the largest scale whose window
+        // fits the screen (75 % when none does; the window is then fitted
+        // below it). A host keeps the default.
+        requested = kvane::editor::fitStandaloneWindow (*this, kvane::ui::uiScales.back()).scale;
     }
     applyUiScale (requested);
     applyDefaultTypeSizes (*this);

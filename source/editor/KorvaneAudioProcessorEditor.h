@@ -129,9 +129,15 @@ public:
     // page's filter 2 cutoff; run by the slow refresh.
     void updateFilterModeControls();
 
-    // Layout and scale. The requested scale is snapped to 0.75-1.5.
+    // Layout and scale. The requested scale is snapped to 0.75-1.5 and kept
+    // in the state as the chosen one. In the stand-alone the scale in force
+    // may be smaller, so that the window fits its screen's work area, and the
+    // window is placed inside that area.
     void applyUiScale (float requestedScale);
+    // The scale in force.
     float getUiScale() const noexcept { return uiScale; }
+    // The scale the user chose (the state's "uiScale", snapped).
+    float getChosenUiScale() const;
 
     // Themes 0-12 (clamped).
     void applyTheme (int themeIndex);
@@ -162,6 +168,7 @@ public:
     EffectiveValues& getEffectiveValues() noexcept { return *effectiveValues; }
     ControlEnablement& getEnablement() noexcept { return enablement; }
     juce::ComboBox& getPageSelector() noexcept { return pageSelector; }
+    juce::ComboBox& getScaleSelector() noexcept { return scaleSelector; }
     juce::TabbedComponent& getPageTabs() noexcept { return pageTabs; }
     juce::Slider& getSynthDial (int position) { return synth.dials[(size_t) position]; }
     juce::Label& getSynthCaption (int position) { return synth.captions[(size_t) position]; }

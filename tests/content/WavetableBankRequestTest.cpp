@@ -5,6 +5,8 @@
 #include "content/KorvaneWavetableLibrary.h"
 #include "WavetableTestSupport.h"
 
+#include <juce_events/juce_events.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -23,6 +25,14 @@ protected:
         library = std::make_unique<KorvaneWavetableLibrary>();
         // The worker waits here while a test holds the build of `heldId`.
         library->beforeWorkerBuild = [this] (const juce::String& id) {
+            if (id == heldId)
+            {
+                entered.signal();
+                release.wait (10000);
+            }
+        };
+        library->beforeWorkerOverview = [this] (const juce::String& id) {
+            overviewOnMessageThread = overviewOnMessageThread || juce::MessageManager::existsAndIsCurrentThread();
             if (id == heldId)
             {
                 entered.signal();
@@ -54,7 +64,23 @@ protected:
         });
     }
 
+    struct OverviewAnswer
+    {
+        bool arrived = false;
+        KorvaneWavetableLibrary::SourceOverview overview;
+    };
+
+    std::shared_ptr<KorvaneWavetableLibrary::OverviewRequest> requestOverview (const juce::String& id, OverviewAnswer& answer)
+    {
+        return library->requestSourceOverview (id, [&answer] (const KorvaneWavetableLibrary::SourceOverview& overview,
+                                                              const juce::String&) {
+            answer.arrived = true;
+            answer.overview = overview;
+        });
+    }
+
     std::unique_ptr<KorvaneWavetableLibrary> library;
+    std::atomic<bool> overviewOnMessageThread { false };
     juce::String heldId;
     juce::WaitableEvent entered, release;
 };
@@ -201,4 +227,44 @@ TEST_F (WavetableBankRequest, RecentBanksPushedOutAfterAWorkerBuildAreStillLetGo
     // The oldest two went to the worker to be released.
     EXPECT_TRUE (kvane::test::runMessagesUntil ([&] { return built[0].expired() && built[1].expired(); }));
     EXPECT_FALSE (built.back().expired());
+}
+
+TEST_F (WavetableBankRequest, OverviewsAreReadOnTheWorkerAndALetGoOneIsNotAnswered)
+{
+    // Nothing to read for the factory set or an unknown id: no request.
+    OverviewAnswer none;
+    EXPECT_EQ (requestOverview ("factory:core", none), nullptr);
+    EXPECT_EQ (requestOverview ("user:Nope.wav", none), nullptr);
+
+    OverviewAnswer answer;
+    auto held = requestOverview ("user:Other.wav", answer);
+    ASSERT_NE (held, nullptr);
+    EXPECT_FALSE (answer.arrived) << "never answered from inside requestSourceOverview";
+    ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return answer.arrived; }));
+    EXPECT_FALSE (overviewOnMessageThread);
+
+    // What readSourceOverview gives on the spot.
+    juce::String error;
+    const auto expected = library->readSourceOverview ("user:Other.wav", error);
+    ASSERT_TRUE (answer.overview.valid);
+    EXPECT_EQ (answer.overview.lengthInSamples, expected.lengthInSamples);
+    EXPECT_EQ (answer.overview.minimum, expected.minimum);
+    EXPECT_EQ (answer.overview.maximum, expected.maximum);
+
+    // A request let go while its read waits gets no answer; nor does one
+    // whose library goes meanwhile.
+    heldId = "user:Held.wav";
+    for (const bool libraryGoes : { false, true })
+    {
+        OverviewAnswer dropped;
+        auto request = requestOverview ("user:Held.wav", dropped);
+        ASSERT_TRUE (entered.wait (10000));
+        if (! libraryGoes)
+            request.reset();
+        release.signal();
+        if (libraryGoes)
+            library.reset();
+        kvane::test::runPendingMessages (100);
+        EXPECT_FALSE (dropped.arrived) << libraryGoes;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 TEST (UiScale, NearestScaleTiesGoToTheSmallerAndNonFiniteToNinety)
 {
@@ -22,20 +23,48 @@ TEST (UiScale, NearestScaleTiesGoToTheSmallerAndNonFiniteToNinety)
         EXPECT_EQ (kvane::ui::uiScales[(size_t) kvane::ui::nearestUiScaleIndex (c.requested)], c.scale) << c.requested;
 }
 
-TEST (UiScale, TheStandalonesFirstScaleIsTheLargestThatFits)
+// The stand-alone's window in a screen's work area, with JUCE's document
+// window frame (a 26-pixel title bar over a 1-pixel border).
+TEST (UiScale, TheStandalonesWindowFitsTheWorkArea)
 {
+    const juce::BorderSize<int> frame { 27, 1, 1, 1 };
+    const std::optional<juce::Point<int>> centred;
     struct Case
     {
-        int width, height;
+        const char* screen;
+        juce::Rectangle<int> workArea;
+        float chosen;
+        std::optional<juce::Point<int>> topLeft;
         float scale;
+        juce::Rectangle<int> bounds;
     };
     const Case cases[] = {
-        { 1920, 1080 - 60, 1.0f }, { 2560, 1440 - 60, 1.25f }, { 3840, 2160, 1.5f }, { 1366, 768 - 60, 0.75f },
-        { 800, 600, 0.75f }, { 1440, 900, 0.9f }, { 1439, 900, 0.75f },
+        // 1366 x 768: 75 % is 778 pixels high with its title bar; below it in whole percents.
+        { "1366x768", { 0, 0, 1366, 768 }, 0.9f, centred, 0.74f, { 90, 0, 1186, 768 } },
+        { "1366x768 first open", { 0, 0, 1366, 768 }, 1.5f, centred, 0.74f, { 90, 0, 1186, 768 } },
+        { "1366x768 panel above", { 0, 27, 1366, 741 }, 0.75f, centred, 0.71f, { 114, 28, 1138, 738 } },
+        { "1366x768 panel below", { 0, 0, 1366, 728 }, 0.75f, centred, 0.70f, { 122, 0, 1122, 728 } },
+        { "1366x768 right of another", { 1920, 0, 1366, 768 }, 0.9f, centred, 0.74f, { 2010, 0, 1186, 768 } },
+        // A remembered position is kept, moved only as far as needed.
+        { "1366x768 remembered", { 0, 0, 1366, 768 }, 0.75f, juce::Point<int> (1000, 500), 0.74f, { 180, 0, 1186, 768 } },
+        { "1920x1080 remembered", { 0, 0, 1920, 1040 }, 0.75f, juce::Point<int> (300, 100), 0.75f, { 300, 100, 1202, 778 } },
+        // Where a choice fits: the chosen one, or the largest below it that fits.
+        { "1920x1080 panel", { 0, 0, 1920, 1040 }, 0.9f, centred, 0.9f, { 239, 56, 1442, 928 } },
+        { "1920x1080 panel first open", { 0, 0, 1920, 1040 }, 1.5f, centred, 1.0f, { 159, 6, 1602, 1028 } },
+        { "2560x1440", { 0, 0, 2560, 1440 }, 1.5f, centred, 1.25f, { 279, 81, 2002, 1278 } },
+        { "3840x2160", { 0, 0, 3840, 2160 }, 1.5f, centred, 1.5f, { 719, 316, 2402, 1528 } },
+        { "1440x900", { 0, 0, 1440, 900 }, 1.0f, centred, 0.75f, { 119, 61, 1202, 778 } },
+        // Too small even for half size: half size, its title bar on screen.
+        { "800x600", { 0, 0, 800, 600 }, 0.9f, centred, 0.5f, { 0, 36, 802, 528 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (kvane::ui::uiScales[(size_t) kvane::ui::largestFittingUiScaleIndex (c.width, c.height)], c.scale)
-            << c.width << " x " << c.height;
+    {
+        const auto fit = kvane::ui::fitWindowToWorkArea (c.workArea, frame, c.chosen, c.topLeft);
+        EXPECT_FLOAT_EQ (fit.scale, c.scale) << c.screen;
+        EXPECT_EQ (fit.bounds, c.bounds) << c.screen;
+        if (fit.scale >= kvane::ui::minimumWindowFitScale && c.workArea.getWidth() >= 1000)
+            EXPECT_TRUE (c.workArea.contains (fit.bounds)) << c.screen;
+    }
 }
 
 TEST (MeterBallistics, RiseFallHoldOverloadAndQuietWindows)

@@ -162,6 +162,7 @@ bool KorvaneWavetableBrowser::isBrowserShowing() const { return kvane::editor::i
 
 void KorvaneWavetableBrowser::setStatus (const juce::String& text)
 {
+    ++statusSerial;
     statusLabel.setText (text, juce::dontSendNotification); // catalogue: composed of translated pieces
 }
 
@@ -256,8 +257,21 @@ void KorvaneWavetableBrowser::updateSelectionDetails()
         overviewId = selectedId;
         regionStartSlider.setValue (0.0, juce::dontSendNotification);
         regionEndSlider.setValue (100.0, juce::dontSendNotification);
-        juce::String ignored;
-        sourceOverview = library.readSourceOverview (selectedId, ignored);
+        // A user WAV's overview reads the whole file (tens of milliseconds
+        // for a long recording): the library's worker reads it, and the
+        // region controls wait for it disabled. An older selection's answer
+        // is let go with its request.
+        sourceOverview = {};
+        pendingOverview = library.requestSourceOverview (
+            selectedId, [safe = juce::Component::SafePointer<KorvaneWavetableBrowser> (this),
+                         id = selectedId] (const KorvaneWavetableLibrary::SourceOverview& overview, const juce::String&) {
+                if (safe == nullptr || safe->overviewId != id)
+                    return;
+                safe->pendingOverview.reset();
+                safe->sourceOverview = overview;
+                safe->updateRegionControls();
+                safe->repaint();
+            });
     }
     updateRegionControls();
 
@@ -304,28 +318,33 @@ void KorvaneWavetableBrowser::updateSelectionDetails()
                                                return;
                                            const bool audition = safe->auditionOnArrival;
                                            safe->pendingBank.reset();
-                                           safe->showPreviewBank (std::move (bank), error);
+                                           // A result shown meanwhile (an import, a region, a load)
+                                           // is newer than the preview and stays.
+                                           const bool statusStands = safe->statusSerial == safe->previewStatusSerial;
+                                           safe->showPreviewBank (std::move (bank), error, ! statusStands);
                                            if (audition)
                                                safe->auditionSelection();
                                        });
     updateAuditionButton();
     setStatus (kvane::ui::translate ("Preparing preview..."));
+    previewStatusSerial = statusSerial;
     const auto* entry = library.findEntry (selectedId);
     loadButton.setEnabled (false);
     deleteButton.setEnabled (entry != nullptr && entry->kind == 1);
     repaint();
 }
 
-void KorvaneWavetableBrowser::showPreviewBank (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error)
+void KorvaneWavetableBrowser::showPreviewBank (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error,
+                                               bool keepStatus)
 {
     previewBank = std::move (bank);
     if (previewBank == nullptr)
         stopAudition();
     updateAuditionButton();
-    if (previewBank != nullptr)
-        setStatus (kvane::ui::translateWithArgs ("Preview ready: %1 frames.", { juce::String (previewBank->getNumFrames()) }));
-    else
-        setStatus (error);
+    if (! keepStatus)
+        setStatus (previewBank != nullptr ? kvane::ui::translateWithArgs ("Preview ready: %1 frames.",
+                                                                          { juce::String (previewBank->getNumFrames()) })
+                                          : error);
     const auto* entry = library.findEntry (selectedId);
     loadButton.setEnabled (entry != nullptr && previewBank != nullptr);
     deleteButton.setEnabled (entry != nullptr && entry->kind == 1);
@@ -350,6 +369,7 @@ void KorvaneWavetableBrowser::rescanLibrary()
     stopAudition();
     overviewId.clear();
     sourceOverview = {};
+    pendingOverview.reset();
     library.rescan();
     refreshList();
     selectTargetWavetable();

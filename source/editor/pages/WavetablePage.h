@@ -50,6 +50,8 @@ public:
     // Whether the selection's bank is still being built on the library's worker.
     bool isPreviewBankPending() const noexcept { return pendingBank != nullptr; }
     const KorvaneWavetableLibrary::SourceOverview& getSourceOverview() const noexcept { return sourceOverview; }
+    // Whether the selection's source overview is still being read on the library's worker.
+    bool isSourceOverviewPending() const noexcept { return pendingOverview != nullptr; }
     juce::ComboBox& getTargetSelector() noexcept { return targetSelector; }
     juce::ComboBox& getSourceSelector() noexcept { return sourceSelector; }
     juce::TextEditor& getSearchEditor() noexcept { return searchEditor; }
@@ -83,7 +85,9 @@ private:
     void updateSelectionDetails();
     void updateRegionControls();
     // The selection's bank, status line and buttons, once the bank is known.
-    void showPreviewBank (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error);
+    // With keepStatus the status line keeps a newer message than the preview's.
+    void showPreviewBank (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error,
+                          bool keepStatus = false);
     void auditionSelection();
     void stopAudition();
     bool isBrowserShowing() const;
@@ -115,9 +119,15 @@ private:
     std::shared_ptr<KorvaneWavetableLibrary::BankRequest> pendingBank;
     juce::String pendingId;
     bool auditionOnArrival = false;
+    // Every status line text counts one up; a preview that arrives later
+    // shows its readiness only while the text it left ("Preparing
+    // preview...") still stands.
+    juce::uint32 statusSerial = 0, previewStatusSerial = 0;
     std::unique_ptr<juce::FileChooser> importChooser;
     KorvaneWavetableLibrary::SourceOverview sourceOverview;
     juce::String overviewId;
+    // The read of the selection's overview while the library's worker runs it.
+    std::shared_ptr<KorvaneWavetableLibrary::OverviewRequest> pendingOverview;
     kvane::editor::wavetable::BrowserLayout layout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneWavetableBrowser)

@@ -85,8 +85,9 @@ TEST_F (PageGallery, MsegInEachModeAndTheWavetableBrowserInThreeThemes)
             const auto found = std::find (ids.begin(), ids.end(), id);
             ASSERT_NE (found, ids.end()) << id;
             browser->getList().selectRow ((int) (found - ids.begin()));
-            // A table seen for the first time is built on the library's worker.
-            ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return ! browser->isPreviewBankPending(); }));
+            // A table seen for the first time is built, and a user WAV's overview read, on the library's worker.
+            ASSERT_TRUE (kvane::test::runMessagesUntil (
+                [&] { return ! browser->isPreviewBankPending() && ! browser->isSourceOverviewPending(); }));
         };
         // A starter table, with the factory set and the user WAVs listed around it.
         juce::String starter;

@@ -41,6 +41,12 @@ struct WavetableImportView : kvane::test::PrivateDataRoot
         return names;
     }
 
+    // The selection's source overview comes from the library's worker.
+    bool overviewRead()
+    {
+        return kvane::test::runMessagesUntil ([this] { return ! browser->isSourceOverviewPending(); });
+    }
+
     std::unique_ptr<KorvaneAudioProcessor> processor;
     std::unique_ptr<KorvaneWavetableBrowser> browser;
 };
@@ -101,6 +107,7 @@ TEST_F (WavetableImportView, RegionsBecomeNewWavetablesWithTheFramesOfTheirStret
     ASSERT_TRUE (kvane::test::writeSineWav (pad, 64 * 2048));
     b.importChosenFile (pad);
     ASSERT_EQ (b.getSelectedId(), "user:Pad.wav");
+    ASSERT_TRUE (overviewRead());
     ASSERT_TRUE (b.getSourceOverview().valid);
     EXPECT_TRUE (b.getRegionStartSlider().isEnabled());
 
@@ -122,6 +129,7 @@ TEST_F (WavetableImportView, RegionsBecomeNewWavetablesWithTheFramesOfTheirStret
         const auto& ids = b.getVisibleIds();
         b.getList().selectRow ((int) (std::find (ids.begin(), ids.end(), "user:Pad.wav") - ids.begin()));
         ASSERT_EQ (b.getSelectedId(), "user:Pad.wav");
+        ASSERT_TRUE (overviewRead());
         b.getRegionStartSlider().setValue (c.start, juce::sendNotificationSync);
         b.getRegionEndSlider().setValue (c.end, juce::sendNotificationSync);
         ASSERT_TRUE (b.getCreateRegionButton().isEnabled());

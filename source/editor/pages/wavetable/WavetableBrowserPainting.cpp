@@ -165,6 +165,8 @@ void KorvaneWavetableBrowser::paintOverChildren (juce::Graphics& g)
     const auto& r = layout.region;
     g.setColour (palette.windowBackground.darker (0.15f));
     g.fillRoundedRectangle (r.toFloat(), 4.0f);
+    if (pendingOverview != nullptr)
+        return; // the user WAV's overview is still being read
     if (! sourceOverview.valid)
     {
         g.setColour (palette.textSecondary);
