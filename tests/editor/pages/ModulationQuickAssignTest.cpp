@@ -69,7 +69,8 @@ TEST (QuickModulation, DragDescriptionsAndKnobTargets)
         int source;
     } const cases[] { { "kvane-mod-source:1", 1 }, { "kvane-mod-source:33", 33 }, { "kvane-mod-source:34", -1 },
                       { "kvane-mod-source:0", -1 }, { "kvane-mod-source:", -1 }, { "kvane-mod-source:-2", -1 },
-                      { "kvane-mod-source:1x", -1 }, { "kvane-fx-slot:3", -1 }, { "", -1 } };
+                      { "kvane-mod-source:1x", -1 }, { "kvane-fx-slot:3", -1 }, { "", -1 },
+                      { "kvane-mod-source:0033", 33 }, { "kvane-mod-source:000", -1 }, { "kvane-mod-source:0034", -1 } };
     for (const auto& c : cases)
         EXPECT_EQ (parseModSourceDragDescription (juce::var (c.text)), c.source) << c.text;
 
