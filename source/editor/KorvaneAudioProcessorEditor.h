@@ -124,6 +124,9 @@ public:
     QuickModulationControls& getQuickModulation() noexcept { return quickModulation; }
     // Finds new bound knobs and follows rebinding (every slow refresh).
     void discoverModulationTargets();
+    // After a page rebound its knobs (SYNTH's oscillator pair or filter, the
+    // FX slot editor's slot or kind): targets, ranges and highlights at once.
+    void retargetQuickModulation();
     void bindSelectedOscillatorControls();
     // The SYNTH filter section's summary and enablement, and the ROUTING
     // page's filter 2 cutoff; run by the slow refresh.

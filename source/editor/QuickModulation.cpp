@@ -378,6 +378,19 @@ void KorvaneAudioProcessorEditor::refreshQuickModulation()
     refreshModulationRangeIndicators();
 }
 
+void KorvaneAudioProcessorEditor::retargetQuickModulation()
+{
+    // The pages bind their knobs once before quick modulation exists.
+    if (quickModulation.dragButton == nullptr)
+        return;
+    // A drop or an armed click right after the switch must reach the control
+    // now shown, and its range and highlight must say so: no waiting for the
+    // slow refresh.
+    discoverModulationTargets();
+    refreshModulationRangeIndicators();
+    refreshModulationTargetHighlights();
+}
+
 void KorvaneAudioProcessorEditor::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details)
 {
     if (! details.description.toString().startsWith ("kvane-mod-source:"))

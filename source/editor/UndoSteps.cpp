@@ -25,6 +25,26 @@ bool writeParameterGesture (juce::AudioProcessorValueTreeState& tree, const juce
     return true;
 }
 
+bool writeParameterOutsideHistory (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, float normalisedValue)
+{
+    flushParameterTree (tree);
+    if (! writeParameterGesture (tree, parameterId, normalisedValue))
+        return false;
+    // The tree records a value into the history only when its state holds
+    // another one; holding this one already, it records nothing.
+    auto* value = tree.getRawParameterValue (parameterId);
+    auto state = tree.state.getChildWithProperty ("id", parameterId);
+    if (value != nullptr && state.isValid())
+        state.setProperty ("value", value->load(), nullptr);
+    return true;
+}
+
+void closeHistoryStep (juce::AudioProcessorValueTreeState& tree, juce::UndoManager& history)
+{
+    flushParameterTree (tree);
+    history.beginNewTransaction();
+}
+
 UndoStep::UndoStep (juce::AudioProcessorValueTreeState& t, juce::UndoManager& h, const juce::String& name) : tree (t), history (h)
 {
     flushParameterTree (tree);
@@ -38,7 +58,6 @@ void UndoStep::close()
     if (! open)
         return;
     open = false;
-    flushParameterTree (tree);
-    history.beginNewTransaction();
+    closeHistoryStep (tree, history);
 }
 } // namespace kvane::editor

@@ -4,6 +4,7 @@
 
 #include "processor/KorvaneAudioProcessor.h"
 
+#include "effects/ExtendedFxDescriptors.h"
 #include "effects/FxKinds.h"
 #include "services/diagnostics/DiagnosticService.h"
 
@@ -142,7 +143,7 @@ void KorvaneAudioProcessor::reorderFxChain (int slot, int index)
 
 int KorvaneAudioProcessor::addFxEffect (int kind) { return addFxEffect (kind, false); }
 
-int KorvaneAudioProcessor::addFxEffect (int kind, bool switchRackOn)
+int KorvaneAudioProcessor::addFxEffect (int kind, bool switchRackOn, int mode)
 {
     const int k = juce::jlimit (1, kvane::lastExtendedFxKind, kind);
     auto split = splitByActivity (getFxRackOrder(), [this] (int s) { return getFxSlotKind (s) > 0; });
@@ -154,6 +155,10 @@ int KorvaneAudioProcessor::addFxEffect (int kind, bool switchRackOn)
     if (switchRackOn)
         setParameterValue ("fxRackMode", 1.0f);
     setFxSlotKindParameters (target, k);
+    // The mode chosen with the kind belongs to the same step: one Undo takes
+    // the whole choice back.
+    if (kvane::isExtendedFxKind (k) && mode >= 0 && mode < kvane::getExtendedFxDescriptor (k).modeCount)
+        setParameterValue (slotParameter (target, kvane::getExtendedFxDescriptor (k).id) + "Mode", (float) mode);
     setParameterValue (slotParameter (target, "Enabled"), 1.0f);
 
     // The new effect runs right after the last active one, on branch A.

@@ -136,9 +136,11 @@ public:
     void moveFxSlot (int slot, int offset);
     void reorderFxChain (int slot, int index);
     int addFxEffect (int kind);
-    // The same, switching the slot rack on ("fxRackMode") inside the same
-    // step; a full rack changes nothing at all.
-    int addFxEffect (int kind, bool switchRackOn);
+    // The same, switching the slot rack on ("fxRackMode") and setting an
+    // extended kind's mode (0 to its mode count - 1; -1 or any other value
+    // keeps the slot's) inside the same step, so that the effect menus' one
+    // choice of a kind and its mode is one step. A full rack changes nothing.
+    int addFxEffect (int kind, bool switchRackOn, int mode = -1);
     void resetFxSlotParameters (int slot);
     void removeFxSlot (int slot);
     void clearFxRack();

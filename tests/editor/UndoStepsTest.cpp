@@ -1,6 +1,10 @@
 #include "TestHelpers.h"
+#include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/UndoSteps.h"
+#include "editor/home/KorvaneDashboard.h"
 #include "processor/KorvaneAudioProcessor.h"
+#include "processor/SceneQueries.h"
+#include "ui/FxTypeNames.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,22 @@ struct Harness
             kvane::editor::writeParameterGesture (processor.getParameterTree(), id, value);
     }
     float value (const char* id) { return processor.getParameterTree().getParameter (id)->getValue(); }
+    // From a clean history the action leaves exactly one step of that name,
+    // and one Undo gives back the whole state it started from.
+    void expectOneStepThatOneUndoTakesBack (const juce::String& name, const std::function<void()>& action, const char* what)
+    {
+        auto& tree = processor.getParameterTree();
+        kvane::editor::flushParameterTree (tree);
+        history.clearUndoHistory();
+        const auto before = tree.copyState();
+        action();
+        kvane::editor::flushParameterTree (tree);
+        EXPECT_EQ (stepNames (history), juce::StringArray { name }) << what;
+        history.undo();
+        // As the editor does after its Undo.
+        processor.syncFxRackStateFromTree();
+        EXPECT_TRUE (tree.copyState().isEquivalentTo (before)) << what;
+    }
 
     KorvaneAudioProcessor processor;
     juce::UndoManager& history = processor.getUndoManager();
@@ -79,4 +99,37 @@ TEST (UndoSteps, OneUndoRestoresEveryWriteOfTheStepAndNothingBefore)
     h.processor.getParameterTree().copyState();
     EXPECT_FLOAT_EQ (h.value ("masterGain"), gainBefore);
     EXPECT_FLOAT_EQ (h.value ("qualityMode"), qualityBefore);
+}
+
+TEST (UndoSteps, AnEffectAddedWithItsModeIsOneStepOnTheFxPageAndOnHome)
+{
+    // Character Delay in its third mode, after an effect already in the rack;
+    // HOME also switches the rack on.
+    const int item = kvane::ui::getFxMenuItemId (15, 2);
+    const auto added = [] (KorvaneAudioProcessor& p) {
+        EXPECT_EQ (p.getFxSlotKind (1), 15);
+        EXPECT_EQ (kvane::readParameterOrZero (p.getParameterTree(), "fxSlot2EchoMode"), 2.0f);
+    };
+    {
+        Harness h;
+        h.processor.addFxEffect (4);
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (dynamic_cast<KorvaneAudioProcessorEditor*> (h.processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        h.expectOneStepThatOneUndoTakesBack ("Add FX effect", [&] {
+            editor->handleFxAddEffectResult (item);
+            added (h.processor);
+        }, "FX page");
+        h.processor.editorBeingDeleted (editor.get());
+    }
+    {
+        Harness h;
+        h.processor.addFxEffect (4);
+        h.processor.setParameterValue ("fxRackMode", 0.0f);
+        KorvaneDashboard home (h.processor, 0);
+        h.expectOneStepThatOneUndoTakesBack ("Add FX effect", [&] {
+            home.addEffectFromMenu (item);
+            added (h.processor);
+            EXPECT_EQ (kvane::readParameterOrZero (h.processor.getParameterTree(), "fxRackMode"), 1.0f);
+        }, "HOME");
+    }
 }

@@ -3,7 +3,6 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/UndoSteps.h"
-#include "effects/ExtendedFxDescriptors.h"
 #include "effects/FxKinds.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
@@ -47,16 +46,10 @@ void KorvaneDashboard::addEffectFromMenu (int result)
     const auto [kind, mode] = kvane::ui::decodeFxMenuItem (result);
     if (kind <= 0)
         return;
-    // Adding an effect switches the rack on, in the same step as the add; a
-    // full rack leaves everything as it was.
-    const int slot = processor.addFxEffect (kind, getParameterValue ("fxRackMode") < 0.5f);
-    if (slot < 0)
+    // Adding an effect switches the rack on and sets the chosen mode, in the
+    // same step as the add; a full rack leaves everything as it was.
+    if (processor.addFxEffect (kind, getParameterValue ("fxRackMode") < 0.5f, mode) < 0)
         return;
-    if (mode >= 0)
-    {
-        kvane::editor::UndoStep step (processor.getParameterTree(), processor.getUndoManager(), "Add FX effect");
-        setParameterValue ("fxSlot" + juce::String (slot + 1) + kvane::getExtendedFxDescriptor (kind).id + "Mode", (float) mode);
-    }
     updateFxSummary();
     resized();
     repaint();

@@ -232,6 +232,9 @@ void KorvaneAudioProcessorEditor::bindSelectedOscillatorControls()
                                             synth.choices[SynthPageControls::legacyTypeChoice]);
 
     updateFilterModeControls();
+    // With the filter's enablement current, the rebound dials are the
+    // quick-modulation targets now.
+    retargetQuickModulation();
     refreshStatusStrip();
     resized();
     synthPage.repaint();

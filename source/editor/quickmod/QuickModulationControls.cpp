@@ -1,5 +1,7 @@
 #include "editor/quickmod/QuickModulationControls.h"
 
+#include "editor/DragDescriptionNumber.h"
+
 #include "ui/LanguageTypography.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
@@ -11,14 +13,8 @@ const juce::String sourcePrefix ("kvane-mod-source:");
 
 int parseModSourceDragDescription (const juce::var& description)
 {
-    const auto text = description.toString();
-    if (! text.startsWith (sourcePrefix))
-        return -1;
-    const auto digits = text.substring (sourcePrefix.length());
-    if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 3)
-        return -1;
-    const int source = digits.getIntValue();
-    return source >= 1 && source <= 33 ? source : -1;
+    const int source = kvane::editor::parseDragDescriptionNumber (description, sourcePrefix, 33);
+    return source >= 1 ? source : -1;
 }
 
 KorvaneModulationDragButton::KorvaneModulationDragButton() : juce::TextButton ("DRAG MOD") {}

@@ -53,7 +53,8 @@ TEST (FxSlotRow, DragDescriptionTable)
                        { "kvane-fx-slot:", -1 },  { "kvane-fx-slot:-1", -1 }, { "kvane-fx-slot:16", -1 },
                        { "kvane-fx-slot:3a", -1 }, { "kvane-fx-slot: 3", -1 }, { "kvane-fx-slot:99999999999", -1 },
                        { "kvane-mod-source:3", -1 }, { "3", -1 },            { juce::var(), -1 },
-                       { "KVANE-FX-SLOT:3", -1 } };
+                       { "KVANE-FX-SLOT:3", -1 }, { "kvane-fx-slot:003", 3 }, { "kvane-fx-slot:0015", 15 },
+                       { "kvane-fx-slot:00", 0 },  { "kvane-fx-slot:0016", -1 }, { "kvane-fx-slot:00000000000000000009", 9 } };
     for (const auto& row : rows)
         EXPECT_EQ (kvane::ui::parseFxSlotDragDescription (row.description), row.slot) << row.description.toString();
     for (int slot = 0; slot < 16; ++slot)

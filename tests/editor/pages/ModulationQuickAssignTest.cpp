@@ -8,6 +8,7 @@
 #include "ui/ParameterBinding.h"
 #include "ui/ParameterSlider.h"
 
+#include "SynthPageFixture.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,8 @@ TEST (QuickModulation, DragDescriptionsAndKnobTargets)
         int source;
     } const cases[] { { "kvane-mod-source:1", 1 }, { "kvane-mod-source:33", 33 }, { "kvane-mod-source:34", -1 },
                       { "kvane-mod-source:0", -1 }, { "kvane-mod-source:", -1 }, { "kvane-mod-source:-2", -1 },
-                      { "kvane-mod-source:1x", -1 }, { "kvane-fx-slot:3", -1 }, { "", -1 } };
+                      { "kvane-mod-source:1x", -1 }, { "kvane-fx-slot:3", -1 }, { "", -1 },
+                      { "kvane-mod-source:0033", 33 }, { "kvane-mod-source:000", -1 }, { "kvane-mod-source:0034", -1 } };
     for (const auto& c : cases)
         EXPECT_EQ (parseModSourceDragDescription (juce::var (c.text)), c.source) << c.text;
 
@@ -313,4 +315,75 @@ TEST_F (QuickAssign, FxSlotEditorDialsShowRangesForCharacterAndExtendedKindsOnly
     }
     dialBinding.reset();
     fxPage->removeChildComponent (&dial);
+}
+
+TEST (QuickModulation, SwitchingThePairTheFilterOrTheFxSlotRetargetsWithoutWaitingForARefresh)
+{
+    KorvaneAudioProcessor processor;
+    auto& tree = processor.getParameterTree();
+    kvane::test::setPlainValue (tree, "fxRackMode", 1.0f);
+    processor.addFxEffect (20);
+    const int space = processor.addFxEffect (14);
+    const int fxCode = kvane::fxBankControlTargetCode (space, 14, 0);
+    ASSERT_NE (fxCode, 0);
+
+    // One route from the global Mod Wheel to each control a switch brings in.
+    const std::pair<int, int> routes[] { { 19, 0 }, { 11, 0 }, { 0, fxCode } }; // OSC C PITCH, FILTER 2 CUTOFF, Space P1
+    for (int r = 0; r < 3; ++r)
+    {
+        kvane::RouteParameterWriter writer (tree);
+        writer.set (modRouteParameterId (r + 1, "Source"), 6.0f);
+        writer.set (modRouteParameterId (r + 1, routes[r].second != 0 ? "FxTarget" : "Destination"),
+                    (float) (routes[r].second != 0 ? routes[r].second : routes[r].first));
+        writer.set (modRouteParameterId (r + 1, "Amount"), 50.0f);
+        writer.set (modRouteParameterId (r + 1, "Enabled"), 1.0f);
+    }
+
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor { dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()) };
+    editor->setVisible (true);
+    auto& q = editor->getQuickModulation();
+    q.sourceBox.setSelectedId (7, juce::sendNotificationSync); // Mod Wheel
+    const auto choose = [&] (const char* id, int item) {
+        kvane::test::findControl<juce::ComboBox> (editor->getContent(), id).setSelectedId (item, juce::sendNotificationSync);
+    };
+
+    struct Case
+    {
+        const char* what;
+        int page;
+        std::function<void()> before, change;
+        juce::Slider& dial;
+        int destination, fxTarget;
+        juce::String name;
+    } const cases[] {
+        { "pair C / D", KorvaneAudioProcessorEditor::synthPageIndex, [] {}, [&] { choose ("detail.synth.oscillatorPair", 2); },
+          editor->getSynthDial (8), 19, 0, "OSC C PITCH" },
+        { "filter 2", KorvaneAudioProcessorEditor::synthPageIndex, [] {}, [&] { choose ("detail.synth.filter", 2); },
+          editor->getSynthDial (SynthPageControls::cutoffDial), 11, 0, "FILTER 2 CUTOFF" },
+        { "FX slot", KorvaneAudioProcessorEditor::fxPageIndex, [&] { editor->selectFxSlot (0); }, [&] { editor->selectFxSlot (space); },
+          editor->getFxPage().params[0], 0, fxCode, kvane::getFxModDestinationName (fxCode) },
+    };
+    for (const auto& c : cases)
+    {
+        editor->showPage (c.page);
+        c.before();
+        // Everything current before the switch, as after a refresh; armed,
+        // so the highlights show.
+        editor->discoverModulationTargets();
+        editor->refreshModulationRangeIndicators();
+        editor->updateModulationArmButton (true);
+        ASSERT_FALSE (c.dial.getProperties().contains (props::kvaneModRouteCount)) << c.what;
+
+        c.change(); // and no refresh tick after it
+        auto* overlay = q.overlayFor (c.dial);
+        ASSERT_NE (overlay, nullptr) << c.what;
+        EXPECT_EQ (overlay->destination, c.destination) << c.what;
+        EXPECT_EQ (overlay->fxTarget, c.fxTarget) << c.what;
+        EXPECT_EQ (overlay->targetName, c.name) << c.what;
+        EXPECT_EQ ((int) c.dial.getProperties()[props::kvaneModRouteCount], 1) << c.what << ": the new control's range";
+        EXPECT_TRUE (overlay->isVisible()) << c.what;
+        EXPECT_TRUE (overlay->getTooltip().contains (" > " + c.name + ". ")) << c.what << ": " << overlay->getTooltip();
+        editor->updateModulationArmButton (false);
+    }
+    processor.editorBeingDeleted (editor.get());
 }

@@ -100,17 +100,12 @@ void KorvaneAudioProcessorEditor::handleFxAddEffectResult (int itemId)
     if (choice.kind < 1 || choice.kind > kvane::lastExtendedFxKind)
         return;
     kvane::editor::flushParameterTree (tree);
-    const int n = korvaneProcessor.addFxEffect (choice.kind);
+    // The kind and its mode are one "Add FX effect" step.
+    const int n = korvaneProcessor.addFxEffect (choice.kind, false, choice.mode);
     if (n < 0)
     {
         showFxStatus (kvane::ui::translate ("FX RACK FULL - REMOVE A PROCESSOR FIRST"), true);
         return;
-    }
-    if (choice.mode >= 0)
-    {
-        // The rack's add closes its own step; the mode is the next one.
-        kvane::editor::UndoStep step (tree, korvaneProcessor.getUndoManager(), "Change FX variant");
-        setModeFromUi (tree, choice.getModeParameterId (n), choice.mode);
     }
     fx.selectedSlot = n;
     showFxStatus (kvane::ui::translateWithArgs ("ADDED EFFECT TO SLOT %1", { juce::String (n + 1) }), false);

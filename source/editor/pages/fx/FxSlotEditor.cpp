@@ -82,6 +82,7 @@ void KorvaneAudioProcessorEditor::bindFxSlotControls()
     const auto controls = kvane::editor::fx::controlsForKind (kind);
     auto& tree = korvaneProcessor.getParameterTree();
 
+    bool rebound = false;
     if (s != fx.boundSlot || kind != fx.boundKind)
     {
         // No modulation display of the old target may remain.
@@ -116,6 +117,7 @@ void KorvaneAudioProcessorEditor::bindFxSlotControls()
             fx.params[(size_t) b].getProperties().set ("fxModDestination", kvane::editor::fx::fxParamModulationCode (s, b, kind));
         fx.boundSlot = s;
         fx.boundKind = kind;
+        rebound = true;
     }
 
     // Visibility, every pass.
@@ -134,6 +136,10 @@ void KorvaneAudioProcessorEditor::bindFxSlotControls()
         fx.paramCaptions[(size_t) k].setVisible (shown);
     }
     updateFxTempoSyncControls();
+    // Shown and enabled as they now are, the dials are quick-modulation
+    // targets of the new slot's parameters at once.
+    if (rebound)
+        retargetQuickModulation();
 }
 
 void KorvaneAudioProcessorEditor::updateFxTempoSyncControls()

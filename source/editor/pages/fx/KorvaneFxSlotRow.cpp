@@ -1,5 +1,7 @@
 #include "editor/pages/fx/KorvaneFxSlotRow.h"
 
+#include "editor/DragDescriptionNumber.h"
+
 #include "ui/ComponentProperties.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
@@ -13,17 +15,7 @@ juce::String makeFxSlotDragDescription (int slot) { return fxSlotDragPrefix + ju
 
 int parseFxSlotDragDescription (const juce::var& description)
 {
-    const auto text = description.toString();
-    if (! text.startsWith (fxSlotDragPrefix))
-        return -1;
-    const auto digits = text.substring ((int) std::char_traits<char>::length (fxSlotDragPrefix));
-    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
-        return -1;
-    // Anything longer than two digits is 16 or more, whatever an int makes of it.
-    if (digits.length() > 2)
-        return -1;
-    const int value = digits.getIntValue();
-    return value < 16 ? value : -1;
+    return kvane::editor::parseDragDescriptionNumber (description, fxSlotDragPrefix, 15);
 }
 
 FxSlotRowLook fxSlotRowLook (bool selected, bool down, bool highlighted, bool over, bool slotEnabled)

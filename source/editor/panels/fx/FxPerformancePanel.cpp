@@ -44,16 +44,16 @@ FxPerformancePanel::FxPerformancePanel (KorvaneAudioProcessor& p)
         scaleBox.addItem (scaleNames[i], i + 1); // catalogue: scaleNames is marked where it is defined
     qualityBox.addItem ("ECO", 1);
     qualityBox.addItem ("HIGH", 2);
-    keyBox.onChange = [this] { setSlotParameter ("PitchP5", (float) (keyBox.getSelectedId() - 1), "Change FX key"); };
-    scaleBox.onChange = [this] { setSlotParameter ("PitchP6", (float) (scaleBox.getSelectedId() - 1), "Change FX scale"); };
-    qualityBox.onChange = [this] { setSlotParameter ("Quality", (float) (qualityBox.getSelectedId() - 1), "Change FX quality"); };
+    keyBox.onChange = [this] { setSlotParameter ("PitchP5", (float) (keyBox.getSelectedId() - 1)); };
+    scaleBox.onChange = [this] { setSlotParameter ("PitchP6", (float) (scaleBox.getSelectedId() - 1)); };
+    qualityBox.onChange = [this] { setSlotParameter ("Quality", (float) (qualityBox.getSelectedId() - 1)); };
 
     holdButton.setButtonText ("HOLD");
     holdButton.setComponentID ("fx.hold");
     holdButton.onStateChange = [this] { holdButtonStateChanged(); };
     latchButton.setButtonText ("LATCH");
     latchButton.setClickingTogglesState (true);
-    latchButton.onClick = [this] { setSlotParameter ("HoldLatch", latchButton.getToggleState() ? 1.0f : 0.0f, "Change FX latch"); };
+    latchButton.onClick = [this] { setSlotParameter ("HoldLatch", latchButton.getToggleState() ? 1.0f : 0.0f); };
     midiCcButton.setButtonText ("MIDI CC");
     midiCcButton.onClick = [this] { showHoldCcMenu(); };
     storeAButton.setButtonText ("STORE A");
@@ -63,6 +63,10 @@ FxPerformancePanel::FxPerformancePanel (KorvaneAudioProcessor& p)
     };
     abButton.setButtonText ("A / B");
     abButton.onClick = [this] {
+        // A / B compares the slot's settings, not a hold being played: the
+        // hold ends first, so neither side keeps it and the swap's undo step
+        // never brings it back.
+        releaseHold();
         processor.swapFxSlotSnapshot (slot);
         refresh();
     };
@@ -71,9 +75,7 @@ FxPerformancePanel::FxPerformancePanel (KorvaneAudioProcessor& p)
     matchButton.setButtonText ("MATCH");
     matchButton.setClickingTogglesState (true);
     matchButton.onClick = [this] {
-        auto& tree = processor.getParameterTree();
-        kvane::editor::UndoStep step (tree, processor.getUndoManager(), "Change FX level match");
-        kvane::editor::writeParameterGesture (tree, "fxLevelMatch", matchButton.getToggleState() ? 1.0f : 0.0f);
+        kvane::editor::writeParameterGesture (processor.getParameterTree(), "fxLevelMatch", matchButton.getToggleState() ? 1.0f : 0.0f);
     };
 
     setComponentID ("fx.performance");
@@ -113,14 +115,12 @@ float FxPerformancePanel::getSlotFrameValue (const juce::String& name) const
     return (float) kvane::ui::getFrameParameterValue (*this, "fxSlot" + juce::String (slot + 1) + name, raw, false);
 }
 
-void FxPerformancePanel::setSlotParameter (const juce::String& name, float value, const juce::String& stepName)
+void FxPerformancePanel::setSlotParameter (const juce::String& name, float value)
 {
     auto* p = slotParameter (name);
     if (p == nullptr || ! std::isfinite (value))
         return;
-    auto& tree = processor.getParameterTree();
-    kvane::editor::UndoStep step (tree, processor.getUndoManager(), stepName);
-    kvane::editor::writeParameterGesture (tree, p->getParameterID(), p->convertTo0to1 (value));
+    kvane::editor::writeParameterGesture (processor.getParameterTree(), p->getParameterID(), p->convertTo0to1 (value));
 }
 
 juce::String FxPerformancePanel::holdTarget (int kind)
@@ -143,11 +143,16 @@ juce::String FxPerformancePanel::holdText (int kind) const
     return translatable ("HOLD");
 }
 
-void FxPerformancePanel::releaseHoldAndDrag()
+void FxPerformancePanel::releaseHold()
 {
     // The handler still sees the old slot and kind, so a momentary hold ends there.
     holdButton.setState (juce::Button::buttonNormal);
     holdButtonStateChanged();
+}
+
+void FxPerformancePanel::releaseHoldAndDrag()
+{
+    releaseHold();
     endEqDrag();
 }
 
@@ -223,16 +228,31 @@ void FxPerformancePanel::holdButtonStateChanged()
     if (down == holdDown)
         return;
     holdDown = down;
+    // The press decides how this hold behaves, so its release always ends
+    // what the press began, even when LATCH changed in between.
+    if (down)
+        holdLatched = latchButton.getToggleState();
     const auto target = holdTarget (slotKind);
-    if (target.isEmpty())
+    auto* parameter = slotParameter (target);
+    if (parameter == nullptr)
         return;
-    if (latchButton.getToggleState())
+    if (holdLatched)
     {
+        // Each press toggles; the release writes nothing.
         if (down)
-            setSlotParameter (target, getSlotParameterValue (target) < 0.5f ? 1.0f : 0.0f, "Latch FX hold");
+            setSlotParameter (target, getSlotParameterValue (target) < 0.5f ? 1.0f : 0.0f);
         return;
     }
-    setSlotParameter (target, down ? 1.0f : 0.0f, "FX hold");
+    // Held from rest, the hold is played, not edited: press and release leave
+    // the history as it was, so an Undo never freezes with nothing held. A
+    // release that ends a hold already on before the press changes the sound,
+    // and the history records it as any other write.
+    if (down)
+        holdFromRest = getSlotParameterValue (target) == 0.0f;
+    if (holdFromRest)
+        kvane::editor::writeParameterOutsideHistory (processor.getParameterTree(), parameter->getParameterID(), down ? 1.0f : 0.0f);
+    else
+        setSlotParameter (target, down ? 1.0f : 0.0f);
 }
 
 void FxPerformancePanel::showHoldCcMenu()
@@ -252,7 +272,7 @@ void FxPerformancePanel::handleHoldCcResult (int result)
 {
     if (result <= 0 || result > 129)
         return;
-    setSlotParameter ("HoldCc", (float) (result - 1), "Change FX hold controller");
+    setSlotParameter ("HoldCc", (float) (result - 1));
     refresh();
 }
 
@@ -298,9 +318,7 @@ void FxPerformancePanel::beginEqDrag (juce::Point<float> at)
         return;
     endEqDrag();
     eqBand = band;
-    // One named step for the whole drag, both parameters inside their gestures.
-    eqStep = std::make_unique<kvane::editor::UndoStep> (processor.getParameterTree(), processor.getUndoManager(),
-                                                        "Drag EQ band");
+    // Both parameters stay inside their gestures for the whole drag.
     for (auto* p : { slotParameter ("ParamEQP" + juce::String (3 * band + 1)), slotParameter ("ParamEQP" + juce::String (3 * band + 2)) })
         if (p != nullptr)
             p->beginChangeGesture();
@@ -328,7 +346,8 @@ void FxPerformancePanel::endEqDrag()
         if (p != nullptr)
             p->endChangeGesture();
     eqBand = -1;
-    eqStep.reset();
+    // What the drag wrote is one step; whatever follows starts another.
+    kvane::editor::closeHistoryStep (processor.getParameterTree(), processor.getUndoManager());
 }
 
 void FxPerformancePanel::mouseDown (const juce::MouseEvent& e) { beginEqDrag (e.position); }
@@ -347,7 +366,7 @@ void FxPerformancePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::
         if (node.getDistanceFrom (e.position) < kvane::editor::fx::padRowHeight)
         {
             const auto q = "ParamEQP" + juce::String (3 * b + 3);
-            setSlotParameter (q, getSlotParameterValue (q) * std::exp (2.0f * wheel.deltaY), "Change EQ band Q");
+            setSlotParameter (q, getSlotParameterValue (q) * std::exp (2.0f * wheel.deltaY));
         }
     }
 }

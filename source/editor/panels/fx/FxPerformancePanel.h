@@ -10,16 +10,14 @@
 
 class KorvaneAudioProcessor;
 
-namespace kvane::editor
-{
-class UndoStep;
-}
-
 // The performance strip of one FX rack slot: a row of ten controls (HOLD,
 // LATCH and its MIDI CC, quality, key and scale, level MATCH, A/B compare,
 // PRESETS) over a display of the slot's effect, where the parametric EQ's
 // bands are dragged. Every value it shows is read from the parameter tree's
 // atomics, the rack's meter atomics and the processor's message-thread state.
+// The pad names no undo step of its own: its writes are plain parameter
+// changes that the history records as any other (a momentary HOLD not at
+// all), and only the rack operations it calls name their steps.
 class FxPerformancePanel : public juce::Component,
                            private juce::Timer
 {
@@ -72,8 +70,9 @@ private:
     float getSlotParameterValue (const juce::String& name) const;
     float getSlotFrameValue (const juce::String& name) const;
     juce::RangedAudioParameter* slotParameter (const juce::String& name) const;
-    void setSlotParameter (const juce::String& name, float value, const juce::String& stepName);
+    void setSlotParameter (const juce::String& name, float value);
     void holdButtonStateChanged();
+    void releaseHold();
     void releaseHoldAndDrag();
     void layoutRow();
     const kvane::ui::ThemePalette& palette (kvane::ui::ThemePalette& fallback) const;
@@ -83,7 +82,10 @@ private:
     int slotKind = 0;
     int eqBand = -1;
     bool holdDown = false;
-    std::unique_ptr<kvane::editor::UndoStep> eqStep;
+    // How the hold now down behaves, fixed at its press: toggled (LATCH was
+    // on), or momentary from rest, whose writes stay out of the history.
+    bool holdLatched = false;
+    bool holdFromRest = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPerformancePanel)
 };

@@ -3,9 +3,12 @@
 // inverted gain when the pad has no display height) and its PRESETS menu.
 
 #include "editor/EditorTestSupport.h"
+#include "editor/UndoSteps.h"
 #include "editor/panels/fx/FxPerformancePanel.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
+
+#include "TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +38,20 @@ struct PadFixture : public ::testing::Test
         return slot;
     }
     void press (bool down) { pad->holdButton.setState (down ? juce::Button::buttonDown : juce::Button::buttonNormal); }
-    juce::String lastStep() { return processor.getUndoManager().getUndoDescription(); }
+    // The tree records pending values into the history (its timer does it while the editor runs).
+    void flush() { kvane::editor::flushParameterTree (processor.getParameterTree()); }
+    juce::StringArray steps()
+    {
+        flush();
+        return kvane::test::undoStepNames (processor.getUndoManager());
+    }
+    // The pad's own writes are recorded in steps it does not name.
+    void expectRecordedInAStepOfNoName (const char* what)
+    {
+        flush();
+        EXPECT_TRUE (processor.getUndoManager().canUndo()) << what;
+        EXPECT_EQ (processor.getUndoManager().getUndoDescription(), "") << what;
+    }
 };
 } // namespace
 
@@ -66,10 +82,9 @@ TEST_F (PadFixture, HoldIsMomentaryAndLatchToggles)
     const int space = add (14);
     pad->setSlot (space);
 
-    // LATCH off: the target follows the button; one named step each way.
+    // LATCH off: the target follows the button.
     press (true);
     EXPECT_EQ (value (space, "SpaceP7"), 1.0f);
-    EXPECT_EQ (lastStep(), "FX hold");
     pad->refresh();
     EXPECT_TRUE (pad->holdButton.getToggleState());
     press (false);
@@ -87,6 +102,74 @@ TEST_F (PadFixture, HoldIsMomentaryAndLatchToggles)
         press (false);
         EXPECT_EQ (value (space, "SpaceP7"), e);
     }
+}
+
+TEST_F (PadFixture, AHoldOrFreezePlayedFromRestLeavesTheHistoryAsItWas)
+{
+    auto& tree = processor.getParameterTree();
+    auto& history = processor.getUndoManager();
+    for (const int kind : { 14, 21, 22 }) // FREEZE, HOLD, FREEZE
+    {
+        processor.clearFxRack();
+        const int slot = add (kind);
+        pad->setSlot (slot);
+        const auto target = FxPerformancePanel::holdTarget (kind);
+        const auto mix = "fxSlot" + juce::String (slot + 1) + "Mix";
+        {
+            kvane::editor::UndoStep step (tree, history, "Earlier edit");
+            kvane::editor::writeParameterGesture (tree, mix, 0.25f);
+        }
+        const auto before = steps();
+
+        // A tap, and a hold long enough for the tree to record values while it is down.
+        for (const bool recordWhileDown : { false, true })
+        {
+            press (true);
+            EXPECT_EQ (value (slot, target), 1.0f) << kind;
+            if (recordWhileDown)
+                flush();
+            press (false);
+            EXPECT_EQ (value (slot, target), 0.0f) << kind;
+        }
+        EXPECT_EQ (steps(), before) << kind;
+        history.undo();
+        EXPECT_EQ (value (slot, target), 0.0f) << kind << ": Undo froze with nothing held";
+        EXPECT_EQ (tree.getParameter (mix)->getValue(), tree.getParameter (mix)->getDefaultValue()) << kind << ": the earlier edit";
+    }
+
+    // A hold already on (latched, then LATCH off): the tap ends it, which
+    // changes the sound, and one Undo puts it back on.
+    const int slot = processor.getActiveFxSlot (0);
+    set (slot, "SpectralP1", 1.0f);
+    flush();
+    history.clearUndoHistory();
+    press (true);
+    press (false);
+    EXPECT_EQ (value (slot, "SpectralP1"), 0.0f);
+    EXPECT_EQ (steps().size(), 1);
+    history.undo();
+    EXPECT_EQ (value (slot, "SpectralP1"), 1.0f);
+}
+
+TEST_F (PadFixture, AHoldEndsAsItsPressBeganItWhenLatchChangesMeanwhile)
+{
+    const int space = add (14);
+    pad->setSlot (space);
+    // Pressed momentarily, released after LATCH went on (an Undo or a preset
+    // while the button is down): the release still ends the hold.
+    press (true);
+    set (space, "HoldLatch", 1.0f);
+    pad->refresh();
+    ASSERT_TRUE (pad->latchButton.getToggleState());
+    press (false);
+    EXPECT_EQ (value (space, "SpaceP7"), 0.0f);
+    // Pressed with LATCH on, released after it went off: the press toggled,
+    // the release writes nothing.
+    press (true);
+    set (space, "HoldLatch", 0.0f);
+    pad->refresh();
+    press (false);
+    EXPECT_EQ (value (space, "SpaceP7"), 1.0f);
 }
 
 TEST_F (PadFixture, SwitchingSlotWhileHeldReleasesTheOldSlotOnly)
@@ -145,7 +228,7 @@ TEST_F (PadFixture, QualityKeyScaleAndLayout)
             continue;
         pad->qualityBox.setSelectedId (2, juce::sendNotificationSync);
         EXPECT_EQ (value (slot, "Quality"), 1.0f) << c.kind;
-        EXPECT_EQ (lastStep(), "Change FX quality");
+        expectRecordedInAStepOfNoName ("quality");
     }
 
     // Key and scale write the pitch effect's key and scale; the refresh shows them.
@@ -226,7 +309,10 @@ TEST_F (PadFixture, EqBandDrag)
     pad->setSize (1047, 156);
     pad->endEqDrag();
     EXPECT_EQ (pad->getDraggedBand(), -1);
-    EXPECT_EQ (lastStep(), "Drag EQ band");
+    // The drag is one step of its own, and one Undo takes the whole drag back.
+    expectRecordedInAStepOfNoName ("EQ drag");
+    processor.getUndoManager().undo();
+    EXPECT_EQ (value (eq, "ParamEQP4"), before);
 
     // The wheel over two overlapping nodes changes both bands' Q.
     set (eq, "ParamEQP1", 1000.0f);
