@@ -29,7 +29,7 @@ void KorvaneAudioProcessorEditor::applyUiScale (float requestedScale)
     const auto* item = std::find (kvane::ui::uiScales.begin(), kvane::ui::uiScales.end(), uiScale);
     if (item != kvane::ui::uiScales.end())
         scaleSelector.setSelectedId ((int) (item - kvane::ui::uiScales.begin()) + 1, juce::dontSendNotification);
-    else
+    else // catalogue: a percentage, the same in every language
         scaleSelector.setText (juce::String (juce::roundToInt (uiScale * 100.0f)) + "%", juce::dontSendNotification);
 
     setSize ((int) std::lround (designWidth * (double) uiScale), (int) std::lround (designHeight * (double) uiScale));
