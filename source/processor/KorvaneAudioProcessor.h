@@ -206,7 +206,7 @@ public:
     OutputAnalysisMeter& getOutputMeter() noexcept { return outputMeter; }
     HardwareXyController& getHardwareXy() noexcept { return hardwareXy; }
     kvane::MidiInputMailboxes& getMidiMailboxes() noexcept { return midiMailboxes; }
-    kvane::services::diagnostics::DiagnosticService& getDiagnostics() noexcept { return *diagnostics; }
+    kvane::services::diagnostics::DiagnosticService& getDiagnosticService() noexcept { return *diagnostics; }
     std::int32_t getInstanceId() const noexcept { return instanceId; }
     std::shared_ptr<const kvane::WavetableBank> getOscillatorWavetableBank (int slot) const;
     juce::String getOscillatorWavetableId (int slot) const;
