@@ -142,7 +142,7 @@ void SynthEngine::handleEvent (const EngineEvent& incoming) noexcept
             liveMacroValues[(std::size_t) std::clamp (event.note, 0, 7)] = unitOfFinite (event.value);
             for (int i = 0; i < numVoices; ++i)
                 if (voices[i].isActive())
-                    pushVoiceExpression (voices[i]);
+                    applyVoiceExpression (voices[i]);
             return;
 
         case EngineEventType::mpePressure:
@@ -173,7 +173,7 @@ void SynthEngine::startVoice (SynthVoice& voice, int note, float velocity, int c
     voice.applySettings (parameters, voiceSettings);
     voiceRecordGeneration[(std::size_t) (&voice - voices)] = 0; // taken before it plays
     voice.noteOn (note, conditioned (velocity), channel, ++noteStartCounter);
-    pushVoiceExpression (voice);
+    applyVoiceExpression (voice);
     voice.setPitchBend (bendSemitonesFor (channel));
 }
 
@@ -308,7 +308,7 @@ void SynthEngine::changeMonoNote (int key, float velocity, int channel) noexcept
     voiceRecordGeneration[0] = 0; // taken before it plays
     voice.legatoNoteOn (key, conditioned (velocity), channel, ++noteStartCounter, parameters.glideSeconds,
                         restartEnvelopes, restartModulators);
-    pushVoiceExpression (voice);
+    applyVoiceExpression (voice);
     voice.setPitchBend (bendSemitonesFor (std::clamp (channel, 1, 16)));
 }
 
@@ -332,6 +332,6 @@ void SynthEngine::pushChannelExpression (int channel) noexcept
 {
     for (int i = 0; i < numVoices; ++i)
         if (voices[i].isActive() && voices[i].getChannel() == channel)
-            pushVoiceExpression (voices[i]);
+            applyVoiceExpression (voices[i]);
 }
 } // namespace kvane

@@ -494,7 +494,7 @@ void SynthEngine::applyToVoices (std::uint32_t changed, std::uint32_t heldGenera
         }
         if (pushExpression && voice.isActive())
         {
-            pushVoiceExpression (voice);
+            applyVoiceExpression (voice);
             // The voice has just brought its pitch up to date with the bend it
             // holds: the same bend again (to the bit) would recompute nothing.
             const float bend = bendSemitonesFor (voice.getChannel());
@@ -598,7 +598,7 @@ float SynthEngine::bendSemitonesFor (int channel) const noexcept
     return bend * range + (p.mpeEnabled ? mpeMasterBend * p.mpeMasterBendRange : 0.0f);
 }
 
-void SynthEngine::pushVoiceExpression (SynthVoice& voice) noexcept
+void SynthEngine::applyVoiceExpression (SynthVoice& voice) noexcept
 {
     const auto c = (std::size_t) std::clamp (voice.getChannel(), 1, 16) - 1;
     const auto cc = (std::size_t) std::clamp (parameters.modMidiCcNumber, 0, 127);

@@ -135,7 +135,7 @@ private:
     void limitVoices (int oldLimit, int newLimit) noexcept;
     void killAllVoices() noexcept;
     void clearKeyTables() noexcept;
-    void pushVoiceExpression (SynthVoice& voice) noexcept;
+    void applyVoiceExpression (SynthVoice& voice) noexcept;
     float bendSemitonesFor (int channel) const noexcept;
     // Reads the voice count, the quality and the effects alone; of the slots,
     // only those in slotsMayDiffer (fxrackpart bits; the others are equal).

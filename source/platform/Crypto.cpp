@@ -108,9 +108,9 @@ std::size_t rawSignatureToDer (const std::uint8_t (&signature)[64], unsigned cha
 }
 } // namespace
 
-bool verifyEcdsaP256Sha256 (const void* message, std::size_t messageSize,
-                            const std::uint8_t (&signature)[64],
-                            const std::uint8_t (&publicKey)[64])
+bool verifySignature (const void* message, std::size_t messageSize,
+                      const std::uint8_t (&signature)[64],
+                      const std::uint8_t (&publicKey)[64])
 {
     unsigned char der[80];
     const auto derSize = rawSignatureToDer (signature, der, sizeof (der));

@@ -33,7 +33,7 @@ bool computeSha256 (const void* data, std::size_t size, Sha256Digest& digest);
 // Verifies an ECDSA P-256 signature (r then s, 32 bytes each, big-endian)
 // over the SHA-256 digest of message. The public key is X then Y, 32 bytes
 // each, big-endian. Any library failure counts as "not verified".
-bool verifyEcdsaP256Sha256 (const void* message, std::size_t messageSize,
-                            const std::uint8_t (&signature)[64],
-                            const std::uint8_t (&publicKey)[64]);
+bool verifySignature (const void* message, std::size_t messageSize,
+                      const std::uint8_t (&signature)[64],
+                      const std::uint8_t (&publicKey)[64]);
 } // namespace kvane::platform

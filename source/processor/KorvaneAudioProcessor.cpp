@@ -56,13 +56,10 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
     syncMacroStateFromTree();
     syncFxRackStateFromTree();
 
-    presetLibrary = std::make_unique<KorvanePresetLibrary> (*this, parameters, undoManager,
-                                                            [this] { onSoundStateApplied(); });
+    presetLibrary = std::make_unique<KorvanePresetLibrary> (*this, parameters, undoManager, soundStateAppliedCallback);
 
     initialiseHardwareXy(); // reads "MidiXY.xml"
-    presetLibrary->wavetableRandomizer = [this] (unsigned int seed, float probability, bool) {
-        return randomizeOscillatorWavetables (seed, probability);
-    };
+    presetLibrary->wavetableRandomizer = wavetableRandomizerCallback;
 
     undoManager.clearUndoHistory();
 

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace kvane::services::diagnostics
@@ -208,7 +209,7 @@ public:
     OutputAnalysisMeter& getOutputMeter() noexcept { return outputMeter; }
     HardwareXyController& getHardwareXy() noexcept { return hardwareXy; }
     kvane::MidiInputMailboxes& getMidiMailboxes() noexcept { return midiMailboxes; }
-    kvane::services::diagnostics::DiagnosticService& getDiagnostics() noexcept { return *diagnostics; }
+    kvane::services::diagnostics::DiagnosticService& getDiagnosticService() noexcept { return *diagnostics; }
     std::int32_t getInstanceId() const noexcept { return instanceId; }
     std::shared_ptr<const kvane::WavetableBank> getOscillatorWavetableBank (int slot) const;
     juce::String getOscillatorWavetableId (int slot) const;
@@ -448,6 +449,13 @@ private:
     std::array<juce::String, 4> oscillatorWavetableIds;
     std::array<juce::String, 4> missingOscillatorWavetableIds;
     void playStoredOscillatorWavetable (size_t slot, const juce::String& storedId);
+    // What the preset library calls back into: after it applied a sound
+    // state, and for its controlled random and mutate (the flag is unused).
+    std::function<void()> soundStateAppliedCallback = [this] { onSoundStateApplied(); };
+    KorvanePresetLibrary::WavetableRandomizer wavetableRandomizerCallback = [this] (unsigned int seed, float probability,
+                                                                                    bool) {
+        return randomizeOscillatorWavetables (seed, probability);
+    };
     std::unique_ptr<KorvanePresetLibrary> presetLibrary;
     std::atomic<std::int32_t> engineQualityOverride { -1 }, renderQualityOverride { -1 }, polyphonyOverride { -1 };
     std::atomic<bool> preserveFxTails { false };

@@ -46,7 +46,7 @@ public:
 
     float amount = 0.0f;
     float phase = 0.0f;
-    double lastUpdate = 0.0;
+    double lastUpdateSeconds = 0.0;
 
     void paint (juce::Graphics& g) override;
 };

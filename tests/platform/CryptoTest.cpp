@@ -50,18 +50,18 @@ TEST (EcdsaP256, VerifiesOnlyTheSignedMessageUnderItsKey)
     hexToBytes (other.publicKeyHex(), otherKey);
 
     const auto bytes = message.toStdString();
-    EXPECT_TRUE (verifyEcdsaP256Sha256 (bytes.data(), bytes.size(), sig, publicKey));
-    EXPECT_FALSE (verifyEcdsaP256Sha256 (bytes.data(), bytes.size() - 1, sig, publicKey));
-    EXPECT_FALSE (verifyEcdsaP256Sha256 (bytes.data(), bytes.size(), sig, otherKey));
+    EXPECT_TRUE (verifySignature (bytes.data(), bytes.size(), sig, publicKey));
+    EXPECT_FALSE (verifySignature (bytes.data(), bytes.size() - 1, sig, publicKey));
+    EXPECT_FALSE (verifySignature (bytes.data(), bytes.size(), sig, otherKey));
 
     std::uint8_t flipped[64];
     std::copy (sig, sig + 64, flipped);
     flipped[40] ^= 1;
-    EXPECT_FALSE (verifyEcdsaP256Sha256 (bytes.data(), bytes.size(), flipped, publicKey));
+    EXPECT_FALSE (verifySignature (bytes.data(), bytes.size(), flipped, publicKey));
 
     // A point that is not on the curve is refused, not trusted.
     std::uint8_t offCurve[64];
     std::copy (publicKey, publicKey + 64, offCurve);
     offCurve[63] ^= 1;
-    EXPECT_FALSE (verifyEcdsaP256Sha256 (bytes.data(), bytes.size(), sig, offCurve));
+    EXPECT_FALSE (verifySignature (bytes.data(), bytes.size(), sig, offCurve));
 }

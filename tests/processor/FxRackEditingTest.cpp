@@ -101,7 +101,7 @@ TEST (FxRackEditing, AddFillsTheFirstEmptySlotBehindTheActiveOnes)
     EXPECT_EQ (p.getUndoManager().getUndoDescription(), "Add FX effect");
     EXPECT_EQ (undoSteps (p), 1);
 
-    auto& diagnostics = p.getDiagnostics();
+    auto& diagnostics = p.getDiagnosticService();
     if (diagnostics.isEnabled())
     {
         ASSERT_TRUE (diagnostics.flush());

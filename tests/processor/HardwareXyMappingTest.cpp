@@ -285,7 +285,7 @@ TEST_F (HardwareXyFixture, AFailedSaveIsReportedAndKeepsTheMapping)
     EXPECT_EQ (p.getHardwareXy().getAxis (0).controller, 9);
     EXPECT_TRUE (p.getHardwareXy().isEnabled());
 
-    auto& diagnostics = p.getDiagnostics();
+    auto& diagnostics = p.getDiagnosticService();
     ASSERT_TRUE (diagnostics.isEnabled());
     ASSERT_TRUE (diagnostics.flush());
     const auto expected = "instance=" + juce::String (p.getInstanceId()) + " event="

@@ -27,7 +27,7 @@ TEST (ProcessorShell, InstancesShareOneDiagnosticsServiceAndNumberInOrder)
     KorvaneAudioProcessor second;
     EXPECT_EQ (first.getInstanceId(), 1);
     EXPECT_EQ (second.getInstanceId(), 2);
-    EXPECT_EQ (&first.getDiagnostics(), &second.getDiagnostics());
+    EXPECT_EQ (&first.getDiagnosticService(), &second.getDiagnosticService());
 }
 
 TEST (ProcessorShell, TailLengthFollowsTheLongestTailKind)

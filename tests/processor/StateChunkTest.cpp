@@ -41,7 +41,7 @@ std::vector<float> normalisedValues (KorvaneAudioProcessor& p)
 // Events of this process's diagnostics log, as their names, in order.
 juce::StringArray loggedEvents (KorvaneAudioProcessor& p)
 {
-    auto& service = p.getDiagnostics();
+    auto& service = p.getDiagnosticService();
     service.flush();
     juce::StringArray names;
     for (const auto& line : juce::StringArray::fromLines (service.getLogFile().loadFileAsString()))

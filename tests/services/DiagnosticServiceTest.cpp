@@ -205,11 +205,11 @@ TEST (DiagnosticService, TwoProcessorsShareOneLogWithTheirOwnNumbers)
     juce::File log;
     {
         KorvaneAudioProcessor first, second;
-        ASSERT_EQ (&first.getDiagnostics(), &second.getDiagnostics());
+        ASSERT_EQ (&first.getDiagnosticService(), &second.getDiagnosticService());
         EXPECT_EQ (first.getInstanceId(), 1);
         EXPECT_EQ (second.getInstanceId(), 2);
-        ASSERT_TRUE (first.getDiagnostics().flush());
-        log = first.getDiagnostics().getLogFile();
+        ASSERT_TRUE (first.getDiagnosticService().flush());
+        log = first.getDiagnosticService().getLogFile();
         const auto text = log.loadFileAsString();
         const auto one = text.indexOf (" instance=1 event=instance_created");
         const auto two = text.indexOf (" instance=2 event=instance_created");

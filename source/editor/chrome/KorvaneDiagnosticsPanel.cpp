@@ -118,7 +118,7 @@ kvane::services::diagnostics::SupportReportFacts factsOf (KorvaneAudioProcessor&
 }
 } // namespace
 
-KorvaneDiagnosticsPanel::KorvaneDiagnosticsPanel (KorvaneAudioProcessor& p) : processor (p), diagnostics (&p.getDiagnostics())
+KorvaneDiagnosticsPanel::KorvaneDiagnosticsPanel (KorvaneAudioProcessor& p) : processor (p), diagnostics (&p.getDiagnosticService())
 {
     setComponentID ("options.diagnostics");
     title.setFont (juce::Font (18.0f, juce::Font::bold));

@@ -279,7 +279,7 @@ void ExtendedFxProcessor::reset() noexcept
         for (auto& line : spaceLines)
             line.reset();
     sweepStages.fill (0.0f);
-    spaceDiffusion.fill (0.0f);
+    diffusionStates.fill (0.0f);
     spaceDamp.fill (0.0f);
     lowCutStates.fill (0.0f);
 

@@ -444,7 +444,7 @@ private:
     int spaceLengthLineSize = -1;
     // Space keeps its all-pass states with the channels side by side (section
     // k: left, right) and its lines' damping states in a row, as its lanes read them.
-    alignas (16) std::array<float, 32> spaceDiffusion {};
+    alignas (16) std::array<float, 32> diffusionStates {};
     alignas (16) std::array<float, 8> spaceDamp {};
     std::array<float, 2> lowCutStates {};
 

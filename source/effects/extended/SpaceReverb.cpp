@@ -117,7 +117,7 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
 
         auto diffuse2 = [&] (float gain, int k)
         {
-            float* states = spaceDiffusion.data() + 2 * k;
+            float* states = diffusionStates.data() + 2 * k;
             const __m128 gv = _mm_set1_ps (gain);
             const __m128 state = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (states)));
             const __m128 y = _mm_sub_ps (state, _mm_mul_ps (gv, x));
@@ -172,7 +172,7 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
     if (mode == spring && settings.highQuality)
         for (int j = 0; j < 8; ++j)
         {
-            float& s = spaceDiffusion[(std::size_t) (2 * (12 + j / 2) + (j & 1))];
+            float& s = diffusionStates[(std::size_t) (2 * (12 + j / 2) + (j & 1))];
             const float gain = 0.3f + 0.06f * (float) j;
             const float y = s - gain * w[j];
             s = sanitizeSample (gain * y + w[j]);

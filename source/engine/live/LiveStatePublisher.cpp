@@ -10,11 +10,11 @@ static_assert (sizeof (SceneEvaluationState) % sizeof (std::uint32_t) == 0, "the
 
 void LiveStatePublisher::publish (const SceneEvaluationState& state) noexcept
 {
-    const auto s = sequence.load (std::memory_order_relaxed);
+    const auto s = uiSnapshotSequence.load (std::memory_order_relaxed);
 
     // Odd while writing. Each word is a release store, so a reader that sees
     // any new word also sees the odd value on its second look at the counter.
-    sequence.store (s + 1, std::memory_order_relaxed);
+    uiSnapshotSequence.store (s + 1, std::memory_order_relaxed);
 
     const auto* bytes = reinterpret_cast<const unsigned char*> (&state);
     for (std::size_t i = 0; i < words.size(); ++i)
@@ -29,7 +29,7 @@ void LiveStatePublisher::publish (const SceneEvaluationState& state) noexcept
     auto next = s + 2;
     if (next == 0)
         next = 2;
-    sequence.store (next, std::memory_order_release);
+    uiSnapshotSequence.store (next, std::memory_order_release);
 }
 
 bool LiveStatePublisher::tryRead (SceneEvaluationState& result) const noexcept
@@ -38,7 +38,7 @@ bool LiveStatePublisher::tryRead (SceneEvaluationState& result) const noexcept
 
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        const auto before = sequence.load (std::memory_order_acquire);
+        const auto before = uiSnapshotSequence.load (std::memory_order_acquire);
         if (before == 0 || (before & 1u) != 0)
             continue;
 
@@ -49,7 +49,7 @@ bool LiveStatePublisher::tryRead (SceneEvaluationState& result) const noexcept
             std::memcpy (bytes + i * sizeof word, &word, sizeof word);
         }
 
-        if (sequence.load (std::memory_order_relaxed) == before)
+        if (uiSnapshotSequence.load (std::memory_order_relaxed) == before)
         {
             result.sequence = static_cast<std::int32_t> (before);
             return true;

@@ -29,10 +29,10 @@ public:
     bool tryRead (SceneEvaluationState& result) const noexcept;
 
     // 0 before the first publication; grows by 2 with each one.
-    std::uint32_t getSequence() const noexcept { return sequence.load (std::memory_order_acquire); }
+    std::uint32_t getSequence() const noexcept { return uiSnapshotSequence.load (std::memory_order_acquire); }
 
 private:
-    std::atomic<std::uint32_t> sequence { 0 };
+    std::atomic<std::uint32_t> uiSnapshotSequence { 0 };
     std::array<std::atomic<std::uint32_t>, (std::size_t) numWords> words {};
 };
 } // namespace kvane

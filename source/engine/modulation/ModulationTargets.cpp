@@ -151,7 +151,7 @@ const std::array<juce::String, numNamedFxTargets>& namedFxTargetNames()
 }
 
 // Their meaning depends on the kind the slot holds, so they carry generic names.
-const std::array<juce::String, numGenericFxTargets>& genericFxTargetNames()
+const std::array<juce::String, numGenericFxTargets>& buildFxSlotParameterNames()
 {
     static const auto names = []
     {
@@ -256,7 +256,7 @@ FxModTargetLocation locateFxModDestination (int target) noexcept
 const juce::String& getFxModDestinationName (int target)
 {
     if (target >= numNamedFxTargets && target < numFxModDestinations)
-        return genericFxTargetNames()[static_cast<std::size_t> (target - numNamedFxTargets)];
+        return buildFxSlotParameterNames()[static_cast<std::size_t> (target - numNamedFxTargets)];
 
     const auto& named = namedFxTargetNames();
     return target >= 0 && target < numNamedFxTargets ? named[static_cast<std::size_t> (target)] : named[0];

@@ -33,21 +33,21 @@ public:
         if (std::isnan (gain))
             return;
         gain = gain < 0.0f ? 0.0f : (gain > 4.0f ? 4.0f : gain);
-        if (std::abs (gain - gainTarget) <= 1.0e-6f)
+        if (std::abs (gain - outputGainTarget) <= 1.0e-6f)
             return;
 
-        gainTarget = gain;
+        outputGainTarget = gain;
         const auto samples = static_cast<std::int32_t> (sampleRate * 0.01);
-        rampSamples = samples > 1 ? samples : 1;
-        gainStep = (gainTarget - currentGain) / static_cast<float> (rampSamples);
+        outputGainRampSamples = samples > 1 ? samples : 1;
+        outputGainStep = (outputGainTarget - outputGain) / static_cast<float> (outputGainRampSamples);
     }
 
     // The gain at its target at once, without the ramp.
     void landGain() noexcept
     {
-        currentGain = gainTarget;
-        gainStep = 0.0f;
-        rampSamples = 0;
+        outputGain = outputGainTarget;
+        outputGainStep = 0.0f;
+        outputGainRampSamples = 0;
     }
 
     void requestDeclick() noexcept { declickPending = true; }
@@ -65,14 +65,14 @@ public:
 
     void process (float& left, float& right) noexcept
     {
-        if (rampSamples > 0)
+        if (outputGainRampSamples > 0)
         {
-            currentGain += gainStep;
-            if (--rampSamples == 0)
-                currentGain = gainTarget;
+            outputGain += outputGainStep;
+            if (--outputGainRampSamples == 0)
+                outputGain = outputGainTarget;
         }
-        left = flushToZero (left * currentGain);
-        right = flushToZero (right * currentGain);
+        left = flushToZero (left * outputGain);
+        right = flushToZero (right * outputGain);
 
         if (declickPending)
         {
@@ -104,7 +104,7 @@ public:
         if (k == numSamples)
             return;
 
-        const float gain = currentGain;
+        const float gain = outputGain;
         const __m128 g = _mm_set1_ps (gain);
         const auto gainAndFlush = [&g] (float* x) noexcept
         {
@@ -131,14 +131,14 @@ public:
     // settled, no declick pending or decaying, the last output silent.
     bool isAtRestForSilence() const noexcept
     {
-        return rampSamples == 0 && ! declickPending && declickOffset[0] == 0.0f && declickOffset[1] == 0.0f
+        return outputGainRampSamples == 0 && ! declickPending && declickOffset[0] == 0.0f && declickOffset[1] == 0.0f
                && lastOutput[0] == 0.0f && lastOutput[1] == 0.0f && ! std::signbit (lastOutput[0])
-               && ! std::signbit (lastOutput[1]) && currentGain >= 0.0f && std::isfinite (currentGain);
+               && ! std::signbit (lastOutput[1]) && outputGain >= 0.0f && std::isfinite (outputGain);
     }
 
-    float getGain() const noexcept { return currentGain; }
-    float getGainTarget() const noexcept { return gainTarget; }
-    int getRampSamplesLeft() const noexcept { return rampSamples; }
+    float getGain() const noexcept { return outputGain; }
+    float getGainTarget() const noexcept { return outputGainTarget; }
+    int getRampSamplesLeft() const noexcept { return outputGainRampSamples; }
     float getDeclickCoefficient() const noexcept { return declickCoefficient; }
 
 private:
@@ -147,16 +147,16 @@ private:
     // The gain at its target, nothing to declick: a sample only takes the gain.
     bool isSettled() const noexcept
     {
-        return rampSamples == 0 && ! declickPending && declickOffset[0] == 0.0f && declickOffset[1] == 0.0f
-               && currentGain >= 0.0f && std::isfinite (currentGain);
+        return outputGainRampSamples == 0 && ! declickPending && declickOffset[0] == 0.0f && declickOffset[1] == 0.0f
+               && outputGain >= 0.0f && std::isfinite (outputGain);
     }
 
     double sampleRate = 44100.0;
     float declickCoefficient = static_cast<float> (std::exp (-1.0 / (44100.0 * 0.002)));
-    float currentGain = 1.0f;
-    float gainTarget = 1.0f;
-    float gainStep = 0.0f;
-    std::int32_t rampSamples = 0;
+    float outputGain = 1.0f;
+    float outputGainTarget = 1.0f;
+    float outputGainStep = 0.0f;
+    std::int32_t outputGainRampSamples = 0;
     std::array<float, 2> lastOutput {};
     std::array<float, 2> declickOffset {};
     bool declickPending = false;

@@ -95,7 +95,7 @@ bool verifyPayloadSignature (const juce::String& payload, const juce::String& si
         key[i] = static_cast<std::uint8_t> (publicKeyHex.substring (i * 2, i * 2 + 2).getHexValue32());
 
     const auto bytes = payload.toStdString();
-    return platform::verifyEcdsaP256Sha256 (bytes.data(), bytes.size(), rawSignature, key);
+    return platform::verifySignature (bytes.data(), bytes.size(), rawSignature, key);
 }
 
 namespace

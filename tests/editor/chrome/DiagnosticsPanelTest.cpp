@@ -86,7 +86,7 @@ protected:
 
 TEST_F (DiagnosticsPanel, ExportSavesTheZipWhereTheUserChose)
 {
-    ASSERT_TRUE (processor.getDiagnostics().isEnabled());
+    ASSERT_TRUE (processor.getDiagnosticService().isEnabled());
     KorvaneDiagnosticsPanel panel (processor);
     HeldChooser chooser;
     panel.setTargetChooser (chooser.make());
@@ -222,7 +222,7 @@ TEST_F (DiagnosticsPanel, AnswersAfterThePanelIsGoneTouchNothing)
         panel->exportReport();
         panel.reset();
         chooser.answer (temporary.folder.getChildFile ("late.zip"));
-        ASSERT_TRUE (processor.getDiagnostics().flush());
+        ASSERT_TRUE (processor.getDiagnosticService().flush());
         pumpUntil ([] { return false; }, 300);
         EXPECT_FALSE (temporary.folder.getChildFile ("late.zip").exists());
     }
