@@ -241,6 +241,8 @@ public:
     // The drawers the header opens.
     void setPresetBrowserVisible (bool show);
     bool isPresetBrowserVisible() const;
+    // The preset field and BROWSE: opens the browser when hidden, else closes it.
+    void togglePresetBrowser() { setPresetBrowserVisible (! isPresetBrowserVisible()); }
     void stepPresetBrowserSelection (int direction);
 
     // The OPTIONS and logo menus: shown asynchronously, answered here.
@@ -264,7 +266,7 @@ private:
     void timerCallback() override;
 
     // Construction steps and the pages' builders (one file per page).
-    void setupChromeFrame();
+    void setupChrome();
     void setupPresetToolbar();
     void setupHeaderControls();
     void layoutPresetToolbar();
@@ -412,6 +414,7 @@ private:
 
     // The save / manage and creative drawers (chrome/EditorPresetDrawers.cpp).
     void setupPresetDrawers();
+    void setupCreativePresetDrawer();
     void layoutPresetDrawers();
     void closePresetDrawers();
     std::unique_ptr<KorvaneSavePresetDrawer> saveDrawer;
