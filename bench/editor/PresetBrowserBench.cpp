@@ -71,7 +71,7 @@ void PresetBrowserSearchKeystroke (benchmark::State& state)
     {
         longer = ! longer;
         drawer.searchField.setText (longer ? "bass" : "bas", false);
-        drawer.refresh (false);
+        drawer.refreshPresetBrowser (false);
         benchmark::DoNotOptimize (drawer.getResultCount());
     }
 }

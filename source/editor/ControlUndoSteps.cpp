@@ -27,10 +27,10 @@ bool writeParameterStep (juce::AudioProcessorValueTreeState& tree, juce::UndoMan
     if (parameter == nullptr || ! std::isfinite (plainValue))
         return false;
     UndoStep step (tree, history, stepName.isNotEmpty() ? stepName : parameter->getName (64));
-    return writeParameterPlain (tree, parameterId, plainValue);
+    return setParameterFromUi (tree, parameterId, plainValue);
 }
 
-bool writeParameterPlain (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, float plainValue)
+bool setParameterFromUi (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, float plainValue)
 {
     auto* parameter = tree.getParameter (parameterId);
     if (parameter == nullptr || ! std::isfinite (plainValue))

@@ -18,5 +18,5 @@ bool writeParameterStep (juce::AudioProcessorValueTreeState& tree, juce::UndoMan
 
 // The same write without a step of its own, for a handler whose one action
 // writes several parameters inside one UndoStep it opened itself.
-bool writeParameterPlain (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, float plainValue);
+bool setParameterFromUi (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, float plainValue);
 } // namespace kvane::editor

@@ -88,7 +88,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
     if (kvane::editor::isVisibleInHierarchy (fxPage))
         rebuildFxSlotEditor();
     updateFilterModeControls();
-    if (quickModulation.dragActive || quickModulation.armed)
+    if (quickModulation.modulationDragActive || quickModulation.modulationAssignArmed)
         refreshModulationTargetHighlights();
 
     if (wavetableBrowser != nullptr && kvane::editor::isVisibleInHierarchy (*wavetableBrowser))
@@ -217,12 +217,12 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
     // Live while the engine publishes and its sequence moved in the last 300 ms.
     const auto snapshot = visualQualityLevel > 0 ? korvaneProcessor.getEngine().readUiSnapshot() : kvane::SceneEvaluationState {};
     const double nowMs = nowSeconds * 1000.0;
-    if (snapshot.sequence != lastSnapshotSequence)
+    if (snapshot.sequence != snapshotSequenceSeen)
     {
-        lastSnapshotSequence = snapshot.sequence;
-        lastSnapshotChangeMs = nowMs;
+        snapshotSequenceSeen = snapshot.sequence;
+        snapshotChangedAtMs = nowMs;
     }
-    const bool live = kvane::isLiveSnapshotFresh (visualQualityLevel, snapshot.sequence, nowMs - lastSnapshotChangeMs);
+    const bool live = kvane::isLiveSnapshotFresh (visualQualityLevel, snapshot.sequence, nowMs - snapshotChangedAtMs);
     effectiveValues->refreshSceneEffectiveValues (*this, snapshot, live);
 
     for (auto& visual : moduleVisuals)
@@ -232,7 +232,7 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
         fx.signalFlow->refreshIfChanged (snapshot, false);
 
     // The envelope strips: amplitude on SYNTH, ENV 2-4 on MODULATION.
-    const bool fresh = visualQualityLevel > 0 && nowMs - lastSnapshotChangeMs < 300.0;
+    const bool fresh = visualQualityLevel > 0 && nowMs - snapshotChangedAtMs < 300.0;
     for (size_t i = 0; i < modulation.envelopeActivity.size(); ++i)
         if (auto* strip = modulation.envelopeActivity[i].get())
         {

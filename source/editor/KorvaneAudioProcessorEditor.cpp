@@ -120,7 +120,7 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     pageTabs.addTab (pageNames[10], tabColour, outputFinishPanel.get(), false);
 
     // 17-19. Chrome, navigation and the HOME callbacks.
-    setupChromeFrame();
+    setupChrome();
     setupDetailNavigation();
     installHomeCallbacks();
     setupPresetDrawers();
@@ -160,7 +160,7 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     applyVisualQualityRate();
 }
 
-void KorvaneAudioProcessorEditor::setupChromeFrame()
+void KorvaneAudioProcessorEditor::setupChrome()
 {
     logoButton.setComponentID ("chrome.logo");
     addAndMakeVisible (logoButton);

@@ -179,8 +179,8 @@ public:
     WavetableDisplay& getWavetableDisplay (int side) { return *synth.wavetableDisplays[(size_t) side]; }
     juce::TextButton& getPageButton (int position) { return pageButtons[(size_t) position]; }
     juce::ComboBox& getFxRackModeChoice() noexcept { return fx.rackMode; }
-    int getSelectedFxSlot() const noexcept { return fx.selectedSlot; }
-    int getModulationView() const noexcept { return modulation.modView; }
+    int getSelectedFxSlot() const noexcept { return fx.selectedFxSlot; }
+    int getModulationView() const noexcept { return modulation.modulationView; }
     bool isTimerRunningAt (int hz) const { return isTimerRunning() && getTimerInterval() == 1000 / hz; }
     const std::array<KorvanePageBackground, 7>& getPageBackgrounds() const noexcept { return pageBackgrounds; }
 
@@ -241,6 +241,8 @@ public:
     // The drawers the header opens.
     void setPresetBrowserVisible (bool show);
     bool isPresetBrowserVisible() const;
+    // The preset field and BROWSE: opens the browser when hidden, else closes it.
+    void togglePresetBrowser() { setPresetBrowserVisible (! isPresetBrowserVisible()); }
     void stepPresetBrowserSelection (int direction);
 
     // The OPTIONS and logo menus: shown asynchronously, answered here.
@@ -264,7 +266,7 @@ private:
     void timerCallback() override;
 
     // Construction steps and the pages' builders (one file per page).
-    void setupChromeFrame();
+    void setupChrome();
     void setupPresetToolbar();
     void setupHeaderControls();
     void layoutPresetToolbar();
@@ -405,13 +407,14 @@ private:
     int appliedTextSizeRevision = 0;
     int appliedLanguageRevision = 0;
     int clearAssignmentsCountdown = 0;
-    int lastSnapshotSequence = 0;
-    double lastSnapshotChangeMs = 0.0;
+    int snapshotSequenceSeen = 0;
+    double snapshotChangedAtMs = 0.0;
     float meterGlow = 0.0f;
     double lastGlowSeconds = -1.0;
 
     // The save / manage and creative drawers (chrome/EditorPresetDrawers.cpp).
     void setupPresetDrawers();
+    void setupCreativePresetDrawer();
     void layoutPresetDrawers();
     void closePresetDrawers();
     std::unique_ptr<KorvaneSavePresetDrawer> saveDrawer;

@@ -53,37 +53,37 @@ int truncated (float value) { return std::isfinite (value) ? (int) std::clamp (v
 void KorvaneAudioProcessorEditor::setupModulationInteraction()
 {
     auto& q = quickModulation;
-    q.sourceLabel.setText ("MOD SOURCE", juce::dontSendNotification);
-    q.sourceLabel.setJustificationType (juce::Justification::centredRight);
-    q.sourceLabel.setColour (juce::Label::textColourId, lookAndFeel.getPalette().textMuted);
-    addAndMakeVisible (q.sourceLabel);
+    q.modulationSourceLabel.setText ("MOD SOURCE", juce::dontSendNotification);
+    q.modulationSourceLabel.setJustificationType (juce::Justification::centredRight);
+    q.modulationSourceLabel.setColour (juce::Label::textColourId, lookAndFeel.getPalette().textMuted);
+    addAndMakeVisible (q.modulationSourceLabel);
 
-    q.sourceBox.setComponentID ("quickMod.source");
+    q.modulationSourceBox.setComponentID ("quickMod.source");
     for (int source = 1; source <= kvane::lastModSource; ++source)
     {
         const auto scope = kvane::getModSourceInfo (source).scope;
         const char* tag = scope == kvane::ModSourceScope::global ? "  [G]" : scope == kvane::ModSourceScope::perVoice ? "  [P]" : "  [G/P]";
-        q.sourceBox.addItem (juce::String (kvane::getModSourceName (source)) + tag, source + 1); // catalogue: the engine's source names and scope tags
+        q.modulationSourceBox.addItem (juce::String (kvane::getModSourceName (source)) + tag, source + 1); // catalogue: the engine's source names and scope tags
     }
-    q.sourceBox.setSelectedId (2, juce::dontSendNotification);
-    q.sourceBox.setTooltip ("Select a modulation source, then drag DRAG MOD onto a highlighted destination knob. [G]=global, [P]=per voice.");
-    q.sourceBox.onChange = [this] { refreshModulationTargetHighlights(); };
-    addAndMakeVisible (q.sourceBox);
+    q.modulationSourceBox.setSelectedId (2, juce::dontSendNotification);
+    q.modulationSourceBox.setTooltip ("Select a modulation source, then drag DRAG MOD onto a highlighted destination knob. [G]=global, [P]=per voice.");
+    q.modulationSourceBox.onChange = [this] { refreshModulationTargetHighlights(); };
+    addAndMakeVisible (q.modulationSourceBox);
 
-    q.dragButton = std::make_unique<KorvaneModulationDragButton>();
-    q.dragButton->selectedSource = [this] { return quickModulation.selectedSource(); };
-    q.dragButton->setComponentID ("quickMod.assign");
-    q.dragButton->setTooltip ("Drag the selected modulation source onto a highlighted knob.");
-    kvane::ui::setButtonRole (*q.dragButton, 1);
-    q.dragButton->onClick = [this] {
+    q.modulationDragButton = std::make_unique<KorvaneModulationDragButton>();
+    q.modulationDragButton->selectedSource = [this] { return quickModulation.selectedSource(); };
+    q.modulationDragButton->setComponentID ("quickMod.assign");
+    q.modulationDragButton->setTooltip ("Drag the selected modulation source onto a highlighted knob.");
+    kvane::ui::setButtonRole (*q.modulationDragButton, 1);
+    q.modulationDragButton->onClick = [this] {
         // catalogue: translated here, with the source's name in it
-        showTransientStatus (quickModulation.armed ? juce::String (translatable ("MOD ASSIGNMENT CANCELLED"))
+        showTransientStatus (quickModulation.modulationAssignArmed ? juce::String (translatable ("MOD ASSIGNMENT CANCELLED"))
                                                    : kvane::ui::translateWithArgs ("SELECT TARGET: %1 > click a highlighted control",
-                                                                                   { quickModulation.sourceBox.getText() }),
+                                                                                   { quickModulation.modulationSourceBox.getText() }),
                              false);
-        updateModulationArmButton (! quickModulation.armed);
+        updateModulationArmButton (! quickModulation.modulationAssignArmed);
     };
-    addAndMakeVisible (*q.dragButton);
+    addAndMakeVisible (*q.modulationDragButton);
 
     discoverModulationTargets();
     refreshModulationRangeIndicators();
@@ -94,10 +94,10 @@ void KorvaneAudioProcessorEditor::setupModulationInteraction()
 
 void KorvaneAudioProcessorEditor::layoutQuickModulation()
 {
-    quickModulation.sourceLabel.setBounds (952, 977, 82, 20);
-    quickModulation.sourceBox.setBounds (1038, 976, 170, 22);
-    if (quickModulation.dragButton != nullptr)
-        quickModulation.dragButton->setBounds (1214, 976, 96, 22);
+    quickModulation.modulationSourceLabel.setBounds (952, 977, 82, 20);
+    quickModulation.modulationSourceBox.setBounds (1038, 976, 170, 22);
+    if (quickModulation.modulationDragButton != nullptr)
+        quickModulation.modulationDragButton->setBounds (1214, 976, 96, 22);
 }
 
 KorvaneModulationTargetOverlay* KorvaneAudioProcessorEditor::registerModulationTarget (juce::Slider& slider, int destination,
@@ -131,13 +131,13 @@ KorvaneModulationTargetOverlay* KorvaneAudioProcessorEditor::registerModulationT
     };
     o->selectedSource = [this] { return quickModulation.selectedSource(); };
     o->disarm = [this] { updateModulationArmButton (false); };
-    o->setComponentID ("mod.target." + juce::String (destination) + "." + juce::String ((int) q.overlays.size()));
+    o->setComponentID ("mod.target." + juce::String (destination) + "." + juce::String ((int) q.modulationTargetOverlays.size()));
     o->getProperties().set (modDestinationProperty, destination);
     o->getProperties().set (fxModDestinationProperty, fxTarget);
     slider.getParentComponent()->addChildComponent (o);
     o->followTarget();
     q.byTarget[&slider] = o;
-    q.overlays.push_back (std::move (overlay));
+    q.modulationTargetOverlays.push_back (std::move (overlay));
     return o;
 }
 
@@ -147,7 +147,7 @@ void KorvaneAudioProcessorEditor::discoverModulationTargets()
     auto& q = quickModulation;
 
     // Knobs whose target died go with their overlays.
-    for (auto it = q.overlays.begin(); it != q.overlays.end();)
+    for (auto it = q.modulationTargetOverlays.begin(); it != q.modulationTargetOverlays.end();)
     {
         if ((*it)->target != nullptr)
         {
@@ -160,12 +160,12 @@ void KorvaneAudioProcessorEditor::discoverModulationTargets()
                 q.byTarget.erase (entry);
                 break;
             }
-        it = q.overlays.erase (it);
+        it = q.modulationTargetOverlays.erase (it);
     }
 
     // What a found knob reaches now: FX slot editor dials the selected slot's
     // parameter, every other knob its bound parameter's destination.
-    const int slot = juce::jlimit (0, 15, fx.selectedSlot);
+    const int slot = juce::jlimit (0, 15, fx.selectedFxSlot);
     const int kind = korvaneProcessor.getFxSlotKind (slot);
     const auto targetOf = [slot, kind] (const juce::Slider& slider) {
         kvane::editor::QuickModulationTarget target;
@@ -198,7 +198,7 @@ void KorvaneAudioProcessorEditor::discoverModulationTargets()
             overlay->followsBinding = true;
     }
 
-    for (auto& overlay : q.overlays)
+    for (auto& overlay : q.modulationTargetOverlays)
     {
         if (! overlay->followsBinding || overlay->target == nullptr)
             continue;
@@ -220,11 +220,11 @@ void KorvaneAudioProcessorEditor::discoverModulationTargets()
 void KorvaneAudioProcessorEditor::updateModulationArmButton (bool armed)
 {
     auto& q = quickModulation;
-    q.armed = armed;
-    if (q.dragButton != nullptr)
+    q.modulationAssignArmed = armed;
+    if (q.modulationDragButton != nullptr)
     {
-        q.dragButton->setButtonText (armed ? translatable ("SELECT TARGET") : translatable ("DRAG MOD"));
-        q.dragButton->setTooltip (armed ? translatable ("Assignment armed: click a highlighted modulation destination, or click this button again to cancel.")
+        q.modulationDragButton->setButtonText (armed ? translatable ("SELECT TARGET") : translatable ("DRAG MOD"));
+        q.modulationDragButton->setTooltip (armed ? translatable ("Assignment armed: click a highlighted modulation destination, or click this button again to cancel.")
                                         : translatable ("Drag the selected modulation source onto a highlighted knob. A short click arms click-to-assign mode."));
     }
     refreshModulationTargetHighlights();
@@ -233,17 +233,17 @@ void KorvaneAudioProcessorEditor::updateModulationArmButton (bool armed)
 void KorvaneAudioProcessorEditor::refreshModulationTargetHighlights()
 {
     auto& q = quickModulation;
-    const bool active = q.dragActive || q.armed;
+    const bool active = q.modulationDragActive || q.modulationAssignArmed;
     const int source = q.selectedSource();
     const bool poly = kvane::getModSourceScope (korvaneProcessor.getParameterTree(), source) == 1;
-    const int kind = korvaneProcessor.getFxSlotKind (juce::jlimit (0, 15, fx.selectedSlot));
-    const auto sourceText = q.sourceBox.getText();
-    for (auto& overlay : q.overlays)
+    const int kind = korvaneProcessor.getFxSlotKind (juce::jlimit (0, 15, fx.selectedFxSlot));
+    const auto sourceText = q.modulationSourceBox.getText();
+    for (auto& overlay : q.modulationTargetOverlays)
     {
         if (overlay->target == nullptr)
             continue;
-        overlay->armed = q.armed;
-        overlay->setMouseCursor (q.armed ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        overlay->armed = q.modulationAssignArmed;
+        overlay->setMouseCursor (q.modulationAssignArmed ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
         overlay->compatible = overlay->fxTarget == 0 || kvane::canModRouteReachFxTarget (overlay->fxTarget, poly);
         overlay->getProperties().set (scopeCompatibleProperty, overlay->compatible);
         const char* tail = ! overlay->compatible ? translatable ("FX requires a Global source. Set the LFO/MSEG Scope to Global in MOD, or select a Macro/Mod Wheel.")
@@ -274,12 +274,12 @@ void KorvaneAudioProcessorEditor::refreshModulationRangeIndicators()
         return;
     auto& tree = korvaneProcessor.getParameterTree();
     auto& q = quickModulation;
-    if (! q.routeValuesReady)
+    if (! q.routeValueCacheReady)
     {
         for (int route = 0; route < kvane::numModRoutes; ++route)
-            for (size_t k = 0; k < q.routeValues[0].size(); ++k)
-                q.routeValues[(size_t) route][k] = tree.getRawParameterValue (kvane::modRouteParameterId (route + 1, routeValueSuffixes[k]));
-        q.routeValuesReady = true;
+            for (size_t k = 0; k < q.routeValueCache[0].size(); ++k)
+                q.routeValueCache[(size_t) route][k] = tree.getRawParameterValue (kvane::modRouteParameterId (route + 1, routeValueSuffixes[k]));
+        q.routeValueCacheReady = true;
     }
 
     // The enabled routes, once for every knob.
@@ -287,7 +287,7 @@ void KorvaneAudioProcessorEditor::refreshModulationRangeIndicators()
     routes.reserve (kvane::numModRoutes);
     for (int route = 0; route < kvane::numModRoutes; ++route)
     {
-        const auto& v = q.routeValues[(size_t) route];
+        const auto& v = q.routeValueCache[(size_t) route];
         if (v[enabledValue] == nullptr || load (v[enabledValue]) < 0.5f)
             continue;
         const int source = truncated (load (v[sourceValue]));
@@ -310,8 +310,8 @@ void KorvaneAudioProcessorEditor::refreshModulationRangeIndicators()
         routes.push_back (r);
     }
 
-    const int kind = korvaneProcessor.getFxSlotKind (juce::jlimit (0, 15, fx.selectedSlot));
-    for (auto& overlay : q.overlays)
+    const int kind = korvaneProcessor.getFxSlotKind (juce::jlimit (0, 15, fx.selectedFxSlot));
+    for (auto& overlay : q.modulationTargetOverlays)
     {
         auto* slider = overlay->target.getComponent();
         if (slider == nullptr || ! overlay->hasTarget() || ! kvane::editor::isVisibleInHierarchy (*slider))
@@ -381,7 +381,7 @@ void KorvaneAudioProcessorEditor::refreshQuickModulation()
 void KorvaneAudioProcessorEditor::retargetQuickModulation()
 {
     // The pages bind their knobs once before quick modulation exists.
-    if (quickModulation.dragButton == nullptr)
+    if (quickModulation.modulationDragButton == nullptr)
         return;
     // A drop or an armed click right after the switch must reach the control
     // now shown, and its range and highlight must say so: no waiting for the
@@ -395,13 +395,13 @@ void KorvaneAudioProcessorEditor::dragOperationStarted (const juce::DragAndDropT
 {
     if (! details.description.toString().startsWith ("kvane-mod-source:"))
         return;
-    quickModulation.dragActive = true;
+    quickModulation.modulationDragActive = true;
     refreshModulationTargetHighlights();
 }
 
 void KorvaneAudioProcessorEditor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
 {
-    quickModulation.dragActive = false;
+    quickModulation.modulationDragActive = false;
     refreshModulationTargetHighlights();
     refreshModulationRangeIndicators();
 }

@@ -53,18 +53,18 @@ KorvaneCreativePresetDrawer::KorvaneCreativePresetDrawer (KorvanePresetLibrary& 
 
     title.setText ("COMPARE A/B + CONTROLLED RANDOM / MUTATE", juce::dontSendNotification);
     title.setFont (kvane::ui::fontForLanguage (15.0f, juce::Font::bold));
-    statusLabel.setJustificationType (juce::Justification::centredLeft);
-    statusLabel.setMinimumHorizontalScale (0.72f);
+    compareStatusLabel.setJustificationType (juce::Justification::centredLeft);
+    compareStatusLabel.setMinimumHorizontalScale (0.72f);
     seedCaption.setText ("SEED", juce::dontSendNotification);
     amountCaption.setText ("AMOUNT", juce::dontSendNotification);
     locksCaption.setText ("SECTION LOCKS", juce::dontSendNotification);
-    for (auto* label : { &title, &statusLabel, &seedCaption, &amountCaption, &locksCaption })
+    for (auto* label : { &title, &compareStatusLabel, &seedCaption, &amountCaption, &locksCaption })
         addAndMakeVisible (*label);
 
-    seedField.setInputRestrictions (10, "0123456789");
-    seedField.setText ("1337", false);
-    seedField.setTooltip ("Deterministic 32-bit seed. The same sound, locks, amount and seed reproduce the same result.");
-    addAndMakeVisible (seedField);
+    seedEditor.setInputRestrictions (10, "0123456789");
+    seedEditor.setText ("1337", false);
+    seedEditor.setTooltip ("Deterministic 32-bit seed. The same sound, locks, amount and seed reproduce the same result.");
+    addAndMakeVisible (seedEditor);
 
     amountSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     amountSlider.setRange (0.0, 100.0, 1.0);
@@ -83,11 +83,11 @@ KorvaneCreativePresetDrawer::KorvaneCreativePresetDrawer (KorvanePresetLibrary& 
     }
     kvane::ui::setButtonRole (buttons[mutate], 2);
 
-    for (size_t i = 0; i < lockButtons.size(); ++i)
+    for (size_t i = 0; i < sectionLockButtons.size(); ++i)
     {
-        lockButtons[i].setButtonText (lockTexts[i]);
-        lockButtons[i].setTooltip ("Locked sections are never changed by Randomize or Mutate.");
-        addAndMakeVisible (lockButtons[i]);
+        sectionLockButtons[i].setButtonText (lockTexts[i]);
+        sectionLockButtons[i].setTooltip ("Locked sections are never changed by Randomize or Mutate.");
+        addAndMakeVisible (sectionLockButtons[i]);
     }
 
     buttons[captureA].setTooltip ("Capture the current sound into runtime Compare slot A.");
@@ -114,7 +114,7 @@ KorvaneCreativePresetDrawer::KorvaneCreativePresetDrawer (KorvanePresetLibrary& 
     buttons[newSeed].onClick = [this]
     {
         // catalogue: a number
-        seedField.setText (kvane::editor::newSeedText (juce::Random::getSystemRandom()), false);
+        seedEditor.setText (kvane::editor::newSeedText (juce::Random::getSystemRandom()), false);
     };
     buttons[randomize].onClick = [this] { runControlledVariation (true); };
     buttons[mutate].onClick = [this] { runControlledVariation (false); };
@@ -152,7 +152,7 @@ void KorvaneCreativePresetDrawer::updateCompareStatus()
     // goes in already translated.
     const auto slot = [] (bool captured) { return captured ? kvane::ui::translate ("CAPTURED") : kvane::ui::translate ("EMPTY"); };
     // catalogue: marked pieces joined by bars, the slots' states translated above
-    statusLabel.setText (juce::String ("COMPARE  |  A: ") + slot (a) + "  |  B: " + slot (b)
+    compareStatusLabel.setText (juce::String ("COMPARE  |  A: ") + slot (a) + "  |  B: " + slot (b)
                              + "  |  " + kvane::ui::translatable ("snapshots are runtime-only"),
                          juce::dontSendNotification);
     buttons[restoreA].setEnabled (a);
@@ -167,7 +167,7 @@ void KorvaneCreativePresetDrawer::updateCompareStatus()
 
 unsigned int KorvaneCreativePresetDrawer::getVariationSeed() const
 {
-    return kvane::editor::variationSeedFromText (seedField.getText());
+    return kvane::editor::variationSeedFromText (seedEditor.getText());
 }
 
 void KorvaneCreativePresetDrawer::runControlledVariation (bool randomizeSound)
@@ -177,8 +177,8 @@ void KorvaneCreativePresetDrawer::runControlledVariation (bool randomizeSound)
         library.captureCompare (false, true);
 
     bool locks[6];
-    for (size_t i = 0; i < lockButtons.size(); ++i)
-        locks[i] = lockButtons[i].getToggleState();
+    for (size_t i = 0; i < sectionLockButtons.size(); ++i)
+        locks[i] = sectionLockButtons[i].getToggleState();
 
     const auto changes = library.applyControlledVariation (getVariationSeed(), (float) amountSlider.getValue(),
                                                            randomizeSound, locks);
@@ -219,14 +219,14 @@ void KorvaneCreativePresetDrawer::resized()
 {
     background.setBounds (0, 0, 940, 480);
     title.setBounds (24, 16, 680, 28);
-    statusLabel.setBounds (24, 52, 892, 24);
+    compareStatusLabel.setBounds (24, 52, 892, 24);
     seedCaption.setBounds (24, 156, 120, 17);
-    seedField.setBounds (24, 176, 170, 32);
+    seedEditor.setBounds (24, 176, 170, 32);
     amountCaption.setBounds (350, 156, 170, 17);
     amountSlider.setBounds (350, 174, 330, 36);
     locksCaption.setBounds (24, 238, 180, 17);
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i].setBounds (buttonBounds[i]);
-    for (size_t i = 0; i < lockButtons.size(); ++i)
-        lockButtons[i].setBounds (lockBounds[i]);
+    for (size_t i = 0; i < sectionLockButtons.size(); ++i)
+        sectionLockButtons[i].setBounds (lockBounds[i]);
 }

@@ -58,10 +58,10 @@ public:
     // Controls, for the editor's focus handling and for tests.
     enum Button : int { captureA, restoreA, captureB, restoreB, swap, newSeed, randomize, mutate, closeButton, numButtons };
     juce::TextButton& getButton (Button which) noexcept { return buttons[(size_t) which]; }
-    juce::TextEditor& getSeedField() noexcept { return seedField; }
+    juce::TextEditor& getSeedField() noexcept { return seedEditor; }
     juce::Slider& getAmountSlider() noexcept { return amountSlider; }
-    juce::ToggleButton& getLockButton (int index) noexcept { return lockButtons[(size_t) index]; }
-    juce::Label& getStatusLabel() noexcept { return statusLabel; }
+    juce::ToggleButton& getLockButton (int index) noexcept { return sectionLockButtons[(size_t) index]; }
+    juce::Label& getStatusLabel() noexcept { return compareStatusLabel; }
     const juce::String& getCompareTooltip() const noexcept { return compareTooltip; }
 
 private:
@@ -71,11 +71,11 @@ private:
 
     KorvanePresetLibrary& library;
     KorvaneDrawerBackground background;
-    juce::Label title, statusLabel, seedCaption, amountCaption, locksCaption;
+    juce::Label title, compareStatusLabel, seedCaption, amountCaption, locksCaption;
     std::array<juce::TextButton, numButtons> buttons;
-    juce::TextEditor seedField;
+    juce::TextEditor seedEditor;
     juce::Slider amountSlider;
-    std::array<juce::ToggleButton, 6> lockButtons;
+    std::array<juce::ToggleButton, 6> sectionLockButtons;
     juce::String compareTooltip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneCreativePresetDrawer)

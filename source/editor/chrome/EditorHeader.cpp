@@ -39,10 +39,10 @@ void KorvaneAudioProcessorEditor::setupHeaderControls()
     // The editor paints the preset's name behind the field; the field only takes the click.
     field.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
     field.setTooltip ("Browse factory and user presets");
-    field.onClick = [this] { setPresetBrowserVisible (! isPresetBrowserVisible()); };
+    field.onClick = [this] { togglePresetBrowser(); };
 
     header.browse.setComponentID ("preset.browse");
-    header.browse.onClick = [this] { setPresetBrowserVisible (! isPresetBrowserVisible()); };
+    header.browse.onClick = [this] { togglePresetBrowser(); };
 
     header.options.setButtonText ("OPTIONS");
     header.options.setComponentID ("chrome.options");

@@ -50,8 +50,8 @@ void KorvaneAudioProcessorEditor::setupPresetBrowserDrawer()
     addChildComponent (*presetBrowserDrawer);
     // The drawer refreshed itself before "<" and ">" were connected: once
     // more, so they have their state and tooltip from the editor's opening.
-    presetBrowserDrawer->refreshFilterChoices();
-    presetBrowserDrawer->refresh (false);
+    presetBrowserDrawer->refreshPresetBrowserFilterChoices();
+    presetBrowserDrawer->refreshPresetBrowser (false);
 }
 
 void KorvaneAudioProcessorEditor::setPresetBrowserVisible (bool show)

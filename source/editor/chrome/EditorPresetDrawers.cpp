@@ -26,7 +26,11 @@ void KorvaneAudioProcessorEditor::setupPresetDrawers()
     saveDrawer->onStatusChanged = [this] { updateStatusLine (false); };
     saveDrawer->onTransientStatus = [this] (const juce::String& text, bool isError) { showTransientStatus (text, isError); };
     addChildComponent (*saveDrawer);
+    setupCreativePresetDrawer();
+}
 
+void KorvaneAudioProcessorEditor::setupCreativePresetDrawer()
+{
     creativeDrawer = std::make_unique<KorvaneCreativePresetDrawer> (korvaneProcessor.getPresetLibrary());
     creativeDrawer->onSoundChanged = [this] { repaint(); };
     creativeDrawer->onStatusChanged = [this] { updateStatusLine (false); };

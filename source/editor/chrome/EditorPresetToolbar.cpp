@@ -96,8 +96,8 @@ void KorvaneAudioProcessorEditor::refillPresetList()
     // is loaded; "<" and ">" step through its result even while it is closed.
     if (presetBrowserDrawer != nullptr)
     {
-        presetBrowserDrawer->refreshFilterChoices();
-        presetBrowserDrawer->refresh (false);
+        presetBrowserDrawer->refreshPresetBrowserFilterChoices();
+        presetBrowserDrawer->refreshPresetBrowser (false);
     }
 }
 

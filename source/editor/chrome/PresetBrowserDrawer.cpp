@@ -71,8 +71,8 @@ KorvanePresetBrowserDrawer::KorvanePresetBrowserDrawer (KorvanePresetLibrary& pr
     searchField.setComponentID ("preset.search");
     searchField.setTooltip ("Searches name, type, bank, author, description, character, genre and tags. Multiple words are combined.");
     kvane::ui::applyPlaceholder (searchField, "Name, tag, author, description...", palette.textMuted);
-    searchField.onTextChange = [this] { refresh (false); };
-    searchField.onReturnKey = [this] { loadSelected(); };
+    searchField.onTextChange = [this] { refreshPresetBrowser (false); };
+    searchField.onReturnKey = [this] { loadSelectedBrowserPreset(); };
     searchField.onEscapeKey = [this] { setOpen (false); };
     searchField.addKeyListener (this);
     addAndMakeVisible (searchField);
@@ -80,7 +80,7 @@ KorvanePresetBrowserDrawer::KorvanePresetBrowserDrawer (KorvanePresetLibrary& pr
     for (size_t i = 0; i < filters.size(); ++i)
     {
         filters[i].setComponentID (filterIds[i]);
-        filters[i].onChange = [this] { refresh (false); };
+        filters[i].onChange = [this] { refreshPresetBrowser (false); };
         addAndMakeVisible (filters[i]);
     }
     filters[sourceFilter].addItem ("All Sources", 1);
@@ -103,7 +103,7 @@ KorvanePresetBrowserDrawer::KorvanePresetBrowserDrawer (KorvanePresetLibrary& pr
     recentsToggle.setTooltip ("Show recently loaded presets, newest first.");
     for (auto* t : { &favoritesToggle, &recentsToggle })
     {
-        t->onClick = [this] { refresh (false); };
+        t->onClick = [this] { refreshPresetBrowser (false); };
         addAndMakeVisible (*t);
     }
 
@@ -116,12 +116,12 @@ KorvanePresetBrowserDrawer::KorvanePresetBrowserDrawer (KorvanePresetLibrary& pr
     pointerWatch = std::make_unique<ListPointerWatch> (*this);
     list.addMouseListener (pointerWatch.get(), true);
     addAndMakeVisible (list);
-    listModel.onSelectionChanged = [this] (int) { updateDetails(); };
+    listModel.onSelectionChanged = [this] (int) { updatePresetBrowserDetails(); };
     listModel.onRowDoubleClicked = [this] (int row) {
         selectListRow (row);
-        loadSelected();
+        loadSelectedBrowserPreset();
     };
-    listModel.onReturnKey = [this] (int) { loadSelected(); };
+    listModel.onReturnKey = [this] (int) { loadSelectedBrowserPreset(); };
 
     detailsLabel.setComponentID ("preset.details");
     detailsLabel.setJustificationType (juce::Justification::topLeft);
@@ -142,14 +142,14 @@ KorvanePresetBrowserDrawer::KorvanePresetBrowserDrawer (KorvanePresetLibrary& pr
     resetFiltersButton.setComponentID ("preset.filters.reset");
     resetFiltersButton.setTooltip ("Clear search and all filters. Favorites and recent history are preserved.");
     resetFiltersButton.onClick = [this] { resetFilters(); };
-    favoriteButton.onClick = [this] { toggleSelectedFavorite(); };
+    favoriteButton.onClick = [this] { toggleSelectedBrowserFavorite(); };
     loadButton.setComponentID ("preset.load");
     kvane::ui::setButtonRole (loadButton, 2);
-    loadButton.onClick = [this] { loadSelected(); };
+    loadButton.onClick = [this] { loadSelectedBrowserPreset(); };
     manageButton.onClick = [this] { manageSelected(); };
     clearRecentsButton.onClick = [this] {
         presetLibrary.clearRecents();
-        refresh (false);
+        refreshPresetBrowser (false);
     };
     closeButton.setComponentID ("preset.close");
     closeButton.onClick = [this] { setOpen (false); };
@@ -162,8 +162,8 @@ KorvanePresetBrowserDrawer::KorvanePresetBrowserDrawer (KorvanePresetLibrary& pr
 
     setSize (kvane::chrome::PresetBrowserLayout::width, kvane::chrome::PresetBrowserLayout::height);
     setVisible (false);
-    refreshFilterChoices();
-    refresh (false);
+    refreshPresetBrowserFilterChoices();
+    refreshPresetBrowser (false);
 }
 
 KorvanePresetBrowserDrawer::~KorvanePresetBrowserDrawer()
@@ -187,15 +187,15 @@ void KorvanePresetBrowserDrawer::setOpen (bool shouldBeOpen)
     else
         presetLibrary.rescan();
     wavetableLibrary.rescan();
-    refreshFilterChoices();
-    refresh (false);
+    refreshPresetBrowserFilterChoices();
+    refreshPresetBrowser (false);
     setVisible (true);
     toFront (false);
     if (isShowing())
         searchField.grabKeyboardFocus();
 }
 
-void KorvanePresetBrowserDrawer::refreshFilterChoices()
+void KorvanePresetBrowserDrawer::refreshPresetBrowserFilterChoices()
 {
     using Entry = KorvanePresetLibrary::PresetEntry;
     const std::function<juce::String (const Entry&)> fields[] { [] (const Entry& e) { return e.category; },
@@ -223,7 +223,7 @@ int KorvanePresetBrowserDrawer::activeHiddenFilterCount() const
     return n;
 }
 
-void KorvanePresetBrowserDrawer::refresh (bool keepRecentOrder)
+void KorvanePresetBrowserDrawer::refreshPresetBrowser (bool keepRecentOrder)
 {
     if (pointerDownInList)
     {
@@ -305,14 +305,14 @@ void KorvanePresetBrowserDrawer::refresh (bool keepRecentOrder)
     else
         list.deselectAllRows();
     list.repaint();
-    updateDetails();
+    updatePresetBrowserDetails();
 }
 
 void KorvanePresetBrowserDrawer::listPointerUp()
 {
     pointerDownInList = false;
     if (refreshPending)
-        refresh (pendingKeepRecentOrder);
+        refreshPresetBrowser (pendingKeepRecentOrder);
 }
 
 void KorvanePresetBrowserDrawer::selectListRow (int row)
@@ -320,15 +320,15 @@ void KorvanePresetBrowserDrawer::selectListRow (int row)
     list.selectRow (row, false, true);
 }
 
-int KorvanePresetBrowserDrawer::getSelectedCatalogueIndex() const
+int KorvanePresetBrowserDrawer::getSelectedBrowserCatalogueIndex() const
 {
     const auto row = listModel.getRow (list.getSelectedRow());
     return row ? row->catalogueIndex : -1;
 }
 
-void KorvanePresetBrowserDrawer::updateDetails()
+void KorvanePresetBrowserDrawer::updatePresetBrowserDetails()
 {
-    const int index = getSelectedCatalogueIndex();
+    const int index = getSelectedBrowserCatalogueIndex();
     const auto& entries = presetLibrary.getEntries();
     if (index < 0 || index >= (int) entries.size())
     {
@@ -360,16 +360,16 @@ void KorvanePresetBrowserDrawer::updateDetails()
     manageButton.setEnabled (manage.enabled);
 }
 
-void KorvanePresetBrowserDrawer::loadSelected()
+void KorvanePresetBrowserDrawer::loadSelectedBrowserPreset()
 {
-    const int index = getSelectedCatalogueIndex();
+    const int index = getSelectedBrowserCatalogueIndex();
     const auto& entries = presetLibrary.getEntries();
     if (index < 0 || index >= (int) entries.size())
         return;
     const auto id = entries[(size_t) index].id;
     const bool loaded = presetLibrary.loadPresetById (id);
     if (loaded)
-        refresh (true);
+        refreshPresetBrowser (true);
     if (onPresetLoaded)
         onPresetLoaded (loaded, presetLibrary.getStatusText());
     repaint();
@@ -382,21 +382,21 @@ void KorvanePresetBrowserDrawer::step (int delta)
         return;
     const int target = kvane::chrome::stepTargetRow (numRows, listModel.findRowById (presetLibrary.getCurrentPresetId()), delta);
     selectListRow (target);
-    loadSelected();
+    loadSelectedBrowserPreset();
 }
 
-void KorvanePresetBrowserDrawer::toggleSelectedFavorite()
+void KorvanePresetBrowserDrawer::toggleSelectedBrowserFavorite()
 {
-    const int index = getSelectedCatalogueIndex();
+    const int index = getSelectedBrowserCatalogueIndex();
     if (index < 0 || index >= (int) presetLibrary.getEntries().size())
         return;
     presetLibrary.toggleFavorite (presetLibrary.getEntries()[(size_t) index].id);
-    refresh (false);
+    refreshPresetBrowser (false);
 }
 
 void KorvanePresetBrowserDrawer::manageSelected()
 {
-    const int index = getSelectedCatalogueIndex();
+    const int index = getSelectedBrowserCatalogueIndex();
     if (index < 0 || index >= (int) presetLibrary.getEntries().size())
         return;
     // Looked up again: the catalogue may have changed since the row was built.
@@ -415,7 +415,7 @@ void KorvanePresetBrowserDrawer::resetFilters()
         f.setSelectedId (1, juce::dontSendNotification);
     favoritesToggle.setToggleState (false, juce::dontSendNotification);
     recentsToggle.setToggleState (false, juce::dontSendNotification);
-    refresh (false);
+    refreshPresetBrowser (false);
 }
 
 bool KorvanePresetBrowserDrawer::handleSearchKey (const juce::KeyPress& key)

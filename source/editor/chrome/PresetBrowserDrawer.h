@@ -30,20 +30,20 @@ public:
     void setOpen (bool shouldBeOpen);
     bool isOpen() const { return isVisible(); }
 
-    void refreshFilterChoices();
+    void refreshPresetBrowserFilterChoices();
     // keepRecentOrder: after a load from the browser, a recents view keeps
     // its on-screen order. While a pointer is down on the list (dragging the
     // scroll bar or rows) the rebuild waits for the pointer to go up.
-    void refresh (bool keepRecentOrder);
-    void updateDetails();
-    void loadSelected();
+    void refreshPresetBrowser (bool keepRecentOrder);
+    void updatePresetBrowserDetails();
+    void loadSelectedBrowserPreset();
     // The toolbar's "<" (-1) and ">" (+1): wraps at both ends.
     void step (int delta);
-    void toggleSelectedFavorite();
+    void toggleSelectedBrowserFavorite();
     void manageSelected();
     void resetFilters();
     // The selected row's catalogue index, -1 without a valid selection.
-    int getSelectedCatalogueIndex() const;
+    int getSelectedBrowserCatalogueIndex() const;
     int getResultCount() const { return (int) listModel.rows.size(); }
     bool isRefreshPending() const noexcept { return refreshPending; }
     // A pointer went down / up anywhere on the list (rows or scroll bar); a

@@ -52,8 +52,8 @@ KorvanePresetDependencyPanel::KorvanePresetDependencyPanel (KorvaneWavetableLibr
                              "wavetable dependencies.");
     kvane::ui::setButtonRole (locateButton, 1);
     kvane::ui::setButtonRole (relinkButton, 1);
-    locateButton.onClick = [this] { locateMissing(); };
-    relinkButton.onClick = [this] { relinkFolder(); };
+    locateButton.onClick = [this] { repairNextMissingPresetDependency(); };
+    relinkButton.onClick = [this] { repairPresetDependenciesFromFolder(); };
     addAndMakeVisible (statusLabel);
     addAndMakeVisible (locateButton);
     addAndMakeVisible (relinkButton);
@@ -110,7 +110,7 @@ void KorvanePresetDependencyPanel::choose (const juce::String& chooserTitle, boo
                           [onChosen] (const juce::FileChooser& answered) { onChosen (answered.getResult()); });
 }
 
-void KorvanePresetDependencyPanel::locateMissing()
+void KorvanePresetDependencyPanel::repairNextMissingPresetDependency()
 {
     const auto repairable = repairableNow();
     if (repairable.isEmpty())
@@ -120,7 +120,7 @@ void KorvanePresetDependencyPanel::locateMissing()
             [expected] (KorvanePresetDependencyPanel& panel, const juce::File& chosen) { panel.applyLocatedFile (expected, chosen); });
 }
 
-void KorvanePresetDependencyPanel::relinkFolder()
+void KorvanePresetDependencyPanel::repairPresetDependenciesFromFolder()
 {
     const auto ids = repairableNow();
     if (ids.isEmpty())

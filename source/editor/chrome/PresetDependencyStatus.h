@@ -46,8 +46,8 @@ public:
 
     // Rescans the library, rewrites the label and enables the two buttons.
     void refreshStatus();
-    void locateMissing();
-    void relinkFolder();
+    void repairNextMissingPresetDependency();
+    void repairPresetDependenciesFromFolder();
 
     // Opens a chooser for a WAV file (or, for a relink, a folder) and calls
     // onChosen with the answer (an empty file when cancelled). Unset, the

@@ -82,7 +82,7 @@ KorvaneSavePresetDrawer::KorvaneSavePresetDrawer (KorvaneAudioProcessor& p)
     }
     addAndMakeVisible (mpeToggle);
 
-    dependencyPanel.dependencyIds = [this] { return getDependencyWavetableIds(); };
+    dependencyPanel.dependencyIds = [this] { return getPresetDependencyWavetableIds(); };
     addAndMakeVisible (dependencyPanel);
 
     duplicateButton.setTooltip ("Duplicate the selected v2 user preset without changing the loaded sound.");
@@ -98,7 +98,7 @@ KorvaneSavePresetDrawer::KorvaneSavePresetDrawer (KorvaneAudioProcessor& p)
 
     duplicateButton.onClick = [this] { duplicateManagedUserPreset(); };
     deleteButton.onClick = [this] { confirmDeleteUserPreset(); };
-    commitButton.onClick = [this] { commit(); };
+    commitButton.onClick = [this] { commitSaveDrawer(); };
     closeButton.onClick = [this] { setDrawerVisible (false); };
 
     askQuestion = [safe = juce::Component::SafePointer<juce::Component> (this)] (
@@ -126,7 +126,7 @@ void KorvaneSavePresetDrawer::setDrawerVisible (bool show)
     if (onOpening)
         onOpening();
     setVisible (true);
-    populate();
+    populateSavePresetDrawer();
     toFront (false);
     auto& name = fields[nameField];
     if (name.isShowing())
@@ -152,16 +152,16 @@ void KorvaneSavePresetDrawer::manageUserPreset (const juce::String& id)
     if (! kvane::chrome::isManageableUserPreset (library.findPreset (id)))
         return;
     managedPresetId = id;
-    managing = true;
+    isManagingPreset = true;
     setDrawerVisible (true);
 }
 
-void KorvaneSavePresetDrawer::commit()
+void KorvaneSavePresetDrawer::commitSaveDrawer()
 {
-    const auto entry = buildEntryFromForm();
+    const auto entry = buildPresetEntryFromDrawer();
     bool ok = false;
     juce::String message;
-    if (managing && managedPresetId.isNotEmpty())
+    if (isManagingPreset && managedPresetId.isNotEmpty())
     {
         if (kvane::chrome::isManageableUserPreset (library.findPreset (managedPresetId)))
         {
@@ -210,7 +210,7 @@ void KorvaneSavePresetDrawer::deleteAnswered (int answer, const juce::String& ta
 void KorvaneSavePresetDrawer::endManaging()
 {
     managedPresetId.clear();
-    managing = false;
+    isManagingPreset = false;
 }
 
 void KorvaneSavePresetDrawer::presetsChanged()

@@ -45,17 +45,17 @@ public:
     void openForSaving();
     // Manage mode for one user preset of format version 2; anything else does nothing.
     void manageUserPreset (const juce::String& id);
-    void commit();
+    void commitSaveDrawer();
 
-    void populate();
-    KorvanePresetLibrary::PresetEntry buildEntryFromForm() const;
+    void populateSavePresetDrawer();
+    KorvanePresetLibrary::PresetEntry buildPresetEntryFromDrawer() const;
     void duplicateManagedUserPreset();
     void confirmDeleteUserPreset();
 
-    void refreshDependencyStatus();
-    std::array<juce::String, 4> getDependencyWavetableIds() const;
+    void refreshPresetDependencyStatus();
+    std::array<juce::String, 4> getPresetDependencyWavetableIds() const;
 
-    bool isManaging() const noexcept { return managing; }
+    bool isManaging() const noexcept { return isManagingPreset; }
     const juce::String& getManagedPresetId() const noexcept { return managedPresetId; }
 
     // What the editor connects.
@@ -101,7 +101,7 @@ private:
     KorvaneAudioProcessor& processor;
     KorvanePresetLibrary& library;
     juce::String managedPresetId;
-    bool managing = false;
+    bool isManagingPreset = false;
 
     KorvaneDrawerBackground background;
     juce::Label title;

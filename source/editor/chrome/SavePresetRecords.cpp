@@ -19,13 +19,13 @@ std::array<juce::String, 4> currentWavetableIds (const KorvaneAudioProcessor& pr
 }
 } // namespace
 
-void KorvaneSavePresetDrawer::populate()
+void KorvaneSavePresetDrawer::populateSavePresetDrawer()
 {
     bool sourceFound = false;
     const auto entry = kvane::chrome::drawerWorkingEntry (library, managedPresetId, currentWavetableIds (processor), &sourceFound);
 
-    title.setText (managing ? "MANAGE USER PRESET" : "SAVE CURRENT SOUND AS USER PRESET", juce::dontSendNotification);
-    commitButton.setButtonText (managing ? "APPLY METADATA" : "SAVE PRESET");
+    title.setText (isManagingPreset ? "MANAGE USER PRESET" : "SAVE CURRENT SOUND AS USER PRESET", juce::dontSendNotification);
+    commitButton.setButtonText (isManagingPreset ? "APPLY METADATA" : "SAVE PRESET");
 
     const juce::String* texts[] { &entry.name, &entry.author, &entry.bank, &entry.character, &entry.genre,
                                   &entry.tags, &entry.description };
@@ -38,11 +38,11 @@ void KorvaneSavePresetDrawer::populate()
     mpeToggle.setToggleState (entry.mpe, juce::dontSendNotification);
 
     // The working entry is a copy of its catalogue source when one was found.
-    const bool manageable = managing && sourceFound && kvane::chrome::isManageableUserPreset (&entry);
+    const bool manageable = isManagingPreset && sourceFound && kvane::chrome::isManageableUserPreset (&entry);
     deleteButton.setEnabled (manageable);
     duplicateButton.setEnabled (manageable);
 
-    refreshDependencyStatus();
+    refreshPresetDependencyStatus();
 }
 
 kvane::chrome::PresetDrawerFields KorvaneSavePresetDrawer::readFields() const
@@ -63,14 +63,14 @@ kvane::chrome::PresetDrawerFields KorvaneSavePresetDrawer::readFields() const
     return f;
 }
 
-KorvanePresetLibrary::PresetEntry KorvaneSavePresetDrawer::buildEntryFromForm() const
+KorvanePresetLibrary::PresetEntry KorvaneSavePresetDrawer::buildPresetEntryFromDrawer() const
 {
     return kvane::chrome::presetEntryFromFields (readFields(), currentWavetableIds (processor));
 }
 
 void KorvaneSavePresetDrawer::duplicateManagedUserPreset()
 {
-    if (! managing)
+    if (! isManagingPreset)
         return;
     // The copy takes every field of the form, not the source's metadata; on
     // failure the library keeps the reason in its status text.
@@ -81,14 +81,14 @@ void KorvaneSavePresetDrawer::duplicateManagedUserPreset()
     managedPresetId = *newId;
     if (onPresetListChanged)
         onPresetListChanged();
-    populate();
+    populateSavePresetDrawer();
     if (onStatusChanged)
         onStatusChanged();
 }
 
 void KorvaneSavePresetDrawer::confirmDeleteUserPreset()
 {
-    const auto targetId = kvane::chrome::deleteTargetId (library, managing, managedPresetId);
+    const auto targetId = kvane::chrome::deleteTargetId (library, isManagingPreset, managedPresetId);
     if (! targetId)
         return;
 
@@ -106,12 +106,12 @@ void KorvaneSavePresetDrawer::confirmDeleteUserPreset()
                      kvane::ui::translate ("Cancel"), std::move (answer));
 }
 
-std::array<juce::String, 4> KorvaneSavePresetDrawer::getDependencyWavetableIds() const
+std::array<juce::String, 4> KorvaneSavePresetDrawer::getPresetDependencyWavetableIds() const
 {
-    return kvane::chrome::dependencyWavetableIds (library, managing, managedPresetId, currentWavetableIds (processor));
+    return kvane::chrome::dependencyWavetableIds (library, isManagingPreset, managedPresetId, currentWavetableIds (processor));
 }
 
-void KorvaneSavePresetDrawer::refreshDependencyStatus()
+void KorvaneSavePresetDrawer::refreshPresetDependencyStatus()
 {
     // Rescans the wavetable library first: files added or removed outside the program count at once.
     dependencyPanel.refreshStatus();

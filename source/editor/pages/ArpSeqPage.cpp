@@ -134,7 +134,7 @@ void KorvaneAudioProcessorEditor::setupArpSeqPage()
         arpSeq.patternStatus.setText (text, juce::dontSendNotification); // catalogue: translated by the callers
     };
     a.stepPage.onChange = [this] {
-        arpSeq.selectedStep = stepOnPage (arpSeq.selectedStep, arpSeq.stepPage.getSelectedId() == 2 ? 1 : 0);
+        arpSeq.selectedSequencerStep = stepOnPage (arpSeq.selectedSequencerStep, arpSeq.stepPage.getSelectedId() == 2 ? 1 : 0);
         refreshSequencerStepEditor();
     };
     a.bank.onChange = [this] { refreshPatternBankButtons(); };
@@ -220,7 +220,7 @@ void KorvaneAudioProcessorEditor::setupArpSeqPage()
         button.getProperties().set (kvane::ui::props::chromeControl, false);
         button.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
         const auto select = [this, s] {
-            arpSeq.selectedStep = s;
+            arpSeq.selectedSequencerStep = s;
             refreshSequencerStepEditor();
         };
         button.onClick = select;
@@ -343,7 +343,7 @@ void KorvaneAudioProcessorEditor::refreshSequencerStepEditor()
     for (int s = 0; s < numSteps; ++s)
     {
         const bool shown = s >= first && s < first + 16;
-        const bool selected = s == a.selectedStep;
+        const bool selected = s == a.selectedSequencerStep;
         const float alpha = s < length ? 1.0f : 0.55f;
         auto& button = a.stepButtons[(size_t) s];
         button.setVisible (shown);
@@ -363,7 +363,7 @@ void KorvaneAudioProcessorEditor::refreshSequencerStepEditor()
             slider.setAlpha (alpha);
         }
     }
-    const auto line = selectionLine (a.selectedStep, length);
+    const auto line = selectionLine (a.selectedSequencerStep, length);
     if (a.selection.getText() != line)
         a.selection.setText (line, juce::dontSendNotification); // catalogue: translated where composed
 }

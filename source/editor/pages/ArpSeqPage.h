@@ -15,7 +15,7 @@ struct ArpSeqPageControls
     static constexpr int numLanes = kvane::editor::arpseq::numLanes;
 
     // The step the selection line describes (0-31).
-    int selectedStep = 0;
+    int selectedSequencerStep = 0;
 
     // ARP, MODE, RATE, CHORD, SEQUENCER, SEQ RATE.
     std::array<juce::ComboBox, 6> choices;

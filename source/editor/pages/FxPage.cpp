@@ -186,8 +186,8 @@ void KorvaneAudioProcessorEditor::setupFxPage()
     add.getProperties().set (kvane::ui::props::accentRole, 0);
     add.setTooltip ("Add an effect to the end of the active FX chain.");
     add.onClick = [this] { showFxAddEffectMenu(); };
-    fx.commands[FxPageControls::moveEarlier].onClick = [this] { moveFxSlot (fx.selectedSlot, juce::jmax (0, kvane::editor::fx::activeFxPosition (korvaneProcessor, fx.selectedSlot)) - 1); };
-    fx.commands[FxPageControls::moveLater].onClick = [this] { moveFxSlot (fx.selectedSlot, juce::jmax (0, kvane::editor::fx::activeFxPosition (korvaneProcessor, fx.selectedSlot)) + 1); };
+    fx.commands[FxPageControls::moveEarlier].onClick = [this] { moveFxSlot (fx.selectedFxSlot, juce::jmax (0, kvane::editor::fx::activeFxPosition (korvaneProcessor, fx.selectedFxSlot)) - 1); };
+    fx.commands[FxPageControls::moveLater].onClick = [this] { moveFxSlot (fx.selectedFxSlot, juce::jmax (0, kvane::editor::fx::activeFxPosition (korvaneProcessor, fx.selectedFxSlot)) + 1); };
     fx.commands[FxPageControls::copy].onClick = [this] { runFxCommand (FxPageControls::copy); };
     fx.commands[FxPageControls::paste].onClick = [this] { runFxCommand (FxPageControls::paste); };
     fx.commands[FxPageControls::resetSlot].onClick = [this] { runFxCommand (FxPageControls::resetSlot); };
@@ -214,7 +214,7 @@ void KorvaneAudioProcessorEditor::setupFxPage()
     fx.telemetry->setInterceptsMouseClicks (false, false);
     fxPage.addAndMakeVisible (*fx.telemetry);
 
-    fx.presets = std::make_unique<kvane::editor::fx::FxPresetsMenu> (korvaneProcessor, fxPage, [this] { return fx.selectedSlot; });
+    fx.presets = std::make_unique<kvane::editor::fx::FxPresetsMenu> (korvaneProcessor, fxPage, [this] { return fx.selectedFxSlot; });
     fx.performance = std::make_unique<FxPerformancePanel> (korvaneProcessor);
     fxPage.addChildComponent (*fx.performance, fxPage.getIndexOfChildComponent (fx.signalFlow.get())); // under SIGNAL FLOW's visual
 
@@ -259,7 +259,7 @@ void KorvaneAudioProcessorEditor::layoutFxPage()
     fx.rackMode.setBounds (1288, 24, 274, 28);
 
     const bool rack = fx.rackMode.getSelectedId() == 2;
-    const int selected = juce::jlimit (0, 15, fx.selectedSlot);
+    const int selected = juce::jlimit (0, 15, fx.selectedFxSlot);
     const int kind = korvaneProcessor.getFxSlotKind (selected);
     std::vector<KorvanePageBackground::SectionFrame> frames;
     for (const auto& f : rack ? fxl::rackFrames (kvane::ui::getFxFamilyAccentIndex (kind)) : fxl::legacyFrames())

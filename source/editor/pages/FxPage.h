@@ -74,7 +74,7 @@ struct FxPageControls
     int boundSlot = -1, boundKind = -1;
     int boundSlotInProgress = 0; // the slot a binding pass binds to
 
-    int selectedSlot = 0;
+    int selectedFxSlot = 0;
     juce::String statusText;
     double statusExpiryMs = 0.0;
     bool statusIsError = false;

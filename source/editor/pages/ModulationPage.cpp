@@ -70,7 +70,7 @@ const char* const loopIds[] { "ampEnvLoop", "env2Loop", "env3Loop", "env4Loop" }
 
 juce::String lfoId (int n, const char* suffix) { return "lfo" + juce::String (n) + suffix; }
 
-using kvane::editor::writeParameterPlain;
+using kvane::editor::setParameterFromUi;
 using kvane::editor::writeParameterStep;
 } // namespace
 
@@ -169,8 +169,8 @@ void KorvaneAudioProcessorEditor::setupModPage()
                     return;
                 }
                 kvane::editor::UndoStep step (parameters, korvaneProcessor.getUndoManager(), "Change LFO wave");
-                writeParameterPlain (parameters, lfoId (n, "Wave"), (float) index);
-                writeParameterPlain (parameters, lfoId (n, "WaveExtension"), 0.0f);
+                setParameterFromUi (parameters, lfoId (n, "Wave"), (float) index);
+                setParameterFromUi (parameters, lfoId (n, "WaveExtension"), 0.0f);
             };
         else if (lfo && offset == 1)
             box.onChange = [this, n, &box] {
@@ -185,8 +185,8 @@ void KorvaneAudioProcessorEditor::setupModPage()
                     return;
                 }
                 kvane::editor::UndoStep step (parameters, korvaneProcessor.getUndoManager(), "Change LFO trigger");
-                writeParameterPlain (parameters, lfoId (n, "TransportRetrigger"), 0.0f);
-                writeParameterPlain (parameters, lfoId (n, "Retrigger"), (float) index);
+                setParameterFromUi (parameters, lfoId (n, "TransportRetrigger"), 0.0f);
+                setParameterFromUi (parameters, lfoId (n, "Retrigger"), (float) index);
             };
         else
             m.choiceBindings[(size_t) j] = kvane::ui::attachComboBox (tree, id, box);
@@ -216,7 +216,7 @@ void KorvaneAudioProcessorEditor::lfoRateChanged (int n)
     if (! dragging)
         step = std::make_unique<kvane::editor::UndoStep> (tree, korvaneProcessor.getUndoManager(), "Set LFO frequency");
     if (kvane::readParameterOrZero (tree, lfoId (n, "UseRateHz2")) < 0.5f)
-        writeParameterPlain (tree, lfoId (n, "UseRateHz2"), 1.0f);
+        setParameterFromUi (tree, lfoId (n, "UseRateHz2"), 1.0f);
     const float value = extended->convertTo0to1 ((float) modulation.dials[(size_t) (n - 1) * 5].getValue());
     if (dragging)
         extended->setValueNotifyingHost (value);
@@ -270,14 +270,14 @@ void KorvaneAudioProcessorEditor::setupModulationViews()
 
 void KorvaneAudioProcessorEditor::setModulationView (int view)
 {
-    modulation.modView = view < 0 ? 0 : juce::jmin (view, 2);
-    pageBackgrounds[modulationBackground].setHeading ("MODULATION", modulationSubtitles[modulation.modView]);
+    modulation.modulationView = view < 0 ? 0 : juce::jmin (view, 2);
+    pageBackgrounds[modulationBackground].setHeading ("MODULATION", modulationSubtitles[modulation.modulationView]);
     for (int i = 0; i < 3; ++i)
     {
-        modulation.views[(size_t) i].setVisible (i == modulation.modView);
-        modulation.viewButtons[(size_t) i].setToggleState (i == modulation.modView, juce::dontSendNotification);
+        modulation.views[(size_t) i].setVisible (i == modulation.modulationView);
+        modulation.viewButtons[(size_t) i].setToggleState (i == modulation.modulationView, juce::dontSendNotification);
     }
-    modulation.openMseg.setVisible (modulation.modView == 0);
+    modulation.openMseg.setVisible (modulation.modulationView == 0);
     resized();
 }
 
@@ -352,13 +352,13 @@ void KorvaneAudioProcessorEditor::layoutModulationPage()
     const juce::Rectangle<int> lfoFrames[] { { 20, 110, 770, 350 }, { 810, 110, 770, 350 }, { 20, 480, 770, 350 }, { 810, 480, 770, 350 } };
     const juce::Rectangle<int> envFrames[] { { 20, 110, 510, 770 }, { 545, 110, 510, 770 }, { 1070, 110, 510, 770 } };
     std::vector<Frame> frames;
-    if (m.modView == 0)
+    if (m.modulationView == 0)
     {
         const int accents[] { 1, 3, 7, 2 };
         for (int n = 0; n < 4; ++n)
             frames.push_back ({ lfoFrames[n], "LFO " + juce::String (n + 1), {}, accents[n], true });
     }
-    else if (m.modView == 1)
+    else if (m.modulationView == 1)
     {
         const int accents[] { 4, 5, 0 };
         for (int n = 0; n < 3; ++n)

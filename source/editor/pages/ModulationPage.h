@@ -15,7 +15,7 @@ struct ModulationPageControls
     std::array<juce::Component, 3> views; // LFO, ENV, MOD MATRIX
     std::array<juce::TextButton, 3> viewButtons;
     juce::TextButton openMseg { "DRAW SHAPE / MSEG" };
-    int modView = 0;
+    int modulationView = 0;
 
     // LFO n owns dials 5(n-1) .. +4 (RATE, PHASE, DELAY, FADE, SLEW) and
     // choices 6(n-1) .. +5 (WAVE, TRIGGER, SCOPE, MODE, DIV, POLARITY); ENV n

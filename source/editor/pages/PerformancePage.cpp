@@ -241,7 +241,7 @@ void KorvaneAudioProcessorEditor::setupPerformancePage()
     p.assignTarget.setTooltip ("Arm the selected Macro as the global DRAG MOD source and return to HOME to choose a target.");
     p.assignTarget.onClick = [this] {
         // The macro becomes DRAG MOD's source, armed, and HOME offers the targets.
-        quickModulation.sourceBox.setSelectedId (macroSourceNumber (performance.selectedMacroIndex) + 1, juce::dontSendNotification);
+        quickModulation.modulationSourceBox.setSelectedId (macroSourceNumber (performance.selectedMacroIndex) + 1, juce::dontSendNotification);
         updateModulationArmButton (true);
         pageSelector.setSelectedId (homePage + 1, juce::sendNotificationSync);
     };

@@ -76,7 +76,7 @@ public:
     void createRegionFromSelection();
     // The confirmed delete and the chosen import, as their asynchronous answers run them.
     void deleteConfirmed (const juce::String& id, const juce::String& name);
-    void importChosenFile (const juce::File& file);
+    void handleImportChoice (const juce::File& file);
     // Asks the confirmation; tests answer it themselves.
     std::function<void (const juce::String& message, std::function<void (bool confirmed)>)> askToDelete;
 

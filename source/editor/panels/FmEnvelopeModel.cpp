@@ -12,12 +12,12 @@ namespace
 float root (float ms) noexcept { return std::sqrt (std::max (0.0f, ms)); }
 } // namespace
 
-float timeSpan (const Values& v) noexcept
+float computeTimeSpan (const Values& v) noexcept
 {
     return std::max (30.0f, 1.3f * (root (v.attackMs) + root (v.decayMs) + 15.0f + root (v.releaseMs)));
 }
 
-juce::Rectangle<float> plotArea (float width, float height) noexcept
+juce::Rectangle<float> getPlotArea (float width, float height) noexcept
 {
     return kvane::ui::moduleCardRects ({ 0.0f, 0.0f, width, height }).plot;
 }
@@ -34,7 +34,7 @@ std::array<juce::Point<float>, 4> pointPositions (const Values& v, float span, j
     return points;
 }
 
-int hitTest (juce::Point<float> p, float width, float height, const std::array<juce::Point<float>, 4>& points) noexcept
+int hitTestPoint (juce::Point<float> p, float width, float height, const std::array<juce::Point<float>, 4>& points) noexcept
 {
     if (p.y >= height - 24.0f && p.y < height - 8.0f)
         return std::clamp ((int) ((p.x - 8.0f) / std::max (1.0f, (width - 16.0f) * 0.25f)), 0, 3);

@@ -15,15 +15,15 @@ struct Values
 };
 
 // max(30, 1.3 x (sqrt A + sqrt D + 15 + sqrt R)).
-float timeSpan (const Values& v) noexcept;
+float computeTimeSpan (const Values& v) noexcept;
 
 // The plot of the module card for the local size.
-juce::Rectangle<float> plotArea (float width, float height) noexcept;
+juce::Rectangle<float> getPlotArea (float width, float height) noexcept;
 
 // A, D, S and R in the plot with the span (fractions clamp at 1).
 std::array<juce::Point<float>, 4> pointPositions (const Values& v, float span, juce::Rectangle<float> plot) noexcept;
 
 // The footer's letter strip picks its quarter; elsewhere the nearest point
 // closer than 15 px (the earlier on a tie), or -1.
-int hitTest (juce::Point<float> p, float width, float height, const std::array<juce::Point<float>, 4>& points) noexcept;
+int hitTestPoint (juce::Point<float> p, float width, float height, const std::array<juce::Point<float>, 4>& points) noexcept;
 } // namespace kvane::editor::fmenvelope

@@ -44,11 +44,11 @@ float KorvaneFmEnvelopeEditor::valueOf (int index) const
 
 env::Values KorvaneFmEnvelopeEditor::readEnvelopeValues() const { return { valueOf (0), valueOf (1), valueOf (2), valueOf (3) }; }
 
-float KorvaneFmEnvelopeEditor::currentSpan() const { return dragArmed ? dragStartSpan : env::timeSpan (readEnvelopeValues()); }
+float KorvaneFmEnvelopeEditor::currentSpan() const { return dragArmed ? dragStartSpan : env::computeTimeSpan (readEnvelopeValues()); }
 
 std::array<juce::Point<float>, 4> KorvaneFmEnvelopeEditor::currentPoints() const
 {
-    return env::pointPositions (readEnvelopeValues(), currentSpan(), env::plotArea ((float) getWidth(), (float) getHeight()));
+    return env::pointPositions (readEnvelopeValues(), currentSpan(), env::getPlotArea ((float) getWidth(), (float) getHeight()));
 }
 
 void KorvaneFmEnvelopeEditor::beginEdit (int first, int second)
@@ -97,7 +97,7 @@ void KorvaneFmEnvelopeEditor::setParameterFromEdit (int index, float value)
 
 void KorvaneFmEnvelopeEditor::mouseMove (const juce::MouseEvent& e)
 {
-    hoverPoint = env::hitTest (e.position, (float) getWidth(), (float) getHeight(), currentPoints());
+    hoverPoint = env::hitTestPoint (e.position, (float) getWidth(), (float) getHeight(), currentPoints());
     setMouseCursor (hoverPoint < 0 ? juce::MouseCursor::NormalCursor : juce::MouseCursor::DraggingHandCursor);
     repaint();
 }
@@ -111,7 +111,7 @@ void KorvaneFmEnvelopeEditor::mouseExit (const juce::MouseEvent&)
 void KorvaneFmEnvelopeEditor::mouseDown (const juce::MouseEvent& e)
 {
     endEdit();
-    const int hit = env::hitTest (e.position, (float) getWidth(), (float) getHeight(), currentPoints());
+    const int hit = env::hitTestPoint (e.position, (float) getWidth(), (float) getHeight(), currentPoints());
     if (hit < 0 || ! isEnabled())
         return;
     selectedPoint = hit;
@@ -120,7 +120,7 @@ void KorvaneFmEnvelopeEditor::mouseDown (const juce::MouseEvent& e)
     lastMousePosition = e.position;
     const auto v = readEnvelopeValues();
     dragStartValues = { v.attackMs, v.decayMs, v.sustainPercent, v.releaseMs };
-    dragStartSpan = env::timeSpan (v);
+    dragStartSpan = env::computeTimeSpan (v);
     dragArmed = e.mods.isLeftButtonDown();
     repaint();
 }
@@ -135,7 +135,7 @@ void KorvaneFmEnvelopeEditor::mouseDrag (const juce::MouseEvent& e)
     if (std::hypot (dx, dy) < 0.001f)
         return;
     beginEdit (selectedPoint == 1 ? 1 : selectedPoint, selectedPoint == 1 ? 2 : -1);
-    const auto plot = env::plotArea ((float) getWidth(), (float) getHeight());
+    const auto plot = env::getPlotArea ((float) getWidth(), (float) getHeight());
     if (selectedPoint != 2)
     {
         const float t = std::max (0.0f, std::sqrt (std::max (0.0f, valueOf (selectedPoint))) + dx / std::max (plot.getWidth(), 1.0f) * dragStartSpan);
@@ -150,7 +150,7 @@ void KorvaneFmEnvelopeEditor::mouseUp (const juce::MouseEvent&) { endEdit(); }
 
 void KorvaneFmEnvelopeEditor::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    const int hit = env::hitTest (e.position, (float) getWidth(), (float) getHeight(), currentPoints());
+    const int hit = env::hitTestPoint (e.position, (float) getWidth(), (float) getHeight(), currentPoints());
     if (hit < 0)
         return;
     endEdit();

@@ -52,7 +52,9 @@ private:
     void switchAnalysis (bool on);
     void resetAnalysis();
     void drawFinishCurve (juce::Graphics& g, juce::Rectangle<float> area, const kvane::ui::ThemePalette& palette);
+    // The OUTPUT MONITOR section: the meter block, then correlation and mono fold-down.
     void drawOutputMonitor (juce::Graphics& g, const kvane::ui::ThemePalette& palette);
+    void drawOutputMeters (juce::Graphics& g, const kvane::ui::ThemePalette& palette);
 
     KorvaneAudioProcessor& processor;
     KorvaneModuleVisual signalFlowVisual;

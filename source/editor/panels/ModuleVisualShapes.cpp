@@ -106,7 +106,7 @@ juce::String envelopeTimeText (float ms)
     return juce::String (ms, 1) + " ms";
 }
 
-int lfoShapeIndex (float wave, float extension) noexcept
+int getLfoShapeIndex (float wave, float extension) noexcept
 {
     const int e = (int) extension;
     if (e == 1)

@@ -51,7 +51,7 @@ juce::String envelopeTimeText (float milliseconds);
 
 // The engine's LFO waveform number: extension 1 is saw down (4), 2 and up
 // sample and hold (5), else the wave 0-3.
-int lfoShapeIndex (float wave, float extension) noexcept;
+int getLfoShapeIndex (float wave, float extension) noexcept;
 
 // One value per point of the engine's own LFO, run at sampleRate with the
 // given rate, so that sampleRate points at 1 Hz make one cycle.

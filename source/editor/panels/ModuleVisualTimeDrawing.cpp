@@ -100,7 +100,7 @@ void KorvaneModuleVisual::paintEnvelope (juce::Graphics& g, juce::Rectangle<floa
 void KorvaneModuleVisual::paintLfo (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette, bool full)
 {
     const float phase = getWatchedValue (1);
-    const int shape = lfoShapeIndex (getWatchedValue (0), getWatchedValue (2));
+    const int shape = getLfoShapeIndex (getWatchedValue (0), getWatchedValue (2));
     const bool unipolar = getWatchedValue (3) >= 0.5f;
     const auto accent = familyAccent (palette, "lfo" + juce::String (index + 1));
 

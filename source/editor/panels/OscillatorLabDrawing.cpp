@@ -26,6 +26,18 @@ void text (juce::Graphics& g, const juce::String& marked, juce::Rectangle<int> a
     // catalogue: the callers pass marked texts or figures
     kvane::ui::drawLocalisedFittedText (g, marked, area, justification, 1, 0.72f);
 }
+
+// One modulation arrow of the algorithm graph: an arc over the operators from
+// the modulator's disc to the carrier's, bending up to top.
+void drawModulationArc (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float top, juce::Colour colour)
+{
+    juce::Path arc;
+    arc.startNewSubPath (a.x, a.y - 16.0f);
+    arc.quadraticTo ((a.x + b.x) / 2.0f, top, b.x, b.y - 16.0f);
+    g.setColour (colour);
+    g.strokePath (arc, juce::PathStrokeType (1.3f));
+    g.drawArrow ({ b.x, b.y - 29.0f, b.x, b.y - 16.0f }, 1.3f, 5.0f, 5.0f);
+}
 } // namespace
 
 void KorvaneOscillatorLabPanel::paint (juce::Graphics& g)
@@ -85,15 +97,7 @@ void KorvaneOscillatorLabPanel::drawAlgorithmGraph (juce::Graphics& g, const kva
     const auto arrowColour = palette.textSecondary.withAlpha (0.6f);
 
     for (const auto& [from, to] : algorithm.arrows)
-    {
-        const auto a = centres[(size_t) from], b = centres[(size_t) to];
-        juce::Path arc;
-        arc.startNewSubPath (a.x, a.y - 16.0f);
-        arc.quadraticTo ((a.x + b.x) / 2.0f, (float) area.getY() - 8.0f, b.x, b.y - 16.0f);
-        g.setColour (arrowColour);
-        g.strokePath (arc, juce::PathStrokeType (1.3f));
-        g.drawArrow ({ b.x, b.y - 29.0f, b.x, b.y - 16.0f }, 1.3f, 5.0f, 5.0f);
-    }
+        drawModulationArc (g, centres[(size_t) from], centres[(size_t) to], (float) area.getY() - 8.0f, arrowColour);
     for (int i = 0; i < 4; ++i)
     {
         const auto c = centres[(size_t) i];

@@ -12,17 +12,23 @@
 namespace output = kvane::editor::output;
 using kvane::ui::translatable;
 
-void KorvaneOutputFinishPanel::drawOutputMonitor (juce::Graphics& g, const kvane::ui::ThemePalette& palette)
+namespace
+{
+void drawText (juce::Graphics& g, const juce::String& marked, juce::Rectangle<int> area, juce::Colour colour, float height, bool bold,
+               juce::Justification justification)
+{
+    g.setColour (colour);
+    g.setFont (kvane::ui::fontForLanguage (height, bold ? juce::Font::bold : juce::Font::plain));
+    // catalogue: the callers pass marked texts or figures
+    kvane::ui::drawLocalisedFittedText (g, marked, area, justification, 1, 0.72f);
+}
+} // namespace
+
+void KorvaneOutputFinishPanel::drawOutputMeters (juce::Graphics& g, const kvane::ui::ThemePalette& palette)
 {
     using kvane::ui::fontForLanguage;
     const auto text = [&g] (const juce::String& marked, juce::Rectangle<int> area, juce::Colour colour, float height, bool bold,
-                            juce::Justification justification)
-    {
-        g.setColour (colour);
-        g.setFont (fontForLanguage (height, bold ? juce::Font::bold : juce::Font::plain));
-        // catalogue: the callers pass marked texts or figures
-        kvane::ui::drawLocalisedFittedText (g, marked, area, justification, 1, 0.72f);
-    };
+                            juce::Justification justification) { drawText (g, marked, area, colour, height, bold, justification); };
     const auto left = juce::Justification::centredLeft, right = juce::Justification::centredRight;
     const auto alert = palette.homeAlert;
 
@@ -64,6 +70,16 @@ void KorvaneOutputFinishPanel::drawOutputMonitor (juce::Graphics& g, const kvane
     const auto headroom = output::headroomLine (meter);
     // catalogue: the line's catalogued words and a figure
     text (headroom.text, { 1020, 403, 524, 30 }, headroom.overload ? alert : palette.accent0, 17.0f, true, left);
+}
+
+void KorvaneOutputFinishPanel::drawOutputMonitor (juce::Graphics& g, const kvane::ui::ThemePalette& palette)
+{
+    const auto text = [&g] (const juce::String& marked, juce::Rectangle<int> area, juce::Colour colour, float height, bool bold,
+                            juce::Justification justification) { drawText (g, marked, area, colour, height, bold, justification); };
+    const auto left = juce::Justification::centredLeft, right = juce::Justification::centredRight;
+    const auto alert = palette.homeAlert;
+
+    drawOutputMeters (g, palette);
 
     const bool signal = output::hasSignal (analysis);
     const auto correlationRow = output::stereoCorrelationRow();

@@ -69,19 +69,19 @@ private:
 // and the state of an assignment.
 struct QuickModulationControls
 {
-    juce::Label sourceLabel;
-    juce::ComboBox sourceBox;
-    std::unique_ptr<KorvaneModulationDragButton> dragButton;
-    std::vector<std::unique_ptr<KorvaneModulationTargetOverlay>> overlays;
+    juce::Label modulationSourceLabel;
+    juce::ComboBox modulationSourceBox;
+    std::unique_ptr<KorvaneModulationDragButton> modulationDragButton;
+    std::vector<std::unique_ptr<KorvaneModulationTargetOverlay>> modulationTargetOverlays;
     std::unordered_map<const juce::Component*, KorvaneModulationTargetOverlay*> byTarget;
-    bool armed = false;
-    bool dragActive = false;
+    bool modulationAssignArmed = false;
+    bool modulationDragActive = false;
     // Per route the raw values of Enabled, Source, Destination, FxTarget,
     // Amount, Polarity, Via, SynthTargetCode, FxTargetCode, FxTargetWide.
-    std::array<std::array<std::atomic<float>*, 10>, 64> routeValues {};
-    bool routeValuesReady = false;
+    std::array<std::array<std::atomic<float>*, 10>, 64> routeValueCache {};
+    bool routeValueCacheReady = false;
 
     // The selected source 1-33, 0 when none.
-    int selectedSource() const { return sourceBox.getSelectedId() >= 2 ? sourceBox.getSelectedId() - 1 : 0; }
+    int selectedSource() const { return modulationSourceBox.getSelectedId() >= 2 ? modulationSourceBox.getSelectedId() - 1 : 0; }
     KorvaneModulationTargetOverlay* overlayFor (const juce::Component& target) const;
 };

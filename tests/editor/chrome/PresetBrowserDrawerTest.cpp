@@ -35,14 +35,14 @@ protected:
             stepTooltip = tooltip;
             ++stepUpdates;
         };
-        d->refresh (false);
+        d->refreshPresetBrowser (false);
         return d;
     }
 
     static void search (KorvanePresetBrowserDrawer& d, const juce::String& text)
     {
         d.searchField.setText (text, false);
-        d.refresh (false); // what the field's change message runs
+        d.refreshPresetBrowser (false); // what the field's change message runs
     }
 
     bool stepEnabled = false;
@@ -105,12 +105,12 @@ TEST_F (PresetBrowserDrawerTest, AnEmptyResultDisablesSteppingAndSaysSo)
     EXPECT_FALSE (d->loadButton.isEnabled());
     EXPECT_FALSE (d->favoriteButton.isEnabled());
     EXPECT_FALSE (d->manageButton.isEnabled());
-    EXPECT_EQ (d->getSelectedCatalogueIndex(), -1);
+    EXPECT_EQ (d->getSelectedBrowserCatalogueIndex(), -1);
     EXPECT_TRUE (d->resetFiltersButton.isEnabled());
 
     const auto before = library().getCurrentPresetId();
     d->step (+1);
-    d->loadSelected();
+    d->loadSelectedBrowserPreset();
     EXPECT_EQ (library().getCurrentPresetId(), before);
 
     // Spaces only match every preset but still count as a search to reset.
@@ -131,7 +131,7 @@ TEST_F (PresetBrowserDrawerTest, SteppingLoadsAndWrapsAtBothEnds)
     const auto first = d->listModel.getRow (0)->id, last = d->listModel.getRow (n - 1)->id;
 
     ASSERT_TRUE (library().loadPresetById (last));
-    d->refresh (false);
+    d->refreshPresetBrowser (false);
     d->step (+1);
     EXPECT_EQ (library().getCurrentPresetId(), first);
     d->step (-1);
@@ -141,9 +141,9 @@ TEST_F (PresetBrowserDrawerTest, SteppingLoadsAndWrapsAtBothEnds)
     // The loaded preset filtered out of the list: "<" takes the last row, ">" the first.
     addUser ("Outside", "User");
     library().rescan();
-    d->refreshFilterChoices();
+    d->refreshPresetBrowserFilterChoices();
     d->filters[KorvanePresetBrowserDrawer::sourceFilter].setSelectedId (2, juce::dontSendNotification);
-    d->refresh (false);
+    d->refreshPresetBrowser (false);
     ASSERT_EQ (d->listModel.findRowById (library().getCurrentPresetId()), -1);
     d->step (-1);
     EXPECT_EQ (library().getCurrentPresetId(), last);
@@ -163,14 +163,14 @@ TEST_F (PresetBrowserDrawerTest, AVanishedBankFallsBackToAllBanksWithoutARefresh
         if (bank.getItemText (i) == "Beta")
             bank.setSelectedItemIndex (i, juce::dontSendNotification);
     ASSERT_EQ (bank.getText(), "Beta");
-    d->refresh (false);
+    d->refreshPresetBrowser (false);
     EXPECT_EQ (d->getResultCount(), 1);
 
     // The Beta preset goes; the refill no longer offers Beta.
     ASSERT_TRUE (library().deleteUserPreset (twoId)) << library().getStatusText();
     library().rescan();
     const int updates = stepUpdates;
-    d->refreshFilterChoices();
+    d->refreshPresetBrowserFilterChoices();
     EXPECT_EQ (bank.getSelectedId(), 1);
     EXPECT_EQ (bank.getText(), "All Banks");
     EXPECT_EQ (stepUpdates, updates) << "the refill must not refresh the result by itself";
@@ -192,7 +192,7 @@ TEST_F (PresetBrowserDrawerTest, HiddenFiltersAreCountedAndStayInForce)
         if (genre.getItemText (i) == "House")
             genre.setSelectedItemIndex (i, juce::dontSendNotification);
     d->filters[KorvanePresetBrowserDrawer::cpuFilter].setSelectedId (4, juce::dontSendNotification); // Heavy
-    d->refresh (false);
+    d->refreshPresetBrowser (false);
     EXPECT_EQ (d->moreFiltersButton.getButtonText(), "MORE FILTERS (2)");
     EXPECT_TRUE (d->resetFiltersButton.isEnabled());
     ASSERT_EQ (d->getResultCount(), 1);
@@ -286,7 +286,7 @@ TEST_F (PresetBrowserDrawerTest, LoadingFromTheRecentsKeepsTheirOrderOnScreen)
         ASSERT_TRUE (library().loadPresetById (id));
 
     d->recentsToggle.setToggleState (true, juce::dontSendNotification);
-    d->refresh (false);
+    d->refreshPresetBrowser (false);
     auto order = [&] {
         juce::StringArray ids;
         for (const auto& row : d->listModel.rows)
@@ -296,14 +296,14 @@ TEST_F (PresetBrowserDrawerTest, LoadingFromTheRecentsKeepsTheirOrderOnScreen)
     ASSERT_EQ (order(), c + "|" + b + "|" + a) << "newest first";
 
     d->list.selectRow (2);
-    d->loadSelected();
+    d->loadSelectedBrowserPreset();
     EXPECT_EQ (library().getCurrentPresetId(), a);
     EXPECT_EQ (library().getRecentIndex (a), 0);
     EXPECT_EQ (order(), c + "|" + b + "|" + a) << "the loaded preset keeps its place";
     EXPECT_EQ (d->listModel.getRow (d->list.getSelectedRow())->id, a);
 
     // A filter change afterwards shows the library's order again.
-    d->refresh (false);
+    d->refreshPresetBrowser (false);
     EXPECT_EQ (order(), a + "|" + c + "|" + b);
 }
 

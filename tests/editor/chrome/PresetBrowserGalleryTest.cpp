@@ -49,7 +49,7 @@ TEST (EditorGallery, PresetBrowserDrawerWithResultsAndWithNone)
         drawer->moreFiltersButton.onClick();
 
         drawer->searchField.setText ("no preset has this name", false);
-        drawer->refresh (false);
+        drawer->refreshPresetBrowser (false);
         ASSERT_EQ (drawer->getResultCount(), 0);
         writeGalleryPicture (*editor, galleryName ("drawer-browser-empty", theme));
 

@@ -116,7 +116,7 @@ TEST_F (SavePresetDrawerTest, SaveModeCommitSavesAndCloses)
     EXPECT_EQ (drawer->getTypeList().getText(), "User"); // "Init" is no type
     drawer->getField (KorvaneSavePresetDrawer::nameField).setText ("  Night Keys ");
     drawer->getField (KorvaneSavePresetDrawer::tagsField).setText ("soft dark");
-    drawer->commit();
+    drawer->commitSaveDrawer();
     EXPECT_FALSE (drawer->isVisible());
     EXPECT_FALSE (transientIsError);
     EXPECT_EQ (transientText, "Saved v2 user preset: Night Keys");
@@ -127,7 +127,7 @@ TEST_F (SavePresetDrawerTest, SaveModeCommitSavesAndCloses)
     // A refused save keeps the form open with the library's reason.
     drawer->setDrawerVisible (true);
     drawer->getField (KorvaneSavePresetDrawer::nameField).setText ("   ");
-    drawer->commit();
+    drawer->commitSaveDrawer();
     EXPECT_TRUE (drawer->isVisible());
     EXPECT_TRUE (transientIsError);
     EXPECT_EQ (transientText, "Enter a preset name first.");
@@ -142,7 +142,7 @@ TEST_F (SavePresetDrawerTest, ManageCommitOfAVanishedPresetSaysSo)
     library().loadPresetById (other); // the library's last text is now about something else
     const auto entriesBefore = library().getEntries().size();
 
-    drawer->commit();
+    drawer->commitSaveDrawer();
     EXPECT_TRUE (transientIsError);
     EXPECT_EQ (transientText, "Preset no longer exists.");
     EXPECT_TRUE (drawer->isVisible());

@@ -44,7 +44,7 @@ TEST (ArpSeqPage, LengthDimsTheStepsBeyondItAndThePageChoiceShowsSixteen)
     auto& a = page.editor->getArpSeqControls();
     page.setPlain ("seqLength", 12.0f);
     a.stepButtons[12].onClick();
-    EXPECT_EQ (a.selectedStep, 12);
+    EXPECT_EQ (a.selectedSequencerStep, 12);
     EXPECT_TRUE (a.selection.getText().startsWith ("EDITING STEP 13  /  Outside LENGTH - saved for later"));
     for (const int s : { 0, 11, 12, 31 })
     {
@@ -56,7 +56,7 @@ TEST (ArpSeqPage, LengthDimsTheStepsBeyondItAndThePageChoiceShowsSixteen)
 
     a.stepButtons[4].onClick();
     a.stepPage.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (a.selectedStep, 20);
+    EXPECT_EQ (a.selectedSequencerStep, 20);
     for (int s = 0; s < 32; ++s)
     {
         EXPECT_EQ (a.stepButtons[(size_t) s].isVisible(), s >= 16) << s;
@@ -64,11 +64,11 @@ TEST (ArpSeqPage, LengthDimsTheStepsBeyondItAndThePageChoiceShowsSixteen)
     }
     EXPECT_EQ (a.stepButtons[16].getBounds(), seq::stepButtonBounds (0));
     a.stepPage.setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (a.selectedStep, 4);
+    EXPECT_EQ (a.selectedSequencerStep, 4);
 
     // Touching a step's value selects the step first.
     a.stepValues[(size_t) (1 * 32 + 6)].onDragStart();
-    EXPECT_EQ (a.selectedStep, 6);
+    EXPECT_EQ (a.selectedSequencerStep, 6);
     EXPECT_TRUE (a.selection.getText().startsWith ("EDITING STEP 7  /  Within pattern length"));
 }
 

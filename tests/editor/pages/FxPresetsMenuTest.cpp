@@ -65,7 +65,7 @@ TEST_F (FxPresetsMenuFixture, MenuItems)
 
     // A factory effect goes into the slot chosen when the item is picked.
     slot = 5;
-    menu.handleResult (1000 + 32 * 15 + 2);
+    menu.handlePresetMenuResult (1000 + 32 * 15 + 2);
     EXPECT_EQ (processor.getFxSlotKind (5), 15);
     EXPECT_EQ (kvane::readParameterOrZero (processor.getParameterTree(), "fxSlot6EchoMode"), 2.0f);
 }
@@ -74,20 +74,20 @@ TEST_F (FxPresetsMenuFixture, EffectAndRackFilesRoundTripAndRefusalsChangeNothin
 {
     slot = 2;
     processor.changeFxSlotKind (2, 14);
-    menu.handleResult (kvane::editor::fx::FxPresetsMenu::saveEffect);
+    menu.handlePresetMenuResult (kvane::editor::fx::FxPresetsMenu::saveEffect);
     ASSERT_TRUE (chosen.save);
     EXPECT_EQ (chosen.slot, 2);
     slot = 9; // the selection changes while the dialog is open
-    ASSERT_TRUE (menu.handleFile (file ("space.kvfx"), chosen.save, chosen.rack, chosen.slot, chosen.document));
-    menu.handleResult (kvane::editor::fx::FxPresetsMenu::saveRack);
-    ASSERT_TRUE (menu.handleFile (file ("rack.kvfx"), chosen.save, chosen.rack, chosen.slot, chosen.document));
+    ASSERT_TRUE (menu.handlePresetFile (file ("space.kvfx"), chosen.save, chosen.rack, chosen.slot, chosen.document));
+    menu.handlePresetMenuResult (kvane::editor::fx::FxPresetsMenu::saveRack);
+    ASSERT_TRUE (menu.handlePresetFile (file ("rack.kvfx"), chosen.save, chosen.rack, chosen.slot, chosen.document));
     EXPECT_TRUE (failures.isEmpty());
 
     // Loading the effect into slot 9.
-    menu.handleResult (kvane::editor::fx::FxPresetsMenu::loadEffect);
+    menu.handlePresetMenuResult (kvane::editor::fx::FxPresetsMenu::loadEffect);
     EXPECT_FALSE (chosen.save);
     EXPECT_EQ (chosen.slot, 9);
-    EXPECT_TRUE (menu.handleFile (file ("space.kvfx"), false, false, chosen.slot, {}));
+    EXPECT_TRUE (menu.handlePresetFile (file ("space.kvfx"), false, false, chosen.slot, {}));
     EXPECT_EQ (processor.getFxSlotKind (9), 14);
     EXPECT_TRUE (failures.isEmpty());
 
@@ -107,17 +107,17 @@ TEST_F (FxPresetsMenuFixture, EffectAndRackFilesRoundTripAndRefusalsChangeNothin
     {
         SCOPED_TRACE (name);
         failures.clear();
-        EXPECT_FALSE (menu.handleFile (file (name), false, false, 4, {}));
+        EXPECT_FALSE (menu.handlePresetFile (file (name), false, false, 4, {}));
         EXPECT_EQ (failures, juce::StringArray { expected });
         EXPECT_EQ (kinds(), before);
     }
     // An effect file is no rack either.
     failures.clear();
-    EXPECT_FALSE (menu.handleFile (file ("space.kvfx"), false, true, 0, {}));
+    EXPECT_FALSE (menu.handlePresetFile (file ("space.kvfx"), false, true, 0, {}));
     EXPECT_EQ (failures.size(), 1);
 
     // A cancelled chooser is no failure.
     failures.clear();
-    EXPECT_TRUE (menu.handleFile ({}, false, false, 0, {}));
+    EXPECT_TRUE (menu.handlePresetFile ({}, false, false, 0, {}));
     EXPECT_TRUE (failures.isEmpty());
 }

@@ -155,8 +155,8 @@ TEST_F (Matrix, NineRoutesMakeTwoBanksAndNextWrapsAround)
     EXPECT_EQ (list->getBankChoice().getItemText (1), "9 - 9");
     list->getNextButton().onClick();
     EXPECT_EQ (list->getBank(), 1);
-    EXPECT_EQ (list->getVisibleRoute (0), 24);
-    EXPECT_EQ (list->getVisibleRoute (1), -1);
+    EXPECT_EQ (list->getVisibleMatrixRoute (0), 24);
+    EXPECT_EQ (list->getVisibleMatrixRoute (1), -1);
     EXPECT_EQ (list->getRow (0).number.getText().upToFirstOccurrenceOf (" ", false, false), "25");
     list->getNextButton().onClick();
     EXPECT_EQ (list->getBank(), 0);
@@ -248,7 +248,7 @@ TEST_F (Matrix, SelectingAHiddenRouteResetsTheFiltersAndShowsItsBank)
     EXPECT_EQ (list->getSourceFilter().getSelectedId(), 1);
     EXPECT_EQ (list->getViewFilter().getSelectedId(), 1);
     EXPECT_EQ (list->getBank(), 2);
-    EXPECT_EQ (list->getVisibleRoute (4), 20);
+    EXPECT_EQ (list->getVisibleMatrixRoute (4), 20);
 }
 
 TEST_F (Matrix, TheListIsNotRebuiltWhileARowSliderIsInUse)
@@ -260,7 +260,7 @@ TEST_F (Matrix, TheListIsNotRebuiltWhileARowSliderIsInUse)
 
     auto& amount = list->getRow (0).amount;
     amount.showTextBox();
-    ASSERT_TRUE (list->isRowInteractionActive());
+    ASSERT_TRUE (list->isMatrixRowInteractionActive());
     const int rebuilds = list->getRebuildCount();
     route (1, 6, 4);
     list->periodicRefresh();

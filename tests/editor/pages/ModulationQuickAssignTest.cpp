@@ -56,7 +56,7 @@ struct QuickAssign : ::testing::Test
         editor.reset();
     }
     KorvaneModulationTargetOverlay* overlay() { return editor->getQuickModulation().overlayFor (knob); }
-    void selectSource (int source) { editor->getQuickModulation().sourceBox.setSelectedId (source + 1, juce::sendNotificationSync); }
+    void selectSource (int source) { editor->getQuickModulation().modulationSourceBox.setSelectedId (source + 1, juce::sendNotificationSync); }
     double rangeMin() { return knob.getProperties()[props::kvaneModRangeMin]; }
     double rangeMax() { return knob.getProperties()[props::kvaneModRangeMax]; }
 };
@@ -170,7 +170,7 @@ TEST_F (QuickAssign, DroppingASourceOnAKnobMakesOneRouteOneStepAndARangeThatUndo
     EXPECT_EQ (target->destination, 5);
     EXPECT_EQ (target->getComponentID().upToLastOccurrenceOf (".", false, false), juce::String ("mod.target.5"));
 
-    auto& dragButton = *editor->getQuickModulation().dragButton;
+    auto& dragButton = *editor->getQuickModulation().modulationDragButton;
     selectSource (6); // Mod Wheel
     editor->dragOperationStarted ({ "kvane-mod-source:6", &dragButton, {} });
     EXPECT_TRUE (target->isVisible());
@@ -193,7 +193,7 @@ TEST_F (QuickAssign, DroppingASourceOnAKnobMakesOneRouteOneStepAndARangeThatUndo
     // The matrix shows the same route.
     auto& matrix = *editor->getModulationControls().matrix;
     EXPECT_EQ (editor->getModulationView(), 2);
-    EXPECT_EQ (matrix.getVisibleRoute (0), 0);
+    EXPECT_EQ (matrix.getVisibleMatrixRoute (0), 0);
     EXPECT_EQ (matrix.getRow (0).destination.getSelectedItemIndex(), 5);
     EXPECT_EQ (matrix.getRow (0).status.getText(), "Global");
     EXPECT_TRUE (matrix.getStatusLabel().getText().startsWith ("MOD 1: Mod Wheel -> OSC1 Pitch  +25.0%"));
@@ -212,16 +212,16 @@ TEST_F (QuickAssign, AnArmedClickAssignsAndDisarmsAndASecondAssignmentReusesTheR
     ASSERT_NE (target, nullptr);
     auto& quick = editor->getQuickModulation();
     selectSource (1); // LFO 1
-    quick.dragButton->onClick();
-    EXPECT_TRUE (quick.armed);
-    EXPECT_EQ (quick.dragButton->getButtonText(), "SELECT TARGET");
+    quick.modulationDragButton->onClick();
+    EXPECT_TRUE (quick.modulationAssignArmed);
+    EXPECT_EQ (quick.modulationDragButton->getButtonText(), "SELECT TARGET");
     EXPECT_TRUE (target->isVisible());
     EXPECT_TRUE (target->armed);
 
     const auto now = juce::Time::getCurrentTime();
     target->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                        target, target, now, {}, now, 1, false));
-    EXPECT_FALSE (quick.armed);
+    EXPECT_FALSE (quick.modulationAssignArmed);
     EXPECT_FALSE (target->isVisible());
     EXPECT_EQ (raw (tree, 0, "Source"), 1.0f);
     // Bipolar LFO at 25 %, half travel: 0.125 each way.
@@ -234,10 +234,10 @@ TEST_F (QuickAssign, AnArmedClickAssignsAndDisarmsAndASecondAssignmentReusesTheR
     EXPECT_EQ (raw (tree, 1, "Source"), 0.0f);
 
     // Arming and cancelling writes nothing.
-    quick.dragButton->onClick();
-    quick.dragButton->onClick();
-    EXPECT_FALSE (quick.armed);
-    EXPECT_EQ (quick.dragButton->getButtonText(), "DRAG MOD");
+    quick.modulationDragButton->onClick();
+    quick.modulationDragButton->onClick();
+    EXPECT_FALSE (quick.modulationAssignArmed);
+    EXPECT_EQ (quick.modulationDragButton->getButtonText(), "DRAG MOD");
 }
 
 TEST (QuickModulation, RefusalsWriteNothingAndMacrosGetTheirRange)
@@ -342,7 +342,7 @@ TEST (QuickModulation, SwitchingThePairTheFilterOrTheFxSlotRetargetsWithoutWaiti
     std::unique_ptr<KorvaneAudioProcessorEditor> editor { dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()) };
     editor->setVisible (true);
     auto& q = editor->getQuickModulation();
-    q.sourceBox.setSelectedId (7, juce::sendNotificationSync); // Mod Wheel
+    q.modulationSourceBox.setSelectedId (7, juce::sendNotificationSync); // Mod Wheel
     const auto choose = [&] (const char* id, int item) {
         kvane::test::findControl<juce::ComboBox> (editor->getContent(), id).setSelectedId (item, juce::sendNotificationSync);
     };

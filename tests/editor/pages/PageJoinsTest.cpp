@@ -36,7 +36,7 @@ void selectMacro (PageEditor& page, int macro)
 int rowShowing (ModMatrixList& matrix, int route)
 {
     for (int r = 0; r < 8; ++r)
-        if (matrix.getVisibleRoute (r) == route)
+        if (matrix.getVisibleMatrixRoute (r) == route)
             return r;
     return -1;
 }
@@ -47,7 +47,7 @@ juce::String itemText (const juce::ComboBox& box, int id) { return box.getItemTe
 TEST (PageJoins, MacroNamesReachTheQuickModulationAndMatrixSourcesAndFollowRenamesAndUndo)
 {
     PageEditor page;
-    auto& source = page.editor->getQuickModulation().sourceBox;
+    auto& source = page.editor->getQuickModulation().modulationSourceBox;
     auto& matrix = *page.editor->getModulationControls().matrix;
     routeMacro (page, 1, 2, 5); // route 1 shows Macro 3 in its SOURCE box
     matrix.refreshMatrixList();
@@ -83,7 +83,7 @@ TEST (PageJoins, MacroNamesAlreadySetWhenTheEditorOpensAreTheSourcesNamesAtOnce)
     KorvaneAudioProcessor processor;
     processor.setMacroName (4, "Swell");
     std::unique_ptr<KorvaneAudioProcessorEditor> editor (dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-    EXPECT_EQ (itemText (editor->getQuickModulation().sourceBox, 13), "Swell  [G]");
+    EXPECT_EQ (itemText (editor->getQuickModulation().modulationSourceBox, 13), "Swell  [G]");
     EXPECT_EQ (itemText (editor->getModulationControls().matrix->getRow (0).via, 13), "Swell");
     processor.editorBeingDeleted (editor.get());
 }
@@ -120,10 +120,10 @@ TEST (PageJoins, AssignTargetArmsTheMacroAsDragModSourceOnHome)
     page.editor->showPage (KorvaneAudioProcessorEditor::performancePageIndex);
     selectMacro (page, 2);
     page.editor->getPerformanceControls().assignTarget.onClick();
-    EXPECT_EQ (q.sourceBox.getSelectedId(), 11);
+    EXPECT_EQ (q.modulationSourceBox.getSelectedId(), 11);
     EXPECT_EQ (q.selectedSource(), 10);
-    EXPECT_TRUE (q.armed);
-    EXPECT_EQ (q.dragButton->getButtonText(), "SELECT TARGET");
+    EXPECT_TRUE (q.modulationAssignArmed);
+    EXPECT_EQ (q.modulationDragButton->getButtonText(), "SELECT TARGET");
     EXPECT_EQ (page.editor->getCurrentPage(), (int) KorvaneAudioProcessorEditor::homePage);
 
     // The armed click then makes the macro's route, one step.
@@ -291,7 +291,7 @@ TEST (PageJoins, TheSlowRefreshCarriesRenamesEverywhereAndLeavesHiddenPagesAlone
     // A rename on HOME reaches the chrome's source list and the hidden matrix.
     page.processor.setMacroName (0, "Air");
     slowTick();
-    EXPECT_EQ (itemText (editor.getQuickModulation().sourceBox, 9), "Air  [G]");
+    EXPECT_EQ (itemText (editor.getQuickModulation().modulationSourceBox, 9), "Air  [G]");
     EXPECT_EQ (itemText (matrix.getRow (0).source, 9), "Air");
 
     // Hidden pages: the matrix list is not rebuilt, the pattern banks not read.

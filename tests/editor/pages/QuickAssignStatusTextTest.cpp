@@ -17,13 +17,13 @@ TEST (QuickAssignStatusText, TheArmedLineIsInTheInterfaceLanguage)
     std::unique_ptr<KorvaneAudioProcessorEditor> editor (
         dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
     auto& quick = editor->getQuickModulation();
-    quick.sourceBox.setSelectedId (2, juce::sendNotificationSync); // LFO 1
-    ASSERT_FALSE (quick.armed);
-    quick.dragButton->onClick();
+    quick.modulationSourceBox.setSelectedId (2, juce::sendNotificationSync); // LFO 1
+    ASSERT_FALSE (quick.modulationAssignArmed);
+    quick.modulationDragButton->onClick();
 
     const auto shown = editor->getPresetToolbar().statusLabel.getText();
     EXPECT_TRUE (shown.startsWith (juce::String::fromUTF8 ("ZIEL WÄHLEN: "))) << shown;
-    EXPECT_TRUE (shown.contains (quick.sourceBox.getText())) << shown;
+    EXPECT_TRUE (shown.contains (quick.modulationSourceBox.getText())) << shown;
     EXPECT_TRUE (shown.endsWith ("klicke ein hervorgehobenes Bedienelement")) << shown;
     processor.editorBeingDeleted (editor.get());
 }

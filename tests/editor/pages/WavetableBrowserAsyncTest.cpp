@@ -235,7 +235,7 @@ TEST_F (WavetableBrowserAsync, AResultShownWhileThePreviewIsBuiltStays)
     // Import: the new table's preview is built on the worker after the result shows.
     const auto imported = scratch ("Fresh.wav");
     ASSERT_TRUE (kvane::test::writeSineWav (imported, 16 * 2048));
-    browser->importChosenFile (imported);
+    browser->handleImportChoice (imported);
     ASSERT_EQ (browser->getSelectedId(), "user:Fresh.wav");
     ASSERT_TRUE (browser->getStatusText().startsWith ("Imported Fresh - 16 frames")) << browser->getStatusText();
     settleAndKeep (browser->getStatusText());

@@ -69,7 +69,7 @@ TEST_F (WavetableImportView, ImportedWavsBecomeSelectedLoadedWavetablesWithTheir
         b.setTargetOscillator (target);
         const auto file = scratch (juce::String (c.name) + ".wav");
         ASSERT_TRUE (kvane::test::writeSineWav (file, (size_t) c.frames * 2048));
-        b.importChosenFile (file);
+        b.handleImportChoice (file);
 
         const auto id = "user:" + juce::String (c.name) + ".wav";
         EXPECT_EQ (processor->getOscillatorWavetableId (target), id) << c.name;
@@ -93,7 +93,7 @@ TEST_F (WavetableImportView, ARefusedFileShowsTheLibrarysMessageAndChangesNothin
     const auto expected = processor->getWavetableLibrary().importWav (bogus).message;
     ASSERT_FALSE (processor->getWavetableLibrary().importWav (bogus).success);
 
-    b.importChosenFile (bogus);
+    b.handleImportChoice (bogus);
     EXPECT_EQ (b.getStatusText(), expected);
     EXPECT_EQ (processor->getOscillatorWavetableId (0), before);
     EXPECT_EQ (userFiles(), files);
@@ -105,7 +105,7 @@ TEST_F (WavetableImportView, RegionsBecomeNewWavetablesWithTheFramesOfTheirStret
     auto& b = *browser;
     const auto pad = scratch ("Pad.wav");
     ASSERT_TRUE (kvane::test::writeSineWav (pad, 64 * 2048));
-    b.importChosenFile (pad);
+    b.handleImportChoice (pad);
     ASSERT_EQ (b.getSelectedId(), "user:Pad.wav");
     ASSERT_TRUE (overviewRead());
     ASSERT_TRUE (b.getSourceOverview().valid);

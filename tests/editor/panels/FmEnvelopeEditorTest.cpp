@@ -12,17 +12,17 @@ namespace env = kvane::editor::fmenvelope;
 
 TEST (FmEnvelopeModel, SpanPointsAndHitTest)
 {
-    EXPECT_FLOAT_EQ (env::timeSpan ({ 1, 1, 50, 1 }), 30.0f); // short times keep a 30-unit axis
-    EXPECT_FLOAT_EQ (env::timeSpan ({ 100, 400, 50, 900 }), 1.3f * (10 + 20 + 15 + 30));
+    EXPECT_FLOAT_EQ (env::computeTimeSpan ({ 1, 1, 50, 1 }), 30.0f); // short times keep a 30-unit axis
+    EXPECT_FLOAT_EQ (env::computeTimeSpan ({ 100, 400, 50, 900 }), 1.3f * (10 + 20 + 15 + 30));
 
-    const auto plot = env::plotArea (345.0f, 140.0f);
+    const auto plot = env::getPlotArea (345.0f, 140.0f);
     EXPECT_EQ (plot, (juce::Rectangle<float> { 34.0f, 31.0f, 301.0f, 80.0f })); // 80 high in the lab
 
     const auto far = env::pointPositions ({ 1.0e6f, 1.0e6f, 50, 1.0e6f }, 30.0f, plot);
     for (const auto& p : far)
         EXPECT_FLOAT_EQ (p.x, plot.getRight()); // fractions clamp at 1
 
-    const auto points = env::pointPositions ({ 100, 400, 50, 900 }, env::timeSpan ({ 100, 400, 50, 900 }), plot);
+    const auto points = env::pointPositions ({ 100, 400, 50, 900 }, env::computeTimeSpan ({ 100, 400, 50, 900 }), plot);
     const struct
     {
         juce::Point<float> at;
@@ -34,9 +34,9 @@ TEST (FmEnvelopeModel, SpanPointsAndHitTest)
         { { 180.0f, 125.0f }, 2 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (env::hitTest (c.at, 345.0f, 140.0f, points), c.hit) << c.at.toString();
+        EXPECT_EQ (env::hitTestPoint (c.at, 345.0f, 140.0f, points), c.hit) << c.at.toString();
     // Coinciding points: the earlier wins.
-    EXPECT_EQ (env::hitTest (far[2], 345.0f, 140.0f, far), 1);
+    EXPECT_EQ (env::hitTestPoint (far[2], 345.0f, 140.0f, far), 1);
 }
 
 namespace
@@ -61,9 +61,9 @@ struct EditorFixture
 
     void drag (int point, juce::Point<float> delta, bool shift)
     {
-        const auto plot = env::plotArea (345.0f, 140.0f);
+        const auto plot = env::getPlotArea (345.0f, 140.0f);
         const auto v = editor.readEnvelopeValues();
-        const auto from = env::pointPositions (v, env::timeSpan (v), plot)[(size_t) point];
+        const auto from = env::pointPositions (v, env::computeTimeSpan (v), plot)[(size_t) point];
         editor.mouseDown (kvane::test::mouseEvent (editor, from, kvane::test::leftButton (shift), from));
         // Two halves: the second event is applied from the first one's position.
         const auto middle = from + delta * 0.5f, to = from + delta;
@@ -76,7 +76,7 @@ struct EditorFixture
 
 TEST (FmEnvelopeEditor, PointDragsAndTheirUndoSteps)
 {
-    const float span = env::timeSpan ({ 100, 400, 50, 900 }); // 97.5 units over a 301 px plot
+    const float span = env::computeTimeSpan ({ 100, 400, 50, 900 }); // 97.5 units over a 301 px plot
     const float unitsPerPx = span / 301.0f;
     const struct
     {
@@ -138,9 +138,9 @@ TEST (FmEnvelopeEditor, KeysEscapeAndExactEntry)
     EXPECT_FALSE (undo.canUndo());
 
     // Escape in a drag puts the values of the mouse-down back.
-    const auto plot = env::plotArea (345.0f, 140.0f);
+    const auto plot = env::getPlotArea (345.0f, 140.0f);
     const auto v = f.editor.readEnvelopeValues();
-    const auto a = env::pointPositions (v, env::timeSpan (v), plot)[0];
+    const auto a = env::pointPositions (v, env::computeTimeSpan (v), plot)[0];
     f.editor.mouseDown (kvane::test::mouseEvent (f.editor, a, kvane::test::leftButton(), a));
     f.editor.mouseDrag (kvane::test::mouseEvent (f.editor, a + juce::Point<float> (50.0f, 0.0f), kvane::test::leftButton(), a, 1, true));
     EXPECT_GT (f.get ("fm4Op2Attack"), 150.0f);

@@ -108,7 +108,7 @@ TEST (ModuleVisualShapes, LfoShapeIndexAndValues)
         int shape;
     } cases[] { { 0, 0, 0 }, { 3, 0, 3 }, { 7, 0, 3 }, { -1, 0, 0 }, { 2, 1, 4 }, { 1, 2, 5 }, { 0, 5, 5 } };
     for (const auto& c : cases)
-        EXPECT_EQ (lfoShapeIndex (c.wave, c.extension), c.shape) << c.wave << " " << c.extension;
+        EXPECT_EQ (getLfoShapeIndex (c.wave, c.extension), c.shape) << c.wave << " " << c.extension;
 
     // One cycle of a sine in 512 points, starting at the phase.
     const auto sine = lfoValues (0, 0.0f, false, 512, 1.0f);

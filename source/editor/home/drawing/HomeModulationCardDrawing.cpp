@@ -133,7 +133,7 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     }
     else if (! mseg)
     {
-        const int shape = kvane::ui::visuals::lfoShapeIndex (getParameterValue (prefix + "Wave"), getParameterValue (prefix + "WaveExtension"));
+        const int shape = kvane::ui::visuals::getLfoShapeIndex (getParameterValue (prefix + "Wave"), getParameterValue (prefix + "WaveExtension"));
         const auto values = shapes::lfoPreviewValues (shape, getParameterValue (prefix + "PhaseDegrees"), unipolar);
         for (int i = 0; i < shapes::lfoPreviewPointCount; ++i)
         {

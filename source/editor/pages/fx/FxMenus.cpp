@@ -72,7 +72,7 @@ void KorvaneAudioProcessorEditor::handleFxReplaceResult (int slot, int itemId)
         if (choice.mode >= 0)
             setModeFromUi (tree, choice.getModeParameterId (s), choice.mode);
     }
-    fx.selectedSlot = s;
+    fx.selectedFxSlot = s;
     showFxStatus (kvane::ui::translateWithArgs ("REPLACED WITH %1", { kvane::getFxTypeDisplayName (choice.kind) }), false);
     rebuildFxSlotEditor();
     resized();
@@ -107,7 +107,7 @@ void KorvaneAudioProcessorEditor::handleFxAddEffectResult (int itemId)
         showFxStatus (kvane::ui::translate ("FX RACK FULL - REMOVE A PROCESSOR FIRST"), true);
         return;
     }
-    fx.selectedSlot = n;
+    fx.selectedFxSlot = n;
     showFxStatus (kvane::ui::translateWithArgs ("ADDED EFFECT TO SLOT %1", { juce::String (n + 1) }), false);
     rebuildFxSlotEditor();
     resized();

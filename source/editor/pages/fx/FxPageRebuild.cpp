@@ -50,10 +50,10 @@ void KorvaneAudioProcessorEditor::rebuildFxSlotEditor()
     const int topology = korvaneProcessor.getFxRoutingTopology();
     const int active = korvaneProcessor.getActiveFxSlotCount();
     fx.routing.setSelectedId (topology + 1, juce::dontSendNotification);
-    fx.selectedSlot = juce::jlimit (0, 15, fx.selectedSlot);
-    if (rack && active > 0 && korvaneProcessor.getFxSlotKind (fx.selectedSlot) <= 0)
-        fx.selectedSlot = juce::jmax (0, korvaneProcessor.getActiveFxSlot (0));
-    const int selected = fx.selectedSlot;
+    fx.selectedFxSlot = juce::jlimit (0, 15, fx.selectedFxSlot);
+    if (rack && active > 0 && korvaneProcessor.getFxSlotKind (fx.selectedFxSlot) <= 0)
+        fx.selectedFxSlot = juce::jmax (0, korvaneProcessor.getActiveFxSlot (0));
+    const int selected = fx.selectedFxSlot;
     const int selectedKind = korvaneProcessor.getFxSlotKind (selected);
 
     // 3: rows, branch choices and slot dials by slot.
@@ -217,10 +217,10 @@ void KorvaneAudioProcessorEditor::rebuildFxSlotEditor()
 
 void KorvaneAudioProcessorEditor::selectFxSlot (int slot)
 {
-    fx.selectedSlot = juce::jlimit (0, 15, slot);
+    fx.selectedFxSlot = juce::jlimit (0, 15, slot);
     rebuildFxSlotEditor();
     resized();
-    const auto& row = *fx.rows[(size_t) fx.selectedSlot];
+    const auto& row = *fx.rows[(size_t) fx.selectedFxSlot];
     if (! row.isVisible())
         return;
     const auto view = fx.chainViewport.getViewArea();
@@ -279,7 +279,7 @@ void KorvaneAudioProcessorEditor::moveFxSlot (int slot, int target)
         return;
     kvane::editor::flushParameterTree (korvaneProcessor.getParameterTree());
     korvaneProcessor.reorderFxChain (slot, to);
-    fx.selectedSlot = slot;
+    fx.selectedFxSlot = slot;
     showFxStatus (kvane::ui::translate ("FX ORDER UPDATED"), false);
     rebuildFxSlotEditor();
     resized();
@@ -301,7 +301,7 @@ void KorvaneAudioProcessorEditor::handleFxRowDrop (int source, int target, bool 
 
 void KorvaneAudioProcessorEditor::runFxCommand (int command)
 {
-    const int s = juce::jlimit (0, 15, fx.selectedSlot);
+    const int s = juce::jlimit (0, 15, fx.selectedFxSlot);
     const auto n = juce::String (s + 1);
     kvane::editor::flushParameterTree (korvaneProcessor.getParameterTree());
     switch (command)
@@ -345,6 +345,6 @@ void KorvaneAudioProcessorEditor::refreshFxTelemetry()
     if (fx.telemetry == nullptr || ! kvane::editor::isVisibleInHierarchy (*fx.telemetry))
         return;
     // The rack's meters are atomics the audio thread writes; this reads them.
-    fx.telemetry->setData (korvaneProcessor.getEngine().getCurrentFxRack().getMeterLevels(), fx.selectedSlot,
-                           korvaneProcessor.getFxSlotKind (fx.selectedSlot), korvaneProcessor.getFxRoutingTopology() == 1);
+    fx.telemetry->setData (korvaneProcessor.getEngine().getCurrentFxRack().getMeterLevels(), fx.selectedFxSlot,
+                           korvaneProcessor.getFxSlotKind (fx.selectedFxSlot), korvaneProcessor.getFxRoutingTopology() == 1);
 }

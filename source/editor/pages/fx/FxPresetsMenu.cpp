@@ -53,11 +53,11 @@ void FxPresetsMenu::show (juce::Component& button)
     auto safeOwner = owner;
     build().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), [this, safeOwner] (int result) {
         if (safeOwner != nullptr)
-            handleResult (result);
+            handlePresetMenuResult (result);
     });
 }
 
-void FxPresetsMenu::handleResult (int result)
+void FxPresetsMenu::handlePresetMenuResult (int result)
 {
     if (owner == nullptr || result == 0)
         return;
@@ -98,11 +98,11 @@ void FxPresetsMenu::handleResult (int result)
     auto safeOwner = owner;
     fileChooser->launchAsync (flags, [this, safeOwner, save, wholeRack, slot, document] (const juce::FileChooser& chooser) {
         if (safeOwner != nullptr)
-            handleFile (chooser.getResult(), save, wholeRack, slot, document);
+            handlePresetFile (chooser.getResult(), save, wholeRack, slot, document);
     });
 }
 
-bool FxPresetsMenu::handleFile (const juce::File& file, bool save, bool wholeRack, int slot, const juce::ValueTree& document)
+bool FxPresetsMenu::handlePresetFile (const juce::File& file, bool save, bool wholeRack, int slot, const juce::ValueTree& document)
 {
     if (owner == nullptr || file == juce::File())
         return true;

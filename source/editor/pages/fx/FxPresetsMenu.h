@@ -27,10 +27,10 @@ public:
     static juce::PopupMenu build();
     // Shows the menu at the button; the result arrives asynchronously.
     void show (juce::Component& button);
-    void handleResult (int result);
+    void handlePresetMenuResult (int result);
     // The chosen file of a save or load: false when it failed (the failure
     // has been reported). An empty file is a cancelled chooser: true.
-    bool handleFile (const juce::File& file, bool save, bool wholeRack, int slot, const juce::ValueTree& document);
+    bool handlePresetFile (const juce::File& file, bool save, bool wholeRack, int slot, const juce::ValueTree& document);
 
     // How a failure is reported: an asynchronous warning box unless a test
     // hands in its own.

@@ -77,7 +77,7 @@ void KorvaneAudioProcessorEditor::hideFxSlotEditorControls()
 
 void KorvaneAudioProcessorEditor::bindFxSlotControls()
 {
-    const int s = juce::jlimit (0, 15, fx.selectedSlot);
+    const int s = juce::jlimit (0, 15, fx.selectedFxSlot);
     const int kind = korvaneProcessor.getFxSlotKind (s);
     const auto controls = kvane::editor::fx::controlsForKind (kind);
     auto& tree = korvaneProcessor.getParameterTree();
@@ -144,7 +144,7 @@ void KorvaneAudioProcessorEditor::bindFxSlotControls()
 
 void KorvaneAudioProcessorEditor::updateFxTempoSyncControls()
 {
-    const int s = juce::jlimit (0, 15, fx.selectedSlot);
+    const int s = juce::jlimit (0, 15, fx.selectedFxSlot);
     const int kind = korvaneProcessor.getFxSlotKind (s);
     const auto controls = kvane::editor::fx::controlsForKind (kind);
     const bool hasSwitch = controls.syncParameterName.isNotEmpty();

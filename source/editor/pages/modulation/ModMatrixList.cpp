@@ -72,7 +72,7 @@ ModMatrixList::~ModMatrixList()
 {
     // Bindings first, while their controls still exist.
     for (auto& row : rows)
-        for (auto& binding : row->bindings)
+        for (auto& binding : row->matrixRowAttachments)
             binding.reset();
     midiCcBinding.reset();
 }
@@ -198,7 +198,7 @@ void ModMatrixList::buildRow (int index)
         slider->setParameterTree (&processor.getParameterTree());
 
     row.menu.setTooltip ("Route actions: Copy, Paste, Duplicate or Remove.");
-    row.menu.onClick = [this, index] { showRouteMenu (index); };
+    row.menu.onClick = [this, index] { showMatrixRouteMenu (index); };
 }
 
 void ModMatrixList::layout()
@@ -243,7 +243,7 @@ void ModMatrixList::layout()
     }
 }
 
-std::vector<int> ModMatrixList::collectVisibleRoutes() const
+std::vector<int> ModMatrixList::collectVisibleMatrixRoutes() const
 {
     const auto& tree = processor.getParameterTree();
     const int viewId = viewFilter.getSelectedId();
@@ -270,19 +270,19 @@ std::vector<int> ModMatrixList::collectVisibleRoutes() const
     return routes;
 }
 
-int ModMatrixList::getVisibleRoute (int row) const
+int ModMatrixList::getVisibleMatrixRoute (int row) const
 {
     if (row < 0 || row >= kvane::editor::numMatrixRows)
         return -1;
     const auto position = (size_t) (row + 8 * matrixBank);
-    return position < visibleRoutes.size() ? visibleRoutes[position] : -1;
+    return position < matrixVisibleRoutes.size() ? matrixVisibleRoutes[position] : -1;
 }
 
 void ModMatrixList::refreshMatrixList()
 {
     ++rebuilds;
-    visibleRoutes = collectVisibleRoutes();
-    const int count = (int) visibleRoutes.size();
+    matrixVisibleRoutes = collectVisibleMatrixRoutes();
+    const int count = (int) matrixVisibleRoutes.size();
     const int banks = (count + 7) / 8;
     matrixBank = juce::jlimit (0, juce::jmax (banks - 1, 0), matrixBank);
 
@@ -306,25 +306,25 @@ void ModMatrixList::refreshMatrixList()
             slider->hideTextBox (true);
         for (auto* box : { &row.source, &row.destination, &row.polarity, &row.via, &row.curveMode })
             box->hidePopup();
-        for (auto& binding : row.bindings)
+        for (auto& binding : row.matrixRowAttachments)
         {
             kvane::ui::releaseParameterControl (binding.get());
             binding.reset();
         }
-        row.route = getVisibleRoute (r);
+        row.route = getVisibleMatrixRoute (r);
         if (row.route < 0)
             continue;
 
         const int n = row.route + 1;
         row.number.setText ("MOD " + juce::String (n), juce::dontSendNotification); // catalogue: route number
         const auto id = [n] (const char* suffix) { return kvane::modRouteParameterId (n, suffix); };
-        row.bindings[0] = kvane::ui::attachComboBox (tree, id ("Source"), row.source);
-        row.bindings[1] = kvane::ui::attachComboBox (tree, id ("Polarity"), row.polarity);
-        row.bindings[2] = kvane::ui::attachComboBox (tree, id ("Via"), row.via);
-        row.bindings[3] = kvane::ui::attachParameterSlider (tree, id ("Amount"), row.amount);
-        row.bindings[4] = kvane::ui::attachComboBox (tree, id ("CurveMode"), row.curveMode);
-        row.bindings[5] = kvane::ui::attachParameterSlider (tree, id ("Curve"), row.curve);
-        row.bindings[6] = kvane::ui::attachParameterSlider (tree, id ("SmoothingMs"), row.smoothing);
+        row.matrixRowAttachments[0] = kvane::ui::attachComboBox (tree, id ("Source"), row.source);
+        row.matrixRowAttachments[1] = kvane::ui::attachComboBox (tree, id ("Polarity"), row.polarity);
+        row.matrixRowAttachments[2] = kvane::ui::attachComboBox (tree, id ("Via"), row.via);
+        row.matrixRowAttachments[3] = kvane::ui::attachParameterSlider (tree, id ("Amount"), row.amount);
+        row.matrixRowAttachments[4] = kvane::ui::attachComboBox (tree, id ("CurveMode"), row.curveMode);
+        row.matrixRowAttachments[5] = kvane::ui::attachParameterSlider (tree, id ("Curve"), row.curve);
+        row.matrixRowAttachments[6] = kvane::ui::attachParameterSlider (tree, id ("SmoothingMs"), row.smoothing);
         row.destination.setSelectedItemIndex (kvane::combinedModDestinationIndex (kvane::decodeModRouteDestination (tree, n),
                                                                                   kvane::decodeModRouteFxTarget (tree, n)),
                                               juce::dontSendNotification);
@@ -404,10 +404,10 @@ void ModMatrixList::refreshRouteEditor()
         row.number.setColour (juce::Label::textColourId, textColour (verdict.numberColour));
     }
 
-    if (statusUntil > hooks.clockMs())
+    if (matrixStatusUntil > hooks.clockMs())
     {
-        status.setText (statusText, juce::dontSendNotification); // catalogue: the route message, translated where shown
-        status.setColour (juce::Label::textColourId, textColour (statusKind == 1 ? kvane::editor::MatrixTextColour::alert
+        status.setText (matrixStatusText, juce::dontSendNotification); // catalogue: the route message, translated where shown
+        status.setColour (juce::Label::textColourId, textColour (matrixStatusKind == 1 ? kvane::editor::MatrixTextColour::alert
                                                                                   : kvane::editor::MatrixTextColour::accent));
     }
     else
@@ -440,13 +440,13 @@ void ModMatrixList::periodicRefresh()
 
 bool ModMatrixList::refreshListIfChanged()
 {
-    if (isRowInteractionActive() || collectVisibleRoutes() == visibleRoutes)
+    if (isMatrixRowInteractionActive() || collectVisibleMatrixRoutes() == matrixVisibleRoutes)
         return false;
     refreshMatrixList();
     return true;
 }
 
-bool ModMatrixList::isRowInteractionActive() const
+bool ModMatrixList::isMatrixRowInteractionActive() const
 {
     if (juce::Component::getCurrentlyModalComponent() != nullptr)
         return true;
@@ -466,13 +466,13 @@ void ModMatrixList::selectRoute (int route)
 {
     if (hooks.showMatrixView)
         hooks.showMatrixView();
-    auto routes = collectVisibleRoutes();
+    auto routes = collectVisibleMatrixRoutes();
     auto found = std::find (routes.begin(), routes.end(), route);
     if (found == routes.end())
     {
         viewFilter.setSelectedId (1, juce::dontSendNotification);
         sourceFilter.setSelectedId (1, juce::dontSendNotification);
-        routes = collectVisibleRoutes();
+        routes = collectVisibleMatrixRoutes();
         found = std::find (routes.begin(), routes.end(), route);
     }
     matrixBank = found != routes.end() ? (int) (found - routes.begin()) / 8 : 0;
@@ -489,9 +489,9 @@ void ModMatrixList::stepBank (int direction)
 
 void ModMatrixList::showRouteStatus (const juce::String& text, int kind)
 {
-    statusText = text;
-    statusKind = kind;
-    statusUntil = hooks.clockMs() + 3000.0;
+    matrixStatusText = text;
+    matrixStatusKind = kind;
+    matrixStatusUntil = hooks.clockMs() + 3000.0;
     if (hooks.transientStatus)
         hooks.transientStatus (text, kind == 1);
     refreshRouteEditor();
@@ -544,9 +544,9 @@ void ModMatrixList::rowEnabledClicked (int index)
         hooks.refreshRangeIndicators();
 }
 
-void ModMatrixList::showRouteMenu (int row)
+void ModMatrixList::showMatrixRouteMenu (int row)
 {
-    const int route = getVisibleRoute (row);
+    const int route = getVisibleMatrixRoute (row);
     if (route < 0)
         return;
     const auto s = kvane::readModRoute (processor, route);
@@ -555,7 +555,7 @@ void ModMatrixList::showRouteMenu (int row)
     menu.setLookAndFeel (&view.getLookAndFeel());
     menu.addSectionHeader ("MOD " + juce::String (route + 1)); // catalogue: route number
     menu.addItem (1, "Copy route", configured);
-    menu.addItem (2, "Paste route", clipboard.valid);
+    menu.addItem (2, "Paste route", matrixRouteClipboard.valid);
     menu.addItem (3, "Duplicate to first empty slot", configured);
     menu.addSeparator();
     menu.addItem (4, "Remove route", configured);
@@ -574,11 +574,11 @@ void ModMatrixList::runRouteMenuAction (int route, int item)
     switch (item)
     {
         case 1:
-            clipboard = kvane::readModRoute (processor, route);
+            matrixRouteClipboard = kvane::readModRoute (processor, route);
             showRouteStatus ("COPIED MOD " + number, 0);
             break;
         case 2:
-            if (! kvane::editor::pasteModRoute (processor, route, clipboard, reason))
+            if (! kvane::editor::pasteModRoute (processor, route, matrixRouteClipboard, reason))
             {
                 showRouteStatus (juce::String (translatable ("PASTE BLOCKED")) + ": "
                                      + (reason.isEmpty() ? juce::String (translatable ("Route data is unavailable.")) : reason),

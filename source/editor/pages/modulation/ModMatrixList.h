@@ -29,7 +29,7 @@ public:
         kvane::ui::ParameterSlider amount, curve, smoothing;
         juce::TextButton menu { "..." };
         // Source, polarity, via, amount, curve mode, curve, smoothing.
-        std::array<std::unique_ptr<kvane::ui::ParameterBinding>, 7> bindings;
+        std::array<std::unique_ptr<kvane::ui::ParameterBinding>, 7> matrixRowAttachments;
         int route = -1;
     };
 
@@ -48,7 +48,7 @@ public:
 
     void layout();
 
-    std::vector<int> collectVisibleRoutes() const;
+    std::vector<int> collectVisibleMatrixRoutes() const;
     void refreshMatrixList();
     void refreshRouteEditor();
     // The slow refresh: rebuilds the list when its route set changed and no
@@ -58,14 +58,14 @@ public:
     // in use; true when it did (the rebuild refreshes the route editor too).
     bool refreshListIfChanged();
     void selectRoute (int route);
-    int getVisibleRoute (int row) const;
-    bool isRowInteractionActive() const;
+    int getVisibleMatrixRoute (int row) const;
+    bool isMatrixRowInteractionActive() const;
     void showRouteStatus (const juce::String& text, int kind);
     // The rows' SOURCE and VIA items of macro 0-7 show its user name.
     void setMacroName (int macro, const juce::String& name);
 
     // The route menu and its four actions (item ids 1-4).
-    void showRouteMenu (int row);
+    void showMatrixRouteMenu (int row);
     void runRouteMenuAction (int route, int item);
 
     // What tests, the gallery and the bench look at.
@@ -79,9 +79,9 @@ public:
     juce::Label& getStatusLabel() noexcept { return status; }
     juce::Label& getEmptyLabel() noexcept { return empty; }
     juce::Label& getHeader (int index) { return headers[(size_t) index]; }
-    const kvane::ModRouteSnapshot& getClipboard() const noexcept { return clipboard; }
+    const kvane::ModRouteSnapshot& getClipboard() const noexcept { return matrixRouteClipboard; }
     int getBank() const noexcept { return matrixBank; }
-    const std::vector<int>& getVisibleRoutes() const noexcept { return visibleRoutes; }
+    const std::vector<int>& getVisibleRoutes() const noexcept { return matrixVisibleRoutes; }
     int getRebuildCount() const noexcept { return rebuilds; }
 
 private:
@@ -103,13 +103,13 @@ private:
     std::array<juce::Label, 9> headers;
     std::array<std::unique_ptr<Row>, 8> rows;
 
-    std::vector<int> visibleRoutes;
+    std::vector<int> matrixVisibleRoutes;
     int matrixBank = 0;
     int rebuilds = 0;
-    kvane::ModRouteSnapshot clipboard;
-    juce::String statusText;
-    int statusKind = 0;
-    double statusUntil = 0.0;
+    kvane::ModRouteSnapshot matrixRouteClipboard;
+    juce::String matrixStatusText;
+    int matrixStatusKind = 0;
+    double matrixStatusUntil = 0.0;
     // Set while the list itself writes rows, so their callbacks stay quiet.
     bool rebinding = false;
 

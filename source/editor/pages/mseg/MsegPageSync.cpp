@@ -22,16 +22,17 @@ int integerPart (float value) noexcept
     return std::isfinite (value) ? static_cast<int> (std::clamp (value, -100000.0f, 100000.0f)) : 0;
 }
 
-// A mouse button held on the knob or its value box in edit: the knob shows the user's value.
-bool isKnobBusy (juce::Slider& knob)
+// The knob's value box is being typed into.
+bool isSliderTextBeingEdited (juce::Slider& knob)
 {
-    if (knob.isMouseButtonDown (true))
-        return true;
     for (auto* child : knob.getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isBeingEdited())
             return true;
     return false;
 }
+
+// A mouse button held on the knob or its value box in edit: the knob shows the user's value.
+bool isKnobBusy (juce::Slider& knob) { return knob.isMouseButtonDown (true) || isSliderTextBeingEdited (knob); }
 
 void setDimmed (juce::Label& caption, bool dimmed) { caption.setAlpha (dimmed ? 0.45f : 1.0f); }
 } // namespace

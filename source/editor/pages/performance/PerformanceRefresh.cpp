@@ -22,7 +22,7 @@ namespace
 {
 using namespace kvane::editor::performance;
 
-using kvane::editor::writeParameterPlain;
+using kvane::editor::setParameterFromUi;
 
 juce::String routeParameter (int route, const char* field)
 {
@@ -158,7 +158,7 @@ void KorvaneAudioProcessorEditor::refreshMacroAssignments (bool rebuildRouteList
         // Wherever a macro is offered as a source it goes by its name: the
         // quick-modulation source (macro m is source m + 8, item m + 9) and
         // the matrix rows' SOURCE and VIA.
-        auto& source = quickModulation.sourceBox;
+        auto& source = quickModulation.modulationSourceBox;
         const auto sourceText = name + "  [G]";
         if (source.getNumItems() > 0 && source.getItemText (source.indexOfItemId (m + 9)) != sourceText)
         {
@@ -256,7 +256,7 @@ void KorvaneAudioProcessorEditor::applyMacroRouteRange()
         if (p.sliderStep == nullptr)
             step = std::make_unique<kvane::editor::UndoStep> (tree, korvaneProcessor.getUndoManager(), "Macro route range");
         korvaneProcessor.setMacroRouteRange (route, a, b, true);
-        writeParameterPlain (tree, routeParameter (route, "Amount"), juce::jlimit (-100.0f, 100.0f, (b - a) * 100.0f));
+        setParameterFromUi (tree, routeParameter (route, "Amount"), juce::jlimit (-100.0f, 100.0f, (b - a) * 100.0f));
     }
     refreshMacroAssignments (false);
 }
@@ -272,7 +272,7 @@ void KorvaneAudioProcessorEditor::applyMacroRouteCurve()
     std::unique_ptr<kvane::editor::UndoStep> step;
     if (p.sliderStep == nullptr)
         step = std::make_unique<kvane::editor::UndoStep> (tree, korvaneProcessor.getUndoManager(), "Macro route curve");
-    writeParameterPlain (tree, routeParameter (route, "Curve"), (float) p.curveSlider.getValue());
+    setParameterFromUi (tree, routeParameter (route, "Curve"), (float) p.curveSlider.getValue());
 }
 
 void KorvaneAudioProcessorEditor::applyMacroRouteCurveType (int curveType)
@@ -289,8 +289,8 @@ void KorvaneAudioProcessorEditor::applyMacroRouteCurveType (int curveType)
         curve = 50.0f;
     {
         kvane::editor::UndoStep step (tree, korvaneProcessor.getUndoManager(), "Macro route curve");
-        writeParameterPlain (tree, routeParameter (route, "CurveMode"), curveType >= 2 ? 1.0f : 0.0f);
-        writeParameterPlain (tree, routeParameter (route, "Curve"), curve);
+        setParameterFromUi (tree, routeParameter (route, "CurveMode"), curveType >= 2 ? 1.0f : 0.0f);
+        setParameterFromUi (tree, routeParameter (route, "Curve"), curve);
     }
     p.curveSlider.setValue (curve, juce::dontSendNotification);
     enablement.setRule (p.curveSlider, "curveType", curveType > 0);

@@ -26,11 +26,11 @@ void KorvaneWavetableBrowser::beginImport()
                                         return;
                                     const auto file = chooser.getResult();
                                     if (file != juce::File())
-                                        safe->importChosenFile (file);
+                                        safe->handleImportChoice (file);
                                 });
 }
 
-void KorvaneWavetableBrowser::importChosenFile (const juce::File& file)
+void KorvaneWavetableBrowser::handleImportChoice (const juce::File& file)
 {
     // The library copies the file into the user folder (nothing else is
     // written) and refuses a file it cannot use with its own message.

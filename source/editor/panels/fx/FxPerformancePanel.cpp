@@ -103,6 +103,11 @@ juce::RangedAudioParameter* FxPerformancePanel::slotParameter (const juce::Strin
     return processor.getParameterTree().getParameter ("fxSlot" + juce::String (slot + 1) + name);
 }
 
+juce::RangedAudioParameter* FxPerformancePanel::getParamEqParameter (int n) const
+{
+    return slotParameter ("ParamEQP" + juce::String (n));
+}
+
 float FxPerformancePanel::getSlotParameterValue (const juce::String& name) const
 {
     const auto* p = slotParameter (name);
@@ -319,7 +324,7 @@ void FxPerformancePanel::beginEqDrag (juce::Point<float> at)
     endEqDrag();
     eqBand = band;
     // Both parameters stay inside their gestures for the whole drag.
-    for (auto* p : { slotParameter ("ParamEQP" + juce::String (3 * band + 1)), slotParameter ("ParamEQP" + juce::String (3 * band + 2)) })
+    for (auto* p : { getParamEqParameter (3 * band + 1), getParamEqParameter (3 * band + 2) })
         if (p != nullptr)
             p->beginChangeGesture();
     dragEqTo (at);
@@ -332,9 +337,9 @@ void FxPerformancePanel::dragEqTo (juce::Point<float> at)
     const auto values = kvane::editor::fx::eqDragValues (at.x, at.y, (float) getWidth(), (float) getHeight());
     if (! values.has_value())
         return;
-    if (auto* f = slotParameter ("ParamEQP" + juce::String (3 * eqBand + 1)))
+    if (auto* f = getParamEqParameter (3 * eqBand + 1))
         f->setValueNotifyingHost (f->convertTo0to1 (values->frequency));
-    if (auto* g = slotParameter ("ParamEQP" + juce::String (3 * eqBand + 2)))
+    if (auto* g = getParamEqParameter (3 * eqBand + 2))
         g->setValueNotifyingHost (g->convertTo0to1 (values->gainDb));
 }
 
@@ -342,7 +347,7 @@ void FxPerformancePanel::endEqDrag()
 {
     if (eqBand < 0)
         return;
-    for (auto* p : { slotParameter ("ParamEQP" + juce::String (3 * eqBand + 1)), slotParameter ("ParamEQP" + juce::String (3 * eqBand + 2)) })
+    for (auto* p : { getParamEqParameter (3 * eqBand + 1), getParamEqParameter (3 * eqBand + 2) })
         if (p != nullptr)
             p->endChangeGesture();
     eqBand = -1;

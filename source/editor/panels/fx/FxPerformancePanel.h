@@ -70,6 +70,8 @@ private:
     float getSlotParameterValue (const juce::String& name) const;
     float getSlotFrameValue (const juce::String& name) const;
     juce::RangedAudioParameter* slotParameter (const juce::String& name) const;
+    // The parametric EQ's parameter n (band b: 3b + 1 frequency, 3b + 2 gain, 3b + 3 Q).
+    juce::RangedAudioParameter* getParamEqParameter (int n) const;
     void setSlotParameter (const juce::String& name, float value);
     void holdButtonStateChanged();
     void releaseHold();

@@ -337,11 +337,11 @@ TEST_F (PadFixture, PresetsMenuActsOnThePadsSlotAndOpensFromTheButton)
     pad->setSlot (second);
     int chosenSlot = -1;
     pad->presets.chooseFile = [&chosenSlot] (bool, bool, int slot, juce::ValueTree) { chosenSlot = slot; };
-    pad->presets.handleResult (kvane::editor::fx::FxPresetsMenu::saveEffect);
+    pad->presets.handlePresetMenuResult (kvane::editor::fx::FxPresetsMenu::saveEffect);
     EXPECT_EQ (chosenSlot, second);
 
     // A factory effect lands in the pad's slot.
-    pad->presets.handleResult (1000 + 32 * 18 + 0);
+    pad->presets.handlePresetMenuResult (1000 + 32 * 18 + 0);
     EXPECT_EQ (processor.getFxSlotKind (second), 18);
 
     if (! kvane::test::showOnTestDisplay (*pad))
