@@ -188,13 +188,13 @@ std::vector<Scenario> scalingTable()
 const int registered = [] {
     static const auto scaling = scalingTable();
     for (const auto& s : scaling)
-        benchmark::RegisterBenchmark ((std::string ("RenderScaling/") + s.sceneNameLabel).c_str(),
+        benchmark::RegisterBenchmark ((std::string ("RenderScaling/") + s.name).c_str(),
                                       [&s] (benchmark::State& state) { renderBlocks (state, s); });
     for (const auto& s : scenarios)
     {
-        benchmark::RegisterBenchmark ((std::string ("RenderBlock/") + s.sceneNameLabel).c_str(),
+        benchmark::RegisterBenchmark ((std::string ("RenderBlock/") + s.name).c_str(),
                                       [&s] (benchmark::State& state) { renderBlocks (state, s); });
-        benchmark::RegisterBenchmark ((std::string ("EngineRender/") + s.sceneNameLabel).c_str(),
+        benchmark::RegisterBenchmark ((std::string ("EngineRender/") + s.name).c_str(),
                                       [&s] (benchmark::State& state) { renderEngine (state, s); });
     }
     return 0;
