@@ -26,7 +26,7 @@ struct VectorCardSetup
     void paintCard()
     {
         juce::Graphics g (frame);
-        g.reduceClipRegion (dashboard.getLayout().vectorCore());
+        g.reduceClipRegion (dashboard.getLayout().vectorCoreCard());
         dashboard.paintEntireComponent (g, false);
     }
 };

@@ -43,11 +43,11 @@ KorvaneAudioProcessorEditor::~KorvaneAudioProcessorEditor()
     // panels are deleted after the body, and a late call would find it gone.
     if (dashboard != nullptr)
     {
-        dashboard->onOpenPage = nullptr;
+        dashboard->onNavigate = nullptr;
         dashboard->onOpenFxSlot = nullptr;
-        dashboard->onOpenFilterModel = nullptr;
+        dashboard->onOpenFilterCharacter = nullptr;
         dashboard->onOpenVectorMotion = nullptr;
-        dashboard->onToggleMidiXy = nullptr;
+        dashboard->onToggleMidiXY = nullptr;
     }
     synth.sceneCutoff.onSceneModeChanged = nullptr;
     routing.sceneCutoff.onSceneModeChanged = nullptr;

@@ -253,7 +253,7 @@ void KorvaneAudioProcessorEditor::installHomeCallbacks()
     // page always agree.
     const auto selectPage = [this] (int page) { pageSelector.setSelectedId (page + 1, juce::sendNotificationSync); };
 
-    dashboard->onOpenPage = [this, selectPage] (int code) {
+    dashboard->onNavigate = [this, selectPage] (int code) {
         if (code >= 10 && code <= 13)
         {
             if (wavetableBrowser != nullptr)
@@ -280,7 +280,7 @@ void KorvaneAudioProcessorEditor::installHomeCallbacks()
         selectFxSlot (slot);
         selectPage (fxPageIndex);
     };
-    dashboard->onOpenFilterModel = [this] (int filter) {
+    dashboard->onOpenFilterCharacter = [this] (int filter) {
         setCharacterView (0);
         showPage (characterPageIndex);
         auto& model = character.choices[filter == 0 ? 0 : 6];
@@ -292,7 +292,7 @@ void KorvaneAudioProcessorEditor::installHomeCallbacks()
         if (routing.choices[8].isShowing())
             routing.choices[8].grabKeyboardFocus();
     };
-    dashboard->onToggleMidiXy = [this] {
+    dashboard->onToggleMidiXY = [this] {
         if (midiXyPanel == nullptr)
             return;
         midiXyPanel->refreshControls();

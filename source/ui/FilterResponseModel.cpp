@@ -61,12 +61,12 @@ double twoPoleMagnitude (double x, double q, const EffectiveFilterType& type) no
         default: m = 1.0 / h; break; // low-pass, and the shapes this model draws as one
     }
     // The 24 dB/oct settings add one more two-pole stage where the engine has one.
-    if (type.steep)
+    if (type.steepSlope)
     {
         const double stage = std::sqrt (1.0 + x * x * x * x);
-        if ((type.type == clean || type.type == ladder) && type.response == lowPass)
+        if ((type.family == clean || type.family == ladder) && type.response == lowPass)
             m /= stage;
-        else if (type.type == clean && type.response == highPass)
+        else if (type.family == clean && type.response == highPass)
             m *= x * x / stage;
     }
     return m;
@@ -85,13 +85,13 @@ double filterResponseDb (double f, double cutoff, double resonance, const Effect
 {
     if (type.response == bypass)
         return 0.0;
-    const double x = f / std::max (cutoff, type.type == comb ? 20.0 : 10.0);
+    const double x = f / std::max (cutoff, type.family == comb ? 20.0 : 10.0);
     const double q = 19.5 * resonance * resonance + 0.5;
 
     double magnitude;
-    if (type.type == formant)
+    if (type.family == formant)
         magnitude = formantMagnitude (f, resonance, vowelA, vowelB, vowelMorph, formantShift);
-    else if (type.type == comb)
+    else if (type.family == comb)
         magnitude = combMagnitude (x, resonance, type.response);
     else
         magnitude = twoPoleMagnitude (x, q, type);
@@ -100,7 +100,7 @@ double filterResponseDb (double f, double cutoff, double resonance, const Effect
 
 StereoCutoffs stereoFilterCutoffs (double cutoffHz, double spread, const EffectiveFilterType& type) noexcept
 {
-    if (type.type == formant || type.response == bypass || ! std::isfinite (spread))
+    if (type.family == formant || type.response == bypass || ! std::isfinite (spread))
         spread = 0.0;
     spread = std::clamp (spread, -24.0, 24.0);
     if (spread == 0.0)

@@ -34,24 +34,24 @@ EffectiveFilterType resolveFilterType (int model, int mode, int modelV2, int res
     EffectiveFilterType result;
     if (modelV2 == 0)
     {
-        result.type = model;
+        result.family = model;
         result.response = mode;
-        result.legacy = true;
-        result.steep = model == 1;
-        result.code = model + 1;
+        result.legacyModel = true;
+        result.steepSlope = model == 1;
+        result.menuItemId = model + 1;
         return result;
     }
 
     constexpr std::array<int, 6> typeOfModelV2 { 0, 0, 1, 4, 5, 3 };
     constexpr std::array<int, 10> responseOfV2 { 0, 0, 1, 2, 4, 5, 6, 7, 8, 3 };
 
-    result.legacy = false;
-    result.steep = steep;
-    result.code = modelV2 + 100;
-    result.type = typeOfModelV2[static_cast<size_t> (modelV2)];
-    const int fallback = result.type == 5 ? 6 : result.type == 3 ? 7 : 0;
+    result.legacyModel = false;
+    result.steepSlope = steep;
+    result.menuItemId = modelV2 + 100;
+    result.family = typeOfModelV2[static_cast<size_t> (modelV2)];
+    const int fallback = result.family == 5 ? 6 : result.family == 3 ? 7 : 0;
     result.response = responseV2 == 0 ? fallback : responseOfV2[static_cast<size_t> (responseV2)];
-    if (! typeAcceptsResponse (result.type, result.response))
+    if (! typeAcceptsResponse (result.family, result.response))
         result.response = fallback;
     return result;
 }

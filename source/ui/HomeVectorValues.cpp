@@ -72,7 +72,7 @@ juce::Colour surfaceColour (float x, const ThemePalette& palette, bool dreamRamp
     return ramp (theme, 5, x);
 }
 
-juce::ColourGradient surfaceGradient (float alpha, float width, const ThemePalette& palette, bool dreamRamp)
+juce::ColourGradient makeMeshRowGradient (float alpha, float width, const ThemePalette& palette, bool dreamRamp)
 {
     const auto colour = [&] (float x) { return surfaceColour (x, palette, dreamRamp).withAlpha (alpha); };
     juce::ColourGradient gradient (colour (0.0f), 0.08f * width, 0.0f, colour (1.0f), 0.92f * width, 0.0f, false);
@@ -89,7 +89,7 @@ juce::Colour dreamColour (float x, float depth, const ThemePalette& palette, boo
     return base.interpolatedWith (juce::Colour (147, 99, 228), depth * std::clamp (4.0f * (x - 0.45f), 0.0f, 0.95f));
 }
 
-juce::ColourGradient dreamGradient (float depth, float alpha, float brightness, float width, const ThemePalette& palette, bool themeZero,
+juce::ColourGradient makeDreamGradient (float depth, float alpha, float brightness, float width, const ThemePalette& palette, bool themeZero,
                                     bool dreamRamp)
 {
     const auto colour = [&] (float x, float a) {
@@ -104,7 +104,7 @@ juce::ColourGradient dreamGradient (float depth, float alpha, float brightness, 
     return gradient;
 }
 
-float levelPulse (int visualQuality, float animationClock, float voiceLevel) noexcept
+float getLevelPulse (int visualQuality, float animationClock, float voiceLevel) noexcept
 {
     return visualQuality <= 0 ? 0.0f : std::sin (3.0f * animationClock) * voiceLevel;
 }

@@ -21,7 +21,7 @@ juce::Colour surfaceColour (float x, const ThemePalette& palette, bool dreamRamp
 
 // The surface's ramp as a horizontal gradient across a surface of the given
 // width, from its first colour at 8 % to its last at 92 %, all at the alpha.
-juce::ColourGradient surfaceGradient (float alpha, float width, const ThemePalette& palette, bool dreamRamp);
+juce::ColourGradient makeMeshRowGradient (float alpha, float width, const ThemePalette& palette, bool dreamRamp);
 
 // The Durov Uver colour at x for a row at depth f: theme 0 tints the right
 // half of the front rows toward violet.
@@ -30,11 +30,11 @@ juce::Colour dreamColour (float x, float depth, const ThemePalette& palette, boo
 // The Durov Uver gradient across a surface of the given width for a row at
 // depth f: faded at both ends, every colour at the alpha (scaled by the stops'
 // own), each blended toward white by brightness 0-1.
-juce::ColourGradient dreamGradient (float depth, float alpha, float brightness, float width, const ThemePalette& palette, bool themeZero,
+juce::ColourGradient makeDreamGradient (float depth, float alpha, float brightness, float width, const ThemePalette& palette, bool themeZero,
                                     bool dreamRamp);
 
 // The animation's level pulse: none with visuals off.
-float levelPulse (int visualQuality, float animationClock, float voiceLevel) noexcept;
+float getLevelPulse (int visualQuality, float animationClock, float voiceLevel) noexcept;
 
 // The Durov Uver rows by visual quality: 28 at 1, 44 at 3-4, 64 at 0 and 2.
 int dreamRowCount (int visualQuality) noexcept;

@@ -162,7 +162,7 @@ TEST (EditorShell, HomeRequestsAndPageSwitching)
     for (const auto& c : cases)
     {
         editor->showPage (6);
-        home.onOpenPage (c.code);
+        home.onNavigate (c.code);
         EXPECT_EQ (editor->getCurrentPage(), c.page) << c.code;
         EXPECT_EQ (editor->getPageSelector().getSelectedId(), c.page + 1) << c.code;
         if (c.oscillator >= 0)
@@ -178,7 +178,7 @@ TEST (EditorShell, HomeRequestsAndPageSwitching)
     EXPECT_EQ (editor->getSelectedFxSlot(), 15);
     EXPECT_EQ (editor->getCurrentPage(), 7);
 
-    home.onOpenFilterModel (1);
+    home.onOpenFilterCharacter (1);
     EXPECT_EQ (editor->getCurrentPage(), 6);
     EXPECT_EQ (editor->getCharacterView(), 0);
 

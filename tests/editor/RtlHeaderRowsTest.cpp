@@ -93,8 +93,8 @@ TEST_F (RtlHeaderRows, HomeCardTitlesLandBesideTheirHeaderButtons)
     {
         juce::Rectangle<int> card;
         const char* title;
-    } cards[] { { layout.vectorCore(), "VECTOR CORE" }, { layout.filter (0), "FILTER 1" }, { layout.filter (1), "FILTER 2" },
-                { layout.modulation(), "MODULATION" } };
+    } cards[] { { layout.vectorCoreCard(), "VECTOR CORE" }, { layout.filter (0), "FILTER 1" }, { layout.filter (1), "FILTER 2" },
+                { layout.modulationCard(), "MODULATION" } };
 
     juce::Array<std::pair<juce::String, juce::Rectangle<int>>> widgets;
     for (auto* child : home.getChildren())

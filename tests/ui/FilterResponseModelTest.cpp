@@ -16,9 +16,9 @@ using kvane::ui::EffectiveFilterType;
 EffectiveFilterType type (int model, int response, bool steep = false)
 {
     EffectiveFilterType t;
-    t.type = model;
+    t.family = model;
     t.response = response;
-    t.steep = steep;
+    t.steepSlope = steep;
     return t;
 }
 

@@ -57,7 +57,7 @@ TEST (HomeVectorValues, SurfaceRampsAndTheDreamTint)
     EXPECT_EQ (kvane::ui::surfaceColour (0.5f, spectral, false), blue.interpolatedWith (violet, 1.0f / 23.0f));
 
     // The mesh rows' gradient spans the ramp from 8 % to 92 % of the width.
-    const auto gradient = kvane::ui::surfaceGradient (0.5f, 200.0f, spectral, false);
+    const auto gradient = kvane::ui::makeMeshRowGradient (0.5f, 200.0f, spectral, false);
     EXPECT_EQ (gradient.point1, juce::Point<float> (16.0f, 0.0f));
     EXPECT_EQ (gradient.point2, juce::Point<float> (184.0f, 0.0f));
     ASSERT_EQ (gradient.getNumColours(), 5);
@@ -75,8 +75,8 @@ TEST (HomeVectorValues, SurfaceRampsAndTheDreamTint)
     EXPECT_EQ (kvane::ui::dreamColour (0.3f, 1.0f, palette, true, true), kvane::ui::surfaceColour (0.3f, palette, true));
     EXPECT_EQ (kvane::ui::dreamColour (0.9f, 0.0f, palette, true, true), kvane::ui::surfaceColour (0.9f, palette, true));
 
-    EXPECT_EQ (kvane::ui::levelPulse (0, 1.0f, 1.0f), 0.0f);
-    EXPECT_FLOAT_EQ (kvane::ui::levelPulse (2, 0.5f, 0.5f), std::sin (1.5f) * 0.5f);
+    EXPECT_EQ (kvane::ui::getLevelPulse (0, 1.0f, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ (kvane::ui::getLevelPulse (2, 0.5f, 0.5f), std::sin (1.5f) * 0.5f);
 }
 
 TEST (HomeVectorValues, TerrainRowsByQualityAndRidgesAtTheMajorRows)

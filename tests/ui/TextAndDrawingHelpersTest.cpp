@@ -71,11 +71,11 @@ TEST (FilterTypeTest, ResolvesTypeAndResponse)
         const auto r = resolveFilterType (c.model, c.mode, c.modelV2, c.responseV2, c.steep);
         const auto label = juce::String (c.model) + "/" + juce::String (c.mode) + "/" + juce::String (c.modelV2) + "/"
                          + juce::String (c.responseV2);
-        EXPECT_EQ (r.type, c.type) << label;
+        EXPECT_EQ (r.family, c.type) << label;
         EXPECT_EQ (r.response, c.response) << label;
-        EXPECT_EQ (r.legacy, c.legacy) << label;
-        EXPECT_EQ (r.steep, c.steepOut) << label;
-        EXPECT_EQ (r.code, c.code) << label;
+        EXPECT_EQ (r.legacyModel, c.legacy) << label;
+        EXPECT_EQ (r.steepSlope, c.steepOut) << label;
+        EXPECT_EQ (r.menuItemId, c.code) << label;
     }
 }
 

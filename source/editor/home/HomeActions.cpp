@@ -38,10 +38,10 @@ void KorvaneDashboard::chooseFilterResponse (int f, int id)
     if (id < 1 || id > 9)
         return;
     const auto type = getFilterType (f);
-    if (kvane::home::acceptsFilterResponse (type.legacy, type.type, id))
+    if (kvane::home::acceptsFilterResponse (type.legacyModel, type.family, id))
     {
         kvane::editor::UndoStep step (processor.getParameterTree(), processor.getUndoManager(), "Filter response");
-        if (type.legacy)
+        if (type.legacyModel)
             setParameterValue (f == 0 ? "filterMode" : "filter2Mode", (float) (id - 1));
         else
             setParameterValue ("filter" + juce::String (f + 1) + "ResponseV2", (float) kvane::home::responseV2OfItem (id));
@@ -83,7 +83,7 @@ void KorvaneDashboard::pinModulationSource (int row, int source)
     quickSourceSlots[(size_t) row] = source;
     // Saved with the project, not part of the sound: no undo step.
     processor.getParameterTree().state.setProperty ("uiHomeModSlot" + juce::String (row), source, nullptr);
-    auto& button = modulation.quick[(size_t) row];
+    auto& button = modulation.quickSourceButtons[(size_t) row];
     button.setButtonText (kvane::home::modulationSourceNames[source]); // catalogue: source names, never translated
     button.getProperties().set (kvane::ui::props::accentRole, kvane::home::modulationSourceAccents[source]);
     selectModulationSource (source);
@@ -184,18 +184,18 @@ void KorvaneDashboard::selectView (int j)
     static constexpr int views[6] { 0, 3, 1, 2, 4, 5 }; // SURFACE, ORBIT, WAVE, SHAPE, SCOPE, VIZER
     j = juce::jlimit (0, 5, j);
     viewMode = views[j];
-    vector.surfaceCycle.setVisible (viewMode == 0);
-    vector.dreamWave.setVisible (viewMode == 0 || viewMode == 3);
+    vector.surfaceCycleButton.setVisible (viewMode == 0);
+    vector.dreamWaveButton.setVisible (viewMode == 0 || viewMode == 3);
     for (int i = 0; i < 6; ++i)
-        vector.views[(size_t) i].setToggleState (i == j, juce::dontSendNotification);
+        vector.viewButtons[(size_t) i].setToggleState (i == j, juce::dontSendNotification);
     updateLiveSurface();
-    repaint (layout.vectorCore());
+    repaint (layout.vectorCoreCard());
 }
 
 void KorvaneDashboard::updateLiveSurface()
 {
     // The live views stand in for the mesh on SURFACE's second and third step.
-    auto& live = *vector.liveSurface;
+    auto& live = *vector.surfaceLiveTest;
     const bool show = viewMode == 0 && surfaceMode != 0;
     if (show && live.displayMode != surfaceMode - 1)
     {
@@ -214,9 +214,9 @@ void KorvaneDashboard::cycleSurfaceMode()
     getProperties().set ("surfaceMode", surfaceMode);
     static constexpr const char* texts[3] { kvane::ui::translatable ("1 / SURFACE"), kvane::ui::translatable ("2 / SOURCE"),
                                             kvane::ui::translatable ("3 / OUTPUT") };
-    vector.surfaceCycle.setButtonText (texts[surfaceMode]); // catalogue: marked above
+    vector.surfaceCycleButton.setButtonText (texts[surfaceMode]); // catalogue: marked above
     updateLiveSurface();
-    repaint (layout.vectorCore());
+    repaint (layout.vectorCoreCard());
 }
 
 void KorvaneDashboard::switchDurovUver()
@@ -228,16 +228,16 @@ void KorvaneDashboard::switchDurovUver()
     dreamWave = processor.getUiVectorSurfaceStyle() == 1;
     surfaceMode = 0;
     getProperties().set ("surfaceMode", 0);
-    vector.surfaceCycle.setButtonText ("1 / SURFACE");
-    vector.dreamWave.setToggleState (dreamWave, juce::dontSendNotification);
+    vector.surfaceCycleButton.setButtonText ("1 / SURFACE");
+    vector.dreamWaveButton.setToggleState (dreamWave, juce::dontSendNotification);
     updateLiveSurface();
-    repaint (layout.vectorCore());
+    repaint (layout.vectorCoreCard());
 }
 
 void KorvaneDashboard::toggleAtmosphere (int bit)
 {
     processor.setUiVectorAtmosphere (processor.getUiVectorAtmosphere() ^ (1 << juce::jlimit (0, 2, bit)));
-    repaint (layout.vectorCore());
+    repaint (layout.vectorCoreCard());
 }
 
 //==============================================================================
@@ -252,7 +252,7 @@ void KorvaneDashboard::updateOscillatorShapes()
         if (engine > 0) // the processor caches the preview: unchanged settings cost a comparison
             oscillatorShapeCache[(size_t) n] = kvane::ui::buildOscillatorPreview (processor, n);
         if (engineChanged || shapeBefore != oscillatorShapeCache[(size_t) n])
-            surfaceCache.dirty = true; // the surface shows this shape
+            surfaceCache.surfaceDirty = true; // the surface shows this shape
     }
 }
 
@@ -306,15 +306,15 @@ void KorvaneDashboard::nameAllSteps()
         dials.push_back (&f.spread);
         dials.push_back (&f.mix);
     }
-    for (auto& dial : modulation.dials)
+    for (auto& dial : modulation.modulationDials)
         dials.push_back (&dial);
-    for (auto& dial : performance.dna)
+    for (auto& dial : performance.dnaDials)
         dials.push_back (&dial);
-    for (auto& dial : performance.macros)
+    for (auto& dial : performance.macroDials)
         dials.push_back (&dial);
     for (auto& dial : scenes.cornerDials)
         dials.push_back (&dial);
-    dials.push_back (&vector.morph);
+    dials.push_back (&vector.morphDial);
     dials.push_back (&performance.subNoisePanel->subLevel);
     dials.push_back (&performance.subNoisePanel->noiseLevel);
     for (auto& dial : performance.nebulaPanel->dials)
@@ -323,5 +323,5 @@ void KorvaneDashboard::nameAllSteps()
         nameSliderSteps (dial->getSlider());
     for (auto& lane : scenes.lanes)
         nameSliderSteps (lane.value);
-    nameSliderSteps (vector.sculptAmount, "vectorSculptAmount");
+    nameSliderSteps (vector.sculptAmountSlider, "vectorSculptAmount");
 }

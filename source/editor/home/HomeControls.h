@@ -23,7 +23,7 @@ struct HomeOscillatorControls
 {
     std::array<KorvaneDial, 6> dials; // WT POS, TUNE, LEVEL, UNISON, DETUNE, PAN
     juce::TextButton browser;
-    HomePreviewButton preview;
+    OscillatorPreviewButton preview;
 };
 
 struct HomeFilterControls
@@ -39,52 +39,52 @@ struct HomeFilterControls
 
 struct HomeModulationControls
 {
-    juce::ComboBox source;
-    juce::TextButton pin;
-    std::array<juce::TextButton, 7> quick;
-    std::array<KorvaneDial, 6> dials;
-    juce::ComboBox wave, trigger, rateMode, syncRate;
-    juce::TextButton matrix, loop;
-    KorvaneFixedVelocityControl fixedVelocity;
+    juce::ComboBox modulationSourceSelector;
+    juce::TextButton pinButton;
+    std::array<juce::TextButton, 7> quickSourceButtons;
+    std::array<KorvaneDial, 6> modulationDials;
+    juce::ComboBox lfoWaveSelector, lfoTriggerSelector, rateModeSelector, syncRateSelector;
+    juce::TextButton matrixButton, loopButton;
+    KorvaneFixedVelocityControl fixedVelocityControl;
 };
 
 struct HomeVectorControls
 {
-    std::array<juce::TextButton, 6> views; // SURFACE, ORBIT, WAVE, SHAPE, SCOPE, VIZER
-    juce::TextButton motion, surfaceCycle, dreamWave;
+    std::array<juce::TextButton, 6> viewButtons; // SURFACE, ORBIT, WAVE, SHAPE, SCOPE, VIZER
+    juce::TextButton motionButton, surfaceCycleButton, dreamWaveButton;
     juce::Label sculptLabel;
-    juce::ComboBox sculptMode;
-    juce::Slider sculptAmount;
-    std::unique_ptr<kvane::ui::ParameterBinding> sculptModeBinding, sculptAmountBinding;
-    std::array<juce::TextButton, 3> atmosphere; // MIST, HALOS, PLASMA
-    juce::Label coordinates, weights, status;
-    KorvaneDial morph;
+    juce::ComboBox sculptModeSelector;
+    juce::Slider sculptAmountSlider;
+    std::unique_ptr<kvane::ui::ParameterBinding> sculptModeAttachment, sculptAmountAttachment;
+    std::array<juce::TextButton, 3> atmosphereButtons; // MIST, HALOS, PLASMA
+    juce::Label coordinatesLabel, weightsLabel, statusLabel;
+    KorvaneDial morphDial;
     // The live source / output views of SURFACE and the logo menu's game,
     // both over the vector field.
-    std::unique_ptr<kvane::ui::SurfaceLiveTest> liveSurface;
-    KorvaneVectorBreakPanel vectorBreak;
-    juce::TextButton details;
-    juce::ComboBox bank, powerXy;
-    juce::TextButton scenes, midiXy;
+    std::unique_ptr<kvane::ui::SurfaceLiveTest> surfaceLiveTest;
+    KorvaneVectorBreakPanel vectorBreakPanel;
+    juce::TextButton detailsButton;
+    juce::ComboBox sceneBankSelector, powerXySelector;
+    juce::TextButton vectorScenesButton, midiXyButton;
 };
 
 struct HomePerformanceControls
 {
-    std::array<KorvaneDial, 3> dna; // MASS, GRAIN, MOTION
-    juce::TextButton evolve;
-    juce::ToggleButton keepLow;
+    std::array<KorvaneDial, 3> dnaDials; // MASS, GRAIN, MOTION
+    juce::TextButton evolveButton;
+    juce::ToggleButton keepLowToggle;
     std::unique_ptr<kvane::ui::ParameterBinding> keepLowAttachment;
-    juce::TextButton nebula, subNoise;
+    juce::TextButton nebulaButton, subNoiseButton;
     std::unique_ptr<KorvaneNebulaPanel> nebulaPanel;
     std::unique_ptr<KorvaneSubNoisePanel> subNoisePanel;
-    std::array<juce::TextButton, 2> tabs; // MACROS, FX
-    std::array<KorvaneDial, 8> macros;
+    std::array<juce::TextButton, 2> performanceTabButtons; // MACROS, FX
+    std::array<KorvaneDial, 8> macroDials;
     juce::Viewport fxViewport;
-    juce::Component fxRows;
-    std::array<juce::TextButton, 16> fxPower, fxRow;
+    juce::Component fxRowsContent;
+    std::array<juce::TextButton, 16> fxPowerButtons, fxRowButtons;
     std::array<int, 16> fxRowSlots {}; // stable slot per row, -1 none, -2 the legacy chain row
     int fxRowCount = 0;
-    juce::TextButton addEffect, rack;
+    juce::TextButton addEffectButton, rackButton;
 };
 
 struct HomeSceneLane
@@ -101,14 +101,14 @@ struct HomeSceneLane
 
 struct HomeSceneControls
 {
-    juce::TextButton open, close, capture;
-    juce::ComboBox starter;
-    juce::TextButton ownXy, resetPoints, goTo;
-    juce::Label name;
-    juce::TextButton options;
-    std::array<juce::TextButton, 4> corners;
+    juce::TextButton scenesOpenButton, scenesCloseButton, captureButton;
+    juce::ComboBox startingPointSelector;
+    juce::TextButton ownXyButton, resetPointsButton, goToButton;
+    juce::Label sceneNameLabel;
+    juce::TextButton sceneOptionsButton;
+    std::array<juce::TextButton, 4> cornerButtons;
     std::array<KorvaneDial, 4> cornerDials;
-    juce::Label hint;
+    juce::Label sceneHintLabel;
     std::array<HomeSceneLane, 8> lanes;
-    juce::String boundKey; // bank ":" corner of the last point dial binding
+    juce::String sceneControlsKey; // bank ":" corner of the last point dial binding
 };

@@ -73,7 +73,7 @@ void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
     // from frame to frame, under live modulation, are drawn over a picture of
     // the rest rather than painting the picture again every frame.
     kvane::home::CardPictureKey curveKey;
-    curveKey.add ((std::int64_t) type.type).add (type.response).add (type.legacy).add (type.steep).add (type.code).add (inputs.vowelA)
+    curveKey.add ((std::int64_t) type.family).add (type.response).add (type.legacyModel).add (type.steepSlope).add (type.menuItemId).add (inputs.vowelA)
         .add (inputs.vowelB).add (inputs.vowelMorph).add (inputs.formantShift).add (resonance).add (cutoffs.left).add (cutoffs.right)
         .add (paused).add (live);
     const bool curvesStill = cardPictures.keepsStill (f, curveKey);

@@ -27,8 +27,8 @@ void KorvaneDashboard::openFxRow (int row)
     const int slot = row >= 0 && row < 16 ? performance.fxRowSlots[(size_t) row] : -1;
     if (slot >= 0 && onOpenFxSlot)
         onOpenFxSlot (slot);
-    else if (onOpenPage)
-        onOpenPage (5);
+    else if (onNavigate)
+        onNavigate (5);
 }
 
 void KorvaneDashboard::toggleRack()
@@ -59,7 +59,7 @@ void KorvaneDashboard::showFxAddMenu()
 {
     auto menu = kvane::ui::buildFxTypeMenu (kvane::ui::translate ("ADD EFFECT"), 0, -1);
     juce::Component::SafePointer<KorvaneDashboard> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&performance.addEffect), [safe] (int result) {
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&performance.addEffectButton), [safe] (int result) {
         if (safe != nullptr)
             safe->addEffectFromMenu (result);
     });
@@ -82,8 +82,8 @@ void KorvaneDashboard::updateFxSummary()
             if (slot < 0 || kind <= 0)
                 continue;
             const int r = p.fxRowCount++;
-            auto& row = p.fxRow[(size_t) r];
-            auto& power = p.fxPower[(size_t) r];
+            auto& row = p.fxRowButtons[(size_t) r];
+            auto& power = p.fxPowerButtons[(size_t) r];
             const int accent = kvane::ui::getFxFamilyAccentIndex (kind);
             row.getProperties().set (kvane::ui::props::accentRole, accent);
             power.getProperties().set (kvane::ui::props::accentRole, accent);
@@ -109,24 +109,24 @@ void KorvaneDashboard::updateFxSummary()
     {
         p.fxRowSlots[0] = -2;
         p.fxRowCount = 1;
-        p.fxRow[0].setToggleState (false, juce::dontSendNotification);
-        p.fxRow[0].setButtonText (kvane::ui::translate ("Legacy fixed FX chain"));
-        p.fxRow[0].setTooltip ("Open the FX page and import the legacy chain into the dynamic rack.");
+        p.fxRowButtons[0].setToggleState (false, juce::dontSendNotification);
+        p.fxRowButtons[0].setButtonText (kvane::ui::translate ("Legacy fixed FX chain"));
+        p.fxRowButtons[0].setTooltip ("Open the FX page and import the legacy chain into the dynamic rack.");
     }
     for (int i = 0; i < 16; ++i)
     {
-        auto& row = p.fxRow[(size_t) i];
+        auto& row = p.fxRowButtons[(size_t) i];
         row.getProperties().set (kvane::ui::props::fxRow, rackMode);
         row.setVisible (i < p.fxRowCount && fxTabShown);
         row.setEnabled (rackMode || active < 1);
-        auto& power = p.fxPower[(size_t) i];
+        auto& power = p.fxPowerButtons[(size_t) i];
         power.setVisible (i < p.fxRowCount && fxTabShown && p.fxRowSlots[(size_t) i] >= 0);
         power.setEnabled (rackMode);
     }
-    p.addEffect.setButtonText (rackMode ? "+ ADD EFFECT" : "+ ADD EFFECT / SWITCH TO RACK");
-    p.addEffect.setEnabled (active < 16);
-    p.rack.setButtonText (rackMode ? "RACK ON" : "RACK OFF");
-    p.rack.setToggleState (rackMode, juce::dontSendNotification);
-    p.rack.setEnabled (active > 0);
+    p.addEffectButton.setButtonText (rackMode ? "+ ADD EFFECT" : "+ ADD EFFECT / SWITCH TO RACK");
+    p.addEffectButton.setEnabled (active < 16);
+    p.rackButton.setButtonText (rackMode ? "RACK ON" : "RACK OFF");
+    p.rackButton.setToggleState (rackMode, juce::dontSendNotification);
+    p.rackButton.setEnabled (active > 0);
     layoutFxRows();
 }

@@ -53,109 +53,109 @@ void KorvaneDashboard::layoutCards()
             ft.dials[(size_t) i].setBounds (c.getX() + 12 + i * q, c.getBottom() - 78 + drops[i], q, 77 - drops[i]);
     }
 
-    const auto s = layout.soundDna();
-    performance.subNoise.setBounds (s.getRight() - 128, s.getY() + 6, 114, 22);
-    performance.nebula.setBounds (s.getRight() - 210, s.getY() + 6, 76, 22);
+    const auto s = layout.soundDnaCard();
+    performance.subNoiseButton.setBounds (s.getRight() - 128, s.getY() + 6, 114, 22);
+    performance.nebulaButton.setBounds (s.getRight() - 210, s.getY() + 6, 76, 22);
     for (auto* panel : { (juce::Component*) performance.subNoisePanel.get(), (juce::Component*) performance.nebulaPanel.get() })
         if (panel != nullptr)
             panel->setBounds (s);
     const int a = s.getWidth() - 20;
     for (int k = 0; k < 3; ++k)
-        performance.dna[(size_t) k].setBounds (s.getX() + 10 + (k * a) / 3, s.getY() + 126, a / 3, 85);
-    performance.evolve.setBounds (s.getX() + 14, s.getBottom() - 40, 86, 26);
-    performance.keepLow.setBounds (s.getRight() - 124, s.getBottom() - 40, 110, 26);
+        performance.dnaDials[(size_t) k].setBounds (s.getX() + 10 + (k * a) / 3, s.getY() + 126, a / 3, 85);
+    performance.evolveButton.setBounds (s.getX() + 14, s.getBottom() - 40, 86, 26);
+    performance.keepLowToggle.setBounds (s.getRight() - 124, s.getBottom() - 40, 110, 26);
 
     const auto f1 = layout.filter (0);
     routingButton.setBounds (f1.getRight() - 196, f1.getY() + 6, 86, 22);
 
-    const auto p = layout.performance();
+    const auto p = layout.performanceCard();
     for (int m = 0; m < 8; ++m)
     {
         const int j = m % 4, r = m / 4;
         const int q0 = (j * (p.getWidth() - 20)) / 4, q1 = ((j + 1) * (p.getWidth() - 20)) / 4;
         const int ph = (p.getHeight() - 42) / 2;
-        performance.macros[(size_t) m].setBounds (p.getX() + 10 + q0, p.getY() + 32 + r * ph, q1 - q0, ph);
+        performance.macroDials[(size_t) m].setBounds (p.getX() + 10 + q0, p.getY() + 32 + r * ph, q1 - q0, ph);
     }
-    performance.tabs[0].setBounds (p.getX() + 14, p.getY() + 6, 72, 22);
-    performance.tabs[1].setBounds (p.getX() + 92, p.getY() + 6, 44, 22);
+    performance.performanceTabButtons[0].setBounds (p.getX() + 14, p.getY() + 6, 72, 22);
+    performance.performanceTabButtons[1].setBounds (p.getX() + 92, p.getY() + 6, 44, 22);
 
-    const auto m = layout.modulation();
+    const auto m = layout.modulationCard();
     const int pitch = (m.getHeight() - 59) / 7;
     for (int k = 0; k < 7; ++k)
-        modulation.quick[(size_t) k].setBounds (m.getX() + 12, m.getY() + 48 + k * pitch, 135, pitch - 4);
-    modulation.matrix.setBounds (m.getRight() - 164, m.getY() + 6, 70, 22);
-    scenes.open.setBounds (m.getRight() - 88, m.getY() + 6, 74, 22);
+        modulation.quickSourceButtons[(size_t) k].setBounds (m.getX() + 12, m.getY() + 48 + k * pitch, 135, pitch - 4);
+    modulation.matrixButton.setBounds (m.getRight() - 164, m.getY() + 6, 70, 22);
+    scenes.scenesOpenButton.setBounds (m.getRight() - 88, m.getY() + 6, 74, 22);
     const int e = (m.getWidth() - 177) / 6;
     for (int j = 0; j < 6; ++j)
-        modulation.dials[(size_t) j].setBounds (m.getX() + 163 + j * e, m.getBottom() - 73, e, 66);
+        modulation.modulationDials[(size_t) j].setBounds (m.getX() + 163 + j * e, m.getBottom() - 73, e, 66);
     layoutModulationHeader();
     layoutScenes();
 
-    const auto v = layout.vectorCore();
-    vector.motion.setBounds (v.getRight() - 104, v.getY() + 6, 90, 22);
-    vector.surfaceCycle.setBounds (v.getRight() - 200, v.getY() + 6, 90, 22);
-    vector.dreamWave.setBounds (v.getRight() - 310, v.getY() + 6, 104, 22);
+    const auto v = layout.vectorCoreCard();
+    vector.motionButton.setBounds (v.getRight() - 104, v.getY() + 6, 90, 22);
+    vector.surfaceCycleButton.setBounds (v.getRight() - 200, v.getY() + 6, 90, 22);
+    vector.dreamWaveButton.setBounds (v.getRight() - 310, v.getY() + 6, 104, 22);
     const int h = v.getBottom() - 116;
     vector.sculptLabel.setBounds (v.getX() + 18, h, 45, 27);
-    vector.sculptMode.setBounds (v.getX() + 65, h, 114, 27);
-    vector.sculptAmount.setBounds (v.getX() + 186, h, std::max (v.getWidth() - 398, 80), 27);
+    vector.sculptModeSelector.setBounds (v.getX() + 65, h, 114, 27);
+    vector.sculptAmountSlider.setBounds (v.getX() + 186, h, std::max (v.getWidth() - 398, 80), 27);
     for (int j = 0; j < 3; ++j)
-        vector.atmosphere[(size_t) j].setBounds (v.getRight() - 204 + 62 * j, h, 59, 27);
-    vector.coordinates.setBounds (v.getX() + 23, v.getBottom() - 80, v.getWidth() - 150, 16);
-    vector.weights.setBounds (v.getX() + 23, v.getBottom() - 63, v.getWidth() - 150, 16);
-    vector.status.setBounds (v.getX() + 220, v.getY() + 36, v.getWidth() - 244, 18);
+        vector.atmosphereButtons[(size_t) j].setBounds (v.getRight() - 204 + 62 * j, h, 59, 27);
+    vector.coordinatesLabel.setBounds (v.getX() + 23, v.getBottom() - 80, v.getWidth() - 150, 16);
+    vector.weightsLabel.setBounds (v.getX() + 23, v.getBottom() - 63, v.getWidth() - 150, 16);
+    vector.statusLabel.setBounds (v.getX() + 220, v.getY() + 36, v.getWidth() - 244, 18);
     const int jw = (v.getWidth() - 130) / 6, kw = std::min (jw, 74);
     for (int j = 0; j < 6; ++j)
-        vector.views[(size_t) j].setBounds (v.getX() + 18 + j * kw, v.getBottom() - 46, jw < 74 ? jw - 2 : 72, 27);
-    vector.morph.setBounds (v.getRight() - 104, v.getBottom() - 65, 86, 58);
+        vector.viewButtons[(size_t) j].setBounds (v.getX() + 18 + j * kw, v.getBottom() - 46, jw < 74 ? jw - 2 : 72, 27);
+    vector.morphDial.setBounds (v.getRight() - 104, v.getBottom() - 65, 86, 58);
     const auto plot = kvane::ui::vectorField (v).bounds.toNearestInt();
-    vector.liveSurface->setBounds (plot);
-    vector.vectorBreak.setBounds (plot.expanded (24, 24).getIntersection (v.reduced (6)));
+    vector.surfaceLiveTest->setBounds (plot);
+    vector.vectorBreakPanel.setBounds (plot.expanded (24, 24).getIntersection (v.reduced (6)));
     const int b = v.getBottom() - 78;
-    vector.details.setBounds (v.getX() + 18, b, 90, 24);
-    vector.bank.setBounds (v.getX() + 114, b, 120, 24);
-    vector.powerXy.setBounds (v.getX() + 240, b, 138, 24);
-    vector.scenes.setBounds (v.getX() + 384, b, 72, 24);
-    vector.midiXy.setBounds (v.getX() + 462, b, 76, 24);
+    vector.detailsButton.setBounds (v.getX() + 18, b, 90, 24);
+    vector.sceneBankSelector.setBounds (v.getX() + 114, b, 120, 24);
+    vector.powerXySelector.setBounds (v.getX() + 240, b, 138, 24);
+    vector.vectorScenesButton.setBounds (v.getX() + 384, b, 72, 24);
+    vector.midiXyButton.setBounds (v.getX() + 462, b, 76, 24);
 
     layoutFxRows();
     const auto x = layout.fxArea();
-    performance.addEffect.setBounds (x.getX() + 14, x.getBottom() - 31, x.getWidth() - 28, 23);
+    performance.addEffectButton.setBounds (x.getX() + 14, x.getBottom() - 31, x.getWidth() - 28, 23);
 }
 
 void KorvaneDashboard::layoutModulationHeader()
 {
-    const auto m = layout.modulation();
-    modulation.source.setBounds (m.getRight() - 362, m.getY() + 6, 135, 22);
-    modulation.pin.setBounds (m.getRight() - 222, m.getY() + 6, 48, 22);
-    modulation.loop.setBounds (m.getX() + 155, m.getY() + 6, 56, 22);
-    modulation.fixedVelocity.setBounds (m.getX() + (scenesOpen ? 155 : 217), m.getY() + 6, 178, 22);
+    const auto m = layout.modulationCard();
+    modulation.modulationSourceSelector.setBounds (m.getRight() - 362, m.getY() + 6, 135, 22);
+    modulation.pinButton.setBounds (m.getRight() - 222, m.getY() + 6, 48, 22);
+    modulation.loopButton.setBounds (m.getX() + 155, m.getY() + 6, 56, 22);
+    modulation.fixedVelocityControl.setBounds (m.getX() + (scenesOpen ? 155 : 217), m.getY() + 6, 178, 22);
     const int b = (m.getWidth() - 177) / 5;
     const int y = m.getBottom() - 58;
-    modulation.syncRate.setBounds (m.getX() + 163, y, b - 6, 26);
-    modulation.wave.setBounds (m.getX() + 163 + 2 * b, y, b - 6, 26);
-    modulation.trigger.setBounds (m.getX() + 163 + 3 * b, y, b - 6, 26);
-    modulation.rateMode.setBounds (m.getX() + 163 + 4 * b, y, b - 6, 26);
+    modulation.syncRateSelector.setBounds (m.getX() + 163, y, b - 6, 26);
+    modulation.lfoWaveSelector.setBounds (m.getX() + 163 + 2 * b, y, b - 6, 26);
+    modulation.lfoTriggerSelector.setBounds (m.getX() + 163 + 3 * b, y, b - 6, 26);
+    modulation.rateModeSelector.setBounds (m.getX() + 163 + 4 * b, y, b - 6, 26);
 }
 
 void KorvaneDashboard::layoutScenes()
 {
-    const auto m = layout.modulation();
-    scenes.close.setBounds (m.getRight() - 100, m.getY() + 6, 86, 22);
-    scenes.capture.setBounds (m.getRight() - 192, m.getY() + 6, 86, 22);
-    scenes.starter.setBounds (m.getRight() - 502, m.getY() + 6, 154, 22);
+    const auto m = layout.modulationCard();
+    scenes.scenesCloseButton.setBounds (m.getRight() - 100, m.getY() + 6, 86, 22);
+    scenes.captureButton.setBounds (m.getRight() - 192, m.getY() + 6, 86, 22);
+    scenes.startingPointSelector.setBounds (m.getRight() - 502, m.getY() + 6, 154, 22);
     // OWN XY and GO TO share the top row and the point's name has the whole
     // row under them, so the scene pad (HomeFieldGeometry) and its corner discs
     // have the column below to themselves.
-    scenes.ownXy.setBounds (m.getX() + 18, m.getY() + 48, 70, 28);
-    scenes.goTo.setBounds (m.getX() + 92, m.getY() + 48, 70, 28);
-    scenes.name.setBounds (m.getX() + 18, m.getY() + 78, 144, 22);
-    scenes.options.setBounds (m.getX() + 18, m.getBottom() - 80, 144, 21);
-    scenes.resetPoints.setBounds (m.getX() + 18, m.getBottom() - 54, 144, 21);
+    scenes.ownXyButton.setBounds (m.getX() + 18, m.getY() + 48, 70, 28);
+    scenes.goToButton.setBounds (m.getX() + 92, m.getY() + 48, 70, 28);
+    scenes.sceneNameLabel.setBounds (m.getX() + 18, m.getY() + 78, 144, 22);
+    scenes.sceneOptionsButton.setBounds (m.getX() + 18, m.getBottom() - 80, 144, 21);
+    scenes.resetPointsButton.setBounds (m.getX() + 18, m.getBottom() - 54, 144, 21);
     const int a = (m.getWidth() - 196) / 4;
     for (int i = 0; i < 4; ++i)
     {
-        scenes.corners[(size_t) i].setBounds (m.getX() + 178 + i * a, m.getY() + 48, a - 8, 28);
+        scenes.cornerButtons[(size_t) i].setBounds (m.getX() + 178 + i * a, m.getY() + 48, a - 8, 28);
         scenes.cornerDials[(size_t) i].setBounds (m.getX() + 178 + (i * (m.getWidth() - 196)) / 4, m.getY() + 96,
                                                   (m.getWidth() - 196) / 4 - 8, 102);
         for (int half = 0; half < 2; ++half)
@@ -172,25 +172,25 @@ void KorvaneDashboard::layoutScenes()
             lane.result.setBounds (m.getX() + i * a + 184, m.getY() + o + 150, a - 20, 13);
         }
     }
-    scenes.hint.setBounds (m.getX() + 20, m.getBottom() - 37, m.getWidth() - 40, 22);
+    scenes.sceneHintLabel.setBounds (m.getX() + 20, m.getBottom() - 37, m.getWidth() - 40, 22);
 }
 
 void KorvaneDashboard::layoutFxRows()
 {
     auto& p = performance;
     const auto f = layout.fxArea();
-    p.rack.setBounds (f.getRight() - 101, f.getY() + 5, 87, 24);
+    p.rackButton.setBounds (f.getRight() - 101, f.getY() + 5, 87, 24);
     if (f.getWidth() <= 24 || f.getHeight() <= 78)
         return;
     p.fxViewport.setBounds (f.getX() + 12, f.getY() + 40, f.getWidth() - 24, std::max (f.getHeight() - 78, 24));
     const auto position = p.fxViewport.getViewPosition();
     const int contentHeight = std::max (p.fxViewport.getHeight(), 24 * p.fxRowCount);
-    p.fxRows.setSize (std::max (p.fxViewport.getMaximumVisibleWidth(), 1), contentHeight);
-    p.fxRows.setSize (std::max (p.fxViewport.getMaximumVisibleWidth(), 1), contentHeight); // a scroll bar may have appeared
+    p.fxRowsContent.setSize (std::max (p.fxViewport.getMaximumVisibleWidth(), 1), contentHeight);
+    p.fxRowsContent.setSize (std::max (p.fxViewport.getMaximumVisibleWidth(), 1), contentHeight); // a scroll bar may have appeared
     for (int i = 0; i < 16; ++i)
     {
-        p.fxPower[(size_t) i].setBounds (0, 24 * i, 28, 21);
-        p.fxRow[(size_t) i].setBounds (32, 24 * i, std::max (p.fxRows.getWidth() - 32, 1), 21);
+        p.fxPowerButtons[(size_t) i].setBounds (0, 24 * i, 28, 21);
+        p.fxRowButtons[(size_t) i].setBounds (32, 24 * i, std::max (p.fxRowsContent.getWidth() - 32, 1), 21);
     }
     p.fxViewport.setViewPosition (0, juce::jlimit (0, std::max (contentHeight - p.fxViewport.getMaximumVisibleHeight(), 0), position.y));
 }

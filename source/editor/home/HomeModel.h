@@ -75,8 +75,8 @@ struct SceneClipboard
 // Drag state of the XY fields: which pair of parameters an open edit moves.
 struct XyEdit
 {
-    bool open = false;
-    int target = -1; // -1 the base position, 0-3 point A-D
+    bool fieldDragActive = false;
+    int draggedPoint = -1; // -1 the base position, 0-3 point A-D
     juce::RangedAudioParameter* x = nullptr;
     juce::RangedAudioParameter* y = nullptr;
 };
@@ -99,7 +99,7 @@ public:
     int activeBank() const;
     std::array<ScenePoint, 4> points() const;
     int selectedCorner = 0;
-    SceneClipboard clipboard;
+    SceneClipboard sceneClipboard;
 
     void setSceneMode (int mode, bool withUndo);
     void setOwnSceneXY (bool on);
@@ -130,11 +130,11 @@ public:
     // XY drags. The base pair is the active bank's own position while per-mode
     // XY is on, else "vectorX" / "vectorY".
     juce::RangedAudioParameter* baseParameter (bool yAxis) const;
-    void beginXyEdit (int target, const juce::String& name);
+    void beginXyGesture (int target, const juce::String& name);
     // Moves the open edit's pair (or, with none open, the base pair) to the
     // field position x, y (0-1, Y up).
-    void moveXyEdit (float x, float y);
-    void endXyEdit();
+    void dragXyTo (float x, float y);
+    void endXyGesture();
     // A double-click: the base pair to its defaults, inside the running edit
     // when there is one, else as "Reset Vector base".
     void resetXyBase();
@@ -153,14 +153,14 @@ private:
 
 // The scene-edit batch of the processor as a scope: hardware XY positions
 // received so far are written first, and none arrive half-way through.
-class SceneEditBatch
+class HardwareXyPause
 {
 public:
-    explicit SceneEditBatch (KorvaneAudioProcessor& processor);
-    ~SceneEditBatch();
+    explicit HardwareXyPause (KorvaneAudioProcessor& processor);
+    ~HardwareXyPause();
 
 private:
     KorvaneAudioProcessor& processor;
-    JUCE_DECLARE_NON_COPYABLE (SceneEditBatch)
+    JUCE_DECLARE_NON_COPYABLE (HardwareXyPause)
 };
 } // namespace kvane::home

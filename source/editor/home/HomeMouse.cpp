@@ -8,59 +8,59 @@ void KorvaneDashboard::mouseDown (const juce::MouseEvent& e)
 {
     const auto position = e.position;
     kvane::ui::HomeField field;
-    if (scenesOpen && kvane::ui::inScenePressArea (layout.modulation(), position))
+    if (scenesOpen && kvane::ui::inScenePressArea (layout.modulationCard(), position))
     {
         dragOnSceneField = true;
-        field = kvane::ui::sceneField (layout.modulation());
+        field = kvane::ui::sceneField (layout.modulationCard());
     }
-    else if ((viewMode == 0 || viewMode == 3) && kvane::ui::inVectorPressArea (layout.vectorCore(), position.toInt()))
+    else if ((viewMode == 0 || viewMode == 3) && kvane::ui::inVectorPressArea (layout.vectorCoreCard(), position.toInt()))
     {
         dragOnSceneField = false;
-        field = kvane::ui::vectorField (layout.vectorCore());
+        field = kvane::ui::vectorField (layout.vectorCoreCard());
     }
     else
         return;
-    model.endXyEdit();
+    model.endXyGesture();
     const int hit = kvane::ui::hitScenePoint (field, getScenePoints(), position);
     if (hit >= 0)
         model.selectedCorner = hit;
-    model.beginXyEdit (hit, hit >= 0 ? "Move scene point" : "Move Vector base");
+    model.beginXyGesture (hit, hit >= 0 ? "Move scene point" : "Move Vector base");
     refreshSceneControls();
     mouseDrag (e);
 }
 
 void KorvaneDashboard::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! model.getXyEdit().open)
+    if (! model.getXyEdit().fieldDragActive)
         return;
-    const auto field = dragOnSceneField ? kvane::ui::sceneField (layout.modulation()) : kvane::ui::vectorField (layout.vectorCore());
+    const auto field = dragOnSceneField ? kvane::ui::sceneField (layout.modulationCard()) : kvane::ui::vectorField (layout.vectorCoreCard());
     if (field.bounds.isEmpty())
         return; // a card too small for its field ignores drags
     const auto p = kvane::ui::screenToField (field, e.position);
-    model.moveXyEdit (p.x, p.y);
-    repaint (layout.vectorCore());
+    model.dragXyTo (p.x, p.y);
+    repaint (layout.vectorCoreCard());
     if (dragOnSceneField)
-        repaint (layout.modulation());
+        repaint (layout.modulationCard());
 }
 
 void KorvaneDashboard::mouseUp (const juce::MouseEvent&)
 {
-    model.endXyEdit();
+    model.endXyGesture();
     refreshSceneControls();
 }
 
 void KorvaneDashboard::mouseDoubleClick (const juce::MouseEvent& e)
 {
     const auto position = e.position.toInt();
-    if (e.mods.isShiftDown() && kvane::ui::inVectorTitleStrip (layout.vectorCore(), position))
+    if (e.mods.isShiftDown() && kvane::ui::inVectorTitleStrip (layout.vectorCoreCard(), position))
     {
-        model.endXyEdit();
+        model.endXyGesture();
         openVectorBreak();
         return;
     }
-    if ((viewMode == 0 || viewMode == 3) && kvane::ui::inVectorPressArea (layout.vectorCore(), position))
+    if ((viewMode == 0 || viewMode == 3) && kvane::ui::inVectorPressArea (layout.vectorCoreCard(), position))
     {
         model.resetXyBase(); // joins the drag the second press began, if any
-        repaint (layout.vectorCore());
+        repaint (layout.vectorCoreCard());
     }
 }

@@ -16,11 +16,11 @@ struct HomeLayout
     std::array<juce::Rectangle<int>, 11> areas {};
 
     const juce::Rectangle<int>& oscillator (int n) const noexcept { return areas[(size_t) juce::jlimit (0, 3, n)]; }
-    const juce::Rectangle<int>& vectorCore() const noexcept { return areas[4]; }
+    const juce::Rectangle<int>& vectorCoreCard() const noexcept { return areas[4]; }
     const juce::Rectangle<int>& filter (int f) const noexcept { return areas[f == 0 ? 5u : 6u]; }
-    const juce::Rectangle<int>& soundDna() const noexcept { return areas[7]; }
-    const juce::Rectangle<int>& modulation() const noexcept { return areas[8]; }
-    const juce::Rectangle<int>& performance() const noexcept { return areas[9]; }
+    const juce::Rectangle<int>& soundDnaCard() const noexcept { return areas[7]; }
+    const juce::Rectangle<int>& modulationCard() const noexcept { return areas[8]; }
+    const juce::Rectangle<int>& performanceCard() const noexcept { return areas[9]; }
     const juce::Rectangle<int>& fxArea() const noexcept { return areas[10]; }
 };
 

@@ -4,9 +4,9 @@
 
 // The click target over an oscillator card's animated waveform; the card
 // draws the waveform, a click pauses it.
-class HomePreviewButton : public juce::Button
+class OscillatorPreviewButton : public juce::Button
 {
 public:
-    HomePreviewButton() : juce::Button ({}) {}
+    OscillatorPreviewButton() : juce::Button ({}) {}
     void paintButton (juce::Graphics&, bool, bool) override {}
 };

@@ -146,6 +146,6 @@ void HomeModel::evolve (std::uint32_t seed)
     set ("soundDnaMotion", (u[2] * 0.75f + 0.08f) * 100.0f);
 }
 
-SceneEditBatch::SceneEditBatch (KorvaneAudioProcessor& p) : processor (p) { processor.beginSceneEdit(); }
-SceneEditBatch::~SceneEditBatch() { processor.endSceneEdit(); }
+HardwareXyPause::HardwareXyPause (KorvaneAudioProcessor& p) : processor (p) { processor.beginSceneEdit(); }
+HardwareXyPause::~HardwareXyPause() { processor.endSceneEdit(); }
 } // namespace kvane::home

@@ -69,7 +69,7 @@ void KorvaneDashboard::refreshTick (double now)
     r.lastAtmosphere = atmosphere;
     const bool previousDurov = r.durovUver;
     r.durovUver = dreamWave = processor.getUiVectorSurfaceStyle() == 1;
-    vector.dreamWave.setToggleState (dreamWave && (viewMode == 3 || (viewMode == 0 && surfaceMode == 0)), juce::dontSendNotification);
+    vector.dreamWaveButton.setToggleState (dreamWave && (viewMode == 3 || (viewMode == 0 && surfaceMode == 0)), juce::dontSendNotification);
     if (quality > 0)
         r.phase += dt * 0.32;
 
@@ -101,8 +101,8 @@ void KorvaneDashboard::refreshTick (double now)
     r.previousY = y;
 
     for (int b = 0; b < 3; ++b)
-        vector.atmosphere[(size_t) b].setToggleState ((atmosphere >> b) & 1, juce::dontSendNotification);
-    vector.sculptAmount.setEnabled (kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false) > 0.5);
+        vector.atmosphereButtons[(size_t) b].setToggleState ((atmosphere >> b) & 1, juce::dontSendNotification);
+    vector.sculptAmountSlider.setEnabled (kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false) > 0.5);
     getProperties().set ("atmosphereActive", quality != 0 ? atmosphere : 0);
     getProperties().set ("plasmaEnergy", (double) r.plasma);
 
@@ -118,10 +118,10 @@ void KorvaneDashboard::refreshTick (double now)
     }
 
     bool parametersChanged = false;
-    for (size_t i = 0; i < r.watched.size(); ++i)
-        if (const float v = r.watched[i]->load (std::memory_order_relaxed); v != r.watchedValues[i])
+    for (size_t i = 0; i < r.allParameterValues.size(); ++i)
+        if (const float v = r.allParameterValues[i]->load (std::memory_order_relaxed); v != r.lastParameterValues[i])
         {
-            r.watchedValues[i] = v;
+            r.lastParameterValues[i] = v;
             parametersChanged = true;
         }
 
@@ -157,7 +157,7 @@ void KorvaneDashboard::refreshTick (double now)
     }
     static constexpr int viewOfButton[6] { 0, 3, 1, 2, 4, 5 };
     for (int j = 0; j < 6; ++j)
-        vector.views[(size_t) j].setToggleState (viewMode == viewOfButton[j], juce::dontSendNotification);
+        vector.viewButtons[(size_t) j].setToggleState (viewMode == viewOfButton[j], juce::dontSendNotification);
 
     // A surface picture that follows a moving value is drawn a part per tick.
     advanceVectorSurface (now);
@@ -174,13 +174,13 @@ void KorvaneDashboard::refreshTick (double now)
     const bool liveChanged = r.live != wasLive;
     if (bankChanged || haloOrPlasma || (quality >= 1 && getParameterValue ("vectorMotionEnabled") >= 0.5f) || active || wasActive
         || liveChanged || r.glow > 0.002f || bandsLit)
-        repaint (layout.vectorCore());
-    const auto d = layout.soundDna();
+        repaint (layout.vectorCoreCard());
+    const auto d = layout.soundDnaCard();
     if ((r.live && anyScope (r.snapshot)) || scopeWasLit || liveChanged)
         repaint (d.getX() + 12, d.getY() + 33, d.getWidth() - 24, 83);
     if (active || wasActive || liveChanged || r.glow > 0.002f)
     {
-        const auto m = layout.modulation();
+        const auto m = layout.modulationCard();
         if (! scenesOpen)
             repaint (m.getX() + 161, m.getY() + 60, m.getWidth() - 174, m.getHeight() - 138);
         else

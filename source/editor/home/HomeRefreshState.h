@@ -44,8 +44,8 @@ struct HomeRefreshState
     double phase = 0.0;
     int lastAtmosphere = -1;
     bool durovUver = false;
-    std::vector<std::atomic<float>*> watched;
-    std::vector<float> watchedValues;
+    std::vector<std::atomic<float>*> allParameterValues;
+    std::vector<float> lastParameterValues;
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {};
     std::array<juce::String, 4> bankIds {};
     std::uint32_t seenStateRevision = 0; // the dashboard's state revision at the last tick

@@ -67,7 +67,7 @@ void HomeModel::setOwnSceneXY (bool on)
 
 void HomeModel::toggleOwnSceneXY()
 {
-    endXyEdit();
+    endXyGesture();
     editor::UndoStep step (treeRef, processor.getUndoManager(), "Scene XY memory");
     setOwnSceneXY (get ("sceneOwnXY") < 0.5f);
     step.close();
@@ -80,8 +80,8 @@ void HomeModel::setSceneMode (int mode, bool withUndo)
     const int old = activeBank();
     if (mode == old)
         return;
-    SceneEditBatch batch (processor);
-    endXyEdit();
+    HardwareXyPause batch (processor);
+    endXyGesture();
     closeEditors();
     std::optional<editor::UndoStep> step;
     if (withUndo)
@@ -189,12 +189,12 @@ void HomeModel::resetScenePoints()
 
 void HomeModel::recallScenePoint()
 {
-    endXyEdit();
+    endXyGesture();
     const auto target = points()[(size_t) juce::jlimit (0, 3, selectedCorner)];
-    beginXyEdit (-1, "Recall scene point");
+    beginXyGesture (-1, "Recall scene point");
     setParameterIfChanged (xy.x, target.x * 100.0f);
     setParameterIfChanged (xy.y, target.y * 100.0f);
-    endXyEdit();
+    endXyGesture();
     refresh();
 }
 
@@ -233,18 +233,18 @@ void HomeModel::renameScene (const juce::String& typed)
 void HomeModel::copyScene()
 {
     const int bank = activeBank();
-    clipboard.bank = bank;
-    clipboard.name = getSceneName (selectedCorner);
+    sceneClipboard.bank = bank;
+    sceneClipboard.name = getSceneName (selectedCorner);
     const auto metadata = treeRef.state.getChildWithName (metadataType);
-    clipboard.colour = (int) metadata.getProperty ("bank" + digit (bank) + "corner" + digit (selectedCorner) + "colour", -1);
-    clipboard.point = points()[(size_t) selectedCorner];
-    clipboard.values = {};
+    sceneClipboard.colour = (int) metadata.getProperty ("bank" + digit (bank) + "corner" + digit (selectedCorner) + "colour", -1);
+    sceneClipboard.point = points()[(size_t) selectedCorner];
+    sceneClipboard.values = {};
     const auto ids = pointValueIds (bank, selectedCorner);
     for (int i = 0; i < ids.size(); ++i)
-        clipboard.values[(size_t) i] = get (ids[i]);
+        sceneClipboard.values[(size_t) i] = get (ids[i]);
 }
 
-bool HomeModel::canPasteScene() const { return clipboard.bank >= 0 && clipboard.bank == activeBank(); }
+bool HomeModel::canPasteScene() const { return sceneClipboard.bank >= 0 && sceneClipboard.bank == activeBank(); }
 
 bool HomeModel::pasteScene()
 {
@@ -256,13 +256,13 @@ bool HomeModel::pasteScene()
         editor::UndoStep step (treeRef, history, "Paste scene");
         const auto ids = pointValueIds (bank, selectedCorner);
         for (int i = 0; i < ids.size(); ++i)
-            set (ids[i], clipboard.values[(size_t) i]);
-        set (anchorId (bank, selectedCorner, "X"), clipboard.point.x * 100.0f);
-        set (anchorId (bank, selectedCorner, "Y"), clipboard.point.y * 100.0f);
+            set (ids[i], sceneClipboard.values[(size_t) i]);
+        set (anchorId (bank, selectedCorner, "X"), sceneClipboard.point.x * 100.0f);
+        set (anchorId (bank, selectedCorner, "Y"), sceneClipboard.point.y * 100.0f);
         auto metadata = treeRef.state.getOrCreateChildWithName (metadataType, &history);
         const auto prefix = "bank" + digit (bank) + "corner" + digit (selectedCorner);
-        metadata.setProperty (prefix + "name", clipboard.name, &history);
-        metadata.setProperty (prefix + "colour", clipboard.colour, &history);
+        metadata.setProperty (prefix + "name", sceneClipboard.name, &history);
+        metadata.setProperty (prefix + "colour", sceneClipboard.colour, &history);
     }
     tellHostStateChanged (processor);
     refresh();

@@ -30,8 +30,8 @@ void HomeModel::writeLanes (const std::array<int, 8>& targets, const std::array<
 
 void HomeModel::applySceneStartingPoint (int preset)
 {
-    SceneEditBatch batch (processor);
-    endXyEdit();
+    HardwareXyPause batch (processor);
+    endXyGesture();
     closeEditors();
     auto& history = processor.getUndoManager();
     {

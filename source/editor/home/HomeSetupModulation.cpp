@@ -32,36 +32,36 @@ void setupReadoutLabel (juce::Label& label, const juce::String& id)
 void KorvaneDashboard::setupModulation()
 {
     auto& m = modulation;
-    m.source.setComponentID ("home.modulation.source");
+    m.modulationSourceSelector.setComponentID ("home.modulation.modulationSourceSelector");
     for (int s = 0; s < 10; ++s)
-        m.source.addItem (kvane::home::modulationSourceNames[s], s + 1); // catalogue: source names, never translated
-    m.source.setTooltip ("All four envelopes, four LFOs and two MSEGs. PIN assigns the selected source to a quick-access row.");
-    m.source.onChange = [this] {
-        if (const int id = modulation.source.getSelectedId(); id > 0)
+        m.modulationSourceSelector.addItem (kvane::home::modulationSourceNames[s], s + 1); // catalogue: source names, never translated
+    m.modulationSourceSelector.setTooltip ("All four envelopes, four LFOs and two MSEGs. PIN assigns the selected source to a quick-access row.");
+    m.modulationSourceSelector.onChange = [this] {
+        if (const int id = modulation.modulationSourceSelector.getSelectedId(); id > 0)
             selectModulationSource (id - 1);
     };
-    addAndMakeVisible (m.source);
+    addAndMakeVisible (m.modulationSourceSelector);
 
-    m.pin.setComponentID ("home.modulation.pin");
-    m.pin.setButtonText ("PIN");
-    m.pin.setTooltip ("Pin the selected source to one of the seven quick-access rows. Saved with this project; sound is unchanged.");
-    m.pin.onClick = [this] {
+    m.pinButton.setComponentID ("home.modulation.pinButton");
+    m.pinButton.setButtonText ("PIN");
+    m.pinButton.setTooltip ("Pin the selected source to one of the seven quick-access rows. Saved with this project; sound is unchanged.");
+    m.pinButton.onClick = [this] {
         juce::PopupMenu menu;
         for (int r = 0; r < 7; ++r)
             // catalogue: a row number and a source name, which is never translated
             menu.addItem (r + 1, kvane::ui::translateWithArgs ("Row %1", { juce::String (r + 1) }) + " / " + kvane::home::modulationSourceNames[quickSourceSlots[(size_t) r]]);
         const int source = selectedModulationSource; // the source as the menu opened
         juce::Component::SafePointer<KorvaneDashboard> safe (this);
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&modulation.pin), [safe, source] (int result) {
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&modulation.pinButton), [safe, source] (int result) {
             if (safe != nullptr && result >= 1 && result <= 7)
                 safe->pinModulationSource (result - 1, source);
         });
     };
-    addAndMakeVisible (m.pin);
+    addAndMakeVisible (m.pinButton);
 
     for (int r = 0; r < 7; ++r)
     {
-        auto& row = m.quick[(size_t) r];
+        auto& row = m.quickSourceButtons[(size_t) r];
         row.setComponentID ("homeModSource" + juce::String (r + 1));
         row.getProperties().set (kvane::ui::props::sourceRow, true);
         row.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
@@ -70,57 +70,57 @@ void KorvaneDashboard::setupModulation()
         addAndMakeVisible (row);
     }
 
-    for (auto& dial : m.dials)
+    for (auto& dial : m.modulationDials)
     {
         dial.maxKnobDiameter = 47;
         addAndMakeVisible (dial);
     }
 
-    m.wave.setComponentID ("home.modulation.wave");
+    m.lfoWaveSelector.setComponentID ("home.modulation.lfoWaveSelector");
     for (const auto* item : { "Sine", "Triangle", "Saw Up", "Square", "Saw Down", "Sample & Hold" })
-        m.wave.addItem (item, m.wave.getNumItems() + 1); // catalogue: the literals above
-    m.wave.setTooltip ("Effective LFO waveform, including extended Saw Down and Sample & Hold.");
-    m.wave.onChange = [this] { chooseLfoWave (modulation.wave.getSelectedItemIndex()); };
-    addChildComponent (m.wave);
+        m.lfoWaveSelector.addItem (item, m.lfoWaveSelector.getNumItems() + 1); // catalogue: the literals above
+    m.lfoWaveSelector.setTooltip ("Effective LFO waveform, including extended Saw Down and Sample & Hold.");
+    m.lfoWaveSelector.onChange = [this] { chooseLfoWave (modulation.lfoWaveSelector.getSelectedItemIndex()); };
+    addChildComponent (m.lfoWaveSelector);
 
-    m.trigger.setComponentID ("home.modulation.retrigger");
-    m.trigger.addItem ("Off", 1);
-    m.trigger.addItem ("Note", 2);
-    m.trigger.addItem ("Transport", 3);
-    m.trigger.setTooltip ("Effective LFO trigger: Off, Note or Transport.");
-    m.trigger.onChange = [this] { chooseLfoTrigger (modulation.trigger.getSelectedItemIndex()); };
-    addChildComponent (m.trigger);
+    m.lfoTriggerSelector.setComponentID ("home.modulation.retrigger");
+    m.lfoTriggerSelector.addItem ("Off", 1);
+    m.lfoTriggerSelector.addItem ("Note", 2);
+    m.lfoTriggerSelector.addItem ("Transport", 3);
+    m.lfoTriggerSelector.setTooltip ("Effective LFO trigger: Off, Note or Transport.");
+    m.lfoTriggerSelector.onChange = [this] { chooseLfoTrigger (modulation.lfoTriggerSelector.getSelectedItemIndex()); };
+    addChildComponent (m.lfoTriggerSelector);
 
-    m.rateMode.setComponentID ("home.modulation.rateMode");
-    m.rateMode.addItem ("Free", 1);
-    m.rateMode.addItem ("Sync", 2);
-    m.rateMode.setTooltip ("Free edits the active Hz rate. Sync edits the tempo division.");
-    m.rateMode.onChange = [this] { chooseRateMode (modulation.rateMode.getSelectedItemIndex()); };
-    addChildComponent (m.rateMode);
+    m.rateModeSelector.setComponentID ("home.modulation.rateModeSelector");
+    m.rateModeSelector.addItem ("Free", 1);
+    m.rateModeSelector.addItem ("Sync", 2);
+    m.rateModeSelector.setTooltip ("Free edits the active Hz rate. Sync edits the tempo division.");
+    m.rateModeSelector.onChange = [this] { chooseRateMode (modulation.rateModeSelector.getSelectedItemIndex()); };
+    addChildComponent (m.rateModeSelector);
 
-    m.syncRate.setComponentID ("home.modulation.syncRate");
-    m.syncRate.setTooltip ("Active tempo division. Free rate is inactive while Sync is selected.");
-    m.syncRate.onChange = [this] { chooseTempoDivision (modulation.syncRate.getSelectedItemIndex()); };
-    addChildComponent (m.syncRate);
+    m.syncRateSelector.setComponentID ("home.modulation.syncRateSelector");
+    m.syncRateSelector.setTooltip ("Active tempo division. Free rate is inactive while Sync is selected.");
+    m.syncRateSelector.onChange = [this] { chooseTempoDivision (modulation.syncRateSelector.getSelectedItemIndex()); };
+    addChildComponent (m.syncRateSelector);
 
-    m.matrix.setButtonText ("MATRIX");
-    kvane::ui::setButtonRole (m.matrix, 1);
-    m.matrix.onClick = [this] {
-        if (onOpenPage)
-            onOpenPage (2);
+    m.matrixButton.setButtonText ("MATRIX");
+    kvane::ui::setButtonRole (m.matrixButton, 1);
+    m.matrixButton.onClick = [this] {
+        if (onNavigate)
+            onNavigate (2);
     };
-    addAndMakeVisible (m.matrix);
+    addAndMakeVisible (m.matrixButton);
 
-    m.loop.setComponentID ("home.envelope.loop");
-    m.loop.setButtonText ("LOOP");
-    m.loop.setClickingTogglesState (true);
-    kvane::ui::setButtonRole (m.loop, 1);
-    m.loop.setTooltip ("Repeat attack, hold and decay while the key is held. Note-off always starts release.");
-    m.loop.onClick = [this] { toggleEnvelopeLoop (modulation.loop.getToggleState()); };
-    addAndMakeVisible (m.loop);
+    m.loopButton.setComponentID ("home.envelope.loop");
+    m.loopButton.setButtonText ("LOOP");
+    m.loopButton.setClickingTogglesState (true);
+    kvane::ui::setButtonRole (m.loopButton, 1);
+    m.loopButton.setTooltip ("Repeat attack, hold and decay while the key is held. Note-off always starts release.");
+    m.loopButton.onClick = [this] { toggleEnvelopeLoop (modulation.loopButton.getToggleState()); };
+    addAndMakeVisible (m.loopButton);
 
-    m.fixedVelocity.bind (processor.getParameterTree(), "home.fixedVelocity");
-    addAndMakeVisible (m.fixedVelocity);
+    m.fixedVelocityControl.bind (processor.getParameterTree(), "home.fixedVelocity");
+    addAndMakeVisible (m.fixedVelocityControl);
 }
 
 void KorvaneDashboard::readModulationPins()
@@ -130,7 +130,7 @@ void KorvaneDashboard::readModulationPins()
     {
         const int source = juce::jlimit (0, 9, (int) state.getProperty ("uiHomeModSlot" + juce::String (r), r));
         quickSourceSlots[(size_t) r] = source;
-        auto& row = modulation.quick[(size_t) r];
+        auto& row = modulation.quickSourceButtons[(size_t) r];
         row.setButtonText (kvane::home::modulationSourceNames[source]); // catalogue: source names, never translated
         row.getProperties().set (kvane::ui::props::accentRole, kvane::home::modulationSourceAccents[source]);
         row.setToggleState (source == selectedModulationSource, juce::dontSendNotification);
@@ -140,60 +140,60 @@ void KorvaneDashboard::readModulationPins()
 void KorvaneDashboard::setupVector()
 {
     auto& v = vector;
-    v.motion.setComponentID ("home.vector.motion");
-    v.motion.setButtonText ("MOTION");
-    v.motion.setTitle ("Vector Motion controls");
-    kvane::ui::setButtonRole (v.motion, 1);
-    v.motion.setTooltip ("Open Vector Motion controls: enable, shape, rate, depth, phase and retrigger.");
-    v.motion.onClick = [this] {
+    v.motionButton.setComponentID ("home.vector.motionButton");
+    v.motionButton.setButtonText ("MOTION");
+    v.motionButton.setTitle ("Vector Motion controls");
+    kvane::ui::setButtonRole (v.motionButton, 1);
+    v.motionButton.setTooltip ("Open Vector Motion controls: enable, shape, rate, depth, phase and retrigger.");
+    v.motionButton.onClick = [this] {
         if (onOpenVectorMotion)
             onOpenVectorMotion();
     };
-    addAndMakeVisible (v.motion);
+    addAndMakeVisible (v.motionButton);
 
-    v.surfaceCycle.setComponentID ("home.vector.liveTest");
-    v.surfaceCycle.setButtonText ("1 / SURFACE");
-    kvane::ui::setButtonRole (v.surfaceCycle, 1);
-    v.surfaceCycle.setTooltip ("Cycle Surface views: 1 wavetable mesh, 2 live source waves, 3 live output after filters and FX.");
-    v.surfaceCycle.onClick = [this] { cycleSurfaceMode(); };
+    v.surfaceCycleButton.setComponentID ("home.vector.liveTest");
+    v.surfaceCycleButton.setButtonText ("1 / SURFACE");
+    kvane::ui::setButtonRole (v.surfaceCycleButton, 1);
+    v.surfaceCycleButton.setTooltip ("Cycle Surface views: 1 wavetable mesh, 2 live source waves, 3 live output after filters and FX.");
+    v.surfaceCycleButton.onClick = [this] { cycleSurfaceMode(); };
     getProperties().set ("surfaceMode", 0);
-    addAndMakeVisible (v.surfaceCycle);
+    addAndMakeVisible (v.surfaceCycleButton);
 
-    v.liveSurface = kvane::ui::createSurfaceLiveTest (processor);
-    v.liveSurface->setComponentID ("home.vector.liveSurface");
-    addChildComponent (*v.liveSurface);
-    addChildComponent (v.vectorBreak);
-    v.vectorBreak.onClose = [this] { repaint (layout.vectorCore()); };
+    v.surfaceLiveTest = kvane::ui::createSurfaceLiveTest (processor);
+    v.surfaceLiveTest->setComponentID ("home.vector.surfaceLiveTest");
+    addChildComponent (*v.surfaceLiveTest);
+    addChildComponent (v.vectorBreakPanel);
+    v.vectorBreakPanel.onClose = [this] { repaint (layout.vectorCoreCard()); };
 
-    v.dreamWave.setComponentID ("home.vector.dreamWave");
-    v.dreamWave.setButtonText ("DUROV UVER");
-    v.dreamWave.setTooltip ("Durov Uver: flowing reference-inspired terrain shaped by the selected wavetables. Click again for the original Surface.");
-    kvane::ui::setButtonRole (v.dreamWave, 1);
+    v.dreamWaveButton.setComponentID ("home.vector.dreamWaveButton");
+    v.dreamWaveButton.setButtonText ("DUROV UVER");
+    v.dreamWaveButton.setTooltip ("Durov Uver: flowing reference-inspired terrain shaped by the selected wavetables. Click again for the original Surface.");
+    kvane::ui::setButtonRole (v.dreamWaveButton, 1);
     dreamWave = processor.getUiVectorSurfaceStyle() == 1;
-    v.dreamWave.setToggleState (dreamWave, juce::dontSendNotification);
-    v.dreamWave.onClick = [this] { switchDurovUver(); };
-    addAndMakeVisible (v.dreamWave);
+    v.dreamWaveButton.setToggleState (dreamWave, juce::dontSendNotification);
+    v.dreamWaveButton.onClick = [this] { switchDurovUver(); };
+    addAndMakeVisible (v.dreamWaveButton);
 
     v.sculptLabel.setText ("SCULPT", juce::dontSendNotification);
     v.sculptLabel.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
     v.sculptLabel.setBorderSize ({});
     addAndMakeVisible (v.sculptLabel);
 
-    v.sculptMode.setComponentID ("home.vector.sculpt.mode");
+    v.sculptModeSelector.setComponentID ("home.vector.sculpt.mode");
     for (const auto* item : { "Off", "Sharpen", "Round", "Flatten", "Invert" })
-        v.sculptMode.addItem (item, v.sculptMode.getNumItems() + 1); // catalogue: the literals above
-    v.sculptMode.setTooltip ("Shape the actual A-D oscillator samples. Moving toward a corner increases that source's shaping. Invert reverses polarity.");
-    addAndMakeVisible (v.sculptMode);
-    v.sculptModeBinding = kvane::ui::attachComboBox (processor.getParameterTree(), "vectorSculptMode", v.sculptMode);
+        v.sculptModeSelector.addItem (item, v.sculptModeSelector.getNumItems() + 1); // catalogue: the literals above
+    v.sculptModeSelector.setTooltip ("Shape the actual A-D oscillator samples. Moving toward a corner increases that source's shaping. Invert reverses polarity.");
+    addAndMakeVisible (v.sculptModeSelector);
+    v.sculptModeAttachment = kvane::ui::attachComboBox (processor.getParameterTree(), "vectorSculptMode", v.sculptModeSelector);
 
-    v.sculptAmount.setComponentID ("home.vector.sculpt.amount");
-    v.sculptAmount.setSliderStyle (juce::Slider::LinearHorizontal);
-    v.sculptAmount.setTextBoxStyle (juce::Slider::TextBoxRight, false, 44, 22);
-    v.sculptAmount.setTextValueSuffix (" %");
-    v.sculptAmount.setTooltip ("Sculpt strength; nearest corner receives the most shaping. Audio changes are smoothed.");
-    v.sculptAmount.setName ("Sculpt amount");
-    addAndMakeVisible (v.sculptAmount);
-    v.sculptAmountBinding = kvane::ui::attachParameterSlider (processor.getParameterTree(), "vectorSculptAmount", v.sculptAmount);
+    v.sculptAmountSlider.setComponentID ("home.vector.sculpt.amount");
+    v.sculptAmountSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    v.sculptAmountSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 44, 22);
+    v.sculptAmountSlider.setTextValueSuffix (" %");
+    v.sculptAmountSlider.setTooltip ("Sculpt strength; nearest corner receives the most shaping. Audio changes are smoothed.");
+    v.sculptAmountSlider.setName ("Sculpt amount");
+    addAndMakeVisible (v.sculptAmountSlider);
+    v.sculptAmountAttachment = kvane::ui::attachParameterSlider (processor.getParameterTree(), "vectorSculptAmount", v.sculptAmountSlider);
 
     atmosphereMask = processor.getUiVectorAtmosphere();
     static constexpr const char* atmosphereTips[3] { translatable ("Soft coloured mist around wave crests"),
@@ -202,9 +202,9 @@ void KorvaneDashboard::setupVector()
     static constexpr const char* atmosphereNames[3] { translatable ("MIST"), translatable ("HALOS"), translatable ("PLASMA") };
     for (int b = 0; b < 3; ++b)
     {
-        auto& button = v.atmosphere[(size_t) b];
+        auto& button = v.atmosphereButtons[(size_t) b];
         button.setButtonText (atmosphereNames[b]);  // catalogue: marked above
-        button.setComponentID ("home.vector.atmosphere." + juce::String (b));
+        button.setComponentID ("home.vector.atmosphereButtons." + juce::String (b));
         button.setTooltip (atmosphereTips[b]); // catalogue: marked above
         button.setToggleState ((atmosphereMask >> b) & 1, juce::dontSendNotification);
         setQuietRole (button);
@@ -224,7 +224,7 @@ void KorvaneDashboard::setupVector()
     };
     for (int j = 0; j < 6; ++j)
     {
-        auto& button = v.views[(size_t) j];
+        auto& button = v.viewButtons[(size_t) j];
         button.setButtonText (viewNames[j]); // catalogue: marked above
         button.setComponentID ("home.vector.view." + juce::String (viewNames[j]).toLowerCase());
         button.setTooltip (viewTips[j]); // catalogue: marked above
@@ -232,24 +232,24 @@ void KorvaneDashboard::setupVector()
         button.onClick = [this, j] { selectView (j); };
         addAndMakeVisible (button);
     }
-    v.views[0].setToggleState (true, juce::dontSendNotification);
+    v.viewButtons[0].setToggleState (true, juce::dontSendNotification);
 
     const auto readoutTip = "Base is the stored X/Y position. Base + Motion adds global Vector Motion from the latest audio block. This preview excludes per-voice modulation and smoothing; it is not an audio meter.";
-    setupReadoutLabel (v.coordinates, "home.vector.coordinates");
-    v.coordinates.setTitle ("Vector base and motion position");
-    v.coordinates.setTooltip (translatable ("Base is the stored X/Y position. Base + Motion adds global Vector Motion from the latest audio block. This preview excludes per-voice modulation and smoothing; it is not an audio meter."));
-    setupReadoutLabel (v.weights, "home.vector.weights");
-    v.weights.setTitle ("Vector source gain preview");
-    v.weights.setTooltip ("Gain multipliers for the displayed position and Morph, before each oscillator's own level. Morph 0% keeps all gains at 1.00; full Morph uses equal-power gains, not percentages that sum to 100. The preview excludes per-voice modulation and smoothing.");
-    setupReadoutLabel (v.status, "home.vector.status");
-    v.status.setTitle ("Global Vector Motion preview");
-    v.status.setJustificationType (juce::Justification::centredRight);
-    v.status.setTooltip (readoutTip); // catalogue: the coordinates label's text, marked above
-    for (auto* label : { &v.coordinates, &v.weights, &v.status })
+    setupReadoutLabel (v.coordinatesLabel, "home.vector.coordinatesLabel");
+    v.coordinatesLabel.setTitle ("Vector base and motion position");
+    v.coordinatesLabel.setTooltip (translatable ("Base is the stored X/Y position. Base + Motion adds global Vector Motion from the latest audio block. This preview excludes per-voice modulation and smoothing; it is not an audio meter."));
+    setupReadoutLabel (v.weightsLabel, "home.vector.weightsLabel");
+    v.weightsLabel.setTitle ("Vector source gain preview");
+    v.weightsLabel.setTooltip ("Gain multipliers for the displayed position and Morph, before each oscillator's own level. Morph 0% keeps all gains at 1.00; full Morph uses equal-power gains, not percentages that sum to 100. The preview excludes per-voice modulation and smoothing.");
+    setupReadoutLabel (v.statusLabel, "home.vector.statusLabel");
+    v.statusLabel.setTitle ("Global Vector Motion preview");
+    v.statusLabel.setJustificationType (juce::Justification::centredRight);
+    v.statusLabel.setTooltip (readoutTip); // catalogue: the coordinates label's text, marked above
+    for (auto* label : { &v.coordinatesLabel, &v.weightsLabel, &v.statusLabel })
         addAndMakeVisible (label);
 
-    v.morph.bind (processor.getParameterTree(), "vectorAmount", "MORPH", "%", 1);
-    v.morph.maxKnobDiameter = 38;
-    v.morph.setHelpText (translatable ("0% keeps the legacy independent A/B/C/D mixer. 100% enables the full equal-power Rizovi Dire crossfade."));
-    addAndMakeVisible (v.morph);
+    v.morphDial.bind (processor.getParameterTree(), "vectorAmount", "MORPH", "%", 1);
+    v.morphDial.maxKnobDiameter = 38;
+    v.morphDial.setHelpText (translatable ("0% keeps the legacy independent A/B/C/D mixer. 100% enables the full equal-power Rizovi Dire crossfade."));
+    addAndMakeVisible (v.morphDial);
 }

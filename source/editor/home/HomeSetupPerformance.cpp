@@ -36,7 +36,7 @@ constexpr DnaDial dnaDials[3] {
 };
 } // namespace
 
-void KorvaneDashboard::setupPerformance()
+void KorvaneDashboard::setupHomePerformance()
 {
     auto& tree = processor.getParameterTree();
     auto& p = performance;
@@ -45,26 +45,26 @@ void KorvaneDashboard::setupPerformance()
     p.subNoisePanel = std::make_unique<KorvaneSubNoisePanel> (tree);
     p.nebulaPanel = std::make_unique<KorvaneNebulaPanel> (tree);
     addChildComponent (*p.nebulaPanel);
-    p.nebula.setComponentID ("home.nebula.toggle");
-    p.nebula.setButtonText ("NEBULA");
-    p.nebula.setTooltip ("Granular wavetable cloud. Open controls without changing the sound.");
-    kvane::ui::setButtonRole (p.nebula, 1);
-    p.nebula.onClick = [this] {
+    p.nebulaButton.setComponentID ("home.nebula.toggle");
+    p.nebulaButton.setButtonText ("NEBULA");
+    p.nebulaButton.setTooltip ("Granular wavetable cloud. Open controls without changing the sound.");
+    kvane::ui::setButtonRole (p.nebulaButton, 1);
+    p.nebulaButton.onClick = [this] {
         showNebulaPanel (true);
         performance.nebulaPanel->grabKeyboardFocus();
     };
     p.nebulaPanel->onClose = [this] {
         showNebulaPanel (false);
-        performance.nebula.grabKeyboardFocus();
+        performance.nebulaButton.grabKeyboardFocus();
     };
-    addAndMakeVisible (p.nebula);
+    addAndMakeVisible (p.nebulaButton);
 
     addChildComponent (*p.subNoisePanel);
-    p.subNoise.setComponentID ("home.subNoise.toggle");
-    p.subNoise.setButtonText ("SUB / NOISE");
-    p.subNoise.setTooltip ("Show Sub / Noise controls in ZUZAR IRU. OSC A stays available.");
-    kvane::ui::setButtonRole (p.subNoise, 1);
-    p.subNoise.onClick = [this] {
+    p.subNoiseButton.setComponentID ("home.subNoise.toggle");
+    p.subNoiseButton.setButtonText ("SUB / NOISE");
+    p.subNoiseButton.setTooltip ("Show Sub / Noise controls in ZUZAR IRU. OSC A stays available.");
+    kvane::ui::setButtonRole (p.subNoiseButton, 1);
+    p.subNoiseButton.onClick = [this] {
         auto& panel = *performance.subNoisePanel;
         showSubNoisePanel (! panel.isVisible());
         if (panel.isVisible())
@@ -75,37 +75,37 @@ void KorvaneDashboard::setupPerformance()
     };
     p.subNoisePanel->onClose = [this] {
         showSubNoisePanel (false);
-        performance.subNoise.grabKeyboardFocus();
+        performance.subNoiseButton.grabKeyboardFocus();
     };
     p.subNoisePanel->onOpenSynthPage = [this] {
         performance.subNoisePanel->onClose();
-        if (onOpenPage)
-            onOpenPage (1);
+        if (onNavigate)
+            onNavigate (1);
     };
-    addAndMakeVisible (p.subNoise);
+    addAndMakeVisible (p.subNoiseButton);
 
     for (int k = 0; k < 3; ++k)
     {
-        auto& dial = p.dna[(size_t) k];
+        auto& dial = p.dnaDials[(size_t) k];
         dial.bind (tree, dnaDials[k].id, dnaDials[k].caption, "%", 0); // catalogue: marked in the table
         dial.maxKnobDiameter = 52;
         dial.setHelpText (dnaDials[k].help);
         addAndMakeVisible (dial);
     }
-    p.evolve.setComponentID ("home.dna.evolve");
-    p.evolve.setButtonText ("EVOLVE");
-    p.evolve.setTooltip ("Make a new DNA variation. KEEP LOW preserves MASS; envelope attack, tuning, routing and effect types remain intact.");
-    p.evolve.onClick = [this] { evolve(); };
-    addAndMakeVisible (p.evolve);
-    p.keepLow.setComponentID ("home.dna.keepLow");
-    p.keepLow.setButtonText ("KEEP LOW");
-    p.keepLow.setTooltip ("EVOLVE keeps the current MASS setting. Attack, sub waveform/octave and oscillator tuning are always preserved.");
-    addAndMakeVisible (p.keepLow);
-    p.keepLowAttachment = kvane::ui::attachButton (tree, "soundDnaKeepLow", p.keepLow);
+    p.evolveButton.setComponentID ("home.dna.evolve");
+    p.evolveButton.setButtonText ("EVOLVE");
+    p.evolveButton.setTooltip ("Make a new DNA variation. KEEP LOW preserves MASS; envelope attack, tuning, routing and effect types remain intact.");
+    p.evolveButton.onClick = [this] { evolve(); };
+    addAndMakeVisible (p.evolveButton);
+    p.keepLowToggle.setComponentID ("home.dna.keepLow");
+    p.keepLowToggle.setButtonText ("KEEP LOW");
+    p.keepLowToggle.setTooltip ("EVOLVE keeps the current MASS setting. Attack, sub waveform/octave and oscillator tuning are always preserved.");
+    addAndMakeVisible (p.keepLowToggle);
+    p.keepLowAttachment = kvane::ui::attachButton (tree, "soundDnaKeepLow", p.keepLowToggle);
 
     for (int i = 0; i < 8; ++i)
     {
-        auto& dial = p.macros[(size_t) i];
+        auto& dial = p.macroDials[(size_t) i];
         const int accent = (i % 4) < 2 ? 0 : 1;
         static constexpr const char* captions[8] { translatable ("MACRO 1"), translatable ("MACRO 2"), translatable ("MACRO 3"),
                                                    translatable ("MACRO 4"), translatable ("MACRO 5"), translatable ("MACRO 6"),
@@ -120,9 +120,9 @@ void KorvaneDashboard::setupPerformance()
     static constexpr const char* tabNames[2] { translatable ("MACROS"), translatable ("FX") };
     for (int i = 0; i < 2; ++i)
     {
-        auto& tab = p.tabs[(size_t) i];
+        auto& tab = p.performanceTabButtons[(size_t) i];
         tab.setButtonText (tabNames[i]); // catalogue: marked above
-        tab.setComponentID (i == 0 ? "home.performance.macros" : "home.performance.fx");
+        tab.setComponentID (i == 0 ? "home.performance.macroDials" : "home.performance.fx");
         setQuietRole (tab);
         tab.onClick = [this, i] { setFxTabShown (i == 1); };
         addAndMakeVisible (tab);
@@ -130,50 +130,50 @@ void KorvaneDashboard::setupPerformance()
 
     // The bar under the Vector view.
     auto& v = vector;
-    v.bank.setComponentID ("home.scenes.bank");
-    v.bank.addItem ("OSC MIX", 1);
-    v.bank.addItem ("TONE", 2);
-    v.bank.addItem ("FX", 3);
-    v.bank.addItem ("CUSTOM", 4);
-    v.bank.setTooltip ("OSC MIX: oscillator crossfade. TONE: wavetable, filter and Sculpt. FX: active effects. CUSTOM: eight freely assigned parameter lanes. Each mode can remember its own XY and A-D points.");
-    v.bank.onChange = [this] { chooseSceneBank (vector.bank.getSelectedItemIndex()); };
-    addChildComponent (v.bank);
+    v.sceneBankSelector.setComponentID ("home.scenes.bank");
+    v.sceneBankSelector.addItem ("OSC MIX", 1);
+    v.sceneBankSelector.addItem ("TONE", 2);
+    v.sceneBankSelector.addItem ("FX", 3);
+    v.sceneBankSelector.addItem ("CUSTOM", 4);
+    v.sceneBankSelector.setTooltip ("OSC MIX: oscillator crossfade. TONE: wavetable, filter and Sculpt. FX: active effects. CUSTOM: eight freely assigned parameter lanes. Each mode can remember its own XY and A-D points.");
+    v.sceneBankSelector.onChange = [this] { chooseSceneBank (vector.sceneBankSelector.getSelectedItemIndex()); };
+    addChildComponent (v.sceneBankSelector);
 
-    v.powerXy.setComponentID ("home.vector.power");
+    v.powerXySelector.setComponentID ("home.vector.power");
     for (const auto* item : { "DARK TO BRIGHT", "ORBIT PITCH", "CLEAN TO DESTROY", "FILTER JOURNEY", "NEBULA SPACE", "TIGHT TO SPACE" })
-        v.powerXy.addItem (item, v.powerXy.getNumItems() + 1); // catalogue: the literals above
-    v.powerXy.setTextWhenNothingSelected ("POWER XY");
-    v.powerXy.setTooltip ("Replace all eight Custom assignments and their four corner values as one undoable edit. FX bypass states stay unchanged.");
-    v.powerXy.onChange = [this] { choosePowerXy (vector.powerXy.getSelectedItemIndex()); };
-    addAndMakeVisible (v.powerXy);
+        v.powerXySelector.addItem (item, v.powerXySelector.getNumItems() + 1); // catalogue: the literals above
+    v.powerXySelector.setTextWhenNothingSelected ("POWER XY");
+    v.powerXySelector.setTooltip ("Replace all eight Custom assignments and their four corner values as one undoable edit. FX bypass states stay unchanged.");
+    v.powerXySelector.onChange = [this] { choosePowerXy (vector.powerXySelector.getSelectedItemIndex()); };
+    addAndMakeVisible (v.powerXySelector);
 
-    v.scenes.setComponentID ("home.vector.scenes");
-    v.scenes.setButtonText ("SCENES");
-    v.scenes.setTooltip ("Show the scene editor in place of modulation. ENV/LFO selection and settings are preserved.");
-    v.scenes.onClick = [this] { setScenesOpen (! scenesOpen); };
-    kvane::ui::setButtonRole (v.scenes, 1);
-    addAndMakeVisible (v.scenes);
+    v.vectorScenesButton.setComponentID ("home.vector.vectorScenesButton");
+    v.vectorScenesButton.setButtonText ("SCENES");
+    v.vectorScenesButton.setTooltip ("Show the scene editor in place of modulation. ENV/LFO selection and settings are preserved.");
+    v.vectorScenesButton.onClick = [this] { setScenesOpen (! scenesOpen); };
+    kvane::ui::setButtonRole (v.vectorScenesButton, 1);
+    addAndMakeVisible (v.vectorScenesButton);
 
-    v.midiXy.setComponentID ("home.vector.midiXY");
-    v.midiXy.setButtonText ("MIDI XY");
-    v.midiXy.setTooltip ("Connect a hardware XY pad: learn X and Y, calibrate range or invert an axis.");
-    v.midiXy.onClick = [this] {
-        if (onToggleMidiXy)
-            onToggleMidiXy();
+    v.midiXyButton.setComponentID ("home.vector.midiXY");
+    v.midiXyButton.setButtonText ("MIDI XY");
+    v.midiXyButton.setTooltip ("Connect a hardware XY pad: learn X and Y, calibrate range or invert an axis.");
+    v.midiXyButton.onClick = [this] {
+        if (onToggleMidiXY)
+            onToggleMidiXY();
     };
-    kvane::ui::setButtonRole (v.midiXy, 1);
-    addAndMakeVisible (v.midiXy);
+    kvane::ui::setButtonRole (v.midiXyButton, 1);
+    addAndMakeVisible (v.midiXyButton);
 
-    v.details.setComponentID ("home.vector.details");
-    v.details.setButtonText ("DETAILS");
-    v.details.setTooltip ("Show or hide Sculpt and optional visual effects.");
-    v.details.onClick = [this] {
+    v.detailsButton.setComponentID ("home.vector.detailsButton");
+    v.detailsButton.setButtonText ("DETAILS");
+    v.detailsButton.setTooltip ("Show or hide Sculpt and optional visual effects.");
+    v.detailsButton.onClick = [this] {
         detailsOpen = ! detailsOpen;
         updatePanelVisibility();
-        repaint (layout.vectorCore());
+        repaint (layout.vectorCoreCard());
     };
-    kvane::ui::setButtonRole (v.details, 1);
-    addAndMakeVisible (v.details);
+    kvane::ui::setButtonRole (v.detailsButton, 1);
+    addAndMakeVisible (v.detailsButton);
 }
 
 void KorvaneDashboard::setupFxRows()
@@ -181,35 +181,35 @@ void KorvaneDashboard::setupFxRows()
     auto& p = performance;
     p.fxRowSlots.fill (-1);
     p.fxViewport.setComponentID ("home.fx.viewport");
-    p.fxViewport.setViewedComponent (&p.fxRows, false);
+    p.fxViewport.setViewedComponent (&p.fxRowsContent, false);
     p.fxViewport.setScrollBarsShown (true, false, false, false);
     p.fxViewport.setScrollBarThickness (10);
     addAndMakeVisible (p.fxViewport);
     for (int j = 0; j < 16; ++j)
     {
         const int accent = j < 3 ? 0 : j < 6 ? 1 : 2;
-        auto& power = p.fxPower[(size_t) j];
+        auto& power = p.fxPowerButtons[(size_t) j];
         power.setButtonText ("I/O");
         power.getProperties().set (kvane::ui::props::power, true);
         power.getProperties().set (kvane::ui::props::accentRole, accent);
         power.onClick = [this, j] { toggleFxRowPower (j); };
-        p.fxRows.addAndMakeVisible (power);
-        auto& row = p.fxRow[(size_t) j];
+        p.fxRowsContent.addAndMakeVisible (power);
+        auto& row = p.fxRowButtons[(size_t) j];
         row.getProperties().set (kvane::ui::props::fxRow, true);
         row.getProperties().set (kvane::ui::props::accentRole, accent);
         row.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // numbers and effect names
         row.onClick = [this, j] { openFxRow (j); };
-        p.fxRows.addAndMakeVisible (row);
+        p.fxRowsContent.addAndMakeVisible (row);
     }
-    p.addEffect.setButtonText ("+ ADD EFFECT");
-    kvane::ui::setButtonRole (p.addEffect, 1);
-    p.addEffect.getProperties().set (kvane::ui::props::accentRole, 0);
-    p.addEffect.setTooltip ("Add a processor to the dynamic sixteen-slot FX chain.");
-    p.addEffect.onClick = [this] { showFxAddMenu(); };
-    addAndMakeVisible (p.addEffect);
-    p.rack.setComponentID ("home.fx.rackEnabled");
-    p.rack.setButtonText ("RACK OFF");
-    p.rack.setTooltip ("ON plays the saved slot rack. OFF uses the original Legacy chain and preserves every stored slot. Turn ON to resume those effects without adding another processor.");
-    p.rack.onClick = [this] { toggleRack(); };
-    addChildComponent (p.rack);
+    p.addEffectButton.setButtonText ("+ ADD EFFECT");
+    kvane::ui::setButtonRole (p.addEffectButton, 1);
+    p.addEffectButton.getProperties().set (kvane::ui::props::accentRole, 0);
+    p.addEffectButton.setTooltip ("Add a processor to the dynamic sixteen-slot FX chain.");
+    p.addEffectButton.onClick = [this] { showFxAddMenu(); };
+    addAndMakeVisible (p.addEffectButton);
+    p.rackButton.setComponentID ("home.fx.rackEnabled");
+    p.rackButton.setButtonText ("RACK OFF");
+    p.rackButton.setTooltip ("ON plays the saved slot rack. OFF uses the original Legacy chain and preserves every stored slot. Turn ON to resume those effects without adding another processor.");
+    p.rackButton.onClick = [this] { toggleRack(); };
+    addChildComponent (p.rackButton);
 }

@@ -50,63 +50,63 @@ void KorvaneDashboard::setupScenes()
         setQuietRole (button);
         addChildComponent (button);
     };
-    sceneButton (s.open, "home.scenes.open");
-    s.open.setButtonText ("SCENES");
-    s.open.setTooltip ("Show the scene editor in place of modulation. ENV/LFO selection and settings are preserved.");
-    s.open.onClick = [this] { setScenesOpen (true); };
-    sceneButton (s.close, "home.scenes.close");
-    s.close.setButtonText ("ENV / LFO");
-    s.close.onClick = [this] { setScenesOpen (false); };
-    sceneButton (s.capture, "home.scenes.capture");
-    s.capture.setButtonText ("CAPTURE");
-    s.capture.setTooltip ("Copy the base patch controls into this corner. Momentary LFO and envelope movement is not recorded.");
-    s.capture.onClick = [this] {
+    sceneButton (s.scenesOpenButton, "home.scenes.scenesOpenButton");
+    s.scenesOpenButton.setButtonText ("SCENES");
+    s.scenesOpenButton.setTooltip ("Show the scene editor in place of modulation. ENV/LFO selection and settings are preserved.");
+    s.scenesOpenButton.onClick = [this] { setScenesOpen (true); };
+    sceneButton (s.scenesCloseButton, "home.scenes.scenesCloseButton");
+    s.scenesCloseButton.setButtonText ("ENV / LFO");
+    s.scenesCloseButton.onClick = [this] { setScenesOpen (false); };
+    sceneButton (s.captureButton, "home.scenes.captureButton");
+    s.captureButton.setButtonText ("CAPTURE");
+    s.captureButton.setTooltip ("Copy the base patch controls into this corner. Momentary LFO and envelope movement is not recorded.");
+    s.captureButton.onClick = [this] {
         model.captureScene();
         refreshSceneControls();
         repaint();
     };
 
-    s.starter.setComponentID ("home.scenes.starter");
+    s.startingPointSelector.setComponentID ("home.scenes.startingPointSelector");
     for (const auto* item : { "INIT / EMPTY", "ORBIT PITCH", "FILTER JOURNEY", "NEBULA SPACE", "COSMIC CHAOS", "DARK TO BRIGHT",
                               "TIGHT TO SPACE", "CLEAN TO DESTROY" })
-        s.starter.addItem (item, s.starter.getNumItems() + 1); // catalogue: the literals above
-    s.starter.setTextWhenNothingSelected ("STARTING POINTS");
-    s.starter.setTooltip ("Replace all eight Custom assignments and their four corner values as one undoable edit. FX bypass states stay unchanged.");
-    s.starter.onChange = [this] { chooseStartingPoint (scenes.starter.getSelectedItemIndex()); };
-    addChildComponent (s.starter);
+        s.startingPointSelector.addItem (item, s.startingPointSelector.getNumItems() + 1); // catalogue: the literals above
+    s.startingPointSelector.setTextWhenNothingSelected ("STARTING POINTS");
+    s.startingPointSelector.setTooltip ("Replace all eight Custom assignments and their four corner values as one undoable edit. FX bypass states stay unchanged.");
+    s.startingPointSelector.onChange = [this] { chooseStartingPoint (scenes.startingPointSelector.getSelectedItemIndex()); };
+    addChildComponent (s.startingPointSelector);
 
-    sceneButton (s.ownXy, "home.scenes.ownXY");
-    s.ownXy.setButtonText ("OWN XY");
-    s.ownXy.setTooltip ("Remember a separate base XY for OSC MIX, TONE, FX and CUSTOM. Switch off to use the shared Vector X/Y controls.");
-    s.ownXy.onClick = [this] { model.toggleOwnSceneXY(); };
-    sceneButton (s.resetPoints, "home.scenes.resetPoints");
-    s.resetPoints.setButtonText ("RESET POINTS");
-    s.resetPoints.setTooltip ("Restore A/B/C/D to the four corners in this mode.");
-    s.resetPoints.onClick = [this] {
+    sceneButton (s.ownXyButton, "home.scenes.ownXY");
+    s.ownXyButton.setButtonText ("OWN XY");
+    s.ownXyButton.setTooltip ("Remember a separate base XY for OSC MIX, TONE, FX and CUSTOM. Switch off to use the shared Vector X/Y controls.");
+    s.ownXyButton.onClick = [this] { model.toggleOwnSceneXY(); };
+    sceneButton (s.resetPointsButton, "home.scenes.resetPointsButton");
+    s.resetPointsButton.setButtonText ("RESET POINTS");
+    s.resetPointsButton.setTooltip ("Restore A/B/C/D to the four corners in this mode.");
+    s.resetPointsButton.onClick = [this] {
         model.resetScenePoints();
         repaint();
     };
-    sceneButton (s.goTo, "home.scenes.goTo");
-    s.goTo.setButtonText (kvane::ui::translateWithArgs ("GO TO %1", { "A" })); // catalogue: a point letter
-    s.goTo.setTooltip ("Move the current mode's base XY exactly to the selected A-D scene point.");
-    s.goTo.onClick = [this] { model.recallScenePoint(); };
+    sceneButton (s.goToButton, "home.scenes.goToButton");
+    s.goToButton.setButtonText (kvane::ui::translateWithArgs ("GO TO %1", { "A" })); // catalogue: a point letter
+    s.goToButton.setTooltip ("Move the current mode's base XY exactly to the selected A-D scene point.");
+    s.goToButton.onClick = [this] { model.recallScenePoint(); };
 
-    s.name.setComponentID ("home.scenes.name");
-    s.name.setEditable (false, true, false);
-    s.name.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // a name the musician typed
-    s.name.setTooltip ("Double-click to rename this scene. Names and colours are saved with the sound.");
-    s.name.onTextChange = [this] { model.renameScene (scenes.name.getText()); };
-    addChildComponent (s.name);
+    s.sceneNameLabel.setComponentID ("home.scenes.sceneNameLabel");
+    s.sceneNameLabel.setEditable (false, true, false);
+    s.sceneNameLabel.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // a name the musician typed
+    s.sceneNameLabel.setTooltip ("Double-click to rename this scene. Names and colours are saved with the sound.");
+    s.sceneNameLabel.onTextChange = [this] { model.renameScene (scenes.sceneNameLabel.getText()); };
+    addChildComponent (s.sceneNameLabel);
 
-    sceneButton (s.options, "home.scenes.options");
-    s.options.setButtonText ("SCENE OPTIONS");
-    s.options.onClick = [this] { showSceneOptions(); };
+    sceneButton (s.sceneOptionsButton, "home.scenes.sceneOptionsButton");
+    s.sceneOptionsButton.setButtonText ("SCENE OPTIONS");
+    s.sceneOptionsButton.onClick = [this] { showSceneOptions(); };
 
     setupLanes();
 
     for (int m = 0; m < 4; ++m)
     {
-        auto& corner = s.corners[(size_t) m];
+        auto& corner = s.cornerButtons[(size_t) m];
         corner.setComponentID ("home.scenes.corner" + juce::String (m));
         corner.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // the point names are the musician's
         corner.onClick = [this, m] { selectSceneCorner (m); };
@@ -114,9 +114,9 @@ void KorvaneDashboard::setupScenes()
         s.cornerDials[(size_t) m].maxKnobDiameter = 68;
         addChildComponent (s.cornerDials[(size_t) m]);
     }
-    s.hint.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
-    s.hint.setBorderSize ({});
-    addChildComponent (s.hint);
+    s.sceneHintLabel.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
+    s.sceneHintLabel.setBorderSize ({});
+    addChildComponent (s.sceneHintLabel);
 }
 
 void KorvaneDashboard::setupLanes()
@@ -196,27 +196,27 @@ void KorvaneDashboard::refreshSceneControls()
     const int corner = model.selectedCorner;
     const auto l = letter (corner);
 
-    vector.morph.setCaption (bank == 0 ? translatable ("MORPH") : translatable ("DEPTH"));
-    vector.morph.setHelpText (bank == 0 ? translatable ("0% preserves the independent A-D mixer. 100% uses the equal-power Vector crossfade.")
+    vector.morphDial.setCaption (bank == 0 ? translatable ("MORPH") : translatable ("DEPTH"));
+    vector.morphDial.setHelpText (bank == 0 ? translatable ("0% preserves the independent A-D mixer. 100% uses the equal-power Vector crossfade.")
                                         : translatable ("0% preserves the base patch. 100% applies the current blend of A-D scene values; oscillator levels remain independent."));
-    vector.bank.setSelectedItemIndex (bank, juce::dontSendNotification);
-    vector.bank.setVisible (true);
+    vector.sceneBankSelector.setSelectedItemIndex (bank, juce::dontSendNotification);
+    vector.sceneBankSelector.setVisible (true);
 
-    s.ownXy.setToggleState (getParameterValue ("sceneOwnXY") >= 0.5f, juce::dontSendNotification);
-    for (juce::Component* c : { (juce::Component*) &s.ownXy, (juce::Component*) &s.resetPoints, (juce::Component*) &s.goTo,
-                                (juce::Component*) &s.name, (juce::Component*) &s.options, (juce::Component*) &s.close,
-                                (juce::Component*) &s.hint })
+    s.ownXyButton.setToggleState (getParameterValue ("sceneOwnXY") >= 0.5f, juce::dontSendNotification);
+    for (juce::Component* c : { (juce::Component*) &s.ownXyButton, (juce::Component*) &s.resetPointsButton, (juce::Component*) &s.goToButton,
+                                (juce::Component*) &s.sceneNameLabel, (juce::Component*) &s.sceneOptionsButton, (juce::Component*) &s.scenesCloseButton,
+                                (juce::Component*) &s.sceneHintLabel })
         c->setVisible (scenesOpen);
-    s.goTo.setButtonText (kvane::ui::translateWithArgs ("GO TO %1", { l })); // catalogue: a point letter
-    s.starter.setVisible (scenesOpen && bank == 3);
-    s.capture.setVisible (scenesOpen && bank > 0);
-    if (! s.name.isBeingEdited())
-        s.name.setText (model.getSceneName (corner), juce::dontSendNotification); // catalogue: the musician's name
+    s.goToButton.setButtonText (kvane::ui::translateWithArgs ("GO TO %1", { l })); // catalogue: a point letter
+    s.startingPointSelector.setVisible (scenesOpen && bank == 3);
+    s.captureButton.setVisible (scenesOpen && bank > 0);
+    if (! s.sceneNameLabel.isBeingEdited())
+        s.sceneNameLabel.setText (model.getSceneName (corner), juce::dontSendNotification); // catalogue: the musician's name
 
     const auto key = juce::String (bank) + ":" + juce::String (corner);
-    if (key != s.boundKey)
+    if (key != s.sceneControlsKey)
     {
-        s.boundKey = key;
+        s.sceneControlsKey = key;
         for (int d = 0; d < 4 && bank < 3; ++d)
         {
             const int accent = d < 2 ? 0 : 1;
@@ -291,12 +291,12 @@ void KorvaneDashboard::refreshSceneControls()
         translatable ("DEPTH blends active FX: distortion / delay / reverb / chorus. Add effects in FX."),
         translatable ("8 CUSTOM lanes | Edit the selected A-D scene. Drag points to shape the field; drag empty space to play."),
     };
-    s.hint.setText (kvane::ui::translate (hints[bank]), juce::dontSendNotification); // catalogue: marked above
-    s.hint.setVisible (scenesOpen && bank < 3);
+    s.sceneHintLabel.setText (kvane::ui::translate (hints[bank]), juce::dontSendNotification); // catalogue: marked above
+    s.sceneHintLabel.setVisible (scenesOpen && bank < 3);
 
     for (int i = 0; i < 4; ++i)
     {
-        auto& button = s.corners[(size_t) i];
+        auto& button = s.cornerButtons[(size_t) i];
         button.setButtonText (letter (i) + " / " + model.getSceneName (i)); // catalogue: a letter and the musician's name
         button.setColour (juce::TextButton::textColourOnId, getSceneColour (i, palette.accent0));
         button.setToggleState (i == corner, juce::dontSendNotification);
@@ -346,14 +346,14 @@ void KorvaneDashboard::choosePowerXy (int index)
     if (index >= 0)
         model.applySceneStartingPoint (index);
     // Back to its "POWER XY" caption, so the same preset can be chosen again.
-    vector.powerXy.setSelectedId (0, juce::dontSendNotification);
+    vector.powerXySelector.setSelectedId (0, juce::dontSendNotification);
 }
 
 void KorvaneDashboard::chooseStartingPoint (int index)
 {
     if (index >= 0)
         model.applyStartingPointMenuItem (index);
-    scenes.starter.setSelectedId (0, juce::dontSendNotification);
+    scenes.startingPointSelector.setSelectedId (0, juce::dontSendNotification);
 }
 
 void KorvaneDashboard::showSceneOptions()
@@ -368,7 +368,7 @@ void KorvaneDashboard::showSceneOptions()
     menu.addItem (15, "Use theme colour");
     juce::Component::SafePointer<KorvaneDashboard> safe (this);
     const int bank = getActiveSceneBank(), corner = model.selectedCorner;
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&scenes.options), [safe, bank, corner] (int result) {
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&scenes.sceneOptionsButton), [safe, bank, corner] (int result) {
         if (safe != nullptr)
             safe->handleSceneOptionsResult (result, bank, corner);
     });
@@ -383,7 +383,7 @@ void KorvaneDashboard::handleSceneOptionsResult (int result, int bank, int corne
     else if (result == 2)
         model.pasteScene();
     else if (result == 3)
-        scenes.name.showEditor();
+        scenes.sceneNameLabel.showEditor();
     else if (result >= 10 && result <= 15)
         model.setSceneMetadata ("colour", result == 15 ? -1 : result - 10);
     refreshSceneControls();

@@ -64,7 +64,7 @@ void KorvaneDashboard::setup()
     setupFilters();
     setupModulation();
     setupVector();
-    setupPerformance();
+    setupHomePerformance();
     setupFxRows();
     setupScenes();
     readModulationPins();
@@ -78,8 +78,8 @@ void KorvaneDashboard::setup()
     for (auto* parameter : processor.getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             if (auto* raw = tree.getRawParameterValue (withId->paramID))
-                refresh.watched.push_back (raw);
-    refresh.watchedValues.assign (refresh.watched.size(), -99999.0f);
+                refresh.allParameterValues.push_back (raw);
+    refresh.lastParameterValues.assign (refresh.allParameterValues.size(), -99999.0f);
 }
 
 void KorvaneDashboard::setupHeader()
@@ -112,8 +112,8 @@ void KorvaneDashboard::setupOscillators()
         kvane::ui::setButtonRole (o.browser, 1);
         o.browser.setTooltip ("Open the wavetable browser for this oscillator.");
         o.browser.onClick = [this, n] {
-            if (onOpenPage)
-                onOpenPage (10 + n);
+            if (onNavigate)
+                onNavigate (10 + n);
         };
         addAndMakeVisible (o.browser);
 
@@ -142,8 +142,8 @@ void KorvaneDashboard::setupFilters()
         ft.character.setTooltip (f == 0 ? "Open Filter 1 model, response, slope, drive and vowel controls on CHARACTER."
                                         : "Open Filter 2 model, response, slope, drive and vowel controls on CHARACTER.");
         ft.character.onClick = [this, f] {
-            if (onOpenFilterModel)
-                onOpenFilterModel (f);
+            if (onOpenFilterCharacter)
+                onOpenFilterCharacter (f);
         };
         addAndMakeVisible (ft.character);
 
@@ -175,7 +175,7 @@ void KorvaneDashboard::setupFilters()
                 cutoff.getValueEditor().showEditor();
         };
         ft.graph.canEditCutoff = [this, f] {
-            return getFilterType (f).type != 5 && ! kvane::isFilterCutoffSceneLocked (processor.getParameterTree(), f);
+            return getFilterType (f).family != 5 && ! kvane::isFilterCutoffSceneLocked (processor.getParameterTree(), f);
         };
         ft.graph.getDisplayCutoffHz = [this, f, p] {
             auto& t = processor.getParameterTree();
@@ -262,8 +262,8 @@ void KorvaneDashboard::setupFilters()
     kvane::ui::setButtonRole (routingButton, 1);
     routingButton.setTooltip ("Open oscillator-to-filter routing, cross-modulation and Vector controls.");
     routingButton.onClick = [this] {
-        if (onOpenPage)
-            onOpenPage (3);
+        if (onNavigate)
+            onNavigate (3);
     };
     addAndMakeVisible (routingButton);
 }

@@ -51,11 +51,11 @@ void KorvaneDashboard::selectModulationSource (int source)
 {
     selectedModulationSource = juce::jlimit (0, 9, source);
     for (int r = 0; r < 7; ++r)
-        modulation.quick[(size_t) r].setToggleState (quickSourceSlots[(size_t) r] == selectedModulationSource, juce::dontSendNotification);
-    modulation.source.setSelectedId (selectedModulationSource + 1, juce::dontSendNotification);
+        modulation.quickSourceButtons[(size_t) r].setToggleState (quickSourceSlots[(size_t) r] == selectedModulationSource, juce::dontSendNotification);
+    modulation.modulationSourceSelector.setSelectedId (selectedModulationSource + 1, juce::dontSendNotification);
     modulationBindingKey.clear();
     updateModulationControls();
-    repaint (layout.modulation());
+    repaint (layout.modulationCard());
 }
 
 void KorvaneDashboard::updateModulationControls()
@@ -66,8 +66,8 @@ void KorvaneDashboard::updateModulationControls()
     const auto p = sourcePrefix (s);
 
     const juce::String loopId = s == 0 ? juce::String ("ampEnvLoop") : p + "Loop";
-    m.loop.setVisible (envelope && ! scenesOpen);
-    m.loop.setToggleState (envelope && getParameterValue (loopId) >= 0.5f, juce::dontSendNotification);
+    m.loopButton.setVisible (envelope && ! scenesOpen);
+    m.loopButton.setToggleState (envelope && getParameterValue (loopId) >= 0.5f, juce::dontSendNotification);
 
     const bool synced = (lfo && getParameterValue (p + "TempoSync") >= 0.5f) || (mseg && getParameterValue (p + "RateMode") >= 0.5f);
     const bool extended = (lfo && getParameterValue (p + "UseRateHz2") >= 0.5f) || (mseg && getParameterValue (p + "UseDurationMs2") >= 0.5f);
@@ -81,7 +81,7 @@ void KorvaneDashboard::updateModulationControls()
     {
         for (int i = 0; i < 6; ++i)
         {
-            auto& dial = m.dials[(size_t) i];
+            auto& dial = m.modulationDials[(size_t) i];
             if (envelope)
                 dial.bind (tree, s == 0 ? juce::String (ampEnvelopeIds[i]) : p + envelopeSuffixes[i], envelopeDials[i].caption, // catalogue: marked above
                            envelopeDials[i].unit, 1);
@@ -93,25 +93,25 @@ void KorvaneDashboard::updateModulationControls()
                            msegCaptions[i], i == 0 ? "ms" : "%", 2);
         }
         if (lfo)
-            fillChoices (m.syncRate, tree.getParameter (p + "SyncDivision"));
+            fillChoices (m.syncRateSelector, tree.getParameter (p + "SyncDivision"));
         else if (mseg)
         {
-            fillChoices (m.syncRate, tree.getParameter (p + "SyncRate"));
-            m.syncRate.addItem ("8 Bars", 10);
-            m.syncRate.addItem ("16 Bars", 11);
-            m.syncRate.addItem ("1/32", 12);
-            m.syncRate.addItem ("1/64", 13);
+            fillChoices (m.syncRateSelector, tree.getParameter (p + "SyncRate"));
+            m.syncRateSelector.addItem ("8 Bars", 10);
+            m.syncRateSelector.addItem ("16 Bars", 11);
+            m.syncRateSelector.addItem ("1/32", 12);
+            m.syncRateSelector.addItem ("1/64", 13);
         }
     }
 
     const bool strip = ! scenesOpen;
-    m.wave.setVisible (strip && lfo);
-    m.trigger.setVisible (strip && lfo);
-    m.rateMode.setVisible (strip && lfo);
-    m.syncRate.setVisible (strip && synced);
+    m.lfoWaveSelector.setVisible (strip && lfo);
+    m.lfoTriggerSelector.setVisible (strip && lfo);
+    m.rateModeSelector.setVisible (strip && lfo);
+    m.syncRateSelector.setVisible (strip && synced);
     for (int i = 0; i < 6; ++i)
     {
-        auto& dial = m.dials[(size_t) i];
+        auto& dial = m.modulationDials[(size_t) i];
         bool visible = envelope || (mseg && i < 5) || (lfo && i < 2);
         if (synced && i == 0)
             visible = false;
@@ -122,25 +122,25 @@ void KorvaneDashboard::updateModulationControls()
     {
         const int e = std::max (0, (int) getParameterValue (p + "WaveExtension"));
         const int wave = e > 0 ? (e < 3 ? e + 3 : 5) : juce::jlimit (0, 3, (int) getParameterValue (p + "Wave"));
-        m.wave.setSelectedId (wave + 1, juce::dontSendNotification);
+        m.lfoWaveSelector.setSelectedId (wave + 1, juce::dontSendNotification);
         const int trigger = getParameterValue (p + "TransportRetrigger") >= 0.5f ? 2 : juce::jlimit (0, 1, (int) getParameterValue (p + "Retrigger"));
-        m.trigger.setSelectedId (trigger + 1, juce::dontSendNotification);
-        m.rateMode.setSelectedId (synced ? 2 : 1, juce::dontSendNotification);
-        m.syncRate.setSelectedId ((int) getParameterValue (p + "SyncDivision") + 1, juce::dontSendNotification);
+        m.lfoTriggerSelector.setSelectedId (trigger + 1, juce::dontSendNotification);
+        m.rateModeSelector.setSelectedId (synced ? 2 : 1, juce::dontSendNotification);
+        m.syncRateSelector.setSelectedId ((int) getParameterValue (p + "SyncDivision") + 1, juce::dontSendNotification);
     }
     else if (mseg)
     {
         const int e = std::max (0, (int) getParameterValue (p + "SyncExtension"));
         const int index = e > 0 ? (e < 5 ? e + 8 : 12) : juce::jlimit (0, 8, (int) getParameterValue (p + "SyncRate"));
-        m.syncRate.setSelectedId (index + 1, juce::dontSendNotification);
+        m.syncRateSelector.setSelectedId (index + 1, juce::dontSendNotification);
     }
     if (envelope)
-        m.dials[5].setEnabled (s != 0 || getParameterValue ("fixedVelocityEnabled") < 0.5f);
+        m.modulationDials[5].setEnabled (s != 0 || getParameterValue ("fixedVelocityEnabled") < 0.5f);
 
-    for (juce::Component* c : { (juce::Component*) &m.source, (juce::Component*) &m.pin, (juce::Component*) &m.matrix,
-                                (juce::Component*) &scenes.open })
+    for (juce::Component* c : { (juce::Component*) &m.modulationSourceSelector, (juce::Component*) &m.pinButton, (juce::Component*) &m.matrixButton,
+                                (juce::Component*) &scenes.scenesOpenButton })
         c->setVisible (strip);
-    for (auto& row : m.quick)
+    for (auto& row : m.quickSourceButtons)
         row.setVisible (strip);
     layoutModulationHeader();
 }
@@ -161,13 +161,13 @@ void KorvaneDashboard::updateFilterControls()
         auto& ft = filters[(size_t) f];
         const auto q = "filter" + juce::String (f + 1);
         const auto t = getFilterType (f);
-        ft.model.setSelectedId (t.code, juce::dontSendNotification);
+        ft.model.setSelectedId (t.menuItemId, juce::dontSendNotification);
         for (int id = 1; id <= 9; ++id)
-            ft.response.setItemEnabled (id, kvane::home::acceptsFilterResponse (t.legacy, t.type, id));
+            ft.response.setItemEnabled (id, kvane::home::acceptsFilterResponse (t.legacyModel, t.family, id));
         ft.response.setSelectedId (t.response + 1, juce::dontSendNotification);
 
         const bool stereo = getParameterValue (q + "StereoEnabled", 1.0f) >= 0.5f;
-        const bool cutoffActive = t.type != 5 && t.response != 3;
+        const bool cutoffActive = t.family != 5 && t.response != 3;
         ft.sceneCutoff.refresh(); // visibility, toggle, text and tooltip from the scene state
         ft.sceneCutoff.setEnabled (cutoffActive);
 
@@ -180,10 +180,10 @@ void KorvaneDashboard::updateFilterControls()
         ft.dials[1].setEnabled (t.response != 3);
         ft.dials[2].setEnabled (t.response != 3);
         ft.dials[3].setEnabled (cutoffActive);
-        ft.dials[0].setHelpText (t.type == 5 ? translatable ("Formant frequencies follow Vowel A/B, Morph and Shift on the CHARACTER page.")
+        ft.dials[0].setHelpText (t.family == 5 ? translatable ("Formant frequencies follow Vowel A/B, Morph and Shift on the CHARACTER page.")
                                  : locked    ? translatable ("Cutoff follows the scene. Click for manual control.")
                                              : translatable ("Filter cutoff frequency."));
-        ft.dials[3].setHelpText (t.type == 5 ? translatable ("Keytrack affects cutoff; Formant frequencies follow the vowel controls on the CHARACTER page.")
+        ft.dials[3].setHelpText (t.family == 5 ? translatable ("Keytrack affects cutoff; Formant frequencies follow the vowel controls on the CHARACTER page.")
                                              : translatable ("Filter cutoff keyboard tracking."));
     }
 }

@@ -15,9 +15,9 @@ juce::RangedAudioParameter* HomeModel::baseParameter (bool yAxis) const
     return treeRef.getParameter (juce::String ("vector") + axis);
 }
 
-void HomeModel::beginXyEdit (int target, const juce::String& name)
+void HomeModel::beginXyGesture (int target, const juce::String& name)
 {
-    if (xy.open)
+    if (xy.fieldDragActive)
         return;
     editor::flushParameterTree (treeRef);
     processor.getUndoManager().beginNewTransaction (name);
@@ -27,16 +27,16 @@ void HomeModel::beginXyEdit (int target, const juce::String& name)
     if (target < 0 && activeBank() > 0 && get ("vectorAmount") == 0.0f)
         set ("vectorAmount", 100.0f);
 
-    xy.open = true;
-    xy.target = juce::jlimit (-1, 3, target);
-    if (xy.target < 0)
+    xy.fieldDragActive = true;
+    xy.draggedPoint = juce::jlimit (-1, 3, target);
+    if (xy.draggedPoint < 0)
     {
         xy.x = baseParameter (false);
         xy.y = baseParameter (true);
     }
     else
     {
-        const auto prefix = "sceneAnchor" + juce::String (activeBank()) + juce::String (xy.target);
+        const auto prefix = "sceneAnchor" + juce::String (activeBank()) + juce::String (xy.draggedPoint);
         xy.x = treeRef.getParameter (prefix + "X");
         xy.y = treeRef.getParameter (prefix + "Y");
     }
@@ -45,17 +45,17 @@ void HomeModel::beginXyEdit (int target, const juce::String& name)
             parameter->beginChangeGesture();
 }
 
-void HomeModel::moveXyEdit (float x, float y)
+void HomeModel::dragXyTo (float x, float y)
 {
-    auto* px = xy.open ? xy.x : baseParameter (false);
-    auto* py = xy.open ? xy.y : baseParameter (true);
+    auto* px = xy.fieldDragActive ? xy.x : baseParameter (false);
+    auto* py = xy.fieldDragActive ? xy.y : baseParameter (true);
     setParameterIfChanged (px, juce::jlimit (0.0f, 1.0f, x) * 100.0f);
     setParameterIfChanged (py, juce::jlimit (0.0f, 1.0f, y) * 100.0f);
 }
 
-void HomeModel::endXyEdit()
+void HomeModel::endXyGesture()
 {
-    if (! xy.open)
+    if (! xy.fieldDragActive)
         return;
     editor::flushParameterTree (treeRef);
     processor.getUndoManager().beginNewTransaction();
@@ -67,14 +67,14 @@ void HomeModel::endXyEdit()
 
 void HomeModel::resetXyBase()
 {
-    const bool began = ! xy.open;
+    const bool began = ! xy.fieldDragActive;
     if (began)
-        beginXyEdit (-1, "Reset Vector base");
+        beginXyGesture (-1, "Reset Vector base");
     // The base pair the field shows, whatever the running edit moves.
     for (auto* parameter : { baseParameter (false), baseParameter (true) })
         if (parameter != nullptr && std::abs (parameter->getValue() - parameter->getDefaultValue()) >= 1.0e-7f)
             parameter->setValueNotifyingHost (parameter->getDefaultValue());
     if (began)
-        endXyEdit();
+        endXyGesture();
 }
 } // namespace kvane::home

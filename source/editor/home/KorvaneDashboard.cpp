@@ -39,7 +39,7 @@ KorvaneDashboard::~KorvaneDashboard()
 {
     processor.getParameterTree().state.removeListener (this);
     stopTimer();
-    model.endXyEdit();
+    model.endXyGesture();
     model.closeLaneEditors = nullptr;
     model.refreshControls = nullptr;
     for (auto& lane : scenes.lanes)
@@ -53,7 +53,7 @@ void KorvaneDashboard::setTheme (int index)
 {
     themeIndex = kvane::ui::clampThemeIndex (index);
     palette = kvane::ui::themePalette (themeIndex);
-    surfaceCache.dirty = true; // the surface is drawn in the theme's colours
+    surfaceCache.surfaceDirty = true; // the surface is drawn in the theme's colours
     applyThemeColours();
     sendLookAndFeelChange();
     repaint();
@@ -61,11 +61,11 @@ void KorvaneDashboard::setTheme (int index)
 
 void KorvaneDashboard::applyThemeColours()
 {
-    vector.coordinates.setColour (juce::Label::textColourId, palette.textSecondary);
-    vector.weights.setColour (juce::Label::textColourId, palette.textSecondary);
-    vector.status.setColour (juce::Label::textColourId, palette.accent0);
-    scenes.hint.setColour (juce::Label::textColourId, palette.textSecondary);
-    scenes.name.setColour (juce::Label::textColourId, palette.textPrimary);
+    vector.coordinatesLabel.setColour (juce::Label::textColourId, palette.textSecondary);
+    vector.weightsLabel.setColour (juce::Label::textColourId, palette.textSecondary);
+    vector.statusLabel.setColour (juce::Label::textColourId, palette.accent0);
+    scenes.sceneHintLabel.setColour (juce::Label::textColourId, palette.textSecondary);
+    scenes.sceneNameLabel.setColour (juce::Label::textColourId, palette.textPrimary);
     vector.sculptLabel.setColour (juce::Label::textColourId, palette.textSecondary);
     for (auto& lane : scenes.lanes)
     {
@@ -76,15 +76,15 @@ void KorvaneDashboard::applyThemeColours()
 
 void KorvaneDashboard::openVectorBreak()
 {
-    model.endXyEdit();
+    model.endXyGesture();
     toFront (false);
-    auto& game = vector.vectorBreak;
+    auto& game = vector.vectorBreakPanel;
     game.setVisible (true);
     game.toFront (false);
     game.pause();
     if (isShowing())
         game.grabKeyboardFocus();
-    repaint (layout.vectorCore());
+    repaint (layout.vectorCoreCard());
 }
 
 float KorvaneDashboard::getParameterValue (const juce::String& id, float fallback) const
@@ -133,16 +133,16 @@ void KorvaneDashboard::showSubNoisePanel (bool show)
     auto& p = performance;
     if (p.nebulaPanel != nullptr)
         p.nebulaPanel->setVisible (false);
-    p.nebula.setVisible (! show);
+    p.nebulaButton.setVisible (! show);
     if (p.subNoisePanel != nullptr)
         p.subNoisePanel->setVisible (show);
-    p.subNoise.setVisible (! show);
-    p.subNoise.setToggleState (show, juce::dontSendNotification);
-    for (auto& dial : p.dna)
+    p.subNoiseButton.setVisible (! show);
+    p.subNoiseButton.setToggleState (show, juce::dontSendNotification);
+    for (auto& dial : p.dnaDials)
         dial.setVisible (! show);
-    p.evolve.setVisible (! show);
-    p.keepLow.setVisible (! show);
-    repaint (layout.soundDna());
+    p.evolveButton.setVisible (! show);
+    p.keepLowToggle.setVisible (! show);
+    repaint (layout.soundDnaCard());
 }
 
 void KorvaneDashboard::showNebulaPanel (bool show)
@@ -151,14 +151,14 @@ void KorvaneDashboard::showNebulaPanel (bool show)
     auto& p = performance;
     if (p.nebulaPanel != nullptr)
         p.nebulaPanel->setVisible (show);
-    for (juce::Component* c : { (juce::Component*) &p.nebula, (juce::Component*) &p.subNoise, (juce::Component*) &p.evolve,
-                                (juce::Component*) &p.keepLow })
+    for (juce::Component* c : { (juce::Component*) &p.nebulaButton, (juce::Component*) &p.subNoiseButton, (juce::Component*) &p.evolveButton,
+                                (juce::Component*) &p.keepLowToggle })
         c->setVisible (! show);
-    for (auto& dial : p.dna)
+    for (auto& dial : p.dnaDials)
         dial.setVisible (! show);
     if (show && p.nebulaPanel != nullptr)
         p.nebulaPanel->toFront (false);
-    repaint (layout.soundDna());
+    repaint (layout.soundDnaCard());
 }
 
 void KorvaneDashboard::setScenesOpen (bool open)
@@ -167,38 +167,38 @@ void KorvaneDashboard::setScenesOpen (bool open)
     updateModulationControls();
     refreshSceneControls();
     layoutScenes();
-    repaint (layout.modulation());
+    repaint (layout.modulationCard());
 }
 
 void KorvaneDashboard::setFxTabShown (bool fx)
 {
     fxTabShown = fx;
     updatePanelVisibility();
-    repaint (layout.performance());
+    repaint (layout.performanceCard());
 }
 
 void KorvaneDashboard::updatePanelVisibility()
 {
     auto& p = performance;
-    p.nebula.setToggleState (getParameterValue ("nebulaAmount") > 0.0f, juce::dontSendNotification);
-    for (auto& dial : p.macros)
+    p.nebulaButton.setToggleState (getParameterValue ("nebulaAmount") > 0.0f, juce::dontSendNotification);
+    for (auto& dial : p.macroDials)
         dial.setVisible (! fxTabShown);
-    p.tabs[0].setToggleState (! fxTabShown, juce::dontSendNotification);
-    p.tabs[1].setToggleState (fxTabShown, juce::dontSendNotification);
-    p.addEffect.setVisible (fxTabShown);
-    p.rack.setVisible (fxTabShown);
+    p.performanceTabButtons[0].setToggleState (! fxTabShown, juce::dontSendNotification);
+    p.performanceTabButtons[1].setToggleState (fxTabShown, juce::dontSendNotification);
+    p.addEffectButton.setVisible (fxTabShown);
+    p.rackButton.setVisible (fxTabShown);
     p.fxViewport.setVisible (fxTabShown);
     updateFxSummary();
 
-    vector.details.setToggleState (detailsOpen, juce::dontSendNotification);
-    for (juce::Component* c : { (juce::Component*) &vector.sculptLabel, (juce::Component*) &vector.sculptMode,
-                                (juce::Component*) &vector.sculptAmount })
+    vector.detailsButton.setToggleState (detailsOpen, juce::dontSendNotification);
+    for (juce::Component* c : { (juce::Component*) &vector.sculptLabel, (juce::Component*) &vector.sculptModeSelector,
+                                (juce::Component*) &vector.sculptAmountSlider })
         c->setVisible (detailsOpen);
-    for (auto& button : vector.atmosphere)
+    for (auto& button : vector.atmosphereButtons)
         button.setVisible (detailsOpen);
     // The Vector painter shows these where it has room for them.
-    vector.coordinates.setVisible (false);
-    vector.weights.setVisible (false);
+    vector.coordinatesLabel.setVisible (false);
+    vector.weightsLabel.setVisible (false);
     refreshSceneControls();
 }
 
@@ -215,7 +215,7 @@ juce::Rectangle<int> KorvaneDashboard::graphArea (int f) const
     return { c.getX() + 16, c.getY() + 72, (2 * c.getWidth() - 80) / 3, c.getHeight() - 168 };
 }
 
-juce::Rectangle<float> KorvaneDashboard::getSceneFieldBounds() const { return kvane::ui::sceneField (layout.modulation()).bounds; }
+juce::Rectangle<float> KorvaneDashboard::getSceneFieldBounds() const { return kvane::ui::sceneField (layout.modulationCard()).bounds; }
 
 void KorvaneDashboard::drawCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, juce::Colour accent,
                                  bool selected) const
@@ -257,37 +257,37 @@ void KorvaneDashboard::paint (juce::Graphics& g)
         for (int f = 0; f < 2; ++f)
             g.excludeClipRegion (withShadow (layout.filter (f)));
         if (! panelOpen)
-            g.excludeClipRegion (withShadow (layout.soundDna()));
-        g.excludeClipRegion (withShadow (layout.modulation()));
-        g.excludeClipRegion (withShadow (layout.performance()));
+            g.excludeClipRegion (withShadow (layout.soundDnaCard()));
+        g.excludeClipRegion (withShadow (layout.modulationCard()));
+        g.excludeClipRegion (withShadow (layout.performanceCard()));
         g.fillAll (palette.windowBackground);
     }
     for (int n = 0; n < 4; ++n)
         if (shows (layout.oscillator (n)))
             drawOscillatorCard (g, n);
-    if (layout.vectorCore().intersects (clip))
-        drawVectorCoreCard (g);
+    if (layout.vectorCoreCard().intersects (clip))
+        drawVectorCore (g);
     for (int f = 0; f < 2; ++f)
         if (shows (layout.filter (f)))
             drawFilterCard (g, f);
-    if (! panelOpen && shows (layout.soundDna()))
+    if (! panelOpen && shows (layout.soundDnaCard()))
         drawSoundDna (g);
-    if (shows (layout.modulation()))
+    if (shows (layout.modulationCard()))
     {
         if (scenesOpen)
         {
-            drawCard (g, layout.modulation(), translate ("SCENES"), palette.accent1, true);
+            drawCard (g, layout.modulationCard(), translate ("SCENES"), palette.accent1, true);
             paintSceneEditor (g);
         }
         else
             drawModulationShape (g); // with its card, titled MODULATION
     }
-    if (shows (layout.performance()))
+    if (shows (layout.performanceCard()))
     {
         if (fxTabShown)
             drawFxCard (g);
         else
-            drawCard (g, layout.performance(), {}, palette.accent0, true); // the MACROS and FX tabs are its title
+            drawCard (g, layout.performanceCard(), {}, palette.accent0, true); // the MACROS and FX tabs are its title
     }
 }
 
@@ -307,14 +307,14 @@ void KorvaneDashboard::visibilityChanged()
             readModulationPins();
         if (! isTimerRunning())
             startTimer (kvane::home::refreshIntervalMs (processor.getUiVisualQuality()));
-        if (vector.liveSurface != nullptr)
-            vector.liveSurface->followVisibility();
+        if (vector.surfaceLiveTest != nullptr)
+            vector.surfaceLiveTest->followVisibility();
         return;
     }
     stopTimer(); // a hidden page costs nothing, nor does its live surface
-    if (vector.liveSurface != nullptr)
-        vector.liveSurface->followVisibility();
-    model.endXyEdit();
+    if (vector.surfaceLiveTest != nullptr)
+        vector.surfaceLiveTest->followVisibility();
+    model.endXyGesture();
     if (performance.subNoisePanel != nullptr)
         showSubNoisePanel (false);
 }

@@ -39,11 +39,11 @@ public:
     ~KorvaneDashboard() override;
 
     // 1 synth voice, 2 modulation matrix, 3 routing, 5 FX, 10-13 wavetable of oscillator A-D.
-    std::function<void (int code)> onOpenPage;
+    std::function<void (int code)> onNavigate;
     std::function<void (int slot)> onOpenFxSlot;
-    std::function<void (int filter)> onOpenFilterModel;
+    std::function<void (int filter)> onOpenFilterCharacter;
     std::function<void()> onOpenVectorMotion;
-    std::function<void()> onToggleMidiXy;
+    std::function<void()> onToggleMidiXY;
 
     // Theme 0-12 (clamped); recolours the page and its children.
     void setTheme (int index);
@@ -51,8 +51,8 @@ public:
     // Brings the Vector view forward with its break; the game itself comes
     // with the HOME drawing.
     void openVectorBreak();
-    KorvaneVectorBreakPanel& getVectorBreak() noexcept { return vector.vectorBreak; }
-    kvane::ui::SurfaceLiveTest& getLiveSurface() noexcept { return *vector.liveSurface; }
+    KorvaneVectorBreakPanel& getVectorBreak() noexcept { return vector.vectorBreakPanel; }
+    kvane::ui::SurfaceLiveTest& getLiveSurface() noexcept { return *vector.surfaceLiveTest; }
 
     // Parameter access (kvane::home::readParameter / writeParameter) with a repaint.
     float getParameterValue (const juce::String& id, float fallback = 0.0f) const;
@@ -190,7 +190,7 @@ private:
     void setupFilters();
     void setupModulation();
     void setupVector();
-    void setupPerformance();
+    void setupHomePerformance();
     void setupFxRows();
     void setupScenes();
     void setupLanes();
@@ -232,7 +232,7 @@ private:
     // Point A-D's colour: its chosen colour, else the fallback (the classic theme always the theme's).
     juce::Colour getSceneColour (int corner, juce::Colour fallback) const;
     // The VECTOR CORE card and its cached surface (drawing/HomeVectorCoreDrawing.cpp).
-    void drawVectorCoreCard (juce::Graphics&);
+    void drawVectorCore (juce::Graphics&);
     juce::Rectangle<int> vectorPlotArea() const;
     // The surface picture: drawn whole at once, or begun and drawn in parts by
     // the ticks (advanceVectorSurface), shown when whole (drawing/VectorSurfaceRender.cpp).
@@ -245,7 +245,7 @@ private:
     // The surface's two pictures: the mesh or terrain, and the mist canvas, as drawing steps.
     void renderVectorMesh (kvane::home::SurfacePen&, kvane::home::SurfacePen& mist, float width, float height, int quality,
                            const kvane::home::VectorSurfaceInputs&);
-    void renderDurovUver (kvane::home::SurfacePen&, kvane::home::SurfacePen& mist, float width, float height, int quality,
+    void renderDreamWave (kvane::home::SurfacePen&, kvane::home::SurfacePen& mist, float width, float height, int quality,
                           const kvane::home::VectorSurfaceInputs&);
     void drawVectorSurfacePicture (juce::Graphics&, juce::Point<int> at, float mistOpacity, float brightening);
     // HALOS and PLASMA (drawing/VectorAtmosphereDrawing.cpp).
@@ -258,7 +258,7 @@ private:
     float vectorEffectivePosition (int oscillator) const;
     std::array<float, 4> vectorCornerWeights() const;
     juce::Colour vectorCornerColour (int corner, bool durovShown) const;
-    juce::Colour vectorSurfaceColour (float x) const;
+    juce::Colour getSurfaceColour (float x) const;
     kvane::home::VectorCoreReadout vectorReadout (int quality) const;
     void drawVectorLegend (juce::Graphics&, juce::Rectangle<int> card, const juce::String& caption) const;
     void showVectorReadout (juce::Graphics&, const kvane::home::VectorCoreReadout&, juce::Rectangle<int> plot);

@@ -140,13 +140,13 @@ FilterSummary describeFilter (int model, int mode, int modelV2, int responseV2, 
 {
     const auto type = kvane::ui::resolveFilterType (model, mode, modelV2, responseV2, steep);
     FilterSummary summary;
-    summary.legacy = type.legacy;
-    summary.formant = type.type == 5;
-    summary.text = juce::String (modelNames[juce::jlimit (0, 5, type.type)]) + " / "
+    summary.legacy = type.legacyModel;
+    summary.formant = type.family == 5;
+    summary.text = juce::String (modelNames[juce::jlimit (0, 5, type.family)]) + " / "
                    + responseNames[juce::jlimit (0, 8, type.response)];
-    const bool slopeMatters = (type.type == 0 && (type.response == 0 || type.response == 1)) || (type.type == 1 && type.response == 0);
+    const bool slopeMatters = (type.family == 0 && (type.response == 0 || type.response == 1)) || (type.family == 1 && type.response == 0);
     if (slopeMatters)
-        summary.text << (type.steep ? " / 24 dB" : " / 12 dB");
+        summary.text << (type.steepSlope ? " / 24 dB" : " / 12 dB");
     return summary;
 }
 

@@ -44,7 +44,7 @@ TEST (HomeDashboard, PinsFollowAProjectRestoredWhileThePageIsOpen)
     Home home;
     home.dashboard.pinModulationSource (2, 6); // MSEG 2 to the third row
     EXPECT_EQ ((int) home.p.tree.state.getProperty ("uiHomeModSlot2"), 6);
-    auto& row = home.dashboard.getModulationControls().quick[2];
+    auto& row = home.dashboard.getModulationControls().quickSourceButtons[2];
     EXPECT_EQ (row.getButtonText(), "MSEG 2");
     EXPECT_EQ ((int) row.getProperties()["accentRole"], 2);
     EXPECT_EQ (home.dashboard.getSelectedModulationSource(), 6);
@@ -56,7 +56,7 @@ TEST (HomeDashboard, PinsFollowAProjectRestoredWhileThePageIsOpen)
     other.getStateInformation (project);
     home.p.processor.setStateInformation (project.getData(), (int) project.getSize());
     EXPECT_EQ (home.dashboard.getQuickSourceSlots()[0], 9);
-    EXPECT_EQ (home.dashboard.getModulationControls().quick[0].getButtonText(), "LFO 4");
+    EXPECT_EQ (home.dashboard.getModulationControls().quickSourceButtons[0].getButtonText(), "LFO 4");
     EXPECT_EQ (home.dashboard.getQuickSourceSlots()[2], 2) << "the restored project has no pin there";
 }
 
@@ -147,9 +147,9 @@ TEST (HomeDashboard, ModulationRowWritesOnlyForTheRightKindOfSource)
     d.toggleEnvelopeLoop (true);
     EXPECT_EQ (home.p.plain ("ampEnvLoop"), 1.0f);
     EXPECT_EQ (home.p.history.getUndoDescription(), "Envelope loop");
-    EXPECT_EQ (d.getModulationControls().dials[0].getName(), "attackMs");
+    EXPECT_EQ (d.getModulationControls().modulationDials[0].getName(), "attackMs");
     d.selectModulationSource (7);
-    EXPECT_EQ (d.getModulationControls().dials[4].getName(), "env4ReleaseMs");
+    EXPECT_EQ (d.getModulationControls().modulationDials[4].getName(), "env4ReleaseMs");
 }
 
 TEST (HomeDashboard, VectorViewButtonsAndTheSurfaceCycle)
@@ -162,16 +162,16 @@ TEST (HomeDashboard, VectorViewButtonsAndTheSurfaceCycle)
     for (const auto* text : texts)
     {
         d.cycleSurfaceMode();
-        EXPECT_EQ (v.surfaceCycle.getButtonText(), text);
+        EXPECT_EQ (v.surfaceCycleButton.getButtonText(), text);
     }
     EXPECT_EQ (d.getSurfaceMode(), 0);
 
     d.selectView (1); // ORBIT
     EXPECT_EQ (d.getViewMode(), 3);
-    EXPECT_FALSE (v.surfaceCycle.isVisible());
-    EXPECT_TRUE (v.dreamWave.isVisible());
+    EXPECT_FALSE (v.surfaceCycleButton.isVisible());
+    EXPECT_TRUE (v.dreamWaveButton.isVisible());
     d.selectView (2); // WAVE
-    EXPECT_FALSE (v.dreamWave.isVisible());
+    EXPECT_FALSE (v.dreamWaveButton.isVisible());
     d.selectView (0);
 
     home.p.processor.setUiVectorSurfaceStyle (0);
@@ -198,7 +198,7 @@ TEST (HomeDashboard, PanelsTabsAndSceneEditorSwitches)
     auto& perf = d.getPerformanceControls();
     d.showSubNoisePanel (true);
     EXPECT_TRUE (perf.subNoisePanel->isVisible());
-    EXPECT_FALSE (perf.dna[0].isVisible());
+    EXPECT_FALSE (perf.dnaDials[0].isVisible());
     d.showNebulaPanel (true);
     EXPECT_FALSE (perf.subNoisePanel->isVisible()) << "one panel at a time";
     EXPECT_TRUE (perf.nebulaPanel->isVisible());
@@ -206,35 +206,35 @@ TEST (HomeDashboard, PanelsTabsAndSceneEditorSwitches)
     d.showSubNoisePanel (true);
     d.setVisible (false); // leaving HOME closes Sub / Noise
     EXPECT_FALSE (perf.subNoisePanel->isVisible());
-    EXPECT_TRUE (perf.dna[0].isVisible());
+    EXPECT_TRUE (perf.dnaDials[0].isVisible());
     d.setVisible (true);
 
     int requested = -1;
-    d.onOpenPage = [&] (int code) { requested = code; };
+    d.onNavigate = [&] (int code) { requested = code; };
     perf.subNoisePanel->onOpenSynthPage();
     EXPECT_EQ (requested, 1);
 
     d.setFxTabShown (true);
-    EXPECT_FALSE (perf.macros[0].isVisible());
-    EXPECT_TRUE (perf.addEffect.isVisible());
+    EXPECT_FALSE (perf.macroDials[0].isVisible());
+    EXPECT_TRUE (perf.addEffectButton.isVisible());
     d.openFxRow (15); // an empty row goes to the FX page
     EXPECT_EQ (requested, 5);
     d.toggleFxRowPower (15);
     EXPECT_FALSE (home.p.history.canUndo());
     d.setFxTabShown (false);
-    EXPECT_TRUE (perf.macros[0].isVisible());
+    EXPECT_TRUE (perf.macroDials[0].isVisible());
 
     auto& scenes = d.getSceneControls();
     d.setScenesOpen (true);
-    EXPECT_TRUE (scenes.close.isVisible());
-    EXPECT_FALSE (d.getModulationControls().source.isVisible());
+    EXPECT_TRUE (scenes.scenesCloseButton.isVisible());
+    EXPECT_FALSE (d.getModulationControls().modulationSourceSelector.isVisible());
     home.p.setPlain ("homeSceneBank", 1);
     d.refreshSceneControls();
-    EXPECT_EQ (d.getVectorControls().morph.getCaption(), "DEPTH");
+    EXPECT_EQ (d.getVectorControls().morphDial.getCaption(), "DEPTH");
     EXPECT_EQ (scenes.cornerDials[1].getName(), "sceneToneA2");
     d.selectSceneCorner (2);
     EXPECT_EQ (scenes.cornerDials[1].getName(), "sceneToneC2");
-    EXPECT_EQ (scenes.goTo.getButtonText(), "GO TO C");
+    EXPECT_EQ (scenes.goToButton.getButtonText(), "GO TO C");
     EXPECT_FALSE (scenes.lanes[0].target.isVisible());
     home.p.setPlain ("sceneCustomEnabled", 1);
     d.refreshSceneControls();
@@ -243,7 +243,7 @@ TEST (HomeDashboard, PanelsTabsAndSceneEditorSwitches)
 
     // A POWER XY choice applies its preset and the box reads "POWER XY"
     // again, so the same preset can be chosen once more.
-    auto& power = d.getVectorControls().powerXy;
+    auto& power = d.getVectorControls().powerXySelector;
     power.setSelectedItemIndex (4, juce::sendNotificationSync);
     EXPECT_EQ (power.getSelectedId(), 0);
     EXPECT_EQ (power.getTextWhenNothingSelected(), "POWER XY");
@@ -333,7 +333,7 @@ TEST (HomeDashboard, EachDialGestureIsItsOwnNamedStep)
         slider.setValue (value, juce::sendNotificationSync);
     };
     drag (d.getFilterControls (0).dials[0].getSlider(), 900.0);
-    drag (d.getPerformanceControls().macros[2].getSlider(), 70.0);
+    drag (d.getPerformanceControls().macroDials[2].getSlider(), 70.0);
     const auto names = kvane::test::homeStepNames (home.p.history);
     ASSERT_EQ (names.size(), 2) << names.joinIntoString (" | ").toStdString();
     EXPECT_TRUE (names[0].startsWith ("Change ")) << names[0];

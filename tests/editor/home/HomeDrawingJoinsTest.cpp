@@ -49,7 +49,7 @@ TEST (HomeDrawingJoins, SurfaceStepsTwoAndThreeShowTheLiveViews)
 {
     Home home;
     auto& live = home.dashboard.getLiveSurface();
-    EXPECT_EQ (live.getComponentID(), "home.vector.liveSurface");
+    EXPECT_EQ (live.getComponentID(), "home.vector.surfaceLiveTest");
     EXPECT_FALSE (live.isVisible());
     const struct
     {
@@ -94,7 +94,7 @@ TEST (HomeDrawingJoins, HomeTogglesAreEachTheirOwnStepInTheEditor)
     ASSERT_NE (home, nullptr);
     auto& history = processor.getUndoManager();
     float x = 12.0f;
-    for (juce::Button* toggle : { (juce::Button*) &home->getPerformanceControls().keepLow, (juce::Button*) &home->getFilterControls (0).stereo })
+    for (juce::Button* toggle : { (juce::Button*) &home->getPerformanceControls().keepLowToggle, (juce::Button*) &home->getFilterControls (0).stereo })
     {
         x += 10.0f;
         processor.getParameterTree().copyState();

@@ -38,7 +38,7 @@ TEST (HomePageGrid, ElevenAreasAtTheDesignSizeAndTheSmallCase)
     EXPECT_EQ (tall.oscillator (0).getHeight(), 145);
     EXPECT_EQ (tall.oscillator (3).getHeight(), 146);
     EXPECT_EQ (tall.oscillator (0).getWidth(), 433);
-    EXPECT_EQ (kvane::ui::computeHomeLayout (800, 500).soundDna().getHeight(), 0);
+    EXPECT_EQ (kvane::ui::computeHomeLayout (800, 500).soundDnaCard().getHeight(), 0);
 }
 
 TEST (HomeParameters, VectorReadsFollowOwnXyWritesNeverRedirectAndEqualWritesSendNothing)

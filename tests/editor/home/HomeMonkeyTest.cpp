@@ -63,8 +63,8 @@ TEST (HomeMonkey, DragsTypingAndScenesKeepValuesInRangeAndUndoRestoresEachStretc
             const bool sceneField = random.nextBool();
             if (sceneField != home.isScenesOpen())
                 home.setScenesOpen (sceneField);
-            const auto area = sceneField ? kvane::ui::sceneField (layout.modulation()).bounds.expanded (14.0f)
-                                         : layout.vectorCore().toFloat();
+            const auto area = sceneField ? kvane::ui::sceneField (layout.modulationCard()).bounds.expanded (14.0f)
+                                         : layout.vectorCoreCard().toFloat();
             const auto at = [&] {
                 return juce::Point<float> (area.getX() + random.nextFloat() * area.getWidth(),
                                            area.getY() + random.nextFloat() * area.getHeight());

@@ -88,7 +88,7 @@ TEST (HomeScenes, PasteIsRefusedAcrossBanksAndCarriesValuesPointNameAndColourWit
     p.history.clearUndoHistory();
 
     model.copyScene();
-    EXPECT_EQ (model.clipboard.name.length(), 18);
+    EXPECT_EQ (model.sceneClipboard.name.length(), 18);
     p.setPlain ("homeSceneBank", 2.0f);
     EXPECT_FALSE (model.canPasteScene());
     EXPECT_FALSE (model.pasteScene());
@@ -99,7 +99,7 @@ TEST (HomeScenes, PasteIsRefusedAcrossBanksAndCarriesValuesPointNameAndColourWit
     EXPECT_TRUE (model.pasteScene());
     EXPECT_NEAR (p.plain ("sceneToneC2"), 440.0f, 0.5f);
     EXPECT_NEAR (p.plain ("sceneAnchor12X"), 12.0f, 0.01f);
-    EXPECT_EQ (model.getSceneName (2), model.clipboard.name);
+    EXPECT_EQ (model.getSceneName (2), model.sceneClipboard.name);
     EXPECT_EQ (model.getSceneColourIndex (2), 4);
     EXPECT_EQ (homeStepNames (p.history), juce::StringArray { "Paste scene" });
 }
@@ -404,12 +404,12 @@ TEST (HomeFields, HitOrderPressAreasAndADoubleClickResetInsideTheRunningDrag)
     HomeModel model (p.processor);
     for (int press = 0; press < 2; ++press)
     {
-        model.beginXyEdit (-1, "Move Vector base");
-        model.moveXyEdit (0.9f, 0.1f);
+        model.beginXyGesture (-1, "Move Vector base");
+        model.dragXyTo (0.9f, 0.1f);
         EXPECT_EQ (p.plain ("vectorX"), 90.0f);
         if (press == 1)
             model.resetXyBase();
-        model.endXyEdit();
+        model.endXyGesture();
     }
     EXPECT_EQ (p.plain ("vectorX"), 50.0f);
     EXPECT_EQ (p.plain ("vectorY"), 50.0f);
@@ -422,10 +422,10 @@ TEST (HomeFields, HitOrderPressAreasAndADoubleClickResetInsideTheRunningDrag)
 
     // A point drag on CUSTOM moves that bank's anchor parameters.
     p.setPlain ("sceneCustomEnabled", 1.0f);
-    model.beginXyEdit (2, "Move scene point");
-    model.beginXyEdit (-1, "ignored while one is open");
-    model.moveXyEdit (1.5f, -0.5f);
-    model.endXyEdit();
+    model.beginXyGesture (2, "Move scene point");
+    model.beginXyGesture (-1, "ignored while one is open");
+    model.dragXyTo (1.5f, -0.5f);
+    model.endXyGesture();
     EXPECT_EQ (p.plain ("sceneAnchor32X"), 100.0f);
     EXPECT_EQ (p.plain ("sceneAnchor32Y"), 0.0f);
     EXPECT_EQ (p.history.getUndoDescription(), "Move scene point");

@@ -44,7 +44,7 @@ struct RackHome
             home.p.processor.syncRuntimeFromStateTrees();
         tick();
     }
-    juce::TextButton& row (int r) { return home.dashboard.getPerformanceControls().fxRow[(size_t) r]; }
+    juce::TextButton& row (int r) { return home.dashboard.getPerformanceControls().fxRowButtons[(size_t) r]; }
     juce::String names() { return row (0).getButtonText() + " | " + row (1).getButtonText(); }
 
     kvane::test::ShownHome home;
@@ -125,7 +125,7 @@ TEST (HomeStateRefresh, APointsRenameAndItsUndoShowWithinOneTick)
     d.setScenesOpen (true);
     double now = 1000.0;
     d.refreshTick (now += 33.0);
-    auto& pointA = d.getSceneControls().corners[0];
+    auto& pointA = d.getSceneControls().cornerButtons[0];
     ASSERT_EQ (pointA.getButtonText(), "A / ROUND");
 
     d.getModel().renameScene ("FOO");
@@ -133,7 +133,7 @@ TEST (HomeStateRefresh, APointsRenameAndItsUndoShowWithinOneTick)
     ASSERT_TRUE (home.p.history.undo());
     d.refreshTick (now += 33.0);
     EXPECT_EQ (pointA.getButtonText(), "A / ROUND");
-    EXPECT_EQ (d.getSceneControls().name.getText(), "ROUND");
+    EXPECT_EQ (d.getSceneControls().sceneNameLabel.getText(), "ROUND");
     ASSERT_TRUE (home.p.history.redo());
     d.refreshTick (now += 33.0);
     EXPECT_EQ (pointA.getButtonText(), "A / FOO");

@@ -19,7 +19,7 @@ juce::StringArray scenePadClashes (KorvaneDashboard& home)
 {
     juce::StringArray clashes;
     const auto& scenes = home.getSceneControls();
-    const auto pad = kvane::ui::sceneField (home.getLayout().modulation()).bounds;
+    const auto pad = kvane::ui::sceneField (home.getLayout().modulationCard()).bounds;
     const auto discs = pad.expanded (10.0f);
     // Every control on the page, the column's own included.
     for (int i = 0; i < home.getNumChildComponents(); ++i)
@@ -28,7 +28,7 @@ juce::StringArray scenePadClashes (KorvaneDashboard& home)
         if (child->isVisible() && discs.intersects (child->getBounds().toFloat()))
             clashes.add ("discs " + discs.toString() + " over " + child->getComponentID() + " " + child->getBounds().toString());
     }
-    const juce::Component* column[] { &scenes.ownXy, &scenes.name, &scenes.goTo, &scenes.options, &scenes.resetPoints };
+    const juce::Component* column[] { &scenes.ownXyButton, &scenes.sceneNameLabel, &scenes.goToButton, &scenes.sceneOptionsButton, &scenes.resetPointsButton };
     for (size_t a = 0; a < std::size (column); ++a)
     {
         if (! column[a]->isVisible())
@@ -78,7 +78,7 @@ TEST (ScenePadGeometry, DiscsLabelsAndButtonsNeverOverlapAtAnyScaleOrTextSize)
         editor->showPage (0);
         auto& home = *editor->getDashboard();
         // The card the editor gives the scene editor: tall enough for the full pad.
-        ASSERT_GE (home.getLayout().modulation().getHeight(), 249);
+        ASSERT_GE (home.getLayout().modulationCard().getHeight(), 249);
         expectNoClashInEveryBank (home, "scale " + juce::String (c.scale) + ", text size " + juce::String (c.textSize));
         processor.editorBeingDeleted (editor.get());
     }
@@ -103,7 +103,7 @@ TEST (ScenePadGeometry, CustomLanesKeepToTheirOwnBackdrops)
         home.refreshSceneControls();
         ASSERT_EQ (home.getActiveSceneBank(), 3);
         auto& lanes = home.getSceneControls().lanes;
-        const auto card = home.getLayout().modulation();
+        const auto card = home.getLayout().modulationCard();
 
         // Each lane's backdrop as the scene editor paints it: from 5 px above
         // and left of its target selector, half the lane band tall.

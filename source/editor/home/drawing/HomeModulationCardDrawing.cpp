@@ -40,7 +40,7 @@ float curveValue (float percent) { return std::clamp (percent / 100.0f, -1.0f, 1
 void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
 {
     namespace shapes = kvane::home::drawing;
-    const auto m = layout.modulation();
+    const auto m = layout.modulationCard();
     const int s = std::clamp (selectedModulationSource, 0, 9);
     const auto k = kvane::home::drawing::modulationSourceColour (palette, s); // the source button's own colour
     const bool envelope = s == 0 || s == 1 || s == 2 || s == 7;

@@ -125,7 +125,7 @@ void KorvaneDashboard::drawColourOrgan (juce::Graphics& g, juce::Rectangle<int> 
 
 void KorvaneDashboard::drawFxCard (juce::Graphics& g)
 {
-    const auto r = layout.performance();
+    const auto r = layout.performanceCard();
     const int active = processor.getActiveFxSlotCount();
     const bool dim = kvane::home::fxSlotCountDimmed (getParameterValue ("fxRackMode"));
     const auto count = kvane::home::fxSlotCountText (active);
@@ -144,7 +144,7 @@ void KorvaneDashboard::drawSoundDna (juce::Graphics& g)
     if ((performance.subNoisePanel != nullptr && performance.subNoisePanel->isVisible())
         || (performance.nebulaPanel != nullptr && performance.nebulaPanel->isVisible()))
         return; // the panel covers the card
-    const auto c = layout.soundDna();
+    const auto c = layout.soundDnaCard();
     const auto title = kvane::ui::translate ("ZUZAR IRU");
     const juce::Rectangle<float> well ((float) c.getX() + 14.0f, (float) c.getY() + 52.0f, (float) c.getWidth() - 28.0f, 62.0f);
     if (well.getWidth() <= 0.0f)

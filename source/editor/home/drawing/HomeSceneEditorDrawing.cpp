@@ -24,7 +24,7 @@ juce::Colour KorvaneDashboard::getSceneColour (int corner, juce::Colour fallback
 void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
 {
     namespace values = kvane::home::drawing;
-    const auto card = layout.modulation();
+    const auto card = layout.modulationCard();
     const auto field = kvane::ui::sceneField (card);
     const auto f = field.bounds;
     std::array<juce::Colour, 4> colours;

@@ -65,7 +65,7 @@ kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plo
         in.wavetableIds[i] = refresh.bankIds[i];
         in.banks[i] = &vectorBankOf (n);
     }
-    in.levelPulse = kvane::ui::levelPulse (quality, (float) refresh.phase, refresh.glow);
+    in.levelPulse = kvane::ui::getLevelPulse (quality, (float) refresh.phase, refresh.glow);
     return in;
 }
 
@@ -125,7 +125,7 @@ juce::Colour KorvaneDashboard::vectorCornerColour (int k, bool durovShown) const
     return getSceneColour (k, colour);
 }
 
-juce::Colour KorvaneDashboard::vectorSurfaceColour (float x) const
+juce::Colour KorvaneDashboard::getSurfaceColour (float x) const
 {
     return kvane::ui::surfaceColour (x, palette, dreamWave && themeIndex == 0);
 }
@@ -194,10 +194,10 @@ void KorvaneDashboard::drawVectorMixWave (juce::Graphics& g, juce::Rectangle<int
         kvane::ui::strokeSoftGlowPath (g, path, colour, level + 1.25f);
 }
 
-void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
+void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
 {
     using kvane::ui::translate;
-    const auto v = layout.vectorCore();
+    const auto v = layout.vectorCoreCard();
     drawCard (g, v, translate ("VECTOR CORE"), palette.accent0, true);
     const auto plot = vectorPlotArea();
     const auto P = plot.toFloat();
@@ -225,7 +225,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
             // parts by the ticks (advanceVectorSurface) while this one shows.
             const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
             const auto change = kvane::home::surfaceChange (surfaceCache.inputs, in);
-            if (kvane::home::decideSurfaceRender ({ surfaceCache.image.isValid(), surfaceCache.dirty, wasShown, surfaceCache.next.active, change,
+            if (kvane::home::decideSurfaceRender ({ surfaceCache.surfaceImage.isValid(), surfaceCache.surfaceDirty, wasShown, surfaceCache.next.active, change,
                                                     quality, refresh.lastTickMs, surfaceCache.lastRenderMs })
                 == kvane::home::SurfaceRender::now)
                 renderVectorSurface (plot.getWidth(), plot.getHeight(), change == kvane::home::SurfaceChange::level, refresh.lastTickMs);
@@ -392,7 +392,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
         drawPlasma (g, plot, viewMode == 3 ? display : base);
         if (durovShown && kvane::home::atmosphereActive (atmosphere, kvane::home::atmosphereMist, quality))
         {
-            const auto glow = vectorSurfaceColour (bx);
+            const auto glow = getSurfaceColour (bx);
             g.setGradientFill (juce::ColourGradient (glow.withAlpha (0.22f), base, glow.withAlpha (0.0f), base.translated (26.0f, 0.0f), true));
             g.fillEllipse (base.x - 26.0f, base.y - 26.0f, 52.0f, 52.0f);
         }
@@ -416,7 +416,7 @@ void KorvaneDashboard::drawVectorCoreCard (juce::Graphics& g)
 
 juce::Rectangle<int> KorvaneDashboard::vectorPlotArea() const
 {
-    const auto v = layout.vectorCore();
+    const auto v = layout.vectorCoreCard();
     return { v.getX() + 24, v.getY() + 60, std::max (v.getWidth() - 48, 0), std::max (v.getHeight() - 182, 0) };
 }
 
@@ -492,9 +492,9 @@ void KorvaneDashboard::showVectorReadout (juce::Graphics& g, const kvane::home::
 {
     const auto texts = kvane::home::vectorCoreTexts (readout);
     // Labels repaint themselves only when their text changes.
-    vector.coordinates.setText (texts.coordinates, juce::dontSendNotification); // catalogue: translated by vectorCoreTexts
-    vector.weights.setText (texts.weights, juce::dontSendNotification);         // catalogue: translated by vectorCoreTexts
-    vector.status.setText (texts.status, juce::dontSendNotification);           // catalogue: translated by vectorCoreTexts
+    vector.coordinatesLabel.setText (texts.coordinates, juce::dontSendNotification); // catalogue: translated by vectorCoreTexts
+    vector.weightsLabel.setText (texts.weights, juce::dontSendNotification);         // catalogue: translated by vectorCoreTexts
+    vector.statusLabel.setText (texts.status, juce::dontSendNotification);           // catalogue: translated by vectorCoreTexts
     // Position and gains sit in the band between the plot and the buttons
     // while DETAILS is closed; the sculpt row takes that band when it opens.
     if (detailsOpen || plot.isEmpty())

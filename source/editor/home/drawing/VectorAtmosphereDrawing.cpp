@@ -71,7 +71,7 @@ void KorvaneDashboard::drawPlasma (juce::Graphics& g, juce::Rectangle<int> clip,
         return;
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (clip);
-    const auto c = vectorSurfaceColour ((p.x - (float) clip.getX()) / (float) clip.getWidth());
+    const auto c = getSurfaceColour ((p.x - (float) clip.getX()) / (float) clip.getWidth());
     g.setGradientFill (juce::ColourGradient (c.withAlpha (0.23f * e), p, c.withAlpha (0.0f), p.translated (48.0f, 0.0f), true));
     g.fillEllipse (p.x - 48.0f, p.y - 48.0f, 96.0f, 96.0f);
     const float clock = (float) refresh.phase;

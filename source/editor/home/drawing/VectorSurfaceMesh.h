@@ -138,7 +138,7 @@ struct VectorSurfacePictureUnderWay
 // The cached surface picture and what it was drawn from.
 struct VectorSurfaceCache
 {
-    juce::Image image;
+    juce::Image surfaceImage;
     juce::Image shown; // the picture at plot size, so a frame only copies it
     juce::Image mist;  // the blurred MIST glow at plot size, empty without mist
     juce::Image composed; // mist, surface and brightening in one, for the level step it was composed at
@@ -148,7 +148,7 @@ struct VectorSurfaceCache
     double lastMistMs = 0.0;
     VectorSurfaceInputs inputs;
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {}; // kept alive while the keys point at them
-    bool dirty = true;
+    bool surfaceDirty = true;
     double lastRenderMs = 0.0; // when the shown picture was finished, on the page's clock
     int renders = 0;           // pictures finished
     int partRenders = 0;       // of them, drawn in parts over several ticks

@@ -52,7 +52,7 @@ void KorvaneDashboard::beginVectorSurface (int width, int height, bool movingVal
     // The mist is the costliest layer and the softest: a change of a moving
     // value alone (a voice's pulse, a modulated position) keeps the last mist
     // for up to a quarter of a second instead of drawing it for every picture.
-    next.drawMistCanvas = in.mist && (c.dirty || ! c.mist.isValid() || ! movingValueOnly || pageClockMs - c.lastMistMs >= kvane::home::mistRefreshMs);
+    next.drawMistCanvas = in.mist && (c.surfaceDirty || ! c.mist.isValid() || ! movingValueOnly || pageClockMs - c.lastMistMs >= kvane::home::mistRefreshMs);
     const auto canvas = kvane::home::mistCanvasSize (width, height, next.drawMistCanvas);
     if (! next.mistCanvas.isValid() || next.mistCanvas.getWidth() != canvas.x || next.mistCanvas.getHeight() != canvas.y)
         next.mistCanvas = clearedImage (canvas.x, canvas.y);
@@ -113,7 +113,7 @@ bool KorvaneDashboard::drawVectorSurfaceParts (double deadlineMs, double pageClo
                 kvane::home::SurfacePen surface (next.steps, kvane::home::SurfaceCanvas::surface),
                     mist (next.steps, kvane::home::SurfaceCanvas::mist);
                 if (next.inputs.durovUver)
-                    renderDurovUver (surface, mist, (float) next.width, (float) next.height, next.quality, next.inputs);
+                    renderDreamWave (surface, mist, (float) next.width, (float) next.height, next.quality, next.inputs);
                 else
                     renderVectorMesh (surface, mist, (float) next.width, (float) next.height, next.quality, next.inputs);
                 next.stage = Stage::steps;
@@ -162,10 +162,10 @@ void KorvaneDashboard::finishVectorSurface (double pageClockMs)
     // Whole: it replaces the picture shown, whose pixels the next picture reuses.
     auto& c = surfaceCache;
     auto& next = c.next;
-    std::swap (c.image, next.image);
+    std::swap (c.surfaceImage, next.image);
     const int w = next.width, h = next.height;
     // Scaled down once here, smoothly, rather than resampled in every frame.
-    c.shown = c.image.getWidth() == w && c.image.getHeight() == h ? c.image : c.image.rescaled (w, h, juce::Graphics::highResamplingQuality);
+    c.shown = c.surfaceImage.getWidth() == w && c.surfaceImage.getHeight() == h ? c.surfaceImage : c.surfaceImage.rescaled (w, h, juce::Graphics::highResamplingQuality);
     if (next.drawMistCanvas)
     {
         c.mist = std::exchange (next.mist, {});
@@ -176,7 +176,7 @@ void KorvaneDashboard::finishVectorSurface (double pageClockMs)
     c.composed = {};
     c.inputs = next.inputs;
     c.banks = next.banks;
-    c.dirty = false;
+    c.surfaceDirty = false;
     c.lastRenderMs = pageClockMs;
     ++c.renders;
     if (next.parts > 1)
@@ -190,7 +190,7 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
     auto& c = surfaceCache;
     const bool surfaceView = (viewMode == 0 && surfaceMode == 0) || viewMode == 3;
     const auto plot = vectorPlotArea();
-    if (! surfaceView || plot.isEmpty() || vector.vectorBreak.isVisible())
+    if (! surfaceView || plot.isEmpty() || vector.vectorBreakPanel.isVisible())
     {
         c.next.active = false;
         return;
@@ -199,7 +199,7 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
     const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
     const auto change = kvane::home::surfaceChange (c.inputs, in);
-    switch (kvane::home::decideSurfaceRender ({ c.image.isValid(), c.dirty, c.shownLastPaint, c.next.active, change, quality, pageClockMs,
+    switch (kvane::home::decideSurfaceRender ({ c.surfaceImage.isValid(), c.surfaceDirty, c.shownLastPaint, c.next.active, change, quality, pageClockMs,
                                                 c.lastRenderMs }))
     {
         case kvane::home::SurfaceRender::keep: c.next.active = false; return;
@@ -278,7 +278,7 @@ void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home
         const float s = sampleOscillatorShape (n, &vectorBankOf (n), 6, phase, in.effectivePositions[(size_t) n]);
         return kvane::ui::applySculptPreview (s, sculpt, weights[(size_t) n]);
     };
-    const auto rowGradient = [&] (float alpha) { return kvane::ui::surfaceGradient (alpha, W, palette, dreamWave && themeIndex == 0); };
+    const auto rowGradient = [&] (float alpha) { return kvane::ui::makeMeshRowGradient (alpha, W, palette, dreamWave && themeIndex == 0); };
     std::array<juce::Point<float>, vectorMeshPoints> previous;
     juce::Path connectors;
     std::array<juce::Path, 18> wisps, wispDots; // points 3, 10 .. 122
@@ -345,7 +345,7 @@ void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home
     for (size_t i = 0; i < wisps.size(); ++i)
         if (! wisps[i].isEmpty())
         {
-            const auto colour = vectorSurfaceColour ((float) (3 + 7 * (int) i) / 127.0f);
+            const auto colour = getSurfaceColour ((float) (3 + 7 * (int) i) / 127.0f);
             if (surfaceCache.drawMistCanvas)
             {
                 mist.setColour (colour.withAlpha (0.28f));
@@ -364,7 +364,7 @@ void KorvaneDashboard::updateDurovProfiles (const kvane::home::VectorSurfaceInpu
     const auto sculpt = vectorSculptDisplay();
     const auto weights = vectorCornerWeights();
     DurovProfileKey key { in.effectivePositions, sculpt, weights, in.banks, in.wavetableIds };
-    if (cache.dirty || ! cache.profilesValid || ! (cache.profileKey == key))
+    if (cache.surfaceDirty || ! cache.profilesValid || ! (cache.profileKey == key))
     {
         for (int n = 0; n < 4; ++n)
         {
@@ -380,7 +380,7 @@ void KorvaneDashboard::updateDurovProfiles (const kvane::home::VectorSurfaceInpu
     }
 }
 
-void KorvaneDashboard::renderDurovUver (kvane::home::SurfacePen& g, kvane::home::SurfacePen& mist, float W, float H, int quality,
+void KorvaneDashboard::renderDreamWave (kvane::home::SurfacePen& g, kvane::home::SurfacePen& mist, float W, float H, int quality,
                                         const kvane::home::VectorSurfaceInputs& in)
 {
     using namespace kvane::home;
@@ -396,7 +396,7 @@ void KorvaneDashboard::renderDurovUver (kvane::home::SurfacePen& g, kvane::home:
 
     const bool themeZero = themeIndex == 0;
     const auto gradient = [&] (float depth, float alpha, float brightness = 0.0f) {
-        return kvane::ui::dreamGradient (depth, alpha, brightness, W, palette, themeZero, themeZero);
+        return kvane::ui::makeDreamGradient (depth, alpha, brightness, W, palette, themeZero, themeZero);
     };
     const auto colourAt = [&] (float x, float depth) { return kvane::ui::dreamColour (x, depth, palette, themeZero, themeZero); };
     const bool withMist = in.mist, mistCanvas = cache.drawMistCanvas;

@@ -65,9 +65,9 @@ TEST (HomeColours, EveryCardInItsDialsAccent)
     } cards[] {
         { "OSC A", layout.oscillator (0), false, cyan },        { "OSC B", layout.oscillator (1), false, cyan },
         { "OSC C", layout.oscillator (2), false, violet },      { "OSC D", layout.oscillator (3), false, amber },
-        { "VECTOR CORE", layout.vectorCore(), true, cyan },     { "FILTER 1", layout.filter (0), true, cyan },
-        { "FILTER 2", layout.filter (1), true, violet },        { "ZUZAR IRU", layout.soundDna(), false, cyan },
-        { "MODULATION", layout.modulation(), true, violet },    { "MACROS", layout.performance(), true, cyan },
+        { "VECTOR CORE", layout.vectorCoreCard(), true, cyan },     { "FILTER 1", layout.filter (0), true, cyan },
+        { "FILTER 2", layout.filter (1), true, violet },        { "ZUZAR IRU", layout.soundDnaCard(), false, cyan },
+        { "MODULATION", layout.modulationCard(), true, violet },    { "MACROS", layout.performanceCard(), true, cyan },
     };
     auto image = kvane::test::paintToImage (home);
     for (const auto& c : cards)
@@ -76,8 +76,8 @@ TEST (HomeColours, EveryCardInItsDialsAccent)
     home.setScenesOpen (true);
     home.setFxTabShown (true);
     image = kvane::test::paintToImage (home);
-    EXPECT_EQ (rgb (stripAccent (image, layout.modulation(), 0.18f)), rgb (violet)) << "SCENES";
-    EXPECT_EQ (rgb (stripAccent (image, layout.performance(), 0.18f)), rgb (amber)) << "FX";
+    EXPECT_EQ (rgb (stripAccent (image, layout.modulationCard(), 0.18f)), rgb (violet)) << "SCENES";
+    EXPECT_EQ (rgb (stripAccent (image, layout.performanceCard(), 0.18f)), rgb (amber)) << "FX";
 }
 
 TEST (HomeColours, OscillatorsFiltersPointsAndSources)

@@ -112,14 +112,14 @@ TEST (VectorDurovUver, ALoudProfileRaisesTheMiddleRows)
 TEST (VectorDurovUver, DreamGradientKeepsThemeColoursOutsideThemeZero)
 {
     const auto palette = kvane::ui::themePalette (3);
-    const auto g = kvane::ui::dreamGradient (1.0f, 1.0f, 0.0f, 100.0f, palette, false, false);
+    const auto g = kvane::ui::makeDreamGradient (1.0f, 1.0f, 0.0f, 100.0f, palette, false, false);
     // Stop 0.9 (index 7 of 0, 0.075, 0.24, ... 0.93, 1) is the theme ramp, untinted.
     EXPECT_EQ (g.getNumColours(), 10);
     EXPECT_EQ (g.getColour (7), kvane::ui::surfaceColour (0.9f, palette, false));
     EXPECT_NEAR (g.getColour (0).getFloatAlpha(), 0.05f, 0.01f);
-    const auto tinted = kvane::ui::dreamGradient (1.0f, 1.0f, 0.0f, 100.0f, kvane::ui::themePalette (0), true, true);
+    const auto tinted = kvane::ui::makeDreamGradient (1.0f, 1.0f, 0.0f, 100.0f, kvane::ui::themePalette (0), true, true);
     EXPECT_NE (tinted.getColour (7), kvane::ui::surfaceColour (0.9f, kvane::ui::themePalette (0), true)) << "theme 0 tints the front toward violet";
-    const auto bright = kvane::ui::dreamGradient (0.0f, 1.0f, 1.0f, 100.0f, palette, false, false);
+    const auto bright = kvane::ui::makeDreamGradient (0.0f, 1.0f, 1.0f, 100.0f, palette, false, false);
     EXPECT_EQ (bright.getColour (4).withAlpha (1.0f), juce::Colours::white);
 }
 } // namespace

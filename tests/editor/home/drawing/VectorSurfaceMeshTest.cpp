@@ -113,9 +113,9 @@ TEST (VectorSurfaceCache, TheSurfaceIsRenderedOnlyWhenItsInputsChange)
         const auto& cache = home.dashboard.getSurfaceCache();
         ASSERT_EQ (cache.renders, 1) << "quality " << quality;
         const int scale = quality == 0 ? 1 : 2;
-        const auto v = home.dashboard.getLayout().vectorCore();
-        EXPECT_EQ (cache.image.getWidth(), scale * (v.getWidth() - 48));
-        EXPECT_EQ (cache.image.getHeight(), scale * (v.getHeight() - 182));
+        const auto v = home.dashboard.getLayout().vectorCoreCard();
+        EXPECT_EQ (cache.surfaceImage.getWidth(), scale * (v.getWidth() - 48));
+        EXPECT_EQ (cache.surfaceImage.getHeight(), scale * (v.getHeight() - 182));
 
         for (int frame = 0; frame < 5; ++frame)
             paintHome (home.dashboard);
