@@ -173,7 +173,7 @@ TEST_F (DiagnosticsPanel, ANameThatBecomesAnExistingZipIsReplacedOnlyWhenTheUser
         EXPECT_FALSE (panel.exportButton.isEnabled()) << "no second export while asking";
         EXPECT_FALSE (panel.resultLine.getBounds().intersects (panel.replaceButton.getBounds()));
         EXPECT_FALSE (panel.resultLine.getBounds().intersects (panel.cancelReplaceButton.getBounds()));
-        ASSERT_TRUE (processor.getDiagnostics().flush());
+        ASSERT_TRUE (processor.getDiagnosticService().flush());
         EXPECT_EQ (existing.loadFileAsString(), keptText) << c.typed;
 
         // CANCEL keeps the file and says nothing was saved.
@@ -181,7 +181,7 @@ TEST_F (DiagnosticsPanel, ANameThatBecomesAnExistingZipIsReplacedOnlyWhenTheUser
         EXPECT_FALSE (panel.isAskingToReplace());
         EXPECT_TRUE (panel.exportButton.isEnabled());
         EXPECT_EQ (panel.resultLine.getText(), "Nothing was saved. The existing file is unchanged.");
-        ASSERT_TRUE (processor.getDiagnostics().flush());
+        ASSERT_TRUE (processor.getDiagnosticService().flush());
         pumpUntil ([] { return false; }, 100);
         EXPECT_EQ (existing.loadFileAsString(), keptText) << c.typed;
 
@@ -207,7 +207,7 @@ TEST_F (DiagnosticsPanel, ANameThatBecomesAnExistingZipIsReplacedOnlyWhenTheUser
     EXPECT_FALSE (panel.isAskingToReplace());
     EXPECT_TRUE (panel.exportButton.isEnabled());
     panel.replaceButton.onClick();
-    ASSERT_TRUE (processor.getDiagnostics().flush());
+    ASSERT_TRUE (processor.getDiagnosticService().flush());
     pumpUntil ([] { return false; }, 100);
     EXPECT_EQ (existing.loadFileAsString(), keptText);
 }
