@@ -252,8 +252,9 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
                                                      kvane::ui::translatable ("DECAY"), kvane::ui::translatable ("SUSTAIN"),
                                                      kvane::ui::translatable ("RELEASE") };
         const auto text = kvane::ui::translate (stageNames[stage - 1]) + "  " + juce::String (juce::roundToInt (level * 100.0f)) + "%"; // catalogue: marked above
-        kvane::ui::drawRoleText (g, text, juce::Rectangle<float> (p.getX() + 8.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(), 0, false,
-                                 palette.textPrimary, juce::Justification::centredLeft); // catalogue: translated above
+        // Top right: the attack's peak and its handles sit at the top left.
+        kvane::ui::drawRoleText (g, text, juce::Rectangle<float> (p.getRight() - 138.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(), 0, false,
+                                 palette.textPrimary, juce::Justification::centredRight); // catalogue: translated above
 
         // 9. Points.
         paintPoints (g);

@@ -1,6 +1,6 @@
 // The MODULATION card's reading of the newest voice's envelope stage: while a
 // held note sits in ENV 1's sustain, "SUSTAIN  30%" is written at the plot's
-// top left and nowhere at its top right.
+// top right, clear of the attack's peak and its point at the top left.
 
 #include "../HomeTestSupport.h"
 
@@ -31,7 +31,7 @@ int pixelsNear (const juce::Image& picture, juce::Rectangle<int> area, juce::Col
 }
 } // namespace
 
-TEST (ModulationCardStage, TheStageReadingSitsAtThePlotsTopLeft)
+TEST (ModulationCardStage, TheStageReadingKeepsClearOfTheAttackPeak)
 {
     kvane::test::ShownHome h;
     auto& d = h.dashboard;
@@ -56,9 +56,9 @@ TEST (ModulationCardStage, TheStageReadingSitsAtThePlotsTopLeft)
     const auto m = d.getLayout().modulation();
     const juce::Rectangle<int> plot (m.getX() + 163, m.getY() + 62, m.getWidth() - 178, m.getHeight() - 142);
     const auto text = kvane::ui::themePalette (0).textPrimary;
-    // The text's own box (8 px in, 3 px down, 130 x 15) and its mirror at the right.
+    // The reading's box (8 px in from the right, 3 px down, 130 x 15) and its mirror at the left.
     const juce::Rectangle<int> left (plot.getX() + 8, plot.getY() + 3, 130, 15);
     const juce::Rectangle<int> right (plot.getRight() - 138, plot.getY() + 3, 130, 15);
-    EXPECT_GT (pixelsNear (picture, left, text), 20);
-    EXPECT_EQ (pixelsNear (picture, right, text), 0);
+    EXPECT_GT (pixelsNear (picture, right, text), 20);
+    EXPECT_EQ (pixelsNear (picture, left, text), 0);
 }
