@@ -113,6 +113,9 @@ public:
     // Flatten, Invert, 0-1): the newest voice's while one sounds, else the
     // Sculpt settings with an active TONE scene's Sculpt blended in.
     kvane::ui::SculptWeights vectorSculptDisplay() const;
+    // How much of each oscillator's Sculpt its corner takes (A-D): the bilinear
+    // weights of the Vector position the editor shows, after scenes.
+    std::array<float, 4> vectorCornerWeights() const;
     // Frozen while paused: 0-3 phase, 4-7 position offset, 8-11 level, 12-15 audibility.
     const std::array<float, 16>& getFrozenPreviewState() const noexcept { return frozenPreviewState; }
     void toggleFilterDisplayPause (int filter);
@@ -256,7 +259,6 @@ private:
     kvane::home::VectorSurfaceInputs currentSurfaceInputs (int plotWidth, int plotHeight) const;
     const kvane::WavetableBank& vectorBankOf (int oscillator) const;
     float vectorEffectivePosition (int oscillator) const;
-    std::array<float, 4> vectorCornerWeights() const;
     juce::Colour vectorCornerColour (int corner, bool durovShown) const;
     juce::Colour getSurfaceColour (float x) const;
     kvane::home::VectorCoreReadout vectorReadout (int quality) const;

@@ -83,24 +83,12 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
 
     // The Vector Sculpt as it shapes this oscillator's corner now.
     kvane::ui::SculptWeights sculpt {};
-    float x = 0.5f, y = 0.5f;
+    std::array<float, 4> corners {};
     if (engine <= 0)
     {
         sculpt = vectorSculptDisplay();
-        if (sounding)
-        {
-            x = refresh.snapshot.displayVectorX;
-            y = refresh.snapshot.displayVectorY;
-        }
-        else
-        {
-            x = (float) kvane::ui::getFrameParameterValue (*this, "vectorX", getParameterValue ("vectorX", 50.0f), false) / 100.0f;
-            y = (float) kvane::ui::getFrameParameterValue (*this, "vectorY", getParameterValue ("vectorY", 50.0f), false) / 100.0f;
-        }
+        corners = vectorCornerWeights();
     }
-    x = juce::jlimit (0.0f, 1.0f, x);
-    y = juce::jlimit (0.0f, 1.0f, y);
-    const float corners[4] { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
 
     const auto drawTraces = [&] (juce::Graphics& tg) {
         juce::Graphics::ScopedSaveState clipState (tg);
@@ -114,7 +102,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             return;
         }
         const auto sample = [&] (double p, float pos) {
-            return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, corners[n]);
+            return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, corners[(size_t) n]);
         };
         for (int t = 6; t >= 0; --t)
         {
@@ -145,7 +133,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     if (hasPreview)
     {
         traceKey.add (engine).add ((std::int64_t) (std::intptr_t) frames).add (refresh.bankIds[(size_t) n]).add (position).add (audibility)
-            .add (phase).add (level).add (quality).add (corners[n]);
+            .add (phase).add (level).add (quality).add (corners[(size_t) n]);
         for (float w : sculpt)
             traceKey.add (w);
         traceKey.add (oscillatorEngineCache[(size_t) n]); // which of the two sampleOscillatorShape reads

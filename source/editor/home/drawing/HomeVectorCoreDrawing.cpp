@@ -107,7 +107,12 @@ kvane::ui::SculptWeights KorvaneDashboard::vectorSculptDisplay() const
 
 std::array<float, 4> KorvaneDashboard::vectorCornerWeights() const
 {
-    const float x = clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f), y = clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
+    // Where the editor publishes the position after scenes and modulation, the
+    // corners weigh the oscillators there, as the sound does.
+    const auto effective = [this] (const char* id) {
+        return clamp01 ((float) kvane::ui::getFrameParameterValue (*this, id, getParameterValue (id, 50.0f), false) / 100.0f);
+    };
+    const float x = effective ("vectorX"), y = effective ("vectorY");
     return { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
 }
 

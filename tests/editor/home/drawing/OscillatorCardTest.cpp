@@ -207,6 +207,46 @@ TEST (OscillatorCard, ATonesScenesSculptShowsBeforeANotePlays)
     expectWeights ({ 0.2f, 0.0f, 0.0f, 0.0f }, "TONE at depth 0");
 }
 
+TEST (OscillatorCard, CornerWeightsFollowTheVectorPositionTheEditorShows)
+{
+    Home h;
+    auto& d = h.dashboard;
+    // Stored at point A's corner; Sharpen at full amount, so the corner's weight shapes the waves.
+    h.p.setPlain ("vectorX", 0.0f);
+    h.p.setPlain ("vectorY", 100.0f);
+    h.p.setPlain ("vectorSculptMode", 1.0f);
+    h.p.setPlain ("vectorSculptAmount", 100.0f);
+    const auto expectCorners = [&] (std::array<float, 4> expected, const char* what) {
+        const auto shown = d.vectorCornerWeights();
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR (shown[i], expected[i], 1.0e-5f) << what << ", corner " << i;
+    };
+    expectCorners ({ 1, 0, 0, 0 }, "no published position");
+
+    // The editor publishes the position after scenes and modulation at D's corner (and, out of range, clamped).
+    struct Case
+    {
+        double x, y;
+        std::array<float, 4> corners;
+    };
+    const Case cases[] { { 100.0, 0.0, { 0, 0, 0, 1 } }, { 25.0, 50.0, { 0.375f, 0.125f, 0.375f, 0.125f } }, { 140.0, -10.0, { 0, 0, 0, 1 } } };
+    for (const auto& c : cases)
+    {
+        auto* frame = new juce::DynamicObject();
+        frame->setProperty ("vectorX", c.x);
+        frame->setProperty ("vectorY", c.y);
+        d.getProperties().set (kvane::ui::props::kvaneEffectiveFrame, juce::var (frame));
+        expectCorners (c.corners, ("published " + juce::String (c.x) + ", " + juce::String (c.y)).toRawUTF8());
+    }
+
+    // OSC D's preview shapes its wave with D's full weight, as it does with the stored position there.
+    const auto published = paintPreview (d, 3);
+    d.getProperties().remove (kvane::ui::props::kvaneEffectiveFrame);
+    h.p.setPlain ("vectorX", 100.0f);
+    h.p.setPlain ("vectorY", 0.0f);
+    EXPECT_TRUE (kvane::test::sameImages (published, paintPreview (d, 3)));
+}
+
 TEST (OscillatorCard, FilterBrightnessFollowsTheLiveModulationOfTheMix)
 {
     Home h;

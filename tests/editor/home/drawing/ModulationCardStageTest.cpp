@@ -1,0 +1,64 @@
+// The MODULATION card's reading of the newest voice's envelope stage: while a
+// held note sits in ENV 1's sustain, "SUSTAIN  30%" is written at the plot's
+// top right, clear of the attack's peak and its point at the top left.
+
+#include "../HomeTestSupport.h"
+
+#include "editor/panels/PanelTestSupport.h"
+#include "ui/ThemePalette.h"
+#include "ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+// Pixels of the picture inside area drawn in (or very near) the colour.
+int pixelsNear (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = picture.getPixelAt (x, y);
+            const int distance = std::max ({ std::abs (c.getRed() - colour.getRed()), std::abs (c.getGreen() - colour.getGreen()),
+                                              std::abs (c.getBlue() - colour.getBlue()) });
+            count += distance < 48 ? 1 : 0;
+        }
+    return count;
+}
+} // namespace
+
+TEST (ModulationCardStage, TheStageReadingKeepsClearOfTheAttackPeak)
+{
+    kvane::test::ShownHome h;
+    auto& d = h.dashboard;
+    auto& processor = h.p.processor;
+    processor.setUiVisualQuality (2);
+    processor.prepareToPlay (48000.0, 512);
+    processor.getEngine().setUiSnapshotEnabled (true);
+    // A quick rise and fall into a 30 % sustain: the outline keeps to the
+    // plot's left and its lower half, the plateau and the release below the top.
+    for (const auto& [id, value] : { std::pair<const char*, float> { "attackMs", 1.0f }, { "ampEnvHoldMs", 0.0f }, { "decayMs", 20.0f },
+                                     { "sustainPercent", 30.0f }, { "releaseMs", 200.0f } })
+        h.p.setPlain (id, value);
+    ASSERT_EQ (d.getSelectedModulationSource(), 0); // ENV 1
+
+    double now = 1000.0;
+    kvane::test::playNotes (processor, { 60 }, 12);
+    d.refreshTick (now += 40.0);
+    ASSERT_TRUE (d.getRefreshState().live);
+    ASSERT_EQ ((int) d.getRefreshState().snapshot.envelopes[0].stage, 4); // sustain
+
+    const auto picture = kvane::test::paintToImage (d);
+    const auto m = d.getLayout().modulation();
+    const juce::Rectangle<int> plot (m.getX() + 163, m.getY() + 62, m.getWidth() - 178, m.getHeight() - 142);
+    const auto text = kvane::ui::themePalette (0).textPrimary;
+    // The reading's box (8 px in from the right, 3 px down, 130 x 15) and its mirror at the left.
+    const juce::Rectangle<int> left (plot.getX() + 8, plot.getY() + 3, 130, 15);
+    const juce::Rectangle<int> right (plot.getRight() - 138, plot.getY() + 3, 130, 15);
+    EXPECT_GT (pixelsNear (picture, right, text), 20);
+    EXPECT_EQ (pixelsNear (picture, left, text), 0);
+}
