@@ -53,7 +53,7 @@ TEST (ModulationCardStage, TheStageReadingKeepsClearOfTheAttackPeak)
     ASSERT_EQ ((int) d.getRefreshState().snapshot.envelopes[0].stage, 4); // sustain
 
     const auto picture = kvane::test::paintToImage (d);
-    const auto m = d.getLayout().modulation();
+    const auto m = d.getLayout().modulationCard();
     const juce::Rectangle<int> plot (m.getX() + 163, m.getY() + 62, m.getWidth() - 178, m.getHeight() - 142);
     const auto text = kvane::ui::themePalette (0).textPrimary;
     // The reading's box (8 px in from the right, 3 px down, 130 x 15) and its mirror at the left.
