@@ -226,6 +226,8 @@ public:
     // The VECTOR CORE card's SCOPE and VIZER views in its plot rectangle (drawing/HomeOutputDrawing.cpp).
     void drawOutputScope (juce::Graphics&, juce::Rectangle<int>);
     void drawColourOrgan (juce::Graphics&, juce::Rectangle<int>);
+    // The four oscillators' waves summed as the Vector mixes them, two cycles across the area.
+    void drawVectorMixWave (juce::Graphics&, juce::Rectangle<int> area);
 
 private:
     // The selected modulation source's shape (drawing/HomeModulationCardDrawing.cpp).
@@ -255,10 +257,8 @@ private:
     void drawVectorHaloGlow (juce::Graphics&, juce::Point<float> corner, juce::Colour) const;
     void drawVectorHaloArcs (juce::Graphics&, juce::Point<float> corner, float radius, int cornerIndex, juce::Colour) const;
     void drawPlasma (juce::Graphics&, juce::Rectangle<int> clip, juce::Point<float> p);
-    void drawVectorMixWave (juce::Graphics&, juce::Rectangle<int> area);
     kvane::home::VectorSurfaceInputs currentSurfaceInputs (int plotWidth, int plotHeight) const;
     const kvane::WavetableBank& vectorBankOf (int oscillator) const;
-    float vectorEffectivePosition (int oscillator) const;
     juce::Colour vectorCornerColour (int corner, bool durovShown) const;
     juce::Colour getSurfaceColour (float x) const;
     kvane::home::VectorCoreReadout vectorReadout (int quality) const;

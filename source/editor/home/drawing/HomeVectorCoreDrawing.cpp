@@ -61,21 +61,12 @@ kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plo
     {
         const auto i = (size_t) n;
         in.displayedPositions[i] = clamp01 (getParameterValue (positionIds[n]) / 100.0f);
-        in.effectivePositions[i] = vectorEffectivePosition (n);
+        in.effectivePositions[i] = getEffectiveWavetablePosition (n);
         in.wavetableIds[i] = refresh.bankIds[i];
         in.banks[i] = &vectorBankOf (n);
     }
     in.levelPulse = kvane::ui::getLevelPulse (quality, (float) refresh.phase, refresh.glow);
     return in;
-}
-
-float KorvaneDashboard::vectorEffectivePosition (int n) const
-{
-    n = juce::jlimit (0, 3, n);
-    if (refresh.live && refresh.snapshot.activeVoiceCount > 0)
-        return clamp01 (refresh.snapshot.wavetablePositions[(size_t) n]);
-    const float displayed = getParameterValue (positionIds[n]);
-    return clamp01 (kvane::ui::getFrameParameterValue (*this, positionIds[n], displayed, true) / 100.0f);
 }
 
 kvane::ui::SculptWeights KorvaneDashboard::vectorSculptDisplay() const
@@ -139,15 +130,18 @@ void KorvaneDashboard::drawVectorMixWave (juce::Graphics& g, juce::Rectangle<int
 {
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
     const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
-    const float a = clamp01 (getParameterValue ("vectorAmount") / 100.0f);
+    // The amount as the voices hear it: its modulation moves the corners in and out of the mix.
+    const float amountModulation = live ? refresh.snapshot.destinationValues[kvane::ModDestinationValues::vectorMorph] : 0.0f;
+    const float a = clamp01 (getParameterValue ("vectorAmount") / 100.0f + amountModulation);
     const float x = live ? refresh.snapshot.displayVectorX : clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f);
     const float y = live ? refresh.snapshot.displayVectorY : clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
     const auto gains = kvane::computeVectorCornerGains (x, y, a);
     static const char* const gainIds[4] { "oscillatorGain", "osc2Gain", "osc3Gain", "osc4Gain" };
-    std::array<float, 4> levels {};
+    std::array<float, 4> levels {}, positions {};
     float sum = 0.0f, heard = 0.0f;
     for (size_t n = 0; n < 4; ++n)
     {
+        positions[n] = getEffectiveWavetablePosition ((int) n);
         if (live)
             levels[n] = refresh.snapshot.oscillatorLevels[n];
         else
@@ -156,7 +150,8 @@ void KorvaneDashboard::drawVectorMixWave (juce::Graphics& g, juce::Rectangle<int
             const float k = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
             const float kg = k * gains[n];
             const float dFallback = kg > 0.0f ? std::max (20.0f * std::log10 (kg), -100.0f) : -100.0f;
-            const float db = kvane::ui::getFrameParameterValue (*this, gainIds[n], dFallback, true);
+            // The level as heard: the gain after scenes and modulation, where the editor publishes it.
+            const float db = (float) kvane::ui::getFrameParameterValue (*this, gainIds[n], dFallback, false);
             levels[n] = db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
         }
         sum += levels[n];
@@ -176,7 +171,7 @@ void KorvaneDashboard::drawVectorMixWave (juce::Graphics& g, juce::Rectangle<int
         for (int n = 0; n < 4; ++n)
             if (levels[(size_t) n] > 0.0f)
             {
-                const float s = sampleOscillatorShape (n, &vectorBankOf (n), 8, 2.0 * t, vectorEffectivePosition (n));
+                const float s = sampleOscillatorShape (n, &vectorBankOf (n), 8, 2.0 * t, positions[(size_t) n]);
                 value += levels[(size_t) n] * kvane::ui::applySculptPreview (s, sculpt, weights[(size_t) n]);
             }
         const juce::Point<float> p { r.getX() + r.getWidth() * t, centre - value / std::max (sum, 1.0f) * r.getHeight() * 0.22f };
@@ -267,7 +262,7 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
             static constexpr float lanes[4] { 0.2f, 0.4f, 0.62f, 0.8f };
             for (int i = 0; i < 4; ++i)
             {
-                const float position = vectorEffectivePosition (i);
+                const float position = getEffectiveWavetablePosition (i);
                 const double phase0 = live ? refresh.snapshot.oscillatorPhases[(size_t) i] : 0.0;
                 juce::Path wave;
                 for (int j = 0; j < 400; ++j)
