@@ -96,6 +96,10 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Clean.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2SoftClip.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Tanh.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Asymmetric.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/extended/Fft1024Avx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/extended/EnsembleAheadAvx2.cpp
