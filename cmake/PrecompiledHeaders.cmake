@@ -13,10 +13,9 @@
 # A target's headers are the JUCE modules most of its files include. The
 # layers below the processor (effects, engine) and the engine's tests see
 # only juce_core and juce_audio_basics, and most of their files none of JUCE,
-# so they take none of it. The sanitized copy of the sources the fuzz targets
-# build (tests/CMakeLists.txt) takes none either: it is a unity build, which
-# already parses the headers once per eight files, and its precompiled header
-# alone took close to a minute, before any file could start.
+# so they take none of it, also where the fuzz targets compile them again
+# (korvane_fuzz_sources, a unity build; its editor files, korvane_fuzz_editor,
+# take the headers).
 # The headers are PRIVATE: the layer probes (tests/layers) build against a
 # layer's own include paths alone.
 
@@ -30,7 +29,8 @@ set(KORVANE_PRECOMPILED
     "korvane_processor: KORVANE_PCH_JUCE_GUI"
     "korvane_tests: KORVANE_PCH_JUCE_GUI <gtest/gtest.h>"
     "korvane_engine_tests: <gtest/gtest.h>"
-    "korvane_bench: KORVANE_PCH_JUCE_GUI <benchmark/benchmark.h>")
+    "korvane_bench: KORVANE_PCH_JUCE_GUI <benchmark/benchmark.h>"
+    "korvane_fuzz_editor: KORVANE_PCH_JUCE_GUI")
 
 foreach(entry IN LISTS KORVANE_PRECOMPILED)
     string(REGEX REPLACE ":.*" "" target "${entry}")
