@@ -13,9 +13,7 @@
 # A target's headers are the JUCE modules most of its files include. The
 # layers below the processor (effects, engine) and the engine's tests see
 # only juce_core and juce_audio_basics, and most of their files none of JUCE,
-# so they take none of it, also where the fuzz targets compile them again
-# (korvane_fuzz_sources, a unity build; its editor files, korvane_fuzz_editor,
-# take the headers).
+# so they take none of it, also where the fuzz targets compile them again.
 # The headers are PRIVATE: the layer probes (tests/layers) build against a
 # layer's own include paths alone.
 
@@ -30,7 +28,7 @@ set(KORVANE_PRECOMPILED
     "korvane_tests: KORVANE_PCH_JUCE_GUI <gtest/gtest.h>"
     "korvane_engine_tests: <gtest/gtest.h>"
     "korvane_bench: KORVANE_PCH_JUCE_GUI <benchmark/benchmark.h>"
-    "korvane_fuzz_editor: KORVANE_PCH_JUCE_GUI")
+    "korvane_fuzz_sources: KORVANE_PCH_JUCE_GUI")
 
 foreach(entry IN LISTS KORVANE_PRECOMPILED)
     string(REGEX REPLACE ":.*" "" target "${entry}")
@@ -52,3 +50,12 @@ foreach(entry IN LISTS KORVANE_PRECOMPILED)
         target_compile_options(${target} PRIVATE -fpch-preprocess)
     endif()
 endforeach()
+
+if(TARGET korvane_fuzz_sources)
+    get_directory_property(engine_folders DIRECTORY targets DEFINITION KORVANE_ENGINE_FOLDERS)
+    string(REPLACE ";" "|" engine_folders "${engine_folders}")
+    get_target_property(fuzz_sources korvane_fuzz_sources SOURCES)
+    list(FILTER fuzz_sources INCLUDE REGEX "/source/(${engine_folders})/")
+    set_source_files_properties(${fuzz_sources} TARGET_DIRECTORY korvane_fuzz_sources
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endif()
