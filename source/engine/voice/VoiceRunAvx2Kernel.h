@@ -10,6 +10,7 @@
 #include "engine/voice/VoiceDriveAvx2Ops.h"
 #include "engine/voice/VoiceFilterDrive.h"
 #include "engine/voice/VoiceGroupFilter.h"
+#include "engine/voice/VoiceStageShape.h"
 
 #include <immintrin.h>
 
@@ -620,17 +621,7 @@ void runVoiceShape (const voicegroupfilter::Kind& kind, const voicegroupfilter::
         else
             runVoice<style, unitDrive, l, t, false, 0> (lane, count, kind.watched, nullptr);
     };
-    if (kind.lowPassOnly)
-    {
-        if (kind.twoStages)
-            withOutput (std::true_type {}, std::true_type {});
-        else
-            withOutput (std::true_type {}, std::false_type {});
-    }
-    else if (kind.twoStages)
-        withOutput (std::false_type {}, std::true_type {});
-    else
-        withOutput (std::false_type {}, std::false_type {});
+    voicegroupfilter::withStageShape (kind, withOutput);
 }
 } // namespace
 
