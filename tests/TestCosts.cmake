@@ -5,7 +5,12 @@
 # are roughly the seconds a test takes on one core; a name here that no
 # longer exists changes nothing.
 set(korvane_test_costs
-    "/ExtendedFxReadingAhead\\." 30)
+    "/ExtendedFxReadingAhead\\." 30
+    "^LocaleGallery\\." 30
+    "^SynthEngineRecordSections\\." 15
+    "^SoundBalance\\." 15
+    "^HomePlayingGallery\\." 10
+    "^EditorGallery\\." 10)
 
 foreach(korvane_list IN ITEMS korvane_engine_tests_TESTS korvane_tests_TESTS)
     foreach(korvane_test IN LISTS ${korvane_list})
