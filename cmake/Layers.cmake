@@ -77,7 +77,34 @@ target_link_libraries(korvane_effects INTERFACE $<LINK_ONLY:korvane_juce>)
 korvane_layer_include_root(engine ${KORVANE_ENGINE_FOLDERS})
 korvane_layer_sources(KORVANE_ENGINE_SOURCES engine)
 
-add_library(korvane_engine STATIC ${KORVANE_ENGINE_SOURCES})
+# The voices' render kernels are objects of their own, which the engine takes
+# in whole: the sanitizer fuzz targets (tests/) link these same objects
+# uninstrumented, since their runs restore states and read files but never
+# render, and under the sanitizers each of these files' many large loops took
+# the compiler minutes (a quarter of an hour for one).
+set(KORVANE_RENDER_KERNEL_SOURCES
+    sources/UnisonLanesAvx2.cpp
+    sources/UnisonLanesAvx512.cpp
+    sources/UnisonRampLanesAvx2.cpp
+    voice/VoiceFilterQuad.cpp
+    voice/VoiceFilterDriveAvx2.cpp
+    voice/VoiceRunAvx2Clean.cpp
+    voice/VoiceRunAvx2SoftClip.cpp
+    voice/VoiceRunAvx2Tanh.cpp
+    voice/VoiceRunAvx2Asymmetric.cpp
+    voice/VoiceGroupFilterAvx2.cpp
+    voice/VoiceGroupFilterAvx512.cpp
+    voice/VoiceMixLanesAvx2.cpp
+    voice/VoiceMixLanesAvx512.cpp)
+list(TRANSFORM KORVANE_RENDER_KERNEL_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/source/engine/)
+list(REMOVE_ITEM KORVANE_ENGINE_SOURCES ${KORVANE_RENDER_KERNEL_SOURCES})
+
+add_library(korvane_render_kernels OBJECT ${KORVANE_RENDER_KERNEL_SOURCES})
+korvane_layer_library(korvane_render_kernels)
+target_include_directories(korvane_render_kernels PRIVATE ${KORVANE_LAYER_ROOT}/engine)
+target_link_libraries(korvane_render_kernels PRIVATE korvane_effects)
+
+add_library(korvane_engine STATIC ${KORVANE_ENGINE_SOURCES} $<TARGET_OBJECTS:korvane_render_kernels>)
 korvane_layer_library(korvane_engine)
 target_include_directories(korvane_engine PUBLIC ${KORVANE_LAYER_ROOT}/engine)
 target_link_libraries(korvane_engine PUBLIC korvane_effects)
@@ -96,6 +123,10 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Clean.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2SoftClip.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Tanh.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Asymmetric.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/extended/Fft1024Avx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/extended/EnsembleAheadAvx2.cpp
@@ -149,4 +180,5 @@ target_link_libraries(korvane_processor INTERFACE $<LINK_ONLY:Korvane>)
 file(GLOB_RECURSE KORVANE_TOP_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/source/*.cpp
     ${PROJECT_SOURCE_DIR}/source/*.h)
-list(REMOVE_ITEM KORVANE_TOP_SOURCES ${KORVANE_EFFECTS_SOURCES} ${KORVANE_ENGINE_SOURCES} ${KORVANE_PROCESSOR_SOURCES})
+list(REMOVE_ITEM KORVANE_TOP_SOURCES ${KORVANE_EFFECTS_SOURCES} ${KORVANE_ENGINE_SOURCES} ${KORVANE_RENDER_KERNEL_SOURCES}
+     ${KORVANE_PROCESSOR_SOURCES})

@@ -40,4 +40,15 @@ void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int
 // internal samples of them as its sections run.
 void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count,
                    voicedecimation::Beside* beside = nullptr) noexcept;
+
+namespace detail
+{
+// runVoiceAvx2 for one drive style, built in the voice run's files
+// (VoiceRunAvx2Kernel.h): 0 and 4 (no drive) in VoiceRunAvx2Clean.cpp, 1 in
+// VoiceRunAvx2SoftClip.cpp, 2 in VoiceRunAvx2Tanh.cpp, 3 in
+// VoiceRunAvx2Asymmetric.cpp.
+template <int style, bool unitDrive>
+void runVoiceStyleAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count,
+                        voicedecimation::Beside* beside) noexcept;
+} // namespace detail
 } // namespace kvane::voicefilterdrive

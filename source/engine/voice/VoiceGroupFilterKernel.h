@@ -10,6 +10,7 @@
 
 #include "engine/voice/VoiceTanhFit.h"
 #include "engine/voice/VoiceGroupFilter.h"
+#include "engine/voice/VoiceStageShape.h"
 
 #include <cstdint>
 #include <cstring>
@@ -463,17 +464,7 @@ struct GroupLoop
                 default: runLoop<style, unitDrive, l, t, Kind::blended> (lanes, count, kind.watched); break;
             }
         };
-        if (kind.lowPassOnly)
-        {
-            if (kind.twoStages)
-                withOutput (std::true_type {}, std::true_type {});
-            else
-                withOutput (std::true_type {}, std::false_type {});
-        }
-        else if (kind.twoStages)
-            withOutput (std::false_type {}, std::true_type {});
-        else
-            withOutput (std::false_type {}, std::false_type {});
+        withStageShape (kind, withOutput);
     }
 
     static void dispatch (const Kind& kind, const Lane* const* lanes, int count) noexcept

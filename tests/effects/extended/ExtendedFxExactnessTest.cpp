@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace kvane;
@@ -139,43 +140,50 @@ TEST (ExtendedFxExactness, EveryKindMatchesTheReferenceRenders)
 // beyond the kind's parameter count changes no value, so both paths must give
 // the same samples, bit for bit: at every kind, mode and quality, at rates
 // where the kinds read 16, 20 and 32 samples ahead and at 8 kHz, where the
-// shortest delays allow none.
-TEST (ExtendedFxExactness, ReadingAheadGivesTheSampleBySampleResult)
+// shortest delays allow none. One test per rate, so the rates run side by side.
+class ExtendedFxReadingAhead : public ::testing::TestWithParam<double>
 {
-    for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0 })
-        for (int kind = 14; kind <= 29; ++kind)
-        {
-            const auto& d = getExtendedFxDescriptor (kind);
-            for (int mode = 0; mode < d.modeCount; ++mode)
-                for (bool hq : { false, true })
-                {
-                    auto s = defaultExtendedSettings (kind, mode);
-                    s.highQuality = hq;
-                    auto held = makeExtended (kind, s, rate);
-                    auto stepped = makeExtended (kind, s, rate);
-                    stepped->modulation[0] = -0.0f;
+};
 
-                    std::uint32_t noise = 7;
-                    for (int n = 0; n < 3000; ++n)
+TEST_P (ExtendedFxReadingAhead, GivesTheSampleBySampleResult)
+{
+    const double rate = GetParam();
+    for (int kind = 14; kind <= 29; ++kind)
+    {
+        const auto& d = getExtendedFxDescriptor (kind);
+        for (int mode = 0; mode < d.modeCount; ++mode)
+            for (bool hq : { false, true })
+            {
+                auto s = defaultExtendedSettings (kind, mode);
+                s.highQuality = hq;
+                auto held = makeExtended (kind, s, rate);
+                auto stepped = makeExtended (kind, s, rate);
+                stepped->modulation[0] = -0.0f;
+
+                std::uint32_t noise = 7;
+                for (int n = 0; n < 3000; ++n)
+                {
+                    if (n == 1500)
                     {
-                        if (n == 1500)
-                        {
-                            // A new setting mid-way: a ramp, then held rows again.
-                            s.params[1] = d.parameters[1].minimum + 0.3f * (d.parameters[1].maximum - d.parameters[1].minimum);
-                            held->applySettings (kind, s);
-                            stepped->applySettings (kind, s);
-                        }
-                        noise = noise * 1664525u + 1013904223u;
-                        const float x = ((float) (noise >> 8) / 8388608.0f - 1.0f) * 0.5f;
-                        float l1 = x, r1 = -0.7f * x, l2 = x, r2 = -0.7f * x;
-                        held->process (l1, r1);
-                        stepped->process (l2, r2);
-                        ASSERT_EQ (l1, l2) << d.id << " mode " << mode << (hq ? " hq" : "") << " at " << rate << " Hz, sample " << n;
-                        ASSERT_EQ (r1, r2) << d.id << " mode " << mode << (hq ? " hq" : "") << " at " << rate << " Hz, sample " << n;
+                        // A new setting mid-way: a ramp, then held rows again.
+                        s.params[1] = d.parameters[1].minimum + 0.3f * (d.parameters[1].maximum - d.parameters[1].minimum);
+                        held->applySettings (kind, s);
+                        stepped->applySettings (kind, s);
                     }
+                    noise = noise * 1664525u + 1013904223u;
+                    const float x = ((float) (noise >> 8) / 8388608.0f - 1.0f) * 0.5f;
+                    float l1 = x, r1 = -0.7f * x, l2 = x, r2 = -0.7f * x;
+                    held->process (l1, r1);
+                    stepped->process (l2, r2);
+                    ASSERT_EQ (l1, l2) << d.id << " mode " << mode << (hq ? " hq" : "") << " at " << rate << " Hz, sample " << n;
+                    ASSERT_EQ (r1, r2) << d.id << " mode " << mode << (hq ? " hq" : "") << " at " << rate << " Hz, sample " << n;
                 }
-        }
+            }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P (Rates, ExtendedFxReadingAhead, ::testing::Values (8000.0, 44100.0, 48000.0, 96000.0),
+                          [] (const ::testing::TestParamInfo<double>& info) { return std::to_string ((int) info.param) + "Hz"; });
 
 // The AVX2 paths (the FFT's passes, the Ensemble's voices read ahead) and the
 // baseline SSE2 paths a processor without AVX2 runs give the same samples, bit

@@ -18,11 +18,6 @@ kvane::ui::ThemePalette paletteOf (const juce::Component& c)
         return lf->getPalette();
     return kvane::ui::themePalette (0);
 }
-
-int integerPart (float value) noexcept
-{
-    return std::isfinite (value) ? static_cast<int> (std::clamp (value, -100000.0f, 100000.0f)) : 0;
-}
 } // namespace
 
 KorvaneMsegEditor::Graph::Graph (juce::AudioProcessorValueTreeState& tree) : parameters (tree)
@@ -308,16 +303,16 @@ void KorvaneMsegEditor::Graph::paintMarkers (juce::Graphics& g, const mseg::Shap
     {
         if (! hasParameter ("Scope") || readValue ("Scope", 0.0f) < 0.5f)
             return;
-        const int s = std::clamp (integerPart (readValue ("SustainPoint", 0.0f)), 0, n - 2);
+        const int s = std::clamp (mseg::integerPart (readValue ("SustainPoint", 0.0f)), 0, n - 2);
         g.setColour (sustainColour.withAlpha (0.72f));
         g.drawVerticalLine ((int) xOf (s), top, bottom);
         return;
     }
-    if (integerPart (readValue ("Mode", 0.0f)) != 1)
+    if (mseg::integerPart (readValue ("Mode", 0.0f)) != 1)
         return;
 
-    const int ls = std::clamp (integerPart (readValue ("LoopStart", 0.0f)), 0, n - 2);
-    const int le = std::clamp (integerPart (readValue ("LoopEnd", (float) (n - 1))), ls + 1, n - 1);
+    const int ls = std::clamp (mseg::integerPart (readValue ("LoopStart", 0.0f)), 0, n - 2);
+    const int le = std::clamp (mseg::integerPart (readValue ("LoopEnd", (float) (n - 1))), ls + 1, n - 1);
     const float x0 = xOf (ls), x1 = xOf (le);
     g.setColour (accent.withAlpha (0.06f));
     g.fillRect (juce::Rectangle<float> (x0, top, std::max (0.0f, x1 - x0), plot.getHeight()));

@@ -19,6 +19,11 @@ int segmentTypeFromParameter (float value) noexcept
     return std::clamp (static_cast<int> (std::clamp (value, -10.0f, 10.0f)), 0, 2);
 }
 
+int integerPart (float value) noexcept
+{
+    return std::isfinite (value) ? static_cast<int> (std::clamp (value, -100000.0f, 100000.0f)) : 0;
+}
+
 int gridDivisionsFromParameter (float value) noexcept
 {
     if (! std::isfinite (value))

@@ -46,6 +46,7 @@ struct ShapeValues
 int pointCountFromParameter (float pointCountValue) noexcept;     // integer part + 2, held to 2..32
 int segmentTypeFromParameter (float segmentTypeValue) noexcept;   // integer part held to 0..2
 int gridDivisionsFromParameter (float gridValue) noexcept;        // 1..4 -> 4, 8, 16, 32; else 0
+int integerPart (float value) noexcept;                           // toward zero, held to +-100000; 0 if not finite
 
 // The time (0..1) at which point i is drawn, hit and edited.
 double effectivePointTime (const ShapeValues& shape, int point) noexcept;

@@ -14,14 +14,10 @@
 #include <optional>
 
 using Box = MsegPageControls::Box;
+namespace mseg = kvane::editor::mseg;
 
 namespace
 {
-int integerPart (float value) noexcept
-{
-    return std::isfinite (value) ? static_cast<int> (std::clamp (value, -100000.0f, 100000.0f)) : 0;
-}
-
 // The knob's value box is being typed into.
 bool isSliderTextBeingEdited (juce::Slider& knob)
 {
@@ -166,9 +162,9 @@ void KorvaneMsegEditor::pointCountChanged()
         graph->repairPointTimes (n);
 
         const int last = n - 2;
-        const int ls = std::clamp (integerPart (readValue ("LoopStart")), 0, last);
-        const int le = integerPart (readValue ("LoopEnd"));
-        const int sp = std::clamp (integerPart (readValue ("SustainPoint")), 0, last);
+        const int ls = std::clamp (mseg::integerPart (readValue ("LoopStart")), 0, last);
+        const int le = mseg::integerPart (readValue ("LoopEnd"));
+        const int sp = std::clamp (mseg::integerPart (readValue ("SustainPoint")), 0, last);
         setParameterValue (prefix + "LoopStart", (float) ls);
         setParameterValue (prefix + "LoopEnd", (float) std::clamp (le, ls + 1, n - 1));
         setParameterValue (prefix + "SustainPoint", (float) sp);
@@ -235,18 +231,18 @@ void KorvaneMsegEditor::refreshControls()
     auto& b = c.boxes;
 
     const bool env = readValue ("EnvelopeMode") >= 0.5f;
-    const int mode = std::clamp (integerPart (readValue ("Mode")), 0, 1);
+    const int mode = std::clamp (mseg::integerPart (readValue ("Mode")), 0, 1);
     b[Box::mode].setSelectedItemIndex (env ? 2 : mode, juce::dontSendNotification);
     b[Box::trigger].setSelectedItemIndex (readValue ("TransportRetrigger") >= 0.5f
                                               ? 2
-                                              : std::clamp (integerPart (readValue ("Retrigger")), 0, 1),
+                                              : std::clamp (mseg::integerPart (readValue ("Retrigger")), 0, 1),
                                           juce::dontSendNotification);
-    const int extension = integerPart (readValue ("SyncExtension"));
-    b[Box::syncRate].setSelectedItemIndex (extension <= 0 ? std::clamp (integerPart (readValue ("SyncRate")), 0, 8)
+    const int extension = mseg::integerPart (readValue ("SyncExtension"));
+    b[Box::syncRate].setSelectedItemIndex (extension <= 0 ? std::clamp (mseg::integerPart (readValue ("SyncRate")), 0, 8)
                                                           : std::min (extension, 4) + 8,
                                            juce::dontSendNotification);
 
-    const bool free = integerPart (readValue ("RateMode")) == 0;
+    const bool free = mseg::integerPart (readValue ("RateMode")) == 0;
     const float duration = readValue ("UseDurationMs2") >= 0.5f ? readValue ("DurationMs2") : readValue ("DurationMs");
     if (auto* extended = parameters.getParameter (getParameterPrefix() + "DurationMs2"))
         c.duration.setDoubleClickReturnValue (true, extended->convertFrom0to1 (extended->getDefaultValue()),
@@ -258,16 +254,16 @@ void KorvaneMsegEditor::refreshControls()
     b[Box::syncRate].setEnabled (! free);
     setDimmed (c.boxCaptions[Box::syncRate], free);
 
-    const bool poly = integerPart (readValue ("Scope")) != 0;
+    const bool poly = mseg::integerPart (readValue ("Scope")) != 0;
     c.description.setText (env && ! poly ? kvane::ui::translate ("Envelope mode is Poly-only. Global scope is rendered as One Shot by the engine.")
                                          : kvane::ui::translate ("Click a point or segment to inspect it. Drag points or enter precise values below. Each drag is one Undo step."),
                            juce::dontSendNotification); // catalogue: translated just above
 
-    const int segments = std::clamp (integerPart (readValue ("PointCount")) + 1, 1, 31);
+    const int segments = std::clamp (mseg::integerPart (readValue ("PointCount")) + 1, 1, 31);
     const int points = segments + 1;
     b[Box::points].setSelectedItemIndex (segments - 1, juce::dontSendNotification);
 
-    const bool loopOn = ! env && integerPart (readValue ("Mode")) == 1;
+    const bool loopOn = ! env && mseg::integerPart (readValue ("Mode")) == 1;
     const bool sustainOn = env && poly;
     b[Box::loopStart].setEnabled (loopOn);
     b[Box::loopEnd].setEnabled (loopOn);
@@ -276,9 +272,9 @@ void KorvaneMsegEditor::refreshControls()
     setDimmed (c.boxCaptions[Box::loopEnd], ! loopOn);
     setDimmed (c.boxCaptions[Box::sustain], ! sustainOn);
 
-    const int ls = std::clamp (integerPart (readValue ("LoopStart")), 0, segments - 1);
-    const int le = std::clamp (integerPart (readValue ("LoopEnd")), ls + 1, segments);
-    const int sp = std::clamp (integerPart (readValue ("SustainPoint")), 0, segments - 1);
+    const int ls = std::clamp (mseg::integerPart (readValue ("LoopStart")), 0, segments - 1);
+    const int le = std::clamp (mseg::integerPart (readValue ("LoopEnd")), ls + 1, segments);
+    const int sp = std::clamp (mseg::integerPart (readValue ("SustainPoint")), 0, segments - 1);
     b[Box::loopStart].setSelectedId (ls + 1, juce::dontSendNotification);
     b[Box::loopEnd].setSelectedId (le + 1, juce::dontSendNotification);
     b[Box::sustain].setSelectedId (sp + 1, juce::dontSendNotification);
@@ -317,7 +313,7 @@ void KorvaneMsegEditor::refreshControls()
 
     const bool smooth = selectedSegment < segments
                         && (! hasParameter ("SegmentType" + juce::String (selectedSegment + 1))
-                            || integerPart (readValue ("SegmentType" + juce::String (selectedSegment + 1))) == 0);
+                            || mseg::integerPart (readValue ("SegmentType" + juce::String (selectedSegment + 1))) == 0);
     c.curve.setEnabled (smooth);
     setDimmed (c.curveCaption, ! smooth);
 
