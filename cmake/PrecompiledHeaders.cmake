@@ -10,7 +10,8 @@
 # ccache's preprocessor mode would see the headers' text instead of the
 # precompiled file and miss.
 #
-# A target's headers are the JUCE modules most of its files include. The
+# A target's headers are the JUCE modules most of its files include, and for
+# the editor, the tests and the fuzz copy the processor's header. The
 # layers below the processor (effects, engine) and the engine's tests see
 # only juce_core and juce_audio_basics, and most of their files none of JUCE,
 # so they take none of it, also where the fuzz targets compile them again.
@@ -21,14 +22,19 @@ set(KORVANE_PCH_JUCE_GUI
     <juce_gui_basics/juce_gui_basics.h>
     <juce_audio_processors/juce_audio_processors.h>)
 
+# The processor's header (and with it the engine's and the parameters'): after
+# JUCE the most parsed text of an editor or test file, included by about half of
+# them. Its own layer leaves it out, where few files include it.
+set(KORVANE_PCH_PROCESSOR "${PROJECT_SOURCE_DIR}/source/processor/KorvaneAudioProcessor.h")
+
 # target: headers (a list variable's name, or a header).
 set(KORVANE_PRECOMPILED
-    "Korvane: KORVANE_PCH_JUCE_GUI"
+    "Korvane: KORVANE_PCH_JUCE_GUI KORVANE_PCH_PROCESSOR"
     "korvane_processor: KORVANE_PCH_JUCE_GUI"
-    "korvane_tests: KORVANE_PCH_JUCE_GUI <gtest/gtest.h>"
+    "korvane_tests: KORVANE_PCH_JUCE_GUI <gtest/gtest.h> KORVANE_PCH_PROCESSOR"
     "korvane_engine_tests: <gtest/gtest.h>"
     "korvane_bench: KORVANE_PCH_JUCE_GUI <benchmark/benchmark.h>"
-    "korvane_fuzz_sources: KORVANE_PCH_JUCE_GUI")
+    "korvane_fuzz_sources: KORVANE_PCH_JUCE_GUI KORVANE_PCH_PROCESSOR")
 
 foreach(entry IN LISTS KORVANE_PRECOMPILED)
     string(REGEX REPLACE ":.*" "" target "${entry}")
