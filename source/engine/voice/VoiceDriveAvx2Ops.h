@@ -35,6 +35,18 @@ V flushToZero (V x) noexcept
     return _mm256_andnot_ps (_mm256_castsi256_ps (_mm256_or_si256 (zero, full)), x);
 }
 
+// Four samples of two lanes each (one pair per 64 bits), stored in the
+// four-lane layout: each sample's pair followed by two zeros.
+void storeAsPairs (V v, float* to) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 a = _mm256_castps256_ps128 (v), b = _mm256_extractf128_ps (v, 1);
+    _mm_storeu_ps (to, _mm_movelh_ps (a, zero));
+    _mm_storeu_ps (to + 4, _mm_movehl_ps (zero, a));
+    _mm_storeu_ps (to + 8, _mm_movelh_ps (b, zero));
+    _mm_storeu_ps (to + 12, _mm_movehl_ps (zero, b));
+}
+
 // voicemath::tanh, lane by lane in the same order. Two shortcuts give the same
 // bits: the clamp is a max and a min (they differ from the compare-and-select
 // clamp only for NaN, and a NaN lane returns its input), and "tiny or NaN" is

@@ -65,25 +65,16 @@ void runLowerLanes (const float* in, int inStride, int count, const float* gains
         const __m128 b = _mm_loadh_pi (lowPair (at + 2 * inStride), reinterpret_cast<const __m64*> (at + 3 * inStride));
         return _mm256_insertf128_ps (_mm256_castps128_ps256 (a), b, 1);
     };
-    const __m128 zero = _mm_setzero_ps();
-    const auto storeQuad = [zero] (V d, float* to)
-    {
-        const __m128 a = _mm256_castps256_ps128 (d), b = _mm256_extractf128_ps (d, 1);
-        _mm_storeu_ps (to, _mm_movelh_ps (a, zero));
-        _mm_storeu_ps (to + 4, _mm_movehl_ps (zero, a));
-        _mm_storeu_ps (to + 8, _mm_movelh_ps (b, zero));
-        _mm_storeu_ps (to + 12, _mm_movehl_ps (zero, b));
-    };
     int i = 0;
     // Eight samples in two independent registers, as in run.
     for (; i + 8 <= count; i += 8, in += 8 * inStride, out += 32)
     {
         const V x0 = quadAt (in), x1 = quadAt (in + 4 * inStride);
-        storeQuad (drive<style, unitDrive> (flushToZero (x0), gains, roots), out);
-        storeQuad (drive<style, unitDrive> (flushToZero (x1), gains, roots), out + 16);
+        storeAsPairs (drive<style, unitDrive> (flushToZero (x0), gains, roots), out);
+        storeAsPairs (drive<style, unitDrive> (flushToZero (x1), gains, roots), out + 16);
     }
     for (; i + 4 <= count; i += 4, in += 4 * inStride, out += 16)
-        storeQuad (drive<style, unitDrive> (flushToZero (quadAt (in)), gains, roots), out);
+        storeAsPairs (drive<style, unitDrive> (flushToZero (quadAt (in)), gains, roots), out);
     if (i < count)
     {
         // The last one to three samples, with +0 in the lanes of the missing ones.

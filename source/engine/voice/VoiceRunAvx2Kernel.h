@@ -401,18 +401,9 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
             if (lower)
             {
                 seen.lower = _mm256_or_ps (seen.lower, f);
-                const __m128 zero = _mm_setzero_ps();
-                const auto spread = [zero] (V v, float* to)
-                {
-                    const __m128 a = _mm256_castps256_ps128 (v), b = _mm256_extractf128_ps (v, 1);
-                    _mm_store_ps (to, _mm_movelh_ps (a, zero));
-                    _mm_store_ps (to + 4, _mm_movehl_ps (zero, a));
-                    _mm_store_ps (to + 8, _mm_movelh_ps (b, zero));
-                    _mm_store_ps (to + 12, _mm_movehl_ps (zero, b));
-                };
-                spread (f, xTo);
+                storeAsPairs (f, xTo);
                 if constexpr (driven)
-                    spread (drive<style, unitDrive> (f, lowerGains, lowerRoots), dTo);
+                    storeAsPairs (drive<style, unitDrive> (f, lowerGains, lowerRoots), dTo);
             }
             else
             {
