@@ -11,7 +11,7 @@
 # precompiled file and miss.
 #
 # A target's headers are the JUCE modules most of its files include, and for
-# the editor, the tests and the fuzz copy the processor's header. The
+# the editor and the tests the processor's header. The
 # layers below the processor (effects, engine) and the engine's tests see
 # only juce_core and juce_audio_basics, and most of their files none of JUCE,
 # so they take none of it, also where the fuzz targets compile them again.
@@ -34,7 +34,7 @@ set(KORVANE_PRECOMPILED
     "korvane_tests: KORVANE_PCH_JUCE_GUI <gtest/gtest.h> KORVANE_PCH_PROCESSOR"
     "korvane_engine_tests: <gtest/gtest.h>"
     "korvane_bench: KORVANE_PCH_JUCE_GUI <benchmark/benchmark.h>"
-    "korvane_fuzz_sources: KORVANE_PCH_JUCE_GUI KORVANE_PCH_PROCESSOR")
+    "korvane_fuzz_sources: KORVANE_PCH_JUCE_GUI")
 
 foreach(entry IN LISTS KORVANE_PRECOMPILED)
     string(REGEX REPLACE ":.*" "" target "${entry}")
