@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 // The VECTOR CORE card's combined wave shows the mix as it is heard: with no
 // note playing, the gains and positions the editor publishes after scenes and
 // modulation (the effective frame), not the ones the knobs show (the static frame).
@@ -25,14 +23,14 @@ juce::Image paintMixWave (KorvaneDashboard& d)
     return image;
 }
 
-// Whether anything is drawn away from the centre line.
+// Whether the wave moves: a flat line (with or without glow) paints every
+// column away from its ends alike.
 bool leavesTheCentre (const juce::Image& image)
 {
-    for (int y = 0; y < height; ++y)
-        if (std::abs (y - height / 2) > 2)
-            for (int x = 0; x < width; ++x)
-                if (image.getPixelAt (x, y).getAlpha() > 0)
-                    return true;
+    for (int x = 20; x < width - 20; ++x)
+        for (int y = 0; y < height; ++y)
+            if (image.getPixelAt (x, y) != image.getPixelAt (19, y))
+                return true;
     return false;
 }
 
