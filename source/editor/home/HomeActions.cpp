@@ -8,6 +8,7 @@
 #include "ui/OscillatorPreview.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
+#include "ui/ModulationSources.h"
 #include "ui/ParameterBinding.h"
 #include "ui/Translate.h"
 
@@ -91,13 +92,13 @@ void KorvaneDashboard::pinModulationSource (int row, int source)
 
 namespace
 {
-juce::String lfoPrefix (int source) { return "lfo" + juce::String (kvane::home::lfoNumberOfSource (source)); }
+juce::String lfoPrefix (int source) { return "lfo" + juce::String (kvane::ui::lfoNumberOfSource (source)); }
 } // namespace
 
 void KorvaneDashboard::chooseLfoWave (int i)
 {
     const int s = selectedModulationSource;
-    if (! kvane::home::isLfoSource (s) || i < 0)
+    if (! kvane::ui::isLfoSource (s) || i < 0)
         return;
     const auto p = lfoPrefix (s);
     {
@@ -116,7 +117,7 @@ void KorvaneDashboard::chooseLfoWave (int i)
 void KorvaneDashboard::chooseLfoTrigger (int i)
 {
     const int s = selectedModulationSource;
-    if (! kvane::home::isLfoSource (s) || i < 0 || i > 2)
+    if (! kvane::ui::isLfoSource (s) || i < 0 || i > 2)
         return;
     const auto p = lfoPrefix (s);
     {
@@ -135,7 +136,7 @@ void KorvaneDashboard::chooseLfoTrigger (int i)
 void KorvaneDashboard::chooseRateMode (int i)
 {
     const int s = selectedModulationSource;
-    if (! kvane::home::isLfoSource (s) || i < 0)
+    if (! kvane::ui::isLfoSource (s) || i < 0)
         return;
     {
         kvane::editor::UndoStep step (processor.getParameterTree(), processor.getUndoManager(), "LFO rate mode");
@@ -147,11 +148,11 @@ void KorvaneDashboard::chooseRateMode (int i)
 void KorvaneDashboard::chooseTempoDivision (int i)
 {
     const int s = selectedModulationSource;
-    if (i < 0 || kvane::home::isEnvelopeSource (s))
+    if (i < 0 || kvane::ui::isEnvelopeSource (s))
         return;
     {
         kvane::editor::UndoStep step (processor.getParameterTree(), processor.getUndoManager(), "Tempo division");
-        if (kvane::home::isLfoSource (s))
+        if (kvane::ui::isLfoSource (s))
             setParameterValue (lfoPrefix (s) + "SyncDivision", (float) i);
         else
         {
@@ -171,9 +172,10 @@ void KorvaneDashboard::chooseTempoDivision (int i)
 void KorvaneDashboard::toggleEnvelopeLoop (bool on)
 {
     const int s = selectedModulationSource;
-    if (! kvane::home::isEnvelopeSource (s))
+    if (! kvane::ui::isEnvelopeSource (s))
         return;
-    const juce::String id = s == 0 ? juce::String ("ampEnvLoop") : "env" + juce::String (s == 7 ? 4 : s + 1) + "Loop";
+    const int e = kvane::ui::envelopeIndexOfSource (s);
+    const juce::String id = e == 0 ? juce::String ("ampEnvLoop") : "env" + juce::String (e + 1) + "Loop";
     kvane::editor::UndoStep step (processor.getParameterTree(), processor.getUndoManager(), "Envelope loop");
     setParameterValue (id, on ? 1.0f : 0.0f);
 }
@@ -181,11 +183,10 @@ void KorvaneDashboard::toggleEnvelopeLoop (bool on)
 //==============================================================================
 void KorvaneDashboard::selectView (int j)
 {
-    static constexpr int views[6] { 0, 3, 1, 2, 4, 5 }; // SURFACE, ORBIT, WAVE, SHAPE, SCOPE, VIZER
     j = juce::jlimit (0, 5, j);
-    viewMode = views[j];
-    vector.surfaceCycleButton.setVisible (viewMode == 0);
-    vector.dreamWaveButton.setVisible (viewMode == 0 || viewMode == 3);
+    viewMode = kvane::home::viewOfButton[(size_t) j];
+    vector.surfaceCycleButton.setVisible (viewMode == VectorView::surface);
+    vector.dreamWaveButton.setVisible (viewMode == VectorView::surface || viewMode == VectorView::orbit);
     for (int i = 0; i < 6; ++i)
         vector.viewButtons[(size_t) i].setToggleState (i == j, juce::dontSendNotification);
     updateLiveSurface();
@@ -196,7 +197,7 @@ void KorvaneDashboard::updateLiveSurface()
 {
     // The live views stand in for the mesh on SURFACE's second and third step.
     auto& live = *vector.surfaceLiveTest;
-    const bool show = viewMode == 0 && surfaceMode != 0;
+    const bool show = viewMode == VectorView::surface && surfaceMode != 0;
     if (show && live.displayMode != surfaceMode - 1)
     {
         live.displayMode = surfaceMode - 1;
@@ -223,7 +224,7 @@ void KorvaneDashboard::switchDurovUver()
 {
     // A click turns the style off only while it is on screen; from a live
     // sub-view it returns to the Durov Uver surface.
-    const int style = ! dreamWave || (viewMode != 3 && surfaceMode != 0) ? 1 : 0;
+    const int style = ! dreamWave || (viewMode != VectorView::orbit && surfaceMode != 0) ? 1 : 0;
     processor.setUiVectorSurfaceStyle (style);
     dreamWave = processor.getUiVectorSurfaceStyle() == 1;
     surfaceMode = 0;

@@ -36,9 +36,6 @@ void setParameterIfChanged (juce::RangedAudioParameter* parameter, float plainVa
 inline constexpr const char* modulationSourceNames[10] { "ENV 1", "ENV 2", "ENV 3", "LFO 1", "LFO 2",
                                                          "MSEG 1", "MSEG 2", "ENV 4", "LFO 3", "LFO 4" };
 inline constexpr int modulationSourceAccents[10] { 0, 4, 5, 1, 3, 6, 2, 0, 7, 2 };
-bool isEnvelopeSource (int source) noexcept;
-bool isLfoSource (int source) noexcept;
-int lfoNumberOfSource (int source) noexcept; // 1-4 for LFO sources
 
 // The three ZUZAR IRU values of EVOLVE from one 32-bit random number (0-1
 // each, before scaling): successive states of one linear congruential
@@ -72,11 +69,29 @@ struct SceneClipboard
     ScenePoint point;
 };
 
+// What an XY drag moves: the base position, or one of the active bank's
+// scene points A-D (whose numbers are the points' digits in their parameter IDs).
+enum class XyTarget : int
+{
+    base = -1,
+    pointA = 0,
+    pointB = 1,
+    pointC = 2,
+    pointD = 3
+};
+
+// The target of scene point 0-3, or the base position for any other number
+// (the field's hit test gives -1 for a press on no point).
+constexpr XyTarget xyTargetOfPoint (int point) noexcept
+{
+    return point >= 0 && point <= 3 ? static_cast<XyTarget> (point) : XyTarget::base;
+}
+
 // Drag state of the XY fields: which pair of parameters an open edit moves.
 struct XyEdit
 {
     bool fieldDragActive = false;
-    int draggedPoint = -1; // -1 the base position, 0-3 point A-D
+    XyTarget draggedPoint = XyTarget::base;
     juce::RangedAudioParameter* x = nullptr;
     juce::RangedAudioParameter* y = nullptr;
 };
@@ -130,7 +145,7 @@ public:
     // XY drags. The base pair is the active bank's own position while per-mode
     // XY is on, else "vectorX" / "vectorY".
     juce::RangedAudioParameter* baseParameter (bool yAxis) const;
-    void beginXyGesture (int target, const juce::String& name);
+    void beginXyGesture (XyTarget target, const juce::String& name);
     // Moves the open edit's pair (or, with none open, the base pair) to the
     // field position x, y (0-1, Y up).
     void dragXyTo (float x, float y);

@@ -13,7 +13,8 @@ void KorvaneDashboard::mouseDown (const juce::MouseEvent& e)
         dragOnSceneField = true;
         field = kvane::ui::sceneField (layout.modulationCard());
     }
-    else if ((viewMode == 0 || viewMode == 3) && kvane::ui::inVectorPressArea (layout.vectorCoreCard(), position.toInt()))
+    else if ((viewMode == VectorView::surface || viewMode == VectorView::orbit)
+             && kvane::ui::inVectorPressArea (layout.vectorCoreCard(), position.toInt()))
     {
         dragOnSceneField = false;
         field = kvane::ui::vectorField (layout.vectorCoreCard());
@@ -24,7 +25,8 @@ void KorvaneDashboard::mouseDown (const juce::MouseEvent& e)
     const int hit = kvane::ui::hitScenePoint (field, getScenePoints(), position);
     if (hit >= 0)
         model.selectedCorner = hit;
-    model.beginXyGesture (hit, hit >= 0 ? "Move scene point" : "Move Vector base");
+    const auto target = kvane::home::xyTargetOfPoint (hit);
+    model.beginXyGesture (target, target != XyTarget::base ? "Move scene point" : "Move Vector base");
     refreshSceneControls();
     mouseDrag (e);
 }
@@ -58,7 +60,7 @@ void KorvaneDashboard::mouseDoubleClick (const juce::MouseEvent& e)
         openVectorBreak();
         return;
     }
-    if ((viewMode == 0 || viewMode == 3) && kvane::ui::inVectorPressArea (layout.vectorCoreCard(), position))
+    if ((viewMode == VectorView::surface || viewMode == VectorView::orbit) && kvane::ui::inVectorPressArea (layout.vectorCoreCard(), position))
     {
         model.resetXyBase(); // joins the drag the second press began, if any
         repaint (layout.vectorCoreCard());

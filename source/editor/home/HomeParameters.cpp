@@ -37,10 +37,6 @@ void setParameterIfChanged (juce::RangedAudioParameter* parameter, float plainVa
         parameter->setValueNotifyingHost (normalised);
 }
 
-bool isEnvelopeSource (int source) noexcept { return source < 3 || source == 7; }
-bool isLfoSource (int source) noexcept { return source == 3 || source == 4 || source == 8 || source == 9; }
-int lfoNumberOfSource (int source) noexcept { return source < 8 ? source - 2 : source - 5; }
-
 std::array<float, 3> evolveUnitValues (std::uint32_t seed) noexcept
 {
     std::array<float, 3> values {};

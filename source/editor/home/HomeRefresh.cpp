@@ -69,17 +69,18 @@ void KorvaneDashboard::refreshTick (double now)
     r.lastAtmosphere = atmosphere;
     const bool previousDurov = r.durovUver;
     r.durovUver = dreamWave = processor.getUiVectorSurfaceStyle() == 1;
-    vector.dreamWaveButton.setToggleState (dreamWave && (viewMode == 3 || (viewMode == 0 && surfaceMode == 0)), juce::dontSendNotification);
+    vector.dreamWaveButton.setToggleState (dreamWave && (viewMode == VectorView::orbit || (viewMode == VectorView::surface && surfaceMode == 0)),
+                                           juce::dontSendNotification);
     if (quality > 0)
         r.phase += dt * 0.32;
 
     float x = 0.5f, y = 0.5f;
-    if (viewMode == 3 && r.live && r.snapshot.activeVoiceCount > 0)
+    if (viewMode == VectorView::orbit && r.live && r.snapshot.activeVoiceCount > 0)
     {
         x = r.snapshot.displayVectorX;
         y = r.snapshot.displayVectorY;
     }
-    else if (viewMode == 3 && getParameterValue ("vectorMotionEnabled") >= 0.5f)
+    else if (viewMode == VectorView::orbit && getParameterValue ("vectorMotionEnabled") >= 0.5f)
     {
         // The moving position of the last audio block (an atomic the processor keeps).
         x = processor.getLiveVector (0);
@@ -155,9 +156,8 @@ void KorvaneDashboard::refreshTick (double now)
         updateModulationControls();
         updatePanelVisibility();
     }
-    static constexpr int viewOfButton[6] { 0, 3, 1, 2, 4, 5 };
-    for (int j = 0; j < 6; ++j)
-        vector.viewButtons[(size_t) j].setToggleState (viewMode == viewOfButton[j], juce::dontSendNotification);
+    for (size_t j = 0; j < kvane::home::viewOfButton.size(); ++j)
+        vector.viewButtons[j].setToggleState (viewMode == kvane::home::viewOfButton[j], juce::dontSendNotification);
 
     // A surface picture that follows a moving value is drawn a part per tick.
     advanceVectorSurface (now);
@@ -170,7 +170,7 @@ void KorvaneDashboard::refreshTick (double now)
     }
     const bool active = r.live && (r.snapshot.activeVoiceCount >= 1 || r.snapshot.outputPeak > 0.0001f);
     const bool bandsLit = r.bands[0] > 0.001f || r.bands[1] > 0.001f || r.bands[2] > 0.001f;
-    const bool haloOrPlasma = quality >= 1 && viewMode <= 3 && ((atmosphere & 2) != 0 || r.plasma > 0.01f);
+    const bool haloOrPlasma = quality >= 1 && kvane::home::showsVectorField (viewMode) && ((atmosphere & 2) != 0 || r.plasma > 0.01f);
     const bool liveChanged = r.live != wasLive;
     if (bankChanged || haloOrPlasma || (quality >= 1 && getParameterValue ("vectorMotionEnabled") >= 0.5f) || active || wasActive
         || liveChanged || r.glow > 0.002f || bandsLit)

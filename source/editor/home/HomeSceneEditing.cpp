@@ -191,7 +191,7 @@ void HomeModel::recallScenePoint()
 {
     endXyGesture();
     const auto target = points()[(size_t) juce::jlimit (0, 3, selectedCorner)];
-    beginXyGesture (-1, "Recall scene point");
+    beginXyGesture (XyTarget::base, "Recall scene point");
     setParameterIfChanged (xy.x, target.x * 100.0f);
     setParameterIfChanged (xy.y, target.y * 100.0f);
     endXyGesture();

@@ -6,6 +6,7 @@
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
+#include "ui/ModulationSources.h"
 #include "ui/Translate.h"
 
 namespace
@@ -27,15 +28,14 @@ constexpr const char* msegCaptions[5] { translatable ("TIME"), "P2", "P4", "P6",
 
 juce::String sourcePrefix (int s)
 {
-    if (s == 0)
-        return {};
-    if (s == 1 || s == 2)
-        return "env" + juce::String (s + 1);
-    if (s == 7)
-        return "env4";
+    if (kvane::ui::isEnvelopeSource (s))
+    {
+        const int e = kvane::ui::envelopeIndexOfSource (s);
+        return e == 0 ? juce::String() : "env" + juce::String (e + 1);
+    }
     if (s == 5 || s == 6)
         return "mseg" + juce::String (s - 4);
-    return "lfo" + juce::String (kvane::home::lfoNumberOfSource (s));
+    return "lfo" + juce::String (kvane::ui::lfoNumberOfSource (s));
 }
 
 void fillChoices (juce::ComboBox& box, juce::RangedAudioParameter* parameter)
@@ -62,7 +62,7 @@ void KorvaneDashboard::updateModulationControls()
 {
     auto& m = modulation;
     const int s = selectedModulationSource;
-    const bool envelope = kvane::home::isEnvelopeSource (s), lfo = kvane::home::isLfoSource (s), mseg = s == 5 || s == 6;
+    const bool envelope = kvane::ui::isEnvelopeSource (s), lfo = kvane::ui::isLfoSource (s), mseg = s == 5 || s == 6;
     const auto p = sourcePrefix (s);
 
     const juce::String loopId = s == 0 ? juce::String ("ampEnvLoop") : p + "Loop";

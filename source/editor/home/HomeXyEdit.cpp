@@ -15,7 +15,7 @@ juce::RangedAudioParameter* HomeModel::baseParameter (bool yAxis) const
     return treeRef.getParameter (juce::String ("vector") + axis);
 }
 
-void HomeModel::beginXyGesture (int target, const juce::String& name)
+void HomeModel::beginXyGesture (XyTarget target, const juce::String& name)
 {
     if (xy.fieldDragActive)
         return;
@@ -24,19 +24,19 @@ void HomeModel::beginXyGesture (int target, const juce::String& name)
 
     // Playing a scene bank at depth 0 would be silent: the first base move
     // brings the bank in at full depth, inside the same step.
-    if (target < 0 && activeBank() > 0 && get ("vectorAmount") == 0.0f)
+    if (target == XyTarget::base && activeBank() > 0 && get ("vectorAmount") == 0.0f)
         set ("vectorAmount", 100.0f);
 
     xy.fieldDragActive = true;
-    xy.draggedPoint = juce::jlimit (-1, 3, target);
-    if (xy.draggedPoint < 0)
+    xy.draggedPoint = target;
+    if (target == XyTarget::base)
     {
         xy.x = baseParameter (false);
         xy.y = baseParameter (true);
     }
     else
     {
-        const auto prefix = "sceneAnchor" + juce::String (activeBank()) + juce::String (xy.draggedPoint);
+        const auto prefix = "sceneAnchor" + juce::String (activeBank()) + juce::String ((int) target);
         xy.x = treeRef.getParameter (prefix + "X");
         xy.y = treeRef.getParameter (prefix + "Y");
     }
@@ -69,7 +69,7 @@ void HomeModel::resetXyBase()
 {
     const bool began = ! xy.fieldDragActive;
     if (began)
-        beginXyGesture (-1, "Reset Vector base");
+        beginXyGesture (XyTarget::base, "Reset Vector base");
     // The base pair the field shows, whatever the running edit moves.
     for (auto* parameter : { baseParameter (false), baseParameter (true) })
         if (parameter != nullptr && std::abs (parameter->getValue() - parameter->getDefaultValue()) >= 1.0e-7f)

@@ -4,6 +4,7 @@
 #include "editor/home/HomeModel.h"
 #include "editor/home/HomePageGrid.h"
 #include "editor/home/HomeRefreshState.h"
+#include "editor/home/VectorView.h"
 #include "editor/home/drawing/HomeCardPictures.h"
 #include "editor/home/drawing/VectorSurfaceMesh.h"
 #include "editor/home/drawing/VectorCoreLabels.h"
@@ -35,6 +36,11 @@ class WavetableBank;
 class KorvaneDashboard : public juce::Component, private juce::Timer, private juce::ValueTree::Listener
 {
 public:
+    // Which view the VECTOR CORE card shows, and what an XY drag moves: the
+    // page's names for the types its model and drawing share.
+    using VectorView = kvane::home::VectorView;
+    using XyTarget = kvane::home::XyTarget;
+
     KorvaneDashboard (KorvaneAudioProcessor& processor, int themeIndex);
     ~KorvaneDashboard() override;
 
@@ -145,7 +151,7 @@ public:
     juce::Rectangle<float> getSceneFieldBounds() const;
     // Where a card's title may go: its header up to the first control shown there (HomeCardTitleArea.cpp).
     juce::Rectangle<float> cardTitleArea (juce::Rectangle<int> card) const;
-    int getViewMode() const noexcept { return viewMode; }
+    VectorView getViewMode() const noexcept { return viewMode; }
     int getSurfaceMode() const noexcept { return surfaceMode; }
     const kvane::home::VectorSurfaceCache& getSurfaceCache() const noexcept { return surfaceCache; }
     kvane::home::HomeCardPictures& getCardPictures() noexcept { return cardPictures; }
@@ -284,7 +290,8 @@ private:
     HomeSceneControls scenes;
 
     bool scenesOpen = false, fxTabShown = false, detailsOpen = false, dreamWave = false;
-    int viewMode = 0, surfaceMode = 0, atmosphereMask = 7;
+    VectorView viewMode = VectorView::surface;
+    int surfaceMode = 0, atmosphereMask = 7;
     int selectedModulationSource = 0;
     std::array<int, 7> quickSourceSlots { 0, 1, 2, 3, 4, 5, 6 };
     juce::String modulationBindingKey;

@@ -167,7 +167,7 @@ TEST (HomeDashboard, VectorViewButtonsAndTheSurfaceCycle)
     EXPECT_EQ (d.getSurfaceMode(), 0);
 
     d.selectView (1); // ORBIT
-    EXPECT_EQ (d.getViewMode(), 3);
+    EXPECT_EQ (d.getViewMode(), KorvaneDashboard::VectorView::orbit);
     EXPECT_FALSE (v.surfaceCycleButton.isVisible());
     EXPECT_TRUE (v.dreamWaveButton.isVisible());
     d.selectView (2); // WAVE

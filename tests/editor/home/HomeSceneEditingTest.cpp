@@ -404,7 +404,7 @@ TEST (HomeFields, HitOrderPressAreasAndADoubleClickResetInsideTheRunningDrag)
     HomeModel model (p.processor);
     for (int press = 0; press < 2; ++press)
     {
-        model.beginXyGesture (-1, "Move Vector base");
+        model.beginXyGesture (kvane::home::XyTarget::base, "Move Vector base");
         model.dragXyTo (0.9f, 0.1f);
         EXPECT_EQ (p.plain ("vectorX"), 90.0f);
         if (press == 1)
@@ -422,8 +422,8 @@ TEST (HomeFields, HitOrderPressAreasAndADoubleClickResetInsideTheRunningDrag)
 
     // A point drag on CUSTOM moves that bank's anchor parameters.
     p.setPlain ("sceneCustomEnabled", 1.0f);
-    model.beginXyGesture (2, "Move scene point");
-    model.beginXyGesture (-1, "ignored while one is open");
+    model.beginXyGesture (kvane::home::XyTarget::pointC, "Move scene point");
+    model.beginXyGesture (kvane::home::XyTarget::base, "ignored while one is open");
     model.dragXyTo (1.5f, -0.5f);
     model.endXyGesture();
     EXPECT_EQ (p.plain ("sceneAnchor32X"), 100.0f);

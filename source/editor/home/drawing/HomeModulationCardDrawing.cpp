@@ -12,6 +12,7 @@
 #include "ui/HomeDrawing.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/LanguageTypography.h"
+#include "ui/ModulationSources.h"
 #include "ui/ParameterBinding.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
@@ -43,10 +44,11 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     const auto m = layout.modulationCard();
     const int s = std::clamp (selectedModulationSource, 0, 9);
     const auto k = kvane::home::drawing::modulationSourceColour (palette, s); // the source button's own colour
-    const bool envelope = s == 0 || s == 1 || s == 2 || s == 7;
+    const bool envelope = kvane::ui::isEnvelopeSource (s);
     const bool mseg = s == 5 || s == 6;
-    const int lfoNumber = s == 3 ? 1 : s == 4 ? 2 : s == 8 ? 3 : 4;
-    const juce::String prefix = envelope ? (s == 0 ? "ampEnv" : "env" + juce::String (s == 7 ? 4 : s + 1))
+    const int lfoNumber = kvane::ui::lfoNumberOfSource (s);
+    const int envelopeIndex = kvane::ui::envelopeIndexOfSource (s);
+    const juce::String prefix = envelope ? (envelopeIndex == 0 ? "ampEnv" : "env" + juce::String (envelopeIndex + 1))
                                 : mseg   ? "mseg" + juce::String (s - 4)
                                          : "lfo" + juce::String (lfoNumber);
     const bool unipolar = ! envelope && getParameterValue (prefix + "Polarity") >= 0.5f;
@@ -220,9 +222,8 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
 
     // The card, its plot and the shape change only with the source and its
     // settings: one picture. The newest voice's stage moves over it, under the points.
-    const auto& record = refresh.snapshot.envelopes[(size_t) (s == 7 ? 3 : s)];
-    const int stage = (int) record.stage;
-    const bool stageShown = envelope && refresh.live && stage >= 1 && stage <= 5;
+    const auto record = refresh.live ? shapes::newestVoiceEnvelopeStage (s, refresh.snapshot.envelopes) : std::nullopt;
+    const bool stageShown = record.has_value();
     key.add (k).add (p.getSmallestIntegerContainer()).add (sustainX.value_or (-1.0f)).add (loopBand.has_value())
         .add (loopBand.value_or (std::pair<float, float> {}).first).add (loopBand.value_or (std::pair<float, float> {}).second)
         .add (stageShown);
@@ -241,9 +242,10 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     // 8. The newest voice's stage on the envelope.
     if (stageShown)
     {
-        const float q = stage == 4 ? 0.5f : std::clamp (record.progress, 0.0f, 1.0f);
+        const int stage = (int) record->stage;
+        const float q = stage == 4 ? 0.5f : std::clamp (record->progress, 0.0f, 1.0f);
         const float x = dots[(size_t) stage - 1].x + q * (dots[(size_t) stage].x - dots[(size_t) stage - 1].x);
-        const float level = std::clamp (record.level, 0.0f, 1.0f);
+        const float level = std::clamp (record->level, 0.0f, 1.0f);
         g.setColour (k.withAlpha (0.55f));
         g.drawLine (x, p.getY() + 2.0f, x, p.getBottom() - 2.0f, 1.2f);
         g.setColour (palette.textPrimary);

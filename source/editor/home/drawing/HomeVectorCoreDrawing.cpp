@@ -202,11 +202,11 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
     const auto plot = vectorPlotArea();
     const auto P = plot.toFloat();
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
-    const bool surfaceView = (viewMode == 0 && surfaceMode == 0) || viewMode == 3;
+    const bool surfaceView = (viewMode == VectorView::surface && surfaceMode == 0) || viewMode == VectorView::orbit;
     auto readout = vectorReadout (quality);
     drawVectorLegend (g, v, vectorCoreTexts (readout).legend);
     const bool wasShown = std::exchange (surfaceCache.shownLastPaint, surfaceView && ! plot.isEmpty());
-    if (plot.isEmpty() || (viewMode == 0 && surfaceMode != 0))
+    if (plot.isEmpty() || (viewMode == VectorView::surface && surfaceMode != 0))
     {
         // The live surface component covers the plot; only the words change.
         showVectorReadout (g, readout, plot);
@@ -245,12 +245,12 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
             drawVectorSurfacePicture (g, plot.getPosition(), kvane::home::mistOpacity (dreamWave, refresh.glow),
                                       juce::jlimit (0.0f, 0.75f, 0.75f * refresh.glow));
         }
-        else if (viewMode == 2)
+        else if (viewMode == VectorView::shape)
         {
             kvane::ui::drawGridLines (g, P, palette.gridDot.withAlpha (0.65f), 12, 8);
             drawVectorMixWave (g, plot);
         }
-        else if (viewMode == 1)
+        else if (viewMode == VectorView::wave)
         {
             g.setGradientFill (juce::ColourGradient (palette.accent0.withAlpha (0.08f), (float) v.getX() + 84.0f, (float) v.getY() + 140.0f,
                                                      juce::Colours::transparentBlack, (float) v.getRight() - 64.0f, (float) v.getBottom() - 142.0f, true));
@@ -292,10 +292,10 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
     }
     g.setColour (palette.outlineStrong.withAlpha (0.7f));
     g.drawRoundedRectangle (P, 3.0f, 1.0f);
-    if (viewMode >= 4)
+    if (! kvane::home::showsVectorField (viewMode))
     {
         // SCOPE and VIZER show the output instead of the Vector field.
-        if (viewMode == 4)
+        if (viewMode == VectorView::scope)
             drawOutputScope (g, P.toNearestInt());
         else
             drawColourOrgan (g, P.toNearestInt());
@@ -353,7 +353,7 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
     const bool live = readout.live;
     const bool motion = readout.motion;
     const auto display = at (readout.displayX, readout.displayY);
-    if (viewMode == 3)
+    if (viewMode == VectorView::orbit)
     {
         if (motion)
         {
@@ -389,7 +389,7 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
     }
     if (surfaceView)
     {
-        drawPlasma (g, plot, viewMode == 3 ? display : base);
+        drawPlasma (g, plot, viewMode == VectorView::orbit ? display : base);
         if (durovShown && kvane::home::atmosphereActive (atmosphere, kvane::home::atmosphereMist, quality))
         {
             const auto glow = getSurfaceColour (bx);
@@ -402,7 +402,7 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
         g.setColour (palette.textPrimary);
         g.drawEllipse (base.x - br, base.y - br, 2.0f * br, 2.0f * br, durovShown ? 4.0f : 2.2f);
     }
-    if (viewMode == 3 && (motion || live))
+    if (viewMode == VectorView::orbit && (motion || live))
     {
         g.setColour (palette.inset);
         g.fillEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f);
@@ -439,12 +439,12 @@ kvane::home::VectorCoreReadout KorvaneDashboard::vectorReadout (int quality) con
     r.morph = clamp01 (getParameterValue ("vectorAmount") / 100.0f);
     r.displayX = r.baseX;
     r.displayY = r.baseY;
-    if (viewMode == 3 && r.live)
+    if (viewMode == VectorView::orbit && r.live)
     {
         r.displayX = refresh.snapshot.displayVectorX;
         r.displayY = refresh.snapshot.displayVectorY;
     }
-    else if (viewMode == 3 && r.motion && quality > 0)
+    else if (viewMode == VectorView::orbit && r.motion && quality > 0)
     {
         // Where the last audio block's motion put the position.
         r.displayX = clamp01 (processor.getLiveVector (0));

@@ -1,6 +1,7 @@
 #include "editor/home/drawing/ModulationShapePoints.h"
 
 #include "ui/HomeDrawing.h"
+#include "ui/ModulationSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,18 @@ std::array<ShapePoint, 6> envelopePreviewPoints (const EnvelopePreviewValues& v)
     const float t1 = a, t2 = a + h, t3 = t2 + d, t4 = t3 + std::max ((a + d + r) / 2.0f, 400.0f);
     const float total = std::max (t4 + r, 1.0f);
     return { { { 0.0f, 0.0f }, { t1, 1.0f }, { t2, 1.0f }, { t3, s }, { t4, s }, { total, 0.0f } } };
+}
+
+std::optional<SceneEvaluationState::EnvelopeView>
+    newestVoiceEnvelopeStage (int source, const std::array<SceneEvaluationState::EnvelopeView, 4>& envelopes) noexcept
+{
+    const int e = ui::envelopeIndexOfSource (source);
+    if (e == ui::noEnvelope)
+        return std::nullopt;
+    const auto& record = envelopes[(size_t) e];
+    if (record.stage < 1 || record.stage > 5)
+        return std::nullopt;
+    return record;
 }
 
 std::array<float, lfoPreviewPointCount> lfoPreviewValues (int shape, float phaseDegrees, bool unipolar) noexcept

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/live/SceneEvaluationState.h"
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The points of the MODULATION card's preview of one source, as functions of
@@ -25,6 +28,13 @@ struct EnvelopePreviewValues
 // 400 ms, or half of attack + decay + release when that is longer, so a
 // percussive envelope still shows where its sustain sits.
 std::array<ShapePoint, 6> envelopePreviewPoints (const EnvelopePreviewValues&) noexcept;
+
+// The newest voice's record of the envelope that modulation source 0-9 plays,
+// while it is in a stage the outline shows (1 attack ... 5 release). Nothing
+// for an LFO or an MSEG: the engine publishes records of its four envelopes
+// only, and a source number is no index into them.
+std::optional<SceneEvaluationState::EnvelopeView>
+    newestVoiceEnvelopeStage (int source, const std::array<SceneEvaluationState::EnvelopeView, 4>& envelopes) noexcept;
 
 // --- LFO --------------------------------------------------------------------
 

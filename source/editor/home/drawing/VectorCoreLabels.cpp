@@ -36,17 +36,17 @@ float vectorReadoutLevelDb (bool liveFlag, float outputPeak) noexcept
 VectorCoreTexts vectorCoreTexts (const VectorCoreReadout& r)
 {
     VectorCoreTexts t;
-    const bool orbit = r.viewMode == 3;
+    const bool orbit = r.viewMode == VectorView::orbit;
     t.legend = orbit ? (r.live ? translate ("LIVE VOICE") : translate ("BASE + MOTION")) : translate ("BASE POSITION");
 
-    if (r.viewMode == 0 && (r.surfaceMode == 1 || r.surfaceMode == 2))
+    if (r.viewMode == VectorView::surface && (r.surfaceMode == 1 || r.surfaceMode == 2))
     {
         t.coordinates = r.surfaceMode == 1 ? translate ("LIVE SOURCE / EFFECTIVE WT POS + PHASE") : translate ("LIVE OUTPUT / POST FILTER + FX");
         t.weights = translateWithArgs ("SURFACE VIEW %1 / 3", { juce::String (r.surfaceMode + 1) });
         t.status = translate ("CLICK THE VIEW BUTTON TO CYCLE");
         return t;
     }
-    if (r.viewMode >= 4)
+    if (! showsVectorField (r.viewMode))
     {
         t.coordinates = translate ("OUTPUT / POST FILTER + FX + MASTER");
         t.weights = translateWithArgs ("LEVEL %1 dB    VOICES %2", { juce::String (vectorReadoutLevelDb (r.liveFlag, r.outputPeak), 1),
@@ -54,7 +54,7 @@ VectorCoreTexts vectorCoreTexts (const VectorCoreReadout& r)
         if (r.visualQuality <= 0)
             t.status = translate ("VISUALS OFF");
         else
-            t.status = r.viewMode == 4 ? translate ("LIVE OUTPUT") : translate ("COLOUR ORGAN");
+            t.status = r.viewMode == VectorView::scope ? translate ("LIVE OUTPUT") : translate ("COLOUR ORGAN");
         return t;
     }
 

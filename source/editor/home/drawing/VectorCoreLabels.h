@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/home/VectorView.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -12,7 +14,7 @@ namespace kvane::home
 {
 struct VectorCoreReadout
 {
-    int viewMode = 0;      // 0 SURFACE, 1 WAVE, 2 SHAPE, 3 ORBIT, 4 SCOPE, 5 VIZER
+    VectorView viewMode = VectorView::surface;
     int surfaceMode = 0;   // SURFACE's sub-view: 0 the surface, 1 live source, 2 live output
     int visualQuality = 2; // 0-4
     bool liveFlag = false; // the engine's live state is fresh

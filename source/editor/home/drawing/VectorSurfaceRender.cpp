@@ -188,7 +188,7 @@ void KorvaneDashboard::finishVectorSurface (double pageClockMs)
 void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
 {
     auto& c = surfaceCache;
-    const bool surfaceView = (viewMode == 0 && surfaceMode == 0) || viewMode == 3;
+    const bool surfaceView = (viewMode == VectorView::surface && surfaceMode == 0) || viewMode == VectorView::orbit;
     const auto plot = vectorPlotArea();
     if (! surfaceView || plot.isEmpty() || vector.vectorBreakPanel.isVisible())
     {

@@ -1,8 +1,12 @@
-// The MODULATION card's reading of the newest voice's envelope stage: while a
-// held note sits in ENV 1's sustain, "SUSTAIN  30%" is written at the plot's
-// top right, clear of the attack's peak and its point at the top left.
+// The MODULATION card's reading of the newest voice's envelope stage: it is
+// taken from the selected envelope's own record, never from a record an LFO or
+// MSEG number would point at; while a held note sits in ENV 1's sustain,
+// "SUSTAIN  30%" is written at the plot's top right, clear of the attack's
+// peak and its point at the top left.
 
 #include "../HomeTestSupport.h"
+
+#include "editor/home/drawing/ModulationShapePoints.h"
 
 #include "editor/panels/PanelTestSupport.h"
 #include "ui/ThemePalette.h"
@@ -30,6 +34,44 @@ int pixelsNear (const juce::Image& picture, juce::Rectangle<int> area, juce::Col
     return count;
 }
 } // namespace
+
+TEST (ModulationCardStage, OnlyAnEnvelopeSourceReadsAnEnvelopeRecord)
+{
+    using kvane::home::drawing::newestVoiceEnvelopeStage;
+    // A whole published record, as the card gets it: every envelope of the
+    // newest voice in its sustain, each at its own level.
+    kvane::SceneEvaluationState snapshot;
+    const float levels[4] { 0.1f, 0.2f, 0.3f, 0.4f };
+    for (size_t e = 0; e < 4; ++e)
+        snapshot.envelopes[e] = { levels[e], 0.0f, 4 };
+
+    const struct
+    {
+        int source;
+        float level; // the level of the source's envelope; 0 for no reading
+    } cases[] = { { 0, 0.1f }, { 1, 0.2f }, { 2, 0.3f }, { 7, 0.4f }, // ENV 1-3, ENV 4
+                  { 3, 0.0f }, { 4, 0.0f }, { 8, 0.0f }, { 9, 0.0f }, // LFO 1-4
+                  { 5, 0.0f }, { 6, 0.0f },                           // MSEG 1-2
+                  { -1, 0.0f }, { 10, 0.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.source);
+        const auto stage = newestVoiceEnvelopeStage (c.source, snapshot.envelopes);
+        ASSERT_EQ (stage.has_value(), c.level > 0.0f);
+        if (stage.has_value())
+        {
+            EXPECT_EQ (stage->level, c.level);
+            EXPECT_EQ (stage->stage, 4);
+        }
+    }
+
+    // An envelope at rest, or a stage the outline has no segment for, shows nothing.
+    for (const std::int32_t outside : { 0, 6, -1 })
+    {
+        snapshot.envelopes[3].stage = outside;
+        EXPECT_FALSE (newestVoiceEnvelopeStage (7, snapshot.envelopes).has_value()) << outside;
+    }
+}
 
 TEST (ModulationCardStage, TheStageReadingKeepsClearOfTheAttackPeak)
 {

@@ -33,13 +33,13 @@ TEST (VectorCoreLabels, EveryViewSaysWhatItShows)
     const char* gains = "GAINS  A 1.00   B 0.71   C 0.50   D 0.00    MORPH 60%";
     const Case cases[] {
         { "SURFACE", [] (VectorCoreReadout&) {}, "BASE POSITION", "BASE X 25.0% / Y 75.0%", gains, "BASE POSITION | MOTION DISPLAY IN ORBIT" },
-        { "WAVE ignores motion", [] (VectorCoreReadout& r) { r.viewMode = 1; r.motion = true; }, "BASE POSITION", "BASE X 25.0% / Y 75.0%", gains,
-          "BASE POSITION | MOTION DISPLAY IN ORBIT" },
-        { "ORBIT, motion off", [] (VectorCoreReadout& r) { r.viewMode = 3; }, "BASE + MOTION", "BASE X 25.0% / Y 75.0%", gains,
+        { "WAVE ignores motion", [] (VectorCoreReadout& r) { r.viewMode = VectorView::wave; r.motion = true; }, "BASE POSITION",
+          "BASE X 25.0% / Y 75.0%", gains, "BASE POSITION | MOTION DISPLAY IN ORBIT" },
+        { "ORBIT, motion off", [] (VectorCoreReadout& r) { r.viewMode = VectorView::orbit; }, "BASE + MOTION", "BASE X 25.0% / Y 75.0%", gains,
           "MOTION OFF | DRAG TO SET BASE" },
         { "ORBIT, motion on",
           [] (VectorCoreReadout& r) {
-              r.viewMode = 3;
+              r.viewMode = VectorView::orbit;
               r.motion = true;
               r.motionShape = 1;
               r.motionSync = true;
@@ -48,7 +48,7 @@ TEST (VectorCoreLabels, EveryViewSaysWhatItShows)
           "BASE + MOTION", "BASE X 25.0% / Y 75.0%    BASE + MOTION X 37.5% / Y 50.0%", gains, "MOTION FIGURE 8 | SYNC | 90 deg" },
         { "ORBIT, free, shape out of range names the nearest",
           [] (VectorCoreReadout& r) {
-              r.viewMode = 3;
+              r.viewMode = VectorView::orbit;
               r.motion = true;
               r.motionShape = 9;
               r.motionPhase = 0.999f;
@@ -56,13 +56,13 @@ TEST (VectorCoreLabels, EveryViewSaysWhatItShows)
           "BASE + MOTION", "BASE X 25.0% / Y 75.0%    BASE + MOTION X 37.5% / Y 50.0%", gains, "MOTION RANDOM | FREE | 360 deg" },
         { "ORBIT, a voice playing without motion",
           [] (VectorCoreReadout& r) {
-              r.viewMode = 3;
+              r.viewMode = VectorView::orbit;
               r.live = r.liveFlag = true;
           },
           "LIVE VOICE", "BASE X 25.0% / Y 75.0%    LIVE X 37.5% / Y 50.0%", gains, "MOTION OFF | DRAG TO SET BASE" },
         { "layered scenes name the banks that act",
           [] (VectorCoreReadout& r) {
-              r.viewMode = 3;
+              r.viewMode = VectorView::orbit;
               r.motion = true;
               r.sceneLayered = true;
               r.bankDepths = { 0.0f, 100.0f, 0.0f, 37.4f };
@@ -72,21 +72,21 @@ TEST (VectorCoreLabels, EveryViewSaysWhatItShows)
           "SURFACE VIEW 2 / 3", "CLICK THE VIEW BUTTON TO CYCLE" },
         { "live output sub-view", [] (VectorCoreReadout& r) { r.surfaceMode = 2; }, "BASE POSITION", "LIVE OUTPUT / POST FILTER + FX",
           "SURFACE VIEW 3 / 3", "CLICK THE VIEW BUTTON TO CYCLE" },
-        { "sub-views belong to SURFACE only", [] (VectorCoreReadout& r) { r.viewMode = 2; r.surfaceMode = 2; }, "BASE POSITION",
+        { "sub-views belong to SURFACE only", [] (VectorCoreReadout& r) { r.viewMode = VectorView::shape; r.surfaceMode = 2; }, "BASE POSITION",
           "BASE X 25.0% / Y 75.0%", gains, "BASE POSITION | MOTION DISPLAY IN ORBIT" },
         { "SCOPE playing",
           [] (VectorCoreReadout& r) {
-              r.viewMode = 4;
+              r.viewMode = VectorView::scope;
               r.live = r.liveFlag = true;
               r.activeVoices = 3;
               r.outputPeak = 0.5f;
           },
           "BASE POSITION", "OUTPUT / POST FILTER + FX + MASTER", "LEVEL -6.0 dB    VOICES 3", "LIVE OUTPUT" },
-        { "VIZER silent", [] (VectorCoreReadout& r) { r.viewMode = 5; }, "BASE POSITION", "OUTPUT / POST FILTER + FX + MASTER",
+        { "VIZER silent", [] (VectorCoreReadout& r) { r.viewMode = VectorView::vizer; }, "BASE POSITION", "OUTPUT / POST FILTER + FX + MASTER",
           "LEVEL -80.0 dB    VOICES 0", "COLOUR ORGAN" },
         { "SCOPE with visuals off and a stale live state",
           [] (VectorCoreReadout& r) {
-              r.viewMode = 4;
+              r.viewMode = VectorView::scope;
               r.visualQuality = 0;
               r.activeVoices = 5;
               r.outputPeak = 0.9f;
