@@ -4,6 +4,7 @@
 #include "engine/sources/WavetableBank.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kvane
 {
@@ -244,15 +245,18 @@ void UnisonOscillatorBank::skipSilentRun (int n, int count, float position, int 
     if (skippedCopies > 0 && skippedCopies != n)
         settleLastOutputs();
 
-    // The steps are only counted here (see pendingSteps); a count that could
-    // overflow is taken first.
-    if (pendingSteps > (1 << 30) - count)
-        takePendingSteps();
-    pendingSteps += count;
     skippedCopies = n;
     skippedPosition = position;
     skippedWarpMode = warpMode;
     skippedWarpAmount = warpAmount;
+    // The steps are only counted here (see pendingSteps) until they reach
+    // maxPendingSteps, and then taken in one go: however long the silence,
+    // neither a later reader nor a later change takes more than that many.
+    if (count > std::numeric_limits<int>::max() - pendingSteps)
+        takePendingSteps();
+    pendingSteps += count;
+    if (pendingSteps >= maxPendingSteps)
+        takePendingSteps();
 }
 
 // Each skipped copy's phase on its own through the counted steps: the same

@@ -64,6 +64,13 @@ public:
     // the wraps are not reported.
     void skipSilentRun (int n, int count, float position, int warpMode, float warpAmount) noexcept;
 
+    // Silent runs leave fewer than this many phase steps owed: skipSilentRun
+    // takes them once they reach it. A reader of a phase steps a copy through
+    // what is owed, so its cost stays this small however long the copies have
+    // been silent (a held chord's silent oscillator, read for the editor every
+    // block, would otherwise pay for every sample since the note began).
+    static constexpr int maxPendingSteps = 1024;
+
     double getPhase (int copy) const noexcept
     {
         double phase = lanes.phase[copy];
@@ -71,6 +78,8 @@ public:
             unisonlanes::stepPhase (phase, lanes.increment[copy], pendingSteps);
         return phase;
     }
+    // The phase steps silent runs owe that no call has taken yet.
+    int getPendingSteps() const noexcept { return pendingSteps; }
     const WavetableOscillator& getCopy (int copy) const noexcept { return copies[(std::size_t) copy]; }
 
 private:
@@ -111,10 +120,13 @@ private:
     // phases the skipped sample read at, its position and warp.
     alignas (32) double skippedPhase[maxCopies] {};
     int skippedCopies = 0;
-    // Steps of a silent run not yet taken: skipSilentRun only counts them, as
-    // the cost of jumping a phase hardly depends on the length of the jump, and
-    // whatever next reads or changes the phases takes them all at once (bit
-    // for bit the same phases, the steps being exact one by one either way).
+    // Steps of silent runs not yet taken (always below maxPendingSteps between
+    // calls): skipSilentRun counts them, so runs in a row share one jump of
+    // the phases, and whatever next changes the phases takes them all at once
+    // (bit for bit the same phases, the steps being exact one by one either
+    // way). A jump costs about a step per power of two the phase crosses, so
+    // a few per cycle: steps owed without a bound would make every read of a
+    // phase cost more the longer the copies stay silent.
     int pendingSteps = 0;
     float skippedPosition = 0.0f;
     int skippedWarpMode = 0;

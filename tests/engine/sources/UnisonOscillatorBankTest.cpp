@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -313,6 +314,67 @@ TEST (UnisonOscillatorBank, CountedSilentRunsAreTakenBeforeWhatFollows)
                        bySample.render (6, 0.5f, nullptr, 0, 0.0f, 0.0f, b.data()));
             for (int c = 0; c < 8; ++c)
                 ASSERT_EQ (bitsOf (a[(std::size_t) c]), bitsOf (b[(std::size_t) c])) << "sample " << t << " copy " << c;
+        }
+    }
+}
+
+// A held note's silent oscillator skips a minute in runs: the phases then
+// stand where stepping every sample puts them (and where the closed form
+// start + steps x increment does, up to the steps' rounding), and the bank
+// never owes more than a few steps, so whatever reads a phase (the editor's
+// live state, every block) does work that does not grow with the minute.
+TEST (UnisonOscillatorBank, ALongSilentStretchOwesOnlyAFewSteps)
+{
+    const auto bank = fourFrameBank();
+    constexpr int n = 4;
+    constexpr int stretch = static_cast<int> (60 * rate); // a minute of samples at the 2x rate
+    const struct
+    {
+        const char* name;
+        int run;   // samples per skipSilentRun call
+        double hz; // copy 0's pitch; the others a little higher
+    } cases[] {
+        { "the voice's runs, middle C", 128, 261.63 },
+        { "runs that do not divide the bound, a high note", 1000, 4186.0 },
+        { "the whole stretch in one call, a low note", stretch, 32.7 },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        UnisonOscillatorBank o;
+        o.prepare (rate, bank.get());
+        std::array<WavetableOscillator, n> reference;
+        std::array<double, n> start {};
+        for (int c = 0; c < n; ++c)
+        {
+            const double hz = k.hz * (1.0 + 0.013 * c);
+            start[(std::size_t) c] = 0.05 + 0.21 * c;
+            o.setFrequency (c, hz);
+            o.resetPhase (c, start[(std::size_t) c]);
+            auto& r = reference[(std::size_t) c];
+            r.prepare (rate, bank.get());
+            r.setFrequency (hz);
+            r.resetPhase (start[(std::size_t) c]);
+        }
+
+        int mostOwed = 0;
+        for (int done = 0; done < stretch; done += k.run)
+        {
+            o.skipSilentRun (n, std::min (k.run, stretch - done), 0.3f, WavetableOscillator::warpOff, 0.0f);
+            mostOwed = std::max (mostOwed, o.getPendingSteps());
+        }
+        EXPECT_LT (mostOwed, UnisonOscillatorBank::maxPendingSteps);
+
+        for (int c = 0; c < n; ++c)
+        {
+            auto& r = reference[(std::size_t) c];
+            for (int t = 0; t < stretch; ++t)
+                r.advanceSilently();
+            const double phase = o.getPhase (c);
+            EXPECT_EQ (phase, r.getPhase()) << "copy " << c;
+            const double cycles = start[(std::size_t) c] + stretch * r.getPhaseIncrement();
+            const double apart = std::abs (phase - (cycles - std::floor (cycles)));
+            EXPECT_LT (std::min (apart, 1.0 - apart), 1.0e-8) << "copy " << c;
         }
     }
 }
