@@ -2,7 +2,6 @@
 // the cards come from the page grid, the children from fixed offsets and
 // shares of the card, so the page lays out the same at every size.
 #include "editor/home/KorvaneDashboard.h"
-#include "editor/home/HomeFieldGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,9 +107,11 @@ void KorvaneDashboard::layoutCards()
     for (int j = 0; j < 6; ++j)
         vector.viewButtons[(size_t) j].setBounds (v.getX() + 18 + j * kw, v.getBottom() - 46, jw < 74 ? jw - 2 : 72, 27);
     vector.morphDial.setBounds (v.getRight() - 104, v.getBottom() - 65, 86, 58);
-    const auto plot = kvane::ui::vectorField (v).bounds.toNearestInt();
+    // The live surface and the game stand in for the plot's whole picture:
+    // while either shows, the field and its discs are not drawn under it.
+    const auto plot = vectorPlotArea();
     vector.surfaceLiveTest->setBounds (plot);
-    vector.vectorBreakPanel.setBounds (plot.expanded (24, 24).getIntersection (v.reduced (6)));
+    vector.vectorBreakPanel.setBounds (plot);
     const int b = v.getBottom() - 78;
     vector.detailsButton.setBounds (v.getX() + 18, b, 90, 24);
     vector.sceneBankSelector.setBounds (v.getX() + 114, b, 120, 24);

@@ -32,7 +32,7 @@ void setupReadoutLabel (juce::Label& label, const juce::String& id)
 void KorvaneDashboard::setupModulation()
 {
     auto& m = modulation;
-    m.modulationSourceSelector.setComponentID ("home.modulation.modulationSourceSelector");
+    m.modulationSourceSelector.setComponentID ("home.modulation.source");
     for (int s = 0; s < 10; ++s)
         m.modulationSourceSelector.addItem (kvane::home::modulationSourceNames[s], s + 1); // catalogue: source names, never translated
     m.modulationSourceSelector.setTooltip ("All four envelopes, four LFOs and two MSEGs. PIN assigns the selected source to a quick-access row.");
@@ -42,7 +42,7 @@ void KorvaneDashboard::setupModulation()
     };
     addAndMakeVisible (m.modulationSourceSelector);
 
-    m.pinButton.setComponentID ("home.modulation.pinButton");
+    m.pinButton.setComponentID ("home.modulation.pin");
     m.pinButton.setButtonText ("PIN");
     m.pinButton.setTooltip ("Pin the selected source to one of the seven quick-access rows. Saved with this project; sound is unchanged.");
     m.pinButton.onClick = [this] {
@@ -76,7 +76,7 @@ void KorvaneDashboard::setupModulation()
         addAndMakeVisible (dial);
     }
 
-    m.lfoWaveSelector.setComponentID ("home.modulation.lfoWaveSelector");
+    m.lfoWaveSelector.setComponentID ("home.modulation.wave");
     for (const auto* item : { "Sine", "Triangle", "Saw Up", "Square", "Saw Down", "Sample & Hold" })
         m.lfoWaveSelector.addItem (item, m.lfoWaveSelector.getNumItems() + 1); // catalogue: the literals above
     m.lfoWaveSelector.setTooltip ("Effective LFO waveform, including extended Saw Down and Sample & Hold.");
@@ -91,14 +91,14 @@ void KorvaneDashboard::setupModulation()
     m.lfoTriggerSelector.onChange = [this] { chooseLfoTrigger (modulation.lfoTriggerSelector.getSelectedItemIndex()); };
     addChildComponent (m.lfoTriggerSelector);
 
-    m.rateModeSelector.setComponentID ("home.modulation.rateModeSelector");
+    m.rateModeSelector.setComponentID ("home.modulation.rateMode");
     m.rateModeSelector.addItem ("Free", 1);
     m.rateModeSelector.addItem ("Sync", 2);
     m.rateModeSelector.setTooltip ("Free edits the active Hz rate. Sync edits the tempo division.");
     m.rateModeSelector.onChange = [this] { chooseRateMode (modulation.rateModeSelector.getSelectedItemIndex()); };
     addChildComponent (m.rateModeSelector);
 
-    m.syncRateSelector.setComponentID ("home.modulation.syncRateSelector");
+    m.syncRateSelector.setComponentID ("home.modulation.syncRate");
     m.syncRateSelector.setTooltip ("Active tempo division. Free rate is inactive while Sync is selected.");
     m.syncRateSelector.onChange = [this] { chooseTempoDivision (modulation.syncRateSelector.getSelectedItemIndex()); };
     addChildComponent (m.syncRateSelector);
@@ -140,7 +140,7 @@ void KorvaneDashboard::readModulationPins()
 void KorvaneDashboard::setupVector()
 {
     auto& v = vector;
-    v.motionButton.setComponentID ("home.vector.motionButton");
+    v.motionButton.setComponentID ("home.vector.motion");
     v.motionButton.setButtonText ("MOTION");
     v.motionButton.setTitle ("Vector Motion controls");
     kvane::ui::setButtonRole (v.motionButton, 1);
@@ -160,12 +160,12 @@ void KorvaneDashboard::setupVector()
     addAndMakeVisible (v.surfaceCycleButton);
 
     v.surfaceLiveTest = kvane::ui::createSurfaceLiveTest (processor);
-    v.surfaceLiveTest->setComponentID ("home.vector.surfaceLiveTest");
+    v.surfaceLiveTest->setComponentID ("home.vector.liveSurface");
     addChildComponent (*v.surfaceLiveTest);
     addChildComponent (v.vectorBreakPanel);
     v.vectorBreakPanel.onClose = [this] { repaint (layout.vectorCoreCard()); };
 
-    v.dreamWaveButton.setComponentID ("home.vector.dreamWaveButton");
+    v.dreamWaveButton.setComponentID ("home.vector.dreamWave");
     v.dreamWaveButton.setButtonText ("DUROV UVER");
     v.dreamWaveButton.setTooltip ("Durov Uver: flowing reference-inspired terrain shaped by the selected wavetables. Click again for the original Surface.");
     kvane::ui::setButtonRole (v.dreamWaveButton, 1);
@@ -204,7 +204,7 @@ void KorvaneDashboard::setupVector()
     {
         auto& button = v.atmosphereButtons[(size_t) b];
         button.setButtonText (atmosphereNames[b]);  // catalogue: marked above
-        button.setComponentID ("home.vector.atmosphereButtons." + juce::String (b));
+        button.setComponentID ("home.vector.atmosphere." + juce::String (b));
         button.setTooltip (atmosphereTips[b]); // catalogue: marked above
         button.setToggleState ((atmosphereMask >> b) & 1, juce::dontSendNotification);
         setQuietRole (button);
@@ -235,13 +235,13 @@ void KorvaneDashboard::setupVector()
     v.viewButtons[0].setToggleState (true, juce::dontSendNotification);
 
     const auto readoutTip = "Base is the stored X/Y position. Base + Motion adds global Vector Motion from the latest audio block. This preview excludes per-voice modulation and smoothing; it is not an audio meter.";
-    setupReadoutLabel (v.coordinatesLabel, "home.vector.coordinatesLabel");
+    setupReadoutLabel (v.coordinatesLabel, "home.vector.coordinates");
     v.coordinatesLabel.setTitle ("Vector base and motion position");
     v.coordinatesLabel.setTooltip (translatable ("Base is the stored X/Y position. Base + Motion adds global Vector Motion from the latest audio block. This preview excludes per-voice modulation and smoothing; it is not an audio meter."));
-    setupReadoutLabel (v.weightsLabel, "home.vector.weightsLabel");
+    setupReadoutLabel (v.weightsLabel, "home.vector.weights");
     v.weightsLabel.setTitle ("Vector source gain preview");
     v.weightsLabel.setTooltip ("Gain multipliers for the displayed position and Morph, before each oscillator's own level. Morph 0% keeps all gains at 1.00; full Morph uses equal-power gains, not percentages that sum to 100. The preview excludes per-voice modulation and smoothing.");
-    setupReadoutLabel (v.statusLabel, "home.vector.statusLabel");
+    setupReadoutLabel (v.statusLabel, "home.vector.status");
     v.statusLabel.setTitle ("Global Vector Motion preview");
     v.statusLabel.setJustificationType (juce::Justification::centredRight);
     v.statusLabel.setTooltip (readoutTip); // catalogue: the coordinates label's text, marked above

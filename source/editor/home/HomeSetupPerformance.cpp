@@ -122,7 +122,7 @@ void KorvaneDashboard::setupHomePerformance()
     {
         auto& tab = p.performanceTabButtons[(size_t) i];
         tab.setButtonText (tabNames[i]); // catalogue: marked above
-        tab.setComponentID (i == 0 ? "home.performance.macroDials" : "home.performance.fx");
+        tab.setComponentID (i == 0 ? "home.performance.macros" : "home.performance.fx");
         setQuietRole (tab);
         tab.onClick = [this, i] { setFxTabShown (i == 1); };
         addAndMakeVisible (tab);
@@ -147,7 +147,7 @@ void KorvaneDashboard::setupHomePerformance()
     v.powerXySelector.onChange = [this] { choosePowerXy (vector.powerXySelector.getSelectedItemIndex()); };
     addAndMakeVisible (v.powerXySelector);
 
-    v.vectorScenesButton.setComponentID ("home.vector.vectorScenesButton");
+    v.vectorScenesButton.setComponentID ("home.vector.scenes");
     v.vectorScenesButton.setButtonText ("SCENES");
     v.vectorScenesButton.setTooltip ("Show the scene editor in place of modulation. ENV/LFO selection and settings are preserved.");
     v.vectorScenesButton.onClick = [this] { setScenesOpen (! scenesOpen); };
@@ -164,7 +164,7 @@ void KorvaneDashboard::setupHomePerformance()
     kvane::ui::setButtonRole (v.midiXyButton, 1);
     addAndMakeVisible (v.midiXyButton);
 
-    v.detailsButton.setComponentID ("home.vector.detailsButton");
+    v.detailsButton.setComponentID ("home.vector.details");
     v.detailsButton.setButtonText ("DETAILS");
     v.detailsButton.setTooltip ("Show or hide Sculpt and optional visual effects.");
     v.detailsButton.onClick = [this] {

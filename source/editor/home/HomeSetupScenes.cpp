@@ -50,14 +50,14 @@ void KorvaneDashboard::setupScenes()
         setQuietRole (button);
         addChildComponent (button);
     };
-    sceneButton (s.scenesOpenButton, "home.scenes.scenesOpenButton");
+    sceneButton (s.scenesOpenButton, "home.scenes.open");
     s.scenesOpenButton.setButtonText ("SCENES");
     s.scenesOpenButton.setTooltip ("Show the scene editor in place of modulation. ENV/LFO selection and settings are preserved.");
     s.scenesOpenButton.onClick = [this] { setScenesOpen (true); };
-    sceneButton (s.scenesCloseButton, "home.scenes.scenesCloseButton");
+    sceneButton (s.scenesCloseButton, "home.scenes.close");
     s.scenesCloseButton.setButtonText ("ENV / LFO");
     s.scenesCloseButton.onClick = [this] { setScenesOpen (false); };
-    sceneButton (s.captureButton, "home.scenes.captureButton");
+    sceneButton (s.captureButton, "home.scenes.capture");
     s.captureButton.setButtonText ("CAPTURE");
     s.captureButton.setTooltip ("Copy the base patch controls into this corner. Momentary LFO and envelope movement is not recorded.");
     s.captureButton.onClick = [this] {
@@ -66,7 +66,7 @@ void KorvaneDashboard::setupScenes()
         repaint();
     };
 
-    s.startingPointSelector.setComponentID ("home.scenes.startingPointSelector");
+    s.startingPointSelector.setComponentID ("home.scenes.starter");
     for (const auto* item : { "INIT / EMPTY", "ORBIT PITCH", "FILTER JOURNEY", "NEBULA SPACE", "COSMIC CHAOS", "DARK TO BRIGHT",
                               "TIGHT TO SPACE", "CLEAN TO DESTROY" })
         s.startingPointSelector.addItem (item, s.startingPointSelector.getNumItems() + 1); // catalogue: the literals above
@@ -79,26 +79,26 @@ void KorvaneDashboard::setupScenes()
     s.ownXyButton.setButtonText ("OWN XY");
     s.ownXyButton.setTooltip ("Remember a separate base XY for OSC MIX, TONE, FX and CUSTOM. Switch off to use the shared Vector X/Y controls.");
     s.ownXyButton.onClick = [this] { model.toggleOwnSceneXY(); };
-    sceneButton (s.resetPointsButton, "home.scenes.resetPointsButton");
+    sceneButton (s.resetPointsButton, "home.scenes.resetPoints");
     s.resetPointsButton.setButtonText ("RESET POINTS");
     s.resetPointsButton.setTooltip ("Restore A/B/C/D to the four corners in this mode.");
     s.resetPointsButton.onClick = [this] {
         model.resetScenePoints();
         repaint();
     };
-    sceneButton (s.goToButton, "home.scenes.goToButton");
+    sceneButton (s.goToButton, "home.scenes.goTo");
     s.goToButton.setButtonText (kvane::ui::translateWithArgs ("GO TO %1", { "A" })); // catalogue: a point letter
     s.goToButton.setTooltip ("Move the current mode's base XY exactly to the selected A-D scene point.");
     s.goToButton.onClick = [this] { model.recallScenePoint(); };
 
-    s.sceneNameLabel.setComponentID ("home.scenes.sceneNameLabel");
+    s.sceneNameLabel.setComponentID ("home.scenes.name");
     s.sceneNameLabel.setEditable (false, true, false);
     s.sceneNameLabel.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // a name the musician typed
     s.sceneNameLabel.setTooltip ("Double-click to rename this scene. Names and colours are saved with the sound.");
     s.sceneNameLabel.onTextChange = [this] { model.renameScene (scenes.sceneNameLabel.getText()); };
     addChildComponent (s.sceneNameLabel);
 
-    sceneButton (s.sceneOptionsButton, "home.scenes.sceneOptionsButton");
+    sceneButton (s.sceneOptionsButton, "home.scenes.options");
     s.sceneOptionsButton.setButtonText ("SCENE OPTIONS");
     s.sceneOptionsButton.onClick = [this] { showSceneOptions(); };
 

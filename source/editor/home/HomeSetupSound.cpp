@@ -148,6 +148,7 @@ void KorvaneDashboard::setupFilters()
         addAndMakeVisible (ft.character);
 
         ft.graph.setComponentID ("home.filter" + n + ".preview");
+        ft.graph.pauseButton.setComponentID ("home.filter" + n + ".pause");
         ft.graph.setTitle (f == 0 ? "Filter 1 cutoff / resonance" : "Filter 2 cutoff / resonance");
         ft.graph.setTooltip ("Drag horizontally for Cutoff and vertically for Resonance. Shift: fine adjustment. Escape: cancel drag. Arrows: adjust. Enter or double-click: exact Cutoff. Right-click or II: pause / resume the display.");
         ft.graph.getProperties().set (kvane::ui::props::paused, false);

@@ -307,13 +307,9 @@ void KorvaneDashboard::visibilityChanged()
             readModulationPins();
         if (! isTimerRunning())
             startTimer (kvane::home::refreshIntervalMs (processor.getUiVisualQuality()));
-        if (vector.surfaceLiveTest != nullptr)
-            vector.surfaceLiveTest->followVisibility();
         return;
     }
-    stopTimer(); // a hidden page costs nothing, nor does its live surface
-    if (vector.surfaceLiveTest != nullptr)
-        vector.surfaceLiveTest->followVisibility();
+    stopTimer(); // a hidden page costs nothing; its live surface's ticks do nothing
     model.endXyGesture();
     if (performance.subNoisePanel != nullptr)
         showSubNoisePanel (false);

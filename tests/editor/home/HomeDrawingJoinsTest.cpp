@@ -49,7 +49,7 @@ TEST (HomeDrawingJoins, SurfaceStepsTwoAndThreeShowTheLiveViews)
 {
     Home home;
     auto& live = home.dashboard.getLiveSurface();
-    EXPECT_EQ (live.getComponentID(), "home.vector.surfaceLiveTest");
+    EXPECT_EQ (live.getComponentID(), "home.vector.liveSurface");
     EXPECT_FALSE (live.isVisible());
     const struct
     {
@@ -81,6 +81,26 @@ TEST (HomeDrawingJoins, TheBreakOpensTheGamePausedAndClosesBackToTheView)
     EXPECT_FALSE (game.getBounds().isEmpty());
     EXPECT_TRUE (game.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (game.isVisible());
+}
+
+TEST (HomeDrawingJoins, TheLiveSurfaceAndTheGameCoverTheWholePlot)
+{
+    // Both stand in for the plot's picture, so they take the plot's whole
+    // rectangle: the painter draws nothing there while the live surface shows
+    // (no field, no discs), and the game hides the field anyway.
+    Home home;
+    auto& d = home.dashboard;
+    d.cycleSurfaceMode();
+    d.openVectorBreak();
+    for (const auto size : { juce::Point<int> (1600, 915), juce::Point<int> (1180, 700), juce::Point<int> (2400, 1373) })
+    {
+        d.setSize (size.x, size.y);
+        const auto v = d.getLayout().vectorCoreCard();
+        const juce::Rectangle<int> plot (v.getX() + 24, v.getY() + 60, v.getWidth() - 48, v.getHeight() - 182);
+        ASSERT_FALSE (plot.isEmpty()) << size.toString();
+        EXPECT_EQ (d.getLiveSurface().getBounds().toString(), plot.toString()) << size.toString();
+        EXPECT_EQ (d.getVectorBreak().getBounds().toString(), plot.toString()) << size.toString();
+    }
 }
 
 TEST (HomeDrawingJoins, HomeTogglesAreEachTheirOwnStepInTheEditor)

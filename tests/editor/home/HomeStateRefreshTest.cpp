@@ -1,6 +1,7 @@
 // HOME follows what is not a parameter: the rack's order, routing and
 // branches and the scene points' names, with their undo and redo, within one
-// refresh tick; and its live surface stops ticking once the page is left.
+// refresh tick; and its live surface's ticks do nothing while the page or
+// a parent is hidden, and take up again when it shows.
 
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/home/live/SurfaceLiveTest.h"
@@ -9,6 +10,8 @@
 #include "HomeTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace juce
 {
@@ -139,30 +142,55 @@ TEST (HomeStateRefresh, APointsRenameAndItsUndoShowWithinOneTick)
     EXPECT_EQ (pointA.getButtonText(), "A / FOO");
 }
 
-TEST (HomeStateRefresh, TheLiveSurfaceStopsTickingWhenThePageIsLeft)
+TEST (HomeStateRefresh, TheLiveSurfaceTicksOnlyWhileShownAndAgainWhenAHiddenParentReturns)
 {
     juce::Component editorArea; // stands for the editor's page area
     editorArea.setVisible (true);
     kvane::test::ShownHome home;
     auto& d = home.dashboard;
     editorArea.addAndMakeVisible (d);
+    home.p.processor.setUiVisualQuality (2);
     auto& live = d.getLiveSurface();
+    kvane::SceneEvaluationState snapshot;
+    live.readSnapshot = [&snapshot] { return snapshot; };
+    const auto publish = [&snapshot] (float amplitude) {
+        ++snapshot.sequence;
+        snapshot.activeVoiceCount = 1;
+        snapshot.outputPeak = amplitude;
+        snapshot.scope.fill (amplitude);
+    };
+    const auto newest = [&live] { return live.getOutputHistory()[23][0]; };
+    const auto pumpUntil = [] (const std::function<bool()>& done, juce::uint32 ms) {
+        const auto deadline = juce::Time::getMillisecondCounter() + ms;
+        while (! done() && juce::Time::getMillisecondCounter() < deadline)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (2);
+        return done();
+    };
+
     d.cycleSurfaceMode(); // the surface's second step: the live source
     ASSERT_TRUE (live.isVisible());
-    EXPECT_GT (live.getTickIntervalMs(), 0);
+    publish (0.5f);
+    ASSERT_TRUE (pumpUntil ([&] { return newest() == 0.5f; }, 2000)) << "shown, it takes the engine's frames";
 
-    d.setVisible (false); // the editor switches to another page
-    EXPECT_EQ (live.getTickIntervalMs(), 0);
-    d.setVisible (true);
-    EXPECT_GT (live.getTickIntervalMs(), 0) << "back on HOME it ticks again";
-    d.cycleSurfaceMode(); // the third step: the live output
-    ASSERT_TRUE (live.isVisible());
-
-    // Hidden further up, the page is not told: the next tick stops the timer.
-    editorArea.setVisible (false);
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-    while (live.getTickIntervalMs() > 0 && juce::Time::getMillisecondCounter() < deadline)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    EXPECT_EQ (live.getTickIntervalMs(), 0);
+    // The editor switching pages hides the page itself; closing a host's
+    // container or a tab further up hides a parent, and tells the page nothing.
+    const struct
+    {
+        juce::Component* hidden;
+        const char* what;
+        float amplitude;
+    } cases[] { { &d, "the page", 0.25f }, { &editorArea, "a parent", 0.125f } };
+    for (const auto& c : cases)
+    {
+        c.hidden->setVisible (false);
+        publish (c.amplitude);
+        pumpUntil ([] { return false; }, 150);
+        EXPECT_EQ (newest(), 0.5f) << c.what << " hidden: its ticks do nothing";
+        EXPECT_GT (live.getTickIntervalMs(), 0) << c.what << " hidden: the timer keeps its pace";
+        c.hidden->setVisible (true);
+        EXPECT_TRUE (pumpUntil ([&] { return newest() == c.amplitude; }, 2000)) << c.what << " shown again: it ticks again";
+        publish (0.5f);
+        ASSERT_TRUE (pumpUntil ([&] { return newest() == 0.5f; }, 2000));
+    }
 }

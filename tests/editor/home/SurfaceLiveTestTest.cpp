@@ -1,6 +1,6 @@
 // HOME's live SURFACE LAB: the output history taken one row per new snapshot
 // and cleared 300 ms after the last one (or at once with visuals off), the
-// live flag, the timer's pace by visual quality, and the cached source view
+// live flag, the timer's pace by visual quality from creation on, and the cached source view
 // redrawn only when one of its inputs changes.
 
 #include "GallerySupport.h"
@@ -105,9 +105,10 @@ TEST (SurfaceLiveView, VisualsOffTakesNoFramesAndClearsAtOnce)
     EXPECT_FALSE (g.view->isLive());
 }
 
-TEST (SurfaceLiveView, TheTimerFollowsTheQualityOnlyWhileShown)
+TEST (SurfaceLiveView, TheTimerRunsFromCreationAtThePaceOfTheQuality)
 {
     LiveFixture f;
+    EXPECT_EQ (f.view->getTickIntervalMs(), 33) << "created ticking, before it is ever shown";
     juce::Component parent;
     parent.setVisible (true);
     parent.addChildComponent (*f.view);
@@ -119,8 +120,10 @@ TEST (SurfaceLiveView, TheTimerFollowsTheQualityOnlyWhileShown)
         f.view->tick();
         EXPECT_EQ (f.view->getTickIntervalMs(), intervals[q]) << q;
     }
+    // Hidden, it keeps its pace (its ticks do nothing), so it needs no word
+    // from whatever shows it again.
     f.view->setVisible (false);
-    EXPECT_EQ (f.view->getTickIntervalMs(), 0);
+    EXPECT_EQ (f.view->getTickIntervalMs(), 8);
 }
 
 TEST (SurfaceLiveView, TheSourceViewIsRenderedOnlyWhenItsInputsChange)

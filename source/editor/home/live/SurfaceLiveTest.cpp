@@ -38,6 +38,7 @@ ThemePalette paletteOf (const juce::Component& c)
 SurfaceLiveTest::SurfaceLiveTest (KorvaneAudioProcessor& p) : processor (p)
 {
     readSnapshot = [this] { return processor.getEngine().readUiSnapshot(); };
+    startTimer (intervalsMs[2]); // until the first tick on screen sets the pace of the visual quality
 }
 
 SurfaceLiveTest::~SurfaceLiveTest() { stopTimer(); }
@@ -51,28 +52,14 @@ std::unique_ptr<SurfaceLiveTest> createSurfaceLiveTest (KorvaneAudioProcessor& p
     return view;
 }
 
-void SurfaceLiveTest::followVisibility()
-{
-    // Hidden, it costs nothing; shown, the first tick follows at once.
-    if (kvane::editor::isVisibleInHierarchy (*this))
-    {
-        if (! isTimerRunning())
-            startTimer (intervalsMs[juce::jlimit (0, 4, lastQuality < 0 ? 2 : lastQuality)]);
-    }
-    else
-        stopTimer();
-}
-
 void SurfaceLiveTest::timerCallback()
 {
-    // A parent hidden without telling this view (the page left by a switch
-    // further up) stops the ticks here.
-    if (! kvane::editor::isVisibleInHierarchy (*this))
-    {
-        stopTimer();
-        return;
-    }
-    tick();
+    // The timer runs for the view's whole life and a tick does nothing while
+    // the view or any parent is hidden. Stopping it there would need every
+    // parent that shows again (a page switch, a host's tab) to restart it,
+    // and a hidden parent tells its children nothing.
+    if (kvane::editor::isVisibleInHierarchy (*this))
+        tick();
 }
 
 bool SurfaceLiveTest::tick()

@@ -24,7 +24,7 @@ namespace kvane::ui
 // Sculpt; the output view is the recent history of the output after filters
 // and FX, newest at the back. The source view is rendered into a cached image
 // and redrawn only when one of its inputs changes; the timer repaints only on
-// a change and runs only while the view is on screen.
+// a change, and its ticks do nothing while the view is not on screen.
 class SurfaceLiveTest : public juce::Component, private juce::Timer
 {
 public:
@@ -55,13 +55,7 @@ public:
     // The tick's interval in ms, 0 while it is stopped.
     int getTickIntervalMs() const noexcept { return isTimerRunning() ? getTimerInterval() : 0; }
 
-    // Runs the timer exactly while the view and all its parents are visible.
-    // Its own visibility tells it; its owner calls this when it shows or
-    // hides itself.
-    void followVisibility();
-
     void paint (juce::Graphics& g) override;
-    void visibilityChanged() override { followVisibility(); }
 
 private:
     void timerCallback() override;
