@@ -89,17 +89,26 @@ void collectPaintedTexts (Editor& editor, std::vector<TextArea>& texts)
             texts.push_back ({ "OUTPUT painting " + r.toString(), editor.getLocalArea (output, r), output });
 }
 
-// Every text that runs into a boxed dial's caption row, one line each.
-juce::StringArray textsInCaptionRows (Editor& editor)
+struct ShownTexts
 {
-    std::vector<TextArea> texts, captionRows;
-    collectTexts (editor, editor, texts, captionRows);
-    collectPaintedTexts (editor, texts);
-    texts.insert (texts.end(), captionRows.begin(), captionRows.end());
+    std::vector<TextArea> texts, captionRows; // the caption rows are texts too
+};
 
+ShownTexts shownTexts (Editor& editor)
+{
+    ShownTexts shown;
+    collectTexts (editor, editor, shown.texts, shown.captionRows);
+    collectPaintedTexts (editor, shown.texts);
+    shown.texts.insert (shown.texts.end(), shown.captionRows.begin(), shown.captionRows.end());
+    return shown;
+}
+
+// Every text that runs into a boxed dial's caption row, one line each.
+juce::StringArray textsInCaptionRows (const ShownTexts& shown)
+{
     juce::StringArray clashes;
-    for (const auto& row : captionRows)
-        for (const auto& text : texts)
+    for (const auto& row : shown.captionRows)
+        for (const auto& text : shown.texts)
         {
             if (text.owner == row.owner || row.owner->isParentOf (text.owner) || ! row.area.intersects (text.area))
                 continue;
@@ -143,11 +152,9 @@ TEST_F (DialCaptionRows, NoTextRunsIntoACaptionAboveAKnob)
             editor.setCharacterView (view.characterView);
             editor.runRefreshTick();
 
-            std::vector<TextArea> texts, captionRows;
-            collectTexts (editor, editor, texts, captionRows);
-            EXPECT_GE ((int) captionRows.size(), view.boxedDialsAtLeast) << view.name << " in " << language;
-
-            const auto clashes = textsInCaptionRows (editor);
+            const auto shown = shownTexts (editor);
+            EXPECT_GE ((int) shown.captionRows.size(), view.boxedDialsAtLeast) << view.name << " in " << language;
+            const auto clashes = textsInCaptionRows (shown);
             EXPECT_TRUE (clashes.isEmpty()) << view.name << " in " << language << ":\n" << clashes.joinIntoString ("\n");
         }
     }
