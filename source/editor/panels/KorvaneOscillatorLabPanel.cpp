@@ -2,6 +2,7 @@
 
 #include "editor/EditorVisibility.h"
 #include "editor/UndoSteps.h"
+#include "editor/panels/OscillatorLabLayout.h"
 #include "editor/panels/OscillatorLabModel.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
@@ -303,7 +304,7 @@ void KorvaneOscillatorLabPanel::resized()
     helpButton.setBounds (w - 32, h - 30, 28, 24);
     algorithmBox.setBounds (18, 36, 315, 32);
     modSourceBox.setBounds (351, 36, 225, 32);
-    fmStatusLabel.setBounds (w - 604, 72, 584, 22);
+    fmStatusLabel.setBounds (lab::fmStatusArea (w));
     for (int i = 0; i < 3; ++i)
-        fmDials[(size_t) i].setBounds (815 + 170 * i, 85, 145, 130);
+        fmDials[(size_t) i].setBounds (lab::bankDialArea (i));
 }

@@ -163,7 +163,7 @@ void KorvaneOutputFinishPanel::resized()
     finishToggle.setBounds (42, 116, 142, 34);
     gainMatchToggle.setBounds (200, 116, 164, 34);
     for (int i = 0; i < 8; ++i)
-        dials[(size_t) i].setBounds (50 + 220 * (i % 4), i < 4 ? 193 : 363, 184, 125);
+        dials[(size_t) i].setBounds (output::finishDialArea (i));
     monoMonitorToggle.setBounds (1020, 668, 254, 34);
     clearPeaksButton.setBounds (1290, 668, 254, 34);
     signalFlowVisual.setBounds (20, 749, 1560, 156);
@@ -240,20 +240,20 @@ void KorvaneOutputFinishPanel::paint (juce::Graphics& g)
                                   "POST MASTER / SAMPLE PEAK + RMS", false);
 
     const bool finishOn = finishToggle.getToggleState();
-    text (finishOn ? translatable ("ACTIVE") : translatable ("BYPASSED"), { 750, 118, 190, 24 },
+    text (finishOn ? translatable ("ACTIVE") : translatable ("BYPASSED"), output::finishStateArea(),
           finishOn ? palette.accent0 : palette.textSecondary, 15.0f, true, juce::Justification::centredRight);
-    text (translatable ("TONE & CHARACTER"), { 52, 169, 840, 20 }, palette.textSecondary, 12.0f, true, juce::Justification::centredLeft);
-    text (translatable ("STEREO & LEVEL"), { 52, 349, 840, 20 }, palette.textSecondary, 12.0f, true, juce::Justification::centredLeft);
+    text (translatable ("TONE & CHARACTER"), output::finishRowCaption (0), palette.textSecondary, 12.0f, true, juce::Justification::centredLeft);
+    text (translatable ("STEREO & LEVEL"), output::finishRowCaption (1), palette.textSecondary, 12.0f, true, juce::Justification::centredLeft);
     const auto gainRow = output::gainCompensationRow();
     text (translatable ("Gain compensation"), gainRow.caption, palette.textSecondary, 13.0f, false, juce::Justification::centredLeft);
     const auto compensation = output::gainCompensationText (finishOn, processor.getEngine().getFinishGainMatchDb());
     text (compensation, gainRow.value, palette.accent0, 16.0f, true, juce::Justification::centredLeft);
 
     drawFinishCurve (g, { 52.0f, 553.0f, 884.0f, 148.0f }, palette);
-    text (translatable ("TONAL SHAPE / SCHEMATIC"), { 52, 526, 884, 20 }, palette.textMuted, 11.0f, false,
+    text (translatable ("TONAL SHAPE / SCHEMATIC"), output::finishCurveCaption(), palette.textMuted, 11.0f, false,
           juce::Justification::centredLeft);
     for (const double hz : { 20.0, 180.0, 6000.0, 20000.0 })
-        text (output::frequencyLabel (hz), { output::frequencyLabelX (hz), 707, 60, 22 }, palette.textMuted, 11.0f,
+        text (output::frequencyLabel (hz), output::frequencyLabelArea (hz), palette.textMuted, 11.0f,
               false, juce::Justification::centred);
 
     drawOutputMonitor (g, palette);

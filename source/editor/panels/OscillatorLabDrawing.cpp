@@ -3,6 +3,7 @@
 
 #include "editor/panels/KorvaneOscillatorLabPanel.h"
 #include "editor/panels/ModuleCard.h"
+#include "editor/panels/OscillatorLabLayout.h"
 #include "editor/panels/OscillatorLabModel.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/KorvaneLookAndFeel.h"
@@ -52,11 +53,12 @@ void KorvaneOscillatorLabPanel::paint (juce::Graphics& g)
     if (fmMode)
     {
         kvane::ui::drawCachedPanelSurface (g, { 0.0f, 0.0f, (float) w, 220.0f }, palette, palette.accent7);
-        text (g, translatable ("ALGORITHM"), { 18, 12, 310, 18 }, palette.textSecondary, 11.0f, false);
-        text (g, translatable ("INDEX MODULATION"), { 351, 12, 230, 18 }, palette.textSecondary, 11.0f, false);
-        text (g, translatable ("FM ENGINE / OSCILLATORS"), { w - 604, 12, 584, 18 }, palette.textSecondary, 11.0f, false);
-        drawAlgorithmGraph (g, palette, { 30, 92, 715, 98 });
-        text (g, translatable ("Four operators / shared bank"), { 18, 199, 600, 18 }, palette.textMuted, 11.0f, false);
+        const auto header = lab::fmHeaderTexts (w);
+        text (g, translatable ("ALGORITHM"), header.algorithmCaption, palette.textSecondary, 11.0f, false);
+        text (g, translatable ("INDEX MODULATION"), header.modSourceCaption, palette.textSecondary, 11.0f, false);
+        text (g, translatable ("FM ENGINE / OSCILLATORS"), header.switchesCaption, palette.textSecondary, 11.0f, false);
+        drawAlgorithmGraph (g, palette, header.graph);
+        text (g, translatable ("Four operators / shared bank"), header.bankNote, palette.textMuted, 11.0f, false);
     }
 
     static const char* const letters[] { "A", "B", "C", "D" };
@@ -64,7 +66,8 @@ void KorvaneOscillatorLabPanel::paint (juce::Graphics& g)
                                             translatable ("ELECTRIC"), translatable ("FM OPERATORS") };
     for (int k = 0; k < 4; ++k)
     {
-        const int x = (h + 12) * k, xk = x + 18;
+        const int x = (h + 12) * k;
+        const auto areas = lab::columnTexts (fmMode, w, k);
         const auto accent = palette.accent (k);
         if (fmMode)
             kvane::ui::drawCachedPanelSurface (g, { (float) x, 236.0f, (float) h, (float) (hgt - 276) }, palette, accent);
@@ -72,20 +75,20 @@ void KorvaneOscillatorLabPanel::paint (juce::Graphics& g)
             kvane::ui::drawCachedPanelSurface (g, { (float) x, 0.0f, (float) h, (float) (hgt - 40) }, palette, accent);
         // catalogue: a catalogued word and a number or letter
         text (g, fmMode ? kvane::ui::translate ("OPERATOR") + " " + juce::String (k + 1) : "OSC " + juce::String (letters[k]),
-              { xk, fmMode ? 246 : 12, h - 36, 22 }, palette.textPrimary, 14.0f, true);
+              areas.title, palette.textPrimary, 14.0f, true);
         if (fmMode)
             continue;
-        text (g, translatable ("ENGINE"), { xk, 32, h - 36, 16 }, palette.textSecondary, 11.0f, false);
-        text (g, translatable ("BASE WAVE"), { xk, 96, h - 36, 16 }, palette.textSecondary, 11.0f, false);
-        drawSourcePreview (g, palette, k, { xk, 174, h - 36, 165 });
+        text (g, translatable ("ENGINE"), areas.engineCaption, palette.textSecondary, 11.0f, false);
+        text (g, translatable ("BASE WAVE"), areas.baseWaveCaption, palette.textSecondary, 11.0f, false);
+        drawSourcePreview (g, palette, k, areas.preview);
         const int engine = lab::engineIndex (rawValue ("osc" + juce::String (k + 1) + "Engine"));
-        text (g, engineCaps[engine], { xk, 548, h - 36, 24 }, palette.textSecondary, 12.0f, true);
+        text (g, engineCaps[engine], areas.engineName, palette.textSecondary, 12.0f, true);
     }
 
     text (g,
           fmMode ? translatable ("Drag the envelope points. Enter: exact value. Shift: fine. Escape: cancel.")
                  : translatable ("Mix engines freely. Hover a control for its role."),
-          { 18, hgt - 28, w - 80, 24 }, palette.textMuted, 11.0f, false);
+          lab::footerHintArea (w, hgt), palette.textMuted, 11.0f, false);
 }
 
 void KorvaneOscillatorLabPanel::drawAlgorithmGraph (juce::Graphics& g, const kvane::ui::ThemePalette& palette, juce::Rectangle<int> area)
@@ -148,6 +151,6 @@ void KorvaneOscillatorLabPanel::drawSourcePreview (juce::Graphics& g, const kvan
     g.strokePath (path, juce::PathStrokeType (5.0f));
     g.setColour (accent);
     g.strokePath (path, juce::PathStrokeType (1.4f));
-    text (g, translatable ("SOURCE PREVIEW / REFERENCE NOTE"), { area.getX() + 9, area.getY() + 9, std::max (0, area.getWidth() - 18), 15 },
+    text (g, translatable ("SOURCE PREVIEW / REFERENCE NOTE"), lab::previewCaptionArea (area),
           palette.textMuted, 10.0f, false);
 }

@@ -69,6 +69,32 @@ juce::String gainCompensationText (bool finishOn, float gainMatchDb)
     return juce::String (finishOn ? gainMatchDb : 0.0f, 1) + " dB";
 }
 
+juce::Rectangle<int> finishStateArea() noexcept { return { 750, 118, 190, 24 }; }
+juce::Rectangle<int> finishCurveCaption() noexcept { return { 52, 526, 884, 20 }; }
+juce::Rectangle<int> frequencyLabelArea (double hz) noexcept { return { frequencyLabelX (hz), 707, 60, 22 }; }
+
+juce::Rectangle<int> finishDialArea (int i) noexcept
+{
+    return { 50 + 220 * (i % 4), i < 4 ? 193 : 363, 184, 125 };
+}
+
+juce::Rectangle<int> finishRowCaption (int row) noexcept
+{
+    // Each caption ends 4 px above its row's dials, whose own captions fill
+    // their top 16 px: a caption lower down runs into MONO BASS or WIDTH.
+    return { 52, finishDialArea (row == 0 ? 0 : 4).getY() - 24, 840, 20 };
+}
+
+std::vector<juce::Rectangle<int>> finishTextAreas()
+{
+    const auto gain = gainCompensationRow();
+    std::vector<juce::Rectangle<int>> areas { finishStateArea(), finishRowCaption (0), finishRowCaption (1), gain.caption, gain.value,
+                                              finishCurveCaption() };
+    for (const double hz : { 20.0, 180.0, 6000.0, 20000.0 })
+        areas.push_back (frequencyLabelArea (hz));
+    return areas;
+}
+
 std::vector<juce::Point<float>> finishCurve (float bodyDb, float airDb, double sampleRate, juce::Rectangle<float> r)
 {
     const double sr = sampleRate > 0.0 ? sampleRate : 48000.0;

@@ -52,6 +52,25 @@ struct CaptionValueRow
 CaptionValueRow gainCompensationRow() noexcept;
 CaptionValueRow stereoCorrelationRow() noexcept;
 
+// Where the FINISH card writes ACTIVE or BYPASSED, the curve's caption and a
+// frequency mark under the curve.
+juce::Rectangle<int> finishStateArea() noexcept;
+juce::Rectangle<int> finishCurveCaption() noexcept;
+juce::Rectangle<int> frequencyLabelArea (double hz) noexcept;
+
+// The FINISH card's dials (0-7), BODY to MASTER, in two rows of four.
+juce::Rectangle<int> finishDialArea (int i) noexcept;
+
+// The FINISH card's row captions, "TONE & CHARACTER" (row 0) and "STEREO &
+// LEVEL" (row 1), each over its row of four boxed dials and clear of the
+// dials' own captions.
+juce::Rectangle<int> finishRowCaption (int row) noexcept;
+
+// Every area the FINISH card writes text into itself (the dials and switches
+// draw their own): its state, the row captions, the gain compensation row, the
+// curve's caption and its frequency marks.
+std::vector<juce::Rectangle<int>> finishTextAreas();
+
 // The 240 points of the BODY / AIR shelf response in the rectangle (+/-8 dB
 // over its height, 20 Hz to 20 kHz on a log axis). A sample rate of 0 or less
 // counts as 48 kHz.
