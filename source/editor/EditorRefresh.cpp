@@ -94,7 +94,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
     if (wavetableBrowser != nullptr && kvane::editor::isVisibleInHierarchy (*wavetableBrowser))
         wavetableBrowser->updateAuditionButton();
 
-    if (clearAssignmentsCountdown > 0 && --clearAssignmentsCountdown == 0)
+    if (performance.macroClearArmed > 0 && --performance.macroClearArmed == 0)
         performance.clearAssignments.setButtonText ("CLEAR ASSIGNMENTS");
 }
 

@@ -192,7 +192,6 @@ public:
     void refreshPerformancePage();
     juce::Colour getMacroDisplayColour (int colourIndex) const;
     PerformancePageControls& getPerformanceControls() noexcept { return performance; }
-    int getClearAssignmentsCountdown() const noexcept { return clearAssignmentsCountdown; }
     // The ARP / SEQ page (pages/ArpSeqPage.cpp, pages/arpseq/).
     void refreshSequencerStepEditor();
     void refreshPatternBankButtons();
@@ -406,7 +405,6 @@ private:
     double lastSlowRefreshMs = 0.0;
     int appliedTextSizeRevision = 0;
     int appliedLanguageRevision = 0;
-    int clearAssignmentsCountdown = 0;
     int snapshotSequenceSeen = 0;
     double snapshotChangedAtMs = 0.0;
     float meterGlow = 0.0f;
