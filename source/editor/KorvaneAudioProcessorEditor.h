@@ -322,6 +322,9 @@ private:
 
     // Parts of the refresh.
     void applyEnablementRules();
+    // Everything a new interface language changes, from the menu at once or
+    // from the refresh when another editor of the process chose it.
+    void applyLanguageChange();
     void refreshKeyboardStatus();
     void refreshRoutingFilterControls();
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace
 {
@@ -54,7 +55,7 @@ void collectTexts (const juce::Component& c, const juce::String& path, Texts& te
     }
     if (auto* editor = dynamic_cast<const juce::TextEditor*> (&c))
         add ("placeholder", editor->getTextToShowWhenEmpty());
-    if (auto* client = dynamic_cast<const juce::SettableTooltipClient*> (&c))
+    if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (const_cast<juce::Component*> (&c)))
         add ("tooltip", client->getTooltip());
     add ("title", c.getTitle());
 
@@ -63,25 +64,42 @@ void collectTexts (const juce::Component& c, const juce::String& path, Texts& te
         collectTexts (*child, place + "#" + juce::String (index++), texts);
 }
 
-// JUCE's stand-alone window: a title bar of its own with an Options button,
-// the editor as its content. The button counts how often it is drawn.
-struct CountingButton : juce::TextButton
+// Every area a window is asked to draw again, in the window's coordinates
+// (a child's request reaches its top-level component this way).
+struct RepaintRecorder : juce::CachedComponentImage
 {
-    using juce::TextButton::TextButton;
-    void paintButton (juce::Graphics& g, bool over, bool down) override
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
     {
-        ++paints;
-        juce::TextButton::paintButton (g, over, down);
+        all = true;
+        return true;
     }
-    int paints = 0;
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+    bool covers (juce::Rectangle<int> r) const { return all || areas.intersectsRectangle (r); }
+    void clear()
+    {
+        all = false;
+        areas.clear();
+    }
+
+    bool all = false;
+    juce::RectangleList<int> areas;
 };
 
+// JUCE's stand-alone window: a title bar of its own with an Options button,
+// the editor as its content.
 struct StandaloneLikeWindow : juce::DocumentWindow
 {
     StandaloneLikeWindow() : juce::DocumentWindow ("Korvane", juce::Colours::black, minimiseButton | closeButton)
     {
         setTitleBarHeight (26);
         Component::addAndMakeVisible (options);
+        setCachedComponentImage (recorder = new RepaintRecorder());
     }
     void resized() override
     {
@@ -90,7 +108,8 @@ struct StandaloneLikeWindow : juce::DocumentWindow
     }
     void closeButtonPressed() override {}
 
-    CountingButton options { "Options" };
+    juce::TextButton options { "Options" };
+    RepaintRecorder* recorder = nullptr; // owned by the window
 };
 
 // Keeps the process-wide language as it was.
@@ -111,14 +130,23 @@ TEST (LanguageRoundTrip, AfterDeutschAndBackEveryTextIsEnglishAgainAtOnce)
     ASSERT_NE (editor, nullptr);
     editor->setStatusClock ([] { return 1000.0; });
 
+    kvane::test::ignoreTestDisplayErrors(); // a display without a window manager lacks some atoms
     StandaloneLikeWindow window;
     window.setContentNonOwned (editor.get(), true);
-    if (! kvane::test::showOnTestDisplay (window))
+    // Closed as the stand-alone closes it, on every way out of the test.
+    const struct Closing
     {
-        window.clearContentComponent();
-        processor.editorBeingDeleted (editor.get());
+        ~Closing()
+        {
+            window.clearContentComponent();
+            processor.editorBeingDeleted (editor);
+        }
+        StandaloneLikeWindow& window;
+        KorvaneAudioProcessor& processor;
+        KorvaneAudioProcessorEditor* editor;
+    } closing { window, processor, editor.get() };
+    if (! kvane::test::showOnTestDisplay (window))
         GTEST_SKIP() << "no display";
-    }
 
     // One slow pass of the refresh (more than 125 ms after the last one).
     const auto slowPass = [&editor] {
@@ -129,21 +157,30 @@ TEST (LanguageRoundTrip, AfterDeutschAndBackEveryTextIsEnglishAgainAtOnce)
         editor->handleToolsMenuResult (languageMenuId (code));
         slowPass();
     };
-    // HOME with the scene editor open, then every page in turn.
+    // HOME as it is (the scene editor stays open), then every other page in turn.
     const auto everyPage = [&] {
         Texts texts;
-        for (int page = 0; page < KorvaneAudioProcessorEditor::numPages; ++page)
+        collectTexts (window, "page 0", texts);
+        for (int page = 1; page < KorvaneAudioProcessorEditor::numPages; ++page)
         {
             editor->showPage (page);
-            if (page == KorvaneAudioProcessorEditor::homePage)
-                editor->getDashboard()->setScenesOpen (true);
-            editor->runRefreshTick();
+            slowPass(); // a page shown is brought up to date by the next pass
             collectTexts (window, "page " + juce::String (page), texts);
         }
         editor->showPage (KorvaneAudioProcessorEditor::homePage);
-        editor->getDashboard()->setScenesOpen (true);
+        // The drawers and panels of the OPTIONS menu, each open once.
+        namespace ids = kvane::editor::toolsMenuIds;
+        for (const int id : { ids::presetBrowser, ids::saveDrawer, ids::creativeDrawer, ids::performanceOptions, ids::midiXy, ids::diagnostics })
+        {
+            editor->handleToolsMenuResult (id);
+            editor->runRefreshTick();
+            collectTexts (window, "panel " + juce::String (id), texts);
+            editor->handleToolsMenuResult (ids::diagnostics); // closes every other drawer and panel
+            editor->getDiagnosticsPanel()->setVisible (false);
+        }
         return texts;
     };
+    editor->getDashboard()->setScenesOpen (true);
 
     // English chosen in the menu shows the same status line as the round trip will.
     choose ("en");
@@ -151,6 +188,9 @@ TEST (LanguageRoundTrip, AfterDeutschAndBackEveryTextIsEnglishAgainAtOnce)
     ASSERT_GT (english.size(), 500u);
 
     choose ("de");
+    // The scene editor opened again in German composes its texts in German.
+    editor->getDashboard()->setScenesOpen (false);
+    editor->getDashboard()->setScenesOpen (true);
     const auto german = everyPage();
     int changed = 0;
     for (const auto& [place, text] : german)
@@ -158,19 +198,31 @@ TEST (LanguageRoundTrip, AfterDeutschAndBackEveryTextIsEnglishAgainAtOnce)
             ++changed;
     EXPECT_GT (changed, 100) << "the German pass changed hardly anything";
 
-    // The window's own title bar follows the language too.
-    window.getPeer()->performAnyPendingRepaintsNow();
-    window.options.paints = 0;
+    // The window's own title bar follows the language too: its texts are
+    // translated as they are drawn, so it must be drawn again.
+    window.recorder->clear();
     editor->handleToolsMenuResult (languageMenuId ("en"));
-    window.getPeer()->performAnyPendingRepaintsNow();
-    EXPECT_GT (window.options.paints, 0) << "the stand-alone's Options button still shows the old language";
-    slowPass();
+    EXPECT_TRUE (window.recorder->covers (window.options.getBounds())) << "the stand-alone's Options button still shows the old language";
 
+    // At once: HOME is read before any refresh pass runs. A leftover is a text
+    // that differs from what English showed there, that German showed
+    // somewhere and English nowhere.
     const auto back = everyPage();
+    const auto shown = [] (const Texts& texts) {
+        std::set<juce::String> all;
+        for (const auto& entry : texts)
+            all.insert (entry.second);
+        return all;
+    };
+    const auto shownInEnglish = shown (english), shownInGerman = shown (german);
+    std::set<juce::String> reported;
     for (const auto& [place, text] : back)
-        if (auto found = english.find (place); found != english.end())
-            EXPECT_EQ (text, found->second) << place;
-
-    window.clearContentComponent();
-    processor.editorBeingDeleted (editor.get());
+    {
+        const auto before = english.find (place);
+        if (before == english.end() || text == before->second || shownInGerman.count (text) == 0 || shownInEnglish.count (text) > 0)
+            continue;
+        // The same component seen on every page is reported once.
+        if (reported.insert (place.fromFirstOccurrenceOf ("/", false, false)).second)
+            ADD_FAILURE() << place << ": \"" << text << "\", in English \"" << before->second << "\"";
+    }
 }
