@@ -168,7 +168,7 @@ TEST_F (DiagnosticsPanel, TheSaveDialogOpensOnAFolderThatExistsAndSavingThereWor
         panel.exportReport();
         ASSERT_TRUE (chooser.answer != nullptr);
         const auto offered = home.folder.getChildFile (c.offered);
-        EXPECT_EQ (chooser.defaultFile.getParentDirectory(), offered) << c.offered;
+        EXPECT_EQ (chooser.defaultFile.getParentDirectory().getFullPathName(), offered.getFullPathName());
 
         // Saving the name as offered.
         chooser.answer (chooser.defaultFile);
