@@ -64,14 +64,8 @@ void KorvaneAudioProcessorEditor::timerCallback()
         repaint();
         content.repaint();
     }
-    if (const int revision = kvane::ui::languageRevision(); revision != appliedLanguageRevision)
-    {
-        appliedLanguageRevision = revision;
-        refreshNavigationTexts();
-        refreshKeyboardStatus();
-        kvane::ui::localiseComponentTree (*this);
-        content.repaint();
-    }
+    if (kvane::ui::languageRevision() != appliedLanguageRevision)
+        applyLanguageChange();
 
     applyEnablementRules();
     refreshServicePanels();
@@ -94,8 +88,30 @@ void KorvaneAudioProcessorEditor::timerCallback()
     if (wavetableBrowser != nullptr && kvane::editor::isVisibleInHierarchy (*wavetableBrowser))
         wavetableBrowser->updateAuditionButton();
 
-    if (clearAssignmentsCountdown > 0 && --clearAssignmentsCountdown == 0)
+    if (performance.macroClearArmed > 0 && --performance.macroClearArmed == 0)
         performance.clearAssignments.setButtonText ("CLEAR ASSIGNMENTS");
+}
+
+void KorvaneAudioProcessorEditor::applyLanguageChange()
+{
+    appliedLanguageRevision = kvane::ui::languageRevision();
+    refreshNavigationTexts();
+    refreshKeyboardStatus();
+    // Texts composed around figures are kept translated: they are composed
+    // again, before the accessibility titles are taken from the texts.
+    refreshStatusStrip();
+    if (dashboard != nullptr)
+        dashboard->refreshSceneControls();
+    if (presetBrowserDrawer != nullptr)
+        presetBrowserDrawer->refreshPresetBrowser (true); // also the tooltip of "<" and ">"
+    if (creativeDrawer != nullptr)
+        creativeDrawer->updateCompareStatus(); // also the tooltip of A/B
+    kvane::ui::localiseComponentTree (*this);
+    content.repaint();
+    // The window around the editor draws texts in the language too (the
+    // stand-alone's Options button in its title bar).
+    if (auto* window = getTopLevelComponent(); window != this)
+        window->repaint();
 }
 
 void KorvaneAudioProcessorEditor::applyEnablementRules()

@@ -192,7 +192,6 @@ public:
     void refreshPerformancePage();
     juce::Colour getMacroDisplayColour (int colourIndex) const;
     PerformancePageControls& getPerformanceControls() noexcept { return performance; }
-    int getClearAssignmentsCountdown() const noexcept { return clearAssignmentsCountdown; }
     // The ARP / SEQ page (pages/ArpSeqPage.cpp, pages/arpseq/).
     void refreshSequencerStepEditor();
     void refreshPatternBankButtons();
@@ -323,6 +322,9 @@ private:
 
     // Parts of the refresh.
     void applyEnablementRules();
+    // Everything a new interface language changes, from the menu at once or
+    // from the refresh when another editor of the process chose it.
+    void applyLanguageChange();
     void refreshKeyboardStatus();
     void refreshRoutingFilterControls();
 
@@ -406,7 +408,6 @@ private:
     double lastSlowRefreshMs = 0.0;
     int appliedTextSizeRevision = 0;
     int appliedLanguageRevision = 0;
-    int clearAssignmentsCountdown = 0;
     int snapshotSequenceSeen = 0;
     double snapshotChangedAtMs = 0.0;
     float meterGlow = 0.0f;

@@ -71,11 +71,10 @@ void KorvaneAudioProcessorEditor::handleToolsMenuResult (int id)
     if (const auto language = kvane::editor::languageChoiceForResult (id); language.isNotEmpty())
     {
         const bool saved = kvane::ui::setInterfaceLanguage (language, true);
-        kvane::ui::localiseComponentTree (*this);
+        applyLanguageChange();
         showTransientStatus (saved ? kvane::ui::translatable ("Language changed")
                                    : kvane::ui::translatable ("Language changed for this session. Could not save the preference."),
                              ! saved);
-        content.repaint();
         return;
     }
     if (id >= ids::visualQualityFirst && id <= ids::visualQualityFirst + 4)

@@ -116,6 +116,17 @@ kvane::services::diagnostics::SupportReportFacts factsOf (KorvaneAudioProcessor&
     facts.lateBlocks = processor.getLateBlockCount();
     return facts;
 }
+
+// Where the save dialog opens: the Documents folder. A fresh account may not
+// have one yet (the system still names it), and a ZIP saved into a folder that
+// is not there fails; then the Desktop, else the home folder, which exist.
+juce::File supportZipFolder()
+{
+    for (const auto location : { juce::File::userDocumentsDirectory, juce::File::userDesktopDirectory, juce::File::userHomeDirectory })
+        if (const auto folder = juce::File::getSpecialLocation (location); folder.isDirectory())
+            return folder;
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
 } // namespace
 
 KorvaneDiagnosticsPanel::KorvaneDiagnosticsPanel (KorvaneAudioProcessor& p) : processor (p), diagnostics (&p.getDiagnosticService())
@@ -203,8 +214,7 @@ void KorvaneDiagnosticsPanel::exportReport()
 {
     const bool polish = interfaceIsPolish();
     const auto& t = polish ? polishTexts : english;
-    const auto defaultFile = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                                 .getChildFile ("Korvane-support-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S") + ".zip");
+    const auto defaultFile = supportZipFolder().getChildFile ("Korvane-support-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S") + ".zip");
 
     // The answer may come after the panel is gone: it holds only a weak reference.
     auto onChosen = [safe = juce::Component::SafePointer<KorvaneDiagnosticsPanel> (this), polish] (const juce::File& chosen) {

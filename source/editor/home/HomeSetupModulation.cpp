@@ -246,7 +246,12 @@ void KorvaneDashboard::setupVector()
     v.statusLabel.setJustificationType (juce::Justification::centredRight);
     v.statusLabel.setTooltip (readoutTip); // catalogue: the coordinates label's text, marked above
     for (auto* label : { &v.coordinatesLabel, &v.weightsLabel, &v.statusLabel })
+    {
+        // The Vector painter sets their texts already in the language; their
+        // titles say what they show, so no language pass takes them from the texts.
+        label->getProperties().set (kvane::ui::props::kvaneLiteralText, true);
         addAndMakeVisible (label);
+    }
 
     v.morphDial.bind (processor.getParameterTree(), "vectorAmount", "MORPH", "%", 1);
     v.morphDial.maxKnobDiameter = 38;

@@ -240,7 +240,7 @@ private:
     void drawModulationShape (juce::Graphics&);
     // The scene editor's field, weights and value columns (drawing/HomeSceneEditorDrawing.cpp).
     void paintSceneEditor (juce::Graphics&);
-    // Point A-D's colour: its chosen colour, else the fallback (the classic theme always the theme's).
+    // Point A-D's colour: its chosen colour, else the fallback (the graphite theme always the theme's).
     juce::Colour getSceneColour (int corner, juce::Colour fallback) const;
     // The VECTOR CORE card and its cached surface (drawing/HomeVectorCoreDrawing.cpp).
     void drawVectorCore (juce::Graphics&);

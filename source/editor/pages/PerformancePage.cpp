@@ -271,7 +271,7 @@ void KorvaneAudioProcessorEditor::setupPerformancePage()
             kvane::editor::writeParameterGesture (t, id, parameter->convertTo0to1 (0.0f));
         }
     };
-    p.clearAssignments.onClick = [this] { clearMacroAssignments (clearAssignmentsCountdown > 0); };
+    p.clearAssignments.onClick = [this] { clearMacroAssignments (performance.macroClearArmed > 0); };
 
     // MIDI section.
     const char* const dialCaptions[] { kvane::ui::translatable ("PITCH BEND"), kvane::ui::translatable ("MEMBER BEND"),

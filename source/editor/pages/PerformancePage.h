@@ -18,6 +18,10 @@ struct PerformancePageControls
     // (0-7) and the route (0-63, -1 none) the range and curve editor shows.
     int selectedMacroIndex = 0;
     int selectedMacroRoute = -1;
+    // Above 0 while CLEAR ASSIGNMENTS waits for its confirmation: 30 when it is
+    // armed, one less on every slow pass of the editor's refresh, so an
+    // unanswered question goes away by itself; 0 otherwise.
+    int macroClearArmed = 0;
 
     juce::TextButton configure { "EDIT ASSIGNMENTS" }; // "macro.configure": play / edit mode
     // Read-only: a label, so every script is shaped and ordered as elsewhere
@@ -41,8 +45,8 @@ struct PerformancePageControls
     juce::TextButton showInMatrix { "SHOW SELECTED IN MATRIX" };
     juce::TextButton removeRoute { "REMOVE SELECTED ROUTE" };
     juce::TextButton resetValue { "RESET VALUE" };
-    // Armed while the editor's clearAssignmentsCountdown runs: the one armed
-    // state, which the countdown, a change of macro and MOD TARGETS end.
+    // Reads "CONFIRM CLEAR" while macroClearArmed runs: the one armed state,
+    // which the countdown, a change of macro and MOD TARGETS end.
     juce::TextButton clearAssignments { "CLEAR ASSIGNMENTS" };
     juce::Label routeStatus;
     // What the route list holds now, so a refresh rebuilds it only on a change.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace juce
 {
 // JUCE's own one-message step of the Linux message loop.
@@ -56,6 +58,26 @@ struct TemporaryFolder
     ~TemporaryFolder() { folder.deleteRecursively(); }
 };
 
+// A home folder of a fresh account, in place of the test process's own while
+// it lives: only the folders a case makes are there.
+struct FreshHome
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("korvane-home-" + juce::Uuid().toString().substring (0, 8));
+    juce::String saved = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+
+    FreshHome()
+    {
+        folder.createDirectory();
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~FreshHome()
+    {
+        ::setenv ("HOME", saved.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+};
+
 // A chooser that keeps the panel's completion for the test to answer.
 struct HeldChooser
 {
@@ -96,7 +118,7 @@ TEST_F (DiagnosticsPanel, ExportSavesTheZipWhereTheUserChose)
     EXPECT_EQ (chooser.title, "Save local support report");
     EXPECT_TRUE (chooser.defaultFile.getFileName().startsWith ("Korvane-support-")) << chooser.defaultFile.getFileName();
     EXPECT_EQ (chooser.defaultFile.getFileExtension(), ".zip");
-    EXPECT_EQ (chooser.defaultFile.getParentDirectory(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    EXPECT_TRUE (chooser.defaultFile.getParentDirectory().isDirectory());
 
     // A name chosen with another extension is saved as ".zip".
     chooser.answer (temporary.folder.getChildFile ("for support.txt"));
@@ -113,6 +135,47 @@ TEST_F (DiagnosticsPanel, ExportSavesTheZipWhereTheUserChose)
     std::unique_ptr<juce::InputStream> system (archive.createStreamForEntry (0));
     ASSERT_NE (system, nullptr);
     EXPECT_TRUE (system->readEntireStreamAsString().startsWith ("Korvane support report\nversion="));
+}
+
+TEST_F (DiagnosticsPanel, TheSaveDialogOpensOnAFolderThatExistsAndSavingThereWorks)
+{
+    struct Case
+    {
+        juce::StringArray made;  // folders of the account
+        const char* userDirs;    // its ".config/user-dirs.dirs", if any
+        const char* offered;     // the folder the dialog opens on, under the home
+    };
+    const Case cases[] {
+        { {}, nullptr, "" }, // a fresh account: no Documents, no Desktop
+        { { "Desktop" }, nullptr, "Desktop" },
+        { { "Desktop", "Documents" }, nullptr, "Documents" },
+        { { "Dokumente" }, "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "Dokumente" },
+    };
+    for (const auto& c : cases)
+    {
+        const FreshHome home;
+        for (const auto& name : c.made)
+            ASSERT_TRUE (home.folder.getChildFile (name).createDirectory().wasOk());
+        if (c.userDirs != nullptr)
+        {
+            ASSERT_TRUE (home.folder.getChildFile (".config").createDirectory().wasOk());
+            ASSERT_TRUE (home.folder.getChildFile (".config/user-dirs.dirs").replaceWithText (c.userDirs));
+        }
+        KorvaneDiagnosticsPanel panel (processor);
+        HeldChooser chooser;
+        panel.setTargetChooser (chooser.make());
+
+        panel.exportReport();
+        ASSERT_TRUE (chooser.answer != nullptr);
+        const auto offered = home.folder.getChildFile (c.offered);
+        EXPECT_EQ (chooser.defaultFile.getParentDirectory().getFullPathName(), offered.getFullPathName());
+
+        // Saving the name as offered.
+        chooser.answer (chooser.defaultFile);
+        ASSERT_TRUE (pumpUntil ([&] { return panel.exportButton.isEnabled(); }));
+        EXPECT_EQ (panel.resultLine.getText(), savedText) << c.offered;
+        EXPECT_TRUE (chooser.defaultFile.existsAsFile()) << c.offered;
+    }
 }
 
 TEST_F (DiagnosticsPanel, UnanswerableOrUnwritableChoicesChangeNothingOrSayWhy)

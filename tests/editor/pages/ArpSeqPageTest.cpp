@@ -232,7 +232,7 @@ TEST (ArpSeqPage, TheCountdownEndsTheArmedClearNotOnlyItsText)
     p.clearAssignments.onClick();
     ASSERT_EQ (p.clearAssignments.getButtonText(), "CONFIRM CLEAR");
     // Thirty slow passes of the refresh, 125 ms apart.
-    for (int i = 0; i < 400 && page.editor->getClearAssignmentsCountdown() > 0; ++i)
+    for (int i = 0; i < 400 && p.macroClearArmed > 0; ++i)
     {
         juce::Thread::sleep (15);
         page.editor->runRefreshTick();

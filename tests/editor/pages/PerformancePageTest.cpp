@@ -1,4 +1,5 @@
 #include "PerformanceTestSupport.h"
+#include "../EditorTestSupport.h"
 
 #include "editor/pages/performance/MacroAssignments.h"
 #include "editor/pages/performance/PerformanceLayout.h"
@@ -367,9 +368,49 @@ TEST (PerformanceAssignments, ChangingTheMacroDisarmsClearAssignments)
     p.macroDials[6].onDragStart();
     EXPECT_EQ (p.selectedMacroIndex, 6);
     EXPECT_EQ (p.clearAssignments.getButtonText(), "CLEAR ASSIGNMENTS");
-    EXPECT_EQ (page.editor->getClearAssignmentsCountdown(), 0);
+    EXPECT_EQ (p.macroClearArmed, 0);
     p.clearAssignments.onClick();
     EXPECT_EQ (page.plain ("mod4Source"), 14.0f);
+}
+
+TEST (PerformanceAssignments, AnArmedClearCountsDownOneASlowRefreshPassAndEndsAtZero)
+{
+    PageEditor page;
+    if (! kvane::test::showOnTestDisplay (*page.editor))
+        GTEST_SKIP() << "no display";
+    auto& p = page.editor->getPerformanceControls();
+    routeMacro (page, 2, 0, 3);
+    selectMacro (page, 0);
+    page.editor->showPage (KorvaneAudioProcessorEditor::performancePageIndex);
+    EXPECT_EQ (p.macroClearArmed, 0);
+    // Each tick after more than 125 ms is a slow pass of the refresh.
+    const auto slowPass = [&page] {
+        juce::Thread::sleep (130);
+        page.editor->runRefreshTick();
+    };
+
+    p.clearAssignments.onClick();
+    EXPECT_EQ (p.macroClearArmed, 30);
+    slowPass();
+    EXPECT_EQ (p.macroClearArmed, 29);
+    EXPECT_EQ (p.clearAssignments.getButtonText(), "CONFIRM CLEAR");
+
+    // The last pass of the count disarms the button and its text; the count stays at 0.
+    p.macroClearArmed = 1;
+    slowPass();
+    EXPECT_EQ (p.macroClearArmed, 0);
+    EXPECT_EQ (p.clearAssignments.getButtonText(), "CLEAR ASSIGNMENTS");
+    slowPass();
+    EXPECT_EQ (p.macroClearArmed, 0);
+    EXPECT_EQ (page.plain ("mod2Source"), 8.0f);
+
+    // Asking again starts a full count; the confirmation ends it.
+    p.clearAssignments.onClick();
+    EXPECT_EQ (p.macroClearArmed, 30);
+    p.clearAssignments.onClick();
+    EXPECT_EQ (p.macroClearArmed, 0);
+    EXPECT_EQ (page.plain ("mod2Source"), 0.0f);
+    page.editor->removeFromDesktop();
 }
 
 TEST (PerformancePage, TheMidiModeDecidesWhichMidiControlsMeanSomethingAndTheButtonsNavigate)

@@ -20,14 +20,14 @@ struct FilterCardColours
 FilterCardColours filterCardColours (const kvane::ui::ThemePalette&, int filter) noexcept;
 
 // The theme's colour of scene point A-D: accents 0, 4, 1, 2. The Vector
-// field's corners and the classic theme's scene points use them.
+// field's corners and the graphite theme's scene points use them.
 juce::Colour scenePointThemeColour (const kvane::ui::ThemePalette&, int corner) noexcept;
 
 // The scene editor's own colour of a point without a chosen one: A accent 0,
 // B a fixed sky blue, C accent 1, D accent 2.
 juce::Colour sceneEditorPointColour (const kvane::ui::ThemePalette&, int corner) noexcept;
 
-// A point's colour: in the classic theme (index 1) always the theme's;
+// A point's colour: in the graphite theme (index 1) always the theme's;
 // elsewhere its chosen colour (0-4) from the five point colours, else the
 // caller's fallback.
 juce::Colour scenePointColour (const kvane::ui::ThemePalette&, int themeIndex, int chosenColour, int corner, juce::Colour fallback) noexcept;

@@ -301,7 +301,7 @@ void KorvaneAudioProcessorEditor::clearMacroAssignments (bool confirmed)
     auto& p = performance;
     if (! confirmed)
     {
-        clearAssignmentsCountdown = 30;
+        p.macroClearArmed = 30;
         p.clearAssignments.setButtonText ("CONFIRM CLEAR");
         p.routeStatus.setText (kvane::ui::translate ("Click CONFIRM CLEAR to remove every Matrix route for this Macro."),
                                juce::dontSendNotification); // catalogue: translated here
@@ -327,6 +327,6 @@ void KorvaneAudioProcessorEditor::clearMacroAssignments (bool confirmed)
 
 void KorvaneAudioProcessorEditor::endClearAssignmentsArming()
 {
-    clearAssignmentsCountdown = 0;
+    performance.macroClearArmed = 0;
     performance.clearAssignments.setButtonText ("CLEAR ASSIGNMENTS");
 }

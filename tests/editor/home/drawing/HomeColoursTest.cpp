@@ -107,7 +107,7 @@ TEST (HomeColours, OscillatorsFiltersPointsAndSources)
         EXPECT_EQ (rgb (modulationSourceColour (spectral, s)), rgb (sources[s])) << "source " << s;
 }
 
-TEST (HomeColours, AChosenPointColourWinsExceptInTheClassicTheme)
+TEST (HomeColours, AChosenPointColourWinsExceptInTheGraphiteTheme)
 {
     const auto spectral = kvane::ui::themePalette (0), graphite = kvane::ui::themePalette (1);
     const auto fallback = juce::Colours::white;
@@ -116,7 +116,10 @@ TEST (HomeColours, AChosenPointColourWinsExceptInTheClassicTheme)
     EXPECT_EQ (rgb (scenePointColour (spectral, 0, 4, 2, fallback)), rgb (juce::Colour (0xef, 0x71, 0x9d)));
     EXPECT_EQ (rgb (scenePointColour (spectral, 5, -1, 2, fallback)), rgb (fallback));
     EXPECT_EQ (rgb (scenePointColour (spectral, 5, 5, 2, fallback)), rgb (fallback));
-    // The classic theme's points are its greys for A 224, B 190, C 171, D 131, whatever is chosen.
+    // Theme 3 is Classic, not graphite: there the chosen colour wins as elsewhere.
+    ASSERT_EQ (kvane::ui::themePalette (3).id, "classic");
+    EXPECT_EQ (rgb (scenePointColour (kvane::ui::themePalette (3), 3, 4, 2, fallback)), rgb (juce::Colour (0xef, 0x71, 0x9d)));
+    // The graphite theme's points are its greys for A 224, B 190, C 171, D 131, whatever is chosen.
     const int greys[4] { 224, 190, 171, 131 };
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ (rgb (scenePointColour (graphite, 1, 3, k, fallback)), rgb (juce::Colour ((juce::uint8) greys[k], (juce::uint8) greys[k], (juce::uint8) greys[k]))) << k;
