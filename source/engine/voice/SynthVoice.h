@@ -193,6 +193,14 @@ public:
     // An envelope as it stands, with any steps it owes taken (ENV 2-4 that
     // nothing reads take their steps only when something does).
     Envelope getEnvelope (int index) const noexcept;
+    // Between render calls the modulators nothing reads owe fewer steps than
+    // this: a call that leaves that many owed takes them. Whatever reads one
+    // (the telemetry steps a copy of ENV 2-4 through what they owe) or settles
+    // them (a note, a setting) then pays for at most this many, however long
+    // the note has been held with them unread.
+    static constexpr int maxModulatorBacklog = 1024;
+    // The steps the unread modulators owe now.
+    int getModulatorBacklog() const noexcept { return modulatorBacklog; }
     const ModMatrix& getModMatrix() const noexcept { return matrix; }
     const ModDestinationValues& getModulation() const noexcept { return modulation; }
     std::uint32_t getRandomState() const noexcept { return randomState; }

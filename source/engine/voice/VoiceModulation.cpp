@@ -310,11 +310,13 @@ Envelope SynthVoice::getEnvelope (int index) const noexcept
 
 void SynthVoice::finishModulationBlock() noexcept
 {
-    // The steps owed stay owed into the next call (see settleModulators)
-    // unless they grow large: taken in parts they leave the same state. The
-    // plan of which modulators go unread carries on too (beginModulationBlock).
-    constexpr int largestBacklog = 1 << 24;
-    if (! keepsSetUpBetweenCalls() || modulatorBacklog >= largestBacklog)
+    // The steps owed stay owed into the next call (see settleModulators), so
+    // short calls in a row share one jump, until maxModulatorBacklog of them
+    // are owed: taken in parts they leave the same state, and a looping
+    // envelope or a slewed LFO costs about a step per sample owed, which a
+    // later read or settle would otherwise pay all at once. The plan of which
+    // modulators go unread carries on too (beginModulationBlock).
+    if (! keepsSetUpBetweenCalls() || modulatorBacklog >= maxModulatorBacklog)
         settleModulators();
     steadySourcesStale = true;
 }

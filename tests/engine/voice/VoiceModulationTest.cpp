@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -291,6 +292,103 @@ TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
             ASSERT_EQ (plain->isActive(), fast->isActive()) << "block " << b;
         }
         EXPECT_GT (done, 1500);
+    }
+}
+
+// A note held for seconds with envelopes 2-4 looping every few milliseconds
+// (through curved ramps and a hold), the LFOs and MSEGs running, and nothing
+// routed from any of them or publishing the telemetry: their steps are only
+// counted, and a call that leaves maxModulatorBacklog of them owed takes
+// them. Between calls the voice owes fewer than that, so reading an envelope
+// (which steps a copy through what is owed) or settling them for a note costs
+// no more after a minute than after a block; and taken in those parts, the
+// modulators stand bit for bit where stepping every sample puts them.
+TEST (VoiceModulation, UnreadModulatorsOweFewStepsHoweverLongTheNote)
+{
+    ShortcutsRestored restore;
+    auto p = basePatch();
+    for (std::size_t e = 0; e < 3; ++e)
+    {
+        auto& env = p.modEnvelopes[e];
+        env.attackSeconds = 0.0007f * (float) (e + 1);
+        env.holdSeconds = e == 0 ? 0.0004f : 0.0f;
+        env.decaySeconds = 0.0011f + 0.0006f * (float) e;
+        env.sustain = 0.2f + 0.25f * (float) e;
+        env.attackCurve = e == 1 ? -0.7f : 0.45f;
+        env.decayCurve = e == 2 ? 0.0f : -0.3f;
+        env.loop = true;
+    }
+    const struct
+    {
+        const char* name;
+        std::vector<int> calls; // host samples per call, in turn
+    } cases[] {
+        { "the engine's blocks", { 256 } },
+        { "long and short calls in turn", { 1000, 7, 333 } },
+        { "calls longer than the bound on their own", { 2048 } },
+    };
+    constexpr int held = 72000; // 1.5 s at 48 kHz
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        auto plain = kvane::test::makePlayingVoice (p);
+        auto fast = kvane::test::makePlayingVoice (p);
+        std::vector<float> plainL (4096), plainR (4096), fastL (4096), fastR (4096);
+
+        const auto render = [&] (int n, int publishAt)
+        {
+            SynthVoice::setModulationShortcuts (false);
+            plain->renderBlock (plainL.data(), plainR.data(), n, nullptr, publishAt, true);
+            SynthVoice::setModulationShortcuts (true);
+            fast->renderBlock (fastL.data(), fastR.data(), n, nullptr, publishAt, true);
+            ASSERT_EQ (std::memcmp (plainL.data(), fastL.data(), sizeof (float) * (size_t) n), 0);
+            ASSERT_EQ (std::memcmp (plainR.data(), fastR.data(), sizeof (float) * (size_t) n), 0);
+        };
+        const auto sameEnvelopes = [&] (const char* when)
+        {
+            for (int e = 1; e < 4; ++e)
+            {
+                const auto a = plain->getEnvelope (e);
+                const auto b = fast->getEnvelope (e);
+                EXPECT_EQ (a.getLevel(), b.getLevel()) << when << ", env " << e;
+                EXPECT_EQ (a.getStage(), b.getStage()) << when << ", env " << e;
+                EXPECT_EQ (a.getStageProgress(), b.getStageProgress()) << when << ", env " << e;
+            }
+        };
+
+        int done = 0, mostOwed = 0, call = 0, nextLook = 0;
+        while (done < held)
+        {
+            const int n = std::min (k.calls[(std::size_t) call++ % k.calls.size()], held - done);
+            render (n, -1);
+            if (HasFatalFailure())
+                return;
+            done += n;
+            mostOwed = std::max (mostOwed, fast->getModulatorBacklog());
+            if (done >= nextLook)
+            {
+                sameEnvelopes ("held");
+                nextLook += 12000;
+            }
+        }
+        EXPECT_LT (mostOwed, SynthVoice::maxModulatorBacklog);
+        EXPECT_EQ (plain->getModulatorBacklog(), 0);
+
+        // A block that publishes reads every source: the LFOs and MSEGs too.
+        render (64, 63);
+        if (HasFatalFailure())
+            return;
+        const auto plainState = plain->getTelemetry();
+        const auto fastState = fast->getTelemetry();
+        EXPECT_EQ (std::memcmp (&plainState.sourceValues, &fastState.sourceValues, sizeof plainState.sourceValues), 0);
+
+        // The release settles them first, then they run on unread.
+        plain->noteOff();
+        fast->noteOff();
+        render (512, -1);
+        sameEnvelopes ("released");
+        EXPECT_TRUE (fast->isActive());
     }
 }
 } // namespace
