@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__linux__)
+ #include <sched.h>
+#endif
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,6 +30,17 @@ constexpr double twoPi = 6.283185307179586476925286766559;
 // this many (the caller's included).
 constexpr int framesPerThread = 32;
 constexpr int maxBuildThreads = 4;
+
+// The cores this process may run on (its affinity where the system tells).
+int usableCores() noexcept
+{
+#if defined(__linux__)
+    cpu_set_t cores;
+    if (sched_getaffinity (0, sizeof (cores), &cores) == 0)
+        return std::max (1, CPU_COUNT (&cores));
+#endif
+    return std::max (1, (int) std::thread::hardware_concurrency());
+}
 
 // The 2,048-point radix-2 transform the bank is built with, kept as separate
 // real and imaginary arrays so each butterfly stage runs two lanes at a time.
@@ -536,10 +550,11 @@ void WavetableBank::buildFromFrames (const Frames& frames)
     };
 
     // A large table (a 256-frame one takes tens of milliseconds on one core)
-    // is split over a few threads of its own; each writes only its frames'
-    // tables, so the result is the same bytes in any split. Small tables, or
-    // a system that refuses a thread, build on the calling thread alone.
-    const int ranges = std::clamp (frameCount / framesPerThread, 1, maxBuildThreads);
+    // is split over a few threads of its own, no more than there are cores;
+    // each writes only its frames' tables, so the result is the same bytes in
+    // any split. Small tables, or a system that refuses a thread, build on
+    // the calling thread alone.
+    const int ranges = std::clamp (std::min (frameCount / framesPerThread, usableCores()), 1, maxBuildThreads);
     std::vector<std::thread> helpers;
     for (int r = 1; r < ranges; ++r)
     {
