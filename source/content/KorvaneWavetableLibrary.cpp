@@ -365,7 +365,8 @@ bool KorvaneWavetableLibrary::deleteUserWavetable (const juce::String& id, juce:
         errorMessage = "Could not delete the WAV file.";
         return false;
     }
-    // After any write of it the worker still had queued.
+    // A write of it the worker still has queued is dropped first, so the
+    // file stays gone.
     analysisWrites->replace (wav, [&analysis] (bool) {
         if (analysis.existsAsFile())
             analysis.deleteFile();
