@@ -294,7 +294,7 @@ BENCHMARK (WavetableSelectionOfALargeTableHeard)->Unit (benchmark::kMillisecond)
 // click and every message the message thread runs are timed one by one, and
 // the longest of them is the selection's stall ("longest_stall_ms" over all
 // selections, and their median; "longest_click_ms" is the click alone;
-// "ready_median_ms" the time until both were in). The first selection also
+// "ready_median_ms" and "ready_max_ms" the time until both were in). The first selection also
 // builds its bank ("first_stall_ms"); later ones take it from the library's
 // recent banks, so what remains is reading the file's overview. Pin to two cores, so that
 // the worker does not take the message thread's core.
@@ -352,6 +352,7 @@ void WavetableSelectionOfALongRecording (benchmark::State& state)
         state.counters["longest_stall_ms"] = stalls.back();
         state.counters["longest_click_ms"] = *std::max_element (clicks.begin(), clicks.end());
         state.counters["ready_median_ms"] = readyTimes[readyTimes.size() / 2];
+        state.counters["ready_max_ms"] = readyTimes.back();
     }
 }
 BENCHMARK (WavetableSelectionOfALongRecording)->Unit (benchmark::kMillisecond)->Iterations (20);

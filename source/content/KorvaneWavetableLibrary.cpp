@@ -3,6 +3,7 @@
 #include "content/AudioFileSource.h"
 #include "content/ContentIdentifiers.h"
 #include "content/StarterContentInstaller.h"
+#include "content/WavetableAnalysisWrites.h"
 #include "platform/AppDataPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -62,7 +63,7 @@ juce::Array<juce::File> listWavFiles (const juce::File& folder)
 }
 } // namespace
 
-KorvaneWavetableLibrary::KorvaneWavetableLibrary()
+KorvaneWavetableLibrary::KorvaneWavetableLibrary() : analysisWrites (std::make_shared<AnalysisWrites>())
 {
     rescan();
 }
@@ -93,8 +94,10 @@ void KorvaneWavetableLibrary::rescan()
     });
     for (const auto& wav : userWavs)
     {
+        // An analysis the worker has yet to write is the newest one.
         auto entry = makeFileEntry (wav, false);
-        readAnalysisCache (wav, entry);
+        if (! analysisWrites->fillFromQueued (entry))
+            readAnalysisCache (wav, entry);
         entries.push_back (std::move (entry));
     }
 
@@ -139,7 +142,7 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::findBuiltBa
                 {
                     e = recent->analysed;
                     if (persistAnalysis && e.kind == 1)
-                        e.writeAnalysisCache();
+                        queueAnalysisWrite (e, false);
                 }
                 break;
             }
@@ -171,7 +174,7 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (j
         errorMessage = built.error;
         return {};
     }
-    return registerBuiltBank (std::move (built), persistAnalysis);
+    return registerBuiltBank (std::move (built), persistAnalysis, AnalysisWrite::now);
 }
 
 KorvaneWavetableLibrary::BuiltBank KorvaneWavetableLibrary::buildFromWav (const Entry& listed,
@@ -235,7 +238,8 @@ KorvaneWavetableLibrary::BuiltBank KorvaneWavetableLibrary::buildFromWav (const 
 }
 
 std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::registerBuiltBank (BuiltBank built,
-                                                                                         bool persistAnalysis)
+                                                                                         bool persistAnalysis,
+                                                                                         AnalysisWrite write)
 {
     const auto& entry = built.entry;
     // Loaded meanwhile by another way (an oscillator's load while this was
@@ -250,9 +254,23 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::registerBui
         // folder stays exactly as the pack delivered it. A user table whose
         // analysis file already says the same (the catalogue read it from there)
         // is not rewritten either.
-        if (persistAnalysis && entry.kind == 1
-            && ! (listedAnalysisMatches (*listed, entry) && getAnalysisFile (entry.file).existsAsFile()))
-            entry.writeAnalysisCache();
+        if (persistAnalysis && entry.kind == 1)
+        {
+            const bool agrees = listedAnalysisMatches (*listed, entry);
+            if (write == AnalysisWrite::onWorker)
+            {
+                queueAnalysisWrite (entry, agrees);
+            }
+            else
+            {
+                // A write still queued for the file held what the catalogue
+                // lists, maybe not what the disk has: this one stands in for it.
+                analysisWrites->replace (entry.file, [&entry, agrees] (bool droppedQueuedWrite) {
+                    if (! (agrees && ! droppedQueuedWrite && getAnalysisFile (entry.file).existsAsFile()))
+                        entry.writeAnalysisCache();
+                });
+            }
+        }
         *listed = entry;
     }
 
@@ -260,6 +278,14 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::registerBui
     bankCache[key] = built.bank;
     rememberRecentBank ({ key, built.bank, entry, built.fileSize, built.fileModified });
     return built.bank;
+}
+
+void KorvaneWavetableLibrary::queueAnalysisWrite (const Entry& entry, bool onlyIfMissing)
+{
+    analysisWrites->queue (entry, onlyIfMissing);
+    // One job per write; a job that finds the queue empty (an earlier one
+    // wrote its file) does nothing.
+    getWorker().addJob ([writes = analysisWrites] { writes->writeQueued(); });
 }
 
 void KorvaneWavetableLibrary::forgetBank (const juce::String& id)
@@ -339,8 +365,12 @@ bool KorvaneWavetableLibrary::deleteUserWavetable (const juce::String& id, juce:
         errorMessage = "Could not delete the WAV file.";
         return false;
     }
-    if (analysis.existsAsFile())
-        analysis.deleteFile();
+    // A write of it the worker still has queued is dropped first, so the
+    // file stays gone.
+    analysisWrites->replace (wav, [&analysis] (bool) {
+        if (analysis.existsAsFile())
+            analysis.deleteFile();
+    });
 
     forgetBank (id);
     rescan();

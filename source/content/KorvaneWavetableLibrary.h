@@ -22,7 +22,9 @@
 // with requestSourceOverview: decoding the WAV, building the band-limited
 // levels and reading the overview run on the library's worker thread, and
 // the result is registered in the catalogue and the caches back on the
-// message thread, so those stay single-writer.
+// message thread, so those stay single-writer. The analysis file such a
+// build leaves for a user WAV is written on the worker too, after the
+// hand-back, and the catalogue lists it from then on.
 class KorvaneWavetableLibrary
 {
 public:
@@ -74,7 +76,8 @@ public:
     static constexpr juce::int64 maxSourceSamples = 16777216;
 
     KorvaneWavetableLibrary();
-    // Waits for a build the worker is running (its answer is then dropped).
+    // Waits for a build the worker is running (its answer is then dropped);
+    // analysis files still waiting to be written are written first.
     ~KorvaneWavetableLibrary();
 
     void rescan();
@@ -83,7 +86,8 @@ public:
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
 
     // The playable bank of an id; empty (with errorMessage set) on failure.
-    // With persistAnalysis a user WAV's analysis file is (re)written.
+    // With persistAnalysis a user WAV's analysis file is (re)written before
+    // this returns.
     std::shared_ptr<const kvane::WavetableBank> loadBank (juce::StringRef id, juce::String& errorMessage,
                                                           bool persistAnalysis);
 
@@ -100,7 +104,9 @@ public:
     // any more stops at its next step and registers nothing. Requests for an
     // id whose build is under way share that build; a build that finishes
     // after the same id was loaded otherwise answers with the bank already
-    // registered, so the caches hold one bank per id.
+    // registered, so the caches hold one bank per id. With persistAnalysis
+    // the analysis file of a user WAV is written on the worker after the
+    // answer; the catalogue entry has the analysis at once.
     class BankRequest;
     using BankDone = std::function<void (std::shared_ptr<const kvane::WavetableBank> bank, const juce::String& error)>;
     std::shared_ptr<BankRequest> requestBank (const juce::String& id, bool persistAnalysis, BankDone done);
@@ -182,14 +188,24 @@ private:
         bool abandoned = false;    // stopped because nobody waited any more
     };
     struct Build;
+    class AnalysisWrites;
 
     // Decodes, detects, extracts and builds; touches nothing of the library
     // but its counters, so any thread may run it. Stops early when
     // `stillWanted` says so.
     BuiltBank buildFromWav (const Entry& listed, const std::function<bool()>& stillWanted);
-    // Records a build in the catalogue (and its analysis file) and the caches;
-    // message thread. Returns the bank the caches now hold for the id.
-    std::shared_ptr<const kvane::WavetableBank> registerBuiltBank (BuiltBank built, bool persistAnalysis);
+    // Records a build in the catalogue (and its analysis file, written at once
+    // or left to the worker) and the caches; message thread. Returns the bank
+    // the caches now hold for the id.
+    enum class AnalysisWrite
+    {
+        now,
+        onWorker
+    };
+    std::shared_ptr<const kvane::WavetableBank> registerBuiltBank (BuiltBank built, bool persistAnalysis,
+                                                                   AnalysisWrite write);
+    // Leaves an entry's analysis file to the worker (see AnalysisWrites).
+    void queueAnalysisWrite (const Entry& entry, bool onlyIfMissing);
     void startBuild (const std::shared_ptr<Build>& build);
     // The worker thread, made at its first job.
     juce::ThreadPool& getWorker();
@@ -216,6 +232,8 @@ private:
     std::vector<Entry> entries;
     std::map<std::string, std::weak_ptr<const kvane::WavetableBank>> bankCache;
     std::vector<RecentBank> recentBanks;
+    // Analysis files waiting for the worker; shared with its jobs.
+    std::shared_ptr<AnalysisWrites> analysisWrites;
 
     // Asynchronous builds under way, by id (message thread), and the worker
     // that runs them and the overview reads, made at the first request.

@@ -5,6 +5,7 @@
 // there and hands it back.
 
 #include "content/KorvaneWavetableLibrary.h"
+#include "content/WavetableAnalysisWrites.h"
 
 #include <juce_events/juce_events.h>
 
@@ -70,8 +71,11 @@ public:
 KorvaneWavetableLibrary::~KorvaneWavetableLibrary()
 {
     // A running build stops at its next step; queued ones never start. Their
-    // answers find the library gone and do nothing.
+    // answers find the library gone and do nothing. Analysis files the
+    // worker has not written yet are written here: a finished analysis is
+    // not lost with the library.
     closing = true;
+    analysisWrites->writeQueued();
     worker.reset();
 }
 
@@ -216,8 +220,9 @@ void KorvaneWavetableLibrary::finishBuild (const std::shared_ptr<Build>& build)
     }
 
     const auto error = build->result.error;
-    auto bank = build->result.bank != nullptr ? registerBuiltBank (std::move (build->result), build->persistAnalysis)
-                                              : nullptr;
+    auto bank = build->result.bank != nullptr
+                    ? registerBuiltBank (std::move (build->result), build->persistAnalysis, AnalysisWrite::onWorker)
+                    : nullptr;
     for (const auto& weak : waiting)
     {
         // A request let go by an earlier answer is not answered.

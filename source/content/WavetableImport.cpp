@@ -5,6 +5,7 @@
 #include "content/AudioFileSource.h"
 #include "content/ContentIdentifiers.h"
 #include "content/KorvaneWavetableLibrary.h"
+#include "content/WavetableAnalysisWrites.h"
 #include "platform/JuceCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -62,7 +63,7 @@ KorvaneWavetableLibrary::Entry KorvaneWavetableLibrary::analyseUserWav (const ju
     entry.analysed = true;
 
     if (writeAnalysis)
-        entry.writeAnalysisCache();
+        analysisWrites->replace (wavFile, [&entry] (bool) { entry.writeAnalysisCache(); });
     return entry;
 }
 

@@ -6,6 +6,7 @@
 
 #include "content/ContentIdentifiers.h"
 #include "content/KorvaneWavetableLibrary.h"
+#include "content/WavetableAnalysisWrites.h"
 
 namespace
 {
@@ -86,8 +87,10 @@ KorvaneWavetableLibrary::RepairResult KorvaneWavetableLibrary::repairMissingDepe
     const auto installed = analyseUserWav (target, true, error);
     if (installed.id != id)
     {
-        target.deleteFile();
-        getAnalysisFile (target).deleteFile();
+        analysisWrites->replace (target, [&target] (bool) {
+            target.deleteFile();
+            getAnalysisFile (target).deleteFile();
+        });
         result.message = "Relink produced an unexpected dependency identity.";
         return result;
     }

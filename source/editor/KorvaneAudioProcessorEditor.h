@@ -269,7 +269,6 @@ private:
     void setupPresetToolbar();
     void setupHeaderControls();
     void layoutPresetToolbar();
-    void refillPresetList();
     void setupDetailNavigation();
     void refreshNavigationTexts();
     void setupMainPage();

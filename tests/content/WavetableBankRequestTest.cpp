@@ -1,11 +1,15 @@
 // Banks asked for with requestBank: built on the library's worker, registered
 // on the message thread, one bank per id whichever way it was loaded, and
-// nothing delivered or registered for a request that was let go.
+// nothing delivered or registered for a request that was let go. The
+// analysis file of such a build is written by the worker after the answer,
+// in step with whatever else happens to its table meanwhile.
 
 #include "content/KorvaneWavetableLibrary.h"
 #include "WavetableTestSupport.h"
 
 #include <juce_events/juce_events.h>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -104,7 +108,7 @@ TEST_F (WavetableBankRequest, BuildsOnTheWorkerAndRegistersAsLoadBankDoes)
     const auto* entry = library->findEntry ("user:Held.wav");
     EXPECT_TRUE (entry->analysed);
     EXPECT_EQ (entry->frames, 8);
-    EXPECT_TRUE (userFolder().getChildFile ("Held.korvanewt").existsAsFile());
+    EXPECT_TRUE (kvane::test::runMessagesUntil ([this] { return userFolder().getChildFile ("Held.korvanewt").existsAsFile(); }));
     juce::String error;
     EXPECT_EQ (library->loadBank ("user:Held.wav", error, true), answer.bank);
 
@@ -205,6 +209,135 @@ TEST_F (WavetableBankRequest, ATableReplacedOrDeletedDuringItsBuildAnswersWithWh
     auto missing = request ("user:Nothing.wav", unknown);
     ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return unknown.arrived; }));
     EXPECT_EQ (unknown.error, "Wavetable is not present in the library.");
+}
+
+TEST_F (WavetableBankRequest, TheAnalysisFileIsWrittenByTheWorkerAfterTheAnswer)
+{
+    // The worker reads an overview of another WAV after the build and waits
+    // there: the analysis file, queued behind it, is not written until then.
+    const auto analysis = userFolder().getChildFile ("Held.korvanewt");
+    heldId = "user:Other.wav";
+    Answer answer;
+    OverviewAnswer overview;
+    auto pending = request ("user:Held.wav", answer);
+    auto holding = requestOverview (heldId, overview);
+    ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return answer.arrived; }));
+    ASSERT_NE (answer.bank, nullptr) << answer.error;
+    ASSERT_TRUE (entered.wait (10000));
+    kvane::test::runPendingMessages (100);
+    EXPECT_FALSE (analysis.exists()) << "the hand-back on the message thread wrote the file";
+
+    // The catalogue lists the analysis meanwhile, also after a rescan.
+    for (const bool rescanned : { false, true })
+    {
+        if (rescanned)
+            library->rescan();
+        const auto* entry = library->findEntry ("user:Held.wav");
+        ASSERT_NE (entry, nullptr);
+        EXPECT_TRUE (entry->analysed) << rescanned;
+        EXPECT_EQ (entry->frames, 8) << rescanned;
+    }
+
+    // Written once the worker goes on: what the catalogue lists, in the
+    // file's own form.
+    release.signal();
+    ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return analysis.existsAsFile(); }));
+    const auto listed = *library->findEntry ("user:Held.wav");
+    KorvaneWavetableLibrary::Entry reread;
+    ASSERT_TRUE (KorvaneWavetableLibrary::readAnalysisCache (listed.file, reread));
+    EXPECT_EQ (reread.frameSize, listed.frameSize);
+    EXPECT_EQ (reread.frames, 8);
+    EXPECT_EQ (reread.sourceFrames, listed.sourceFrames);
+    EXPECT_EQ (reread.sampleRate, 48000.0);
+    EXPECT_EQ (reread.confidence, listed.confidence);
+    EXPECT_EQ (reread.sampledAudio, listed.sampledAudio);
+    EXPECT_TRUE (analysis.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<KorvaneWavetable version=\"2\""));
+}
+
+TEST_F (WavetableBankRequest, AQueuedAnalysisWriteGivesWayToWhatHappensToItsTableMeanwhile)
+{
+    // Each case: a table's answer arrives while the worker is held, so its
+    // analysis file waits in the queue; then something happens to the table
+    // on the message thread; then the worker goes on (or the library closes).
+    const auto held = userFolder().getChildFile ("Held.wav");
+    const auto analysis = KorvaneWavetableLibrary::getAnalysisFile (held);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool closeTheLibrary;
+        int framesOnDisk; // 0: no analysis file
+    };
+    const Case cases[] {
+        { "nothing", [] {}, false, 8 },
+        { "re-imported with other audio", [&] {
+             ASSERT_TRUE (kvane::test::writeSineWav (held, 3 * 2048));
+             ASSERT_TRUE (library->importWav (held).success);
+         },
+          false, 3 },
+        { "deleted", [&] {
+             juce::String error;
+             ASSERT_TRUE (library->deleteUserWavetable ("user:Held.wav", error)) << error;
+         },
+          false, 0 },
+        { "the library closes", [] {}, true, 8 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        library.reset();
+        ASSERT_TRUE (kvane::test::writeSineWav (held, 8 * 2048));
+        analysis.deleteFile();
+        library = std::make_unique<KorvaneWavetableLibrary>();
+        library->beforeWorkerOverview = [this] (const juce::String& id) {
+            if (id == heldId)
+            {
+                entered.signal();
+                release.wait (10000);
+            }
+        };
+        heldId = "user:Other.wav";
+        release.reset();
+        entered.reset();
+
+        Answer answer;
+        OverviewAnswer overview;
+        auto pending = request ("user:Held.wav", answer);
+        auto holding = requestOverview (heldId, overview);
+        ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return answer.arrived; }));
+        ASSERT_TRUE (entered.wait (10000));
+        ASSERT_FALSE (analysis.exists());
+
+        c.meanwhile();
+        if (c.closeTheLibrary)
+        {
+            // Teardown waits for the held worker: let it go once the queued
+            // file is on disk, which only the teardown itself can write now.
+            std::thread releaser ([&] {
+                for (int i = 0; i < 1000 && ! analysis.existsAsFile(); ++i)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                release.signal();
+            });
+            library.reset();
+            releaser.join();
+        }
+        else
+        {
+            release.signal();
+            ASSERT_TRUE (kvane::test::runMessagesUntil ([&] { return overview.arrived; }));
+            // The queue's job runs after the overview: let the worker finish it.
+            library.reset();
+        }
+
+        if (c.framesOnDisk == 0)
+        {
+            EXPECT_FALSE (analysis.exists());
+            continue;
+        }
+        KorvaneWavetableLibrary::Entry reread;
+        ASSERT_TRUE (KorvaneWavetableLibrary::readAnalysisCache (held, reread));
+        EXPECT_EQ (reread.frames, c.framesOnDisk);
+    }
 }
 
 TEST_F (WavetableBankRequest, RecentBanksPushedOutAfterAWorkerBuildAreStillLetGo)

@@ -53,9 +53,10 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
         korvaneProcessor.getPresetLibrary().loadInitPreset();
         toolbar.nameField.setText ("Init", juce::dontSendNotification);
         toolbar.typeList.setText ("User", juce::dontSendNotification);
-        // INIT changes no file, so the catalogue in memory is still right:
-        // no folder scan in a click (the open browser is refreshed all the same).
-        refillPresetList();
+        // The user folder is read again: a preset file added or removed
+        // behind the editor's back shows, or goes, here (a warm scan of a
+        // few hundred presets is a few milliseconds).
+        refreshPresetList();
         syncPresetSelection();
         updateStatusLine (false);
     };
@@ -84,13 +85,8 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
 
 void KorvaneAudioProcessorEditor::refreshPresetList()
 {
-    korvaneProcessor.getPresetLibrary().rescan();
-    refillPresetList();
-}
-
-void KorvaneAudioProcessorEditor::refillPresetList()
-{
     auto& library = korvaneProcessor.getPresetLibrary();
+    library.rescan();
     kvane::editor::fillPresetListBox (toolbar.presetList, kvane::editor::presetListRows (library.getEntries()), toolbar.presetIds);
     // The browser follows the same catalogue, and its rows say which preset
     // is loaded; "<" and ">" step through its result even while it is closed.

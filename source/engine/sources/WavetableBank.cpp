@@ -8,6 +8,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__linux__)
+ #include <sched.h>
+#endif
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -19,6 +25,22 @@ namespace
 {
 constexpr int N = WavetableBank::tableSize;
 constexpr double twoPi = 6.283185307179586476925286766559;
+
+// A bank built from this many frames or more is split over threads, at most
+// this many (the caller's included).
+constexpr int framesPerThread = 32;
+constexpr int maxBuildThreads = 4;
+
+// The cores this process may run on (its affinity where the system tells).
+int usableCores() noexcept
+{
+#if defined(__linux__)
+    cpu_set_t cores;
+    if (sched_getaffinity (0, sizeof (cores), &cores) == 0)
+        return std::max (1, CPU_COUNT (&cores));
+#endif
+    return std::max (1, (int) std::thread::hardware_concurrency());
+}
 
 // The 2,048-point radix-2 transform the bank is built with, kept as separate
 // real and imaginary arrays so each butterfly stage runs two lanes at a time.
@@ -439,88 +461,117 @@ void WavetableBank::buildFromFrames (const Frames& frames)
     tables.resize (static_cast<size_t> (frameCount) * floatsPerFrame);
 
     const auto& t = fftTables();
-    std::array<float, N> resampled;
-    const auto buffers = std::make_unique<TransformBuffers>();
-    auto& b = *buffers;
-
-    for (int frame = 0; frame < frameCount; ++frame)
+    // Each frame's levels depend on that frame alone: a range of frames is
+    // built with buffers of its own, so ranges can run side by side.
+    const auto buildFrames = [this, &frames, &t] (int firstFrame, int endFrame)
     {
-        resampleFrame (frames[(size_t) frame], resampled);
+        std::array<float, N> resampled;
+        const auto buffers = std::make_unique<TransformBuffers>();
+        auto& b = *buffers;
 
-        const float peak = peakOf (resampled.data());
-
-        if (peak > 1.0e-8f)
+        for (int frame = firstFrame; frame < endFrame; ++frame)
         {
-            const float gain = 1.0f / peak;
-            for (auto& v : resampled)
-                v *= gain;
-        }
+            resampleFrame (frames[(size_t) frame], resampled);
 
-        for (int i = 0; i < N; ++i)
-        {
-            b.re[(size_t) i] = resampled[(size_t) t.bitReversed[(size_t) i]];
-            b.im[(size_t) i] = 0.0;
-        }
+            const float peak = peakOf (resampled.data());
 
-        b.live.fill (1);
-        butterflies (b.re.data(), b.im.data(), false, false, b.live.data());
-
-        for (int i = 0; i < N; ++i)
-        {
-            const int j = t.bitReversed[(size_t) i];
-            b.spectrumRe[(size_t) i] = b.re[(size_t) j];
-            b.spectrumIm[(size_t) i] = b.im[(size_t) j];
-        }
-
-        int previousKeep = 0;
-        for (int level = 0; level < numMipLevels; ++level)
-        {
-            // The Nyquist bin itself (1024) is never kept, nor is DC.
-            const int keep = std::min (harmonicBudget[(size_t) level], N / 2 - 1);
-            auto* out = tables.data() + (static_cast<size_t> (frame) * numMipLevels + static_cast<size_t> (level)) * tableStride;
-
-            // Harmonic h lives in bins h and N - h, found at their
-            // bit-reversed slots. A level whose added harmonics are all exactly
-            // +0 has the same inverse input as the level below, so the same
-            // table: copy it.
-            bool sameAsBelow = level > 0;
-            for (int h = previousKeep + 1; h <= keep && sameAsBelow; ++h)
-                for (const int bin : { h, N - h })
-                {
-                    const auto slot = (size_t) t.bitReversed[(size_t) bin];
-                    sameAsBelow = sameAsBelow && isPositiveZero (b.spectrumRe[slot]) && isPositiveZero (b.spectrumIm[slot]);
-                }
-            previousKeep = keep;
-
-            if (sameAsBelow)
+            if (peak > 1.0e-8f)
             {
-                std::memcpy (out, out - tableStride, sizeof (float) * (size_t) tableStride);
-                continue;
+                const float gain = 1.0f / peak;
+                for (auto& v : resampled)
+                    v *= gain;
             }
 
-            // DC, the Nyquist bin and every harmonic above the budget are +0.
-            b.re.fill (0.0);
-            b.im.fill (0.0);
-            b.live.fill (0);
-            for (int h = 1; h <= keep; ++h)
-                for (const int bin : { h, N - h })
+            for (int i = 0; i < N; ++i)
+            {
+                b.re[(size_t) i] = resampled[(size_t) t.bitReversed[(size_t) i]];
+                b.im[(size_t) i] = 0.0;
+            }
+
+            b.live.fill (1);
+            butterflies (b.re.data(), b.im.data(), false, false, b.live.data());
+
+            for (int i = 0; i < N; ++i)
+            {
+                const int j = t.bitReversed[(size_t) i];
+                b.spectrumRe[(size_t) i] = b.re[(size_t) j];
+                b.spectrumIm[(size_t) i] = b.im[(size_t) j];
+            }
+
+            int previousKeep = 0;
+            for (int level = 0; level < numMipLevels; ++level)
+            {
+                // The Nyquist bin itself (1024) is never kept, nor is DC.
+                const int keep = std::min (harmonicBudget[(size_t) level], N / 2 - 1);
+                auto* out = tables.data() + (static_cast<size_t> (frame) * numMipLevels + static_cast<size_t> (level)) * tableStride;
+
+                // Harmonic h lives in bins h and N - h, found at their
+                // bit-reversed slots. A level whose added harmonics are all exactly
+                // +0 has the same inverse input as the level below, so the same
+                // table: copy it.
+                bool sameAsBelow = level > 0;
+                for (int h = previousKeep + 1; h <= keep && sameAsBelow; ++h)
+                    for (const int bin : { h, N - h })
+                    {
+                        const auto slot = (size_t) t.bitReversed[(size_t) bin];
+                        sameAsBelow = sameAsBelow && isPositiveZero (b.spectrumRe[slot]) && isPositiveZero (b.spectrumIm[slot]);
+                    }
+                previousKeep = keep;
+
+                if (sameAsBelow)
                 {
-                    const auto slot = (size_t) t.bitReversed[(size_t) bin];
-                    b.re[slot] = b.spectrumRe[slot];
-                    b.im[slot] = b.spectrumIm[slot];
-                    b.live[slot] = 1;
+                    std::memcpy (out, out - tableStride, sizeof (float) * (size_t) tableStride);
+                    continue;
                 }
 
-            butterflies (b.re.data(), b.im.data(), true, true, b.live.data());
+                // DC, the Nyquist bin and every harmonic above the budget are +0.
+                b.re.fill (0.0);
+                b.im.fill (0.0);
+                b.live.fill (0);
+                for (int h = 1; h <= keep; ++h)
+                    for (const int bin : { h, N - h })
+                    {
+                        const auto slot = (size_t) t.bitReversed[(size_t) bin];
+                        b.re[slot] = b.spectrumRe[slot];
+                        b.im[slot] = b.spectrumIm[slot];
+                        b.live[slot] = 1;
+                    }
 
-            // Multiplying by 2^-11 rounds exactly as dividing by N does.
-            constexpr double inverseScale = 1.0 / static_cast<double> (N);
-            for (int k = 0; k < N; ++k)
-                out[k] = static_cast<float> (b.re[(size_t) k] * inverseScale);
+                butterflies (b.re.data(), b.im.data(), true, true, b.live.data());
 
-            normaliseAndGuard (out);
+                // Multiplying by 2^-11 rounds exactly as dividing by N does.
+                constexpr double inverseScale = 1.0 / static_cast<double> (N);
+                for (int k = 0; k < N; ++k)
+                    out[k] = static_cast<float> (b.re[(size_t) k] * inverseScale);
+
+                normaliseAndGuard (out);
+            }
+        }
+    };
+
+    // A large table (a 256-frame one takes tens of milliseconds on one core)
+    // is split over a few threads of its own, no more than there are cores;
+    // each writes only its frames' tables, so the result is the same bytes in
+    // any split. Small tables, or a system that refuses a thread, build on
+    // the calling thread alone.
+    const int ranges = std::clamp (std::min (frameCount / framesPerThread, usableCores()), 1, maxBuildThreads);
+    std::vector<std::thread> helpers;
+    for (int r = 1; r < ranges; ++r)
+    {
+        const int first = frameCount * r / ranges;
+        const int end = frameCount * (r + 1) / ranges;
+        try
+        {
+            helpers.emplace_back (buildFrames, first, end);
+        }
+        catch (const std::system_error&)
+        {
+            buildFrames (first, end);
         }
     }
+    buildFrames (0, frameCount / ranges);
+    for (auto& helper : helpers)
+        helper.join();
 }
 
 bool WavetableBank::samplesAllowOneFrameAtBlendZero (const float* samples, std::size_t count) noexcept

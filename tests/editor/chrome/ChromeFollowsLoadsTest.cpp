@@ -1,6 +1,7 @@
 // What the chrome shows after a preset load, and from the editor's opening:
 // the compare drawer and the A/B tooltip, the toolbar's "<" and ">", an open
-// preset browser after INIT, and the tools menu's save and help items.
+// preset browser after INIT, INIT's fresh look at the user folder, and the
+// tools menu's save and help items.
 
 #include "content/PresetTestSupport.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
@@ -119,6 +120,31 @@ TEST_F (ChromeFollowsLoads, StepButtonsHaveTheirStateFromTheOpeningAndInitRefres
     if (const auto init = browserRow (initId))
         EXPECT_TRUE (init->loaded);
     EXPECT_EQ (browser->getResultCount(), shownBefore);
+}
+
+TEST_F (ChromeFollowsLoads, InitReadsTheUserFolderAgain)
+{
+    // A preset file copied into the user folder while the editor is open, or
+    // removed from it: INIT's list and the browser show what is there now.
+    auto& bar = editor->getPresetToolbar();
+    const juce::String id ("user:dropped-in");
+    const auto file = writePreset (userFolder().getChildFile ("Dropped In.korvanepreset"),
+                                   "formatVersion=\"2\" presetId=\"user:dropped-in\" name=\"Dropped In\" category=\"Pad\"",
+                                   "<Parameters/>");
+    ASSERT_FALSE (bar.presetIds.contains (id)) << "not listed before INIT";
+
+    for (const bool present : { true, false })
+    {
+        if (! present)
+            ASSERT_TRUE (file.deleteFile());
+        bar.init.onClick();
+        EXPECT_EQ (bar.presetIds.contains (id), present) << (present ? "added" : "removed");
+        EXPECT_EQ (browserRow (id).has_value(), present) << (present ? "added" : "removed");
+        EXPECT_EQ (bar.presetIds.size(), (int) library().getEntries().size());
+        EXPECT_EQ (bar.nameField.getText(), "Init");
+    }
+    if (const auto init = browserRow (library().getCurrentPresetId()))
+        EXPECT_TRUE (init->loaded);
 }
 
 TEST_F (ChromeFollowsLoads, ToolsMenuSaveItemLeavesManageModeAndHelpClosesTheUpdatesPanel)
