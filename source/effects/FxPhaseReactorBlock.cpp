@@ -1,5 +1,6 @@
 #include "effects/FxPhaseReactor.h"
 
+#include "dsp/FloatPairs.h"
 #include "effects/CharacterFxLanes.h"
 #include "effects/FxMeters.h"
 
@@ -126,8 +127,8 @@ void FxPhaseReactor::runHeld (float* left, float* right, int n, const SampleCont
         for (int k = 0; k < count / 2; ++k)
         {
             const int i = 2 * k;
-            const __m128 zi = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (z[i])));
-            const __m128 zj = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (z[i + 1])));
+            const __m128 zi = kvane::dsp::loadFloatPair (z[i]);
+            const __m128 zj = kvane::dsp::loadFloatPair (z[i + 1]);
             const __m128 vi = v;
             v = _mm_add_ps (_mm_mul_ps (_mm_load_ps (a[i]), v), _mm_mul_ps (_mm_load_ps (b[i]), zi));
             const __m128 vj = v;
@@ -253,7 +254,7 @@ void FxPhaseReactor::shapeHeld (float* left, float* right, int n, const float* c
     __m128d atPrevious = _mm_setr_pd (carried (l), carried (r));
     for (int t = 0; t < n; ++t)
     {
-        const __m128d x = _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (wl + 2 * t)))), drive),
+        const __m128d x = _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_cvtps_pd (kvane::dsp::loadFloatPair (wl + 2 * t)), drive),
                                                   lowestDriven),
                                       highestDriven);
         const __m128d step = _mm_sub_pd (x, previous);

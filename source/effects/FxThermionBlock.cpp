@@ -1,5 +1,6 @@
 #include "effects/FxThermion.h"
 
+#include "dsp/FloatPairs.h"
 #include "effects/CharacterFxLanes.h"
 #include "effects/FxMeters.h"
 
@@ -182,7 +183,7 @@ void FxThermion::runHeldVelvet (float* left, float* right, int n, const float* g
         __m128d atPrevious = _mm_setr_pd (carried (l, previousLanes[0]), carried (r, previousLanes[1]));
         for (int t = 0; t < n; ++t)
         {
-            const __m128 a = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (aOf + 2 * t)));
+            const __m128 a = kvane::dsp::loadFloatPair (aOf + 2 * t);
             const __m128d xd = _mm_min_pd (highest, _mm_max_pd (lowest, _mm_mul_pd (base, _mm_cvtps_pd (a))));
             const __m128d step = _mm_sub_pd (xd, previous);
             const __m128d span = _mm_add_pd (_mm_add_pd (_mm_andnot_pd (sign, xd), one), _mm_andnot_pd (sign, previous));
@@ -226,7 +227,7 @@ void FxThermion::runHeldVelvet (float* left, float* right, int n, const float* g
         __m128 dc = pair (l.dc, r.dc);
         for (int t = 0; t < n; ++t)
         {
-            const __m128 u = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (uOf + 2 * t)));
+            const __m128 u = kvane::dsp::loadFloatPair (uOf + 2 * t);
             dc = flushToZeroRarely4 (_mm_add_ps (dc, _mm_mul_ps (_mm_sub_ps (u, dc), dcCoefs)));
             _mm_storel_pi (reinterpret_cast<__m64*> (uOf + 2 * t), _mm_sub_ps (u, dc));
         }
@@ -245,7 +246,7 @@ void FxThermion::runHeldVelvet (float* left, float* right, int n, const float* g
         __m128 tone1 = pair (l.tone1, r.tone1), tone2 = pair (l.tone2, r.tone2);
         for (int t = 0; t < n; ++t)
         {
-            const __m128 h = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (hOf + 2 * t)));
+            const __m128 h = kvane::dsp::loadFloatPair (hOf + 2 * t);
             tone1 = flushToZeroRarely4 (_mm_add_ps (tone1, _mm_mul_ps (_mm_sub_ps (h, tone1), toneCoefs)));
             tone2 = flushToZeroRarely4 (_mm_add_ps (tone2, _mm_mul_ps (_mm_sub_ps (tone1, tone2), toneCoefs)));
             _mm_storel_pi (reinterpret_cast<__m64*> (toneOf + 2 * t), tone2);

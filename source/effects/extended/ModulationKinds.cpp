@@ -1,5 +1,6 @@
 #include "effects/extended/ExtendedFxProcessor.h"
 #include "effects/extended/EnsembleAheadAvx2.h"
+#include "dsp/FloatPairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -447,7 +448,7 @@ void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
         sweepAheadCount = 0;
     __m128 a;
     if (rowsHeld && ((sweepAheadCount > 0 && sampleCounter - sweepAheadStart < (std::uint64_t) sweepAheadCount) || computeSweepAhead()))
-        a = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sweepAhead.data() + 2 * (sampleCounter - sweepAheadStart))));
+        a = kvane::dsp::loadFloatPair (sweepAhead.data() + 2 * (sampleCounter - sweepAheadStart));
     else
     {
         // The same lane steps as the samples worked out ahead (lanes 2-7 repeat the pair).
@@ -459,17 +460,17 @@ void ExtendedFxProcessor::processSweep (float& left, float& right) noexcept
     }
 
     const __m128 input = _mm_setr_ps (left, right, 0.0f, 0.0f);
-    const __m128 back = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sweepFeedback.data())));
+    const __m128 back = kvane::dsp::loadFloatPair (sweepFeedback.data());
     __m128 x = _mm_add_ps (input, _mm_mul_ps (_mm_mul_ps (back, _mm_set1_ps (feedback)), _mm_set1_ps (0.01f)));
-    auto* z = reinterpret_cast<double*> (sweepStages.data());
+    float* z = sweepStages.data();
     for (int j = 0; j < stages; ++j)
     {
-        const __m128 state = _mm_castpd_ps (_mm_load_sd (z + j));
+        const __m128 state = kvane::dsp::loadFloatPair (z + 2 * j);
         const __m128 y = _mm_add_ps (_mm_mul_ps (a, x), state);
-        _mm_store_sd (z + j, _mm_castps_pd (sanitize4 (_mm_sub_ps (x, _mm_mul_ps (a, y)))));
+        kvane::dsp::storeFloatPair (z + 2 * j, sanitize4 (_mm_sub_ps (x, _mm_mul_ps (a, y))));
         x = y;
     }
-    _mm_store_sd (reinterpret_cast<double*> (sweepFeedback.data()), _mm_castps_pd (sanitize4 (x)));
+    kvane::dsp::storeFloatPair (sweepFeedback.data(), sanitize4 (x));
     alignas (16) float out[4];
     _mm_store_ps (out, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (sweepOutputGain), _mm_add_ps (input, x)), _mm_set1_ps (0.5f)));
     left = out[0];

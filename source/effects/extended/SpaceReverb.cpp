@@ -1,4 +1,5 @@
 #include "effects/extended/ExtendedFxProcessor.h"
+#include "dsp/FloatPairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,17 +112,17 @@ void ExtendedFxProcessor::processSpace (float& left, float& right) noexcept
     // Low cut and input diffusion: y = s - g x; s = g y + x (cleaned); x = y.
     {
         const float lowCutG = memoCoefficient (coefficientMemos[lowCutMemo], lowCut);
-        __m128 lowCutState = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (lowCutStates.data())));
+        __m128 lowCutState = kvane::dsp::loadFloatPair (lowCutStates.data());
         x = _mm_sub_ps (x, onePoleStep4 (x, _mm_set1_ps (lowCutG), lowCutState));
-        _mm_store_sd (reinterpret_cast<double*> (lowCutStates.data()), _mm_castps_pd (lowCutState));
+        kvane::dsp::storeFloatPair (lowCutStates.data(), lowCutState);
 
         auto diffuse2 = [&] (float gain, int k)
         {
             float* states = diffusionStates.data() + 2 * k;
             const __m128 gv = _mm_set1_ps (gain);
-            const __m128 state = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (states)));
+            const __m128 state = kvane::dsp::loadFloatPair (states);
             const __m128 y = _mm_sub_ps (state, _mm_mul_ps (gv, x));
-            _mm_store_sd (reinterpret_cast<double*> (states), _mm_castps_pd (sanitize4 (_mm_add_ps (_mm_mul_ps (gv, y), x))));
+            kvane::dsp::storeFloatPair (states, sanitize4 (_mm_add_ps (_mm_mul_ps (gv, y), x)));
             x = y;
         };
         if (mode == spring)

@@ -7,6 +7,7 @@
 #include "engine/voice/VoiceGroupFilter.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
+#include "dsp/FloatPairs.h"
 #include "engine/voice/VoiceDriveAvx2Ops.h"
 
 #include <immintrin.h>
@@ -58,7 +59,7 @@ void runLowerLanes (const float* in, int inStride, int count, const float* gains
         return _mm256_insertf128_ps (_mm256_castps128_ps256 (pair), pair, 1);
     };
     const V gains = twice (gains4), roots = twice (roots4);
-    const auto lowPair = [] (const float* p) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))); };
+    const auto lowPair = [] (const float* p) { return kvane::dsp::loadFloatPair (p); };
     const auto quadAt = [&] (const float* at)
     {
         const __m128 a = _mm_loadh_pi (lowPair (at), reinterpret_cast<const __m64*> (at + inStride));

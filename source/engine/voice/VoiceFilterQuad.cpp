@@ -1,5 +1,6 @@
 #include "engine/voice/VoiceFilters.h"
 
+#include "dsp/FloatPairs.h"
 #include "engine/sources/UnisonLanes.h"
 #include "engine/voice/VoiceFilterDrive.h"
 #include "engine/voice/VoiceMath.h"
@@ -374,7 +375,7 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
                 // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
                 const F4 input = F4::load (in);
                 const F4 weighted = (input + (y - input) * mixes) * weights;
-                const F4 direct2 = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (direct)));
+                const F4 direct2 = kvane::dsp::loadFloatPair (direct);
                 const F4 sum = direct2 + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
                 run.left[i] = _mm_cvtss_f32 (sum.v);
                 run.right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));

@@ -2,6 +2,7 @@
 // resonance from the settings, key tracking, modulation and stereo spread, and
 // how they are driven, mixed, balanced and arranged (parallel, serial, split).
 
+#include "dsp/FloatPairs.h"
 #include "engine/voice/SynthVoice.h"
 #include "engine/voice/VoiceMath.h"
 
@@ -363,7 +364,7 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
                 const F4 mixed = input + (F4::load (y.data() + 4 * i) - input) * mixes;
                 const F4 weighted = mixed * gains;
                 // l = dL + (gain1 * l1 + gain2 * l2), r likewise.
-                const F4 direct = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (&c.dL))); // dL, dR, 0, 0
+                const F4 direct = kvane::dsp::loadFloatPair (&c.dL); // dL, dR, 0, 0
                 const F4 sum = direct + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
                 outL[start + i] = _mm_cvtss_f32 (sum.v);
                 outR[start + i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));

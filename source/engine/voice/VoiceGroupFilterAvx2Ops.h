@@ -4,6 +4,7 @@
 // only by the files built for AVX2 or wider (VoiceGroupFilterAvx2.cpp,
 // VoiceGroupFilterAvx512.cpp). Internal linkage, as in VoiceGroupFilterKernel.h.
 
+#include "dsp/FloatPairs.h"
 #include <immintrin.h>
 
 namespace kvane::voicegroupfilter
@@ -86,7 +87,7 @@ struct Avx2
         for (int v = 0; v < voices; ++v)
         {
             const float* p = direct[v] + t * stride[v];
-            q[v] = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+            q[v] = kvane::dsp::loadFloatPair (p);
             if (two)
                 q[v] = _mm_loadh_pi (q[v], reinterpret_cast<const __m64*> (p + stride[v]));
         }

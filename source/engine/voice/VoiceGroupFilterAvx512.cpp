@@ -10,6 +10,7 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#include "dsp/FloatPairs.h"
 #include <immintrin.h>
 #include <type_traits>
 
@@ -99,7 +100,7 @@ struct Avx512
         for (int v = 0; v < voices; ++v)
         {
             const float* p = direct[v] + t * stride[v];
-            q[v] = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+            q[v] = kvane::dsp::loadFloatPair (p);
             if (two)
                 q[v] = _mm_loadh_pi (q[v], reinterpret_cast<const __m64*> (p + stride[v]));
         }

@@ -6,6 +6,7 @@
 // holding them all took the compiler minutes. Internal linkage, as in
 // VoiceDriveAvx2Ops.h.
 
+#include "dsp/FloatPairs.h"
 #include "engine/voice/VoiceDecimation.h"
 #include "engine/voice/VoiceDriveAvx2Ops.h"
 #include "engine/voice/VoiceFilterDrive.h"
@@ -418,7 +419,7 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
             if (upperZero)
             {
                 const auto lowPair = [] (const float* p)
-                { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))); };
+                { return kvane::dsp::loadFloatPair (p); };
                 const __m128 a = _mm_loadh_pi (lowPair (at), reinterpret_cast<const __m64*> (at + stride));
                 const __m128 b = _mm_loadh_pi (lowPair (at + 2 * stride), reinterpret_cast<const __m64*> (at + 3 * stride));
                 take (_mm256_insertf128_ps (_mm256_castps128_ps256 (a), b, 1), flushedTo, drivenTo, true);
@@ -454,7 +455,7 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
     {
         const Q a = weighted (y0, in), b = weighted (y1, in + stride);
         const Q folded = _mm_add_ps (_mm_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 1, 0)), _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 3, 2)));
-        const Q directs = _mm_loadh_pi (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (direct))),
+        const Q directs = _mm_loadh_pi (kvane::dsp::loadFloatPair (direct),
                                         reinterpret_cast<const __m64*> (direct + stride));
         const Q sum = _mm_add_ps (directs, folded);
         const Q sides = _mm_shuffle_ps (sum, sum, _MM_SHUFFLE (3, 1, 2, 0));
@@ -464,7 +465,7 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
     const auto mixOne = [&] (Q y, const float* in, const float* direct, float* left, float* right) noexcept
     {
         const Q a = weighted (y, in);
-        const Q direct2 = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (direct)));
+        const Q direct2 = kvane::dsp::loadFloatPair (direct);
         const Q sum = _mm_add_ps (direct2, _mm_add_ps (a, _mm_movehl_ps (a, a)));
         _mm_store_ss (left, sum);
         _mm_store_ss (right, _mm_movehdup_ps (sum));

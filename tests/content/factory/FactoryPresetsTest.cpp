@@ -13,9 +13,11 @@ using Definition = KorvanePresetLibrary::FactoryPresetDefinition;
 
 namespace
 {
+// The id is owned, so that a list built at run time (sortedRoute) stays valid
+// however it is copied and grown.
 struct Expected
 {
-    const char* id;
+    juce::String id;
     float value;
 };
 
@@ -56,20 +58,15 @@ void expectList (const Definition& d, size_t from, const std::vector<Expected>& 
 // The 13 parameters of a route in byte order of their suffix, as a sorted block writes them.
 std::vector<Expected> sortedRoute (int n, float source, float via, float destination, float amount)
 {
-    const auto p = "mod" + std::to_string (n);
-    static std::vector<std::string> ids; // keeps the texts alive for the expectations
+    const auto p = "mod" + juce::String (n);
     const std::pair<const char*, float> fields[] = {
         { "Amount", amount }, { "Curve", 0 }, { "CurveMode", 0 }, { "Destination", destination }, { "Enabled", 1 },
         { "FxTarget", 0 }, { "FxTargetCode", 0 }, { "FxTargetWide", 0 }, { "Polarity", 0 }, { "SmoothingMs", 18 },
         { "Source", source }, { "SynthTargetCode", 0 }, { "Via", via },
     };
     std::vector<Expected> out;
-    ids.reserve (ids.size() + 13);
     for (const auto& [suffix, value] : fields)
-    {
-        ids.push_back (p + suffix);
-        out.push_back ({ ids.back().c_str(), value });
-    }
+        out.push_back ({ p + suffix, value });
     return out;
 }
 } // namespace
@@ -252,7 +249,7 @@ TEST_F (PresetLibraryFixture, ZbqWideSawIsBuiltEntryByEntry)
     { "vectorSculptMode", 1 },
     };
     for (auto& e : character)
-        if (std::strcmp (e.id, "lfo3RateHz2") == 0)
+        if (e.id == "lfo3RateHz2")
             e.value = 5.2f;
     expectList (d, 11, character);
     EXPECT_EQ (indexOf (d, "lfo3RateHz2"), 11 + 34);
