@@ -1,6 +1,7 @@
 #include "effects/extended/ExtendedFxProcessor.h"
 
 #include "effects/FxMeters.h"
+#include "effects/FxRackSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,15 +11,6 @@ namespace kvane
 {
 namespace
 {
-
-// Lengths of the 13 sync divisions, 1/64 to 1/4, straight, dotted and triplet.
-float divisionBeats (int division) noexcept
-{
-    static constexpr float bases[] = { 0.0625f, 0.125f, 0.25f, 0.5f, 1.0f };
-    static constexpr float factors[] = { 1.0f, 1.5f, 0.6666667f };
-    const int d = std::clamp (division, 0, 12);
-    return bases[d / 3] * factors[d % 3];
-}
 
 // The kinds that read the envelope followers: Space only in "Gated" and
 // "Ducked", Echo only in "Ducked", Motion, Fuzz, Dynamics and CompV2 (a kind
@@ -47,9 +39,9 @@ void SpectralChannel::clear() noexcept
     output.fill (0.0f);
     spectrum.fill ({});
     heldMagnitude.fill (0.0f);
-    lastPhase.fill (0.0f);
-    synthesisPhase.fill (0.0f);
-    phaseAdvance.fill (0.0f);
+    lastPhase.fill ({ 1.0f, 0.0f });
+    synthesisPhase.fill ({ 1.0f, 0.0f });
+    phaseAdvance.fill ({ 1.0f, 0.0f });
     captured = false;
 }
 
@@ -362,6 +354,7 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
             grain.active = false;
     }
 
+    const bool wasSynced = settings.sync;
     kind = k;
     descriptor = &d;
     settings = newSettings;
@@ -385,6 +378,10 @@ void ExtendedFxProcessor::applySettings (int newKind, const ExtendedFxSettings& 
         if (smoother.getTargetValue() != before)
             effectiveSteady = false; // a ramp starts (or the row jumps)
     }
+    // Sync on or off changes row 0 with no ramp: held rows would keep the
+    // synced (or the unsynced) value.
+    if (newSettings.sync != wasSynced)
+        effectiveSteady = false;
 
     ensembleAheadCount = spaceAheadCount = echoAheadCount = sweepAheadCount = combAheadCount = 0; // worked out with the settings before
     combAheadRetry = 0;
@@ -426,7 +423,8 @@ std::size_t ExtendedFxProcessor::getAllocatedBytes() const noexcept
 
 void ExtendedFxProcessor::applyTempoSync() noexcept
 {
-    const double ms = (float) (60000.0 / settings.tempoBpm) * divisionBeats (settings.division);
+    // The kinds offer the first 13 sync divisions, 1/64 to 1/4.
+    const double ms = (float) (60000.0 / settings.tempoBpm) * syncDivisionBeats (std::clamp (settings.division, 0, 12));
     if (kind == 15 || kind == 21)
         effective[0] = (float) std::min (3000.0, ms);
     else

@@ -61,12 +61,15 @@ struct SpectralChannel
     std::array<float, bins> heldMagnitude {};
     // Phases are kept as unit phasors: a phase difference becomes a product with
     // a conjugate and its wrap to -pi..pi comes for free, so a frame needs no
-    // arctangent, remainder or sine per bin.
+    // arctangent, remainder or sine per bin. A cleared phase is angle 0, the
+    // phasor 1: a zero phasor would make the first captured advance zero and
+    // a hold from a cleared state would stop every bin's turn.
     std::array<std::complex<float>, bins> lastPhase {};      // phase of each bin in the previous frame
     std::array<std::complex<float>, bins> synthesisPhase {}; // phase used for resynthesis while frozen
     std::array<std::complex<float>, bins> phaseAdvance {};   // captured advance per frame
     bool captured = false;
 
+    SpectralChannel() noexcept { clear(); }
     void clear() noexcept;
 };
 

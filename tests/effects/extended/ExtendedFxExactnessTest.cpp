@@ -7,11 +7,17 @@
 // tempo sync and ramps in flight), at 44.1 and 48 kHz, long enough for the
 // Spectral kind's frames and the Space tank's returns.
 //
+// Every run compares each render with its digest in ExtendedFxReferenceDigests.inc
+// (its sum of magnitudes, its energy and four sums under fixed random signs).
+// The tolerances are the most that a deviation of 1e-6 per sample can move
+// each sum, so a reordering passes and a changed sound does not. A change that
+// is meant to change a sound writes the digests again (after checking the new
+// sound) with
+//   KORVANE_EXTENDED_DIGESTS_WRITE=FILE    writes the digests of this build.
+// For a speed change, the renders themselves can be compared sample by sample:
 //   KORVANE_EXTENDED_REFERENCE_WRITE=FILE  writes the renders of this build;
-//   KORVANE_EXTENDED_REFERENCE=FILE        compares this build against them
-//                                          (the test is skipped without it).
-// The reference is made with the build before the change and checked with the
-// build after it; the deviation of each kind is printed.
+//   KORVANE_EXTENDED_REFERENCE=FILE        compares this build against them.
+// The deviation of each kind is printed.
 
 #include "effects/extended/ExtendedFxProcessor.h"
 #include "effects/extended/Fft1024.h"
@@ -19,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +41,7 @@ namespace
 {
 constexpr int renderLength = 6144;
 constexpr int blockLength = 128;
+constexpr double allowedDeviation = 1.0e-6; // per sample
 
 // Renders one case: variant 0 defaults, 1-2 drawn settings (seeded by the case).
 std::vector<float> renderCase (int kind, int mode, bool highQuality, int variant, double rate)
@@ -92,27 +100,50 @@ void forEachCase (Visit&& visit)
                 for (int variant = 0; variant < 3; ++variant)
                     visit (kind, mode, hq, variant, variant == 1 ? 44100.0 : 48000.0);
 }
-} // namespace
 
-TEST (ExtendedFxExactness, EveryKindMatchesTheReferenceRenders)
+struct Digest
 {
-    if (const char* path = std::getenv ("KORVANE_EXTENDED_REFERENCE_WRITE"))
-    {
-        FILE* f = std::fopen (path, "wb");
-        ASSERT_NE (f, nullptr);
-        forEachCase ([f] (int kind, int mode, bool hq, int variant, double rate) {
-            const auto out = renderCase (kind, mode, hq, variant, rate);
-            std::fwrite (out.data(), sizeof (float), out.size(), f);
-        });
-        std::fclose (f);
-    }
+    int kind, mode, highQuality, variant;
+    double magnitude, energy;
+    std::array<double, 4> signedSums;
+};
 
-    const char* path = std::getenv ("KORVANE_EXTENDED_REFERENCE");
-    if (path == nullptr)
-        GTEST_SKIP() << "KORVANE_EXTENDED_REFERENCE names no reference render";
+const Digest referenceDigests[] = {
+#include "ExtendedFxReferenceDigests.inc"
+};
+
+Digest digestOf (const std::vector<float>& out)
+{
+    Digest d {};
+    std::uint32_t signs = 12345u;
+    for (const float x : out)
+    {
+        d.magnitude += std::abs ((double) x);
+        d.energy += (double) x * x;
+        signs = signs * 1664525u + 1013904223u;
+        for (std::size_t j = 0; j < d.signedSums.size(); ++j)
+            d.signedSums[j] += ((signs >> (31 - j)) & 1u) != 0 ? (double) x : -(double) x; // the LCG's high bits
+    }
+    return d;
+}
+
+void writeDigests (const char* path)
+{
+    FILE* f = std::fopen (path, "w");
+    ASSERT_NE (f, nullptr);
+    forEachCase ([f] (int kind, int mode, bool hq, int variant, double rate) {
+        const auto d = digestOf (renderCase (kind, mode, hq, variant, rate));
+        std::fprintf (f, "{ %d, %d, %d, %d, %.17g, %.17g, { %.17g, %.17g, %.17g, %.17g } },\n", kind, mode, hq ? 1 : 0, variant, d.magnitude,
+                      d.energy, d.signedSums[0], d.signedSums[1], d.signedSums[2], d.signedSums[3]);
+    });
+    std::fclose (f);
+}
+
+// Sample by sample against the renders of an earlier build, for a speed change.
+void compareWithRenders (const char* path)
+{
     FILE* f = std::fopen (path, "rb");
     ASSERT_NE (f, nullptr);
-
     std::array<double, 30> worst {};
     std::array<int, 30> changedCases {};
     forEachCase ([&] (int kind, int mode, bool hq, int variant, double rate) {
@@ -124,14 +155,56 @@ TEST (ExtendedFxExactness, EveryKindMatchesTheReferenceRenders)
             caseWorst = std::max (caseWorst, (double) std::abs (out[i] - reference[i]));
         worst[(std::size_t) kind] = std::max (worst[(std::size_t) kind], caseWorst);
         changedCases[(std::size_t) kind] += caseWorst > 0.0 ? 1 : 0;
-        EXPECT_LE (caseWorst, 1.0e-6) << getExtendedFxDescriptor (kind).id << " mode " << mode << (hq ? " hq" : "")
-                                      << " variant " << variant;
+        EXPECT_LE (caseWorst, allowedDeviation) << getExtendedFxDescriptor (kind).id << " mode " << mode << (hq ? " hq" : "")
+                                                << " variant " << variant;
     });
     std::fclose (f);
 
     for (int kind = 14; kind <= 29; ++kind)
         std::printf ("%-9s largest deviation %.3g (%d cases not bit-identical)\n", getExtendedFxDescriptor (kind).id,
                      worst[(std::size_t) kind], changedCases[(std::size_t) kind]);
+}
+} // namespace
+
+TEST (ExtendedFxExactness, EveryKindMatchesTheReferenceRenders)
+{
+    if (const char* path = std::getenv ("KORVANE_EXTENDED_DIGESTS_WRITE"))
+        writeDigests (path);
+    if (const char* path = std::getenv ("KORVANE_EXTENDED_REFERENCE_WRITE"))
+    {
+        FILE* f = std::fopen (path, "wb");
+        ASSERT_NE (f, nullptr);
+        forEachCase ([f] (int kind, int mode, bool hq, int variant, double rate) {
+            const auto out = renderCase (kind, mode, hq, variant, rate);
+            std::fwrite (out.data(), sizeof (float), out.size(), f);
+        });
+        std::fclose (f);
+    }
+    if (const char* path = std::getenv ("KORVANE_EXTENDED_REFERENCE"))
+        compareWithRenders (path);
+
+    std::size_t next = 0;
+    forEachCase ([&] (int kind, int mode, bool hq, int variant, double rate) {
+        ASSERT_LT (next, std::size (referenceDigests)) << "no digest for " << getExtendedFxDescriptor (kind).id << " mode " << mode;
+        const auto& want = referenceDigests[next++];
+        ASSERT_TRUE (want.kind == kind && want.mode == mode && want.highQuality == (hq ? 1 : 0) && want.variant == variant)
+            << "the digests are not those of this table at " << getExtendedFxDescriptor (kind).id << " mode " << mode;
+
+        const auto out = renderCase (kind, mode, hq, variant, rate);
+        const auto got = digestOf (out);
+        // A deviation of e per sample moves a sum of magnitudes or of signed
+        // values by at most n e, and the energy by at most e (2 sum|x| + n e).
+        const double n = (double) out.size();
+        const double sumLimit = n * allowedDeviation + 1.0e-9;
+        const double energyLimit = allowedDeviation * (2.0 * want.magnitude + n * allowedDeviation) + 1.0e-9;
+        const auto where = [&] { return std::string (getExtendedFxDescriptor (kind).id) + " mode " + std::to_string (mode) + (hq ? " hq" : "")
+                                        + " variant " + std::to_string (variant); };
+        EXPECT_NEAR (got.magnitude, want.magnitude, sumLimit) << where();
+        EXPECT_NEAR (got.energy, want.energy, energyLimit) << where();
+        for (std::size_t j = 0; j < got.signedSums.size(); ++j)
+            EXPECT_NEAR (got.signedSums[j], want.signedSums[j], sumLimit) << where() << ", signed sum " << j;
+    });
+    EXPECT_EQ (next, std::size (referenceDigests)) << "digests left over: the table lost cases";
 }
 
 // While the rows hold (no ramp, no modulation, no tempo sync) Space, Ensemble

@@ -357,6 +357,32 @@ TEST (ExtendedSpectral, HoldSustainsTheCapturedSpectrum)
     EXPECT_EQ (released.left.back(), 0.0f);
 }
 
+// HOLD already on when the state is cleared (a fresh slot, or a change of kind,
+// as a preset saved with HOLD on gives): the first frame captures, and its phase
+// advance is taken from phase 0, so every bin keeps turning and the tone goes on
+// under the hold. With no turn at all the bins stand still and the hold is a
+// buzz at the frame rate with almost nothing left of the tone.
+TEST (ExtendedSpectral, HoldFromAClearedStateKeepsTheBinsTurning)
+{
+    auto tone = [] (int n, float& l, float& r) { l = r = 0.5f * (float) std::sin (2.0 * M_PI * 1000.0 * n / 48000.0); };
+    for (bool fromAnotherKind : { false, true })
+    {
+        auto s = defaultExtendedSettings (22, 0);
+        s.params[0] = 1.0f; // HOLD
+        auto p = fromAnotherKind ? makeExtended (15) : makeExtended (22, s);
+        if (fromAnotherKind)
+        {
+            runExtended (*p, 4096, tone);
+            p->applySettings (22, s);
+        }
+        runExtended (*p, 2048, tone);
+        const auto out = runExtended (*p, 48000, [] (int, float& l, float& r) { l = r = 0.0f; });
+        const double level = toneLevel (out.left, 24000, 4800, 1000.0, 48000.0);
+        EXPECT_GT (level, 0.03) << (fromAnotherKind ? "after a kind change" : "fresh");
+        EXPECT_LT (level, 0.07) << (fromAnotherKind ? "after a kind change" : "fresh");
+    }
+}
+
 TEST (ExtendedSpace, FreezeSustainsTheTank)
 {
     auto s = defaultExtendedSettings (14, 1);
@@ -388,6 +414,21 @@ TEST (ExtendedSpace, GatedAndDuckedFollowTheInputEnvelope)
     EXPECT_GT (rms (open.left, 12000, 12000), 1.0e-3);
     const auto closed = runExtended (*p, 48000, [] (int, float& l, float& r) { l = r = 0.0f; });
     EXPECT_EQ (closed.left.back(), 0.0f);
+
+    // Ducked: a square wave at full scale holds the envelope at 1, so DUCK 100
+    // divides the output by 17 against DUCK 0; in silence the envelope falls
+    // within a second and the ducked tail comes back to the full one.
+    auto plain = defaultExtendedSettings (14, 10);
+    plain.params[8] = 0.0f;
+    auto deep = plain;
+    deep.params[8] = 100.0f;
+    auto undimmed = makeExtended (14, plain), ducked = makeExtended (14, deep);
+    const auto square = [] (int n, float& l, float& r) { l = r = (n / 80) % 2 == 0 ? 1.0f : -1.0f; };
+    const auto full = runExtended (*undimmed, 24000, square), dipped = runExtended (*ducked, 24000, square);
+    EXPECT_NEAR (rms (dipped.left, 12000, 12000) / rms (full.left, 12000, 12000), 1.0 / 17.0, 0.001);
+    const auto silence = [] (int, float& l, float& r) { l = r = 0.0f; };
+    const auto tail = runExtended (*undimmed, 48000, silence), duckedTail = runExtended (*ducked, 48000, silence);
+    EXPECT_NEAR (rms (duckedTail.left, 43200, 4800) / rms (tail.left, 43200, 4800), 1.0, 0.02);
 }
 
 TEST (ExtendedBuffer, ThreeSecondStutterLoopReplaysTheCapturedSegment)

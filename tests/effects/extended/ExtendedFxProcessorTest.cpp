@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace kvane;
 using kvane::test::defaultExtendedSettings;
@@ -53,6 +54,56 @@ TEST (ExtendedFxProcessor, TempoSyncTakesTheDivisionLength)
         processSilence (*p, 1);
         EXPECT_NEAR (p->getEffective (0), c.expectedP1, c.expectedP1 * 1.0e-4f) << c.kind << " " << c.division;
     }
+}
+
+// Sync switched on and off again while nothing else moves: the kind goes back
+// to its own TIME, RATE or SIZE, whether the slot runs it sample by sample or in
+// the block forms that hold the rows.
+TEST (ExtendedFxProcessor, SyncOffReturnsToTheKindsOwnValue)
+{
+    struct Case
+    {
+        int kind;
+        float synced; // 1/8 at 120 BPM
+    };
+    const Case cases[] = {
+        { 15, 250.0f }, // Echo TIME in ms
+        { 18, 4.0f },   // Motion RATE in Hz
+        { 21, 250.0f }, // Buffer SIZE in ms
+        { 23, 4.0f },   // Ensemble
+        { 24, 4.0f },   // Sweep
+        { 25, 4.0f },   // Comb
+    };
+    for (const auto& c : cases)
+        for (bool blocks : { false, true })
+        {
+            auto s = defaultExtendedSettings (c.kind);
+            s.division = 9;
+            s.tempoBpm = 120.0;
+            auto p = makeExtended (c.kind, s);
+            const float own = p->getSettings().params[0];
+            std::vector<float> l (256, 0.1f), r (256, -0.1f);
+            const auto run = [&]
+            {
+                if (blocks)
+                {
+                    float reduction = 0.0f;
+                    p->processBlock (l.data(), r.data(), (int) l.size(), reduction);
+                }
+                else
+                    for (std::size_t n = 0; n < l.size(); ++n)
+                        p->process (l[n], r[n]);
+            };
+            run(); // the rows settle and hold
+            s.sync = true;
+            p->applySettings (c.kind, s);
+            run();
+            EXPECT_NEAR (p->getEffective (0), c.synced, c.synced * 1.0e-5f) << c.kind << (blocks ? " blocks" : " samples");
+            s.sync = false;
+            p->applySettings (c.kind, s);
+            run();
+            EXPECT_EQ (p->getEffective (0), own) << c.kind << (blocks ? " blocks" : " samples");
+        }
 }
 
 TEST (ExtendedFxProcessor, ModeChangesResetButTheSameModeDoesNot)
