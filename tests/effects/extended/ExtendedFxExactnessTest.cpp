@@ -1,4 +1,4 @@
-// The extended kinds' renders against a reference made by an earlier build.
+// The extended kinds' renders against references made by an earlier build.
 //
 // A speed change to a kind must keep its output: bit for bit where the faster
 // form allows it, and within 1e-6 of full scale where it needs another order of
@@ -10,7 +10,8 @@
 // Every run compares each render with its digest in ExtendedFxReferenceDigests.inc
 // (its sum of magnitudes, its energy and four sums under fixed random signs).
 // The tolerances are the most that a deviation of 1e-6 per sample can move
-// each sum, so a reordering passes and a changed sound does not. A change that
+// each sum: a reordering passes, and a changed sound fails unless its whole
+// change stays within that (about 0.012 summed over a render). A change that
 // is meant to change a sound writes the digests again (after checking the new
 // sound) with
 //   KORVANE_EXTENDED_DIGESTS_WRITE=FILE    writes the digests of this build.
