@@ -6,7 +6,7 @@
 # longer exists changes nothing.
 set(korvane_test_costs
     "/ExtendedFxReadingAhead\\." 30
-    "^ExtendedFxExactness\\.EveryKind" 25
+    "^ExtendedFxExactness\\.EveryKind" 30
     "^LocaleGallery\\." 30
     "^SynthEngineRecordSections\\." 15
     "^SoundBalance\\." 15
