@@ -116,7 +116,13 @@ target_link_libraries(korvane_engine PUBLIC korvane_effects)
 # baseline. No -mfma: fused multiply-adds would round differently from the
 # scalar path.
 # Source properties belong to one directory, so every directory that compiles
-# these files (the fuzz targets in tests/ too) calls the function.
+# these files (the fuzz targets in tests/ too) calls the function; it leaves
+# the two lists in KORVANE_AVX2_SOURCES and KORVANE_AVX512_SOURCES there.
+# These files and the headers they include define their functions with
+# internal linkage (an anonymous namespace or static): the linker keeps one
+# copy of an inline function defined in several objects, and these files' wide
+# copy could be the one baseline callers get (tests/linkage checks an
+# unoptimised build of them).
 function(korvane_avx2_source_options)
     set(avx2_sources ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRampLanesAvx2.cpp
@@ -153,6 +159,8 @@ function(korvane_avx2_source_options)
                 PROPERTIES COMPILE_OPTIONS "-mavx512f;-ffp-contract=off")
         endif()
     endif()
+    set(KORVANE_AVX2_SOURCES ${avx2_sources} PARENT_SCOPE)
+    set(KORVANE_AVX512_SOURCES ${avx512_sources} PARENT_SCOPE)
 endfunction()
 korvane_avx2_source_options()
 

@@ -176,6 +176,17 @@ void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
         engine.resetFxTails();
     }
 
+    // The arpeggiator, sequencer or chord memory switched on or off in this
+    // block's settings: what sounded stops and the arpeggiator forgets its
+    // keys, but the on-screen latch holds its notes on purpose, so they play
+    // on in the new set-up (an arpeggio of them, a chord of them).
+    if (const auto switches = engine.getArpeggiator().getFeatureSwitchCount(); switches != arpeggiatorSwitchesSeen)
+    {
+        arpeggiatorSwitchesSeen = switches;
+        if (numSamples > 0)
+            eventCount = replayLatchedNotes (eventCount, numSamples, bypassed);
+    }
+
     // 13. Latency as the current rack recomputed it.
     const int latency = engine.getLatencySamples();
     if (latency != latencySamples.load())

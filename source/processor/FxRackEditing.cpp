@@ -74,12 +74,19 @@ void KorvaneAudioProcessor::writeFxSlotNeutralLevels (int slot)
 }
 
 //==============================================================================
-void KorvaneAudioProcessor::changeFxSlotKind (int slot, int kind)
+void KorvaneAudioProcessor::writeFxSlotMode (int slot, int kind, int mode)
 {
-    // The step is opened even when the kind stays: the editor's REPLACE menu
-    // writes the mode into the same step.
+    if (kvane::isExtendedFxKind (kind) && mode >= 0 && mode < kvane::getExtendedFxDescriptor (kind).modeCount)
+        setParameterValue (slotParameter (slot, kvane::getExtendedFxDescriptor (kind).id) + "Mode", (float) mode);
+}
+
+void KorvaneAudioProcessor::changeFxSlotKind (int slot, int kind, int mode)
+{
+    // The step is opened even when the kind stays. The mode chosen with the
+    // kind (the REPLACE menu's one choice) belongs to the same step.
     beginNamedUndoStep ("Change FX type");
     setFxSlotKindParameters (slot, kind);
+    writeFxSlotMode (slot, kind, mode);
     endNamedUndoStep();
 }
 
@@ -157,8 +164,7 @@ int KorvaneAudioProcessor::addFxEffect (int kind, bool switchRackOn, int mode)
     setFxSlotKindParameters (target, k);
     // The mode chosen with the kind belongs to the same step: one Undo takes
     // the whole choice back.
-    if (kvane::isExtendedFxKind (k) && mode >= 0 && mode < kvane::getExtendedFxDescriptor (k).modeCount)
-        setParameterValue (slotParameter (target, kvane::getExtendedFxDescriptor (k).id) + "Mode", (float) mode);
+    writeFxSlotMode (target, k, mode);
     setParameterValue (slotParameter (target, "Enabled"), 1.0f);
 
     // The new effect runs right after the last active one, on branch A.

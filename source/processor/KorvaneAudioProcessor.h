@@ -112,6 +112,9 @@ public:
     // opens an undo transaction: the rack edits that call them do.
     void setFxSlotKindParameters (int slot, int kind);
     void applyFxSlotDefaults (int slot);
+    // An extended kind's mode (0 to its mode count - 1) into the slot's mode
+    // parameter; any other kind or mode writes nothing. No undo transaction.
+    void writeFxSlotMode (int slot, int kind, int mode);
 
     // The rack's order and routing: the "FxRackState" child of the state tree
     // (created with its defaults, outside the undo history, when missing) and
@@ -131,7 +134,9 @@ public:
 
     // Rack edits: each is one named undo step (none when it would change
     // nothing). addFxEffect returns the slot it filled, -1 on a full rack.
-    void changeFxSlotKind (int slot, int kind);
+    // changeFxSlotKind also sets an extended kind's mode (as addFxEffect
+    // does) inside its step.
+    void changeFxSlotKind (int slot, int kind, int mode = -1);
     void setFxRoutingTopology (int topology);
     void setFxSlotBranch (int slot, int branch);
     void moveFxSlot (int slot, int offset);
@@ -391,6 +396,12 @@ private:
     // keyboard's keyboardEventCount events of keyboardBlockEvents are merged
     // in by sample position (host first at equal positions).
     int convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples, bool bypassed, int keyboardEventCount) noexcept;
+    // After the engine's arpeggiator switched a feature on or off (which
+    // silences everything and forgets its held keys): the on-screen latch's
+    // notes, converted as the keyboard's own, go in front of the block's
+    // eventCount events, so they play on in the new set-up. Returns the new
+    // count. Audio thread.
+    int replayLatchedNotes (int eventCount, int numSamples, bool bypassed) noexcept;
 
     // State restore: parameters the chunk lacks get "PARAM" children at their
     // defaults, and stored values are brought into their ranges.
@@ -507,6 +518,7 @@ private:
     kvane::KeyboardEventQueue keyboardQueue { keyboardState };
     std::array<kvane::KeyboardEventQueue::BlockEvent, kvane::KeyboardEventQueue::capacity> keyboardBlockEvents {};
     kvane::CarriedMidi carriedMidi; // audio thread
+    std::uint32_t arpeggiatorSwitchesSeen = 0; // audio thread
     std::unique_ptr<juce::AudioParameterBool> bypassParameter;
     std::array<kvane::EngineEvent, kvane::maxEngineEventsPerBlock> engineEvents {};
     juce::ValueTree patternClipboard { "PatternClipboard" };

@@ -6,6 +6,8 @@ KorvaneKeyboardLatch::KorvaneKeyboardLatch (juce::MidiKeyboardState& state) : ke
 {
     for (auto& c : latchedChannel)
         c.store (0);
+    for (auto& v : latchedVelocity)
+        v.store (0.0f);
 }
 
 KorvaneKeyboardLatch::~KorvaneKeyboardLatch()
@@ -57,8 +59,10 @@ bool KorvaneKeyboardLatch::handleLatchingClick (int midiChannel, int midiNoteNum
 
     if (! keyboardState.isNoteOn (midiChannel, midiNoteNumber))
     {
+        const float v = juce::jlimit (0.01f, 1.0f, velocity);
+        latchedVelocity[(size_t) midiNoteNumber].store (v);
         entry.store (midiChannel);
-        keyboardState.noteOn (midiChannel, midiNoteNumber, juce::jlimit (0.01f, 1.0f, velocity));
+        keyboardState.noteOn (midiChannel, midiNoteNumber, v);
     }
     return true;
 }

@@ -33,6 +33,17 @@ public:
 
     int getNumHeldNotes() const noexcept;
 
+    // Any thread (the audio thread too): fn (channel, note, velocity) for each
+    // latched note, lowest first. Lock-free; a note latched or released
+    // meanwhile may or may not be among them.
+    template <typename Fn>
+    void forEachLatchedNote (Fn&& fn) const noexcept
+    {
+        for (int note = 0; note < 128; ++note)
+            if (const int channel = latchedChannel[(size_t) note].load(); channel != 0)
+                fn (channel, note, latchedVelocity[(size_t) note].load());
+    }
+
     juce::CriticalSection& getLock() noexcept { return lock; }
 
 private:
@@ -40,5 +51,7 @@ private:
     juce::CriticalSection lock;
     std::atomic<bool> latchMode { false };
     std::array<std::atomic<int>, 128> latchedChannel {};
+    // The velocity each note was latched with, written before its channel.
+    std::array<std::atomic<float>, 128> latchedVelocity {};
 };
 } // namespace kvane

@@ -6,6 +6,8 @@
 #include "effects/FxKinds.h"
 #include "processor/ParameterPointers.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -98,6 +100,29 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
     if (converter.needsAsyncUpdate())
         requestMessageThreadWork();
     return converter.getEventCount();
+}
+
+int KorvaneAudioProcessor::replayLatchedNotes (int eventCount, int numSamples, bool bypassed) noexcept
+{
+    // A bypassed block lets releases through only.
+    if (bypassed || keyboardLatch.getNumHeldNotes() == 0)
+        return eventCount;
+
+    std::array<kvane::EngineEvent, 128> replayed {};
+    kvane::MidiEventConverter converter (kvane::readMidiInputSettings (parameterPointers), midiMailboxes,
+                                         replayed.data(), static_cast<int> (replayed.size()), numSamples);
+    keyboardLatch.forEachLatchedNote ([&converter] (int channel, int note, float velocity) {
+        converter.convert (juce::MidiMessage::noteOn (channel, note, velocity), 0);
+    });
+
+    // Sample 0 comes first: the block's own events move back behind them (the
+    // last ones are dropped when the list is full).
+    const int capacity = static_cast<int> (engineEvents.size());
+    const int added = std::min (converter.getEventCount(), capacity);
+    const int kept = std::min (eventCount, capacity - added);
+    std::move_backward (engineEvents.begin(), engineEvents.begin() + kept, engineEvents.begin() + kept + added);
+    std::copy_n (replayed.begin(), added, engineEvents.begin());
+    return kept + added;
 }
 
 bool KorvaneAudioProcessor::armModulationCcLearn() noexcept

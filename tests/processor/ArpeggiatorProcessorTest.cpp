@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +64,18 @@ void runBlocks (KorvaneAudioProcessor& p, int count, NoteStarts& starts, juce::M
     }
 }
 
+// The distinct notes voices hold and have not released, lowest first.
+std::vector<int> soundingNotes (const kvane::SynthEngine& engine)
+{
+    std::vector<int> notes;
+    for (int i = 0; i < kvane::SynthEngine::numVoices; ++i)
+        if (const auto& v = engine.getVoice (i); v.isActive() && ! v.isReleasing())
+            notes.push_back (v.getNote());
+    std::sort (notes.begin(), notes.end());
+    notes.erase (std::unique (notes.begin(), notes.end()), notes.end());
+    return notes;
+}
+
 juce::MidiBuffer noteOn (int note)
 {
     juce::MidiBuffer midi;
@@ -112,5 +125,55 @@ TEST (ArpeggiatorThroughTheProcessor, SequencerFollowsAPlayingHostTransport)
     runBlocks (p, 12 * 2, starts, {}, &head);
     EXPECT_EQ (starts.notes, (std::vector<int> { 64, 65, 66, 60, 61 }));
     p.setPlayHead (nullptr);
+}
+TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnWhateverIsSwitched)
+{
+    KorvaneAudioProcessor p;
+    p.prepareToPlay (48000.0, blockSize);
+    setRaw (p, "performanceTempoBpm", 120.0f);
+    auto& latch = p.getKeyboardLatch();
+    latch.setLatchMode (true);
+    for (int n : { 60, 64, 67 })
+        latch.handleLatchingClick (1, n, 0.8f);
+
+    NoteStarts starts;
+    runBlocks (p, 2, starts);
+    ASSERT_EQ (soundingNotes (p.getEngine()), (std::vector<int> { 60, 64, 67 }));
+
+    // After each switch the latched notes sound again: as a chord (or chord
+    // memory's four notes each), or stepped by the arpeggiator (Up) or the
+    // sequencer (the newest key) over four 1/16 steps.
+    struct Case
+    {
+        const char* id;
+        float value;
+        std::vector<int> sounding, stepped;
+    };
+    const std::vector<int> latched { 60, 64, 67 };
+    const Case cases[] = {
+        { "arpEnabled", 1.0f, {}, { 60, 64, 67, 60 } },
+        { "arpEnabled", 0.0f, latched, {} },
+        { "chordEnabled", 1.0f, { 60, 64, 67, 68, 71, 72, 74, 76, 79 }, {} },
+        { "chordEnabled", 0.0f, latched, {} },
+        { "seqEnabled", 1.0f, {}, { 67, 67, 67, 67 } },
+        { "seqEnabled", 0.0f, latched, {} },
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (c.id) + " " + juce::String (c.value);
+        setRaw (p, c.id, c.value);
+        starts.notes.clear();
+        if (c.stepped.empty())
+        {
+            runBlocks (p, 2, starts);
+            EXPECT_EQ (soundingNotes (p.getEngine()), c.sounding) << name;
+        }
+        else
+        {
+            runBlocks (p, 12 * 4, starts);
+            EXPECT_EQ (starts.notes, c.stepped) << name;
+        }
+        EXPECT_EQ (latch.getNumHeldNotes(), 3) << name;
+    }
 }
 } // namespace

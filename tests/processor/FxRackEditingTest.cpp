@@ -242,6 +242,24 @@ TEST (FxRackEditing, ChangingToTheSameKindRecordsNothing)
     EXPECT_EQ (p.getUndoManager().getUndoDescription(), "Change FX type");
 }
 
+TEST (FxRackEditing, ChangingTheKindTakesItsModeInTheSameStep)
+{
+    KorvaneAudioProcessor p;
+    makeRack (p, { { 2, 7 } });
+    p.changeFxSlotKind (2, 15, 2); // Echo, its third mode
+    EXPECT_EQ (p.getFxSlotKind (2), 15);
+    EXPECT_EQ (plain (p, "fxSlot3EchoMode"), 2.0f);
+    EXPECT_EQ (p.getUndoManager().getUndoDescription(), "Change FX type");
+    EXPECT_EQ (undoSteps (p), 1); // one Undo takes both back
+    EXPECT_EQ (p.getFxSlotKind (2), 7);
+    EXPECT_EQ (plain (p, "fxSlot3EchoMode"), 0.0f);
+
+    // A mode the kind does not have is not written.
+    p.changeFxSlotKind (2, 15, 99);
+    EXPECT_EQ (p.getFxSlotKind (2), 15);
+    EXPECT_EQ (plain (p, "fxSlot3EchoMode"), 0.0f);
+}
+
 TEST (FxRackEditing, ClearKeepsRoutingLevelsAndPedals)
 {
     KorvaneAudioProcessor p;

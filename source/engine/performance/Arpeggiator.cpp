@@ -104,9 +104,12 @@ void Arpeggiator::setSettings (const ArpeggiatorSettings& s) noexcept
     }
 
     // Switching a feature on or off starts from silence: held keys are
-    // forgotten and the next sample sends all notes off.
+    // forgotten and the next sample sends all notes off. Notes meant to go on
+    // (the on-screen latch's) are played again by the caller, which watches
+    // the count.
     if (isStepping() != wasStepping || settings.chordEnabled != hadChords)
     {
+        ++featureSwitches;
         resetPending = true;
         stepCountdown = gateCountdown = ratchetCountdown = ratchetsLeft = 0;
         noteIndex = 0;
@@ -181,6 +184,11 @@ void Arpeggiator::handleEvent (const EngineEvent& event, EngineEventList& out) n
     using namespace EngineEventType;
     if (event.type < noteOn || event.type > mpeMasterBend)
         return;
+
+    // The silencing a switch owes goes out before the sample's events: a note
+    // arriving on that very sample is meant for the new set-up, and the all
+    // notes off after it would cut it at once.
+    sendPendingReset (out);
 
     switch (event.type)
     {
@@ -509,16 +517,20 @@ void Arpeggiator::startStep (bool synced, std::int64_t stepIndex, EngineEventLis
     startNote (out);
 }
 
+void Arpeggiator::sendPendingReset (EngineEventList& out) noexcept
+{
+    if (! resetPending)
+        return;
+    releaseSoundingNote (out);
+    out.add (makeEvent (EngineEventType::allNotesOff, 0, 0, 0.0f, 0.0f));
+    for (int c = 1; c <= numChannels; ++c)
+        out.add (makeEvent (EngineEventType::sustain, 0, c, 0.0f, 0.0f));
+    resetPending = false;
+}
+
 void Arpeggiator::processSample (EngineEventList& out) noexcept
 {
-    if (resetPending)
-    {
-        releaseSoundingNote (out);
-        out.add (makeEvent (EngineEventType::allNotesOff, 0, 0, 0.0f, 0.0f));
-        for (int c = 1; c <= numChannels; ++c)
-            out.add (makeEvent (EngineEventType::sustain, 0, c, 0.0f, 0.0f));
-        resetPending = false;
-    }
+    sendPendingReset (out);
 
     if (! isStepping())
         return;

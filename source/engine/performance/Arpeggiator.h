@@ -58,6 +58,9 @@ public:
     double getBeatPosition() const noexcept { return beatPosition; }
     const ArpeggiatorSettings& getSettings() const noexcept { return settings; }
     bool isSounding() const noexcept { return sounding; }
+    // How many settings calls have switched the arpeggiator or sequencer, or
+    // chord memory, on or off: each forgot the held keys (wraps).
+    std::uint32_t getFeatureSwitchCount() const noexcept { return featureSwitches; }
 
     // One step in quarter notes for a rate index ("1/4" .. "1/16T"); 0.25
     // for indexes outside the list.
@@ -113,6 +116,9 @@ private:
     void startStep (bool synced, std::int64_t stepIndex, EngineEventList& out) noexcept;
     void startNote (EngineEventList& out) noexcept;
     void releaseSoundingNote (EngineEventList& out) noexcept;
+    // The silencing a switch or a transport jump owes: the sounding note's
+    // release, all notes off and every channel's sustain off.
+    void sendPendingReset (EngineEventList& out) noexcept;
 
     double sampleRate = 44100.0;
     double tempoBpm = 120.0;
@@ -147,5 +153,6 @@ private:
     double beatPosition = 0.0;
     double beatsPerSample = 0.0;
     std::int64_t lastStepIndex = noStep;
+    std::uint32_t featureSwitches = 0;
 };
 } // namespace kvane

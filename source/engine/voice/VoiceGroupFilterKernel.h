@@ -22,6 +22,9 @@ namespace
 {
 using namespace kvane::voicemath::detail; // the tanh fit's constants
 constexpr int noDrive = 4;
+// A constant, not a call: unoptimised, std::numeric_limits<float>::max() is a
+// shared inline function, and this file's copy of it is VEX-encoded.
+constexpr float largestFloat = std::numeric_limits<float>::max();
 
 template <class T>
 struct GroupLoop
@@ -236,7 +239,7 @@ struct GroupLoop
 
         M fitsState() const noexcept
         {
-            const V least = set (0x1p-64f), largest = set (std::numeric_limits<float>::max());
+            const V least = set (0x1p-64f), largest = set (largestFloat);
             const V b1 = T::abs (s1), b2 = T::abs (s2);
             return T::maskAnd (T::maskAnd (T::greaterOrEqual (b1, least), T::lessOrEqual (b1, largest)),
                                T::maskAnd (T::greaterOrEqual (b2, least), T::lessOrEqual (b2, largest)));
@@ -411,7 +414,7 @@ struct GroupLoop
         for (int begin = 0; begin < numSamples; begin += chunk)
         {
             const int end = begin + chunk < numSamples ? begin + chunk : numSamples;
-            V smallest = set (std::numeric_limits<float>::max());
+            V smallest = set (largestFloat);
             driveChunk (begin, end);
             if (watch)
             {

@@ -31,6 +31,11 @@ namespace
 {
 using Q = __m128;
 
+// Constants, not calls: unoptimised, the std::numeric_limits functions are
+// shared inline functions, and this file's copies of them are VEX-encoded.
+constexpr float largestFloat = std::numeric_limits<float>::max();
+constexpr float infiniteFloat = std::numeric_limits<float>::infinity();
+
 Q qset (float x) noexcept { return _mm_set1_ps (x); }
 Q qselect (Q mask, Q ifTrue, Q ifFalse) noexcept { return _mm_blendv_ps (ifFalse, ifTrue, mask); }
 Q qabs (Q a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a); }
@@ -77,7 +82,7 @@ struct VoiceSection
 
     Q fitsState() const noexcept
     {
-        const Q least = qset (0x1p-64f), largest = qset (std::numeric_limits<float>::max());
+        const Q least = qset (0x1p-64f), largest = qset (largestFloat);
         const Q b1 = qabs (s1), b2 = qabs (s2);
         return _mm_and_ps (_mm_and_ps (_mm_and_ps (qgreaterOrEqual (b1, least), qlessOrEqual (b1, largest)),
                                        qgreaterOrEqual (b2, least)),
@@ -143,7 +148,7 @@ struct SideDecimation
 {
     static constexpr int factor = fixedFactor == 4 ? 4 : 2;
     Q b0, b1, b2, a1, a2, s1, s2;
-    Q y = _mm_setzero_ps(), smallest = qset (std::numeric_limits<float>::infinity());
+    Q y = _mm_setzero_ps(), smallest = qset (infiniteFloat);
     Q pair = _mm_setzero_ps(), laterPair = _mm_setzero_ps(); // the host sample's inputs under way
     bool secondPair = false; // factor 4: its later two internal samples are next
     Q startS1 = s1, startS2 = s2;
@@ -203,7 +208,7 @@ struct SideDecimation
         inR = job->internalR;
         startS1 = s1;
         startS2 = s2;
-        smallest = qset (std::numeric_limits<float>::infinity());
+        smallest = qset (infiniteFloat);
     }
 
     // The first step of a host sample finishes the previous one's second
@@ -548,7 +553,7 @@ void runVoice (const voicegroupfilter::Lane& lane, int count, bool watchedSectio
         Seen seen;
         for (int first = 0; first < n && first < 4 * lead; first += 4)
             prepareFour (chunkIn, first, n - first, upperZero, seen);
-        Q smallest = qset (std::numeric_limits<float>::max());
+        Q smallest = qset (largestFloat);
         if (watch)
         {
             const Q one1 = one.s1, one2 = one.s2, two1 = two.s1, two2 = two.s2;

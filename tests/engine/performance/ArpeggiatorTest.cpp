@@ -309,6 +309,60 @@ TEST_F (ArpFixture, SwitchingOnForgetsHeldKeysAndSilencesEverything)
     EXPECT_TRUE (notesOn().empty()); // keys must be pressed again
 }
 
+TEST_F (ArpFixture, ANoteOnTheSampleOfASwitchSoundsAfterTheSilencing)
+{
+    // Each switch with a note-on for 60 on the very sample the new settings
+    // take effect, as the engine hands them in: the sample's events, then the
+    // per-sample step, into one list.
+    struct Case
+    {
+        const char* name;
+        bool arpBefore, chordsBefore, arpAfter, chordsAfter;
+        std::vector<int> notes;
+    };
+    for (const auto& c : { Case { "chords on", false, false, false, true, { 60, 64, 67, 72 } },
+                           Case { "chords off", false, true, false, false, { 60 } },
+                           Case { "arp off", true, false, false, false, { 60 } },
+                           Case { "arp on", false, false, true, false, { 60 } } })
+    {
+        arp->prepare (48000.0);
+        settings.arpEnabled = c.arpBefore;
+        settings.chordEnabled = c.chordsBefore;
+        apply();
+        const auto switchesBefore = arp->getFeatureSwitchCount();
+
+        settings.arpEnabled = c.arpAfter;
+        settings.chordEnabled = c.chordsAfter;
+        arp->setSettings (settings);
+        EXPECT_EQ (arp->getFeatureSwitchCount(), switchesBefore + 1) << c.name;
+
+        EngineEventList out;
+        arp->handleEvent (event (type::noteOn, 60), out);
+        arp->processSample (out);
+        std::vector<int> notes;
+        bool silenced = false;
+        for (const auto& e : out)
+        {
+            if (e.type == type::allNotesOff)
+            {
+                EXPECT_TRUE (notes.empty()) << c.name << ": the silencing cuts a note of its own sample";
+                silenced = true;
+            }
+            if (e.type == type::noteOn)
+                notes.push_back (e.note);
+        }
+        EXPECT_TRUE (silenced) << c.name;
+        EXPECT_EQ (notes, c.notes) << c.name;
+    }
+
+    // Settings that switch nothing leave the count alone.
+    const auto switches = arp->getFeatureSwitchCount();
+    settings.arpRate = 4;
+    settings.arpOctaves = 3;
+    arp->setSettings (settings);
+    EXPECT_EQ (arp->getFeatureSwitchCount(), switches);
+}
+
 TEST_F (ArpFixture, LeavingThePlayingTransportStepsOnFreeRunning)
 {
     settings.arpEnabled = true;

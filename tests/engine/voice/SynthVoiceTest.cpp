@@ -456,13 +456,49 @@ TEST_F (VoiceFixture, NoiseKindChangeRestartsTheNoiseOnly)
 {
     p->osc1Gain = 0.0f;
     p->noiseGain = 1.0f;
-    p->noiseType = 1; // pink
+    const auto noiseVoice = [this] (int kind) {
+        p->noiseType = kind;
+        fresh();
+        voice->noteOn (60, 1.0f, 1, 1);
+    };
+    const auto largestDifference = [] (const std::vector<float>& a, const std::vector<float>& b) {
+        float d = 0.0f;
+        for (size_t i = 0; i < a.size(); ++i)
+            d = std::max (d, std::abs (a[i] - b[i]));
+        return d;
+    };
+
+    // A kind played, left for white and taken again starts over from rest:
+    // the voice sounds as one that played it for a single sample only. Both
+    // voices draw the same white values (one a sample, and pink's first sample
+    // its rows too); the white stretch lets their filters settle alike.
+    const auto playKindThenWhite = [&] (int kind, int samplesOfKind) {
+        noiseVoice (kind);
+        render (samplesOfKind);
+        p->noiseType = 0;
+        apply();
+        render (28800 - samplesOfKind);
+        p->noiseType = kind;
+        apply();
+        return render (2400);
+    };
+    for (const int kind : { 1 /* pink */, 2 /* brown */, 10 /* wind */, 12 /* digital */ })
+    {
+        const auto returned = playKindThenWhite (kind, 4800);
+        const auto firstTime = playKindThenWhite (kind, 1);
+
+        ASSERT_GT (peak (firstTime), 0.01f) << kind;
+        EXPECT_LT (largestDifference (returned, firstTime), 1.0e-4f * peak (firstTime)) << kind;
+    }
+
+    // The same kind again restarts nothing: the noise goes on as it was.
+    noiseVoice (2);
+    render (4800);
     apply();
-    voice->noteOn (60, 1.0f, 1, 1);
-    render (100);
-    const auto stateBefore = voice->getRandomState();
-    apply(); // same kind: nothing restarts
-    EXPECT_EQ (voice->getRandomState(), stateBefore);
+    const auto reapplied = render (2400);
+    noiseVoice (2);
+    render (4800);
+    EXPECT_EQ (render (2400), reapplied);
 
     for (int kind = 0; kind <= 14; ++kind)
     {

@@ -61,16 +61,18 @@ void KorvaneAudioProcessorEditor::handleFxReplaceResult (int slot, int itemId)
     if (choice.kind == present && (choice.mode < 0 || currentFxMode (tree, s, present) == choice.mode))
         return;
 
+    // The kind and its mode are one step: "Change FX type" when the kind
+    // changes, "Change FX variant" when only the mode does. The slot keeps
+    // its parameter banks, position and branch.
+    if (choice.kind != present)
     {
-        // The kind and its mode are one step: "Change FX type" when the kind
-        // changes, "Change FX variant" when only the mode does. The slot keeps
-        // its parameter banks, position and branch.
-        kvane::editor::UndoStep step (tree, korvaneProcessor.getUndoManager(),
-                                      choice.kind != present ? "Change FX type" : "Change FX variant");
-        if (choice.kind != present)
-            korvaneProcessor.setFxSlotKindParameters (s, choice.kind);
-        if (choice.mode >= 0)
-            setModeFromUi (tree, choice.getModeParameterId (s), choice.mode);
+        kvane::editor::flushParameterTree (tree);
+        korvaneProcessor.changeFxSlotKind (s, choice.kind, choice.mode);
+    }
+    else
+    {
+        kvane::editor::UndoStep step (tree, korvaneProcessor.getUndoManager(), "Change FX variant");
+        setModeFromUi (tree, choice.getModeParameterId (s), choice.mode);
     }
     fx.selectedFxSlot = s;
     showFxStatus (kvane::ui::translateWithArgs ("REPLACED WITH %1", { kvane::getFxTypeDisplayName (choice.kind) }), false);
