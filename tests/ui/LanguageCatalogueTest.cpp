@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace kvane::ui
 {
@@ -94,6 +95,35 @@ TEST (LanguageCatalogueTest, EveryLocaleHasExactlyTheEnglishKeysAndKeepsTheMarke
             EXPECT_TRUE (translation.isNotEmpty()) << locale.code << ": " << key;
             EXPECT_EQ (markersOf (translation), markersOf (key)) << locale.code << ": " << key << " -> " << translation;
         }
+    }
+}
+
+// A hint that names a button names it as the button reads in the same
+// language, so the musician finds the button the hint speaks of.
+TEST (LanguageCatalogueTest, HintsNameButtonsAsTheButtonsRead)
+{
+    const struct
+    {
+        const char* hint;
+        std::vector<const char*> buttons;
+    } hints[] {
+        { "Drag a row to reorder. REPLACE changes its effect.", { "REPLACE" } },
+        { "Select the source time range. CREATE REGION saves a separate WAV; LOAD TO OSC uses it.", { "CREATE REGION", "LOAD TO OSC" } },
+        { "Select at least 32 samples, with START before END.", { "START", "END" } },
+        { "START must be before END.", { "START", "END" } },
+        { "Region START must be before END, within 0-100%.", { "START", "END" } },
+        { "No wavetables match the current filters. Use RESET FILTERS to show all sources.", { "RESET FILTERS" } },
+        { "Created %1 (%2 frames). Select LOAD TO OSC to use this region.", { "LOAD TO OSC" } },
+    };
+    for (const auto& locale : shippedCatalogue().locales)
+    {
+        const auto* table = shippedCatalogue().findTable (locale.code);
+        ASSERT_NE (table, nullptr) << locale.code;
+        for (const auto& h : hints)
+            for (const auto* button : h.buttons)
+                EXPECT_TRUE (lookupTranslation (*table, h.hint).contains (lookupTranslation (*table, button)))
+                    << locale.code << ": \"" << lookupTranslation (*table, h.hint) << "\" names " << button << " as \""
+                    << lookupTranslation (*table, button) << "\"?";
     }
 }
 

@@ -70,9 +70,17 @@ TEST_F (DisplayFixture, EmptySourceShowsTheFactoryBankAndTinyDisplaysCollapse)
     display.timerCallback();
     EXPECT_TRUE (kvane::test::sameImages (factory, kvane::test::paintToImage (display)));
 
-    display.setSize (200, 24); // plot height 0: everything on the centre line, nothing breaks
-    const auto tiny = kvane::test::paintToImage (display);
-    EXPECT_EQ (tiny.getWidth(), 200);
+    // Too short for a plot (plot height 0): the wave collapses onto the centre
+    // line, the sine of the first frame as the square of the last.
+    display.setSize (400, 60);
+    const int centre = 8 + 28;
+    for (const double at : { 0.0, 100.0 })
+    {
+        position.setValue (at);
+        const auto tiny = kvane::test::paintToImage (display);
+        for (int x = 200; x < 380; x += 15)
+            EXPECT_EQ (brightestRow (tiny, x, 14, 42), centre) << "position " << at << ", column " << x;
+    }
 }
 
 TEST_F (DisplayFixture, ReferenceModeDrawsTheOwnersWave)

@@ -242,10 +242,9 @@ void KorvaneAudioProcessorEditor::setupFxSlotEditorControls()
         kvane::ui::setupRotaryControl (&tree, fxPage, fx.params[(size_t) k], fx.paramCaptions[(size_t) k], "PARAM", {});
         fx.params[(size_t) k].setComponentID ("fx.bank.value." + juce::String (k + 1));
         fx.params[(size_t) k].getProperties().set ("bankControl", k);
-        enablement.addCaption (fx.params[(size_t) k], fx.paramCaptions[(size_t) k]);
     }
-    for (int k = 0; k < 3; ++k)
-        enablement.addCaption (fx.options[(size_t) k], fx.optionCaptions[(size_t) k]);
+    // The captions are not the enablement's: updateFxTempoSyncControls dims
+    // them by alpha from the controls' verdict, so they are dimmed once.
 }
 
 void KorvaneAudioProcessorEditor::layoutFxPage()

@@ -4,6 +4,7 @@
 #include "editor/pages/WavetablePage.h"
 
 #include "editor/EditorVisibility.h"
+#include "editor/pages/wavetable/WavetableLibraryMessages.h"
 #include "editor/pages/wavetable/WavetableListFilter.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/KorvaneLookAndFeel.h"
@@ -344,7 +345,7 @@ void KorvaneWavetableBrowser::showPreviewBank (std::shared_ptr<const kvane::Wave
     if (! keepStatus)
         setStatus (previewBank != nullptr ? kvane::ui::translateWithArgs ("Preview ready: %1 frames.",
                                                                           { juce::String (previewBank->getNumFrames()) })
-                                          : error);
+                                          : kvane::editor::wavetable::shownLibraryMessage (error));
     const auto* entry = library.findEntry (selectedId);
     loadButton.setEnabled (entry != nullptr && previewBank != nullptr);
     deleteButton.setEnabled (entry != nullptr && entry->kind == 1);
@@ -361,7 +362,7 @@ void KorvaneWavetableBrowser::loadSelectedWavetable()
         setStatus (kvane::ui::translateWithArgs ("Loaded %1 into %2.",
                                                  { processor.getOscillatorWavetableName (target), oscillatorName (target) }));
     else
-        setStatus (error);
+        setStatus (kvane::editor::wavetable::shownLibraryMessage (error));
 }
 
 void KorvaneWavetableBrowser::rescanLibrary()
@@ -417,7 +418,7 @@ void KorvaneWavetableBrowser::deleteConfirmed (const juce::String& id, const juc
     juce::String error;
     if (! library.deleteUserWavetable (id, error))
     {
-        setStatus (error);
+        setStatus (kvane::editor::wavetable::shownLibraryMessage (error));
         return;
     }
     juce::String note;
@@ -427,7 +428,8 @@ void KorvaneWavetableBrowser::deleteConfirmed (const juce::String& id, const juc
             continue;
         juce::String fallbackError;
         if (! processor.setOscillatorWavetable (osc, "factory:core", fallbackError, false))
-            note = " " + kvane::ui::translate ("Factory fallback failed:") + " " + fallbackError;
+            note = " " + kvane::ui::translate ("Factory fallback failed:") + " "
+                   + kvane::editor::wavetable::shownLibraryMessage (fallbackError);
     }
     refreshList();
     setStatus (kvane::ui::translate ("Deleted User wavetable:") + " " + name + "." + note);

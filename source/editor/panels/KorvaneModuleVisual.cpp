@@ -198,8 +198,10 @@ std::uint64_t KorvaneModuleVisual::computeSignature (const kvane::SceneEvaluatio
         }
     if (kind == vectorCore || kind == vectorMotion)
     {
+        // The engine's position is where a sounding voice stands; with no
+        // note held the marker shows the settings the next note starts from.
         displayedVectorPosition = getVectorPosition();
-        if (live && snapshot.sequence != 0)
+        if (live && snapshot.activeVoiceCount > 0)
             displayedVectorPosition = { snapshot.displayVectorX, snapshot.displayVectorY };
         s = foldFloat (foldFloat (s, displayedVectorPosition.x), displayedVectorPosition.y);
     }

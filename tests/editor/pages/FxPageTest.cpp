@@ -267,6 +267,53 @@ TEST_F (FxPageFixture, SlotEditorBindsEachKindsControls)
     EXPECT_TRUE (page().params[0].getProperties().contains (kvane::ui::props::kvaneModRangeMin));
 }
 
+namespace
+{
+// What a caption's pixels show, as the sum of its colour distances from the
+// same spot with the caption empty: linear in the opacity it is drawn with.
+double captionInk (juce::Component& editor, juce::Label& caption)
+{
+    const auto area = editor.getLocalArea (&caption, caption.getLocalBounds());
+    const auto text = caption.getText();
+    const auto with = editor.createComponentSnapshot (area, true);
+    caption.setText ({}, juce::dontSendNotification);
+    const auto without = editor.createComponentSnapshot (area, true);
+    caption.setText (text, juce::dontSendNotification);
+    double ink = 0.0;
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+        {
+            const auto a = with.getPixelAt (x, y), b = without.getPixelAt (x, y);
+            ink += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+        }
+    return ink;
+}
+} // namespace
+
+// A control tempo sync turns off has its caption drawn at 0.45, dimmed once:
+// not by its alpha and again by the look-and-feel's disabled label.
+TEST_F (FxPageFixture, TempoSyncDimsCaptionsOnce)
+{
+    processor.changeFxSlotKind (9, 4);
+    editor->selectFxSlot (9);
+    editor->rebuildFxSlotEditor();
+    struct Row
+    {
+        float sync;
+        juce::Label& caption;
+    };
+    for (const auto& row : { Row { 1.0f, page().paramCaptions[0] }, Row { 0.0f, page().optionCaptions[1] } })
+    {
+        processor.setParameterValue ("fxSlot10DelayTempoSync", 1.0f - row.sync);
+        editor->updateFxTempoSyncControls();
+        const double full = captionInk (*editor, row.caption);
+        ASSERT_GT (full, 1000.0) << row.caption.getText();
+        processor.setParameterValue ("fxSlot10DelayTempoSync", row.sync);
+        editor->updateFxTempoSyncControls();
+        EXPECT_NEAR (captionInk (*editor, row.caption) / full, 0.45, 0.04) << row.caption.getText();
+    }
+}
+
 TEST_F (FxPageFixture, DroppingARowMovesItInOneUndoStep)
 {
     const int a = processor.addFxEffect (1), b = processor.addFxEffect (4), c = processor.addFxEffect (5);

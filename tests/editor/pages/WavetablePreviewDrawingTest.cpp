@@ -72,4 +72,13 @@ TEST (WavetablePreviewDrawing, InformationLinesSayWhatTheEntryIs)
     EXPECT_EQ (wt::infoLines (single, overview),
                juce::StringArray ({ "USER  /  Frame layout will be analysed on first load", "44100 Hz  /  1 channel  /  24 bit  /  2.000 s",
                                     "Single cycle: WT POS has one frame; choose a source region below." }));
+
+    // The rate is a whole number of hertz however many digits it has.
+    const std::pair<double, const char*> rates[] { { 1000000.0, "1000000 Hz" }, { 2822400.0, "2822400 Hz" },
+                                                   { 44100.4, "44100 Hz" }, { 8000.0, "8000 Hz" } };
+    for (const auto& [rate, shown] : rates)
+    {
+        overview.sampleRate = rate;
+        EXPECT_TRUE (wt::infoLines (single, overview)[1].startsWith (juce::String (shown) + "  /  ")) << wt::infoLines (single, overview)[1];
+    }
 }

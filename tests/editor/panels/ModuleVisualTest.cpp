@@ -144,7 +144,8 @@ TEST (ModuleVisual, SignatureFollowsMacroNamesFramesAndTheLivePosition)
     EXPECT_EQ (envelope.getRepaintRequestCount(), 2);
 
     // The vector marker: the middle before the first refresh, then the
-    // parameters, and the engine's live position only when allowed.
+    // parameters, and the engine's live position only while live and a
+    // voice sounds (with no note the engine's X/Y is not where one plays).
     KorvaneModuleVisual vector (processor, 0, 0);
     vector.setVisible (true);
     EXPECT_EQ (vector.getDisplayedVectorPosition(), (juce::Point<float> { 0.5f, 0.5f }));
@@ -154,12 +155,21 @@ TEST (ModuleVisual, SignatureFollowsMacroNamesFramesAndTheLivePosition)
     live.sequence = 7;
     live.displayVectorX = 0.9f;
     live.displayVectorY = 0.1f;
-    vector.refreshIfChanged (live, false);
-    EXPECT_NEAR (vector.getDisplayedVectorPosition().x, 0.25f, 1e-4f);
-    EXPECT_NEAR (vector.getDisplayedVectorPosition().y, 0.75f, 1e-4f);
-    vector.refreshIfChanged (live, true);
-    EXPECT_EQ (vector.getDisplayedVectorPosition(), (juce::Point<float> { 0.9f, 0.1f }));
-    EXPECT_EQ (vector.getRepaintRequestCount(), 2);
+    const struct
+    {
+        bool live;
+        int voices;
+        juce::Point<float> shown;
+    } cases[] { { false, 3, { 0.25f, 0.75f } }, { true, 0, { 0.25f, 0.75f } }, { true, 1, { 0.9f, 0.1f } },
+                { true, 0, { 0.25f, 0.75f } } };
+    for (const auto& c : cases)
+    {
+        live.activeVoiceCount = c.voices;
+        vector.refreshIfChanged (live, c.live);
+        EXPECT_NEAR (vector.getDisplayedVectorPosition().x, c.shown.x, 1e-4f) << c.live << " " << c.voices;
+        EXPECT_NEAR (vector.getDisplayedVectorPosition().y, c.shown.y, 1e-4f) << c.live << " " << c.voices;
+    }
+    EXPECT_EQ (vector.getRepaintRequestCount(), 3) << "the marker moved twice after the first refresh";
 }
 
 TEST (ModuleVisual, SceneOwnPositionAndBank)

@@ -13,7 +13,10 @@
 
 namespace
 {
-constexpr float dimmedCaption = 0.45f;
+// The captions of a control that cannot be used are drawn at 0.45 through
+// their alpha alone: they stay enabled, since a disabled label is dimmed once
+// more by the look-and-feel.
+void dimCaption (juce::Label& caption, bool usable) { caption.setAlpha (usable ? 1.0f : 0.45f); }
 
 juce::String slotPrefix (int slot) { return "fxSlot" + juce::String (slot + 1); }
 
@@ -155,13 +158,13 @@ void KorvaneAudioProcessorEditor::updateFxTempoSyncControls()
     {
         const bool disabled = synced && std::find (controls.syncedParams.begin(), controls.syncedParams.end(), k) != controls.syncedParams.end();
         enablement.setRule (fx.params[(size_t) k], "fxTempoSync", ! disabled);
-        fx.paramCaptions[(size_t) k].setAlpha (disabled ? dimmedCaption : 1.0f);
+        dimCaption (fx.paramCaptions[(size_t) k], enablement.isAllowed (fx.params[(size_t) k]));
     }
     for (int k = 0; k < 3; ++k)
     {
         // The divisions only work in Host Sync; the switch itself always works.
         const bool disabled = k > 0 && hasSwitch && ! synced;
         enablement.setRule (fx.options[(size_t) k], "fxTempoSync", ! disabled);
-        fx.optionCaptions[(size_t) k].setAlpha (disabled ? dimmedCaption : 1.0f);
+        dimCaption (fx.optionCaptions[(size_t) k], enablement.isAllowed (fx.options[(size_t) k]));
     }
 }

@@ -4,6 +4,7 @@
 
 #include "editor/pages/WavetablePage.h"
 
+#include "editor/pages/wavetable/WavetableLibraryMessages.h"
 #include "editor/pages/wavetable/WavetablePreviewDrawing.h"
 #include "editor/pages/wavetable/WavetableListFilter.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -35,7 +36,7 @@ void KorvaneWavetableBrowser::handleImportChoice (const juce::File& file)
     // The library copies the file into the user folder (nothing else is
     // written) and refuses a file it cannot use with its own message.
     const auto result = library.importWav (file);
-    setStatus (result.message);
+    setStatus (kvane::editor::wavetable::shownLibraryMessage (result.message));
     if (! result.success)
         return;
 
@@ -43,10 +44,8 @@ void KorvaneWavetableBrowser::handleImportChoice (const juce::File& file)
     refreshList();
     updateSelectionDetails();
     juce::String error;
-    if (processor.setOscillatorWavetable (getTargetOscillator(), result.wavetableId, error, false))
-        setStatus (result.message);
-    else
-        setStatus (kvane::ui::translate ("Imported, but could not load:") + " " + error);
+    if (! processor.setOscillatorWavetable (getTargetOscillator(), result.wavetableId, error, false))
+        setStatus (kvane::ui::translate ("Imported, but could not load:") + " " + kvane::editor::wavetable::shownLibraryMessage (error));
 }
 
 void KorvaneWavetableBrowser::updateRegionControls()
@@ -76,6 +75,6 @@ void KorvaneWavetableBrowser::createRegionFromSelection()
         selectedId = result.wavetableId;
         refreshList();
     }
-    setStatus (result.message);
+    setStatus (kvane::editor::wavetable::shownLibraryMessage (result.message));
     repaint();
 }

@@ -78,7 +78,9 @@ juce::StringArray infoLines (const KorvaneWavetableLibrary::Entry& entry, const 
     {
         juce::String second;
         const double seconds = overview.sampleRate > 0.0 ? (double) overview.lengthInSamples / overview.sampleRate : 0.0;
-        second << juce::String (overview.sampleRate, 0) << " Hz  /  " << overview.numChannels << " "
+        // Whole hertz in plain digits, never "1e+06" (a WAV header holds a 32-bit rate).
+        const auto hertz = std::isfinite (overview.sampleRate) ? std::llround (std::clamp (overview.sampleRate, 0.0, 1.0e12)) : 0;
+        second << juce::String ((juce::int64) hertz) << " Hz  /  " << overview.numChannels << " "
                << (overview.numChannels == 1 ? translate ("channel") : translate ("channels")) << "  /  "
                << (int) overview.bitsPerSample << " " << translate ("bit") << "  /  " << juce::String (seconds, 3) << " s";
         lines.add (second);

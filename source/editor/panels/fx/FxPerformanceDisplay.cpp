@@ -11,8 +11,8 @@ namespace
 {
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-// A peaking biquad's |H|^2 as a function of cos w and cos 2w, so the columns
-// share one cos pair across the four bands.
+// A peaking biquad's |H|^2 as a function of cos w and cos 2w, so the four
+// bands share one cos pair.
 struct PeakPower
 {
     double n0 = 1, n1 = 0, n2 = 0, d0 = 1, d1 = 0, d2 = 0;
@@ -50,20 +50,16 @@ float eqLevelDb (const EqBands& bands, float f, double fs) noexcept
 {
     fs = sampleRateOr48k (fs);
     const double w = twoPi * f / fs;
+    const double cos1 = std::cos (w), cos2 = std::cos (2.0 * w);
     double level = 0.0;
     for (const auto& band : bands)
         if (band.active)
-            level += PeakPower (band, fs).levelDb (std::cos (w), std::cos (2.0 * w));
+            level += PeakPower (band, fs).levelDb (cos1, cos2);
     return (float) level;
 }
 
 juce::Path eqCurve (const EqBands& bands, juce::Rectangle<float> display, double fs)
 {
-    fs = sampleRateOr48k (fs);
-    std::array<std::optional<PeakPower>, 4> powers;
-    for (size_t b = 0; b < 4; ++b)
-        if (bands[b].active)
-            powers[b].emplace (bands[b], fs);
     const int columns = (int) display.getWidth();
     const float h = display.getHeight(), mid = display.getY() + h / 2.0f;
     const double lastColumn = juce::jmax (columns - 1, 1);
@@ -71,14 +67,8 @@ juce::Path eqCurve (const EqBands& bands, juce::Rectangle<float> display, double
     path.preallocateSpace (3 * columns + 3);
     for (int i = 0; i < columns; ++i)
     {
-        const double f = 20.0 * std::pow (1000.0, i / lastColumn);
-        const double w = twoPi * f / fs;
-        const double cos1 = std::cos (w), cos2 = 2.0 * cos1 * cos1 - 1.0;
-        double level = 0.0;
-        for (const auto& p : powers)
-            if (p.has_value())
-                level += p->levelDb (cos1, cos2);
-        const juce::Point<float> point { display.getX() + (float) i, mid - (float) level * h / 48.0f };
+        const auto f = (float) (20.0 * std::pow (1000.0, i / lastColumn));
+        const juce::Point<float> point { display.getX() + (float) i, mid - eqLevelDb (bands, f, fs) * h / 48.0f };
         i == 0 ? path.startNewSubPath (point) : path.lineTo (point);
     }
     return path;

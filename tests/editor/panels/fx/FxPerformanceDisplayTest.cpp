@@ -67,24 +67,41 @@ TEST (FxPerformanceDisplay, EqLevelFollowsActiveBandsAndLimits)
     }
 }
 
-TEST (FxPerformanceDisplay, EqCurveHasOnePointPerColumnAndMatchesTheLevel)
+TEST (FxPerformanceDisplay, EqCurveHasOnePointPerColumnAtTheLevel)
 {
-    auto bands = flatBands();
-    bands[3] = { 200.0f, -24.0f, 0.7f, true };
+    // Every column lies at the level eqLevelDb gives there, whichever bands
+    // count: a cut, a boost switched off, a centre above 0.45 fs, no sample rate.
+    auto cut = flatBands();
+    cut[3] = { 200.0f, -24.0f, 0.7f, true };
+    auto off = cut;
+    off[1] = { 2000.0f, 18.0f, 2.0f, false };
+    auto high = off;
+    high[0] = { 30000.0f, 9.0f, 2.0f, true };
+    const struct
+    {
+        fxd::EqBands bands;
+        double fs;
+    } cases[] { { flatBands(), 44100.0 }, { cut, 44100.0 }, { off, 44100.0 }, { high, 48000.0 }, { high, 0.0 } };
     const juce::Rectangle<float> display { 0.0f, 35.0f, 300.0f, 120.0f };
-    const auto curve = fxd::eqCurve (bands, display, 44100.0);
-    EXPECT_EQ (pointCount (curve), 300);
-    // The column at 200 Hz lies at the level the biquads give there.
-    const int column = juce::roundToInt (std::log (10.0) / std::log (1000.0) * 299.0);
-    const double f = 20.0 * std::pow (1000.0, column / 299.0);
-    juce::Path::Iterator it (curve);
-    for (int i = 0; i <= column; ++i)
-        it.next();
-    EXPECT_NEAR (it.y1, 35.0f + 60.0f - fxd::eqLevelDb (bands, (float) f, 44100.0) * 120.0f / 48.0f, 0.01f);
-    // Flat bands lie on the middle line.
-    const auto flatCurve = fxd::eqCurve (flatBands(), display, 44100.0);
-    for (juce::Path::Iterator flat (flatCurve); flat.next();)
-        ASSERT_NEAR (flat.y1, 95.0f, 1.0e-3f);
+    for (size_t c = 0; c < std::size (cases); ++c)
+    {
+        const auto curve = fxd::eqCurve (cases[c].bands, display, cases[c].fs);
+        EXPECT_EQ (pointCount (curve), 300) << c;
+        EXPECT_EQ (subPathCount (curve), 1) << c;
+        int column = 0;
+        for (juce::Path::Iterator it (curve); it.next(); ++column)
+        {
+            const auto f = (float) (20.0 * std::pow (1000.0, column / 299.0));
+            ASSERT_NEAR (it.x1, (float) column, 1.0e-4f) << c;
+            ASSERT_NEAR (it.y1, 95.0f - fxd::eqLevelDb (cases[c].bands, f, cases[c].fs) * 120.0f / 48.0f, 1.0e-3f)
+                << c << " column " << column;
+        }
+    }
+    // Flat bands lie on the middle line; a boost switched off changes nothing.
+    const auto flat = fxd::eqCurve (flatBands(), display, 44100.0);
+    for (juce::Path::Iterator it (flat); it.next();)
+        ASSERT_NEAR (it.y1, 95.0f, 1.0e-3f);
+    EXPECT_TRUE (fxd::eqCurve (off, display, 44100.0) == fxd::eqCurve (cut, display, 44100.0));
 }
 
 TEST (FxPerformanceDisplay, EqNodesAndBandPicking)

@@ -1,0 +1,112 @@
+// The WAVETABLE page shows what the library answers in the interface
+// language: refusals, load and preview errors translated, composed results
+// with the file's own name put into the translated sentence. The library's
+// results themselves stay English.
+
+#include "editor/pages/WavetablePage.h"
+#include "processor/KorvaneAudioProcessor.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/LanguageCatalogue.h"
+#include "KorvaneBinaryData.h"
+
+#include "content/WavetableTestSupport.h"
+#include "ui/LanguageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct WavetableMessagesInGerman : kvane::test::PrivateDataRoot
+{
+    void SetUp() override
+    {
+        PrivateDataRoot::SetUp();
+        language = std::make_unique<kvane::test::LanguageStateGuard>();
+        kvane::ui::detail::replaceLanguageCatalogue (kvane::ui::parseLanguageCatalogue (juce::String::fromUTF8 (
+            KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize)));
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage ("de", false));
+        processor = std::make_unique<KorvaneAudioProcessor>();
+        browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
+        browser->setSize (1600, 915);
+    }
+
+    void TearDown() override
+    {
+        browser.reset();
+        processor.reset();
+        language.reset();
+        PrivateDataRoot::TearDown();
+    }
+
+    void select (const juce::String& id)
+    {
+        const auto& ids = browser->getVisibleIds();
+        const auto found = std::find (ids.begin(), ids.end(), id);
+        ASSERT_NE (found, ids.end()) << id;
+        browser->getList().selectRow ((int) (found - ids.begin()));
+        ASSERT_TRUE (kvane::test::runMessagesUntil ([this] {
+            return ! browser->isPreviewBankPending() && ! browser->isSourceOverviewPending();
+        }));
+    }
+
+    std::unique_ptr<kvane::test::LanguageStateGuard> language;
+    std::unique_ptr<KorvaneAudioProcessor> processor;
+    std::unique_ptr<KorvaneWavetableBrowser> browser;
+};
+} // namespace
+
+TEST_F (WavetableMessagesInGerman, RefusedImportsSayWhyInTheInterfaceLanguage)
+{
+    const auto notes = scratch ("Notes.txt");
+    const auto bogus = scratch ("Bogus.wav");
+    ASSERT_TRUE (notes.replaceWithText ("notes"));
+    ASSERT_TRUE (bogus.replaceWithText ("this is no RIFF file"));
+    const struct
+    {
+        juce::File file;
+        const char* english;
+        const char* shown;
+    } cases[] {
+        { scratch ("Missing.wav"), "File does not exist.", "Die Datei existiert nicht." },
+        { notes, "Choose a WAV file to import a wavetable or create a source region.",
+          "Wähle eine WAV-Datei, um eine Wavetable zu importieren oder einen Quellbereich zu erstellen." },
+        { bogus, "WAV decoder could not open the file.", "Der WAV-Decoder konnte die Datei nicht öffnen." },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (processor->getWavetableLibrary().importWav (c.file).message, c.english) << "the library speaks English";
+        browser->handleImportChoice (c.file);
+        EXPECT_EQ (browser->getStatusText(), juce::String::fromUTF8 (c.shown));
+    }
+}
+
+TEST_F (WavetableMessagesInGerman, ImportAndRegionResultsKeepTheNameAsItIs)
+{
+    // A "%2" in the name is the name's own, not a place for the frame count.
+    const auto take = scratch ("Take %2.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (take, 16 * 2048));
+    browser->handleImportChoice (take);
+    EXPECT_TRUE (browser->getStatusText().startsWith ("Take %2 importiert - 16 Frames x 2048 Samples (")) << browser->getStatusText();
+
+    select ("user:Take %2.wav");
+    browser->getRegionStartSlider().setValue (25.0, juce::sendNotificationSync);
+    browser->getRegionEndSlider().setValue (50.0, juce::sendNotificationSync);
+    browser->createRegionFromSelection();
+    EXPECT_EQ (browser->getStatusText(),
+               juce::String::fromUTF8 ("Take %2 - Region 25.00-50.00 erstellt (4 Frames). Wähle IN OSC LADEN, um diesen Bereich zu verwenden."));
+}
+
+TEST_F (WavetableMessagesInGerman, PreviewAndLoadErrorsAreTranslated)
+{
+    // A WAV in the user folder that is none: its preview and its load fail.
+    userFolder().createDirectory();
+    ASSERT_TRUE (userFolder().getChildFile ("Broken.wav").replaceWithText ("no RIFF here"));
+    browser->rescanLibrary();
+    const auto shown = juce::String::fromUTF8 ("Der WAV-Decoder konnte die Datei nicht öffnen.");
+    select ("user:Broken.wav");
+    EXPECT_EQ (browser->getStatusText(), shown) << "the preview";
+    browser->handleImportChoice (scratch ("Missing.wav")); // another message in between
+    browser->loadSelectedWavetable();
+    EXPECT_EQ (browser->getStatusText(), shown) << "the load";
+    EXPECT_NE (processor->getOscillatorWavetableId (0), "user:Broken.wav");
+}
