@@ -76,8 +76,9 @@ void KorvaneAudioProcessor::writeFxSlotNeutralLevels (int slot)
 //==============================================================================
 void KorvaneAudioProcessor::changeFxSlotKind (int slot, int kind)
 {
-    // The step is opened even when the kind stays: the editor's REPLACE menu
-    // writes the mode into the same step.
+    // The step is opened even when the kind stays (it then records nothing),
+    // so a caller always gets the step it named. The editor's REPLACE menu
+    // does not come here: it opens its own step around the kind and the mode.
     beginNamedUndoStep ("Change FX type");
     setFxSlotKindParameters (slot, kind);
     endNamedUndoStep();
