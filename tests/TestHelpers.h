@@ -5,12 +5,71 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace kvane::test
 {
+// The process's numbers switched to a comma decimal point, as some hosts do,
+// and back at the end: German where the system has it (scripts/install-deps
+// generates it), else a locale of nothing but that numeric rule, built in a
+// temporary folder. A test skips when isActive() is false.
+class CommaDecimalLocale
+{
+public:
+    CommaDecimalLocale()
+    {
+        if (const char* current = std::setlocale (LC_NUMERIC, nullptr))
+            previous = current;
+        if (use ("de_DE.UTF-8") || ! juce::File ("/usr/bin/localedef").existsAsFile())
+            return;
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kvane-locale", {}, false);
+        const auto definition = folder.getChildFile ("comma.def");
+        if (! folder.createDirectory() || ! definition.replaceWithText ("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n"))
+            return;
+        juce::ChildProcess localedef;
+        // -c: the other categories are missing on purpose.
+        if (! localedef.start (juce::StringArray { "/usr/bin/localedef", "-c", "-i", definition.getFullPathName(),
+                                                   folder.getChildFile ("kvcomma").getFullPathName() }))
+            return;
+        localedef.waitForProcessToFinish (20000);
+        if (const char* path = std::getenv ("LOCPATH"))
+            previousLocPath = path;
+        hadLocPath = std::getenv ("LOCPATH") != nullptr;
+        setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+        use ("kvcomma");
+    }
+
+    ~CommaDecimalLocale()
+    {
+        std::setlocale (LC_NUMERIC, previous.c_str());
+        if (folder != juce::File())
+        {
+            if (hadLocPath)
+                setenv ("LOCPATH", previousLocPath.c_str(), 1);
+            else
+                unsetenv ("LOCPATH");
+            folder.deleteRecursively();
+        }
+    }
+
+    bool isActive() const noexcept { return active; }
+
+private:
+    bool use (const char* name)
+    {
+        active = std::setlocale (LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',';
+        return active;
+    }
+
+    std::string previous { "C" }, previousLocPath;
+    bool hadLocPath = false, active = false;
+    juce::File folder;
+};
+
 // A processor with no audio, programs or state, for tests that only need
 // something to own a parameter tree or a list of parameters.
 struct EmptyProcessor : public juce::AudioProcessor

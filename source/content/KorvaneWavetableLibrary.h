@@ -86,8 +86,10 @@ public:
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
 
     // The playable bank of an id; empty (with errorMessage set) on failure.
-    // With persistAnalysis a user WAV's analysis file is (re)written before
-    // this returns.
+    // With persistAnalysis a user WAV's analysis file is brought up to date:
+    // written before this returns when the bank is built here, queued for the
+    // worker when a kept bank gives back an analysis the catalogue had lost,
+    // and left alone when the file already says the same.
     std::shared_ptr<const kvane::WavetableBank> loadBank (juce::StringRef id, juce::String& errorMessage,
                                                           bool persistAnalysis);
 

@@ -129,6 +129,7 @@ bool KorvanePresetLibrary::saveUserPreset (const PresetEntry& entry)
         return false;
     }
 
+    const auto previousId = currentSource == 1 ? currentId : juce::String();
     currentName = meta.name;
     currentCategory = meta.category;
     currentId = id;
@@ -139,6 +140,12 @@ bool KorvanePresetLibrary::saveUserPreset (const PresetEntry& entry)
     addRecent (id);
     statusText = "Saved v2 user preset: " + meta.name;
     rescan();
+
+    // The preset saved from may be gone (its file deleted or moved away since
+    // it was loaded): its place among the favourites and recents passes to the
+    // preset that replaces it. A preset that still exists keeps its own.
+    if (previousId.isNotEmpty() && previousId != id && findPreset (previousId) == nullptr)
+        renamePresetIdInBrowserState (previousId, id);
     return true;
 }
 

@@ -25,7 +25,8 @@ public:
     void queue (const Entry& entry, bool onlyIfMissing);
 
     // Any thread (the worker's job, the library's teardown): writes what is
-    // queued, oldest file first. A WAV that is gone gets no analysis file.
+    // queued, in the order of the analysis files' paths (not the order they
+    // were queued in). A WAV that is gone gets no analysis file.
     void writeQueued();
 
     // Message thread: drops the queued write of the WAV's analysis file,

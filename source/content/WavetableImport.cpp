@@ -10,17 +10,20 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <locale>
 #include <sstream>
 
 namespace
 {
+// File names must not depend on the host's locale: under a comma-decimal
+// LC_NUMERIC, printf would name the same region "10,00-50,00".
 juce::String formatPercent (double fraction)
 {
     char text[64];
-    std::snprintf (text, sizeof (text), "%.2f", fraction * 100.0);
-    return text;
+    const auto end = std::to_chars (text, text + sizeof (text), fraction * 100.0, std::chars_format::fixed, 2).ptr;
+    return juce::String (text, static_cast<size_t> (end - text));
 }
 
 // Copies without ever replacing: through a temporary sibling that is moved
@@ -114,6 +117,7 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::importWav (const 
     rescan();
 
     std::ostringstream percent;
+    percent.imbue (std::locale::classic()); // a host may have set a global C++ locale
     percent << entry.confidence * 100.0f;
     result.success = true;
     result.wavetableId = entry.id;

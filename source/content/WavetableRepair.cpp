@@ -10,11 +10,14 @@
 
 namespace
 {
-// A name that can only ever mean one file directly inside the user folder.
+// A name that can only ever mean one file directly inside the user folder: no
+// separator (the parser refuses those), no colon, no home or dot-name, and the
+// caller checks the parent folder. Anything else a file system takes is kept:
+// an import names its copy after the chosen file as it stands ("Kick #1.wav"),
+// and the repair must be able to bring back every name the import gives.
 bool isPlainFileName (const juce::String& name)
 {
-    return juce::File::createLegalFileName (name) == name && ! name.containsChar (':') && ! name.startsWithChar ('~')
-           && ! name.startsWithChar ('.');
+    return ! name.containsChar (':') && ! name.startsWithChar ('~') && ! name.startsWithChar ('.');
 }
 
 bool isWav (const juce::File& f)

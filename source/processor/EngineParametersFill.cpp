@@ -251,7 +251,7 @@ void fillFilterModelsAndWarp (EP& p, const PP& pp) noexcept
 void fillSceneBlock (EP& p, const PP& pp, const EngineParametersSources& s) noexcept
 {
     const auto& hw = s.hardwareXy;
-    const auto unit = [] (const std::atomic<float>* v) { return std::clamp (plain (v) / 100.0f, 0.0f, 1.0f); };
+    const auto unit = [] (const ParameterValue& v) { return std::clamp (plain (v) / 100.0f, 0.0f, 1.0f); };
     constexpr int plainVector = PendingHardwareXyValues::plainVectorGroup;
 
     p.vectorX = unit (pp.vectorX);

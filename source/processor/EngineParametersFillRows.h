@@ -13,20 +13,22 @@
 
 namespace kvane::fill
 {
-// The plain value; a value that is not finite reads as 0.
-inline float plain (const std::atomic<float>* p) noexcept
+// The plain value; a value that is not finite reads as the parameter's
+// default, so the setting sits where a fresh sound has it (0 would be full
+// level for a gain, 0 Hz for a cutoff).
+inline float plain (const ParameterValue& p) noexcept
 {
     const float v = p->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : 0.0f;
+    return std::isfinite (v) ? v : p.defaultValue;
 }
 
 // Truncated toward zero into a 32-bit integer.
-inline int truncated (const std::atomic<float>* p) noexcept
+inline int truncated (const ParameterValue& p) noexcept
 {
     return static_cast<int> (std::clamp (plain (p), -2.0e9f, 2.0e9f));
 }
 
-inline int truncated (const std::atomic<float>* p, int lo, int hi) noexcept
+inline int truncated (const ParameterValue& p, int lo, int hi) noexcept
 {
     return std::clamp (truncated (p), lo, hi);
 }
@@ -37,7 +39,7 @@ inline int nearest (float v) noexcept
     return std::isfinite (v) ? static_cast<int> (std::lround (std::clamp (v, -2.0e9f, 2.0e9f))) : 0;
 }
 
-inline bool isOn (const std::atomic<float>* p) noexcept
+inline bool isOn (const ParameterValue& p) noexcept
 {
     return plain (p) >= 0.5f;
 }

@@ -82,7 +82,8 @@ void KorvaneAudioProcessor::writeFxSlotMode (int slot, int kind, int mode)
 
 void KorvaneAudioProcessor::changeFxSlotKind (int slot, int kind, int mode)
 {
-    // The step is opened even when the kind stays. The mode chosen with the
+    // The step is opened even when the kind stays (it then records nothing),
+    // so a caller always gets the step it named. The mode chosen with the
     // kind (the REPLACE menu's one choice) belongs to the same step.
     beginNamedUndoStep ("Change FX type");
     setFxSlotKindParameters (slot, kind);

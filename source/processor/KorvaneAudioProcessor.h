@@ -268,10 +268,9 @@ public:
     bool setOscillatorWavetable (int slot, const juce::String& id, juce::String& error, bool undoable);
     juce::String getOscillatorWavetableName (int slot) const;
     void reloadOscillatorWavetableFromState (int slot, const juce::String& property);
-    void rescanAndReloadOscillatorWavetables();
     // After a sound change: reloads the slots whose state id differs from the
     // loaded one, rescanning the catalogue once only for an id it lacks.
-    void reloadChangedOscillatorWavetables();
+    void rescanAndReloadOscillatorWavetables();
     int randomizeOscillatorWavetables (unsigned int seed, float probability);
     // Replaced banks waiting until the audio thread has let go of them.
     size_t getNumRetiredWavetableBanks();

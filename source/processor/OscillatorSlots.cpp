@@ -139,13 +139,6 @@ void KorvaneAudioProcessor::reloadOscillatorWavetableFromState (int slot, const 
     playStoredOscillatorWavetable (slotIndex (slot), parameters.state.getProperty (property).toString());
 }
 
-void KorvaneAudioProcessor::rescanAndReloadOscillatorWavetables()
-{
-    wavetableLibrary.rescan();
-    for (int slot = 0; slot < 4; ++slot)
-        reloadOscillatorWavetableFromState (slot, slotKeys[slot]);
-}
-
 bool KorvaneAudioProcessor::reloadOscillatorWavetableIfChanged (int slot, bool& catalogueRescanned)
 {
     const auto index = slotIndex (slot);
@@ -164,20 +157,20 @@ bool KorvaneAudioProcessor::reloadOscillatorWavetableIfChanged (int slot, bool& 
     return true;
 }
 
-void KorvaneAudioProcessor::reloadChangedOscillatorWavetables()
+void KorvaneAudioProcessor::rescanAndReloadOscillatorWavetables()
 {
     // A sound change reloads only the slots whose id it changed (or that
     // still wait for a missing table), and rescans the catalogue only for an
     // id it does not list: a rescan reads every user analysis file, and the
     // banks of unchanged slots would come back from the cache anyway.
     bool rescanned = false;
-    for (size_t index = 0; index < 4; ++index)
+    for (int slot = 0; slot < 4; ++slot)
     {
+        const auto index = static_cast<size_t> (slot);
         const auto* key = slotKeys[index];
-        if (! parameters.state.hasProperty (key))
-            parameters.state.setProperty (key, factoryCoreId, nullptr);
-        const auto stored = parameters.state.getProperty (key).toString();
-        if (stored == oscillatorWavetableIds[index] && missingOscillatorWavetableIds[index].isEmpty())
+        const auto stored = parameters.state.getProperty (key, factoryCoreId).toString();
+        if (parameters.state.hasProperty (key) && stored == oscillatorWavetableIds[index]
+            && missingOscillatorWavetableIds[index].isEmpty())
             continue;
 
         if (! rescanned && wavetableLibrary.findEntry (stored) == nullptr)
@@ -185,7 +178,7 @@ void KorvaneAudioProcessor::reloadChangedOscillatorWavetables()
             wavetableLibrary.rescan();
             rescanned = true;
         }
-        playStoredOscillatorWavetable (index, stored);
+        reloadOscillatorWavetableFromState (slot, key);
     }
 }
 
@@ -202,7 +195,7 @@ void KorvaneAudioProcessor::onSoundStateApplied()
     fxRackChangePending.store (true);
     parameterChanges.markAllChanged();
 
-    reloadChangedOscillatorWavetables();
+    rescanAndReloadOscillatorWavetables();
 
     syncMacroStateFromTree();
     syncFxRackStateFromTree();

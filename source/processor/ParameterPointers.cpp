@@ -48,10 +48,10 @@ public:
     ParameterValue take (int cell, int ordinal, int member, int inner = 0)
     {
         if (auto* value = values.cellValue (cell))
-            return value;
+            return ParameterValue (value, values.cellDefault (cell));
 
         missingIds.add (describe (ordinal, member, inner));
-        return &missingParameterValue;
+        return ParameterValue (&missingParameterValue);
     }
 
     ParameterValue take (RowRef row, int member = 0, int inner = 0)
@@ -68,11 +68,11 @@ public:
     ParameterValue takeExtended (int slot, int kind, int entry)
     {
         if (auto* value = values.extendedValue (slot, kind, entry))
-            return value;
+            return ParameterValue (value, values.extendedDefault (slot, kind, entry));
 
         missingIds.add ("fxSlot" + juce::String (slot) + " extended kind " + juce::String (kind) + " entry "
                         + juce::String (entry));
-        return &missingParameterValue;
+        return ParameterValue (&missingParameterValue);
     }
 
     template <class Group>

@@ -10,8 +10,21 @@
 
 namespace kvane
 {
-// A parameter's current plain value, as the parameter tree keeps it.
-using ParameterValue = std::atomic<float>*;
+// A parameter's current plain value, as the parameter tree keeps it, and the
+// parameter's default plain value: what the snapshot reads in place of a value
+// that is not finite (a host may send NaN), so the setting falls back to where
+// a fresh sound has it rather than to 0.
+struct ParameterValue
+{
+    ParameterValue() = default;
+    explicit ParameterValue (std::atomic<float>* v, float fallback = 0.0f) noexcept : value (v), defaultValue (fallback) {}
+
+    operator std::atomic<float>*() const noexcept { return value; }
+    std::atomic<float>* operator->() const noexcept { return value; }
+
+    std::atomic<float>* value = nullptr;
+    float defaultValue = 0.0f;
+};
 
 // The plain value behind a cached pointer (the table never holds null).
 inline float readPlain (const std::atomic<float>* p) noexcept

@@ -38,10 +38,14 @@ void ParameterValueIndex::resolve (juce::AudioProcessorValueTreeState& tree)
 {
     const auto& all = tree.processor.getParameters();
     values.assign (static_cast<std::size_t> (all.size()), nullptr);
+    defaults.assign (static_cast<std::size_t> (all.size()), 0.0f);
 
     for (int i = 0; i < all.size(); ++i)
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]))
+        {
             values[static_cast<std::size_t> (i)] = tree.getRawParameterValue (ranged->paramID);
+            defaults[static_cast<std::size_t> (i)] = ranged->convertFrom0to1 (ranged->getDefaultValue());
+        }
 }
 
 std::atomic<float>* ParameterValueIndex::valueAt (int hostIndex) const noexcept
@@ -62,5 +66,22 @@ std::atomic<float>* ParameterValueIndex::extendedValue (int slot, int kind, int 
 {
     const auto place = extendedPlace (slot, kind, entry);
     return place < 0 ? nullptr : valueAt (extendedHostIndex[static_cast<std::size_t> (place)]);
+}
+
+float ParameterValueIndex::defaultAt (int hostIndex) const noexcept
+{
+    return hostIndex >= 0 && hostIndex < static_cast<int> (defaults.size()) ? defaults[static_cast<std::size_t> (hostIndex)]
+                                                                            : 0.0f;
+}
+
+float ParameterValueIndex::cellDefault (int cell) const noexcept
+{
+    return cell < 0 || cell >= params::numCells ? 0.0f : defaultAt (cellHostIndex[static_cast<std::size_t> (cell)]);
+}
+
+float ParameterValueIndex::extendedDefault (int slot, int kind, int entry) const noexcept
+{
+    const auto place = extendedPlace (slot, kind, entry);
+    return place < 0 ? 0.0f : defaultAt (extendedHostIndex[static_cast<std::size_t> (place)]);
 }
 } // namespace kvane

@@ -67,13 +67,20 @@ public:
     /** The plain value of an extended kind's entry in slot 1-16, or null. */
     std::atomic<float>* extendedValue (int slot, int kind, int entry) const noexcept;
 
+    /** The default plain value of a cell's or an extended entry's parameter; 0
+        when the layout has none. */
+    float cellDefault (int cell) const noexcept;
+    float extendedDefault (int slot, int kind, int entry) const noexcept;
+
 private:
     static int extendedPlace (int slot, int kind, int entry) noexcept;
     std::atomic<float>* valueAt (int hostIndex) const noexcept;
+    float defaultAt (int hostIndex) const noexcept;
 
     std::vector<int> cellHostIndex;
     std::vector<int> extendedHostIndex;
     std::vector<std::atomic<float>*> values; // by host index
+    std::vector<float> defaults;             // by host index, plain
 
     JUCE_DECLARE_NON_COPYABLE (ParameterValueIndex)
 };

@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "services/diagnostics/DiagnosticService.h"
+
 #include <thread>
 
 using kvane::test::PresetLibraryFixture;
@@ -99,11 +101,37 @@ TEST_F (PresetLibraryFixture, IdentityTravelsThroughTheStateChunkAndARestoreOnAn
 
 TEST_F (PresetLibraryFixture, ARestoreQueuedForADestroyedProcessorDoesNothing)
 {
+    // A restore on a host thread finishes on the message thread, and its end
+    // (the sound-state-applied step) leaves one line in the diagnostics log.
+    const auto diagnostics = kvane::services::diagnostics::DiagnosticService::getShared();
+    ASSERT_TRUE (diagnostics->isEnabled());
+    const auto appliedLine = "instance=" + juce::String (processor->getInstanceId()) + " event=sound_state_applied ";
+    const auto timesApplied = [&]
+    {
+        EXPECT_TRUE (diagnostics->flush());
+        const auto log = diagnostics->getLogFile().loadFileAsString();
+        int count = 0;
+        for (int i = log.indexOf (appliedLine); i >= 0; i = log.indexOf (i + 1, appliedLine))
+            ++count;
+        return count;
+    };
+
     juce::MemoryBlock chunk;
     processor->getStateInformation (chunk);
-    std::thread host ([&] { processor->setStateInformation (chunk.getData(), (int) chunk.getSize()); });
-    host.join();
+    const auto restoreOnAHostThread = [&]
+    {
+        std::thread host ([&] { processor->setStateInformation (chunk.getData(), (int) chunk.getSize()); });
+        host.join();
+    };
+
+    restoreOnAHostThread();
+    EXPECT_EQ (timesApplied(), 0);
+    pumpMessages();
+    EXPECT_EQ (timesApplied(), 1);
+
+    // Queued again, but the processor goes before the message thread runs it.
+    restoreOnAHostThread();
     processor.reset();
     pumpMessages();
-    SUCCEED();
+    EXPECT_EQ (timesApplied(), 1);
 }

@@ -71,6 +71,27 @@ TEST_F (PresetLibraryFixture, SaveAsUnderANewNameKeepsTheOriginal)
     EXPECT_TRUE (library().isFavorite ("user:orig"));
 }
 
+TEST_F (PresetLibraryFixture, SavingAPresetWhoseFileIsGoneHandsOnItsFavouriteAndRecentPlace)
+{
+    const auto file = writePreset (userFolder().getChildFile ("Lost.korvanepreset"),
+                                   "formatVersion=\"2\" presetId=\"user:lost\" name=\"Lost\"", "<Parameters/>");
+    library().rescan();
+    ASSERT_TRUE (library().loadPresetById ("user:lost"));
+    library().setFavorite ("user:lost", true);
+    library().addRecent ("user:other");
+    ASSERT_EQ (library().getRecentIndex ("user:lost"), 1);
+
+    // Deleted outside Korvane while loaded; saving again makes a new preset.
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (library().saveUserPresetAs ("Lost", "", "", ""));
+    const auto id = library().getCurrentPresetId();
+    ASSERT_NE (id, "user:lost");
+    EXPECT_TRUE (library().isFavorite (id));
+    EXPECT_FALSE (library().isFavorite ("user:lost"));
+    EXPECT_EQ (library().getRecentIndex ("user:lost"), -1);
+    EXPECT_EQ (library().getRecentIndex (id), 0);
+}
+
 TEST_F (PresetLibraryFixture, SavingALegacyPresetUnderItsOwnNameUpgradesIt)
 {
     const auto file = writePreset (userFolder().getChildFile ("Old.korvanepreset"), "name=\"Old\"", "<Parameters/>");

@@ -1,4 +1,5 @@
 #include "content/KorvaneWavetableLibrary.h"
+#include "TestHelpers.h"
 #include "WavetableTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -355,4 +356,19 @@ TEST_F (WavetableImport, ThirtyTwoBitIntegerSourcesGiveFloatRegions)
     juce::AudioBuffer<float> back (1, samples);
     reader->read (&back, 0, samples, 0, true, false);
     EXPECT_NEAR (back.getSample (0, 16), 0.5f, 1.0e-6f);
+}
+
+TEST_F (WavetableImport, RegionNamesKeepThePointUnderACommaDecimalLocale)
+{
+    kvane::test::CommaDecimalLocale comma;
+    if (! comma.isActive())
+        GTEST_SKIP() << "no comma-decimal locale could be set";
+
+    const auto pad = scratch ("Pad.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (pad, 131072));
+    ASSERT_TRUE (library.importWav (pad).success);
+    const auto region = library.createRegion ("user:Pad.wav", 0.125, 0.5);
+    ASSERT_TRUE (region.success) << region.message;
+    EXPECT_EQ (region.wavetableId, "user:Pad - Region 12.50-50.00.wav");
+    EXPECT_TRUE (userFolder().getChildFile ("Pad - Region 12.50-50.00.wav").existsAsFile());
 }

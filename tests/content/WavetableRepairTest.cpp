@@ -68,7 +68,6 @@ TEST_F (WavetableRepair, RefusalsTouchNothing)
         { "user:..wav", chosen, "Only missing user:*.wav dependencies can be repaired." },
         { "user:~Lead.wav", chosen, "Only missing user:*.wav dependencies can be repaired." },
         { "user:C:Lead.wav", chosen, "Only missing user:*.wav dependencies can be repaired." },
-        { "user:Le*ad.wav", chosen, "Only missing user:*.wav dependencies can be repaired." },
         { "user:Lead.wav", scratch ("missing.wav"), "Select an existing WAV file." },
         { "user:Lead.wav", aiff, "Select an existing WAV file." },
         { "user:Lead.wav", junk, "WAV decoder could not open the file." },
@@ -119,4 +118,33 @@ TEST_F (WavetableRepair, FolderRepairMatchesByNameAnywhereBelow)
 
     EXPECT_EQ (library.repairMissingDependenciesFromFolder ({ "user:X.wav" }, scratch ("nowhere")).message,
                "Select a folder containing the moved wavetable files.");
+}
+
+TEST_F (WavetableRepair, EveryNameAnImportGivesCanBeRepaired)
+{
+    // Names a file system takes that a "legal file name" rule would rewrite.
+    const juce::String names[] = { "Kick #1.wav", "mail@home.wav", "Bass, low; wide.wav", "Le*ad?.wav",
+                                   juce::String::repeatedString ("Long ", 30) + "Pad.wav" };
+    for (const auto& name : names)
+    {
+        const auto source = movedWav (name);
+        const auto imported = library.importWav (source);
+        ASSERT_TRUE (imported.success) << imported.message;
+        const auto id = imported.wavetableId;
+        ASSERT_EQ (id, "user:" + name);
+
+        // The user moves the file away: one relink by hand brings it back ...
+        userFolder().getChildFile (name).deleteFile();
+        library.rescan();
+        const auto single = library.repairMissingDependency (id, source);
+        EXPECT_TRUE (single.success) << name << ": " << single.message;
+        EXPECT_NE (library.findEntry (id), nullptr) << name;
+
+        // ... and so does the folder repair.
+        userFolder().getChildFile (name).deleteFile();
+        library.rescan();
+        const auto folder = library.repairMissingDependenciesFromFolder ({ id }, scratch ("moved"));
+        EXPECT_EQ (folder.message, "Repaired 1 missing wavetable(s).") << name;
+        EXPECT_NE (library.findEntry (id), nullptr) << name;
+    }
 }

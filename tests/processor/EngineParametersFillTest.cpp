@@ -87,8 +87,9 @@ TEST (EngineParametersFill, ConvertsUnitsAndClampsEveryKindOfValue)
         { "fxSlot3OutputDb", 20.0f, [] (auto& p) { return p.fxSlots[2].outputDb; }, 12.0f },
         { "fxSlot3InputDb", -40.0f, [] (auto& p) { return p.fxSlots[2].inputDb; }, -24.0f },
         { "fxSlot16LimitV2P3", 300.0f, [] (auto& p) { return p.fxSlots[15].extendedFor (29).params[2]; }, 300.0f },
-        // A value that is not a number reads as 0.
-        { "sustainPercent", nan, [] (auto& p) { return p.ampSustain; }, 0.0f },
+        // A value that is not finite reads as the parameter's default (-6 dB).
+        { "oscillatorGain", nan, [] (auto& p) { return p.osc1Gain; }, 0.501187f },
+        { "filterCutoffHz", nan, [] (auto& p) { return p.filter1CutoffHz; }, 18000.0f },
     };
 
     for (const auto& c : cases)
@@ -96,6 +97,39 @@ TEST (EngineParametersFill, ConvertsUnitsAndClampsEveryKindOfValue)
         KorvaneAudioProcessor p;
         setRaw (p, c.id, c.plain);
         EXPECT_NEAR (c.field (runBlock (p)), c.expected, 1.0e-5f) << c.id << " = " << c.plain;
+    }
+}
+
+TEST (EngineParametersFill, ANonFiniteValueReadsAsTheParametersDefault)
+{
+    // Every kind of row, each with a default that 0 would not give: percent,
+    // a choice, a switch, a route setting, a slot level and an extended
+    // effect setting.
+    const struct
+    {
+        const char* id;
+        std::function<float (const EngineParameters&)> field;
+    } cases[] {
+        { "sustainPercent", [] (const EngineParameters& p) { return p.ampSustain; } },
+        { "stereoSpread", [] (const EngineParameters& p) { return p.stereoSpread; } },
+        { "voiceLimit", [] (const EngineParameters& p) { return (float) p.voiceCount; } },
+        { "finishGainMatch", [] (const EngineParameters& p) { return (float) p.finishGainMatch; } },
+        { "mod3Enabled", [] (const EngineParameters& p) { return (float) p.modRoutes[2].enabled; } },
+        { "fxSlot3Mix", [] (const EngineParameters& p) { return p.fxSlots[2].mix; } },
+        { "fxSlot16LimitV2P3", [] (const EngineParameters& p) { return p.fxSlots[15].extendedFor (29).params[2]; } },
+    };
+
+    KorvaneAudioProcessor fresh;
+    const auto& defaults = runBlock (fresh);
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        KorvaneAudioProcessor p;
+        for (const auto& c : cases)
+            setRaw (p, c.id, bad);
+        const auto& filled = runBlock (p);
+        for (const auto& c : cases)
+            EXPECT_EQ (c.field (filled), c.field (defaults)) << c.id << " = " << bad;
     }
 }
 

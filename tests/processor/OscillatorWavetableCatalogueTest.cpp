@@ -41,13 +41,13 @@ TEST_F (OscillatorWavetableCatalogue, AMissingUserTableKeepsItsIdAndPlaysOnceImp
     p.onSoundStateApplied();
     EXPECT_EQ (p.getParameterTree().state["oscAWavetableId"].toString(), "user:MyTable.wav");
 
-    // Imported: the next reload plays it.
+    // Imported: the next sound change plays it.
     const auto source = scratch ("MyTable.wav");
     ASSERT_TRUE (kvane::test::writeSineWav (source, 131072));
     const auto imported = p.getWavetableLibrary().importWav (source);
     ASSERT_TRUE (imported.success) << imported.message;
     ASSERT_EQ (imported.wavetableId, "user:MyTable.wav");
-    p.rescanAndReloadOscillatorWavetables();
+    p.onSoundStateApplied();
     const auto bank = p.getOscillatorWavetableBank (0);
     ASSERT_NE (bank, nullptr);
     EXPECT_EQ (bank->getName(), "MyTable");

@@ -44,7 +44,7 @@ protected:
     juce::int64 now = juce::Time::currentTimeMillis();
 };
 
-TEST_F (UpdateSettingsFile, OversizedFileIsIgnoredBeforeParsing)
+TEST_F (UpdateSettingsFile, OversizedMissingEmptyOrNonObjectFilesChangeNothing)
 {
     UpdateSettings s;
     s.automatic = false;
@@ -57,9 +57,17 @@ TEST_F (UpdateSettingsFile, OversizedFileIsIgnoredBeforeParsing)
     EXPECT_FALSE (s.automatic);
     EXPECT_EQ (s.skippedVersion, "1.0.9");
 
-    file.replaceWithText ("[1, 2]"); // no object: unchanged as well
-    readUpdateSettings (file, now, s);
-    EXPECT_FALSE (s.automatic);
+    // No object, an empty file, no file: unchanged as well.
+    for (const auto* text : { "[1, 2]", "", static_cast<const char*> (nullptr) })
+    {
+        if (text != nullptr)
+            ASSERT_TRUE (file.replaceWithText (text));
+        else
+            ASSERT_TRUE (file.deleteFile());
+        readUpdateSettings (file, now, s);
+        EXPECT_FALSE (s.automatic) << (text != nullptr ? text : "no file");
+        EXPECT_EQ (s.skippedVersion, "1.0.9") << (text != nullptr ? text : "no file");
+    }
 }
 
 TEST_F (UpdateSettingsFile, MissingKeysTakeDefaultsAndFutureTimesArePulledBack)

@@ -638,3 +638,34 @@ TEST_F (UpdateNetwork, TwoProcessesChangingDifferentKeysBothPersist)
     EXPECT_FALSE (static_cast<bool> (saved["automatic"]));
     EXPECT_NEAR (static_cast<double> (static_cast<juce::int64> (saved["remindUntil"]) - now), 604800000.0, 60000.0);
 }
+
+TEST_F (UpdateNetwork, AChoiceTheFolderCannotTakeHoldsAndIsSavedOnceItCan)
+{
+    // A plain file where the settings folder's parent should be: nothing can
+    // be created below it, not even by root.
+    const auto blocker = folder.getChildFile ("blocked");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    auto c = configuration();
+    c.settingsFolder = blocker.getChildFile ("Updates");
+    serveManifest (signedManifest (releaseFields()));
+
+    UpdateService service (c);
+    ASSERT_TRUE (service.waitUntilIdle (5000));
+    service.setAutomatic (false);
+    EXPECT_FALSE (service.getStatus().automatic);
+
+    // The next automatic request finds no file: the choice stands and no
+    // check starts.
+    service.requestCheck (false);
+    EXPECT_FALSE (service.getStatus().automatic);
+    EXPECT_FALSE (service.getStatus().checking);
+    EXPECT_FALSE (service.waitUntilIdle (300)); // the choice still waits for the disk
+    EXPECT_EQ (server.requestsFor (manifestPath), 0);
+
+    // Once the folder can be made, the service writes the choice by itself.
+    ASSERT_TRUE (blocker.deleteFile());
+    ASSERT_TRUE (service.waitUntilIdle (5000));
+    const auto saved = juce::JSON::parse (c.settingsFolder.getChildFile ("settings.json"));
+    ASSERT_TRUE (saved.isObject());
+    EXPECT_FALSE (static_cast<bool> (saved["automatic"]));
+}

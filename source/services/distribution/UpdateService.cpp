@@ -170,19 +170,22 @@ void UpdateService::run()
             job = 0;
         }
 
+        int retryAfterMs = 0;
         if (next != 0)
             runJob (next);
-        else if (! saveUnsavedChanges())
-            wait (20);
+        else if (! saveUnsavedChanges (retryAfterMs))
+            wait (retryAfterMs);
         else
             wait (-1);
     }
 
     // Closing must not drop a choice the user made while the lock was busy;
-    // the wait is bounded in case another process never lets go.
+    // the wait is bounded in case another process never lets go. A folder
+    // that refused the write gets one more try, not a wait.
     const auto deadline = juce::Time::currentTimeMillis() + 2000;
-    while (! saveUnsavedChanges() && juce::Time::currentTimeMillis() < deadline)
-        juce::Thread::sleep (20);
+    for (int retryAfterMs = 0; ! saveUnsavedChanges (retryAfterMs) && retryAfterMs == unsavedRetryBusyMs
+                               && juce::Time::currentTimeMillis() < deadline;)
+        juce::Thread::sleep (retryAfterMs);
 }
 
 void UpdateService::runJob (int jobToRun)
@@ -341,13 +344,16 @@ void UpdateService::loadSettings()
 
 void UpdateService::saveSettings()
 {
-    writeUpdateSettings (configuration.settingsFolder.getChildFile ("settings.json"), settings);
-    unsavedChanges.clear();
+    // The changes stay queued until they are on disk, so a failed write is
+    // tried again rather than lost.
+    if (writeUpdateSettings (configuration.settingsFolder.getChildFile ("settings.json"), settings))
+        unsavedChanges.clear();
 }
 
-bool UpdateService::saveUnsavedChanges()
+bool UpdateService::saveUnsavedChanges (int& retryAfterMs)
 {
     const juce::ScopedLock guard (stateLock);
+    retryAfterMs = unsavedRetryBusyMs;
     if (unsavedChanges.empty())
         return true;
     if (! updatesLock.enter (0))
@@ -356,7 +362,9 @@ bool UpdateService::saveUnsavedChanges()
     saveSettings();
     updatesLock.exit();
     refreshNoticeState();
-    return true;
+    // A folder that cannot be written is not tried again at once.
+    retryAfterMs = unsavedRetryFailedMs;
+    return unsavedChanges.empty();
 }
 
 bool UpdateService::shouldShowNotice() const
@@ -386,6 +394,7 @@ void UpdateService::changeSettings (const std::function<void()>& change)
     {
         loadSettings();
         change();
+        unsavedChanges.push_back (change);
         saveSettings();
         updatesLock.exit();
     }
@@ -393,8 +402,9 @@ void UpdateService::changeSettings (const std::function<void()>& change)
     {
         change();
         unsavedChanges.push_back (change);
-        notify();
     }
+    if (! unsavedChanges.empty())
+        notify();
     refreshNoticeState();
 }
 

@@ -99,7 +99,10 @@ private:
     void loadSettings();
     void saveSettings();
     void changeSettings (const std::function<void()>& change);
-    bool saveUnsavedChanges();
+    // True when nothing is left unsaved; otherwise retryAfterMs says when to
+    // try again (soon for a busy lock, later after a failed write).
+    bool saveUnsavedChanges (int& retryAfterMs);
+    static constexpr int unsavedRetryBusyMs = 20, unsavedRetryFailedMs = 1000;
     void dropReleaseIfNotNewer();
     bool isBusy() const;
 
@@ -121,9 +124,9 @@ private:
     // The request in progress, so that cancel can wake it.
     std::shared_ptr<platform::WebRequest> currentStream;
     UpdateSettings settings;
-    // Changes made while another process held the updates lock: already in
-    // `settings`, replayed over every reload and written by the service's
-    // thread once the lock is free, so a busy lock never loses a choice.
+    // Changes not yet on disk (another process held the updates lock, or the
+    // write failed): already in `settings`, replayed over every reload and
+    // written by the service's thread later, so no choice is lost.
     std::vector<std::function<void()>> unsavedChanges;
     // The version of the newest manifest verified so far, from this run or the
     // cache: an older manifest signed earlier must never replace it.

@@ -20,8 +20,10 @@ void readUpdateSettings (const juce::File& file, juce::int64 nowMs, UpdateSettin
     if (file.getSize() > maxSettingsFileBytes)
         return;
 
-    const auto text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
-    const auto parsed = text.isEmpty() ? juce::var (new juce::DynamicObject()) : juce::JSON::parse (text);
+    // A missing or empty file parses as nothing, not as an empty object: a
+    // folder that cannot be written must not turn the user's choices back
+    // into the defaults at every reload.
+    const auto parsed = juce::JSON::parse (file.existsAsFile() ? file.loadFileAsString() : juce::String());
     auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return;
@@ -43,7 +45,7 @@ void readUpdateSettings (const juce::File& file, juce::int64 nowMs, UpdateSettin
     current.remindUntil = juce::jlimit<juce::int64> (0, nowMs + remindLaterWeekMs, remindUntil);
 }
 
-void writeUpdateSettings (const juce::File& file, const UpdateSettings& settings)
+bool writeUpdateSettings (const juce::File& file, const UpdateSettings& settings)
 {
     file.getParentDirectory().createDirectory();
 
@@ -55,6 +57,6 @@ void writeUpdateSettings (const juce::File& file, const UpdateSettings& settings
     object->setProperty ("noticeVersion", settings.noticeVersion);
 
     const auto text = juce::JSON::toString (juce::var (object), false, 15);
-    file.replaceWithText (text.replace ("\r\n", "\n").replace ("\n", "\r\n"), false, false, nullptr);
+    return file.replaceWithText (text.replace ("\r\n", "\n").replace ("\n", "\r\n"), false, false, nullptr);
 }
 } // namespace kvane::services::distribution

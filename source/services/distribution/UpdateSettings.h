@@ -18,13 +18,13 @@ constexpr juce::int64 maxSettingsFileBytes = 8192;
 constexpr juce::int64 remindLaterWeekMs = 604800000;
 constexpr juce::int64 remindLaterDayMs = 86400000;
 
-// Reads the file over current. An oversized, unreadable or non-object file
-// changes nothing (the size is checked before anything is read); a missing
-// file reads as an empty object. Times in the future are pulled back: a
+// Reads the file over current. An oversized, unreadable, missing, empty or
+// non-object file changes nothing (the size is checked before anything is
+// read). Times in the future are pulled back: a
 // lastCheck after now becomes 0, remindUntil is clamped to [0, now + 7 days].
 void readUpdateSettings (const juce::File& file, juce::int64 nowMs, UpdateSettings& current);
 
 // Replaces the file with the settings as indented JSON ("\r\n" line ends),
-// creating its folder when missing. Errors are ignored.
-void writeUpdateSettings (const juce::File& file, const UpdateSettings& settings);
+// creating its folder when missing. False when the file was not written.
+bool writeUpdateSettings (const juce::File& file, const UpdateSettings& settings);
 } // namespace kvane::services::distribution

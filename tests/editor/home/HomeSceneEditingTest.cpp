@@ -261,69 +261,12 @@ TEST (HomeLanes, TypedValuesParseReverseRangeMirrorsAndOffLanesIgnoreTyping)
     EXPECT_EQ (homeStepNames (p.history), (juce::StringArray { "Scene lane curve / direction", "Scene lane curve / direction" }));
 }
 
-namespace
-{
-// The process's numbers switched to a comma decimal point, as some hosts do,
-// and back at the end: German where the system has it, else a locale of
-// nothing but that numeric rule, built in a temporary folder.
-class CommaDecimalLocale
-{
-public:
-    CommaDecimalLocale()
-    {
-        if (const char* current = std::setlocale (LC_NUMERIC, nullptr))
-            previous = current;
-        if (use ("de_DE.UTF-8") || ! juce::File ("/usr/bin/localedef").existsAsFile())
-            return;
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kvane-locale", {}, false);
-        const auto definition = folder.getChildFile ("comma.def");
-        if (! folder.createDirectory() || ! definition.replaceWithText ("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n"))
-            return;
-        juce::ChildProcess localedef;
-        // -c: the other categories are missing on purpose.
-        if (! localedef.start (juce::StringArray { "/usr/bin/localedef", "-c", "-i", definition.getFullPathName(),
-                                                   folder.getChildFile ("kvcomma").getFullPathName() }))
-            return;
-        localedef.waitForProcessToFinish (20000);
-        if (const char* path = std::getenv ("LOCPATH"))
-            previousLocPath = path;
-        hadLocPath = std::getenv ("LOCPATH") != nullptr;
-        setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
-        use ("kvcomma");
-    }
-    ~CommaDecimalLocale()
-    {
-        std::setlocale (LC_NUMERIC, previous.c_str());
-        if (folder != juce::File())
-        {
-            if (hadLocPath)
-                setenv ("LOCPATH", previousLocPath.c_str(), 1);
-            else
-                unsetenv ("LOCPATH");
-            folder.deleteRecursively();
-        }
-    }
-    bool isActive() const noexcept { return active; }
-
-private:
-    bool use (const char* name)
-    {
-        active = std::setlocale (LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',';
-        return active;
-    }
-
-    std::string previous { "C" }, previousLocPath;
-    bool hadLocPath = false, active = false;
-    juce::File folder;
-};
-} // namespace
-
 TEST (HomeLanes, TypedValuesReadTheSameUnderACommaDecimalLocale)
 {
     kvane::test::HomeProcessor p;
     p.setPlain ("sceneCustom1Target", (float) kvane::customtarget::allOscPitch); // semitones
     HomeModel model (p.processor);
-    CommaDecimalLocale comma;
+    kvane::test::CommaDecimalLocale comma;
     if (! comma.isActive())
         GTEST_SKIP() << "no comma-decimal locale could be set";
     ASSERT_EQ (std::strtod ("3.5", nullptr), 3.0) << "the C library now stops at the point";
