@@ -100,6 +100,7 @@ void KorvaneAudioProcessorEditor::applyLanguageChange()
     // Texts composed around figures are kept translated: they are composed
     // again, before the accessibility titles are taken from the texts.
     refreshStatusStrip();
+    refreshPerformancePage(); // the macros' default names, wherever a macro shows (HOME's dials too)
     if (dashboard != nullptr)
         dashboard->refreshSceneControls();
     if (presetBrowserDrawer != nullptr)

@@ -201,6 +201,13 @@ void KorvaneDashboard::refreshSceneControls()
                                         : translatable ("0% preserves the base patch. 100% applies the current blend of A-D scene values; oscillator levels remain independent."));
     vector.sceneBankSelector.setSelectedItemIndex (bank, juce::dontSendNotification);
     vector.sceneBankSelector.setVisible (true);
+    // POWER XY keeps no selection (the same preset can be applied again); in
+    // CUSTOM it names the preset the lanes started from.
+    const auto metadata = tree.state.getChildWithName ("SceneMetadata");
+    const int power = metadata.isValid() ? (int) metadata.getProperty ("powerScene", -1) : -1;
+    auto& powerXy = vector.powerXySelector;
+    // catalogue: a preset name, the selector's own item
+    powerXy.setTextWhenNothingSelected (bank == 3 && power >= 0 && power < powerXy.getNumItems() ? powerXy.getItemText (power) : juce::String ("POWER XY"));
 
     s.ownXyButton.setToggleState (getParameterValue ("sceneOwnXY") >= 0.5f, juce::dontSendNotification);
     for (juce::Component* c : { (juce::Component*) &s.ownXyButton, (juce::Component*) &s.resetPointsButton, (juce::Component*) &s.goToButton,

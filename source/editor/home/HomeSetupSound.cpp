@@ -119,6 +119,7 @@ void KorvaneDashboard::setupOscillators()
 
         const juce::String letter = juce::String::charToString ((juce::juce_wchar) ('A' + n));
         o.preview.setComponentID ("home.osc" + juce::String (n + 1) + ".preview");
+        o.preview.setName ("Oscillator preview"); // what it is; it shows no text, its title names the oscillator
         o.preview.setTitle ("OSC " + letter + " animation");
         o.preview.setTooltip ("Click to pause the waveform animation. Click again to resume. WT POS remains editable.");
         o.preview.setMouseCursor (juce::MouseCursor::PointingHandCursor);

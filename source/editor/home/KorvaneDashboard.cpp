@@ -7,6 +7,7 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/OscillatorCardTraces.h"
 #include "ui/Translate.h"
 
 #include <algorithm>
@@ -203,11 +204,7 @@ void KorvaneDashboard::updatePanelVisibility()
 }
 
 //==============================================================================
-juce::Rectangle<int> KorvaneDashboard::previewArea (int n) const
-{
-    const auto& o = layout.oscillator (n);
-    return { o.getX() + 13, o.getY() + 59, (int) std::floor (0.44 * o.getWidth()) - 16, o.getHeight() - 69 };
-}
+juce::Rectangle<int> KorvaneDashboard::previewArea (int n) const { return kvane::ui::oscillatorPreviewArea (layout.oscillator (n)); }
 
 juce::Rectangle<int> KorvaneDashboard::graphArea (int f) const
 {
@@ -311,6 +308,9 @@ void KorvaneDashboard::visibilityChanged()
     }
     stopTimer(); // a hidden page costs nothing; its live surface's ticks do nothing
     model.endXyGesture();
+    // The game does not hear its page go: it holds where it is, reading PLAY,
+    // until Space or a click back on HOME.
+    vector.vectorBreakPanel.pause();
     if (performance.subNoisePanel != nullptr)
         showSubNoisePanel (false);
 }

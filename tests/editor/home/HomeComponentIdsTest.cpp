@@ -2,13 +2,17 @@
 // tests and the help overlay find its controls by. They are fixed texts, not
 // the members that carry them: renaming a member must not rename its ID. The
 // table below holds every ID the dashboard gives, each looked up in the built
-// page (hidden controls included), so a lost or renamed one shows by name.
+// page (hidden controls included), so a lost or renamed one shows by name; the
+// dials' read-outs are named after the parameters they show.
 
 #include "editor/home/KorvaneDashboard.h"
 
 #include "HomeTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -103,7 +107,41 @@ juce::StringArray allHomeIds()
     for (int k = 1; k <= 8; ++k)
         for (const char* part : { "target", "value", "readout", "curve", "result" })
             ids.add ("home.scenes." + juce::String (part) + juce::String (k));
+    for (int r = 1; r <= 7; ++r)
+        ids.add ("homeModSource" + juce::String (r)); // the quick-access rows
     return ids;
+}
+
+// The dials' read-outs, "home.value." + the parameter each is bound to, and
+// how many dials of the built page show that parameter: UNISON and DETUNE sit
+// on all four oscillator cards, and the scene editor's OSC MIX dials (bank 0,
+// as built) show the oscillator levels again. The MODULATION dials show ENV 1.
+struct ValueReadout
+{
+    juce::String parameterId;
+    int dials = 1;
+};
+
+std::vector<ValueReadout> valueReadouts()
+{
+    std::vector<ValueReadout> readouts { { "wavetablePosition" }, { "coarseSemitones" }, { "oscillatorGain", 2 }, { "pan" },
+                                         { "unisonVoices", 4 },   { "detuneCents", 4 } };
+    for (int n = 2; n <= 4; ++n)
+        for (const auto& [suffix, dials] : { std::pair { "WavetablePosition", 1 }, { "CoarseSemitones", 1 }, { "Gain", 2 }, { "Pan", 1 } })
+            readouts.push_back ({ "osc" + juce::String (n) + suffix, dials });
+    for (const char* p : { "filter", "filter2" })
+        for (const char* suffix : { "CutoffHz", "Resonance", "DriveDb", "KeyTracking" })
+            readouts.push_back ({ juce::String (p) + suffix });
+    for (int n = 1; n <= 2; ++n)
+        for (const char* suffix : { "CutoffSpread", "Mix" })
+            readouts.push_back ({ "filter" + juce::String (n) + suffix });
+    for (int m = 1; m <= 8; ++m)
+        readouts.push_back ({ "macro" + juce::String (m) });
+    for (const char* id : { "soundDnaMass", "soundDnaGrain", "soundDnaMotion", "vectorAmount", "attackMs", "ampEnvHoldMs", "decayMs",
+                            "sustainPercent", "releaseMs", "velocityAmount", "subGain", "noiseGain", "nebulaAmount", "nebulaSize",
+                            "nebulaSpread", "nebulaTravel" })
+        readouts.push_back ({ id });
+    return readouts;
 }
 } // namespace
 
@@ -121,4 +159,13 @@ TEST (HomeComponentIds, EveryControlCarriesItsFixedId)
     }
     EXPECT_TRUE (missing.isEmpty()) << "missing: " << missing.joinIntoString (", ");
     EXPECT_TRUE (repeated.isEmpty()) << "given twice: " << repeated.joinIntoString (", ");
+
+    juce::StringArray readoutsWrong;
+    for (const auto& readout : valueReadouts())
+    {
+        const auto id = "home.value." + readout.parameterId;
+        if (const int count = countById (home.dashboard, id); count != readout.dials)
+            readoutsWrong.add (id + " x" + juce::String (count));
+    }
+    EXPECT_TRUE (readoutsWrong.isEmpty()) << "read-outs not one per dial showing the parameter: " << readoutsWrong.joinIntoString (", ");
 }

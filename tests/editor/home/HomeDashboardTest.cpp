@@ -241,17 +241,33 @@ TEST (HomeDashboard, PanelsTabsAndSceneEditorSwitches)
     EXPECT_TRUE (scenes.lanes[0].target.isVisible());
     EXPECT_EQ (scenes.lanes[0].value.getName(), "sceneCustom1C");
 
-    // A POWER XY choice applies its preset and the box reads "POWER XY"
-    // again, so the same preset can be chosen once more.
+    // A POWER XY choice applies its preset and clears the box's selection,
+    // so the same preset can be chosen once more; while CUSTOM plays, the
+    // box names the preset its lanes started from, elsewhere "POWER XY".
     auto& power = d.getVectorControls().powerXySelector;
+    EXPECT_EQ (power.getTextWhenNothingSelected(), "POWER XY");
     power.setSelectedItemIndex (4, juce::sendNotificationSync);
     EXPECT_EQ (power.getSelectedId(), 0);
-    EXPECT_EQ (power.getTextWhenNothingSelected(), "POWER XY");
+    EXPECT_EQ (d.getActiveSceneBank(), 3);
+    EXPECT_EQ (power.getTextWhenNothingSelected(), "NEBULA SPACE");
     EXPECT_EQ (home.p.tree.state.getChildWithName ("SceneMetadata").getProperty ("powerScene"), juce::var (4));
     home.p.setPlain ("vectorAmount", 30.0f);
     power.setSelectedItemIndex (4, juce::sendNotificationSync);
     EXPECT_EQ (home.p.plain ("vectorAmount"), 100.0f) << "the same preset applied again";
+    EXPECT_EQ (power.getSelectedId(), 0);
+    power.setSelectedItemIndex (5, juce::sendNotificationSync);
+    EXPECT_EQ (power.getTextWhenNothingSelected(), "TIGHT TO SPACE");
+    // The preset's name stays with CUSTOM: another bank shows "POWER XY", and
+    // undoing the preset takes its name back with the lanes.
+    d.chooseSceneBank (1);
     EXPECT_EQ (power.getTextWhenNothingSelected(), "POWER XY");
+    d.chooseSceneBank (3);
+    EXPECT_EQ (power.getTextWhenNothingSelected(), "TIGHT TO SPACE");
+    for (int step = 0; step < 3; ++step) // back to CUSTOM, TONE, then the preset before TIGHT TO SPACE
+        home.p.history.undo();
+    EXPECT_EQ (d.getActiveSceneBank(), 3);
+    d.refreshSceneControls();
+    EXPECT_EQ (power.getTextWhenNothingSelected(), "NEBULA SPACE");
 }
 
 TEST (HomeDashboard, EvolveTakesOneRandomNumberAndIsOneStep)

@@ -33,6 +33,8 @@ TEST (OscillatorPreviewButton, EachPreviewNamesItsOscillatorAndSwitchesOnlyItsOw
         auto& preview = d.getOscillatorControls (n).preview;
         EXPECT_EQ (preview.getComponentID(), previews[n].id);
         EXPECT_EQ (preview.getTitle(), previews[n].title);
+        EXPECT_EQ (preview.getName(), "Oscillator preview");
+        EXPECT_TRUE (preview.getButtonText().isEmpty()) << "the language pass titles a button after its text";
         EXPECT_EQ (preview.getTooltip(), initialTip) << n;
     }
 

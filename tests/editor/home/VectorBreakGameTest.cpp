@@ -3,6 +3,7 @@
 // and the panel's pause, close and picture states.
 
 #include "GallerySupport.h"
+#include "HomeTestSupport.h"
 #include "editor/home/game/KorvaneVectorBreakPanel.h"
 #include "ui/KorvaneLookAndFeel.h"
 
@@ -232,6 +233,38 @@ TEST (VectorBreakGame, HidingPausesAndEscapeCloses)
 
     EXPECT_TRUE (game.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
     EXPECT_FALSE (game.keyPressed (juce::KeyPress ('a')));
+}
+
+TEST (VectorBreakGame, LeavingHomeWhilePlayingPausesItAndOneClickOrSpaceResumes)
+{
+    // The page is hidden, not the game: another page took HOME's place.
+    kvane::test::ShownHome home;
+    auto& d = home.dashboard;
+    auto& game = d.getVectorBreak();
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), { 100.0f, 200.0f }, juce::ModifierKeys(), 1.0f, 0.0f, 0.0f,
+                                  0.0f, 0.0f, &game, &game, juce::Time(), { 100.0f, 200.0f }, juce::Time(), 1, false);
+    const std::function<void()> resumes[] { [&] { game.mouseDown (click); },
+                                            [&] { game.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)); } };
+    for (const auto& resume : resumes)
+    {
+        d.openVectorBreak();
+        game.togglePlay();
+        ASSERT_FALSE (game.isPaused());
+        ASSERT_TRUE (game.getState().running);
+
+        d.setVisible (false);
+        EXPECT_TRUE (game.isPaused());
+        EXPECT_EQ (game.pauseButton.getButtonText(), "PLAY");
+        EXPECT_TRUE (game.getProperties()["paused"]);
+
+        d.setVisible (true);
+        EXPECT_TRUE (game.isPaused()) << "back on HOME it waits";
+        resume();
+        EXPECT_FALSE (game.isPaused());
+        EXPECT_EQ (game.pauseButton.getButtonText(), "PAUSE");
+        EXPECT_TRUE (game.getState().running);
+        game.close();
+    }
 }
 
 TEST (VectorBreakGame, PicturesOfItsStates)

@@ -6,6 +6,7 @@
 
 #include "editor/home/HomeOscillatorShape.h"
 #include "editor/home/drawing/HomeColours.h"
+#include "editor/home/drawing/OutputViewValues.h"
 #include "engine/sources/WavetableBank.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/DrawingHelpers.h"
@@ -164,13 +165,13 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
         return;
     if (! tracesStill)
         drawTraces (g);
-    if (engine > 0)
+    const auto label = kvane::home::oscillatorPreviewLabel (engine, paused, frames->getNumFrames());
+    if (label == kvane::home::PreviewLabel::none)
         return;
 
     const juce::Rectangle<int> labelArea (card.getX() + 18, card.getY() + 64, std::max ((int) std::floor (0.44 * card.getWidth()) - 26, 0),
                                           std::min (std::max (card.getHeight() - 79, 0), 12));
-    if (paused)
-        kvane::ui::drawRoleText (g, "PAUSED", labelArea, 0, false, palette.textPrimary, juce::Justification::centredRight);
-    else if (frames->getNumFrames() == 1)
-        kvane::ui::drawRoleText (g, "1 FRAME", labelArea, 0, false, palette.textSecondary, juce::Justification::centredRight);
+    // catalogue: marked where the label's texts are defined
+    kvane::ui::drawRoleText (g, kvane::home::previewLabelText (label), labelArea, 0, false,
+                             label == kvane::home::PreviewLabel::paused ? palette.textPrimary : palette.textSecondary, juce::Justification::centredRight);
 }

@@ -240,7 +240,9 @@ void KorvaneVectorBreakPanel::timerCallback()
 {
     if (! onScreen())
     {
-        stopTimer();
+        // Hidden with a page or window around it: hold the ball, so a click
+        // or Space resumes it when it shows again.
+        pause();
         return;
     }
     int direction = 0;

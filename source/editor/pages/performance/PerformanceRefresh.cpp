@@ -169,6 +169,10 @@ void KorvaneAudioProcessorEditor::refreshMacroAssignments (bool rebuildRouteList
         }
         if (modulation.matrix != nullptr)
             modulation.matrix->setMacroName (m, name);
+        // HOME's macro dial plays the same macro: it goes by the same name
+        // (setCaption leaves an unchanged caption, and its tooltip, alone).
+        if (dashboard != nullptr)
+            dashboard->getPerformanceControls().macroDials[(size_t) m].setCaption (name); // catalogue: the user's macro name
     }
 
     p.selectedMacroIndex = juce::jlimit (0, 7, p.selectedMacroIndex);
