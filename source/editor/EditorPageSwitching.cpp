@@ -5,7 +5,6 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/LanguageTypography.h"
 #include "ui/TextHelpers.h"
-#include "ui/TextSizePreference.h"
 #include "ui/Translate.h"
 
 namespace
@@ -111,9 +110,9 @@ void KorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 
     // The current preset's name and where it comes from.
     auto& library = korvaneProcessor.getPresetLibrary();
-    const float textScale = kvane::ui::textSizeScale();
+    // drawScaledFittedText applies the text size itself: the fonts are set at their nominal heights.
     g.setColour (palette.textPrimary);
-    g.setFont (kvane::ui::fontForLanguage (16.0f * textScale, juce::Font::bold));
+    g.setFont (kvane::ui::fontForLanguage (16.0f, juce::Font::bold));
     kvane::ui::drawScaledFittedText (g, library.getCurrentPresetName(), { 610, 9, 236, 24 }, juce::Justification::centred, 1, 0.72f);
 
     const char* const sources[] { kvane::ui::translatable ("Factory"), kvane::ui::translatable ("User"),
@@ -121,7 +120,7 @@ void KorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     const auto sourceLine = kvane::ui::translate (sources[juce::jlimit (0, 2, library.getCurrentPresetSource())]) + "  /  "
                             + library.getCurrentCategory();
     g.setColour (palette.textSecondary);
-    g.setFont (kvane::ui::fontForLanguage (11.0f * textScale, juce::Font::plain));
+    g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
     kvane::ui::drawScaledFittedText (g, sourceLine, { 610, 32, 236, 15 },
                                      kvane::ui::justificationForText (sourceLine, juce::Justification::centred), 1, 0.72f);
 

@@ -11,8 +11,6 @@ void KorvaneAudioProcessorEditor::applyTheme (int themeIndex)
 {
     uiSkinIndex = juce::jlimit (0, kvane::ui::themeCount - 1, themeIndex);
     lookAndFeel.setTheme (kvane::ui::clampThemeIndex (uiSkinIndex));
-    if (dashboard != nullptr)
-        dashboard->setTheme (uiSkinIndex);
 
     const auto& palette = lookAndFeel.getPalette();
     for (int i = 0; i < pageTabs.getNumTabs(); ++i)
@@ -22,6 +20,11 @@ void KorvaneAudioProcessorEditor::applyTheme (int themeIndex)
     for (int i = 0; i < pageTabs.getNumTabs(); ++i)
         if (auto* page = pageTabs.getTabContentComponent (i))
             resetThemedComponentColours (*page);
+    // HOME colours some of its labels itself (the VECTOR CORE status and the
+    // CUSTOM results in the accent): it takes the theme after the reset above,
+    // which would otherwise strip them back to the look-and-feel's label colour.
+    if (dashboard != nullptr)
+        dashboard->setTheme (uiSkinIndex);
 
     sendLookAndFeelChange();
     for (int i = 0; i < pageTabs.getNumTabs(); ++i)

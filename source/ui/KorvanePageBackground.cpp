@@ -34,6 +34,24 @@ void KorvanePageBackground::setSections (std::vector<SectionFrame> frames)
     repaint();
 }
 
+void KorvanePageBackground::setAccentIndex (int index)
+{
+    accentIndex = index >= 0 && index <= 7 ? index : -1;
+    repaint();
+}
+
+void KorvanePageBackground::setGlow (std::optional<Glow> newGlow)
+{
+    glow = newGlow;
+    repaint();
+}
+
+void KorvanePageBackground::setPaintsWithoutProductLookAndFeel (bool shouldPaint)
+{
+    paintsWithoutProductLookAndFeel = shouldPaint;
+    repaint();
+}
+
 void KorvanePageBackground::visibilityChanged()
 {
     if (! isVisible())
@@ -46,7 +64,7 @@ void KorvanePageBackground::visibilityChanged()
 void KorvanePageBackground::paint (juce::Graphics& g)
 {
     const auto* laf = korvaneLookAndFeel (*this);
-    if (laf == nullptr)
+    if (laf == nullptr && ! paintsWithoutProductLookAndFeel)
         return;
 
     // Only a plain scale can be blitted pixel for pixel; anything else (and an
@@ -60,8 +78,12 @@ void KorvanePageBackground::paint (juce::Graphics& g)
     }
 
     juce::String key;
-    key << getWidth() << "x" << getHeight() << "@" << scale << "|" << laf->getThemeIndex() << "|"
-        << kvane::ui::currentLanguageCode() << "|" << kvane::ui::textSizeScale() << "|" << title << "|" << subtitle;
+    key << getWidth() << "x" << getHeight() << "@" << scale << "|" << (laf != nullptr ? laf->getThemeIndex() : -1) << "|"
+        << kvane::ui::currentLanguageCode() << "|" << kvane::ui::textSizeScale() << "|" << title << "|" << subtitle << "|"
+        << accentIndex;
+    if (glow.has_value())
+        key << "|glow " << glow->centreX << "," << glow->centreY << "," << glow->edgeX << "," << glow->edgeY << ","
+            << glow->accentIndex << "," << glow->alpha;
     for (const auto& frame : sections)
         key << "|" << frame.bounds.toString() << frame.title << "/" << frame.caption << "/" << frame.accentKind
             << (frame.highlighted ? "h" : "-") << frame.headerEndInset;
@@ -84,14 +106,23 @@ void KorvanePageBackground::paint (juce::Graphics& g)
 void KorvanePageBackground::paintBackdrop (juce::Graphics& g)
 {
     const auto* laf = korvaneLookAndFeel (*this);
-    if (laf == nullptr)
+    if (laf == nullptr && ! paintsWithoutProductLookAndFeel)
         return;
-    const auto& palette = laf->getPalette();
-    const auto accent = kvane::ui::pageAccentColour (palette, title);
+    const auto palette = laf != nullptr ? laf->getPalette() : kvane::ui::themePalette (0);
+    const auto accent = accentIndex >= 0 ? palette.accent (accentIndex) : kvane::ui::pageAccentColour (palette, title);
     kvane::ui::drawPageBackdrop (g, getLocalBounds(), palette, accent);
     const bool compact = title.containsIgnoreCase ("FX") || title.containsIgnoreCase ("MACRO");
     // catalogue: setHeading's texts
     kvane::ui::drawBrandHeader (g, getLocalBounds(), palette, title, subtitle, compact);
+
+    if (glow.has_value())
+    {
+        const float w = (float) getWidth();
+        const auto colour = palette.accent (glow->accentIndex);
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (glow->alpha), glow->centreX * w, glow->centreY,
+                                                 juce::Colours::transparentBlack, glow->edgeX * w, glow->edgeY, true));
+        g.fillRect (getLocalBounds());
+    }
 
     for (const auto& frame : sections)
     {

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 // The painted backdrop of a sound page: backdrop, heading band and the framed
@@ -21,11 +22,28 @@ public:
         int headerEndInset = 0;
     };
 
+    // A radial glow laid over the heading band, centred at (centreX x width,
+    // centreY) and fading to nothing at (edgeX x width, edgeY).
+    struct Glow
+    {
+        float centreX = 0.5f, centreY = 0.0f, edgeX = 1.0f, edgeY = 0.0f;
+        int accentIndex = 0; // 0-7
+        float alpha = 0.0f;
+    };
+
     KorvanePageBackground();
 
     void setHeading (const juce::String& newTitle, const juce::String& newSubtitle);
     void setSections (std::vector<SectionFrame> frames);
     const std::vector<SectionFrame>& getSections() const noexcept { return sections; }
+    // The accent of the backdrop's glow: a palette accent 0-7, or -1 for the
+    // one the title gives (pageAccentColour). A page whose accent follows what
+    // it edits sets it.
+    void setAccentIndex (int index);
+    void setGlow (std::optional<Glow> newGlow);
+    // Under a look-and-feel of another class the backdrop is painted in the
+    // default theme when this is on, else not at all.
+    void setPaintsWithoutProductLookAndFeel (bool shouldPaint);
     void paint (juce::Graphics& g) override;
     void visibilityChanged() override;
 
@@ -34,10 +52,13 @@ private:
 
     juce::String title, subtitle;
     std::vector<SectionFrame> sections;
+    int accentIndex = -1;
+    std::optional<Glow> glow;
+    bool paintsWithoutProductLookAndFeel = false;
 
     // The backdrop is gradients over the whole page, the most expensive part
     // of a page's paint, and changes only with size, scale, theme, language,
-    // text size, heading and sections: it is drawn once into this image and
+    // text size, heading, accent, glow and sections: it is drawn once into this image and
     // blitted. A hidden page gives its image up.
     juce::Image cached;
     juce::String cachedKey;

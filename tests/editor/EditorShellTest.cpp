@@ -1,4 +1,5 @@
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/home/KorvaneDashboard.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "services/diagnostics/DiagnosticService.h"
 #include "ui/ThemePalette.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 TEST (EditorShell, OpensAtDefaultSizePaintsAndSwitchesEditorOnlyWorkOff)
@@ -237,6 +239,34 @@ TEST (EditorShell, ThemeApplicationRecoloursHiddenPages)
     EXPECT_EQ (saveDrawer.getField (KorvaneSavePresetDrawer::nameField).getTextToShowWhenEmpty(), "Preset name");
     EXPECT_EQ (saveDrawer.getField (KorvaneSavePresetDrawer::tagsField).getTextToShowWhenEmpty(), "space separated tags");
     EXPECT_EQ (saveDrawer.getField (KorvaneSavePresetDrawer::descriptionField).getTextToShowWhenEmpty(), "Describe the preset...");
+}
+
+TEST (EditorShell, HomeAccentReadoutsKeepTheirThemeColourThroughTheThemePass)
+{
+    // The theme pass strips the colours pages gave their labels; HOME's VECTOR
+    // CORE status and its eight CUSTOM results are recoloured by HOME itself
+    // and stay in the theme's accent, from the first open and after a change.
+    KorvaneAudioProcessor processor;
+    OpenEditor editor (processor);
+    auto* home = editor->getDashboard();
+    ASSERT_NE (home, nullptr);
+    juce::Array<juce::Label*> labels { dynamic_cast<juce::Label*> (home->findChildWithID ("home.vector.status")) };
+    for (int k = 1; k <= 8; ++k)
+        labels.add (dynamic_cast<juce::Label*> (home->findChildWithID ("home.scenes.result" + juce::String (k))));
+
+    for (const int theme : { -1, 3, 2, 0 })
+    {
+        if (theme >= 0)
+            editor->applyTheme (theme);
+        const auto& palette = kvane::ui::themePalette (std::max (theme, 0));
+        ASSERT_NE (palette.accent0, palette.textSecondary);
+        for (auto* label : labels)
+        {
+            ASSERT_NE (label, nullptr);
+            EXPECT_EQ (label->findColour (juce::Label::textColourId), palette.accent0)
+                << label->getComponentID() << " in theme " << theme;
+        }
+    }
 }
 
 TEST (EditorShell, FiftyOpenCloseCyclesLeaveTheProcessorAsBefore)

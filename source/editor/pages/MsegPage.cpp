@@ -61,6 +61,10 @@ KorvaneMsegEditor::KorvaneMsegEditor (KorvaneAudioProcessor& p)
     auto& c = controls;
 
     background.setHeading ("MSEG / CURVE STUDIO", "Shape multi-segment envelopes, edit points and build loops.");
+    // A faint glow of accent 1 under the heading; like the graph, the page
+    // still shows itself in the default theme under a foreign look-and-feel.
+    background.setGlow (KorvanePageBackground::Glow { 0.58f, 80.0f, 0.78f, 430.0f, 1, 0.026f });
+    background.setPaintsWithoutProductLookAndFeel (true);
     addAndMakeVisible (background);
 
     c.title.setText ("MSEG EDITOR", juce::dontSendNotification);
@@ -263,6 +267,7 @@ void KorvaneMsegEditor::updateBackground()
     // The page's own backdrop, header and the two sections, in the selected MSEG's accent.
     const int w = getWidth(), h = getHeight();
     const int accent = msegIndex == 0 ? 6 : 2;
+    background.setAccentIndex (accent);
     background.setSections ({ { { 20, 70, juce::jmax (0, w - 40), 190 }, translatable ("GENERATOR"),
                                 translatable ("MODE / CLOCK / TRIGGER / SCOPE / POLARITY / POINTS"), accent, true },
                               { { 20, 270, juce::jmax (0, w - 40), juce::jmax (0, h - 310) }, translatable ("CURVE EDITOR"),

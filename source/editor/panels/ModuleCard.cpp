@@ -58,12 +58,6 @@ void drawCardCaption (juce::Graphics& g, juce::Rectangle<float> area, const juce
     drawLine (g, area, text, colour, fontHeight, juce::Font::bold, juce::Justification::centredLeft);
 }
 
-void drawCardText (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour,
-                   float fontHeight)
-{
-    drawLine (g, area, text, colour, fontHeight, juce::Font::plain, juce::Justification::centredLeft);
-}
-
 void drawAxisLabel (juce::Graphics& g, juce::Rectangle<float> box, const juce::String& text, juce::Colour colour,
                     float fontHeight)
 {

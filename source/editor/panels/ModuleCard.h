@@ -35,10 +35,6 @@ RowHalves splitRow (juce::Rectangle<float> row, float gap = 8.0f) noexcept;
 void drawCardCaption (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour,
                       float fontHeight);
 
-// As drawCardCaption in a plain face.
-void drawCardText (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour,
-                   float fontHeight);
-
 // A value label of a grid, right-aligned in its box.
 void drawAxisLabel (juce::Graphics& g, juce::Rectangle<float> box, const juce::String& text, juce::Colour colour,
                     float fontHeight);

@@ -169,7 +169,7 @@ void KorvaneModuleVisual::paintLfo (juce::Graphics& g, juce::Rectangle<float> ar
 
     // catalogue: PHASE is catalogued on its own; the figure is a number
     const auto footerRow = splitRow (card.footer);
-    drawCardText (g, footerRow.start, translate ("PHASE") + "  " + juce::String (juce::roundToInt (phase)) + juce::String::fromUTF8 ("\xc2\xb0"),
+    drawCardCaption (g, footerRow.start, translate ("PHASE") + "  " + juce::String (juce::roundToInt (phase)) + juce::String::fromUTF8 ("\xc2\xb0"),
                   palette.textSecondary, 9.0f);
     drawRowEndText (g, footerRow.end, shape == 5 ? translatable ("4 CYCLES / EXAMPLE") : translatable ("1 CYCLE"),
                     palette.textMuted, 9.0f, false);

@@ -180,11 +180,16 @@ TEST (MsegGraphCurve, TheDrawnCurveIsTheEnginesMsegOutput)
         const auto path = mseg::curvePath (shape, plot);
         juce::Path::Iterator it (path);
         int vertices = 0;
+        double first = -1.0, last = -1.0;
         while (it.next())
         {
             if (it.elementType != juce::Path::Iterator::startNewSubPath && it.elementType != juce::Path::Iterator::lineTo)
                 continue;
             const double t = it.x1 / 1000.0;
+            // The curve runs through the whole cycle, never back in time.
+            EXPECT_GE (t, last - 1.0e-6) << c.what;
+            first = first < 0.0 ? t : first;
+            last = t;
             const double drawn = 100.0 - it.y1;
             const double engine = generator.valueAt (t) * 100.0;
             const double before = generator.valueAt (std::max (0.0, t - 1.0e-6)) * 100.0;
@@ -194,12 +199,8 @@ TEST (MsegGraphCurve, TheDrawnCurveIsTheEnginesMsegOutput)
             ++vertices;
         }
         EXPECT_GT (vertices, 1) << c.what;
-        // And the graph's value at any time is the engine's.
-        for (int i = 0; i <= 400; ++i)
-        {
-            const double t = i / 400.0;
-            EXPECT_NEAR (mseg::valueAtTime (shape, t), generator.valueAt (t) * 100.0, 0.05) << c.what << " at " << t;
-        }
+        EXPECT_NEAR (first, 0.0, 1.0e-6) << c.what;
+        EXPECT_NEAR (last, 1.0, 1.0e-6) << c.what;
     }
 }
 

@@ -2,6 +2,7 @@
 // theme and two contrasting ones, into build/tests/editor-gallery:
 // - mseg-oneshot / mseg-loop / mseg-envelope: a busy twelve-point curve in
 //   each mode, with the loop band and the sustain line where they apply;
+// - mseg-mseg2: the same curve on MSEG 2, in its own accent;
 // - wavetable: the factory set, the starter pack's tables and user WAVs,
 //   with a multi-frame starter table selected;
 // - wavetable-import: a user WAV's source overview with a region chosen.
@@ -52,8 +53,9 @@ void setMsegMode (KorvaneAudioProcessor& p, int mode)
 TEST_F (PageGallery, MsegInEachModeAndTheWavetableBrowserInThreeThemes)
 {
     KorvaneAudioProcessor processor;
-    for (const auto& [id, value] : kvane::test::busyMsegWrites())
-        kvane::test::setPlain (processor, id, value);
+    for (const auto& prefix : { "mseg1", "mseg2" })
+        for (const auto& [id, value] : kvane::test::busyMsegWrites (prefix))
+            kvane::test::setPlain (processor, id, value);
     std::unique_ptr<KorvaneAudioProcessorEditor> editor (
         dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
@@ -76,6 +78,14 @@ TEST_F (PageGallery, MsegInEachModeAndTheWavetableBrowserInThreeThemes)
                 mseg->runRefreshTick();
             }
             kvane::test::writeGalleryPicture (*editor, kvane::test::galleryName (name, theme));
+        }
+        if (auto* mseg = dynamic_cast<KorvaneMsegEditor*> (
+                editor->getPageTabs().getTabContentComponent (KorvaneAudioProcessorEditor::msegPageIndex)))
+        {
+            mseg->getControls().msegSelector.setSelectedId (2, juce::sendNotificationSync);
+            mseg->runRefreshTick();
+            kvane::test::writeGalleryPicture (*editor, kvane::test::galleryName ("mseg-mseg2", theme));
+            mseg->getControls().msegSelector.setSelectedId (1, juce::sendNotificationSync);
         }
 
         editor->showPage (KorvaneAudioProcessorEditor::wavetablePageIndex);

@@ -2,10 +2,13 @@
 // what the paint shows in a few telling states.
 
 #include "editor/panels/KorvaneModuleVisual.h"
+#include "editor/panels/ModuleCard.h"
 #include "editor/panels/PhaseShapePicture.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "ui/Translate.h"
+#include "ui/InkSupport.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -238,4 +241,39 @@ TEST (ModuleVisual, CompactAndFullFormsSwitchAbove60Pixels)
         EXPECT_EQ (kvane::test::paintToImage (visual).getPixelAt (100, 58).getAlpha(), 255) << kind;
         visual.setLookAndFeel (nullptr);
     }
+}
+
+TEST (ModuleVisual, TheLfoPhaseFooterIsACaption)
+{
+    // The footer's "PHASE n°" is drawn as a bold caption: its ink matches the
+    // same text drawn as a caption in the same box, not drawn plain.
+    KorvaneAudioProcessor processor;
+    KorvaneLookAndFeel lookAndFeel;
+    lookAndFeel.setTheme (0);
+    const auto phaseId = KorvaneModuleVisual::watchedIdsFor (7, 0)[1];
+    setParameter (processor, phaseId, 135.0f);
+    KorvaneModuleVisual visual (processor, 7, 0);
+    visual.setLookAndFeel (&lookAndFeel);
+    visual.setBounds (0, 0, 320, 160);
+    const auto image = kvane::test::paintToImage (visual);
+    visual.setLookAndFeel (nullptr);
+
+    const auto box = kvane::ui::splitRow (kvane::ui::moduleCardRects (visual.getLocalBounds().toFloat()).footer).start;
+    const auto area = box.getSmallestIntegerContainer().expanded (2);
+    const auto fill = image.getPixelAt (area.getX(), area.getY());
+    const auto text = kvane::ui::translate ("PHASE") + "  135" + juce::String::fromUTF8 ("\xc2\xb0");
+    const auto inkOf = [&] (bool caption) {
+        juce::Image reference (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        juce::Graphics g (reference);
+        g.fillAll (fill);
+        const auto colour = lookAndFeel.getPalette().textSecondary;
+        if (caption)
+            kvane::ui::drawCardCaption (g, box, text, colour, 9.0f);
+        else
+            kvane::ui::drawRowEndText (g, box, text, colour, 9.0f, false);
+        return kvane::test::inkIn (reference, area, fill, 60).pixels;
+    };
+    const int drawn = kvane::test::inkIn (image, area, fill, 60).pixels, caption = inkOf (true), plain = inkOf (false);
+    ASSERT_GT (caption, plain + 10);
+    EXPECT_LT (std::abs (drawn - caption), std::abs (drawn - plain)) << drawn << " caption " << caption << " plain " << plain;
 }

@@ -4,6 +4,7 @@
 #include "editor/UndoSteps.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
+#include "ui/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,11 +388,13 @@ void KorvaneMsegEditor::Graph::paint (juce::Graphics& g)
             g.drawEllipse (juce::Rectangle<float> (18.0f, 18.0f).withCentre (p), 1.4f);
     }
 
-    // The value scale; numbers need no translation.
+    // The value scale, drawn like every other text of the interface so that it
+    // follows the text size.
     g.setColour (text.withAlpha (0.6f));
     g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
     const int l = (int) (left + 4.0f);
-    g.drawText ("+100", juce::Rectangle<int> (l, (int) (top + 4.0f), 50, 16), juce::Justification::centredLeft);
-    g.drawText ("0", juce::Rectangle<int> (l, (int) (top + h / 2.0f - 8.0f), 30, 16), juce::Justification::centredLeft);
-    g.drawText ("-100", juce::Rectangle<int> (l, (int) (top + h - 20.0f), 50, 16), juce::Justification::centredLeft);
+    const auto justification = juce::Justification::centredLeft;
+    kvane::ui::drawLocalisedText (g, "+100", { l, (int) (top + 4.0f), 50, 16 }, justification); // catalogue: a number
+    kvane::ui::drawLocalisedText (g, "0", { l, (int) (top + h / 2.0f - 8.0f), 30, 16 }, justification); // catalogue: a number
+    kvane::ui::drawLocalisedText (g, "-100", { l, (int) (top + h - 20.0f), 50, 16 }, justification); // catalogue: a number
 }

@@ -106,34 +106,6 @@ float shapeMsegCurve (float t, float c) noexcept
     return c > 0.0f ? std::pow (t, p) : 1.0f - std::pow (1.0f - t, p);
 }
 
-float valueAtTime (const ShapeValues& shape, double t) noexcept
-{
-    const int n = std::clamp (shape.pointCount, 2, maxPoints);
-    t = std::isfinite (t) ? std::clamp (t, 0.0, 1.0) : 0.0;
-    if (t >= 1.0)
-        return shape.values[(size_t) n - 1];
-
-    int k = n - 2;
-    for (int s = 0; s <= n - 2; ++s)
-        if (t < effectivePointTime (shape, s + 1))
-        {
-            k = s;
-            break;
-        }
-
-    const double t0 = effectivePointTime (shape, k);
-    const double length = std::max (effectivePointTime (shape, k + 1) - t0, 1.0e-6);
-    const float u = static_cast<float> (std::clamp ((t - t0) / length, 0.0, 1.0));
-    const float a = shape.values[(size_t) k];
-    const float b = shape.values[(size_t) k + 1];
-    switch (shape.segmentTypes[(size_t) k])
-    {
-        case step: return a;
-        case linear: return a + (b - a) * u;
-        default: return a + (b - a) * shapeMsegCurve (u, shape.curves[(size_t) k]);
-    }
-}
-
 juce::Rectangle<float> plotArea (juce::Rectangle<int> bounds) noexcept
 {
     return { static_cast<float> (bounds.getX()) + plotInset, static_cast<float> (bounds.getY()) + plotInset,

@@ -58,9 +58,6 @@ std::array<double, maxPoints> repairedPointTimes (const ShapeValues& shape, int 
 // The curve of a Smooth segment at position t (0..1) with curve c (-1..1).
 float shapeMsegCurve (float t, float c) noexcept;
 
-// The shape's value (-100..100) at time t (0..1), as the drawn curve gives it.
-float valueAtTime (const ShapeValues& shape, double t) noexcept;
-
 // The plot rectangle inside a graph of the given bounds.
 juce::Rectangle<float> plotArea (juce::Rectangle<int> bounds) noexcept;
 juce::Point<float> pointPosition (const ShapeValues& shape, int point, juce::Rectangle<float> plot) noexcept;
