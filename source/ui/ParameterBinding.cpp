@@ -3,6 +3,7 @@
 #include "ui/ComponentProperties.h"
 #include "ui/TextHelpers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -321,11 +322,13 @@ std::optional<double> parseTypedValue (const juce::String& typed)
     if (text.isEmpty())
         return std::nullopt;
     const auto utf8 = text.toStdString();
-    char* end = nullptr;
-    const double value = std::strtod (utf8.c_str(), &end);
-    // strtod also takes hexadecimal, "inf" and "nan"; only decimal and
-    // exponent notation are ours.
-    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value)
+    // from_chars, not strtod: a host may switch the process's numbers to a
+    // comma decimal point, and strtod would then stop at the '.' every
+    // typed comma has become. It also takes "inf" and "nan"; only decimal
+    // and exponent notation are ours.
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
+    if (error != std::errc() || end != utf8.data() + utf8.size() || ! std::isfinite (value)
         || text.containsAnyOf ("xXnNiI"))
         return std::nullopt;
     return value;

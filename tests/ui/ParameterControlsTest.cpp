@@ -101,17 +101,28 @@ TEST_F (ControlsFixture, TypedEntryAcceptsNumbersAndRefusesTheRest)
         { "1,5", 1.5 }, { "+2", 2.0 },  { "+-2", 42.0 },   { "--2", 42.0 }, { "2x", 42.0 },
         { "1e3", 100.0 }, { "1e999", 42.0 }, { "", 42.0 }, { " 7.25 ", 7.3 }, { "-5", 0.0 },
     };
-    for (const auto& c : cases)
+    const auto typeEveryCase = [&] (const char* numbers)
     {
-        kvane::test::setPlainValue (tree, "gain", 42.0f);
-        gestures.begins = gestures.ends = 0;
-        dial.getValueEditor().setText (c.typed, juce::sendNotificationSync);
-        EXPECT_NEAR (plain ("gain"), c.expected, 1e-4) << "'" << c.typed << "'";
-        const int expectedGestures = c.expected != 42.0 ? 1 : 0;
-        EXPECT_EQ (gestures.begins, expectedGestures) << c.typed;
-        EXPECT_EQ (gestures.ends, expectedGestures) << c.typed;
-        EXPECT_EQ (dial.getValueEditor().getText(), ui::formatNumber (plain ("gain"), 0.1)) << c.typed;
-    }
+        for (const auto& c : cases)
+        {
+            kvane::test::setPlainValue (tree, "gain", 42.0f);
+            gestures.begins = gestures.ends = 0;
+            dial.getValueEditor().setText (c.typed, juce::sendNotificationSync);
+            EXPECT_NEAR (plain ("gain"), c.expected, 1e-4) << "'" << c.typed << "' " << numbers;
+            const int expectedGestures = c.expected != 42.0 ? 1 : 0;
+            EXPECT_EQ (gestures.begins, expectedGestures) << c.typed << " " << numbers;
+            EXPECT_EQ (gestures.ends, expectedGestures) << c.typed << " " << numbers;
+            EXPECT_EQ (dial.getValueEditor().getText(), ui::formatNumber (plain ("gain"), 0.1)) << c.typed << " " << numbers;
+        }
+    };
+    typeEveryCase ("with a decimal point");
+
+    // A host may switch the process's numbers to a comma decimal point:
+    // typing must read the same.
+    const kvane::test::CommaDecimalLocale comma;
+    if (! comma.isActive())
+        GTEST_SKIP() << "no comma decimal locale could be set";
+    typeEveryCase ("under a comma decimal locale");
 }
 
 TEST_F (ControlsFixture, ArrowKeyIsOneGestureAndADisabledSliderPassesItOn)
