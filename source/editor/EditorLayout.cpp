@@ -33,10 +33,33 @@ void KorvaneAudioProcessorEditor::applyUiScale (float requestedScale)
         scaleSelector.setText (juce::String (juce::roundToInt (uiScale * 100.0f)) + "%", juce::dontSendNotification);
 
     setSize ((int) std::lround (designWidth * (double) uiScale), (int) std::lround (designHeight * (double) uiScale));
+    answeredWindowSize = {};
     resized();
     repaint();
     if (fit.has_value())
         kvane::editor::placeStandaloneWindow (*this, fit->bounds);
+}
+
+void KorvaneAudioProcessorEditor::keepStandaloneWindowSize()
+{
+    // JUCE's stand-alone window gives the window manager no size hints on
+    // Linux, so a window can be dragged to any size; a host sizes its own
+    // window around the editor and is left alone.
+    if (korvaneProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+    const juce::Point<int> wanted ((int) std::lround (designWidth * (double) uiScale),
+                                   (int) std::lround (designHeight * (double) uiScale));
+    const juce::Point<int> size (getWidth(), getHeight());
+    if (size == wanted)
+    {
+        answeredWindowSize = {};
+        return;
+    }
+    if (size == answeredWindowSize)
+        return; // asked once and refused (a tiling window manager): no tug of war
+    answeredWindowSize = size;
+    // JUCE's window follows the editor's size.
+    setSize (wanted.x, wanted.y);
 }
 
 float KorvaneAudioProcessorEditor::getChosenUiScale() const

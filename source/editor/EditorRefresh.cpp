@@ -68,6 +68,7 @@ void KorvaneAudioProcessorEditor::timerCallback()
         applyLanguageChange();
 
     applyEnablementRules();
+    keepStandaloneWindowSize();
     refreshServicePanels();
     syncThemeFromProcessor();
     // Here an expired transient message gives way to the normal line.

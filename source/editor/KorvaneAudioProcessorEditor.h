@@ -141,6 +141,11 @@ public:
     float getUiScale() const noexcept { return uiScale; }
     // The scale the user chose (the state's "uiScale", snapped).
     float getChosenUiScale() const;
+    // The stand-alone's window keeps the editor's size: the picture is laid
+    // out for it and is neither cut off nor framed by bare margins. A window
+    // resized from outside (by the window manager) takes it back; run by the
+    // slow refresh.
+    void keepStandaloneWindowSize();
 
     // Themes 0-12 (clamped).
     void applyTheme (int themeIndex);
@@ -192,6 +197,7 @@ public:
     void refreshPerformancePage();
     juce::Colour getMacroDisplayColour (int colourIndex) const;
     PerformancePageControls& getPerformanceControls() noexcept { return performance; }
+    CharacterPageControls& getCharacterControls() noexcept { return character; }
     // The ARP / SEQ page (pages/ArpSeqPage.cpp, pages/arpseq/).
     void refreshSequencerStepEditor();
     void refreshPatternBankButtons();
@@ -334,6 +340,9 @@ private:
     std::unique_ptr<EffectiveValues> effectiveValues;
     juce::Component content;
     float uiScale = defaultUiScale;
+    // A size the window manager gave the stand-alone's window that was
+    // already answered: a manager that insists is not asked again.
+    juce::Point<int> answeredWindowSize;
     // Declared before every component so it outlives them all.
     KorvaneLookAndFeel lookAndFeel;
     kvane::ui::DefaultLookAndFeelScope defaultLookAndFeel { lookAndFeel };

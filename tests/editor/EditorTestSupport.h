@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/InterfaceLanguage.h"
+
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kvane::test
@@ -13,4 +16,11 @@ bool showOnTestDisplay (juce::Component& component);
 // Only the error handling of showOnTestDisplay, for tests whose pop-ups and
 // tooltips reach the display while the editor itself stays off it.
 void ignoreTestDisplayErrors();
+
+// The interface in another language while it lives, English again after.
+struct ScopedLanguage
+{
+    explicit ScopedLanguage (const char* code) { EXPECT_TRUE (kvane::ui::setInterfaceLanguage (code, false)); }
+    ~ScopedLanguage() { kvane::ui::setInterfaceLanguage ("en", false); }
+};
 } // namespace kvane::test

@@ -2,6 +2,7 @@
 // the fixed words around the figures are that language's, and the figures
 // keep their places.
 
+#include "EditorTestSupport.h"
 #include "editor/StatusStripText.h"
 #include "editor/pages/modulation/ModMatrixVerdict.h"
 #include "editor/panels/PerformanceOptionsModel.h"
@@ -12,11 +13,7 @@
 
 namespace
 {
-struct ScopedLanguage
-{
-    explicit ScopedLanguage (const char* code) { EXPECT_TRUE (kvane::ui::setInterfaceLanguage (code, false)); }
-    ~ScopedLanguage() { kvane::ui::setInterfaceLanguage ("en", false); }
-};
+using kvane::test::ScopedLanguage;
 
 kvane::editor::MatrixSummary summaryOf (int active, int global, int poly, int warn)
 {

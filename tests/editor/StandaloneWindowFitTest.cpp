@@ -107,3 +107,47 @@ TEST (StandaloneWindowFit, ScreensThatHoldAChoiceShowItAndHostsKeepTheirScale)
         processor.editorBeingDeleted (editor.get());
     }
 }
+
+TEST (StandaloneWindowFit, AWindowResizedFromOutsideTakesTheEditorsSizeBack)
+{
+    const ScreenWorkArea screen ({ 0, 0, 1920, 1040 });
+    auto processor = makeStandaloneProcessor();
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+        dynamic_cast<KorvaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    StandaloneLikeWindow window;
+    window.setContentNonOwned (editor.get(), true);
+    if (! kvane::test::showOnTestDisplay (window))
+        GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
+    editor->applyUiScale (1.0f);
+    const auto fitted = window.getBounds();
+    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (1, 27, 1600, 1000));
+
+    // What a window manager does when the window's border is dragged: the
+    // window takes the new size and hands it on to the editor. The next slow
+    // pass of the refresh gives the window the editor's size back.
+    const auto resizeFromOutside = [&] (int width, int height) {
+        window.setSize (width, height);
+        ASSERT_NE (editor->getWidth(), 1600);
+        juce::Thread::sleep (130);
+        editor->runRefreshTick();
+    };
+    for (const auto& [width, height] : { std::pair { 1300, 900 }, { 1800, 1050 } })
+    {
+        resizeFromOutside (width, height);
+        EXPECT_EQ (window.getBounds(), fitted) << width << " x " << height;
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1, 27, 1600, 1000)) << width << " x " << height;
+    }
+
+    // A window manager that keeps its size after being asked once is not
+    // asked again; another size is answered again.
+    resizeFromOutside (1300, 900);
+    resizeFromOutside (1300, 900);
+    EXPECT_EQ (window.getWidth(), 1300) << "no tug of war";
+    resizeFromOutside (1500, 950);
+    EXPECT_EQ (window.getBounds(), fitted);
+
+    window.removeFromDesktop();
+    window.clearContentComponent();
+    processor->editorBeingDeleted (editor.get());
+}

@@ -85,11 +85,6 @@ void KorvaneAudioProcessorEditor::setupHeaderControls()
 
     // The list box keeps working unseen: the browser is how presets are chosen.
     toolbar.presetList.setVisible (false);
-    // Name, type and DELETE belong in the save / manage drawer; until it
-    // takes them they stay out of the header.
-    toolbar.nameField.setVisible (false);
-    toolbar.typeList.setVisible (false);
-    toolbar.deleteButton.setVisible (false);
 }
 
 void KorvaneAudioProcessorEditor::layoutPresetToolbar()

@@ -13,6 +13,11 @@ void KorvaneAudioProcessorEditor::setupPresetBrowserDrawer()
     presetBrowserDrawer->onPresetLoaded = [safeThis] (bool loaded, const juce::String& status) {
         if (safeThis == nullptr)
             return;
+        if (loaded && safeThis->saveDrawer != nullptr)
+        {
+            const auto& library = safeThis->korvaneProcessor.getPresetLibrary();
+            safeThis->saveDrawer->showLoadedPreset (library.getCurrentPresetName(), library.getCurrentCategory());
+        }
         safeThis->syncPresetSelection();
         if (loaded)
             safeThis->updateStatusLine (false);

@@ -24,35 +24,24 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
     toolbar.previous.setComponentID ("preset.previous");
     toolbar.next.setComponentID ("preset.next");
     toolbar.statusLabel.setComponentID ("preset.status");
-    toolbar.nameField.setComponentID ("preset.save.name");
     toolbar.save.setComponentID ("preset.save");
-    toolbar.deleteButton.setComponentID ("preset.delete");
     toolbar.undo.setComponentID ("history.undo");
     toolbar.redo.setComponentID ("history.redo");
     for (juce::Component* c : { (juce::Component*) &toolbar.previous, (juce::Component*) &toolbar.next,
                                 (juce::Component*) &toolbar.presetList, (juce::Component*) &toolbar.statusLabel,
-                                (juce::Component*) &toolbar.nameField, (juce::Component*) &toolbar.typeList,
                                 (juce::Component*) &toolbar.init, (juce::Component*) &toolbar.save,
-                                (juce::Component*) &toolbar.deleteButton, (juce::Component*) &toolbar.undo,
-                                (juce::Component*) &toolbar.redo })
+                                (juce::Component*) &toolbar.undo, (juce::Component*) &toolbar.redo })
         addAndMakeVisible (c);
 
     toolbar.statusLabel.setJustificationType (juce::Justification::centredLeft);
     toolbar.statusLabel.setColour (juce::Label::textColourId, lookAndFeel.getPalette().textSecondary);
 
-    const auto& types = kvane::editor::presetTypeNames();
-    for (int i = 0; i < types.size(); ++i)
-        toolbar.typeList.addItem (types[i], i + 1); // catalogue: the type names are marked where they are listed
-    toolbar.typeList.setEditableText (true);
-    toolbar.typeList.setSelectedId (1, juce::dontSendNotification);
-    toolbar.typeList.setTextWhenNothingSelected ("User");
-
     toolbar.previous.onClick = [this] { stepPresetBrowserSelection (-1); };
     toolbar.next.onClick = [this] { stepPresetBrowserSelection (1); };
     toolbar.init.onClick = [this] {
         korvaneProcessor.getPresetLibrary().loadInitPreset();
-        toolbar.nameField.setText ("Init", juce::dontSendNotification);
-        toolbar.typeList.setText ("User", juce::dontSendNotification);
+        if (saveDrawer != nullptr)
+            saveDrawer->showLoadedPreset ("Init", "User"); // the initial sound's name and type, as stored
         // The user folder is read again: a preset file added or removed
         // behind the editor's back shows, or goes, here (a warm scan of a
         // few hundred presets is a few milliseconds).
@@ -60,9 +49,7 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
         syncPresetSelection();
         updateStatusLine (false);
     };
-    // The save / manage drawer puts its own handlers on SAVE and DELETE.
     toolbar.save.onClick = [this] { saveDrawer->toggleFromSaveButton(); };
-    toolbar.deleteButton.onClick = nullptr;
     const auto step = [this] (bool undo) {
         auto& history = korvaneProcessor.getUndoManager();
         if (! (undo ? history.canUndo() : history.canRedo()))
@@ -115,12 +102,11 @@ void KorvaneAudioProcessorEditor::loadSelectedListPreset()
     if (index < 0 || index >= toolbar.presetIds.size())
         return;
     auto& library = korvaneProcessor.getPresetLibrary();
-    if (library.loadPresetById (toolbar.presetIds[index]))
-    {
-        // catalogue: the preset's own name and type, as stored
-        toolbar.nameField.setText (library.getCurrentPresetName(), juce::dontSendNotification);
-        toolbar.typeList.setText (library.getCurrentCategory(), juce::dontSendNotification); // catalogue: as above
-    }
+    if (library.loadPresetById (toolbar.presetIds[index]) && saveDrawer != nullptr)
+        saveDrawer->showLoadedPreset (library.getCurrentPresetName(), library.getCurrentCategory());
+    // The browser's rows say which preset is loaded.
+    if (presetBrowserDrawer != nullptr)
+        presetBrowserDrawer->refreshPresetBrowser (false);
     updateStatusLine (false);
 }
 
@@ -156,6 +142,9 @@ void KorvaneAudioProcessorEditor::updateStatusLine (bool keepTransient)
     // catalogue: as above
     toolbar.redo.setTooltip (history.canRedo() ? kvane::ui::translate ("Redo:") + " " + history.getRedoDescription()
                                                : kvane::ui::translate ("Nothing to redo"));
+
+    if (saveDrawer != nullptr)
+        saveDrawer->updateDeleteButton();
 
     // A preset load clears both compare snapshots: the drawer and the A/B
     // tooltip must not go on offering them.

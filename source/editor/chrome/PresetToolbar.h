@@ -7,7 +7,8 @@
 #include <vector>
 
 // The preset row of the header: stepping, INIT, SAVE, UNDO / REDO, and the
-// status line under the pages. The list box stays hidden: it keeps the
+// status line under the pages. The preset's name, type and DELETE live in the
+// save / manage drawer only: one control each, which loads write. The list box stays hidden: it keeps the
 // editor's idea of "the current preset" in step with the library, and the
 // browser drawer is the visible way to choose.
 struct PresetToolbarControls
@@ -16,11 +17,8 @@ struct PresetToolbarControls
     juce::TextButton next { ">" };
     juce::ComboBox presetList;
     juce::Label statusLabel;
-    juce::TextEditor nameField;
-    juce::ComboBox typeList;
     juce::TextButton init { "INIT" };
     juce::TextButton save { "SAVE" };
-    juce::TextButton deleteButton { "DELETE" };
     juce::TextButton undo { "UNDO" };
     juce::TextButton redo { "REDO" };
     // One preset id per item of the list box, in item order.

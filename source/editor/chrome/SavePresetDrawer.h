@@ -52,6 +52,15 @@ public:
     void duplicateManagedUserPreset();
     void confirmDeleteUserPreset();
 
+    // A preset load (INIT, the toolbar's list, the browser): in save mode the
+    // name field and the type list take the loaded preset's name and type, so
+    // SAVE does not store the new sound under the old name.
+    void showLoadedPreset (const juce::String& name, const juce::String& category);
+    // DELETE USER PRESET is usable when the preset it would delete (the
+    // managed one while the drawer is open managing, else the loaded one) is
+    // a user preset of format version 2 the catalogue still lists.
+    void updateDeleteButton();
+
     void refreshPresetDependencyStatus();
     std::array<juce::String, 4> getPresetDependencyWavetableIds() const;
 

@@ -38,9 +38,10 @@ void KorvaneSavePresetDrawer::populateSavePresetDrawer()
     mpeToggle.setToggleState (entry.mpe, juce::dontSendNotification);
 
     // The working entry is a copy of its catalogue source when one was found.
-    const bool manageable = isManagingPreset && sourceFound && kvane::chrome::isManageableUserPreset (&entry);
-    deleteButton.setEnabled (manageable);
-    duplicateButton.setEnabled (manageable);
+    duplicateButton.setEnabled (isManagingPreset && sourceFound && kvane::chrome::isManageableUserPreset (&entry));
+    // DELETE follows the status line's rule from the first frame, not only
+    // from the next refresh (in save mode it offers the loaded user preset).
+    updateDeleteButton();
 
     refreshPresetDependencyStatus();
 }
@@ -104,6 +105,21 @@ void KorvaneSavePresetDrawer::confirmDeleteUserPreset()
     if (askQuestion)
         askQuestion (kvane::ui::translate ("Delete user preset?"), message, kvane::ui::translate ("Delete"),
                      kvane::ui::translate ("Cancel"), std::move (answer));
+}
+
+void KorvaneSavePresetDrawer::showLoadedPreset (const juce::String& name, const juce::String& category)
+{
+    // While managing, the form is the managed preset's, which a load leaves
+    // as it is: APPLY METADATA must not rename it after the loaded sound.
+    if (isManagingPreset)
+        return;
+    fields[nameField].setText (name, false);                 // catalogue: the preset's own name
+    typeList.setText (category, juce::dontSendNotification); // catalogue: the preset's own type
+}
+
+void KorvaneSavePresetDrawer::updateDeleteButton()
+{
+    deleteButton.setEnabled (kvane::chrome::deleteTargetId (library, isVisible() && isManagingPreset, managedPresetId).has_value());
 }
 
 std::array<juce::String, 4> KorvaneSavePresetDrawer::getPresetDependencyWavetableIds() const

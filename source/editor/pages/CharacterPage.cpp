@@ -50,6 +50,14 @@ void KorvaneAudioProcessorEditor::setupCharacterPage()
         }
     }
 
+    // The warp of an oscillator greys out, captions included, while its
+    // engine has none (the refresh's engine rule decides).
+    for (int n = 0; n < 4; ++n)
+    {
+        enablement.addCaption (character.choices[(size_t) (12 + n)], character.choiceCaptions[(size_t) (12 + n)]);
+        enablement.addCaption (character.dials[(size_t) (4 + n)], character.captions[(size_t) (4 + n)]);
+    }
+
     character.choices[0].setTooltip ("Legacy uses the preset's original model and response. Choose another model to use the "
                                      "response and slope controls here.");
     character.choices[1].setTooltip ("Response is validated against the selected model: Clean supports LP/HP/BP/Notch/Peak; "

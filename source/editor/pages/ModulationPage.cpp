@@ -277,7 +277,6 @@ void KorvaneAudioProcessorEditor::setModulationView (int view)
         modulation.views[(size_t) i].setVisible (i == modulation.modulationView);
         modulation.viewButtons[(size_t) i].setToggleState (i == modulation.modulationView, juce::dontSendNotification);
     }
-    modulation.openMseg.setVisible (modulation.modulationView == 0);
     resized();
 }
 
@@ -333,7 +332,9 @@ void KorvaneAudioProcessorEditor::selectMatrixRoute (int route)
 void KorvaneAudioProcessorEditor::showRouteStatus (const juce::String& text, int kind)
 {
     if (modulation.matrix != nullptr)
-        modulation.matrix->showRouteStatus (text, kind);
+        modulation.matrix->showRouteStatus (text, kind); // also the editor's transient status
+    else
+        showTransientStatus (text, kind == 1);
 }
 
 void KorvaneAudioProcessorEditor::layoutModulationPage()

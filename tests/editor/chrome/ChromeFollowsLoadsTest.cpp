@@ -35,10 +35,18 @@ protected:
         PresetLibraryFixture::TearDown();
     }
 
-    juce::String saveUser (const juce::String& name)
+    juce::String saveUser (const juce::String& name, const juce::String& category = "Pad")
     {
-        EXPECT_TRUE (library().saveUserPresetAs (name, "Pad", "", "")) << library().getStatusText();
+        EXPECT_TRUE (library().saveUserPresetAs (name, category, "", "")) << library().getStatusText();
         return library().getCurrentPresetId();
+    }
+
+    static int countWithId (juce::Component& root, const juce::String& id)
+    {
+        int n = root.getComponentID() == id ? 1 : 0;
+        for (auto* child : root.getChildren())
+            n += countWithId (*child, id);
+        return n;
     }
 
     std::optional<KorvanePresetBrowserListModel::Row> browserRow (const juce::String& id)
@@ -141,10 +149,115 @@ TEST_F (ChromeFollowsLoads, InitReadsTheUserFolderAgain)
         EXPECT_EQ (bar.presetIds.contains (id), present) << (present ? "added" : "removed");
         EXPECT_EQ (browserRow (id).has_value(), present) << (present ? "added" : "removed");
         EXPECT_EQ (bar.presetIds.size(), (int) library().getEntries().size());
-        EXPECT_EQ (bar.nameField.getText(), "Init");
+        EXPECT_EQ (editor->getSaveDrawer().getField (KorvaneSavePresetDrawer::nameField).getText(), "Init");
     }
     if (const auto init = browserRow (library().getCurrentPresetId()))
         EXPECT_TRUE (init->loaded);
+}
+
+TEST_F (ChromeFollowsLoads, TheOpenSaveDrawerTakesTheNameAndTypeOfEveryLoad)
+{
+    using D = KorvaneSavePresetDrawer;
+    auto& bar = editor->getPresetToolbar();
+    auto& save = editor->getSaveDrawer();
+    auto* browser = editor->getPresetBrowserDrawer();
+    const auto saw = saveUser ("ZBQ Wide Saw", "Lead");
+    const auto glass = saveUser ("Glass Pad", "Pad");
+    editor->refreshPresetList();
+    editor->syncPresetSelection();
+
+    // One control under each ID: the drawer's.
+    for (const auto* id : { "preset.save.name", "preset.delete" })
+        EXPECT_EQ (countWithId (*editor, id), 1) << id;
+
+    editor->setSaveDrawerVisible (true);
+    const auto fromList = [&] (const juce::String& id) {
+        bar.presetList.setSelectedItemIndex (bar.presetIds.indexOf (id), juce::sendNotificationSync);
+    };
+    const auto fromBrowser = [&] (const juce::String& id) {
+        browser->list.selectRow (browser->listModel.findRowById (id));
+        browser->loadButton.onClick();
+    };
+    struct Load
+    {
+        const char* what;
+        std::function<void()> load;
+        const char *name, *type;
+    } const loads[] {
+        { "INIT", [&] { bar.init.onClick(); }, "Init", "User" },
+        { "the list", [&] { fromList (saw); }, "ZBQ Wide Saw", "Lead" },
+        { "INIT again", [&] { bar.init.onClick(); }, "Init", "User" },
+        { "the browser", [&] { fromBrowser (glass); }, "Glass Pad", "Pad" },
+        { "the list again", [&] { fromList (saw); }, "ZBQ Wide Saw", "Lead" },
+    };
+    for (const auto& l : loads)
+    {
+        save.getField (D::nameField).setText ("Typed Over");
+        l.load();
+        EXPECT_EQ (save.getField (D::nameField).getText(), l.name) << l.what;
+        EXPECT_EQ (save.getTypeList().getText(), l.type) << l.what;
+        // The browser's rows say what is loaded now, whichever way it was loaded.
+        const auto current = library().getCurrentPresetId();
+        for (const auto& row : browser->listModel.rows)
+            EXPECT_EQ (row.loaded, row.id == current) << l.what << " " << row.name;
+    }
+
+    // ">" loads through the browser too.
+    bar.next.onClick();
+    EXPECT_EQ (save.getField (D::nameField).getText(), library().getCurrentPresetName());
+    EXPECT_NE (library().getCurrentPresetId(), saw);
+
+    // Managing a preset: the form stays that preset's whatever is loaded.
+    editor->manageUserPreset (glass);
+    ASSERT_TRUE (save.isManaging());
+    fromList (saw);
+    EXPECT_EQ (save.getField (D::nameField).getText(), "Glass Pad");
+    EXPECT_EQ (save.getTypeList().getText(), "Pad");
+}
+
+TEST_F (ChromeFollowsLoads, DeleteUserPresetFollowsTheStatusLine)
+{
+    auto& save = editor->getSaveDrawer();
+    auto& deleteButton = save.getDeleteButton();
+    const auto kept = saveUser ("Kept Pad");
+    const auto doomed = saveUser ("Doomed Pad");
+    writePreset (userFolder().getChildFile ("Old Keys.korvanepreset"),
+                 "formatVersion=\"1\" presetId=\"user:old-keys\" name=\"Old Keys\" category=\"Keys\"", "<Parameters/>");
+    editor->refreshPresetList();
+    const auto* legacy = library().findPreset ("user:old-keys");
+    ASSERT_TRUE (legacy != nullptr && legacy->legacy && legacy->source == 1);
+
+    // Save mode: the loaded preset is the one DELETE would delete.
+    struct Case
+    {
+        const char* what;
+        juce::String id;
+        bool enabled;
+    } const cases[] { { "a loaded user preset", kept, true }, { "a legacy user preset", "user:old-keys", false }, { "Init", "", false } };
+    for (const auto& c : cases)
+    {
+        if (c.id.isEmpty())
+            editor->getPresetToolbar().init.onClick();
+        else
+            ASSERT_TRUE (library().loadPresetById (c.id)) << c.what;
+        editor->setSaveDrawerVisible (true);
+        EXPECT_EQ (deleteButton.isEnabled(), c.enabled) << c.what << ", on opening";
+        editor->setSaveDrawerVisible (false);
+        deleteButton.setEnabled (! c.enabled);
+        editor->updateStatusLine (false);
+        EXPECT_EQ (deleteButton.isEnabled(), c.enabled) << c.what << ", on the status refresh";
+    }
+
+    // Managing a preset that is not loaded: DELETE is for it, until its file goes.
+    ASSERT_TRUE (library().loadPresetById (kept));
+    editor->manageUserPreset (doomed);
+    ASSERT_TRUE (save.isManaging());
+    editor->updateStatusLine (false);
+    EXPECT_TRUE (deleteButton.isEnabled());
+    ASSERT_TRUE (library().findPreset (doomed)->file.deleteFile());
+    editor->refreshPresetList();
+    editor->updateStatusLine (false);
+    EXPECT_FALSE (deleteButton.isEnabled()) << "the managed preset's file is gone";
 }
 
 TEST_F (ChromeFollowsLoads, ToolsMenuSaveItemLeavesManageModeAndHelpClosesTheUpdatesPanel)

@@ -1,4 +1,5 @@
 #include "ChromeTestSupport.h"
+#include "editor/chrome/SavePresetDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,12 @@ TEST (PresetToolbar, InitAndUndoWithAnEmptyHistory)
     auto& history = processor.getUndoManager();
 
     // INIT: "Init" and "User", whatever was there; the list follows the library.
-    bar.nameField.setText ("Something else");
-    bar.typeList.setText ("Bass");
+    auto& save = editor->getSaveDrawer();
+    save.getField (KorvaneSavePresetDrawer::nameField).setText ("Something else");
+    save.getTypeList().setText ("Bass");
     bar.init.onClick();
-    EXPECT_EQ (bar.nameField.getText(), "Init");
-    EXPECT_EQ (bar.typeList.getText(), "User");
+    EXPECT_EQ (save.getField (KorvaneSavePresetDrawer::nameField).getText(), "Init");
+    EXPECT_EQ (save.getTypeList().getText(), "User");
     EXPECT_EQ (bar.presetIds.size(), (int) processor.getPresetLibrary().getEntries().size());
 
     // With no history UNDO and REDO are disabled, say so, and a click changes nothing.

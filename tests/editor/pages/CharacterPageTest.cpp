@@ -1,6 +1,7 @@
 #include "editor/pages/CharacterPageModel.h"
 
 #include "SynthPageFixture.h"
+#include "../EditorTestSupport.h"
 
 #include <set>
 
@@ -83,4 +84,27 @@ TEST_F (CharacterPage, OnlyTheFiltersViewShowsItsControlsAndFrames)
                 EXPECT_EQ (visual->isVisible(), filters) << view;
     }
     kvane::test::expectNoOverlappingControls (page());
+}
+
+TEST_F (CharacterPage, WarpControlsAndTheirCaptionsGreyOutForFmOperators)
+{
+    if (! kvane::test::showOnTestDisplay (*editor))
+        GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
+    auto& c = editor->getCharacterControls();
+    for (const float engine : { 4.0f, 1.0f }) // FM Operators, then Vintage
+    {
+        kvane::test::setPlainValue (tree(), "osc3Engine", engine);
+        juce::Thread::sleep (130); // the rules run in the refresh's slow pass
+        editor->runRefreshTick();
+        const bool warps = engine < 3.5f;
+        const std::pair<juce::Component*, const char*> parts[] {
+            { &c.dials[6], "OSC C WARP dial" },         { &c.captions[6], "its caption" },
+            { &c.choices[14], "OSC C WARP box" },       { &c.choiceCaptions[14], "its caption" },
+        };
+        for (const auto& [part, what] : parts)
+            EXPECT_EQ (part->isEnabled(), warps) << what << ", engine " << engine;
+        EXPECT_EQ (c.captions[6].getText(), "OSC C WARP");
+        EXPECT_TRUE (c.choiceCaptions[12].isEnabled()) << "OSC A keeps its warp";
+    }
+    editor->removeFromDesktop();
 }

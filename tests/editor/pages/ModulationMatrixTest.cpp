@@ -3,6 +3,9 @@
 #include "editor/pages/modulation/ModMatrixVerdict.h"
 #include "editor/pages/modulation/ModRouteEdits.h"
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/KorvaneLookAndFeel.h"
+
+#include "../EditorTestSupport.h"
 
 #include "TestHelpers.h"
 
@@ -13,6 +16,8 @@ namespace
 using kvane::modRouteParameterId;
 
 juce::StringArray stepNames (juce::UndoManager& history) { return kvane::test::undoStepNames (history); }
+
+using kvane::test::ScopedLanguage;
 
 struct Matrix : ::testing::Test
 {
@@ -123,14 +128,62 @@ TEST (MatrixVerdict, EachRouteGetsOneVerdictAndCountsAtMostOneWarning)
         EXPECT_EQ (v.countsActive, c.active) << c.what;
         EXPECT_EQ (v.countsWarning, c.warning) << c.what;
     }
-    EXPECT_EQ (kvane::editor::englishDescription (kvane::editor::judgeMatrixRoute (macroZero)),
+    EXPECT_EQ (kvane::editor::routeDescription (kvane::editor::judgeMatrixRoute (macroZero)),
                "Macro route is configured but both Min and Max are 0%.  Macro 3 -> Filter1 Cutoff [control-rate target]");
-    EXPECT_TRUE (kvane::editor::englishDescription (kvane::editor::judgeMatrixRoute (viaDetails)).contains ("Via is Poly"));
+    EXPECT_TRUE (kvane::editor::routeDescription (kvane::editor::judgeMatrixRoute (viaDetails)).contains ("Via is Poly"));
+    {
+        // The sentences and the rate in the interface language; the names as they are.
+        const ScopedLanguage german ("de");
+        EXPECT_EQ (kvane::editor::routeDescription (kvane::editor::judgeMatrixRoute (macroZero)),
+                   "Makro-Route ist eingerichtet, aber Min und Max sind 0%.  Macro 3 -> Filter1 Cutoff [Ziel mit Kontrollrate]");
+    }
 
     kvane::editor::MatrixSummary summary;
     for (const auto& c : cases)
         summary.add (kvane::editor::judgeMatrixRoute (c.route));
     EXPECT_EQ (summary.text(), "ACTIVE 3   G 1   P 2   WARN 2");
+}
+
+TEST_F (Matrix, RowTooltipsAreTheRoutesDescriptionInTheInterfaceLanguage)
+{
+    route (0, 6, 3, 0, 0.0f); // Mod Wheel -> Filter1 Cutoff at 0 %
+    kvane::editor::MatrixRouteValues values;
+    values.enabled = true;
+    values.source = 6;
+    values.destination = 3;
+    const ScopedLanguage german ("de");
+    list->refreshRouteEditor();
+    const auto expected = kvane::editor::routeDescription (kvane::editor::judgeMatrixRoute (values));
+    EXPECT_TRUE (expected.startsWith ("Route ist eingerichtet")) << expected;
+    EXPECT_EQ (list->getRow (0).number.getTooltip(), expected);
+    EXPECT_EQ (list->getRow (0).status.getTooltip(), expected);
+}
+
+TEST_F (Matrix, CaptionsAndColumnHeadersAreDimInEveryTheme)
+{
+    KorvaneLookAndFeel lookAndFeel;
+    view.setLookAndFeel (&lookAndFeel);
+    std::vector<juce::Label*> captions;
+    for (auto* child : view.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child);
+            label != nullptr && (label->getText() == "MIDI CC" || label->getText() == "ROUTE BANK"))
+            captions.push_back (label);
+    ASSERT_EQ (captions.size(), 2u);
+    for (int i = 0; i < 9; ++i)
+        captions.push_back (&list->getHeader (i));
+    for (const int theme : { 0, 1, 7 })
+    {
+        // What the editor's theme pass does: every label back to the
+        // look-and-feel's colour, then the change announced.
+        lookAndFeel.setTheme (theme);
+        for (auto* label : captions)
+            label->removeColour (juce::Label::textColourId);
+        view.sendLookAndFeelChange();
+        for (auto* label : captions)
+            EXPECT_EQ (label->findColour (juce::Label::textColourId), lookAndFeel.getPalette().textMuted)
+                << theme << " " << label->getText();
+    }
+    view.setLookAndFeel (nullptr);
 }
 
 TEST_F (Matrix, AnAssignedViewWithoutRoutesShowsNoMatchesAndHidesEveryRow)

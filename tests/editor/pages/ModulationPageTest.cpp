@@ -45,7 +45,7 @@ TEST_F (ModulationPage, ViewsAreClampedAndExactlyOneViewButtonIsOn)
             EXPECT_EQ (page.views[(size_t) i].isVisible(), i == c.shown);
             EXPECT_EQ (page.viewButtons[(size_t) i].getToggleState(), i == c.shown);
         }
-        EXPECT_EQ (page.openMseg.isVisible(), c.shown == 0);
+        EXPECT_TRUE (page.openMseg.isVisible()) << "MSEG is one click away from every view";
     }
     // The ENV view shows three frames 510 wide; the LFO and ENV blocks keep
     // their places while hidden.

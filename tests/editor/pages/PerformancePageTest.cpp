@@ -354,6 +354,9 @@ TEST (PerformanceAssignments, ClearAssignmentsAsksFirstAndRemovesExactlyTheMacro
     EXPECT_EQ (page.stepNames(), juce::StringArray ({ "Remove modulation route", "Remove modulation route", "Remove modulation route" }));
     EXPECT_EQ (p.routes.getNumItems(), 0);
     EXPECT_EQ (p.routeStatus.getText(), "No assignments. Use ASSIGN TARGET or choose this Macro in DRAG MOD.");
+    // Both status lines report it: the matrix's and the editor's.
+    EXPECT_EQ (page.editor->getModulationControls().matrix->getStatusLabel().getText(), "CLEARED 3 MACRO ROUTES");
+    EXPECT_EQ (page.editor->getPresetToolbar().statusLabel.getText(), "CLEARED 3 MACRO ROUTES");
 }
 
 TEST (PerformanceAssignments, ChangingTheMacroDisarmsClearAssignments)

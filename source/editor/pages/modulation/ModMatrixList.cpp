@@ -38,17 +38,6 @@ void setupRowSlider (juce::Slider& slider, const juce::String& suffix)
     slider.setScrollWheelEnabled (false);
 }
 
-// The sentences translated one by one (the tooltip as a whole has no entry),
-// then the route line.
-juce::String translatedDescription (const kvane::editor::MatrixRouteVerdict& verdict)
-{
-    juce::StringArray sentences;
-    for (const auto& part : verdict.descriptionParts)
-        sentences.add (kvane::ui::translate (part)); // catalogue: sentences marked in ModMatrixVerdict.cpp
-    return sentences.joinIntoString (" ") + "  " + verdict.routeSource + " -> " + verdict.routeTarget + " "
-           + kvane::ui::translate (verdict.routeRate); // catalogue: marked in ModMatrixVerdict.cpp
-}
-
 bool isTextBoxBeingEdited (const juce::Slider& slider)
 {
     for (auto* child : slider.getChildren())
@@ -393,9 +382,7 @@ void ModMatrixList::refreshRouteEditor()
         row.amount.setEnabled (! verdict.macroMode);
         row.amount.setTooltip (verdict.macroMode ? translatable ("Macro Min/Max mode is active for this route. Edit the range on the Macros / MIDI page.")
                                                  : translatable ("Modulation depth for this route."));
-        // The tooltip is drawn translated piece by piece; the sentences are
-        // marked where the verdict is made.
-        const auto description = translatedDescription (verdict);
+        const auto description = kvane::editor::routeDescription (verdict);
         row.number.setText (juce::String (n) + " " + verdict.badge, juce::dontSendNotification); // catalogue: number and verdict mark
         row.number.setTooltip (description); // catalogue: sentences marked in ModMatrixVerdict.cpp
         row.status.setText (verdict.statusText, juce::dontSendNotification); // catalogue: marked in ModMatrixVerdict.cpp
@@ -430,6 +417,12 @@ juce::Colour ModMatrixList::textColour (kvane::editor::MatrixTextColour colour) 
         case kvane::editor::MatrixTextColour::accent: return palette.accent0;
         default: return palette.textSecondary;
     }
+}
+
+void ModMatrixList::DimCaption::lookAndFeelChanged()
+{
+    if (const auto* lookAndFeel = dynamic_cast<const KorvaneLookAndFeel*> (&getLookAndFeel()))
+        setColour (juce::Label::textColourId, lookAndFeel->getPalette().textMuted);
 }
 
 void ModMatrixList::periodicRefresh()

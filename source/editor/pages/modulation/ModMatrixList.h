@@ -92,15 +92,24 @@ private:
     void stepBank (int direction);
     juce::Colour textColour (kvane::editor::MatrixTextColour colour) const;
 
+    // A caption or column header in the theme's dim text colour. The editor's
+    // theme pass returns every label to the look-and-feel's colour before it
+    // announces the change, so the colour is taken again on every change.
+    struct DimCaption : juce::Label
+    {
+        void lookAndFeelChanged() override;
+    };
+
     KorvaneAudioProcessor& processor;
     juce::Component& view;
     Hooks hooks;
 
-    juce::Label status, midiCcCaption, bankCaption, empty;
+    juce::Label status, empty;
+    DimCaption midiCcCaption, bankCaption;
     juce::ComboBox viewFilter, sourceFilter, midiCc, bank;
     juce::TextButton details { "DETAILS" }, previous { "<" }, next { ">" };
     std::unique_ptr<kvane::ui::ParameterBinding> midiCcBinding;
-    std::array<juce::Label, 9> headers;
+    std::array<DimCaption, 9> headers;
     std::array<std::unique_ptr<Row>, 8> rows;
 
     std::vector<int> matrixVisibleRoutes;

@@ -129,9 +129,15 @@ MatrixRouteVerdict judgeMatrixRoute (const MatrixRouteValues& r)
     return v;
 }
 
-juce::String englishDescription (const MatrixRouteVerdict& v)
+juce::String routeDescription (const MatrixRouteVerdict& v)
 {
-    return v.descriptionParts.joinIntoString (" ") + "  " + v.routeSource + " -> " + v.routeTarget + " " + v.routeRate;
+    // The sentences are translated one by one (the tooltip as a whole has no
+    // catalogue entry); the names in the route line stay as they are.
+    juce::StringArray sentences;
+    for (const auto& part : v.descriptionParts)
+        sentences.add (kvane::ui::translate (part)); // catalogue: sentences marked above
+    return sentences.joinIntoString (" ") + "  " + v.routeSource + " -> " + v.routeTarget + " "
+           + kvane::ui::translate (v.routeRate); // catalogue: marked above
 }
 
 void MatrixSummary::add (const MatrixRouteVerdict& v)

@@ -44,8 +44,9 @@ struct MatrixRouteVerdict
 
 MatrixRouteVerdict judgeMatrixRoute (const MatrixRouteValues& route);
 
-// The description in English (the sentences, two spaces, the route line).
-juce::String englishDescription (const MatrixRouteVerdict& verdict);
+// The route's tooltip in the interface language: the sentences, two
+// spaces, the route line.
+juce::String routeDescription (const MatrixRouteVerdict& verdict);
 
 // Whether a Pitch Bend route adds a second pitch contribution.
 bool isPitchBendDoubleRoute (int source, int destination, int fxTarget);

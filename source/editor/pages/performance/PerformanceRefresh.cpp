@@ -326,7 +326,8 @@ void KorvaneAudioProcessorEditor::clearMacroAssignments (bool confirmed)
     if (modulation.matrix != nullptr)
         modulation.matrix->refreshMatrixList();
     refreshModulationRangeIndicators();
-    showTransientStatus (kvane::ui::translateWithArgs ("CLEARED %1 MACRO ROUTES", { juce::String (count) }), false); // catalogue: translated here
+    // The matrix's own status line reports it too, not only the editor's.
+    showRouteStatus (kvane::ui::translateWithArgs ("CLEARED %1 MACRO ROUTES", { juce::String (count) }), 0); // catalogue: translated here
 }
 
 void KorvaneAudioProcessorEditor::endClearAssignmentsArming()
