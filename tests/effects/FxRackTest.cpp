@@ -32,6 +32,13 @@ struct RackFixture
     void run (float& l, float& r) { rack->process (l, r); }
 };
 
+// A named change to one slot's record, for tables of cases.
+struct SlotChange
+{
+    const char* name;
+    void (*change) (kvane::FxSlotSettings&);
+};
+
 float testSignal (int i) { return 0.5f * std::sin (0.013f * (float) i) + 0.2f * std::sin (0.31f * (float) i); }
 
 TEST (FxRack, OrderIsRepairedIntoAPermutation)
@@ -136,12 +143,7 @@ TEST (FxRack, LevelMatchPullsTowardsTwiceAHalvedSignal)
 // dry level.
 TEST (FxRack, DisablingCrossfadesToDryWithinTwelveMillisecondsWithoutADip)
 {
-    struct Case
-    {
-        const char* name;
-        void (*set) (kvane::FxSlotSettings&);
-    };
-    const Case cases[] = {
+    const SlotChange cases[] = {
         { "EQ at 0 dB", [] (kvane::FxSlotSettings& s) { s.kind = 8; } },
         { "Distortion", [] (kvane::FxSlotSettings& s) { s.kind = 1; s.distortion.driveDb = 24.0f; } },
         { "Compressor", [] (kvane::FxSlotSettings& s) { s.kind = 9; s.compressor.thresholdDb = -24.0f; } },
@@ -165,7 +167,7 @@ TEST (FxRack, DisablingCrossfadesToDryWithinTwelveMillisecondsWithoutADip)
         const bool identity = &c == &cases[0];
         RackFixture f;
         auto& slot = f.settings.fxSlots[0];
-        c.set (slot);
+        c.change (slot);
         slot.mix = 1.0f;
         f.apply();
         const int switchAt = 9600, fade = (int) (0.012 * rate), length = switchAt + 4800;
@@ -207,12 +209,7 @@ TEST (FxRack, DisablingCrossfadesToDryWithinTwelveMillisecondsWithoutADip)
 // switched off, what comes back fades with the effect's own output.
 TEST (FxRack, ReturnLosingItsLastSlotNeverPassesTheSend)
 {
-    struct Case
-    {
-        const char* name;
-        void (*change) (kvane::FxSlotSettings&);
-    };
-    const Case cases[] = {
+    const SlotChange cases[] = {
         { "emptied", [] (kvane::FxSlotSettings& s) { s.kind = 0; } },
         { "switched off", [] (kvane::FxSlotSettings& s) { s.enabled = false; } },
     };
