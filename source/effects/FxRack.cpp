@@ -1,6 +1,7 @@
 #include "effects/FxRack.h"
 
 #include "effects/FxDsp.h"
+#include "effects/FxRackLatency.h"
 
 #include <algorithm>
 #include <bit>
@@ -295,15 +296,15 @@ void FxRack::applySettings (const FxRackSettings& newSettings, std::uint32_t par
 
 void FxRack::applyPath (bool settle, int alignmentWait) noexcept
 {
-    std::array<int, 3> perBranch {};
+    std::array<int, numFxSlots> slotLatency {};
     for (std::size_t i = 0; i < slots.size(); ++i)
-        if (settings.fxSlots[i].kind >= firstExtendedFxKind)
-            perBranch[(std::size_t) settings.fxSlotBranches[i]] += slots[i].getLatencySamples();
-    latencyA = perBranch[branchA];
-    latencyB = perBranch[branchB];
-    latencyPost = perBranch[branchPost];
-    preLatency = settings.fxRoutingMode == 1 ? std::max (latencyA, latencyB) : latencyA + latencyB;
-    latencySamples = settings.fxRackMode ? preLatency + latencyPost : 0;
+        slotLatency[i] = slots[i].getLatencySamples();
+    const auto latency = fxRackLatency (settings.fxRackMode, settings.fxRoutingMode, settings.fxSlotBranches, slotLatency);
+    latencyA = latency.perBranch[branchA];
+    latencyB = latency.perBranch[branchB];
+    latencyPost = latency.perBranch[branchPost];
+    preLatency = latency.beforePost;
+    latencySamples = latency.total;
 
     const int delayA = settings.fxRoutingMode == 2 ? latencyB : preLatency - latencyA;
     const int delayB = settings.fxRoutingMode == 2 ? 0 : preLatency - latencyB;
@@ -322,10 +323,13 @@ void FxRack::applyPath (bool settle, int alignmentWait) noexcept
     returnRamp.setTargetValue (levelGain (settings.fxReturnDb));
     dryRamp.setTargetValue (levelGain (settings.fxDryDb));
 
-    returnActive = false;
+    returnActive = returnHeld = false;
     for (std::size_t i = 0; i < slots.size(); ++i)
-        returnActive = returnActive
-                       || (settings.fxSlotBranches[i] == branchB && settings.fxSlots[i].kind != 0 && settings.fxSlots[i].enabled);
+    {
+        const bool filledB = settings.fxSlotBranches[i] == branchB && settings.fxSlots[i].kind != 0;
+        returnHeld = returnHeld || filledB;
+        returnActive = returnActive || (filledB && settings.fxSlots[i].enabled);
+    }
     returnOnRamp.setTargetValue (returnActive ? 1.0f : 0.0f);
 }
 
@@ -377,7 +381,7 @@ void FxRack::processSlot (int slot, float& left, float& right) noexcept
     const bool forceWet = settings.fxRoutingMode == 2 && settings.fxSlotBranches[i] == branchB;
     auto& peak = meters.blockPeak;
     slots[i].process (left, right, modulation, slot, forceWet,
-                      { peak.slotInput[i], peak.slotOutput[i], peak.slotGainReduction[i] });
+                      { peak.slotInput[i], peak.slotOutput[i], peak.slotGainReduction[i] }, forceWet && returnFadingOut);
 }
 
 void FxRack::processGroup (int group, float& left, float& right) noexcept
@@ -531,6 +535,12 @@ void FxRack::processSendReturn (float& left, float& right) noexcept
     const float r = returnRamp.getNextValue();
     const float d = dryRamp.getNextValue();
     const float on = returnOnRamp.getNextValue();
+    // Once no slot of B is on, the return fades out with what its effects
+    // still give as their crossfades run out, never with the send itself:
+    // an empty slot, or the dry share of one switched off, would pass the
+    // unprocessed send at the return's gain. With no slot in B at all
+    // nothing is left to fade: the return is cut.
+    returnFadingOut = ! returnActive && on > 0.0f;
 
     float sendL = s * left, sendR = s * right;
     processGroup (branchB, sendL, sendR);
@@ -540,9 +550,9 @@ void FxRack::processSendReturn (float& left, float& right) noexcept
     FxRackMeters::capture (meters.blockPeak.rack[1], fxPairPeak (sendL, sendR));
 
     // A return fully on adds r x send, to the bit as one without the fade.
-    const float returnGain = on * r;
-    left = flushToZero (d * left + (on != 0.0f ? returnGain * sendL : 0.0f));
-    right = flushToZero (d * right + (on != 0.0f ? returnGain * sendR : 0.0f));
+    const float returnGain = returnFadingOut && ! returnHeld ? 0.0f : on * r;
+    left = flushToZero (d * left + (returnGain != 0.0f ? returnGain * sendL : 0.0f));
+    right = flushToZero (d * right + (returnGain != 0.0f ? returnGain * sendR : 0.0f));
     parallelMixRamp.getNextValue();
 }
 

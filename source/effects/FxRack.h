@@ -139,6 +139,8 @@ private:
     std::array<std::array<std::int8_t, numFxSlots>, 4> activeSlots {};
     std::array<std::int32_t, 4> activeCount {};
     bool returnActive = false;
+    bool returnHeld = false;      // a slot of B holds a kind, on or off
+    bool returnFadingOut = false; // this sample: no slot of B is on and the return still fades
 
     FxRackMeters meters;
 };

@@ -414,7 +414,7 @@ bool FxSlot::rampsMoving() const noexcept
 }
 
 void FxSlot::process (float& left, float& right, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
-                      FxSlotPeaks peaks) noexcept
+                      FxSlotPeaks peaks, bool dryIsSilence) noexcept
 {
     const auto& set = *settings;
     const int kind = set.kind;
@@ -461,8 +461,12 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
     const float xL = inGain * left, xR = inGain * right;
     FxRackMeters::capture (peaks.input, fxPairPeak (xL, xR));
 
-    float wetL = set.enabled ? xL : 0.0f;
-    float wetR = set.enabled ? xR : 0.0f;
+    // Switched off, the effect keeps its input until the crossfade to dry has
+    // run out: fed silence at once, an effect without a tail would drop out
+    // of a wet slot before the dry path is back, a dip in the output.
+    const bool fed = set.enabled || e > 0.0f;
+    float wetL = fed ? xL : 0.0f;
+    float wetR = fed ? xR : 0.0f;
 
     const float reduction = ! runnable ? 0.0f : visitKind (kind, [&] (auto& effect, const auto&) -> float {
         if constexpr (requires { effect.bypassReset(); })
@@ -500,6 +504,8 @@ void FxSlot::process (float& left, float& right, const FxModulationBlock& modula
 
     wetL = flushToZero (wetL * outGain);
     wetR = flushToZero (wetR * outGain);
+    if (dryIsSilence)
+        dryL = dryR = 0.0f;
 
     const float outL = flushToZero ((1.0f - e) * dryL + e * ((1.0f - m) * dryL + m * wetL));
     const float outR = flushToZero ((1.0f - e) * dryR + e * ((1.0f - m) * dryR + m * wetR));
@@ -650,24 +656,27 @@ void FxSlot::processChunk (float* left, float* right, int n, const FxModulationB
     if (! runnable)
         std::fill (enable, enable + n, 0.0f); // its instance is not ready: the slot passes dry
 
-    const __m128 passes = _mm_castsi128_ps (_mm_set1_epi32 (set.enabled ? -1 : 0));
+    // The effect is fed while the slot is on or its crossfade to dry runs, as in process.
+    const __m128 enabled = _mm_castsi128_ps (_mm_set1_epi32 (set.enabled ? -1 : 0));
     int k4 = 0;
     for (; k4 + 4 <= n; k4 += 4)
     {
         const __m128 g = _mm_load_ps (inGain + k4);
         const __m128 xL = _mm_mul_ps (g, _mm_loadu_ps (left + k4));
         const __m128 xR = _mm_mul_ps (g, _mm_loadu_ps (right + k4));
+        const __m128 fed = _mm_or_ps (enabled, _mm_cmpgt_ps (_mm_load_ps (enable + k4), _mm_setzero_ps()));
         _mm_storeu_ps (left + k4, xL); // the gained input, for its peak
         _mm_storeu_ps (right + k4, xR);
-        _mm_store_ps (wetL + k4, _mm_and_ps (passes, xL));
-        _mm_store_ps (wetR + k4, _mm_and_ps (passes, xR));
+        _mm_store_ps (wetL + k4, _mm_and_ps (fed, xL));
+        _mm_store_ps (wetR + k4, _mm_and_ps (fed, xR));
     }
     for (; k4 < n; ++k4)
     {
         left[k4] *= inGain[k4];
         right[k4] *= inGain[k4];
-        wetL[k4] = set.enabled ? left[k4] : 0.0f;
-        wetR[k4] = set.enabled ? right[k4] : 0.0f;
+        const bool fed = set.enabled || enable[k4] > 0.0f;
+        wetL[k4] = fed ? left[k4] : 0.0f;
+        wetR[k4] = fed ? right[k4] : 0.0f;
     }
     peaks.input = FxRackMeters::captureBlock (peaks.input, left, right, n);
 

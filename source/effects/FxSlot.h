@@ -116,9 +116,11 @@ public:
     void resetAllInstances() noexcept;
 
     // One stereo sample through the slot. forceWet: the slot runs fully wet
-    // (branch B of SEND / RETURN).
+    // (branch B of SEND / RETURN). dryIsSilence: where the slot would pass its
+    // input (switched off, and its crossfade's dry share) it gives silence
+    // (a return fading out once no slot of B is on).
     void process (float& left, float& right, const FxModulationBlock& modulation, int slotIndex, bool forceWet,
-                  FxSlotPeaks peaks) noexcept;
+                  FxSlotPeaks peaks, bool dryIsSilence = false) noexcept;
     // process on each of numSamples samples in turn, with the same results
     // bit for bit; the slot's own work runs over the block where nothing in
     // it changes from sample to sample. The peaks are captured as process

@@ -2,6 +2,7 @@
 #include "processor/ParameterPointers.h"
 
 #include "effects/FxKinds.h"
+#include "effects/FxRackLatency.h"
 #include "platform/AppDataPaths.h"
 #include "processor/BypassFade.h"
 #include "processor/EditorFactory.h"
@@ -131,25 +132,18 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
 int KorvaneAudioProcessor::computeLatencySamples (double sampleRate) const noexcept
 {
-    if (kvane::readPlain (parameterPointers.fxRackMode) < 0.5f)
-        return 0;
-
-    int total = 0;
-    std::array<int, 3> perBranch {};
+    // The figure the slots' effects will report, at the rate they run at (a
+    // rate of 0 runs the look-ahead at the effect's lowest rate), so the
+    // first block does not report a different latency.
+    std::array<int, 16> branches {}, slotLatency {};
     for (int slot = 0; slot < 16; ++slot)
     {
-        // The figure the slot's effect will report, at the rate it runs at
-        // (a rate of 0 runs the look-ahead at the effect's lowest rate), so
-        // the first block does not report a different latency.
         const int slotKind = getFxSlotKind (slot);
-        const int contribution = kvane::isExtendedFxKind (slotKind) ? kvane::extendedFxLatencySamples (slotKind, sampleRate) : 0;
-        total += contribution;
-        perBranch[(size_t) juce::jlimit (0, 2, getFxSlotBranch (slot))] += contribution;
+        slotLatency[(size_t) slot] = kvane::isExtendedFxKind (slotKind) ? kvane::extendedFxLatencySamples (slotKind, sampleRate) : 0;
+        branches[(size_t) slot] = getFxSlotBranch (slot);
     }
-
-    if (getFxRoutingTopology() == 1)
-        return perBranch[2] + std::max (perBranch[0], perBranch[1]);
-    return total;
+    return kvane::fxRackLatency (kvane::readPlain (parameterPointers.fxRackMode) >= 0.5f, getFxRoutingTopology(), branches, slotLatency)
+        .total;
 }
 
 void KorvaneAudioProcessor::releaseResources()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -29,6 +30,13 @@ struct RackFixture
         rack->updateGainTargets();
     }
     void run (float& l, float& r) { rack->process (l, r); }
+};
+
+// A named change to one slot's record, for tables of cases.
+struct SlotChange
+{
+    const char* name;
+    void (*change) (kvane::FxSlotSettings&);
 };
 
 float testSignal (int i) { return 0.5f * std::sin (0.013f * (float) i) + 0.2f * std::sin (0.31f * (float) i); }
@@ -127,30 +135,125 @@ TEST (FxRack, LevelMatchPullsTowardsTwiceAHalvedSignal)
     EXPECT_NEAR (f.rack->getLevelMatchGain(), 1.0f, 0.01f);
 }
 
-TEST (FxRack, DisablingCrossfadesToDryWithinTwelveMilliseconds)
+// Switching a fully wet slot off crossfades its output to the dry input
+// within 12 ms without a dip: the effect keeps its input while the crossfade
+// runs (fed silence at once, an effect without a tail drops out before the
+// dry path is back). An EQ at 0 dB is an identity, so its output must follow
+// the input all through; the others must not sink below both the wet and the
+// dry level.
+TEST (FxRack, DisablingCrossfadesToDryWithinTwelveMillisecondsWithoutADip)
 {
-    RackFixture f;
-    auto& slot = f.settings.fxSlots[0];
-    slot.kind = 1; // distortion, clearly audible
-    slot.distortion.driveDb = 24.0f;
-    f.apply();
-    for (int i = 0; i < 100; ++i)
+    const SlotChange cases[] = {
+        { "EQ at 0 dB", [] (kvane::FxSlotSettings& s) { s.kind = 8; } },
+        { "Distortion", [] (kvane::FxSlotSettings& s) { s.kind = 1; s.distortion.driveDb = 24.0f; } },
+        { "Compressor", [] (kvane::FxSlotSettings& s) { s.kind = 9; s.compressor.thresholdDb = -24.0f; } },
+        { "Limiter", [] (kvane::FxSlotSettings& s) { s.kind = 10; s.limiter.thresholdDb = -12.0f; } },
+    };
+    const int period = 48, block = 32; // a 1 kHz tone; the rack runs in blocks as the engine runs it
+    const auto tone = [] (int i) { return 0.5f * std::sin (6.2831853f * (float) (i % period) / (float) period); };
+    // Level of one period of the output against the input's.
+    const auto level = [&] (const std::vector<float>& out, int at)
     {
-        float l = testSignal (i), r = l;
-        f.run (l, r);
+        double o = 0.0, x = 0.0;
+        for (int i = at; i < at + period; ++i)
+        {
+            o += (double) out[(std::size_t) i] * out[(std::size_t) i];
+            x += (double) tone (i) * tone (i);
+        }
+        return 10.0 * std::log10 (o / x);
+    };
+    for (const auto& c : cases)
+    {
+        const bool identity = &c == &cases[0];
+        RackFixture f;
+        auto& slot = f.settings.fxSlots[0];
+        c.change (slot);
+        slot.mix = 1.0f;
+        f.apply();
+        const int switchAt = 9600, fade = (int) (0.012 * rate), length = switchAt + 4800;
+        std::vector<float> out ((std::size_t) length), right ((std::size_t) length);
+        for (int i = 0; i < length; ++i)
+            out[(std::size_t) i] = right[(std::size_t) i] = tone (i);
+        for (int start = 0; start < length; start += block)
+        {
+            if (start == switchAt)
+            {
+                slot.enabled = false;
+                f.rack->applySettings (f.settings);
+            }
+            f.rack->beginBlock();
+            f.rack->processBlock (out.data() + start, right.data() + start, block);
+        }
+
+        const double wetLevel = level (out, switchAt - period);
+        double lowest = 0.0;
+        for (int at = switchAt; at + period <= switchAt + fade + period; at += 4)
+            lowest = std::min (lowest, level (out, at) - std::min (wetLevel, 0.0));
+        EXPECT_GT (lowest, -1.0) << c.name << ": the output dips by " << -lowest << " dB";
+        const int midFade = switchAt + fade / 2 + period / 4; // a crest of the tone
+        if (! identity)
+            EXPECT_GT (std::abs (out[(std::size_t) midFade] - tone (midFade)), 1.0e-4f) << c.name;
+        float farthest = 0.0f; // from the input, for the identity
+        for (int i = switchAt; i < switchAt + fade; ++i)
+            farthest = std::max (farthest, std::abs (out[(std::size_t) i] - tone (i)));
+        if (identity)
+            EXPECT_LT (farthest, 1.0e-3f) << c.name;
+        for (int i = switchAt + fade; i < length; ++i)
+            ASSERT_FLOAT_EQ (out[(std::size_t) i], tone (i)) << c.name << " " << i;
     }
-    slot.enabled = false;
-    f.rack->applySettings (f.settings);
-    const int fade = (int) (0.012 * rate);
-    for (int i = 0; i < 2000; ++i)
+}
+
+// SEND / RETURN, the return at +12 dB and one quiet effect on B: when B
+// loses its last running slot the return must not let the unprocessed send
+// through while it fades out. Emptied, the slot has nothing left to return;
+// switched off, what comes back fades with the effect's own output.
+TEST (FxRack, ReturnLosingItsLastSlotNeverPassesTheSend)
+{
+    const SlotChange cases[] = {
+        { "emptied", [] (kvane::FxSlotSettings& s) { s.kind = 0; } },
+        { "switched off", [] (kvane::FxSlotSettings& s) { s.enabled = false; } },
+    };
+    const auto peak = [] (const std::vector<float>& x, int from, int to)
     {
-        float l = testSignal (i), r = l;
-        const float in = l;
-        f.run (l, r);
-        if (i == fade / 2)
-            EXPECT_GT (std::abs (l - in), 1.0e-4f);
-        if (i >= fade)
-            ASSERT_FLOAT_EQ (l, in) << i;
+        float p = 0.0f;
+        for (int i = from; i < to; ++i)
+            p = std::max (p, std::abs (x[(std::size_t) i]));
+        return p;
+    };
+    for (const auto& c : cases)
+    {
+        RackFixture f;
+        f.settings.fxRoutingMode = 2;
+        f.settings.fxSendDb = 0.0f;
+        f.settings.fxDryDb = 0.0f;
+        f.settings.fxReturnDb = 12.0f;
+        auto& slot = f.settings.fxSlots[4];
+        slot.kind = 8; // an EQ at 0 dB, its output 24 dB down: the send, much quieter
+        slot.outputDb = -24.0f;
+        f.settings.fxSlotBranches[4] = 1;
+        f.apply();
+
+        const int switchAt = 4800, length = 9600;
+        std::vector<float> out ((std::size_t) length);
+        for (int i = 0; i < length; ++i)
+        {
+            if (i == switchAt)
+            {
+                c.change (slot);
+                f.rack->applySettings (f.settings);
+            }
+            float l = testSignal (i), r = l;
+            f.run (l, r);
+            out[(std::size_t) i] = l;
+        }
+        // testSignal repeats its peaks within a few hundred samples.
+        const float before = peak (out, switchAt - 2400, switchAt);
+        const float during = peak (out, switchAt, switchAt + (int) (0.020 * rate));
+        const double riseDb = 20.0 * std::log10 (during / before);
+        EXPECT_LT (riseDb, 0.1) << c.name << ": the output rises by " << riseDb << " dB";
+        // Afterwards only the dry path sounds.
+        for (int i = switchAt + (int) (0.020 * rate); i < length; ++i)
+            ASSERT_FLOAT_EQ (out[(std::size_t) i], testSignal (i)) << c.name << " " << i;
     }
 }
 

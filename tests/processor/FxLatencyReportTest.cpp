@@ -38,3 +38,31 @@ TEST (FxLatencyReport, HostSeesTheLatencyWhenASlotSwitchesKind)
         EXPECT_EQ (p.getLatencySamples(), step.latency) << step.kind;
     }
 }
+
+// The latency told to the host at prepare is the one the rack then plays, in
+// every routing: a latent kind in each of A, B and POST.
+TEST (FxLatencyReport, PrepareReportsWhatTheRackPlaysInEveryRouting)
+{
+    struct Case
+    {
+        bool rackMode;
+        int routing, latency;
+    };
+    for (const auto& c : { Case { true, 0, 1024 + 240 + 240 }, Case { true, 1, 1024 + 240 }, Case { true, 2, 1024 + 240 + 240 },
+                           Case { false, 1, 0 } })
+    {
+        KorvaneAudioProcessor p;
+        setPlainValue (p.getParameterTree(), "fxRackMode", c.rackMode ? 1.0f : 0.0f);
+        p.setFxRoutingTopology (c.routing);
+        setPlainValue (p.getParameterTree(), "fxSlot1TypeCode", 23.0f); // kind 22, branch A
+        setPlainValue (p.getParameterTree(), "fxSlot2TypeCode", 30.0f); // kind 29
+        p.setFxSlotBranch (1, 1);
+        setPlainValue (p.getParameterTree(), "fxSlot3TypeCode", 30.0f);
+        p.setFxSlotBranch (2, 2);
+        p.prepareToPlay (48000.0, 256);
+        EXPECT_EQ (p.getLatencySamples(), c.latency) << c.routing;
+        runBlock (p);
+        p.handleAsyncUpdate();
+        EXPECT_EQ (p.getLatencySamples(), c.latency) << c.routing << ": the rack played another latency";
+    }
+}

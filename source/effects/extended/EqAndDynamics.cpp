@@ -218,9 +218,10 @@ void ExtendedFxProcessor::processLimiter (float& left, float& right) noexcept
     }
     else
     {
-        if (effective[2] != limiterReleaseMs)
+        if (effective[2] != limiterReleaseMs || sampleRate != limiterReleaseRate)
         {
             limiterReleaseMs = effective[2];
+            limiterReleaseRate = sampleRate;
             limiterReleaseStep = 1.0 - std::exp (-1.0 / ((double) effective[2] * sampleRate * 0.001));
         }
         limiterGain += (float) (limiterReleaseStep * (target - limiterGain));

@@ -557,7 +557,10 @@ private:
         float ceilingDb = std::numeric_limits<float>::quiet_NaN();
         float ceiling = 1.0f, preGain = 1.0f;
     } limiterGainMemo;
+    // The release step, worked out for this RELEASE at this rate (a re-prepare
+    // at another rate keeps the row but not the step).
     float limiterReleaseMs = std::numeric_limits<float>::quiet_NaN();
+    double limiterReleaseRate = 0.0;
     double limiterReleaseStep = 0.0;
     float limiterReductionGain = std::numeric_limits<float>::quiet_NaN();
     float limiterReductionDb = 0.0f;

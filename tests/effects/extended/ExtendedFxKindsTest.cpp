@@ -305,6 +305,22 @@ TEST (ExtendedLimitV2, NeverAboveTheCeilingAndLateByTheLookAhead)
     const auto out = runExtended (*p, 300, [] (int n, float& l, float& r) { l = r = n == 0 ? 0.1f : 0.0f; });
     EXPECT_EQ (out.left[239], 0.0f);
     EXPECT_NEAR (out.left[240], 0.1f * std::pow (10.0f, 2.7f / 20.0f), 1.0e-6f); // lifted by 2.7 dB
+
+    // The ceiling is held by the gain, which is down before a peak arrives,
+    // not by the final clip: a tone 12 dB over the ceiling comes out as the
+    // same tone, one gain lower, with its peaks at the ceiling (a clip would
+    // flatten them).
+    for (int mode : { 0, 1 })
+    {
+        auto limiter = makeExtended (29, mode);
+        const float ceiling = std::pow (10.0f, -0.3f / 20.0f), preGain = std::pow (10.0f, 2.7f / 20.0f);
+        const auto loud = [] (int n) { return 4.0f * (float) std::sin (2.0 * M_PI * 1000.0 * n / 48000.0); };
+        const auto tone = runExtended (*limiter, 4800, [&] (int n, float& l, float& r) { l = r = loud (n); });
+        const float gain = ceiling / (4.0f * preGain);
+        for (int n = 2400; n < 4800; ++n)
+            ASSERT_NEAR (tone.left[(std::size_t) n], gain * preGain * loud (n - 240), 2.0e-3f) << mode << " " << n;
+        EXPECT_NEAR (limiter->gainReductionDb, -20.0f * std::log10 (gain), 0.05f) << mode;
+    }
 }
 
 TEST (ExtendedParamEq, DefaultsAreTransparentAndBypassModesSilenceTheirBand)
@@ -313,6 +329,34 @@ TEST (ExtendedParamEq, DefaultsAreTransparentAndBypassModesSilenceTheirBand)
     const auto out = runExtended (*p, 1000, sine (440.0));
     for (int n = 0; n < 1000; ++n)
         ASSERT_FLOAT_EQ (out.left[(std::size_t) n], 0.5f * (float) std::sin (2.0 * M_PI * 440.0 * n / 48000.0));
+
+    // A bell's gain at its own frequency is the band's GAIN; a bypassed band
+    // (by its mode or its ON) gives 0 dB and leaves the other bands acting.
+    struct Case
+    {
+        const char* name;
+        int mode;
+        float b2Gain, b2On, b3Gain;
+        double hz, expectedDb;
+    };
+    const Case cases[] = {
+        { "band 2 at +12", 0, 12.0f, 1.0f, 0.0f, 450.0, 12.0 },
+        { "band 3 at -9", 0, 0.0f, 1.0f, -9.0f, 2000.0, -9.0 },
+        { "Bypass Band 2", 2, 12.0f, 1.0f, 0.0f, 450.0, 0.0 },
+        { "B2 ON off", 0, 12.0f, 0.0f, 0.0f, 450.0, 0.0 },
+        { "Bypass Band 2, band 3 still at -9", 2, 12.0f, 1.0f, -9.0f, 2000.0, -9.0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto s = defaultExtendedSettings (26, c.mode);
+        s.params[4] = c.b2Gain;
+        s.params[7] = c.b3Gain;
+        s.params[13] = c.b2On;
+        auto eq = makeExtended (26, s);
+        const auto tone = runExtended (*eq, 9600, sine (c.hz));
+        const double db = 20.0 * std::log10 (toneLevel (tone.left, 4800, 4800, c.hz, 48000.0) / 0.5);
+        EXPECT_NEAR (db, c.expectedDb, 0.1) << c.name;
+    }
 
     auto boosted = defaultExtendedSettings (26, 2); // Bypass Band 2
     boosted.params[4] = 12.0f;

@@ -97,3 +97,54 @@ TEST (ExtendedFxSlot, GainReductionOfTheDynamicsKindsReachesTheMeters)
     }
     EXPECT_GT (r.rack->getMeterLevels().rows[0].gainReductionDb, 3.0f);
 }
+
+// A host that moves from 48 to 96 kHz re-prepares the rack in place: the
+// limiter it holds must release as one made at 96 kHz does, not with the
+// step it worked out at 48 kHz (which would recover in half the time).
+TEST (ExtendedFxSlot, ALimiterPreparedAgainAtAnotherRateReleasesAsAFreshOne)
+{
+    constexpr double newRate = 96000.0;
+    const auto prepareAt96k = [] (ExtendedRack& r)
+    {
+        r.rack->prepare (newRate);
+        r.apply();
+    };
+    // Loud for 50 ms, then quiet: the gain reduction trace of the release.
+    const auto releaseTrace = [] (ExtendedRack& r)
+    {
+        std::vector<float> reduction;
+        for (int i = 0; i < (int) (0.5 * newRate); ++i)
+        {
+            float l = (i < (int) (0.05 * newRate) ? 4.0f : 0.05f) * std::sin (0.03f * (float) i), rr = l;
+            r.rack->process (l, rr);
+            reduction.push_back (r.rack->getSlot (0).getExtendedProcessor().gainReductionDb);
+        }
+        return reduction;
+    };
+    // How long after the loud part the reduction takes to fall below 1 dB.
+    const auto recoveryMs = [] (const std::vector<float>& reduction)
+    {
+        const auto loudEnd = (std::size_t) (0.05 * newRate);
+        std::size_t n = loudEnd;
+        while (n < reduction.size() && reduction[n] >= 1.0f)
+            ++n;
+        return 1000.0 * (double) (n - loudEnd) / newRate;
+    };
+
+    ExtendedRack moved (29);
+    for (int i = 0; i < 4800; ++i) // at 48 kHz, through a release
+    {
+        float l = (i < 2400 ? 4.0f : 0.05f) * std::sin (0.03f * (float) i), rr = l;
+        moved.rack->process (l, rr);
+    }
+    prepareAt96k (moved);
+    ExtendedRack fresh (29);
+    prepareAt96k (fresh);
+
+    const auto movedTrace = releaseTrace (moved), freshTrace = releaseTrace (fresh);
+    EXPECT_GT (recoveryMs (freshTrace), 150.0); // 80 ms RELEASE: about 167 ms to fall from 15 dB to 1 dB
+    EXPECT_NEAR (recoveryMs (movedTrace), recoveryMs (freshTrace), 0.1)
+        << "re-prepared " << recoveryMs (movedTrace) << " ms, fresh " << recoveryMs (freshTrace) << " ms";
+    for (std::size_t n = 0; n < freshTrace.size(); ++n)
+        ASSERT_NEAR (movedTrace[n], freshTrace[n], 1.0e-4f) << n;
+}
