@@ -110,6 +110,9 @@ public:
     float getDisplayedWavetablePosition (int oscillator) const;
     float getEffectiveWavetablePosition (int oscillator) const;
     float getOscillatorAudibility (int oscillator) const;
+    // The opacity 0-0.75 of the VECTOR CORE surface's brightening pass: the
+    // voice level, weighed by how much of the four oscillators gets through.
+    float getSurfaceBrightening() const;
     // The audibility the routing parameters give for filter transmissions o1, o2.
     float getRoutedAudibility (int oscillator, float o1, float o2) const;
     // How much of an oscillator filter 0-1 lets through (0-1): its gain at the
