@@ -215,6 +215,9 @@ private:
     void closeLaneEditors();
     // A CUSTOM lane's result label: the target's base and effective values.
     juce::String laneResultText (int row, float blend) const;
+    // Whether the effective values the lane results read moved since the last
+    // call (modulation moves them without a parameter changing).
+    bool customLaneInputsMoved();
     void nameSliderSteps (juce::Slider&, const juce::String& fixedParameterId = {});
     void nameAllSteps();
     void showFxAddMenu();
