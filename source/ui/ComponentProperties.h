@@ -27,6 +27,8 @@ inline const juce::Identifier kvaneEffectiveFrame { "kvaneEffectiveFrame" };
 
 // Texts.
 inline const juce::Identifier kvaneLiteralText { "kvaneLiteralText" };             // bool: never translated
+// string, English: the accessibility title where it says more than the visible text
+inline const juce::Identifier kvaneAccessibleTitle { "kvaneAccessibleTitle" };
 inline const juce::Identifier kvanePlaceholder { "kvanePlaceholder" };             // string, English
 inline const juce::Identifier kvanePlaceholderColour { "kvanePlaceholderColour" }; // int, ARGB
 inline const juce::Identifier kvaneNominalTextHeight { "kvaneNominalTextHeight" }; // double, height at 100 %

@@ -461,7 +461,9 @@ void localiseComponentTree (juce::Component& component)
     if (! static_cast<bool> (properties.getWithDefault (props::kvaneLiteralText, false)))
     {
         juce::String text;
-        if (auto* button = dynamic_cast<juce::Button*> (&component))
+        if (properties.contains (props::kvaneAccessibleTitle))
+            text = properties[props::kvaneAccessibleTitle].toString(); // the control names itself
+        else if (auto* button = dynamic_cast<juce::Button*> (&component))
             text = button->getButtonText();
         else if (auto* label = dynamic_cast<juce::Label*> (&component))
             if (! label->isEditableOnSingleClick() && ! label->isEditableOnDoubleClick())

@@ -61,7 +61,8 @@ void applyPlaceholder (juce::TextEditor& editor, const juce::String& text, juce:
 void drawShapedPlaceholder (juce::Graphics& g, juce::TextEditor& editor);
 
 // One pass over a component tree after a language change: placeholders and
-// text-editor fonts, and the accessibility titles of buttons and static labels.
+// text-editor fonts, and the accessibility titles of buttons and static labels
+// (their text, or the "kvaneAccessibleTitle" a control carries instead).
 // Visible texts are translated when they are drawn.
 void localiseComponentTree (juce::Component& component);
 } // namespace kvane::ui

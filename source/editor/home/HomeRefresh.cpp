@@ -7,6 +7,7 @@
 
 #include "editor/EditorVisibility.h"
 #include "editor/home/HomeFieldGeometry.h"
+#include "engine/scene/SceneCustomTargets.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ParameterBinding.h"
 
@@ -148,7 +149,9 @@ void KorvaneDashboard::refreshTick (double now)
     r.seenStateRevision = revision;
 
     // The updaters derive everything from parameter values and the state
-    // tree: with neither changed they would set what is already set.
+    // tree: with neither changed they would set what is already set. Only
+    // CUSTOM's lane results also follow what modulation plays.
+    const bool lanesMoved = scenesOpen && getActiveSceneBank() == 3 && customLaneInputsMoved();
     if (parametersChanged || stateChanged)
     {
         updateOscillatorShapes();
@@ -156,6 +159,8 @@ void KorvaneDashboard::refreshTick (double now)
         updateModulationControls();
         updatePanelVisibility();
     }
+    else if (lanesMoved)
+        refreshSceneControls();
     for (size_t j = 0; j < kvane::home::viewOfButton.size(); ++j)
         vector.viewButtons[j].setToggleState (viewMode == kvane::home::viewOfButton[j], juce::dontSendNotification);
 
@@ -192,4 +197,34 @@ void KorvaneDashboard::refreshTick (double now)
             if (! graphPaused[(size_t) f])
                 repaint (graphArea (f));
     }
+}
+
+bool KorvaneDashboard::customLaneInputsMoved()
+{
+    // Built once: the lookups below then take no allocation.
+    static const juce::String x ("vectorX"), y ("vectorY");
+    static const auto laneTargets = [] {
+        std::array<juce::String, 8> ids;
+        for (size_t k = 0; k < ids.size(); ++k)
+            ids[k] = "sceneCustom" + juce::String (k + 1) + "Target";
+        return ids;
+    }();
+    static const auto targetIds = [] {
+        std::array<juce::String, kvane::numSceneCustomTargets> ids;
+        for (size_t t = 0; t < ids.size(); ++t)
+            ids[t] = kvane::sceneCustomTargets[t].parameterId;
+        return ids;
+    }();
+
+    std::array<float, 10> now {};
+    now[0] = (float) kvane::ui::getFrameParameterValue (*this, x, 0.0, false);
+    now[1] = (float) kvane::ui::getFrameParameterValue (*this, y, 0.0, false);
+    for (size_t k = 0; k < laneTargets.size(); ++k)
+    {
+        const auto& id = targetIds[(size_t) juce::jlimit (0, kvane::numSceneCustomTargets - 1, (int) getParameterValue (laneTargets[k]))];
+        now[k + 2] = id.isEmpty() ? 0.0f : (float) kvane::ui::getFrameParameterValue (*this, id, 0.0, false);
+    }
+    const bool moved = now != refresh.customLaneInputs;
+    refresh.customLaneInputs = now;
+    return moved;
 }

@@ -49,6 +49,9 @@ struct HomeRefreshState
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {};
     std::array<juce::String, 4> bankIds {};
     std::uint32_t seenStateRevision = 0; // the dashboard's state revision at the last tick
+    // The published effective values CUSTOM's lane results read (base X, Y,
+    // then the eight lanes' targets) at the last tick the lanes showed.
+    std::array<float, 10> customLaneInputs {};
     int ticks = 0;           // ticks that ran while the page showed
     int fullRepaints = 0;    // ticks that repainted the whole page
 };

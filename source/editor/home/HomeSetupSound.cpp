@@ -139,6 +139,10 @@ void KorvaneDashboard::setupFilters()
 
         ft.character.setComponentID ("home.filter" + n + ".details");
         ft.character.setButtonText ("CHARACTER");
+        // Two buttons read CHARACTER: a screen reader hears which filter each opens.
+        const char* const characterTitle = f == 0 ? kvane::ui::translatable ("Filter 1 character") : kvane::ui::translatable ("Filter 2 character");
+        ft.character.getProperties().set (kvane::ui::props::kvaneAccessibleTitle, characterTitle);
+        ft.character.setTitle (kvane::ui::translate (characterTitle)); // catalogue: marked above
         kvane::ui::setButtonRole (ft.character, 1);
         ft.character.setTooltip (f == 0 ? "Open Filter 1 model, response, slope, drive and vowel controls on CHARACTER."
                                         : "Open Filter 2 model, response, slope, drive and vowel controls on CHARACTER.");

@@ -110,6 +110,9 @@ public:
     float getDisplayedWavetablePosition (int oscillator) const;
     float getEffectiveWavetablePosition (int oscillator) const;
     float getOscillatorAudibility (int oscillator) const;
+    // The opacity 0-0.75 of the VECTOR CORE surface's brightening pass: the
+    // voice level, weighed by how much of the four oscillators gets through.
+    float getSurfaceBrightening() const;
     // The audibility the routing parameters give for filter transmissions o1, o2.
     float getRoutedAudibility (int oscillator, float o1, float o2) const;
     // How much of an oscillator filter 0-1 lets through (0-1): its gain at the
@@ -212,6 +215,9 @@ private:
     void closeLaneEditors();
     // A CUSTOM lane's result label: the target's base and effective values.
     juce::String laneResultText (int row, float blend) const;
+    // Whether the effective values the lane results read moved since the last
+    // call (modulation moves them without a parameter changing).
+    bool customLaneInputsMoved();
     void nameSliderSteps (juce::Slider&, const juce::String& fixedParameterId = {});
     void nameAllSteps();
     void showFxAddMenu();

@@ -5,6 +5,7 @@
 
 #include "engine/scene/SceneCustomTargets.h"
 #include "processor/SceneQueries.h"
+#include "ui/ComponentProperties.h"
 
 #include "HomeTestSupport.h"
 
@@ -319,6 +320,55 @@ TEST (HomeLanes, TheResultShowsOscillatorOnesStoredAndEffectiveValue)
         d.refreshSceneControls();
         EXPECT_EQ (lanes[0].result.getText(), text) << relative;
         EXPECT_EQ (lanes[1].result.getText(), "0.0 st -> 12.0 st") << relative;
+    }
+}
+
+TEST (HomeLanes, TheResultFollowsWhatModulationPlaysAtTheNextTickWithNoParameterMoving)
+{
+    // An LFO moves the cutoff: the editor publishes the new effective value on
+    // a parent of the page, and no parameter changes.
+    kvane::test::ShownHome home;
+    juce::Component editorArea;
+    editorArea.setVisible (true);
+    editorArea.addAndMakeVisible (home.dashboard);
+    auto& d = home.dashboard;
+    const auto publish = [&] (const std::initializer_list<std::pair<const char*, double>>& frame) {
+        auto* object = new juce::DynamicObject();
+        for (const auto& [id, value] : frame)
+            object->setProperty (id, value);
+        editorArea.getProperties().set (kvane::ui::props::kvaneEffectiveFrame, juce::var (object));
+    };
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "sceneCustomEnabled", 1 }, { "sceneCustom1Target", (float) kvane::customtarget::filter1Cutoff },
+             { "sceneCustom2Target", (float) kvane::customtarget::allOscPitch }, { "filterCutoffHz", 1000 }, { "vectorAmount", 100 } })
+        home.p.setPlain (id, value);
+    for (const char* c : { "A", "B", "C", "D" })
+        home.p.setPlain (juce::String ("sceneCustom2") + c, c[0] == 'A' ? 50.0f : 100.0f);
+    publish ({ { "filterCutoffHz", 1000.0 }, { "vectorX", 0.0 }, { "vectorY", 100.0 } });
+    d.setScenesOpen (true);
+    double now = 1000.0;
+    d.refreshTick (now += 33.0);
+    auto& lanes = d.getSceneControls().lanes;
+    const auto hz = [&] (float value) { return d.formatSceneTargetValue (kvane::customtarget::filter1Cutoff, value); };
+    ASSERT_EQ (lanes[0].result.getText(), hz (1000.0f) + " -> " + hz (1000.0f));
+    ASSERT_EQ (lanes[1].result.getText(), "0.0 st -> 0.0 st") << "the base on point A";
+
+    // The cutoff and the played base position move; the parameters stay.
+    const struct
+    {
+        double cutoff, x, y;
+        juce::String cutoffText, pitchText;
+    } steps[] {
+        { 500.0, 0.0, 100.0, hz (1000.0f) + " -> " + hz (500.0f), "0.0 st -> 0.0 st" },
+        { 500.0, 100.0, 100.0, hz (1000.0f) + " -> " + hz (500.0f), "0.0 st -> 24.0 st" },
+        { 1000.0, 100.0, 100.0, hz (1000.0f) + " -> " + hz (1000.0f), "0.0 st -> 24.0 st" },
+    };
+    for (const auto& step : steps)
+    {
+        publish ({ { "filterCutoffHz", step.cutoff }, { "vectorX", step.x }, { "vectorY", step.y } });
+        d.refreshTick (now += 33.0);
+        EXPECT_EQ (lanes[0].result.getText(), step.cutoffText) << step.cutoff;
+        EXPECT_EQ (lanes[1].result.getText(), step.pitchText) << step.x;
     }
 }
 

@@ -1,11 +1,15 @@
 // The oscillator previews' pause buttons: each one names its own oscillator
 // for assistive technology, starts with the tooltip that explains the pause,
 // and after a pause and a resume carries the running tooltip that explains the
-// brightness instead; a click touches only its own preview.
+// brightness instead; a click touches only its own preview. Controls whose
+// visible text does not say what they do (the two CHARACTER buttons, the
+// textless previews) keep the titles that do through the language pass.
 
 #include "HomeTestSupport.h"
 
 #include "ui/ComponentProperties.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/LanguageTypography.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,41 @@ TEST (OscillatorPreviewButton, EachPreviewNamesItsOscillatorAndSwitchesOnlyItsOw
             EXPECT_EQ (preview.getTooltip(), *step.tips[n]) << "after a click on " << step.clicked << ", preview " << n;
             EXPECT_EQ (d.isPreviewPaused (n), paused) << n;
             EXPECT_EQ ((bool) preview.getProperties()[kvane::ui::props::paused], paused) << n;
+        }
+    }
+}
+
+TEST (HomeAccessibleTitles, ControlsThatNameMoreThanTheirTextKeepItThroughTheLanguagePass)
+{
+    struct EnglishAfterwards
+    {
+        ~EnglishAfterwards() { kvane::ui::setInterfaceLanguage ("en", false); }
+    } const english;
+    kvane::test::ShownHome h;
+    auto& d = h.dashboard;
+    struct Case
+    {
+        const char* language;
+        const char* character[2];
+    };
+    const Case cases[] { { "en", { "Filter 1 character", "Filter 2 character" } },
+                         { "de", { "Filter 1 \xe2\x80\x93 Charakter", "Filter 2 \xe2\x80\x93 Charakter" } },
+                         { "en", { "Filter 1 character", "Filter 2 character" } } };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (c.language, false));
+        kvane::ui::localiseComponentTree (d); // as the editor runs it after a language change
+        for (int f = 0; f < 2; ++f)
+        {
+            auto& character = d.getFilterControls (f).character;
+            EXPECT_EQ (character.getButtonText(), "CHARACTER");
+            EXPECT_EQ (character.getTitle(), juce::String::fromUTF8 (c.character[f])) << c.language;
+        }
+        for (int n = 0; n < 4; ++n)
+        {
+            auto& preview = d.getOscillatorControls (n).preview;
+            EXPECT_EQ (preview.getName(), "Oscillator preview");
+            EXPECT_EQ (preview.getTitle(), "OSC " + juce::String::charToString ((juce::juce_wchar) ('A' + n)) + " animation") << c.language;
         }
     }
 }

@@ -67,6 +67,14 @@ float KorvaneDashboard::getOscillatorAudibility (int n) const
     return getRoutedAudibility (n, getFilterBrightness (0), getFilterBrightness (1));
 }
 
+float KorvaneDashboard::getSurfaceBrightening() const
+{
+    float audibility = 0.0f;
+    for (int n = 0; n < 4; ++n)
+        audibility += getOscillatorAudibility (n);
+    return juce::jlimit (0.0f, 0.75f, 0.75f * (audibility / 4.0f) * refresh.glow);
+}
+
 void KorvaneDashboard::toggleOscillatorPreviewPause (int n)
 {
     n = juce::jlimit (0, 3, n);

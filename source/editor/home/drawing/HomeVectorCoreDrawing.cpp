@@ -241,9 +241,8 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
                     g.fillEllipse (x - 1.3f, horizon - 1.3f, 2.6f, 2.6f);
             }
             // The mist glows under the surface, and a second pass of the surface
-            // brightens it with the playing voice's level: one picture.
-            drawVectorSurfacePicture (g, plot.getPosition(), kvane::home::mistOpacity (dreamWave, refresh.glow),
-                                      juce::jlimit (0.0f, 0.75f, 0.75f * refresh.glow));
+            // brightens it with what is heard of the playing voice: one picture.
+            drawVectorSurfacePicture (g, plot.getPosition(), kvane::home::mistOpacity (dreamWave, refresh.glow), getSurfaceBrightening());
         }
         else if (viewMode == VectorView::shape)
         {

@@ -87,20 +87,6 @@ double surfaceThrottleMs (int visualQuality) noexcept
     return throttle[std::clamp (visualQuality, 0, 4)];
 }
 
-bool shouldRenderSurface (bool havePicture, bool dirty, const VectorSurfaceInputs& cached, const VectorSurfaceInputs& now,
-                          int visualQuality, double nowMs, double lastRenderMs) noexcept
-{
-    if (! havePicture || dirty)
-        return true;
-    switch (surfaceChange (cached, now))
-    {
-        case SurfaceChange::content: return true;
-        case SurfaceChange::level: return nowMs - lastRenderMs >= surfaceThrottleMs (visualQuality);
-        case SurfaceChange::none: break;
-    }
-    return false;
-}
-
 int surfaceImageScale (bool durovUver, int visualQuality) noexcept
 {
     return durovUver || visualQuality <= 0 || visualQuality >= 3 ? 1 : 2;

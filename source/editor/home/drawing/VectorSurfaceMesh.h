@@ -76,11 +76,6 @@ SurfaceChange surfaceChange (const VectorSurfaceInputs& cached, const VectorSurf
 // 0 at quality 0, whose renders follow changes only (the view never animates).
 double surfaceThrottleMs (int visualQuality) noexcept;
 
-// Whether to render: no picture yet, dirty, a content change, or a level
-// change once the throttle has passed.
-bool shouldRenderSurface (bool havePicture, bool dirty, const VectorSurfaceInputs& cached, const VectorSurfaceInputs& now,
-                          int visualQuality, double nowMs, double lastRenderMs) noexcept;
-
 // The picture's scale over the plot: 2 for a smooth mesh at qualities 1-2,
 // 1 with Durov Uver, at 3-4 and (cheapest) with visuals off.
 int surfaceImageScale (bool durovUver, int visualQuality) noexcept;

@@ -48,7 +48,7 @@ TEST (VectorSurfaceMesh, BackRowBlendsAToBAndFrontRowCToD)
     EXPECT_NEAR (shapeOf (31, front.back()), 0.0f, 1.0e-5f);
 }
 
-TEST (VectorSurfaceMesh, RendersOnContentChangesAndThrottlesLevelChanges)
+TEST (VectorSurfaceMesh, ChangesAreContentOrLevelAndThePictureScaleFollowsTheQuality)
 {
     VectorSurfaceInputs cached;
     cached.imageWidth = 800;
@@ -81,14 +81,6 @@ TEST (VectorSurfaceMesh, RendersOnContentChangesAndThrottlesLevelChanges)
         EXPECT_EQ (surfaceChange (cached, now), c.expected) << c.what;
     }
 
-    auto moved = cached;
-    moved.effectivePositions[0] = 0.5f;
-    EXPECT_FALSE (shouldRenderSurface (true, false, cached, cached, 2, 1000.0, 999.0));
-    EXPECT_TRUE (shouldRenderSurface (false, false, cached, cached, 2, 1000.0, 999.0)) << "no picture yet";
-    EXPECT_TRUE (shouldRenderSurface (true, true, cached, cached, 2, 1000.0, 999.0)) << "marked dirty";
-    EXPECT_FALSE (shouldRenderSurface (true, false, cached, moved, 2, 1020.0, 1000.0)) << "a level change waits 33 ms at quality 2";
-    EXPECT_TRUE (shouldRenderSurface (true, false, cached, moved, 2, 1033.0, 1000.0));
-    EXPECT_TRUE (shouldRenderSurface (true, false, cached, moved, 0, 1000.0, 1000.0)) << "visuals off follow a change at once";
     EXPECT_EQ (surfaceImageScale (false, 0), 1) << "visuals off draw the cheapest picture";
     EXPECT_EQ (surfaceImageScale (false, 2), 2);
     EXPECT_EQ (surfaceImageScale (true, 2), 1);

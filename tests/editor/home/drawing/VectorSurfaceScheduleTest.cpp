@@ -37,6 +37,8 @@ TEST (VectorSurfaceSchedule, AMovingValueNeverDrawsAWholePictureAndANewSoundDoes
         { "level within the quality's least time", with ([] (auto& s) { s.change = SurfaceChange::level; s.nowMs = 1005.0; }), SurfaceRender::keep },
         { "level at quality 2 after 20 ms", with ([] (auto& s) { s.change = SurfaceChange::level; s.visualQuality = 2; s.nowMs = 1020.0; }),
           SurfaceRender::keep },
+        { "level at quality 2 after 33 ms", with ([] (auto& s) { s.change = SurfaceChange::level; s.visualQuality = 2; s.nowMs = 1033.0; }),
+          SurfaceRender::begin },
         { "level with visuals off", with ([] (auto& s) { s.change = SurfaceChange::level; s.visualQuality = 0; s.nowMs = 1000.0; }),
           SurfaceRender::begin },
         { "back to what the picture shows, a picture under way", with ([] (auto& s) { s.drawing = true; }), SurfaceRender::keep },
