@@ -246,11 +246,14 @@ TEST (FxRackEditing, ChangingTheKindTakesItsModeInTheSameStep)
 {
     KorvaneAudioProcessor p;
     makeRack (p, { { 2, 7 } });
+    settle (p);
     p.changeFxSlotKind (2, 15, 2); // Echo, its third mode
     EXPECT_EQ (p.getFxSlotKind (2), 15);
     EXPECT_EQ (plain (p, "fxSlot3EchoMode"), 2.0f);
     EXPECT_EQ (p.getUndoManager().getUndoDescription(), "Change FX type");
-    EXPECT_EQ (undoSteps (p), 1); // one Undo takes both back
+    EXPECT_EQ (undoSteps (p), 1); // one step holds both (undone and redone)
+    ASSERT_TRUE (p.getUndoManager().undo());
+    p.syncRuntimeFromStateTrees();
     EXPECT_EQ (p.getFxSlotKind (2), 7);
     EXPECT_EQ (plain (p, "fxSlot3EchoMode"), 0.0f);
 

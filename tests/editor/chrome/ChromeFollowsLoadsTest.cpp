@@ -4,6 +4,7 @@
 // tools menu's save and help items.
 
 #include "content/PresetTestSupport.h"
+#include "content/ContentIdentifiers.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/chrome/CreativePresetDrawer.h"
 #include "editor/chrome/KorvaneUpdatesPanel.h"
@@ -221,10 +222,12 @@ TEST_F (ChromeFollowsLoads, DeleteUserPresetFollowsTheStatusLine)
     auto& deleteButton = save.getDeleteButton();
     const auto kept = saveUser ("Kept Pad");
     const auto doomed = saveUser ("Doomed Pad");
-    writePreset (userFolder().getChildFile ("Old Keys.korvanepreset"),
-                 "formatVersion=\"1\" presetId=\"user:old-keys\" name=\"Old Keys\" category=\"Keys\"", "<Parameters/>");
+    // A file without a format version is a legacy preset, named by its path.
+    const auto legacyFile = writePreset (userFolder().getChildFile ("Old Keys.korvanepreset"),
+                                         "name=\"Old Keys\" category=\"Keys\"", "<Parameters/>");
     editor->refreshPresetList();
-    const auto* legacy = library().findPreset ("user:old-keys");
+    const auto legacyId = kvane::makeLegacyPresetId (legacyFile.getFullPathName());
+    const auto* legacy = library().findPreset (legacyId);
     ASSERT_TRUE (legacy != nullptr && legacy->legacy && legacy->source == 1);
 
     // Save mode: the loaded preset is the one DELETE would delete.
@@ -233,7 +236,7 @@ TEST_F (ChromeFollowsLoads, DeleteUserPresetFollowsTheStatusLine)
         const char* what;
         juce::String id;
         bool enabled;
-    } const cases[] { { "a loaded user preset", kept, true }, { "a legacy user preset", "user:old-keys", false }, { "Init", "", false } };
+    } const cases[] { { "a loaded user preset", kept, true }, { "a legacy user preset", legacyId, false }, { "Init", "", false } };
     for (const auto& c : cases)
     {
         if (c.id.isEmpty())

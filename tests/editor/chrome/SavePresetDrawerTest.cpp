@@ -85,7 +85,8 @@ TEST_F (SavePresetDrawerTest, SaveTwiceReturnsToSaveMode)
     EXPECT_FALSE (drawer->isManaging());
     EXPECT_EQ (drawer->getTitle().getText(), "SAVE CURRENT SOUND AS USER PRESET");
     EXPECT_EQ (drawer->getCommitButton().getButtonText(), "SAVE PRESET");
-    EXPECT_FALSE (drawer->getDeleteButton().isEnabled());
+    // In save mode DELETE is for the loaded preset, here the user preset just saved.
+    EXPECT_TRUE (drawer->getDeleteButton().isEnabled());
     EXPECT_FALSE (drawer->getDuplicateButton().isEnabled());
 }
 

@@ -44,7 +44,11 @@ void KorvaneWavetableBrowser::handleImportChoice (const juce::File& file)
     refreshList();
     updateSelectionDetails();
     juce::String error;
-    if (! processor.setOscillatorWavetable (getTargetOscillator(), result.wavetableId, error, false))
+    // Shown again after the selection's "Preparing preview...": a result
+    // newer than the preview stays when the preview arrives.
+    if (processor.setOscillatorWavetable (getTargetOscillator(), result.wavetableId, error, false))
+        setStatus (kvane::editor::wavetable::shownLibraryMessage (result.message));
+    else
         setStatus (kvane::ui::translate ("Imported, but could not load:") + " " + kvane::editor::wavetable::shownLibraryMessage (error));
 }
 
