@@ -115,6 +115,7 @@ TEST (StandaloneWindowFit, AWindowResizedFromOutsideTakesTheEditorsSizeBack)
     std::unique_ptr<KorvaneAudioProcessorEditor> editor (
         dynamic_cast<KorvaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
+    kvane::test::ignoreTestDisplayErrors(); // a display without a window manager lacks some atoms
     StandaloneLikeWindow window;
     window.setContentNonOwned (editor.get(), true);
     if (! kvane::test::showOnTestDisplay (window))
