@@ -179,12 +179,15 @@ void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
     // The arpeggiator, sequencer or chord memory switched on or off in this
     // block's settings: what sounded stops and the arpeggiator forgets its
     // keys, but the on-screen latch holds its notes on purpose, so they play
-    // on in the new set-up (an arpeggio of them, a chord of them).
-    if (const auto switches = engine.getArpeggiator().getFeatureSwitchCount(); switches != arpeggiatorSwitchesSeen)
+    // on in the new set-up (an arpeggio of them, a chord of them). A host
+    // that prepares again (another rate or block size) restarts the engine
+    // with no voice, and the latched notes play on the same way.
+    const auto switches = engine.getArpeggiator().getFeatureSwitchCount();
+    if (numSamples > 0 && (switches != arpeggiatorSwitchesSeen || latchedNotesOwed.load (std::memory_order_relaxed)))
     {
         arpeggiatorSwitchesSeen = switches;
-        if (numSamples > 0)
-            eventCount = replayLatchedNotes (eventCount, numSamples, bypassed);
+        latchedNotesOwed.store (false, std::memory_order_relaxed);
+        eventCount = replayLatchedNotes (eventCount, numSamples, bypassed);
     }
 
     // 13. Latency as the current rack recomputed it.

@@ -117,6 +117,7 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     bypassFade.setCurrentAndTargetValue (bypassParameter->get() ? 0.0f : 1.0f);
 
     engine.prepare (sampleRate, samplesPerBlock);
+    latchedNotesOwed.store (true);
     updateFxSlotBuffers(); // the selected kinds, in the rack that plays next
     prepared.store (true);
 

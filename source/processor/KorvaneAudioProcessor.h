@@ -518,6 +518,9 @@ private:
     std::array<kvane::KeyboardEventQueue::BlockEvent, kvane::KeyboardEventQueue::capacity> keyboardBlockEvents {};
     kvane::CarriedMidi carriedMidi; // audio thread
     std::uint32_t arpeggiatorSwitchesSeen = 0; // audio thread
+    // Set by prepareToPlay, whose engine starts with no voice: the audio
+    // thread owes the on-screen latch's notes to its next block.
+    std::atomic<bool> latchedNotesOwed { false };
     std::unique_ptr<juce::AudioParameterBool> bypassParameter;
     std::array<kvane::EngineEvent, kvane::maxEngineEventsPerBlock> engineEvents {};
     juce::ValueTree patternClipboard { "PatternClipboard" };

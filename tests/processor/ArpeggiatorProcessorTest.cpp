@@ -176,4 +176,34 @@ TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnWhateverIsSwitched)
         EXPECT_EQ (latch.getNumHeldNotes(), 3) << name;
     }
 }
+
+TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnAfterTheHostPreparesAgain)
+{
+    // A host changing its rate or block size prepares again, which starts
+    // the engine with no voice; the on-screen latch still shows the notes.
+    KorvaneAudioProcessor p;
+    p.prepareToPlay (48000.0, blockSize);
+    auto& latch = p.getKeyboardLatch();
+    latch.setLatchMode (true);
+    for (int n : { 60, 64, 67 })
+        latch.handleLatchingClick (1, n, 0.8f);
+
+    NoteStarts starts;
+    runBlocks (p, 2, starts);
+    ASSERT_EQ (soundingNotes (p.getEngine()), (std::vector<int> { 60, 64, 67 }));
+
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        p.prepareToPlay (rate, blockSize);
+        runBlocks (p, 2, starts);
+        EXPECT_EQ (soundingNotes (p.getEngine()), (std::vector<int> { 60, 64, 67 })) << rate;
+    }
+
+    // Once released, a further prepare brings nothing back.
+    latch.releaseAll();
+    runBlocks (p, 2, starts);
+    p.prepareToPlay (48000.0, blockSize);
+    runBlocks (p, 2, starts);
+    EXPECT_TRUE (soundingNotes (p.getEngine()).empty());
+}
 } // namespace

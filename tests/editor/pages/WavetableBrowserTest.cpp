@@ -2,11 +2,9 @@
 // rules, loading into each oscillator, deleting after a confirmation, the
 // layout, and the auditions a selection starts and stops.
 
-#include "editor/pages/WavetablePage.h"
 #include "editor/pages/wavetable/WavetableListFilter.h"
-#include "processor/KorvaneAudioProcessor.h"
 
-#include "content/WavetableTestSupport.h"
+#include "editor/pages/WavetableBrowserTestSupport.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,35 +23,16 @@ KorvaneWavetableLibrary::Entry entry (const char* id, const char* name, int kind
 }
 
 // A private user folder with three user WAVs and a browser over it, showing.
-struct WavetableBrowser : kvane::test::PrivateDataRoot
+struct WavetableBrowser : kvane::test::WavetableBrowserView
 {
     void SetUp() override
     {
-        PrivateDataRoot::SetUp();
+        WavetableBrowserView::SetUp();
         userFolder().createDirectory();
         for (const auto* name : { "Alpha Saw", "Beta Pad", "Gamma Saw" })
             ASSERT_TRUE (kvane::test::writeSineWav (userFolder().getChildFile (juce::String (name) + ".wav"), 4 * 2048));
-        processor = std::make_unique<KorvaneAudioProcessor>();
-        processor->prepareToPlay (48000.0, 256);
-        browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
-        browser->setSize (1600, 915);
+        openBrowser (48000.0);
         browser->setVisible (true);
-    }
-
-    void TearDown() override
-    {
-        browser.reset();
-        processor.reset();
-        PrivateDataRoot::TearDown();
-    }
-
-    void selectId (const juce::String& id)
-    {
-        const auto& ids = browser->getVisibleIds();
-        const auto found = std::find (ids.begin(), ids.end(), id);
-        ASSERT_NE (found, ids.end()) << id;
-        browser->getList().selectRow ((int) (found - ids.begin()));
-        settle();
     }
 
     // Lets a bank the library builds on its worker arrive.
@@ -79,9 +58,6 @@ struct WavetableBrowser : kvane::test::PrivateDataRoot
         buffer.silence();
         return playing;
     }
-
-    std::unique_ptr<KorvaneAudioProcessor> processor;
-    std::unique_ptr<KorvaneWavetableBrowser> browser;
 };
 } // namespace
 

@@ -2,12 +2,10 @@
 // file becomes, what a refused file leaves alone, and how START and END
 // become a new wavetable with the frames of that stretch.
 
-#include "editor/pages/WavetablePage.h"
 #include "editor/pages/wavetable/WavetableListFilter.h"
 #include "editor/pages/wavetable/WavetablePreviewDrawing.h"
-#include "processor/KorvaneAudioProcessor.h"
 
-#include "content/WavetableTestSupport.h"
+#include "editor/pages/WavetableBrowserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +13,12 @@ namespace wt = kvane::editor::wavetable;
 
 namespace
 {
-struct WavetableImportView : kvane::test::PrivateDataRoot
+struct WavetableImportView : kvane::test::WavetableBrowserView
 {
     void SetUp() override
     {
-        PrivateDataRoot::SetUp();
-        processor = std::make_unique<KorvaneAudioProcessor>();
-        browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
-        browser->setSize (1600, 915);
-    }
-
-    void TearDown() override
-    {
-        browser.reset();
-        processor.reset();
-        PrivateDataRoot::TearDown();
+        WavetableBrowserView::SetUp();
+        openBrowser();
     }
 
     juce::StringArray userFiles() const
@@ -46,9 +35,6 @@ struct WavetableImportView : kvane::test::PrivateDataRoot
     {
         return kvane::test::runMessagesUntil ([this] { return ! browser->isSourceOverviewPending(); });
     }
-
-    std::unique_ptr<KorvaneAudioProcessor> processor;
-    std::unique_ptr<KorvaneWavetableBrowser> browser;
 };
 } // namespace
 

@@ -3,55 +3,38 @@
 // with the file's own name put into the translated sentence. The library's
 // results themselves stay English.
 
-#include "editor/pages/WavetablePage.h"
-#include "processor/KorvaneAudioProcessor.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageCatalogue.h"
 #include "KorvaneBinaryData.h"
 
-#include "content/WavetableTestSupport.h"
+#include "editor/pages/WavetableBrowserTestSupport.h"
 #include "ui/LanguageTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct WavetableMessagesInGerman : kvane::test::PrivateDataRoot
+struct WavetableMessagesInGerman : kvane::test::WavetableBrowserView
 {
     void SetUp() override
     {
-        PrivateDataRoot::SetUp();
+        WavetableBrowserView::SetUp();
         language = std::make_unique<kvane::test::LanguageStateGuard>();
         kvane::ui::detail::replaceLanguageCatalogue (kvane::ui::parseLanguageCatalogue (juce::String::fromUTF8 (
             KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize)));
         ASSERT_TRUE (kvane::ui::setInterfaceLanguage ("de", false));
-        processor = std::make_unique<KorvaneAudioProcessor>();
-        browser = std::make_unique<KorvaneWavetableBrowser> (*processor);
-        browser->setSize (1600, 915);
+        openBrowser();
     }
 
+    // The browser closes in German; the language goes back after it.
     void TearDown() override
     {
-        browser.reset();
-        processor.reset();
+        closeBrowser();
         language.reset();
-        PrivateDataRoot::TearDown();
-    }
-
-    void select (const juce::String& id)
-    {
-        const auto& ids = browser->getVisibleIds();
-        const auto found = std::find (ids.begin(), ids.end(), id);
-        ASSERT_NE (found, ids.end()) << id;
-        browser->getList().selectRow ((int) (found - ids.begin()));
-        ASSERT_TRUE (kvane::test::runMessagesUntil ([this] {
-            return ! browser->isPreviewBankPending() && ! browser->isSourceOverviewPending();
-        }));
+        WavetableBrowserView::TearDown();
     }
 
     std::unique_ptr<kvane::test::LanguageStateGuard> language;
-    std::unique_ptr<KorvaneAudioProcessor> processor;
-    std::unique_ptr<KorvaneWavetableBrowser> browser;
 };
 } // namespace
 
@@ -88,7 +71,7 @@ TEST_F (WavetableMessagesInGerman, ImportAndRegionResultsKeepTheNameAsItIs)
     browser->handleImportChoice (take);
     EXPECT_TRUE (browser->getStatusText().startsWith ("Take %2 importiert - 16 Frames x 2048 Samples (")) << browser->getStatusText();
 
-    select ("user:Take %2.wav");
+    selectId ("user:Take %2.wav");
     browser->getRegionStartSlider().setValue (25.0, juce::sendNotificationSync);
     browser->getRegionEndSlider().setValue (50.0, juce::sendNotificationSync);
     browser->createRegionFromSelection();
@@ -103,7 +86,7 @@ TEST_F (WavetableMessagesInGerman, PreviewAndLoadErrorsAreTranslated)
     ASSERT_TRUE (userFolder().getChildFile ("Broken.wav").replaceWithText ("no RIFF here"));
     browser->rescanLibrary();
     const auto shown = juce::String::fromUTF8 ("Der WAV-Decoder konnte die Datei nicht öffnen.");
-    select ("user:Broken.wav");
+    selectId ("user:Broken.wav");
     EXPECT_EQ (browser->getStatusText(), shown) << "the preview";
     browser->handleImportChoice (scratch ("Missing.wav")); // another message in between
     browser->loadSelectedWavetable();
