@@ -114,6 +114,39 @@ TEST (LanguageCatalogueTest, HintsNameButtonsAsTheButtonsRead)
         { "Region START must be before END, within 0-100%.", { "START", "END" } },
         { "No wavetables match the current filters. Use RESET FILTERS to show all sources.", { "RESET FILTERS" } },
         { "Created %1 (%2 frames). Select LOAD TO OSC to use this region.", { "LOAD TO OSC" } },
+        { "All four envelopes, four LFOs and two MSEGs. PIN assigns the selected source to a quick-access row.", { "PIN" } },
+        { "Quick access. Choose any source in the header and PIN it here.", { "PIN" } },
+        { "Arm the selected Macro as the global DRAG MOD source and return to HOME to choose a target.", { "DRAG MOD", "HOME" } },
+        { "No assignments. Use ASSIGN TARGET or choose this Macro in DRAG MOD.", { "ASSIGN TARGET", "DRAG MOD" } },
+        { "Browse the %1 presets matching the Browser filters. Reset filters in BROWSE to return to the full library.", { "BROWSE" } },
+        { "Choose the independent A-D source engines and edit four FM operators on TONE.", { "TONE" } },
+        { "Click CONFIRM CLEAR to remove every Matrix route for this Macro.", { "CONFIRM CLEAR" } },
+        { "Formant frequencies follow Vowel A/B, Morph and Shift on the CHARACTER page.", { "CHARACTER" } },
+        { "Keytrack affects cutoff; Formant frequencies follow the vowel controls on the CHARACTER page.", { "CHARACTER" } },
+        { "Inactive: this filter uses a V2 model. Use CHARACTER to edit its active response.", { "CHARACTER" } },
+        { "Legacy filter response. Use CHARACTER for the full model settings.", { "CHARACTER" } },
+        { "Open Filter 1 model, response, slope, drive and vowel controls on CHARACTER.", { "CHARACTER" } },
+        { "Open Filter 2 model, response, slope, drive and vowel controls on CHARACTER.", { "CHARACTER" } },
+        { "Response used when Filter 2 is set to Legacy. Select the active model and response on HOME or CHARACTER.",
+          { "HOME", "CHARACTER" } },
+        { "Factory preset is read-only. Load it and use top SAVE to create a User copy.", { "SAVE" } },
+        { "LEGACY v1 - load is safe; load it and use top SAVE to upgrade explicitly to v2.", { "SAVE" } },
+        { "Live listening tool after Master. Clears when leaving OUTPUT or closing the editor. Never saved; ignored in offline renders.",
+          { "OUTPUT" } },
+        { "FX needs a Global source. Set LFO/MSEG Scope to Global in MOD or select a Macro.", { "MOD" } },
+        { "FX requires a Global source. Set the LFO/MSEG Scope to Global in MOD, or select a Macro/Mod Wheel.", { "MOD" } },
+        { "Open full Sub / Noise settings in SYNTH", { "SYNTH" } },
+        { "Orbit view: displays the Vector Motion path and position. Use MOTION above to edit it.", { "MOTION" } },
+        { "Release all on-screen latched notes. LATCH stays enabled; other MIDI notes and effect tails are preserved.", { "LATCH" } },
+        { "Try a different search or choose RESET FILTERS to show the full library.", { "RESET FILTERS" } },
+        { "Remember a separate base XY for OSC MIX, TONE, FX and CUSTOM. Switch off to use the shared Vector X/Y controls.",
+          { "OSC MIX", "TONE", "FX", "CUSTOM" } },
+        { "OSC MIX: oscillator crossfade. TONE: wavetable, filter and Sculpt. FX: active effects. "
+          "CUSTOM: eight freely assigned parameter lanes. Each mode can remember its own XY and A-D points.",
+          { "OSC MIX", "TONE", "FX", "CUSTOM" } },
+        { "8 CUSTOM lanes | Edit the selected A-D scene. Drag points to shape the field; drag empty space to play.", { "CUSTOM" } },
+        { "Make a new DNA variation. KEEP LOW preserves MASS; envelope attack, tuning, routing and effect types remain intact.",
+          { "KEEP LOW" } },
     };
     for (const auto& locale : shippedCatalogue().locales)
     {
@@ -121,9 +154,16 @@ TEST (LanguageCatalogueTest, HintsNameButtonsAsTheButtonsRead)
         ASSERT_NE (table, nullptr) << locale.code;
         for (const auto& h : hints)
             for (const auto* button : h.buttons)
-                EXPECT_TRUE (lookupTranslation (*table, h.hint).contains (lookupTranslation (*table, button)))
-                    << locale.code << ": \"" << lookupTranslation (*table, h.hint) << "\" names " << button << " as \""
-                    << lookupTranslation (*table, button) << "\"?";
+            {
+                const auto hint = lookupTranslation (*table, h.hint);
+                const auto label = lookupTranslation (*table, button);
+                EXPECT_TRUE (hint.contains (label))
+                    << locale.code << ": \"" << hint << "\" names " << button << " as \"" << label << "\"?";
+                // A label found inside another word ("TON" in "TONE") must not hide
+                // the English label left standing beside it ("SYNTHÉ" holds "SYNTH" itself).
+                if (! label.contains (button))
+                    EXPECT_FALSE (hint.containsWholeWord (button)) << locale.code << ": \"" << hint << "\" still says " << button;
+            }
     }
 }
 
