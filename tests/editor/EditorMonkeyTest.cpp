@@ -328,7 +328,14 @@ TEST (EditorMonkey, SeededEventsKeepParametersInRangeAndUndoRestoresTheStart)
     constexpr int totalEvents = 3000;
     int event = 0;
     int stretchesChecked = 0;
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 15000.0;
+    // The instrumented build runs several times slower: it gets the time to
+    // drive as many events, so a busy machine does not cut the run short.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double budgetMs = 45000.0;
+#else
+    constexpr double budgetMs = 15000.0;
+#endif
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + budgetMs;
 
     while (event < totalEvents && juce::Time::getMillisecondCounterHiRes() < deadline)
     {
