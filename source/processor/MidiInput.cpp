@@ -108,9 +108,11 @@ int KorvaneAudioProcessor::replayLatchedNotes (int eventCount, int numSamples, b
     if (bypassed || keyboardLatch.getNumHeldNotes() == 0)
         return eventCount;
 
+    // The converter keeps a reference to the settings: they must outlive it.
+    const auto settings = kvane::readMidiInputSettings (parameterPointers);
     std::array<kvane::EngineEvent, 128> replayed {};
-    kvane::MidiEventConverter converter (kvane::readMidiInputSettings (parameterPointers), midiMailboxes,
-                                         replayed.data(), static_cast<int> (replayed.size()), numSamples);
+    kvane::MidiEventConverter converter (settings, midiMailboxes, replayed.data(), static_cast<int> (replayed.size()),
+                                         numSamples);
     keyboardLatch.forEachLatchedNote ([&converter] (int channel, int note, float velocity) {
         converter.convert (juce::MidiMessage::noteOn (channel, note, velocity), 0);
     });
