@@ -126,16 +126,22 @@ TEST (ArpeggiatorThroughTheProcessor, SequencerFollowsAPlayingHostTransport)
     EXPECT_EQ (starts.notes, (std::vector<int> { 64, 65, 66, 60, 61 }));
     p.setPlayHead (nullptr);
 }
+// C, E and G latched with the on-screen keyboard, as a click on each key does.
+auto& latchChord (KorvaneAudioProcessor& p)
+{
+    auto& latch = p.getKeyboardLatch();
+    latch.setLatchMode (true);
+    for (int n : { 60, 64, 67 })
+        latch.handleLatchingClick (1, n, 0.8f);
+    return latch;
+}
+
 TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnWhateverIsSwitched)
 {
     KorvaneAudioProcessor p;
     p.prepareToPlay (48000.0, blockSize);
     setRaw (p, "performanceTempoBpm", 120.0f);
-    auto& latch = p.getKeyboardLatch();
-    latch.setLatchMode (true);
-    for (int n : { 60, 64, 67 })
-        latch.handleLatchingClick (1, n, 0.8f);
-
+    auto& latch = latchChord (p);
     NoteStarts starts;
     runBlocks (p, 2, starts);
     ASSERT_EQ (soundingNotes (p.getEngine()), (std::vector<int> { 60, 64, 67 }));
@@ -183,11 +189,7 @@ TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnAfterTheHostPreparesAgai
     // the engine with no voice; the on-screen latch still shows the notes.
     KorvaneAudioProcessor p;
     p.prepareToPlay (48000.0, blockSize);
-    auto& latch = p.getKeyboardLatch();
-    latch.setLatchMode (true);
-    for (int n : { 60, 64, 67 })
-        latch.handleLatchingClick (1, n, 0.8f);
-
+    auto& latch = latchChord (p);
     NoteStarts starts;
     runBlocks (p, 2, starts);
     ASSERT_EQ (soundingNotes (p.getEngine()), (std::vector<int> { 60, 64, 67 }));
