@@ -24,8 +24,13 @@ set(KORVANE_PCH_JUCE_GUI
 
 # The processor's header (and with it the engine's and the parameters'): after
 # JUCE the most parsed text of an editor or test file, included by about half of
-# them. Its own layer leaves it out, where few files include it.
-set(KORVANE_PCH_PROCESSOR "${PROJECT_SOURCE_DIR}/source/processor/KorvaneAudioProcessor.h")
+# them. Its own layer leaves it out, where few files include it. It is named
+# through the include path, not by its absolute path: ccache hands the compiler
+# that path relative to the tree, so a precompiled header cached from another
+# checkout of the same text names its headers as this tree's files do; with an
+# absolute path it named the other tree's, and #pragma once then let a file
+# that includes them by the relative path define everything twice.
+set(KORVANE_PCH_PROCESSOR <processor/KorvaneAudioProcessor.h>)
 
 # target: headers (a list variable's name, or a header).
 set(KORVANE_PRECOMPILED
