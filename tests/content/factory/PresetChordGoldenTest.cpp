@@ -19,7 +19,8 @@
 // lanes, a product formed once per block instead of per sample) moves single
 // values by a few 1e-7 of full scale, which the filters, drive stages and the
 // FX rack's feedback paths carry on without growing them past the tolerance
-// within 0.6 s. A change of the algorithm moves them by far more: the grain
+// within 0.6 s: the grains summed in the reverse order left every preset
+// within 2e-6 of its level. A change of the algorithm moves them by far more: the grain
 // law's 0.18 made 0.181 moves the window RMS of every preset with clouds by
 // 9e-4 to 0.14 of its level. The renders are the same from run to run and
 // whatever thread plays them: each preset has its own processor, the voices'
