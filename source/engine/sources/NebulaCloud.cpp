@@ -91,7 +91,8 @@ void NebulaCloud::render (const WavetableBank& bank, double baseFrequency, float
     read.pan = pan;
     const int frames = bank.getNumFrames();
     float l = 0.0f, r = 0.0f;
-    if (frames > 0)
+    // The lanes index a bank of at most maxFrames frames with 32-bit offsets.
+    if (frames > 0 && frames <= WavetableBank::maxFrames)
     {
         read.tables = bank.getTable (0, 0);
         read.lastFrame = frames - 1;

@@ -46,9 +46,10 @@ GrainKernel activeGrainKernel() noexcept;
 // The reference: ui::sampleTableLinear for each grain. Takes any grain state
 // and a bank without frames.
 void readGrainsScalar (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept;
-// Four and eight lanes. They want a bank with frames and grains as the cloud
-// keeps them (phases and phase increments in [0, 1), mip levels of the bank);
-// anything else goes to readGrainsScalar.
+// Four and eight lanes. They want a bank of 1 to WavetableBank::maxFrames
+// frames (the caller's check) and grains as the cloud keeps them (phases and
+// phase increments in [0, 1), mip levels of the bank: their own check, which
+// hands anything else to readGrainsScalar).
 void readGrainsSse2 (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept;
 void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept;
 } // namespace kvane::nebulalanes
