@@ -83,6 +83,7 @@ korvane_layer_sources(KORVANE_ENGINE_SOURCES engine)
 # render, and under the sanitizers each of these files' many large loops took
 # the compiler minutes (a quarter of an hour for one).
 set(KORVANE_RENDER_KERNEL_SOURCES
+    sources/NebulaGrainLanesAvx2.cpp
     sources/UnisonLanesAvx2.cpp
     sources/UnisonLanesAvx512.cpp
     sources/UnisonRampLanesAvx2.cpp
@@ -109,9 +110,9 @@ korvane_layer_library(korvane_engine)
 target_include_directories(korvane_engine PUBLIC ${KORVANE_LAYER_ROOT}/engine)
 target_link_libraries(korvane_engine PUBLIC korvane_effects)
 
-# The AVX2 kernels (the unison copies, the mix of a run's copies, the filters'
-# drive, the wavetable bank's transform, the effects' FFT and Ensemble voices)
-# are built for AVX2 in their own files only; the engine picks them at
+# The AVX2 kernels (the unison copies, the grain clouds, the mix of a run's
+# copies, the filters' drive, the wavetable bank's transform, the effects' FFT
+# and Ensemble voices) are built for AVX2 in their own files only; the engine picks them at
 # start-up on processors that have it, so the rest of the code keeps the x86-64
 # baseline. No -mfma: fused multiply-adds would round differently from the
 # scalar path.
@@ -125,6 +126,7 @@ target_link_libraries(korvane_engine PUBLIC korvane_effects)
 # unoptimised build of them).
 function(korvane_avx2_source_options)
     set(avx2_sources ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRampLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp

@@ -1,18 +1,13 @@
 #include "engine/sources/NebulaCloud.h"
 
+#include "engine/sources/NebulaGrainLanes.h"
 #include "engine/sources/WavetableBank.h"
-#include "engine/sources/TableSampling.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kvane
 {
-namespace
-{
-constexpr float equalPower = 0.70710677f;
-} // namespace
-
 void NebulaCloud::reset (int quality, double internalRate) noexcept
 {
     count = quality == 0 ? 4 : (quality == 1 ? 6 : 8);
@@ -77,7 +72,9 @@ void NebulaCloud::render (const WavetableBank& bank, double baseFrequency, float
         lastFrequency = f;
     }
 
-    float l = 0.0f, r = 0.0f;
+    // A grain that has ended is drawn again first, in grain order, as each
+    // grain's turn would come: the draws share one seed, and nothing else
+    // passes from one grain to the next within a sample.
     for (int j = 0; j < count; ++j)
     {
         auto& g = grains[(std::size_t) j];
@@ -86,19 +83,24 @@ void NebulaCloud::render (const WavetableBank& bank, double baseFrequency, float
             spawnGrain (g);
             tuneGrain (g, f);
         }
+    }
 
-        const auto u = static_cast<float> (g.life);
-        const float frame = std::clamp ((u - 0.5f) * g.frameSweep + position + g.frameOffset, 0.0f, 1.0f);
-        const float v = ui::sampleTableLinear (bank, static_cast<int> (g.mipLevel), g.phase, frame);
-        const float window = 16.0f * u * u * (1.0f - u) * (1.0f - u);
-        const float p = std::clamp (pan + g.pan, -1.0f, 1.0f);
-        l += (1.0f - p) * v * window * equalPower;
-        r += (1.0f + p) * v * window * equalPower;
-
-        g.phase += g.phaseIncrement;
-        if (g.phase >= 1.0)
-            g.phase -= std::floor (g.phase);
-        g.life += g.lifeIncrement;
+    nebulalanes::GrainRead read;
+    read.bank = &bank;
+    read.position = position;
+    read.pan = pan;
+    const int frames = bank.getNumFrames();
+    float l = 0.0f, r = 0.0f;
+    // The lanes index a bank of at most maxFrames frames with 32-bit offsets.
+    if (frames > 0 && frames <= WavetableBank::maxFrames)
+    {
+        read.tables = bank.getTable (0, 0);
+        read.lastFrame = frames - 1;
+        nebulalanes::activeGrainKernel() (grains.data(), count, read, l, r);
+    }
+    else
+    {
+        nebulalanes::readGrainsScalar (grains.data(), count, read, l, r);
     }
 
     left = l * normaliser;

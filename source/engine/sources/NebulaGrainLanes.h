@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/sources/NebulaCloud.h"
+#include "engine/sources/UnisonLanes.h"
+
+namespace kvane
+{
+class WavetableBank;
+}
+
+namespace kvane::nebulalanes
+{
+// The bank's table layout (WavetableBank): floats from one frame to the next
+// and from one mip level to the next.
+constexpr int frameFloats = 11 * 2049;
+constexpr int levelFloats = 2049;
+
+// What every grain of one cloud reads in one sample: the bank (for the scalar
+// read) and its tables, and the cloud's frame position and pan.
+struct GrainRead
+{
+    const WavetableBank* bank = nullptr;
+    const float* tables = nullptr; // frame 0, level 0 of the bank
+    int lastFrame = 0;             // the bank's frames less one
+    float position = 0.0f;
+    float pan = 0.0f;
+};
+
+// One sample of grains 0..count-1 (1 <= count <= 8) of a cloud that has its
+// grains drawn and tuned (grains points at the cloud's maxGrains records): each grain's table read at its phase, mip level and
+// frame, windowed and panned, summed in grain order into left and right (from
+// 0, before the cloud's normaliser); then every grain's phase and life step
+// on. The grains of one sample are independent, so the vector kernels take
+// them side by side in lanes; each lane is the scalar arithmetic in the same
+// order and precision, and the sums are taken grain by grain as the scalar
+// loop takes them, so every kind gives the same bits.
+using GrainKernel = void (*) (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left,
+                              float& right) noexcept;
+
+// The kernel of a kind, or nullptr when this build or CPU lacks it.
+GrainKernel getGrainKernel (unisonlanes::KernelKind kind) noexcept;
+// The kernel of the kind in use (unisonlanes::activeKernelKind, which tests
+// may change).
+GrainKernel activeGrainKernel() noexcept;
+
+// The reference: ui::sampleTableLinear for each grain. Takes any grain state
+// and a bank without frames.
+void readGrainsScalar (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept;
+// Four and eight lanes. They want a bank of 1 to WavetableBank::maxFrames
+// frames (the caller's check) and grains as the cloud keeps them (phases and
+// phase increments in [0, 1), mip levels of the bank: their own check, which
+// hands anything else to readGrainsScalar).
+void readGrainsSse2 (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept;
+void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept;
+} // namespace kvane::nebulalanes

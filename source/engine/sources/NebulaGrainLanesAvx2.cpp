@@ -1,0 +1,194 @@
+// The AVX2 kernel of a cloud's grains: all eight grains side by side, their
+// phases and lives four to a register of doubles, everything else eight to a
+// register of floats. The grains' fields come in as one 16-byte load per grain
+// and field group, turned into lanes by shuffles; each grain's four table
+// samples (two frames, two neighbours) come in with gathers across the bank.
+//
+// Built with -mavx2 for this file alone and chosen at start-up only on a
+// processor that has AVX2. No FMA: a fused multiply-add rounds once where the
+// scalar read rounds twice, and every lane must give the scalar result bit for
+// bit. The file calls no inline function it shares with other files, so no
+// AVX2 copy of one can stand in for the baseline copy elsewhere.
+
+#include "engine/sources/NebulaGrainLanes.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+ #include <cstddef>
+ #include <immintrin.h>
+
+namespace kvane::nebulalanes
+{
+namespace
+{
+using Grain = NebulaCloud::Grain;
+
+// A grain record's fields that come in together lie side by side.
+static_assert (offsetof (Grain, life) == offsetof (Grain, phase) + sizeof (double));
+static_assert (offsetof (Grain, frameSweep) == offsetof (Grain, frameOffset) + sizeof (float)
+               && offsetof (Grain, pan) == offsetof (Grain, frameOffset) + 2 * sizeof (float)
+               && offsetof (Grain, mipLevel) == offsetof (Grain, frameOffset) + 3 * sizeof (float));
+static_assert (sizeof (unsigned) == sizeof (float));
+
+inline __m256 joinPs (__m128 low, __m128 high) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+}
+
+// Table index and fraction of four lanes from phases in [0, 1), as the scalar
+// read takes them: x = phase x 2048, i = (int) x, f = (float) (x - i).
+inline __m128i indexOf (__m256d phase, __m128& fraction) noexcept
+{
+    const __m256d x = _mm256_mul_pd (phase, _mm256_set1_pd (2048.0));
+    const __m128i i = _mm256_cvttpd_epi32 (x);
+    fraction = _mm256_cvtpd_ps (_mm256_sub_pd (x, _mm256_cvtepi32_pd (i)));
+    return i;
+}
+
+// Phases and increments in [0, 1) (a step then wraps with one exact
+// subtraction, and the table index stays inside the cycle), mip levels 0..10.
+inline bool inRange (const __m256d* phase, const __m256d* increment, __m256i level) noexcept
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd (1.0);
+    __m256d bad = zero;
+    for (int h = 0; h < 2; ++h)
+    {
+        bad = _mm256_or_pd (bad, _mm256_cmp_pd (phase[h], zero, _CMP_NGE_UQ));
+        bad = _mm256_or_pd (bad, _mm256_cmp_pd (phase[h], one, _CMP_NLT_UQ));
+        bad = _mm256_or_pd (bad, _mm256_cmp_pd (increment[h], zero, _CMP_NGE_UQ));
+        bad = _mm256_or_pd (bad, _mm256_cmp_pd (increment[h], one, _CMP_NLT_UQ));
+    }
+    const __m256i top = _mm256_set1_epi32 (10);
+    const __m256i levelBad = _mm256_xor_si256 (_mm256_cmpeq_epi32 (_mm256_max_epu32 (level, top), top), _mm256_set1_epi32 (-1));
+    return _mm256_movemask_pd (bad) == 0 && _mm256_testz_si256 (levelBad, levelBad) != 0;
+}
+} // namespace
+
+void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept
+{
+    // Grain j's (phase, life), (phase increment, life increment) and
+    // (frame offset, frame sweep, pan, mip level) as registers of four
+    // grains, grains 0..3 and 4..7.
+    __m256d phase[2], increment[2], life[2], lifeIncrement[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const Grain* g = grains + 4 * h;
+        const __m256d even = _mm256_loadu2_m128d (&g[2].phase, &g[0].phase); // phase 0, life 0, phase 2, life 2
+        const __m256d odd = _mm256_loadu2_m128d (&g[3].phase, &g[1].phase);
+        phase[h] = _mm256_unpacklo_pd (even, odd);
+        life[h] = _mm256_unpackhi_pd (even, odd);
+        increment[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g[2].phaseIncrement, &g[0].phaseIncrement),
+                                           _mm256_loadu2_m128d (&g[3].phaseIncrement, &g[1].phaseIncrement));
+        lifeIncrement[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g[2].lifeIncrement, &g[0].lifeIncrement),
+                                               _mm256_loadu2_m128d (&g[3].lifeIncrement, &g[1].lifeIncrement));
+    }
+    __m256 offset, sweep, grainPan;
+    __m256i level;
+    {
+        __m256 row[4]; // grain j and j + 4: offset, sweep, pan, level
+        for (int j = 0; j < 4; ++j)
+            row[j] = _mm256_loadu2_m128 (&grains[j + 4].frameOffset, &grains[j].frameOffset);
+        const __m256 t0 = _mm256_unpacklo_ps (row[0], row[1]);
+        const __m256 t1 = _mm256_unpacklo_ps (row[2], row[3]);
+        const __m256 t2 = _mm256_unpackhi_ps (row[0], row[1]);
+        const __m256 t3 = _mm256_unpackhi_ps (row[2], row[3]);
+        offset = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
+        sweep = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
+        grainPan = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        level = _mm256_castps_si256 (_mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)));
+    }
+
+    // Lanes at or beyond count stand at phase 0 and level 0, reading inside
+    // the tables whatever else their records hold, and are neither summed nor
+    // written back.
+    const __m256i keep = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256d keepPd[2] = { _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (keep))),
+                                _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (keep, 1))) };
+    for (int h = 0; h < 2; ++h)
+    {
+        phase[h] = _mm256_and_pd (keepPd[h], phase[h]);
+        increment[h] = _mm256_and_pd (keepPd[h], increment[h]);
+    }
+    level = _mm256_and_si256 (keep, level);
+    if (! inRange (phase, increment, level))
+    {
+        readGrainsScalar (grains, count, read, left, right);
+        return;
+    }
+
+    const __m256 zeroPs = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 u = joinPs (_mm256_cvtpd_ps (life[0]), _mm256_cvtpd_ps (life[1]));
+
+    // The frame, clamped to 0..1 as the cloud clamps it (a NaN stays NaN),
+    // then as the read takes it (a NaN reads the first frame).
+    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (u, _mm256_set1_ps (0.5f)), sweep),
+                                                 _mm256_set1_ps (read.position)),
+                                  offset);
+    frame = _mm256_min_ps (one, _mm256_max_ps (zeroPs, frame));
+    frame = _mm256_and_ps (_mm256_cmp_ps (frame, frame, _CMP_ORD_Q), frame);
+    const __m256 s = _mm256_mul_ps (_mm256_set1_ps (static_cast<float> (read.lastFrame)), frame);
+    const __m256i frameA = _mm256_cvttps_epi32 (s);
+    const __m256 weight = _mm256_sub_ps (s, _mm256_cvtepi32_ps (frameA));
+    const __m256i frameB = _mm256_min_epi32 (_mm256_add_epi32 (frameA, _mm256_set1_epi32 (1)),
+                                             _mm256_set1_epi32 (read.lastFrame));
+
+    __m128 fraction[2];
+    const __m128i index0 = indexOf (phase[0], fraction[0]);
+    const __m128i index1 = indexOf (phase[1], fraction[1]);
+    const __m256 f = joinPs (fraction[0], fraction[1]);
+    // Products of numbers below 2^15 (frame below 256, level below 11) as
+    // pairs of 16-bit halves, the upper half 0.
+    const __m256i levelAt = _mm256_add_epi32 (_mm256_madd_epi16 (level, _mm256_set1_epi32 (levelFloats)),
+                                              _mm256_set_m128i (index1, index0));
+    const __m256i atA = _mm256_add_epi32 (_mm256_madd_epi16 (frameA, _mm256_set1_epi32 (frameFloats)), levelAt);
+
+    const float* tables = read.tables;
+    const __m256 a0 = _mm256_i32gather_ps (tables, atA, 4);
+    const __m256 a1 = _mm256_i32gather_ps (tables + 1, atA, 4);
+    __m256 v = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
+    if (read.lastFrame > 0)
+    {
+        const __m256i atB = _mm256_add_epi32 (_mm256_madd_epi16 (frameB, _mm256_set1_epi32 (frameFloats)), levelAt);
+        const __m256 b0 = _mm256_i32gather_ps (tables, atB, 4);
+        const __m256 b1 = _mm256_i32gather_ps (tables + 1, atB, 4);
+        const __m256 vb = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
+        v = _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (vb, v), weight));
+    }
+
+    const __m256 rest = _mm256_sub_ps (one, u);
+    const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), u), u), rest), rest);
+    const __m256 p = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), _mm256_add_ps (_mm256_set1_ps (read.pan), grainPan)));
+    const __m256 equalPower = _mm256_set1_ps (0.70710677f);
+    alignas (32) float toLeft[8], toRight[8];
+    _mm256_store_ps (toLeft, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, p), v), window), equalPower));
+    _mm256_store_ps (toRight, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_add_ps (one, p), v), window), equalPower));
+
+    // The steps: a phase below 2 wraps by one exact subtraction of 1, as
+    // phase - floor (phase) does. Each grain's (phase, life) goes back as one
+    // pair, as the next sample loads it.
+    alignas (32) double next[16]; // phase j, life j
+    const __m256d onePd = _mm256_set1_pd (1.0);
+    for (int h = 0; h < 2; ++h)
+    {
+        __m256d stepped = _mm256_add_pd (phase[h], increment[h]);
+        stepped = _mm256_sub_pd (stepped, _mm256_and_pd (_mm256_cmp_pd (stepped, onePd, _CMP_GE_OQ), onePd));
+        const __m256d l = _mm256_add_pd (life[h], lifeIncrement[h]);
+        const __m256d even = _mm256_unpacklo_pd (stepped, l); // grains 0 and 2 of the four
+        const __m256d odd = _mm256_unpackhi_pd (stepped, l);
+        _mm256_store_pd (next + 8 * h, _mm256_permute2f128_pd (even, odd, 0x20));
+        _mm256_store_pd (next + 8 * h + 4, _mm256_permute2f128_pd (even, odd, 0x31));
+    }
+
+    float l = 0.0f, r = 0.0f;
+    for (int j = 0; j < count; ++j)
+    {
+        l += toLeft[j];
+        r += toRight[j];
+        _mm_storeu_pd (&grains[j].phase, _mm_load_pd (next + 2 * j));
+    }
+    left = l;
+    right = r;
+}
+} // namespace kvane::nebulalanes
+#endif

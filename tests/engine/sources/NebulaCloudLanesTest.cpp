@@ -1,0 +1,185 @@
+// The grain clouds' vector kernels against the scalar read (each grain through
+// ui::sampleTableLinear): every kernel kind this processor runs must give the
+// same bits and leave the same grains, over whole grain lives (grains drawn
+// again, pitch moving, frames pushed past both ends, pans past the edges), and
+// must hand grain states its lanes do not take to the scalar read.
+
+#include "engine/sources/NebulaCloud.h"
+#include "engine/sources/NebulaGrainLanes.h"
+#include "engine/sources/WavetableBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using kvane::NebulaCloud;
+using kvane::WavetableBank;
+using kvane::unisonlanes::KernelKind;
+
+constexpr double rate = 96000.0;
+constexpr double twoPi = 6.283185307179586476925286766559;
+
+// Frame F: a sine plus harmonic F + 2 at a weight that grows with F, so
+// neighbouring frames and mip levels all differ.
+std::shared_ptr<const WavetableBank> makeBank (int frames)
+{
+    WavetableBank::Frames list;
+    for (int f = 0; f < frames; ++f)
+    {
+        std::vector<float> frame ((size_t) WavetableBank::tableSize);
+        for (int k = 0; k < WavetableBank::tableSize; ++k)
+        {
+            const double x = twoPi * k / WavetableBank::tableSize;
+            frame[(size_t) k] = static_cast<float> (0.7 * std::sin (x) + 0.3 * (f + 1.0) / frames * std::sin ((f + 2) * x + 0.3));
+        }
+        list.push_back (frame);
+    }
+    return WavetableBank::createFromFrames (list, "grains");
+}
+
+struct Rendered
+{
+    std::vector<float> samples; // left, right
+    NebulaCloud cloud;
+};
+
+// A cloud played for a while with the given kernel kind: the pitch glides in
+// steps (retuning every grain), the frame position sweeps past both ends with
+// a NaN now and then, the pan sweeps past -1 and 1. change, when given, may
+// alter the cloud before each sample.
+Rendered play (KernelKind kind, const WavetableBank& bank, int quality, float sizeMs, int samples,
+               const std::function<void (NebulaCloud&, int)>& change = {})
+{
+    const auto before = kvane::unisonlanes::activeKernelKind();
+    kvane::unisonlanes::useKernel (kind);
+    Rendered r;
+    r.cloud.reset (quality, rate);
+    r.cloud.grainSizeMs = sizeMs;
+    r.cloud.seed += 4099u;
+    for (int t = 0; t < samples; ++t)
+    {
+        if (change)
+            change (r.cloud, t);
+        const double hz = 40.0 * std::exp2 ((t / 16 % 96) / 12.0);
+        float position = static_cast<float> (0.5 + 0.8 * std::sin (t * 0.0007));
+        if (t % 997 == 0)
+            position = std::numeric_limits<float>::quiet_NaN();
+        const auto pan = static_cast<float> (1.4 * std::sin (t * 0.0003));
+        float left = 0.0f, right = 0.0f;
+        r.cloud.render (bank, hz, position, pan, left, right);
+        r.samples.push_back (left);
+        r.samples.push_back (right);
+    }
+    kvane::unisonlanes::useKernel (before);
+    return r;
+}
+
+// Bit for bit: the samples and every grain of the two clouds.
+void expectSameBits (const Rendered& got, const Rendered& expected, const std::string& what)
+{
+    ASSERT_EQ (got.samples.size(), expected.samples.size()) << what;
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < got.samples.size(); ++i)
+        if (std::memcmp (&got.samples[i], &expected.samples[i], sizeof (float)) != 0 && differing++ == 0)
+            first = i;
+    EXPECT_EQ (differing, 0u) << what << ": first at sample " << first / 2 << (first % 2 == 0 ? " left: " : " right: ")
+                              << got.samples[first] << " instead of " << expected.samples[first];
+    for (int j = 0; j < NebulaCloud::maxGrains; ++j)
+    {
+        const auto& a = got.cloud.grains[(size_t) j];
+        const auto& b = expected.cloud.grains[(size_t) j];
+        EXPECT_TRUE (std::memcmp (&a.phase, &b.phase, sizeof (double)) == 0 && std::memcmp (&a.life, &b.life, sizeof (double)) == 0)
+            << what << ": grain " << j << " phase " << a.phase << " life " << a.life << " instead of " << b.phase << ", " << b.life;
+    }
+}
+
+std::vector<KernelKind> vectorKinds()
+{
+    std::vector<KernelKind> kinds;
+    for (auto kind : { KernelKind::sse2, KernelKind::avx2 })
+        if (kvane::nebulalanes::getGrainKernel (kind) != nullptr)
+            kinds.push_back (kind);
+    return kinds;
+}
+
+const char* nameOf (KernelKind kind) { return kind == KernelKind::avx2 ? "AVX2" : "SSE2"; }
+
+TEST (NebulaCloudLanes, EveryKernelGivesTheScalarReadsBits)
+{
+    const auto kinds = vectorKinds();
+    if (kinds.empty())
+        GTEST_SKIP() << "no vector kernel on this processor";
+
+    struct Case
+    {
+        const char* name;
+        int frames, quality;
+        float sizeMs;
+    };
+    // 15 ms grains at 96 kHz live about 1,440 samples: each run sees every
+    // grain drawn again a dozen times.
+    const Case cases[] = {
+        { "one frame, four grains", 1, 0, 15.0f },
+        { "two frames, six grains", 2, 1, 15.0f },
+        { "64 frames, eight grains", 64, 2, 15.0f },
+        { "64 frames, six long grains", 64, 1, 250.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto bank = makeBank (c.frames);
+        ASSERT_NE (bank, nullptr);
+        const auto expected = play (KernelKind::scalar, *bank, c.quality, c.sizeMs, 20000);
+        for (auto kind : kinds)
+            expectSameBits (play (kind, *bank, c.quality, c.sizeMs, 20000), expected, std::string (c.name) + ", " + nameOf (kind));
+    }
+}
+
+TEST (NebulaCloudLanes, GrainStatesTheLanesDoNotTakeGoToTheScalarRead)
+{
+    const auto kinds = vectorKinds();
+    if (kinds.empty())
+        GTEST_SKIP() << "no vector kernel on this processor";
+
+    const auto bank = makeBank (8);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::function<void (NebulaCloud&)> set;
+    };
+    // Set once, after the grains are drawn; the scalar read wraps a phase
+    // anywhere and clamps the level. Past the count (four grains here) a
+    // record may hold anything: those lanes are never read from it.
+    const Case cases[] = {
+        { "phase past 1", [] (NebulaCloud& c) { c.grains[1].phase = 3.25; } },
+        { "negative phase", [] (NebulaCloud& c) { c.grains[2].phase = -0.75; } },
+        { "NaN phase", [nan] (NebulaCloud& c) { c.grains[3].phase = nan; } },
+        { "increment of a whole cycle", [] (NebulaCloud& c) { c.grains[0].phaseIncrement = 1.0; } },
+        { "level past the last", [] (NebulaCloud& c) { c.grains[2].mipLevel = 14u; } },
+        { "records past the count", [nan] (NebulaCloud& c) {
+              c.grains[4].phase = 9.5;
+              c.grains[5].mipLevel = 0xffffffffu;
+              c.grains[6].frameOffset = std::numeric_limits<float>::quiet_NaN();
+              c.grains[7].phaseIncrement = nan;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto change = [&c] (NebulaCloud& cloud, int t)
+        {
+            if (t == 1)
+                c.set (cloud);
+        };
+        const auto expected = play (KernelKind::scalar, *bank, 0, 15.0f, 3000, change);
+        for (auto kind : kinds)
+            expectSameBits (play (kind, *bank, 0, 15.0f, 3000, change), expected, std::string (c.name) + ", " + nameOf (kind));
+    }
+}
+} // namespace
