@@ -45,7 +45,7 @@ struct WavetableBrowser : kvane::test::WavetableBrowserView
     // its own state and runs its handler, as for the mouse.
     void clickAutoAudition()
     {
-        auto& button = browser->getAutoAuditionButton();
+        juce::Component& button = browser->getAutoAuditionButton();
         const auto centre = button.getLocalBounds().getCentre().toFloat();
         button.mouseDown (kvane::test::mouseEvent (button, centre));
         button.mouseUp (kvane::test::mouseEvent (button, centre, {}, centre));

@@ -87,9 +87,9 @@ TEST_F (WavetableMessageList, WhatTheLibraryAnswersComesFromTheList)
     answers.add (library.createRegion ("user:Take.wav", 0.5, 0.4).message);
     answers.add (library.createRegion ("user:Take.wav", 0.25, 0.5).message);
     juce::String error;
-    library.loadBank ("user:Broken.wav", error);
+    library.loadBank ("user:Broken.wav", error, false);
     answers.add (error);
-    library.loadBank ("user:Nowhere.wav", error);
+    library.loadBank ("user:Nowhere.wav", error, false);
     answers.add (error);
     library.deleteUserWavetable ("factory:core", error);
     answers.add (error);
