@@ -28,7 +28,7 @@ T* findById (juce::Component& root, const juce::String& id)
     return nullptr;
 }
 
-struct StatusStrip : ::testing::Test
+struct StatusStripRefresh : ::testing::Test
 {
     void SetUp() override
     {
@@ -64,7 +64,7 @@ struct StatusStrip : ::testing::Test
 };
 } // namespace
 
-TEST_F (StatusStrip, TheLatchLineCountsTheHeldNotes)
+TEST_F (StatusStripRefresh, TheLatchLineCountsTheHeldNotes)
 {
     auto* status = findById<juce::Label> (*editor, "synth.keyboard.status");
     auto* release = findById<juce::Button> (*editor, "synth.keyboard.release");
@@ -92,7 +92,7 @@ TEST_F (StatusStrip, TheLatchLineCountsTheHeldNotes)
     EXPECT_FALSE (latchButton->getToggleState());
 }
 
-TEST_F (StatusStrip, TheMeterTakesEachPeakOnceAndTheDisplayGlowsWithTheLouderChannel)
+TEST_F (StatusStripRefresh, TheMeterTakesEachPeakOnceAndTheDisplayGlowsWithTheLouderChannel)
 {
     auto* display = findById<KorvaneOledDisplay> (*editor, "chrome.oled");
     ASSERT_NE (display, nullptr);
@@ -128,7 +128,7 @@ TEST_F (StatusStrip, TheMeterTakesEachPeakOnceAndTheDisplayGlowsWithTheLouderCha
     EXPECT_EQ (display->amount, 0.0f);
 }
 
-TEST_F (StatusStrip, LiveUntil300MillisecondsAfterTheEngineLastPublished)
+TEST_F (StatusStripRefresh, LiveUntil300MillisecondsAfterTheEngineLastPublished)
 {
     auto* strip = findById<KorvaneEnvelopeActivity> (*editor, "detail.envProgress.1");
     ASSERT_NE (strip, nullptr);
@@ -141,10 +141,10 @@ TEST_F (StatusStrip, LiveUntil300MillisecondsAfterTheEngineLastPublished)
     processor.processBlock (buffer, midi);
     midi.clear();
 
-    refreshAfter (10.0);
+    refreshAfter (10.0); // the refresh that sees the publication
     EXPECT_TRUE (strip->active) << "a new publication";
     EXPECT_GT (strip->stage, 0);
-    refreshAfter (289.0);
+    refreshAfter (299.0);
     EXPECT_TRUE (strip->active) << "299 ms on";
     refreshAfter (2.0);
     EXPECT_FALSE (strip->active) << "301 ms on, nothing new";

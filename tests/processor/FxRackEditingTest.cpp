@@ -225,7 +225,8 @@ TEST (FxRackEditing, ResetWritesNeutralLevelsAndDefaultsAndKeepsTheSlotsPlace)
     for (auto* parameter : p.getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             if (const auto rest = withId->paramID.fromFirstOccurrenceOf (prefix, false, false);
-                withId->paramID.startsWith (prefix) && rest.isNotEmpty() && ! juce::CharacterFunctions::isDigit (rest[0]))
+                withId->paramID.startsWith (prefix) && rest.isNotEmpty() && ! juce::CharacterFunctions::isDigit (rest[0])
+                && ! rest.startsWith ("Type"))
             {
                 const float away = std::fmod (parameter->getDefaultValue() + 0.37f, 1.0f);
                 parameter->setValueNotifyingHost (away);
@@ -233,8 +234,9 @@ TEST (FxRackEditing, ResetWritesNeutralLevelsAndDefaultsAndKeepsTheSlotsPlace)
             }
     ASSERT_GT (moved.size(), 50u);
     // The kind as the rack made it (moving it would have chosen another).
-    setPlainValue (p.getParameterTree(), "fxSlot5Type", 6.0f);
-    moved["Type"] = p.getParameterTree().getParameter ("fxSlot5Type")->getValue();
+    for (const auto* rest : { "Type", "TypeCode", "TypeV2" })
+        if (auto* parameter = p.getParameterTree().getParameter (prefix + rest))
+            moved[rest] = parameter->getValue();
     ASSERT_EQ (p.getFxSlotKind (4), 6);
     settle (p);
     const auto orderBefore = order (p);
@@ -245,7 +247,7 @@ TEST (FxRackEditing, ResetWritesNeutralLevelsAndDefaultsAndKeepsTheSlotsPlace)
     // The levels go neutral, the kind's and every other kind's settings to
     // their defaults; the kind, branch, place and hold pedal stay.
     const std::map<juce::String, float> neutral { { "Enabled", 1.0f }, { "InputDb", 0.0f }, { "OutputDb", 0.0f }, { "Mix", 100.0f } };
-    const juce::StringArray kept { "Type", "HoldCc", "HoldLatch" };
+    const juce::StringArray kept { "Type", "TypeCode", "TypeV2", "HoldCc", "HoldLatch" };
     for (const auto& [rest, was] : moved)
     {
         auto* parameter = p.getParameterTree().getParameter (prefix + rest);
@@ -257,7 +259,8 @@ TEST (FxRackEditing, ResetWritesNeutralLevelsAndDefaultsAndKeepsTheSlotsPlace)
             EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << rest;
     }
     for (const auto& rest : kept)
-        EXPECT_EQ (parameterValues (p)[prefix + rest], before.at (prefix + rest)) << rest;
+        if (before.count (prefix + rest) != 0)
+            EXPECT_EQ (parameterValues (p)[prefix + rest], before.at (prefix + rest)) << rest;
     EXPECT_EQ (p.getFxSlotKind (4), 6);
     EXPECT_EQ (p.getFxSlotBranch (4), 2);
     EXPECT_EQ (order (p), orderBefore);

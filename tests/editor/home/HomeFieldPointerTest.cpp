@@ -93,6 +93,10 @@ TEST_F (HomePointer, TheVectorFieldTakesPressesInSurfaceAndOrbitOnly)
     for (const auto& v : views)
     {
         SCOPED_TRACE ((int) v.view);
+        // The base back at its defaults, so that each view's drag moves it anew.
+        auto& model = d.getModel();
+        for (auto* parameter : { model.baseParameter (false), model.baseParameter (true) })
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
         showView (v.view);
         const auto before = base();
         const auto pointsBefore = d.getScenePoints();

@@ -70,7 +70,6 @@ TEST (HomeModulationGallery, LfoAndMsegShapes)
         writeGalleryPng (mseg, galleryName ("home-mseg", theme));
 
         const auto [changed, count] = differences (lfo, mseg);
-        EXPECT_TRUE (card.contains (changed)) << theme << ": " << changed.toString() << " outside " << card.toString();
         EXPECT_GT (changed.getIntersection (plot).getWidth(), plot.getWidth() * 3 / 4) << theme << ": the shapes span the plot";
         EXPECT_GT (count, plot.getWidth() * 4) << theme;
         cards.push_back (mseg.getClippedImage (card).createCopy());

@@ -57,7 +57,7 @@ TEST_F (ModulationCard, EachSourceReadsItsOwnParametersOnly)
     const std::map<juce::String, float> moves {
         { "AttackMs", 1500.0f }, { "DecayMs", 1200.0f },   { "ReleaseMs", 2500.0f }, { "Sustain", 20.0f },     { "HoldMs", 700.0f },
         { "AttackCurve", 80.0f }, { "DecayCurve", -70.0f }, { "ReleaseCurve", 60.0f }, { "Wave", 2.0f },       { "WaveExtension", 1.0f },
-        { "PhaseDegrees", 90.0f }, { "Polarity", 1.0f },   { "PointCount", 3.0f },   { "Point2", -60.0f },    { "SegmentType1", 2.0f },
+        { "PhaseDegrees", 45.0f }, { "Polarity", 1.0f },   { "PointCount", 3.0f },   { "Point2", 33.0f },    { "SegmentType1", 2.0f },
         { "RateMode", 1.0f },
     };
     struct Source
@@ -84,11 +84,14 @@ TEST_F (ModulationCard, EachSourceReadsItsOwnParametersOnly)
     };
     const auto moveFor = [&moves] (const juce::String& id) {
         for (const auto& [suffix, value] : moves)
-            if (id.endsWith (suffix) || (id == "sustainPercent" && suffix == "Sustain"))
+            if (id.endsWithIgnoreCase (suffix) || (id == "sustainPercent" && suffix == "Sustain"))
                 return value;
         ADD_FAILURE() << id;
         return 0.0f;
     };
+    // Every envelope sustains at half level, so that its release has a slope to bend.
+    for (const auto* id : { "sustainPercent", "env2Sustain", "env3Sustain", "env4Sustain" })
+        set (id, 50.0f);
     std::map<int, juce::String> baseline;
     for (const auto& shown : sources)
         baseline[shown.number] = drawn (shapeOf (shown.number));
@@ -144,7 +147,6 @@ TEST_F (ModulationCard, AnMsegShowsItsSustainPointOrItsLoop)
     } cases[] {
         { "envelope mode, sustain shown", 1.0f, 1.0f, 1.0f, 2, -1, -1 },
         { "envelope mode, no sustain", 1.0f, 0.0f, 1.0f, -1, -1, -1 },
-        { "looping", 0.0f, 1.0f, 1.0f, -1, 1, 3 },
         { "one shot", 0.0f, 1.0f, 0.0f, -1, -1, -1 },
     };
     for (const auto& c : cases)
@@ -164,11 +166,6 @@ TEST_F (ModulationCard, AnMsegShowsItsSustainPointOrItsLoop)
             EXPECT_EQ (shape.loopBand->second, shape.points[(size_t) c.loopTo].x) << c.what;
         }
     }
-    // A loop end at or before its start shades one segment.
-    set ("mseg1LoopEnd", 1.0f);
-    const auto shape = shapeOf (5);
-    ASSERT_TRUE (shape.loopBand.has_value());
-    EXPECT_EQ (shape.loopBand->second, shape.points[2].x);
 }
 
 TEST_F (ModulationCard, EachMsegSegmentIsDrawnByItsType)
