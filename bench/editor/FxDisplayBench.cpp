@@ -1,9 +1,11 @@
 // One frame of the FX performance pad at 1.0 as the FX page places it: the
 // refresh and a full paint of the pad (control row and display), for the EQ
 // (four biquad responses per pixel column), the animated Space visual, the
-// classic reverb and a read-out kind.
+// classic reverb and a read-out kind; and the EQ's response curve alone across
+// 600 columns, four bands on.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/panels/fx/FxPerformanceDisplay.h"
 #include "processor/KorvaneAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -80,3 +82,21 @@ BENCHMARK_CAPTURE (padFrame, ClassicReverb, 2, false)->Unit (benchmark::kMillise
 BENCHMARK_CAPTURE (padFrame, ReadoutKind, 3, false)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (padFrame, ParametricEqWithRow, 0, true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (padFrame, SpaceAnimatedWithRow, 1, true)->Unit (benchmark::kMillisecond);
+
+namespace
+{
+// The curve the pad strokes for the EQ, 600 columns wide, every band on.
+void eqCurve600 (benchmark::State& state)
+{
+    namespace fxd = kvane::editor::fx;
+    const fxd::EqBands bands { { { 120.0f, 6.0f, 0.7f, true },
+                                 { 900.0f, -9.0f, 1.4f, true },
+                                 { 3200.0f, 4.0f, 2.0f, true },
+                                 { 9000.0f, -3.0f, 0.9f, true } } };
+    const juce::Rectangle<float> display { 0.0f, 35.0f, 600.0f, 180.0f };
+    for (auto _ : state)
+        benchmark::DoNotOptimize (fxd::eqCurve (bands, display, 48000.0));
+}
+} // namespace
+
+BENCHMARK (eqCurve600)->Unit (benchmark::kMicrosecond);

@@ -4,12 +4,15 @@
 #include "content/ContentIdentifiers.h"
 #include "content/StarterContentInstaller.h"
 #include "content/WavetableAnalysisWrites.h"
+#include "content/WavetableMessages.h"
 #include "platform/AppDataPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+
+namespace messages = kvane::wavetablemessages;
 
 namespace
 {
@@ -165,7 +168,7 @@ std::shared_ptr<const kvane::WavetableBank> KorvaneWavetableLibrary::loadBank (j
     const auto* listed = findEntry (juce::String (idRef));
     if (listed == nullptr)
     {
-        errorMessage = "Wavetable is not present in the library.";
+        errorMessage = messages::notInLibrary;
         return {};
     }
     auto built = buildFromWav (*listed, [] { return true; });
@@ -185,7 +188,7 @@ KorvaneWavetableLibrary::BuiltBank KorvaneWavetableLibrary::buildFromWav (const 
     auto& entry = built.entry;
     if (! entry.file.existsAsFile())
     {
-        built.error = "Wavetable is not present in the library.";
+        built.error = messages::notInLibrary;
         return built;
     }
     // Taken before the decode, so that a file rewritten meanwhile counts as
@@ -211,7 +214,7 @@ KorvaneWavetableLibrary::BuiltBank KorvaneWavetableLibrary::buildFromWav (const 
     samples = {}; // the decoded file can be large; the frames are all we keep
     if (frames.empty())
     {
-        built.error = "No wavetable frames could be extracted.";
+        built.error = messages::noFrames;
         return built;
     }
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
@@ -223,7 +226,7 @@ KorvaneWavetableLibrary::BuiltBank KorvaneWavetableLibrary::buildFromWav (const 
     built.bank = kvane::WavetableBank::createFromFrames (frames, entry.name);
     if (built.bank == nullptr)
     {
-        built.error = "Could not build the anti-aliased wavetable bank.";
+        built.error = messages::bankFailed;
         return built;
     }
 
@@ -354,7 +357,7 @@ bool KorvaneWavetableLibrary::deleteUserWavetable (const juce::String& id, juce:
     const auto* entry = findEntry (id);
     if (entry == nullptr || entry->kind != 1)
     {
-        errorMessage = "Only user wavetables can be deleted.";
+        errorMessage = messages::deleteNotUser;
         return false;
     }
 
@@ -362,7 +365,7 @@ bool KorvaneWavetableLibrary::deleteUserWavetable (const juce::String& id, juce:
     const auto analysis = getAnalysisFile (wav);
     if (wav.existsAsFile() && ! wav.deleteFile())
     {
-        errorMessage = "Could not delete the WAV file.";
+        errorMessage = messages::deleteFailed;
         return false;
     }
     // A write of it the worker still has queued is dropped first, so the
@@ -391,7 +394,7 @@ bool KorvaneWavetableLibrary::decodeWav (const juce::File& file, std::vector<flo
     auto* reader = source.getReader();
     if (reader == nullptr)
     {
-        errorMessage = "WAV decoder could not open the file.";
+        errorMessage = messages::decoderFailed;
         return false;
     }
 
@@ -400,12 +403,12 @@ bool KorvaneWavetableLibrary::decodeWav (const juce::File& file, std::vector<flo
     const auto n = reader->lengthInSamples;
     if (n <= 0)
     {
-        errorMessage = "WAV file contains no audio samples.";
+        errorMessage = messages::noSamples;
         return false;
     }
     if (n > maxSourceSamples)
     {
-        errorMessage = "WAV is too long for the wavetable importer (maximum about 16 million samples).";
+        errorMessage = messages::tooLong;
         return false;
     }
 
@@ -414,7 +417,7 @@ bool KorvaneWavetableLibrary::decodeWav (const juce::File& file, std::vector<flo
     // otherwise decode as a table padded with silence.
     if (source.claimsMoreThanTheFileHolds())
     {
-        errorMessage = "Could not decode WAV audio data.";
+        errorMessage = messages::decodeFailed;
         return false;
     }
 
@@ -425,7 +428,7 @@ bool KorvaneWavetableLibrary::decodeWav (const juce::File& file, std::vector<flo
     float* destinations[2] = { samples.data(), channels == 2 ? right.data() : nullptr };
     if (! reader->read (destinations, channels, 0, static_cast<int> (n)) || source.ranShort())
     {
-        errorMessage = "Could not decode WAV audio data.";
+        errorMessage = messages::decodeFailed;
         return false;
     }
 

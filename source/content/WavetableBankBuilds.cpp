@@ -6,8 +6,11 @@
 
 #include "content/KorvaneWavetableLibrary.h"
 #include "content/WavetableAnalysisWrites.h"
+#include "content/WavetableMessages.h"
 
 #include <juce_events/juce_events.h>
+
+namespace messages = kvane::wavetablemessages;
 
 // One build of one id, shared by every request waiting for it.
 struct KorvaneWavetableLibrary::Build
@@ -165,7 +168,7 @@ void KorvaneWavetableLibrary::startBuild (const std::shared_ptr<Build>& build)
     getWorker().addJob ([this, build, alive] {
         if (! build->listedFound)
         {
-            build->result.error = "Wavetable is not present in the library.";
+            build->result.error = messages::notInLibrary;
         }
         else
         {

@@ -6,6 +6,7 @@
 #include "content/ContentIdentifiers.h"
 #include "content/KorvaneWavetableLibrary.h"
 #include "content/WavetableAnalysisWrites.h"
+#include "content/WavetableMessages.h"
 #include "platform/JuceCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <locale>
 #include <sstream>
+
+namespace messages = kvane::wavetablemessages;
 
 namespace
 {
@@ -75,19 +78,19 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::importWav (const 
     ImportResult result;
     if (! chosen.existsAsFile())
     {
-        result.message = "File does not exist.";
+        result.message = messages::fileMissing;
         return result;
     }
     if (! chosen.getFileExtension().equalsIgnoreCase (".wav"))
     {
-        result.message = "Choose a WAV file to import a wavetable or create a source region.";
+        result.message = messages::notAWav;
         return result;
     }
 
     const auto folder = getUserWavetableFolder();
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
     {
-        result.message = "Cannot create the user wavetable directory.";
+        result.message = messages::noUserFolder;
         return result;
     }
 
@@ -98,7 +101,7 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::importWav (const 
         destination = folder.getNonexistentChildFile (chosen.getFileNameWithoutExtension(), ".wav", false);
         if (! copyToNewFile (chosen, destination))
         {
-            result.message = "Could not copy WAV into the Korvane user library.";
+            result.message = messages::copyFailed;
             return result;
         }
     }
@@ -109,7 +112,7 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::importWav (const 
     {
         if (! inPlace)
             destination.deleteFile();
-        result.message = error.isNotEmpty() ? error : juce::String ("Could not analyse WAV file.");
+        result.message = error.isNotEmpty() ? error : juce::String (messages::analysisFailed);
         return result;
     }
 
@@ -121,10 +124,9 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::importWav (const 
     percent << entry.confidence * 100.0f;
     result.success = true;
     result.wavetableId = entry.id;
-    result.message = "Imported " + entry.name + " - " + juce::String (entry.frames) + " frames x "
-                     + juce::String (entry.frameSize)
-                     + (entry.sampledAudio ? juce::String (" samples (audio scan; WT POS scans the recording).")
-                                           : " samples (confidence " + juce::String (percent.str()) + "%).");
+    result.message = messages::compose (entry.sampledAudio ? messages::importedAudioScan : messages::importedConfidence,
+                                        { entry.name, juce::String (entry.frames), juce::String (entry.frameSize),
+                                          juce::String (percent.str()) });
     return result;
 }
 
@@ -148,7 +150,7 @@ KorvaneWavetableLibrary::SourceOverview KorvaneWavetableLibrary::readSourceOverv
     auto* reader = source.getReader();
     if (! source.opened())
     {
-        errorMessage = "Could not open the source WAV.";
+        errorMessage = messages::sourceUnopened;
         return overview;
     }
     // A file holding fewer samples than its header claims is not drawn as if
@@ -156,7 +158,7 @@ KorvaneWavetableLibrary::SourceOverview KorvaneWavetableLibrary::readSourceOverv
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > maxSourceSamples
         || reader->sampleRate <= 0.0 || reader->numChannels == 0 || source.claimsMoreThanTheFileHolds())
     {
-        errorMessage = "Could not read the source WAV overview.";
+        errorMessage = messages::overviewUnreadable;
         return overview;
     }
 
@@ -179,7 +181,7 @@ KorvaneWavetableLibrary::SourceOverview KorvaneWavetableLibrary::readSourceOverv
     }
     if (source.ranShort())
     {
-        errorMessage = "Could not read the source WAV overview.";
+        errorMessage = messages::overviewUnreadable;
         return {};
     }
 
@@ -198,7 +200,7 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::createRegion (con
     const auto* entry = findEntry (id);
     if (entry == nullptr || entry->kind != 1)
     {
-        result.message = "Select a User WAV to create a region.";
+        result.message = messages::regionNeedsUserWav;
         return result;
     }
 
@@ -224,8 +226,7 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::createRegion (con
 
     result.success = true;
     result.wavetableId = region.id;
-    result.message = "Created " + region.name + " (" + juce::String (region.frames)
-                     + " frames). Select LOAD TO OSC to use this region.";
+    result.message = messages::compose (messages::regionCreated, { region.name, juce::String (region.frames) });
     rescan();
     return result;
 }
@@ -236,12 +237,12 @@ bool KorvaneWavetableLibrary::writeRegionWav (const juce::File& source, const ju
     errorMessage = {};
     if (! std::isfinite (start) || ! std::isfinite (end) || start < 0.0 || end > 1.0 || end <= start)
     {
-        errorMessage = "Region START must be before END, within 0-100%.";
+        errorMessage = messages::regionOutOfOrder;
         return false;
     }
     if (destination == source || destination.exists())
     {
-        errorMessage = "A region needs a new file; existing WAVs are never replaced.";
+        errorMessage = messages::regionNeedsNewFile;
         return false;
     }
 
@@ -249,13 +250,13 @@ bool KorvaneWavetableLibrary::writeRegionWav (const juce::File& source, const ju
     auto* reader = audio.getReader();
     if (! audio.opened())
     {
-        errorMessage = "Could not open the source WAV.";
+        errorMessage = messages::sourceUnopened;
         return false;
     }
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples < 1
         || reader->lengthInSamples > maxSourceSamples || reader->numChannels < 1 || reader->numChannels > 2)
     {
-        errorMessage = "Choose a valid mono or stereo WAV within the import length limit.";
+        errorMessage = messages::regionSourceInvalid;
         return false;
     }
 
@@ -264,7 +265,7 @@ bool KorvaneWavetableLibrary::writeRegionWav (const juce::File& source, const ju
     const auto last = static_cast<juce::int64> (std::round (n * end));
     if (last - first < 32)
     {
-        errorMessage = "Select at least 32 source samples for the region.";
+        errorMessage = messages::regionTooShort;
         return false;
     }
 
@@ -272,7 +273,7 @@ bool KorvaneWavetableLibrary::writeRegionWav (const juce::File& source, const ju
     auto stream = temp.getFile().createOutputStream (32768);
     if (stream == nullptr)
     {
-        errorMessage = "Could not create the region WAV.";
+        errorMessage = messages::regionNotCreated;
         return false;
     }
 
@@ -285,14 +286,14 @@ bool KorvaneWavetableLibrary::writeRegionWav (const juce::File& source, const ju
         // A range beyond the samples the file holds would be written as silence.
         if (writer == nullptr || ! writer->writeFromAudioReader (*reader, first, last - first) || audio.ranShort())
         {
-            errorMessage = "Could not write the selected WAV region.";
+            errorMessage = messages::regionNotWritten;
             return false;
         }
     }
 
     if (destination.exists() || ! temp.getFile().moveFileTo (destination))
     {
-        errorMessage = "Could not save the region as a new WAV file.";
+        errorMessage = messages::regionNotSaved;
         return false;
     }
     return true;

@@ -184,7 +184,8 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
         refreshKeyboardStatus();
 
     // The output meter sees every peak once: the atomics are exchanged with 0.
-    const double nowSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    // The meter, the glow and the live flag run on the chrome's clock.
+    const double nowSeconds = statusNowMs() * 0.001;
     const std::array<float, 2> peaks { korvaneProcessor.outputPeaks[0].exchange (0.0f),
                                        korvaneProcessor.outputPeaks[1].exchange (0.0f) };
     const auto before = outputMeter.ballistics;

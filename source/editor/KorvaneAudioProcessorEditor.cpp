@@ -94,6 +94,7 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
         auto& button = characterViewButtons[(size_t) i];
         button.setComponentID (viewIds[i]);
         button.setButtonText (characterViewTexts[i]);
+        button.setToggleable (true); // the view shown is on, for a screen reader too
         button.onClick = [this, i] { setCharacterView (i); };
         characterPage.addAndMakeVisible (button);
     }
@@ -226,6 +227,7 @@ void KorvaneAudioProcessorEditor::setupDetailNavigation()
         const int page = navigationOrder[(size_t) i];
         button.setButtonText (navigationLabels[i]);
         button.setComponentID ("nav.detail." + juce::String (page));
+        button.setToggleable (true); // the page shown is on, for a screen reader too
         button.setBounds (34 + 68 * i, 0, 60, 26);
         button.onClick = [this, page] { showPage (page); };
         navigationBar.addAndMakeVisible (button);

@@ -17,6 +17,7 @@ void setPlain (juce::RangedAudioParameter& parameter, float plain)
 KorvaneSceneCutoffButton::KorvaneSceneCutoffButton()
 {
     kvane::ui::setButtonRole (*this, 1);
+    setToggleable (true); // on while the cutoff follows the scene
 }
 
 KorvaneSceneCutoffButton::~KorvaneSceneCutoffButton()

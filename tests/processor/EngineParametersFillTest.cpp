@@ -178,19 +178,32 @@ TEST (EngineParametersFill, RouteTargetsAndMacroRanges)
     setRaw (p, "mod1FxTargetWide", 10.0f); // FX target 9 wins
     setRaw (p, "mod2Destination", 3.0f);
     setRaw (p, "mod2SynthTargetCode", 2.0f);
-    setRaw (p, "mod3Source", 1.0f); // LFO 1: no macro range
-    setRaw (p, "mod4Source", 10.0f); // Macro 3
-    p.setMacroRouteRange (2, -0.5f, 0.5f, true);
-    p.setMacroRouteRange (3, -0.5f, 0.5f, true);
+    // The macro sources are 8 (Macro 1) to 15 (Macro 8); a range set on a
+    // route of any other source stays off, the sources either side included.
+    const struct
+    {
+        int source;
+        bool macro;
+    } sources[] { { 1, false }, { 7, false }, { 8, true }, { 10, true }, { 15, true }, { 16, false } };
+    for (size_t i = 0; i < std::size (sources); ++i)
+    {
+        const auto route = "mod" + juce::String ((int) i + 3);
+        setRaw (p, route + "Source", (float) sources[i].source);
+        p.setMacroRouteRange ((int) i + 2, -0.5f, 0.5f, true);
+    }
 
     const auto& s = runBlock (p);
     EXPECT_EQ (s.modRoutes[0].fxTarget, 9);
     EXPECT_EQ (s.modRoutes[0].destination, 0);
     EXPECT_EQ (s.modRoutes[1].destination, 46);
-    EXPECT_FALSE (s.modRoutes[2].macroRangeEnabled);
-    EXPECT_TRUE (s.modRoutes[3].macroRangeEnabled);
-    EXPECT_EQ (s.modRoutes[3].macroRangeMin, -0.5f);
-    EXPECT_EQ (s.modRoutes[3].macroRangeMax, 0.5f);
+    for (size_t i = 0; i < std::size (sources); ++i)
+    {
+        const auto& route = s.modRoutes[i + 2];
+        ASSERT_EQ (route.source, sources[i].source);
+        EXPECT_EQ (route.macroRangeEnabled, sources[i].macro) << "source " << sources[i].source;
+        EXPECT_EQ (route.macroRangeMin, -0.5f);
+        EXPECT_EQ (route.macroRangeMax, 0.5f);
+    }
 }
 
 TEST (EngineParametersFill, FilterModelV2ResolvesModelAndResponse)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -209,6 +210,65 @@ TEST (FxRackEditing, RemoveLeavesAHoleInTheOrder)
     EXPECT_EQ (plain (p, "fxSlot10Mix"), 100.0f);
     EXPECT_EQ (plain (p, "fxSlot10Enabled"), 1.0f);
     EXPECT_EQ (p.getUndoManager().getUndoDescription(), "Remove FX slot");
+    EXPECT_EQ (undoSteps (p), 1);
+}
+
+TEST (FxRackEditing, ResetWritesNeutralLevelsAndDefaultsAndKeepsTheSlotsPlace)
+{
+    // Every setting of slot 5 away from its default first, so that what the
+    // reset writes and what it keeps both show.
+    KorvaneAudioProcessor p;
+    makeRack (p, { { 4, 6 }, { 9, 6 }, { 2, 20 } });
+    p.setFxSlotBranch (4, 2);
+    const juce::String prefix ("fxSlot5");
+    std::map<juce::String, float> moved;
+    for (auto* parameter : p.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (const auto rest = withId->paramID.fromFirstOccurrenceOf (prefix, false, false);
+                withId->paramID.startsWith (prefix) && rest.isNotEmpty() && ! juce::CharacterFunctions::isDigit (rest[0])
+                && ! rest.startsWith ("Type"))
+            {
+                const float away = std::fmod (parameter->getDefaultValue() + 0.37f, 1.0f);
+                parameter->setValueNotifyingHost (away);
+                moved[rest] = parameter->getValue();
+            }
+    ASSERT_GT (moved.size(), 50u);
+    // The kind as the rack made it (moving it would have chosen another).
+    for (const auto* rest : { "Type", "TypeCode", "TypeV2" })
+        if (auto* parameter = p.getParameterTree().getParameter (prefix + rest))
+            moved[rest] = parameter->getValue();
+    ASSERT_EQ (p.getFxSlotKind (4), 6);
+    settle (p);
+    const auto orderBefore = order (p);
+    const auto before = parameterValues (p);
+
+    p.resetFxSlotParameters (4);
+
+    // The levels go neutral, the kind's and every other kind's settings to
+    // their defaults; the kind, branch, place and hold pedal stay.
+    const std::map<juce::String, float> neutral { { "Enabled", 1.0f }, { "InputDb", 0.0f }, { "OutputDb", 0.0f }, { "Mix", 100.0f } };
+    const juce::StringArray kept { "Type", "TypeCode", "TypeV2", "HoldCc", "HoldLatch" };
+    for (const auto& [rest, was] : moved)
+    {
+        auto* parameter = p.getParameterTree().getParameter (prefix + rest);
+        if (const auto n = neutral.find (rest); n != neutral.end())
+            EXPECT_EQ (plain (p, prefix + rest), n->second) << rest;
+        else if (kept.contains (rest))
+            EXPECT_EQ (parameter->getValue(), was) << rest;
+        else
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << rest;
+    }
+    for (const auto& rest : kept)
+        if (before.count (prefix + rest) != 0)
+            EXPECT_EQ (parameterValues (p)[prefix + rest], before.at (prefix + rest)) << rest;
+    EXPECT_EQ (p.getFxSlotKind (4), 6);
+    EXPECT_EQ (p.getFxSlotBranch (4), 2);
+    EXPECT_EQ (order (p), orderBefore);
+    // Nothing of another slot or of the rack moves.
+    for (const auto& [id, value] : parameterValues (p))
+        if (! id.startsWith (prefix) || juce::CharacterFunctions::isDigit (id[prefix.length()]))
+            EXPECT_EQ (value, before.at (id)) << id;
+    EXPECT_EQ (p.getUndoManager().getUndoDescription(), "Reset FX slot parameters");
     EXPECT_EQ (undoSteps (p), 1);
 }
 

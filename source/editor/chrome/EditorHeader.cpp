@@ -70,7 +70,10 @@ void KorvaneAudioProcessorEditor::setupHeaderControls()
 
     header.compare.setComponentID ("history.compare");
     header.compare.setTitle ("Compare A and B");
-    header.compare.onClick = [this] { setCreativeDrawerVisible (! header.compare.getToggleState()); };
+    // On while the compare drawer is open; a click asks the drawer, not the
+    // button's state (a screen reader's toggle flips that before the click).
+    header.compare.setToggleable (true);
+    header.compare.onClick = [this] { setCreativeDrawerVisible (creativeDrawer == nullptr || ! creativeDrawer->isVisible()); };
     addAndMakeVisible (header.compare);
 
     kvane::ui::setButtonRole (header.options, 5);

@@ -14,10 +14,7 @@ void KorvaneAudioProcessorEditor::setupPresetBrowserDrawer()
         if (safeThis == nullptr)
             return;
         if (loaded && safeThis->saveDrawer != nullptr)
-        {
-            const auto& library = safeThis->korvaneProcessor.getPresetLibrary();
-            safeThis->saveDrawer->showLoadedPreset (library.getCurrentPresetName(), library.getCurrentCategory());
-        }
+            safeThis->saveDrawer->followLoadedPreset();
         safeThis->syncPresetSelection();
         if (loaded)
             safeThis->updateStatusLine (false);

@@ -41,7 +41,7 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
     toolbar.init.onClick = [this] {
         korvaneProcessor.getPresetLibrary().loadInitPreset();
         if (saveDrawer != nullptr)
-            saveDrawer->showLoadedPreset ("Init", "User"); // the initial sound's name and type, as stored
+            saveDrawer->followLoadedPreset();
         // The user folder is read again: a preset file added or removed
         // behind the editor's back shows, or goes, here (a warm scan of a
         // few hundred presets is a few milliseconds).
@@ -103,7 +103,7 @@ void KorvaneAudioProcessorEditor::loadSelectedListPreset()
         return;
     auto& library = korvaneProcessor.getPresetLibrary();
     if (library.loadPresetById (toolbar.presetIds[index]) && saveDrawer != nullptr)
-        saveDrawer->showLoadedPreset (library.getCurrentPresetName(), library.getCurrentCategory());
+        saveDrawer->followLoadedPreset();
     // The browser's rows say which preset is loaded.
     if (presetBrowserDrawer != nullptr)
         presetBrowserDrawer->refreshPresetBrowser (false);

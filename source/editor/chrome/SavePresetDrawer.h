@@ -52,10 +52,10 @@ public:
     void duplicateManagedUserPreset();
     void confirmDeleteUserPreset();
 
-    // A preset load (INIT, the toolbar's list, the browser): in save mode the
-    // name field and the type list take the loaded preset's name and type, so
-    // SAVE does not store the new sound under the old name.
-    void showLoadedPreset (const juce::String& name, const juce::String& category);
+    // A preset load (INIT, the toolbar's list, the browser): in save mode
+    // every field of the form takes what an opening on the loaded preset
+    // shows, so SAVE does not store the new sound with the old one's metadata.
+    void followLoadedPreset();
     // DELETE USER PRESET is usable when the preset it would delete (the
     // managed one while the drawer is open managing, else the loaded one) is
     // a user preset of format version 2 the catalogue still lists.
@@ -105,6 +105,10 @@ private:
     void endManaging();
     void presetsChanged();
     kvane::chrome::PresetDrawerFields readFields() const;
+    // What the form shows: the managed preset's entry, else the loaded
+    // preset's (or a fresh entry when the catalogue has none), normalised.
+    KorvanePresetLibrary::PresetEntry workingEntry (bool* sourceFound) const;
+    void fillForm (const KorvanePresetLibrary::PresetEntry&);
     void deleteAnswered (int answer, const juce::String& targetId, const juce::String& currentIdWhenAsked);
 
     KorvaneAudioProcessor& processor;

@@ -19,14 +19,13 @@ std::array<juce::String, 4> currentWavetableIds (const KorvaneAudioProcessor& pr
 }
 } // namespace
 
-void KorvaneSavePresetDrawer::populateSavePresetDrawer()
+KorvanePresetLibrary::PresetEntry KorvaneSavePresetDrawer::workingEntry (bool* sourceFound) const
 {
-    bool sourceFound = false;
-    const auto entry = kvane::chrome::drawerWorkingEntry (library, managedPresetId, currentWavetableIds (processor), &sourceFound);
+    return kvane::chrome::drawerWorkingEntry (library, managedPresetId, currentWavetableIds (processor), sourceFound);
+}
 
-    title.setText (isManagingPreset ? "MANAGE USER PRESET" : "SAVE CURRENT SOUND AS USER PRESET", juce::dontSendNotification);
-    commitButton.setButtonText (isManagingPreset ? "APPLY METADATA" : "SAVE PRESET");
-
+void KorvaneSavePresetDrawer::fillForm (const KorvanePresetLibrary::PresetEntry& entry)
+{
     const juce::String* texts[] { &entry.name, &entry.author, &entry.bank, &entry.character, &entry.genre,
                                   &entry.tags, &entry.description };
     for (size_t i = 0; i < fields.size(); ++i)
@@ -36,6 +35,16 @@ void KorvaneSavePresetDrawer::populateSavePresetDrawer()
     ratings[motion].setValue (entry.motion, juce::dontSendNotification);
     ratings[cpu].setValue (entry.cpu, juce::dontSendNotification);
     mpeToggle.setToggleState (entry.mpe, juce::dontSendNotification);
+}
+
+void KorvaneSavePresetDrawer::populateSavePresetDrawer()
+{
+    bool sourceFound = false;
+    const auto entry = workingEntry (&sourceFound);
+
+    title.setText (isManagingPreset ? "MANAGE USER PRESET" : "SAVE CURRENT SOUND AS USER PRESET", juce::dontSendNotification);
+    commitButton.setButtonText (isManagingPreset ? "APPLY METADATA" : "SAVE PRESET");
+    fillForm (entry);
 
     // The working entry is a copy of its catalogue source when one was found.
     duplicateButton.setEnabled (isManagingPreset && sourceFound && kvane::chrome::isManageableUserPreset (&entry));
@@ -107,14 +116,20 @@ void KorvaneSavePresetDrawer::confirmDeleteUserPreset()
                      kvane::ui::translate ("Cancel"), std::move (answer));
 }
 
-void KorvaneSavePresetDrawer::showLoadedPreset (const juce::String& name, const juce::String& category)
+void KorvaneSavePresetDrawer::followLoadedPreset()
 {
     // While managing, the form is the managed preset's, which a load leaves
     // as it is: APPLY METADATA must not rename it after the loaded sound.
     if (isManagingPreset)
         return;
-    fields[nameField].setText (name, false);                 // catalogue: the preset's own name
-    typeList.setText (category, juce::dontSendNotification); // catalogue: the preset's own type
+    // In save mode the form is the loaded preset's, every field as an opening
+    // fills it: SAVE must not store the new sound with the character, tags,
+    // description and ratings of the one it replaced. A closed drawer refills
+    // its form on opening; its wavetable list waits until then.
+    if (isVisible())
+        populateSavePresetDrawer();
+    else
+        fillForm (workingEntry (nullptr));
 }
 
 void KorvaneSavePresetDrawer::updateDeleteButton()

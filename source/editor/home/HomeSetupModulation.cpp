@@ -66,6 +66,7 @@ void KorvaneDashboard::setupModulation()
         row.getProperties().set (kvane::ui::props::sourceRow, true);
         row.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
         row.setTooltip ("Quick access. Choose any source in the header and PIN it here.");
+        row.setToggleable (true); // the selected source's row is on
         row.onClick = [this, r] { selectModulationSource (quickSourceSlots[(size_t) r]); };
         addAndMakeVisible (row);
     }
@@ -170,6 +171,7 @@ void KorvaneDashboard::setupVector()
     v.dreamWaveButton.setTooltip ("Durov Uver: flowing reference-inspired terrain shaped by the selected wavetables. Click again for the original Surface.");
     kvane::ui::setButtonRole (v.dreamWaveButton, 1);
     dreamWave = processor.getUiVectorSurfaceStyle() == 1;
+    v.dreamWaveButton.setToggleable (true);
     v.dreamWaveButton.setToggleState (dreamWave, juce::dontSendNotification);
     v.dreamWaveButton.onClick = [this] { switchDurovUver(); };
     addAndMakeVisible (v.dreamWaveButton);
@@ -206,6 +208,7 @@ void KorvaneDashboard::setupVector()
         button.setButtonText (atmosphereNames[b]);  // catalogue: marked above
         button.setComponentID ("home.vector.atmosphere." + juce::String (b));
         button.setTooltip (atmosphereTips[b]); // catalogue: marked above
+        button.setToggleable (true);
         button.setToggleState ((atmosphereMask >> b) & 1, juce::dontSendNotification);
         setQuietRole (button);
         button.onClick = [this, b] { toggleAtmosphere (b); };
@@ -228,6 +231,7 @@ void KorvaneDashboard::setupVector()
         button.setButtonText (viewNames[j]); // catalogue: marked above
         button.setComponentID ("home.vector.view." + juce::String (viewNames[j]).toLowerCase());
         button.setTooltip (viewTips[j]); // catalogue: marked above
+        button.setToggleable (true); // the view shown is on
         setQuietRole (button);
         button.onClick = [this, j] { selectView (j); };
         addAndMakeVisible (button);

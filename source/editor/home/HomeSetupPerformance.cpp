@@ -49,6 +49,7 @@ void KorvaneDashboard::setupHomePerformance()
     p.nebulaButton.setButtonText ("NEBULA");
     p.nebulaButton.setTooltip ("Granular wavetable cloud. Open controls without changing the sound.");
     kvane::ui::setButtonRole (p.nebulaButton, 1);
+    p.nebulaButton.setToggleable (true); // on while the cloud plays
     p.nebulaButton.onClick = [this] {
         showNebulaPanel (true);
         performance.nebulaPanel->grabKeyboardFocus();
@@ -64,6 +65,7 @@ void KorvaneDashboard::setupHomePerformance()
     p.subNoiseButton.setButtonText ("SUB / NOISE");
     p.subNoiseButton.setTooltip ("Show Sub / Noise controls in ZUZAR IRU. OSC A stays available.");
     kvane::ui::setButtonRole (p.subNoiseButton, 1);
+    p.subNoiseButton.setToggleable (true); // on while its panel shows
     p.subNoiseButton.onClick = [this] {
         auto& panel = *performance.subNoisePanel;
         showSubNoisePanel (! panel.isVisible());
@@ -124,6 +126,7 @@ void KorvaneDashboard::setupHomePerformance()
         tab.setButtonText (tabNames[i]); // catalogue: marked above
         tab.setComponentID (i == 0 ? "home.performance.macros" : "home.performance.fx");
         setQuietRole (tab);
+        tab.setToggleable (true); // the tab shown is on
         tab.onClick = [this, i] { setFxTabShown (i == 1); };
         addAndMakeVisible (tab);
     }
@@ -173,6 +176,7 @@ void KorvaneDashboard::setupHomePerformance()
         repaint (layout.vectorCoreCard());
     };
     kvane::ui::setButtonRole (v.detailsButton, 1);
+    v.detailsButton.setToggleable (true); // on while the details show
     addAndMakeVisible (v.detailsButton);
 }
 
@@ -192,12 +196,14 @@ void KorvaneDashboard::setupFxRows()
         power.setButtonText ("I/O");
         power.getProperties().set (kvane::ui::props::power, true);
         power.getProperties().set (kvane::ui::props::accentRole, accent);
+        power.setToggleable (true); // on while the effect runs
         power.onClick = [this, j] { toggleFxRowPower (j); };
         p.fxRowsContent.addAndMakeVisible (power);
         auto& row = p.fxRowButtons[(size_t) j];
         row.getProperties().set (kvane::ui::props::fxRow, true);
         row.getProperties().set (kvane::ui::props::accentRole, accent);
         row.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // numbers and effect names
+        row.setToggleable (true); // on while the effect runs
         row.onClick = [this, j] { openFxRow (j); };
         p.fxRowsContent.addAndMakeVisible (row);
     }
@@ -210,6 +216,7 @@ void KorvaneDashboard::setupFxRows()
     p.rackButton.setComponentID ("home.fx.rackEnabled");
     p.rackButton.setButtonText ("RACK OFF");
     p.rackButton.setTooltip ("ON plays the saved slot rack. OFF uses the original Legacy chain and preserves every stored slot. Turn ON to resume those effects without adding another processor.");
+    p.rackButton.setToggleable (true); // on while the slot rack plays
     p.rackButton.onClick = [this] { toggleRack(); };
     addChildComponent (p.rackButton);
 }

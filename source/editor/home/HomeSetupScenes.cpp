@@ -77,6 +77,7 @@ void KorvaneDashboard::setupScenes()
 
     sceneButton (s.ownXyButton, "home.scenes.ownXY");
     s.ownXyButton.setButtonText ("OWN XY");
+    s.ownXyButton.setToggleable (true);
     s.ownXyButton.setTooltip ("Remember a separate base XY for OSC MIX, TONE, FX and CUSTOM. Switch off to use the shared Vector X/Y controls.");
     s.ownXyButton.onClick = [this] { model.toggleOwnSceneXY(); };
     sceneButton (s.resetPointsButton, "home.scenes.resetPoints");
@@ -109,6 +110,7 @@ void KorvaneDashboard::setupScenes()
         auto& corner = s.cornerButtons[(size_t) m];
         corner.setComponentID ("home.scenes.corner" + juce::String (m));
         corner.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // the point names are the musician's
+        corner.setToggleable (true); // the selected point is on
         corner.onClick = [this, m] { selectSceneCorner (m); };
         addChildComponent (corner);
         s.cornerDials[(size_t) m].maxKnobDiameter = 68;

@@ -214,6 +214,7 @@ void KorvaneAudioProcessorEditor::setupArpSeqPage()
         auto& button = a.stepButtons[(size_t) s];
         button.setButtonText (n); // catalogue: the step number
         button.setComponentID ("seq.step." + n + ".select");
+        button.setToggleable (true); // the selected step is on
         button.getProperties().set (kvane::ui::props::quiet, true);
         button.getProperties().set (kvane::ui::props::primaryAction, false);
         button.getProperties().set (kvane::ui::props::destructiveAction, false);

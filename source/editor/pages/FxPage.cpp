@@ -147,6 +147,7 @@ void KorvaneAudioProcessorEditor::setupFxPage()
 
         auto& power = fx.powerButtons[(size_t) s];
         power.setComponentID ("fx.power." + n);
+        power.setToggleable (true); // on while the slot runs; a click asks the slot
         power.setClickingTogglesState (false);
         power.getProperties().set (kvane::ui::props::power, true);
         power.onClick = [this, s] { toggleFxSlotPower (s); };

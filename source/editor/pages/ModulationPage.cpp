@@ -258,6 +258,7 @@ void KorvaneAudioProcessorEditor::setupModulationViews()
         auto& button = m.viewButtons[(size_t) i];
         button.setComponentID (ids[i]);
         button.setButtonText (texts[i]);
+        button.setToggleable (true); // the view shown is on
         button.onClick = [this, i] { setModulationView (i); };
         modulationPage.addAndMakeVisible (button);
     }

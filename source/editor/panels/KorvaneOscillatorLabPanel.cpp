@@ -130,6 +130,9 @@ KorvaneOscillatorLabPanel::KorvaneOscillatorLabPanel (KorvaneAudioProcessor& p) 
     {
         auto& button = fmSwitchButtons[(size_t) k];
         button.setComponentID ("tone.fm.osc" + juce::String (k + 1));
+        // It shows FM on or off (a screen reader hears that only from a
+        // toggleable button); a click does not flip it, the engine it sets does.
+        button.setToggleable (true);
         button.setClickingTogglesState (false);
         auto& properties = button.getProperties();
         properties.set (props::accentRole, k);

@@ -156,14 +156,36 @@ TEST_F (ChromeFollowsLoads, InitReadsTheUserFolderAgain)
         EXPECT_TRUE (init->loaded);
 }
 
-TEST_F (ChromeFollowsLoads, TheOpenSaveDrawerTakesTheNameAndTypeOfEveryLoad)
+TEST_F (ChromeFollowsLoads, TheSaveFormReadsEveryLoadAsAnOpeningOnItDoes)
 {
     using D = KorvaneSavePresetDrawer;
     auto& bar = editor->getPresetToolbar();
     auto& save = editor->getSaveDrawer();
     auto* browser = editor->getPresetBrowserDrawer();
-    const auto saw = saveUser ("ZBQ Wide Saw", "Lead");
-    const auto glass = saveUser ("Glass Pad", "Pad");
+    const auto factoryId = [this] (const char* name) {
+        for (const auto& e : library().getEntries())
+            if (e.name == name && e.source == 0)
+                return e.id;
+        ADD_FAILURE() << name;
+        return juce::String();
+    };
+    const auto saw = factoryId ("ZBQ Wide Saw"), bass = factoryId ("Neon Bass");
+    // A user preset whose every field differs from the factory ones, MPE on.
+    KorvanePresetLibrary::PresetEntry own;
+    own.name = "Glass Pad";
+    own.category = "Pad";
+    own.author = "Ines";
+    own.bank = "Winter";
+    own.character = "Glassy";
+    own.genre = "Ambient";
+    own.tags = "glass slow";
+    own.description = "A slow glass pad.";
+    own.brightness = 91;
+    own.motion = 7;
+    own.cpu = 64;
+    own.mpe = true;
+    ASSERT_TRUE (library().saveUserPreset (own)) << library().getStatusText();
+    const auto glass = library().getCurrentPresetId();
     editor->refreshPresetList();
     editor->syncPresetSelection();
 
@@ -171,7 +193,24 @@ TEST_F (ChromeFollowsLoads, TheOpenSaveDrawerTakesTheNameAndTypeOfEveryLoad)
     for (const auto* id : { "preset.save.name", "preset.delete" })
         EXPECT_EQ (countWithId (*editor, id), 1) << id;
 
-    editor->setSaveDrawerVisible (true);
+    // Every field of the form, as text.
+    const auto form = [&save] {
+        juce::StringArray f;
+        for (int i = 0; i < D::numFields; ++i)
+            f.add (save.getField ((D::Field) i).getText());
+        f.add (save.getTypeList().getText());
+        for (int r = 0; r < D::numRatings; ++r)
+            f.add (juce::String (save.getRating ((D::Rating) r).getValue()));
+        f.add (save.getMpeToggle().getToggleState() ? "MPE" : "-");
+        return f;
+    };
+    // What the drawer reads when it is opened afresh on the loaded preset.
+    const auto formOnOpening = [&] {
+        editor->setSaveDrawerVisible (false);
+        editor->setSaveDrawerVisible (true);
+        return form();
+    };
+
     const auto fromList = [&] (const juce::String& id) {
         bar.presetList.setSelectedItemIndex (bar.presetIds.indexOf (id), juce::sendNotificationSync);
     };
@@ -185,33 +224,68 @@ TEST_F (ChromeFollowsLoads, TheOpenSaveDrawerTakesTheNameAndTypeOfEveryLoad)
         std::function<void()> load;
         const char *name, *type;
     } const loads[] {
-        { "INIT", [&] { bar.init.onClick(); }, "Init", "User" },
         { "the list", [&] { fromList (saw); }, "ZBQ Wide Saw", "Lead" },
-        { "INIT again", [&] { bar.init.onClick(); }, "Init", "User" },
+        { "the list, from the saw", [&] { fromList (bass); }, "Neon Bass", "Bass" },
+        { "INIT", [&] { bar.init.onClick(); }, "Init", "User" },
         { "the browser", [&] { fromBrowser (glass); }, "Glass Pad", "Pad" },
-        { "the list again", [&] { fromList (saw); }, "ZBQ Wide Saw", "Lead" },
+        { "the browser, from the pad", [&] { fromBrowser (saw); }, "ZBQ Wide Saw", "Lead" },
+        { "INIT, from the saw", [&] { bar.init.onClick(); }, "Init", "User" },
     };
-    for (const auto& l : loads)
+    for (const bool open : { true, false })
     {
-        save.getField (D::nameField).setText ("Typed Over");
-        l.load();
-        EXPECT_EQ (save.getField (D::nameField).getText(), l.name) << l.what;
-        EXPECT_EQ (save.getTypeList().getText(), l.type) << l.what;
-        // The browser's rows say what is loaded now, whichever way it was loaded.
-        const auto current = library().getCurrentPresetId();
-        for (const auto& row : browser->listModel.rows)
-            EXPECT_EQ (row.loaded, row.id == current) << l.what << " " << row.name;
+        editor->setSaveDrawerVisible (open);
+        juce::StringArray previous;
+        for (const auto& l : loads)
+        {
+            const auto what = juce::String (l.what) + (open ? ", drawer open" : ", drawer closed");
+            save.getField (D::nameField).setText ("Typed Over");
+            save.getField (D::tagsField).setText ("typed tags");
+            l.load();
+            const auto followed = form();
+            ASSERT_EQ (save.isVisible(), open) << what;
+            EXPECT_EQ (followed[D::nameField], l.name) << what;
+            EXPECT_EQ (followed[D::numFields], l.type) << what;
+            EXPECT_NE (followed, previous) << what << ": the loads differ";
+            EXPECT_EQ (followed, formOnOpening()) << what;
+            editor->setSaveDrawerVisible (open);
+            previous = followed;
+            // The browser's rows say what is loaded now, whichever way it was loaded.
+            const auto current = library().getCurrentPresetId();
+            for (const auto& row : browser->listModel.rows)
+                EXPECT_EQ (row.loaded, row.id == current) << what << " " << row.name;
+        }
     }
 
     // ">" loads through the browser too.
+    editor->setSaveDrawerVisible (true);
     bar.next.onClick();
     EXPECT_EQ (save.getField (D::nameField).getText(), library().getCurrentPresetName());
-    EXPECT_NE (library().getCurrentPresetId(), saw);
+    const auto afterStep = form();
+    EXPECT_EQ (afterStep, formOnOpening());
+
+    // SAVE after a load stores the loaded sound's metadata.
+    fromList (saw);
+    fromList (bass);
+    save.getField (D::nameField).setText ("My Bass");
+    save.getCommitButton().onClick();
+    const auto* saved = library().findPreset (library().getCurrentPresetId());
+    ASSERT_NE (saved, nullptr);
+    const auto* neon = library().findPreset (bass);
+    ASSERT_NE (neon, nullptr);
+    EXPECT_EQ (saved->name, "My Bass");
+    const juce::StringArray savedTexts { saved->character, saved->tags, saved->description },
+        bassTexts { neon->character, neon->tags, neon->description };
+    EXPECT_EQ (savedTexts, bassTexts);
+    const std::vector<int> savedRatings { saved->brightness, saved->motion, saved->cpu },
+        bassRatings { neon->brightness, neon->motion, neon->cpu };
+    EXPECT_EQ (savedRatings, bassRatings);
 
     // Managing a preset: the form stays that preset's whatever is loaded.
     editor->manageUserPreset (glass);
     ASSERT_TRUE (save.isManaging());
+    const auto managed = form();
     fromList (saw);
+    EXPECT_EQ (form(), managed);
     EXPECT_EQ (save.getField (D::nameField).getText(), "Glass Pad");
     EXPECT_EQ (save.getTypeList().getText(), "Pad");
 }

@@ -1,9 +1,11 @@
+#include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/pages/modulation/ModMatrixLayout.h"
 #include "editor/pages/modulation/ModMatrixList.h"
 #include "editor/pages/modulation/ModMatrixVerdict.h"
 #include "editor/pages/modulation/ModRouteEdits.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "ui/ThemePalette.h"
 
 #include "../EditorTestSupport.h"
 
@@ -159,31 +161,36 @@ TEST_F (Matrix, RowTooltipsAreTheRoutesDescriptionInTheInterfaceLanguage)
     EXPECT_EQ (list->getRow (0).status.getTooltip(), expected);
 }
 
-TEST_F (Matrix, CaptionsAndColumnHeadersAreDimInEveryTheme)
+TEST (MatrixInTheEditor, CaptionsAndColumnHeadersAreDimInEveryTheme)
 {
-    KorvaneLookAndFeel lookAndFeel;
-    view.setLookAndFeel (&lookAndFeel);
+    // The editor's own theme pass: every label back to the look-and-feel's
+    // colour, then the change announced; the matrix's captions come out dim.
+    KorvaneAudioProcessor processor;
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+        dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    editor->showPage (KorvaneAudioProcessorEditor::modulationPageIndex);
+    editor->setModulationView (2);
+    auto& controls = editor->getModulationControls();
+    ASSERT_NE (controls.matrix, nullptr);
     std::vector<juce::Label*> captions;
-    for (auto* child : view.getChildren())
+    for (auto* child : controls.views[2].getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child);
             label != nullptr && (label->getText() == "MIDI CC" || label->getText() == "ROUTE BANK"))
             captions.push_back (label);
     ASSERT_EQ (captions.size(), 2u);
     for (int i = 0; i < 9; ++i)
-        captions.push_back (&list->getHeader (i));
+        captions.push_back (&controls.matrix->getHeader (i));
     for (const int theme : { 0, 1, 7 })
     {
-        // What the editor's theme pass does: every label back to the
-        // look-and-feel's colour, then the change announced.
-        lookAndFeel.setTheme (theme);
+        editor->applyTheme (theme);
+        const auto muted = kvane::ui::themePalette (theme).textMuted;
+        ASSERT_NE (muted, editor->getLookAndFeel().findColour (juce::Label::textColourId)) << theme << ": a plain label differs";
         for (auto* label : captions)
-            label->removeColour (juce::Label::textColourId);
-        view.sendLookAndFeelChange();
-        for (auto* label : captions)
-            EXPECT_EQ (label->findColour (juce::Label::textColourId), lookAndFeel.getPalette().textMuted)
-                << theme << " " << label->getText();
+            EXPECT_EQ (label->findColour (juce::Label::textColourId), muted) << theme << " " << label->getText();
     }
-    view.setLookAndFeel (nullptr);
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
 }
 
 TEST_F (Matrix, AnAssignedViewWithoutRoutesShowsNoMatchesAndHidesEveryRow)

@@ -41,12 +41,14 @@ struct WavetableBrowser : kvane::test::WavetableBrowserView
         ASSERT_TRUE (kvane::test::runMessagesUntil ([this] { return ! browser->isPreviewBankPending(); }));
     }
 
-    // A click on the toggle: its state flips, then its handler runs.
+    // A click on the toggle, pressed and released over it: the button flips
+    // its own state and runs its handler, as for the mouse.
     void clickAutoAudition()
     {
-        auto& button = browser->getAutoAuditionButton();
-        button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
-        button.onClick();
+        juce::Component& button = browser->getAutoAuditionButton();
+        const auto centre = button.getLocalBounds().getCentre().toFloat();
+        button.mouseDown (kvane::test::mouseEvent (button, centre));
+        button.mouseUp (kvane::test::mouseEvent (button, centre, {}, centre));
     }
 
     // Whether a preview waits for the audio thread and will be heard.

@@ -131,9 +131,14 @@ TEST_F (MatrixFixture, MacroRangeMapsTheMacroWhateverTheAmount)
     for (const auto& [macro, out] : { std::pair { 0.0f, -0.5f }, { 0.5f, 0.0f }, { 1.0f, 0.5f } })
         EXPECT_FLOAT_EQ (evaluate (r, src (ModSource::Macro3), macro), out) << macro;
 
-    // The range applies to macro sources only; another source scales by amount.
-    r.source = src (ModSource::ModWheel);
-    EXPECT_FLOAT_EQ (evaluate (r, src (ModSource::ModWheel), 1.0f), 0.1f);
+    // The range applies to macro sources only (Macro 1 to Macro 8); another
+    // source, the ones either side included, scales by amount.
+    for (const auto& [source, macro] : { std::pair { ModSource::ModWheel, false }, { ModSource::Aftertouch, false },
+                                         { ModSource::Macro1, true }, { ModSource::Macro8, true }, { ModSource::Mseg1, false } })
+    {
+        r.source = src (source);
+        EXPECT_FLOAT_EQ (evaluate (r, src (source), 1.0f), macro ? 0.5f : 0.1f) << src (source);
+    }
 }
 
 TEST_F (MatrixFixture, ViaSourceScalesTheRoute)

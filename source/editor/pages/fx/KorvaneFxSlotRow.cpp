@@ -34,6 +34,8 @@ FxSlotRowLook fxSlotRowLook (bool selected, bool down, bool highlighted, bool ov
 
 KorvaneFxSlotRow::KorvaneFxSlotRow (int slot, DropHandler handler) : slotIndex (slot), onDrop (std::move (handler))
 {
+    // The selected slot's row is on; a click selects it, it does not flip it.
+    setToggleable (true);
     setClickingTogglesState (false);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }

@@ -17,6 +17,7 @@ struct PeakPower
 {
     double n0 = 1, n1 = 0, n2 = 0, d0 = 1, d1 = 0, d2 = 0;
 
+    PeakPower() = default;
     PeakPower (const EqBand& band, double fs) noexcept
     {
         const double f0 = juce::jmin ((double) band.frequency, 0.45 * fs);
@@ -44,22 +45,41 @@ struct PeakPower
 
 double sampleRateOr48k (double fs) noexcept { return fs > 0.0 ? fs : 48000.0; }
 float pos (float v) noexcept { return v > 0.0f ? v : 0.0f; }
+
+// The active bands' responses at one sample rate, made once and read at any
+// frequency: a curve reads them at every pixel column.
+struct EqResponse
+{
+    std::array<PeakPower, 4> powers;
+    int count = 0;
+    double fs = 48000.0;
+
+    EqResponse (const EqBands& bands, double sampleRate) noexcept : fs (sampleRateOr48k (sampleRate))
+    {
+        for (const auto& band : bands)
+            if (band.active)
+                powers[(size_t) count++] = PeakPower (band, fs);
+    }
+    double levelDb (float f) const noexcept
+    {
+        const double w = twoPi * f / fs;
+        const double cos1 = std::cos (w), cos2 = std::cos (2.0 * w);
+        double level = 0.0;
+        for (int b = 0; b < count; ++b)
+            level += powers[(size_t) b].levelDb (cos1, cos2);
+        return level;
+    }
+};
 } // namespace
 
 float eqLevelDb (const EqBands& bands, float f, double fs) noexcept
 {
-    fs = sampleRateOr48k (fs);
-    const double w = twoPi * f / fs;
-    const double cos1 = std::cos (w), cos2 = std::cos (2.0 * w);
-    double level = 0.0;
-    for (const auto& band : bands)
-        if (band.active)
-            level += PeakPower (band, fs).levelDb (cos1, cos2);
-    return (float) level;
+    return (float) EqResponse (bands, fs).levelDb (f);
 }
 
 juce::Path eqCurve (const EqBands& bands, juce::Rectangle<float> display, double fs)
 {
+    const EqResponse response (bands, fs);
     const int columns = (int) display.getWidth();
     const float h = display.getHeight(), mid = display.getY() + h / 2.0f;
     const double lastColumn = juce::jmax (columns - 1, 1);
@@ -68,7 +88,7 @@ juce::Path eqCurve (const EqBands& bands, juce::Rectangle<float> display, double
     for (int i = 0; i < columns; ++i)
     {
         const auto f = (float) (20.0 * std::pow (1000.0, i / lastColumn));
-        const juce::Point<float> point { display.getX() + (float) i, mid - eqLevelDb (bands, f, fs) * h / 48.0f };
+        const juce::Point<float> point { display.getX() + (float) i, mid - (float) response.levelDb (f) * h / 48.0f };
         i == 0 ? path.startNewSubPath (point) : path.lineTo (point);
     }
     return path;

@@ -50,6 +50,7 @@ FxPerformancePanel::FxPerformancePanel (KorvaneAudioProcessor& p)
 
     holdButton.setButtonText ("HOLD");
     holdButton.setComponentID ("fx.hold");
+    holdButton.setToggleable (true); // on while the hold is latched
     holdButton.onStateChange = [this] { holdButtonStateChanged(); };
     latchButton.setButtonText ("LATCH");
     latchButton.setClickingTogglesState (true);

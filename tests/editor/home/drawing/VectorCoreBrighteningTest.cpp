@@ -1,9 +1,12 @@
 // The VECTOR CORE surface brightens with the playing voice only as far as the
 // voice is heard: with the filters closed over every oscillator the pass is
-// dimmer than with them open, by the oscillators' mean audibility.
+// dimmer than with them open, by the oscillators' mean audibility; and the
+// painted surface is brighter once the oscillators bypass the filters, at the
+// same voice level.
 
 #include "../HomeTestSupport.h"
 #include "editor/panels/PanelTestSupport.h"
+#include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,19 @@ struct PlayingNote
     kvane::test::ShownHome home;
     double now = 1000.0;
 };
+
+// The mean of red, green and blue over an area of a picture.
+double meanLevel (const juce::Image& picture, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = picture.getPixelAt (x, y);
+            sum += c.getRed() + c.getGreen() + c.getBlue();
+        }
+    return sum / (3.0 * area.getWidth() * area.getHeight());
+}
 } // namespace
 
 TEST (VectorCoreBrightening, FollowsTheVoiceLevelWeighedByWhatIsHeard)
@@ -72,4 +88,36 @@ TEST (VectorCoreBrightening, FollowsTheVoiceLevelWeighedByWhatIsHeard)
             EXPECT_LT (d.getSurfaceBrightening() / level, open * 0.85f) << "a dimmer pass at the same voice level";
         }
     }
+}
+
+TEST (VectorCoreBrightening, ThePaintedSurfaceBrightensWithWhatIsHeard)
+{
+    // Filters closed over every oscillator; then, with the voice level as it
+    // is, the oscillators routed past the filters: all of them heard.
+    PlayingNote playing;
+    auto& d = playing.home.dashboard;
+    auto& processor = playing.home.p.processor;
+    playing.play (20.0f);
+    ASSERT_TRUE (d.getRefreshState().live);
+    const float glow = d.getRefreshState().glow;
+    ASSERT_GT (glow, 0.05f);
+    const auto card = d.getLayout().vectorCoreCard();
+    const auto routeAll = [&] (float route) {
+        for (int n = 1; n <= 4; ++n)
+            kvane::test::setPanelParameter (processor, "osc" + juce::String (n) + "FilterRoute", route);
+    };
+
+    const float filtered = d.getSurfaceBrightening();
+    const auto throughFilters = kvane::test::paintToImage (d);
+    routeAll (3.0f);
+    ASSERT_EQ (d.getRefreshState().glow, glow) << "the same voice level";
+    const float bypassed = d.getSurfaceBrightening();
+    ASSERT_GT (bypassed, filtered + 0.05f);
+    const auto pastFilters = kvane::test::paintToImage (d);
+    EXPECT_GT (meanLevel (pastFilters, card), meanLevel (throughFilters, card) + 1.0) << filtered << " then " << bypassed;
+
+    // Back through the filters: the same picture as before.
+    routeAll (0.0f);
+    const auto again = kvane::test::paintToImage (d);
+    EXPECT_EQ (meanLevel (again, card), meanLevel (throughFilters, card));
 }
