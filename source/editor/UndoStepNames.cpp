@@ -36,6 +36,23 @@ const NumberedPart numberedParts[] {
     { "OSC", "OSC %1" },
 };
 
+// Words of parameters' names the rest of the interface never shows on their
+// own (its captions hold most of the others); listed here for the catalogue,
+// which the pieces are looked up in.
+[[maybe_unused]] const char* const parameterWords[] {
+    translatable ("Mod Lane"),        translatable ("Probability"),     translatable ("Filter"),
+    translatable ("Target"),          translatable ("Smoothing"),       translatable ("Warp Mode"),
+    translatable ("Warp Amount"),     translatable ("Amp"),             translatable ("AMP ENV"),
+    translatable ("Interval"),        translatable ("Filter Route"),    translatable ("Drive Style"),
+    translatable ("Formant Shift"),   translatable ("Model"),           translatable ("Response"),
+    translatable ("Slope"),           translatable ("Key Tracking"),    translatable ("Bend Range"),
+    translatable ("Master Bend Range"), translatable ("Member Bend Range"), translatable ("Member Channels"),
+    translatable ("Vector"),
+    translatable ("Octaves"),         translatable ("Transpose"),       translatable ("Left"),
+    translatable ("Right"),           translatable ("Master Gain"),     translatable ("OSC2 to OSC1 FM"),
+    translatable ("Oscillator Sync"), translatable ("Sub Waveform"),    translatable ("Voice Mode"),
+};
+
 // Names that carry a name or a parameter after their own words.
 struct Carrier
 {
@@ -111,8 +128,8 @@ void splitParameter (const juce::String& name, std::vector<Piece>& pieces)
             continue;
         if (n < rest.length() && rest[n] != ' ')
             continue;
-        // "LFO", "OSC" and the like are never translated, with or without a key of their own.
-        pieces.push_back ({ part.key, rest.substring (0, n), catalogued (part.key) || catalogued (words) });
+        // "LFO", "OSC" and the like are never translated: their key is no text of the catalogue's.
+        pieces.push_back ({ part.key, rest.substring (0, n), true });
         if (const auto setting = rest.substring (n).trim(); setting.isNotEmpty())
             splitSetting (setting, pieces);
         return;
@@ -120,27 +137,29 @@ void splitParameter (const juce::String& name, std::vector<Piece>& pieces)
     splitSetting (name, pieces);
 }
 
-// A setting: whole, or its first words (an effect or a section) and the rest.
+// A setting: whole, or the longest runs of its words the catalogue holds,
+// from the left ("Delay" then "Time Mode"); a number stands as it is.
 void splitSetting (const juce::String& setting, std::vector<Piece>& pieces)
 {
-    if (catalogued (setting))
-    {
-        pieces.push_back ({ setting, {}, true });
-        return;
-    }
     juce::StringArray words;
     words.addTokens (setting, " ", {});
-    for (int split = words.size() - 1; split >= 1; --split)
+    words.removeEmptyStrings();
+    for (int start = 0; start < words.size();)
     {
-        const auto head = words.joinIntoString (" ", 0, split), tail = words.joinIntoString (" ", split);
-        if (catalogued (head) && catalogued (tail))
+        int end = words.size();
+        for (; end > start; --end)
+            if (catalogued (words.joinIntoString (" ", start, end - start)))
+                break;
+        if (end > start)
         {
-            pieces.push_back ({ head, {}, true });
-            pieces.push_back ({ tail, {}, true });
-            return;
+            pieces.push_back ({ words.joinIntoString (" ", start, end - start), {}, true });
+            start = end;
+            continue;
         }
+        const auto& word = words[start];
+        pieces.push_back ({ word, {}, word.containsOnly ("0123456789/") });
+        ++start;
     }
-    pieces.push_back ({ setting, {}, false });
 }
 
 std::vector<Piece> splitStepName (const juce::String& stepName)
@@ -166,7 +185,17 @@ juce::String shownPiece (const Piece& piece)
         // catalogue: the pieces' keys are marked in the tables above
         return ui::translateWithArgs (piece.key, { piece.composedArgument ? shownStepName (piece.argument) : piece.argument });
     }
-    return piece.found ? ui::translate (piece.key) : piece.key; // catalogue: a catalogued piece of a step's name
+    if (! piece.found)
+        return piece.key;
+    const auto shown = ui::translate (piece.key); // catalogue: a catalogued piece of a step's name
+    // A word found only as a control's caption ("Time" as "TIME") reads in
+    // the step's own case: "Zeit", not "ZEIT", in the middle of a name.
+    const auto* table = englishTable();
+    const bool captionOnly = table != nullptr && piece.key != piece.key.toUpperCase()
+                             && table->find (ui::normaliseTranslationKey (piece.key)) == table->end();
+    if (! captionOnly || shown != shown.toUpperCase())
+        return shown;
+    return shown.substring (0, 1) + shown.substring (1).toLowerCase();
 }
 } // namespace
 

@@ -178,13 +178,19 @@ TEST_F (TypedTexts, EveryPlaceShowsTheMusiciansWordsAsTyped)
     } cleanUp { macroLevels };
 
     // Everything the editor composes is composed again in the language of the moment.
+    int keysRow = -1;
     const auto refresh = [&] {
         editor->handleToolsMenuResult (languageMenuId ("fr"));
         editor->refreshPerformancePage();
         editor->refreshPresetList();
         editor->syncPresetSelection();
         browser->refreshPresetBrowser (false);
-        browser->list.selectRow (0);
+        keysRow = -1;
+        for (size_t r = 0; r < browser->listModel.rows.size(); ++r)
+            if (browser->listModel.rows[r].name == "Keys")
+                keysRow = (int) r;
+        ASSERT_GE (keysRow, 0);
+        browser->list.selectRow (keysRow);
         home->refreshSceneControls();
         now += 5000.0; // past the "Language changed" message
         editor->updateStatusLine (true);
@@ -228,7 +234,7 @@ TEST_F (TypedTexts, EveryPlaceShowsTheMusiciansWordsAsTyped)
         { "the browser's row (name and bank)", [&] {
               juce::Image image (juce::Image::ARGB, 600, 48, true);
               juce::Graphics g (image);
-              browser->listModel.paintListBoxItem (0, g, 600, 48, true);
+              browser->listModel.paintListBoxItem (keysRow, g, 600, 48, true);
               return image;
           } },
         { "the browser's name", [&] { return snapshot (browser->nameLabel); } },

@@ -89,12 +89,13 @@ TEST (UndoStepNames, AStepIsShownInTheInterfaceLanguageAndANameAsItIs)
     } cases[] {
         { "de", "Rename macro", "Makro umbenennen" },
         { "ar", "Rename macro", "إعادة تسمية الماكرو" },
-        { "de", "FX Slot 1 Delay Time Mode", "FX-Slot 1 Delay-Zeitmodus" },
+        { "de", "FX Slot 1 Delay Time Mode", "FX-Slot 1 Delay Zeit Modus" }, // words of captions, in the name's case
         { "fr", "Filter 2 Cutoff", "Filtre 2 Coupure" },
         { "fr", "Change Filter 1 Cutoff", "Modifier Filtre 1 Coupure" },
         { "de", "Load user preset Keys", "Benutzer-Preset Keys laden" },
         { "de", "Store sequencer bank 3", "Sequenzer-Bank 3 speichern" },
-        { "ja", "OSC2 Wavetable Position", "OSC 2 ウェーブテーブル位置" },
+        { "ja", "OSC2 Wavetable Position", "OSC 2 ウェーブテーブル 位置" },
+        { "fr", "Step 3 Probability", "Pas 3 Probabilité" },
     };
     for (const auto& c : cases)
     {

@@ -6,6 +6,7 @@
 #include "HomeTestSupport.h"
 
 #include "editor/LocaleViews.h"
+#include "ui/DrawingHelpers.h"
 #include "ui/InkSupport.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/TextSizePreference.h"
@@ -32,8 +33,9 @@ TEST_F (HomeTextSize, CardTitlesAndTheWavetableNameFollowTheTextSizeAtOnce)
     } detach { dashboard };
 
     const auto& layout = dashboard.getLayout();
+    // The caption's own part of the title row, past the marker's dot.
     const auto titleRow = [&dashboard] (juce::Rectangle<int> card) {
-        return dashboard.cardTitleArea (card).toNearestInt().withWidth (150);
+        return kvane::ui::sectionMarkerLayout (dashboard.cardTitleArea (card), false).caption;
     };
     const auto oscillator = layout.oscillator (0);
     const struct
