@@ -205,7 +205,11 @@ TEST_F (TypedTexts, EveryPlaceShowsTheMusiciansWordsAsTyped)
         const char* what;
         std::function<juce::Image()> picture;
     } places[] {
-        { "HOME's macro dial", [&] { return snapshot (home->getPerformanceControls().macroDials[2]); } },
+        { "HOME's macro dial", [&] {
+              // Its caption, under the knob: the knob follows the live value.
+              auto& dial = home->getPerformanceControls().macroDials[2];
+              return dial.createComponentSnapshot ({ 0, dial.getSlider().getBottom(), dial.getWidth(), 17 }, false, 1.0f);
+          } },
         { "HOME's macro dial's tooltip", [&] { return tooltip (home->getPerformanceControls().macroDials[2].getSlider(), laf); } },
         { "PERFORMANCE's macro caption", [&] { return snapshot (editor->getPerformanceControls().macroCaptions[2]); } },
         { "PERFORMANCE's macro levels", [&] { return snapshot (macroLevels); } },
@@ -249,7 +253,9 @@ TEST_F (TypedTexts, EveryPlaceShowsTheMusiciansWordsAsTyped)
           } },
         { "the wavetable on HOME's oscillator card", [&] {
               home->setSize (1600, 915);
-              return home->createComponentSnapshot (home->getLayout().oscillator (0), false, 1.0f);
+              // The name's row: the card's waveform below it is live.
+              const auto card = home->getLayout().oscillator (0);
+              return home->createComponentSnapshot ({ card.getX() + 14, card.getY() + 37, 150, 16 }, false, 1.0f);
           } },
         { "the wavetable page's message (the import's, with the file's name)", [&] {
               EXPECT_TRUE (wavetables->getStatusText().contains ("Bass")) << wavetables->getStatusText();
@@ -264,6 +270,12 @@ TEST_F (TypedTexts, EveryPlaceShowsTheMusiciansWordsAsTyped)
     std::vector<juce::Image> shipped;
     for (const auto& place : places)
         shipped.push_back (place.picture());
+
+    // Painted again as they stand, each place shows the same: a difference
+    // below is the catalogue's doing.
+    refresh();
+    for (size_t i = 0; i < std::size (places); ++i)
+        ASSERT_TRUE (samePixels (shipped[i], places[i].picture())) << places[i].what << " paints differently each time";
 
     const CatalogueWithoutTypedWords trimmed;
     refresh();
