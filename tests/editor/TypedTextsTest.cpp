@@ -22,6 +22,7 @@
 #include "ui/Translate.h"
 
 #include "EditorTestSupport.h"
+#include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +31,10 @@
 
 namespace
 {
+using kvane::test::languageMenuId;
+
 // The words typed below; French translates each ("Cutoff" through "CUTOFF").
 const juce::StringArray typedWords { "Cutoff", "Keys", "Reverb", "Bass" };
-
-int languageMenuId (const juce::String& code)
-{
-    const auto& locales = kvane::ui::languageCatalogue().locales;
-    for (size_t n = 0; n < locales.size(); ++n)
-        if (locales[n].code == code)
-            return kvane::editor::toolsMenuIds::languageFirst + (int) n;
-    return -1;
-}
 
 // The shipped catalogue without the typed words, while it lives.
 struct CatalogueWithoutTypedWords
@@ -86,17 +80,6 @@ juce::Image tooltip (juce::Component& c, juce::LookAndFeel& laf)
     juce::Graphics g (image);
     laf.drawTooltip (g, tip, 420, 120);
     return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
 }
 
 class TypedTexts : public kvane::test::PrivateDataRoot
@@ -275,10 +258,10 @@ TEST_F (TypedTexts, EveryPlaceShowsTheMusiciansWordsAsTyped)
     // below is the catalogue's doing.
     refresh();
     for (size_t i = 0; i < std::size (places); ++i)
-        ASSERT_TRUE (samePixels (shipped[i], places[i].picture())) << places[i].what << " paints differently each time";
+        ASSERT_TRUE (kvane::test::sameImages (shipped[i], places[i].picture())) << places[i].what << " paints differently each time";
 
     const CatalogueWithoutTypedWords trimmed;
     refresh();
     for (size_t i = 0; i < std::size (places); ++i)
-        EXPECT_TRUE (samePixels (shipped[i], places[i].picture())) << places[i].what << " looked a typed word up";
+        EXPECT_TRUE (kvane::test::sameImages (shipped[i], places[i].picture())) << places[i].what << " looked a typed word up";
 }
