@@ -40,17 +40,15 @@ const NumberedPart numberedParts[] {
 // own (its captions hold most of the others); listed here for the catalogue,
 // which the pieces are looked up in.
 [[maybe_unused]] const char* const parameterWords[] {
-    translatable ("Mod Lane"),        translatable ("Probability"),     translatable ("Filter"),
-    translatable ("Target"),          translatable ("Smoothing"),       translatable ("Warp Mode"),
-    translatable ("Warp Amount"),     translatable ("Amp"),             translatable ("AMP ENV"),
-    translatable ("Interval"),        translatable ("Filter Route"),    translatable ("Drive Style"),
-    translatable ("Formant Shift"),   translatable ("Model"),           translatable ("Response"),
-    translatable ("Slope"),           translatable ("Key Tracking"),    translatable ("Bend Range"),
-    translatable ("Master Bend Range"), translatable ("Member Bend Range"), translatable ("Member Channels"),
-    translatable ("Vector"),
-    translatable ("Octaves"),         translatable ("Transpose"),       translatable ("Left"),
-    translatable ("Right"),           translatable ("Master Gain"),     translatable ("OSC2 to OSC1 FM"),
-    translatable ("Oscillator Sync"), translatable ("Sub Waveform"),    translatable ("Voice Mode"),
+    translatable ("Mod Lane"), translatable ("Probability"), translatable ("Filter"), translatable ("Target"),
+    translatable ("Smoothing"), translatable ("Warp Mode"), translatable ("Warp Amount"), translatable ("Amp"),
+    translatable ("AMP ENV"), translatable ("Interval"), translatable ("Filter Route"), translatable ("Drive Style"),
+    translatable ("Formant Shift"), translatable ("Model"), translatable ("Response"), translatable ("Slope"),
+    translatable ("Key Tracking"), translatable ("Bend Range"), translatable ("Master Bend Range"),
+    translatable ("Member Bend Range"), translatable ("Member Channels"), translatable ("Vector"),
+    translatable ("Octaves"), translatable ("Transpose"), translatable ("Left"), translatable ("Right"),
+    translatable ("Master Gain"), translatable ("OSC2 to OSC1 FM"), translatable ("Oscillator Sync"),
+    translatable ("Sub Waveform"), translatable ("Voice Mode"),
 };
 
 // Names that carry a name or a parameter after their own words.
