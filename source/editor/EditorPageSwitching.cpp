@@ -117,8 +117,9 @@ void KorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 
     const char* const sources[] { kvane::ui::translatable ("Factory"), kvane::ui::translatable ("User"),
                                   kvane::ui::translatable ("Project") };
+    // The type is a list of ours (a type a file brings and we lack stays as it is).
     const auto sourceLine = kvane::ui::translate (sources[juce::jlimit (0, 2, library.getCurrentPresetSource())]) + "  /  "
-                            + library.getCurrentCategory();
+                            + kvane::ui::translate (library.getCurrentCategory()); // catalogue: a preset type
     g.setColour (palette.textSecondary);
     g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
     kvane::ui::drawScaledFittedText (g, sourceLine, { 610, 32, 236, 15 },

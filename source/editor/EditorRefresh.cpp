@@ -6,6 +6,7 @@
 #include "editor/EditorVisibility.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/StatusStripText.h"
+#include "editor/chrome/PresetToolbar.h"
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
@@ -103,7 +104,17 @@ void KorvaneAudioProcessorEditor::applyLanguageChange()
     refreshStatusStrip();
     refreshPerformancePage(); // the macros' default names, wherever a macro shows (HOME's dials too)
     if (dashboard != nullptr)
+    {
         dashboard->refreshSceneControls();
+        dashboard->updatePanelVisibility(); // the FX rows name their effects
+    }
+    // The preset list's rows read each preset's type in the language.
+    kvane::editor::fillPresetListBox (toolbar.presetList, kvane::editor::presetListRows (korvaneProcessor.getPresetLibrary().getEntries()),
+                                      toolbar.presetIds);
+    syncPresetSelection();
+    updateStatusLine (true); // a preset line reads its source and type in the language
+    if (wavetableBrowser != nullptr)
+        wavetableBrowser->refreshTexts(); // its last message
     if (presetBrowserDrawer != nullptr)
         presetBrowserDrawer->refreshPresetBrowser (true); // also the tooltip of "<" and ">"
     if (creativeDrawer != nullptr)

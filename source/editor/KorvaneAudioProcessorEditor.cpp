@@ -14,6 +14,7 @@
 #include "services/diagnostics/DiagnosticService.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageTypography.h"
+#include "ui/LiteralTexts.h"
 #include "ui/TextSizePreference.h"
 #include "ui/Translate.h"
 #include "ui/ThemePalette.h"
@@ -133,7 +134,7 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
 
     // 20-21. Everything into the scaled content; the tooltip window stays outside.
     reparentIntoContent();
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 550);
+    tooltipWindow = std::make_unique<kvane::ui::KorvaneTooltipWindow> (this, 550);
 
     // 22-26. Theme, scale, text size and language over the finished tree.
     treeComplete = true;
@@ -177,12 +178,24 @@ void KorvaneAudioProcessorEditor::setupChrome()
     addChildComponent (pageSelector); // the navigation bar shows the pages; the selector serves the logo menu
 
     scaleSelector.setComponentID ("chrome.scale");
-    scaleSelector.setTooltip ("UI scale (separate from Windows / host DPI)");
+    // The stand-alone's window must fit the screen: there a larger scale gives way.
+    const bool standalone = korvaneProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    scaleSelector.setTooltip (standalone ? translatable ("UI scale, apart from the system's display scaling. A scale whose window "
+                                                         "would not fit the screen gives way to the largest that fits.")
+                                         : translatable ("UI scale, apart from the system's and the host's display scaling"));
     for (int i = 0; i < (int) kvane::ui::uiScales.size(); ++i)
         scaleSelector.addItem (scaleNames[i], i + 1);
     scaleSelector.onChange = [this] {
         const int index = juce::jlimit (0, 4, scaleSelector.getSelectedId() - 1);
-        applyUiScale (kvane::ui::uiScales[(size_t) index]);
+        const float chosen = kvane::ui::uiScales[(size_t) index];
+        applyUiScale (chosen);
+        // Said, not only shown: the box names the scale in force, not the one asked for.
+        if (uiScale < chosen)
+            showTransientStatus (kvane::ui::translateWithArgs ("UI SCALE %1 does not fit this screen: the window would be "
+                                                               "larger than the screen, so %2 is used.",
+                                                               { juce::String (juce::roundToInt (chosen * 100.0f)) + "%",
+                                                                 juce::String (juce::roundToInt (uiScale * 100.0f)) + "%" }),
+                                 true);
     };
     addAndMakeVisible (scaleSelector);
 

@@ -15,6 +15,7 @@
 #include "processor/ModRouteCodes.h"
 #include "processor/PerformanceRules.h"
 #include "ui/ComponentProperties.h"
+#include "ui/LiteralTexts.h"
 #include "ui/ParameterBinding.h"
 #include "ui/SelectorControls.h"
 #include "ui/Translate.h"
@@ -59,12 +60,23 @@ void KorvaneAudioProcessorEditor::setupModulationInteraction()
     addAndMakeVisible (q.modulationSourceLabel);
 
     q.modulationSourceBox.setComponentID ("quickMod.source");
+    juce::Array<int> macroItems;
     for (int source = 1; source <= kvane::lastModSource; ++source)
     {
         const auto scope = kvane::getModSourceInfo (source).scope;
         const char* tag = scope == kvane::ModSourceScope::global ? "  [G]" : scope == kvane::ModSourceScope::perVoice ? "  [P]" : "  [G/P]";
-        q.modulationSourceBox.addItem (juce::String (kvane::getModSourceName (source)) + tag, source + 1); // catalogue: the engine's source names and scope tags
+        // A macro goes by its name, which stands as it is (macro m is source m + 8).
+        const int macro = source - 8;
+        if (macro >= 0 && macro < 8)
+        {
+            macroItems.add (source + 1);
+            // catalogue: a macro's name and the scope tag
+            q.modulationSourceBox.addItem (kvane::ui::shownMacroName (korvaneProcessor.getMacroName (macro), macro) + tag, source + 1);
+        }
+        else
+            q.modulationSourceBox.addItem (juce::String (kvane::getModSourceName (source)) + tag, source + 1); // catalogue: the engine's source names and scope tags
     }
+    kvane::ui::showItemsAsTyped (q.modulationSourceBox, macroItems);
     q.modulationSourceBox.setSelectedId (2, juce::dontSendNotification);
     q.modulationSourceBox.setTooltip ("Select a modulation source, then drag DRAG MOD onto a highlighted destination knob. [G]=global, [P]=per voice.");
     q.modulationSourceBox.onChange = [this] { refreshModulationTargetHighlights(); };

@@ -27,6 +27,8 @@ inline const juce::Identifier kvaneEffectiveFrame { "kvaneEffectiveFrame" };
 
 // Texts.
 inline const juce::Identifier kvaneLiteralText { "kvaneLiteralText" };             // bool: never translated
+inline const juce::Identifier kvaneLiteralTooltip { "kvaneLiteralTooltip" };       // bool: the tooltip never translated
+inline const juce::Identifier kvaneLiteralItems { "kvaneLiteralItems" };           // array of item IDs never translated
 // string, English: the accessibility title where it says more than the visible text
 inline const juce::Identifier kvaneAccessibleTitle { "kvaneAccessibleTitle" };
 inline const juce::Identifier kvanePlaceholder { "kvanePlaceholder" };             // string, English

@@ -129,6 +129,15 @@ void drawRoleText (juce::Graphics& g, const juce::String& text, juce::Rectangle<
     drawLocalisedFittedText (g, text, area, justification, 1, 0.72f);
 }
 
+void drawRoleText (juce::Graphics& g, const ShownText& text, juce::Rectangle<int> area, int role, bool bold, juce::Colour colour,
+                   juce::Justification justification)
+{
+    g.setColour (colour);
+    g.setFont (roleFont (role, bold));
+    // catalogue: a text shown as it stands
+    drawLocalisedFittedText (g, text, area, justification, 1, 0.72f);
+}
+
 double filterProbeFrequency (int note) noexcept
 {
     return std::clamp (440.0 * std::pow (2.0, (note - 69) / 12.0) * 6.0, 500.0, 12000.0);

@@ -29,6 +29,10 @@ void fillUnderCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle
 // One line of text in a role's font, fitted down to 0.72 of its width.
 void drawRoleText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, int role, bool bold, juce::Colour colour,
                    juce::Justification justification);
+// The same with a text that stands as it is (translated where it was composed, or the musician's).
+struct ShownText;
+void drawRoleText (juce::Graphics& g, const ShownText& text, juce::Rectangle<int> area, int role, bool bold, juce::Colour colour,
+                   juce::Justification justification);
 
 // How much of an oscillator a filter lets through, for the previews' tint:
 // the filter's gain at the sixth harmonic of the newest note, mapped from

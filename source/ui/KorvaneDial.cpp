@@ -3,6 +3,7 @@
 #include "ui/ComponentProperties.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
+#include "ui/LiteralTexts.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
@@ -13,8 +14,8 @@ namespace
 namespace ui = kvane::ui;
 
 const char* const enabledHint = ui::translatable (
-    "\nDrag to edit; Shift: fine adjustment. Double-click: reset. Click the readout or press Enter to type a value.");
-const char* const disabledHint = ui::translatable ("\nInactive for the current configuration.");
+    "Drag to edit; Shift: fine adjustment. Double-click: reset. Click the readout or press Enter to type a value.");
+const char* const disabledHint = ui::translatable ("Inactive for the current configuration.");
 const char* const releaseHelp = ui::translatable ("Release starts at the current level; zero has no tail. ENV 2-4 act "
                                                   "while the AMP envelope keeps the voice alive.");
 } // namespace
@@ -29,6 +30,10 @@ KorvaneDial::KorvaneDial()
     slider.setWantsKeyboardFocus (true);
     slider.enableValuePopup (true, true, 2000);
     slider.addMouseListener (this, false);
+    // The tooltip is composed in the interface language when it shows.
+    slider.composeTooltip = [this] { return tooltipText(); };
+    ui::showTooltipAsTyped (slider);
+    ui::showTooltipAsTyped (valueEditor);
     slider.onValueChange = [this] {
         updateTooltip();
         repaint();
@@ -57,6 +62,7 @@ KorvaneDial::~KorvaneDial()
     slider.removeMouseListener (this);
     valueEditor.removeMouseListener (this);
     slider.onValueChange = nullptr;
+    slider.composeTooltip = nullptr;
     binding.reset(); // unregisters before the attachment goes
 }
 
@@ -117,27 +123,43 @@ void KorvaneDial::setHelpText (const juce::String& newHelpText)
     updateTooltip();
 }
 
-void KorvaneDial::updateTooltip()
+juce::String KorvaneDial::shownCaption() const
+{
+    // catalogue: the caption, checked where the dial is bound
+    return ui::showsTextAsTyped (*this) ? caption : ui::translate (caption);
+}
+
+juce::String KorvaneDial::tooltipText() const
 {
     if (parameter == nullptr)
-        return;
+        return {};
     const double v = ui::effectiveSliderValue (slider);
     const double step = slider.getInterval();
     const juce::String u = unit.isNotEmpty() ? " " + unit : juce::String();
 
-    auto text = caption + ": " + ui::formatNumber (v, step) + u;
+    auto text = shownCaption() + ": " + ui::formatNumber (v, step) + u;
     if (std::abs (v - slider.getValue()) > 0.00001)
-        text << "\n" << ui::translatable ("Base:") << " " << ui::formatNumber (slider.getValue(), step) << u;
-    text << (slider.isEnabled() ? enabledHint : disabledHint);
+        text << "\n" << ui::translate ("Base:") << " " << ui::formatNumber (slider.getValue(), step) << u;
+    text << "\n" << ui::translate (slider.isEnabled() ? enabledHint : disabledHint);
     if (helpText.isNotEmpty())
-        text << "\n" << helpText;
-
-    slider.setTooltip (text); // catalogue: the caption, numbers and the marked hints above
+        text << "\n" << ui::translate (helpText); // catalogue: marked where the help is set
     if (static_cast<bool> (slider.getProperties().getWithDefault (ui::props::kvaneSceneLocked, false)))
-        // catalogue: its own tooltip and a literal
-        slider.setTooltip (slider.getTooltip() + "\n" + ui::translate ("SCENE") + " / 100%");
+        text << "\n" << ui::translate ("SCENE") << " / 100%";
+    return text;
+}
 
-    valueEditor.setTooltip (slider.getTooltip()); // catalogue: the slider's, checked where it was set
+juce::String KorvaneDial::ValueEditor::getTooltip()
+{
+    if (auto* dial = dynamic_cast<KorvaneDial*> (getParentComponent()))
+        return dial->tooltipText();
+    return juce::Label::getTooltip();
+}
+
+void KorvaneDial::updateTooltip()
+{
+    if (parameter == nullptr)
+        return;
+    const double step = slider.getInterval();
     valueEditor.setFont (ui::fontForLanguage (11.0f, juce::Font::plain));
     if (! valueEditor.isBeingEdited())
         valueEditor.setText (ui::formatNumber (slider.getValue(), step), // catalogue: a number
@@ -158,8 +180,9 @@ void KorvaneDial::prepareEditor()
         editor->setInputRestrictions (32, "0123456789.,+-eE");
         editor->setText (ui::formatNumber (slider.getValue(), slider.getInterval()), false); // catalogue: a number
         editor->selectAll();
-        // catalogue: the caption, checked where the dial is bound, and its unit
-        editor->setTooltip (caption + (unit.isNotEmpty() ? " (" + unit + ")" : juce::String()));
+        // catalogue: the caption as shown, and its unit
+        editor->setTooltip (shownCaption() + (unit.isNotEmpty() ? " (" + unit + ")" : juce::String()));
+        ui::showTooltipAsTyped (*editor);
     }
     repaint();
 }
@@ -265,13 +288,12 @@ void KorvaneDial::paint (juce::Graphics& g)
     if (largeReadout)
     {
         g.setColour (colour);
-        // catalogue: the caption, checked where the dial is bound
-        ui::drawLocalisedFittedText (g, caption, getCaptionArea(), juce::Justification::centred, 1, 0.72f);
+        ui::drawLocalisedFittedText (g, ui::asShown (shownCaption()), getCaptionArea(), juce::Justification::centred, 1, 0.72f);
         paintBoxedReadout (g, palette, live);
         return;
     }
 
-    juce::String text = caption;
+    juce::String text = shownCaption();
     if (parameter != nullptr && keyboardFocusHighlight && slider.hasKeyboardFocus (true))
     {
         colour = palette.textPrimary;
@@ -280,8 +302,7 @@ void KorvaneDial::paint (juce::Graphics& g)
     if (! valueEditor.isBeingEdited())
     {
         g.setColour (colour);
-        // catalogue: the caption, checked where the dial is bound, or the value read-out
-        ui::drawLocalisedFittedText (g, text, { 0, valueEditor.getY(), getWidth(), plainReadoutHeight },
+        ui::drawLocalisedFittedText (g, ui::asShown (text), { 0, valueEditor.getY(), getWidth(), plainReadoutHeight },
                                      juce::Justification::centred, 1, 0.72f);
     }
 }
@@ -300,7 +321,6 @@ void KorvaneDial::paintBoxedReadout (juce::Graphics& g, const ui::ThemePalette& 
         return;
     g.setColour (live ? palette.textPrimary : palette.textMuted.withMultipliedAlpha (0.65f));
     g.setFont (ui::fontForLanguage (12.0f, juce::Font::plain));
-    // catalogue: the value read-out (a number and its unit, or a marked zero text)
-    ui::drawLocalisedFittedText (g, readoutText(), valueEditor.getBounds().reduced (3, 0), juce::Justification::centred, 1,
-                                 0.72f);
+    ui::drawLocalisedFittedText (g, ui::asShown (readoutText()), valueEditor.getBounds().reduced (3, 0),
+                                 juce::Justification::centred, 1, 0.72f);
 }

@@ -15,6 +15,8 @@ public:
     {
     public:
         void paint (juce::Graphics&) override {}
+        // The dial's own tooltip.
+        juce::String getTooltip() override;
     };
 
     KorvaneDial();
@@ -26,8 +28,16 @@ public:
                const juce::String& caption, const juce::String& unit, int accent);
     void updateTooltip();
     juce::String readoutText() const;
+    // The caption as the dial shows it, in the interface language.
+    juce::String shownCaption() const;
+    // The knob's tooltip: the caption and the value, the base value while
+    // modulated, and the hints, in the language of the moment.
+    juce::String tooltipText() const;
     // Replace the caption (and the readout's title) or the help line of the
     // tooltip; nothing happens, and no tooltip is rebuilt, when unchanged.
+    // A caption is English of ours, translated where it is drawn, unless the
+    // dial is marked to show its text as typed (kvane::ui::showTextAsTyped):
+    // then it is drawn as it stands, as a macro's name is.
     void setCaption (const juce::String& newCaption);
     void setHelpText (const juce::String& newHelpText);
     const juce::String& getCaption() const noexcept { return caption; }

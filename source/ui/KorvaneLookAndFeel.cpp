@@ -4,6 +4,7 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageTypography.h"
+#include "ui/LiteralTexts.h"
 #include "ui/ShapedText.h"
 #include "ui/ShapedTextEditor.h"
 #include "ui/TextHelpers.h"
@@ -27,7 +28,7 @@ bool flag (const juce::Component& c, const juce::Identifier& key)
 
 bool literalText (const juce::Component& c)
 {
-    return flag (c, props::kvaneLiteralText);
+    return ui::showsTextAsTyped (c);
 }
 
 juce::String shownText (const juce::String& text, bool literal)
@@ -605,8 +606,7 @@ void KorvaneLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         if (combo->getProperties().contains (props::kvaneEffectiveChoiceText))
             text = combo->getProperties()[props::kvaneEffectiveChoiceText].toString();
     }
-    const bool literal = literalText (label) || (parent != nullptr && literalText (*parent));
-    text = shownText (text, literal);
+    text = shownText (text, ui::labelShowsTextAsTyped (label));
 
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
@@ -649,8 +649,10 @@ void KorvaneLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const 
                                                        bool isHighlighted, const juce::PopupMenu::Item& item,
                                                        const juce::PopupMenu::Options& options)
 {
+    // A menu shown from a component that marks its texts (or some of its
+    // items) as the musician's shows those as they stand.
     auto* target = options.getTargetComponent();
-    if (target != nullptr && literalText (*target))
+    if (target != nullptr && ui::showsItemAsTyped (*target, item.itemID))
     {
         drawMenuItem (*this, g, area, item.isSeparator, item.isEnabled, isHighlighted, item.isTicked,
                       item.subMenu != nullptr, item.text, item.shortcutKeyDescription, item.image.get(),
@@ -716,7 +718,12 @@ void KorvaneLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::Strin
     auto* target = options.getTargetComponent();
     const bool literal = target != nullptr && literalText (*target);
     // catalogue: the widget's text, checked where it was set
-    const auto shown = literal ? text : ui::translate (text);
+    auto shown = literal ? text : ui::translate (text);
+    // Only the item's ID says whether it stands as typed, and the ID is not
+    // told here: such a menu is measured by the wider of the two.
+    if (! literal && target != nullptr && ui::hasItemsShownAsTyped (*target)
+        && getPopupMenuFont().getStringWidthFloat (text) > getPopupMenuFont().getStringWidthFloat (shown))
+        shown = text;
     juce::LookAndFeel_V4::getIdealPopupMenuItemSize (shown, isSeparator, standardMenuItemHeight, idealWidth,
                                                      idealHeight);
     if (! isSeparator && kvane::platform::needsShaping (shown))
@@ -733,7 +740,8 @@ void KorvaneLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::Strin
 juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                            juce::Rectangle<int> parentArea)
 {
-    const auto text = ui::translate (tipText); // catalogue: the tooltip, checked where it was set
+    // The tooltip window hands the text over in the interface language.
+    const auto& text = tipText;
     if (ui::textSizeIndex() == 0 && ui::currentLanguageCode() == "en")
         return juce::LookAndFeel_V4::getTooltipBounds (text, screenPos, parentArea);
 
@@ -760,7 +768,7 @@ juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& t
 
 void KorvaneLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& tipText, int width, int height)
 {
-    const auto text = ui::translate (tipText); // catalogue: the tooltip, checked where it was set
+    const auto& text = tipText; // translated by the tooltip window
     if (ui::textSizeIndex() == 0 && ui::currentLanguageCode() == "en")
     {
         juce::LookAndFeel_V4::drawTooltip (g, text, width, height);

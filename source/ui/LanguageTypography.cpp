@@ -4,6 +4,7 @@
 #include "ui/ComponentProperties.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageCatalogue.h"
+#include "ui/LiteralTexts.h"
 #include "ui/ShapedText.h"
 #include "ui/Translate.h"
 #include "platform/FontFaces.h"
@@ -458,7 +459,8 @@ void localiseComponentTree (juce::Component& component)
         editor->applyFontToAllText (fontForLanguage (current.getHeight(), current.getStyleFlags()), false);
     }
 
-    if (! static_cast<bool> (properties.getWithDefault (props::kvaneLiteralText, false)))
+    const auto* asLabel = dynamic_cast<const juce::Label*> (&component);
+    if (! (asLabel != nullptr ? labelShowsTextAsTyped (*asLabel) : showsTextAsTyped (component)))
     {
         juce::String text;
         if (properties.contains (props::kvaneAccessibleTitle))

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace kvane::ui
 {
 // A slider that edits a parameter the way a synth user expects in any host:
@@ -32,6 +34,11 @@ public:
     void stoppedDragging() override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void parentHierarchyChanged() override;
+
+    // A tooltip composed when it is asked for, in the language of the moment;
+    // while unset, the text given to setTooltip.
+    std::function<juce::String()> composeTooltip;
+    juce::String getTooltip() override { return composeTooltip != nullptr ? composeTooltip() : juce::Slider::getTooltip(); }
 
 private:
     void flushParameterTree();

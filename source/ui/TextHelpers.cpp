@@ -20,19 +20,30 @@ void drawScaledFittedText (juce::Graphics& g, const juce::String& text, juce::Re
     g.setFont (original);
 }
 
-void drawLocalisedFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+void drawLocalisedFittedText (juce::Graphics& g, const ShownText& shown, juce::Rectangle<int> area,
                               juce::Justification justification, int maximumLines, float minimumHorizontalScale)
 {
     const auto original = g.getCurrentFont();
-    const auto translated = ui::translate (text);
     if (currentLanguageCode() != "en")
         g.setFont (fontForLanguage (original.getHeight(), original.isBold() ? juce::Font::bold : juce::Font::plain));
-    drawScaledFittedText (g, translated, area, justificationForText (translated, justification), maximumLines,
+    drawScaledFittedText (g, shown.text, area, justificationForText (shown.text, justification), maximumLines,
                           minimumHorizontalScale);
     g.setFont (original);
 }
 
+void drawLocalisedFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                              juce::Justification justification, int maximumLines, float minimumHorizontalScale)
+{
+    drawLocalisedFittedText (g, asShown (ui::translate (text)), area, justification, maximumLines, minimumHorizontalScale);
+}
+
 void drawLocalisedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                        juce::Justification justification)
+{
+    drawLocalisedFittedText (g, text, area, justification, 1, 0.72f);
+}
+
+void drawLocalisedText (juce::Graphics& g, const ShownText& text, juce::Rectangle<int> area,
                         juce::Justification justification)
 {
     drawLocalisedFittedText (g, text, area, justification, 1, 0.72f);

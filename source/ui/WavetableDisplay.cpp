@@ -100,8 +100,7 @@ void WavetableDisplay::paint (juce::Graphics& g)
     g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::bold));
     const auto drawHeader = [&] (const juce::String& translated) {
         g.setColour (accent.withAlpha (0.65f));
-        // catalogue: translated where the header is composed, below
-        kvane::ui::drawLocalisedText (g, translated, header, juce::Justification::centredLeft);
+        kvane::ui::drawLocalisedText (g, kvane::ui::asShown (translated), header, juce::Justification::centredLeft);
     };
 
     const auto label = referenceLabel ? referenceLabel() : juce::String();

@@ -104,6 +104,11 @@ class CatalogueCheck(unittest.TestCase):
             ("controller numbers are no text",
              'juce::TextButton common { "CC 16 / 17" };\n',
              [], 0, ["0 missing, 0 unmarked"]),
+            ("a text shown as it stands is no text of the catalogue's; a bare name still is refused",
+             'void f (juce::Graphics& g, juce::String name) {\n'
+             '  kvane::ui::drawLocalisedText (g, kvane::ui::asShown (ui::translate ("Lead") + " / " + name), {}, {});\n'
+             '  drawRoleText (g, name, {}, 0, false, {}, {}); }\n',
+             ["Lead"], 1, ['unmarked: "name"', "0 missing, 1 unmarked"]),
             ("a marker takes one literal",
              'const char* const bad = ui::translatable (someText);\n',
              [], 1, ["unmarked: \"translatable takes one string literal\""]),

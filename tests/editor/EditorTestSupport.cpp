@@ -1,5 +1,8 @@
 #include "EditorTestSupport.h"
 
+#include "editor/chrome/ToolsMenu.h"
+#include "ui/LanguageCatalogue.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -17,4 +20,13 @@ bool kvane::test::showOnTestDisplay (juce::Component& component)
 void kvane::test::ignoreTestDisplayErrors()
 {
     XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+}
+
+int kvane::test::languageMenuId (const juce::String& code)
+{
+    const auto& locales = kvane::ui::languageCatalogue().locales;
+    for (size_t n = 0; n < locales.size(); ++n)
+        if (locales[n].code == code)
+            return kvane::editor::toolsMenuIds::languageFirst + (int) n;
+    return -1;
 }

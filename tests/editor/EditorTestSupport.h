@@ -17,6 +17,9 @@ bool showOnTestDisplay (juce::Component& component);
 // tooltips reach the display while the editor itself stays off it.
 void ignoreTestDisplayErrors();
 
+// The OPTIONS menu's item that chooses the locale with this code; -1 for none.
+int languageMenuId (const juce::String& code);
+
 // The interface in another language while it lives, English again after.
 struct ScopedLanguage
 {

@@ -19,15 +19,7 @@
 
 namespace
 {
-// The language item of the OPTIONS menu for a locale code.
-int languageMenuId (const juce::String& code)
-{
-    const auto& locales = kvane::ui::languageCatalogue().locales;
-    for (size_t n = 0; n < locales.size(); ++n)
-        if (locales[n].code == code)
-            return kvane::editor::toolsMenuIds::languageFirst + (int) n;
-    return -1;
-}
+using kvane::test::languageMenuId;
 
 // Every text a showing component holds, by its place in the tree: what
 // buttons, labels and combo boxes say, tooltips, placeholders and the titles

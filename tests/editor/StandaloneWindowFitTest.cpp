@@ -152,3 +152,34 @@ TEST (StandaloneWindowFit, AWindowResizedFromOutsideTakesTheEditorsSizeBack)
     window.clearContentComponent();
     processor->editorBeingDeleted (editor.get());
 }
+
+// 125 % and 150 % make a window taller than a 1080-pixel screen: the stand-alone
+// keeps 100 %, and says so where the musician looks, in the status line; the
+// choice's tooltip speaks of what this build scales, not of Windows.
+TEST (StandaloneWindowFit, AScaleTooLargeForTheScreenSaysWhyItGaveWay)
+{
+    const ScreenWorkArea screen ({ 0, 0, 1920, 1040 });
+    auto processor = makeStandaloneProcessor();
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+        dynamic_cast<KorvaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    editor->setStatusClock ([] { return 1000.0; });
+    auto& scale = editor->getScaleSelector();
+    auto& status = editor->getPresetToolbar().statusLabel;
+    EXPECT_FALSE (scale.getTooltip().contains ("Windows")) << scale.getTooltip();
+    EXPECT_TRUE (scale.getTooltip().contains ("screen")) << scale.getTooltip();
+
+    for (const auto& [id, asked] : { std::pair { 4, "125%" }, { 5, "150%" } })
+    {
+        scale.setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f) << asked;
+        EXPECT_EQ (scale.getSelectedId(), 3) << asked;
+        EXPECT_TRUE (status.getText().contains (asked) && status.getText().contains ("100%")) << status.getText();
+        EXPECT_TRUE (status.getText().contains ("screen")) << status.getText();
+    }
+    // A scale that fits says nothing of the kind.
+    scale.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (editor->getUiScale(), 0.9f);
+    EXPECT_FALSE (status.getText().contains ("90%")) << status.getText();
+    processor->editorBeingDeleted (editor.get());
+}

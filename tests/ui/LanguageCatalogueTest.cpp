@@ -98,14 +98,14 @@ TEST (LanguageCatalogueTest, EveryLocaleHasExactlyTheEnglishKeysAndKeepsTheMarke
     }
 }
 
-// A hint that names a button names it as the button reads in the same
-// language, so the musician finds the button the hint speaks of.
-TEST (LanguageCatalogueTest, HintsNameButtonsAsTheButtonsRead)
+// A hint that names a button or a dial names it as its caption reads in the
+// same language, so the musician finds the control the hint speaks of.
+TEST (LanguageCatalogueTest, HintsNameButtonsAndDialsAsTheyRead)
 {
     const struct
     {
         const char* hint;
-        std::vector<const char*> buttons;
+        std::vector<const char*> controls;
     } hints[] {
         { "Drag a row to reorder. REPLACE changes its effect.", { "REPLACE" } },
         { "Select the source time range. CREATE REGION saves a separate WAV; LOAD TO OSC uses it.", { "CREATE REGION", "LOAD TO OSC" } },
@@ -146,23 +146,41 @@ TEST (LanguageCatalogueTest, HintsNameButtonsAsTheButtonsRead)
           { "OSC MIX", "TONE", "FX", "CUSTOM" } },
         { "8 CUSTOM lanes | Edit the selected A-D scene. Drag points to shape the field; drag empty space to play.", { "CUSTOM" } },
         { "Make a new DNA variation. KEEP LOW preserves MASS; envelope attack, tuning, routing and effect types remain intact.",
-          { "KEEP LOW" } },
+          { "KEEP LOW", "MASS" } },
+        // Dials, by their captions.
+        { "EVOLVE keeps the current MASS setting. Attack, sub waveform/octave and oscillator tuning are always preserved.", { "MASS" } },
+        { "Each grain explores nearby wavetable frames. Existing WT POS modulation stays active.", { "WT POS" } },
+        { "Audio scan: WT POS moves through the source recording.", { "WT POS" } },
+        { "Single cycle: WT POS has one frame; choose a source region below.", { "WT POS" } },
+        { "Wavetable: WT POS morphs between detected frames.", { "WT POS" } },
+        { "Animation paused. Click to resume. WT POS remains editable.", { "WT POS" } },
+        { "Click to pause the waveform animation. Click again to resume. WT POS remains editable.", { "WT POS" } },
+        { "LIVE SOURCE / EFFECTIVE WT POS + PHASE", { "WT POS" } },
+        { "Imported %1 - %2 frames x %3 samples (audio scan; WT POS scans the recording).", { "WT POS" } },
+        { "Outside LENGTH - saved for later", { "LENGTH" } },
+        { "Step %1 / %2. Drag or type a value; steps outside LENGTH are stored for later use.", { "LENGTH" } },
+        { "Select which Macro assignment is edited by MIN / MAX / CURVE below. All assignments remain active at the same "
+          "time; changing this list does not solo or enable a route.",
+          { "MIN", "MAX", "CURVE" } },
+        { "MORPH 0% preserves all four oscillator levels; 100% uses the Vector crossfade.", { "MORPH" } },
+        { "DEPTH blends A-D: WT position / logarithmic cutoff / Sculpt / drive.", { "DEPTH" } },
+        { "DEPTH blends active FX: distortion / delay / reverb / chorus. Add effects in FX.", { "DEPTH" } },
     };
     for (const auto& locale : shippedCatalogue().locales)
     {
         const auto* table = shippedCatalogue().findTable (locale.code);
         ASSERT_NE (table, nullptr) << locale.code;
         for (const auto& h : hints)
-            for (const auto* button : h.buttons)
+            for (const auto* control : h.controls)
             {
                 const auto hint = lookupTranslation (*table, h.hint);
-                const auto label = lookupTranslation (*table, button);
+                const auto label = lookupTranslation (*table, control);
                 EXPECT_TRUE (hint.contains (label))
-                    << locale.code << ": \"" << hint << "\" names " << button << " as \"" << label << "\"?";
+                    << locale.code << ": \"" << hint << "\" names " << control << " as \"" << label << "\"?";
                 // A label found inside another word ("TON" in "TONE") must not hide
                 // the English label left standing beside it ("SYNTHÉ" holds "SYNTH" itself).
-                if (! label.contains (button))
-                    EXPECT_FALSE (hint.containsWholeWord (button)) << locale.code << ": \"" << hint << "\" still says " << button;
+                if (! label.contains (control))
+                    EXPECT_FALSE (hint.containsWholeWord (control)) << locale.code << ": \"" << hint << "\" still says " << control;
             }
     }
 }

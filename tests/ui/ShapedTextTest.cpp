@@ -225,14 +225,15 @@ TEST (ShapedText, LongTooltipsAreDrawnWholeOverSeveralLines)
         ASSERT_TRUE (setInterfaceLanguage (code, false));
         const auto tip = translate (english);
         ASSERT_TRUE (platform::needsShaping (tip)) << code;
-        const auto bounds = laf.getTooltipBounds (english, { 0, 0 }, { 0, 0, 1920, 1080 });
+        // The tooltip window hands the look-and-feel the text in the interface language.
+        const auto bounds = laf.getTooltipBounds (tip, { 0, 0 }, { 0, 0, 1920, 1080 });
         EXPECT_LE (bounds.getWidth(), 414) << code;
         const bool wraps = platform::shapeLine (tip, shapingFontsFor (code, false)).width * 13.0f > 400.0f;
 
         juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
         {
             juce::Graphics g (image);
-            laf.drawTooltip (g, english, bounds.getWidth(), bounds.getHeight());
+            laf.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
         }
         EXPECT_TRUE (hasInk (image)) << code;
 

@@ -4,8 +4,10 @@
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 
+#include "editor/chrome/ToolsMenu.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
+#include "ui/LiteralTexts.h"
 #include "ui/SelectorControls.h"
 #include "ui/Translate.h"
 
@@ -48,6 +50,8 @@ void KorvaneAudioProcessorEditor::setupHeaderControls()
     header.options.setComponentID ("chrome.options");
     header.options.setTooltip ("Language, text size, skin, visual feedback, performance and updates");
     header.options.onClick = [this] { showToolsMenu(); };
+    // Its menu's UNDO and REDO items name the step, translated where they are composed.
+    kvane::ui::showItemsAsTyped (header.options, { kvane::editor::toolsMenuIds::undo, kvane::editor::toolsMenuIds::redo });
 
     header.versionButton.setComponentID ("updates.open");
     header.versionButton.setButtonText ("v" JucePlugin_VersionString " / UPDATES"); // catalogue: the version number is not translated

@@ -2,9 +2,11 @@
 // that follows the library, INIT, UNDO / REDO, and the line's refresh.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/UndoStepNames.h"
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
+#include "ui/LiteralTexts.h"
 #include "ui/SelectorControls.h"
 #include "ui/Translate.h"
 
@@ -123,7 +125,8 @@ void KorvaneAudioProcessorEditor::updateStatusLine (bool keepTransient)
     const auto view = kvane::editor::evaluateStatusLine (transientStatus, library.getStatusText(), keepTransient, statusClock());
 
     auto& label = toolbar.statusLabel;
-    label.getProperties().set (kvane::ui::props::kvaneLiteralText, view.literal);
+    kvane::ui::showTextAsTyped (label, view.literal);
+    kvane::ui::showTooltipAsTyped (label, view.literal);
     label.setText (view.text, juce::dontSendNotification); // catalogue: messages are translated where they are made
     label.setTooltip (view.text);                           // catalogue: as above
     const auto& palette = lookAndFeel.getPalette();
@@ -136,11 +139,14 @@ void KorvaneAudioProcessorEditor::updateStatusLine (bool keepTransient)
     auto& history = korvaneProcessor.getUndoManager();
     toolbar.undo.setEnabled (history.canUndo());
     toolbar.redo.setEnabled (history.canRedo());
-    // catalogue: translated pieces around the history's own step names
-    toolbar.undo.setTooltip (history.canUndo() ? kvane::ui::translate ("Undo:") + " " + history.getUndoDescription()
+    // The step names are shown translated where they are composed here.
+    kvane::ui::showTooltipAsTyped (toolbar.undo);
+    kvane::ui::showTooltipAsTyped (toolbar.redo);
+    // catalogue: translated pieces around the history's own step names, shown in the language
+    toolbar.undo.setTooltip (history.canUndo() ? kvane::ui::translate ("Undo:") + " " + kvane::editor::shownStepName (history.getUndoDescription())
                                                : kvane::ui::translate ("Nothing to undo"));
     // catalogue: as above
-    toolbar.redo.setTooltip (history.canRedo() ? kvane::ui::translate ("Redo:") + " " + history.getRedoDescription()
+    toolbar.redo.setTooltip (history.canRedo() ? kvane::ui::translate ("Redo:") + " " + kvane::editor::shownStepName (history.getRedoDescription())
                                                : kvane::ui::translate ("Nothing to redo"));
 
     if (saveDrawer != nullptr)

@@ -4,6 +4,7 @@
 #include "editor/chrome/PresetBrowserLayout.h"
 #include "editor/chrome/PresetBrowserModel.h"
 #include "ui/ComponentProperties.h"
+#include "ui/LiteralTexts.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
 #include "ui/SelectorControls.h"
@@ -133,6 +134,8 @@ KorvanePresetBrowserDrawer::KorvanePresetBrowserDrawer (KorvanePresetLibrary& pr
     nameLabel.setJustificationType (juce::Justification::centredLeft);
     nameLabel.setFont (kvane::ui::fontForLanguage (15.0f, juce::Font::bold));
     nameLabel.getProperties().set (kvane::ui::props::kvaneLiteralText, true); // a preset's name is never translated
+    kvane::ui::showTooltipAsTyped (nameLabel);    // nor is its tooltip, the same name
+    kvane::ui::showTooltipAsTyped (detailsLabel); // the preset's id
     addAndMakeVisible (nameLabel);
 
     moreFiltersButton.setComponentID ("preset.filters.more");
@@ -209,8 +212,15 @@ void KorvanePresetBrowserDrawer::refreshPresetBrowserFilterChoices()
         const auto remembered = box.getText();
         box.clear (juce::dontSendNotification);
         box.addItem (allTexts[f - typeFilter], 1); // catalogue: marked in allTexts
+        juce::Array<int> asTyped;
         for (int i = 0; i < values.size(); ++i)
+        {
             box.addItem (values[i], i + 2); // catalogue: the catalogue's own values
+            asTyped.add (i + 2);
+        }
+        // Banks, characters and genres are what the presets' makers typed;
+        // types are a list of ours (a type a file brings and we lack stays as it is).
+        kvane::ui::showItemsAsTyped (box, f == typeFilter ? juce::Array<int>() : asTyped);
         box.setSelectedId (kvane::chrome::idForRememberedText (values, remembered), juce::dontSendNotification);
     }
 }

@@ -98,10 +98,10 @@ void KorvanePresetBrowserListModel::paintListBoxItem (int rowNumber, juce::Graph
     kvane::ui::drawScaledFittedText (g, row.name, { 40, 5, juce::jmax (width - 255, 80), 20 },
                                      kvane::ui::justificationForText (row.name, juce::Justification::centredLeft), 1, 0.72f);
 
-    // Pieces come translated; a second pass through the catalogue leaves them as they are.
+    // Pieces come translated, the bank as its maker typed it.
     g.setColour (secondaryTextColour);
     g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
-    kvane::ui::drawLocalisedFittedText (g, secondLine (row), { 40, 25, juce::jmax (width - 52, 80), 16 }, // catalogue: pieces translated in secondLine
+    kvane::ui::drawLocalisedFittedText (g, kvane::ui::asShown (secondLine (row)), { 40, 25, juce::jmax (width - 52, 80), 16 },
                                         juce::Justification::centredLeft, 1, 0.72f);
 
     g.setColour (secondaryTextColour.withAlpha (0.12f));

@@ -1,6 +1,7 @@
 #include "editor/chrome/PresetDependencyStatus.h"
 
 #include "ui/ComponentProperties.h"
+#include "ui/LiteralTexts.h"
 #include "ui/SelectorControls.h"
 #include "ui/Translate.h"
 
@@ -47,6 +48,7 @@ KorvanePresetDependencyPanel::KorvanePresetDependencyPanel (KorvaneWavetableLibr
     statusLabel.setInterceptsMouseClicks (false, false);
     // Wavetable names and ids are shown as they are.
     statusLabel.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
+    kvane::ui::showTooltipAsTyped (statusLabel); // composed translated, with the wavetables' names and ids
     locateButton.setTooltip ("Locate the first missing user wavetable and restore it under the dependency ID expected by the preset.");
     relinkButton.setTooltip ("Scan a moved library folder recursively and repair exact filename matches for all missing "
                              "wavetable dependencies.");

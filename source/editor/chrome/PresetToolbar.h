@@ -53,7 +53,9 @@ struct PresetListRow
 };
 
 // The list box's rows for a catalogue: "FACTORY" before the first factory
-// preset, a separator and "USER" before the first user preset.
+// preset, a separator and "USER" before the first user preset. A preset's row
+// reads its type in the interface language and its name as it is: make the
+// rows again after a language change.
 std::vector<PresetListRow> presetListRows (const std::vector<KorvanePresetLibrary::PresetEntry>& entries);
 
 // Refills the list box with the rows, without notification; the presets' ids

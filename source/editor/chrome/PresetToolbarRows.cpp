@@ -1,5 +1,6 @@
 #include "editor/chrome/PresetToolbar.h"
 
+#include "ui/LiteralTexts.h"
 #include "ui/Translate.h"
 
 namespace kvane::editor
@@ -22,9 +23,10 @@ std::vector<PresetListRow> presetListRows (const std::vector<KorvanePresetLibrar
             rows.push_back ({ PresetListRow::separator, {}, 0, {} });
             rows.push_back ({ PresetListRow::heading, ui::translatable ("USER"), 0, {} });
         }
-        auto text = entry.category + "  /  " + entry.name;
+        // The type is a list of ours, the name the preset's own.
+        auto text = ui::translate (entry.category) + "  /  " + entry.name; // catalogue: a preset type; unknown ones stay as they are
         if (entry.legacy)
-            text << "  [LEGACY v1]";
+            text << "  [" << ui::translate ("LEGACY v1") << "]";
         rows.push_back ({ PresetListRow::preset, text, itemId++, entry.id });
     }
     return rows;
@@ -34,6 +36,9 @@ void fillPresetListBox (juce::ComboBox& box, const std::vector<PresetListRow>& r
 {
     box.clear (juce::dontSendNotification);
     presetIds.clear();
+    // The rows come translated where they were made, the names as they are;
+    // the section headings are drawn translated all the same.
+    ui::showTextAsTyped (box);
     for (const auto& row : rows)
     {
         if (row.kind == PresetListRow::heading)

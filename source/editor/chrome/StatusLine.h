@@ -32,7 +32,7 @@ enum class StatusColour
 struct StatusLineView
 {
     juce::String text;
-    bool literal = false; // a preset line: its name is never translated
+    bool literal = false; // a preset line, translated here but for its name
     StatusColour colour = StatusColour::textSecondary;
     bool messageActive = false;
 };
@@ -44,4 +44,10 @@ StatusLineView evaluateStatusLine (TransientStatus& status, const juce::String& 
 
 // True for the library texts that name the loaded preset.
 bool isPresetStatusLine (const juce::String& text);
+
+// A preset line of the library ("Factory / Bass / Cutoff") as the status line
+// shows it: where the preset comes from and its type in the interface
+// language, as the header says them, and its name as it is ("Usine / Basse /
+// Cutoff" in French). Other texts come back unchanged.
+juce::String shownPresetStatusLine (const juce::String& libraryText);
 } // namespace kvane::editor

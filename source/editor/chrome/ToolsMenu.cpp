@@ -1,5 +1,6 @@
 #include "editor/chrome/ToolsMenu.h"
 
+#include "editor/UndoStepNames.h"
 #include "ui/LanguageCatalogue.h"
 #include "ui/TextSizePreference.h"
 #include "ui/ThemePalette.h"
@@ -80,9 +81,17 @@ juce::PopupMenu visualFeedbackMenu (int v, int a)
 juce::PopupMenu buildToolsMenu (const ToolsMenuState& state)
 {
     juce::PopupMenu menu;
-    // The history's own description follows the translated verb.
-    menu.addItem (1, ui::translate ("Undo") + " " + state.undoDescription, state.canUndo, false); // catalogue: an undo step's name
-    menu.addItem (2, ui::translate ("Redo") + " " + state.redoDescription, state.canRedo, false); // catalogue: a redo step's name
+    // The step's name, kept in English by the history, in the interface
+    // language; the two items stand as composed here (the menu is shown from
+    // OPTIONS, which marks them).
+    const auto stepItem = [] (const char* alone, const char* withName, const juce::String& stepName) {
+        // catalogue: "Undo" / "Redo" and "Undo %1" / "Redo %1", passed in below
+        return stepName.isEmpty() ? ui::translate (alone) : ui::translateWithArgs (withName, { shownStepName (stepName) });
+    };
+    menu.addItem (toolsMenuIds::undo, stepItem (ui::translatable ("Undo"), ui::translatable ("Undo %1"), state.undoDescription),
+                  state.canUndo, false); // catalogue: composed above
+    menu.addItem (toolsMenuIds::redo, stepItem (ui::translatable ("Redo"), ui::translatable ("Redo %1"), state.redoDescription),
+                  state.canRedo, false); // catalogue: composed above
     menu.addSeparator();
     menu.addItem (3, "Open preset browser");
     menu.addItem (4, "Save / manage user preset");

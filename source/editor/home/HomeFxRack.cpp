@@ -6,6 +6,7 @@
 #include "effects/FxKinds.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
+#include "ui/LiteralTexts.h"
 #include "ui/FxTypeNames.h"
 #include "ui/Translate.h"
 
@@ -92,7 +93,9 @@ void KorvaneDashboard::updateFxSummary()
             const juce::String label = branch == 0 ? "A" : branch == 1 ? "B" : "POST";
             const juce::String name = kvane::getFxKindDisplayName (kind);
             const auto prefix = topology != 0 ? "  [" + label + "]  " : juce::String ("    ");
-            row.setButtonText (juce::String (r + 1) + prefix + name); // catalogue: a number, a branch and the effect's name
+            // The row stands as it is composed: the effect's kind, a list of ours, translated here.
+            // catalogue: a number, a branch and the effect's name from the effects' catalogue
+            row.setButtonText (juce::String (r + 1) + prefix + kvane::ui::translate (name));
             // catalogue: numbers and a branch letter
             row.setTooltip (topology != 0 ? kvane::ui::translateWithArgs ("Position %1 / stable slot %2 / branch %3 - click to edit",
                                                                           { juce::String (r + 1), juce::String (slot + 1), label })
@@ -101,8 +104,9 @@ void KorvaneDashboard::updateFxSummary()
             const bool enabled = getParameterValue ("fxSlot" + juce::String (slot + 1) + "Enabled") >= 0.5f;
             power.setToggleState (enabled, juce::dontSendNotification);
             row.setToggleState (enabled, juce::dontSendNotification);
-            // catalogue: the effect's name
-            power.setTooltip (kvane::ui::translateWithArgs (enabled ? "Bypass %1" : "Enable %1", { name }));
+            // catalogue: the effect's name, from the effects' catalogue
+            power.setTooltip (kvane::ui::translateWithArgs (enabled ? "Bypass %1" : "Enable %1", { kvane::ui::translate (name) }));
+            kvane::ui::showTooltipAsTyped (power);
         }
     }
     else

@@ -4,6 +4,7 @@
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
+#include "ui/LiteralTexts.h"
 #include "ui/Translate.h"
 
 namespace
@@ -114,6 +115,9 @@ void KorvaneDashboard::setupHomePerformance()
                                                    translatable ("MACRO 7"), translatable ("MACRO 8") };
         dial.bind (tree, "macro" + juce::String (i + 1), captions[i], "%", accent); // catalogue: marked above
         dial.ordinal = i + 1;
+        // The caption becomes the macro's name, as the PERFORMANCE page shows
+        // it: the musician's as typed, the default one translated there.
+        kvane::ui::showTextAsTyped (dial);
         dial.maxKnobDiameter = 62;
         dial.setHelpText (translatable ("Routing is defined by this preset's modulation matrix; the number does not imply a fixed destination."));
         addAndMakeVisible (dial);

@@ -13,6 +13,7 @@
 #include "ui/Translate.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace wt = kvane::editor::wavetable;
 
@@ -161,10 +162,17 @@ void KorvaneWavetableBrowser::setTargetOscillator (int oscillator)
 
 bool KorvaneWavetableBrowser::isBrowserShowing() const { return kvane::editor::isVisibleInHierarchy (*this); }
 
-void KorvaneWavetableBrowser::setStatus (const juce::String& text)
+void KorvaneWavetableBrowser::setStatus (std::function<juce::String()> compose)
 {
     ++statusSerial;
-    statusLabel.setText (text, juce::dontSendNotification); // catalogue: composed of translated pieces
+    composeStatus = std::move (compose);
+    refreshTexts();
+}
+
+void KorvaneWavetableBrowser::refreshTexts()
+{
+    if (composeStatus != nullptr)
+        statusLabel.setText (composeStatus(), juce::dontSendNotification); // catalogue: composed of translated pieces
 }
 
 void KorvaneWavetableBrowser::selectRow (int row)
@@ -283,7 +291,7 @@ void KorvaneWavetableBrowser::updateSelectionDetails()
         updateAuditionButton();
         loadButton.setEnabled (false);
         deleteButton.setEnabled (false);
-        setStatus (kvane::ui::translate ("No wavetables match the current filters. Use RESET FILTERS to show all sources."));
+        setStatus ([] { return kvane::ui::translate ("No wavetables match the current filters. Use RESET FILTERS to show all sources."); });
         repaint();
         return;
     }
@@ -327,7 +335,7 @@ void KorvaneWavetableBrowser::updateSelectionDetails()
                                                safe->auditionSelection();
                                        });
     updateAuditionButton();
-    setStatus (kvane::ui::translate ("Preparing preview..."));
+    setStatus ([] { return kvane::ui::translate ("Preparing preview..."); });
     previewStatusSerial = statusSerial;
     const auto* entry = library.findEntry (selectedId);
     loadButton.setEnabled (false);
@@ -343,9 +351,10 @@ void KorvaneWavetableBrowser::showPreviewBank (std::shared_ptr<const kvane::Wave
         stopAudition();
     updateAuditionButton();
     if (! keepStatus)
-        setStatus (previewBank != nullptr ? kvane::ui::translateWithArgs ("Preview ready: %1 frames.",
-                                                                          { juce::String (previewBank->getNumFrames()) })
-                                          : kvane::editor::wavetable::shownLibraryMessage (error));
+        setStatus ([frames = previewBank != nullptr ? previewBank->getNumFrames() : -1, error] {
+            return frames >= 0 ? kvane::ui::translateWithArgs ("Preview ready: %1 frames.", { juce::String (frames) })
+                               : kvane::editor::wavetable::shownLibraryMessage (error);
+        });
     const auto* entry = library.findEntry (selectedId);
     loadButton.setEnabled (entry != nullptr && previewBank != nullptr);
     deleteButton.setEnabled (entry != nullptr && entry->kind == 1);
@@ -359,10 +368,11 @@ void KorvaneWavetableBrowser::loadSelectedWavetable()
     const int target = getTargetOscillator();
     juce::String error;
     if (processor.setOscillatorWavetable (target, selectedId, error, false))
-        setStatus (kvane::ui::translateWithArgs ("Loaded %1 into %2.",
-                                                 { processor.getOscillatorWavetableName (target), oscillatorName (target) }));
+        setStatus ([name = processor.getOscillatorWavetableName (target), oscillator = oscillatorName (target)] {
+            return kvane::ui::translateWithArgs ("Loaded %1 into %2.", { name, oscillator });
+        });
     else
-        setStatus (kvane::editor::wavetable::shownLibraryMessage (error));
+        setStatus ([error] { return kvane::editor::wavetable::shownLibraryMessage (error); });
 }
 
 void KorvaneWavetableBrowser::rescanLibrary()
@@ -411,28 +421,33 @@ void KorvaneWavetableBrowser::deleteConfirmed (const juce::String& id, const juc
     if (entry == nullptr || entry->kind != 1)
     {
         refreshList();
-        setStatus (kvane::ui::translate ("The selected User wavetable is no longer available."));
+        setStatus ([] { return kvane::ui::translate ("The selected User wavetable is no longer available."); });
         return;
     }
 
     juce::String error;
     if (! library.deleteUserWavetable (id, error))
     {
-        setStatus (kvane::editor::wavetable::shownLibraryMessage (error));
+        setStatus ([error] { return kvane::editor::wavetable::shownLibraryMessage (error); });
         return;
     }
-    juce::String note;
+    std::optional<juce::String> fallbackFailure;
     for (int osc = 0; osc < 4; ++osc)
     {
         if (processor.getOscillatorWavetableId (osc) != id)
             continue;
         juce::String fallbackError;
         if (! processor.setOscillatorWavetable (osc, "factory:core", fallbackError, false))
-            note = " " + kvane::ui::translate ("Factory fallback failed:") + " "
-                   + kvane::editor::wavetable::shownLibraryMessage (fallbackError);
+            fallbackFailure = fallbackError;
     }
     refreshList();
-    setStatus (kvane::ui::translate ("Deleted User wavetable:") + " " + name + "." + note);
+    setStatus ([name, fallbackFailure] {
+        auto text = kvane::ui::translate ("Deleted User wavetable:") + " " + name + ".";
+        if (fallbackFailure.has_value())
+            text << " " << kvane::ui::translate ("Factory fallback failed:") << " "
+                 << kvane::editor::wavetable::shownLibraryMessage (*fallbackFailure);
+        return text;
+    });
 }
 
 //==============================================================================

@@ -65,6 +65,8 @@ public:
     KorvaneAuditionButton& getReplayButton() noexcept { return replayButton; }
     juce::ListBox& getList() noexcept { return wavetableList; }
     juce::String getStatusText() const { return statusLabel.getText(); }
+    // After a language change: the status line's last message in the new language.
+    void refreshTexts();
     const kvane::editor::wavetable::BrowserLayout& getLayout() const noexcept { return layout; }
 
     // The actions behind the buttons, as their clicks run them.
@@ -91,7 +93,9 @@ private:
     void auditionSelection();
     void stopAudition();
     bool isBrowserShowing() const;
-    void setStatus (const juce::String& text);
+    // The status line, composed in the interface language by the function:
+    // composed again when the language changes (refreshTexts).
+    void setStatus (std::function<juce::String()> compose);
     void selectRow (int row);
 
     KorvaneAudioProcessor& processor;
@@ -123,6 +127,7 @@ private:
     // shows its readiness only while the text it left ("Preparing
     // preview...") still stands.
     juce::uint32 statusSerial = 0, previewStatusSerial = 0;
+    std::function<juce::String()> composeStatus;
     std::unique_ptr<juce::FileChooser> importChooser;
     KorvaneWavetableLibrary::SourceOverview sourceOverview;
     juce::String overviewId;

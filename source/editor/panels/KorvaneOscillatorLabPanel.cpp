@@ -69,7 +69,7 @@ KorvaneOscillatorLabPanel::KorvaneOscillatorLabPanel (KorvaneAudioProcessor& p) 
         dial.largeReadout = true;
         dial.resized();
         // catalogue: marked in the tables above
-        dial.setHelpText (kvane::ui::translate (help));
+        dial.setHelpText (help);
     };
 
     for (int k = 0; k < 4; ++k)

@@ -64,7 +64,7 @@ KorvaneOutputFinishPanel::KorvaneOutputFinishPanel (KorvaneAudioProcessor& p)
         dial.resized();
         dial.repaint();
         // catalogue: marked in dialRows
-        dial.setHelpText (kvane::ui::translate (row.help));
+        dial.setHelpText (row.help);
         dial.getSlider().setComponentID (juce::String ("output.") + row.id);
         addAndMakeVisible (dial);
     }

@@ -2,6 +2,7 @@
 
 #include "ui/LanguageTypography.h"
 #include "ui/TextHelpers.h"
+#include "ui/Translate.h"
 
 #include <algorithm>
 
@@ -34,15 +35,22 @@ ModuleCardLayout layoutModuleCard (juce::Graphics& g, juce::Rectangle<float> b, 
 
 namespace
 {
-void drawLine (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour,
+void drawLine (juce::Graphics& g, juce::Rectangle<float> area, const ShownText& text, juce::Colour colour,
                float fontHeight, int style, juce::Justification justification)
 {
     if (area.isEmpty())
         return;
     g.setColour (colour);
     g.setFont (fontForLanguage (fontHeight, style));
-    // catalogue: the callers mark their texts where they write them
+    // catalogue: a text shown as it stands
     drawLocalisedFittedText (g, text, area.getSmallestIntegerContainer(), justification, 1, 0.72f);
+}
+
+void drawLine (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour,
+               float fontHeight, int style, juce::Justification justification)
+{
+    // catalogue: the callers mark their texts where they write them
+    drawLine (g, area, asShown (kvane::ui::translate (text)), colour, fontHeight, style, justification);
 }
 } // namespace
 
@@ -53,6 +61,12 @@ RowHalves splitRow (juce::Rectangle<float> row, float gap) noexcept
 }
 
 void drawCardCaption (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour,
+                      float fontHeight)
+{
+    drawLine (g, area, text, colour, fontHeight, juce::Font::bold, juce::Justification::centredLeft);
+}
+
+void drawCardCaption (juce::Graphics& g, juce::Rectangle<float> area, const ShownText& text, juce::Colour colour,
                       float fontHeight)
 {
     drawLine (g, area, text, colour, fontHeight, juce::Font::bold, juce::Justification::centredLeft);

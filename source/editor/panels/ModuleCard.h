@@ -34,6 +34,10 @@ RowHalves splitRow (juce::Rectangle<float> row, float gap = 8.0f) noexcept;
 // A bold title in the language's typeface, translated, on one line.
 void drawCardCaption (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour,
                       float fontHeight);
+// The same with a text that stands as it is (a macro's name, or one translated where it was composed).
+struct ShownText;
+void drawCardCaption (juce::Graphics& g, juce::Rectangle<float> area, const ShownText& text, juce::Colour colour,
+                      float fontHeight);
 
 // A value label of a grid, right-aligned in its box.
 void drawAxisLabel (juce::Graphics& g, juce::Rectangle<float> box, const juce::String& text, juce::Colour colour,

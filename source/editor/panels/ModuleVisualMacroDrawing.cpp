@@ -6,6 +6,7 @@
 #include "editor/panels/ModuleVisualShapes.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
 #include <algorithm>
@@ -47,8 +48,9 @@ void KorvaneModuleVisual::paintMacroLevels (juce::Graphics& g, juce::Rectangle<f
         const auto row = rows.removeFromTop (std::min (rows.getHeight(), pitch));
         const auto colour = macroColour (i, palette);
         const float value = std::clamp (getWatchedValue (i) * 0.01f, 0.0f, 1.0f);
-        // catalogue: the user's macro name
-        drawCardCaption (g, row.withWidth (nameWidth).toNearestInt().toFloat(), kvane::ui::shownMacroName (processor.getMacroName (i), i), colour, 10.0f);
+        // A renamed macro goes by its name as typed; the default name comes translated.
+        drawCardCaption (g, row.withWidth (nameWidth).toNearestInt().toFloat(),
+                         kvane::ui::asShown (kvane::ui::shownMacroName (processor.getMacroName (i), i)), colour, 10.0f);
         const juce::Rectangle<float> track { row.getX() + nameWidth + 5.0f, row.getY() + 8.0f, barWidth,
                                              std::max (0.0f, row.getHeight() - 16.0f) };
         g.setColour (colour.withAlpha (0.1f));

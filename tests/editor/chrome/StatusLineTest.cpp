@@ -1,9 +1,15 @@
 #include "editor/chrome/StatusLine.h"
 
 #include "ChromeTestSupport.h"
+#include "editor/chrome/ToolsMenu.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/LanguageCatalogue.h"
 #include "ui/ThemePalette.h"
+#include "ui/Translate.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using kvane::editor::StatusColour;
 
@@ -91,4 +97,65 @@ TEST (StatusLine, TheEditorsLineFollowsAnInjectedClockInTheThemesColours)
     editor->showTransientStatus ("Language changed", false);
     editor->updateStatusLine (false);
     EXPECT_EQ (label.getText(), libraryText);
+}
+
+// A preset line reads where the preset comes from and its type in the
+// interface language, as the header does, and the preset's name as it is.
+TEST (StatusLine, APresetLineReadsItsSourceAndTypeInTheLanguageAndItsNameAsItIs)
+{
+    const struct Restore
+    {
+        ~Restore() { kvane::ui::setInterfaceLanguage ("en", false); }
+    } restore;
+    const struct
+    {
+        const char* code;
+        const char* library;
+        const char* shown;
+    } cases[] {
+        { "de", "Factory / Init / Init", "Werk / Init / Init" },
+        { "fr", "User / Bass / Cutoff", "Utilisateur / Basse / Cutoff" },
+        { "fr", "Factory / Pad / Bass / Keys", "Usine / Nappe / Bass / Keys" }, // a name with " / " in it
+        { "fr", "User / Mellow / Keys", "Utilisateur / Mellow / Keys" },        // a type we do not list
+        { "en", "User / Bass / Cutoff", "User / Bass / Cutoff" },
+        { "fr", "Saved user preset.", "Saved user preset." },                   // no preset line: as it was
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (c.code, false));
+        EXPECT_EQ (kvane::editor::shownPresetStatusLine (juce::String::fromUTF8 (c.library)), juce::String::fromUTF8 (c.shown))
+            << c.code << ": " << c.library;
+    }
+    ASSERT_TRUE (kvane::ui::setInterfaceLanguage ("de", false));
+    EXPECT_EQ (kvane::editor::shownPresetStatusLine ("User / Lead / Old  [Legacy v1 - save to upgrade]"),
+               "Benutzer / Lead / Old  [" + kvane::ui::translate ("Legacy v1 - save to upgrade") + "]");
+    EXPECT_NE (kvane::ui::translate ("Legacy v1 - save to upgrade"), "Legacy v1 - save to upgrade");
+}
+
+// Chosen in the OPTIONS menu, a language reaches the status line's preset
+// line at once, in the words the header uses.
+TEST (StatusLine, TheEditorsPresetLineFollowsALanguageChange)
+{
+    const struct Restore
+    {
+        ~Restore() { kvane::ui::setInterfaceLanguage ("en", false); }
+    } restore;
+    kvane::ui::setInterfaceLanguage ("en", false);
+    KorvaneAudioProcessor processor;
+    kvane::test::ChromeEditor editor (processor);
+    double now = 50000.0;
+    editor->setStatusClock ([&now] { return now; });
+    auto& label = editor->getPresetToolbar().statusLabel;
+    processor.getPresetLibrary().loadInitPreset();
+    editor->updateStatusLine (false);
+    ASSERT_EQ (label.getText(), "Factory / Init / Init");
+
+    const auto& locales = kvane::ui::languageCatalogue().locales;
+    const auto german = std::find_if (locales.begin(), locales.end(), [] (const auto& l) { return l.code == "de"; });
+    ASSERT_NE (german, locales.end());
+    editor->handleToolsMenuResult (kvane::editor::toolsMenuIds::languageFirst + (int) (german - locales.begin()));
+    now += 3500.0; // past "Language changed"
+    editor->updateStatusLine (true);
+    EXPECT_EQ (label.getText(), "Werk / Init / Init");
+    EXPECT_EQ (label.getTooltip(), "Werk / Init / Init");
 }

@@ -39,7 +39,7 @@ TEST (ToolsMenu, TicksAndEnabledStatesFollowTheStateItOpensOn)
     kvane::editor::ToolsMenuState state;
     const auto emptyHistory = kvane::editor::buildToolsMenu (state);
     ASSERT_NE (findItem (emptyHistory, ids::undo), nullptr);
-    EXPECT_EQ (findItem (emptyHistory, ids::undo)->text, "Undo ");
+    EXPECT_EQ (findItem (emptyHistory, ids::undo)->text, "Undo");
     EXPECT_FALSE (findItem (emptyHistory, ids::undo)->isEnabled);
     EXPECT_FALSE (findItem (emptyHistory, ids::redo)->isEnabled);
 

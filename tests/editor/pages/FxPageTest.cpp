@@ -3,11 +3,16 @@
 // dragging rows.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/panels/KorvaneFxTelemetryPanel.h"
 #include "editor/UndoSteps.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
 #include "ui/ComponentProperties.h"
 #include "ui/FxTypeNames.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/LanguageCatalogue.h"
+#include "ui/LanguageTypography.h"
+#include "ui/Translate.h"
 
 #include <gtest/gtest.h>
 
@@ -366,4 +371,36 @@ TEST_F (FxPageFixture, PowerTogglesAreOneStepEach)
     EXPECT_EQ (raw ("fxSlot1Enabled"), 1.0f);
     EXPECT_EQ (page().status.getText(), "REVERB ON");
     EXPECT_EQ (steps(), (juce::StringArray { "Toggle FX power", "Toggle FX power" }));
+}
+
+// Each language's meter labels fit their cells as the FX page sizes the
+// telemetry strip, squeezed no further than the 0.72 its drawing allows
+// (French "RÉDUCTION DE GAIN" was cut to "RÉDUCTION DE G…"). A cell the strip
+// has no room for shows nothing.
+TEST_F (FxPageFixture, TelemetryLabelsFitTheirCellsInEveryLanguage)
+{
+    const struct Restore
+    {
+        ~Restore() { kvane::ui::setInterfaceLanguage ("en", false); }
+    } restore;
+    auto& strip = *page().telemetry;
+    ASSERT_GT (strip.getWidth(), 0);
+    kvane::FxMeterReadout readout {};
+    for (const auto& locale : kvane::ui::languageCatalogue().locales)
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false));
+        const auto font = kvane::ui::fontForLanguage (9.0f, juce::Font::bold);
+        for (const bool parallel : { false, true })
+        {
+            strip.setData (readout, 0, 9, parallel); // a compressor: its gain-reduction meter is live
+            for (const auto& cell : kvane::ui::layoutTelemetryCells (strip.getLocalBounds(), strip))
+            {
+                if (cell.area.getWidth() <= 0)
+                    continue;
+                const auto label = kvane::ui::translate (cell.label);
+                EXPECT_LE (font.getStringWidthFloat (label) * 0.72f, (float) cell.area.getWidth())
+                    << locale.code << ": " << label;
+            }
+        }
+    }
 }

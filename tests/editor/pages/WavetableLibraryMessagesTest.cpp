@@ -7,6 +7,8 @@
 #include "ui/LanguageCatalogue.h"
 #include "KorvaneBinaryData.h"
 
+#include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/chrome/ToolsMenu.h"
 #include "editor/pages/WavetableBrowserTestSupport.h"
 #include "ui/LanguageTestSupport.h"
 
@@ -92,4 +94,31 @@ TEST_F (WavetableMessagesInGerman, PreviewAndLoadErrorsAreTranslated)
     browser->loadSelectedWavetable();
     EXPECT_EQ (browser->getStatusText(), shown) << "the load";
     EXPECT_NE (processor->getOscillatorWavetableId (0), "user:Broken.wav");
+}
+
+// The page's last message is composed again when the language changes in the
+// OPTIONS menu, not left in the language it was made in until the next one.
+TEST_F (WavetableMessagesInGerman, TheLastMessageFollowsALanguageChange)
+{
+    closeBrowser();
+    ASSERT_TRUE (kvane::ui::setInterfaceLanguage ("en", false));
+    processor = std::make_unique<KorvaneAudioProcessor>();
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+        dynamic_cast<KorvaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    auto* page = editor->getWavetableBrowser();
+    ASSERT_NE (page, nullptr);
+    const auto take = scratch ("Take.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (take, 16 * 2048));
+    page->handleImportChoice (take);
+    ASSERT_TRUE (page->getStatusText().startsWith ("Imported Take - 16 frames")) << page->getStatusText();
+
+    const auto& locales = kvane::ui::languageCatalogue().locales;
+    int german = -1;
+    for (size_t n = 0; n < locales.size(); ++n)
+        if (locales[n].code == "de")
+            german = (int) n;
+    editor->handleToolsMenuResult (kvane::editor::toolsMenuIds::languageFirst + german);
+    EXPECT_TRUE (page->getStatusText().startsWith ("Take importiert - 16 Frames x 2048 Samples (")) << page->getStatusText();
+    processor->editorBeingDeleted (editor.get());
 }

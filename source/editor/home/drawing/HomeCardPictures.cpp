@@ -1,6 +1,7 @@
 #include "editor/home/drawing/HomeCardPictures.h"
 
 #include "ui/InterfaceLanguage.h"
+#include "ui/TextSizePreference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,9 @@ CardPictureKey& CardPictureKey::add (juce::Rectangle<int> area)
 CardPictureKey cardPictureKey (const kvane::ui::ThemePalette& palette)
 {
     CardPictureKey key;
-    key.add (palette.id).add (palette.windowBackground).add (palette.surface).add (kvane::ui::languageRevision());
+    // The pictures hold texts: the language and the text size are inputs too.
+    key.add (palette.id).add (palette.windowBackground).add (palette.surface).add (kvane::ui::languageRevision())
+        .add (kvane::ui::textSizeIndex());
     return key;
 }
 

@@ -37,8 +37,8 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
     const auto title = kvane::ui::translate ("MODULATION");
     const auto paintHeader = [&] (juce::Graphics& pg) {
         paintCardFrame (pg, m, title, palette.accent1, true);
-        kvane::ui::drawRoleText (pg, shape.heading, titleArea, 1, false, palette.textPrimary, juce::Justification::centredLeft); // catalogue: translated where the shape is made
-        kvane::ui::drawRoleText (pg, shape.summary, summaryArea, 0, false, palette.textMuted, juce::Justification::centredRight); // catalogue: translated where the shape is made
+        kvane::ui::drawRoleText (pg, kvane::ui::asShown (shape.heading), titleArea, 1, false, palette.textPrimary, juce::Justification::centredLeft);
+        kvane::ui::drawRoleText (pg, kvane::ui::asShown (shape.summary), summaryArea, 0, false, palette.textMuted, juce::Justification::centredRight);
     };
 
     // 2. Plot and grid.
@@ -122,8 +122,8 @@ void KorvaneDashboard::drawModulationShape (juce::Graphics& g)
                                                      kvane::ui::translatable ("RELEASE") };
         const auto text = kvane::ui::translate (stageNames[stage - 1]) + "  " + juce::String (juce::roundToInt (level * 100.0f)) + "%"; // catalogue: marked above
         // Top right: the attack's peak and its handles sit at the top left.
-        kvane::ui::drawRoleText (g, text, juce::Rectangle<float> (p.getRight() - 138.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(), 0, false,
-                                 palette.textPrimary, juce::Justification::centredRight); // catalogue: translated above
+        kvane::ui::drawRoleText (g, kvane::ui::asShown (text), juce::Rectangle<float> (p.getRight() - 138.0f, p.getY() + 3.0f, 130.0f, 15.0f).toNearestInt(), 0, false,
+                                 palette.textPrimary, juce::Justification::centredRight);
 
         // 9. Points.
         paintPoints (g);

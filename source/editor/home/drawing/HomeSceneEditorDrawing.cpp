@@ -120,7 +120,7 @@ void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
                                      dialText, 1, false, palette.textPrimary, juce::Justification::centred);
         const auto live = bank == 0 ? kvane::ui::translateWithArgs ("SOURCE %1 %", { values::sceneWeightPercent (w[(size_t) j]) })
                                     : "XY " + values::sceneBlendedText (bank, j, blended[(size_t) j]);
-        kvane::ui::drawRoleText (g, live, liveText, 1, false, colours[(size_t) j], // catalogue: translated above, or a number and its unit
+        kvane::ui::drawRoleText (g, kvane::ui::asShown (live), liveText, 1, false, colours[(size_t) j], // translated above, or a number and its unit
                                  juce::Justification::centred);
     }
 }

@@ -163,7 +163,7 @@ KorvaneNebulaPanel::KorvaneNebulaPanel (juce::AudioProcessorValueTreeState& tree
         auto& dial = dials[i];
         dial.bind (tree, row.parameterId, row.caption, row.unit, row.accent); // catalogue: captions marked in the table above
         dial.setComponentID (juce::String ("home.nebula.") + row.parameterId);
-        dial.setHelpText (kvane::ui::translate (row.help)); // catalogue: help texts marked in the table above
+        dial.setHelpText (row.help); // help texts marked in the table above
         dial.maxKnobDiameter = 64;
         addAndMakeVisible (dial);
     }

@@ -11,6 +11,7 @@
 #include "processor/SceneQueries.h"
 #include "ui/ComponentProperties.h"
 #include "ui/FxTypeNames.h"
+#include "ui/LiteralTexts.h"
 #include "ui/Translate.h"
 
 namespace
@@ -79,7 +80,9 @@ void KorvaneAudioProcessorEditor::rebuildFxSlotEditor()
         if (s < 0)
             continue;
         const int kind = korvaneProcessor.getFxSlotKind (s);
-        const auto name = kvane::getFxTypeDisplayName (kind);
+        // The kind is a list of ours: its name is translated here, and the
+        // row shows what is composed from it as it stands.
+        const auto name = kvane::ui::translate (kvane::getFxTypeDisplayName (kind)); // catalogue: the effects' catalogue names
         const bool enabled = kvane::readParameterOrZero (tree, slotId (s, "Enabled")) >= 0.5f;
         const int accent = kvane::ui::getFxFamilyAccentIndex (kind);
         const int branch = korvaneProcessor.getFxSlotBranch (s);
@@ -93,6 +96,7 @@ void KorvaneAudioProcessorEditor::rebuildFxSlotEditor()
                                     (juce::Component*) &fx.branchChoices[(size_t) s] })
             c->getProperties().set (kvane::ui::props::accentRole, accent);
         row.setButtonText (fxl::positionText (p) + "  " + name); // catalogue: a position and an effect name
+        kvane::ui::showTextAsTyped (row);
         row.setToggleState (s == selected, juce::dontSendNotification);
         auto tip = kvane::ui::translateWithArgs ("%1 / position %2. Click to edit; drag the row to insert before or after another effect.",
                                                  { name, juce::String (p + 1) });

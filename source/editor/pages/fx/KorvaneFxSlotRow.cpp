@@ -125,15 +125,16 @@ void KorvaneFxSlotRow::paintButton (juce::Graphics& g, bool highlighted, bool do
 
     g.setColour (text.withAlpha (look.title));
     g.setFont (kvane::ui::fontForLanguage (13.0f, juce::Font::bold));
-    // catalogue: the row's text is a position and an effect name set by the FX page
-    kvane::ui::drawLocalisedFittedText (g, getButtonText(), { 70, 4, compact ? 132 : 204, 23 },
+    // A position and an effect's name, translated where the FX page composes them.
+    kvane::ui::drawLocalisedFittedText (g, kvane::ui::asShown (getButtonText()), { 70, 4, compact ? 132 : 204, 23 },
                                         juce::Justification::centredLeft, 1, 0.72f);
 
     g.setColour (accent.withAlpha (look.family));
     g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::bold));
     const auto family = getProperties().getWithDefault (kvane::ui::props::fxFamily, "FX").toString();
     // catalogue: the family name comes from the FX type table
-    kvane::ui::drawLocalisedText (g, kvane::ui::translate (family).toUpperCase(), { 70, 27, 130, 17 }, juce::Justification::centredLeft);
+    kvane::ui::drawLocalisedText (g, kvane::ui::asShown (kvane::ui::translate (family).toUpperCase()), { 70, 27, 130, 17 },
+                                  juce::Justification::centredLeft);
 
     // Grip: three columns of three dots.
     g.setColour (text.withAlpha (0.42f));

@@ -7,6 +7,7 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
+#include "ui/LiteralTexts.h"
 #include "ui/SelectorControls.h"
 #include "ui/Translate.h"
 
@@ -24,10 +25,26 @@ const char* const headerTexts[] { translatable ("ON"),   translatable ("SOURCE")
 
 int truncated (float value) { return std::isfinite (value) ? (int) std::clamp (value, -1.0e6f, 1.0e6f) : 0; }
 
-void fillSourceNames (juce::ComboBox& box, int firstSource)
+// Macro m is source m + 8, item ID source + 1.
+constexpr int firstMacroItemId = 9;
+
+// The engine's sources by name, the macros by the names they go by: a macro's
+// item stands as it is (its default name comes translated).
+void fillSourceNames (juce::ComboBox& box, int firstSource, const KorvaneAudioProcessor& processor)
 {
+    juce::Array<int> macroItems;
     for (int source = firstSource; source <= kvane::lastModSource; ++source)
-        box.addItem (kvane::getModSourceName (source), source + 1); // catalogue: the engine's source names
+    {
+        const int macro = source + 1 - firstMacroItemId;
+        if (macro >= 0 && macro < 8)
+        {
+            box.addItem (kvane::ui::shownMacroName (processor.getMacroName (macro), macro), source + 1); // catalogue: a macro's name
+            macroItems.add (source + 1);
+        }
+        else
+            box.addItem (kvane::getModSourceName (source), source + 1); // catalogue: the engine's source names
+    }
+    kvane::ui::showItemsAsTyped (box, macroItems);
 }
 
 void setupRowSlider (juce::Slider& slider, const juce::String& suffix)
@@ -88,7 +105,7 @@ void ModMatrixList::buildToolbar()
 
     sourceFilter.setComponentID ("matrix.sourceFilter");
     sourceFilter.addItem ("ALL SOURCES", 1);
-    fillSourceNames (sourceFilter, 1);
+    fillSourceNames (sourceFilter, 1, processor);
     sourceFilter.setSelectedId (1, juce::dontSendNotification);
     sourceFilter.setTooltip ("Filter by the route's main Source. This does not change any routing or sound.");
     sourceFilter.onChange = viewFilter.onChange;
@@ -168,8 +185,8 @@ void ModMatrixList::buildRow (int index)
     row.enabled.setTooltip ("Enable / bypass this modulation route without deleting its settings.");
     row.enabled.onClick = [this, index] { rowEnabledClicked (index); };
 
-    fillSourceNames (row.source, 0);
-    fillSourceNames (row.via, 0);
+    fillSourceNames (row.source, 0, processor);
+    fillSourceNames (row.via, 0, processor);
     row.polarity.addItemList ({ translatable ("Native"), translatable ("Bipolar"), translatable ("Unipolar"), translatable ("Invert") }, 1);
     row.curveMode.addItemList ({ translatable ("Power"), translatable ("S-Curve") }, 1);
     // The item index is the combined destination index: synth destinations,
@@ -508,18 +525,19 @@ void ModMatrixList::setMacroName (int macro, const juce::String& name)
 {
     if (macro < 0 || macro > 7)
         return;
-    // Macro i is source i + 8, item id source + 1.
-    const int id = macro + 9;
+    const int id = macro + firstMacroItemId;
+    std::vector<juce::ComboBox*> boxes { &sourceFilter };
     for (auto& row : rows)
-        for (auto* box : { &row->source, &row->via })
-            if (box->getItemText (box->indexOfItemId (id)) != name)
-            {
-                // A box showing the macro takes the new text too.
-                const bool shown = box->getSelectedId() == id;
-                box->changeItemText (id, name); // catalogue: the user's macro name
-                if (shown)
-                    box->setSelectedId (id, juce::dontSendNotification);
-            }
+        boxes.insert (boxes.end(), { &row->source, &row->via });
+    for (auto* box : boxes)
+        if (box->getItemText (box->indexOfItemId (id)) != name)
+        {
+            // A box showing the macro takes the new text too.
+            const bool shown = box->getSelectedId() == id;
+            box->changeItemText (id, name); // catalogue: the user's macro name
+            if (shown)
+                box->setSelectedId (id, juce::dontSendNotification);
+        }
 }
 
 void ModMatrixList::rowEnabledClicked (int index)

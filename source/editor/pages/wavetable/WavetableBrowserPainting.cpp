@@ -158,8 +158,8 @@ void KorvaneWavetableBrowser::paintOverChildren (juce::Graphics& g)
         g.setFont (kvane::ui::fontForLanguage (12.0f, juce::Font::plain));
         auto area = layout.info;
         for (const auto& line : wt::infoLines (*entry, sourceOverview))
-            kvane::ui::drawLocalisedText (g, line, area.removeFromTop (juce::jmin (19, area.getHeight())),
-                                          juce::Justification::centredLeft); // catalogue: composed of translated pieces
+            kvane::ui::drawLocalisedText (g, kvane::ui::asShown (line), area.removeFromTop (juce::jmin (19, area.getHeight())),
+                                          juce::Justification::centredLeft); // composed of translated pieces
     }
 
     const auto& r = layout.region;
@@ -200,7 +200,7 @@ void KorvaneWavetableBrowser::paintOverChildren (juce::Graphics& g)
     const auto text = wt::regionText (sourceOverview, start, end, warning);
     g.setColour (warning ? palette.accent3 : palette.textSecondary);
     g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
-    kvane::ui::drawLocalisedText (g, text, layout.regionText, juce::Justification::centredLeft); // catalogue: composed of translated pieces
+    kvane::ui::drawLocalisedText (g, kvane::ui::asShown (text), layout.regionText, juce::Justification::centredLeft); // composed of translated pieces
 }
 
 void KorvaneWavetableBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
@@ -239,5 +239,5 @@ void KorvaneWavetableBrowser::paintListBoxItem (int row, juce::Graphics& g, int 
                                : kvane::ui::translate ("not analysed"));
     g.setColour (text.withAlpha (0.55f));
     g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));
-    kvane::ui::drawLocalisedText (g, second, { 14, 25, width - 28, 16 }, juce::Justification::centredLeft); // catalogue: composed of translated pieces
+    kvane::ui::drawLocalisedText (g, kvane::ui::asShown (second), { 14, 25, width - 28, 16 }, juce::Justification::centredLeft); // composed of translated pieces
 }

@@ -36,7 +36,8 @@ void KorvaneWavetableBrowser::handleImportChoice (const juce::File& file)
     // The library copies the file into the user folder (nothing else is
     // written) and refuses a file it cannot use with its own message.
     const auto result = library.importWav (file);
-    setStatus (kvane::editor::wavetable::shownLibraryMessage (result.message));
+    const auto message = result.message;
+    setStatus ([message] { return kvane::editor::wavetable::shownLibraryMessage (message); });
     if (! result.success)
         return;
 
@@ -47,9 +48,11 @@ void KorvaneWavetableBrowser::handleImportChoice (const juce::File& file)
     // Shown again after the selection's "Preparing preview...": a result
     // newer than the preview stays when the preview arrives.
     if (processor.setOscillatorWavetable (getTargetOscillator(), result.wavetableId, error, false))
-        setStatus (kvane::editor::wavetable::shownLibraryMessage (result.message));
+        setStatus ([message] { return kvane::editor::wavetable::shownLibraryMessage (message); });
     else
-        setStatus (kvane::ui::translate ("Imported, but could not load:") + " " + kvane::editor::wavetable::shownLibraryMessage (error));
+        setStatus ([error] {
+            return kvane::ui::translate ("Imported, but could not load:") + " " + kvane::editor::wavetable::shownLibraryMessage (error);
+        });
 }
 
 void KorvaneWavetableBrowser::updateRegionControls()
@@ -79,6 +82,6 @@ void KorvaneWavetableBrowser::createRegionFromSelection()
         selectedId = result.wavetableId;
         refreshList();
     }
-    setStatus (kvane::editor::wavetable::shownLibraryMessage (result.message));
+    setStatus ([message = result.message] { return kvane::editor::wavetable::shownLibraryMessage (message); });
     repaint();
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The undo history keeps its steps' names in English (presets, hosts and
+// tests read them); the OPTIONS menu and the UNDO / REDO tooltips show them in
+// the interface language.
+namespace kvane::editor
+{
+// A step's name as shown: a named step ("Rename macro") translated whole; a
+// parameter's name ("FX Slot 1 Delay Time Mode") composed of its translated
+// pieces: the numbered part it belongs to ("FX Slot %1"), then the setting,
+// looked up whole or as the effect or section and its setting ("Delay" and
+// "Time Mode"). A piece the catalogue lacks stays English.
+juce::String shownStepName (const juce::String& stepName);
+
+namespace detail
+{
+// The pieces shownStepName finds in the catalogue, in order, and whether it
+// found every one; for tests that hold the catalogue to every name a step
+// can have.
+struct StepNamePieces
+{
+    juce::StringArray pieces;
+    bool complete = false;
+};
+StepNamePieces stepNamePieces (const juce::String& stepName);
+} // namespace detail
+} // namespace kvane::editor
