@@ -219,8 +219,6 @@ private:
     // The steps whose value a change of the sources in changed (bits over
     // source indices) may change.
     std::uint64_t stepsMovedBy (std::uint64_t changed) const noexcept;
-    // Bits over source indices: which of the read sources differ from seenSources.
-    std::uint64_t changedSources (const ModSourceValues& sources) const noexcept;
     void sumGroups (std::uint64_t groups, ModDestinationValues& into) const noexcept;
     // The incremental state afresh before a first evaluation: no term, no sum.
     void startHeldResults (const ModSourceValues& sources) noexcept;

@@ -1,10 +1,9 @@
 // The sculpt of the unison copies side by side (SSE2, AVX2) against the scalar
 // shaping, bit for bit: every copy count, edge samples (signed zeros, the
 // clamp's corners, subnormals, infinities, NaN), amounts that leave a copy as
-// it is (0, -0, negative, NaN) and one amount per sample; then whole voices
-// that sculpt their copies and clouds under each kernel kind.
+// it is (0, -0, negative, NaN) and one amount per sample. Whole voices under
+// each kernel kind: VoiceKernelsTest.
 
-#include "engine/SynthEngine.h"
 #include "engine/sources/UnisonLanes.h"
 #include "engine/voice/VoiceSculpt.h"
 #include "engine/voice/VoiceSculptLanes.h"
@@ -14,7 +13,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,78 +113,5 @@ TEST (VoiceSculptLanes, TheShapesAreTheFourModes)
     EXPECT_FLOAT_EQ (shape (0.5f, 0.5f, 0, 0, 0, 1), 0.0f);                        // half-way to the flip
     EXPECT_FLOAT_EQ (shape (2.0f, 1.0f, 1, 0, 0, 0), 1.0f);                        // the input clamped first
     EXPECT_EQ (std::bit_cast<std::uint32_t> (shape (-0.0f, 0.0f, 1, 1, 1, 1)), 0x80000000u); // no amount: as it is
-}
-
-// A whole engine, sculpting the copies (in runs and sample by sample, with FM
-// breaking the runs) and the clouds, gives the same samples whichever kernel
-// kind runs the copies and their sculpt.
-TEST (VoiceSculptLanes, VoicesRenderAlikeUnderEveryKernelKind)
-{
-    const auto render = [] (const kvane::EngineParameters& p)
-    {
-        auto engine = std::make_unique<kvane::SynthEngine>();
-        engine->prepare (48000.0);
-        engine->applyParameters (p);
-        std::vector<kvane::EngineEvent> events;
-        for (int note : { 40, 52, 59, 67 })
-        {
-            kvane::EngineEvent e;
-            e.type = kvane::EngineEventType::noteOn;
-            e.note = note;
-            e.velocity = 0.8f;
-            events.push_back (e);
-        }
-        constexpr int block = 128, blocks = 12;
-        std::vector<float> out ((std::size_t) (2 * block * blocks));
-        for (int b = 0; b < blocks; ++b)
-            engine->render (out.data() + b * block, out.data() + block * blocks + b * block, block,
-                            b == 0 ? events.data() : nullptr, b == 0 ? (int) events.size() : 0);
-        return out;
-    };
-
-    struct Case
-    {
-        const char* name;
-        int unison, mode;
-        float fm, nebula, vectorX;
-    };
-    const Case cases[] {
-        { "unison 3, round, runs", 3, 2, 0.0f, 0.0f, 0.2f },
-        { "unison 6, sharpen, phase modulation", 6, 1, 0.3f, 0.0f, 0.7f },
-        { "unison 8, flatten, clouds", 8, 3, 0.0f, 0.4f, 0.5f },
-        { "unison 1, invert, clouds and phase modulation", 1, 4, 0.2f, 0.6f, 0.9f },
-    };
-    const auto before = kvane::unisonlanes::activeKernelKind();
-    for (const auto& c : cases)
-    {
-        kvane::EngineParameters p;
-        p.unisonVoices = c.unison;
-        p.unisonDetuneCents = 20.0f;
-        p.osc2Gain = 0.6f;
-        p.osc3Gain = 0.4f;
-        p.fmAmount = c.fm;
-        p.nebulaAmount = c.nebula;
-        p.vectorSculptMode = c.mode;
-        p.vectorSculptAmount = 0.8f;
-        p.vectorX = c.vectorX;
-        p.vectorY = 0.4f;
-
-        kvane::unisonlanes::useKernel (KernelKind::scalar);
-        const auto reference = render (p);
-        double energy = 0.0;
-        for (float v : reference)
-            energy += v * v;
-        EXPECT_GT (energy, 1.0e-3) << c.name;
-        for (auto kind : { KernelKind::sse2, KernelKind::avx2 })
-        {
-            if (! kvane::unisonlanes::useKernel (kind))
-                continue;
-            const auto actual = render (p);
-            for (std::size_t i = 0; i < reference.size(); ++i)
-                ASSERT_EQ (std::bit_cast<std::uint32_t> (actual[i]), std::bit_cast<std::uint32_t> (reference[i]))
-                    << c.name << (kind == KernelKind::avx2 ? " (AVX2)" : " (SSE2)") << ", sample " << i;
-        }
-    }
-    kvane::unisonlanes::useKernel (before);
 }
 } // namespace
