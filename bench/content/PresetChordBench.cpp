@@ -1,0 +1,146 @@
+// Every built-in preset playing a full chord in real time, without the editor:
+// "PresetChord/<preset name>" loads the preset through the preset library as a
+// host loads it (one block after loading, then the message thread's poll that
+// makes its effects' buffers), strikes a 16-note chord (notes 36, 39, ... 81,
+// velocity 100) at the start of one block and holds it for 6 s at 48 kHz in
+// 256-sample blocks. Every block's processBlock is timed against the 5.33 ms
+// of audio it stands for; the counters give the mean, the 99th percentile and
+// the worst block as a percentage of real time (the chord's first block
+// included, and also on its own as "first_pct"). The time is the thread's CPU
+// time, which on a quiet pinned core is the block's wall time, and which other
+// programs on a busy machine do not stretch; "wall_mean_pct" and
+// "wall_worst_pct" give the wall time as well.
+//
+// One preset alone, for a profile:
+//   taskset -c 3 build/bench/korvane_bench --benchmark_filter='PresetChord/Dark Reactor Pad$'
+// KORVANE_CHORD_SECONDS shortens the chord (under callgrind, say).
+
+#include "content/factory/BuiltInPresetList.h"
+#include "platform/AppDataPaths.h"
+#include "processor/KorvaneAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+constexpr double blockMicroseconds = 1.0e6 * blockSize / rate;
+
+double threadMicroseconds() noexcept
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1.0e6 * static_cast<double> (t.tv_sec) + 1.0e-3 * static_cast<double> (t.tv_nsec);
+}
+
+struct Shares
+{
+    double mean = 0.0, p99 = 0.0, worst = 0.0;
+};
+
+Shares sharesOf (std::vector<double> percent)
+{
+    Shares s;
+    for (double p : percent)
+        s.mean += p;
+    s.mean /= static_cast<double> (percent.size());
+    std::sort (percent.begin(), percent.end());
+    const auto at99 = static_cast<std::size_t> (std::ceil (0.99 * static_cast<double> (percent.size()))) - 1;
+    s.p99 = percent[std::min (at99, percent.size() - 1)];
+    s.worst = percent.back();
+    return s;
+}
+
+int chordBlocks()
+{
+    double seconds = 6.0;
+    if (const char* text = std::getenv ("KORVANE_CHORD_SECONDS"))
+        seconds = std::clamp (std::atof (text), 0.01, 600.0);
+    return std::max (1, static_cast<int> (seconds * rate / blockSize + 0.5));
+}
+
+void playPresetChord (benchmark::State& state, int builtInIndex)
+{
+    // Made and ended with every run, inside main: JUCE must shut down before
+    // the program's static objects go. The processor keeps its per-user files
+    // in a private folder.
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto home = juce::File::createTempFile ("korvane-bench-preset-chord");
+    home.createDirectory();
+    kvane::platform::setUserApplicationDataRootOverride (home);
+
+    const int blocks = chordBlocks();
+    std::vector<double> percent ((std::size_t) blocks), wallPercent ((std::size_t) blocks);
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<KorvaneAudioProcessor>();
+        processor->prepareToPlay (rate, blockSize);
+        if (! processor->getPresetLibrary().loadFactoryPreset (builtInIndex))
+        {
+            state.SkipWithError ("the preset did not load");
+            break;
+        }
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        buffer.clear();
+        juce::MidiBuffer none;
+        processor->processBlock (buffer, none);
+        processor->updateFxSlotBuffers();
+
+        juce::MidiBuffer chord;
+        for (int note = 36; note <= 81; note += 3)
+            chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadMicroseconds();
+            processor->processBlock (buffer, b == 0 ? chord : none);
+            const double cpuEnd = threadMicroseconds();
+            const auto end = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            percent[(std::size_t) b] = 100.0 * (cpuEnd - cpuStart) / blockMicroseconds;
+            wallPercent[(std::size_t) b] = 100.0 * std::chrono::duration<double, std::micro> (end - start).count() / blockMicroseconds;
+        }
+        state.counters["voices"] = processor->getEngine().getActiveVoiceCount();
+        processor->releaseResources();
+    }
+
+    if (! state.error_occurred())
+    {
+        const auto cpu = sharesOf (percent);
+        const auto wall = sharesOf (wallPercent);
+        state.counters["first_pct"] = percent.front();
+        state.counters["mean_pct"] = cpu.mean;
+        state.counters["p99_pct"] = cpu.p99;
+        state.counters["worst_pct"] = cpu.worst;
+        state.counters["wall_mean_pct"] = wall.mean;
+        state.counters["wall_worst_pct"] = wall.worst;
+    }
+
+    kvane::platform::setUserApplicationDataRootOverride ({});
+    home.deleteRecursively();
+}
+
+// One benchmark per built-in preset, named after it, so a filter picks one.
+const bool registered = [] {
+    std::size_t count = 0;
+    const auto* rows = kvane::builtInPresetRows (count);
+    for (std::size_t i = 0; i < count; ++i)
+        benchmark::RegisterBenchmark ((std::string ("PresetChord/") + rows[i].name).c_str(), playPresetChord, (int) i)
+            ->Iterations (1)
+            ->Unit (benchmark::kMillisecond);
+    return true;
+}();
+} // namespace
