@@ -89,6 +89,7 @@ set(KORVANE_RENDER_KERNEL_SOURCES
     sources/UnisonRampLanesAvx2.cpp
     voice/VoiceFilterQuad.cpp
     voice/VoiceFilterDriveAvx2.cpp
+    voice/VoiceSculptLanesAvx2.cpp
     voice/VoiceRunAvx2Clean.cpp
     voice/VoiceRunAvx2SoftClip.cpp
     voice/VoiceRunAvx2Tanh.cpp
@@ -110,9 +111,10 @@ korvane_layer_library(korvane_engine)
 target_include_directories(korvane_engine PUBLIC ${KORVANE_LAYER_ROOT}/engine)
 target_link_libraries(korvane_engine PUBLIC korvane_effects)
 
-# The AVX2 kernels (the unison copies, the grain clouds, the mix of a run's
-# copies, the filters' drive, the wavetable bank's transform, the effects' FFT
-# and Ensemble voices) are built for AVX2 in their own files only; the engine picks them at
+# The AVX2 kernels (the unison copies, their sculpt, the grain clouds, the mix
+# of a run's copies, the filters' drive, the wavetable bank's transform, the
+# effects' FFT and Ensemble voices) are built for AVX2 in their own files only;
+# the engine picks them at
 # start-up on processors that have it, so the rest of the code keeps the x86-64
 # baseline. No -mfma: fused multiply-adds would round differently from the
 # scalar path.
@@ -131,6 +133,7 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceSculptLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Clean.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2SoftClip.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Tanh.cpp

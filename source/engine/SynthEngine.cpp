@@ -735,6 +735,9 @@ void SynthEngine::beginFxRackChange (bool preserveTails) noexcept
     auto* next = tailFxRack;
     next->reset();
     appliedRecordInForce = false; // the new current rack still holds what it last received
+    // The render hands the current rack the global matrix's record only when
+    // it changes: the new current rack takes the one in force now.
+    next->setModulation (globalModulation.fx);
     fxRack.store (next, std::memory_order_release);
     tailFxRack = previous;
     rackModulationIsZero = false; // the new current rack still holds what it last received

@@ -412,14 +412,17 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                 // The global matrix drives the FX targets of this same sample.
                 // Without active routes the result is zero on every sample: once the
                 // rack holds a zero record, handing it another changes nothing, and
-                // the source values are needed only for the editor's capture.
+                // the source values are needed only for the editor's capture. The
+                // current rack holds the matrix's last record (a rack that becomes
+                // the current one is handed it then), so it takes only a record
+                // that changed.
                 if (in.globalsRead)
                 {
                     const ModSourceValues sources = globalSourcesOf (in);
                     if (modMatrix.hasActiveRoutes() || ! rackModulationIsZero)
                     {
-                        modMatrix.processGlobal (sources, globalModulation);
-                        rack.setModulation (globalModulation.fx);
+                        if (modMatrix.processGlobalChanges (sources, globalModulation))
+                            rack.setModulation (globalModulation.fx);
                         rackModulationIsZero = ! modMatrix.hasActiveRoutes();
                     }
                     if (capture)

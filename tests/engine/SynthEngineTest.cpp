@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -248,6 +249,43 @@ TEST_F (EngineFixture, RackChangeWithTailsKeepsTheOldRackRingingForThirtySeconds
     engine->resetFxTails();
     EXPECT_EQ (engine->getTailSamplesRemaining(), 0);
     EXPECT_TRUE (engine->getOutputStage().isDeclickPending());
+}
+
+// The rack in force holds the global matrix's FX record after every block,
+// the rack that takes over at a change of racks included: the record, which
+// reaches the rack only when it changes, does not change as the rack takes
+// over (a steady macro, its smoothing settled).
+TEST_F (EngineFixture, TheRackInForceHoldsTheGlobalMatrixRecord)
+{
+    snapshot->legacyReverb.enabled = true; // something rings: a change of racks keeps a tail
+    auto& macro = snapshot->modRoutes[0];
+    macro.source = static_cast<int> (kvane::ModSource::Macro1);
+    macro.fxTarget = 3; // slot 1 mix
+    macro.amount = 0.5f;
+    macro.smoothingSeconds = 0.002f;
+    auto& lfo = snapshot->modRoutes[1];
+    lfo.source = static_cast<int> (kvane::ModSource::Lfo1);
+    lfo.fxTarget = 6; // slot 2 mix
+    lfo.amount = 0.3f;
+    snapshot->lfos[0].perVoice = false;
+    snapshot->macroValues[0] = 0.8f;
+    engine->setUiSnapshotEnabled (true);
+
+    for (int b = 0; b < 60; ++b)
+    {
+        if (b == 20)
+            lfo.enabled = false; // from here the record holds still
+        if (b == 40)
+            snapshot->macroValues[0] = 0.2f;
+        engine->applyParameters (*snapshot);
+        if (b == 30 || b == 45 || b == 50)
+            engine->beginFxRackChange (true);
+        render (256);
+        const auto live = engine->readUiSnapshot();
+        const auto& held = engine->getCurrentFxRack().getModulation();
+        ASSERT_EQ (std::memcmp (&live.fxTargetValues, &held, sizeof held), 0) << "block " << b;
+        ASSERT_NE (held.mix[0], 0.0f) << "block " << b;
+    }
 }
 
 TEST_F (EngineFixture, MasterGainRampsOverTenMilliseconds)

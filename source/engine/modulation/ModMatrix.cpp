@@ -3,11 +3,13 @@
 #include "engine/modulation/ModulationTargets.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
+#include <utility>
 
 namespace kvane
 {
@@ -141,6 +143,7 @@ void ModMatrix::reset() noexcept
 {
     smoothed.fill (0.0f);
     primed.fill (false);
+    forgetHeldResults();
 }
 
 bool ModMatrix::isActive (const ModRoute& r) noexcept
@@ -168,6 +171,14 @@ void ModMatrix::setRoutes (const std::array<ModRoute, numModRoutes>& newRoutes, 
             same = sameRoute (routes[i], newRoutes[i], ignoreFxTargets);
         if (same)
             return;
+    }
+
+    // The routes left waiting take their last values first: a route that
+    // keeps its identity glides on from there once it smooths.
+    if (heldValid && controlOwedSteps != 0)
+    {
+        std::uint64_t fxChanged = 0;
+        evaluateSteps (std::exchange (controlOwedSteps, 0), seenSources, fxChanged);
     }
 
     activeCount = 0;
@@ -272,7 +283,12 @@ void ModMatrix::gatherRouteSteps() noexcept
     { return source >= 1 && source <= numModSourceValues ? source - 1 : -1; };
 
     sourcesRead = 0;
-    sumClampCount = 0;
+    sourceIndicesRead = 0;
+    sumGroupCount = 0;
+    fxGroupCount = 0;
+    controlRateSteps = 0;
+    stepsBySource.fill (0);
+    stepsByVia.fill (0);
     for (int n = 0; n < activeCount; ++n)
     {
         const auto index = (std::size_t) activeRoutes[(std::size_t) n];
@@ -303,18 +319,71 @@ void ModMatrix::gatherRouteSteps() noexcept
             if (source > 0 && source < 64)
                 sourcesRead |= std::uint64_t { 1 } << source;
 
-        // Clamping a sum again to a range it was clamped to changes nothing,
-        // so each pair of sum and range is clamped once, in the same order.
+        // A source outside the value block reads as 0 on every sample: it
+        // never moves the step.
+        const auto bit = std::uint64_t { 1 } << n;
+        if (step.source >= 0)
+        {
+            stepsBySource[(std::size_t) step.source] |= bit;
+            sourceIndicesRead |= std::uint64_t { 1 } << step.source;
+        }
+        if (step.via >= 0)
+        {
+            stepsByVia[(std::size_t) step.via] |= bit;
+            sourceIndicesRead |= std::uint64_t { 1 } << step.via;
+        }
+
+        // Each sum position has one range: the steps feeding it form one group.
+        stepGroup[(std::size_t) n] = -1;
         if (p.sumPosition >= 0)
         {
-            bool seen = false;
-            for (int c = 0; c < sumClampCount && ! seen; ++c)
-                seen = sumClamps[(std::size_t) c].sumPosition == p.sumPosition
-                    && sumClamps[(std::size_t) c].range == p.destinationRange;
-            if (! seen)
-                sumClamps[(std::size_t) sumClampCount++] = { p.sumPosition, p.destinationRange };
+            int g = 0;
+            while (g < sumGroupCount && sumGroupList[(std::size_t) g].sumPosition != p.sumPosition)
+                ++g;
+            if (g == sumGroupCount)
+                sumGroupList[(std::size_t) sumGroupCount++] = { p.sumPosition, p.destinationRange, 0 };
+            sumGroupList[(std::size_t) g].steps |= bit;
+            stepGroup[(std::size_t) n] = static_cast<std::int8_t> (g);
+            if (! p.smoothing && getModDestinationInfo (route.destination).rate == ModRate::control)
+                controlRateSteps |= bit;
+        }
+
+        stepFxGroup[(std::size_t) n] = -1;
+        if (route.fxTarget != 0)
+        {
+            const auto where = locateFxModDestination (route.fxTarget);
+            if (where.slot > 0)
+            {
+                FxGroup group;
+                if (where.field == FxModField::genericParameter)
+                {
+                    group.offset = numFxModPerSlotFields * 16 + (where.slot - 1) * 16 + where.parameter - 1;
+                }
+                else
+                {
+                    const int field = static_cast<int> (where.field);
+                    group.offset = field * 16 + where.slot - 1;
+                    group.scale = fxFieldScale[(std::size_t) field];
+                    group.range = fxFieldScale[(std::size_t) field];
+                }
+                int g = 0;
+                while (g < fxGroupCount && fxGroupList[(std::size_t) g].offset != group.offset)
+                    ++g;
+                if (g == fxGroupCount)
+                    fxGroupList[(std::size_t) fxGroupCount++] = group;
+                fxGroupList[(std::size_t) g].steps |= bit;
+                stepFxGroup[(std::size_t) n] = static_cast<std::int8_t> (g);
+            }
         }
     }
+    forgetHeldResults();
+}
+
+void ModMatrix::forgetHeldResults() noexcept
+{
+    heldValid = false;
+    globalHeldValid = false;
+    controlOwedSteps = 0;
 }
 
 inline float ModMatrix::evaluateRoute (const RouteStep& step, const ModSourceValues& sources) noexcept
@@ -355,7 +424,7 @@ inline float ModMatrix::evaluateRoute (const RouteStep& step, const ModSourceVal
     return r;
 }
 
-void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValues& result) noexcept
+void ModMatrix::processVoiceInFull (const ModSourceValues& sources, ModDestinationValues& result) noexcept
 {
     result.sums.fill (0.0f);
     for (int n = 0; n < activeCount; ++n)
@@ -367,12 +436,235 @@ void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValu
     }
 
     // Only the sums that routes wrote can leave their range.
-    for (int c = 0; c < sumClampCount; ++c)
+    for (int g = 0; g < sumGroupCount; ++g)
     {
-        const auto& clamp = sumClamps[(std::size_t) c];
-        auto& sum = result.sums[(std::size_t) clamp.sumPosition];
-        sum = std::clamp (sum, -clamp.range, clamp.range);
+        const auto& group = sumGroupList[(std::size_t) g];
+        auto& sum = result.sums[(std::size_t) group.sumPosition];
+        sum = std::clamp (sum, -group.range, group.range);
     }
+    // The states moved on without the terms.
+    forgetHeldResults();
+}
+
+std::uint64_t ModMatrix::stepsMovedBy (std::uint64_t changed) const noexcept
+{
+    // A step its via source holds at 0 stays at 0 whatever its own source
+    // does: only a move of the via wakes it.
+    std::uint64_t moved = 0;
+    for (; changed != 0; changed &= changed - 1)
+    {
+        const auto s = (std::size_t) std::countr_zero (changed);
+        moved |= (stepsBySource[s] & ~viaGatedSteps) | stepsByVia[s];
+    }
+    return moved;
+}
+
+std::uint64_t ModMatrix::dueSteps (const ModSourceValues& sources) noexcept
+{
+    // Which sources changed their bits since the last evaluation, four at a
+    // time (the block has 33: the last one alone); the new values are kept.
+    std::uint64_t changed = 0;
+    const float* now = sources.values.data();
+    float* seen = seenSources.values.data();
+    constexpr int wholeQuads = numModSourceValues / 4;
+    for (int q = 0; q < wholeQuads; ++q)
+    {
+        const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (now + 4 * q));
+        const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (seen + 4 * q));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (seen + 4 * q), a);
+        const int same = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (a, b)));
+        changed |= static_cast<std::uint64_t> (~same & 0xf) << (4 * q);
+    }
+    for (int i = 4 * wholeQuads; i < numModSourceValues; ++i)
+    {
+        if (std::bit_cast<std::uint32_t> (now[i]) != std::bit_cast<std::uint32_t> (seen[i]))
+            changed |= std::uint64_t { 1 } << i;
+        seen[i] = now[i];
+    }
+    return unsettledSteps | stepsMovedBy (changed & sourceIndicesRead);
+}
+
+void ModMatrix::startHeldResults (const ModSourceValues& sources) noexcept
+{
+    seenSources = sources;
+    terms.fill (0.0f);
+    fxTerms.fill (0.0f);
+    unsettledSteps = 0;
+    viaGatedSteps = 0;
+    controlOwedSteps = 0;
+}
+
+std::uint64_t ModMatrix::evaluateSteps (std::uint64_t due, const ModSourceValues& sources, std::uint64_t& fxChanged) noexcept
+{
+    // Evaluated in step order, so every step's smoothing and priming move as
+    // in a whole evaluation; a step left out would give what it gave last.
+    std::uint64_t changedGroups = 0;
+    for (; due != 0; due &= due - 1)
+    {
+        const int n = std::countr_zero (due);
+        const auto& step = routeSteps[(std::size_t) n];
+        const auto i = (std::size_t) step.route;
+        const auto bit = std::uint64_t { 1 } << n;
+        const bool wasPrimed = primed[i];
+        const std::uint32_t before = std::bit_cast<std::uint32_t> (smoothed[i]);
+        const float r = evaluateRoute (step, sources);
+
+        // Unsmoothed, the value follows from the sources alone; smoothed, the
+        // same sources give the same value again once a step left it as it was.
+        const bool settled = ! step.smoothing || (wasPrimed && std::bit_cast<std::uint32_t> (r) == before);
+        // With the via at 0 and the value at 0 (either sign), every value from
+        // any source is 0 (either sign) until the via moves. A zero of either
+        // sign adds nothing to a sum (which starts at +0 and never is -0),
+        // and a smoothing glides from either zero alike.
+        bool gated = false;
+        if (step.via != -2 && r == 0.0f)
+        {
+            const float w = finiteOrZero (step.via >= 0 ? sources.values[(std::size_t) step.via] : 0.0f);
+            gated = (step.viaUnipolar ? std::clamp (w, 0.0f, 1.0f) : std::clamp (0.5f * w + 0.5f, 0.0f, 1.0f)) == 0.0f;
+        }
+        unsettledSteps = settled || gated ? unsettledSteps & ~bit : unsettledSteps | bit;
+        viaGatedSteps = gated ? viaGatedSteps | bit : viaGatedSteps & ~bit;
+
+        // A term that moves between the two zeros changes no sum.
+        if (const int g = stepGroup[(std::size_t) n]; g >= 0)
+        {
+            const float term = r * step.destinationScale;
+            if (! (term == terms[(std::size_t) n]))
+                changedGroups |= std::uint64_t { 1 } << g;
+            terms[(std::size_t) n] = term;
+        }
+        if (const int g = stepFxGroup[(std::size_t) n]; g >= 0)
+        {
+            const float term = r * fxGroupList[(std::size_t) g].scale;
+            if (! (term == fxTerms[(std::size_t) n]))
+                fxChanged |= std::uint64_t { 1 } << g;
+            fxTerms[(std::size_t) n] = term;
+        }
+    }
+    return changedGroups;
+}
+
+void ModMatrix::sumGroups (std::uint64_t groups, ModDestinationValues& into) const noexcept
+{
+    for (; groups != 0; groups &= groups - 1)
+    {
+        const auto& group = sumGroupList[(std::size_t) std::countr_zero (groups)];
+        float sum = 0.0f;
+        for (auto steps = group.steps; steps != 0; steps &= steps - 1)
+            sum += terms[(std::size_t) std::countr_zero (steps)];
+        into.sums[(std::size_t) group.sumPosition] = std::clamp (sum, -group.range, group.range);
+    }
+}
+
+namespace
+{
+std::uint64_t lowBits (int count) noexcept
+{
+    return count >= 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << count) - 1;
+}
+} // namespace
+
+void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead) noexcept
+{
+    const bool fresh = ! heldValid;
+    std::uint64_t due;
+    if (fresh)
+    {
+        startHeldResults (sources);
+        heldSums.sums.fill (0.0f);
+        due = lowBits (activeCount);
+        globalHeldValid = false;
+    }
+    else
+    {
+        due = dueSteps (sources);
+    }
+
+    if (controlRateRead)
+    {
+        due |= controlOwedSteps;
+        controlOwedSteps = 0;
+    }
+    else
+    {
+        controlOwedSteps |= due & controlRateSteps;
+        due &= ~controlRateSteps;
+    }
+
+    std::uint64_t fxChanged = 0;
+    std::uint64_t groups = evaluateSteps (due, sources, fxChanged);
+    if (fresh)
+    {
+        groups = lowBits (sumGroupCount);
+        heldValid = true;
+    }
+    sumGroups (groups, heldSums);
+    result = heldSums;
+}
+
+void ModMatrix::bringControlRateUpToDate (ModDestinationValues& result) noexcept
+{
+    if (! heldValid || controlOwedSteps == 0)
+        return;
+    std::uint64_t fxChanged = 0;
+    sumGroups (evaluateSteps (std::exchange (controlOwedSteps, 0), seenSources, fxChanged), heldSums);
+    result = heldSums;
+}
+
+bool ModMatrix::processGlobalChanges (const ModSourceValues& sources, GlobalModulationResult& result) noexcept
+{
+    const bool fresh = ! globalHeldValid;
+    std::uint64_t due;
+    if (fresh)
+    {
+        startHeldResults (sources);
+        std::memset (static_cast<void*> (&result), 0, sizeof result); // all floats: zero bits are 0.0f
+        due = lowBits (activeCount);
+        heldValid = false;
+    }
+    else
+    {
+        due = dueSteps (sources);
+    }
+
+    std::uint64_t fxChanged = 0;
+    std::uint64_t groups = evaluateSteps (due, sources, fxChanged);
+    if (fresh)
+    {
+        groups = lowBits (sumGroupCount);
+        fxChanged = lowBits (fxGroupCount);
+        globalHeldValid = true;
+    }
+    // A term may move while its sum does not (a smoothing that glides on
+    // far below the other terms' rounding): the result changed only where a
+    // value's bits did.
+    bool changed = fresh;
+    const auto bitsOf = [] (float x) { return std::bit_cast<std::uint32_t> (x); };
+    std::array<std::uint32_t, numModDestinationSums> sumsBefore;
+    for (auto g = groups; g != 0; g &= g - 1)
+    {
+        const auto at = (std::size_t) sumGroupList[(std::size_t) std::countr_zero (g)].sumPosition;
+        sumsBefore[at] = bitsOf (result.destinations.sums[at]);
+    }
+    sumGroups (groups, result.destinations);
+    for (auto g = groups; g != 0 && ! changed; g &= g - 1)
+    {
+        const auto at = (std::size_t) sumGroupList[(std::size_t) std::countr_zero (g)].sumPosition;
+        changed = sumsBefore[at] != bitsOf (result.destinations.sums[at]);
+    }
+
+    float* fx = reinterpret_cast<float*> (&result.fx);
+    for (auto g = fxChanged; g != 0; g &= g - 1)
+    {
+        const auto& group = fxGroupList[(std::size_t) std::countr_zero (g)];
+        float sum = 0.0f;
+        for (auto steps = group.steps; steps != 0; steps &= steps - 1)
+            sum += fxTerms[(std::size_t) std::countr_zero (steps)];
+        const float value = group.range > 0.0f ? std::clamp (sum, -group.range, group.range) : sum;
+        changed = changed || bitsOf (value) != bitsOf (fx[group.offset]);
+        fx[group.offset] = value;
+    }
+    return changed;
 }
 
 void ModMatrix::processGlobal (const ModSourceValues& sources, GlobalModulationResult& result) noexcept
@@ -414,6 +706,9 @@ void ModMatrix::processGlobal (const ModSourceValues& sources, GlobalModulationR
         auto& sum = result.destinations.sums[(std::size_t) info.sumPosition];
         sum = std::clamp (sum, -info.range, info.range);
     }
+
+    // The states moved on without the terms.
+    forgetHeldResults();
 
     if (anyFx)
         for (int field = 0; field < numFxModPerSlotFields; ++field)

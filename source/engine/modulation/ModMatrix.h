@@ -120,7 +120,30 @@ public:
     std::uint64_t getSourcesRead() const noexcept { return sourcesRead; }
 
     void processGlobal (const ModSourceValues& sources, GlobalModulationResult& result) noexcept;
-    void processVoice (const ModSourceValues& sources, ModDestinationValues& result) noexcept;
+    // The same for a result the last call of this form filled and nobody
+    // touched since (the first call after setRoutes, reset or prepare fills it
+    // whole): only the routes whose sources moved, or whose smoothing still
+    // glides, are evaluated again, and only the sums and FX fields they feed
+    // are summed again. True when any value of the result changed.
+    bool processGlobalChanges (const ModSourceValues& sources, GlobalModulationResult& result) noexcept;
+
+    // The voice's evaluation. Within a block most routes read sources that
+    // hold still (macros, velocity, controllers) and have settled, so a route
+    // is evaluated again only when a source it reads changed its value or its
+    // smoothing still glides, and a sum is summed again only when a route
+    // feeding it changed: the sums come out as a whole evaluation gives them.
+    // With controlRateRead false the caller promises not to read the sums of
+    // control-rate destinations before the next call that reads them: their
+    // unsmoothed routes, which carry no state from one sample to the next,
+    // wait until then.
+    void processVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead = true) noexcept;
+    // Every route evaluated and every sum summed afresh: the reference the
+    // evaluation above matches bit for bit.
+    void processVoiceInFull (const ModSourceValues& sources, ModDestinationValues& result) noexcept;
+    // Evaluates the routes that processVoice left waiting, from the sources
+    // of its last call, and writes every sum as it stands into result (which
+    // is left as it is while none waits).
+    void bringControlRateUpToDate (ModDestinationValues& result) noexcept;
 
     // The shaping steps of one route, exposed for the editor's read-outs.
     static float applyPolarity (float x, bool nativeUnipolar, int polarity) noexcept;
@@ -175,15 +198,61 @@ private:
         bool macroRange = false;
         bool smoothing = false;
     };
-    // A destination sum the routes write and the range it is clamped to.
-    struct SumClamp
-    {
-        std::int32_t sumPosition = 0;
-        float range = 0.0f;
-    };
 
     float evaluateRoute (const RouteStep& step, const ModSourceValues& sources) noexcept;
     void gatherRouteSteps() noexcept;
+
+    // The incremental evaluations: what route step n last gave (its value
+    // times its destination's scale), which steps a source moves, and which
+    // steps feed each sum. A sum adds its steps' terms in step order from 0,
+    // as a whole evaluation does, so it comes out the same whatever was
+    // evaluated again.
+    struct SumGroup
+    {
+        std::int32_t sumPosition = 0;
+        float range = 0.0f;
+        std::uint64_t steps = 0;
+    };
+    // Evaluates the steps of due (their terms and states), returning the
+    // sum groups whose terms changed; the FX groups likewise in fxChanged.
+    std::uint64_t evaluateSteps (std::uint64_t due, const ModSourceValues& sources, std::uint64_t& fxChanged) noexcept;
+    // The steps whose value a change of the sources in changed (bits over
+    // source indices) may change.
+    std::uint64_t stepsMovedBy (std::uint64_t changed) const noexcept;
+    void sumGroups (std::uint64_t groups, ModDestinationValues& into) const noexcept;
+    // The incremental state afresh before a first evaluation: no term, no sum.
+    void startHeldResults (const ModSourceValues& sources) noexcept;
+    // The steps due on an incremental evaluation of sources.
+    std::uint64_t dueSteps (const ModSourceValues& sources) noexcept;
+    void forgetHeldResults() noexcept;
+
+    ModSourceValues seenSources; // the sources of the last incremental evaluation
+    std::array<float, numModRoutes> terms {};
+    std::array<std::uint64_t, numModSourceValues> stepsBySource {};
+    std::array<std::uint64_t, numModSourceValues> stepsByVia {};
+    std::array<SumGroup, numModDestinationSums> sumGroupList {};
+    std::array<std::int8_t, numModRoutes> stepGroup {}; // the sum group a step feeds, -1 none
+    std::int32_t sumGroupCount = 0;
+    std::uint64_t sourceIndicesRead = 0;  // bit s: source index s is read by a step
+    std::uint64_t unsettledSteps = 0;     // a step whose next evaluation may differ with the same sources
+    std::uint64_t viaGatedSteps = 0;      // a step held at 0 by its via source at 0 (and its smoothing at 0)
+    std::uint64_t controlRateSteps = 0;   // unsmoothed steps to a control-rate destination
+    std::uint64_t controlOwedSteps = 0;   // of those, the ones left waiting
+    ModDestinationValues heldSums;        // the sums as of the last incremental evaluation
+    bool heldValid = false;               // the terms, sums and seen sources answer to the routes and states
+    // The global form: FX fields fed by the steps, and the record it fills.
+    struct FxGroup
+    {
+        std::int32_t offset = 0; // the float's index within FxModulationBlock
+        float scale = 1.0f;
+        float range = 0.0f;      // 0: not clamped
+        std::uint64_t steps = 0;
+    };
+    std::array<FxGroup, numModRoutes> fxGroupList {};
+    std::array<std::int8_t, numModRoutes> stepFxGroup {}; // -1 none
+    std::array<float, numModRoutes> fxTerms {};
+    std::int32_t fxGroupCount = 0;
+    bool globalHeldValid = false;
 
     std::array<ModRoute, numModRoutes> routes {};
     std::array<float, numModRoutes> smoothed {};
@@ -192,8 +261,6 @@ private:
     std::int32_t activeCount = 0;
     std::uint64_t sourcesRead = 0;
     std::array<RouteStep, numModRoutes> routeSteps {};
-    std::array<SumClamp, numModRoutes> sumClamps {};
-    std::int32_t sumClampCount = 0;
     std::array<float, numModRoutes> coefficients {};
     std::array<PreparedRoute, numModRoutes> prepared {};
     bool everPrepared = false;

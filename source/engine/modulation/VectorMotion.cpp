@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace kvane
 {
@@ -194,12 +195,15 @@ std::array<float, 4> computeVectorCornerGains (float x, float y, float amount) n
     y = unitOrZero (y);
     const float a = unitOrZero (amount);
 
-    const auto root = [] (float product) { return product > 0.0f ? std::sqrt (product) : 0.0f; };
-    const float raw[] { root ((1.0f - x) * y), root (x * y), root ((1.0f - x) * (1.0f - y)), root (x * (1.0f - y)) };
-
-    std::array<float, 4> gains {};
-    for (std::size_t k = 0; k < 4; ++k)
-        gains[k] = (raw[k] - 1.0f) * a + 1.0f;
+    // The four corners side by side: a voice whose vector position moves
+    // takes these on every sample. The lanes' square roots round as the
+    // scalar one does; a product at or below 0 (or a NaN) gives 0.
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 products = _mm_mul_ps (_mm_setr_ps (1.0f - x, x, 1.0f - x, x), _mm_setr_ps (y, y, 1.0f - y, 1.0f - y));
+    const __m128 positive = _mm_cmpgt_ps (products, _mm_setzero_ps());
+    const __m128 raw = _mm_and_ps (positive, _mm_sqrt_ps (_mm_and_ps (positive, products)));
+    std::array<float, 4> gains;
+    _mm_storeu_ps (gains.data(), _mm_add_ps (_mm_mul_ps (_mm_sub_ps (raw, one), _mm_set1_ps (a)), one));
     return gains;
 }
 } // namespace kvane

@@ -424,6 +424,9 @@ private:
                         RunMix& mix) const noexcept;
     void mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix,
                          ChainSample* out) const noexcept;
+    // The sums of mixFourSamples, before their routing.
+    void sumFourSamples (const std::array<const float*, 4>& rows, const RunMix& mix, __m128 (&left)[4],
+                         __m128 (&right)[4], __m128& ringLeft, __m128& ringRight) const noexcept;
     // mixFourSamples over quads * 4 samples of a run whose copies beyond the
     // first one or two add nothing (RunMix::columns), with what holds for
     // the run (pans, gains, routes, the oscillators that add nothing) taken
@@ -457,8 +460,29 @@ private:
         std::array<std::array<float, maxSourceRun>, 4> positions {};
         std::array<std::array<float, 4>, maxSourceRun> gains {};
         std::array<float, maxSourceRun> rings {};
+        // A ramp's sculpt amounts a(k) of each sample (rampSculptMoves).
+        std::array<std::array<float, 4>, maxSourceRun> sculpts {};
+        // A run with the clouds blending in: each sample's clouds render as
+        // the sample is taken (they keep their own state and read nothing
+        // the oscillators give), the blend into the sums follows when the
+        // run ends. Bit k of cloudPlan: oscillator k's cloud is heard (its
+        // gain above the floor) on every sample of the run. cloudLeft[k][t]
+        // is sample t's gain times its sculpted cloud.
+        bool clouds = false;
+        unsigned cloudPlan = 0;
+        std::array<std::array<float, maxSourceRun>, 4> cloudLeft {}, cloudRight {};
+        std::array<float, maxSourceRun> cloudBlends {};
     };
     static constexpr unsigned rampGainsMove = 1u << 4;
+    static constexpr unsigned rampSculptMoves = 1u << 5;
+    // The clouds an oscillator gain lets through, one bit per oscillator.
+    static unsigned cloudPlanOf (const std::array<float, 4>& oscillatorGain) noexcept;
+    // Renders the heard clouds of one sample and sculpts them: left[k] and
+    // right[k] get oscillator k's gain times its sculpted cloud.
+    void renderClouds (const SampleState& st, unsigned plan, const std::array<float, 4>& oscillatorGain, float* left,
+                       float* right) noexcept;
+    // A run's sample t takes its clouds.
+    void takeClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend, int t) noexcept;
     SourceRun sourceRun;
     // Takes a sample that differs from the run's last only in what a ramp
     // carries; false when it differs in more.
@@ -503,9 +527,7 @@ private:
     void computeSculpt (SampleState& s) const noexcept;
     void updateCornerGains (const SampleState& s) noexcept;
     void writeTelemetry (const SampleState& s) noexcept;
-    float sculptSample (float m, float amount, float total) const noexcept;
     std::array<float, 4> sculptWeights() const noexcept;
-    static float sculptWith (float m, float amount, const std::array<float, 4>& weights) noexcept;
     float nextNoiseSample() noexcept;
 
     void updateFilterCoefficients() noexcept;

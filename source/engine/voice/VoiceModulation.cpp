@@ -240,7 +240,12 @@ void SynthVoice::evaluateModulationInFull() noexcept
 
     if (routes)
     {
-        matrix.processVoice (sourceValues, modulation);
+        // The sums of control-rate destinations are read only by the control
+        // update that follows this evaluation when the countdown runs out.
+        if (modulationShortcuts)
+            matrix.processVoice (sourceValues, modulation, controlCountdown <= 1);
+        else
+            matrix.processVoiceInFull (sourceValues, modulation);
         modulationIsZero = false;
     }
     else if (! modulationIsZero)
@@ -319,5 +324,9 @@ void SynthVoice::finishModulationBlock() noexcept
     if (! keepsSetUpBetweenCalls() || modulatorBacklog >= maxModulatorBacklog)
         settleModulators();
     steadySourcesStale = true;
+    // Between calls the sums read as a whole evaluation of the last sample
+    // left them, the control-rate ones included.
+    if (! modulationIsZero)
+        matrix.bringControlRateUpToDate (modulation);
 }
 } // namespace kvane

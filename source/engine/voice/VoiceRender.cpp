@@ -480,29 +480,11 @@ void SynthVoice::computeSculpt (SampleState& state) const noexcept
             a = a + (1.0f - a) * s.sceneGlobalSculptAmount;
 }
 
-float SynthVoice::sculptSample (float m, float a, float) const noexcept
-{
-    return sculptWith (m, a, sculptWeights());
-}
-
 std::array<float, 4> SynthVoice::sculptWeights() const noexcept
 {
     using namespace voicesmoother;
     return { smoothers[sculpt1].getCurrentValue(), smoothers[sculpt2].getCurrentValue(),
              smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue() };
-}
-
-float SynthVoice::sculptWith (float m, float a, const std::array<float, 4>& w) noexcept
-{
-    if (! (a > 0.0f))
-        return m;
-
-    const float w1 = w[0], w2 = w[1], w3 = w[2], w4 = w[3];
-    const float n = std::clamp (m, -1.0f, 1.0f);
-    const float o = std::clamp (1.8f * n, -1.0f, 1.0f);
-    const float n3 = n * n * n;
-    const float o3 = o * o * o;
-    return m + a * (w1 * (n3 - m) + w2 * (1.5f * n - 0.5f * n3 - m) + w3 * (1.5f * o - 0.5f * o3 - m) + w4 * (-n - m));
 }
 
 void SynthVoice::updateCornerGains (const SampleState& state) noexcept

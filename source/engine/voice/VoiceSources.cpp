@@ -15,6 +15,8 @@
 #include "engine/sources/UnisonLanes.h"
 #include "engine/voice/VoiceMath.h"
 #include "engine/voice/VoiceMixLanes.h"
+#include "engine/voice/VoiceSculpt.h"
+#include "engine/voice/VoiceSculptLanes.h"
 
 #include <algorithm>
 #include <bit>
@@ -98,6 +100,10 @@ float SynthVoice::renderSources (const SampleState& st, const SourcePlan& plan, 
     const auto& D = modulation;
     const int n = s.unisonVoices;
     const bool sculpting = st.sculptTotal > 0.0f;
+    voicesculptlanes::Rows sculpt { nullptr, 1, n, nullptr, 0, {} };
+    const auto sculptKernel = sculpting ? voicesculptlanes::activeKernel() : nullptr;
+    if (sculpting)
+        std::copy_n (sculptWeights().data(), 4, sculpt.weights);
 
     // Each oscillator's copies in one run (they are independent), then the
     // panned sums four copies at a time.
@@ -117,8 +123,11 @@ float SynthVoice::renderSources (const SampleState& st, const SourcePlan& plan, 
             const unsigned wraps = bank.render (n, st.position[k], phaseOffsets, s.warpMode[k], st.warp[k],
                                                 fmIndexModulation, out);
             if (sculpting)
-                for (int i = 0; i < n; ++i)
-                    out[i] = sculptSample (out[i], st.sculpt[k], st.sculptTotal);
+            {
+                sculpt.copies = out;
+                sculpt.amounts = &st.sculpt[k];
+                sculptKernel (sculpt);
+            }
             return wraps;
         };
 
@@ -420,6 +429,14 @@ inline __m128 sumFour (const float* pan, Copy copy) noexcept
 void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix,
                                   ChainSample* out) const noexcept
 {
+    __m128 left[4], right[4], ringL, ringR;
+    sumFourSamples (rows, mix, left, right, ringL, ringR);
+    routeFourSamples (left, right, ringL, ringR, mono, out);
+}
+
+void SynthVoice::sumFourSamples (const std::array<const float*, 4>& rows, const RunMix& mix, __m128 (&leftOut)[4],
+                                 __m128 (&rightOut)[4], __m128& ringLeft, __m128& ringRight) const noexcept
+{
     using voicemath::F4;
     F4 left[4], right[4], ringL, ringR;
     const auto sums = [&]<std::size_t groups>
@@ -509,8 +526,13 @@ void SynthVoice::mixFourSamples (const std::array<const float*, 4>& rows, const 
     else
         sums.template operator()<1>();
 
-    routeFourSamples ({ left[0].v, left[1].v, left[2].v, left[3].v }, { right[0].v, right[1].v, right[2].v, right[3].v },
-                      ringL.v, ringR.v, mono, out);
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        leftOut[k] = left[k].v;
+        rightOut[k] = right[k].v;
+    }
+    ringLeft = ringL.v;
+    ringRight = ringR.v;
 }
 
 void SynthVoice::mixColumnsRun (const std::array<const float*, 4>& rows, const float* mono, const RunMix& mix, int quads,
@@ -714,7 +736,7 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
     // moves only what the oscillators are not given, such as a filter) what
     // the sources are given is compared bit for bit, and a sample that
     // differs only in what a ramp carries joins as a ramp (joinRamp).
-    if (run.count > 0 && run.count < maxSourceRun && run.first + run.count == &out && ! (cloudBlend > 0.0f)
+    if (run.count > 0 && run.count < maxSourceRun && run.first + run.count == &out && (cloudBlend > 0.0f) == run.clouds
         && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex))
     {
         const auto holds = [&]
@@ -727,11 +749,18 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
         };
         if (stateHolds || (! sourcesInRamps && holds()))
         {
+            if (run.clouds)
+                takeClouds (st, oscillatorGain, cloudBlend, run.count);
             ++run.count;
             return;
         }
-        if (sourcesInRamps && joinRamp (st, oscillatorGain))
+        // A ramp's gains may move, but not across the clouds' floor.
+        if (sourcesInRamps && ! (run.clouds && cloudPlanOf (oscillatorGain) != run.cloudPlan) && joinRamp (st, oscillatorGain))
+        {
+            if (run.clouds)
+                takeClouds (st, oscillatorGain, cloudBlend, run.count - 1);
             return;
+        }
     }
     // The last stretch's run, given the same: the plan and the rest are its.
     if (sourceRunCarried && stateHolds && ! (cloudBlend > 0.0f)
@@ -753,7 +782,7 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
 // them the state holding is checked where the run is taken on.
 void SynthVoice::endStretchSources() noexcept
 {
-    const bool carry = carrySourceRuns && sourceRun.count > 0;
+    const bool carry = carrySourceRuns && sourceRun.count > 0 && ! sourceRun.clouds;
     flushSourceRun();
     sourceRunCarried = carry;
 }
@@ -764,20 +793,22 @@ void SynthVoice::resumeSourceRun (ChainSample& first) noexcept
     sourceRunCarried = false;
     run.first = &first;
     run.count = 0;
+    run.clouds = false;
     // As startSources takes them: the state and the gains in force (the same
     // values the run holds wherever its samples read them).
     run.state = stateCache;
     run.oscillatorGain = heldOscillatorGain;
 }
 
-// A sample whose positions, gains or ring differ from the last one's joins the
-// run as a ramp when everything else the sources read holds: the sculpt, the
-// warp (a skipped oscillator records it), the FM amount, the sub's and the
-// noise's levels, which oscillators are awake, and which gains and ring are
-// exactly 0. The plan then stays the run's: it rests on those and on the
-// copies' engines, which a run cannot change (see startSources). The sample
-// gives what it would give as a run of its own: its oscillators read at its
-// own positions, its copies summed at its own gains and ring.
+// A sample whose positions, gains, ring or sculpt amounts differ from the last
+// one's joins the run as a ramp when everything else the sources read holds:
+// the sculpt weights, the warp (a skipped oscillator records it), the FM
+// amount, the sub's and the noise's levels, which oscillators are awake, and
+// which gains and ring are exactly 0. The plan then stays the run's: it rests
+// on those and on the copies' engines, which a run cannot change (see
+// startSources). The sample gives what it would give as a run of its own: its
+// oscillators read at its own positions and sculpted by its own amounts, its
+// copies summed at its own gains and ring.
 bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& oscillatorGain) noexcept
 {
     auto& run = sourceRun;
@@ -791,10 +822,11 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     const auto weights = sculptWeights();
     unsigned positions = 0;
     bool zerosAlike = (st.ring != 0.0f) == (held.ring != 0.0f);
-    std::uint32_t gains = differ (st.ring, held.ring);
+    std::uint32_t gains = differ (st.ring, held.ring), sculpts = 0;
     for (std::size_t k = 0; k < 4; ++k)
     {
-        rest |= differ (st.warp[k], held.warp[k]) | differ (st.sculpt[k], held.sculpt[k]) | differ (weights[k], run.sculptWeights[k]);
+        rest |= differ (st.warp[k], held.warp[k]) | differ (weights[k], run.sculptWeights[k]);
+        sculpts |= differ (st.sculpt[k], held.sculpt[k]);
         positions |= differ (st.position[k], held.position[k]) != 0 ? 1u << k : 0u;
         gains |= differ (oscillatorGain[k], run.oscillatorGain[k]);
         zerosAlike = zerosAlike && (oscillatorGain[k] != 0.0f) == (run.oscillatorGain[k] != 0.0f);
@@ -802,7 +834,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     if (! (rest == 0 && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
     // Nothing a ramp carries moved either: the sample repeats the latest.
-    if (positions == 0 && gains == 0)
+    if (positions == 0 && gains == 0 && sculpts == 0)
     {
         ++run.count;
         return true;
@@ -810,7 +842,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
 
     // The samples so far repeat the latest values where nothing was recorded.
     recordRampUpTo (run.count);
-    run.moves |= positions | (gains != 0 ? rampGainsMove : 0u);
+    run.moves |= positions | (gains != 0 ? rampGainsMove : 0u) | (sculpts != 0 ? rampSculptMoves : 0u);
 
     // Value by value: the state and the gains were just stored that way, and
     // a wide read of them would wait for those stores. The rest of the state
@@ -824,6 +856,8 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
         run.state.position[k] = position;
         run.gains[t][k] = gain;
         run.oscillatorGain[k] = gain;
+        run.sculpts[t][k] = st.sculpt[k];
+        run.state.sculpt[k] = st.sculpt[k];
     }
     run.rings[t] = st.ring;
     run.state.ring = st.ring;
@@ -841,6 +875,7 @@ void SynthVoice::recordRampUpTo (int end) noexcept
             run.positions[k][t] = run.state.position[k];
         run.gains[t] = run.oscillatorGain;
         run.rings[t] = run.state.ring;
+        run.sculpts[t] = run.state.sculpt;
     }
     run.recorded = std::max (run.recorded, end);
 }
@@ -865,10 +900,10 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
 
     const auto plan = planSources (st, oscillatorGain);
 
-    // A run renders without phase offsets, sync or warp, and can't follow a
-    // choice that rests on the copies' own state alone (a copy whose
-    // engine-switch declick dies away within the run would stop being heard).
-    bool runs = sourcesInRuns && ! plan.fmFeeds && ! plan.sync && ! (cloudBlend > 0.0f);
+    // A run renders without sync or warp, and can't follow a choice that
+    // rests on the copies' own state alone (a copy whose engine-switch
+    // declick dies away within the run would stop being heard).
+    bool runs = sourcesInRuns && ! plan.sync;
     for (std::size_t k = 0; k < 4 && runs; ++k)
         if (plan.awake[k])
             runs = ! (plan.render[k] && s.warpMode[k] != WavetableOscillator::warpOff)
@@ -886,6 +921,10 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
         run.noiseLevel = clamp02 (1.0f + D[Sum::noiseLevel]);
         run.moves = 0;
         run.recorded = 0;
+        run.clouds = cloudBlend > 0.0f;
+        run.cloudPlan = run.clouds ? cloudPlanOf (oscillatorGain) : 0u;
+        if (run.clouds)
+            takeClouds (st, oscillatorGain, cloudBlend, 0);
         return;
     }
 
@@ -897,27 +936,72 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
     // The clouds replace their oscillator by the blend amount.
     if (cloudBlend > 0.0f)
     {
-        const bool sculpting = st.sculptTotal > 0.0f;
-        const std::array<Sum::Sum, 4> pans { Sum::osc1Pan, Sum::osc2Pan, Sum::osc3Pan, Sum::osc4Pan };
-        for (std::size_t k = 0; k < 4; ++k)
+        alignas (16) float cloudLeft[4], cloudRight[4];
+        const unsigned plan = cloudPlanOf (oscillatorGain);
+        renderClouds (st, plan, oscillatorGain, cloudLeft, cloudRight);
+        for (unsigned p = plan; p != 0; p &= p - 1)
         {
-            const float b = oscillatorGain[k];
-            if (! (b > 1.0e-6f))
-                continue;
-            float cL = 0.0f, cR = 0.0f;
-            const float pan = smoothers[pan1 + k].getCurrentValue() + controlModulation[pans[k]];
-            clouds[k].render (*banks[k], nebulaBaseFrequencies[k], st.position[k], pan, cL, cR);
-            if (sculpting)
-            {
-                cL = sculptSample (cL, st.sculpt[k], st.sculptTotal);
-                cR = sculptSample (cR, st.sculpt[k], st.sculptTotal);
-            }
-            sums.left[k] += (b * cL - sums.left[k]) * cloudBlend;
-            sums.right[k] += (b * cR - sums.right[k]) * cloudBlend;
+            const auto k = static_cast<std::size_t> (std::countr_zero (p));
+            sums.left[k] += (cloudLeft[k] - sums.left[k]) * cloudBlend;
+            sums.right[k] += (cloudRight[k] - sums.right[k]) * cloudBlend;
         }
     }
 
     routeSources (sums, mono, out);
+}
+
+unsigned SynthVoice::cloudPlanOf (const std::array<float, 4>& oscillatorGain) noexcept
+{
+    unsigned plan = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+        plan |= oscillatorGain[k] > 1.0e-6f ? 1u << k : 0u;
+    return plan;
+}
+
+void SynthVoice::renderClouds (const SampleState& st, unsigned plan, const std::array<float, 4>& oscillatorGain,
+                               float* left, float* right) noexcept
+{
+    using namespace voicesmoother;
+    const std::array<Sum::Sum, 4> pans { Sum::osc1Pan, Sum::osc2Pan, Sum::osc3Pan, Sum::osc4Pan };
+    alignas (16) std::array<float, 4> cloudL {}, cloudR {};
+    for (unsigned p = plan; p != 0; p &= p - 1)
+    {
+        const auto k = static_cast<std::size_t> (std::countr_zero (p));
+        const float pan = smoothers[pan1 + k].getCurrentValue() + controlModulation[pans[k]];
+        clouds[k].render (*banks[k], nebulaBaseFrequencies[k], st.position[k], pan, cloudL[k], cloudR[k]);
+    }
+    // The four clouds' sides each sculpted with its oscillator's amount,
+    // side by side.
+    if (st.sculptTotal > 0.0f)
+    {
+        using voicemath::F4;
+        float w[4];
+        std::copy_n (sculptWeights().data(), 4, w);
+        const F4 amounts = F4::load (st.sculpt.data());
+        voicesculpt::shape (F4::load (cloudL.data()), amounts, w).store (cloudL.data());
+        voicesculpt::shape (F4::load (cloudR.data()), amounts, w).store (cloudR.data());
+    }
+    for (unsigned p = plan; p != 0; p &= p - 1)
+    {
+        const auto k = static_cast<std::size_t> (std::countr_zero (p));
+        left[k] = oscillatorGain[k] * cloudL[k];
+        right[k] = oscillatorGain[k] * cloudR[k];
+    }
+}
+
+void SynthVoice::takeClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend, int t) noexcept
+{
+    auto& run = sourceRun;
+    alignas (16) float left[4], right[4];
+    renderClouds (st, run.cloudPlan, oscillatorGain, left, right);
+    const auto u = static_cast<std::size_t> (t);
+    for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+    {
+        const auto k = static_cast<std::size_t> (std::countr_zero (p));
+        run.cloudLeft[k][u] = left[k];
+        run.cloudRight[k][u] = right[k];
+    }
+    run.cloudBlends[u] = cloudBlend;
 }
 
 void SynthVoice::flushSourceRun() noexcept
@@ -942,8 +1026,9 @@ void SynthVoice::flushSourceRun() noexcept
     const auto& st = run.state;
     const int n = s.unisonVoices;
 
-    // Each oscillator over the whole run (they are independent of each other
-    // here: no phase modulation, no sync), sample t of copy c at t * maxUnison + c.
+    // Each oscillator over the whole run, sample t of copy c at t * maxUnison
+    // + c: they are independent of each other here (no sync), but for osc2's
+    // phase modulation of osc1, which renders osc2 first.
     alignas (64) std::array<std::array<float, maxSourceRun * maxUnison>, 4> copies;
     // An oscillator that only steps its phases reads as zeros, shared by all.
     alignas (64) static constexpr std::array<float, maxSourceRun * maxUnison> zeroRun {};
@@ -956,17 +1041,34 @@ void SynthVoice::flushSourceRun() noexcept
         zeroFilled[k] = ! (run.plan.awake[k] && run.plan.render[k]);
         if (! zeroFilled[k])
         {
-            if ((moves & (1u << k)) != 0)
+            if (k == 0 && run.plan.fmFeeds)
+            {
+                // osc2's sculpted copies phase-modulate osc1's, sample by
+                // sample as renderSources hands them on.
+                const float* modulator = copies[1].data();
+                alignas (16) std::array<float, maxUnison> offsets;
+                for (int t = 0; t < count; ++t)
+                {
+                    const auto row = static_cast<std::size_t> (t * maxUnison);
+                    for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
+                        offsets[i] = st.fm * modulator[row + i] * 0.25f;
+                    bank.render (n, (moves & 1u) != 0 ? run.positions[0][(std::size_t) t] : st.position[0], offsets.data(),
+                                 s.warpMode[0], st.warp[0], run.fmIndex, out + row);
+                }
+            }
+            else if ((moves & (1u << k)) != 0)
                 bank.renderRamp (n, run.positions[k].data(), run.fmIndex, count, out);
             else
                 bank.renderRun (n, st.position[k], run.fmIndex, count, out);
             if (st.sculptTotal > 0.0f)
-                for (int t = 0; t < count; ++t)
-                    for (int i = 0; i < n; ++i)
-                    {
-                        auto& x = out[t * maxUnison + i];
-                        x = sculptWith (x, st.sculpt[k], run.sculptWeights);
-                    }
+            {
+                // A ramp's amounts sample by sample.
+                const bool sculptsMove = (moves & rampSculptMoves) != 0;
+                voicesculptlanes::Rows sculpt { out, count, n, sculptsMove ? &run.sculpts[0][k] : &st.sculpt[k],
+                                                sculptsMove ? 4 : 0, {} };
+                std::copy_n (run.sculptWeights.data(), 4, sculpt.weights);
+                voicesculptlanes::activeKernel() (sculpt);
+            }
             continue;
         }
         if (run.plan.awake[k])
@@ -977,13 +1079,72 @@ void SynthVoice::flushSourceRun() noexcept
     alignas (16) std::array<float, maxSourceRun> mono;
     renderSubAndNoiseRun (run.subLevel, run.noiseLevel, count, mono.data());
 
+    // Sample t's clouds blended into its sums, as startSources blends them
+    // (four samples side by side in the lanes, or one).
+    const unsigned cloudPlan = run.clouds ? run.cloudPlan : 0u;
+    const auto blendCloudsFour = [&] (__m128 (&left)[4], __m128 (&right)[4], int at)
+    {
+        using voicemath::F4;
+        const auto u = static_cast<std::size_t> (at);
+        const F4 blend = F4::load (&run.cloudBlends[u]);
+        for (unsigned p = cloudPlan; p != 0; p &= p - 1)
+        {
+            const auto k = static_cast<std::size_t> (std::countr_zero (p));
+            const F4 l = left[k], r = right[k];
+            left[k] = (l + (F4::load (&run.cloudLeft[k][u]) - l) * blend).v;
+            right[k] = (r + (F4::load (&run.cloudRight[k][u]) - r) * blend).v;
+        }
+    };
+
     int t = 0;
     if (count >= 4 && ! gainsMove)
     {
         RunMix mix;
         prepareRunMix (zeroFilled, st.ring, run.oscillatorGain, mix);
         const bool avx2 = unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2;
-        if (mix.columns != 0 && runsWhole && ! avx2)
+        using namespace voicemixlanes;
+        static_assert (maxCopies == maxUnison);
+        const RunFold fold { { rows[0], rows[1], rows[2], rows[3] },
+                             unisonPanGains.data(),
+                             &mix.ringPan[0][0],
+                             { mix.gain[0], mix.gain[1], mix.gain[2], mix.gain[3] },
+                             mix.ringGain,
+                             { mix.silent[0], mix.silent[1], mix.silent[2], mix.silent[3] },
+                             mix.ringSilent,
+                             mix.groups,
+                             static_cast<std::size_t> (count / 4) };
+        if (run.clouds)
+        {
+            // The sums, then the clouds, then the routing, four samples at a
+            // time: with AVX2 the sums of the whole run first, side by side.
+            const bool folds = avx2 && (mix.columns == 0 || runsWhole);
+            std::array<QuadSums, maxSourceRun / 4> folded;
+            if (folds)
+                foldRunAvx2 (fold, folded.data());
+            for (std::size_t q = 0; q < fold.quads; ++q, t += 4)
+            {
+                __m128 left[4], right[4], ringL, ringR;
+                if (folds)
+                {
+                    const auto& u = folded[q];
+                    for (std::size_t k = 0; k < 4; ++k)
+                    {
+                        left[k] = _mm_load_ps (u.left[k]);
+                        right[k] = _mm_load_ps (u.right[k]);
+                    }
+                    ringL = _mm_load_ps (u.ringLeft);
+                    ringR = _mm_load_ps (u.ringRight);
+                }
+                else
+                {
+                    const auto c = static_cast<std::size_t> (t * maxUnison);
+                    sumFourSamples ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, mix, left, right, ringL, ringR);
+                }
+                blendCloudsFour (left, right, t);
+                routeFourSamples (left, right, ringL, ringR, mono.data() + t, run.first + t);
+            }
+        }
+        else if (mix.columns != 0 && runsWhole && ! avx2)
         {
             mixColumnsRun (rows, mono.data(), mix, count / 4, run.first);
             t = count / 4 * 4;
@@ -993,17 +1154,6 @@ void SynthVoice::flushSourceRun() noexcept
             // The sums of the whole run with its samples side by side, and the
             // routing in the same pass (or, for the reference, four samples
             // at a time after it); one or two copies as columns of their own.
-            using namespace voicemixlanes;
-            static_assert (maxCopies == maxUnison);
-            RunFold fold { { rows[0], rows[1], rows[2], rows[3] },
-                           unisonPanGains.data(),
-                           &mix.ringPan[0][0],
-                           { mix.gain[0], mix.gain[1], mix.gain[2], mix.gain[3] },
-                           mix.ringGain,
-                           { mix.silent[0], mix.silent[1], mix.silent[2], mix.silent[3] },
-                           mix.ringSilent,
-                           mix.groups,
-                           static_cast<std::size_t> (count / 4) };
             if (runsWhole)
             {
                 static_assert (offsetof (ChainSample, aL) == 0 && offsetof (ChainSample, dL) == 4 * sizeof (float)
@@ -1045,8 +1195,15 @@ void SynthVoice::flushSourceRun() noexcept
     {
         const auto c = static_cast<std::size_t> (t * maxUnison);
         const auto u = static_cast<std::size_t> (t);
-        const auto sums = sumCopies ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, false,
-                                     gainsMove ? run.rings[u] : st.ring, gainsMove ? run.gains[u] : run.oscillatorGain);
+        auto sums = sumCopies ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, false,
+                               gainsMove ? run.rings[u] : st.ring, gainsMove ? run.gains[u] : run.oscillatorGain);
+        for (unsigned p = cloudPlan; p != 0; p &= p - 1)
+        {
+            const auto k = static_cast<std::size_t> (std::countr_zero (p));
+            const float blend = run.cloudBlends[u];
+            sums.left[k] += (run.cloudLeft[k][u] - sums.left[k]) * blend;
+            sums.right[k] += (run.cloudRight[k][u] - sums.right[k]) * blend;
+        }
         routeSources (sums, mono[u], run.first[t]);
     }
 }

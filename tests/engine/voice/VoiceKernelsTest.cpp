@@ -1,4 +1,5 @@
-// The whole voice through each oscillator kernel, with silent sources
+// The whole voice through each oscillator kernel (and the sculpt's form
+// that goes with it), with silent sources
 // skipped or rendered, and with the oscillators rendering runs of samples or
 // one sample at a time: a busy patch at unison 8 and 5 (full and part-filled
 // lane groups, phase modulation, sync, ring, warp), a patch whose sources fall
@@ -17,6 +18,7 @@
 #include <bit>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -98,15 +100,47 @@ EngineParameters busyPatch (int unison)
 
 TEST (VoiceKernels, EveryKernelRendersTheBusyPatchAlike)
 {
-    const auto startUp = kvane::unisonlanes::activeKernelKind();
-    for (int unison : { 8, 5 })
+    // The busy patch, and sculpted copies (the kernel kind picks the
+    // sculpt's form too) in runs, broken by phase modulation, and with the
+    // clouds sculpted beside them.
+    const auto sculpted = [] (int unison, int mode, float fm, float nebula, float vectorX)
     {
-        const auto patch = [unison] (int) { return busyPatch (unison); };
+        EngineParameters p;
+        p.unisonVoices = unison;
+        p.unisonDetuneCents = 20.0f;
+        p.osc2Gain = 0.6f;
+        p.osc3Gain = 0.4f;
+        p.fmAmount = fm;
+        p.nebulaAmount = nebula;
+        p.vectorSculptMode = mode;
+        p.vectorSculptAmount = 0.8f;
+        p.vectorX = vectorX;
+        p.vectorY = 0.4f;
+        return p;
+    };
+    struct KernelCase
+    {
+        const char* name;
+        EngineParameters patch;
+    };
+    const KernelCase cases[] {
+        { "busy, unison 8", busyPatch (8) },
+        { "busy, unison 5", busyPatch (5) },
+        { "sculpt round, unison 3, runs", sculpted (3, 2, 0.0f, 0.0f, 0.2f) },
+        { "sculpt sharpen, unison 6, phase modulation", sculpted (6, 1, 0.3f, 0.0f, 0.7f) },
+        { "sculpt flatten, unison 8, clouds", sculpted (8, 3, 0.0f, 0.4f, 0.5f) },
+        { "sculpt invert, unison 1, clouds and phase modulation", sculpted (1, 4, 0.2f, 0.6f, 0.9f) },
+    };
+    const auto startUp = kvane::unisonlanes::activeKernelKind();
+    for (const auto& c : cases)
+    {
+        const auto patch = [&c] (int) { return c.patch; };
         ASSERT_TRUE (kvane::unisonlanes::useKernel (KernelKind::scalar));
         const auto reference = render (patch, 40);
         for (auto kind : { KernelKind::sse2, KernelKind::avx2 })
             if (kvane::unisonlanes::useKernel (kind))
-                expectSameBits (render (patch, 40), reference, kind == KernelKind::sse2 ? "sse2" : "avx2");
+                expectSameBits (render (patch, 40), reference,
+                                (std::string (c.name) + (kind == KernelKind::sse2 ? " (sse2)" : " (avx2)")).c_str());
     }
     kvane::unisonlanes::useKernel (startUp);
 }

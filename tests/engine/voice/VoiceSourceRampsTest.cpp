@@ -1,9 +1,10 @@
-// The sources carrying moving wavetable positions, gains and ring amounts
-// sample by sample through one run (a ramp) against the same patches with
-// each such sample a run of its own, and against every sample rendered on its
-// own: modulated patches at every unison count that fills the lanes
-// differently, with sleeping, silent and sculpted oscillators, a glide and a
-// moving pitch, give the same samples bit for bit.
+// The sources carrying moving wavetable positions, gains, ring and sculpt
+// amounts sample by sample through one run (a ramp) against the same patches
+// with each such sample a run of its own, and against every sample rendered
+// on its own: modulated patches at every unison count that fills the lanes
+// differently, with sleeping, silent and sculpted oscillators, phase
+// modulation, clouds blending in, a glide and a moving pitch, give the same
+// samples bit for bit.
 
 #include "engine/SynthEngine.h"
 #include "engine/modulation/ModulationTargets.h"
@@ -164,6 +165,56 @@ TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
               p.voiceMode = 2;
               p.glideSeconds = 0.04f;
               route (p, 1, ModSource::Lfo2, ModDestination::AllOscPitch, 0.3f);
+              return p;
+          } },
+        { "clouds blending in over moving positions, the blend gliding in", [&] (int)
+          {
+              auto p = positionLfo (4);
+              p.nebulaAmount = 0.5f;
+              p.vectorSculptMode = 1;
+              p.vectorSculptAmount = 0.6f;
+              return p;
+          } },
+        { "clouds at full blend, osc3 silent, unison 7", [&] (int)
+          {
+              auto p = fourOscillators (7);
+              p.osc3Gain = 0.0f;
+              p.nebulaAmount = 1.0f;
+              route (p, 0, ModSource::Env2, ModDestination::Osc1Level, 0.5f);
+              return p;
+          } },
+        { "vector motion moving the sculpt amounts and gains, clouds on", [&] (int)
+          {
+              auto p = fourOscillators (3);
+              p.vectorSculptMode = 3;
+              p.vectorSculptAmount = 0.9f;
+              p.nebulaAmount = 0.3f;
+              p.vectorAmount = 1.0f;
+              route (p, 0, ModSource::Lfo1, ModDestination::VectorX, 0.5f);
+              route (p, 1, ModSource::Lfo2, ModDestination::VectorY, -0.4f);
+              return p;
+          } },
+        { "osc2 phase-modulating osc1 under moving positions, sculpted, ring on", [&] (int)
+          {
+              auto p = positionLfo (5);
+              p.fmAmount = 0.45f;
+              p.ringAmount = 0.2f;
+              p.vectorSculptMode = 2;
+              p.vectorSculptAmount = 0.7f;
+              return p;
+          } },
+        { "phase modulation moving the levels, clouds on, unison 1", [&] (int)
+          {
+              auto p = fourOscillators (1);
+              p.fmAmount = 0.3f;
+              p.nebulaAmount = 0.25f;
+              route (p, 0, ModSource::Lfo1, ModDestination::Osc2Level, 0.6f);
+              return p;
+          } },
+        { "clouds turned off block by block", [&] (int block)
+          {
+              auto p = positionLfo (2);
+              p.nebulaAmount = block % 6 < 3 ? 0.4f : 0.0f;
               return p;
           } },
         { "positions moving with warp on osc3 and hard sync", [&] (int)
