@@ -14,7 +14,7 @@
 //   real-time slot (what the listener would hear as a drop-out).
 // A case is chosen by filter, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/korvane_bench \
-//       --benchmark_filter='EditorCpuShare/home/cathedral-glass$'
+//       --benchmark_filter='EditorCpuShare/home/cathedral-glass/'
 // KORVANE_CPU_SHARE_SECONDS sets the measured seconds of a case (default 4),
 // for a longer look with perf. Targets: at most 15 % of a core on every page
 // with any preset, 8 % on HOME with Init, 3 % with visual feedback off; no

@@ -179,7 +179,18 @@ void KorvaneDashboard::refreshTick (double now)
     const bool liveChanged = r.live != wasLive;
     if (bankChanged || haloOrPlasma || (quality >= 1 && getParameterValue ("vectorMotionEnabled") >= 0.5f) || active || wasActive
         || liveChanged || r.glow > 0.002f || bandsLit)
-        repaint (layout.vectorCoreCard());
+    {
+        // What moves in the card: the plot with the field's halos a few pixels
+        // around it, the readout under it and the legend's caption; its frame
+        // and its controls keep still. The game, when open, covers the plot.
+        const auto v = layout.vectorCoreCard();
+        const auto plot = vectorPlotArea();
+        if (! vector.vectorBreakPanel.isVisible())
+            repaint (plot.expanded (5));
+        if (! detailsOpen)
+            repaint (plot.getX(), plot.getBottom(), plot.getWidth(), 40);
+        repaint (v.getX() + 90, v.getY() + 36, 126, 18);
+    }
     const auto d = layout.soundDnaCard();
     if ((r.live && anyScope (r.snapshot)) || scopeWasLit || liveChanged)
         repaint (d.getX() + 12, d.getY() + 33, d.getWidth() - 24, 83);

@@ -52,7 +52,8 @@ kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plo
     in.durovUver = dreamWave;
     in.mist = kvane::home::atmosphereActive (processor.getUiVectorAtmosphere(), kvane::home::atmosphereMist, quality);
     in.sculptMode = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false);
-    in.sculptAmount = kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", getParameterValue ("vectorSculptAmount"), false);
+    in.sculptAmountSet = getParameterValue ("vectorSculptAmount");
+    in.sculptAmount = kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", in.sculptAmountSet, false);
     const auto sculpt = vectorSculptDisplay();
     std::copy (sculpt.begin(), sculpt.end(), in.sculptDisplay.begin());
     in.vectorX = live ? refresh.snapshot.displayVectorX : clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f);

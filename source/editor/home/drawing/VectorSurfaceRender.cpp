@@ -197,6 +197,8 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
     }
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    c.drawingCreditMs = kvane::home::topUpSurfaceCredit (c.drawingCreditMs, c.creditClockMs < 0.0 ? 0.0 : startMs - c.creditClockMs, quality);
+    c.creditClockMs = startMs;
     const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
     const auto change = kvane::home::surfaceChange (c.inputs, in);
     switch (kvane::home::decideSurfaceRender ({ c.surfaceImage.isValid(), c.surfaceDirty, c.shownLastPaint, c.next.active, change, quality, pageClockMs,
@@ -204,11 +206,20 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
     {
         case kvane::home::SurfaceRender::keep: c.next.active = false; return;
         case kvane::home::SurfaceRender::now: return; // the frame that shows it draws it whole
-        case kvane::home::SurfaceRender::begin: beginVectorSurface (plot.getWidth(), plot.getHeight(), true, pageClockMs); break;
-        case kvane::home::SurfaceRender::resume: break;
+        case kvane::home::SurfaceRender::begin:
+            if (c.drawingCreditMs <= 0.0)
+                return; // begun once there is time for it, from the values then
+            beginVectorSurface (plot.getWidth(), plot.getHeight(), true, pageClockMs);
+            break;
+        case kvane::home::SurfaceRender::resume:
+            if (c.drawingCreditMs <= 0.0)
+                return;
+            break;
     }
-    const double deadline = startMs + kvane::home::surfaceStepBudgetMs (quality, c.recentPaintMs);
-    if (drawVectorSurfaceParts (deadline, pageClockMs))
+    const double deadline = startMs + std::min (kvane::home::surfaceStepBudgetMs (quality, c.recentPaintMs), c.drawingCreditMs);
+    const bool finished = drawVectorSurfaceParts (deadline, pageClockMs);
+    c.drawingCreditMs -= juce::Time::getMillisecondCounterHiRes() - startMs;
+    if (finished)
         repaint (plot);
 }
 
