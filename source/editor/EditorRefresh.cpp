@@ -245,13 +245,17 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
     const float load = korvaneProcessor.getDspLoadAverage();
     const int voices = korvaneProcessor.getDspActiveVoices();
     const auto late = (std::int64_t) korvaneProcessor.getLateBlockCount();
-    const bool readoutMoved = visualQualityLevel > 0 || voices != shownDspVoices || late != shownDspLate || std::abs (load - shownDspLoad) >= 5.0f;
+    auto& shown = dspButton.getProperties();
+    static const juce::Identifier shownLoad ("kvaneShownDspLoad"), shownVoices ("kvaneShownDspVoices"), shownLate ("kvaneShownDspLate");
+    const bool readoutMoved = visualQualityLevel > 0 || voices != (int) shown.getWithDefault (shownVoices, -1)
+                              || late != (std::int64_t) (juce::int64) shown.getWithDefault (shownLate, (juce::int64) -1)
+                              || std::abs (load - (float) shown.getWithDefault (shownLoad, -100.0f)) >= 5.0f;
     if (readoutMoved && dspButton.getButtonText() != dspText)
     {
         dspButton.setButtonText (dspText); // catalogue: translated in formatDspReadout
-        shownDspLoad = load;
-        shownDspVoices = voices;
-        shownDspLate = late;
+        shown.set (shownLoad, load);
+        shown.set (shownVoices, voices);
+        shown.set (shownLate, (juce::int64) late);
     }
     if (performanceOptionsPanel != nullptr && performanceOptionsPanel->isVisible())
         performanceOptionsPanel->updateDspText();

@@ -420,10 +420,6 @@ private:
     double snapshotChangedAtMs = 0.0;
     float meterGlow = 0.0f;
     double lastGlowSeconds = -1.0;
-    // What the DSP readout shows (a static interface refreshes it only when it moved).
-    float shownDspLoad = -100.0f;
-    int shownDspVoices = -1;
-    std::int64_t shownDspLate = -1;
 
     // The save / manage and creative drawers (chrome/EditorPresetDrawers.cpp).
     void setupPresetDrawers();

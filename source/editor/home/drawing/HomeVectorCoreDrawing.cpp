@@ -52,8 +52,9 @@ kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plo
     in.durovUver = dreamWave;
     in.mist = kvane::home::atmosphereActive (processor.getUiVectorAtmosphere(), kvane::home::atmosphereMist, quality);
     in.sculptMode = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false);
-    in.sculptAmountSet = getParameterValue ("vectorSculptAmount");
-    in.sculptAmount = kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", in.sculptAmountSet, false);
+    // The amount as set: what modulation makes of it moves the Sculpt the
+    // picture shows (sculptDisplay), a moving value rather than another sound.
+    in.sculptAmount = getParameterValue ("vectorSculptAmount");
     const auto sculpt = vectorSculptDisplay();
     std::copy (sculpt.begin(), sculpt.end(), in.sculptDisplay.begin());
     in.vectorX = live ? refresh.snapshot.displayVectorX : clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f);

@@ -64,7 +64,7 @@ bool moved (float a, float b) noexcept { return std::abs (a - b) > 0.002f; }
 SurfaceChange surfaceChange (const VectorSurfaceInputs& c, const VectorSurfaceInputs& n) noexcept
 {
     if (c.imageWidth != n.imageWidth || c.imageHeight != n.imageHeight || c.durovUver != n.durovUver || c.mist != n.mist
-        || c.sculptMode != n.sculptMode || c.sculptAmountSet != n.sculptAmountSet)
+        || c.sculptMode != n.sculptMode || c.sculptAmount != n.sculptAmount)
         return SurfaceChange::content;
     for (size_t i = 0; i < 4; ++i)
         if (c.displayedPositions[i] != n.displayedPositions[i] || c.wavetableIds[i] != n.wavetableIds[i] || c.banks[i] != n.banks[i])
@@ -74,10 +74,6 @@ SurfaceChange surfaceChange (const VectorSurfaceInputs& c, const VectorSurfaceIn
         return SurfaceChange::level;
     const bool sculpting = std::any_of (n.sculptDisplay.begin(), n.sculptDisplay.end(), [] (float v) { return v > 0.001f; });
     if (sculpting && (moved (c.vectorX, n.vectorX) || moved (c.vectorY, n.vectorY)))
-        return SurfaceChange::level;
-    // Modulation moves the effective amount while the amount set stays: a
-    // moving value, not another sound.
-    if (moved (0.01f * c.sculptAmount, 0.01f * n.sculptAmount))
         return SurfaceChange::level;
     for (size_t i = 0; i < 4; ++i)
         if (moved (c.sculptDisplay[i], n.sculptDisplay[i]) || moved (c.effectivePositions[i], n.effectivePositions[i]))

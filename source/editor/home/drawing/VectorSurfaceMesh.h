@@ -53,8 +53,7 @@ struct VectorSurfaceInputs
     int imageWidth = 0, imageHeight = 0;
     bool durovUver = false, mist = false;
     int sculptMode = 0;
-    float sculptAmount = 0.0f;    // the effective amount (%), modulation included
-    float sculptAmountSet = 0.0f; // the amount (%) the parameter holds
+    float sculptAmount = 0.0f;
     std::array<float, 4> sculptDisplay {};
     float vectorX = 0.5f, vectorY = 0.5f;
     std::array<float, 4> displayedPositions {};  // position parameters / 100
@@ -151,8 +150,6 @@ struct VectorSurfaceCache
     VectorSurfacePictureUnderWay next; // the next picture, while it is drawn in parts
     bool shownLastPaint = false;       // the card's last paint showed the surface
     double recentPaintMs = 0.0;        // what painting the page took lately (followPaintCost)
-    double drawingCreditMs = 0.0;      // what pictures of moving values may still take (SurfaceDrawingAllowance)
-    double creditClockMs = -1.0;       // when the credit was last topped up
     double paintStartMs = -1.0;        // when the page's paint under way began
     std::vector<float> terrain; // the Durov Uver heights, rebuilt only when the row count changes
     int terrainRows = 0;

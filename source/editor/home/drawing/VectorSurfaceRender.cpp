@@ -20,6 +20,15 @@
 
 namespace
 {
+// The credit of pictures of moving values (VectorSurfaceSchedule.h): one for
+// the message thread, which every HOME page in the process shares.
+struct MovingPictureCredit
+{
+    double creditMs = 0.0;
+    double clockMs = -1.0; // when it was last topped up
+};
+MovingPictureCredit movingPictureCredit; // message thread only
+
 juce::Image clearedImage (int width, int height)
 {
     return juce::Image (juce::Image::ARGB, std::max (width, 2), std::max (height, 2), true, juce::SoftwareImageType());
@@ -197,8 +206,9 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
     }
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
-    c.drawingCreditMs = kvane::home::topUpSurfaceCredit (c.drawingCreditMs, c.creditClockMs < 0.0 ? 0.0 : startMs - c.creditClockMs, quality);
-    c.creditClockMs = startMs;
+    auto& credit = movingPictureCredit;
+    credit.creditMs = kvane::home::topUpSurfaceCredit (credit.creditMs, credit.clockMs < 0.0 ? 0.0 : startMs - credit.clockMs, quality);
+    credit.clockMs = startMs;
     const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
     const auto change = kvane::home::surfaceChange (c.inputs, in);
     switch (kvane::home::decideSurfaceRender ({ c.surfaceImage.isValid(), c.surfaceDirty, c.shownLastPaint, c.next.active, change, quality, pageClockMs,
@@ -207,18 +217,18 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
         case kvane::home::SurfaceRender::keep: c.next.active = false; return;
         case kvane::home::SurfaceRender::now: return; // the frame that shows it draws it whole
         case kvane::home::SurfaceRender::begin:
-            if (c.drawingCreditMs <= 0.0)
+            if (credit.creditMs <= 0.0)
                 return; // begun once there is time for it, from the values then
             beginVectorSurface (plot.getWidth(), plot.getHeight(), true, pageClockMs);
             break;
         case kvane::home::SurfaceRender::resume:
-            if (c.drawingCreditMs <= 0.0)
+            if (credit.creditMs <= 0.0)
                 return;
             break;
     }
-    const double deadline = startMs + std::min (kvane::home::surfaceStepBudgetMs (quality, c.recentPaintMs), c.drawingCreditMs);
+    const double deadline = startMs + std::min (kvane::home::surfaceStepBudgetMs (quality, c.recentPaintMs), credit.creditMs);
     const bool finished = drawVectorSurfaceParts (deadline, pageClockMs);
-    c.drawingCreditMs -= juce::Time::getMillisecondCounterHiRes() - startMs;
+    credit.creditMs -= juce::Time::getMillisecondCounterHiRes() - startMs;
     if (finished)
         repaint (plot);
 }
