@@ -329,6 +329,11 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
             g.setColour (colour.withAlpha (0.22f));
             g.drawLine ({ c, base }, 0.7f);
         }
+        // The rest of the corner lies within its glow and its gain box: drawn
+        // within that box, a frame that repaints only the corners cuts each
+        // shape to one rectangle.
+        const juce::Graphics::ScopedSaveState cornerClip (g);
+        g.reduceClipRegion (juce::Rectangle<float> (c.x - 36.0f, c.y - 48.0f, 72.0f, 96.0f).getSmallestIntegerContainer());
         if (halos)
             drawVectorHaloGlow (g, c, colour);
         g.setColour (palette.inset.withAlpha (0.85f));
