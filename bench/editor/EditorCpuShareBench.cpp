@@ -10,6 +10,7 @@
 // - max_wait_ms: the longest wait of a posted message: another thread posts a
 //   timestamped callAsync every 5 ms, and its wait is the time until the
 //   message thread runs it (a message still waiting at the end counts too);
+// - frames_per_s: the frames the window painted a second;
 // - audio_late_pct: the share of audio blocks that started later than their
 //   real-time slot (what the listener would hear as a drop-out).
 // A case is chosen by filter, e.g.
@@ -180,6 +181,19 @@ private:
     double longestWait = 0.0; // message thread only
 };
 
+// A clear layer over the whole window that counts the frames painted: every
+// frame that paints any part of the window paints a part of it.
+struct FrameCounter final : juce::Component
+{
+    FrameCounter()
+    {
+        setInterceptsMouseClicks (false, false);
+        setOpaque (false);
+    }
+    void paint (juce::Graphics&) override { ++frames; }
+    int frames = 0;
+};
+
 struct World
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -188,6 +202,7 @@ struct World
     std::unique_ptr<KorvaneAudioProcessorEditor> editor;
     RealTimeAudio* audio = nullptr;
     PostedMessageProbe probe; // outlives every message it posted
+    FrameCounter frameCounter;
 
     World()
     {
@@ -204,6 +219,9 @@ struct World
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
+        editor->addAndMakeVisible (frameCounter);
+        frameCounter.setBounds (editor->getLocalBounds());
+        frameCounter.setAlwaysOnTop (true);
         pump (1.0);
     }
     ~World()
@@ -287,6 +305,7 @@ void EditorCpuShare (benchmark::State& state, int page, const char* preset, int 
     for (auto _ : state)
     {
         w.audio->resetCounts();
+        w.frameCounter.frames = 0;
         probe.start();
         const double cpuStart = threadCpuSeconds();
         const auto wallStart = Clock::now();
@@ -299,6 +318,7 @@ void EditorCpuShare (benchmark::State& state, int page, const char* preset, int 
         state.counters["cpu_share_pct"] = 100.0 * cpu / wall;
         state.counters["max_wait_ms"] = probe.stopAndTakeLongestWaitMs();
         state.counters["audio_late_pct"] = w.audio->latePercent();
+        state.counters["frames_per_s"] = w.frameCounter.frames / wall;
     }
     w.audio->stop();
     if (game)
