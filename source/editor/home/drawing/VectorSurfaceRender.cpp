@@ -256,37 +256,15 @@ void drawSurfaceLayers (juce::Graphics& g, const kvane::home::VectorSurfaceCache
 
 void KorvaneDashboard::drawVectorSurfacePicture (juce::Graphics& g, juce::Point<int> at, float mistOpacity, float brightening)
 {
-    // Mist, surface and the level's brightening pass are one picture once the
-    // level rests on a step (steps of 1/64), so a frame copies the plot once.
-    // While the level moves from step to step the layers are drawn one over
-    // the other instead of being composed again each frame. Either way the
-    // picture is the same, as "over" composes in any grouping.
+    // The mist glows under the surface, and a second pass of the surface
+    // brightens it with what is heard of the playing voice. The VECTOR CORE
+    // painter keeps the plot with these layers as one picture while the
+    // level rests on a step (drawVectorCore).
     auto& c = surfaceCache;
-    g.setOpacity (1.0f);
     const bool withMist = c.mist.isValid();
     const bool brighten = brightening > 0.001f;
-    if (! withMist && ! brighten)
-    {
-        g.drawImageAt (c.shown, at.x, at.y);
-        return;
-    }
-    const auto key = kvane::home::surfaceLayerKey (withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
-    const bool settled = std::exchange (c.lastLayerKey, key) == key;
-    const bool fits = c.composed.isValid() && c.composed.getBounds() == c.shown.getBounds();
-    if (! (fits && c.composedKey == key) && settled)
-    {
-        if (! fits)
-            c.composed = clearedImage (c.shown.getWidth(), c.shown.getHeight());
-        else
-            c.composed.clear (c.composed.getBounds());
-        juce::Graphics composer (c.composed);
-        drawSurfaceLayers (composer, c, {}, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
-        c.composedKey = key;
-    }
-    if (c.composed.isValid() && c.composed.getBounds() == c.shown.getBounds() && c.composedKey == key)
-        g.drawImageAt (c.composed, at.x, at.y);
-    else
-        drawSurfaceLayers (g, c, at, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
+    g.setOpacity (1.0f);
+    drawSurfaceLayers (g, c, at, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
 }
 
 void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home::SurfacePen& mist, float W, float H, int quality,
