@@ -20,29 +20,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-// Every area the window is asked to draw again (a child's request reaches
-// its top-level component this way), in the window's coordinates.
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        all = true;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    bool all = false;
-    juce::RectangleList<int> areas;
-};
-
 // The components under each area asked for, to tell who animates.
-juce::String describe (juce::Component& editor, const RepaintRecorder& recorder)
+juce::String describe (juce::Component& editor, const kvane::test::RepaintRecorder& recorder)
 {
     juce::String text = recorder.all ? "the whole window; " : "";
     for (const auto& area : recorder.areas)
@@ -68,7 +47,7 @@ TEST (VisualsOff, TheEditorPaintsNothingWhileAMovingSoundPlays)
         dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
     if (! kvane::test::showOnTestDisplay (*editor))
         GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
-    auto* recorder = new RepaintRecorder();
+    auto* recorder = new kvane::test::RepaintRecorder();
     editor->setCachedComponentImage (recorder); // owned by the editor
 
     juce::AudioBuffer<float> block (2, 256);
@@ -94,8 +73,7 @@ TEST (VisualsOff, TheEditorPaintsNothingWhileAMovingSoundPlays)
     {
         editor->showPage (page);
         run (0.6); // the page comes into view and settles
-        recorder->all = false;
-        recorder->areas.clear();
+        recorder->clear();
         run (1.0); // eight ticks of the editor's timer at visual quality 0
         EXPECT_TRUE (! recorder->all && recorder->areas.isEmpty()) << "page " << page << ": " << describe (*editor, *recorder);
     }
