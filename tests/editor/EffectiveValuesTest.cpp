@@ -4,10 +4,12 @@
 #include "ui/ParameterBinding.h"
 
 #include "TestHelpers.h"
+#include "editor/RepaintSpy.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -186,4 +188,35 @@ TEST_F (EffectiveValuesFixture, MacroRoutesAloneMoveTheirTargets)
 
     set ({ { "mod1Enabled", 0 } });
     EXPECT_EQ (values.evaluateMacroModulation().destinations[kvane::ModDestinationValues::osc1WtPos], 0.0f);
+}
+
+TEST_F (EffectiveValuesFixture, AMovedKnobRepaintsAPageOnlyWhereTheKnobIs)
+{
+    // A page is a plain component that draws nothing itself: only the knob's
+    // area of it changes. A component of its own kind may draw the value
+    // anywhere and is repainted whole.
+    struct DrawingParent : juce::Component
+    {
+    };
+    for (const bool plainPage : { true, false })
+    {
+        std::unique_ptr<juce::Component> page = plainPage ? std::make_unique<juce::Component>() : std::make_unique<DrawingParent>();
+        juce::Slider slider;
+        auto binding = kvane::ui::attachParameterSlider (processor.getParameterTree(), "fmAmount", slider);
+        juce::Component farAway;
+        kvane::test::RepaintSpy window (*page, { 0, 0, 600, 400 });
+        slider.setBounds (10, 10, 60, 60);
+        farAway.setBounds (400, 300, 50, 50);
+        page->addAndMakeVisible (slider);
+        page->addAndMakeVisible (farAway);
+        kvane::test::PaintCounter far (farAway);
+        if (! window.show())
+            GTEST_SKIP() << "needs a display";
+
+        far.paints = 0;
+        values.setEffectiveValue ("fmAmount", plainPage ? 61.0 : 62.0);
+        values.applyToControl (slider);
+        EXPECT_TRUE (window.flush().intersects (slider.getBounds())) << plainPage;
+        EXPECT_EQ (far.paints > 0, ! plainPage) << plainPage;
+    }
 }

@@ -8,6 +8,7 @@
 #include "ui/ComponentProperties.h"
 
 #include "editor/pages/MsegTestSupport.h"
+#include "editor/RepaintSpy.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,32 @@ TEST_F (MsegPage, LayoutPlacesTheGeneratorGridAndTheInspectorRow)
     EXPECT_GE (c.boxCaptions[Box::clock].getY(), 102);
     EXPECT_EQ (page->getGraph().getHeight(), 0);
     EXPECT_EQ (c.pointSelector.getY(), 350 - 12);
+}
+
+TEST_F (MsegPage, TheRefreshRepaintsTheGraphOnlyWhenItsPictureChanged)
+{
+    kvane::test::RepaintSpy window (*page, { 0, 0, 1600, 800 });
+    kvane::test::PaintCounter graph (page->getGraph());
+    if (! window.show())
+        GTEST_SKIP() << "needs a display";
+    const auto paintsAfterTick = [&]
+    {
+        window.flush();
+        graph.paints = 0;
+        page->runRefreshTick();
+        window.flush();
+        return graph.paints;
+    };
+    paintsAfterTick();
+
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_EQ (paintsAfterTick(), 0) << "nothing changed, tick " << tick;
+
+    // Host automation moves a point, then turns the loop on: each shows at the next tick.
+    setPlain (processor, "mseg1Point3", -40.0f);
+    EXPECT_GT (paintsAfterTick(), 0);
+    EXPECT_EQ (paintsAfterTick(), 0);
+    setPlain (processor, "mseg1Mode", 1);
+    EXPECT_GT (paintsAfterTick(), 0);
+    page->getGraph().removeChildComponent (&graph);
 }

@@ -5,6 +5,7 @@
 #include "editor/panels/KorvaneOutputFinishPanel.h"
 #include "editor/panels/OutputMonitorModel.h"
 #include "editor/panels/PanelTestSupport.h"
+#include "editor/RepaintSpy.h"
 #include "ui/LanguageTypography.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,33 @@ TEST (OutputFinish, ASteadyToneKeepsItsAnalysisShowing)
     // The same publication read again is not new.
     panel.refreshMeters ({}, now + 0.4);
     EXPECT_FALSE (output::hasSignal (panel.analysis));
+}
+
+TEST (OutputFinish, TheRefreshRepaintsOnlyTheReadoutsThatMoved)
+{
+    KorvaneAudioProcessor processor;
+    KorvaneOutputFinishPanel panel (processor);
+    kvane::test::RepaintSpy window (panel, { 0, 0, 1600, 915 });
+    if (! window.show())
+        GTEST_SKIP() << "needs a display";
+    panel.refreshMeters ({ 0.0f, 0.0f }, 1.0);
+    window.flush();
+
+    // Silence that stays silence: nothing moved, nothing is painted.
+    for (const double now : { 1.05, 1.1, 1.15 })
+    {
+        panel.refreshMeters ({ 0.0f, 0.0f }, now);
+        EXPECT_TRUE (window.flush().isEmpty()) << now;
+    }
+
+    // A peak on the left: the left row and the headroom line, nothing of the
+    // FINISH section, whose dials stay as they were.
+    panel.refreshMeters ({ 0.5f, 0.0f }, 1.2);
+    const auto painted = window.flush();
+    EXPECT_FALSE (painted.isEmpty());
+    EXPECT_TRUE (juce::Rectangle<int> (1020, 150, 524, 290).contains (painted)) << painted.toString();
+
+    // The level falls while the peak holds: the left row again, only it.
+    panel.refreshMeters ({ 0.0f, 0.0f }, 1.25);
+    EXPECT_TRUE (juce::Rectangle<int> (1020, 157, 524, 66).contains (window.flush()));
 }
