@@ -201,22 +201,18 @@ TEST_F (EffectiveValuesFixture, AMovedKnobRepaintsAPageOnlyWhereTheKnobIs)
     for (const bool plainPage : { true, false })
     {
         std::unique_ptr<juce::Component> page = plainPage ? std::make_unique<juce::Component>() : std::make_unique<DrawingParent>();
+        page->setBounds (0, 0, 600, 400);
+        page->setVisible (true);
         juce::Slider slider;
         auto binding = kvane::ui::attachParameterSlider (processor.getParameterTree(), "fmAmount", slider);
-        juce::Component farAway;
-        kvane::test::RepaintSpy window (*page, { 0, 0, 600, 400 });
         slider.setBounds (10, 10, 60, 60);
-        farAway.setBounds (400, 300, 50, 50);
         page->addAndMakeVisible (slider);
-        page->addAndMakeVisible (farAway);
-        kvane::test::PaintCounter far (farAway);
-        if (! window.show())
-            GTEST_SKIP() << "needs a display";
+        auto& repaints = kvane::test::recordRepaints (*page);
 
-        far.paints = 0;
         values.setEffectiveValue ("fmAmount", plainPage ? 61.0 : 62.0);
         values.applyToControl (slider);
-        EXPECT_TRUE (window.flush().intersects (slider.getBounds())) << plainPage;
-        EXPECT_EQ (far.paints > 0, ! plainPage) << plainPage;
+        const auto asked = repaints.take();
+        EXPECT_TRUE (asked.intersectsRectangle (slider.getBounds())) << plainPage;
+        EXPECT_EQ (asked.intersectsRectangle ({ 400, 300, 50, 50 }), ! plainPage) << plainPage;
     }
 }

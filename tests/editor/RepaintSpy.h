@@ -1,70 +1,48 @@
 #pragma once
 
-// A window on the test display that records where it is painted. A child that
-// is not opaque has its parent painted under every area it repaints, so the
-// areas this window paints are the areas its child asked to repaint.
-
-#include "EditorTestSupport.h"
+// Records the areas a component asks to repaint, its children's requests
+// included, in its own coordinates: a child's repaint reaches its parent's
+// cached-image slot, where the recorder hears of it. Nothing is painted and
+// no display is needed.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kvane::test
 {
-struct RepaintSpy : juce::Component
+struct RepaintRecorder : juce::CachedComponentImage
 {
-    RepaintSpy (juce::Component& shown, juce::Rectangle<int> size) : child (shown)
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
     {
-        setOpaque (true);
-        setBounds (size);
-        child.setBounds (getLocalBounds());
-        addAndMakeVisible (child);
-    }
-    ~RepaintSpy() override
-    {
-        removeChildComponent (&child);
-        if (isOnDesktop())
-            removeFromDesktop();
-    }
-
-    // False without a display. Paints the first picture.
-    bool show()
-    {
-        if (! showOnTestDisplay (*this))
-            return false;
-        flush();
+        areas.add (owner->getLocalBounds());
         return true;
     }
-
-    // Paints what is pending now; the union of the areas painted, empty when nothing was.
-    juce::Rectangle<int> flush()
+    bool invalidate (const juce::Rectangle<int>& area) override
     {
-        painted = {};
-        if (auto* peer = getPeer())
-            peer->performAnyPendingRepaintsNow();
-        return painted;
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    // The areas asked for since the last call, and none after it.
+    juce::RectangleList<int> take()
+    {
+        auto taken = areas;
+        areas.clear();
+        return taken;
     }
 
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colours::black);
-        painted = painted.isEmpty() ? g.getClipBounds() : painted.getUnion (g.getClipBounds());
-    }
-
-    juce::Component& child;
-    juce::Rectangle<int> painted;
+    juce::Component* owner = nullptr;
+    juce::RectangleList<int> areas;
 };
 
-// Laid over a component as its last child: counts how often any of the
-// component's area under it is painted.
-struct PaintCounter : juce::Component
+// Installs a recorder on the component, which owns it; the component must be visible.
+inline RepaintRecorder& recordRepaints (juce::Component& c)
 {
-    explicit PaintCounter (juce::Component& over)
-    {
-        setInterceptsMouseClicks (false, false);
-        setBounds (over.getLocalBounds());
-        over.addAndMakeVisible (this);
-    }
-    void paint (juce::Graphics&) override { ++paints; }
-    int paints = 0;
-};
+    auto* recorder = new RepaintRecorder();
+    recorder->owner = &c;
+    c.setCachedComponentImage (recorder);
+    recorder->areas.clear(); // installing it repaints the component
+    return *recorder;
+}
 } // namespace kvane::test

@@ -211,28 +211,22 @@ TEST_F (MsegPage, LayoutPlacesTheGeneratorGridAndTheInspectorRow)
 
 TEST_F (MsegPage, TheRefreshRepaintsTheGraphOnlyWhenItsPictureChanged)
 {
-    kvane::test::RepaintSpy window (*page, { 0, 0, 1600, 800 });
-    kvane::test::PaintCounter graph (page->getGraph());
-    if (! window.show())
-        GTEST_SKIP() << "needs a display";
-    const auto paintsAfterTick = [&]
+    auto& repaints = kvane::test::recordRepaints (*page);
+    const auto graphRepaintedAfterTick = [&]
     {
-        window.flush();
-        graph.paints = 0;
+        repaints.take();
         page->runRefreshTick();
-        window.flush();
-        return graph.paints;
+        return repaints.take().intersectsRectangle (page->getGraph().getBounds());
     };
-    paintsAfterTick();
+    graphRepaintedAfterTick();
 
     for (int tick = 0; tick < 3; ++tick)
-        EXPECT_EQ (paintsAfterTick(), 0) << "nothing changed, tick " << tick;
+        EXPECT_FALSE (graphRepaintedAfterTick()) << "nothing changed, tick " << tick;
 
     // Host automation moves a point, then turns the loop on: each shows at the next tick.
     setPlain (processor, "mseg1Point3", -40.0f);
-    EXPECT_GT (paintsAfterTick(), 0);
-    EXPECT_EQ (paintsAfterTick(), 0);
+    EXPECT_TRUE (graphRepaintedAfterTick());
+    EXPECT_FALSE (graphRepaintedAfterTick());
     setPlain (processor, "mseg1Mode", 1);
-    EXPECT_GT (paintsAfterTick(), 0);
-    page->getGraph().removeChildComponent (&graph);
+    EXPECT_TRUE (graphRepaintedAfterTick());
 }

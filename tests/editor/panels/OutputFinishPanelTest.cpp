@@ -213,27 +213,30 @@ TEST (OutputFinish, TheRefreshRepaintsOnlyTheReadoutsThatMoved)
 {
     KorvaneAudioProcessor processor;
     KorvaneOutputFinishPanel panel (processor);
-    kvane::test::RepaintSpy window (panel, { 0, 0, 1600, 915 });
-    if (! window.show())
-        GTEST_SKIP() << "needs a display";
+    panel.setBounds (0, 0, 1600, 915);
+    panel.setVisible (true);
+    auto& repaints = kvane::test::recordRepaints (panel);
     panel.refreshMeters ({ 0.0f, 0.0f }, 1.0);
-    window.flush();
+    repaints.take();
 
-    // Silence that stays silence: nothing moved, nothing is painted.
+    // Silence that stays silence: nothing moved, nothing is repainted.
     for (const double now : { 1.05, 1.1, 1.15 })
     {
         panel.refreshMeters ({ 0.0f, 0.0f }, now);
-        EXPECT_TRUE (window.flush().isEmpty()) << now;
+        EXPECT_TRUE (repaints.take().isEmpty()) << now;
     }
 
-    // A peak on the left: the left row and the headroom line, nothing of the
-    // FINISH section, whose dials stay as they were.
+    // A peak on the left: its row and the headroom line, nothing of the right
+    // row nor of the FINISH section, whose dials stay as they were.
     panel.refreshMeters ({ 0.5f, 0.0f }, 1.2);
-    const auto painted = window.flush();
-    EXPECT_FALSE (painted.isEmpty());
-    EXPECT_TRUE (juce::Rectangle<int> (1020, 150, 524, 290).contains (painted)) << painted.toString();
+    auto asked = repaints.take();
+    EXPECT_FALSE (asked.isEmpty());
+    EXPECT_TRUE (juce::Rectangle<int> (1020, 150, 524, 290).contains (asked.getBounds())) << asked.getBounds().toString();
+    EXPECT_FALSE (asked.intersectsRectangle ({ 1020, 280, 524, 100 })) << "the right row";
 
     // The level falls while the peak holds: the left row again, only it.
     panel.refreshMeters ({ 0.0f, 0.0f }, 1.25);
-    EXPECT_TRUE (juce::Rectangle<int> (1020, 157, 524, 66).contains (window.flush()));
+    asked = repaints.take();
+    EXPECT_FALSE (asked.isEmpty());
+    EXPECT_TRUE (juce::Rectangle<int> (1020, 157, 524, 66).contains (asked.getBounds())) << asked.getBounds().toString();
 }
