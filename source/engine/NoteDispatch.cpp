@@ -227,7 +227,7 @@ void SynthEngine::handlePolyNoteEvent (const EngineEvent& event) noexcept
         case EngineEventType::allNotesOff:
             for (int i = 0; i < numVoices; ++i)
                 if (event.channel <= 0 || voices[i].getChannel() == event.channel)
-                    voices[i].kill();
+                    stopVoice (voices[i]);
             break;
 
         default:
@@ -277,7 +277,7 @@ void SynthEngine::handleMonoNoteEvent (const EngineEvent& event) noexcept
         case EngineEventType::allNotesOff:
             clearKeyTables();
             if (event.channel <= 0 || event.channel == voice.getChannel())
-                voice.kill();
+                stopVoice (voice);
             break;
 
         default:

@@ -82,6 +82,7 @@ void SynthEngine::prepare (double newSampleRate, int) noexcept
 {
     sampleRate = newSampleRate >= 1.0 ? newSampleRate : 1.0; // NaN -> 1
     outputStage.setSampleRate (sampleRate);
+    voiceSumDeclick.setSampleRate (sampleRate);
 
     const auto* factory = &WavetableBank::getFactoryBank();
     oscillatorBanks = { factory, factory, factory, factory };
@@ -157,6 +158,7 @@ void SynthEngine::updateFxSlotBuffers (const std::array<int, 16>& kinds)
 void SynthEngine::reset() noexcept
 {
     killAllVoices();
+    voiceSumDeclick.reset(); // silence now, no fade
 
     tailSamplesRemaining = 0;
     tailFxRack->reset();
@@ -207,10 +209,17 @@ void SynthEngine::reset() noexcept
         uiSnapshot.publish (SceneEvaluationState {});
 }
 
+void SynthEngine::stopVoice (SynthVoice& voice) noexcept
+{
+    if (voice.isActive())
+        voiceSumDeclick.request();
+    voice.kill();
+}
+
 void SynthEngine::killAllVoices() noexcept
 {
     for (int i = 0; i < numVoices; ++i)
-        voices[i].kill();
+        stopVoice (voices[i]);
     voicesMaybeActive = 0;
     // Killing a voice clears its decimation; with every voice gone so goes
     // the decimation of their sum.
@@ -409,11 +418,18 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     if (voicesChanged != 0)
         ++recordGeneration;
 
+    // The notes of another voice mode or MIDI input cannot be let go in the
+    // new one (a note-off may no longer pass the input, the mono key table
+    // means nothing to Poly): everything stops, and the arpeggiator forgets
+    // its keys too, as a switch of its own makes it, so that notes held on
+    // purpose (the on-screen latch's) are played again into the new set-up.
     if (p.voiceMode != oldVoiceMode || p.midiInputMode != oldInputMode || p.midiInputChannel != oldInputChannel
         || p.mpeMemberChannels != oldMemberChannels)
     {
         killAllVoices();
         clearKeyTables();
+        if (hasRendered)
+            arpeggiator.startAfresh();
     }
 
     applyToVoices (voicesChanged, heldGeneration);

@@ -12,6 +12,7 @@
 #include "engine/modulation/ModMatrix.h"
 #include "engine/modulation/MsegGenerator.h"
 #include "engine/output/OutputStage.h"
+#include "engine/output/VoiceSumDeclick.h"
 #include "engine/live/SceneEvaluationState.h"
 #include "engine/voice/SynthVoice.h"
 #include "engine/modulation/VectorMotion.h"
@@ -134,6 +135,8 @@ private:
     void applyGlobalModRoutes() noexcept;
     void limitVoices (int oldLimit, int newLimit) noexcept;
     void killAllVoices() noexcept;
+    // Stops a voice at once; what it sounded fades out in the voices' sum.
+    void stopVoice (SynthVoice& voice) noexcept;
     void clearKeyTables() noexcept;
     void applyVoiceExpression (SynthVoice& voice) noexcept;
     float bendSemitonesFor (int channel) const noexcept;
@@ -212,6 +215,7 @@ private:
     bool finishGainMatchShown = false;
     std::int32_t tailSamplesRemaining = 0;
     OutputStage outputStage; // gain ramp and declick
+    VoiceSumDeclick voiceSumDeclick; // fades what voices stopped at once sounded
     bool hasRendered = false;
     // Whether everything the last applied record sets is still in force: false
     // until a record is applied, and again after a rack swap or reset.

@@ -74,7 +74,8 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     // alone; none of them reads another, so the order does not matter.
     const bool idleBlock = numEvents == 0 && voicesAtRest && arpeggiatorAtRest && motionMuted && ! publishing
                            && ! modMatrix.hasActiveRoutes() && rackModulationIsZero && rackAtRest
-                           && tailSamplesRemaining == 0 && finishBypassed && outputStage.isAtRestForSilence();
+                           && tailSamplesRemaining == 0 && finishBypassed && outputStage.isAtRestForSilence()
+                           && voiceSumDeclick.isAtRest();
     // What every block ends with: the muted motion's steps taken and its
     // output settled, the meters and the gain match's reading, the editor's state.
     const auto finishBlock = [&] (int motionSteps, float peak)
@@ -102,6 +103,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
 
     if (idleBlock)
     {
+        voiceSumDeclick.reset(); // the voices' sum is +0 throughout
         std::fill (left, left + numSamples, 0.0f);
         if (right != nullptr)
             std::fill (right, right + numSamples, 0.0f);
@@ -329,6 +331,7 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         {
             resetDecimation();
         }
+        voiceSumDeclick.process (voiceL.data(), voiceR.data(), stretchLength);
 
         // Without a running matrix nothing changes the rack's record inside
         // the stretch, so each stage after the voices takes the whole stretch

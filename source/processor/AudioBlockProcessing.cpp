@@ -177,17 +177,20 @@ void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
     }
 
     // The arpeggiator, sequencer or chord memory switched on or off in this
-    // block's settings: what sounded stops and the arpeggiator forgets its
-    // keys, but the on-screen latch holds its notes on purpose, so they play
-    // on in the new set-up (an arpeggio of them, a chord of them). A host
-    // that prepares again (another rate or block size) restarts the engine
-    // with no voice, and the latched notes play on the same way.
-    const auto switches = engine.getArpeggiator().getFeatureSwitchCount();
-    if (numSamples > 0 && (switches != arpeggiatorSwitchesSeen || latchedNotesOwed.load (std::memory_order_relaxed)))
+    // block's settings, or the voice mode or MIDI input changed: what sounded
+    // stops and the arpeggiator forgets its keys, but the on-screen latch
+    // holds its notes on purpose, so they play on in the new set-up (an
+    // arpeggio of them, a chord of them, the one Mono picks). A host that
+    // prepares again (another rate or block size) restarts the engine with no
+    // voice, and the latched notes play on the same way. A bypassed block
+    // lets no note start, so the replay stays owed until a block that plays.
+    const auto freshStarts = engine.getArpeggiator().getFreshStartCount();
+    if (numSamples > 0 && ! bypassed
+        && (freshStarts != arpeggiatorFreshStartsSeen || latchedNotesOwed.load (std::memory_order_relaxed)))
     {
-        arpeggiatorSwitchesSeen = switches;
+        arpeggiatorFreshStartsSeen = freshStarts;
         latchedNotesOwed.store (false, std::memory_order_relaxed);
-        eventCount = replayLatchedNotes (eventCount, numSamples, bypassed);
+        eventCount = replayLatchedNotes (eventCount, numSamples);
     }
 
     // 13. Latency as the current rack recomputed it.

@@ -18,8 +18,7 @@ namespace kvane::fill
 // level for a gain, 0 Hz for a cutoff).
 inline float plain (const ParameterValue& p) noexcept
 {
-    const float v = p->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : p.defaultValue;
+    return readPlain (p);
 }
 
 // Truncated toward zero into a 32-bit integer.

@@ -395,12 +395,13 @@ private:
     // keyboard's keyboardEventCount events of keyboardBlockEvents are merged
     // in by sample position (host first at equal positions).
     int convertMidiToEvents (const juce::MidiBuffer& midi, int numSamples, bool bypassed, int keyboardEventCount) noexcept;
-    // After the engine's arpeggiator switched a feature on or off (which
-    // silences everything and forgets its held keys): the on-screen latch's
-    // notes, converted as the keyboard's own, go in front of the block's
-    // eventCount events, so they play on in the new set-up. Returns the new
-    // count. Audio thread.
-    int replayLatchedNotes (int eventCount, int numSamples, bool bypassed) noexcept;
+    // After the engine started afresh (a feature of the arpeggiator switched
+    // on or off, a new voice mode or MIDI input: everything is silenced and
+    // the held keys forgotten): the on-screen latch's notes, converted as the
+    // keyboard's own, go in front of the block's eventCount events, so they
+    // play on in the new set-up. Returns the new count. Audio thread, in a
+    // block that plays (not bypassed).
+    int replayLatchedNotes (int eventCount, int numSamples) noexcept;
 
     // State restore: parameters the chunk lacks get "PARAM" children at their
     // defaults, and stored values are brought into their ranges.
@@ -517,9 +518,9 @@ private:
     kvane::KeyboardEventQueue keyboardQueue { keyboardState };
     std::array<kvane::KeyboardEventQueue::BlockEvent, kvane::KeyboardEventQueue::capacity> keyboardBlockEvents {};
     kvane::CarriedMidi carriedMidi; // audio thread
-    std::uint32_t arpeggiatorSwitchesSeen = 0; // audio thread
+    std::uint32_t arpeggiatorFreshStartsSeen = 0; // audio thread
     // Set by prepareToPlay, whose engine starts with no voice: the audio
-    // thread owes the on-screen latch's notes to its next block.
+    // thread owes the on-screen latch's notes to its next block that plays.
     std::atomic<bool> latchedNotesOwed { false };
     std::unique_ptr<juce::AudioParameterBool> bypassParameter;
     std::array<kvane::EngineEvent, kvane::maxEngineEventsPerBlock> engineEvents {};

@@ -15,10 +15,9 @@ namespace kvane
 {
 namespace
 {
-int truncated (const std::atomic<float>* p) noexcept
+int truncated (const ParameterValue& p) noexcept
 {
-    const float v = readPlain (p);
-    return std::isfinite (v) ? static_cast<int> (v) : 0;
+    return static_cast<int> (std::clamp (readPlain (p), -2.0e9f, 2.0e9f));
 }
 } // namespace
 
@@ -60,8 +59,8 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
         const auto param = [&extended] (int extendedKind, int number) {
             return extended[(size_t) (extendedKind - kvane::firstExtendedFxKind)].params[(size_t) number - 1];
         };
-        const std::atomic<float>* hold = kind == 14 ? param (14, 7) : kind == 21 ? param (21, 6) : param (22, 1);
-        settings.holdParameterOn[s] = hold != nullptr && hold->load (std::memory_order_relaxed) >= 0.5f;
+        const auto hold = kind == 14 ? param (14, 7) : kind == 21 ? param (21, 6) : param (22, 1);
+        settings.holdParameterOn[s] = hold.value != nullptr && kvane::readPlain (hold) >= 0.5f;
     }
 
     kvane::MidiEventConverter converter (settings, midiMailboxes, engineEvents.data(),
@@ -102,10 +101,9 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
     return converter.getEventCount();
 }
 
-int KorvaneAudioProcessor::replayLatchedNotes (int eventCount, int numSamples, bool bypassed) noexcept
+int KorvaneAudioProcessor::replayLatchedNotes (int eventCount, int numSamples) noexcept
 {
-    // A bypassed block lets releases through only.
-    if (bypassed || keyboardLatch.getNumHeldNotes() == 0)
+    if (keyboardLatch.getNumHeldNotes() == 0)
         return eventCount;
 
     // The converter keeps a reference to the settings: they must outlive it.

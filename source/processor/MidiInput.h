@@ -66,6 +66,10 @@ class MidiEventConverter
 public:
     MidiEventConverter (const MidiInputSettings& settings, MidiInputMailboxes& mailboxes, EngineEvent* events,
                         int capacity, int numSamples) noexcept;
+    // The converter keeps a reference to its settings: a temporary would be
+    // gone before the first message is converted.
+    MidiEventConverter (const MidiInputSettings&& settings, MidiInputMailboxes& mailboxes, EngineEvent* events,
+                        int capacity, int numSamples) = delete;
 
     void convert (const juce::MidiMessage& message, int samplePosition) noexcept;
 

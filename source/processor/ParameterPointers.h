@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace kvane
 {
@@ -26,11 +27,18 @@ struct ParameterValue
     float defaultValue = 0.0f;
 };
 
-// The plain value behind a cached pointer (the table never holds null).
-inline float readPlain (const std::atomic<float>* p) noexcept
+// The plain value behind a cached pointer (the table never holds null). A
+// value that is not finite (a host may send NaN or infinity) reads as the
+// parameter's default, so the setting sits where a fresh sound has it. Every
+// plain value the audio thread, the snapshot and the latency take is read
+// here, so that they all agree on what such a value means.
+inline float readPlain (const ParameterValue& p) noexcept
 {
-    return p->load (std::memory_order_relaxed);
+    const float v = p->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : p.defaultValue;
 }
+// A bare pointer has no default to fall back on.
+float readPlain (const std::atomic<float>* p) = delete;
 
 struct OscillatorParameterPointers
 {

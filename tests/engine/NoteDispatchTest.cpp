@@ -119,6 +119,81 @@ TEST_F (DispatchFixture, PolyNoteOffMatchesItsChannelAndAllNotesOffStopsAtOnce)
     EXPECT_EQ (engine->getActiveVoiceCount(), 0);
 }
 
+TEST_F (DispatchFixture, VoicesStoppedAtOnceFadeOutInAFewMilliseconds)
+{
+    // An all notes off, or a new voice mode or MIDI input, stops the voices
+    // at once (none is left active), but what they sounded fades out from
+    // where it was over a few ms, as a stolen voice's sound does, rather than
+    // stepping to silence.
+    struct Case
+    {
+        const char* what;
+        std::vector<EngineEvent> events;
+        void (*change) (EngineParameters&);
+    };
+    const Case cases[] = {
+        { "all notes off", { event (Type::allNotesOff, 0, 0) }, [] (EngineParameters&) {} },
+        { "all notes off on channel 1", { event (Type::allNotesOff, 0, 1) }, [] (EngineParameters&) {} },
+        { "Mono", {}, [] (EngineParameters& q) { q.voiceMode = 1; } },
+        { "channel 2 only", {}, [] (EngineParameters& q) { q.midiInputMode = 1, q.midiInputChannel = 2; } },
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        const auto play = [this] (int samples, const std::vector<EngineEvent>& events = {})
+        {
+            std::vector<float> l ((size_t) samples), r ((size_t) samples);
+            engine->render (l.data(), r.data(), samples, events.data(), (int) events.size());
+            return l;
+        };
+        const auto sounding = play (4800, { on (60), on (64), on (67) });
+        float peak = 0.0f, step = 0.0f;
+        for (size_t i = 2400; i < sounding.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (sounding[i]));
+            step = std::max (step, std::abs (sounding[i] - sounding[i - 1]));
+        }
+        // Stopped where the chord is loud, so a step would show.
+        float last = sounding.back();
+        for (int i = 0; i < 2000 && std::abs (last) < 0.5f * peak; ++i)
+            last = play (1)[0];
+        ASSERT_GE (std::abs (last), 0.5f * peak) << c.what;
+        ASSERT_GT (std::abs (last), 4.0f * step) << c.what;
+
+        c.change (*p);
+        apply();
+        const auto after = play (960, c.events);
+        EXPECT_EQ (engine->getActiveVoiceCount(), 0) << c.what;
+        float largestStep = std::abs (after[0] - last), tail = 0.0f;
+        for (size_t i = 1; i < after.size(); ++i)
+            largestStep = std::max (largestStep, std::abs (after[i] - after[i - 1]));
+        for (size_t i = 480; i < after.size(); ++i) // 10 ms on
+            tail = std::max (tail, std::abs (after[i]));
+        EXPECT_LE (largestStep, 2.0f * step) << c.what;
+        EXPECT_LT (tail, 1.0e-3f * peak) << c.what;
+    }
+}
+
+TEST_F (DispatchFixture, ANewMidiInputLeavesNoArpeggiatedKeyBehind)
+{
+    // The note-off of a key the arpeggiator holds may no longer pass the new
+    // input: it forgets its keys, as the voices' key tables are cleared.
+    p->arpEnabled = true;
+    apply();
+    render (480, { on (60) });
+    const auto freshStarts = engine->getArpeggiator().getFreshStartCount();
+
+    p->midiInputMode = 1;
+    p->midiInputChannel = 2;
+    apply();
+    EXPECT_EQ (engine->getArpeggiator().getFreshStartCount(), freshStarts + 1);
+    for (int b = 0; b < 50; ++b) // half a second: several 1/16 steps
+    {
+        render (480);
+        EXPECT_EQ (engine->getActiveVoiceCount(), 0) << b;
+    }
+}
+
 TEST_F (DispatchFixture, MonoPlaysTheLastHeldKey)
 {
     p->voiceMode = 1;

@@ -9,8 +9,9 @@
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     korvane_avx2_source_options()
     add_library(korvane_linkage_probe OBJECT EXCLUDE_FROM_ALL ${KORVANE_AVX2_SOURCES} ${KORVANE_AVX512_SOURCES})
-    target_include_directories(korvane_linkage_probe PRIVATE ${KORVANE_LAYER_ROOT}/engine)
     korvane_layer_library(korvane_linkage_probe)
+    # The engine's include root comes with the engine (the layer root is a
+    # variable of targets/, unset here).
     target_link_libraries(korvane_linkage_probe PRIVATE korvane_engine)
     target_compile_options(korvane_linkage_probe PRIVATE -O0)
     add_test(NAME InstructionSetLinkage

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -136,6 +138,16 @@ auto& latchChord (KorvaneAudioProcessor& p)
     return latch;
 }
 
+// A processor prepared at 48 kHz whose latch holds C, E and G, sounding.
+auto& playLatchedChord (KorvaneAudioProcessor& p, NoteStarts& starts)
+{
+    p.prepareToPlay (48000.0, blockSize);
+    auto& latch = latchChord (p);
+    runBlocks (p, 2, starts);
+    EXPECT_EQ (soundingNotes (p.getEngine()), (std::vector<int> { 60, 64, 67 }));
+    return latch;
+}
+
 TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnWhateverIsSwitched)
 {
     KorvaneAudioProcessor p;
@@ -188,11 +200,8 @@ TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnAfterTheHostPreparesAgai
     // A host changing its rate or block size prepares again, which starts
     // the engine with no voice; the on-screen latch still shows the notes.
     KorvaneAudioProcessor p;
-    p.prepareToPlay (48000.0, blockSize);
-    auto& latch = latchChord (p);
     NoteStarts starts;
-    runBlocks (p, 2, starts);
-    ASSERT_EQ (soundingNotes (p.getEngine()), (std::vector<int> { 60, 64, 67 }));
+    auto& latch = playLatchedChord (p, starts);
 
     for (const double rate : { 44100.0, 96000.0 })
     {
@@ -207,5 +216,130 @@ TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnAfterTheHostPreparesAgai
     p.prepareToPlay (48000.0, blockSize);
     runBlocks (p, 2, starts);
     EXPECT_TRUE (soundingNotes (p.getEngine()).empty());
+}
+TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnAfterAVoiceModeOrMidiInputChange)
+{
+    // A new voice mode or MIDI input stops every voice and forgets the keys
+    // (a note-off may no longer pass the input); the latched notes play on in
+    // the new set-up, Mono and Legato the one last-note priority picks.
+    KorvaneAudioProcessor p;
+    NoteStarts starts;
+    auto& latch = playLatchedChord (p, starts);
+    const std::vector<int> latched { 60, 64, 67 };
+
+    struct Case
+    {
+        const char* id;
+        float value;
+        std::vector<int> sounding;
+    };
+    const Case cases[] = {
+        { "voiceMode", 1.0f, { 67 } }, // Mono
+        { "voiceMode", 0.0f, latched }, // Poly
+        { "voiceMode", 2.0f, { 67 } }, // Legato
+        { "voiceMode", 0.0f, latched },
+        { "midiInputMode", 1.0f, latched }, // Channel 1, the on-screen keyboard's
+        { "midiInputMode", 0.0f, latched }, // Omni
+        { "midiInputChannel", 4.0f, latched },
+        { "mpeMemberChannels", 6.0f, latched },
+        { "mpeMemberChannels", 14.0f, latched },
+        { "midiInputMode", 3.0f, latched }, // MPE Upper: channels 1-15 are its members
+        { "midiInputMode", 0.0f, latched },
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (c.id) + " " + juce::String (c.value);
+        setRaw (p, c.id, c.value);
+        runBlocks (p, 2, starts);
+        EXPECT_EQ (soundingNotes (p.getEngine()), c.sounding) << name;
+        EXPECT_EQ (p.getEngine().getActiveVoiceCount(), (int) c.sounding.size()) << name;
+        EXPECT_EQ (latch.getNumHeldNotes(), 3) << name;
+    }
+}
+
+TEST (ArpeggiatorThroughTheProcessor, LatchedNotesStayOwedThroughABypass)
+{
+    // A change that falls in blocks the host bypasses (where no note starts)
+    // still owes the latched notes: they play once the bypass ends.
+    struct Case
+    {
+        const char* what;
+        void (*change) (KorvaneAudioProcessor&);
+        std::vector<int> sounding;
+    };
+    const Case cases[] = {
+        { "chord memory on", [] (KorvaneAudioProcessor& p) { setRaw (p, "chordEnabled", 1.0f); },
+          { 60, 64, 67, 68, 71, 72, 74, 76, 79 } },
+        { "the host prepares", [] (KorvaneAudioProcessor& p) { p.prepareToPlay (44100.0, blockSize); }, { 60, 64, 67 } },
+        { "Mono", [] (KorvaneAudioProcessor& p) { setRaw (p, "voiceMode", 1.0f); }, { 67 } },
+    };
+    for (const auto& c : cases)
+    {
+        KorvaneAudioProcessor p;
+        NoteStarts starts;
+        auto& latch = playLatchedChord (p, starts);
+
+        c.change (p);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int b = 0; b < 24; ++b) // 0.25 s
+        {
+            juce::MidiBuffer midi;
+            p.processBlockBypassed (buffer, midi);
+        }
+        EXPECT_TRUE (soundingNotes (p.getEngine()).empty()) << c.what;
+
+        runBlocks (p, 2, starts);
+        EXPECT_EQ (soundingNotes (p.getEngine()), c.sounding) << c.what;
+        EXPECT_EQ (latch.getNumHeldNotes(), 3) << c.what;
+    }
+}
+
+TEST (ArpeggiatorThroughTheProcessor, WhatAChangeStopsFadesOut)
+{
+    // The voices a switch or a new set-up stops fade over a few ms (as a
+    // stolen voice's do) while the latched notes start again: the output
+    // never steps further from one sample to the next than the sound before
+    // the change did.
+    KorvaneAudioProcessor p;
+    p.prepareToPlay (48000.0, blockSize);
+    setRaw (p, "performanceTempoBpm", 120.0f);
+    latchChord (p);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::array<float, 2> last {};
+    const auto play = [&] (int blocks)
+    {
+        float largestStep = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            p.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float* x = buffer.getReadPointer (ch);
+                float before = last[(size_t) ch];
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    largestStep = std::max (largestStep, std::abs (x[i] - before));
+                    before = x[i];
+                }
+                last[(size_t) ch] = before;
+            }
+        }
+        return largestStep;
+    };
+    play (24); // the chord's attack is over
+
+    const char* const ids[] = { "arpEnabled", "chordEnabled", "seqEnabled", "voiceMode", "midiInputMode" };
+    for (const auto* id : ids)
+    {
+        for (const float value : { 1.0f, 0.0f })
+        {
+            const float sounding = play (12);
+            ASSERT_GT (sounding, 0.0f) << id;
+            setRaw (p, id, value);
+            EXPECT_LE (play (1), 2.0f * sounding) << id << " " << value;
+        }
+    }
 }
 } // namespace

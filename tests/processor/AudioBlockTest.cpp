@@ -145,6 +145,22 @@ TEST_F (PreparedProcessor, MasterGainInDecibelsBecomesTheEngineGain)
     }
 }
 
+TEST_F (PreparedProcessor, AMasterGainThatIsNotFiniteReadsAsItsDefault)
+{
+    // A host may send any float: it reads as a fresh sound's -12 dB, as every
+    // setting of the snapshot does, not as silence (or a NaN gain).
+    const float defaultGain = kvane::decibelsToGain (-12.0f);
+    for (const float db : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity() })
+    {
+        setRaw (p, "masterGain", 0.0f);
+        runBlock (p, 512);
+        setRaw (p, "masterGain", db);
+        runBlock (p, 512, 2, chord ({ 60, 64, 67 })); // longer than the 10 ms ramp
+        EXPECT_NEAR (p.getEngine().getOutputStage().getGain(), defaultGain, 1.0e-5f) << db;
+    }
+}
+
 TEST_F (PreparedProcessor, AnEmptyBlockRendersNothingButServesTheStatisticsReset)
 {
     p.getEngine().setUiSnapshotEnabled (false);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using kvane::test::setPlainValue;
 
 namespace
@@ -64,5 +66,24 @@ TEST (FxLatencyReport, PrepareReportsWhatTheRackPlaysInEveryRouting)
         runBlock (p);
         p.handleAsyncUpdate();
         EXPECT_EQ (p.getLatencySamples(), c.latency) << c.routing << ": the rack played another latency";
+    }
+}
+
+// A rack mode that is not finite reads as its default (the legacy effects),
+// for the latency as for the rack the snapshot sets up: the host is told
+// what plays.
+TEST (FxLatencyReport, ARackModeThatIsNotFiniteReportsWhatTheRackPlays)
+{
+    for (const float mode : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        KorvaneAudioProcessor p;
+        setPlainValue (p.getParameterTree(), "fxSlot1TypeCode", 23.0f); // kind 22, latent
+        p.getParameterTree().getRawParameterValue ("fxRackMode")->store (mode);
+        p.markParametersChanged();
+        p.prepareToPlay (48000.0, 256);
+        EXPECT_EQ (p.getLatencySamples(), 0) << mode;
+        runBlock (p);
+        p.handleAsyncUpdate();
+        EXPECT_EQ (p.getLatencySamples(), 0) << mode << ": the rack played another latency";
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 using namespace kvane;
@@ -99,6 +100,21 @@ TEST (MidiInput, MasterChannelControllersFanOutToMembers)
     // A timbre controller outside the member channels gives no timbre event.
     const auto timbre = convert (mode (3, 1, 3), mailboxes, { juce::MidiMessage::controllerEvent (16, 74, 10) });
     EXPECT_EQ (countOfType (timbre, EngineEventType::mpeTimbre), 0);
+}
+
+TEST (MidiInput, TheConverterTakesNoTemporarySettings)
+{
+    // It keeps a reference to its settings: a temporary would be gone (a
+    // use after scope) before the first message is converted.
+    constexpr bool fromLvalue = std::is_constructible_v<MidiEventConverter, const MidiInputSettings&,
+                                                        MidiInputMailboxes&, EngineEvent*, int, int>;
+    constexpr bool fromTemporary = std::is_constructible_v<MidiEventConverter, MidiInputSettings&&,
+                                                           MidiInputMailboxes&, EngineEvent*, int, int>;
+    constexpr bool fromConstTemporary = std::is_constructible_v<MidiEventConverter, const MidiInputSettings&&,
+                                                                MidiInputMailboxes&, EngineEvent*, int, int>;
+    EXPECT_TRUE (fromLvalue);
+    EXPECT_FALSE (fromTemporary);
+    EXPECT_FALSE (fromConstTemporary);
 }
 
 TEST (MidiInput, ValueConversions)

@@ -91,6 +91,25 @@ protected:
         return service.getStatusText();
     }
 
+    // A plain file where the settings folder's parent should be: nothing can
+    // be created below it, not even by root, until blocker is deleted.
+    juce::File blocker = folder.getChildFile ("blocked");
+    UpdateConfiguration unwritableConfiguration() const
+    {
+        EXPECT_TRUE (blocker.replaceWithText ("not a folder"));
+        auto c = configuration();
+        c.settingsFolder = blocker.getChildFile ("Updates");
+        return c;
+    }
+
+    // The blocker gone: the settings the service then writes by itself.
+    juce::var settingsOnceWritable (UpdateService& service, const UpdateConfiguration& c) const
+    {
+        EXPECT_TRUE (blocker.deleteFile());
+        EXPECT_TRUE (service.waitUntilIdle (5000));
+        return juce::JSON::parse (c.settingsFolder.getChildFile ("settings.json"));
+    }
+
     juce::File downloads() const { return folder.getChildFile ("Downloads"); }
     juce::File cache() const { return folder.getChildFile ("manifest.json"); }
     int partialFiles() const { return downloads().findChildFiles (juce::File::findFiles, false, "*.partial").size(); }
@@ -641,12 +660,7 @@ TEST_F (UpdateNetwork, TwoProcessesChangingDifferentKeysBothPersist)
 
 TEST_F (UpdateNetwork, AChoiceTheFolderCannotTakeHoldsAndIsSavedOnceItCan)
 {
-    // A plain file where the settings folder's parent should be: nothing can
-    // be created below it, not even by root.
-    const auto blocker = folder.getChildFile ("blocked");
-    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
-    auto c = configuration();
-    c.settingsFolder = blocker.getChildFile ("Updates");
+    const auto c = unwritableConfiguration();
     serveManifest (signedManifest (releaseFields()));
 
     UpdateService service (c);
@@ -663,9 +677,31 @@ TEST_F (UpdateNetwork, AChoiceTheFolderCannotTakeHoldsAndIsSavedOnceItCan)
     EXPECT_EQ (server.requestsFor (manifestPath), 0);
 
     // Once the folder can be made, the service writes the choice by itself.
-    ASSERT_TRUE (blocker.deleteFile());
-    ASSERT_TRUE (service.waitUntilIdle (5000));
-    const auto saved = juce::JSON::parse (c.settingsFolder.getChildFile ("settings.json"));
+    const auto saved = settingsOnceWritable (service, c);
     ASSERT_TRUE (saved.isObject());
     EXPECT_FALSE (static_cast<bool> (saved["automatic"]));
+}
+
+TEST_F (UpdateNetwork, ANoticeIsDueWhileAChoiceWaitsForTheFolder)
+{
+    // A choice the settings folder refuses is retried in the background: no
+    // work in progress, so a due release is announced meanwhile, and once.
+    const auto c = unwritableConfiguration();
+    serveManifest (signedManifest (releaseFields()));
+
+    UpdateService service (c);
+    ASSERT_TRUE (service.waitUntilIdle (5000));
+    EXPECT_EQ (check (service), "A verified update is available.");
+    service.setAutomatic (true);
+    EXPECT_FALSE (service.waitUntilIdle (300)); // the choice waits for the disk
+    ASSERT_TRUE (service.getStatus().showNotice);
+
+    EXPECT_TRUE (service.claimNotice());
+    EXPECT_FALSE (service.claimNotice()); // the claim holds over the reloads, unwritten
+
+    // Once the folder can be made, the claim is written with the choice.
+    const auto saved = settingsOnceWritable (service, c);
+    ASSERT_TRUE (saved.isObject());
+    EXPECT_EQ (saved["noticeVersion"].toString(), "1.0.6");
+    EXPECT_FALSE (service.claimNotice());
 }

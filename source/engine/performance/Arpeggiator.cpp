@@ -103,21 +103,9 @@ void Arpeggiator::setSettings (const ArpeggiatorSettings& s) noexcept
         step.mod = clampedOr (step.mod, 0.0f, 1.0f, defaultStep.mod);
     }
 
-    // Switching a feature on or off starts from silence: held keys are
-    // forgotten and the next sample sends all notes off. Notes meant to go on
-    // (the on-screen latch's) are played again by the caller, which watches
-    // the count.
+    // Switching a feature on or off starts from silence.
     if (isStepping() != wasStepping || settings.chordEnabled != hadChords)
-    {
-        ++featureSwitches;
-        resetPending = true;
-        stepCountdown = gateCountdown = ratchetCountdown = ratchetsLeft = 0;
-        noteIndex = 0;
-        ascending = true;
-        seqPosition = 0;
-        freeStepCounter = 0;
-        clearHeldKeys();
-    }
+        startAfresh();
 
     poolDirty = true;
 
@@ -126,6 +114,20 @@ void Arpeggiator::setSettings (const ArpeggiatorSettings& s) noexcept
         stepCountdown = 0;
         lastStepIndex = noStep;
     }
+}
+
+void Arpeggiator::startAfresh() noexcept
+{
+    // Notes meant to go on (the on-screen latch's) are played again by the
+    // caller, which watches the count.
+    ++freshStarts;
+    resetPending = true;
+    stepCountdown = gateCountdown = ratchetCountdown = ratchetsLeft = 0;
+    noteIndex = 0;
+    ascending = true;
+    seqPosition = 0;
+    freeStepCounter = 0;
+    clearHeldKeys();
 }
 
 //==============================================================================

@@ -58,9 +58,13 @@ public:
     double getBeatPosition() const noexcept { return beatPosition; }
     const ArpeggiatorSettings& getSettings() const noexcept { return settings; }
     bool isSounding() const noexcept { return sounding; }
-    // How many settings calls have switched the arpeggiator or sequencer, or
-    // chord memory, on or off: each forgot the held keys (wraps).
-    std::uint32_t getFeatureSwitchCount() const noexcept { return featureSwitches; }
+    // Starts from silence: the held keys and every step in progress are
+    // forgotten and the next sample sends all notes off. A settings call that
+    // switches the arpeggiator or sequencer, or chord memory, on or off does
+    // this; so does the engine when its voice mode or MIDI input changes.
+    void startAfresh() noexcept;
+    // How many times the arpeggiator started afresh (wraps).
+    std::uint32_t getFreshStartCount() const noexcept { return freshStarts; }
 
     // One step in quarter notes for a rate index ("1/4" .. "1/16T"); 0.25
     // for indexes outside the list.
@@ -153,6 +157,6 @@ private:
     double beatPosition = 0.0;
     double beatsPerSample = 0.0;
     std::int64_t lastStepIndex = noStep;
-    std::uint32_t featureSwitches = 0;
+    std::uint32_t freshStarts = 0;
 };
 } // namespace kvane

@@ -87,9 +87,14 @@ bool UpdateService::stopRequested() const
     return cancelRequested.load() || threadShouldExit();
 }
 
+bool UpdateService::isWorking() const
+{
+    return starting || checking || downloading || verifying || job != 0;
+}
+
 bool UpdateService::isBusy() const
 {
-    return starting || checking || downloading || verifying || job != 0 || ! unsavedChanges.empty();
+    return isWorking() || ! unsavedChanges.empty();
 }
 
 //==============================================================================
@@ -457,8 +462,10 @@ void UpdateService::acknowledgeAvailableVersion()
 
 bool UpdateService::claimNotice()
 {
+    // A change waiting for the settings folder is no work in progress: the
+    // service keeps trying to write it, and the notice shows meanwhile.
     const juce::ScopedLock guard (stateLock);
-    if (! settings.automatic || isBusy() || ! shouldShowNotice())
+    if (! settings.automatic || isWorking() || ! shouldShowNotice())
         return false;
     if (! updatesLock.enter (0))
         return false;
@@ -467,11 +474,17 @@ bool UpdateService::claimNotice()
     loadSettings();
     if (settings.automatic && shouldShowNotice() && settings.noticeVersion != release->version)
     {
-        settings.noticeVersion = release->version;
+        // Queued like any choice, so a write that fails neither loses the
+        // claim at the next reload (the notice would show again) nor drops it.
+        const auto claim = [this, version = release->version] { settings.noticeVersion = version; };
+        claim();
+        unsavedChanges.push_back (claim);
         saveSettings();
         claimed = true;
     }
     updatesLock.exit();
+    if (! unsavedChanges.empty())
+        notify();
     return claimed;
 }
 } // namespace kvane::services::distribution

@@ -104,6 +104,9 @@ private:
     bool saveUnsavedChanges (int& retryAfterMs);
     static constexpr int unsavedRetryBusyMs = 20, unsavedRetryFailedMs = 1000;
     void dropReleaseIfNotNewer();
+    // Start-up, a check, a download or a verification under way, or one queued.
+    bool isWorking() const;
+    // Working, or a settings change still waiting to be written.
     bool isBusy() const;
 
     UpdateConfiguration configuration;

@@ -329,12 +329,12 @@ TEST_F (ArpFixture, ANoteOnTheSampleOfASwitchSoundsAfterTheSilencing)
         settings.arpEnabled = c.arpBefore;
         settings.chordEnabled = c.chordsBefore;
         apply();
-        const auto switchesBefore = arp->getFeatureSwitchCount();
+        const auto switchesBefore = arp->getFreshStartCount();
 
         settings.arpEnabled = c.arpAfter;
         settings.chordEnabled = c.chordsAfter;
         arp->setSettings (settings);
-        EXPECT_EQ (arp->getFeatureSwitchCount(), switchesBefore + 1) << c.name;
+        EXPECT_EQ (arp->getFreshStartCount(), switchesBefore + 1) << c.name;
 
         EngineEventList out;
         arp->handleEvent (event (type::noteOn, 60), out);
@@ -356,11 +356,11 @@ TEST_F (ArpFixture, ANoteOnTheSampleOfASwitchSoundsAfterTheSilencing)
     }
 
     // Settings that switch nothing leave the count alone.
-    const auto switches = arp->getFeatureSwitchCount();
+    const auto switches = arp->getFreshStartCount();
     settings.arpRate = 4;
     settings.arpOctaves = 3;
     arp->setSettings (settings);
-    EXPECT_EQ (arp->getFeatureSwitchCount(), switches);
+    EXPECT_EQ (arp->getFreshStartCount(), switches);
 }
 
 TEST_F (ArpFixture, LeavingThePlayingTransportStepsOnFreeRunning)
