@@ -17,34 +17,6 @@ bool showOnTestDisplay (juce::Component& component);
 // tooltips reach the display while the editor itself stays off it.
 void ignoreTestDisplayErrors();
 
-// Every area a window is asked to draw again, in the window's coordinates
-// (a child's request reaches its top-level component this way). Set it as
-// the window's cached image; the window then draws nothing itself.
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        all = true;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        return true;
-    }
-    void releaseResources() override {}
-    bool covers (juce::Rectangle<int> r) const { return all || areas.intersectsRectangle (r); }
-    void clear()
-    {
-        all = false;
-        areas.clear();
-    }
-
-    bool all = false;
-    juce::RectangleList<int> areas;
-};
-
 // The interface in another language while it lives, English again after.
 struct ScopedLanguage
 {

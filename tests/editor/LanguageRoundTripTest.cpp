@@ -11,6 +11,7 @@
 #include "ui/LanguageCatalogue.h"
 
 #include "EditorTestSupport.h"
+#include "RepaintSpy.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 // Records the areas a component asks to repaint, its children's requests
 // included, in its own coordinates: a child's repaint reaches its parent's
-// cached-image slot, where the recorder hears of it. Nothing is painted and
-// no display is needed.
+// cached-image slot, where the recorder hears of it. Set on a window, it
+// hears the whole editor. Nothing is painted and no display is needed.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +14,7 @@ struct RepaintRecorder : juce::CachedComponentImage
     void paint (juce::Graphics&) override {}
     bool invalidateAll() override
     {
-        areas.add (owner->getLocalBounds());
+        all = true;
         return true;
     }
     bool invalidate (const juce::Rectangle<int>& area) override
@@ -24,15 +24,25 @@ struct RepaintRecorder : juce::CachedComponentImage
     }
     void releaseResources() override {}
 
-    // The areas asked for since the last call, and none after it.
+    bool covers (juce::Rectangle<int> r) const { return all || areas.intersectsRectangle (r); }
+    void clear()
+    {
+        all = false;
+        areas.clear();
+    }
+    // The areas asked for since the last call (the whole component, when it
+    // was asked for whole), and none after it.
     juce::RectangleList<int> take()
     {
         auto taken = areas;
-        areas.clear();
+        if (all && owner != nullptr)
+            taken.add (owner->getLocalBounds());
+        clear();
         return taken;
     }
 
     juce::Component* owner = nullptr;
+    bool all = false;
     juce::RectangleList<int> areas;
 };
 
@@ -42,7 +52,7 @@ inline RepaintRecorder& recordRepaints (juce::Component& c)
     auto* recorder = new RepaintRecorder();
     recorder->owner = &c;
     c.setCachedComponentImage (recorder);
-    recorder->areas.clear(); // installing it repaints the component
+    recorder->clear(); // installing it repaints the component
     return *recorder;
 }
 } // namespace kvane::test

@@ -3,6 +3,7 @@
 // timers running as in the program (the real message loop, real time).
 
 #include "EditorTestSupport.h"
+#include "RepaintSpy.h"
 #include "content/KorvanePresetLibrary.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -47,8 +48,7 @@ TEST (VisualsOff, TheEditorPaintsNothingWhileAMovingSoundPlays)
         dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
     if (! kvane::test::showOnTestDisplay (*editor))
         GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
-    auto* recorder = new kvane::test::RepaintRecorder();
-    editor->setCachedComponentImage (recorder); // owned by the editor
+    auto& recorder = kvane::test::recordRepaints (*editor);
 
     juce::AudioBuffer<float> block (2, 256);
     juce::MidiBuffer midi;
@@ -73,9 +73,9 @@ TEST (VisualsOff, TheEditorPaintsNothingWhileAMovingSoundPlays)
     {
         editor->showPage (page);
         run (0.6); // the page comes into view and settles
-        recorder->clear();
+        recorder.clear();
         run (1.0); // eight ticks of the editor's timer at visual quality 0
-        EXPECT_TRUE (! recorder->all && recorder->areas.isEmpty()) << "page " << page << ": " << describe (*editor, *recorder);
+        EXPECT_TRUE (! recorder.all && recorder.areas.isEmpty()) << "page " << page << ": " << describe (*editor, recorder);
     }
     editor->setCachedComponentImage (nullptr);
     processor.editorBeingDeleted (editor.get());

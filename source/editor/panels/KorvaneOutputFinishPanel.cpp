@@ -14,8 +14,6 @@
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
-#include <map>
-
 namespace output = kvane::editor::output;
 using kvane::ui::translatable;
 
@@ -66,27 +64,21 @@ struct MovingValues
     float body = 0.0f, air = 0.0f;
     double sampleRate = 0.0;
 };
+} // namespace
 
-// Each panel's picture of what it last showed, and its static layer: the
+// The picture of what the page last showed, and its static layer: the
 // backdrop, header, surfaces, captions, tracks and scales change only with
 // the size, the scale, the theme, the language and the text size, so they
-// are drawn once and blitted. Kept here rather than in the panel's class,
-// whose header the whole editor includes.
-struct PaintState
+// are drawn once and blitted.
+struct output::PaintState
 {
     MovingValues shown;
     juce::Image staticLayer;
     juce::String staticLayerKey;
 };
 
-std::map<const KorvaneOutputFinishPanel*, PaintState>& paintStates()
+namespace
 {
-    static std::map<const KorvaneOutputFinishPanel*, PaintState> states; // message thread only
-    return states;
-}
-
-PaintState& paintStateOf (const KorvaneOutputFinishPanel& panel) { return paintStates()[&panel]; }
-
 MovingValues movingValues (KorvaneOutputFinishPanel& panel, KorvaneAudioProcessor& processor)
 {
     MovingValues v;
@@ -190,7 +182,7 @@ void paintStaticParts (juce::Graphics& g, juce::Rectangle<int> bounds, const kva
     output::drawMonitorScales (g, palette);
 }
 
-void drawStaticLayer (juce::Graphics& g, const juce::Component& panel, PaintState& state, const kvane::ui::ThemePalette& palette)
+void drawStaticLayer (juce::Graphics& g, const juce::Component& panel, output::PaintState& state, const kvane::ui::ThemePalette& palette)
 {
     // Drawn at the device scale and blitted pixel for pixel; a picture too
     // large for that is painted directly.
@@ -222,7 +214,7 @@ void drawStaticLayer (juce::Graphics& g, const juce::Component& panel, PaintStat
 } // namespace
 
 KorvaneOutputFinishPanel::KorvaneOutputFinishPanel (KorvaneAudioProcessor& p)
-    : processor (p), signalFlowVisual (p, KorvaneModuleVisual::SignalFlow, 0)
+    : processor (p), signalFlowVisual (p, KorvaneModuleVisual::SignalFlow, 0), paintState (std::make_unique<output::PaintState>())
 {
     setComponentID ("output.page");
     auto& tree = processor.getParameterTree();
@@ -294,7 +286,6 @@ KorvaneOutputFinishPanel::KorvaneOutputFinishPanel (KorvaneAudioProcessor& p)
 
 KorvaneOutputFinishPanel::~KorvaneOutputFinishPanel()
 {
-    paintStates().erase (this);
     switchAnalysis (false);
     monoMonitorToggle.onClick = nullptr;
     clearPeaksButton.onClick = nullptr;
@@ -368,8 +359,7 @@ void KorvaneOutputFinishPanel::refreshMeters (const std::array<float, 2>& levels
 
     monoMonitorToggle.setToggleState (processor.monoCheckEnabled.load(), juce::dontSendNotification);
     signalFlowVisual.refreshIfChanged (kvane::SceneEvaluationState {}, false);
-    auto& state = paintStateOf (*this);
-    repaintWhatMoved (*this, movingValues (*this, processor), state.shown);
+    repaintWhatMoved (*this, movingValues (*this, processor), paintState->shown);
 }
 
 
@@ -389,7 +379,7 @@ void KorvaneOutputFinishPanel::paint (juce::Graphics& g)
     const auto text = [&g] (const juce::String& marked, juce::Rectangle<int> area, juce::Colour colour, float height, bool bold,
                             juce::Justification justification) { drawPanelText (g, marked, area, colour, height, bold, justification); };
 
-    drawStaticLayer (g, *this, paintStateOf (*this), palette);
+    drawStaticLayer (g, *this, *paintState, palette);
 
     const bool finishOn = finishToggle.getToggleState();
     text (finishOn ? translatable ("ACTIVE") : translatable ("BYPASSED"), output::finishStateArea(),
