@@ -201,7 +201,20 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
                                        korvaneProcessor.outputPeaks[1].exchange (0.0f) };
     const auto before = outputMeter.ballistics;
     auto& meter = outputMeter.ballistics;
-    meter.update (peaks, nowSeconds);
+    if (visualQualityLevel == 0)
+    {
+        // A static interface: the meter rests at its floor and only latches
+        // an overload, the one reading that is an alarm rather than motion.
+        auto still = kvane::ui::MeterBallistics {};
+        still.overload = meter.overload;
+        still.update ({ std::min (peaks[0], 0.0f), std::min (peaks[1], 0.0f) }, nowSeconds);
+        for (size_t c = 0; c < 2; ++c)
+            still.overload[c] = still.overload[c] || peaks[c] > 1.0f;
+        still.lastUpdate = meter.lastUpdate < 0.0 ? nowSeconds : meter.lastUpdate;
+        meter = still;
+    }
+    else
+        meter.update (peaks, nowSeconds);
     if (before.levelDb != meter.levelDb || before.peakDb != meter.peakDb || before.overload != meter.overload
         || kvane::ui::meterReadoutState (before, 0) != kvane::ui::meterReadoutState (meter, 0)
         || kvane::ui::meterReadoutState (before, 1) != kvane::ui::meterReadoutState (meter, 1))
@@ -238,9 +251,24 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
     const auto dspText = kvane::editor::formatDspReadout (korvaneProcessor.getDspLoadAverage(), korvaneProcessor.getDspActiveVoices(),
                                                           korvaneProcessor.getEffectivePolyphony(),
                                                           (std::int64_t) korvaneProcessor.getLateBlockCount());
-    // formatDspReadout puts the figures into the catalogued line itself.
-    if (dspButton.getButtonText() != dspText)
+    // formatDspReadout puts the figures into the catalogued line itself. A
+    // static interface shows a new load only when it moved by whole points
+    // (or the voices or late blocks changed), not its flicker from block to block.
+    const float load = korvaneProcessor.getDspLoadAverage();
+    const int voices = korvaneProcessor.getDspActiveVoices();
+    const auto late = (std::int64_t) korvaneProcessor.getLateBlockCount();
+    auto& shown = dspButton.getProperties();
+    static const juce::Identifier shownLoad ("kvaneShownDspLoad"), shownVoices ("kvaneShownDspVoices"), shownLate ("kvaneShownDspLate");
+    const bool readoutMoved = visualQualityLevel > 0 || voices != (int) shown.getWithDefault (shownVoices, -1)
+                              || late != (std::int64_t) (juce::int64) shown.getWithDefault (shownLate, (juce::int64) -1)
+                              || std::abs (load - (float) shown.getWithDefault (shownLoad, -100.0f)) >= 5.0f;
+    if (readoutMoved && dspButton.getButtonText() != dspText)
+    {
         dspButton.setButtonText (dspText); // catalogue: translated in formatDspReadout
+        shown.set (shownLoad, load);
+        shown.set (shownVoices, voices);
+        shown.set (shownLate, (juce::int64) late);
+    }
     if (performanceOptionsPanel != nullptr && performanceOptionsPanel->isVisible())
         performanceOptionsPanel->updateDspText();
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <cstring>
 
 namespace props = kvane::ui::props;
@@ -384,7 +385,13 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Compone
             slider->repaint();
             if (auto* parent = slider->getParentComponent())
             {
-                parent->repaint();
+                // A plain component (a page) draws nothing of its own: only
+                // the slider's area of it changes. Repainting all of it would
+                // repaint every control on the page whenever one knob moves.
+                if (typeid (*parent) == typeid (juce::Component))
+                    parent->repaint (slider->getBoundsInParent());
+                else
+                    parent->repaint();
                 if (auto* dial = dynamic_cast<KorvaneDial*> (parent))
                 {
                     dial->updateTooltip();

@@ -4,10 +4,12 @@
 #include "ui/ParameterBinding.h"
 
 #include "TestHelpers.h"
+#include "editor/RepaintSpy.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -186,4 +188,31 @@ TEST_F (EffectiveValuesFixture, MacroRoutesAloneMoveTheirTargets)
 
     set ({ { "mod1Enabled", 0 } });
     EXPECT_EQ (values.evaluateMacroModulation().destinations[kvane::ModDestinationValues::osc1WtPos], 0.0f);
+}
+
+TEST_F (EffectiveValuesFixture, AMovedKnobRepaintsAPageOnlyWhereTheKnobIs)
+{
+    // A page is a plain component that draws nothing itself: only the knob's
+    // area of it changes. A component of its own kind may draw the value
+    // anywhere and is repainted whole.
+    struct DrawingParent : juce::Component
+    {
+    };
+    for (const bool plainPage : { true, false })
+    {
+        std::unique_ptr<juce::Component> page = plainPage ? std::make_unique<juce::Component>() : std::make_unique<DrawingParent>();
+        page->setBounds (0, 0, 600, 400);
+        page->setVisible (true);
+        juce::Slider slider;
+        auto binding = kvane::ui::attachParameterSlider (processor.getParameterTree(), "fmAmount", slider);
+        slider.setBounds (10, 10, 60, 60);
+        page->addAndMakeVisible (slider);
+        auto& repaints = kvane::test::recordRepaints (*page);
+
+        values.setEffectiveValue ("fmAmount", plainPage ? 61.0 : 62.0);
+        values.applyToControl (slider);
+        const auto asked = repaints.take();
+        EXPECT_TRUE (asked.intersectsRectangle (slider.getBounds())) << plainPage;
+        EXPECT_EQ (asked.intersectsRectangle ({ 400, 300, 50, 50 }), ! plainPage) << plainPage;
+    }
 }

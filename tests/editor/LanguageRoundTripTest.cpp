@@ -11,6 +11,7 @@
 #include "ui/LanguageCatalogue.h"
 
 #include "EditorTestSupport.h"
+#include "RepaintSpy.h"
 
 #include <gtest/gtest.h>
 
@@ -56,33 +57,6 @@ void collectTexts (const juce::Component& c, const juce::String& path, Texts& te
         collectTexts (*child, place + "#" + juce::String (index++), texts);
 }
 
-// Every area a window is asked to draw again, in the window's coordinates
-// (a child's request reaches its top-level component this way).
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        all = true;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        return true;
-    }
-    void releaseResources() override {}
-    bool covers (juce::Rectangle<int> r) const { return all || areas.intersectsRectangle (r); }
-    void clear()
-    {
-        all = false;
-        areas.clear();
-    }
-
-    bool all = false;
-    juce::RectangleList<int> areas;
-};
-
 // JUCE's stand-alone window: a title bar of its own with an Options button,
 // the editor as its content.
 struct StandaloneLikeWindow : juce::DocumentWindow
@@ -91,7 +65,7 @@ struct StandaloneLikeWindow : juce::DocumentWindow
     {
         setTitleBarHeight (26);
         Component::addAndMakeVisible (options);
-        setCachedComponentImage (recorder = new RepaintRecorder());
+        setCachedComponentImage (recorder = new kvane::test::RepaintRecorder());
     }
     void resized() override
     {
@@ -101,7 +75,7 @@ struct StandaloneLikeWindow : juce::DocumentWindow
     void closeButtonPressed() override {}
 
     juce::TextButton options { "Options" };
-    RepaintRecorder* recorder = nullptr; // owned by the window
+    kvane::test::RepaintRecorder* recorder = nullptr; // owned by the window
 };
 
 // Keeps the process-wide language as it was.

@@ -7,6 +7,8 @@
 
 #include "editor/EditorVisibility.h"
 #include "editor/home/HomeFieldGeometry.h"
+#include "editor/home/drawing/VectorAtmosphere.h"
+#include "ui/HomeDrawing.h"
 #include "engine/scene/SceneCustomTargets.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ParameterBinding.h"
@@ -92,6 +94,7 @@ void KorvaneDashboard::refreshTick (double now)
         x = getParameterValue ("vectorX", 50.0f) / 100.0f;
         y = getParameterValue ("vectorY", 50.0f) / 100.0f;
     }
+    const float previousPlasma = r.plasma;
     if (quality > 0 && (atmosphere & 4) != 0)
     {
         const float speed = std::min (1.0f, std::hypot (x - r.previousX, y - r.previousY) * 30.0f);
@@ -179,7 +182,45 @@ void KorvaneDashboard::refreshTick (double now)
     const bool liveChanged = r.live != wasLive;
     if (bankChanged || haloOrPlasma || (quality >= 1 && getParameterValue ("vectorMotionEnabled") >= 0.5f) || active || wasActive
         || liveChanged || r.glow > 0.002f || bandsLit)
-        repaint (layout.vectorCoreCard());
+    {
+        // Only what moves in the card is painted again; its frame, its
+        // controls and (in SURFACE) the picture keep still. The game, when
+        // open, covers the plot.
+        const auto v = layout.vectorCoreCard();
+        const auto plot = vectorPlotArea();
+        const bool stillSurface = viewMode == VectorView::surface && surfaceMode == 0;
+        if (vector.vectorBreakPanel.isVisible() || (viewMode == VectorView::surface && surfaceMode != 0))
+        {
+            // The game or the live surface covers the plot and paints itself.
+        }
+        else if (! stillSurface || bankChanged || liveChanged
+                 || kvane::home::surfaceLayerKey (surfaceCache.mist.isValid() ? kvane::home::mistOpacity (dreamWave, r.glow) : 0.0f,
+                                                  std::max (getSurfaceBrightening(), 0.0f) > 0.001f ? getSurfaceBrightening() : 0.0f)
+                        != surfaceCache.lastLayerKey)
+            repaint (plot.expanded (5)); // the field's halos reach a few pixels past the plot
+        else
+        {
+            // SURFACE with its picture at rest: the halos turn about the
+            // corners and the plasma plays about the base point.
+            const auto P = plot.toFloat();
+            const auto points = getScenePoints();
+            if (haloOrPlasma && kvane::home::atmosphereActive (atmosphere, kvane::home::atmosphereHalos, quality))
+                for (const auto& point : points)
+                    repaint (juce::Rectangle<float> (68.0f, 68.0f).withCentre (kvane::ui::vectorFieldPoint (P, point.x, point.y)).getSmallestIntegerContainer());
+            if (r.plasma > 0.0f || previousPlasma > 0.0f)
+            {
+                const float bx = juce::jlimit (0.0f, 1.0f, getParameterValue ("vectorX", 50.0f) / 100.0f);
+                const float by = juce::jlimit (0.0f, 1.0f, getParameterValue ("vectorY", 50.0f) / 100.0f);
+                repaint (juce::Rectangle<float> (136.0f, 136.0f).withCentre (kvane::ui::vectorFieldPoint (P, bx, by)).getSmallestIntegerContainer().getIntersection (plot));
+            }
+        }
+        if (! stillSurface)
+        {
+            if (! detailsOpen)
+                repaint (plot.getX(), plot.getBottom(), plot.getWidth(), 40); // the readout under the plot
+            repaint (v.getX() + 90, v.getY() + 36, 126, 18);                 // the legend's caption
+        }
+    }
     const auto d = layout.soundDnaCard();
     if ((r.live && anyScope (r.snapshot)) || scopeWasLit || liveChanged)
         repaint (d.getX() + 12, d.getY() + 33, d.getWidth() - 24, 83);

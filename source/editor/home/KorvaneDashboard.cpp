@@ -259,18 +259,28 @@ void KorvaneDashboard::paint (juce::Graphics& g)
         g.excludeClipRegion (withShadow (layout.performanceCard()));
         g.fillAll (palette.windowBackground);
     }
+    // Each card is drawn within its own area: the region a frame repaints is
+    // a list of many small rectangles, and every shape filled is cut to the
+    // whole list unless the list is first cut down to the card's few.
+    const auto within = [&g, &withShadow] (juce::Rectangle<int> card, auto&& drawCardNow) {
+        const juce::Graphics::ScopedSaveState state (g);
+        if (g.reduceClipRegion (withShadow (card).expanded (8)))
+            drawCardNow();
+    };
     for (int n = 0; n < 4; ++n)
         if (shows (layout.oscillator (n)))
-            drawOscillatorCard (g, n);
+            within (layout.oscillator (n), [&] { drawOscillatorCard (g, n); });
     if (layout.vectorCoreCard().intersects (clip))
-        drawVectorCore (g);
+        within (layout.vectorCoreCard(), [&] { drawVectorCore (g); });
     for (int f = 0; f < 2; ++f)
         if (shows (layout.filter (f)))
-            drawFilterCard (g, f);
+            within (layout.filter (f), [&] { drawFilterCard (g, f); });
     if (! panelOpen && shows (layout.soundDnaCard()))
-        drawSoundDna (g);
+        within (layout.soundDnaCard(), [&] { drawSoundDna (g); });
     if (shows (layout.modulationCard()))
     {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (withShadow (layout.modulationCard()).expanded (8));
         if (scenesOpen)
         {
             drawCard (g, layout.modulationCard(), translate ("SCENES"), palette.accent1, true);
@@ -281,6 +291,8 @@ void KorvaneDashboard::paint (juce::Graphics& g)
     }
     if (shows (layout.performanceCard()))
     {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (withShadow (layout.performanceCard()).expanded (8));
         if (fxTabShown)
             drawFxCard (g);
         else

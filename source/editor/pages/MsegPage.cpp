@@ -332,5 +332,5 @@ void KorvaneMsegEditor::visibilityChanged()
 void KorvaneMsegEditor::timerCallback()
 {
     refreshControls();
-    graph->repaint();
+    graph->repaintIfChanged();
 }

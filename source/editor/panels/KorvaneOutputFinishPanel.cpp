@@ -2,12 +2,15 @@
 
 #include "editor/EditorVisibility.h"
 #include "editor/panels/ModuleCard.h"
+#include "editor/panels/OutputMonitorScales.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
 #include "ui/ParameterBinding.h"
+#include "ui/TextSizePreference.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
@@ -48,8 +51,170 @@ float shownValue (KorvaneDial& dial)
 }
 } // namespace
 
+namespace
+{
+// What the page shows that moves with the sound or the finish stage.
+struct MovingValues
+{
+    std::array<float, 2> levelDb {}, peakDb {};
+    std::array<bool, 2> peakVisible {}, belowRange {};
+    output::Analysis analysis;
+    bool signal = false, mono = false, finishOn = false;
+    juce::String headroom, compensation;
+    float body = 0.0f, air = 0.0f;
+    double sampleRate = 0.0;
+};
+} // namespace
+
+// The picture of what the page last showed, and its static layer: the
+// backdrop, header, surfaces, captions, tracks and scales change only with
+// the size, the scale, the theme, the language and the text size, so they
+// are drawn once and blitted.
+struct output::PaintState
+{
+    MovingValues shown;
+    juce::Image staticLayer;
+    juce::String staticLayerKey;
+};
+
+namespace
+{
+MovingValues movingValues (KorvaneOutputFinishPanel& panel, KorvaneAudioProcessor& processor)
+{
+    MovingValues v;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto c = (size_t) ch;
+        v.levelDb[c] = panel.meter.levelDb[c];
+        v.peakDb[c] = panel.meter.peakDb[c];
+        v.peakVisible[c] = output::peakVisible (panel.meter, ch);
+        v.belowRange[c] = output::belowRange (panel.meter, ch);
+    }
+    v.analysis = panel.analysis;
+    v.signal = output::hasSignal (panel.analysis);
+    v.mono = panel.getMonoMonitorToggle().getToggleState();
+    v.finishOn = panel.getFinishToggle().getToggleState();
+    v.headroom = output::headroomLine (panel.meter).text;
+    v.compensation = output::gainCompensationText (v.finishOn, processor.getEngine().getFinishGainMatchDb());
+    v.body = shownValue (panel.getDial (0));
+    v.air = shownValue (panel.getDial (1));
+    v.sampleRate = processor.getSampleRate();
+    return v;
+}
+
+const juce::Rectangle<float> curveArea { 52.0f, 553.0f, 884.0f, 148.0f };
+
+// Repaints the areas whose values changed since the last refresh, and nothing else.
+void repaintWhatMoved (KorvaneOutputFinishPanel& panel, const MovingValues& now, MovingValues& was)
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto c = (size_t) ch;
+        const float rmsNow = ch == 0 ? now.analysis.rmsLeft : now.analysis.rmsRight;
+        const float rmsWas = ch == 0 ? was.analysis.rmsLeft : was.analysis.rmsRight;
+        if (now.levelDb[c] != was.levelDb[c] || now.peakDb[c] != was.peakDb[c] || now.peakVisible[c] != was.peakVisible[c]
+            || now.belowRange[c] != was.belowRange[c] || rmsNow != rmsWas)
+            panel.repaint (1020, 157 + 123 * ch, 524, 66); // read-outs, bar and peak marker
+    }
+    if (now.headroom != was.headroom)
+        panel.repaint (1020, 403, 524, 30);
+    if (now.signal != was.signal || now.analysis.correlation != was.analysis.correlation)
+        panel.repaint (1020, 463, 524, 62); // the value and the marker on its track
+    if (now.signal != was.signal || now.analysis.monoLossDb != was.analysis.monoLossDb)
+        panel.repaint (1320, 576, 224, 32);
+    if (now.mono != was.mono)
+        panel.repaint (1020, 709, 524, 16);
+    if (now.finishOn != was.finishOn)
+        panel.repaint (output::finishStateArea());
+    if (now.compensation != was.compensation)
+        panel.repaint (output::gainCompensationRow().value);
+    if (now.finishOn != was.finishOn || now.body != was.body || now.air != was.air || now.sampleRate != was.sampleRate)
+        panel.repaint (curveArea.getSmallestIntegerContainer().expanded (6)); // the curve and its glow
+    was = now;
+}
+
+void drawPanelText (juce::Graphics& g, const juce::String& marked, juce::Rectangle<int> area, juce::Colour colour, float height,
+                    bool bold, juce::Justification justification)
+{
+    g.setColour (colour);
+    g.setFont (kvane::ui::fontForLanguage (height, bold ? juce::Font::bold : juce::Font::plain));
+    // catalogue: the callers pass marked texts or figures
+    kvane::ui::drawLocalisedFittedText (g, marked, area, justification, 1, 0.72f);
+}
+
+void paintStaticParts (juce::Graphics& g, juce::Rectangle<int> bounds, const kvane::ui::ThemePalette& palette)
+{
+    const auto text = [&g] (const juce::String& marked, juce::Rectangle<int> area, juce::Colour colour, float height, bool bold,
+                            juce::Justification justification) { drawPanelText (g, marked, area, colour, height, bold, justification); };
+
+    kvane::ui::drawPageBackdrop (g, bounds, palette, palette.accent4);
+    kvane::ui::drawBrandHeader (g, { 0, 0, bounds.getWidth(), 64 }, palette, "OUTPUT / FINISH",
+                                "Final tone, density and stereo shaping. Monitor the actual output before returning to your mix.",
+                                false);
+    kvane::ui::drawCachedPanelSurface (g, { 20.0f, 72.0f, 948.0f, 661.0f }, palette, palette.accent0);
+    kvane::ui::drawCachedPanelSurface (g, { 984.0f, 72.0f, 596.0f, 661.0f }, palette, palette.accent4);
+    kvane::ui::drawSectionMarker (g, { 20.0f, 72.0f, 948.0f, 34.0f }, palette, palette.accent0, "FINISH", "POST FX / PRE MASTER", false);
+    kvane::ui::drawSectionMarker (g, { 984.0f, 72.0f, 596.0f, 34.0f }, palette, palette.accent4, "OUTPUT MONITOR",
+                                  "POST MASTER / SAMPLE PEAK + RMS", false);
+
+    text (translatable ("TONE & CHARACTER"), output::finishRowCaption (0), palette.textSecondary, 12.0f, true, juce::Justification::centredLeft);
+    text (translatable ("STEREO & LEVEL"), output::finishRowCaption (1), palette.textSecondary, 12.0f, true, juce::Justification::centredLeft);
+    text (translatable ("Gain compensation"), output::gainCompensationRow().caption, palette.textSecondary, 13.0f, false,
+          juce::Justification::centredLeft);
+
+    // The curve's well and its -6, 0 and +6 dB rows.
+    const auto r = curveArea;
+    g.setColour (palette.inset);
+    g.fillRoundedRectangle (r, 4.0f);
+    const float pxPerDb = r.getHeight() / 16.0f, centreY = r.getCentreY();
+    for (const float db : { -6.0f, 0.0f, 6.0f })
+    {
+        g.setColour (palette.gridDot.withAlpha (db == 0.0f ? 0.8f : 0.35f));
+        const float row = std::trunc (centreY - db * pxPerDb);
+        g.drawLine (r.getX(), row, r.getRight(), row);
+    }
+    text (translatable ("TONAL SHAPE / SCHEMATIC"), output::finishCurveCaption(), palette.textMuted, 11.0f, false,
+          juce::Justification::centredLeft);
+    for (const double hz : { 20.0, 180.0, 6000.0, 20000.0 })
+        text (output::frequencyLabel (hz), output::frequencyLabelArea (hz), palette.textMuted, 11.0f,
+              false, juce::Justification::centred);
+
+    output::drawMonitorScales (g, palette);
+}
+
+void drawStaticLayer (juce::Graphics& g, const juce::Component& panel, output::PaintState& state, const kvane::ui::ThemePalette& palette)
+{
+    // Drawn at the device scale and blitted pixel for pixel; a picture too
+    // large for that is painted directly.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = panel.getWidth(), h = panel.getHeight();
+    const int width = (int) std::ceil ((float) w * scale), height = (int) std::ceil ((float) h * scale);
+    if (scale <= 0.0f || width <= 0 || height <= 0 || width * height > 4096 * 4096)
+    {
+        paintStaticParts (g, panel.getLocalBounds(), palette);
+        return;
+    }
+    const auto* lf = dynamic_cast<const KorvaneLookAndFeel*> (&panel.getLookAndFeel());
+    juce::String key;
+    key << w << "x" << h << "@" << scale << "|" << (lf != nullptr ? lf->getThemeIndex() : -1) << "|"
+        << kvane::ui::currentLanguageCode() << "|" << kvane::ui::textSizeScale();
+    if (key != state.staticLayerKey || ! state.staticLayer.isValid())
+    {
+        state.staticLayer = juce::Image (juce::Image::ARGB, width, height, true);
+        juce::Graphics ig (state.staticLayer);
+        ig.addTransform (juce::AffineTransform::scale (scale));
+        paintStaticParts (ig, panel.getLocalBounds(), palette);
+        state.staticLayerKey = key;
+    }
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+    g.setOpacity (1.0f);
+    g.drawImageAt (state.staticLayer, 0, 0);
+}
+} // namespace
+
 KorvaneOutputFinishPanel::KorvaneOutputFinishPanel (KorvaneAudioProcessor& p)
-    : processor (p), signalFlowVisual (p, KorvaneModuleVisual::SignalFlow, 0)
+    : processor (p), signalFlowVisual (p, KorvaneModuleVisual::SignalFlow, 0), paintState (std::make_unique<output::PaintState>())
 {
     setComponentID ("output.page");
     auto& tree = processor.getParameterTree();
@@ -194,20 +359,12 @@ void KorvaneOutputFinishPanel::refreshMeters (const std::array<float, 2>& levels
 
     monoMonitorToggle.setToggleState (processor.monoCheckEnabled.load(), juce::dontSendNotification);
     signalFlowVisual.refreshIfChanged (kvane::SceneEvaluationState {}, false);
-    repaint();
+    repaintWhatMoved (*this, movingValues (*this, processor), paintState->shown);
 }
+
 
 void KorvaneOutputFinishPanel::drawFinishCurve (juce::Graphics& g, juce::Rectangle<float> r, const kvane::ui::ThemePalette& palette)
 {
-    g.setColour (palette.inset);
-    g.fillRoundedRectangle (r, 4.0f);
-    const float pxPerDb = r.getHeight() / 16.0f, centreY = r.getCentreY();
-    for (const float db : { -6.0f, 0.0f, 6.0f })
-    {
-        g.setColour (palette.gridDot.withAlpha (db == 0.0f ? 0.8f : 0.35f));
-        const float row = std::trunc (centreY - db * pxPerDb);
-        g.drawLine (r.getX(), row, r.getRight(), row);
-    }
     const auto points = output::finishCurve (shownValue (dials[0]), shownValue (dials[1]), processor.getSampleRate(), r);
     kvane::ui::strokeGlowPath (g, kvane::ui::pathThrough (points.data(), points.size()),
                                palette.accent0.withAlpha (finishToggle.getToggleState() ? 1.0f : 0.35f), 1.6f);
@@ -219,42 +376,17 @@ void KorvaneOutputFinishPanel::paint (juce::Graphics& g)
     if (lf == nullptr)
         return;
     const auto& palette = lf->getPalette();
-    using kvane::ui::fontForLanguage;
     const auto text = [&g] (const juce::String& marked, juce::Rectangle<int> area, juce::Colour colour, float height, bool bold,
-                            juce::Justification justification)
-    {
-        g.setColour (colour);
-        g.setFont (fontForLanguage (height, bold ? juce::Font::bold : juce::Font::plain));
-        // catalogue: the callers pass marked texts or figures
-        kvane::ui::drawLocalisedFittedText (g, marked, area, justification, 1, 0.72f);
-    };
+                            juce::Justification justification) { drawPanelText (g, marked, area, colour, height, bold, justification); };
 
-    kvane::ui::drawPageBackdrop (g, getLocalBounds(), palette, palette.accent4);
-    kvane::ui::drawBrandHeader (g, { 0, 0, getWidth(), 64 }, palette, "OUTPUT / FINISH",
-                                "Final tone, density and stereo shaping. Monitor the actual output before returning to your mix.",
-                                false);
-    kvane::ui::drawCachedPanelSurface (g, { 20.0f, 72.0f, 948.0f, 661.0f }, palette, palette.accent0);
-    kvane::ui::drawCachedPanelSurface (g, { 984.0f, 72.0f, 596.0f, 661.0f }, palette, palette.accent4);
-    kvane::ui::drawSectionMarker (g, { 20.0f, 72.0f, 948.0f, 34.0f }, palette, palette.accent0, "FINISH", "POST FX / PRE MASTER", false);
-    kvane::ui::drawSectionMarker (g, { 984.0f, 72.0f, 596.0f, 34.0f }, palette, palette.accent4, "OUTPUT MONITOR",
-                                  "POST MASTER / SAMPLE PEAK + RMS", false);
+    drawStaticLayer (g, *this, *paintState, palette);
 
     const bool finishOn = finishToggle.getToggleState();
     text (finishOn ? translatable ("ACTIVE") : translatable ("BYPASSED"), output::finishStateArea(),
           finishOn ? palette.accent0 : palette.textSecondary, 15.0f, true, juce::Justification::centredRight);
-    text (translatable ("TONE & CHARACTER"), output::finishRowCaption (0), palette.textSecondary, 12.0f, true, juce::Justification::centredLeft);
-    text (translatable ("STEREO & LEVEL"), output::finishRowCaption (1), palette.textSecondary, 12.0f, true, juce::Justification::centredLeft);
-    const auto gainRow = output::gainCompensationRow();
-    text (translatable ("Gain compensation"), gainRow.caption, palette.textSecondary, 13.0f, false, juce::Justification::centredLeft);
     const auto compensation = output::gainCompensationText (finishOn, processor.getEngine().getFinishGainMatchDb());
-    text (compensation, gainRow.value, palette.accent0, 16.0f, true, juce::Justification::centredLeft);
-
-    drawFinishCurve (g, { 52.0f, 553.0f, 884.0f, 148.0f }, palette);
-    text (translatable ("TONAL SHAPE / SCHEMATIC"), output::finishCurveCaption(), palette.textMuted, 11.0f, false,
-          juce::Justification::centredLeft);
-    for (const double hz : { 20.0, 180.0, 6000.0, 20000.0 })
-        text (output::frequencyLabel (hz), output::frequencyLabelArea (hz), palette.textMuted, 11.0f,
-              false, juce::Justification::centred);
+    text (compensation, output::gainCompensationRow().value, palette.accent0, 16.0f, true, juce::Justification::centredLeft);
+    drawFinishCurve (g, curveArea, palette);
 
     drawOutputMonitor (g, palette);
 }

@@ -14,6 +14,11 @@
 
 class KorvaneAudioProcessor;
 
+namespace kvane::editor::output
+{
+struct PaintState;
+}
+
 // The OUTPUT page: the finish stage's dials and switches with a schematic of
 // its tone shaping, the OUTPUT MONITOR (sample peak and RMS meters, stereo
 // correlation, mono fold-down, the live-only MONO MONITOR) and the signal
@@ -61,6 +66,8 @@ private:
     std::array<KorvaneDial, 8> dials;
     juce::TextButton finishToggle, gainMatchToggle, monoMonitorToggle, clearPeaksButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> finishEnabledAttachment, gainMatchAttachment;
+    // What the page last showed of the moving values, and its picture of what does not move.
+    std::unique_ptr<kvane::editor::output::PaintState> paintState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneOutputFinishPanel)
 };

@@ -8,6 +8,7 @@
 #include "ui/ComponentProperties.h"
 
 #include "editor/pages/MsegTestSupport.h"
+#include "editor/RepaintSpy.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,26 @@ TEST_F (MsegPage, LayoutPlacesTheGeneratorGridAndTheInspectorRow)
     EXPECT_GE (c.boxCaptions[Box::clock].getY(), 102);
     EXPECT_EQ (page->getGraph().getHeight(), 0);
     EXPECT_EQ (c.pointSelector.getY(), 350 - 12);
+}
+
+TEST_F (MsegPage, TheRefreshRepaintsTheGraphOnlyWhenItsPictureChanged)
+{
+    auto& repaints = kvane::test::recordRepaints (*page);
+    const auto graphRepaintedAfterTick = [&]
+    {
+        repaints.take();
+        page->runRefreshTick();
+        return repaints.take().intersectsRectangle (page->getGraph().getBounds());
+    };
+    graphRepaintedAfterTick();
+
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_FALSE (graphRepaintedAfterTick()) << "nothing changed, tick " << tick;
+
+    // Host automation moves a point, then turns the loop on: each shows at the next tick.
+    setPlain (processor, "mseg1Point3", -40.0f);
+    EXPECT_TRUE (graphRepaintedAfterTick());
+    EXPECT_FALSE (graphRepaintedAfterTick());
+    setPlain (processor, "mseg1Mode", 1);
+    EXPECT_TRUE (graphRepaintedAfterTick());
 }

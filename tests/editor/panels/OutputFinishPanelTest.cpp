@@ -5,6 +5,7 @@
 #include "editor/panels/KorvaneOutputFinishPanel.h"
 #include "editor/panels/OutputMonitorModel.h"
 #include "editor/panels/PanelTestSupport.h"
+#include "editor/RepaintSpy.h"
 #include "ui/LanguageTypography.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,36 @@ TEST (OutputFinish, ASteadyToneKeepsItsAnalysisShowing)
     // The same publication read again is not new.
     panel.refreshMeters ({}, now + 0.4);
     EXPECT_FALSE (output::hasSignal (panel.analysis));
+}
+
+TEST (OutputFinish, TheRefreshRepaintsOnlyTheReadoutsThatMoved)
+{
+    KorvaneAudioProcessor processor;
+    KorvaneOutputFinishPanel panel (processor);
+    panel.setBounds (0, 0, 1600, 915);
+    panel.setVisible (true);
+    auto& repaints = kvane::test::recordRepaints (panel);
+    panel.refreshMeters ({ 0.0f, 0.0f }, 1.0);
+    repaints.take();
+
+    // Silence that stays silence: nothing moved, nothing is repainted.
+    for (const double now : { 1.05, 1.1, 1.15 })
+    {
+        panel.refreshMeters ({ 0.0f, 0.0f }, now);
+        EXPECT_TRUE (repaints.take().isEmpty()) << now;
+    }
+
+    // A peak on the left: its row and the headroom line, nothing of the right
+    // row nor of the FINISH section, whose dials stay as they were.
+    panel.refreshMeters ({ 0.5f, 0.0f }, 1.2);
+    auto asked = repaints.take();
+    EXPECT_FALSE (asked.isEmpty());
+    EXPECT_TRUE (juce::Rectangle<int> (1020, 150, 524, 290).contains (asked.getBounds())) << asked.getBounds().toString();
+    EXPECT_FALSE (asked.intersectsRectangle ({ 1020, 280, 524, 100 })) << "the right row";
+
+    // The level falls while the peak holds: the left row again, only it.
+    panel.refreshMeters ({ 0.0f, 0.0f }, 1.25);
+    asked = repaints.take();
+    EXPECT_FALSE (asked.isEmpty());
+    EXPECT_TRUE (juce::Rectangle<int> (1020, 157, 524, 66).contains (asked.getBounds())) << asked.getBounds().toString();
 }

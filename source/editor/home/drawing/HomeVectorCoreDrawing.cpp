@@ -52,7 +52,9 @@ kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plo
     in.durovUver = dreamWave;
     in.mist = kvane::home::atmosphereActive (processor.getUiVectorAtmosphere(), kvane::home::atmosphereMist, quality);
     in.sculptMode = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false);
-    in.sculptAmount = kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", getParameterValue ("vectorSculptAmount"), false);
+    // The amount as set: what modulation makes of it moves the Sculpt the
+    // picture shows (sculptDisplay), a moving value rather than another sound.
+    in.sculptAmount = getParameterValue ("vectorSculptAmount");
     const auto sculpt = vectorSculptDisplay();
     std::copy (sculpt.begin(), sculpt.end(), in.sculptDisplay.begin());
     in.vectorX = live ? refresh.snapshot.displayVectorX : clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f);
@@ -217,8 +219,11 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
         juce::Graphics::ScopedSaveState save (g);
         g.reduceClipRegion (plot);
         const bool durovFill = surfaceView && dreamWave && themeIndex == 0;
-        g.setColour (durovFill ? juce::Colour (6, 17, 30) : palette.inset);
-        g.fillRect (P);
+        if (! surfaceView)
+        {
+            g.setColour (palette.inset);
+            g.fillRect (P);
+        }
         if (surfaceView)
         {
             // A new sound shows at once; a moving value's picture is drawn in
@@ -229,20 +234,49 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
                                                     quality, refresh.lastTickMs, surfaceCache.lastRenderMs })
                 == kvane::home::SurfaceRender::now)
                 renderVectorSurface (plot.getWidth(), plot.getHeight(), change == kvane::home::SurfaceChange::level, refresh.lastTickMs);
-            kvane::ui::drawGridLines (g, P, palette.gridDot.withAlpha (dreamWave ? 0.24f : 0.78f), dreamWave ? 20 : 16, dreamWave ? 16 : 12);
-            if (dreamWave)
+            const float mist = kvane::home::mistOpacity (dreamWave, refresh.glow), brightening = getSurfaceBrightening();
+            const auto paintPlotBody = [&] (juce::Graphics& pg) {
+                pg.setColour (durovFill ? juce::Colour (6, 17, 30) : palette.inset);
+                pg.fillRect (P);
+                kvane::ui::drawGridLines (pg, P, palette.gridDot.withAlpha (dreamWave ? 0.24f : 0.78f), dreamWave ? 20 : 16, dreamWave ? 16 : 12);
+                if (dreamWave)
+                {
+                    const float horizon = P.getY() + 0.515f * P.getHeight();
+                    pg.setColour (palette.textPrimary.withAlpha (0.21f));
+                    pg.drawLine (P.getX(), horizon, P.getRight(), horizon, 0.7f);
+                    pg.drawLine (P.getCentreX(), P.getY(), P.getCentreX(), P.getBottom(), 0.7f);
+                    pg.setColour (palette.textPrimary.withAlpha (0.65f));
+                    for (float x : { (float) v.getX() + 26.0f, P.getCentreX(), (float) v.getRight() - 26.0f })
+                        pg.fillEllipse (x - 1.3f, horizon - 1.3f, 2.6f, 2.6f);
+                }
+                // The mist glows under the surface, and a second pass of the
+                // surface brightens it with what is heard of the playing voice.
+                drawVectorSurfacePicture (pg, plot.getPosition(), mist, brightening);
+            };
+            // The plot's body (fill, grid, mist, surface, brightening) is one
+            // opaque picture while the level rests on a step (steps of 1/64),
+            // so a frame copies it instead of drawing it; a new surface picture
+            // (and with it a theme, style or size) makes it again.
+            auto& c = surfaceCache;
+            const int layerKey = kvane::home::surfaceLayerKey (c.mist.isValid() ? mist : 0.0f, brightening > 0.001f ? brightening : 0.0f);
+            const bool settled = std::exchange (c.lastLayerKey, layerKey) == layerKey;
+            const bool fits = c.composed.isValid() && c.composed.getWidth() == plot.getWidth() && c.composed.getHeight() == plot.getHeight();
+            if (! (fits && c.composedKey == layerKey) && settled && c.shown.isValid())
             {
-                const float horizon = P.getY() + 0.515f * P.getHeight();
-                g.setColour (palette.textPrimary.withAlpha (0.21f));
-                g.drawLine (P.getX(), horizon, P.getRight(), horizon, 0.7f);
-                g.drawLine (P.getCentreX(), P.getY(), P.getCentreX(), P.getBottom(), 0.7f);
-                g.setColour (palette.textPrimary.withAlpha (0.65f));
-                for (float x : { (float) v.getX() + 26.0f, P.getCentreX(), (float) v.getRight() - 26.0f })
-                    g.fillEllipse (x - 1.3f, horizon - 1.3f, 2.6f, 2.6f);
+                if (! fits)
+                    c.composed = juce::Image (juce::Image::RGB, plot.getWidth(), plot.getHeight(), false, juce::SoftwareImageType());
+                juce::Graphics pg (c.composed);
+                pg.setOrigin (-plot.getPosition());
+                paintPlotBody (pg);
+                c.composedKey = layerKey;
             }
-            // The mist glows under the surface, and a second pass of the surface
-            // brightens it with what is heard of the playing voice: one picture.
-            drawVectorSurfacePicture (g, plot.getPosition(), kvane::home::mistOpacity (dreamWave, refresh.glow), getSurfaceBrightening());
+            if (c.composed.isValid() && c.composed.getWidth() == plot.getWidth() && c.composed.getHeight() == plot.getHeight() && c.composedKey == layerKey)
+            {
+                g.setOpacity (1.0f);
+                g.drawImageAt (c.composed, plot.getX(), plot.getY());
+            }
+            else
+                paintPlotBody (g);
         }
         else if (viewMode == VectorView::shape)
         {
@@ -327,6 +361,11 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
             g.setColour (colour.withAlpha (0.22f));
             g.drawLine ({ c, base }, 0.7f);
         }
+        // The rest of the corner lies within its glow and its gain box: drawn
+        // within that box, a frame that repaints only the corners cuts each
+        // shape to one rectangle.
+        const juce::Graphics::ScopedSaveState cornerClip (g);
+        g.reduceClipRegion (juce::Rectangle<float> (c.x - 36.0f, c.y - 48.0f, 72.0f, 96.0f).getSmallestIntegerContainer());
         if (halos)
             drawVectorHaloGlow (g, c, colour);
         g.setColour (palette.inset.withAlpha (0.85f));

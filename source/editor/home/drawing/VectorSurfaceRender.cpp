@@ -20,6 +20,15 @@
 
 namespace
 {
+// The credit of pictures of moving values (VectorSurfaceSchedule.h): one for
+// the message thread, which every HOME page in the process shares.
+struct MovingPictureCredit
+{
+    double creditMs = 0.0;
+    double clockMs = -1.0; // when it was last topped up
+};
+MovingPictureCredit movingPictureCredit; // message thread only
+
 juce::Image clearedImage (int width, int height)
 {
     return juce::Image (juce::Image::ARGB, std::max (width, 2), std::max (height, 2), true, juce::SoftwareImageType());
@@ -197,6 +206,9 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
     }
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
+    auto& credit = movingPictureCredit;
+    credit.creditMs = kvane::home::topUpSurfaceCredit (credit.creditMs, credit.clockMs < 0.0 ? 0.0 : startMs - credit.clockMs, quality);
+    credit.clockMs = startMs;
     const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
     const auto change = kvane::home::surfaceChange (c.inputs, in);
     switch (kvane::home::decideSurfaceRender ({ c.surfaceImage.isValid(), c.surfaceDirty, c.shownLastPaint, c.next.active, change, quality, pageClockMs,
@@ -204,11 +216,20 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
     {
         case kvane::home::SurfaceRender::keep: c.next.active = false; return;
         case kvane::home::SurfaceRender::now: return; // the frame that shows it draws it whole
-        case kvane::home::SurfaceRender::begin: beginVectorSurface (plot.getWidth(), plot.getHeight(), true, pageClockMs); break;
-        case kvane::home::SurfaceRender::resume: break;
+        case kvane::home::SurfaceRender::begin:
+            if (credit.creditMs <= 0.0)
+                return; // begun once there is time for it, from the values then
+            beginVectorSurface (plot.getWidth(), plot.getHeight(), true, pageClockMs);
+            break;
+        case kvane::home::SurfaceRender::resume:
+            if (credit.creditMs <= 0.0)
+                return;
+            break;
     }
-    const double deadline = startMs + kvane::home::surfaceStepBudgetMs (quality, c.recentPaintMs);
-    if (drawVectorSurfaceParts (deadline, pageClockMs))
+    const double deadline = startMs + std::min (kvane::home::surfaceStepBudgetMs (quality, c.recentPaintMs), credit.creditMs);
+    const bool finished = drawVectorSurfaceParts (deadline, pageClockMs);
+    credit.creditMs -= juce::Time::getMillisecondCounterHiRes() - startMs;
+    if (finished)
         repaint (plot);
 }
 
@@ -235,37 +256,15 @@ void drawSurfaceLayers (juce::Graphics& g, const kvane::home::VectorSurfaceCache
 
 void KorvaneDashboard::drawVectorSurfacePicture (juce::Graphics& g, juce::Point<int> at, float mistOpacity, float brightening)
 {
-    // Mist, surface and the level's brightening pass are one picture once the
-    // level rests on a step (steps of 1/64), so a frame copies the plot once.
-    // While the level moves from step to step the layers are drawn one over
-    // the other instead of being composed again each frame. Either way the
-    // picture is the same, as "over" composes in any grouping.
+    // The mist glows under the surface, and a second pass of the surface
+    // brightens it with what is heard of the playing voice. The VECTOR CORE
+    // painter keeps the plot with these layers as one picture while the
+    // level rests on a step (drawVectorCore).
     auto& c = surfaceCache;
-    g.setOpacity (1.0f);
     const bool withMist = c.mist.isValid();
     const bool brighten = brightening > 0.001f;
-    if (! withMist && ! brighten)
-    {
-        g.drawImageAt (c.shown, at.x, at.y);
-        return;
-    }
-    const auto key = kvane::home::surfaceLayerKey (withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
-    const bool settled = std::exchange (c.lastLayerKey, key) == key;
-    const bool fits = c.composed.isValid() && c.composed.getBounds() == c.shown.getBounds();
-    if (! (fits && c.composedKey == key) && settled)
-    {
-        if (! fits)
-            c.composed = clearedImage (c.shown.getWidth(), c.shown.getHeight());
-        else
-            c.composed.clear (c.composed.getBounds());
-        juce::Graphics composer (c.composed);
-        drawSurfaceLayers (composer, c, {}, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
-        c.composedKey = key;
-    }
-    if (c.composed.isValid() && c.composed.getBounds() == c.shown.getBounds() && c.composedKey == key)
-        g.drawImageAt (c.composed, at.x, at.y);
-    else
-        drawSurfaceLayers (g, c, at, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
+    g.setOpacity (1.0f);
+    drawSurfaceLayers (g, c, at, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
 }
 
 void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home::SurfacePen& mist, float W, float H, int quality,

@@ -26,6 +26,12 @@ double surfaceStepBudgetMs (int visualQuality, double recentPaintMs) noexcept
     return std::clamp (0.8 * tick - std::max (recentPaintMs, 0.0), 1.0, std::max (1.0, 0.5 * tick));
 }
 
+double topUpSurfaceCredit (double creditMs, double elapsedMs, int visualQuality) noexcept
+{
+    const double most = 2.0 * movingSurfaceShare * (double) refreshIntervalMs (visualQuality);
+    return std::min (creditMs + movingSurfaceShare * std::max (elapsedMs, 0.0), std::max (creditMs, most));
+}
+
 double followPaintCost (double recentMs, double measuredMs) noexcept
 {
     return std::max (measuredMs, 0.9 * recentMs + 0.1 * measuredMs);

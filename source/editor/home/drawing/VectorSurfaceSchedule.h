@@ -42,6 +42,15 @@ SurfaceRender decideSurfaceRender (const SurfaceRenderState&) noexcept;
 // page keeps answering.
 double surfaceStepBudgetMs (int visualQuality, double recentPaintMs) noexcept;
 
+// What pictures of moving values may take of the message thread on average:
+// a small share of its time, so a sound whose modulation never rests leaves
+// the thread to the sound and to the user. The share is paid out as credit
+// the ticks spend (a tick draws only with credit left, and what a piece took
+// beyond it is paid back by the ticks after); unspent credit is kept for at
+// most two ticks' worth, so a still moment saves nothing up for a burst.
+constexpr double movingSurfaceShare = 0.04;
+double topUpSurfaceCredit (double creditMs, double elapsedMs, int visualQuality) noexcept;
+
 // The recent paint time kept for the budget: a new measurement raises it at
 // once, and it falls back slowly, so one quick frame does not give the next
 // tick room the page will need.

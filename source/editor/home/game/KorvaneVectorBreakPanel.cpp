@@ -17,6 +17,26 @@ constexpr float rightWall = 1.0f - KorvaneVectorBreakPanel::ballRadius;
 constexpr float longestFrameSeconds = 0.05f;
 constexpr float subStepsPerSecond = 240.0f;
 constexpr float batSpeed = 0.9f; // field widths per second while an arrow is held
+
+// What moves in a frame of play, in the panel's pixels: the bat and the ball
+// with their glows (the painter's field and sizes), a pixel wider all round.
+juce::Rectangle<int> movingArea (const KorvaneVectorBreakPanel::GameState& s, int width, int height)
+{
+    const float fw = std::max ((float) width - 24.0f, 1.0f), fh = std::max ((float) height - 88.0f, 1.0f);
+    const float x0 = 12.0f, y0 = 58.0f;
+    const juce::Rectangle<float> bat (x0 + fw * (s.batX - 0.1f) - 3.0f, y0 + KorvaneVectorBreakPanel::batLineY * fh - 3.0f, 0.2f * fw + 6.0f, 10.0f);
+    const float radius = std::max (KorvaneVectorBreakPanel::ballRadius * std::min (fw, fh), 3.0f) + 3.0f;
+    const auto ball = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre ({ x0 + fw * s.ballX, y0 + fh * s.ballY });
+    return bat.getSmallestIntegerContainer().expanded (2).getUnion (ball.getSmallestIntegerContainer().expanded (2));
+}
+
+// Whether a frame changed more than the bat and the ball: a brick, the score
+// line, or the band that shows while the game waits.
+bool moreThanBatAndBall (const KorvaneVectorBreakPanel::GameState& a, const KorvaneVectorBreakPanel::GameState& b)
+{
+    return a.bricks != b.bricks || a.score != b.score || a.lives != b.lives || a.level != b.level || a.running != b.running
+           || a.gameOver != b.gameOver;
+}
 } // namespace
 
 juce::Rectangle<float> KorvaneVectorBreakPanel::brickBounds (int index) noexcept
@@ -75,8 +95,10 @@ void KorvaneVectorBreakPanel::setBat (float x)
 
 void KorvaneVectorBreakPanel::setBatFromMouse (float mouseX)
 {
+    const auto before = movingArea (state, getWidth(), getHeight());
     setBat ((mouseX - 12.0f) / (float) std::max (getWidth() - 24, 1));
-    repaint();
+    repaint (before);
+    repaint (movingArea (state, getWidth(), getHeight()));
 }
 
 void KorvaneVectorBreakPanel::updatePauseState()
@@ -216,6 +238,7 @@ void KorvaneVectorBreakPanel::tick (double timeMs, int arrowDirection)
     lastTickMs = timeMs;
     if (paused)
         return;
+    const auto before = state;
     // A clock that stepped back counts as no time.
     const float dt = (float) std::clamp ((timeMs - previous) * 0.001, 0.0, (double) longestFrameSeconds);
     if (arrowDirection != 0)
@@ -233,7 +256,15 @@ void KorvaneVectorBreakPanel::tick (double timeMs, int arrowDirection)
         paused = true;
         updatePauseState();
     }
-    repaint();
+    // Only what moved is painted again: a frame of play is the bat and the
+    // ball where they were and where they are.
+    if (moreThanBatAndBall (before, state))
+        repaint();
+    else
+    {
+        repaint (movingArea (before, getWidth(), getHeight()));
+        repaint (movingArea (state, getWidth(), getHeight()));
+    }
 }
 
 void KorvaneVectorBreakPanel::timerCallback()

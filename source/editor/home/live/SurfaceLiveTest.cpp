@@ -38,6 +38,7 @@ ThemePalette paletteOf (const juce::Component& c)
 SurfaceLiveTest::SurfaceLiveTest (KorvaneAudioProcessor& p) : processor (p)
 {
     readSnapshot = [this] { return processor.getEngine().readUiSnapshot(); };
+    setOpaque (true); // its paint fills every pixel: the page under it is not painted with it
     startTimer (intervalsMs[2]); // until the first tick on screen sets the pace of the visual quality
 }
 

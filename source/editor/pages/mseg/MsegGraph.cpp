@@ -115,8 +115,49 @@ void KorvaneMsegEditor::Graph::setMsegIndex (int index)
 void KorvaneMsegEditor::Graph::setSelection (int point, int segment)
 {
     const int n = getPointCount();
-    selectedPoint = std::clamp (point, 0, n - 1);
-    selectedSegment = std::clamp (segment, 0, n - 2);
+    const int newPoint = std::clamp (point, 0, n - 1), newSegment = std::clamp (segment, 0, n - 2);
+    // The page follows its own selection on every refresh: only a change repaints.
+    if (newPoint == selectedPoint && newSegment == selectedSegment)
+        return;
+    selectedPoint = newPoint;
+    selectedSegment = newSegment;
+    repaint();
+}
+
+std::uint64_t KorvaneMsegEditor::Graph::pictureSignature() const
+{
+    std::uint64_t s = 0xCBF29CE484222325ull;
+    const auto fold = [&s] (const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            s = (s ^ static_cast<const unsigned char*> (data)[i]) * 0x100000001B3ull;
+    };
+    const auto foldInt = [&fold] (int v) { fold (&v, sizeof v); };
+    const auto shape = readShape();
+    foldInt (shape.pointCount);
+    foldInt (shape.gridDivisions);
+    foldInt (shape.customTimes ? 1 : 0);
+    fold (shape.values.data(), sizeof (float) * shape.values.size());
+    fold (shape.storedTimes.data(), sizeof (float) * shape.storedTimes.size());
+    fold (shape.curves.data(), sizeof (float) * shape.curves.size());
+    fold (shape.segmentTypes.data(), sizeof (int) * shape.segmentTypes.size());
+    for (const char* marker : { "EnvelopeMode", "Scope", "SustainPoint", "Mode", "LoopStart", "LoopEnd" })
+    {
+        const float v = readValue (marker, -1.0f);
+        fold (&v, sizeof v);
+    }
+    foldInt (msegIndex);
+    foldInt (selectedPoint);
+    foldInt (selectedSegment);
+    return s;
+}
+
+void KorvaneMsegEditor::Graph::repaintIfChanged()
+{
+    const auto s = pictureSignature();
+    if (s == shownSignature)
+        return;
+    shownSignature = s;
     repaint();
 }
 

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -53,6 +54,11 @@ public:
     void setSelectedPointTime (double percent);
     void repairPointTimes (int count);
 
+    // The page's periodic refresh: repaints when anything the picture shows
+    // (the shape, the loop or sustain marks, the selection) changed since the
+    // last repaint it asked for; host automation, presets and undo show this way.
+    void repaintIfChanged();
+
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -64,6 +70,7 @@ public:
 private:
     float readValue (const juce::String& suffix, float missing) const;
     bool hasParameter (const juce::String& suffix) const;
+    std::uint64_t pictureSignature() const;
     void paintMarkers (juce::Graphics& g, const kvane::editor::mseg::ShapeValues& shape, juce::Rectangle<float> plot,
                        juce::Colour accent, juce::Colour sustainColour) const;
 
@@ -73,6 +80,7 @@ private:
     int selectedPoint = 0;
     int selectedSegment = 0;
     bool editOpen = false;
+    std::uint64_t shownSignature = 0;
     std::vector<juce::RangedAudioParameter*> gestureParameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Graph)

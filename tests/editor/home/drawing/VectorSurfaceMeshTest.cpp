@@ -66,6 +66,8 @@ TEST (VectorSurfaceMesh, ChangesAreContentOrLevelAndThePictureScaleFollowsTheQua
         { "Durov Uver", [] (VectorSurfaceInputs& i) { i.durovUver = true; }, SurfaceChange::content },
         { "mist", [] (VectorSurfaceInputs& i) { i.mist = true; }, SurfaceChange::content },
         { "sculpt mode", [] (VectorSurfaceInputs& i) { i.sculptMode = 2; }, SurfaceChange::content },
+        { "sculpt amount set", [] (VectorSurfaceInputs& i) { i.sculptAmount = 30.0f; }, SurfaceChange::content },
+        { "sculpt amount modulated (the Sculpt shown)", [] (VectorSurfaceInputs& i) { i.sculptDisplay[1] = 0.257f; }, SurfaceChange::level },
         { "position parameter", [] (VectorSurfaceInputs& i) { i.displayedPositions[2] = 0.5f; }, SurfaceChange::content },
         { "wavetable", [] (VectorSurfaceInputs& i) { i.wavetableIds[1] = "other"; }, SurfaceChange::content },
         { "playing position", [] (VectorSurfaceInputs& i) { i.effectivePositions[3] = 0.01f; }, SurfaceChange::level },

@@ -82,6 +82,34 @@ TEST (VectorSurfaceSchedule, ATickDrawsWhatIsLeftOfItAfterThePagesPaint)
     EXPECT_NEAR (followPaintCost (6.0, 3.0), 5.7, 1.0e-9) << "a quicker one only slowly";
 }
 
+TEST (VectorSurfaceSchedule, PicturesOfMovingValuesTakeASmallShareOfTheThread)
+{
+    // A sound whose modulation never rests: every tick would begin or resume a
+    // picture. Whatever a tick draws is paid from the credit; over ten seconds
+    // of 33 ms ticks the pictures take their share and no more, however long
+    // one piece of a picture takes.
+    for (const double pieceMs : { 0.5, 3.0, 12.0 })
+    {
+        double credit = 0.0, spent = 0.0;
+        for (int tick = 0; tick < 300; ++tick)
+        {
+            credit = topUpSurfaceCredit (credit, 33.0, 2);
+            if (credit <= 0.0)
+                continue;
+            do // as a tick draws: the first piece in any case, more while they fit
+            {
+                credit -= pieceMs;
+                spent += pieceMs;
+            } while (credit >= pieceMs);
+        }
+        // Within a piece and the credit a tick may keep.
+        EXPECT_NEAR (spent / (300.0 * 33.0), movingSurfaceShare, (pieceMs + 2.0 * movingSurfaceShare * 33.0) / (300.0 * 33.0)) << pieceMs;
+    }
+    // A still moment saves up no more than two ticks' worth.
+    EXPECT_NEAR (topUpSurfaceCredit (0.0, 10000.0, 2), 2.0 * movingSurfaceShare * 33.0, 1.0e-9);
+    EXPECT_NEAR (topUpSurfaceCredit (-5.0, 100.0, 2), -5.0 + movingSurfaceShare * 100.0, 1.0e-9) << "a debt is paid back over time";
+}
+
 juce::Image drawn (SurfaceDrawSteps& steps, size_t stepsPerCall, int* calls)
 {
     juce::Image surface (juce::Image::ARGB, 120, 80, true, juce::SoftwareImageType());
