@@ -228,6 +228,12 @@ void SynthEngine::handlePolyNoteEvent (const EngineEvent& event) noexcept
             for (int i = 0; i < numVoices; ++i)
                 if (event.channel <= 0 || voices[i].getChannel() == event.channel)
                     stopVoice (voices[i]);
+            // The shared decimation still holds what the stopped voices just
+            // played and would let it out within a sample or two, after the
+            // declick took its offset: with nothing left sounding it goes
+            // with them, as in killAllVoices.
+            if (findActiveVoices() == 0)
+                resetDecimation();
             break;
 
         default:
@@ -277,7 +283,10 @@ void SynthEngine::handleMonoNoteEvent (const EngineEvent& event) noexcept
         case EngineEventType::allNotesOff:
             clearKeyTables();
             if (event.channel <= 0 || event.channel == voice.getChannel())
+            {
                 stopVoice (voice);
+                resetDecimation(); // as above: the lone voice's sum goes with it
+            }
             break;
 
         default:

@@ -299,21 +299,13 @@ TEST (ArpeggiatorThroughTheProcessor, LatchedNotesStayOwedThroughABypass)
 // the offset is taken), and switching chord memory on is held to the old
 // chord's steps although it starts new voices: kept here, not run, until the
 // fade covers the restarted decimation.
-TEST (ArpeggiatorThroughTheProcessor, DISABLED_WhatAChangeStopsFadesOut)
+// The largest step from one output sample to the next over some blocks,
+// continuing from the last samples of the blocks before.
+struct StepMeter
 {
-    // The voices a switch or a new set-up stops fade over a few ms (as a
-    // stolen voice's do) while the latched notes start again: the output
-    // never steps further from one sample to the next than the sound before
-    // the change did.
-    KorvaneAudioProcessor p;
-    p.prepareToPlay (48000.0, blockSize);
-    setRaw (p, "performanceTempoBpm", 120.0f);
-    latchChord (p);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    std::array<float, 2> last {};
-    const auto play = [&] (int blocks)
+    float play (KorvaneAudioProcessor& p, int blocks)
     {
+        juce::AudioBuffer<float> buffer (2, blockSize);
         float largestStep = 0.0f;
         for (int b = 0; b < blocks; ++b)
         {
@@ -332,19 +324,50 @@ TEST (ArpeggiatorThroughTheProcessor, DISABLED_WhatAChangeStopsFadesOut)
             }
         }
         return largestStep;
-    };
-    play (24); // the chord's attack is over
+    }
 
-    const char* const ids[] = { "arpEnabled", "chordEnabled", "seqEnabled", "voiceMode", "midiInputMode" };
-    for (const auto* id : ids)
+    std::array<float, 2> last {};
+};
+
+TEST (ArpeggiatorThroughTheProcessor, WhatAChangeStopsFadesOut)
+{
+    // The voices a switch or a new set-up stops fade over a few ms (as a
+    // stolen voice's do) while the latched notes start again: the output
+    // never steps further from one sample to the next than the sound before
+    // the change did plus what the new set-up's own attack steps from
+    // silence. A cut voice steps by its whole level, several times either.
+    struct Change
     {
-        for (const float value : { 1.0f, 0.0f })
-        {
-            const float sounding = play (12);
-            ASSERT_GT (sounding, 0.0f) << id;
-            setRaw (p, id, value);
-            EXPECT_LE (play (1), 2.0f * sounding) << id << " " << value;
-        }
+        const char* id;
+        float value;
+    };
+    const Change changes[] = { { "arpEnabled", 1.0f },    { "arpEnabled", 0.0f }, { "chordEnabled", 1.0f },
+                               { "chordEnabled", 0.0f },  { "seqEnabled", 1.0f }, { "seqEnabled", 0.0f },
+                               { "voiceMode", 1.0f },     { "voiceMode", 0.0f },  { "midiInputMode", 1.0f },
+                               { "midiInputMode", 0.0f } };
+
+    KorvaneAudioProcessor p;
+    p.prepareToPlay (48000.0, blockSize);
+    setRaw (p, "performanceTempoBpm", 120.0f);
+    latchChord (p);
+    StepMeter meter;
+    meter.play (p, 24); // the chord's attack is over
+
+    for (const auto& change : changes)
+    {
+        // The new set-up's first block from silence, in a processor of its own.
+        KorvaneAudioProcessor fresh;
+        fresh.prepareToPlay (48000.0, blockSize);
+        setRaw (fresh, "performanceTempoBpm", 120.0f);
+        setRaw (fresh, change.id, change.value);
+        latchChord (fresh);
+        StepMeter freshMeter;
+        const float attack = freshMeter.play (fresh, 1);
+
+        const float sounding = meter.play (p, 12);
+        ASSERT_GT (sounding, 0.0f) << change.id;
+        setRaw (p, change.id, change.value);
+        EXPECT_LE (meter.play (p, 1), 1.5f * (sounding + attack)) << change.id << " " << change.value;
     }
 }
 } // namespace
