@@ -230,6 +230,11 @@ public:
     // differ from the last one's, the reference that carrying them sample by
     // sample through one run (a ramp) matches bit for bit.
     static void setRenderSourcesInRamps (bool inRamps) noexcept;
+    // Tests only (not while audio runs): false ends the filters' run at every
+    // sample while their smoothers move, the reference that running the
+    // samples' filters one by one at their kept values (chainReplays)
+    // matches bit for bit.
+    static void setReplayFilterGlides (bool replay) noexcept;
     // Tests only (not while audio runs): false prepares every internal sample
     // on its own, the reference that preparing a stretch of samples in which
     // nothing moves in one pass matches bit for bit.
@@ -460,14 +465,16 @@ private:
         std::array<std::array<float, maxSourceRun>, 4> positions {};
         std::array<std::array<float, 4>, maxSourceRun> gains {};
         std::array<float, maxSourceRun> rings {};
-        // A ramp's sculpt amounts a(k) of each sample (rampSculptMoves).
+        // A ramp's sculpt amounts a(k) of each sample (rampSculptMoves), and
+        // its sculpt weights (rampWeightsMove: the sculpt smoothers gliding).
         std::array<std::array<float, 4>, maxSourceRun> sculpts {};
-        // A run with the clouds blending in: each sample's clouds render as
-        // the sample is taken (they keep their own state and read nothing
-        // the oscillators give), the blend into the sums follows when the
-        // run ends. Bit k of cloudPlan: oscillator k's cloud is heard (its
-        // gain above the floor) on every sample of the run. cloudLeft[k][t]
-        // is sample t's gain times its sculpted cloud.
+        std::array<std::array<float, 4>, maxSourceRun> weights {};
+        // A run with the clouds blending in: the clouds render when the run
+        // ends, each over the whole run (they keep their own state and read
+        // nothing the oscillators give), then blend into the sums. Bit k of
+        // cloudPlan: oscillator k's cloud is heard (its gain above the floor)
+        // on every sample of the run. cloudLeft[k][t] holds sample t's pan of
+        // cloud k until then, and then its gain times its sculpted cloud.
         bool clouds = false;
         unsigned cloudPlan = 0;
         std::array<std::array<float, maxSourceRun>, 4> cloudLeft {}, cloudRight {};
@@ -475,13 +482,14 @@ private:
     };
     static constexpr unsigned rampGainsMove = 1u << 4;
     static constexpr unsigned rampSculptMoves = 1u << 5;
+    static constexpr unsigned rampWeightsMove = 1u << 6;
     // The clouds an oscillator gain lets through, one bit per oscillator.
     static unsigned cloudPlanOf (const std::array<float, 4>& oscillatorGain) noexcept;
     // Renders the heard clouds of one sample and sculpts them: left[k] and
     // right[k] get oscillator k's gain times its sculpted cloud.
     void renderClouds (const SampleState& st, unsigned plan, const std::array<float, 4>& oscillatorGain, float* left,
                        float* right) noexcept;
-    // A run's sample t takes its clouds.
+    // A run's sample t takes what its clouds read that no ramp carries.
     void takeClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend, int t) noexcept;
     SourceRun sourceRun;
     // Takes a sample that differs from the run's last only in what a ramp
@@ -503,6 +511,14 @@ private:
         int start = 0, end = 0;
     };
     PendingChain pendingChain;
+    // While the filters' own smoothers move (a drive, a mix, the balance or
+    // the spread gliding), each pending sample keeps their values as its
+    // filters read them, and endChainRun runs those samples' filters one by
+    // one at their values (chainReplays), as it would have run each at the
+    // next sample: the sources' run goes on across them.
+    static constexpr int chainShareCount = 6;
+    std::array<std::array<float, chainShareCount>, maxBlockSamples * maxOversampling> chainShares {};
+    bool chainReplays = false;
     void endChainRun() noexcept;
     void evaluateModulation() noexcept;
     void evaluateModulationInFull() noexcept;

@@ -75,11 +75,13 @@ int firstMotionChange (const VoiceHostInputs* inputs, int from, int to, std::uin
 }
 
 bool endRunsAtControlUpdates = false;
+bool replayFilterGlides = true;
 bool quietStretches = true;
 bool keepSetUp = true;
 } // namespace
 
 void SynthVoice::setEndRunsAtControlUpdates (bool end) noexcept { endRunsAtControlUpdates = end; }
+void SynthVoice::setReplayFilterGlides (bool replay) noexcept { replayFilterGlides = replay; }
 void SynthVoice::setQuietStretches (bool on) noexcept { quietStretches = on; }
 void SynthVoice::setKeepSetUpBetweenCalls (bool keep) noexcept { keepSetUp = keep; }
 bool SynthVoice::keepsSetUpBetweenCalls() noexcept { return keepSetUp; }
@@ -253,6 +255,13 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
             if (n > 1)
             {
                 const int taken = prepareQuietStretch (&chain[(std::size_t) pending.end], n);
+                // Nothing moves in a stretch: its samples keep the values as
+                // they stand (a gliding sample after them may replay them).
+                std::array<float, chainShareCount> held;
+                for (int i = 0; i < chainShareCount; ++i)
+                    held[(std::size_t) i] = smoothers[(std::size_t) (filter1Drive + i)].getCurrentValue();
+                for (int j = pending.end; j < pending.end + taken; ++j)
+                    chainShares[(std::size_t) j] = held;
                 pending.end += taken;
                 alive = chain[(std::size_t) pending.end - 1].state != ChainSample::silent;
                 // Host samples begun inside the stretch: the stretch reads
@@ -277,12 +286,22 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
             }
         }
 
-        if ((endRunsAtControlUpdates && controlCountdown <= 1) || (smoothersMoving & filterSmoothers) != 0)
+        if (endRunsAtControlUpdates && controlCountdown <= 1)
+            endChainRun();
+        const bool filtersGlide = (smoothersMoving & filterSmoothers) != 0;
+        if (filtersGlide && ! replayFilterGlides)
             endChainRun();
         // The sample joins the pending run once prepared: a control update
         // within it may first run the samples before it.
         auto& c = chain[(std::size_t) pending.end];
         prepareInternalSample (c);
+        // What its filters read of the smoothers, as they stand once it is
+        // prepared (see chainShares).
+        auto& shares = chainShares[(std::size_t) pending.end];
+        for (int i = 0; i < chainShareCount; ++i)
+            shares[(std::size_t) i] = smoothers[(std::size_t) (filter1Drive + i)].getCurrentValue();
+        if (filtersGlide && replayFilterGlides)
+            chainReplays = true;
         ++pending.end;
         alive = c.state != ChainSample::silent;
         if (++repetition == step)
@@ -294,6 +313,9 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     publishTelemetry = false;
     endStretchSources();
     chunkHostSamples = hostSamples;
+    // The group's filters take a run at one set of shares only.
+    if (chainReplays)
+        endChainRun();
     if (deferred != nullptr)
     {
         deferredHostSamples = hostSamples;
@@ -352,11 +374,34 @@ void SynthVoice::finishDeferredChunk (int filteredAlready) noexcept
 void SynthVoice::endChainRun() noexcept
 {
     auto& pending = pendingChain;
+    const bool replays = chainReplays;
+    chainReplays = false;
     if (pending.end == pending.start)
         return;
     flushSourceRun();
     const int start = pending.start;
-    runChain (pending.samples + start, pending.end - start, pending.outL + start, pending.outR + start);
+    if (! replays)
+    {
+        runChain (pending.samples + start, pending.end - start, pending.outL + start, pending.outR + start);
+        pending.start = pending.end;
+        return;
+    }
+    // Sample by sample, each with the filters' smoothers as it left them
+    // (held in place of the live ones meanwhile): the run each sample would
+    // have been on its own.
+    using namespace voicesmoother;
+    std::array<LinearSmoother, chainShareCount> live;
+    for (int i = 0; i < chainShareCount; ++i)
+        live[(std::size_t) i] = smoothers[(std::size_t) (filter1Drive + i)];
+    for (int j = start; j < pending.end; ++j)
+    {
+        const auto& shares = chainShares[(std::size_t) j];
+        for (int i = 0; i < chainShareCount; ++i)
+            smoothers[(std::size_t) (filter1Drive + i)].setCurrentAndTargetValue (shares[(std::size_t) i]);
+        runChain (pending.samples + j, 1, pending.outL + j, pending.outR + j);
+    }
+    for (int i = 0; i < chainShareCount; ++i)
+        smoothers[(std::size_t) (filter1Drive + i)] = live[(std::size_t) i];
     pending.start = pending.end;
 }
 

@@ -819,16 +819,18 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     const auto& held = run.state;
     // Bit for bit, without a branch per value.
     const auto differ = [] (float a, float b) { return std::bit_cast<std::uint32_t> (a) ^ std::bit_cast<std::uint32_t> (b); };
-    std::uint32_t rest = differ (st.sculptTotal, held.sculptTotal) | differ (st.fm, held.fm)
+    // The sculpt total only says whether anything sculpts.
+    std::uint32_t rest = ((st.sculptTotal > 0.0f) != (held.sculptTotal > 0.0f) ? 1u : 0u) | differ (st.fm, held.fm)
                        | differ (clamp02 (1.0f + D[Sum::subLevel]), run.subLevel)
                        | differ (clamp02 (1.0f + D[Sum::noiseLevel]), run.noiseLevel);
     const auto weights = sculptWeights();
     unsigned positions = 0;
     bool zerosAlike = (st.ring != 0.0f) == (held.ring != 0.0f);
-    std::uint32_t gains = differ (st.ring, held.ring), sculpts = 0;
+    std::uint32_t gains = differ (st.ring, held.ring), sculpts = 0, weightsMove = 0;
     for (std::size_t k = 0; k < 4; ++k)
     {
-        rest |= differ (st.warp[k], held.warp[k]) | differ (weights[k], run.sculptWeights[k]);
+        rest |= differ (st.warp[k], held.warp[k]);
+        weightsMove |= differ (weights[k], run.sculptWeights[k]);
         sculpts |= differ (st.sculpt[k], held.sculpt[k]);
         positions |= differ (st.position[k], held.position[k]) != 0 ? 1u << k : 0u;
         gains |= differ (oscillatorGain[k], run.oscillatorGain[k]);
@@ -837,7 +839,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     if (! (rest == 0 && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
     // Nothing a ramp carries moved either: the sample repeats the latest.
-    if (positions == 0 && gains == 0 && sculpts == 0)
+    if (positions == 0 && gains == 0 && sculpts == 0 && weightsMove == 0)
     {
         ++run.count;
         return true;
@@ -845,7 +847,8 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
 
     // The samples so far repeat the latest values where nothing was recorded.
     recordRampUpTo (run.count);
-    run.moves |= positions | (gains != 0 ? rampGainsMove : 0u) | (sculpts != 0 ? rampSculptMoves : 0u);
+    run.moves |= positions | (gains != 0 ? rampGainsMove : 0u) | (sculpts != 0 ? rampSculptMoves : 0u)
+               | (weightsMove != 0 ? rampWeightsMove : 0u);
 
     // Value by value: the state and the gains were just stored that way, and
     // a wide read of them would wait for those stores. The rest of the state
@@ -864,6 +867,8 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     }
     run.rings[t] = st.ring;
     run.state.ring = st.ring;
+    run.weights[t] = weights;
+    run.sculptWeights = weights;
     run.recorded = run.count + 1;
     ++run.count;
     return true;
@@ -879,6 +884,7 @@ void SynthVoice::recordRampUpTo (int end) noexcept
         run.gains[t] = run.oscillatorGain;
         run.rings[t] = run.state.ring;
         run.sculpts[t] = run.state.sculpt;
+        run.weights[t] = run.sculptWeights;
     }
     run.recorded = std::max (run.recorded, end);
 }
@@ -1022,7 +1028,7 @@ namespace
 // before a cloud's frequency changes).
 template <typename SourceRun>
 void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const std::array<const WavetableBank*, 4>& banks,
-                      const std::array<double, 4>& frequencies, int count, bool recorded) noexcept
+                      const std::array<double, 4>& frequencies, int count, bool recorded, bool weightsMove) noexcept
 {
     using voicemath::F4;
     constexpr std::size_t maxSourceRun = std::tuple_size_v<std::decay_t<decltype (run.cloudBlends)>>;
@@ -1031,7 +1037,7 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
     float w[4];
     std::copy_n (run.sculptWeights.data(), 4, w);
     const auto n = static_cast<std::size_t> (count);
-    if (count < 4)
+    if (count < 4 || weightsMove)
     {
         // A short run (moving smoothers end one every sample): sample by
         // sample, the four clouds to the lanes, as renderClouds takes them.
@@ -1047,8 +1053,10 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
             if (sculpted)
             {
                 const F4 amounts = F4::load (recorded ? run.sculpts[t].data() : st.sculpt.data());
-                voicesculpt::shape (F4::load (cloudL.data()), amounts, w).store (cloudL.data());
-                voicesculpt::shape (F4::load (cloudR.data()), amounts, w).store (cloudR.data());
+                float wt[4];
+                std::copy_n (weightsMove ? run.weights[t].data() : w, 4, wt);
+                voicesculpt::shape (F4::load (cloudL.data()), amounts, wt).store (cloudL.data());
+                voicesculpt::shape (F4::load (cloudR.data()), amounts, wt).store (cloudR.data());
             }
             const auto& gains = recorded ? run.gains[t] : run.oscillatorGain;
             for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
@@ -1115,7 +1123,7 @@ void SynthVoice::flushSourceRun() noexcept
     run.moves = 0;
     run.recorded = 0;
     if (run.clouds)
-        renderRunClouds (run, clouds, banks, nebulaBaseFrequencies, count, moves != 0);
+        renderRunClouds (run, clouds, banks, nebulaBaseFrequencies, count, moves != 0, (moves & rampWeightsMove) != 0);
     // A ramp's gains or ring moving: each sample summed as its own run's one
     // sample is, at its own gains and ring.
     const bool gainsMove = (moves & rampGainsMove) != 0;
@@ -1160,12 +1168,24 @@ void SynthVoice::flushSourceRun() noexcept
                 bank.renderRun (n, st.position[k], run.fmIndex, count, out);
             if (st.sculptTotal > 0.0f)
             {
-                // A ramp's amounts sample by sample.
+                // A ramp's amounts sample by sample; its weights, when they
+                // glide, one sample to a call.
                 const bool sculptsMove = (moves & rampSculptMoves) != 0;
                 voicesculptlanes::Rows sculpt { out, count, n, sculptsMove ? &run.sculpts[0][k] : &st.sculpt[k],
                                                 sculptsMove ? 4 : 0, {} };
-                std::copy_n (run.sculptWeights.data(), 4, sculpt.weights);
-                voicesculptlanes::activeKernel() (sculpt);
+                if ((moves & rampWeightsMove) == 0)
+                {
+                    std::copy_n (run.sculptWeights.data(), 4, sculpt.weights);
+                    voicesculptlanes::activeKernel() (sculpt);
+                }
+                else
+                    for (int t = 0; t < count; ++t)
+                    {
+                        const auto u = static_cast<std::size_t> (t);
+                        voicesculptlanes::Rows one { out + u * maxUnison, 1, n, sculptsMove ? &run.sculpts[u][k] : &st.sculpt[k], 0, {} };
+                        std::copy_n (run.weights[u].data(), 4, one.weights);
+                        voicesculptlanes::activeKernel() (one);
+                    }
             }
             continue;
         }

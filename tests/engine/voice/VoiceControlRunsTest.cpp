@@ -187,4 +187,63 @@ TEST (VoiceControlRuns, RunsAcrossControlUpdatesMatchRunsEndedAtEveryUpdate)
         EXPECT_GT (energy, 1.0e-3); // the patch does sound
     }
 }
+
+// Settings that move every block keep smoothers gliding through the whole
+// render (a scene's lanes do this): the filters' own smoothers (drive, mix,
+// balance, spread), whose samples then run their filters one by one at the
+// values each kept while the sources' run goes on, and the sculpt smoothers,
+// whose weights a ramp then carries sample by sample. Against the filters'
+// run ended at every such sample and every source sample rendered on its own.
+TEST (VoiceControlRuns, GlidingFilterAndSculptSmoothersMatchSampleBySample)
+{
+    const auto glide = [] (int block) { return (float) (block % 3) / 2.0f; };
+    const std::vector<RunCase> gliding {
+        { "filter drive and mix gliding", [glide] (int block)
+          {
+              auto p = plain (4, 1);
+              p.filter1Drive = 1.0f + 6.0f * glide (block);
+              p.filter1Mix = 0.6f + 0.3f * glide (block);
+              return p;
+          } },
+        { "balance and spread gliding, filter 2 low-pass, sculpt and clouds gliding", [glide] (int block)
+          {
+              auto p = plain (3, 1);
+              p.filter2Model = 0;
+              p.filter2CutoffHz = 900.0f;
+              p.filter2Mix = 0.5f;
+              p.filterBalance = 0.3f + 0.4f * glide (block);
+              p.filterStereoSpread = 0.5f * glide (block) - 0.2f;
+              p.vectorSculptMode = 2;
+              p.vectorSculptAmount = 0.2f + 0.6f * glide (block);
+              p.nebulaAmount = 0.5f;
+              return p;
+          } },
+        { "sculpt gliding, positions moving, quality high", [glide] (int block)
+          {
+              auto p = kvane::test::withRoute (plain (5, 2), ModSource::Lfo1, ModDestination::AllOscWtPos, 0.4f);
+              p.vectorSculptMode = 3;
+              p.vectorSculptAmount = 0.9f * glide (block);
+              return p;
+          } },
+    };
+    for (const auto& c : gliding)
+    {
+        SCOPED_TRACE (c.name);
+        kvane::SynthVoice::setReplayFilterGlides (false);
+        kvane::SynthVoice::setRenderSourcesInRuns (false);
+        const auto reference = render (c.patchOf);
+        kvane::SynthVoice::setReplayFilterGlides (true);
+        kvane::SynthVoice::setRenderSourcesInRuns (true);
+        const auto runs = render (c.patchOf);
+
+        ASSERT_EQ (runs.size(), reference.size());
+        double energy = 0.0;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+        {
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (runs[i]), std::bit_cast<std::uint32_t> (reference[i])) << "sample " << i;
+            energy += (double) runs[i] * runs[i];
+        }
+        EXPECT_GT (energy, 1.0e-3); // the patch does sound
+    }
+}
 } // namespace
