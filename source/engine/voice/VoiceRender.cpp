@@ -200,6 +200,15 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     // The internal sample the telemetry reads, which no quiet stretch takes.
     const int publishSample = publishAt >= 0 && publishAt < numSamples ? publishAt * step + step - 1 : -1;
     const int blockSamples = numSamples * step;
+    // The filters' smoothers as they stand, kept for pending samples from to to.
+    const auto keepShares = [this] (int from, int to)
+    {
+        std::array<float, chainShareCount> now;
+        for (int i = 0; i < chainShareCount; ++i)
+            now[(std::size_t) i] = smoothers[(std::size_t) (filter1Drive + i)].getCurrentValue();
+        for (int j = from; j < to; ++j)
+            chainShares[(std::size_t) j] = now;
+    };
     // A host sample's remaining repetitions run even after the voice ended on
     // one of them (they come out silent).
     for (int k = 0, repetition = 0; k < numSamples && (alive || repetition != 0);)
@@ -255,13 +264,10 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
             if (n > 1)
             {
                 const int taken = prepareQuietStretch (&chain[(std::size_t) pending.end], n);
-                // Nothing moves in a stretch: its samples keep the values as
-                // they stand (a gliding sample after them may replay them).
-                std::array<float, chainShareCount> held;
-                for (int i = 0; i < chainShareCount; ++i)
-                    held[(std::size_t) i] = smoothers[(std::size_t) (filter1Drive + i)].getCurrentValue();
-                for (int j = pending.end; j < pending.end + taken; ++j)
-                    chainShares[(std::size_t) j] = held;
+                // Nothing moves in a stretch: in a run that replays, its
+                // samples keep the values as they stand.
+                if (chainReplays)
+                    keepShares (pending.end, pending.end + taken);
                 pending.end += taken;
                 alive = chain[(std::size_t) pending.end - 1].state != ChainSample::silent;
                 // Host samples begun inside the stretch: the stretch reads
@@ -291,17 +297,21 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
         const bool filtersGlide = (smoothersMoving & filterSmoothers) != 0;
         if (filtersGlide && ! replayFilterGlides)
             endChainRun();
+        const bool replays = filtersGlide && replayFilterGlides;
+        // The pending samples before a glide begins read the values as they
+        // stand: none of the filters' smoothers moved on them.
+        if (replays && ! chainReplays)
+            keepShares (pending.start, pending.end);
         // The sample joins the pending run once prepared: a control update
         // within it may first run the samples before it.
         auto& c = chain[(std::size_t) pending.end];
         prepareInternalSample (c);
         // What its filters read of the smoothers, as they stand once it is
         // prepared (see chainShares).
-        auto& shares = chainShares[(std::size_t) pending.end];
-        for (int i = 0; i < chainShareCount; ++i)
-            shares[(std::size_t) i] = smoothers[(std::size_t) (filter1Drive + i)].getCurrentValue();
-        if (filtersGlide && replayFilterGlides)
+        if (replays)
             chainReplays = true;
+        if (chainReplays)
+            keepShares (pending.end, pending.end + 1);
         ++pending.end;
         alive = c.state != ChainSample::silent;
         if (++repetition == step)
