@@ -53,57 +53,6 @@ void NebulaCloud::tuneGrain (Grain& g, double frequency) const noexcept
 void NebulaCloud::render (const WavetableBank& bank, double baseFrequency, float position, float pan, float& left,
                           float& right) noexcept
 {
-    const double f = std::clamp (std::isfinite (baseFrequency) ? baseFrequency : 1.0, 1.0, 0.45 * rate);
-
-    if (! initialised)
-    {
-        for (int j = 0; j < count; ++j)
-        {
-            spawnGrain (grains[(std::size_t) j]);
-            grains[(std::size_t) j].life = static_cast<double> (j) / count;
-        }
-        initialised = true;
-    }
-
-    if (f != lastFrequency)
-    {
-        for (int j = 0; j < count; ++j)
-            tuneGrain (grains[(std::size_t) j], f);
-        lastFrequency = f;
-    }
-
-    // A grain that has ended is drawn again first, in grain order, as each
-    // grain's turn would come: the draws share one seed, and nothing else
-    // passes from one grain to the next within a sample.
-    for (int j = 0; j < count; ++j)
-    {
-        auto& g = grains[(std::size_t) j];
-        if (g.life >= 1.0)
-        {
-            spawnGrain (g);
-            tuneGrain (g, f);
-        }
-    }
-
-    nebulalanes::GrainRead read;
-    read.bank = &bank;
-    read.position = position;
-    read.pan = pan;
-    const int frames = bank.getNumFrames();
-    float l = 0.0f, r = 0.0f;
-    // The lanes index a bank of at most maxFrames frames with 32-bit offsets.
-    if (frames > 0 && frames <= WavetableBank::maxFrames)
-    {
-        read.tables = bank.getTable (0, 0);
-        read.lastFrame = frames - 1;
-        nebulalanes::activeGrainKernel() (grains.data(), count, read, l, r);
-    }
-    else
-    {
-        nebulalanes::readGrainsScalar (grains.data(), count, read, l, r);
-    }
-
-    left = l * normaliser;
-    right = r * normaliser;
+    nebulalanes::renderCloudRun (*this, bank, baseFrequency, &position, 0, &pan, 1, &left, &right);
 }
 } // namespace kvane

@@ -27,7 +27,120 @@ using unisonlanes::KernelKind;
 
 // Chosen once while the program starts: the audio thread only indexes this.
 const GrainKernel kernels[3] = { readGrainsScalar, getGrainKernel (KernelKind::sse2), getGrainKernel (KernelKind::avx2) };
+
+bool anyEnded (const NebulaCloud::Grain* grains, int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        if (grains[j].life >= 1.0)
+            return true;
+    return false;
+}
+
+// A run through a sample's kernel, one sample at a time.
+template <GrainKernel kernel>
+int readRunBySamples (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
+                      float* right) noexcept
+{
+    GrainRead read;
+    read.bank = run.bank;
+    read.tables = run.tables;
+    read.lastFrame = run.lastFrame;
+    int t = 0;
+    for (; t < samples && ! anyEnded (grains, count); ++t)
+    {
+        read.position = run.positions[t * run.positionStride];
+        read.pan = run.pans[t];
+        kernel (grains, count, read, left[t], right[t]);
+    }
+    return t;
+}
+
+#if defined(__x86_64__) || defined(_M_X64)
+const GrainRunKernel runKernels[3] = { readRunBySamples<readGrainsScalar>, readRunBySamples<readGrainsSse2>,
+                                       getGrainRunKernel (KernelKind::avx2) };
+#else
+const GrainRunKernel runKernels[3] = { readRunBySamples<readGrainsScalar>, nullptr, nullptr };
+#endif
 } // namespace
+
+GrainRunKernel getGrainRunKernel (KernelKind kind) noexcept
+{
+    switch (kind)
+    {
+        case KernelKind::scalar: return readRunBySamples<readGrainsScalar>;
+        case KernelKind::sse2:   return x86 ? readRunBySamples<readGrainsSse2> : nullptr;
+        case KernelKind::avx2:   return x86 && dsp::cpuHasAvx2() ? readGrainRunAvx2 : nullptr;
+    }
+    return readRunBySamples<readGrainsScalar>;
+}
+
+GrainRunKernel activeGrainRunKernel() noexcept
+{
+    const auto kernel = runKernels[static_cast<int> (unisonlanes::activeKernelKind())];
+    return kernel != nullptr ? kernel : readRunBySamples<readGrainsScalar>;
+}
+
+void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseFrequency, const float* positions,
+                     int positionStride, const float* pans, int samples, float* left, float* right) noexcept
+{
+    const double f = std::clamp (std::isfinite (baseFrequency) ? baseFrequency : 1.0, 1.0, 0.45 * cloud.rate);
+    const int count = cloud.count;
+    auto& grains = cloud.grains;
+
+    if (! cloud.initialised)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            cloud.spawnGrain (grains[(std::size_t) j]);
+            grains[(std::size_t) j].life = static_cast<double> (j) / count;
+        }
+        cloud.initialised = true;
+    }
+
+    if (f != cloud.lastFrequency)
+    {
+        for (int j = 0; j < count; ++j)
+            cloud.tuneGrain (grains[(std::size_t) j], f);
+        cloud.lastFrequency = f;
+    }
+
+    GrainRun run;
+    run.bank = &bank;
+    run.positionStride = positionStride;
+    const int frames = bank.getNumFrames();
+    // The lanes index a bank of at most maxFrames frames with 32-bit offsets.
+    const bool lanes = frames > 0 && frames <= WavetableBank::maxFrames;
+    const auto kernel = lanes ? activeGrainRunKernel() : readRunBySamples<readGrainsScalar>;
+    if (lanes)
+    {
+        run.tables = bank.getTable (0, 0);
+        run.lastFrame = frames - 1;
+    }
+    for (int t = 0; t < samples;)
+    {
+        // A grain that has ended is drawn again first, in grain order, as each
+        // grain's turn would come: the draws share one seed, and nothing else
+        // passes from one grain to the next within a sample.
+        for (int j = 0; j < count; ++j)
+        {
+            auto& g = grains[(std::size_t) j];
+            if (g.life >= 1.0)
+            {
+                cloud.spawnGrain (g);
+                cloud.tuneGrain (g, f);
+            }
+        }
+        run.positions = positions + t * positionStride;
+        run.pans = pans + t;
+        const int taken = kernel (grains.data(), count, run, samples - t, left + t, right + t);
+        for (int i = t; i < t + taken; ++i)
+        {
+            left[i] *= cloud.normaliser;
+            right[i] *= cloud.normaliser;
+        }
+        t += taken;
+    }
+}
 
 void readGrainsScalar (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept
 {
@@ -78,6 +191,11 @@ void readGrainsSse2 (NebulaCloud::Grain* grains, int count, const GrainRead& rea
 void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept
 {
     readGrainsScalar (grains, count, read, left, right);
+}
+int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
+                      float* right) noexcept
+{
+    return readRunBySamples<readGrainsScalar> (grains, count, run, samples, left, right);
 }
 #endif
 } // namespace kvane::nebulalanes

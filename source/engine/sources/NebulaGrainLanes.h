@@ -43,6 +43,37 @@ GrainKernel getGrainKernel (unisonlanes::KernelKind kind) noexcept;
 // may change).
 GrainKernel activeGrainKernel() noexcept;
 
+// A run of samples of one cloud: sample t reads at positions[t *
+// positionStride] (a stride of 0 holds one position) and pan pans[t].
+struct GrainRun
+{
+    const WavetableBank* bank = nullptr;
+    const float* tables = nullptr; // as GrainRead's
+    int lastFrame = 0;
+    const float* positions = nullptr;
+    int positionStride = 1;
+    const float* pans = nullptr;
+};
+
+// Up to samples samples of grains 0..count-1, each as the GrainKernel of the
+// same kind gives it, into left[t] and right[t]; stops before the first
+// sample at which a grain's life has reached 1 (the cloud draws it again
+// first) and returns the samples taken. The vector kernels keep the grains in
+// their lanes from sample to sample, where a sample's kernel loads and stores
+// them each time.
+using GrainRunKernel = int (*) (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
+                                float* right) noexcept;
+GrainRunKernel activeGrainRunKernel() noexcept;
+GrainRunKernel getGrainRunKernel (unisonlanes::KernelKind kind) noexcept;
+int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
+                      float* right) noexcept;
+
+// samples samples of a cloud, as that many calls of NebulaCloud::render with
+// the run's positions and pans at one frequency: the same grains drawn at the
+// same samples, the same bits.
+void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseFrequency, const float* positions,
+                     int positionStride, const float* pans, int samples, float* left, float* right) noexcept;
+
 // The reference: ui::sampleTableLinear for each grain. Takes any grain state
 // and a bank without frames.
 void readGrainsScalar (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept;

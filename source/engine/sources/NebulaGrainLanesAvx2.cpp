@@ -2,7 +2,7 @@
 // phases and lives four to a register of doubles, everything else eight to a
 // register of floats. The grains' fields come in as one 16-byte load per grain
 // and field group, turned into lanes by shuffles; each grain's four table
-// samples (two frames, two neighbours) come in with gathers across the bank.
+// samples (two frames, two neighbours) come in as two 8-byte loads.
 //
 // Built with -mavx2 for this file alone and chosen at start-up only on a
 // processor that has AVX2. No FMA: a fused multiply-add rounds once where the
@@ -44,6 +44,25 @@ inline __m128i indexOf (__m256d phase, __m128& fraction) noexcept
     return i;
 }
 
+// Each lane's two neighbouring table samples, at[lane] and at[lane] + 1, as
+// one 8-byte load a lane: half the loads of two gathers, and plain loads run
+// at several a cycle where a gather of eight takes many.
+inline void readNeighbours (const float* tables, __m256i at, __m256& first, __m256& second) noexcept
+{
+    alignas (32) int index[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (index), at);
+    const auto pair = [tables, &index] (int a, int b)
+    {
+        const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (tables + index[a]));
+        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (tables + index[b]));
+    };
+    // x: lanes 0, 1 | 4, 5 and y: lanes 2, 3 | 6, 7, each lane's pair side by side.
+    const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (0, 1)), pair (4, 5), 1);
+    const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (2, 3)), pair (6, 7), 1);
+    first = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));
+    second = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
 // Phases and increments in [0, 1) (a step then wraps with one exact
 // subtraction, and the table index stays inside the cycle), mip levels 0..10.
 inline bool inRange (const __m256d* phase, const __m256d* increment, __m256i level) noexcept
@@ -62,28 +81,33 @@ inline bool inRange (const __m256d* phase, const __m256d* increment, __m256i lev
     const __m256i levelBad = _mm256_xor_si256 (_mm256_cmpeq_epi32 (_mm256_max_epu32 (level, top), top), _mm256_set1_epi32 (-1));
     return _mm256_movemask_pd (bad) == 0 && _mm256_testz_si256 (levelBad, levelBad) != 0;
 }
-} // namespace
-
-void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept
+// A cloud's grains in lanes: grain j's (phase, life), (phase increment, life
+// increment) four to a register of doubles (grains 0..3 and 4..7), its frame
+// offset, frame sweep, pan and mip level eight to a register.
+struct Lanes
 {
-    // Grain j's (phase, life), (phase increment, life increment) and
-    // (frame offset, frame sweep, pan, mip level) as registers of four
-    // grains, grains 0..3 and 4..7.
     __m256d phase[2], increment[2], life[2], lifeIncrement[2];
+    __m256d keepPd[2]; // lanes below count
+    __m256 offset, sweep, grainPan;
+    __m256i level;
+};
+
+// Loads grains 0..count-1; false when a lane's state is beyond what the lanes
+// read (see inRange).
+inline bool load (const Grain* grains, int count, Lanes& q) noexcept
+{
     for (int h = 0; h < 2; ++h)
     {
         const Grain* g = grains + 4 * h;
         const __m256d even = _mm256_loadu2_m128d (&g[2].phase, &g[0].phase); // phase 0, life 0, phase 2, life 2
         const __m256d odd = _mm256_loadu2_m128d (&g[3].phase, &g[1].phase);
-        phase[h] = _mm256_unpacklo_pd (even, odd);
-        life[h] = _mm256_unpackhi_pd (even, odd);
-        increment[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g[2].phaseIncrement, &g[0].phaseIncrement),
-                                           _mm256_loadu2_m128d (&g[3].phaseIncrement, &g[1].phaseIncrement));
-        lifeIncrement[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g[2].lifeIncrement, &g[0].lifeIncrement),
-                                               _mm256_loadu2_m128d (&g[3].lifeIncrement, &g[1].lifeIncrement));
+        q.phase[h] = _mm256_unpacklo_pd (even, odd);
+        q.life[h] = _mm256_unpackhi_pd (even, odd);
+        q.increment[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g[2].phaseIncrement, &g[0].phaseIncrement),
+                                             _mm256_loadu2_m128d (&g[3].phaseIncrement, &g[1].phaseIncrement));
+        q.lifeIncrement[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g[2].lifeIncrement, &g[0].lifeIncrement),
+                                                 _mm256_loadu2_m128d (&g[3].lifeIncrement, &g[1].lifeIncrement));
     }
-    __m256 offset, sweep, grainPan;
-    __m256i level;
     {
         __m256 row[4]; // grain j and j + 4: offset, sweep, pan, level
         for (int j = 0; j < 4; ++j)
@@ -92,103 +116,169 @@ void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& rea
         const __m256 t1 = _mm256_unpacklo_ps (row[2], row[3]);
         const __m256 t2 = _mm256_unpackhi_ps (row[0], row[1]);
         const __m256 t3 = _mm256_unpackhi_ps (row[2], row[3]);
-        offset = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
-        sweep = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
-        grainPan = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
-        level = _mm256_castps_si256 (_mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)));
+        q.offset = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
+        q.sweep = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
+        q.grainPan = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        q.level = _mm256_castps_si256 (_mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)));
     }
 
     // Lanes at or beyond count stand at phase 0 and level 0, reading inside
     // the tables whatever else their records hold, and are neither summed nor
     // written back.
     const __m256i keep = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256d keepPd[2] = { _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (keep))),
-                                _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (keep, 1))) };
+    q.keepPd[0] = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (keep)));
+    q.keepPd[1] = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (keep, 1)));
     for (int h = 0; h < 2; ++h)
     {
-        phase[h] = _mm256_and_pd (keepPd[h], phase[h]);
-        increment[h] = _mm256_and_pd (keepPd[h], increment[h]);
+        q.phase[h] = _mm256_and_pd (q.keepPd[h], q.phase[h]);
+        q.increment[h] = _mm256_and_pd (q.keepPd[h], q.increment[h]);
     }
-    level = _mm256_and_si256 (keep, level);
-    if (! inRange (phase, increment, level))
-    {
-        readGrainsScalar (grains, count, read, left, right);
-        return;
-    }
+    q.level = _mm256_and_si256 (keep, q.level);
+    return inRange (q.phase, q.increment, q.level);
+}
 
+// One sample of every lane, windowed and panned, before the sum.
+inline void sample (const Lanes& q, const float* tables, int lastFrame, float position, float pan, float* toLeft,
+                    float* toRight) noexcept
+{
     const __m256 zeroPs = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 u = joinPs (_mm256_cvtpd_ps (life[0]), _mm256_cvtpd_ps (life[1]));
+    const __m256 u = joinPs (_mm256_cvtpd_ps (q.life[0]), _mm256_cvtpd_ps (q.life[1]));
 
     // The frame, clamped to 0..1 as the cloud clamps it (a NaN stays NaN),
     // then as the read takes it (a NaN reads the first frame).
-    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (u, _mm256_set1_ps (0.5f)), sweep),
-                                                 _mm256_set1_ps (read.position)),
-                                  offset);
+    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (u, _mm256_set1_ps (0.5f)), q.sweep),
+                                                 _mm256_set1_ps (position)),
+                                  q.offset);
     frame = _mm256_min_ps (one, _mm256_max_ps (zeroPs, frame));
     frame = _mm256_and_ps (_mm256_cmp_ps (frame, frame, _CMP_ORD_Q), frame);
-    const __m256 s = _mm256_mul_ps (_mm256_set1_ps (static_cast<float> (read.lastFrame)), frame);
+    const __m256 s = _mm256_mul_ps (_mm256_set1_ps (static_cast<float> (lastFrame)), frame);
     const __m256i frameA = _mm256_cvttps_epi32 (s);
     const __m256 weight = _mm256_sub_ps (s, _mm256_cvtepi32_ps (frameA));
-    const __m256i frameB = _mm256_min_epi32 (_mm256_add_epi32 (frameA, _mm256_set1_epi32 (1)),
-                                             _mm256_set1_epi32 (read.lastFrame));
+    const __m256i frameB = _mm256_min_epi32 (_mm256_add_epi32 (frameA, _mm256_set1_epi32 (1)), _mm256_set1_epi32 (lastFrame));
 
     __m128 fraction[2];
-    const __m128i index0 = indexOf (phase[0], fraction[0]);
-    const __m128i index1 = indexOf (phase[1], fraction[1]);
+    const __m128i index0 = indexOf (q.phase[0], fraction[0]);
+    const __m128i index1 = indexOf (q.phase[1], fraction[1]);
     const __m256 f = joinPs (fraction[0], fraction[1]);
     // Products of numbers below 2^15 (frame below 256, level below 11) as
     // pairs of 16-bit halves, the upper half 0.
-    const __m256i levelAt = _mm256_add_epi32 (_mm256_madd_epi16 (level, _mm256_set1_epi32 (levelFloats)),
+    const __m256i levelAt = _mm256_add_epi32 (_mm256_madd_epi16 (q.level, _mm256_set1_epi32 (levelFloats)),
                                               _mm256_set_m128i (index1, index0));
     const __m256i atA = _mm256_add_epi32 (_mm256_madd_epi16 (frameA, _mm256_set1_epi32 (frameFloats)), levelAt);
 
-    const float* tables = read.tables;
-    const __m256 a0 = _mm256_i32gather_ps (tables, atA, 4);
-    const __m256 a1 = _mm256_i32gather_ps (tables + 1, atA, 4);
+    __m256 a0, a1;
+    readNeighbours (tables, atA, a0, a1);
     __m256 v = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
-    if (read.lastFrame > 0)
+    if (lastFrame > 0)
     {
         const __m256i atB = _mm256_add_epi32 (_mm256_madd_epi16 (frameB, _mm256_set1_epi32 (frameFloats)), levelAt);
-        const __m256 b0 = _mm256_i32gather_ps (tables, atB, 4);
-        const __m256 b1 = _mm256_i32gather_ps (tables + 1, atB, 4);
+        __m256 b0, b1;
+        readNeighbours (tables, atB, b0, b1);
         const __m256 vb = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
         v = _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (vb, v), weight));
     }
 
     const __m256 rest = _mm256_sub_ps (one, u);
     const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), u), u), rest), rest);
-    const __m256 p = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), _mm256_add_ps (_mm256_set1_ps (read.pan), grainPan)));
+    const __m256 p = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), _mm256_add_ps (_mm256_set1_ps (pan), q.grainPan)));
     const __m256 equalPower = _mm256_set1_ps (0.70710677f);
-    alignas (32) float toLeft[8], toRight[8];
     _mm256_store_ps (toLeft, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, p), v), window), equalPower));
     _mm256_store_ps (toRight, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_add_ps (one, p), v), window), equalPower));
+}
 
-    // The steps: a phase below 2 wraps by one exact subtraction of 1, as
-    // phase - floor (phase) does. Each grain's (phase, life) goes back as one
-    // pair, as the next sample loads it.
-    alignas (32) double next[16]; // phase j, life j
+// The steps: a phase below 2 wraps by one exact subtraction of 1, as
+// phase - floor (phase) does.
+inline void step (Lanes& q) noexcept
+{
     const __m256d onePd = _mm256_set1_pd (1.0);
     for (int h = 0; h < 2; ++h)
     {
-        __m256d stepped = _mm256_add_pd (phase[h], increment[h]);
-        stepped = _mm256_sub_pd (stepped, _mm256_and_pd (_mm256_cmp_pd (stepped, onePd, _CMP_GE_OQ), onePd));
-        const __m256d l = _mm256_add_pd (life[h], lifeIncrement[h]);
-        const __m256d even = _mm256_unpacklo_pd (stepped, l); // grains 0 and 2 of the four
-        const __m256d odd = _mm256_unpackhi_pd (stepped, l);
+        const __m256d stepped = _mm256_add_pd (q.phase[h], q.increment[h]);
+        q.phase[h] = _mm256_sub_pd (stepped, _mm256_and_pd (_mm256_cmp_pd (stepped, onePd, _CMP_GE_OQ), onePd));
+        q.life[h] = _mm256_add_pd (q.life[h], q.lifeIncrement[h]);
+    }
+}
+
+// Each grain's (phase, life) goes back as one pair, as the next load takes it.
+inline void storeSteps (const Lanes& q, Grain* grains, int count) noexcept
+{
+    alignas (32) double next[16]; // phase j, life j
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m256d even = _mm256_unpacklo_pd (q.phase[h], q.life[h]); // grains 0 and 2 of the four
+        const __m256d odd = _mm256_unpackhi_pd (q.phase[h], q.life[h]);
         _mm256_store_pd (next + 8 * h, _mm256_permute2f128_pd (even, odd, 0x20));
         _mm256_store_pd (next + 8 * h + 4, _mm256_permute2f128_pd (even, odd, 0x31));
     }
+    for (int j = 0; j < count; ++j)
+        _mm_storeu_pd (&grains[j].phase, _mm_load_pd (next + 2 * j));
+}
 
+// The lanes' sums in grain order, as the scalar loop adds them.
+inline void sum (const float* toLeft, const float* toRight, int count, float& left, float& right) noexcept
+{
     float l = 0.0f, r = 0.0f;
     for (int j = 0; j < count; ++j)
     {
         l += toLeft[j];
         r += toRight[j];
-        _mm_storeu_pd (&grains[j].phase, _mm_load_pd (next + 2 * j));
     }
     left = l;
     right = r;
+}
+
+// A lane below count whose life has reached 1.
+inline bool anyEnded (const Lanes& q) noexcept
+{
+    const __m256d onePd = _mm256_set1_pd (1.0);
+    const __m256d ended = _mm256_or_pd (_mm256_and_pd (q.keepPd[0], _mm256_cmp_pd (q.life[0], onePd, _CMP_GE_OQ)),
+                                        _mm256_and_pd (q.keepPd[1], _mm256_cmp_pd (q.life[1], onePd, _CMP_GE_OQ)));
+    return _mm256_movemask_pd (ended) != 0;
+}
+} // namespace
+
+void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept
+{
+    Lanes q;
+    if (! load (grains, count, q))
+    {
+        readGrainsScalar (grains, count, read, left, right);
+        return;
+    }
+    alignas (32) float toLeft[8], toRight[8];
+    sample (q, read.tables, read.lastFrame, read.position, read.pan, toLeft, toRight);
+    step (q);
+    storeSteps (q, grains, count);
+    sum (toLeft, toRight, count, left, right);
+}
+
+int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
+                      float* right) noexcept
+{
+    Lanes q;
+    if (! load (grains, count, q))
+    {
+        // One sample the scalar way; the next call looks again.
+        if (samples < 1 || anyEnded (q))
+            return 0;
+        GrainRead read;
+        read.bank = run.bank;
+        read.position = run.positions[0];
+        read.pan = run.pans[0];
+        readGrainsScalar (grains, count, read, left[0], right[0]);
+        return 1;
+    }
+    int t = 0;
+    for (; t < samples && ! anyEnded (q); ++t)
+    {
+        alignas (32) float toLeft[8], toRight[8];
+        sample (q, run.tables, run.lastFrame, run.positions[t * run.positionStride], run.pans[t], toLeft, toRight);
+        step (q);
+        sum (toLeft, toRight, count, left[t], right[t]);
+    }
+    storeSteps (q, grains, count);
+    return t;
 }
 } // namespace kvane::nebulalanes
 #endif

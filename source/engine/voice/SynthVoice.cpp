@@ -468,12 +468,20 @@ void SynthVoice::updatePitch() noexcept
 
     // The clouds follow each oscillator's pitch without the unison terms.
     if (s.nebulaAmount > 0.0f || nebulaAmount.getCurrentValue() > 0.0f)
+    {
+        std::array<double, 4> frequencies;
         for (std::size_t k = 0; k < 4; ++k)
         {
             const double semitones = currentNote + pitchBend + s.coarseSemitones[k] + s.fineCents[k] / 100.0
                                    + pitchModulation[k] + allPitch;
-            nebulaBaseFrequencies[k] = 440.0 * std::exp2 ((semitones - 69.0) / 12.0);
+            frequencies[k] = 440.0 * std::exp2 ((semitones - 69.0) / 12.0);
         }
+        // A run's clouds render when it ends, at the frequencies then in
+        // force: the samples so far keep the ones they had.
+        if (sourceRun.clouds && sourceRun.count > 0 && ! voicemath::sameDoubles (frequencies, nebulaBaseFrequencies))
+            flushSourceRun();
+        nebulaBaseFrequencies = frequencies;
+    }
 }
 
 float SynthVoice::oscillatorStartPhase (int k, int i) const noexcept

@@ -12,6 +12,7 @@
 #include "engine/voice/SynthVoice.h"
 
 #include "engine/modulation/ModulationTargets.h"
+#include "engine/sources/NebulaGrainLanes.h"
 #include "engine/sources/UnisonLanes.h"
 #include "engine/voice/VoiceMath.h"
 #include "engine/voice/VoiceMixLanes.h"
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
+#include <type_traits>
 
 namespace kvane
 {
@@ -989,20 +992,113 @@ void SynthVoice::renderClouds (const SampleState& st, unsigned plan, const std::
     }
 }
 
-void SynthVoice::takeClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend, int t) noexcept
+// The run's clouds render when it ends (renderRunClouds): a sample leaves
+// what they read that no ramp carries, each heard cloud's pan (in cloudLeft
+// until then) and the blend.
+void SynthVoice::takeClouds (const SampleState& /*st*/, const std::array<float, 4>& /*oscillatorGain*/, float cloudBlend,
+                             int t) noexcept
 {
+    using namespace voicesmoother;
+    const std::array<Sum::Sum, 4> pans { Sum::osc1Pan, Sum::osc2Pan, Sum::osc3Pan, Sum::osc4Pan };
     auto& run = sourceRun;
-    alignas (16) float left[4], right[4];
-    renderClouds (st, run.cloudPlan, oscillatorGain, left, right);
     const auto u = static_cast<std::size_t> (t);
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
     {
         const auto k = static_cast<std::size_t> (std::countr_zero (p));
-        run.cloudLeft[k][u] = left[k];
-        run.cloudRight[k][u] = right[k];
+        run.cloudLeft[k][u] = smoothers[pan1 + k].getCurrentValue() + controlModulation[pans[k]];
     }
     run.cloudBlends[u] = cloudBlend;
 }
+
+namespace
+{
+// Each heard cloud over the whole run, then sculpted and scaled sample by
+// sample as renderClouds does it, into cloudLeft and cloudRight (the pans
+// takeClouds left there read first). The clouds read nothing the oscillators
+// give, and their own state passes only from one of their samples to the
+// next. Sample t's position, gain and sculpt amounts are the ramp's where one
+// was recorded, the run's where nothing moved; the frequencies, the sculpt
+// total and weights and the plan hold through a run (updatePitch ends the run
+// before a cloud's frequency changes).
+template <typename SourceRun>
+void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const std::array<const WavetableBank*, 4>& banks,
+                      const std::array<double, 4>& frequencies, int count, bool recorded) noexcept
+{
+    using voicemath::F4;
+    constexpr std::size_t maxSourceRun = std::tuple_size_v<std::decay_t<decltype (run.cloudBlends)>>;
+    const auto& st = run.state;
+    const bool sculpted = st.sculptTotal > 0.0f;
+    float w[4];
+    std::copy_n (run.sculptWeights.data(), 4, w);
+    const auto n = static_cast<std::size_t> (count);
+    if (count < 4)
+    {
+        // A short run (moving smoothers end one every sample): sample by
+        // sample, the four clouds to the lanes, as renderClouds takes them.
+        for (std::size_t t = 0; t < n; ++t)
+        {
+            alignas (16) std::array<float, 4> cloudL {}, cloudR {};
+            for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+            {
+                const auto k = static_cast<std::size_t> (std::countr_zero (p));
+                clouds[k].render (*banks[k], frequencies[k], recorded ? run.positions[k][t] : st.position[k], run.cloudLeft[k][t],
+                                  cloudL[k], cloudR[k]);
+            }
+            if (sculpted)
+            {
+                const F4 amounts = F4::load (recorded ? run.sculpts[t].data() : st.sculpt.data());
+                voicesculpt::shape (F4::load (cloudL.data()), amounts, w).store (cloudL.data());
+                voicesculpt::shape (F4::load (cloudR.data()), amounts, w).store (cloudR.data());
+            }
+            const auto& gains = recorded ? run.gains[t] : run.oscillatorGain;
+            for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+            {
+                const auto k = static_cast<std::size_t> (std::countr_zero (p));
+                run.cloudLeft[k][t] = gains[k] * cloudL[k];
+                run.cloudRight[k][t] = gains[k] * cloudR[k];
+            }
+        }
+        return;
+    }
+    // Read four at a time: the lanes past the run's end read zeros.
+    alignas (16) std::array<float, maxSourceRun + 4> left, right, amounts, gains;
+    for (std::size_t i = n; i < n + 4; ++i)
+        left[i] = right[i] = amounts[i] = gains[i] = 0.0f;
+    for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+    {
+        const auto k = static_cast<std::size_t> (std::countr_zero (p));
+        const float* positions = recorded ? run.positions[k].data() : &st.position[k];
+        nebulalanes::renderCloudRun (clouds[k], *banks[k], frequencies[k], positions, recorded ? 1 : 0,
+                                     run.cloudLeft[k].data(), count, left.data(), right.data());
+        for (std::size_t t = 0; t < n; ++t)
+        {
+            amounts[t] = recorded ? run.sculpts[t][k] : st.sculpt[k];
+            gains[t] = recorded ? run.gains[t][k] : run.oscillatorGain[k];
+        }
+        // Four samples of the one cloud to the lanes: each lane is the
+        // sculpt of renderClouds' lane k, bit for bit.
+        for (std::size_t t = 0; t < n; t += 4)
+        {
+            F4 l = F4::load (left.data() + t), r = F4::load (right.data() + t);
+            if (sculpted)
+            {
+                const F4 a = F4::load (amounts.data() + t);
+                l = voicesculpt::shape (l, a, w);
+                r = voicesculpt::shape (r, a, w);
+            }
+            const F4 g = F4::load (gains.data() + t);
+            alignas (16) float outL[4], outR[4];
+            (g * l).store (outL);
+            (g * r).store (outR);
+            for (std::size_t i = 0; i < 4 && t + i < n; ++i)
+            {
+                run.cloudLeft[k][t + i] = outL[i];
+                run.cloudRight[k][t + i] = outR[i];
+            }
+        }
+    }
+}
+} // namespace
 
 void SynthVoice::flushSourceRun() noexcept
 {
@@ -1018,6 +1114,8 @@ void SynthVoice::flushSourceRun() noexcept
         recordRampUpTo (count);
     run.moves = 0;
     run.recorded = 0;
+    if (run.clouds)
+        renderRunClouds (run, clouds, banks, nebulaBaseFrequencies, count, moves != 0);
     // A ramp's gains or ring moving: each sample summed as its own run's one
     // sample is, at its own gains and ring.
     const bool gainsMove = (moves & rampGainsMove) != 0;

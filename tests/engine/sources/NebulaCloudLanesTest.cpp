@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -180,6 +182,95 @@ TEST (NebulaCloudLanes, GrainStatesTheLanesDoNotTakeGoToTheScalarRead)
         const auto expected = play (KernelKind::scalar, *bank, 0, 15.0f, 3000, change);
         for (auto kind : kinds)
             expectSameBits (play (kind, *bank, 0, 15.0f, 3000, change), expected, std::string (c.name) + ", " + nameOf (kind));
+    }
+}
+// A cloud played in runs of samples (nebulalanes::renderCloudRun, as a voice's
+// run of samples takes its clouds) against the same cloud played sample by
+// sample through the scalar read: runs of 1 to 300 samples, grains drawn
+// again inside them, the pitch held within a run and moved between them, a
+// run that holds one position (stride 0), NaN positions, pans past the edges,
+// and a grain state the lanes do not take set between two runs.
+TEST (NebulaCloudLanes, RunsOfSamplesGiveTheScalarReadsBits)
+{
+    std::vector<KernelKind> kinds { KernelKind::scalar };
+    for (auto kind : vectorKinds())
+        kinds.push_back (kind);
+    const int lengths[] = { 1, 5, 300, 64, 1, 200, 17, 256 };
+    constexpr int samples = 12000;
+
+    struct Case
+    {
+        const char* name;
+        int frames, quality;
+        float sizeMs;
+        bool badPhase;
+    };
+    const Case cases[] = {
+        { "one frame, four grains", 1, 0, 15.0f, false },
+        { "64 frames, eight grains", 64, 2, 15.0f, false },
+        { "64 frames, six grains, a phase past 1 after the first run", 64, 1, 15.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto bank = makeBank (c.frames);
+        ASSERT_NE (bank, nullptr);
+        // Each run's frequency, positions (stride 0 on every third) and pans.
+        std::vector<float> positions ((size_t) samples), pans ((size_t) samples);
+        for (int t = 0; t < samples; ++t)
+        {
+            positions[(size_t) t] = t % 997 == 3 ? std::numeric_limits<float>::quiet_NaN()
+                                                 : static_cast<float> (0.5 + 0.8 * std::sin (t * 0.0007));
+            pans[(size_t) t] = static_cast<float> (1.4 * std::sin (t * 0.0003));
+        }
+        struct Run
+        {
+            int start, length, stride;
+            double hz;
+        };
+        std::vector<Run> runs;
+        for (int t = 0, i = 0; t < samples; ++i)
+        {
+            const int length = std::min (lengths[(size_t) i % std::size (lengths)], samples - t);
+            runs.push_back ({ t, length, i % 3 == 2 ? 0 : 1, 40.0 * std::exp2 ((i % 60) / 12.0) });
+            t += length;
+        }
+
+        const auto playRuns = [&] (KernelKind kind, bool bySample)
+        {
+            const auto before = kvane::unisonlanes::activeKernelKind();
+            kvane::unisonlanes::useKernel (kind);
+            Rendered r;
+            r.cloud.reset (c.quality, rate);
+            r.cloud.grainSizeMs = c.sizeMs;
+            r.cloud.seed += 4099u;
+            r.samples.resize (2 * (size_t) samples);
+            std::vector<float> left ((size_t) samples), right ((size_t) samples);
+            for (size_t i = 0; i < runs.size(); ++i)
+            {
+                const auto& run = runs[i];
+                if (c.badPhase && i == 1)
+                    r.cloud.grains[2].phase = 3.25;
+                const float* at = positions.data() + run.start;
+                if (bySample)
+                    for (int t = 0; t < run.length; ++t)
+                        r.cloud.render (*bank, run.hz, at[t * run.stride], pans[(size_t) (run.start + t)], left[(size_t) (run.start + t)],
+                                        right[(size_t) (run.start + t)]);
+                else
+                    kvane::nebulalanes::renderCloudRun (r.cloud, *bank, run.hz, at, run.stride, pans.data() + run.start, run.length,
+                                                        left.data() + run.start, right.data() + run.start);
+            }
+            for (int t = 0; t < samples; ++t)
+            {
+                r.samples[2 * (size_t) t] = left[(size_t) t];
+                r.samples[2 * (size_t) t + 1] = right[(size_t) t];
+            }
+            kvane::unisonlanes::useKernel (before);
+            return r;
+        };
+        const auto expected = playRuns (KernelKind::scalar, true);
+        for (auto kind : kinds)
+            expectSameBits (playRuns (kind, false), expected,
+                            std::string (c.name) + ", runs, " + (kind == KernelKind::scalar ? "scalar" : nameOf (kind)));
     }
 }
 } // namespace

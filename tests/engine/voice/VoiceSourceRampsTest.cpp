@@ -3,7 +3,7 @@
 // with each such sample a run of its own, and against every sample rendered
 // on its own: modulated patches at every unison count that fills the lanes
 // differently, with sleeping, silent and sculpted oscillators, phase
-// modulation, clouds blending in, a glide and a moving pitch, give the same
+// modulation, clouds blending in (under moving pans), a glide and a moving pitch, give the same
 // samples bit for bit.
 
 #include "engine/SynthEngine.h"
@@ -209,6 +209,16 @@ TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
               p.fmAmount = 0.3f;
               p.nebulaAmount = 0.25f;
               route (p, 0, ModSource::Lfo1, ModDestination::Osc2Level, 0.6f);
+              return p;
+          } },
+        { "clouds under moving pans and a moving pitch, the pan settings jumping", [&] (int block)
+          {
+              auto p = positionLfo (3);
+              p.nebulaAmount = 0.6f;
+              p.osc1Pan = block % 4 < 2 ? 0.2f : 0.8f;
+              route (p, 1, ModSource::Lfo2, ModDestination::Osc1Pan, 0.7f);
+              route (p, 2, ModSource::Lfo1, ModDestination::Osc2Pan, -0.5f);
+              route (p, 3, ModSource::Lfo2, ModDestination::AllOscPitch, 0.2f);
               return p;
           } },
         { "clouds turned off block by block", [&] (int block)

@@ -1,0 +1,102 @@
+// Per-sample cost of the grain clouds as a chord plays them: 16 voices of
+// four clouds each (6 grains, the normal quality), at 96 kHz (the 2x internal
+// rate), notes 36, 39, ... 81, over a bank of 64 frames whose position
+// sweeps. Each iteration renders one 256-sample block voice by voice, each
+// voice's four clouds sample by sample ("NebulaChord"), or each cloud over the
+// whole block at once as a voice's run of samples takes them
+// ("NebulaChordRuns"). The argument picks the kernel kind (0 scalar, 1 SSE2,
+// 2 AVX2); "ns_per_cloud_sample" is the figure to compare.
+
+#include "engine/sources/NebulaCloud.h"
+#include "engine/sources/NebulaGrainLanes.h"
+#include "engine/sources/WavetableBank.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 96000.0;
+constexpr int blockSize = 256;
+constexpr int voices = 16;
+constexpr int cloudsPerVoice = 4;
+
+std::shared_ptr<const kvane::WavetableBank> makeBank (int frames)
+{
+    kvane::WavetableBank::Frames list;
+    for (int f = 0; f < frames; ++f)
+    {
+        std::vector<float> frame ((size_t) kvane::WavetableBank::tableSize);
+        for (int k = 0; k < kvane::WavetableBank::tableSize; ++k)
+        {
+            const double x = 6.283185307179586 * k / kvane::WavetableBank::tableSize;
+            frame[(size_t) k] = static_cast<float> (0.7 * std::sin (x) + 0.3 * (f + 1.0) / frames * std::sin ((f + 2) * x));
+        }
+        list.push_back (frame);
+    }
+    return kvane::WavetableBank::createFromFrames (list, "bench grains");
+}
+
+void BM_NebulaChord (benchmark::State& state, bool runs)
+{
+    const auto kind = static_cast<kvane::unisonlanes::KernelKind> (state.range (0));
+    if (kvane::nebulalanes::getGrainKernel (kind) == nullptr)
+    {
+        state.SkipWithError ("this processor lacks the kernel");
+        return;
+    }
+    const auto before = kvane::unisonlanes::activeKernelKind();
+    kvane::unisonlanes::useKernel (kind);
+    const auto bank = makeBank (64);
+    std::vector<kvane::NebulaCloud> clouds ((size_t) (voices * cloudsPerVoice));
+    for (size_t i = 0; i < clouds.size(); ++i)
+    {
+        clouds[i].reset (1, rate);
+        clouds[i].seed += 8191u * static_cast<unsigned> (i);
+    }
+    long t = 0;
+    for (auto _ : state)
+    {
+        for (int v = 0; v < voices; ++v)
+        {
+            const double hz = 440.0 * std::exp2 ((36 + 3 * v - 69) / 12.0);
+            if (runs)
+            {
+                std::array<float, blockSize> positions, pans, left, right;
+                for (int i = 0; i < blockSize; ++i)
+                    positions[(size_t) i] = static_cast<float> (0.5 + 0.4 * std::sin ((double) (t + i) * 1.0e-4));
+                for (int k = 0; k < cloudsPerVoice; ++k)
+                {
+                    pans.fill (0.1f * (float) k);
+                    kvane::nebulalanes::renderCloudRun (clouds[(size_t) (v * cloudsPerVoice + k)], *bank, hz, positions.data(), 1,
+                                                        pans.data(), blockSize, left.data(), right.data());
+                    benchmark::DoNotOptimize (left.data());
+                    benchmark::DoNotOptimize (right.data());
+                }
+                continue;
+            }
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto position = static_cast<float> (0.5 + 0.4 * std::sin ((double) (t + i) * 1.0e-4));
+                for (int k = 0; k < cloudsPerVoice; ++k)
+                {
+                    float left = 0.0f, right = 0.0f;
+                    clouds[(size_t) (v * cloudsPerVoice + k)].render (*bank, hz, position, 0.1f * (float) k, left, right);
+                    benchmark::DoNotOptimize (left);
+                    benchmark::DoNotOptimize (right);
+                }
+            }
+        }
+        t += blockSize;
+    }
+    kvane::unisonlanes::useKernel (before);
+    const double cloudSamples = static_cast<double> (state.iterations()) * voices * cloudsPerVoice * blockSize;
+    state.counters["ns_per_cloud_sample"] = benchmark::Counter (cloudSamples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE (BM_NebulaChord, samples, false)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_NebulaChord, runs, true)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+} // namespace
