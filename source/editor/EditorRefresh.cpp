@@ -202,17 +202,7 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
     const auto before = outputMeter.ballistics;
     auto& meter = outputMeter.ballistics;
     if (visualQualityLevel == 0)
-    {
-        // A static interface: the meter rests at its floor and only latches
-        // an overload, the one reading that is an alarm rather than motion.
-        auto still = kvane::ui::MeterBallistics {};
-        still.overload = meter.overload;
-        still.update ({ std::min (peaks[0], 0.0f), std::min (peaks[1], 0.0f) }, nowSeconds);
-        for (size_t c = 0; c < 2; ++c)
-            still.overload[c] = still.overload[c] || peaks[c] > 1.0f;
-        still.lastUpdate = meter.lastUpdate < 0.0 ? nowSeconds : meter.lastUpdate;
-        meter = still;
-    }
+        meter.rest (peaks, nowSeconds);
     else
         meter.update (peaks, nowSeconds);
     if (before.levelDb != meter.levelDb || before.peakDb != meter.peakDb || before.overload != meter.overload

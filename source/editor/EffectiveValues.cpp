@@ -155,32 +155,9 @@ void KorvaneAudioProcessorEditor::EffectiveValues::fillSceneInputs (kvane::Engin
     p.filter2SceneCutoffEnabled = raw ("filter2SceneCutoffEnabled") >= 0.5f;
 }
 
-void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (juce::Component& editor,
-                                                                               const kvane::SceneEvaluationState& snapshot,
-                                                                               bool live)
+void KorvaneAudioProcessorEditor::EffectiveValues::evaluateSceneInputs()
 {
     const auto& tree = processor.getParameterTree();
-    const bool hasWindow = editor.getPeer() != nullptr;
-    const auto revision = processor.getEditorInputRevision(); // before reading anything
-    const int qualityMode = processor.getEffectiveQualityMode();
-    const auto liveInputs = live ? valueInputs (snapshot) : kvane::SceneEvaluationState {};
-    if (live == evaluatedLive && (! live || sameValueInputs (liveInputs, *evaluatedSnapshot)) && revision == evaluatedRevision
-        && qualityMode == evaluatedQualityMode && hasWindow == editorHasWindow
-        && editor.getProperties().contains (props::kvaneEffectiveFrame))
-    {
-        applyToControls(); // controls that have just come into view take the values they missed
-        return;
-    }
-    evaluatedRevision = revision;
-    evaluatedQualityMode = qualityMode;
-    evaluatedLive = live;
-    *evaluatedSnapshot = liveInputs;
-
-    editorHasWindow = hasWindow;
-    values.clear();
-    values["qualityMode"] = qualityMode;
-
-    // Scene inputs.
     auto& P = *inputs;
     P = kvane::EngineParameters {};
     fillSceneInputs (P);
@@ -234,6 +211,41 @@ void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
     auto& E = *evaluated;
     E = P;
     kvane::evaluateSceneState (E, P, 0.0f, 0.0f);
+}
+
+void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (juce::Component& editor,
+                                                                               const kvane::SceneEvaluationState& snapshot,
+                                                                               bool live)
+{
+    const auto& tree = processor.getParameterTree();
+    const bool hasWindow = editor.getPeer() != nullptr;
+    const auto revision = processor.getEditorInputRevision(); // before reading anything
+    const int qualityMode = processor.getEffectiveQualityMode();
+    const auto liveInputs = live ? valueInputs (snapshot) : kvane::SceneEvaluationState {};
+    if (live == evaluatedLive && (! live || sameValueInputs (liveInputs, *evaluatedSnapshot)) && revision == evaluatedRevision
+        && qualityMode == evaluatedQualityMode && hasWindow == editorHasWindow
+        && editor.getProperties().contains (props::kvaneEffectiveFrame))
+    {
+        applyToControls(); // controls that have just come into view take the values they missed
+        return;
+    }
+    // The scene inputs and their evaluation are made from the parameters
+    // alone: while only the sound moves they stand as they were.
+    if (! inputsEvaluated || revision != evaluatedRevision || qualityMode != evaluatedQualityMode)
+        evaluateSceneInputs();
+    inputsEvaluated = true;
+    evaluatedRevision = revision;
+    evaluatedQualityMode = qualityMode;
+    evaluatedLive = live;
+    *evaluatedSnapshot = liveInputs;
+
+    editorHasWindow = hasWindow;
+    values.clear();
+    values["qualityMode"] = qualityMode;
+
+    const auto& P = *inputs;
+    const auto& E = *evaluated;
+    const float X = P.vectorX, Y = P.vectorY;
 
     // The static frame and the scene part of the effective values.
     auto* staticFrame = new juce::DynamicObject();

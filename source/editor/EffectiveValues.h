@@ -51,6 +51,8 @@ public:
 private:
     float raw (const juce::String& id) const;
     void applyToControls();
+    // The scene inputs from the parameters into inputs, evaluated into evaluated.
+    void evaluateSceneInputs();
     double eff (const juce::String& id) const { return getEffectiveValue (id); }
 
     KorvaneAudioProcessor& processor;
@@ -59,6 +61,7 @@ private:
     // What the last evaluation was made from: with no parameter, macro range
     // or quality change and no live state, the values cannot have moved.
     std::uint64_t evaluatedRevision = 0;
+    bool inputsEvaluated = false;
     int evaluatedQualityMode = -1;
     bool evaluatedLive = true;
     // The live state the last evaluation used, without what never reaches a

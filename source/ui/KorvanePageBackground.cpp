@@ -90,7 +90,11 @@ void KorvanePageBackground::paint (juce::Graphics& g)
 
     if (key != cachedKey || ! cached.isValid())
     {
-        cached = juce::Image (juce::Image::ARGB, width, height, true);
+        // The backdrop starts by filling the window colour: when that is
+        // opaque so is the picture, and an opaque picture is copied onto the
+        // screen instead of blended, at every repaint beneath a moving control.
+        const auto window = (laf != nullptr ? laf->getPalette() : kvane::ui::themePalette (0)).windowBackground;
+        cached = juce::Image (window.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, width, height, true);
         juce::Graphics ig (cached);
         ig.addTransform (juce::AffineTransform::scale ((float) width / (float) getWidth(),
                                                        (float) height / (float) getHeight()));

@@ -37,4 +37,15 @@ void MeterBallistics::update (const std::array<float, 2>& levels, double now) no
     }
     lastUpdate = now;
 }
+
+void MeterBallistics::rest (const std::array<float, 2>& levels, double now) noexcept
+{
+    MeterBallistics still;
+    still.overload = overload;
+    still.update ({ 0.0f, 0.0f }, now);
+    for (std::size_t c = 0; c < 2; ++c)
+        still.overload[c] = still.overload[c] || (std::isfinite (levels[c]) && levels[c] > 1.0f);
+    still.lastUpdate = lastUpdate < 0.0 ? now : lastUpdate;
+    *this = still;
+}
 } // namespace kvane::ui

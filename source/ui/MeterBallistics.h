@@ -23,5 +23,10 @@ struct MeterBallistics
     // above 1.0 latches the overload. Readings that are not finite are
     // silence. Allocates nothing.
     void update (const std::array<float, 2>& levels, double now) noexcept;
+
+    // The same reading for a static interface: the meter rests at its floor
+    // and only latches an overload, the one reading that is an alarm rather
+    // than motion.
+    void rest (const std::array<float, 2>& levels, double now) noexcept;
 };
 } // namespace kvane::ui

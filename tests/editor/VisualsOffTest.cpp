@@ -9,7 +9,6 @@
 #include "processor/KorvaneAudioProcessor.h"
 
 #include <gtest/gtest.h>
-#include <set>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
@@ -70,14 +69,8 @@ TEST (VisualsOff, TheEditorPaintsNothingWhileAMovingSoundPlays)
         }
     };
 
-    // The FX page (its branch rows and the pad) and the OUTPUT page (its
-    // read-outs) still repaint with the sound while the interface is static:
-    // they stay out of this check until they rest too.
-    const std::set<int> stillMoving { 7, 10 };
     for (int page = 0; page < KorvaneAudioProcessorEditor::numPages; ++page)
     {
-        if (stillMoving.count (page) != 0)
-            continue;
         editor->showPage (page);
         run (0.6); // the page comes into view and settles
         recorder.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvaneBinaryData.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageCatalogue.h"
 
@@ -28,6 +29,14 @@ private:
     ui::LanguageCatalogue catalogue;
     juce::String preference;
 };
+
+// Installs the catalogue the program ships (every locale) in place of the
+// current one; a LanguageStateGuard puts the old one back.
+inline void installShippedCatalogue()
+{
+    ui::detail::replaceLanguageCatalogue (ui::parseLanguageCatalogue (juce::String::fromUTF8 (
+        KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize)));
+}
 
 // A small catalogue in the embedded format: three locales, German and Arabic
 // tables. Keys are written the way the interface sends them.

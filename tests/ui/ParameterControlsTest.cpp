@@ -5,7 +5,6 @@
 #include "ui/ParameterBinding.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
-#include "KorvaneBinaryData.h"
 #include "LanguageTestSupport.h"
 #include "TestHelpers.h"
 #include "UiTestSupport.h"
@@ -288,8 +287,7 @@ TEST (FrameParameterValue, NearestFrameWins)
 TEST (DialReleaseHelp, IsTranslatedInEveryLanguage)
 {
     const kvane::test::LanguageStateGuard guard;
-    ui::detail::replaceLanguageCatalogue (ui::parseLanguageCatalogue (juce::String::fromUTF8 (
-        KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize)));
+    kvane::test::installShippedCatalogue();
 
     kvane::test::TreeHost host;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;

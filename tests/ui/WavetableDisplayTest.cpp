@@ -3,7 +3,6 @@
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageCatalogue.h"
 #include "ui/WavetableDisplay.h"
-#include "KorvaneBinaryData.h"
 #include "LanguageTestSupport.h"
 #include "UiTestSupport.h"
 
@@ -103,8 +102,7 @@ TEST_F (DisplayFixture, ReferenceModeDrawsTheOwnersWave)
 TEST (WavetableDisplayHeader, CountWordIsTranslated)
 {
     const kvane::test::LanguageStateGuard guard;
-    kvane::ui::detail::replaceLanguageCatalogue (kvane::ui::parseLanguageCatalogue (juce::String::fromUTF8 (
-        KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize)));
+    kvane::test::installShippedCatalogue();
     const std::pair<const char*, const char*> cases[] = {
         { "en", "WAVETABLE  /  256 FRAMES" },
         { "pl", "TABLICA FALOWA  /  RAMKI: 256" },

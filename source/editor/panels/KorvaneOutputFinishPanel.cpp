@@ -338,20 +338,26 @@ void KorvaneOutputFinishPanel::refreshMeters (const std::array<float, 2>& levels
 {
     if (! kvane::editor::isVisibleInHierarchy (*this))
         return;
-    meter.update (levels, now);
+    // A static interface shows the monitor at rest: levels at the floor
+    // (an overload still latches) and "no signal" in the read-outs.
+    const bool still = processor.getUiVisualQuality() == 0;
+    if (still)
+        meter.rest (levels, now);
+    else
+        meter.update (levels, now);
 
     // A new publication of the meter counts as a new arrival, even when a
     // steady tone gives it the same values as the last; without one for
     // 0.3 s the read-outs fall back to "no signal".
     kvane::OutputAnalysisMeter::Reading fresh;
     processor.getOutputMeter().read (fresh);
-    if (fresh.sequence != 0 && fresh.sequence != lastAnalysisSequence)
+    if (! still && fresh.sequence != 0 && fresh.sequence != lastAnalysisSequence)
     {
         analysis = { fresh.rmsLeft, fresh.rmsRight, fresh.correlation, fresh.monoLossDb };
         analysisSequence = lastAnalysisSequence = fresh.sequence;
         lastAnalysisTime = now;
     }
-    if (now - lastAnalysisTime > 0.3)
+    if (still || now - lastAnalysisTime > 0.3)
     {
         analysis = {};
         analysisSequence = 0;

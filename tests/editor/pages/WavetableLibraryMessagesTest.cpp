@@ -5,7 +5,6 @@
 
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageCatalogue.h"
-#include "KorvaneBinaryData.h"
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/chrome/ToolsMenu.h"
@@ -22,8 +21,7 @@ struct WavetableMessagesInGerman : kvane::test::WavetableBrowserView
     {
         WavetableBrowserView::SetUp();
         language = std::make_unique<kvane::test::LanguageStateGuard>();
-        kvane::ui::detail::replaceLanguageCatalogue (kvane::ui::parseLanguageCatalogue (juce::String::fromUTF8 (
-            KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize)));
+        kvane::test::installShippedCatalogue();
         ASSERT_TRUE (kvane::ui::setInterfaceLanguage ("de", false));
         openBrowser();
     }

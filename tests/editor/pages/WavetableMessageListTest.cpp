@@ -9,7 +9,6 @@
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageCatalogue.h"
 #include "ui/Translate.h"
-#include "KorvaneBinaryData.h"
 
 #include "content/WavetableTestSupport.h"
 #include "ui/LanguageTestSupport.h"
@@ -29,8 +28,7 @@ struct WavetableMessageList : kvane::test::PrivateDataRoot
     {
         PrivateDataRoot::SetUp();
         language = std::make_unique<kvane::test::LanguageStateGuard>();
-        kvane::ui::detail::replaceLanguageCatalogue (kvane::ui::parseLanguageCatalogue (juce::String::fromUTF8 (
-            KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize)));
+        kvane::test::installShippedCatalogue();
         ASSERT_TRUE (kvane::ui::setInterfaceLanguage ("de", false));
     }
 

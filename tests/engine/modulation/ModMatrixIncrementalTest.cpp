@@ -5,6 +5,7 @@
 
 #include "engine/modulation/ModMatrix.h"
 #include "engine/modulation/ModulationTargets.h"
+#include "engine/modulation/MatrixTestRoutes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,7 @@ using kvane::ModSource;
 using kvane::ModSourceValues;
 using Routes = std::array<ModRoute, kvane::numModRoutes>;
 
-ModRoute route (ModSource source, ModDestination destination, float amount)
-{
-    ModRoute r;
-    r.source = static_cast<int> (source);
-    r.destination = static_cast<int> (destination);
-    r.amount = amount;
-    return r;
-}
+using kvane::test::route;
 
 // A busy set: moving and steady sources, smoothing, curves of both modes,
 // polarities, a macro range, vias that sit at 0, several routes into one sum

@@ -1,5 +1,6 @@
 #include "engine/modulation/ModMatrix.h"
 #include "engine/modulation/ModulationTargets.h"
+#include "engine/modulation/MatrixTestRoutes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,7 @@ using Routes = std::array<ModRoute, kvane::numModRoutes>;
 constexpr int src (ModSource s) { return static_cast<int> (s); }
 constexpr int dst (ModDestination d) { return static_cast<int> (d); }
 
-ModRoute route (ModSource source, ModDestination destination, float amount)
-{
-    ModRoute r;
-    r.source = src (source);
-    r.destination = dst (destination);
-    r.amount = amount;
-    return r;
-}
+using kvane::test::route;
 
 struct MatrixFixture : ::testing::Test
 {

@@ -6,6 +6,7 @@
 #include "editor/UndoSteps.h"
 #include "editor/pages/fx/FxPageLayout.h"
 #include "editor/pages/fx/FxRackQueries.h"
+#include "editor/panels/fx/FxMetersShown.h"
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
@@ -90,8 +91,11 @@ void KorvaneAudioProcessorEditor::rebuildFxSlotEditor()
         signature << ":" << s << "/" << kind;
 
         auto& row = *fx.rows[(size_t) s];
-        row.getProperties().set (kvane::ui::props::accentRole, accent);
-        row.getProperties().set (kvane::ui::props::fxFamily, kvane::getFxTypeFamilyName (kind));
+        // A row repaints when what it draws changed, not at every refresh:
+        // text and toggle repaint themselves, the rest is checked here.
+        bool rowMoved = row.getProperties().set (kvane::ui::props::accentRole, accent);
+        rowMoved = row.getProperties().set (kvane::ui::props::fxFamily, kvane::getFxTypeFamilyName (kind)) || rowMoved;
+        rowMoved = rowMoved || row.rackPosition != p || row.slotEnabled != enabled;
         for (juce::Component* c : { (juce::Component*) &fx.powerButtons[(size_t) s], (juce::Component*) &fx.replaceButtons[(size_t) s],
                                     (juce::Component*) &fx.branchChoices[(size_t) s] })
             c->getProperties().set (kvane::ui::props::accentRole, accent);
@@ -105,7 +109,8 @@ void KorvaneAudioProcessorEditor::rebuildFxSlotEditor()
         row.setTooltip (tip); // catalogue: composed from translated texts
         row.rackPosition = p;
         row.slotEnabled = enabled;
-        row.repaint();
+        if (rowMoved)
+            row.repaint();
         row.setVisible (true);
 
         auto& power = fx.powerButtons[(size_t) s];
@@ -349,6 +354,6 @@ void KorvaneAudioProcessorEditor::refreshFxTelemetry()
     if (fx.telemetry == nullptr || ! kvane::editor::isVisibleInHierarchy (*fx.telemetry))
         return;
     // The rack's meters are atomics the audio thread writes; this reads them.
-    fx.telemetry->setData (korvaneProcessor.getEngine().getCurrentFxRack().getMeterLevels(), fx.selectedFxSlot,
+    fx.telemetry->setData (kvane::editor::fx::shownMeterLevels (korvaneProcessor), fx.selectedFxSlot,
                            korvaneProcessor.getFxSlotKind (fx.selectedFxSlot), korvaneProcessor.getFxRoutingTopology() == 1);
 }

@@ -223,8 +223,13 @@ void FxPerformancePanel::refresh()
     else
         midiCcButton.setButtonText ("CC " + juce::String ((int) cc - 1)); // catalogue: a controller number
     abButton.setEnabled (processor.hasFxSlotSnapshot (slot));
-    // Only the display moves with time; the controls repaint themselves when they change.
-    repaint (0, (int) kvane::editor::fx::padRowHeight, getWidth(), juce::jmax (0, getHeight() - (int) kvane::editor::fx::padRowHeight));
+    // Only the display moves with time, when what it shows moved; the
+    // controls repaint themselves when they change.
+    if (auto key = displayKey(); displayAnimates() || key != shownDisplay)
+    {
+        shownDisplay = std::move (key);
+        repaint (0, (int) kvane::editor::fx::padRowHeight, getWidth(), juce::jmax (0, getHeight() - (int) kvane::editor::fx::padRowHeight));
+    }
     layoutRow();
 }
 

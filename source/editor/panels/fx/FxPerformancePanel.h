@@ -78,11 +78,17 @@ private:
     void releaseHoldAndDrag();
     void layoutRow();
     const kvane::ui::ThemePalette& palette (kvane::ui::ThemePalette& fallback) const;
+    // Everything the display draws from values, as one text: the display is
+    // repainted when it differs from the last one painted (or while the
+    // reverbs' picture animates), not at every tick.
+    juce::String displayKey() const;
+    bool displayAnimates() const;
 
     KorvaneAudioProcessor& processor;
     int slot = 0;
     int slotKind = 0;
     int eqBand = -1;
+    juce::String shownDisplay;
     bool holdDown = false;
     // How the hold now down behaves, fixed at its press: toggled (LATCH was
     // on), or momentary from rest, whose writes stay out of the history.

@@ -3,6 +3,7 @@
 
 #include "editor/panels/fx/FxPerformanceDisplay.h"
 #include "editor/panels/fx/FxPerformancePanel.h"
+#include "editor/panels/fx/FxMetersShown.h"
 #include "editor/panels/ModuleCard.h"
 
 #include "processor/KorvaneAudioProcessor.h"
@@ -59,6 +60,46 @@ kvane::ui::SpaceVisualState FxPerformancePanel::spaceState() const
     }
     s.mix = getSlotFrameValue ("Mix") * 0.01f;
     return s;
+}
+
+bool FxPerformancePanel::displayAnimates() const
+{
+    return (slotKind == 5 || slotKind == 14) && processor.getUiVisualQuality() > 0;
+}
+
+juce::String FxPerformancePanel::displayKey() const
+{
+    juce::String key;
+    key << slotKind << "@" << processor.getSampleRate();
+    const auto value = [&key, this] (const juce::String& name) { key << "/" << getSlotFrameValue (name); };
+    if (slotKind == 5 || slotKind == 14)
+    {
+        const auto s = spaceState();
+        for (const float f : { (float) s.mode, s.classic ? 1.0f : 0.0f, s.freeze ? 1.0f : 0.0f, s.decay, s.size, s.damping, s.dampingHz,
+                               s.diffusion, s.width, s.preDelayMs, s.lowCutHz, s.duck, s.mix })
+            key << "/" << f;
+        return key;
+    }
+    if (slotKind == 26)
+    {
+        value ("ParamEQMode");
+        for (int n = 1; n <= 16; ++n)
+            value ("ParamEQP" + juce::String (n));
+        return key;
+    }
+    if (slotKind == 4)
+        value ("DelayFeedback");
+    else if (slotKind == 15)
+    {
+        value ("EchoP1");
+        value ("EchoP2");
+    }
+    else if (slotKind == 21)
+        value ("BufferP1");
+    const auto meters = kvane::editor::fx::shownMeterLevels (processor);
+    const auto& row = meters.rows[(size_t) juce::jlimit (0, 15, slot)];
+    key << "/" << fxd::readoutText (slotKind, [this] (const juce::String& name) { return getSlotFrameValue (name); }, row.inputDb, row.outputDb);
+    return key;
 }
 
 void FxPerformancePanel::paint (juce::Graphics& g)
@@ -122,7 +163,7 @@ void FxPerformancePanel::paint (juce::Graphics& g)
         kvane::ui::strokeGlowPath (g, fxd::bufferWave (getSlotFrameValue ("BufferP1"), display), accent.withMultipliedAlpha (0.6f), 1.5f);
 
     // The meters are relaxed atomics the audio thread writes once a block.
-    const auto meters = processor.getEngine().getCurrentFxRack().getMeterLevels();
+    const auto meters = kvane::editor::fx::shownMeterLevels (processor);
     const auto& row = meters.rows[(size_t) juce::jlimit (0, 15, slot)];
     const auto text = fxd::readoutText (slotKind, [this] (const juce::String& name) { return getSlotFrameValue (name); }, row.inputDb, row.outputDb);
     g.setColour (pal.textSecondary);

@@ -148,6 +148,7 @@ TEST_F (ModulationCard, AnMsegShowsItsSustainPointOrItsLoop)
         { "envelope mode, sustain shown", 1.0f, 1.0f, 1.0f, 2, -1, -1 },
         { "envelope mode, no sustain", 1.0f, 0.0f, 1.0f, -1, -1, -1 },
         { "one shot", 0.0f, 1.0f, 0.0f, -1, -1, -1 },
+        { "loop", 0.0f, 1.0f, 1.0f, -1, 1, 3 },
     };
     for (const auto& c : cases)
     {

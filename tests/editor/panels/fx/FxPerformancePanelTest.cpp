@@ -3,6 +3,7 @@
 // inverted gain when the pad has no display height) and its PRESETS menu.
 
 #include "editor/EditorTestSupport.h"
+#include "editor/RepaintSpy.h"
 #include "editor/UndoSteps.h"
 #include "editor/panels/fx/FxPerformancePanel.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -350,4 +351,48 @@ TEST_F (PadFixture, PresetsMenuActsOnThePadsSlotAndOpensFromTheButton)
     pad->presetsButton.onClick();
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pad->removeFromDesktop();
+}
+
+TEST_F (PadFixture, TheDisplayRepaintsWhenWhatItShowsMovesAndOnlyThen)
+{
+    // A refresh with nothing new leaves the display alone; a value the
+    // display draws repaints it; the reverbs' picture animates on every
+    // refresh unless visual feedback is off.
+    pad->setVisible (true);
+    auto& recorder = kvane::test::recordRepaints (*pad);
+    const juce::Rectangle<int> display (10, 60, pad->getWidth() - 20, 60);
+    const auto refreshRepaints = [&] {
+        recorder.clear();
+        pad->refresh();
+        return recorder.covers (display);
+    };
+
+    struct Case
+    {
+        int kind;
+        const char* name; // a value the display draws
+        float value;
+    } cases[] { { 26, "ParamEQP2", 5.5f }, { 4, "DelayFeedback", 37.0f }, { 15, "EchoP1", 0.61f }, { 16, "PitchP1", 5.0f } };
+    for (const auto& c : cases)
+    {
+        processor.clearFxRack();
+        const int slot = add (c.kind);
+        pad->setSlot (slot);
+        EXPECT_FALSE (refreshRepaints()) << c.kind;
+        const float before = value (slot, c.name);
+        set (slot, c.name, c.value);
+        ASSERT_NE (value (slot, c.name), before) << c.kind << " " << c.name;
+        EXPECT_TRUE (refreshRepaints()) << c.kind;
+        EXPECT_FALSE (refreshRepaints()) << c.kind;
+    }
+
+    processor.clearFxRack();
+    pad->setSlot (add (14));
+    for (const int quality : { 2, 0 })
+    {
+        processor.setUiVisualQuality (quality);
+        refreshRepaints();
+        EXPECT_EQ (refreshRepaints(), quality > 0) << quality;
+    }
+    pad->setCachedComponentImage (nullptr);
 }
