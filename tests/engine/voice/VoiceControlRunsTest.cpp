@@ -167,6 +167,18 @@ std::vector<RunCase> cases()
     return all;
 }
 
+void expectSameSoundingBits (const std::vector<float>& runs, const std::vector<float>& reference)
+{
+    ASSERT_EQ (runs.size(), reference.size());
+    double energy = 0.0;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+    {
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (runs[i]), std::bit_cast<std::uint32_t> (reference[i])) << "sample " << i;
+        energy += (double) runs[i] * runs[i];
+    }
+    EXPECT_GT (energy, 1.0e-3); // the patch does sound
+}
+
 TEST (VoiceControlRuns, RunsAcrossControlUpdatesMatchRunsEndedAtEveryUpdate)
 {
     for (const auto& c : cases())
@@ -177,14 +189,7 @@ TEST (VoiceControlRuns, RunsAcrossControlUpdatesMatchRunsEndedAtEveryUpdate)
         kvane::SynthVoice::setEndRunsAtControlUpdates (false);
         const auto runs = render (c.patchOf);
 
-        ASSERT_EQ (runs.size(), reference.size());
-        double energy = 0.0;
-        for (std::size_t i = 0; i < runs.size(); ++i)
-        {
-            ASSERT_EQ (std::bit_cast<std::uint32_t> (runs[i]), std::bit_cast<std::uint32_t> (reference[i])) << "sample " << i;
-            energy += (double) runs[i] * runs[i];
-        }
-        EXPECT_GT (energy, 1.0e-3); // the patch does sound
+        expectSameSoundingBits (runs, reference);
     }
 }
 
@@ -236,14 +241,7 @@ TEST (VoiceControlRuns, GlidingFilterAndSculptSmoothersMatchSampleBySample)
         kvane::SynthVoice::setRenderSourcesInRuns (true);
         const auto runs = render (c.patchOf);
 
-        ASSERT_EQ (runs.size(), reference.size());
-        double energy = 0.0;
-        for (std::size_t i = 0; i < runs.size(); ++i)
-        {
-            ASSERT_EQ (std::bit_cast<std::uint32_t> (runs[i]), std::bit_cast<std::uint32_t> (reference[i])) << "sample " << i;
-            energy += (double) runs[i] * runs[i];
-        }
-        EXPECT_GT (energy, 1.0e-3); // the patch does sound
+        expectSameSoundingBits (runs, reference);
     }
 }
 } // namespace
