@@ -132,7 +132,21 @@ void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseF
         }
         run.positions = positions + t * positionStride;
         run.pans = pans + t;
-        const int taken = kernel (grains.data(), count, run, samples - t, left + t, right + t);
+        int taken = 1;
+        if (samples - t == 1)
+        {
+            // One sample (the voice's sample-by-sample path): the sample's
+            // kernel, which sets up less than a run's.
+            GrainRead read;
+            read.bank = &bank;
+            read.tables = run.tables;
+            read.lastFrame = run.lastFrame;
+            read.position = run.positions[0];
+            read.pan = run.pans[0];
+            (lanes ? activeGrainKernel() : readGrainsScalar) (grains.data(), count, read, left[t], right[t]);
+        }
+        else
+            taken = kernel (grains.data(), count, run, samples - t, left + t, right + t);
         for (int i = t; i < t + taken; ++i)
         {
             left[i] *= cloud.normaliser;
