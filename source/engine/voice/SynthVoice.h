@@ -469,6 +469,9 @@ private:
         // its sculpt weights (rampWeightsMove: the sculpt smoothers gliding).
         std::array<std::array<float, 4>, maxSourceRun> sculpts {};
         std::array<std::array<float, 4>, maxSourceRun> weights {};
+        // A ramp's phase modulation amount of each sample (rampFmMoves: the
+        // FM amount's smoother or its modulation gliding).
+        std::array<float, maxSourceRun> fms {};
         // A run with the clouds blending in: the clouds render when the run
         // ends, each over the whole run (they keep their own state and read
         // nothing the oscillators give), then blend into the sums. Bit k of
@@ -483,6 +486,7 @@ private:
     static constexpr unsigned rampGainsMove = 1u << 4;
     static constexpr unsigned rampSculptMoves = 1u << 5;
     static constexpr unsigned rampWeightsMove = 1u << 6;
+    static constexpr unsigned rampFmMoves = 1u << 7;
     // The clouds an oscillator gain lets through, one bit per oscillator.
     static unsigned cloudPlanOf (const std::array<float, 4>& oscillatorGain) noexcept;
     // Renders the heard clouds of one sample and sculpts them: left[k] and
