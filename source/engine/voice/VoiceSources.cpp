@@ -1195,24 +1195,15 @@ void SynthVoice::flushSourceRun() noexcept
                 bank.renderRun (n, st.position[k], run.fmIndex, count, out);
             if (st.sculptTotal > 0.0f)
             {
-                // A ramp's amounts sample by sample; its weights, when they
-                // glide, one sample to a call.
+                // A ramp's amounts and, when they glide, its weights sample
+                // by sample.
                 const bool sculptsMove = (moves & rampSculptMoves) != 0;
                 voicesculptlanes::Rows sculpt { out, count, n, sculptsMove ? &run.sculpts[0][k] : &st.sculpt[k],
                                                 sculptsMove ? 4 : 0, {} };
-                if ((moves & rampWeightsMove) == 0)
-                {
-                    std::copy_n (run.sculptWeights.data(), 4, sculpt.weights);
-                    voicesculptlanes::activeKernel() (sculpt);
-                }
-                else
-                    for (int t = 0; t < count; ++t)
-                    {
-                        const auto u = static_cast<std::size_t> (t);
-                        voicesculptlanes::Rows one { out + u * maxUnison, 1, n, sculptsMove ? &run.sculpts[u][k] : &st.sculpt[k], 0, {} };
-                        std::copy_n (run.weights[u].data(), 4, one.weights);
-                        voicesculptlanes::activeKernel() (one);
-                    }
+                std::copy_n (run.sculptWeights.data(), 4, sculpt.weights);
+                if ((moves & rampWeightsMove) != 0)
+                    sculpt.sampleWeights = run.weights[0].data();
+                voicesculptlanes::activeKernel() (sculpt);
             }
             continue;
         }
