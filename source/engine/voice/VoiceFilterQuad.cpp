@@ -3,6 +3,7 @@
 #include "dsp/FloatPairs.h"
 #include "engine/sources/UnisonLanes.h"
 #include "engine/voice/VoiceFilterDrive.h"
+#include "engine/voice/VoiceFilterDriveLanes.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -30,30 +31,8 @@ F4 mask (const std::array<std::uint32_t, 4>& m) noexcept
 }
 std::uint32_t maskOf (bool b) noexcept { return b ? 0xffffffffu : 0u; }
 
-// Drive styles other than 0..3 leave the input undriven.
-constexpr int noDrive = 4;
-
-// The drive stage of VoiceFilter::process for one style on all lanes; inline
-// in the per-sample quad path, where a call spilled the vectors.
-#if defined(__GNUC__) || defined(__clang__)
-[[gnu::always_inline]]
-#endif
-inline F4 drive (int style, F4 d0, F4 root, F4 x) noexcept
-{
-    switch (style)
-    {
-        case 0:  return d0 / root;
-        case 1:  return F4 (1.25f) * d0 / (voicemath::abs (d0) + F4 (1.0f)) / root;
-        case 2:  return voicemath::tanh (d0) / root;
-        case 3:
-        {
-            const F4 up = voicemath::tanh (F4 (1.35f) * d0);
-            const F4 down = voicemath::tanh (F4 (0.72f) * d0);
-            return voicemath::select (voicemath::greaterOrEqual (d0, F4 (0.0f)), up, down) / root;
-        }
-        default: return x;
-    }
-}
+using voicefilterdrive::noDrive;
+using voicefilterdrive::driveLanes;
 } // namespace
 
 void VoiceFilterQuad::setWatchedSections (bool on) noexcept { watchedSections = on; }
@@ -349,7 +328,7 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
             else if constexpr (style == noDrive)
                 d = x;
             else if constexpr (! unitDrive)
-                d = drive (style, gains * x, root, x);
+                d = driveLanes (style, gains * x, root, x);
             else if constexpr (style == 0)
                 d = x;
             else if constexpr (style == 1)
@@ -753,13 +732,13 @@ void VoiceFilterQuad::processGeneral (const float* in, int inStride, float* out,
             F4 d;
             if constexpr (decltype (style)::value >= 0)
             {
-                d = drive (decltype (style)::value, d0, root, x);
+                d = driveLanes (decltype (style)::value, d0, root, x);
             }
             else
             {
-                d = drive (style1, d0, root, x);
+                d = driveLanes (style1, d0, root, x);
                 if (twoStyles)
-                    d = select (filter1Lanes, d, drive (style2, d0, root, x));
+                    d = select (filter1Lanes, d, driveLanes (style2, d0, root, x));
             }
 
             const F4 stageInput = anyStateVariable ? select (stateVariable, tanh (F4 (1.08f) * d), d) : d;
