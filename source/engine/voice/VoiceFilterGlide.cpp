@@ -133,10 +133,14 @@ void runSections (const voicegroupfilter::Lane& lane, const PieceLanes& lanes, c
 float heldGain (float gain) noexcept { return std::isfinite (gain) ? std::clamp (gain, 1.0f, 32.0f) : 1.0f; }
 } // namespace
 
-float driveGain (float drive, float modulationDb) noexcept
+float driveScale (float modulationDb) noexcept { return std::pow (10.0f, modulationDb / 20.0f); }
+
+float driveGain (float drive, float scale) noexcept
 {
-    const float db = std::clamp (20.0f * std::log10 (std::max (drive, 1.0e-6f)) + modulationDb, 0.0f, 30.0f);
-    return std::pow (10.0f, db / 20.0f);
+    // 10^((20 log10 (drive) + m) / 20) = drive * 10^(m / 20), held to
+    // 0..30 dB: the same gain without a logarithm and a power per value.
+    constexpr float thirtyDecibels = 31.6227766f;
+    return std::clamp (drive * scale, 1.0f, thirtyDecibels);
 }
 
 bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) noexcept
@@ -153,8 +157,8 @@ bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) no
             return false;
     }
 
-    const std::array<float, 2> driveDb { d[Sum::filter1Drive], d[Sum::filter2Drive] };
-    const auto heldGainAt = [&] (int i, std::size_t f) noexcept { return heldGain (driveGain (shares[i][f], driveDb[f])); };
+    const std::array<float, 2> scales { driveScale (d[Sum::filter1Drive]), driveScale (d[Sum::filter2Drive]) };
+    const auto heldGainAt = [&] (int i, std::size_t f) noexcept { return heldGain (driveGain (shares[i][f], scales[f])); };
 
     // The quad's lanes, with its drive as the last sample leaves it.
     voicegroupfilter::Lane lane;

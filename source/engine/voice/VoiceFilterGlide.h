@@ -21,8 +21,10 @@ namespace kvane::voicefilterglide
 using Shares = std::array<float, 6>;
 
 // The drive gain of a drive smoother's value (a linear gain) with its
-// modulation in dB added, the sum held to 0..30 dB.
-float driveGain (float drive, float modulationDb) noexcept;
+// modulation in dB added, the sum held to 0..30 dB: the value times the
+// modulation's scale, 10^(dB / 20).
+float driveScale (float modulationDb) noexcept;
+float driveGain (float drive, float scale) noexcept;
 
 struct Run
 {

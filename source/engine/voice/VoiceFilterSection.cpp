@@ -188,7 +188,7 @@ void SynthVoice::updateDriveGains() noexcept
         if (cache.valid && cache.drive == drive && cache.modulation == modulationDb)
             continue;
         cache = { drive, modulationDb, true };
-        driveGains[f] = voicefilterglide::driveGain (drive, modulationDb);
+        driveGains[f] = voicefilterglide::driveGain (drive, voicefilterglide::driveScale (modulationDb));
     }
 }
 
