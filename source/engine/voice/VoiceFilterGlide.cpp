@@ -2,7 +2,7 @@
 
 #include "dsp/FloatPairs.h"
 #include "engine/modulation/ModMatrix.h"
-#include "engine/voice/VoiceFilterDriveLanes.h"
+#include "engine/voice/VoiceFilterLanes.h"
 #include "engine/voice/VoiceFilters.h"
 #include "engine/voice/VoiceGroupFilter.h"
 #include "engine/voice/VoiceMath.h"
@@ -61,35 +61,14 @@ struct Section
 
     // xs is flushed already; with passing lanes only the running ones step.
     template <bool withPassing>
-    F4 process (F4 xs, [[maybe_unused]] F4 running) noexcept
+    F4 process (F4 xs, F4 running) noexcept
     {
-        using namespace voicemath;
-        const F4 band = a1 * s1 + a2 * (xs - s2);
-        const F4 low = s2 + a2 * s1 + a3 * (xs - s2);
-        if constexpr (withPassing)
-        {
-            s1 = select (running, flushToZero (F4 (2.0f) * band - s1), s1);
-            s2 = select (running, flushToZero (F4 (2.0f) * low - s2), s2);
-        }
-        else
-        {
-            s1 = flushToZero (F4 (2.0f) * band - s1);
-            s2 = flushToZero (F4 (2.0f) * low - s2);
-        }
+        F4 band, low;
+        voicefilterdrive::stepLanes<withPassing> (xs, a1, a2, a3, running, s1, s2, band, low);
         if constexpr (lowPassOnly)
-            return flushToZero (low);
+            return voicemath::flushToZero (low);
         else
-        {
-            const F4 notchOut = xs - k * band;
-            const F4 highOut = notchOut - low;
-            const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - k) * band;
-            F4 y = select (peak, peakOut, xs);
-            y = select (notch, notchOut, y);
-            y = select (bandPass, band, y);
-            y = select (highPass, highOut, y);
-            y = select (lowPass, low, y);
-            return flushToZero (y);
-        }
+            return voicefilterdrive::respondLanes (xs, band, low, k, lowPass, highPass, bandPass, notch, peak);
     }
 };
 

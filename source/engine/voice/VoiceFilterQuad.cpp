@@ -3,7 +3,7 @@
 #include "dsp/FloatPairs.h"
 #include "engine/sources/UnisonLanes.h"
 #include "engine/voice/VoiceFilterDrive.h"
-#include "engine/voice/VoiceFilterDriveLanes.h"
+#include "engine/voice/VoiceFilterLanes.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -208,34 +208,14 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
                 return flushToZero (low);
             }
             else
-            {
-                const F4 notchOut = xs - k * band;
-                const F4 highOut = notchOut - low;
-                const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - k) * band;
-                F4 y = select (peak, peakOut, xs);
-                y = select (notch, notchOut, y);
-                y = select (bandPass, band, y);
-                y = select (highPass, highOut, y);
-                y = select (lowPass, low, y);
-                return flushToZero (y);
-            }
+                return voicefilterdrive::respondLanes (xs, band, low, k, lowPass, highPass, bandPass, notch, peak);
         }
 
         // xs is flushed already; lanes outside running keep their state.
-        F4 process (F4 xs, [[maybe_unused]] F4 running) noexcept
+        F4 process (F4 xs, F4 running) noexcept
         {
-            const F4 band = a1 * s1 + a2 * (xs - s2);
-            const F4 low = s2 + a2 * s1 + a3 * (xs - s2);
-            if constexpr (withPassing)
-            {
-                s1 = select (running, flushToZero (F4 (2.0f) * band - s1), s1);
-                s2 = select (running, flushToZero (F4 (2.0f) * low - s2), s2);
-            }
-            else
-            {
-                s1 = flushToZero (F4 (2.0f) * band - s1);
-                s2 = flushToZero (F4 (2.0f) * low - s2);
-            }
+            F4 band, low;
+            voicefilterdrive::stepLanes<withPassing> (xs, a1, a2, a3, running, s1, s2, band, low);
             return respond (xs, band, low);
         }
 
@@ -710,15 +690,7 @@ void VoiceFilterQuad::processGeneral (const float* in, int inStride, float* out,
         if constexpr (decltype (lowPassOnly)::value)
             return flushToZero (low);
 
-        const F4 notchOut = xs - s.k * band;
-        const F4 highOut = notchOut - low;
-        const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - s.k) * band;
-        F4 y = select (s.peak, peakOut, xs);
-        y = select (s.notch, notchOut, y);
-        y = select (s.bandPass, band, y);
-        y = select (s.highPass, highOut, y);
-        y = select (s.lowPass, low, y);
-        return flushToZero (y);
+        return voicefilterdrive::respondLanes (xs, band, low, s.k, s.lowPass, s.highPass, s.bandPass, s.notch, s.peak);
     };
 
     // The loop is built once per drive style (or for two styles chosen per
