@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 
 namespace kvane::voicefilterglide
@@ -18,21 +19,6 @@ namespace
 {
 using voicemath::F4;
 using Sum = ModDestinationValues;
-
-// Samples whose per-sample lanes are worked out ahead of the filters' loop.
-constexpr int piece = 64;
-
-// One piece's lanes: each sample's drive gains and roots, mixes and balance
-// weights (filter 1's in lanes 0 and 1, filter 2's in lanes 2 and 3), and its
-// driven inputs.
-struct PieceLanes
-{
-    alignas (16) float gains[4 * piece];
-    alignas (16) float roots[4 * piece];
-    alignas (16) float mixes[4 * piece];
-    alignas (16) float weights[4 * piece];
-    alignas (16) float driven[4 * piece];
-};
 
 F4 loadMask (const std::uint32_t* m) noexcept
 {
@@ -72,10 +58,31 @@ struct Section
     }
 };
 
-// The sections and the mixdown of n samples whose driven inputs are ready.
-template <bool lowPassOnly, bool twoStages, voicegroupfilter::Kind::Output output>
-void runSections (const voicegroupfilter::Lane& lane, const PieceLanes& lanes, const float* in, const float* direct,
-                  int stride, float* left, float* right, int n) noexcept
+// What a run's samples read besides their inputs: the shares, and the
+// control-rate modulation as lanes (filter 1's in lanes 0 and 1, filter 2's
+// in lanes 2 and 3).
+struct RunLanes
+{
+    const Shares* shares;
+    F4 driveScales, mixModulation;
+    float balanceModulation;
+};
+
+// Sample i's two shares from at as lanes: (a, a, b, b).
+F4 pairLanes (const Shares& s, std::size_t at) noexcept
+{
+    const __m128 two = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (s.data() + at)));
+    return _mm_unpacklo_ps (two, two);
+}
+
+// The drive, the sections and the mixdown of every sample of the run, each
+// at its own drive gains, mixes and balance weights, worked out lane by lane
+// as the voice works them out one sample at a time (driveGain, the quad's
+// hold of the gain to 1..32 and its root, filterMix, the balance's weights).
+// The drive reads no state of the sections, so a later sample's drive runs
+// beside the sections' chain from one sample to the next.
+template <int style, bool lowPassOnly, bool twoStages, voicegroupfilter::Kind::Output output>
+void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const Run& r) noexcept
 {
     using namespace voicemath;
     constexpr bool withPassing = output == voicegroupfilter::Kind::blended;
@@ -85,27 +92,74 @@ void runSections (const voicegroupfilter::Lane& lane, const PieceLanes& lanes, c
     const F4 dry = F4::load (lane.dry);
     const F4 wet = F4 (1.0f) - dry;
     const F4 atInput = equal (dry, F4 (1.0f));
-    for (int i = 0; i < n; ++i, in += stride, direct += stride)
+    const F4 filter1Lanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+    const float* in = r.in;
+    const float* direct = r.direct;
+    for (int i = 0; i < r.count; ++i, in += r.stride, direct += r.stride)
     {
-        const F4 d = F4::load (lanes.driven + 4 * i);
+        const Shares& s = run.shares[i];
+        const F4 input = F4::load (in);
+        const F4 x = flushToZero (input);
+        F4 d = x;
+        if constexpr (style != voicefilterdrive::noDrive)
+        {
+            constexpr float thirtyDecibels = 31.6227766f;
+            const F4 gain = clamp (pairLanes (s, 0) * run.driveScales, F4 (1.0f), F4 (thirtyDecibels));
+            const F4 finite = _mm_cmple_ps (abs (gain).v, _mm_set1_ps (std::numeric_limits<float>::max()));
+            const F4 held = select (finite, clamp (gain, F4 (1.0f), F4 (32.0f)), F4 (1.0f));
+            d = flushToZero (voicefilterdrive::driveLanes (style, held * x, _mm_sqrt_ps (held.v), x));
+        }
+
         F4 y = one.template process<withPassing> (d, running);
         if constexpr (twoStages)
             y = two.template process<withPassing> (y, running);
-        const F4 input = F4::load (in);
         if constexpr (output == voicegroupfilter::Kind::blended)
-            y = flushToZero (wet * select (passing, d, y) + dry * flushToZero (input));
+            y = flushToZero (wet * select (passing, d, y) + dry * x);
         else if constexpr (output == voicegroupfilter::Kind::inputOrFiltered)
-            y = select (atInput, flushToZero (input), y);
+            y = select (atInput, x, y);
+
+        const F4 mixes = clamp (pairLanes (s, 2) + run.mixModulation, F4 (0.0f), F4 (1.0f));
+        const F4 balance = clamp (F4 (s[4]) + F4 (run.balanceModulation), F4 (0.0f), F4 (1.0f));
+        const F4 weight1 = select (_mm_cmple_ps (balance.v, _mm_set1_ps (0.5f)), F4 (1.0f), F4 (2.0f) * (F4 (1.0f) - balance));
+        const F4 weight2 = select (greaterOrEqual (balance, F4 (0.5f)), F4 (1.0f), F4 (2.0f) * balance);
 
         // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
-        const F4 weighted = (input + (y - input) * F4::load (lanes.mixes + 4 * i)) * F4::load (lanes.weights + 4 * i);
+        const F4 weighted = (input + (y - input) * mixes) * select (filter1Lanes, weight1, weight2);
         const F4 sum = kvane::dsp::loadFloatPair (direct) + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
-        left[i] = _mm_cvtss_f32 (sum.v);
-        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));
+        r.left[i] = _mm_cvtss_f32 (sum.v);
+        r.right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));
     }
     one.store (lane.first);
     if constexpr (twoStages)
         two.store (lane.second);
+}
+
+template <int style>
+void runStyle (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, const RunLanes& run,
+               const Run& r) noexcept
+{
+    using voicegroupfilter::Kind;
+    const auto withShape = [&] (auto low, auto two)
+    {
+        constexpr bool l = decltype (low)::value, t = decltype (two)::value;
+        switch (kind.output)
+        {
+            case Kind::filtered:        runSamples<style, l, t, Kind::filtered> (lane, run, r); break;
+            case Kind::inputOrFiltered: runSamples<style, l, t, Kind::inputOrFiltered> (lane, run, r); break;
+            default:                    runSamples<style, l, t, Kind::blended> (lane, run, r); break;
+        }
+    };
+    if (kind.lowPassOnly)
+    {
+        if (kind.twoStages)
+            withShape (std::true_type {}, std::true_type {});
+        else
+            withShape (std::true_type {}, std::false_type {});
+    }
+    else if (kind.twoStages)
+        withShape (std::false_type {}, std::true_type {});
+    else
+        withShape (std::false_type {}, std::false_type {});
 }
 
 // The drive gain as the quad takes it: 1..32, 1 for a gain that is not finite.
@@ -145,76 +199,16 @@ bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) no
     if (! quad.prepareGroup (heldGainAt (r.count - 1, 0), r.style1, heldGainAt (r.count - 1, 1), r.style2, lane, kind))
         return false;
 
-    const float mix1Modulation = d[Sum::filter1Mix], mix2Modulation = d[Sum::filter2Mix];
-    const float balanceModulation = d[Sum::filterBalance];
-    PieceLanes lanes;
-    for (int start = 0; start < r.count; start += piece)
+    const RunLanes run { shares, F4 (scales[0], scales[0], scales[1], scales[1]),
+                         F4 (d[Sum::filter1Mix], d[Sum::filter1Mix], d[Sum::filter2Mix], d[Sum::filter2Mix]),
+                         d[Sum::filterBalance] };
+    switch (kind.style)
     {
-        const int n = std::min (piece, r.count - start);
-        const float* in = r.in + (std::ptrdiff_t) start * r.stride;
-        float lastB1 = NAN, lastB2 = NAN, root1 = 1.0f, root2 = 1.0f;
-        for (int i = 0; i < n; ++i)
-        {
-            const auto& s = shares[start + i];
-            const float b1 = heldGainAt (start + i, 0), b2 = heldGainAt (start + i, 1);
-            if (! (b1 == lastB1))
-                root1 = std::sqrt (lastB1 = b1);
-            if (! (b2 == lastB2))
-                root2 = std::sqrt (lastB2 = b2);
-            F4 (b1, b1, b2, b2).store (lanes.gains + 4 * i);
-            F4 (root1, root1, root2, root2).store (lanes.roots + 4 * i);
-            const float mix1 = std::clamp (s[2] + mix1Modulation, 0.0f, 1.0f);
-            const float mix2 = std::clamp (s[3] + mix2Modulation, 0.0f, 1.0f);
-            const float balance = std::clamp (s[4] + balanceModulation, 0.0f, 1.0f);
-            const float weight1 = balance <= 0.5f ? 1.0f : 2.0f * (1.0f - balance);
-            const float weight2 = balance >= 0.5f ? 1.0f : 2.0f * balance;
-            F4 (mix1, mix1, mix2, mix2).store (lanes.mixes + 4 * i);
-            F4 (weight1, weight1, weight2, weight2).store (lanes.weights + 4 * i);
-        }
-
-        // The drive reads no state of the sections: the piece's inputs are
-        // driven ahead of them, each at its sample's gains.
-        const int style = kind.style;
-        for (int i = 0; i < n; ++i)
-        {
-            const F4 x = voicemath::flushToZero (F4::load (in + (std::ptrdiff_t) i * r.stride));
-            const F4 driven = style == voicefilterdrive::noDrive
-                                ? x
-                                : voicemath::flushToZero (voicefilterdrive::driveLanes (
-                                    style, F4::load (lanes.gains + 4 * i) * x, F4::load (lanes.roots + 4 * i), x));
-            driven.store (lanes.driven + 4 * i);
-        }
-
-        const float* direct = r.direct + (std::ptrdiff_t) start * r.stride;
-        const auto withShape = [&] (auto low, auto two)
-        {
-            constexpr bool l = decltype (low)::value, t = decltype (two)::value;
-            using voicegroupfilter::Kind;
-            switch (kind.output)
-            {
-                case Kind::filtered:
-                    runSections<l, t, Kind::filtered> (lane, lanes, in, direct, r.stride, r.left + start, r.right + start, n);
-                    break;
-                case Kind::inputOrFiltered:
-                    runSections<l, t, Kind::inputOrFiltered> (lane, lanes, in, direct, r.stride, r.left + start,
-                                                              r.right + start, n);
-                    break;
-                default:
-                    runSections<l, t, Kind::blended> (lane, lanes, in, direct, r.stride, r.left + start, r.right + start, n);
-                    break;
-            }
-        };
-        if (kind.lowPassOnly)
-        {
-            if (kind.twoStages)
-                withShape (std::true_type {}, std::true_type {});
-            else
-                withShape (std::true_type {}, std::false_type {});
-        }
-        else if (kind.twoStages)
-            withShape (std::false_type {}, std::true_type {});
-        else
-            withShape (std::false_type {}, std::false_type {});
+        case 0:  runStyle<0> (kind, lane, run, r); break;
+        case 1:  runStyle<1> (kind, lane, run, r); break;
+        case 2:  runStyle<2> (kind, lane, run, r); break;
+        case 3:  runStyle<3> (kind, lane, run, r); break;
+        default: runStyle<voicefilterdrive::noDrive> (kind, lane, run, r); break;
     }
     return true;
 }
