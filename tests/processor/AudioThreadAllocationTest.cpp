@@ -8,6 +8,7 @@
 // through them. Sanitizer builds bring allocators of their own, so there the
 // test is skipped.
 
+#include "content/factory/BuiltInPresetList.h"
 #include "platform/AppDataPaths.h"
 #include "processor/KorvaneAudioProcessor.h"
 
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include <dlfcn.h>
 #include <linux/futex.h>
@@ -395,6 +397,49 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
 
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (locks, 0);
+}
+
+// Each built-in preset as a host loads it (one block, then the message
+// thread's poll that makes its effects' buffers), then a 16-note chord struck
+// in one block, held and released: the voices' starts, their clouds, scenes
+// and modulation, and the preset's FX rack.
+TEST (AudioThreadAllocation, EveryBuiltInPresetsChordAllocatesNothing)
+{
+    if (! KORVANE_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "this build brings its own allocator";
+
+    const ScopedDataRoot dataRoot;
+    std::size_t count = 0;
+    const auto* rows = kvane::builtInPresetRows (count);
+    std::string allocating;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        KorvaneAudioProcessor p;
+        p.prepareToPlay (48000.0, 256);
+        ASSERT_TRUE (p.getPresetLibrary().loadFactoryPreset ((int) i)) << rows[i].name;
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer none, chord, release;
+        none.ensureSize (1024);
+        p.processBlock (buffer, none);
+        p.updateFxSlotBuffers();
+        for (int note = 36; note <= 81; note += 3)
+        {
+            chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            release.addEvent (juce::MidiMessage::noteOff (1, note), 100);
+        }
+
+        int allocations = 0;
+        for (int b = 0; b < 12; ++b)
+        {
+            buffer.clear();
+            AllocationWatch watch;
+            p.processBlock (buffer, b == 0 ? chord : (b == 8 ? release : none));
+            allocations += watch.count();
+        }
+        if (allocations != 0)
+            allocating += std::string (rows[i].name) + " (" + std::to_string (allocations) + ") ";
+    }
+    EXPECT_TRUE (allocating.empty()) << allocating;
 }
 
 TEST (AudioThreadAllocation, SixteenActiveFxSlotsAllocateNothing)

@@ -232,8 +232,9 @@ public:
     static void setRenderSourcesInRamps (bool inRamps) noexcept;
     // Tests only (not while audio runs): false ends the filters' run at every
     // sample while their smoothers move, the reference that running the
-    // samples' filters one by one at their kept values (chainReplays)
-    // matches bit for bit.
+    // run's filters at each sample's kept values (in one pass through
+    // voicefilterglide::run, or sample by sample where it cannot take the
+    // run: chainReplays) matches bit for bit.
     static void setReplayFilterGlides (bool replay) noexcept;
     // Tests only (not while audio runs): false prepares every internal sample
     // on its own, the reference that preparing a stretch of samples in which
@@ -469,6 +470,9 @@ private:
         // its sculpt weights (rampWeightsMove: the sculpt smoothers gliding).
         std::array<std::array<float, 4>, maxSourceRun> sculpts {};
         std::array<std::array<float, 4>, maxSourceRun> weights {};
+        // A ramp's phase modulation amount of each sample (rampFmMoves: the
+        // FM amount's smoother or its modulation gliding).
+        std::array<float, maxSourceRun> fms {};
         // A run with the clouds blending in: the clouds render when the run
         // ends, each over the whole run (they keep their own state and read
         // nothing the oscillators give), then blend into the sums. Bit k of
@@ -483,6 +487,7 @@ private:
     static constexpr unsigned rampGainsMove = 1u << 4;
     static constexpr unsigned rampSculptMoves = 1u << 5;
     static constexpr unsigned rampWeightsMove = 1u << 6;
+    static constexpr unsigned rampFmMoves = 1u << 7;
     // The clouds an oscillator gain lets through, one bit per oscillator.
     static unsigned cloudPlanOf (const std::array<float, 4>& oscillatorGain) noexcept;
     // Renders the heard clouds of one sample and sculpts them: left[k] and
@@ -513,8 +518,9 @@ private:
     PendingChain pendingChain;
     // While the filters' own smoothers move (a drive, a mix, the balance or
     // the spread gliding), each pending sample keeps their values as its
-    // filters read them, and endChainRun runs those samples' filters one by
-    // one at their values (chainReplays), as it would have run each at the
+    // filters read them, and endChainRun runs those samples' filters at
+    // their values (chainReplays: in one pass where voicefilterglide::run
+    // takes the run, else one by one), as it would have run each at the
     // next sample: the sources' run goes on across them.
     static constexpr int chainShareCount = 6;
     std::array<std::array<float, chainShareCount>, maxBlockSamples * maxOversampling> chainShares {};

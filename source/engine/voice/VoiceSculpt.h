@@ -25,10 +25,12 @@ inline float shape (float m, float a, float w1, float w2, float w3, float w4) no
     return m + a * (w1 * (n3 - m) + w2 * (1.5f * n - 0.5f * n3 - m) + w3 * (1.5f * o - 0.5f * o3 - m) + w4 * (-n - m));
 }
 
-// shape on four lanes, each with its own sample and amount, operation for
-// operation: the clamps as a max then a min give std::clamp's result for
-// every input (a NaN stays NaN), so a lane is bit for bit the scalar shape.
-inline voicemath::F4 shape (voicemath::F4 m, voicemath::F4 a, const float (&w)[4]) noexcept
+// shape on four lanes, each with its own sample, amount and weights w1-w4,
+// operation for operation: the clamps as a max then a min give std::clamp's
+// result for every input (a NaN stays NaN), so a lane is bit for bit the
+// scalar shape.
+inline voicemath::F4 shape (voicemath::F4 m, voicemath::F4 a, voicemath::F4 w1, voicemath::F4 w2, voicemath::F4 w3,
+                            voicemath::F4 w4) noexcept
 {
     using voicemath::F4;
     const auto clampUnit = [] (__m128 x) { return _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), x)); };
@@ -37,8 +39,15 @@ inline voicemath::F4 shape (voicemath::F4 m, voicemath::F4 a, const float (&w)[4
     const F4 n3 = n * n * n;
     const F4 o3 = o * o * o;
     const F4 minusN = _mm_xor_ps (n.v, _mm_set1_ps (-0.0f));
-    const F4 shaped = m + a * (F4 (w[0]) * (n3 - m) + F4 (w[1]) * (F4 (1.5f) * n - F4 (0.5f) * n3 - m)
-                               + F4 (w[2]) * (F4 (1.5f) * o - F4 (0.5f) * o3 - m) + F4 (w[3]) * (minusN - m));
+    const F4 shaped = m + a * (w1 * (n3 - m) + w2 * (F4 (1.5f) * n - F4 (0.5f) * n3 - m)
+                               + w3 * (F4 (1.5f) * o - F4 (0.5f) * o3 - m) + w4 * (minusN - m));
     return voicemath::select (_mm_cmpgt_ps (a.v, _mm_setzero_ps()), shaped, m);
+}
+
+// The same with one set of weights for every lane.
+inline voicemath::F4 shape (voicemath::F4 m, voicemath::F4 a, const float (&w)[4]) noexcept
+{
+    using voicemath::F4;
+    return shape (m, a, F4 (w[0]), F4 (w[1]), F4 (w[2]), F4 (w[3]));
 }
 } // namespace kvane::voicesculpt

@@ -10,9 +10,9 @@ namespace kvane::voicesculptlanes
 {
 void sculptScalar (const Rows& rows) noexcept
 {
-    const auto& w = rows.weights;
     for (int t = 0; t < rows.count; ++t)
     {
+        const float* w = rows.sampleWeights != nullptr ? rows.sampleWeights + 4 * t : rows.weights;
         float* row = rows.copies + t * maxCopies;
         const float a = rows.amounts[t * rows.amountStride];
         for (int c = 0; c < rows.n; ++c)
@@ -32,14 +32,16 @@ void sculptSse2 (const Rows& rows) noexcept
     const bool both = rows.n > 4;
     for (int t = 0; t < rows.count; ++t)
     {
+        const float* ws = rows.sampleWeights != nullptr ? rows.sampleWeights + 4 * t : rows.weights;
+        const F4 w1 (ws[0]), w2 (ws[1]), w3 (ws[2]), w4 (ws[3]);
         float* row = rows.copies + t * maxCopies;
         const F4 a (rows.amounts[t * rows.amountStride]);
         const F4 m0 = F4::load (row);
-        voicemath::select (low, voicesculpt::shape (m0, a, rows.weights), m0).store (row);
+        voicemath::select (low, voicesculpt::shape (m0, a, w1, w2, w3, w4), m0).store (row);
         if (both)
         {
             const F4 m1 = F4::load (row + 4);
-            voicemath::select (high, voicesculpt::shape (m1, a, rows.weights), m1).store (row + 4);
+            voicemath::select (high, voicesculpt::shape (m1, a, w1, w2, w3, w4), m1).store (row + 4);
         }
     }
 }

@@ -12,8 +12,10 @@ constexpr int maxCopies = 8;
 // count samples of one oscillator, sample t's copies at copies + t * maxCopies.
 // Copies 0..n-1 of sample t are sculpted in place with the amount
 // amounts[t * amountStride] (amountStride 0: one amount for all) and the four
-// shape weights; copies n..7 are left as they are. Every form gives exactly
-// the scalar shaping (voicesculpt::shape) lane by lane, bit for bit.
+// shape weights, or with sample t's own four at sampleWeights + 4 t where
+// those are given (weights gliding through the samples); copies n..7 are left
+// as they are. Every form gives exactly the scalar shaping (voicesculpt::shape)
+// lane by lane, bit for bit.
 struct Rows
 {
     float* copies;
@@ -22,6 +24,7 @@ struct Rows
     const float* amounts;
     int amountStride;
     float weights[4];
+    const float* sampleWeights = nullptr;
 };
 
 using Kernel = void (*) (const Rows& rows) noexcept;

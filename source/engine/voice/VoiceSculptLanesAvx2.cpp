@@ -38,11 +38,14 @@ V shape (V m, V a, const V (&w)[4]) noexcept
 
 void sculptAvx2 (const Rows& rows) noexcept
 {
-    const V w[4] { set (rows.weights[0]), set (rows.weights[1]), set (rows.weights[2]), set (rows.weights[3]) };
+    V w[4] { set (rows.weights[0]), set (rows.weights[1]), set (rows.weights[2]), set (rows.weights[3]) };
     // Copies n..7 keep their value.
     const V inUse = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (rows.n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
     for (int t = 0; t < rows.count; ++t)
     {
+        if (rows.sampleWeights != nullptr)
+            for (int j = 0; j < 4; ++j)
+                w[j] = set (rows.sampleWeights[4 * t + j]);
         float* row = rows.copies + t * maxCopies;
         const V m = _mm256_loadu_ps (row);
         const V shaped = shape (m, set (rows.amounts[t * rows.amountStride]), w);

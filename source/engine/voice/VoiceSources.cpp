@@ -803,11 +803,11 @@ void SynthVoice::resumeSourceRun (ChainSample& first) noexcept
     run.oscillatorGain = heldOscillatorGain;
 }
 
-// A sample whose positions, gains, ring or sculpt amounts differ from the last
-// one's joins the run as a ramp when everything else the sources read holds:
-// the sculpt weights, the warp (a skipped oscillator records it), the FM
-// amount, the sub's and the noise's levels, which oscillators are awake, and
-// which gains and ring are exactly 0. The plan then stays the run's: it rests
+// A sample whose positions, gains, ring, sculpt amounts or FM amount differ
+// from the last one's joins the run as a ramp when everything else the
+// sources read holds: the warp (a skipped oscillator records it), the sub's
+// and the noise's levels, which oscillators are awake, and which gains, ring
+// and FM amount are exactly 0. The plan then stays the run's: it rests
 // on those and on the copies' engines, which a run cannot change (see
 // startSources). The sample gives what it would give as a run of its own: its
 // oscillators read at its own positions and sculpted by its own amounts, its
@@ -820,12 +820,14 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     // Bit for bit, without a branch per value.
     const auto differ = [] (float a, float b) { return std::bit_cast<std::uint32_t> (a) ^ std::bit_cast<std::uint32_t> (b); };
     // The sculpt total only says whether anything sculpts.
-    std::uint32_t rest = ((st.sculptTotal > 0.0f) != (held.sculptTotal > 0.0f) ? 1u : 0u) | differ (st.fm, held.fm)
+    std::uint32_t rest = ((st.sculptTotal > 0.0f) != (held.sculptTotal > 0.0f) ? 1u : 0u)
                        | differ (clamp02 (1.0f + D[Sum::subLevel]), run.subLevel)
                        | differ (clamp02 (1.0f + D[Sum::noiseLevel]), run.noiseLevel);
     const auto weights = sculptWeights();
     unsigned positions = 0;
-    bool zerosAlike = (st.ring != 0.0f) == (held.ring != 0.0f);
+    // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
+    bool zerosAlike = (st.ring != 0.0f) == (held.ring != 0.0f) && (st.fm != 0.0f) == (held.fm != 0.0f);
+    const std::uint32_t fmMoves = differ (st.fm, held.fm);
     std::uint32_t gains = differ (st.ring, held.ring), sculpts = 0, weightsMove = 0;
     for (std::size_t k = 0; k < 4; ++k)
     {
@@ -839,7 +841,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     if (! (rest == 0 && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
     // Nothing a ramp carries moved either: the sample repeats the latest.
-    if (positions == 0 && gains == 0 && sculpts == 0 && weightsMove == 0)
+    if (positions == 0 && gains == 0 && sculpts == 0 && weightsMove == 0 && fmMoves == 0)
     {
         ++run.count;
         return true;
@@ -848,7 +850,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     // The samples so far repeat the latest values where nothing was recorded.
     recordRampUpTo (run.count);
     run.moves |= positions | (gains != 0 ? rampGainsMove : 0u) | (sculpts != 0 ? rampSculptMoves : 0u)
-               | (weightsMove != 0 ? rampWeightsMove : 0u);
+               | (weightsMove != 0 ? rampWeightsMove : 0u) | (fmMoves != 0 ? rampFmMoves : 0u);
 
     // Value by value: the state and the gains were just stored that way, and
     // a wide read of them would wait for those stores. The rest of the state
@@ -867,6 +869,8 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     }
     run.rings[t] = st.ring;
     run.state.ring = st.ring;
+    run.fms[t] = st.fm;
+    run.state.fm = st.fm;
     run.weights[t] = weights;
     run.sculptWeights = weights;
     run.recorded = run.count + 1;
@@ -883,6 +887,7 @@ void SynthVoice::recordRampUpTo (int end) noexcept
             run.positions[k][t] = run.state.position[k];
         run.gains[t] = run.oscillatorGain;
         run.rings[t] = run.state.ring;
+        run.fms[t] = run.state.fm;
         run.sculpts[t] = run.state.sculpt;
         run.weights[t] = run.sculptWeights;
     }
@@ -1023,9 +1028,10 @@ namespace
 // takeClouds left there read first). The clouds read nothing the oscillators
 // give, and their own state passes only from one of their samples to the
 // next. Sample t's position, gain and sculpt amounts are the ramp's where one
-// was recorded, the run's where nothing moved; the frequencies, the sculpt
-// total and weights and the plan hold through a run (updatePitch ends the run
-// before a cloud's frequency changes).
+// was recorded, the run's where nothing moved, and so are its sculpt weights
+// where they glide (weightsMove); the frequencies, the sculpt total and the
+// plan hold through a run (updatePitch ends the run before a cloud's
+// frequency changes).
 template <typename SourceRun>
 void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const std::array<const WavetableBank*, 4>& banks,
                       const std::array<double, 4>& frequencies, int count, bool recorded, bool weightsMove) noexcept
@@ -1037,7 +1043,7 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
     float w[4];
     std::copy_n (run.sculptWeights.data(), 4, w);
     const auto n = static_cast<std::size_t> (count);
-    if (count < 4 || weightsMove)
+    if (count < 4)
     {
         // A short run (moving smoothers end one every sample): sample by
         // sample, the four clouds to the lanes, as renderClouds takes them.
@@ -1072,6 +1078,16 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
     alignas (16) std::array<float, maxSourceRun + 4> left, right, amounts, gains;
     for (std::size_t i = n; i < n + 4; ++i)
         left[i] = right[i] = amounts[i] = gains[i] = 0.0f;
+    // Gliding weights, each sample's in its lane (the same for every cloud).
+    alignas (16) std::array<std::array<float, maxSourceRun + 4>, 4> weights;
+    if (sculpted && weightsMove)
+        for (std::size_t j = 0; j < 4; ++j)
+        {
+            for (std::size_t t = 0; t < n; ++t)
+                weights[j][t] = run.weights[t][j];
+            for (std::size_t i = n; i < n + 4; ++i)
+                weights[j][i] = 0.0f;
+        }
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
     {
         const auto k = static_cast<std::size_t> (std::countr_zero (p));
@@ -1088,7 +1104,15 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
         for (std::size_t t = 0; t < n; t += 4)
         {
             F4 l = F4::load (left.data() + t), r = F4::load (right.data() + t);
-            if (sculpted)
+            if (sculpted && weightsMove)
+            {
+                const F4 a = F4::load (amounts.data() + t);
+                const F4 w1 = F4::load (weights[0].data() + t), w2 = F4::load (weights[1].data() + t),
+                         w3 = F4::load (weights[2].data() + t), w4 = F4::load (weights[3].data() + t);
+                l = voicesculpt::shape (l, a, w1, w2, w3, w4);
+                r = voicesculpt::shape (r, a, w1, w2, w3, w4);
+            }
+            else if (sculpted)
             {
                 const F4 a = F4::load (amounts.data() + t);
                 l = voicesculpt::shape (l, a, w);
@@ -1150,14 +1174,17 @@ void SynthVoice::flushSourceRun() noexcept
             if (k == 0 && run.plan.fmFeeds)
             {
                 // osc2's sculpted copies phase-modulate osc1's, sample by
-                // sample as renderSources hands them on.
+                // sample as renderSources hands them on, at each sample's
+                // amount where a ramp carries it.
                 const float* modulator = copies[1].data();
+                const bool fmMoves = (moves & rampFmMoves) != 0;
                 alignas (16) std::array<float, maxUnison> offsets;
                 for (int t = 0; t < count; ++t)
                 {
                     const auto row = static_cast<std::size_t> (t * maxUnison);
+                    const float fm = fmMoves ? run.fms[(std::size_t) t] : st.fm;
                     for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
-                        offsets[i] = st.fm * modulator[row + i] * 0.25f;
+                        offsets[i] = fm * modulator[row + i] * 0.25f;
                     bank.render (n, (moves & 1u) != 0 ? run.positions[0][(std::size_t) t] : st.position[0], offsets.data(),
                                  s.warpMode[0], st.warp[0], run.fmIndex, out + row);
                 }
@@ -1168,24 +1195,15 @@ void SynthVoice::flushSourceRun() noexcept
                 bank.renderRun (n, st.position[k], run.fmIndex, count, out);
             if (st.sculptTotal > 0.0f)
             {
-                // A ramp's amounts sample by sample; its weights, when they
-                // glide, one sample to a call.
+                // A ramp's amounts and, when they glide, its weights sample
+                // by sample.
                 const bool sculptsMove = (moves & rampSculptMoves) != 0;
                 voicesculptlanes::Rows sculpt { out, count, n, sculptsMove ? &run.sculpts[0][k] : &st.sculpt[k],
                                                 sculptsMove ? 4 : 0, {} };
-                if ((moves & rampWeightsMove) == 0)
-                {
-                    std::copy_n (run.sculptWeights.data(), 4, sculpt.weights);
-                    voicesculptlanes::activeKernel() (sculpt);
-                }
-                else
-                    for (int t = 0; t < count; ++t)
-                    {
-                        const auto u = static_cast<std::size_t> (t);
-                        voicesculptlanes::Rows one { out + u * maxUnison, 1, n, sculptsMove ? &run.sculpts[u][k] : &st.sculpt[k], 0, {} };
-                        std::copy_n (run.weights[u].data(), 4, one.weights);
-                        voicesculptlanes::activeKernel() (one);
-                    }
+                std::copy_n (run.sculptWeights.data(), 4, sculpt.weights);
+                if ((moves & rampWeightsMove) != 0)
+                    sculpt.sampleWeights = run.weights[0].data();
+                voicesculptlanes::activeKernel() (sculpt);
             }
             continue;
         }

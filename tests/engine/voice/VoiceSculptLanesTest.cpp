@@ -1,7 +1,8 @@
 // The sculpt of the unison copies side by side (SSE2, AVX2) against the scalar
 // shaping, bit for bit: every copy count, edge samples (signed zeros, the
 // clamp's corners, subnormals, infinities, NaN), amounts that leave a copy as
-// it is (0, -0, negative, NaN) and one amount per sample. Whole voices under
+// it is (0, -0, negative, NaN), one amount per sample and one set of weights
+// per sample. Whole voices under
 // each kernel kind: VoiceKernelsTest.
 
 #include "engine/sources/UnisonLanes.h"
@@ -51,7 +52,9 @@ TEST (VoiceSculptLanes, EveryFormShapesAsTheScalarCodeBitForBit)
         { "sharpen", { 1.0f, 0.0f, 0.0f, 0.0f } },     { "round", { 0.0f, 0.6f, 0.0f, 0.0f } },
         { "flatten", { 0.0f, 0.0f, 0.35f, 0.0f } },    { "invert", { 0.0f, 0.0f, 0.0f, 1.0f } },
         { "modes crossing", { 0.2f, 0.7f, 0.1f, 0.4f } },
+        { "per sample", {} }, // sample t takes the weights above in turn
     };
+    constexpr int fixedWeights = 5;
     // One amount per sample, and each of these for all samples.
     const std::vector<float> amounts { 0.0f, -0.0f, -0.25f, nan, 1.0e-30f, 0.4f, 1.0f };
 
@@ -74,7 +77,24 @@ TEST (VoiceSculptLanes, EveryFormShapesAsTheScalarCodeBitForBit)
                     const float* amount = a < 0 ? perSample.data() : &amounts[(std::size_t) a];
                     Rows rows { expected.data(), count, n, amount, a < 0 ? 1 : 0, {} };
                     std::copy_n (w.w, 4, rows.weights);
-                    sculptScalar (rows);
+                    std::vector<float> sampleWeights;
+                    if (&w == &weights[fixedWeights])
+                    {
+                        // The reference: each sample on its own with its weights.
+                        for (int t = 0; t < count; ++t)
+                        {
+                            const auto& wt = weights[t % fixedWeights].w;
+                            sampleWeights.insert (sampleWeights.end(), wt, wt + 4);
+                            Rows one { expected.data() + t * maxCopies, 1, n, amount + (a < 0 ? t : 0), 0, {} };
+                            std::copy_n (wt, 4, one.weights);
+                            sculptScalar (one);
+                        }
+                        rows.sampleWeights = sampleWeights.data();
+                    }
+                    else
+                    {
+                        sculptScalar (rows);
+                    }
                     rows.copies = actual.data();
                     form.kernel (rows);
 

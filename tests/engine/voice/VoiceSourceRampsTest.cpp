@@ -1,5 +1,6 @@
-// The sources carrying moving wavetable positions, gains, ring and sculpt
-// amounts sample by sample through one run (a ramp) against the same patches
+// The sources carrying moving wavetable positions, gains, ring, sculpt and
+// phase modulation amounts (and the clouds under gliding sculpt weights)
+// sample by sample through one run (a ramp) against the same patches
 // with each such sample a run of its own, and against every sample rendered
 // on its own: modulated patches at every unison count that fills the lanes
 // differently, with sleeping, silent and sculpted oscillators, phase
@@ -209,6 +210,22 @@ TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
               p.fmAmount = 0.3f;
               p.nebulaAmount = 0.25f;
               route (p, 0, ModSource::Lfo1, ModDestination::Osc2Level, 0.6f);
+              return p;
+          } },
+        { "the phase modulation amount gliding block by block, through 0, clouds on", [&] (int block)
+          {
+              auto p = positionLfo (4);
+              const float amounts[] { 0.0f, 0.3f, 0.7f, 0.3f };
+              p.fmAmount = amounts[block % 4];
+              p.nebulaAmount = 0.3f;
+              return p;
+          } },
+        { "sculpt weights gliding between modes block by block, clouds on", [&] (int block)
+          {
+              auto p = positionLfo (3);
+              p.nebulaAmount = 0.5f;
+              p.vectorSculptMode = 1 + block % 4;
+              p.vectorSculptAmount = 0.8f;
               return p;
           } },
         { "clouds under moving pans and a moving pitch, the pan settings jumping", [&] (int block)
