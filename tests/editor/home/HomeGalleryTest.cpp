@@ -26,7 +26,7 @@ TEST (HomeGallery, HomeInItsStatesThemesAndScales)
     for (const int theme : kvane::test::galleryThemes)
     {
         editor->applyTheme (theme);
-        writeGalleryPicture (*editor, galleryName ("home", theme));
+        writeGalleryPicture (*editor, galleryName ("home-start", theme));
 
         home.setScenesOpen (true);
         kvane::test::setPlainValue (processor.getParameterTree(), "homeSceneBank", 1.0f);
@@ -52,7 +52,7 @@ TEST (HomeGallery, HomeInItsStatesThemesAndScales)
     for (const float scale : { 0.75f, 1.5f })
     {
         editor->applyUiScale (scale);
-        writeGalleryPicture (*editor, galleryName ("home", 0, scale));
+        writeGalleryPicture (*editor, galleryName ("home-start", 0, scale));
         home.setScenesOpen (true);
         home.getModel().applySceneStartingPoint (5);
         writeGalleryPicture (*editor, galleryName ("home-custom-lanes", 0, scale));

@@ -106,7 +106,7 @@ TEST_F (PageGallery, MsegInEachModeAndTheWavetableBrowserInThreeThemes)
                 starter = id;
         ASSERT_TRUE (starter.isNotEmpty());
         select (starter);
-        kvane::test::writeGalleryPicture (*editor, kvane::test::galleryName ("wavetable", theme));
+        kvane::test::writeGalleryPicture (*editor, kvane::test::galleryName ("wavetable-browser-starter", theme));
 
         select ("user:Field Swell.wav");
         browser->getRegionStartSlider().setValue (22.5, juce::sendNotificationSync);

@@ -121,7 +121,7 @@ TEST (PanelsGallery, OutputWithNotesPlayingInThreeThemes)
             kvane::test::playNotes (processor, {}, 3);
             panel.refreshMeters ({ processor.outputPeaks[0].exchange (0.0f), processor.outputPeaks[1].exchange (0.0f) }, now += 0.03);
         }
-        kvane::test::writeGalleryPicture (board, galleryName ("output", theme));
+        kvane::test::writeGalleryPicture (board, galleryName ("panel-output-playing", theme));
     }
 }
 
