@@ -20,6 +20,9 @@ namespace
 using voicemath::F4;
 using Sum = ModDestinationValues;
 
+// The drive gain's ceiling: 30 dB.
+constexpr float thirtyDecibels = 31.6227766f;
+
 F4 loadMask (const std::uint32_t* m) noexcept
 {
     return _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (m)));
@@ -103,7 +106,6 @@ void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const 
         F4 d = x;
         if constexpr (style != voicefilterdrive::noDrive)
         {
-            constexpr float thirtyDecibels = 31.6227766f;
             const F4 gain = clamp (pairLanes (s, 0) * run.driveScales, F4 (1.0f), F4 (thirtyDecibels));
             const F4 finite = _mm_cmple_ps (abs (gain).v, _mm_set1_ps (std::numeric_limits<float>::max()));
             const F4 held = select (finite, clamp (gain, F4 (1.0f), F4 (32.0f)), F4 (1.0f));
@@ -172,7 +174,6 @@ float driveGain (float drive, float scale) noexcept
 {
     // 10^((20 log10 (drive) + m) / 20) = drive * 10^(m / 20), held to
     // 0..30 dB: the same gain without a logarithm and a power per value.
-    constexpr float thirtyDecibels = 31.6227766f;
     return std::clamp (drive * scale, 1.0f, thirtyDecibels);
 }
 
