@@ -52,6 +52,17 @@ constexpr std::array<ModSource, 4> lfoSources { ModSource::Lfo1, ModSource::Lfo2
 constexpr std::array<ModSource, 3> envelopeSources { ModSource::Env2, ModSource::Env3, ModSource::Env4 };
 constexpr std::array<ModSource, 2> msegSources { ModSource::Mseg1, ModSource::Mseg2 };
 
+// The source values evaluateModulationInFull writes on every sample; the
+// others it writes only once a block.
+constexpr std::uint64_t indexBit (std::size_t index) noexcept
+{
+    return std::uint64_t { 1 } << index;
+}
+constexpr std::uint64_t movingSourceIndices = indexBit (lfo1) | indexBit (lfo2) | indexBit (lfo3) | indexBit (lfo4)
+                                            | indexBit (env2) | indexBit (env3) | indexBit (env4) | indexBit (mseg1)
+                                            | indexBit (mseg2) | indexBit (ampEnv) | indexBit (keyTrack)
+                                            | indexBit (vectorMotionX) | indexBit (vectorMotionY);
+
 constexpr std::uint64_t sourceBit (ModSource source) noexcept
 {
     return std::uint64_t { 1 } << static_cast<int> (source);
@@ -202,21 +213,33 @@ void SynthVoice::evaluateModulationInFull() noexcept
     v[env4] = env[2];
     v[mseg1] = msegValue[0];
     v[mseg2] = msegValue[1];
-    v[ampEnv] = envelopes[0].getLevel();
-    // The glide moves the note within a block.
-    if (! (currentNote == keyTrackNote) || ! modulationShortcuts)
+    // The other moving values are worked out only for a reader: the routes
+    // (whose ModSource numbers start at 1, where indices start at 0) or the
+    // telemetry.
+    const std::uint64_t wanted =
+        publishTelemetry || ! modulationShortcuts ? ~std::uint64_t { 0 } : matrix.getSourcesRead() >> 1;
+    if ((wanted & indexBit (ampEnv)) != 0)
+        v[ampEnv] = envelopes[0].getLevel();
+    // The glide moves the note within a block; the value answers to keyTrackNote.
+    if ((wanted & indexBit (keyTrack)) != 0 && (! (currentNote == keyTrackNote) || ! modulationShortcuts))
     {
         v[keyTrack] = std::clamp (static_cast<float> ((currentNote - 60.0) / 60.0), -1.0f, 1.0f);
         keyTrackNote = currentNote;
     }
     // The vector motion offset comes with every host sample.
-    v[vectorMotionX] = std::clamp (2.0f * motionOffset[0], -1.0f, 1.0f);
-    v[vectorMotionY] = std::clamp (2.0f * motionOffset[1], -1.0f, 1.0f);
+    if ((wanted & (indexBit (vectorMotionX) | indexBit (vectorMotionY))) != 0)
+    {
+        v[vectorMotionX] = std::clamp (2.0f * motionOffset[0], -1.0f, 1.0f);
+        v[vectorMotionY] = std::clamp (2.0f * motionOffset[1], -1.0f, 1.0f);
+    }
 
     // The rest change only between blocks (note events, controllers,
-    // settings): written once for each block that reads them.
+    // settings): written once for each block that reads them. The matrix
+    // compares only the values written since its last call with that call's.
+    std::uint64_t written = movingSourceIndices;
     if (steadySourcesStale || ! modulationShortcuts)
     {
+        written = ~std::uint64_t { 0 };
         v[velocitySource] = velocity;
         v[modWheelSource] = modWheel;
         v[aftertouch] = std::max (polyPressure, channelPressure);
@@ -243,7 +266,7 @@ void SynthVoice::evaluateModulationInFull() noexcept
         // The sums of control-rate destinations are read only by the control
         // update that follows this evaluation when the countdown runs out.
         if (modulationShortcuts)
-            matrix.processVoice (sourceValues, modulation, controlCountdown <= 1);
+            matrix.processVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
         else
             matrix.processVoiceInFull (sourceValues, modulation);
         modulationIsZero = false;
