@@ -232,8 +232,9 @@ public:
     static void setRenderSourcesInRamps (bool inRamps) noexcept;
     // Tests only (not while audio runs): false ends the filters' run at every
     // sample while their smoothers move, the reference that running the
-    // samples' filters one by one at their kept values (chainReplays)
-    // matches bit for bit.
+    // run's filters at each sample's kept values (in one pass through
+    // voicefilterglide::run, or sample by sample where it cannot take the
+    // run: chainReplays) matches bit for bit.
     static void setReplayFilterGlides (bool replay) noexcept;
     // Tests only (not while audio runs): false prepares every internal sample
     // on its own, the reference that preparing a stretch of samples in which
@@ -517,8 +518,9 @@ private:
     PendingChain pendingChain;
     // While the filters' own smoothers move (a drive, a mix, the balance or
     // the spread gliding), each pending sample keeps their values as its
-    // filters read them, and endChainRun runs those samples' filters one by
-    // one at their values (chainReplays), as it would have run each at the
+    // filters read them, and endChainRun runs those samples' filters at
+    // their values (chainReplays: in one pass where voicefilterglide::run
+    // takes the run, else one by one), as it would have run each at the
     // next sample: the sources' run goes on across them.
     static constexpr int chainShareCount = 6;
     std::array<std::array<float, chainShareCount>, maxBlockSamples * maxOversampling> chainShares {};

@@ -3,6 +3,7 @@
 #include "dsp/FloatPairs.h"
 #include "engine/sources/UnisonLanes.h"
 #include "engine/voice/VoiceFilterDrive.h"
+#include "engine/voice/VoiceFilterLanes.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -30,30 +31,8 @@ F4 mask (const std::array<std::uint32_t, 4>& m) noexcept
 }
 std::uint32_t maskOf (bool b) noexcept { return b ? 0xffffffffu : 0u; }
 
-// Drive styles other than 0..3 leave the input undriven.
-constexpr int noDrive = 4;
-
-// The drive stage of VoiceFilter::process for one style on all lanes; inline
-// in the per-sample quad path, where a call spilled the vectors.
-#if defined(__GNUC__) || defined(__clang__)
-[[gnu::always_inline]]
-#endif
-inline F4 drive (int style, F4 d0, F4 root, F4 x) noexcept
-{
-    switch (style)
-    {
-        case 0:  return d0 / root;
-        case 1:  return F4 (1.25f) * d0 / (voicemath::abs (d0) + F4 (1.0f)) / root;
-        case 2:  return voicemath::tanh (d0) / root;
-        case 3:
-        {
-            const F4 up = voicemath::tanh (F4 (1.35f) * d0);
-            const F4 down = voicemath::tanh (F4 (0.72f) * d0);
-            return voicemath::select (voicemath::greaterOrEqual (d0, F4 (0.0f)), up, down) / root;
-        }
-        default: return x;
-    }
-}
+using voicefilterdrive::noDrive;
+using voicefilterdrive::driveLanes;
 } // namespace
 
 void VoiceFilterQuad::setWatchedSections (bool on) noexcept { watchedSections = on; }
@@ -229,34 +208,14 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
                 return flushToZero (low);
             }
             else
-            {
-                const F4 notchOut = xs - k * band;
-                const F4 highOut = notchOut - low;
-                const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - k) * band;
-                F4 y = select (peak, peakOut, xs);
-                y = select (notch, notchOut, y);
-                y = select (bandPass, band, y);
-                y = select (highPass, highOut, y);
-                y = select (lowPass, low, y);
-                return flushToZero (y);
-            }
+                return voicefilterdrive::respondLanes (xs, band, low, k, lowPass, highPass, bandPass, notch, peak);
         }
 
         // xs is flushed already; lanes outside running keep their state.
-        F4 process (F4 xs, [[maybe_unused]] F4 running) noexcept
+        F4 process (F4 xs, F4 running) noexcept
         {
-            const F4 band = a1 * s1 + a2 * (xs - s2);
-            const F4 low = s2 + a2 * s1 + a3 * (xs - s2);
-            if constexpr (withPassing)
-            {
-                s1 = select (running, flushToZero (F4 (2.0f) * band - s1), s1);
-                s2 = select (running, flushToZero (F4 (2.0f) * low - s2), s2);
-            }
-            else
-            {
-                s1 = flushToZero (F4 (2.0f) * band - s1);
-                s2 = flushToZero (F4 (2.0f) * low - s2);
-            }
+            F4 band, low;
+            voicefilterdrive::stepLanes<withPassing> (xs, a1, a2, a3, running, s1, s2, band, low);
             return respond (xs, band, low);
         }
 
@@ -349,7 +308,7 @@ void VoiceFilterQuad::runPlain (const PlainRun& run, Stage& first, Stage& second
             else if constexpr (style == noDrive)
                 d = x;
             else if constexpr (! unitDrive)
-                d = drive (style, gains * x, root, x);
+                d = driveLanes (style, gains * x, root, x);
             else if constexpr (style == 0)
                 d = x;
             else if constexpr (style == 1)
@@ -731,15 +690,7 @@ void VoiceFilterQuad::processGeneral (const float* in, int inStride, float* out,
         if constexpr (decltype (lowPassOnly)::value)
             return flushToZero (low);
 
-        const F4 notchOut = xs - s.k * band;
-        const F4 highOut = notchOut - low;
-        const F4 peakOut = xs + F4 (0.5f) * (F4 (2.0f) - s.k) * band;
-        F4 y = select (s.peak, peakOut, xs);
-        y = select (s.notch, notchOut, y);
-        y = select (s.bandPass, band, y);
-        y = select (s.highPass, highOut, y);
-        y = select (s.lowPass, low, y);
-        return flushToZero (y);
+        return voicefilterdrive::respondLanes (xs, band, low, s.k, s.lowPass, s.highPass, s.bandPass, s.notch, s.peak);
     };
 
     // The loop is built once per drive style (or for two styles chosen per
@@ -753,13 +704,13 @@ void VoiceFilterQuad::processGeneral (const float* in, int inStride, float* out,
             F4 d;
             if constexpr (decltype (style)::value >= 0)
             {
-                d = drive (decltype (style)::value, d0, root, x);
+                d = driveLanes (decltype (style)::value, d0, root, x);
             }
             else
             {
-                d = drive (style1, d0, root, x);
+                d = driveLanes (style1, d0, root, x);
                 if (twoStyles)
-                    d = select (filter1Lanes, d, drive (style2, d0, root, x));
+                    d = select (filter1Lanes, d, driveLanes (style2, d0, root, x));
             }
 
             const F4 stageInput = anyStateVariable ? select (stateVariable, tanh (F4 (1.08f) * d), d) : d;

@@ -4,6 +4,7 @@
 
 #include "dsp/FloatPairs.h"
 #include "engine/voice/SynthVoice.h"
+#include "engine/voice/VoiceFilterGlide.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -187,8 +188,7 @@ void SynthVoice::updateDriveGains() noexcept
         if (cache.valid && cache.drive == drive && cache.modulation == modulationDb)
             continue;
         cache = { drive, modulationDb, true };
-        const float db = std::clamp (20.0f * std::log10 (std::max (drive, 1.0e-6f)) + modulationDb, 0.0f, 30.0f);
-        driveGains[f] = std::pow (10.0f, db / 20.0f);
+        driveGains[f] = voicefilterglide::driveGain (drive, voicefilterglide::driveScale (modulationDb));
     }
 }
 

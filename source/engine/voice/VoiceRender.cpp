@@ -11,6 +11,7 @@
 #include "engine/modulation/RepeatedAddition.h"
 #include "engine/modulation/VectorMotion.h"
 #include "engine/voice/VoiceDecimation.h"
+#include "engine/voice/VoiceFilterGlide.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -396,20 +397,43 @@ void SynthVoice::endChainRun() noexcept
         pending.start = pending.end;
         return;
     }
-    // Sample by sample, each with the filters' smoothers as it left them
-    // (held in place of the live ones meanwhile): the run each sample would
-    // have been on its own.
+    // Each sample with the filters' smoothers as it left them (held in place
+    // of the live ones meanwhile): the run each sample would have been on its
+    // own. The parallel arrangement on the vector path takes the whole run in
+    // one pass, each sample at its values, and leaves the drive gains as the
+    // last filtered one would; anything else runs sample by sample.
     using namespace voicesmoother;
     std::array<LinearSmoother, chainShareCount> live;
     for (int i = 0; i < chainShareCount; ++i)
         live[(std::size_t) i] = smoothers[(std::size_t) (filter1Drive + i)];
-    for (int j = start; j < pending.end; ++j)
+    const auto holdShares = [this] (int j)
     {
-        const auto& shares = chainShares[(std::size_t) j];
         for (int i = 0; i < chainShareCount; ++i)
-            smoothers[(std::size_t) (filter1Drive + i)].setCurrentAndTargetValue (shares[(std::size_t) i]);
-        runChain (pending.samples + j, 1, pending.outL + j, pending.outR + j);
+            smoothers[(std::size_t) (filter1Drive + i)].setCurrentAndTargetValue (chainShares[(std::size_t) j][(std::size_t) i]);
+    };
+    int filtered = pending.end - start;
+    while (filtered > 0 && pending.samples[start + filtered - 1].state == ChainSample::silent)
+        --filtered;
+    if (filtered > 0)
+        takeFilterRouting();
+    const bool parallel = settings.filterRouting == 0 || settings.filterRouting == 3;
+    const auto& first = pending.samples[start];
+    if (filtered > 0 && filterQuadActive && parallel && crossfadeLeft == 0
+        && voicefilterglide::run (filterQuad, controlModulation,
+                                  { &first.aL, &first.dL, static_cast<int> (sizeof (ChainSample) / sizeof (float)),
+                                    pending.outL + start, pending.outR + start, filtered, chainShares.data() + start,
+                                    settings.filters[0].driveStyle, settings.filters[1].driveStyle }))
+    {
+        holdShares (start + filtered - 1);
+        updateDriveGains();
+        runChain (pending.samples + start, pending.end - start, pending.outL + start, pending.outR + start, filtered);
     }
+    else
+        for (int j = start; j < pending.end; ++j)
+        {
+            holdShares (j);
+            runChain (pending.samples + j, 1, pending.outL + j, pending.outR + j);
+        }
     for (int i = 0; i < chainShareCount; ++i)
         smoothers[(std::size_t) (filter1Drive + i)] = live[(std::size_t) i];
     pending.start = pending.end;

@@ -1,0 +1,215 @@
+#include "engine/voice/VoiceFilterGlide.h"
+
+#include "dsp/FloatPairs.h"
+#include "engine/modulation/ModMatrix.h"
+#include "engine/voice/VoiceFilterLanes.h"
+#include "engine/voice/VoiceFilters.h"
+#include "engine/voice/VoiceGroupFilter.h"
+#include "engine/voice/VoiceMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <type_traits>
+
+namespace kvane::voicefilterglide
+{
+namespace
+{
+using voicemath::F4;
+using Sum = ModDestinationValues;
+
+F4 loadMask (const std::uint32_t* m) noexcept
+{
+    return _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (m)));
+}
+
+// One state-variable section as VoiceFilterQuad's plain loop runs it with
+// the flushes on its feedback path (the form its watched chunks match).
+template <bool lowPassOnly>
+struct Section
+{
+    F4 s1, s2, a1, a2, a3, k, lowPass, highPass, bandPass, notch, peak;
+
+    explicit Section (const voicegroupfilter::Section& s) noexcept
+        : s1 (F4::load (s.s1)), s2 (F4::load (s.s2)), a1 (F4::load (s.a1)), a2 (F4::load (s.a2)), a3 (F4::load (s.a3)),
+          k (F4::load (s.k)), lowPass (loadMask (s.lowPass)), highPass (loadMask (s.highPass)),
+          bandPass (loadMask (s.bandPass)), notch (loadMask (s.notch)), peak (loadMask (s.peak))
+    {
+    }
+
+    void store (const voicegroupfilter::Section& s) const noexcept
+    {
+        s1.store (s.s1);
+        s2.store (s.s2);
+    }
+
+    // xs is flushed already; with passing lanes only the running ones step.
+    template <bool withPassing>
+    F4 process (F4 xs, F4 running) noexcept
+    {
+        F4 band, low;
+        voicefilterdrive::stepLanes<withPassing> (xs, a1, a2, a3, running, s1, s2, band, low);
+        if constexpr (lowPassOnly)
+            return voicemath::flushToZero (low);
+        else
+            return voicefilterdrive::respondLanes (xs, band, low, k, lowPass, highPass, bandPass, notch, peak);
+    }
+};
+
+// What a run's samples read besides their inputs: the shares, and the
+// control-rate modulation as lanes (filter 1's in lanes 0 and 1, filter 2's
+// in lanes 2 and 3).
+struct RunLanes
+{
+    const Shares* shares;
+    F4 driveScales, mixModulation;
+    float balanceModulation;
+};
+
+// Sample i's two shares from at as lanes: (a, a, b, b).
+F4 pairLanes (const Shares& s, std::size_t at) noexcept
+{
+    const __m128 two = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (s.data() + at)));
+    return _mm_unpacklo_ps (two, two);
+}
+
+// The drive, the sections and the mixdown of every sample of the run, each
+// at its own drive gains, mixes and balance weights, worked out lane by lane
+// as the voice works them out one sample at a time (driveGain, the quad's
+// hold of the gain to 1..32 and its root, filterMix, the balance's weights).
+// The drive reads no state of the sections, so a later sample's drive runs
+// beside the sections' chain from one sample to the next.
+template <int style, bool lowPassOnly, bool twoStages, voicegroupfilter::Kind::Output output>
+void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const Run& r) noexcept
+{
+    using namespace voicemath;
+    constexpr bool withPassing = output == voicegroupfilter::Kind::blended;
+    Section<lowPassOnly> one (lane.first), two (lane.second);
+    const F4 passing = loadMask (lane.passing);
+    const F4 running = _mm_andnot_ps (passing.v, _mm_castsi128_ps (_mm_set1_epi32 (-1)));
+    const F4 dry = F4::load (lane.dry);
+    const F4 wet = F4 (1.0f) - dry;
+    const F4 atInput = equal (dry, F4 (1.0f));
+    const F4 filter1Lanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+    const float* in = r.in;
+    const float* direct = r.direct;
+    for (int i = 0; i < r.count; ++i, in += r.stride, direct += r.stride)
+    {
+        const Shares& s = run.shares[i];
+        const F4 input = F4::load (in);
+        const F4 x = flushToZero (input);
+        F4 d = x;
+        if constexpr (style != voicefilterdrive::noDrive)
+        {
+            constexpr float thirtyDecibels = 31.6227766f;
+            const F4 gain = clamp (pairLanes (s, 0) * run.driveScales, F4 (1.0f), F4 (thirtyDecibels));
+            const F4 finite = _mm_cmple_ps (abs (gain).v, _mm_set1_ps (std::numeric_limits<float>::max()));
+            const F4 held = select (finite, clamp (gain, F4 (1.0f), F4 (32.0f)), F4 (1.0f));
+            d = flushToZero (voicefilterdrive::driveLanes (style, held * x, _mm_sqrt_ps (held.v), x));
+        }
+
+        F4 y = one.template process<withPassing> (d, running);
+        if constexpr (twoStages)
+            y = two.template process<withPassing> (y, running);
+        if constexpr (output == voicegroupfilter::Kind::blended)
+            y = flushToZero (wet * select (passing, d, y) + dry * x);
+        else if constexpr (output == voicegroupfilter::Kind::inputOrFiltered)
+            y = select (atInput, x, y);
+
+        const F4 mixes = clamp (pairLanes (s, 2) + run.mixModulation, F4 (0.0f), F4 (1.0f));
+        const F4 balance = clamp (F4 (s[4]) + F4 (run.balanceModulation), F4 (0.0f), F4 (1.0f));
+        const F4 weight1 = select (_mm_cmple_ps (balance.v, _mm_set1_ps (0.5f)), F4 (1.0f), F4 (2.0f) * (F4 (1.0f) - balance));
+        const F4 weight2 = select (greaterOrEqual (balance, F4 (0.5f)), F4 (1.0f), F4 (2.0f) * balance);
+
+        // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
+        const F4 weighted = (input + (y - input) * mixes) * select (filter1Lanes, weight1, weight2);
+        const F4 sum = kvane::dsp::loadFloatPair (direct) + (weighted + F4 (_mm_movehl_ps (weighted.v, weighted.v)));
+        r.left[i] = _mm_cvtss_f32 (sum.v);
+        r.right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sum.v, sum.v, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    one.store (lane.first);
+    if constexpr (twoStages)
+        two.store (lane.second);
+}
+
+template <int style>
+void runStyle (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, const RunLanes& run,
+               const Run& r) noexcept
+{
+    using voicegroupfilter::Kind;
+    const auto withShape = [&] (auto low, auto two)
+    {
+        constexpr bool l = decltype (low)::value, t = decltype (two)::value;
+        switch (kind.output)
+        {
+            case Kind::filtered:        runSamples<style, l, t, Kind::filtered> (lane, run, r); break;
+            case Kind::inputOrFiltered: runSamples<style, l, t, Kind::inputOrFiltered> (lane, run, r); break;
+            default:                    runSamples<style, l, t, Kind::blended> (lane, run, r); break;
+        }
+    };
+    if (kind.lowPassOnly)
+    {
+        if (kind.twoStages)
+            withShape (std::true_type {}, std::true_type {});
+        else
+            withShape (std::true_type {}, std::false_type {});
+    }
+    else if (kind.twoStages)
+        withShape (std::false_type {}, std::true_type {});
+    else
+        withShape (std::false_type {}, std::false_type {});
+}
+
+// The drive gain as the quad takes it: 1..32, 1 for a gain that is not finite.
+float heldGain (float gain) noexcept { return std::isfinite (gain) ? std::clamp (gain, 1.0f, 32.0f) : 1.0f; }
+} // namespace
+
+float driveScale (float modulationDb) noexcept { return std::pow (10.0f, modulationDb / 20.0f); }
+
+float driveGain (float drive, float scale) noexcept
+{
+    // 10^((20 log10 (drive) + m) / 20) = drive * 10^(m / 20), held to
+    // 0..30 dB: the same gain without a logarithm and a power per value.
+    constexpr float thirtyDecibels = 31.6227766f;
+    return std::clamp (drive * scale, 1.0f, thirtyDecibels);
+}
+
+bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) noexcept
+{
+    if (r.count <= 0)
+        return false;
+    const Shares* shares = r.shares;
+    const float spreadModulation = d[Sum::filterStereoSpread];
+    for (int i = 0; i < r.count; ++i)
+    {
+        float spread = shares[i][5] + spreadModulation;
+        spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
+        if (spread != 0.0f)
+            return false;
+    }
+
+    const std::array<float, 2> scales { driveScale (d[Sum::filter1Drive]), driveScale (d[Sum::filter2Drive]) };
+    const auto heldGainAt = [&] (int i, std::size_t f) noexcept { return heldGain (driveGain (shares[i][f], scales[f])); };
+
+    // The quad's lanes, with its drive as the last sample leaves it.
+    voicegroupfilter::Lane lane;
+    voicegroupfilter::Kind kind;
+    if (! quad.prepareGroup (heldGainAt (r.count - 1, 0), r.style1, heldGainAt (r.count - 1, 1), r.style2, lane, kind))
+        return false;
+
+    const RunLanes run { shares, F4 (scales[0], scales[0], scales[1], scales[1]),
+                         F4 (d[Sum::filter1Mix], d[Sum::filter1Mix], d[Sum::filter2Mix], d[Sum::filter2Mix]),
+                         d[Sum::filterBalance] };
+    switch (kind.style)
+    {
+        case 0:  runStyle<0> (kind, lane, run, r); break;
+        case 1:  runStyle<1> (kind, lane, run, r); break;
+        case 2:  runStyle<2> (kind, lane, run, r); break;
+        case 3:  runStyle<3> (kind, lane, run, r); break;
+        default: runStyle<voicefilterdrive::noDrive> (kind, lane, run, r); break;
+    }
+    return true;
+}
+} // namespace kvane::voicefilterglide

@@ -1,0 +1,49 @@
+#pragma once
+
+// The voice's filters over a run whose own smoothers glide: while a drive, a
+// mix or the balance moves, each internal sample keeps the values its filters
+// read (the voice's chainShares), and the run takes them sample by sample in
+// one pass over the blocks, where the per-sample path would run the filters
+// one call per sample.
+
+#include <array>
+
+namespace kvane
+{
+struct ModDestinationValues;
+struct VoiceFilterQuad;
+} // namespace kvane
+
+namespace kvane::voicefilterglide
+{
+// The filters' own smoothers as one sample keeps them, in the voice's order
+// from filter 1's drive: drive 1 and 2, mix 1 and 2, balance, stereo spread.
+using Shares = std::array<float, 6>;
+
+// The drive gain of a drive smoother's value (a linear gain) with its
+// modulation in dB added, the sum held to 0..30 dB: the value times the
+// modulation's scale, 10^(dB / 20).
+float driveScale (float modulationDb) noexcept;
+float driveGain (float drive, float scale) noexcept;
+
+struct Run
+{
+    const float* in;     // sample i's four block inputs at in + i * stride
+    const float* direct; // its direct left and right at direct + i * stride
+    int stride;          // in floats
+    float* left;         // the arrangement's output, before the amplifier
+    float* right;
+    int count;
+    const Shares* shares; // sample i's at shares[i]
+    int style1, style2;   // the filters' drive styles
+};
+
+// The parallel arrangement of the voice's four blocks on the vector path
+// (VoiceFilterQuad, loaded) over a run, each sample at its own shares and the
+// run's control-rate modulation: bit for bit what running the samples one at
+// a time through that path gives, with the quad's drive left as the last
+// sample's. False, with nothing done, where a sample has a stereo spread or
+// the blocks need the quad's general loop (a Bypass fading, two drive
+// styles, State Variable or mixed stage shapes).
+bool run (VoiceFilterQuad& quad, const ModDestinationValues& modulation, const Run& run) noexcept;
+} // namespace kvane::voicefilterglide
