@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace kvane
 {
@@ -63,6 +64,25 @@ constexpr std::uint64_t movingSourceIndices = indexBit (lfo1) | indexBit (lfo2) 
                                             | indexBit (mseg2) | indexBit (ampEnv) | indexBit (keyTrack)
                                             | indexBit (vectorMotionX) | indexBit (vectorMotionY);
 
+// Where each modulator bit's value sits in ModSourceValues, and the bits of
+// the modulators that have a global form (LFOs and MSEGs).
+constexpr std::array<std::size_t, 9> modulatorIndices { lfo1, lfo2, lfo3, lfo4, env2, env3, env4, mseg1, mseg2 };
+constexpr std::uint32_t globalModulatorBits = lfoBit (0) | lfoBit (1) | lfoBit (2) | lfoBit (3) | msegBit (0) | msegBit (1);
+
+// The modulators a voice runs itself: every envelope, and the LFOs and MSEGs
+// whose scope is the voice.
+std::uint32_t findPerVoiceModulators (const VoiceSettings& s) noexcept
+{
+    std::uint32_t perVoice = envelopeBit (0) | envelopeBit (1) | envelopeBit (2);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (s.lfoPerVoice[i])
+            perVoice |= lfoBit (i);
+    for (std::size_t m = 0; m < 2; ++m)
+        if (s.msegPerVoice[m])
+            perVoice |= msegBit (m);
+    return perVoice;
+}
+
 constexpr std::uint64_t sourceBit (ModSource source) noexcept
 {
     return std::uint64_t { 1 } << static_cast<int> (source);
@@ -111,6 +131,7 @@ void SynthVoice::evaluateModulationInFull() noexcept
     if (modulationPlanStale)
     {
         unreadModulators = modulationShortcuts ? findUnreadModulators() : 0u;
+        perVoiceModulators = findPerVoiceModulators (s);
         modulationPlanStale = false;
     }
     const std::uint32_t unread = publishTelemetry ? 0u : unreadModulators;
@@ -145,35 +166,76 @@ void SynthVoice::evaluateModulationInFull() noexcept
         return;
     }
 
+    auto& v = sourceValues.values;
     std::array<float, 4> lfo {};
-    for (std::size_t i = 0; i < 4; ++i)
-    {
-        if (! s.lfoPerVoice[i])
-            lfo[i] = globalModulatorValues[i];
-        else if ((unread & lfoBit (i)) != 0)
-            continue;
-        else if (sourcesRead || chosen == static_cast<int> (i) + 1)
-            lfo[i] = lfos[i].getNextValue();
-        else
-            lfos[i].advance();
-    }
     std::array<float, 3> env {};
-    for (std::size_t e = 0; e < 3; ++e)
-    {
-        if ((unread & envelopeBit (e)) != 0)
-            continue;
-        const float depth = s.envelopeVelocity[e];
-        env[e] = envelopes[e + 1].getNextValue() * (depth * velocity + 1.0f - depth);
-    }
     std::array<float, 2> msegValue { globalModulatorValues[4], globalModulatorValues[5] };
-    for (std::size_t m = 0; m < 2; ++m)
+    // With routes and without the telemetry the modulators' values go to the
+    // routes alone: those the voice runs and somebody reads step and give
+    // their values, the global ones are copied, and the unread ones' values,
+    // which nobody looks at, are left as they are. Which is which holds while
+    // the plan does.
+    const bool routesAlone = routes && ! publishTelemetry && modulationShortcuts;
+    if (routesAlone)
     {
-        if (! s.msegPerVoice[m] || (unread & msegBit (m)) != 0)
-            continue;
-        if (sourcesRead)
-            msegValue[m] = msegs[m].getNextValue();
-        else
-            msegs[m].advance();
+        const std::uint32_t perVoice = perVoiceModulators;
+        for (auto live = perVoice & ~unread; live != 0; live &= live - 1)
+        {
+            const auto k = (std::size_t) std::countr_zero (live);
+            if (k < 4)
+            {
+                v[modulatorIndices[k]] = lfos[k].getNextValue();
+            }
+            else if (k < 7)
+            {
+                const float depth = s.envelopeVelocity[k - 4];
+                v[modulatorIndices[k]] = envelopes[k - 3].getNextValue() * (depth * velocity + 1.0f - depth);
+            }
+            else
+            {
+                v[modulatorIndices[k]] = msegs[k - 7].getNextValue();
+            }
+        }
+        for (auto global = globalModulatorBits & ~perVoice; global != 0; global &= global - 1)
+        {
+            const auto k = (std::size_t) std::countr_zero (global);
+            v[modulatorIndices[k]] = globalModulatorValues[k < 4 ? k : k - 3];
+        }
+        // The FM index's source is read (never unread) when it is one of them.
+        if (chosen >= 1 && chosen <= 4)
+            lfo[(std::size_t) chosen - 1] = v[modulatorIndices[(std::size_t) chosen - 1]];
+        else if (chosen >= 5 && chosen <= 7)
+            env[(std::size_t) chosen - 5] = v[modulatorIndices[(std::size_t) chosen - 1]];
+    }
+    else
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            if (! s.lfoPerVoice[i])
+                lfo[i] = globalModulatorValues[i];
+            else if ((unread & lfoBit (i)) != 0)
+                continue;
+            else if (sourcesRead || chosen == static_cast<int> (i) + 1)
+                lfo[i] = lfos[i].getNextValue();
+            else
+                lfos[i].advance();
+        }
+        for (std::size_t e = 0; e < 3; ++e)
+        {
+            if ((unread & envelopeBit (e)) != 0)
+                continue;
+            const float depth = s.envelopeVelocity[e];
+            env[e] = envelopes[e + 1].getNextValue() * (depth * velocity + 1.0f - depth);
+        }
+        for (std::size_t m = 0; m < 2; ++m)
+        {
+            if (! s.msegPerVoice[m] || (unread & msegBit (m)) != 0)
+                continue;
+            if (sourcesRead)
+                msegValue[m] = msegs[m].getNextValue();
+            else
+                msegs[m].advance();
+        }
     }
 
     // The FM index modulation: one chosen source, smoothed over 15 ms.
@@ -203,16 +265,18 @@ void SynthVoice::evaluateModulationInFull() noexcept
 
     // The values of unread modulators are left out (the matrix does not read
     // them, and the telemetry reads on samples where none is unread).
-    auto& v = sourceValues.values;
-    v[lfo1] = lfo[0];
-    v[lfo2] = lfo[1];
-    v[lfo3] = lfo[2];
-    v[lfo4] = lfo[3];
-    v[env2] = env[0];
-    v[env3] = env[1];
-    v[env4] = env[2];
-    v[mseg1] = msegValue[0];
-    v[mseg2] = msegValue[1];
+    if (! routesAlone)
+    {
+        v[lfo1] = lfo[0];
+        v[lfo2] = lfo[1];
+        v[lfo3] = lfo[2];
+        v[lfo4] = lfo[3];
+        v[env2] = env[0];
+        v[env3] = env[1];
+        v[env4] = env[2];
+        v[mseg1] = msegValue[0];
+        v[mseg2] = msegValue[1];
+    }
     // The other moving values are worked out only for a reader: the routes
     // (whose ModSource numbers start at 1, where indices start at 0) or the
     // telemetry.
