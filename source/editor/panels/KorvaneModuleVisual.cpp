@@ -53,9 +53,11 @@ juce::StringArray KorvaneModuleVisual::watchedIdsFor (int kind, int index)
                 }
             break;
         case signalFlow:
-            ids = { "filterRouting", "filterSplitMode", "filterStrictSerial", "oscillatorGain", "osc2Gain", "osc3Gain",
-                    "osc4Gain", "osc1FilterRoute", "osc2FilterRoute", "osc3FilterRoute", "osc4FilterRoute",
-                    "finishEnabled" };
+            // What the diagram draws, and only that: the oscillators' levels
+            // are no part of it, and their effective values move with every
+            // frame of a vector motion.
+            ids = { "filterRouting", "filterSplitMode", "filterStrictSerial", "osc1FilterRoute", "osc2FilterRoute",
+                    "osc3FilterRoute", "osc4FilterRoute", "finishEnabled" };
             break;
         case oscillatorWarp:
         {

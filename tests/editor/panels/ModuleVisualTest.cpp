@@ -49,7 +49,7 @@ TEST (ModuleVisual, EveryWatchedIdNamesAParameter)
     const struct
     {
         int kind, index, count;
-    } cases[] { { 0, 0, 51 }, { 1, 0, 51 }, { 2, 0, 12 }, { 3, 0, 3 }, { 3, 3, 3 }, { 4, 0, 6 }, { 5, 0, 8 }, { 6, 0, 8 },
+    } cases[] { { 0, 0, 51 }, { 1, 0, 51 }, { 2, 0, 8 }, { 3, 0, 3 }, { 3, 3, 3 }, { 4, 0, 6 }, { 5, 0, 8 }, { 6, 0, 8 },
                 { 7, 0, 4 }, { 7, 3, 4 }, { 8, 0, 97 }, { 9, 0, 8 }, { 9, 3, 8 }, { 10, 0, 32 }, { 11, 0, 0 }, { -1, 0, 0 } };
     for (const auto& c : cases)
     {
@@ -86,6 +86,7 @@ TEST (ModuleVisual, RepaintsOnlyWhenWhatItShowsChanged)
         int kind, index;
         juce::String parameter;
         float value;
+        bool repaints = true; // false: the value moves, the picture does not show it
     };
     const Case cases[] {
         { 0, 0, "vectorX", 20.0f },          { 1, 0, "vectorMotionDepthX", 70.0f }, { 1, 0, "sceneAnchor02Y", 30.0f },
@@ -93,6 +94,9 @@ TEST (ModuleVisual, RepaintsOnlyWhenWhatItShowsChanged)
         { 4, 0, "unisonRandomPan", 50.0f },  { 5, 0, "macro3", 80.0f },              { 6, 0, "macro8", 10.0f },
         { 7, 2, "lfo3PhaseDegrees", 90.0f }, { 8, 0, "seq17Gate", 30.0f },           { 9, 0, "ampEnvHoldMs", 250.0f },
         { 9, 3, "env4ReleaseCurve", -50.0f }, { 10, 0, "fxSlot5Enabled", 0.0f },
+        // The signal flow draws no levels: a vector motion moves the
+        // oscillators' effective gains at every frame.
+        { 2, 0, "oscillatorGain", -12.0f, false }, { 2, 0, "osc4Gain", -24.0f, false },
     };
     for (const auto& c : cases)
     {
@@ -107,7 +111,7 @@ TEST (ModuleVisual, RepaintsOnlyWhenWhatItShowsChanged)
         const float before = parameterValue (processor, c.parameter);
         setParameter (processor, c.parameter, c.value);
         visual.refreshIfChanged (snapshot, false);
-        EXPECT_EQ (visual.getRepaintRequestCount(), 2) << c.parameter << ": a change repaints";
+        EXPECT_EQ (visual.getRepaintRequestCount(), c.repaints ? 2 : 1) << c.parameter << (c.repaints ? ": a change repaints" : ": not shown, no repaint");
         setParameter (processor, c.parameter, before);
     }
 }
