@@ -459,13 +459,31 @@ std::uint64_t ModMatrix::stepsMovedBy (std::uint64_t changed) const noexcept
     return moved;
 }
 
-std::uint64_t ModMatrix::dueSteps (const ModSourceValues& sources) noexcept
+std::uint64_t ModMatrix::dueSteps (const ModSourceValues& sources, std::uint64_t mayHaveMoved) noexcept
 {
-    // Which sources changed their bits since the last evaluation, four at a
-    // time (the block has 33: the last one alone); the new values are kept.
+    // Only the sources a step reads count (the others' last values are not
+    // kept): where the owner names the few that may have moved, they are
+    // compared one by one.
     std::uint64_t changed = 0;
     const float* now = sources.values.data();
     float* seen = seenSources.values.data();
+    const std::uint64_t compared = mayHaveMoved & sourceIndicesRead;
+    if (mayHaveMoved != ~std::uint64_t { 0 })
+    {
+        for (auto c = compared; c != 0; c &= c - 1)
+        {
+            const int i = std::countr_zero (c);
+            if (std::bit_cast<std::uint32_t> (now[i]) != std::bit_cast<std::uint32_t> (seen[i]))
+            {
+                changed |= std::uint64_t { 1 } << i;
+                seen[i] = now[i];
+            }
+        }
+        return unsettledSteps | stepsMovedBy (changed);
+    }
+
+    // Otherwise all of them, four at a time (the block has 33: the last one
+    // alone); the new values are kept.
     constexpr int wholeQuads = numModSourceValues / 4;
     for (int q = 0; q < wholeQuads; ++q)
     {
@@ -481,7 +499,7 @@ std::uint64_t ModMatrix::dueSteps (const ModSourceValues& sources) noexcept
             changed |= std::uint64_t { 1 } << i;
         seen[i] = now[i];
     }
-    return unsettledSteps | stepsMovedBy (changed & sourceIndicesRead);
+    return unsettledSteps | stepsMovedBy (changed & compared);
 }
 
 void ModMatrix::startHeldResults (const ModSourceValues& sources) noexcept
@@ -564,7 +582,8 @@ std::uint64_t lowBits (int count) noexcept
 }
 } // namespace
 
-void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead) noexcept
+void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead,
+                              std::uint64_t mayHaveMoved, bool resultAsLeft) noexcept
 {
     const bool fresh = ! heldValid;
     std::uint64_t due;
@@ -577,7 +596,7 @@ void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValu
     }
     else
     {
-        due = dueSteps (sources);
+        due = dueSteps (sources, mayHaveMoved);
     }
 
     if (controlRateRead)
@@ -599,7 +618,16 @@ void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValu
         heldValid = true;
     }
     sumGroups (groups, heldSums);
-    result = heldSums;
+    if (fresh || ! resultAsLeft)
+    {
+        result = heldSums;
+        return;
+    }
+    for (; groups != 0; groups &= groups - 1)
+    {
+        const auto at = (std::size_t) sumGroupList[(std::size_t) std::countr_zero (groups)].sumPosition;
+        result.sums[at] = heldSums.sums[at];
+    }
 }
 
 void ModMatrix::bringControlRateUpToDate (ModDestinationValues& result) noexcept

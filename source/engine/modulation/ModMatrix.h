@@ -136,7 +136,20 @@ public:
     // control-rate destinations before the next call that reads them: their
     // unsmoothed routes, which carry no state from one sample to the next,
     // wait until then.
-    void processVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead = true) noexcept;
+    void processVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead = true) noexcept
+    {
+        processVoice (sources, result, controlRateRead, ~std::uint64_t { 0 }, false);
+    }
+    // The same for an owner that knows which values of sources may have
+    // changed since its last call (bits over source indices, as in
+    // ModSourceValues::indexOf): only those are compared with the last call's.
+    // Within a block most sources hold still, and an owner that writes them
+    // once a block passes them all on that sample alone. With resultAsLeft
+    // the owner promises that result holds what the last call of this form
+    // (or bringControlRateUpToDate) left in it: only the sums that changed
+    // are written.
+    void processVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead,
+                       std::uint64_t mayHaveMoved, bool resultAsLeft) noexcept;
     // Every route evaluated and every sum summed afresh: the reference the
     // evaluation above matches bit for bit.
     void processVoiceInFull (const ModSourceValues& sources, ModDestinationValues& result) noexcept;
@@ -222,8 +235,9 @@ private:
     void sumGroups (std::uint64_t groups, ModDestinationValues& into) const noexcept;
     // The incremental state afresh before a first evaluation: no term, no sum.
     void startHeldResults (const ModSourceValues& sources) noexcept;
-    // The steps due on an incremental evaluation of sources.
-    std::uint64_t dueSteps (const ModSourceValues& sources) noexcept;
+    // The steps due on an incremental evaluation of sources, of which only
+    // the values in mayHaveMoved can differ from the last evaluation's.
+    std::uint64_t dueSteps (const ModSourceValues& sources, std::uint64_t mayHaveMoved = ~std::uint64_t { 0 }) noexcept;
     void forgetHeldResults() noexcept;
 
     ModSourceValues seenSources; // the sources of the last incremental evaluation

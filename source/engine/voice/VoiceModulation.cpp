@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace kvane
 {
@@ -51,6 +52,36 @@ constexpr std::uint32_t msegBit (std::size_t m) noexcept { return 1u << (7 + m);
 constexpr std::array<ModSource, 4> lfoSources { ModSource::Lfo1, ModSource::Lfo2, ModSource::Lfo3, ModSource::Lfo4 };
 constexpr std::array<ModSource, 3> envelopeSources { ModSource::Env2, ModSource::Env3, ModSource::Env4 };
 constexpr std::array<ModSource, 2> msegSources { ModSource::Mseg1, ModSource::Mseg2 };
+
+// The source values evaluateModulationInFull writes on every sample; the
+// others it writes only once a block.
+constexpr std::uint64_t indexBit (std::size_t index) noexcept
+{
+    return std::uint64_t { 1 } << index;
+}
+constexpr std::uint64_t movingSourceIndices = indexBit (lfo1) | indexBit (lfo2) | indexBit (lfo3) | indexBit (lfo4)
+                                            | indexBit (env2) | indexBit (env3) | indexBit (env4) | indexBit (mseg1)
+                                            | indexBit (mseg2) | indexBit (ampEnv) | indexBit (keyTrack)
+                                            | indexBit (vectorMotionX) | indexBit (vectorMotionY);
+
+// Where each modulator bit's value sits in ModSourceValues, and the bits of
+// the modulators that have a global form (LFOs and MSEGs).
+constexpr std::array<std::size_t, 9> modulatorIndices { lfo1, lfo2, lfo3, lfo4, env2, env3, env4, mseg1, mseg2 };
+constexpr std::uint32_t globalModulatorBits = lfoBit (0) | lfoBit (1) | lfoBit (2) | lfoBit (3) | msegBit (0) | msegBit (1);
+
+// The modulators a voice runs itself: every envelope, and the LFOs and MSEGs
+// whose scope is the voice.
+std::uint32_t findPerVoiceModulators (const VoiceSettings& s) noexcept
+{
+    std::uint32_t perVoice = envelopeBit (0) | envelopeBit (1) | envelopeBit (2);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (s.lfoPerVoice[i])
+            perVoice |= lfoBit (i);
+    for (std::size_t m = 0; m < 2; ++m)
+        if (s.msegPerVoice[m])
+            perVoice |= msegBit (m);
+    return perVoice;
+}
 
 constexpr std::uint64_t sourceBit (ModSource source) noexcept
 {
@@ -100,6 +131,7 @@ void SynthVoice::evaluateModulationInFull() noexcept
     if (modulationPlanStale)
     {
         unreadModulators = modulationShortcuts ? findUnreadModulators() : 0u;
+        perVoiceModulators = findPerVoiceModulators (s);
         modulationPlanStale = false;
     }
     const std::uint32_t unread = publishTelemetry ? 0u : unreadModulators;
@@ -134,35 +166,76 @@ void SynthVoice::evaluateModulationInFull() noexcept
         return;
     }
 
+    auto& v = sourceValues.values;
     std::array<float, 4> lfo {};
-    for (std::size_t i = 0; i < 4; ++i)
-    {
-        if (! s.lfoPerVoice[i])
-            lfo[i] = globalModulatorValues[i];
-        else if ((unread & lfoBit (i)) != 0)
-            continue;
-        else if (sourcesRead || chosen == static_cast<int> (i) + 1)
-            lfo[i] = lfos[i].getNextValue();
-        else
-            lfos[i].advance();
-    }
     std::array<float, 3> env {};
-    for (std::size_t e = 0; e < 3; ++e)
-    {
-        if ((unread & envelopeBit (e)) != 0)
-            continue;
-        const float depth = s.envelopeVelocity[e];
-        env[e] = envelopes[e + 1].getNextValue() * (depth * velocity + 1.0f - depth);
-    }
     std::array<float, 2> msegValue { globalModulatorValues[4], globalModulatorValues[5] };
-    for (std::size_t m = 0; m < 2; ++m)
+    // With routes and without the telemetry the modulators' values go to the
+    // routes alone: those the voice runs and somebody reads step and give
+    // their values, the global ones are copied, and the unread ones' values,
+    // which nobody looks at, are left as they are. Which is which holds while
+    // the plan does.
+    const bool routesAlone = routes && ! publishTelemetry && modulationShortcuts;
+    if (routesAlone)
     {
-        if (! s.msegPerVoice[m] || (unread & msegBit (m)) != 0)
-            continue;
-        if (sourcesRead)
-            msegValue[m] = msegs[m].getNextValue();
-        else
-            msegs[m].advance();
+        const std::uint32_t perVoice = perVoiceModulators;
+        for (auto live = perVoice & ~unread; live != 0; live &= live - 1)
+        {
+            const auto k = (std::size_t) std::countr_zero (live);
+            if (k < 4)
+            {
+                v[modulatorIndices[k]] = lfos[k].getNextValue();
+            }
+            else if (k < 7)
+            {
+                const float depth = s.envelopeVelocity[k - 4];
+                v[modulatorIndices[k]] = envelopes[k - 3].getNextValue() * (depth * velocity + 1.0f - depth);
+            }
+            else
+            {
+                v[modulatorIndices[k]] = msegs[k - 7].getNextValue();
+            }
+        }
+        for (auto global = globalModulatorBits & ~perVoice; global != 0; global &= global - 1)
+        {
+            const auto k = (std::size_t) std::countr_zero (global);
+            v[modulatorIndices[k]] = globalModulatorValues[k < 4 ? k : k - 3];
+        }
+        // The FM index's source is read (never unread) when it is one of them.
+        if (chosen >= 1 && chosen <= 4)
+            lfo[(std::size_t) chosen - 1] = v[modulatorIndices[(std::size_t) chosen - 1]];
+        else if (chosen >= 5 && chosen <= 7)
+            env[(std::size_t) chosen - 5] = v[modulatorIndices[(std::size_t) chosen - 1]];
+    }
+    else
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            if (! s.lfoPerVoice[i])
+                lfo[i] = globalModulatorValues[i];
+            else if ((unread & lfoBit (i)) != 0)
+                continue;
+            else if (sourcesRead || chosen == static_cast<int> (i) + 1)
+                lfo[i] = lfos[i].getNextValue();
+            else
+                lfos[i].advance();
+        }
+        for (std::size_t e = 0; e < 3; ++e)
+        {
+            if ((unread & envelopeBit (e)) != 0)
+                continue;
+            const float depth = s.envelopeVelocity[e];
+            env[e] = envelopes[e + 1].getNextValue() * (depth * velocity + 1.0f - depth);
+        }
+        for (std::size_t m = 0; m < 2; ++m)
+        {
+            if (! s.msegPerVoice[m] || (unread & msegBit (m)) != 0)
+                continue;
+            if (sourcesRead)
+                msegValue[m] = msegs[m].getNextValue();
+            else
+                msegs[m].advance();
+        }
     }
 
     // The FM index modulation: one chosen source, smoothed over 15 ms.
@@ -192,31 +265,45 @@ void SynthVoice::evaluateModulationInFull() noexcept
 
     // The values of unread modulators are left out (the matrix does not read
     // them, and the telemetry reads on samples where none is unread).
-    auto& v = sourceValues.values;
-    v[lfo1] = lfo[0];
-    v[lfo2] = lfo[1];
-    v[lfo3] = lfo[2];
-    v[lfo4] = lfo[3];
-    v[env2] = env[0];
-    v[env3] = env[1];
-    v[env4] = env[2];
-    v[mseg1] = msegValue[0];
-    v[mseg2] = msegValue[1];
-    v[ampEnv] = envelopes[0].getLevel();
-    // The glide moves the note within a block.
-    if (! (currentNote == keyTrackNote) || ! modulationShortcuts)
+    if (! routesAlone)
+    {
+        v[lfo1] = lfo[0];
+        v[lfo2] = lfo[1];
+        v[lfo3] = lfo[2];
+        v[lfo4] = lfo[3];
+        v[env2] = env[0];
+        v[env3] = env[1];
+        v[env4] = env[2];
+        v[mseg1] = msegValue[0];
+        v[mseg2] = msegValue[1];
+    }
+    // The other moving values are worked out only for a reader: the routes
+    // (whose ModSource numbers start at 1, where indices start at 0) or the
+    // telemetry.
+    const std::uint64_t wanted =
+        publishTelemetry || ! modulationShortcuts ? ~std::uint64_t { 0 } : matrix.getSourcesRead() >> 1;
+    if ((wanted & indexBit (ampEnv)) != 0)
+        v[ampEnv] = envelopes[0].getLevel();
+    // The glide moves the note within a block; the value answers to keyTrackNote.
+    if ((wanted & indexBit (keyTrack)) != 0 && (! (currentNote == keyTrackNote) || ! modulationShortcuts))
     {
         v[keyTrack] = std::clamp (static_cast<float> ((currentNote - 60.0) / 60.0), -1.0f, 1.0f);
         keyTrackNote = currentNote;
     }
     // The vector motion offset comes with every host sample.
-    v[vectorMotionX] = std::clamp (2.0f * motionOffset[0], -1.0f, 1.0f);
-    v[vectorMotionY] = std::clamp (2.0f * motionOffset[1], -1.0f, 1.0f);
+    if ((wanted & (indexBit (vectorMotionX) | indexBit (vectorMotionY))) != 0)
+    {
+        v[vectorMotionX] = std::clamp (2.0f * motionOffset[0], -1.0f, 1.0f);
+        v[vectorMotionY] = std::clamp (2.0f * motionOffset[1], -1.0f, 1.0f);
+    }
 
     // The rest change only between blocks (note events, controllers,
-    // settings): written once for each block that reads them.
+    // settings): written once for each block that reads them. The matrix
+    // compares only the values written since its last call with that call's.
+    std::uint64_t written = movingSourceIndices;
     if (steadySourcesStale || ! modulationShortcuts)
     {
+        written = ~std::uint64_t { 0 };
         v[velocitySource] = velocity;
         v[modWheelSource] = modWheel;
         v[aftertouch] = std::max (polyPressure, channelPressure);
@@ -243,7 +330,7 @@ void SynthVoice::evaluateModulationInFull() noexcept
         // The sums of control-rate destinations are read only by the control
         // update that follows this evaluation when the countdown runs out.
         if (modulationShortcuts)
-            matrix.processVoice (sourceValues, modulation, controlCountdown <= 1);
+            matrix.processVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
         else
             matrix.processVoiceInFull (sourceValues, modulation);
         modulationIsZero = false;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -160,29 +161,59 @@ void editAt (int block, Pair& pair, bool voice)
     pair.changes->setRoutes (r, voice);
 }
 
+// The source indices whose values differ between two sets of sources.
+std::uint64_t movedBetween (const ModSourceValues& a, const ModSourceValues& b)
+{
+    std::uint64_t moved = 0;
+    for (std::size_t i = 0; i < a.values.size(); ++i)
+        if (std::memcmp (&a.values[i], &b.values[i], sizeof (float)) != 0)
+            moved |= std::uint64_t { 1 } << i;
+    return moved;
+}
+
 TEST (ModMatrixIncremental, AVoiceEvaluationGivesTheSumsOfAWholeOne)
 {
     // The control-rate sums are read on every 16th sample, as a voice's
     // control updates read them; in between only the audio-rate sums count.
-    Pair pair (true);
-    for (int t = 0; t < stillFrom; ++t)
+    // An owner may tell which sources may have moved since its last call (all
+    // of them on a block's first sample, as a voice writes its steady sources
+    // then, and only those that did on the others) and keep the result the
+    // last call left, which then gets only the sums that changed.
+    for (const bool owner : { false, true })
     {
-        if (t % blockLength == 0)
-            editAt (t / blockLength, pair, true);
-        const auto sources = sourcesAt (t);
-        const bool controlRead = t % 16 == 15;
-        ModDestinationValues whole, changes;
-        pair.whole->processVoiceInFull (sources, whole);
-        pair.changes->processVoice (sources, changes, controlRead);
-        ASSERT_EQ (differingSums (whole, changes, controlRead), "") << "sample " << t;
-
-        // Between blocks every sum stands as the last sample left it.
-        if (t % blockLength == blockLength - 1)
+        SCOPED_TRACE (owner ? "owner's hints" : "no hints");
+        Pair pair (true);
+        ModDestinationValues kept;
+        ModSourceValues last;
+        for (int t = 0; t < stillFrom; ++t)
         {
-            pair.changes->bringControlRateUpToDate (changes);
-            ASSERT_EQ (differingSums (whole, changes, true), "") << "end of block at sample " << t;
-            for (int i = 0; i < kvane::numModRoutes; ++i)
-                ASSERT_EQ (pair.whole->getSmoothedValue (i), pair.changes->getSmoothedValue (i)) << "route " << i;
+            if (t % blockLength == 0)
+                editAt (t / blockLength, pair, true);
+            const auto sources = sourcesAt (t);
+            const bool controlRead = t % 16 == 15;
+            ModDestinationValues whole, fresh;
+            auto& changes = owner ? kept : fresh;
+            pair.whole->processVoiceInFull (sources, whole);
+            if (owner)
+            {
+                const auto moved = t % blockLength == 0 ? ~std::uint64_t { 0 } : movedBetween (sources, last);
+                pair.changes->processVoice (sources, changes, controlRead, moved, true);
+            }
+            else
+            {
+                pair.changes->processVoice (sources, changes, controlRead);
+            }
+            last = sources;
+            ASSERT_EQ (differingSums (whole, changes, controlRead), "") << "sample " << t;
+
+            // Between blocks every sum stands as the last sample left it.
+            if (t % blockLength == blockLength - 1)
+            {
+                pair.changes->bringControlRateUpToDate (changes);
+                ASSERT_EQ (differingSums (whole, changes, true), "") << "end of block at sample " << t;
+                for (int i = 0; i < kvane::numModRoutes; ++i)
+                    ASSERT_EQ (pair.whole->getSmoothedValue (i), pair.changes->getSmoothedValue (i)) << "route " << i;
+            }
         }
     }
 }
