@@ -334,7 +334,12 @@ void SynthVoice::evaluateModulationInFull() noexcept
         if (modulationShortcuts)
             matrix.processVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
         else
+        {
             matrix.processVoiceInFull (sourceValues, modulation);
+            // The plain evaluation, which the shortcuts answer to, has the
+            // state built afresh on every sample it modulates.
+            stateCacheValid = false;
+        }
         // The oscillators' state kept from zero modulation holds while it
         // stays zero, and one kept from nonzero modulation while its sums
         // stay those of the last control update (prepareInternalSample): a

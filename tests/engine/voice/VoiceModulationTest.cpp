@@ -152,7 +152,7 @@ void steadyRoutesOnTheState (EngineParameters& p)
     route (2, ModSource::Macro2, D::VectorX, 0.5f);
     route (3, ModSource::Macro3, D::SubLevel, -0.5f);
     route (4, ModSource::Lfo1, D::AllOscWarp, 0.4f)->via = (int) ModSource::ModWheel;
-    route (5, ModSource::Macro4, D::Osc3WtPos, 0.6f)->smoothingSeconds = 0.004f;
+    route (5, ModSource::Macro4, D::Osc3WtPos, 0.6f)->smoothingSeconds = 0.0002f;
     route (6, ModSource::Lfo2, D::Filter1Cutoff, 0.5f);
     route (7, ModSource::Aftertouch, D::NoiseLevel, 0.7f);
     route (8, ModSource::Macro5, D::RingAmount, 0.3f);
@@ -170,7 +170,7 @@ void steadyControllers (SynthVoice& v, int block)
     const float step = (float) ((block >= 10) + (block >= 30) + (block >= 31) + (block >= 52));
     const float wheel = block >= 40 ? 0.6f : 0.0f;
     v.setChannelExpression (wheel, 0.0f, 0.5f, 0.0f,
-                            { 0.2f + 0.1f * step, 0.4f - 0.05f * step, 0.3f * step, 0.7f - 0.2f * step, 0.1f * step, 0.0f, 0.0f, 0.0f });
+                            { 0.2f + 0.1f * step, 0.4f - 0.05f * step, 0.3f * step, 0.7f - 0.1f * step, 0.1f * step, 0.0f, 0.0f, 0.0f });
     v.setPolyPressure (block >= 50 ? 0.5f : 0.2f);
     if (block == 25)
         v.noteOn (62, 0.6f, 1, 2); // retrigger at another velocity
