@@ -335,10 +335,14 @@ float FmOperatorBlock::render (double noteFrequency, double phaseOffset, float i
     _mm_store_ps (modulationAmount,
                   _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (modulationScales[(std::size_t) algorithm].data()), _mm_set1_ps (g)),
                               _mm_loadu_ps (modulationDepth.data())));
-    alignas (16) float envelopeValues[4];
-    for (std::size_t op = 0; op < numOperators; ++op)
-        envelopeValues[op] = envelopes[op].getNextValue();
-    _mm_store_ps (outputScale, _mm_mul_ps (_mm_mul_ps (_mm_load_ps (envelopeValues), l), _mm_loadu_ps (outputGain.data())));
+    // The envelope values go into the vector from registers: four stores
+    // read back as one load would wait for the stores to retire.
+    const float envelopeA = envelopes[0].getNextValue();
+    const float envelopeB = envelopes[1].getNextValue();
+    const float envelopeC = envelopes[2].getNextValue();
+    const float envelopeD = envelopes[3].getNextValue();
+    const __m128 envelopeValues = _mm_setr_ps (envelopeA, envelopeB, envelopeC, envelopeD);
+    _mm_store_ps (outputScale, _mm_mul_ps (_mm_mul_ps (envelopeValues, l), _mm_loadu_ps (outputGain.data())));
 
     // The phases the operators read (their phase plus the offset), then the
     // phases of the next sample; a phase that reached 1 wraps as a single
