@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 
 namespace kvane
 {
@@ -88,6 +89,65 @@ constexpr std::uint64_t sourceBit (ModSource source) noexcept
     return std::uint64_t { 1 } << static_cast<int> (source);
 }
 
+// The modulator bit of a per-voice modulator's source, 0 for any other source.
+std::uint32_t modulatorBitOf (int source) noexcept
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        if (source == static_cast<int> (lfoSources[i]))
+            return lfoBit (i);
+    for (std::size_t e = 0; e < 3; ++e)
+        if (source == static_cast<int> (envelopeSources[e]))
+            return envelopeBit (e);
+    for (std::size_t m = 0; m < 2; ++m)
+        if (source == static_cast<int> (msegSources[m]))
+            return msegBit (m);
+    return 0;
+}
+
+// Whether a route's via scales it by exactly 0 on every sample of the call:
+// a via among the values written once a call (a moving one may open on any
+// sample), whose value the matrix takes as a scale of 0.
+bool viaHoldsClosed (int via, const ModSourceValues& sources) noexcept
+{
+    if (via == 0)
+        return false;
+    float w = 0.0f; // the matrix reads a source outside the value block as 0
+    if (via >= 1 && via <= numModSourceValues)
+    {
+        const auto index = (std::size_t) via - 1;
+        if ((movingSourceIndices & indexBit (index)) != 0)
+            return false;
+        w = sources.values[index];
+    }
+    if (! std::isfinite (w))
+        w = 0.0f;
+    const float scale = getModSourceInfo (via).nativeUnipolar ? std::clamp (w, 0.0f, 1.0f)
+                                                              : std::clamp (0.5f * w + 0.5f, 0.0f, 1.0f);
+    return scale == 0.0f;
+}
+
+// Of the candidates (modulators the voice runs that only routes read), those
+// that routes read only each through a via held closed for the call. Such a
+// route gives 0 whatever its source's value (its smoothing glides to 0 alike,
+// and the matrix does not wake it for a move of its source), so the
+// modulator's steps can be counted and taken in one go like an unread one's.
+// A modulator that a route takes as its via is read.
+std::uint32_t findClosedModulators (const ModMatrix& matrix, const ModSourceValues& sources, std::uint32_t candidates) noexcept
+{
+    if (candidates == 0)
+        return 0;
+    std::uint32_t read = 0;
+    for (const auto& route : matrix.getRoutes())
+    {
+        if (! ModMatrix::isActive (route))
+            continue;
+        read |= modulatorBitOf (route.via);
+        if (const auto bit = modulatorBitOf (route.source); bit != 0 && ! viaHoldsClosed (route.via, sources))
+            read |= bit;
+    }
+    return candidates & ~read;
+}
+
 bool modulationShortcuts = true;
 std::uint32_t shortcutSwitches = 0; // how often the shortcuts were switched
 } // namespace
@@ -123,15 +183,56 @@ void SynthVoice::evaluateModulationInFull() noexcept
     const bool sourcesRead = routes || publishTelemetry;
     const int chosen = s.fmModSource;
 
+    // The source values other than the moving ones change only between calls
+    // (note events, controllers, settings): written on a call's first
+    // evaluation, before the plan, which reads the vias among them. The matrix compares only the values written
+    // since its last call with that call's.
+    auto& v = sourceValues.values;
+    const bool newCall = steadySourcesStale;
+    std::uint64_t written = movingSourceIndices;
+    if (steadySourcesStale || ! modulationShortcuts)
+    {
+        written = ~std::uint64_t { 0 };
+        v[velocitySource] = velocity;
+        v[modWheelSource] = modWheel;
+        v[aftertouch] = std::max (polyPressure, channelPressure);
+        for (std::size_t m = 0; m < 8; ++m)
+            v[macro1 + m] = macros[m];
+        v[noteRandomSource] = std::clamp (2.0f * noteRandom, -1.0f, 1.0f);
+        v[gate] = keyHeld ? 1.0f : 0.0f;
+        const float bendRange = s.mpeEnabled ? s.mpeMemberBendRange : s.pitchBendRange;
+        v[pitchBendSource] = std::clamp (pitchBend / std::max (bendRange, 1.0f), -1.0f, 1.0f);
+        v[channelPressureSource] = channelPressure;
+        v[polyPressureSource] = polyPressure;
+        v[mpeTimbre] = timbre;
+        v[releaseVelocitySource] = releaseVelocity;
+        v[midiCcSource] = midiCc;
+        v[mpePressureSource] = mpePressure;
+        steadySourcesStale = false;
+    }
+
     // A modulator that neither the routes, the FM index nor the telemetry
     // reads has its steps only counted; they are taken in one go when it is
     // read or the block ends, which leaves the state stepping each sample
-    // leaves. Which ones nobody reads can change only between blocks, or on a
-    // sample the telemetry reads every source.
-    if (modulationPlanStale)
+    // leaves. Which ones nobody reads can change only between calls (a route
+    // whose via holds at 0 for the call reads nothing), or on a sample the
+    // telemetry reads every source.
+    if (modulationPlanStale || newCall)
     {
-        unreadModulators = modulationShortcuts ? findUnreadModulators() : 0u;
-        perVoiceModulators = findPerVoiceModulators (s);
+        if (modulationPlanStale)
+            perVoiceModulators = findPerVoiceModulators (s);
+        unreadModulators = 0;
+        if (modulationShortcuts)
+        {
+            // The FM index reads its source on every sample, whatever the routes do.
+            std::uint32_t indexSource = 0;
+            if (chosen >= 1 && chosen <= 4)
+                indexSource = lfoBit ((std::size_t) chosen - 1);
+            else if (chosen >= 5 && chosen <= 7)
+                indexSource = envelopeBit ((std::size_t) chosen - 5);
+            const std::uint32_t unread = findUnreadModulators();
+            unreadModulators = unread | findClosedModulators (matrix, sourceValues, perVoiceModulators & ~unread & ~indexSource);
+        }
         modulationPlanStale = false;
     }
     const std::uint32_t unread = publishTelemetry ? 0u : unreadModulators;
@@ -167,7 +268,6 @@ void SynthVoice::evaluateModulationInFull() noexcept
         return;
     }
 
-    auto& v = sourceValues.values;
     std::array<float, 4> lfo {};
     std::array<float, 3> env {};
     std::array<float, 2> msegValue { globalModulatorValues[4], globalModulatorValues[5] };
@@ -297,31 +397,6 @@ void SynthVoice::evaluateModulationInFull() noexcept
     {
         v[vectorMotionX] = std::clamp (2.0f * motionOffset[0], -1.0f, 1.0f);
         v[vectorMotionY] = std::clamp (2.0f * motionOffset[1], -1.0f, 1.0f);
-    }
-
-    // The rest change only between blocks (note events, controllers,
-    // settings): written once for each block that reads them. The matrix
-    // compares only the values written since its last call with that call's.
-    std::uint64_t written = movingSourceIndices;
-    if (steadySourcesStale || ! modulationShortcuts)
-    {
-        written = ~std::uint64_t { 0 };
-        v[velocitySource] = velocity;
-        v[modWheelSource] = modWheel;
-        v[aftertouch] = std::max (polyPressure, channelPressure);
-        for (std::size_t m = 0; m < 8; ++m)
-            v[macro1 + m] = macros[m];
-        v[noteRandomSource] = std::clamp (2.0f * noteRandom, -1.0f, 1.0f);
-        v[gate] = keyHeld ? 1.0f : 0.0f;
-        const float bendRange = s.mpeEnabled ? s.mpeMemberBendRange : s.pitchBendRange;
-        v[pitchBendSource] = std::clamp (pitchBend / std::max (bendRange, 1.0f), -1.0f, 1.0f);
-        v[channelPressureSource] = channelPressure;
-        v[polyPressureSource] = polyPressure;
-        v[mpeTimbre] = timbre;
-        v[releaseVelocitySource] = releaseVelocity;
-        v[midiCcSource] = midiCc;
-        v[mpePressureSource] = mpePressure;
-        steadySourcesStale = false;
     }
 
     if (publishTelemetry)

@@ -178,6 +178,54 @@ void steadyControllers (SynthVoice& v, int block)
         v.noteOff();
 }
 
+// Modulators that only routes read, each through a via that holds at 0 for
+// whole calls: the mod wheel (unipolar), a macro, the pitch bend (bipolar,
+// closed only fully down) and the gate (closed once the key is up). A slewed
+// LFO feeds a smoothed route that glides to 0 after its via closes, and a
+// second route through another via; LFO 2 and ENV 4 scale routes as their
+// vias, and ENV 4's route from LFO 1 stays read however it stands.
+void viaClosedRoutes (EngineParameters& p)
+{
+    const auto route = [&p] (std::size_t slot, ModSource source, kvane::ModDestination destination, float amount, ModSource via)
+    {
+        auto& r = p.modRoutes[slot];
+        r.source = (int) source;
+        r.destination = (int) destination;
+        r.amount = amount;
+        r.via = (int) via;
+        return &r;
+    };
+    using D = kvane::ModDestination;
+    route (0, ModSource::Lfo3, D::Osc1WtPos, 0.5f, ModSource::ModWheel);
+    route (1, ModSource::Lfo4, D::Filter1Cutoff, 0.6f, ModSource::ModWheel)->smoothingSeconds = 0.003f;
+    route (2, ModSource::Lfo4, D::Osc2Pitch, -0.2f, ModSource::Macro6);
+    route (3, ModSource::Env2, D::Osc2Level, -0.4f, ModSource::PitchBend);
+    route (4, ModSource::Mseg1, D::FmAmount, 0.3f, ModSource::Gate);
+    route (5, ModSource::Env4, D::Filter1Resonance, 0.3f, ModSource::Lfo2);
+    // ENV 4 falls to 0 at the release and rises at once on a new note: a
+    // via that stands at 0 as a call starts may open within it.
+    route (6, ModSource::Lfo1, D::Osc3Pitch, 0.25f, ModSource::Env4);
+}
+
+void viaClosedControllers (SynthVoice& v, int block)
+{
+    // The wheel opens for single blocks (a call of one sample among them, as
+    // the engine's calls between two events within a host block) and for
+    // stretches; the macro's via opens while the wheel's is shut and with it.
+    const bool wheelOpen = block == 7 || block == 9 || (block >= 15 && block < 22) || block == 36 || block >= 44;
+    const bool macroOpen = (block >= 25 && block < 33) || block == 44 || block >= 60;
+    v.setChannelExpression (wheelOpen ? 0.7f : 0.0f, 0.0f, 0.5f, 0.0f,
+                            { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, macroOpen ? 0.4f : 0.0f, 0.0f, 0.0f });
+    // Fully down the bend closes its via; anywhere else it passes.
+    v.setPitchBend (block < 12 || (block >= 30 && block < 41) ? -48.0f : (block >= 50 ? 1.5f : 0.0f));
+    if (block == 27)
+        v.noteOn (57, 0.8f, 1, 4); // retrigger with the vias closed
+    if (block == 50)
+        v.noteOff();
+    if (block == 62)
+        v.noteOn (55, 0.7f, 1, 6); // a new note in the release opens the gate and ENV 4
+}
+
 const ModulationCase cases[] {
     { "modulators run unread", [] (EngineParameters&) {},
       [] (SynthVoice& v, int block)
@@ -272,6 +320,7 @@ const ModulationCase cases[] {
       } },
     { "steady routes on the oscillators' state, a moving one on the cutoff, the motion held", steadyRoutesOnTheState,
       steadyControllers, true },
+    { "modulators read only through vias closed for whole calls", viaClosedRoutes, viaClosedControllers },
 };
 
 TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
@@ -279,73 +328,96 @@ TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
     ShortcutsRestored restore;
     // Single samples, odd lengths, longer than one pass of the voice.
     const int lengths[] { 1, 13, 32, 45, 2, 64, 7 };
+    constexpr int blocks = 70;
+
+    // What one call leaves: the sound, the matrix's sums and the telemetry.
+    struct Block
+    {
+        std::vector<float> left, right;
+        kvane::ModDestinationValues modulation;
+        kvane::SceneEvaluationState telemetry;
+        bool active = false;
+    };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto p = basePatch();
-        c.patch (p);
-        auto plain = kvane::test::makePlayingVoice (p);
-        auto fast = kvane::test::makePlayingVoice (p);
-
-        int done = 0;
-        for (int b = 0; b < 70; ++b)
+        // Each voice renders its whole note with the shortcuts on or off
+        // throughout, so the fast one carries its plan from call to call as
+        // in the engine.
+        const auto play = [&] (bool shortcuts)
         {
-            c.events (*plain, b);
-            c.events (*fast, b);
-            if (b == 20)
+            SynthVoice::setModulationShortcuts (shortcuts);
+            auto p = basePatch();
+            c.patch (p);
+            auto voice = kvane::test::makePlayingVoice (p);
+            std::vector<Block> played;
+            int done = 0;
+            for (int b = 0; b < blocks; ++b)
             {
-                // A setting change between blocks: envelope times and an LFO
-                // rate, as the engine hands them in.
-                p.modEnvelopes[0].sustain = 0.55f;
-                p.lfos[0].rateHz = 5.5f;
-                plain->applySettings (p);
-                fast->applySettings (p);
+                c.events (*voice, b);
+                if (b == 20)
+                {
+                    // A setting change between blocks: envelope times and an
+                    // LFO rate, as the engine hands them in.
+                    p.modEnvelopes[0].sustain = 0.55f;
+                    p.lfos[0].rateHz = 5.5f;
+                    voice->applySettings (p);
+                }
+
+                const int n = lengths[b % std::size (lengths)];
+                std::vector<VoiceHostInputs> inputs ((size_t) n);
+                for (int k = 0; k < n; ++k)
+                {
+                    const float t = (float) (done + k);
+                    // Held: a step every 20 blocks.
+                    const float motion = c.motionHolds ? (float) (b / 20) * 300.0f : t;
+                    inputs[(size_t) k].motionX = 0.3f * std::sin (0.01f * motion);
+                    inputs[(size_t) k].motionY = 0.2f * std::cos (0.013f * motion);
+                    inputs[(size_t) k].global = { std::sin (0.002f * t), 0.5f, -0.25f, 0.0f, 0.1f, std::cos (0.003f * t) };
+                }
+                // The telemetry reads every source on some samples of some
+                // blocks: the last one, or one within the block that unread
+                // modulators then run on from.
+                const int publishAt = b % 3 == 0 ? n - 1 : (b % 3 == 1 ? n / 2 : -1);
+
+                Block out;
+                out.left.resize ((size_t) n);
+                out.right.resize ((size_t) n);
+                voice->renderBlock (out.left.data(), out.right.data(), n, inputs.data(), publishAt, true);
+                done += n;
+                out.modulation = voice->getModulation();
+                out.telemetry = voice->getTelemetry();
+                out.active = voice->isActive();
+                played.push_back (std::move (out));
             }
+            EXPECT_GT (done, 1500);
+            return played;
+        };
+        const auto plain = play (false);
+        const auto fast = play (true);
 
-            const int n = lengths[b % std::size (lengths)];
-            std::vector<VoiceHostInputs> inputs ((size_t) n);
-            for (int k = 0; k < n; ++k)
-            {
-                const float t = (float) (done + k);
-                // Held: a step every 20 blocks.
-                const float motion = c.motionHolds ? (float) (b / 20) * 300.0f : t;
-                inputs[(size_t) k].motionX = 0.3f * std::sin (0.01f * motion);
-                inputs[(size_t) k].motionY = 0.2f * std::cos (0.013f * motion);
-                inputs[(size_t) k].global = { std::sin (0.002f * t), 0.5f, -0.25f, 0.0f, 0.1f, std::cos (0.003f * t) };
-            }
-            // The telemetry reads every source on some samples of some blocks:
-            // the last one, or one within the block that unread modulators
-            // then run on from.
-            const int publishAt = b % 3 == 0 ? n - 1 : (b % 3 == 1 ? n / 2 : -1);
-
-            std::vector<float> plainL ((size_t) n), plainR ((size_t) n), fastL ((size_t) n), fastR ((size_t) n);
-            SynthVoice::setModulationShortcuts (false);
-            plain->renderBlock (plainL.data(), plainR.data(), n, inputs.data(), publishAt, true);
-            SynthVoice::setModulationShortcuts (true);
-            fast->renderBlock (fastL.data(), fastR.data(), n, inputs.data(), publishAt, true);
-            done += n;
-
-            ASSERT_EQ (std::memcmp (plainL.data(), fastL.data(), sizeof (float) * (size_t) n), 0) << "block " << b;
-            ASSERT_EQ (std::memcmp (plainR.data(), fastR.data(), sizeof (float) * (size_t) n), 0) << "block " << b;
-            ASSERT_EQ (std::memcmp (&plain->getModulation(), &fast->getModulation(), sizeof (kvane::ModDestinationValues)), 0)
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto& x = plain[(std::size_t) b];
+            const auto& y = fast[(std::size_t) b];
+            ASSERT_EQ (x.left, y.left) << "block " << b;
+            ASSERT_EQ (x.right, y.right) << "block " << b;
+            ASSERT_EQ (std::memcmp (&x.modulation, &y.modulation, sizeof (kvane::ModDestinationValues)), 0) << "block " << b;
+            ASSERT_EQ (std::memcmp (&x.telemetry.sourceValues, &y.telemetry.sourceValues, sizeof x.telemetry.sourceValues), 0)
                 << "block " << b;
-            const auto plainState = plain->getTelemetry();
-            const auto fastState = fast->getTelemetry();
-            ASSERT_EQ (std::memcmp (&plainState.sourceValues, &fastState.sourceValues, sizeof plainState.sourceValues), 0)
-                << "block " << b;
-            ASSERT_EQ (std::memcmp (&plainState.destinationValues, &fastState.destinationValues,
-                                    sizeof plainState.destinationValues), 0)
+            ASSERT_EQ (std::memcmp (&x.telemetry.destinationValues, &y.telemetry.destinationValues,
+                                    sizeof x.telemetry.destinationValues), 0)
                 << "block " << b;
             for (std::size_t e = 0; e < 4; ++e)
             {
-                ASSERT_EQ (plainState.envelopes[e].level, fastState.envelopes[e].level) << "block " << b << " env " << e;
-                ASSERT_EQ (plainState.envelopes[e].stage, fastState.envelopes[e].stage) << "block " << b << " env " << e;
-                ASSERT_EQ (plainState.envelopes[e].progress, fastState.envelopes[e].progress) << "block " << b << " env " << e;
+                ASSERT_EQ (x.telemetry.envelopes[e].level, y.telemetry.envelopes[e].level) << "block " << b << " env " << e;
+                ASSERT_EQ (x.telemetry.envelopes[e].stage, y.telemetry.envelopes[e].stage) << "block " << b << " env " << e;
+                ASSERT_EQ (x.telemetry.envelopes[e].progress, y.telemetry.envelopes[e].progress)
+                    << "block " << b << " env " << e;
             }
-            ASSERT_EQ (plain->isActive(), fast->isActive()) << "block " << b;
+            ASSERT_EQ (x.active, y.active) << "block " << b;
         }
-        EXPECT_GT (done, 1500);
     }
 }
 
