@@ -473,6 +473,9 @@ private:
         // A ramp's phase modulation amount of each sample (rampFmMoves: the
         // FM amount's smoother or its modulation gliding).
         std::array<float, maxSourceRun> fms {};
+        // A ramp's warp amounts of each sample (rampWarpsMove: a warp's
+        // smoother or its modulation gliding).
+        std::array<std::array<float, maxSourceRun>, 4> warps {};
         // A run with the clouds blending in: the clouds render when the run
         // ends, each over the whole run (they keep their own state and read
         // nothing the oscillators give), then blend into the sums. Bit k of
@@ -488,6 +491,7 @@ private:
     static constexpr unsigned rampSculptMoves = 1u << 5;
     static constexpr unsigned rampWeightsMove = 1u << 6;
     static constexpr unsigned rampFmMoves = 1u << 7;
+    static constexpr unsigned rampWarpsMove = 1u << 8;
     // The clouds an oscillator gain lets through, one bit per oscillator.
     static unsigned cloudPlanOf (const std::array<float, 4>& oscillatorGain) noexcept;
     // Renders the heard clouds of one sample and sculpts them: left[k] and

@@ -803,15 +803,17 @@ void SynthVoice::resumeSourceRun (ChainSample& first) noexcept
     run.oscillatorGain = heldOscillatorGain;
 }
 
-// A sample whose positions, gains, ring, sculpt amounts or FM amount differ
-// from the last one's joins the run as a ramp when everything else the
-// sources read holds: the warp (a skipped oscillator records it), the sub's
-// and the noise's levels, which oscillators are awake, and which gains, ring
-// and FM amount are exactly 0. The plan then stays the run's: it rests
-// on those and on the copies' engines, which a run cannot change (see
-// startSources). The sample gives what it would give as a run of its own: its
-// oscillators read at its own positions and sculpted by its own amounts, its
-// copies summed at its own gains and ring.
+// A sample whose positions, gains, ring, sculpt amounts, FM amount or warp
+// amounts differ from the last one's joins the run as a ramp when everything
+// else the sources read holds: the sub's and the noise's levels, which
+// oscillators are awake, and which gains, ring and FM amount are exactly 0.
+// The plan then stays the run's: it rests on those and on the copies'
+// engines, which a run cannot change (see startSources). The sample gives
+// what it would give as a run of its own: its oscillators read at its own
+// positions, warped by its own amounts and sculpted by its own amounts, its
+// copies summed at its own gains and ring. (A skipped oscillator records only
+// the latest sample's warp, as the last of its samples skipped one by one
+// would.)
 bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& oscillatorGain) noexcept
 {
     auto& run = sourceRun;
@@ -828,10 +830,10 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
     bool zerosAlike = (st.ring != 0.0f) == (held.ring != 0.0f) && (st.fm != 0.0f) == (held.fm != 0.0f);
     const std::uint32_t fmMoves = differ (st.fm, held.fm);
-    std::uint32_t gains = differ (st.ring, held.ring), sculpts = 0, weightsMove = 0;
+    std::uint32_t gains = differ (st.ring, held.ring), sculpts = 0, weightsMove = 0, warps = 0;
     for (std::size_t k = 0; k < 4; ++k)
     {
-        rest |= differ (st.warp[k], held.warp[k]);
+        warps |= differ (st.warp[k], held.warp[k]);
         weightsMove |= differ (weights[k], run.sculptWeights[k]);
         sculpts |= differ (st.sculpt[k], held.sculpt[k]);
         positions |= differ (st.position[k], held.position[k]) != 0 ? 1u << k : 0u;
@@ -841,7 +843,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     if (! (rest == 0 && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
     // Nothing a ramp carries moved either: the sample repeats the latest.
-    if (positions == 0 && gains == 0 && sculpts == 0 && weightsMove == 0 && fmMoves == 0)
+    if (positions == 0 && gains == 0 && sculpts == 0 && weightsMove == 0 && fmMoves == 0 && warps == 0)
     {
         ++run.count;
         return true;
@@ -850,7 +852,8 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     // The samples so far repeat the latest values where nothing was recorded.
     recordRampUpTo (run.count);
     run.moves |= positions | (gains != 0 ? rampGainsMove : 0u) | (sculpts != 0 ? rampSculptMoves : 0u)
-               | (weightsMove != 0 ? rampWeightsMove : 0u) | (fmMoves != 0 ? rampFmMoves : 0u);
+               | (weightsMove != 0 ? rampWeightsMove : 0u) | (fmMoves != 0 ? rampFmMoves : 0u)
+               | (warps != 0 ? rampWarpsMove : 0u);
 
     // Value by value: the state and the gains were just stored that way, and
     // a wide read of them would wait for those stores. The rest of the state
@@ -866,6 +869,8 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
         run.oscillatorGain[k] = gain;
         run.sculpts[t][k] = st.sculpt[k];
         run.state.sculpt[k] = st.sculpt[k];
+        run.warps[k][t] = st.warp[k];
+        run.state.warp[k] = st.warp[k];
     }
     run.rings[t] = st.ring;
     run.state.ring = st.ring;
@@ -884,7 +889,10 @@ void SynthVoice::recordRampUpTo (int end) noexcept
     for (auto t = static_cast<std::size_t> (run.recorded); t < static_cast<std::size_t> (end); ++t)
     {
         for (std::size_t k = 0; k < 4; ++k)
+        {
             run.positions[k][t] = run.state.position[k];
+            run.warps[k][t] = run.state.warp[k];
+        }
         run.gains[t] = run.oscillatorGain;
         run.rings[t] = run.state.ring;
         run.fms[t] = run.state.fm;
@@ -914,14 +922,14 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
 
     const auto plan = planSources (st, oscillatorGain);
 
-    // A run renders without sync or warp, and can't follow a choice that
-    // rests on the copies' own state alone (a copy whose engine-switch
-    // declick dies away within the run would stop being heard).
+    // A run renders without sync (whose resets follow each sample's wraps),
+    // and can't follow a choice that rests on the copies' own state alone (a
+    // copy whose engine-switch declick dies away within the run would stop
+    // being heard). A warp's amount is part of the state a run holds.
     bool runs = sourcesInRuns && ! plan.sync;
     for (std::size_t k = 0; k < 4 && runs; ++k)
         if (plan.awake[k])
-            runs = ! (plan.render[k] && s.warpMode[k] != WavetableOscillator::warpOff)
-                && (oscillatorGain[k] != 0.0f || ! skipSilentSources || oscillators[k].canSkip (s.unisonVoices));
+            runs = oscillatorGain[k] != 0.0f || ! skipSilentSources || oscillators[k].canSkip (s.unisonVoices);
     if (runs)
     {
         run.first = &out;
@@ -1151,6 +1159,7 @@ void SynthVoice::flushSourceRun() noexcept
     // A ramp's gains or ring moving: each sample summed as its own run's one
     // sample is, at its own gains and ring.
     const bool gainsMove = (moves & rampGainsMove) != 0;
+    const bool warpsMove = (moves & rampWarpsMove) != 0;
 
     const auto& s = settings;
     const auto& st = run.state;
@@ -1186,9 +1195,14 @@ void SynthVoice::flushSourceRun() noexcept
                     for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
                         offsets[i] = fm * modulator[row + i] * 0.25f;
                     bank.render (n, (moves & 1u) != 0 ? run.positions[0][(std::size_t) t] : st.position[0], offsets.data(),
-                                 s.warpMode[0], st.warp[0], run.fmIndex, out + row);
+                                 s.warpMode[0], warpsMove ? run.warps[0][(std::size_t) t] : st.warp[0], run.fmIndex,
+                                 out + row);
                 }
             }
+            else if (s.warpMode[k] != WavetableOscillator::warpOff)
+                bank.renderWarpRun (n, st.position[k], (moves & (1u << k)) != 0 ? run.positions[k].data() : nullptr,
+                                    s.warpMode[k], st.warp[k], warpsMove ? run.warps[k].data() : nullptr, run.fmIndex,
+                                    count, out);
             else if ((moves & (1u << k)) != 0)
                 bank.renderRamp (n, run.positions[k].data(), run.fmIndex, count, out);
             else
