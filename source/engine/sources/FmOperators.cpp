@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace kvane
 {
+namespace
+{
 // Rows of modulators are for operators A, B, C (columns A..D); D always takes
-// its own feedback.
-const std::array<FmAlgorithm, numFmAlgorithms> fmAlgorithms {
+// its own feedback. A constant expression here, so that each algorithm's
+// chain is built with its wiring known.
+constexpr std::array<FmAlgorithm, numFmAlgorithms> algorithmTable {
     FmAlgorithm { "Serial D>C>B>A",
                   { { { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } } },
                   { 1.0f, 1.0f, 1.0f },
@@ -35,6 +40,9 @@ const std::array<FmAlgorithm, numFmAlgorithms> fmAlgorithms {
                   { 1.0f, 1.0f, 1.0f },
                   { 1, 1, 1, 1 }, 0.5f },
 };
+} // namespace
+
+const std::array<FmAlgorithm, numFmAlgorithms> fmAlgorithms = algorithmTable;
 
 namespace
 {
@@ -114,6 +122,157 @@ void FmOperatorBlock::clearPreviousOutputs() noexcept
     previousOutputs.fill (0.0f);
 }
 
+namespace
+{
+// oscmath::sine of two phases side by side: each lane takes the scalar
+// read's steps (round to nearest by the 1.5 x 2^52 shift, one step down where
+// that lies above, the table index from the shifted bits), so each result is
+// bit for bit the scalar one. Two operators that do not wait for each other
+// share one pass.
+KVANE_FORCE_INLINE void sinePair (double x0, double x1, float& s0, float& s1) noexcept
+{
+    const __m128d shift = _mm_set1_pd (6755399441055744.0); // 1.5 x 2^52
+    const __m128d p = _mm_mul_pd (_mm_set_pd (x1, x0), _mm_set1_pd (static_cast<double> (oscmath::sineTableSize)));
+    const __m128d shifted = _mm_add_pd (p, shift);
+    const __m128d nearest = _mm_sub_pd (shifted, shift);
+    const __m128d above = _mm_cmpgt_pd (nearest, p);
+    const __m128d floorOfP = _mm_sub_pd (nearest, _mm_and_pd (above, _mm_set1_pd (1.0)));
+    // bits - 1 where above: adding the all-ones mask.
+    const __m128i index = _mm_and_si128 (_mm_add_epi64 (_mm_castpd_si128 (shifted), _mm_castpd_si128 (above)),
+                                         _mm_set1_epi64x (oscmath::sineTableSize - 1));
+    const auto i0 = static_cast<std::size_t> (_mm_cvtsi128_si64 (index));
+    const auto i1 = static_cast<std::size_t> (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (index, index)));
+    const float* table = oscmath::sineTable.data();
+    const __m128 a = _mm_setr_ps (table[i0], table[i1], 0.0f, 0.0f);
+    const __m128 b = _mm_setr_ps (table[i0 + 1], table[i1 + 1], 0.0f, 0.0f);
+    const __m128 fraction = _mm_cvtpd_ps (_mm_sub_pd (p, floorOfP));
+    const __m128 value = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), fraction));
+    s0 = _mm_cvtss_f32 (value);
+    s1 = _mm_cvtss_f32 (_mm_shuffle_ps (value, value, 1));
+}
+
+// The chain D -> C -> B -> A of one sample for one algorithm. base holds each
+// operator's phase plus the caller's offset, amount its modulation scale x
+// index x depth, scale its envelope x level x anti-alias gain.
+//
+// Each modulation input is the sum of the wired outputs from the oldest to
+// the newest. An unwired term is 0 x o, a zero that leaves such a sum as it
+// is, and a sum of zeros moves the phase by nothing whatever its sign (the
+// outputs are finite: a non-finite index, offset or frequency reaches every
+// operator alike), so only the wired terms are added, in the same order. An
+// operator that waits for no other this sample runs beside one that does not
+// wait for it.
+template <int algorithmIndex>
+struct FmChain
+{
+    static constexpr const auto& m = algorithmTable[(std::size_t) algorithmIndex].modulators;
+    static constexpr bool cFree = m[2][3] == 0.0f;
+    static constexpr bool bFree = m[1][3] == 0.0f && m[1][2] == 0.0f;
+    static constexpr bool aWaitsForBOnly = m[0][3] == 0.0f && m[0][2] == 0.0f;
+    static constexpr bool aFree = aWaitsForBOnly && m[0][1] == 0.0f;
+
+    KVANE_FORCE_INLINE static float into2 (float o3) noexcept { return m[2][3] != 0.0f ? o3 : 0.0f; }
+
+    KVANE_FORCE_INLINE static float into1 (float o3, float o2) noexcept
+    {
+        if constexpr (m[1][3] != 0.0f && m[1][2] != 0.0f)
+            return o3 + o2;
+        else if constexpr (m[1][3] != 0.0f)
+            return o3;
+        else if constexpr (m[1][2] != 0.0f)
+            return o2;
+        else
+            return 0.0f;
+    }
+
+    KVANE_FORCE_INLINE static float into0 (float o3, float o2, float o1) noexcept
+    {
+        float in = 0.0f;
+        if constexpr (m[0][3] != 0.0f)
+            in = o3;
+        if constexpr (m[0][2] != 0.0f)
+            in = m[0][3] != 0.0f ? in + o2 : o2;
+        if constexpr (m[0][1] != 0.0f)
+            in = (m[0][3] != 0.0f || m[0][2] != 0.0f) ? in + o1 : o1;
+        return in;
+    }
+
+    const double* base;
+    const float* amount;
+    const float* scale;
+
+    KVANE_FORCE_INLINE double phaseOf (int op, float modulation) const noexcept
+    {
+        return base[op] + static_cast<double> (modulation * amount[op]);
+    }
+
+    KVANE_FORCE_INLINE float one (int op, float modulation) const noexcept
+    {
+        return oscmath::sine (phaseOf (op, modulation)) * scale[op];
+    }
+
+    KVANE_FORCE_INLINE void two (int op0, float modulation0, int op1, float modulation1, float& out0, float& out1) const noexcept
+    {
+        sinePair (phaseOf (op0, modulation0), phaseOf (op1, modulation1), out0, out1);
+        out0 *= scale[op0];
+        out1 *= scale[op1];
+    }
+
+    KVANE_FORCE_INLINE void render (float feedbackInput, float* out) const noexcept
+    {
+        float o0 = 0.0f, o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
+        if constexpr (cFree)
+        {
+            two (3, feedbackInput, 2, 0.0f, o3, o2);
+            if constexpr (bFree && aFree)
+            {
+                two (1, 0.0f, 0, 0.0f, o1, o0);
+            }
+            else
+            {
+                o1 = one (1, into1 (o3, o2));
+                o0 = one (0, into0 (o3, o2, o1));
+            }
+        }
+        else if constexpr (bFree)
+        {
+            two (3, feedbackInput, 1, 0.0f, o3, o1);
+            if constexpr (aWaitsForBOnly)
+            {
+                two (2, into2 (o3), 0, into0 (o3, 0.0f, o1), o2, o0);
+            }
+            else
+            {
+                o2 = one (2, into2 (o3));
+                o0 = one (0, into0 (o3, o2, o1));
+            }
+        }
+        else
+        {
+            o3 = one (3, feedbackInput);
+            o2 = one (2, into2 (o3));
+            o1 = one (1, into1 (o3, o2));
+            o0 = one (0, into0 (o3, o2, o1));
+        }
+
+        out[0] = o0;
+        out[1] = o1;
+        out[2] = o2;
+        out[3] = o3;
+    }
+};
+
+// Per algorithm, the modulation scale of A, B, C and D (D's is 1).
+constexpr std::array<std::array<float, 4>, numFmAlgorithms> modulationScales = []
+{
+    std::array<std::array<float, 4>, numFmAlgorithms> scales {};
+    for (std::size_t a = 0; a < scales.size(); ++a)
+        scales[a] = { algorithmTable[a].modulationScale[0], algorithmTable[a].modulationScale[1],
+                      algorithmTable[a].modulationScale[2], 1.0f };
+    return scales;
+}();
+} // namespace
+
 float FmOperatorBlock::render (double noteFrequency, double phaseOffset, float indexOffset) noexcept
 {
     const float c = smoothing;
@@ -121,17 +280,26 @@ float FmOperatorBlock::render (double noteFrequency, double phaseOffset, float i
     feedback += (feedbackTarget - feedback) * c;
     const float g = 0.75f * std::clamp (index + indexOffset, 0.0f, 1.0f);
 
+    // The four operators' smoothed ratios and levels side by side: each lane
+    // takes the scalar steps, r + (target - r) x c, in the same order.
+    const __m128 cs = _mm_set1_ps (c);
+    __m128 r = _mm_loadu_ps (ratios.data());
+    r = _mm_add_ps (r, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (ratioTargets.data()), r), cs));
+    _mm_storeu_ps (ratios.data(), r);
+    __m128 l = _mm_loadu_ps (levels.data());
+    l = _mm_add_ps (l, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (levelTargets.data()), l), cs));
+    _mm_storeu_ps (levels.data(), l);
+
     // The anti-alias coefficients depend only on the note frequency and each
     // operator's ratio, so they are recomputed only when one of those moved.
     const bool recomputeAll = ! frequencySeenValid || noteFrequency != frequencySeen;
-
-    for (std::size_t op = 0; op < numOperators; ++op)
+    const int moved = recomputeAll ? 0xf : _mm_movemask_ps (_mm_cmpneq_ps (r, _mm_loadu_ps (ratioSeen.data())));
+    if (moved != 0)
     {
-        ratios[op] += (ratioTargets[op] - ratios[op]) * c;
-        levels[op] += (levelTargets[op] - levels[op]) * c;
-
-        if (recomputeAll || ratios[op] != ratioSeen[op])
+        for (std::size_t op = 0; op < numOperators; ++op)
         {
+            if ((moved & (1 << op)) == 0)
+                continue;
             // Output gain clamp ((0.48 rate - f) / (0.06 rate), 0, 1) and depth
             // clamp ((0.42 rate - f) / max (16 F, 1), 0, 1). Division is
             // monotonic, so a numerator at or above its denominator gives
@@ -161,40 +329,57 @@ float FmOperatorBlock::render (double noteFrequency, double phaseOffset, float i
     // computed first, so that the chain D -> C -> B -> A, where each phase
     // waits for the output before it, holds only that chain: per operator the
     // modulation scale times index times depth, and envelope times level
-    // times anti-alias gain.
-    const auto& wiring = fmAlgorithms[(std::size_t) algorithm];
-    std::array<float, 4> modulationAmount;
-    std::array<float, 4> outputScale;
-    for (std::size_t op = 0; op < numOperators; ++op)
+    // times anti-alias gain, four lanes at a time.
+    alignas (16) float modulationAmount[4];
+    alignas (16) float outputScale[4];
+    _mm_store_ps (modulationAmount,
+                  _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (modulationScales[(std::size_t) algorithm].data()), _mm_set1_ps (g)),
+                              _mm_loadu_ps (modulationDepth.data())));
+    // The envelope values go into the vector from registers: four stores
+    // read back as one load would wait for the stores to retire.
+    const float envelopeA = envelopes[0].getNextValue();
+    const float envelopeB = envelopes[1].getNextValue();
+    const float envelopeC = envelopes[2].getNextValue();
+    const float envelopeD = envelopes[3].getNextValue();
+    const __m128 envelopeValues = _mm_setr_ps (envelopeA, envelopeB, envelopeC, envelopeD);
+    _mm_store_ps (outputScale, _mm_mul_ps (_mm_mul_ps (envelopeValues, l), _mm_loadu_ps (outputGain.data())));
+
+    // The phases the operators read (their phase plus the offset), then the
+    // phases of the next sample; a phase that reached 1 wraps as a single
+    // operator's would.
+    alignas (16) double base[4];
+    const __m128d offset = _mm_set1_pd (phaseOffset);
+    const __m128d one = _mm_set1_pd (1.0);
+    __m128d p01 = _mm_loadu_pd (phases.data());
+    __m128d p23 = _mm_loadu_pd (phases.data() + 2);
+    _mm_store_pd (base, _mm_add_pd (p01, offset));
+    _mm_store_pd (base + 2, _mm_add_pd (p23, offset));
+    p01 = _mm_add_pd (p01, _mm_loadu_pd (operatorIncrement.data()));
+    p23 = _mm_add_pd (p23, _mm_loadu_pd (operatorIncrement.data() + 2));
+    _mm_storeu_pd (phases.data(), p01);
+    _mm_storeu_pd (phases.data() + 2, p23);
+    const int wrapped = _mm_movemask_pd (_mm_cmpge_pd (p01, one)) | (_mm_movemask_pd (_mm_cmpge_pd (p23, one)) << 2);
+    if (wrapped != 0)
+        for (std::size_t op = 0; op < numOperators; ++op)
+            if ((wrapped & (1 << op)) != 0)
+                phases[op] = oscmath::wrapUnit (phases[op]);
+
+    const float feedbackInput = previousOutputs[3] * feedback;
+    float* out = previousOutputs.data();
+    switch (algorithm)
     {
-        const float scale = op < 3 ? wiring.modulationScale[op] : 1.0f;
-        modulationAmount[op] = scale * g * modulationDepth[op];
-        outputScale[op] = envelopes[op].getNextValue() * levels[op] * outputGain[op];
+        case 0: FmChain<0> { base, modulationAmount, outputScale }.render (feedbackInput, out); break;
+        case 1: FmChain<1> { base, modulationAmount, outputScale }.render (feedbackInput, out); break;
+        case 2: FmChain<2> { base, modulationAmount, outputScale }.render (feedbackInput, out); break;
+        case 3: FmChain<3> { base, modulationAmount, outputScale }.render (feedbackInput, out); break;
+        case 4: FmChain<4> { base, modulationAmount, outputScale }.render (feedbackInput, out); break;
+        default: FmChain<5> { base, modulationAmount, outputScale }.render (feedbackInput, out); break;
     }
 
-    auto runOperator = [&] (std::size_t op, float modulation)
-    {
-        const double x = (phases[op] + phaseOffset) + static_cast<double> (modulation * modulationAmount[op]);
-        const float out = oscmath::sine (x) * outputScale[op];
-
-        phases[op] += operatorIncrement[op];
-        if (phases[op] >= 1.0)
-            phases[op] = oscmath::wrapUnit (phases[op]);
-        return out;
-    };
-
-    // Modulation sums run from the oldest output to the newest, so the
-    // operator just computed enters last.
-    const auto& m = wiring.modulators;
-    const float o3 = runOperator (3, previousOutputs[3] * feedback);
-    const float o2 = runOperator (2, m[2][3] * o3);
-    const float o1 = runOperator (1, m[1][3] * o3 + m[1][2] * o2);
-    const float o0 = runOperator (0, (m[0][3] * o3 + m[0][2] * o2) + m[0][1] * o1);
-
-    previousOutputs = { o0, o1, o2, o3 };
-
+    const auto& wiring = fmAlgorithms[(std::size_t) algorithm];
+    const auto& o = previousOutputs;
     const auto& w = wiring.outputs;
-    const float y = (((w[3] * o3 + w[2] * o2) + w[1] * o1) + w[0] * o0) * wiring.outputScale;
+    const float y = (((w[3] * o[3] + w[2] * o[2]) + w[1] * o[1]) + w[0] * o[0]) * wiring.outputScale;
 
     // One-pole DC blocker (5 Hz): feedback and asymmetric spectra leave an offset.
     dcState += (static_cast<double> (y) - dcState) * dcCoefficient;

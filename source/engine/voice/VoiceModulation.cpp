@@ -159,6 +159,7 @@ void SynthVoice::evaluateModulationInFull() noexcept
         {
             modulation = {};
             modulationIsZero = true;
+            stateCacheValid = false;
         }
         // Without a chosen source and with the index at rest, every further
         // sample of the block without the telemetry is this one again.
@@ -259,6 +260,7 @@ void SynthVoice::evaluateModulationInFull() noexcept
         {
             modulation = {};
             modulationIsZero = true;
+            stateCacheValid = false;
         }
         return;
     }
@@ -332,13 +334,25 @@ void SynthVoice::evaluateModulationInFull() noexcept
         if (modulationShortcuts)
             matrix.processVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
         else
+        {
             matrix.processVoiceInFull (sourceValues, modulation);
+            // The plain evaluation, which the shortcuts answer to, has the
+            // state built afresh on every sample it modulates.
+            stateCacheValid = false;
+        }
+        // The oscillators' state kept from zero modulation holds while it
+        // stays zero, and one kept from nonzero modulation while its sums
+        // stay those of the last control update (prepareInternalSample): a
+        // move between the two drops it.
+        if (modulationIsZero)
+            stateCacheValid = false;
         modulationIsZero = false;
     }
     else if (! modulationIsZero)
     {
         modulation = {};
         modulationIsZero = true;
+        stateCacheValid = false;
     }
 }
 

@@ -49,6 +49,48 @@ constexpr float normaliserLowerPairOnly = 0.16f;
 float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
+// The sums the oscillators' state and the sources' levels read (bits over sum
+// positions), compared in six groups of four that hold them all.
+constexpr std::uint64_t sumBit (Sum::Sum s) noexcept { return std::uint64_t { 1 } << s; }
+constexpr std::uint64_t stateSums =
+    sumBit (Sum::osc1WtPos) | sumBit (Sum::osc2WtPos) | sumBit (Sum::osc3WtPos) | sumBit (Sum::osc4WtPos)
+    | sumBit (Sum::allOscWtPos) | sumBit (Sum::osc1Level) | sumBit (Sum::osc2Level) | sumBit (Sum::osc3Level)
+    | sumBit (Sum::osc4Level) | sumBit (Sum::fmAmount) | sumBit (Sum::ringAmount) | sumBit (Sum::osc1Warp)
+    | sumBit (Sum::osc2Warp) | sumBit (Sum::osc3Warp) | sumBit (Sum::osc4Warp) | sumBit (Sum::allOscWarp)
+    | sumBit (Sum::vectorX) | sumBit (Sum::vectorY) | sumBit (Sum::vectorMorph) | sumBit (Sum::subLevel)
+    | sumBit (Sum::noiseLevel);
+constexpr std::array<int, 6> stateSumGroups { 0, 14, 20, 24, 28, 32 };
+// Lane l of group g as bit 4g + l, where it is one of the state's sums.
+constexpr int stateSumLanes = []
+{
+    std::uint64_t covered = 0;
+    int lanes = 0;
+    for (std::size_t g = 0; g < stateSumGroups.size(); ++g)
+        for (int l = 0; l < 4; ++l)
+        {
+            const int at = stateSumGroups[g] + l;
+            covered |= std::uint64_t { 1 } << at;
+            if (((stateSums >> at) & 1) != 0)
+                lanes |= 1 << (4 * (int) g + l);
+        }
+    return (stateSums & ~covered) == 0 && stateSumGroups.back() + 4 <= numModDestinationSums ? lanes : -1;
+}();
+static_assert (stateSumLanes > 0, "the groups hold every sum the state reads");
+
+// Whether a and b agree bit for bit on every sum the state reads.
+bool stateSumsAlike (const ModDestinationValues& a, const ModDestinationValues& b) noexcept
+{
+    int differ = 0;
+    for (std::size_t g = 0; g < stateSumGroups.size(); ++g)
+    {
+        const auto at = (std::size_t) stateSumGroups[g];
+        const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.sums.data() + at));
+        const __m128i y = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b.sums.data() + at));
+        differ |= (~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (x, y))) & 0xf) << (4 * (int) g);
+    }
+    return (differ & stateSumLanes) == 0;
+}
+
 // A host sample's vector motion as raw bits (x, then y).
 std::uint64_t rawMotionOf (const VoiceHostInputs& in) noexcept
 {
@@ -740,11 +782,19 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     }
 
     const auto& D = modulation;
-    // What the oscillators are given holds still while no modulation, smoother,
-    // drift (a control update) or vector motion moves it: then the last
-    // sample's values are taken as they are.
-    const bool stateHolds = stateCacheValid && modulationIsZero && ! smoothersAdvance && ! controlUpdated
-                         && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion);
+    // What the oscillators are given holds still while no modulation they
+    // read, smoother, drift (a control update) or vector motion moves it: then
+    // the last sample's values are taken as they are. Routes from sources
+    // that hold still within a block (macros, velocity, controllers) or that
+    // their via holds at 0 give nonzero sums that stay put: every control
+    // update builds the state (and takes controlModulation), so a state built
+    // from the sums controlModulation holds (stateCacheValid) answers to any
+    // later sample whose sums are still those, until the next update. A move
+    // between zero and nonzero modulation drops the cache (see
+    // evaluateModulationInFull).
+    const bool stateHolds = stateCacheValid && ! smoothersAdvance && ! controlUpdated
+                         && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion)
+                         && (modulationIsZero || stateSumsAlike (modulation, controlModulation));
     // The state is built in place in the cache, which the oscillators then
     // read, whether it was just built or holds.
     auto& st = stateCache;
@@ -774,7 +824,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         else
             st.sculpt = {};
         stateCacheMotion = motionOffset;
-        stateCacheValid = modulationIsZero;
+        stateCacheValid = modulationIsZero || stateSumsAlike (modulation, controlModulation);
     }
     // Corner gains, oscillator gains and the normaliser read only the state
     // and the (then still) gain smoothers, so while the state holds they are

@@ -1,8 +1,10 @@
 #include "engine/sources/FmOperators.h"
+#include "engine/sources/OscillatorMath.h"
 #include "engine/sources/WavetableOscillator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -242,5 +244,149 @@ TEST (FmOperators, SettingsAreClampedWithDefaultsForNonFiniteValues)
     EXPECT_EQ (block.getAlgorithm(), 5);
     EXPECT_FLOAT_EQ (block.getEnvelope (0).getSettings().attackSeconds, 0.005f);
     EXPECT_FLOAT_EQ (block.getEnvelope (0).getSettings().releaseSeconds, 0.25f);
+}
+
+// The operators one after another exactly as the algorithm table reads
+// (modulation sums over all four weights, oldest output first), below the
+// anti-alias fades so that gain and depth are 1. The block runs the chain with
+// the wiring fixed per algorithm and independent operators side by side; it
+// must give the same bits.
+struct PlainOperators
+{
+    double rate;
+    float c;
+    double dcCoefficient;
+    float index, indexTarget, feedback, feedbackTarget;
+    int algorithm;
+    std::array<double, 4> phases;
+    std::array<float, 4> ratios, ratioTargets, levels, levelTargets, previous {};
+    double dcState = 0.0;
+
+    PlainOperators (double sampleRate, const FmSettings& s, double phase)
+        : rate (sampleRate),
+          c (static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * 0.015)))),
+          dcCoefficient (1.0 - std::exp (-10.0 * 3.14159265358979323846 / sampleRate)),
+          index (s.index), indexTarget (s.index), feedback (s.feedback), feedbackTarget (s.feedback),
+          algorithm (s.algorithm)
+    {
+        phases.fill (phase);
+        for (size_t i = 0; i < 4; ++i)
+            ratios[i] = ratioTargets[i] = s.operators[i].ratio, levels[i] = levelTargets[i] = s.operators[i].level;
+    }
+
+    void retarget (const FmSettings& s)
+    {
+        indexTarget = s.index;
+        feedbackTarget = s.feedback;
+        for (size_t i = 0; i < 4; ++i)
+            ratioTargets[i] = s.operators[i].ratio, levelTargets[i] = s.operators[i].level;
+    }
+
+    float render (double frequency, double phaseOffset, float indexOffset, const std::array<float, 4>& envelope)
+    {
+        index += (indexTarget - index) * c;
+        feedback += (feedbackTarget - feedback) * c;
+        const float g = 0.75f * std::clamp (index + indexOffset, 0.0f, 1.0f);
+        const auto& wiring = kvane::fmAlgorithms[(size_t) algorithm];
+        std::array<float, 4> o {};
+        for (int op = 3; op >= 0; --op)
+        {
+            const auto k = (size_t) op;
+            ratios[k] += (ratioTargets[k] - ratios[k]) * c;
+            levels[k] += (levelTargets[k] - levels[k]) * c;
+            float modulation = previous[3] * feedback;
+            if (op < 3)
+            {
+                modulation = 0.0f;
+                for (int j = 3; j > op; --j)
+                    modulation = j == 3 ? wiring.modulators[k][3] * o[3] : modulation + wiring.modulators[k][(size_t) j] * o[(size_t) j];
+            }
+            const float amount = (op < 3 ? wiring.modulationScale[k] : 1.0f) * g * 1.0f;
+            const double x = (phases[k] + phaseOffset) + static_cast<double> (modulation * amount);
+            o[k] = kvane::oscmath::sine (x) * (envelope[k] * levels[k] * 1.0f);
+            phases[k] += std::min (static_cast<double> (ratios[k]) * frequency / rate, 0.49);
+            if (phases[k] >= 1.0)
+                phases[k] = kvane::oscmath::wrapUnit (phases[k]);
+        }
+        previous = o;
+        const auto& w = wiring.outputs;
+        const float y = (((w[3] * o[3] + w[2] * o[2]) + w[1] * o[1]) + w[0] * o[0]) * wiring.outputScale;
+        dcState += (static_cast<double> (y) - dcState) * dcCoefficient;
+        if (std::abs (dcState) < 1.0e-20)
+            dcState = 0.0;
+        return static_cast<float> (static_cast<double> (y) - dcState);
+    }
+};
+
+TEST (FmOperators, ChainGivesThePlainOperatorsBitForBit)
+{
+    struct Case
+    {
+        const char* what;
+        float feedback;
+        bool glide;        // ratios, index and feedback move to new targets a third of the way in
+        bool release;      // the envelopes are released half way
+        bool offsets;      // a phase and index offset that change on every sample
+    };
+    const Case cases[] {
+        { "steady", 0.0f, false, false, false },
+        { "feedback", 0.8f, false, false, false },
+        { "glides", 0.3f, true, false, false },
+        { "release", 0.5f, false, true, false },
+        { "offsets", 0.6f, true, true, true },
+    };
+
+    for (int algorithm = 0; algorithm < kvane::numFmAlgorithms; ++algorithm)
+        for (const auto& k : cases)
+        {
+            FmSettings s;
+            s.algorithm = algorithm;
+            s.index = 0.8f;
+            s.feedback = k.feedback;
+            // Attack, decay, sustain and release all within the run, each operator its own.
+            s.operators = { { { 1.0f, 1.0f, 0.002f, 0.01f, 0.6f, 0.004f }, { 2.01f, 0.7f, 0.001f, 0.02f, 0.2f, 0.01f },
+                              { 3.0f, 0.45f, 0.003f, 0.005f, 0.0f, 0.02f }, { 5.02f, 0.9f, 0.001f, 0.03f, 0.35f, 0.003f } } };
+            FmSettings moved = s;
+            moved.index = 0.3f;
+            moved.feedback = 0.9f;
+            moved.operators[0].ratio = 0.5f;
+            moved.operators[1].ratio = 4.0f;
+            moved.operators[2].ratio = 7.5f;
+            moved.operators[3].ratio = 1.25f;
+
+            FmOperatorBlock block;
+            block.prepare (rate);
+            block.applySettings (s);
+            block.setPhases (0.37);
+            block.start();
+            PlainOperators plain (rate, s, 0.37);
+
+            constexpr int samples = 4800;
+            for (int n = 0; n < samples; ++n)
+            {
+                if (k.glide && n == samples / 3)
+                {
+                    block.applySettings (moved);
+                    plain.retarget (moved);
+                }
+                if (k.release && n == samples / 2)
+                    block.releaseEnvelopes();
+                const double offset = k.offsets ? 0.9 * std::sin (0.05 * n) : 0.0;
+                const float indexOffset = k.offsets ? 0.6f * (float) std::cos (0.031 * n) : 0.0f;
+                const float got = block.render (330.0, offset, indexOffset);
+
+                std::array<float, 4> envelope;
+                for (int op = 0; op < 4; ++op)
+                {
+                    const auto& e = block.getEnvelope (op);
+                    envelope[(size_t) op] = e.isActive() ? e.getLevel() : 0.0f;
+                }
+                const float expected = plain.render (330.0, offset, indexOffset, envelope);
+                ASSERT_EQ (got, expected) << kvane::fmAlgorithms[(size_t) algorithm].name << ", " << k.what << ", sample " << n;
+                for (int op = 0; op < 4; ++op)
+                    ASSERT_EQ (block.getPreviousOutput (op), plain.previous[(size_t) op])
+                        << kvane::fmAlgorithms[(size_t) algorithm].name << ", " << k.what << ", operator " << op << ", sample " << n;
+            }
+        }
 }
 } // namespace

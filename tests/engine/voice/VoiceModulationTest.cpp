@@ -96,6 +96,9 @@ struct ModulationCase
     std::function<void (EngineParameters&)> patch;
     // Events between blocks, given the block number, on both voices alike.
     std::function<void (SynthVoice&, int)> events;
+    // The vector motion holds for blocks at a time instead of moving on
+    // every sample (which would rebuild the oscillators' state anyway).
+    bool motionHolds = false;
 };
 
 void routeEverySource (EngineParameters& p)
@@ -126,6 +129,53 @@ void controllersMove (SynthVoice& v, int block)
     v.setMpePressure (0.5f + 0.5f * std::cos (t));
     v.setChannelExpression (0.5f + 0.5f * std::sin (0.7f * t), 0.3f, 0.5f + 0.2f * std::cos (t), 0.1f * (float) (block % 9),
                             { 0.1f, 0.2f * std::sin (t), 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f });
+}
+
+// Routes from sources that hold still within a block (macros, velocity,
+// pressure) and one that its via holds at 0 give the oscillators' state
+// nonzero modulation that stays put for whole blocks, while an LFO moves
+// the cutoff on every sample; a smoothed route glides after each change of
+// its macro and then settles.
+void steadyRoutesOnTheState (EngineParameters& p)
+{
+    const auto route = [&p] (std::size_t slot, ModSource source, kvane::ModDestination destination, float amount)
+    {
+        auto& r = p.modRoutes[slot];
+        r.source = (int) source;
+        r.destination = (int) destination;
+        r.amount = amount;
+        return &r;
+    };
+    using D = kvane::ModDestination;
+    route (0, ModSource::Macro1, D::Osc1WtPos, 0.3f);
+    route (1, ModSource::Velocity, D::Osc2Level, -0.4f);
+    route (2, ModSource::Macro2, D::VectorX, 0.5f);
+    route (3, ModSource::Macro3, D::SubLevel, -0.5f);
+    route (4, ModSource::Lfo1, D::AllOscWarp, 0.4f)->via = (int) ModSource::ModWheel;
+    route (5, ModSource::Macro4, D::Osc3WtPos, 0.6f)->smoothingSeconds = 0.0002f;
+    route (6, ModSource::Lfo2, D::Filter1Cutoff, 0.5f);
+    route (7, ModSource::Aftertouch, D::NoiseLevel, 0.7f);
+    route (8, ModSource::Macro5, D::RingAmount, 0.3f);
+    p.osc3Gain = 0.3f;
+    p.noiseGain = 0.05f;
+    p.vectorAmount = 0.6f;
+    p.vectorSculptMode = 2;
+    p.vectorSculptAmount = 0.5f;
+}
+
+void steadyControllers (SynthVoice& v, int block)
+{
+    // The macros change now and then (two blocks in a row once), the mod
+    // wheel opens the via late, the pressure moves once.
+    const float step = (float) ((block >= 10) + (block >= 30) + (block >= 31) + (block >= 52));
+    const float wheel = block >= 40 ? 0.6f : 0.0f;
+    v.setChannelExpression (wheel, 0.0f, 0.5f, 0.0f,
+                            { 0.2f + 0.1f * step, 0.4f - 0.05f * step, 0.3f * step, 0.7f - 0.1f * step, 0.1f * step, 0.0f, 0.0f, 0.0f });
+    v.setPolyPressure (block >= 50 ? 0.5f : 0.2f);
+    if (block == 25)
+        v.noteOn (62, 0.6f, 1, 2); // retrigger at another velocity
+    if (block == 60)
+        v.noteOff();
 }
 
 const ModulationCase cases[] {
@@ -220,6 +270,8 @@ const ModulationCase cases[] {
           if (block == 50)
               v.noteOff();
       } },
+    { "steady routes on the oscillators' state, a moving one on the cutoff, the motion held", steadyRoutesOnTheState,
+      steadyControllers, true },
 };
 
 TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
@@ -256,8 +308,10 @@ TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
             for (int k = 0; k < n; ++k)
             {
                 const float t = (float) (done + k);
-                inputs[(size_t) k].motionX = 0.3f * std::sin (0.01f * t);
-                inputs[(size_t) k].motionY = 0.2f * std::cos (0.013f * t);
+                // Held: a step every 20 blocks.
+                const float motion = c.motionHolds ? (float) (b / 20) * 300.0f : t;
+                inputs[(size_t) k].motionX = 0.3f * std::sin (0.01f * motion);
+                inputs[(size_t) k].motionY = 0.2f * std::cos (0.013f * motion);
                 inputs[(size_t) k].global = { std::sin (0.002f * t), 0.5f, -0.25f, 0.0f, 0.1f, std::cos (0.003f * t) };
             }
             // The telemetry reads every source on some samples of some blocks:
