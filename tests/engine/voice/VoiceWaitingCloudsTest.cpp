@@ -11,12 +11,12 @@
 #include "engine/SynthEngine.h"
 #include "engine/modulation/ModulationTargets.h"
 #include "engine/voice/SynthVoice.h"
+#include "engine/voice/ScriptedEngineRender.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace
@@ -27,31 +27,10 @@ using kvane::ModSource;
 
 std::vector<float> render (const std::function<EngineParameters (int)>& patchOf, int blocks)
 {
-    auto engine = std::make_unique<kvane::SynthEngine>();
-    engine->prepare (48000.0);
-    engine->applyParameters (patchOf (0));
-
-    std::vector<kvane::EngineEvent> events;
+    std::vector<kvane::test::ScriptedNote> chord;
     for (int note : { 40, 52, 59, 67 })
-    {
-        kvane::EngineEvent e;
-        e.type = kvane::EngineEventType::noteOn;
-        e.note = note;
-        e.velocity = 0.8f;
-        e.sampleOffset = (int) events.size() * 11;
-        events.push_back (e);
-    }
-
-    constexpr int block = 128;
-    std::vector<float> left ((std::size_t) (block * blocks)), right (left.size());
-    for (int b = 0; b < blocks; ++b)
-    {
-        engine->applyParameters (patchOf (b));
-        engine->render (left.data() + b * block, right.data() + b * block, block, b == 0 ? events.data() : nullptr,
-                        b == 0 ? (int) events.size() : 0);
-    }
-    left.insert (left.end(), right.begin(), right.end());
-    return left;
+        chord.push_back ({ 0, kvane::EngineEventType::noteOn, note, (int) chord.size() * 11 });
+    return kvane::test::renderScript (patchOf, blocks, chord, 0.8f, 0.0f);
 }
 
 void route (EngineParameters& p, int slot, ModSource source, ModDestination destination, float amount)
