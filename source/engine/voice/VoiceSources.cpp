@@ -125,7 +125,8 @@ float SynthVoice::renderSources (const SampleState& st, const SourcePlan& plan, 
             auto* out = samples[k].data();
             const unsigned wraps = bank.render (n, st.position[k], phaseOffsets, s.warpMode[k], st.warp[k],
                                                 fmIndexModulation, out);
-            if (sculpting)
+            // An amount not above 0 shapes nothing (voicesculpt::shape).
+            if (sculpting && st.sculpt[k] > 0.0f)
             {
                 sculpt.copies = out;
                 sculpt.amounts = &st.sculpt[k];
@@ -740,7 +741,7 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
     // the sources are given is compared bit for bit, and a sample that
     // differs only in what a ramp carries joins as a ramp (joinRamp).
     if (run.count > 0 && run.count < maxSourceRun && run.first + run.count == &out && (cloudBlend > 0.0f) == run.clouds
-        && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex))
+        && ! run.cloudsOnly && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex))
     {
         const auto holds = [&]
         {
@@ -797,6 +798,7 @@ void SynthVoice::resumeSourceRun (ChainSample& first) noexcept
     run.first = &first;
     run.count = 0;
     run.clouds = false;
+    run.cloudsOnly = false;
     // As startSources takes them: the state and the gains in force (the same
     // values the run holds wherever its samples read them).
     run.state = stateCache;
@@ -917,7 +919,17 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
     const auto& D = modulation;
     const auto& s = settings;
 
-    flushSourceRun();
+    // A sample rendered on its own whose clouds blend in joins the run of
+    // such samples before it (their clouds wait for its end, where they
+    // render as a run's do) when the same clouds are heard. Ending that run
+    // renders only clouds and routes sums, so it may wait until this
+    // sample's path is known: nothing it does moves the plan.
+    const bool cloudsWait = sourcesInRuns && cloudBlend > 0.0f;
+    const unsigned cloudPlan = cloudBlend > 0.0f ? cloudPlanOf (oscillatorGain) : 0u;
+    const bool joinsWaiting = cloudsWait && run.cloudsOnly && run.count > 0 && run.count < maxSourceRun
+                           && run.first + run.count == &out && run.cloudPlan == cloudPlan;
+    if (! joinsWaiting)
+        flushSourceRun();
     sourceRunCarried = false;
 
     const auto plan = planSources (st, oscillatorGain);
@@ -932,6 +944,8 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
             runs = oscillatorGain[k] != 0.0f || ! skipSilentSources || oscillators[k].canSkip (s.unisonVoices);
     if (runs)
     {
+        if (joinsWaiting)
+            flushSourceRun();
         run.first = &out;
         run.count = 1;
         run.state = st;
@@ -956,10 +970,26 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
                            oscillatorGain);
 
     // The clouds replace their oscillator by the blend amount.
+    if (cloudsWait)
+    {
+        if (! joinsWaiting)
+        {
+            run.first = &out;
+            run.count = 0;
+            run.clouds = true;
+            run.cloudsOnly = true;
+            run.cloudsSculpted = false;
+            run.cloudPlan = cloudPlan;
+            run.moves = 0;
+            run.recorded = 0;
+        }
+        deferClouds (st, oscillatorGain, cloudBlend, sums, mono);
+        return;
+    }
     if (cloudBlend > 0.0f)
     {
         alignas (16) float cloudLeft[4], cloudRight[4];
-        const unsigned plan = cloudPlanOf (oscillatorGain);
+        const unsigned plan = cloudPlan;
         renderClouds (st, plan, oscillatorGain, cloudLeft, cloudRight);
         for (unsigned p = plan; p != 0; p &= p - 1)
         {
@@ -1029,6 +1059,28 @@ void SynthVoice::takeClouds (const SampleState& /*st*/, const std::array<float, 
     run.cloudBlends[u] = cloudBlend;
 }
 
+void SynthVoice::deferClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend,
+                              const SourceSums& sums, float mono) noexcept
+{
+    auto& run = sourceRun;
+    const int t = run.count;
+    const auto u = static_cast<std::size_t> (t);
+    // What renderClouds would read now: each cloud's position, gain, sculpt
+    // amount and weights (an amount of 0 where nothing sculpts, which shapes
+    // nothing), its pan and the blend.
+    for (std::size_t k = 0; k < 4; ++k)
+        run.positions[k][u] = st.position[k];
+    run.gains[u] = oscillatorGain;
+    const bool sculpted = st.sculptTotal > 0.0f;
+    run.sculpts[u] = sculpted ? st.sculpt : std::array<float, 4> {};
+    run.weights[u] = sculptWeights();
+    run.cloudsSculpted = run.cloudsSculpted || sculpted;
+    takeClouds (st, oscillatorGain, cloudBlend, t);
+    run.sums[u] = sums;
+    run.monos[u] = mono;
+    run.count = t + 1;
+}
+
 namespace
 {
 // Each heard cloud over the whole run, then sculpted and scaled sample by
@@ -1042,12 +1094,12 @@ namespace
 // frequency changes).
 template <typename SourceRun>
 void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const std::array<const WavetableBank*, 4>& banks,
-                      const std::array<double, 4>& frequencies, int count, bool recorded, bool weightsMove) noexcept
+                      const std::array<double, 4>& frequencies, int count, bool recorded, bool weightsMove,
+                      bool sculpted) noexcept
 {
     using voicemath::F4;
     constexpr std::size_t maxSourceRun = std::tuple_size_v<std::decay_t<decltype (run.cloudBlends)>>;
     const auto& st = run.state;
-    const bool sculpted = st.sculptTotal > 0.0f;
     float w[4];
     std::copy_n (run.sculptWeights.data(), 4, w);
     const auto n = static_cast<std::size_t> (count);
@@ -1140,12 +1192,43 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
 }
 } // namespace
 
+void SynthVoice::flushCloudsOnlyRun() noexcept
+{
+    auto& run = sourceRun;
+    const int count = run.count;
+    sourceRunCarried = false;
+    run.count = 0;
+    run.clouds = false;
+    run.cloudsOnly = false;
+    renderRunClouds (run, clouds, banks, nebulaBaseFrequencies, count, true, true, run.cloudsSculpted);
+    // Each sample's clouds blended into its sums and routed, as startSources
+    // does it for a sample on its own.
+    for (int t = 0; t < count; ++t)
+    {
+        const auto u = static_cast<std::size_t> (t);
+        auto sums = run.sums[u];
+        const float blend = run.cloudBlends[u];
+        for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+        {
+            const auto k = static_cast<std::size_t> (std::countr_zero (p));
+            sums.left[k] += (run.cloudLeft[k][u] - sums.left[k]) * blend;
+            sums.right[k] += (run.cloudRight[k][u] - sums.right[k]) * blend;
+        }
+        routeSources (sums, run.monos[u], run.first[t]);
+    }
+}
+
 void SynthVoice::flushSourceRun() noexcept
 {
     auto& run = sourceRun;
     const int count = run.count;
     if (count == 0)
         return;
+    if (run.cloudsOnly)
+    {
+        flushCloudsOnlyRun();
+        return;
+    }
     sourceRunCarried = false;
     run.count = 0;
     // A ramp's samples from the last recorded on repeat its latest values.
@@ -1155,7 +1238,8 @@ void SynthVoice::flushSourceRun() noexcept
     run.moves = 0;
     run.recorded = 0;
     if (run.clouds)
-        renderRunClouds (run, clouds, banks, nebulaBaseFrequencies, count, moves != 0, (moves & rampWeightsMove) != 0);
+        renderRunClouds (run, clouds, banks, nebulaBaseFrequencies, count, moves != 0, (moves & rampWeightsMove) != 0,
+                         run.state.sculptTotal > 0.0f);
     // A ramp's gains or ring moving: each sample summed as its own run's one
     // sample is, at its own gains and ring.
     const bool gainsMove = (moves & rampGainsMove) != 0;
@@ -1207,11 +1291,11 @@ void SynthVoice::flushSourceRun() noexcept
                 bank.renderRamp (n, run.positions[k].data(), run.fmIndex, count, out);
             else
                 bank.renderRun (n, st.position[k], run.fmIndex, count, out);
-            if (st.sculptTotal > 0.0f)
+            // A ramp's amounts and, when they glide, its weights sample by
+            // sample; one amount not above 0 shapes nothing.
+            const bool sculptsMove = (moves & rampSculptMoves) != 0;
+            if (st.sculptTotal > 0.0f && (sculptsMove || st.sculpt[k] > 0.0f))
             {
-                // A ramp's amounts and, when they glide, its weights sample
-                // by sample.
-                const bool sculptsMove = (moves & rampSculptMoves) != 0;
                 voicesculptlanes::Rows sculpt { out, count, n, sculptsMove ? &run.sculpts[0][k] : &st.sculpt[k],
                                                 sculptsMove ? 4 : 0, {} };
                 std::copy_n (run.sculptWeights.data(), 4, sculpt.weights);
