@@ -2,7 +2,9 @@
 // samples and table reads four or eight to a register of floats (one group of
 // four for up to four copies, one group of eight for five to eight). Each
 // lane's two neighbouring table samples come in one 64-bit load; on the
-// processors measured, four such loads ran no slower than a gather.
+// processors measured, four such loads ran no slower than a gather. The warp
+// kernel is the same single-sample kernel with the lanes' phases warped side
+// by side between the offset and the read.
 //
 // Built with -mavx2 for this file alone and chosen at start-up only on a
 // processor that has AVX2. No FMA: a fused multiply-add rounds once where the
@@ -12,6 +14,7 @@
 // helpers are in an unnamed namespace).
 
 #include "engine/sources/UnisonLanes.h"
+#include "engine/sources/UnisonWarpLanes.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
  #include <immintrin.h>
@@ -38,9 +41,84 @@ inline __m256 pairsOf (const float* t, const std::int32_t* at) noexcept
     return _mm256_set_m128 (high, low);
 }
 
+// Four phases in [0, 1] warped, then wrapped into [0, 1) again, with the
+// scalar warp's operations in its order (no FMA in this file: the same
+// roundings). used: how many of the four lanes belong to playing copies
+// (only the power shapes, a call per lane, look at it).
+inline __m256d warpPd (__m256d p, const PhaseWarp& warp, int used) noexcept
+{
+    const __m256d half = _mm256_set1_pd (0.5);
+    const __m256d one = _mm256_set1_pd (1.0);
+    switch (warp.shape)
+    {
+        case PhaseWarp::twoSlopes:
+        {
+            // p < k: p * 0.5 / k; else (p - k) * 0.5 / (1 - k) + 0.5.
+            const __m256d k = _mm256_set1_pd (warp.knee);
+            const __m256d below = _mm256_div_pd (_mm256_mul_pd (p, half), k);
+            const __m256d above
+                = _mm256_add_pd (_mm256_div_pd (_mm256_mul_pd (_mm256_sub_pd (p, k), half), _mm256_sub_pd (one, k)), half);
+            p = _mm256_blendv_pd (above, below, _mm256_cmp_pd (p, k, _CMP_LT_OQ));
+            break;
+        }
+        case PhaseWarp::fold:
+        {
+            // q = fmod (g p, 2): g p lies in [0, 4], where taking off twice
+            // its halved floor is exact, as fmod is. Then 2 - q above 1.
+            const __m256d two = _mm256_set1_pd (2.0);
+            const __m256d y = _mm256_mul_pd (p, _mm256_set1_pd (warp.foldGain));
+            const __m256d q = _mm256_sub_pd (y, _mm256_mul_pd (two, _mm256_floor_pd (_mm256_mul_pd (y, half))));
+            p = _mm256_blendv_pd (q, _mm256_sub_pd (two, q), _mm256_cmp_pd (q, one, _CMP_GT_OQ));
+            break;
+        }
+        case PhaseWarp::power:
+        {
+            alignas (32) double v[4];
+            _mm256_store_pd (v, p);
+            for (int c = 0; c < used; ++c)
+                v[c] = bendPhase (v[c], warp);
+            p = _mm256_load_pd (v);
+            break;
+        }
+        default:
+            break;
+    }
+    // A warped phase of exactly 1 (or one rounded up to it) wraps to 0.
+    const __m256d inRange = _mm256_and_pd (_mm256_cmp_pd (p, _mm256_setzero_pd(), _CMP_GE_OQ), _mm256_cmp_pd (p, one, _CMP_LT_OQ));
+    if (_mm256_movemask_pd (inRange) != 15)
+        p = _mm256_blendv_pd (wrapPd (p), p, inRange);
+    return p;
+}
+
+// What happens to the phases (after their offsets) before the read: nothing
+// for the plain read, the warp for the warp kernel; and the lanes' fallback
+// one at a time to go with it.
+struct Unwarped
+{
+    __m256d operator() (__m256d p, int) const noexcept { return p; }
+    unsigned oneByOne (CopyLanes& lanes, int first, int count, const FramePair& frames, const float* phaseOffsets,
+                       float* out) const noexcept
+    {
+        return renderLanesScalar (lanes, first, count, frames, phaseOffsets, out);
+    }
+};
+
+struct Warped
+{
+    const PhaseWarp& warp;
+    __m256d operator() (__m256d p, int used) const noexcept { return warpPd (p, warp, used); }
+    unsigned oneByOne (CopyLanes& lanes, int first, int count, const FramePair& frames, const float* phaseOffsets,
+                       float* out) const noexcept
+    {
+        return renderWarpLanesScalar (lanes, first, count, frames, phaseOffsets, warp, out);
+    }
+};
+
 // Five to eight copies as one group: phases in two registers of four
 // doubles, samples and table reads in one register of eight floats.
-unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
+template <class Step>
+unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, const Step& step,
+                      float* out) noexcept
 {
     const __m256d one = _mm256_set1_pd (1.0);
     const __m256d zero = _mm256_setzero_pd();
@@ -78,11 +156,13 @@ unsigned renderEight (CopyLanes& lanes, int n, const FramePair& frames, const fl
 
     if ((outOfRange & validBits) != 0)
     {
-        const unsigned wrappedBits = renderLanesScalar (lanes, 0, n, frames, phaseOffsets, out);
+        const unsigned wrappedBits = step.oneByOne (lanes, 0, n, frames, phaseOffsets, out);
         for (int z = n; z < maxLanes; ++z)
             out[z] = 0.0f;
         return wrappedBits;
     }
+    p[0] = step (p[0], 4);
+    p[1] = step (p[1], n - 4);
 
     // Index and fraction: x = p * 2048, i = min (trunc x, 2047), f = x - i.
     const __m256d x0 = _mm256_mul_pd (p[0], tableSize);
@@ -637,11 +717,13 @@ void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count,
         twoFrames ? runEight<true, false> (lanes, n, frames, count, out) : runEight<false, false> (lanes, n, frames, count, out);
 }
 
-unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
+namespace
 {
-    if (n > 4)
-        return renderEight (lanes, n, frames, phaseOffsets, out);
-
+// Up to four copies: phases in one register of four doubles.
+template <class Step>
+unsigned renderFour (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, const Step& step,
+                     float* out) noexcept
+{
     const __m256d one = _mm256_set1_pd (1.0);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d limit = _mm256_set1_pd (2147483648.0);
@@ -676,11 +758,12 @@ unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const flo
 
         if ((outOfRange & validBits) != 0)
         {
-            wrappedBits |= renderLanesScalar (lanes, c, valid, frames, phaseOffsets, out);
+            wrappedBits |= step.oneByOne (lanes, c, valid, frames, phaseOffsets, out);
             for (int z = c + valid; z < c + 4; ++z)
                 out[z] = 0.0f;
             continue;
         }
+        p = step (p, valid);
 
         // Index and fraction: x = p * 2048, i = min (trunc x, 2047), f = x - i.
         const __m256d x = _mm256_mul_pd (p, tableSize);
@@ -723,6 +806,21 @@ unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const flo
     for (; c < maxLanes; ++c)
         out[c] = 0.0f;
     return wrappedBits;
+}
+} // namespace
+
+unsigned renderAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, float* out) noexcept
+{
+    return n > 4 ? renderEight (lanes, n, frames, phaseOffsets, Unwarped {}, out)
+                 : renderFour (lanes, n, frames, phaseOffsets, Unwarped {}, out);
+}
+
+unsigned renderWarpAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets,
+                         const PhaseWarp& warp, float* out) noexcept
+{
+    const Warped step { warp };
+    return n > 4 ? renderEight (lanes, n, frames, phaseOffsets, step, out)
+                 : renderFour (lanes, n, frames, phaseOffsets, step, out);
 }
 } // namespace kvane::unisonlanes
 #endif

@@ -1,6 +1,7 @@
 #include "engine/sources/UnisonOscillatorBank.h"
 
 #include "engine/sources/UnisonRampLanes.h"
+#include "engine/sources/UnisonWarpLanes.h"
 #include "engine/sources/WavetableBank.h"
 
 #include <algorithm>
@@ -121,11 +122,13 @@ unsigned UnisonOscillatorBank::renderGeneral (int n, float position, const float
     if (skippedCopies > 0)
         settleLastOutputs();
 
-    if (warpMode == WavetableOscillator::warpOff && canSkip (n))
+    if (canSkip (n))
     {
         if (! (selectionValid && position == keyPosition))
             selectFrames (position);
-        return unisonlanes::activeKernel() (lanes, n, frames, phaseOffsets, out);
+        if (warpMode == WavetableOscillator::warpOff)
+            return unisonlanes::activeKernel() (lanes, n, frames, phaseOffsets, out);
+        return unisonlanes::activeWarpKernel() (lanes, n, frames, phaseOffsets, unisonlanes::phaseWarpOf (warpMode, warpAmount), out);
     }
 
     unsigned wrappedBits = 0;
@@ -208,6 +211,42 @@ void UnisonOscillatorBank::renderRamp (int n, const float* positions, float fmIn
         }
         kernel (lanes, n, ramp, length, out + t * maxCopies);
         t += length;
+    }
+}
+
+void UnisonOscillatorBank::renderWarpRun (int n, float position, const float* positions, int warpMode, float warpAmount,
+                                          const float* warpAmounts, float fmIndexOffset, int count, float* out) noexcept
+{
+    if (warpMode == WavetableOscillator::warpOff)
+    {
+        if (positions != nullptr)
+            renderRamp (n, positions, fmIndexOffset, count, out);
+        else
+            renderRun (n, position, fmIndexOffset, count, out);
+        return;
+    }
+    // As renderRun: sample by sample while a copy runs anything but the plain
+    // read, then the rest through the warp kernel, the frames selected only
+    // where the position moves and the warp resolved only where it moves.
+    int t = 0;
+    for (; t < count && ! canSkip (n); ++t)
+        render (n, positions != nullptr ? positions[t] : position, nullptr, warpMode,
+                warpAmounts != nullptr ? warpAmounts[t] : warpAmount, fmIndexOffset, out + t * maxCopies);
+    if (t >= count)
+        return;
+
+    if (skippedCopies > 0)
+        settleLastOutputs();
+    const auto kernel = unisonlanes::activeWarpKernel();
+    auto warp = unisonlanes::phaseWarpOf (warpMode, warpAmounts != nullptr ? warpAmounts[t] : warpAmount);
+    for (; t < count; ++t)
+    {
+        const float at = positions != nullptr ? positions[t] : position;
+        if (! (selectionValid && at == keyPosition))
+            selectFrames (at);
+        if (warpAmounts != nullptr && t > 0 && warpAmounts[t] != warpAmounts[t - 1])
+            warp = unisonlanes::phaseWarpOf (warpMode, warpAmounts[t]);
+        kernel (lanes, n, frames, nullptr, warp, out + t * maxCopies);
     }
 }
 

@@ -10,10 +10,11 @@ namespace kvane
 // The unison copies of one oscillator. While every copy runs the plain
 // wavetable read (the common case), the copies' phases, increments, mip levels
 // and last outputs live side by side in lane arrays and one vector kernel
-// renders them together, with the frame selection made once for all copies.
-// Any other state (another engine, a warp, an engine-switch declick) runs each
-// copy's own WavetableOscillator, which is handed the phase before and gives
-// it back after. The lane arrays always hold the running phase, so a copy
+// renders them together, with the frame selection made once for all copies;
+// a phase warp is one more step of that kernel, lane by lane. Any other state
+// (another engine, an engine-switch declick) runs each copy's own
+// WavetableOscillator, which is handed the phase before and gives it back
+// after. The lane arrays always hold the running phase, so a copy
 // object's own phase is current only after it rendered or was reset: read
 // phases through getPhase.
 //
@@ -51,6 +52,12 @@ public:
     // count calls of renderRun (n, positions[t], fmIndexOffset, 1, ...) in a
     // row, with the frame pairs of all the samples handed to one kernel call.
     void renderRamp (int n, const float* positions, float fmIndexOffset, int count, float* out) noexcept;
+    // renderRun or renderRamp with the copies' phases warped: exactly count
+    // calls of render (n, position, nullptr, warpMode, warpAmount,
+    // fmIndexOffset, ...) in a row, sample t at positions[t] and at
+    // warpAmounts[t] where those are given (a modulated position or warp).
+    void renderWarpRun (int n, float position, const float* positions, int warpMode, float warpAmount,
+                        const float* warpAmounts, float fmIndexOffset, int count, float* out) noexcept;
 
     // True when copies 0..n-1 hold nothing but a phase, so skipSilent may
     // stand in for render.

@@ -473,6 +473,9 @@ private:
         // A ramp's phase modulation amount of each sample (rampFmMoves: the
         // FM amount's smoother or its modulation gliding).
         std::array<float, maxSourceRun> fms {};
+        // A ramp's warp amounts of each sample (rampWarpsMove: a warp's
+        // smoother or its modulation gliding).
+        std::array<std::array<float, maxSourceRun>, 4> warps {};
         // A run with the clouds blending in: the clouds render when the run
         // ends, each over the whole run (they keep their own state and read
         // nothing the oscillators give), then blend into the sums. Bit k of
@@ -483,11 +486,22 @@ private:
         unsigned cloudPlan = 0;
         std::array<std::array<float, maxSourceRun>, 4> cloudLeft {}, cloudRight {};
         std::array<float, maxSourceRun> cloudBlends {};
+        // Samples whose oscillators rendered one by one (sync, warp) while
+        // their clouds wait for the run's end as a run's do (clouds is set as
+        // well): each sample's sums and sub-and-noise are kept until the
+        // clouds blend in and the sums are routed. The arrays above hold each
+        // sample's positions, gains, sculpt amounts and weights (recorded up
+        // to count); cloudsSculpted: some sample sculpts.
+        bool cloudsOnly = false;
+        bool cloudsSculpted = false;
+        std::array<SourceSums, maxSourceRun> sums {};
+        std::array<float, maxSourceRun> monos {};
     };
     static constexpr unsigned rampGainsMove = 1u << 4;
     static constexpr unsigned rampSculptMoves = 1u << 5;
     static constexpr unsigned rampWeightsMove = 1u << 6;
     static constexpr unsigned rampFmMoves = 1u << 7;
+    static constexpr unsigned rampWarpsMove = 1u << 8;
     // The clouds an oscillator gain lets through, one bit per oscillator.
     static unsigned cloudPlanOf (const std::array<float, 4>& oscillatorGain) noexcept;
     // Renders the heard clouds of one sample and sculpts them: left[k] and
@@ -496,6 +510,13 @@ private:
                        float* right) noexcept;
     // A run's sample t takes what its clouds read that no ramp carries.
     void takeClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend, int t) noexcept;
+    // A sample rendered on its own joins the run whose clouds wait (see
+    // SourceRun::cloudsOnly) with its sums and sub-and-noise.
+    void deferClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend,
+                      const SourceSums& sums, float mono) noexcept;
+    // Renders a run's waiting clouds, blends them into each sample's sums and
+    // routes them.
+    void flushCloudsOnlyRun() noexcept;
     SourceRun sourceRun;
     // Takes a sample that differs from the run's last only in what a ramp
     // carries; false when it differs in more.

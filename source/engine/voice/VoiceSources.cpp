@@ -125,7 +125,8 @@ float SynthVoice::renderSources (const SampleState& st, const SourcePlan& plan, 
             auto* out = samples[k].data();
             const unsigned wraps = bank.render (n, st.position[k], phaseOffsets, s.warpMode[k], st.warp[k],
                                                 fmIndexModulation, out);
-            if (sculpting)
+            // An amount not above 0 shapes nothing (voicesculpt::shape).
+            if (sculpting && st.sculpt[k] > 0.0f)
             {
                 sculpt.copies = out;
                 sculpt.amounts = &st.sculpt[k];
@@ -740,7 +741,7 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
     // the sources are given is compared bit for bit, and a sample that
     // differs only in what a ramp carries joins as a ramp (joinRamp).
     if (run.count > 0 && run.count < maxSourceRun && run.first + run.count == &out && (cloudBlend > 0.0f) == run.clouds
-        && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex))
+        && ! run.cloudsOnly && std::bit_cast<std::uint32_t> (fmIndexModulation) == std::bit_cast<std::uint32_t> (run.fmIndex))
     {
         const auto holds = [&]
         {
@@ -797,21 +798,24 @@ void SynthVoice::resumeSourceRun (ChainSample& first) noexcept
     run.first = &first;
     run.count = 0;
     run.clouds = false;
+    run.cloudsOnly = false;
     // As startSources takes them: the state and the gains in force (the same
     // values the run holds wherever its samples read them).
     run.state = stateCache;
     run.oscillatorGain = heldOscillatorGain;
 }
 
-// A sample whose positions, gains, ring, sculpt amounts or FM amount differ
-// from the last one's joins the run as a ramp when everything else the
-// sources read holds: the warp (a skipped oscillator records it), the sub's
-// and the noise's levels, which oscillators are awake, and which gains, ring
-// and FM amount are exactly 0. The plan then stays the run's: it rests
-// on those and on the copies' engines, which a run cannot change (see
-// startSources). The sample gives what it would give as a run of its own: its
-// oscillators read at its own positions and sculpted by its own amounts, its
-// copies summed at its own gains and ring.
+// A sample whose positions, gains, ring, sculpt amounts, FM amount or warp
+// amounts differ from the last one's joins the run as a ramp when everything
+// else the sources read holds: the sub's and the noise's levels, which
+// oscillators are awake, and which gains, ring and FM amount are exactly 0.
+// The plan then stays the run's: it rests on those and on the copies'
+// engines, which a run cannot change (see startSources). The sample gives
+// what it would give as a run of its own: its oscillators read at its own
+// positions, warped by its own amounts and sculpted by its own amounts, its
+// copies summed at its own gains and ring. (A skipped oscillator records only
+// the latest sample's warp, as the last of its samples skipped one by one
+// would.)
 bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& oscillatorGain) noexcept
 {
     auto& run = sourceRun;
@@ -828,10 +832,10 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
     bool zerosAlike = (st.ring != 0.0f) == (held.ring != 0.0f) && (st.fm != 0.0f) == (held.fm != 0.0f);
     const std::uint32_t fmMoves = differ (st.fm, held.fm);
-    std::uint32_t gains = differ (st.ring, held.ring), sculpts = 0, weightsMove = 0;
+    std::uint32_t gains = differ (st.ring, held.ring), sculpts = 0, weightsMove = 0, warps = 0;
     for (std::size_t k = 0; k < 4; ++k)
     {
-        rest |= differ (st.warp[k], held.warp[k]);
+        warps |= differ (st.warp[k], held.warp[k]);
         weightsMove |= differ (weights[k], run.sculptWeights[k]);
         sculpts |= differ (st.sculpt[k], held.sculpt[k]);
         positions |= differ (st.position[k], held.position[k]) != 0 ? 1u << k : 0u;
@@ -841,7 +845,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     if (! (rest == 0 && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
     // Nothing a ramp carries moved either: the sample repeats the latest.
-    if (positions == 0 && gains == 0 && sculpts == 0 && weightsMove == 0 && fmMoves == 0)
+    if (positions == 0 && gains == 0 && sculpts == 0 && weightsMove == 0 && fmMoves == 0 && warps == 0)
     {
         ++run.count;
         return true;
@@ -850,7 +854,8 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     // The samples so far repeat the latest values where nothing was recorded.
     recordRampUpTo (run.count);
     run.moves |= positions | (gains != 0 ? rampGainsMove : 0u) | (sculpts != 0 ? rampSculptMoves : 0u)
-               | (weightsMove != 0 ? rampWeightsMove : 0u) | (fmMoves != 0 ? rampFmMoves : 0u);
+               | (weightsMove != 0 ? rampWeightsMove : 0u) | (fmMoves != 0 ? rampFmMoves : 0u)
+               | (warps != 0 ? rampWarpsMove : 0u);
 
     // Value by value: the state and the gains were just stored that way, and
     // a wide read of them would wait for those stores. The rest of the state
@@ -866,6 +871,8 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
         run.oscillatorGain[k] = gain;
         run.sculpts[t][k] = st.sculpt[k];
         run.state.sculpt[k] = st.sculpt[k];
+        run.warps[k][t] = st.warp[k];
+        run.state.warp[k] = st.warp[k];
     }
     run.rings[t] = st.ring;
     run.state.ring = st.ring;
@@ -884,7 +891,10 @@ void SynthVoice::recordRampUpTo (int end) noexcept
     for (auto t = static_cast<std::size_t> (run.recorded); t < static_cast<std::size_t> (end); ++t)
     {
         for (std::size_t k = 0; k < 4; ++k)
+        {
             run.positions[k][t] = run.state.position[k];
+            run.warps[k][t] = run.state.warp[k];
+        }
         run.gains[t] = run.oscillatorGain;
         run.rings[t] = run.state.ring;
         run.fms[t] = run.state.fm;
@@ -909,21 +919,33 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
     const auto& D = modulation;
     const auto& s = settings;
 
-    flushSourceRun();
+    // A sample rendered on its own whose clouds blend in joins the run of
+    // such samples before it (their clouds wait for its end, where they
+    // render as a run's do) when the same clouds are heard. Ending that run
+    // renders only clouds and routes sums, so it may wait until this
+    // sample's path is known: nothing it does moves the plan.
+    const bool cloudsWait = sourcesInRuns && cloudBlend > 0.0f;
+    const unsigned cloudPlan = cloudBlend > 0.0f ? cloudPlanOf (oscillatorGain) : 0u;
+    const bool joinsWaiting = cloudsWait && run.cloudsOnly && run.count > 0 && run.count < maxSourceRun
+                           && run.first + run.count == &out && run.cloudPlan == cloudPlan;
+    if (! joinsWaiting)
+        flushSourceRun();
     sourceRunCarried = false;
 
     const auto plan = planSources (st, oscillatorGain);
 
-    // A run renders without sync or warp, and can't follow a choice that
-    // rests on the copies' own state alone (a copy whose engine-switch
-    // declick dies away within the run would stop being heard).
+    // A run renders without sync (whose resets follow each sample's wraps),
+    // and can't follow a choice that rests on the copies' own state alone (a
+    // copy whose engine-switch declick dies away within the run would stop
+    // being heard). A warp's amount is part of the state a run holds.
     bool runs = sourcesInRuns && ! plan.sync;
     for (std::size_t k = 0; k < 4 && runs; ++k)
         if (plan.awake[k])
-            runs = ! (plan.render[k] && s.warpMode[k] != WavetableOscillator::warpOff)
-                && (oscillatorGain[k] != 0.0f || ! skipSilentSources || oscillators[k].canSkip (s.unisonVoices));
+            runs = oscillatorGain[k] != 0.0f || ! skipSilentSources || oscillators[k].canSkip (s.unisonVoices);
     if (runs)
     {
+        if (joinsWaiting)
+            flushSourceRun();
         run.first = &out;
         run.count = 1;
         run.state = st;
@@ -948,10 +970,26 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
                            oscillatorGain);
 
     // The clouds replace their oscillator by the blend amount.
+    if (cloudsWait)
+    {
+        if (! joinsWaiting)
+        {
+            run.first = &out;
+            run.count = 0;
+            run.clouds = true;
+            run.cloudsOnly = true;
+            run.cloudsSculpted = false;
+            run.cloudPlan = cloudPlan;
+            run.moves = 0;
+            run.recorded = 0;
+        }
+        deferClouds (st, oscillatorGain, cloudBlend, sums, mono);
+        return;
+    }
     if (cloudBlend > 0.0f)
     {
         alignas (16) float cloudLeft[4], cloudRight[4];
-        const unsigned plan = cloudPlanOf (oscillatorGain);
+        const unsigned plan = cloudPlan;
         renderClouds (st, plan, oscillatorGain, cloudLeft, cloudRight);
         for (unsigned p = plan; p != 0; p &= p - 1)
         {
@@ -1021,6 +1059,28 @@ void SynthVoice::takeClouds (const SampleState& /*st*/, const std::array<float, 
     run.cloudBlends[u] = cloudBlend;
 }
 
+void SynthVoice::deferClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend,
+                              const SourceSums& sums, float mono) noexcept
+{
+    auto& run = sourceRun;
+    const int t = run.count;
+    const auto u = static_cast<std::size_t> (t);
+    // What renderClouds would read now: each cloud's position, gain, sculpt
+    // amount and weights (an amount of 0 where nothing sculpts, which shapes
+    // nothing), its pan and the blend.
+    for (std::size_t k = 0; k < 4; ++k)
+        run.positions[k][u] = st.position[k];
+    run.gains[u] = oscillatorGain;
+    const bool sculpted = st.sculptTotal > 0.0f;
+    run.sculpts[u] = sculpted ? st.sculpt : std::array<float, 4> {};
+    run.weights[u] = sculptWeights();
+    run.cloudsSculpted = run.cloudsSculpted || sculpted;
+    takeClouds (st, oscillatorGain, cloudBlend, t);
+    run.sums[u] = sums;
+    run.monos[u] = mono;
+    run.count = t + 1;
+}
+
 namespace
 {
 // Each heard cloud over the whole run, then sculpted and scaled sample by
@@ -1034,12 +1094,12 @@ namespace
 // frequency changes).
 template <typename SourceRun>
 void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const std::array<const WavetableBank*, 4>& banks,
-                      const std::array<double, 4>& frequencies, int count, bool recorded, bool weightsMove) noexcept
+                      const std::array<double, 4>& frequencies, int count, bool recorded, bool weightsMove,
+                      bool sculpted) noexcept
 {
     using voicemath::F4;
     constexpr std::size_t maxSourceRun = std::tuple_size_v<std::decay_t<decltype (run.cloudBlends)>>;
     const auto& st = run.state;
-    const bool sculpted = st.sculptTotal > 0.0f;
     float w[4];
     std::copy_n (run.sculptWeights.data(), 4, w);
     const auto n = static_cast<std::size_t> (count);
@@ -1132,12 +1192,43 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
 }
 } // namespace
 
+void SynthVoice::flushCloudsOnlyRun() noexcept
+{
+    auto& run = sourceRun;
+    const int count = run.count;
+    sourceRunCarried = false;
+    run.count = 0;
+    run.clouds = false;
+    run.cloudsOnly = false;
+    renderRunClouds (run, clouds, banks, nebulaBaseFrequencies, count, true, true, run.cloudsSculpted);
+    // Each sample's clouds blended into its sums and routed, as startSources
+    // does it for a sample on its own.
+    for (int t = 0; t < count; ++t)
+    {
+        const auto u = static_cast<std::size_t> (t);
+        auto sums = run.sums[u];
+        const float blend = run.cloudBlends[u];
+        for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+        {
+            const auto k = static_cast<std::size_t> (std::countr_zero (p));
+            sums.left[k] += (run.cloudLeft[k][u] - sums.left[k]) * blend;
+            sums.right[k] += (run.cloudRight[k][u] - sums.right[k]) * blend;
+        }
+        routeSources (sums, run.monos[u], run.first[t]);
+    }
+}
+
 void SynthVoice::flushSourceRun() noexcept
 {
     auto& run = sourceRun;
     const int count = run.count;
     if (count == 0)
         return;
+    if (run.cloudsOnly)
+    {
+        flushCloudsOnlyRun();
+        return;
+    }
     sourceRunCarried = false;
     run.count = 0;
     // A ramp's samples from the last recorded on repeat its latest values.
@@ -1147,10 +1238,12 @@ void SynthVoice::flushSourceRun() noexcept
     run.moves = 0;
     run.recorded = 0;
     if (run.clouds)
-        renderRunClouds (run, clouds, banks, nebulaBaseFrequencies, count, moves != 0, (moves & rampWeightsMove) != 0);
+        renderRunClouds (run, clouds, banks, nebulaBaseFrequencies, count, moves != 0, (moves & rampWeightsMove) != 0,
+                         run.state.sculptTotal > 0.0f);
     // A ramp's gains or ring moving: each sample summed as its own run's one
     // sample is, at its own gains and ring.
     const bool gainsMove = (moves & rampGainsMove) != 0;
+    const bool warpsMove = (moves & rampWarpsMove) != 0;
 
     const auto& s = settings;
     const auto& st = run.state;
@@ -1186,18 +1279,23 @@ void SynthVoice::flushSourceRun() noexcept
                     for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
                         offsets[i] = fm * modulator[row + i] * 0.25f;
                     bank.render (n, (moves & 1u) != 0 ? run.positions[0][(std::size_t) t] : st.position[0], offsets.data(),
-                                 s.warpMode[0], st.warp[0], run.fmIndex, out + row);
+                                 s.warpMode[0], warpsMove ? run.warps[0][(std::size_t) t] : st.warp[0], run.fmIndex,
+                                 out + row);
                 }
             }
+            else if (s.warpMode[k] != WavetableOscillator::warpOff)
+                bank.renderWarpRun (n, st.position[k], (moves & (1u << k)) != 0 ? run.positions[k].data() : nullptr,
+                                    s.warpMode[k], st.warp[k], warpsMove ? run.warps[k].data() : nullptr, run.fmIndex,
+                                    count, out);
             else if ((moves & (1u << k)) != 0)
                 bank.renderRamp (n, run.positions[k].data(), run.fmIndex, count, out);
             else
                 bank.renderRun (n, st.position[k], run.fmIndex, count, out);
-            if (st.sculptTotal > 0.0f)
+            // A ramp's amounts and, when they glide, its weights sample by
+            // sample; one amount not above 0 shapes nothing.
+            const bool sculptsMove = (moves & rampSculptMoves) != 0;
+            if (st.sculptTotal > 0.0f && (sculptsMove || st.sculpt[k] > 0.0f))
             {
-                // A ramp's amounts and, when they glide, its weights sample
-                // by sample.
-                const bool sculptsMove = (moves & rampSculptMoves) != 0;
                 voicesculptlanes::Rows sculpt { out, count, n, sculptsMove ? &run.sculpts[0][k] : &st.sculpt[k],
                                                 sculptsMove ? 4 : 0, {} };
                 std::copy_n (run.sculptWeights.data(), 4, sculpt.weights);

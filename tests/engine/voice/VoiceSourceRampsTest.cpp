@@ -1,5 +1,5 @@
-// The sources carrying moving wavetable positions, gains, ring, sculpt and
-// phase modulation amounts (and the clouds under gliding sculpt weights)
+// The sources carrying moving wavetable positions, gains, ring, sculpt, warp
+// and phase modulation amounts (and the clouds under gliding sculpt weights)
 // sample by sample through one run (a ramp) against the same patches
 // with each such sample a run of its own, and against every sample rendered
 // on its own: modulated patches at every unison count that fills the lanes
@@ -242,6 +242,43 @@ TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
           {
               auto p = positionLfo (2);
               p.nebulaAmount = block % 6 < 3 ? 0.4f : 0.0f;
+              return p;
+          } },
+        { "every warp mode, osc1's PWM amount moved by an LFO, positions moving, unison 5", [&] (int)
+          {
+              auto p = positionLfo (5);
+              p.osc1WarpMode = 4;
+              p.osc1WarpAmount = 0.34f;
+              p.osc2WarpMode = 5;
+              p.osc2WarpAmount = 0.28f;
+              p.osc3WarpMode = 1;
+              p.osc3WarpAmount = 0.5f;
+              p.osc4WarpMode = 2;
+              p.osc4WarpAmount = 0.7f;
+              route (p, 1, ModSource::Lfo2, ModDestination::Osc1Warp, 0.38f);
+              return p;
+          } },
+        { "warp amounts stepping block by block through 0 and 1, an envelope on every warp, unison 8", [&] (int block)
+          {
+              auto p = fourOscillators (8);
+              const float amounts[] { 0.0f, 0.45f, 1.0f, 0.2f };
+              p.osc1WarpMode = 3;
+              p.osc1WarpAmount = amounts[block % 4];
+              p.osc2WarpMode = 5;
+              p.osc2WarpAmount = amounts[(block + 1) % 4];
+              route (p, 0, ModSource::Env2, ModDestination::AllOscWarp, 0.6f);
+              return p;
+          } },
+        { "osc2 phase-modulating a folded osc1 whose warp an LFO moves, osc3 silent, unison 3", [&] (int)
+          {
+              auto p = fourOscillators (3);
+              p.fmAmount = 0.4f;
+              p.osc3Gain = 0.0f;
+              p.osc1WarpMode = 5;
+              p.osc1WarpAmount = 0.3f;
+              p.osc3WarpMode = 4;
+              p.osc3WarpAmount = 0.6f;
+              route (p, 0, ModSource::Lfo1, ModDestination::Osc1Warp, 0.5f);
               return p;
           } },
         { "positions moving with warp on osc3 and hard sync", [&] (int)

@@ -1,0 +1,122 @@
+#include "engine/sources/UnisonWarpLanes.h"
+
+#include "dsp/CpuFeatures.h"
+#include "engine/sources/WavetableOscillator.h"
+
+#include <algorithm>
+
+namespace kvane::unisonlanes
+{
+PhaseWarp phaseWarpOf (int warpMode, float warpAmount) noexcept
+{
+    // As WavetableOscillator::warpPhase takes them: the amount clamped (a NaN
+    // stays NaN and fails the floor), the constants from it as a double.
+    PhaseWarp warp;
+    const float a = std::clamp (warpAmount, 0.0f, 1.0f);
+    if (warpMode < WavetableOscillator::bendPlus || warpMode > WavetableOscillator::fold || ! (a > 1.0e-6f))
+        return warp;
+
+    const double amount = a;
+    warp.mode = warpMode;
+    warp.amount = a;
+    switch (warpMode)
+    {
+        case WavetableOscillator::bendPlus:
+        case WavetableOscillator::bendMinus: warp.shape = PhaseWarp::power; break;
+        case WavetableOscillator::asym:
+        case WavetableOscillator::pwm:
+            warp.shape = PhaseWarp::twoSlopes;
+            warp.knee = 0.45 * amount + 0.5;
+            break;
+        default:
+            warp.shape = PhaseWarp::fold;
+            warp.foldGain = 3.0 * amount + 1.0;
+            break;
+    }
+    return warp;
+}
+
+double bendPhase (double p, const PhaseWarp& warp) noexcept
+{
+    return WavetableOscillator::warpPhase (p, warp.mode, warp.amount);
+}
+
+namespace
+{
+// One copy: renderLane with the phase warped between the offset and the read.
+float renderWarpLane (CopyLanes& lanes, int c, const FramePair& frames, double phaseOffset, const PhaseWarp& warp,
+                      bool& wrapped) noexcept
+{
+    const double phase = lanes.phase[c];
+    double p = phase + phaseOffset;
+    if (! (p >= 0.0 && p < 1.0))
+        p = std::isfinite (p) ? oscmath::wrapUnit (p) : phase; // a non-finite offset counts as none
+
+    p = WavetableOscillator::warpPhase (p, warp.mode, warp.amount);
+    if (! (p >= 0.0 && p < 1.0))
+        p = oscmath::wrapUnit (p);
+
+    const float sample = readLane (lanes, c, frames, p);
+    lanes.lastOutput[c] = sample;
+    double next = phase + lanes.increment[c];
+    wrapped = next >= 1.0;
+    if (wrapped)
+        next = oscmath::wrapUnit (next);
+    lanes.phase[c] = next;
+    return sample;
+}
+
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr bool x86 = true;
+#else
+constexpr bool x86 = false;
+#endif
+} // namespace
+
+unsigned renderWarpLanesScalar (CopyLanes& lanes, int first, int count, const FramePair& frames,
+                                const float* phaseOffsets, const PhaseWarp& warp, float* out) noexcept
+{
+    unsigned wrappedBits = 0;
+    for (int c = first; c < first + count; ++c)
+    {
+        bool wrapped = false;
+        out[c] = renderWarpLane (lanes, c, frames, phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[c]) : 0.0,
+                                 warp, wrapped);
+        wrappedBits |= wrapped ? 1u << c : 0u;
+    }
+    return wrappedBits;
+}
+
+unsigned renderWarpScalar (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets,
+                           const PhaseWarp& warp, float* out) noexcept
+{
+    std::fill (out + n, out + maxLanes, 0.0f);
+    return renderWarpLanesScalar (lanes, 0, n, frames, phaseOffsets, warp, out);
+}
+
+WarpKernel getWarpKernel (KernelKind kind) noexcept
+{
+    switch (kind)
+    {
+        case KernelKind::scalar:
+        case KernelKind::sse2: return renderWarpScalar;
+        case KernelKind::avx2: return x86 && dsp::cpuHasAvx2() ? renderWarpAvx2 : nullptr;
+    }
+    return renderWarpScalar;
+}
+
+WarpKernel activeWarpKernel() noexcept
+{
+    const auto kernel = getWarpKernel (activeKernelKind());
+    return kernel != nullptr ? kernel : renderWarpScalar;
+}
+
+#if ! (defined(__x86_64__) || defined(_M_X64))
+// Never chosen on other processors; present so the table links.
+unsigned renderWarpAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets,
+                         const PhaseWarp& warp, float* out) noexcept
+{
+    return renderWarpScalar (lanes, n, frames, phaseOffsets, warp, out);
+}
+#endif
+} // namespace kvane::unisonlanes

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/sources/UnisonLanes.h"
+
+namespace kvane::unisonlanes
+{
+// The unison copies of one oscillator whose phase is warped: the plain lane
+// read, with each copy's phase (after its offset) bent before the table read
+// exactly as WavetableOscillator::renderSampleGeneral bends it. Without these
+// kernels every warped copy ran through its own oscillator object, one call
+// per copy and sample.
+
+// One warp mode and amount, resolved once for a call: the shape of its
+// mapping and the constants of it, computed by the same operations the
+// oscillator's warp uses.
+struct PhaseWarp
+{
+    enum Shape
+    {
+        // No bend (the amount is at the floor, or the mode is not one that
+        // bends); the phase is still wrapped into [0, 1) again, as the
+        // oscillator does whenever a warp mode is set.
+        straight = 0,
+        // A power of the phase (Bend + and Bend -): bendPhase, a call per lane.
+        power,
+        // Two straight pieces meeting at the knee (Asym and PWM).
+        twoSlopes,
+        // The phase times foldGain, folded back into [0, 1] (Fold).
+        fold
+    };
+    int shape = straight;
+    int mode = 0;          // the WavetableOscillator::WarpMode, for bendPhase
+    float amount = 0.0f;   // clamped to 0..1
+    double knee = 0.5;     // the phase that maps to one half
+    double foldGain = 1.0; // what the phase is multiplied by before it folds
+};
+
+// The power shapes' warp of one phase in [0, 1]: WavetableOscillator::warpPhase.
+double bendPhase (double p, const PhaseWarp& warp) noexcept;
+
+// The warp a mode and amount give (any values: out of range and NaN amounts
+// as the oscillator takes them).
+PhaseWarp phaseWarpOf (int warpMode, float warpAmount) noexcept;
+
+// Renders copies 0..n-1 (1 <= n <= 8) as Kernel does, each copy's phase
+// warped before its read: out[c] gets copy c's sample (copies n..7 get 0);
+// phaseOffsets, when given, holds one offset per copy. Returns one bit per
+// copy whose phase wrapped. Bit for bit what each copy's own
+// WavetableOscillator::renderSample gives with that warp, when the copies
+// run the plain read.
+using WarpKernel = unsigned (*) (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets,
+                                 const PhaseWarp& warp, float* out) noexcept;
+
+// The warp kernel of a kind, or nullptr when this build or CPU lacks it. The
+// SSE2 kind has no form of its own: it takes the scalar one.
+WarpKernel getWarpKernel (KernelKind kind) noexcept;
+// The warp kernel of the kind in use (activeKernelKind).
+WarpKernel activeWarpKernel() noexcept;
+
+unsigned renderWarpScalar (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets,
+                           const PhaseWarp& warp, float* out) noexcept;
+// Built in UnisonLanesAvx2.cpp with the plain AVX2 kernel, whose read it shares.
+unsigned renderWarpAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets,
+                         const PhaseWarp& warp, float* out) noexcept;
+// Lanes first .. first + count - 1 one at a time: the AVX2 kernel's fallback
+// for a phase outside the range its wrap handles. Out of line, so the AVX2
+// file calls no shared inline code.
+unsigned renderWarpLanesScalar (CopyLanes& lanes, int first, int count, const FramePair& frames,
+                                const float* phaseOffsets, const PhaseWarp& warp, float* out) noexcept;
+} // namespace kvane::unisonlanes
