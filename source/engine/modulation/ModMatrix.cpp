@@ -1,6 +1,7 @@
 #include "engine/modulation/ModMatrix.h"
 
 #include "engine/modulation/ModulationTargets.h"
+#include "engine/modulation/ViaScale.h"
 
 #include <algorithm>
 #include <bit>
@@ -414,7 +415,7 @@ inline float ModMatrix::evaluateRoute (const RouteStep& step, const ModSourceVal
     if (step.via != -2)
     {
         const float w = finiteOrZero (step.via >= 0 ? sources.values[(std::size_t) step.via] : 0.0f);
-        r *= step.viaUnipolar ? std::clamp (w, 0.0f, 1.0f) : std::clamp (0.5f * w + 0.5f, 0.0f, 1.0f);
+        r *= viaScale (w, step.viaUnipolar);
     }
 
     if (step.smoothing && primed[i])
@@ -538,7 +539,7 @@ std::uint64_t ModMatrix::evaluateSteps (std::uint64_t due, const ModSourceValues
         if (step.via != -2 && r == 0.0f)
         {
             const float w = finiteOrZero (step.via >= 0 ? sources.values[(std::size_t) step.via] : 0.0f);
-            gated = (step.viaUnipolar ? std::clamp (w, 0.0f, 1.0f) : std::clamp (0.5f * w + 0.5f, 0.0f, 1.0f)) == 0.0f;
+            gated = viaScale (w, step.viaUnipolar) == 0.0f;
         }
         unsettledSteps = settled || gated ? unsettledSteps & ~bit : unsettledSteps | bit;
         viaGatedSteps = gated ? viaGatedSteps | bit : viaGatedSteps & ~bit;

@@ -5,6 +5,7 @@
 #include "engine/voice/SynthVoice.h"
 
 #include "dsp/SampleSanitise.h"
+#include "engine/modulation/ViaScale.h"
 
 #include <algorithm>
 #include <array>
@@ -121,9 +122,7 @@ bool viaHoldsClosed (int via, const ModSourceValues& sources) noexcept
     }
     if (! std::isfinite (w))
         w = 0.0f;
-    const float scale = getModSourceInfo (via).nativeUnipolar ? std::clamp (w, 0.0f, 1.0f)
-                                                              : std::clamp (0.5f * w + 0.5f, 0.0f, 1.0f);
-    return scale == 0.0f;
+    return viaScale (w, getModSourceInfo (via).nativeUnipolar) == 0.0f;
 }
 
 // Of the candidates (modulators the voice runs that only routes read), those
