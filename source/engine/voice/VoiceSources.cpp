@@ -1425,6 +1425,37 @@ void SynthVoice::flushSourceRun() noexcept
             mixFourSamples ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, mono.data() + t, mix, run.first + t);
         }
     }
+    else if (count >= 4)
+    {
+        // A ramp whose gains or ring move (a vector position that glides
+        // moves every oscillator's gain on every sample): four samples' sums
+        // taken at unit gains, where the product with 1 is exact, then each
+        // lane times its own sample's gains, formed as sumCopies forms them.
+        RunMix mix;
+        prepareRunMix (zeroFilled, st.ring, run.oscillatorGain, mix);
+        std::fill_n (mix.gain, 4, 1.0f);
+        mix.ringGain = 1.0f;
+        using voicemath::F4;
+        const F4 normaliser (unisonNormaliser);
+        for (; t + 4 <= count; t += 4)
+        {
+            const auto u = static_cast<std::size_t> (t);
+            const auto c = u * maxUnison;
+            __m128 left[4], right[4], ringL, ringR;
+            sumFourSamples ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, mix, left, right, ringL, ringR);
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                const F4 g = F4 (run.gains[u][k], run.gains[u + 1][k], run.gains[u + 2][k], run.gains[u + 3][k]) * normaliser;
+                left[k] = (F4 (left[k]) * g).v;
+                right[k] = (F4 (right[k]) * g).v;
+            }
+            const F4 ringGain = normaliser * F4::load (&run.rings[u]) * F4 (0.5f);
+            ringL = (F4 (ringL) * ringGain).v;
+            ringR = (F4 (ringR) * ringGain).v;
+            blendCloudsFour (left, right, t);
+            routeFourSamples (left, right, ringL, ringR, mono.data() + t, run.first + t);
+        }
+    }
     for (; t < count; ++t)
     {
         const auto c = static_cast<std::size_t> (t * maxUnison);
