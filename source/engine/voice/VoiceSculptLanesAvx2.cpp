@@ -34,10 +34,51 @@ V shape (V m, V a, const V (&w)[4]) noexcept
     const V shaped = add (m, mul (a, sum));
     return _mm256_blendv_ps (m, shaped, _mm256_cmp_ps (a, _mm256_setzero_ps(), _CMP_GT_OQ));
 }
+
+// Four copies or fewer: two samples side by side, sample t's copies in the
+// low half and sample t + 1's in the high half, so no lane idles on copies
+// that are not in use. Lane for lane the same operations as eight copies of
+// one sample take.
+V halves (float low, float high) noexcept { return _mm256_setr_m128 (_mm_set1_ps (low), _mm_set1_ps (high)); }
+
+void sculptPairs (const Rows& rows) noexcept
+{
+    V w[4] { set (rows.weights[0]), set (rows.weights[1]), set (rows.weights[2]), set (rows.weights[3]) };
+    const __m128i lanes = _mm_cmpgt_epi32 (_mm_set1_epi32 (rows.n), _mm_setr_epi32 (0, 1, 2, 3));
+    const V inUse = _mm256_castsi256_ps (_mm256_setr_m128i (lanes, lanes));
+    int t = 0;
+    for (; t + 2 <= rows.count; t += 2)
+    {
+        if (rows.sampleWeights != nullptr)
+            for (int j = 0; j < 4; ++j)
+                w[j] = halves (rows.sampleWeights[4 * t + j], rows.sampleWeights[4 * (t + 1) + j]);
+        float* low = rows.copies + t * maxCopies;
+        float* high = low + maxCopies;
+        const V m = _mm256_loadu2_m128 (high, low);
+        const V a = halves (rows.amounts[t * rows.amountStride], rows.amounts[(t + 1) * rows.amountStride]);
+        _mm256_storeu2_m128 (high, low, _mm256_blendv_ps (m, shape (m, a, w), inUse));
+    }
+    if (t < rows.count)
+    {
+        // The last sample on its own, in the low half.
+        if (rows.sampleWeights != nullptr)
+            for (int j = 0; j < 4; ++j)
+                w[j] = set (rows.sampleWeights[4 * t + j]);
+        float* row = rows.copies + t * maxCopies;
+        const V m = _mm256_insertf128_ps (_mm256_setzero_ps(), _mm_loadu_ps (row), 0);
+        const V shaped = shape (m, set (rows.amounts[t * rows.amountStride]), w);
+        _mm_storeu_ps (row, _mm256_castps256_ps128 (_mm256_blendv_ps (m, shaped, inUse)));
+    }
+}
 } // namespace
 
 void sculptAvx2 (const Rows& rows) noexcept
 {
+    if (rows.n <= 4)
+    {
+        sculptPairs (rows);
+        return;
+    }
     V w[4] { set (rows.weights[0]), set (rows.weights[1]), set (rows.weights[2]), set (rows.weights[3]) };
     // Copies n..7 keep their value.
     const V inUse = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (rows.n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));

@@ -62,9 +62,10 @@ TEST (VoiceSculptLanes, EveryFormShapesAsTheScalarCodeBitForBit)
         for (const auto& w : weights)
             for (int n = 1; n <= maxCopies; ++n)
                 for (int a = -1; a < (int) amounts.size(); ++a)
+                    // An odd count too: forms that take samples in pairs end on one alone.
+                    for (const int count : { (int) values.size(), (int) values.size() - 1 })
                 {
                     // Every value in every lane: sample t's copy c is value (t + 3 c).
-                    const int count = (int) values.size();
                     std::vector<float> data ((std::size_t) (count * maxCopies));
                     std::vector<float> perSample ((std::size_t) count);
                     for (int t = 0; t < count; ++t)
@@ -99,7 +100,8 @@ TEST (VoiceSculptLanes, EveryFormShapesAsTheScalarCodeBitForBit)
                     form.kernel (rows);
 
                     const std::string label = std::string (form.name) + " " + w.name + ", " + std::to_string (n)
-                                            + " copies, amount " + (a < 0 ? "per sample" : std::to_string (a));
+                                            + " copies, amount " + (a < 0 ? "per sample" : std::to_string (a))
+                                            + ", " + std::to_string (count) + " samples";
                     for (std::size_t i = 0; i < data.size(); ++i)
                     {
                         if ((int) (i % maxCopies) >= n)
