@@ -103,10 +103,6 @@ float SynthVoice::renderSources (const SampleState& st, const SourcePlan& plan, 
     const auto& D = modulation;
     const int n = s.unisonVoices;
     const bool sculpting = st.sculptTotal > 0.0f;
-    voicesculptlanes::Rows sculpt { nullptr, 1, n, nullptr, 0, {} };
-    const auto sculptKernel = sculpting ? voicesculptlanes::activeKernel() : nullptr;
-    if (sculpting)
-        std::copy_n (sculptWeights().data(), 4, sculpt.weights);
 
     // Each oscillator's copies in one run (they are independent), then the
     // panned sums four copies at a time.
@@ -116,44 +112,66 @@ float SynthVoice::renderSources (const SampleState& st, const SourcePlan& plan, 
     for (auto& row : samples)
         for (std::size_t c = 0; c < static_cast<std::size_t> (maxUnison); c += 4)
             _mm_store_ps (row.data() + c, _mm_setzero_ps());
+
+    // The oscillators' rows lie one after the other, as a run's samples do, so
+    // one call of the sculpt kernel shapes all of them, each at its own
+    // amount; a row at an amount not above 0 is left as it is
+    // (voicesculpt::shape), which stands for an oscillator that rendered
+    // nothing or that osc1's phase modulation needed shaped already.
+    static_assert (sizeof (CopySamples) == 4 * maxUnison * sizeof (float));
+    alignas (16) std::array<float, 4> amounts {};
+    const auto sculptRows = [&] (std::size_t first, int count)
     {
-        const auto run = [&] (std::size_t k, const float* phaseOffsets)
+        voicesculptlanes::Rows rows { samples[first].data(), count, n, &amounts[first], 1, {} };
+        std::copy_n (sculptWeights().data(), 4, rows.weights);
+        voicesculptlanes::activeKernel() (rows);
+    };
+    const auto run = [&] (std::size_t k, const float* phaseOffsets)
+    {
+        auto& bank = oscillators[k];
+        if (! plan.render[k])
+            return bank.skipSilent (n, st.position[k], s.warpMode[k], st.warp[k]);
+        const unsigned wraps = bank.render (n, st.position[k], phaseOffsets, s.warpMode[k], st.warp[k],
+                                            fmIndexModulation, samples[k].data());
+        if (sculpting)
+            amounts[k] = st.sculpt[k];
+        return wraps;
+    };
+
+    // osc2 first, because it phase-modulates osc1: shaped before osc1 reads it.
+    run (1, nullptr);
+    alignas (16) std::array<float, maxUnison> offsets;
+    if (plan.fmFeeds)
+    {
+        if (amounts[1] > 0.0f)
         {
-            auto& bank = oscillators[k];
-            if (! plan.render[k])
-                return bank.skipSilent (n, st.position[k], s.warpMode[k], st.warp[k]);
-            auto* out = samples[k].data();
-            const unsigned wraps = bank.render (n, st.position[k], phaseOffsets, s.warpMode[k], st.warp[k],
-                                                fmIndexModulation, out);
-            // An amount not above 0 shapes nothing (voicesculpt::shape).
-            if (sculpting && st.sculpt[k] > 0.0f)
-            {
-                sculpt.copies = out;
-                sculpt.amounts = &st.sculpt[k];
-                sculptKernel (sculpt);
-            }
-            return wraps;
-        };
+            sculptRows (1, 1);
+            amounts[1] = 0.0f;
+        }
+        for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
+            offsets[i] = st.fm * samples[1][i] * 0.25f;
+    }
+    const unsigned wraps1 = run (0, plan.fmFeeds ? offsets.data() : nullptr);
+    if (plan.sync)
+        for (unsigned w = wraps1; w != 0; w &= w - 1)
+        {
+            const int i = std::countr_zero (w);
+            oscillators[1].resetPhase (i, oscillatorStartPhase (1, i));
+        }
 
-        // osc2 first, because it phase-modulates osc1.
-        run (1, nullptr);
+    if (plan.awake[2])
+        run (2, nullptr);
+    if (plan.awake[3])
+        run (3, nullptr);
 
-        alignas (16) std::array<float, maxUnison> offsets;
-        if (plan.fmFeeds)
-            for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
-                offsets[i] = st.fm * samples[1][i] * 0.25f;
-        const unsigned wraps1 = run (0, plan.fmFeeds ? offsets.data() : nullptr);
-        if (plan.sync)
-            for (unsigned w = wraps1; w != 0; w &= w - 1)
-            {
-                const int i = std::countr_zero (w);
-                oscillators[1].resetPhase (i, oscillatorStartPhase (1, i));
-            }
-
-        if (plan.awake[2])
-            run (2, nullptr);
-        if (plan.awake[3])
-            run (3, nullptr);
+    // From the first row that is shaped to the last.
+    unsigned shaped = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+        shaped |= amounts[k] > 0.0f ? 1u << k : 0u;
+    if (shaped != 0)
+    {
+        const int first = std::countr_zero (shaped);
+        sculptRows ((std::size_t) first, std::bit_width (shaped) - first);
     }
 
     return renderSubAndNoise (clamp02 (1.0f + D[Sum::subLevel]), clamp02 (1.0f + D[Sum::noiseLevel]));
