@@ -228,6 +228,44 @@ inline void sum (const float* toLeft, const float* toRight, int count, float& le
     right = r;
 }
 
+// Eight samples' lanes, a register a sample, turned into a register a grain:
+// grain j's value at each of the eight samples.
+inline void transpose (__m256 (&r)[8]) noexcept
+{
+    __m256 t[8], u[8];
+    for (int i = 0; i < 8; i += 2)
+    {
+        t[i] = _mm256_unpacklo_ps (r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_ps (r[i], r[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4)
+    {
+        u[i] = _mm256_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (1, 0, 1, 0));     // grains 0 | 4
+        u[i + 1] = _mm256_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (3, 2, 3, 2)); // grains 1 | 5
+        u[i + 2] = _mm256_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (1, 0, 1, 0));
+        u[i + 3] = _mm256_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (3, 2, 3, 2));
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        r[j] = _mm256_permute2f128_ps (u[j], u[j + 4], 0x20);
+        r[j + 4] = _mm256_permute2f128_ps (u[j], u[j + 4], 0x31);
+    }
+}
+
+// Eight samples' sums at once: grain rows added in grain order from +0, so
+// each sample's sum is the scalar loop's, add for add.
+inline __m256 sumByGrain (const float (&bySample)[8][8], int count) noexcept
+{
+    __m256 r[8];
+    for (int s = 0; s < 8; ++s)
+        r[s] = _mm256_load_ps (bySample[s]);
+    transpose (r);
+    __m256 total = _mm256_setzero_ps();
+    for (int j = 0; j < count; ++j)
+        total = _mm256_add_ps (total, r[j]);
+    return total;
+}
+
 // A lane below count whose life has reached 1.
 inline bool anyEnded (const Lanes& q) noexcept
 {
@@ -269,13 +307,37 @@ int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run
         readGrainsScalar (grains, count, read, left[0], right[0]);
         return 1;
     }
+    // Blocks of eight samples, summed eight at a time; a block stops at the
+    // sample a grain's life has reached 1 on, and the rows it did not reach
+    // are summed but not kept.
+    alignas (32) float toLeft[8][8] = {}, toRight[8][8] = {};
     int t = 0;
-    for (; t < samples && ! anyEnded (q); ++t)
+    while (t < samples)
     {
-        alignas (32) float toLeft[8], toRight[8];
-        sample (q, run.tables, run.lastFrame, run.positions[t * run.positionStride], run.pans[t], toLeft, toRight);
-        step (q);
-        sum (toLeft, toRight, count, left[t], right[t]);
+        const int block = samples - t < 8 ? samples - t : 8;
+        int k = 0;
+        for (; k < block && ! anyEnded (q); ++k)
+        {
+            sample (q, run.tables, run.lastFrame, run.positions[(t + k) * run.positionStride], run.pans[t + k], toLeft[k],
+                    toRight[k]);
+            step (q);
+        }
+        const __m256 l = sumByGrain (toLeft, count);
+        const __m256 r = sumByGrain (toRight, count);
+        if (k == 8)
+        {
+            _mm256_storeu_ps (left + t, l);
+            _mm256_storeu_ps (right + t, r);
+        }
+        else
+        {
+            const __m256i taken = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (k), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+            _mm256_maskstore_ps (left + t, taken, l);
+            _mm256_maskstore_ps (right + t, taken, r);
+        }
+        t += k;
+        if (k < block)
+            break;
     }
     storeSteps (q, grains, count);
     return t;
