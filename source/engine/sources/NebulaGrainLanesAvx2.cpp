@@ -361,11 +361,29 @@ int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run
     {
         const int block = samples - done < 8 ? samples - done : 8;
         int k = 0;
-        for (; k < block && ! anyEnded (q); ++k)
+        bool ended = anyEnded (q);
+        // Two samples at a time: the second's offsets are ready while the
+        // first's loads are on their way. The second is taken only when the
+        // block has it and no grain ended on the first.
+        while (k < block && ! ended)
         {
-            const Where w = locate (q, t, positions[(done + k) * stride]);
+            const Where w0 = locate (q, t, positions[(done + k) * stride]);
             step (q);
-            contribute (q, w, readAt (t, w), pans[done + k], toLeft[k], toRight[k]);
+            ended = anyEnded (q);
+            if (k + 1 == block || ended)
+            {
+                contribute (q, w0, readAt (t, w0), pans[done + k], toLeft[k], toRight[k]);
+                ++k;
+                break;
+            }
+            const Where w1 = locate (q, t, positions[(done + k + 1) * stride]);
+            step (q);
+            ended = anyEnded (q);
+            const __m256 v0 = readAt (t, w0);
+            const __m256 v1 = readAt (t, w1);
+            contribute (q, w0, v0, pans[done + k], toLeft[k], toRight[k]);
+            contribute (q, w1, v1, pans[done + k + 1], toLeft[k + 1], toRight[k + 1]);
+            k += 2;
         }
         const __m256 l = sumByGrain (toLeft, count);
         const __m256 r = sumByGrain (toRight, count);
