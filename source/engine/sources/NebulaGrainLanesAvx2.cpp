@@ -354,8 +354,8 @@ int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run
 
     // Blocks of eight samples, summed eight at a time; a block stops at the
     // sample a grain's life has reached 1 on, and the rows it did not reach
-    // are summed but not kept.
-    alignas (32) float toLeft[8][8] = {}, toRight[8][8] = {};
+    // (zeros) are summed but not kept.
+    alignas (32) float toLeft[8][8], toRight[8][8];
     int done = 0;
     while (done < samples)
     {
@@ -384,6 +384,11 @@ int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run
             contribute (q, w0, v0, pans[done + k], toLeft[k], toRight[k]);
             contribute (q, w1, v1, pans[done + k + 1], toLeft[k + 1], toRight[k + 1]);
             k += 2;
+        }
+        for (int s = k; s < 8; ++s)
+        {
+            _mm256_store_ps (toLeft[s], _mm256_setzero_ps());
+            _mm256_store_ps (toRight[s], _mm256_setzero_ps());
         }
         const __m256 l = sumByGrain (toLeft, count);
         const __m256 r = sumByGrain (toRight, count);
