@@ -2,7 +2,8 @@
 // phases and lives four to a register of doubles, everything else eight to a
 // register of floats. The grains' fields come in as one 16-byte load per grain
 // and field group, turned into lanes by shuffles; each grain's four table
-// samples (two frames, two neighbours) come in as two 8-byte loads.
+// samples (two frames, two neighbours) come in as two 8-byte loads. A run
+// sums its samples eight at a time, grain rows in grain order.
 //
 // Built with -mavx2 for this file alone and chosen at start-up only on a
 // processor that has AVX2. No FMA: a fused multiply-add rounds once where the
@@ -46,19 +47,23 @@ inline __m128i indexOf (__m256d phase, __m128& fraction) noexcept
 
 // Each lane's two neighbouring table samples, at[lane] and at[lane] + 1, as
 // one 8-byte load a lane: half the loads of two gathers, and plain loads run
-// at several a cycle where a gather of eight takes many.
+// at several a cycle where a gather of eight takes many. The offsets (never
+// negative) leave the register two at a time, which halves the moves from
+// vector to general registers.
 inline void readNeighbours (const float* tables, __m256i at, __m256& first, __m256& second) noexcept
 {
-    alignas (32) int index[8];
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (index), at);
-    const auto pair = [tables, &index] (int a, int b)
+    const __m128i low = _mm256_castsi256_si128 (at);
+    const __m128i high = _mm256_extracti128_si256 (at, 1);
+    const auto pair = [tables] (unsigned long long offsets)
     {
-        const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (tables + index[a]));
-        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (tables + index[b]));
+        const __m128 a = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (tables + static_cast<unsigned> (offsets)));
+        return _mm_loadh_pi (a, reinterpret_cast<const __m64*> (tables + (offsets >> 32)));
     };
     // x: lanes 0, 1 | 4, 5 and y: lanes 2, 3 | 6, 7, each lane's pair side by side.
-    const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (0, 1)), pair (4, 5), 1);
-    const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (2, 3)), pair (6, 7), 1);
+    const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (low)))),
+                                           pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (high))), 1);
+    const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (static_cast<unsigned long long> (_mm_extract_epi64 (low, 1)))),
+                                           pair (static_cast<unsigned long long> (_mm_extract_epi64 (high, 1))), 1);
     first = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));
     second = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1));
 }
@@ -83,13 +88,13 @@ inline bool inRange (const __m256d* phase, const __m256d* increment, __m256i lev
 }
 // A cloud's grains in lanes: grain j's (phase, life), (phase increment, life
 // increment) four to a register of doubles (grains 0..3 and 4..7), its frame
-// offset, frame sweep, pan and mip level eight to a register.
+// offset, frame sweep and pan eight to a register, and where its mip level
+// starts in a frame.
 struct Lanes
 {
     __m256d phase[2], increment[2], life[2], lifeIncrement[2];
-    __m256d keepPd[2]; // lanes below count
     __m256 offset, sweep, grainPan;
-    __m256i level;
+    __m256i levelAt;
 };
 
 // Loads grains 0..count-1; false when a lane's state is beyond what the lanes
@@ -108,6 +113,7 @@ inline bool load (const Grain* grains, int count, Lanes& q) noexcept
         q.lifeIncrement[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g[2].lifeIncrement, &g[0].lifeIncrement),
                                                  _mm256_loadu2_m128d (&g[3].lifeIncrement, &g[1].lifeIncrement));
     }
+    __m256i level;
     {
         __m256 row[4]; // grain j and j + 4: offset, sweep, pan, level
         for (int j = 0; j < 4; ++j)
@@ -119,68 +125,102 @@ inline bool load (const Grain* grains, int count, Lanes& q) noexcept
         q.offset = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
         q.sweep = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
         q.grainPan = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
-        q.level = _mm256_castps_si256 (_mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)));
+        level = _mm256_castps_si256 (_mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)));
     }
 
-    // Lanes at or beyond count stand at phase 0 and level 0, reading inside
-    // the tables whatever else their records hold, and are neither summed nor
-    // written back.
+    // Lanes at or beyond count stand at phase 0, life 0 and level 0, reading
+    // inside the tables whatever else their records hold, never ending, and
+    // are neither summed nor written back.
     const __m256i keep = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
-    q.keepPd[0] = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (keep)));
-    q.keepPd[1] = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (keep, 1)));
+    const __m256d keepPd[2] = { _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (keep))),
+                                _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (keep, 1))) };
     for (int h = 0; h < 2; ++h)
     {
-        q.phase[h] = _mm256_and_pd (q.keepPd[h], q.phase[h]);
-        q.increment[h] = _mm256_and_pd (q.keepPd[h], q.increment[h]);
+        q.phase[h] = _mm256_and_pd (keepPd[h], q.phase[h]);
+        q.increment[h] = _mm256_and_pd (keepPd[h], q.increment[h]);
+        q.life[h] = _mm256_and_pd (keepPd[h], q.life[h]);
+        q.lifeIncrement[h] = _mm256_and_pd (keepPd[h], q.lifeIncrement[h]);
     }
-    q.level = _mm256_and_si256 (keep, q.level);
-    return inRange (q.phase, q.increment, q.level);
+    level = _mm256_and_si256 (keep, level);
+    // Products of numbers below 2^15 (level below 11) as pairs of 16-bit
+    // halves, the upper half 0.
+    q.levelAt = _mm256_madd_epi16 (level, _mm256_set1_epi32 (levelFloats));
+    return inRange (q.phase, q.increment, level);
 }
 
-// One sample of every lane, windowed and panned, before the sum.
-inline void sample (const Lanes& q, const float* tables, int lastFrame, float position, float pan, float* toLeft,
-                    float* toRight) noexcept
+// What every sample of a read takes from its bank.
+struct Tables
 {
-    const __m256 zeroPs = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 u = joinPs (_mm256_cvtpd_ps (q.life[0]), _mm256_cvtpd_ps (q.life[1]));
+    const float* tables;
+    int lastFrame;
+    __m256 last;          // lastFrame as a float
+    __m256i lastFrameAt;  // lastFrame in every lane
+};
+
+inline Tables tablesOf (const float* tables, int lastFrame) noexcept
+{
+    return { tables, lastFrame, _mm256_set1_ps (static_cast<float> (lastFrame)), _mm256_set1_epi32 (lastFrame) };
+}
+
+// One sample's lanes up to the table loads: where each lane reads in frames
+// A and B, and how it blends them.
+struct Where
+{
+    __m256i atA, atB;
+    __m256 fraction, weight, u;
+};
+
+inline Where locate (const Lanes& q, const Tables& t, float position) noexcept
+{
+    Where w;
+    w.u = joinPs (_mm256_cvtpd_ps (q.life[0]), _mm256_cvtpd_ps (q.life[1]));
 
     // The frame, clamped to 0..1 as the cloud clamps it (a NaN stays NaN),
     // then as the read takes it (a NaN reads the first frame).
-    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (u, _mm256_set1_ps (0.5f)), q.sweep),
+    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (w.u, _mm256_set1_ps (0.5f)), q.sweep),
                                                  _mm256_set1_ps (position)),
                                   q.offset);
-    frame = _mm256_min_ps (one, _mm256_max_ps (zeroPs, frame));
+    frame = _mm256_min_ps (_mm256_set1_ps (1.0f), _mm256_max_ps (_mm256_setzero_ps(), frame));
     frame = _mm256_and_ps (_mm256_cmp_ps (frame, frame, _CMP_ORD_Q), frame);
-    const __m256 s = _mm256_mul_ps (_mm256_set1_ps (static_cast<float> (lastFrame)), frame);
+    const __m256 s = _mm256_mul_ps (t.last, frame);
     const __m256i frameA = _mm256_cvttps_epi32 (s);
-    const __m256 weight = _mm256_sub_ps (s, _mm256_cvtepi32_ps (frameA));
-    const __m256i frameB = _mm256_min_epi32 (_mm256_add_epi32 (frameA, _mm256_set1_epi32 (1)), _mm256_set1_epi32 (lastFrame));
+    w.weight = _mm256_sub_ps (s, _mm256_cvtepi32_ps (frameA));
+    const __m256i frameB = _mm256_min_epi32 (_mm256_add_epi32 (frameA, _mm256_set1_epi32 (1)), t.lastFrameAt);
 
     __m128 fraction[2];
     const __m128i index0 = indexOf (q.phase[0], fraction[0]);
     const __m128i index1 = indexOf (q.phase[1], fraction[1]);
-    const __m256 f = joinPs (fraction[0], fraction[1]);
-    // Products of numbers below 2^15 (frame below 256, level below 11) as
-    // pairs of 16-bit halves, the upper half 0.
-    const __m256i levelAt = _mm256_add_epi32 (_mm256_madd_epi16 (q.level, _mm256_set1_epi32 (levelFloats)),
-                                              _mm256_set_m128i (index1, index0));
-    const __m256i atA = _mm256_add_epi32 (_mm256_madd_epi16 (frameA, _mm256_set1_epi32 (frameFloats)), levelAt);
+    w.fraction = joinPs (fraction[0], fraction[1]);
+    const __m256i levelAt = _mm256_add_epi32 (q.levelAt, _mm256_set_m128i (index1, index0));
+    // Frames below 256: products below 2^15 x 2^15, as madd takes them.
+    w.atA = _mm256_add_epi32 (_mm256_madd_epi16 (frameA, _mm256_set1_epi32 (frameFloats)), levelAt);
+    w.atB = _mm256_add_epi32 (_mm256_madd_epi16 (frameB, _mm256_set1_epi32 (frameFloats)), levelAt);
+    return w;
+}
 
+// The lanes' table reads: frame A's and B's neighbours interpolated at the
+// fraction, then blended by the weight.
+inline __m256 readAt (const Tables& t, const Where& w) noexcept
+{
     __m256 a0, a1;
-    readNeighbours (tables, atA, a0, a1);
-    __m256 v = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
-    if (lastFrame > 0)
+    readNeighbours (t.tables, w.atA, a0, a1);
+    __m256 v = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), w.fraction));
+    if (t.lastFrame > 0)
     {
-        const __m256i atB = _mm256_add_epi32 (_mm256_madd_epi16 (frameB, _mm256_set1_epi32 (frameFloats)), levelAt);
         __m256 b0, b1;
-        readNeighbours (tables, atB, b0, b1);
-        const __m256 vb = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
-        v = _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (vb, v), weight));
+        readNeighbours (t.tables, w.atB, b0, b1);
+        const __m256 vb = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), w.fraction));
+        v = _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (vb, v), w.weight));
     }
+    return v;
+}
 
-    const __m256 rest = _mm256_sub_ps (one, u);
-    const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), u), u), rest), rest);
+// The lanes' reads windowed and panned: what each adds to the sums.
+inline void contribute (const Lanes& q, const Where& w, __m256 v, float pan, float* toLeft, float* toRight) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 rest = _mm256_sub_ps (one, w.u);
+    const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), w.u), w.u), rest), rest);
     const __m256 p = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), _mm256_add_ps (_mm256_set1_ps (pan), q.grainPan)));
     const __m256 equalPower = _mm256_set1_ps (0.70710677f);
     _mm256_store_ps (toLeft, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, p), v), window), equalPower));
@@ -228,12 +268,49 @@ inline void sum (const float* toLeft, const float* toRight, int count, float& le
     right = r;
 }
 
-// A lane below count whose life has reached 1.
+// Eight samples' lanes, a register a sample, turned into a register a grain:
+// grain j's value at each of the eight samples.
+inline void transpose (__m256 (&r)[8]) noexcept
+{
+    __m256 t[8], u[8];
+    for (int i = 0; i < 8; i += 2)
+    {
+        t[i] = _mm256_unpacklo_ps (r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_ps (r[i], r[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4)
+    {
+        u[i] = _mm256_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (1, 0, 1, 0));     // grains 0 | 4
+        u[i + 1] = _mm256_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (3, 2, 3, 2)); // grains 1 | 5
+        u[i + 2] = _mm256_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (1, 0, 1, 0));
+        u[i + 3] = _mm256_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (3, 2, 3, 2));
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        r[j] = _mm256_permute2f128_ps (u[j], u[j + 4], 0x20);
+        r[j + 4] = _mm256_permute2f128_ps (u[j], u[j + 4], 0x31);
+    }
+}
+
+// Eight samples' sums at once: grain rows added in grain order from +0, so
+// each sample's sum is the scalar loop's, add for add.
+inline __m256 sumByGrain (const float (&bySample)[8][8], int count) noexcept
+{
+    __m256 r[8];
+    for (int s = 0; s < 8; ++s)
+        r[s] = _mm256_load_ps (bySample[s]);
+    transpose (r);
+    __m256 total = _mm256_setzero_ps();
+    for (int j = 0; j < count; ++j)
+        total = _mm256_add_ps (total, r[j]);
+    return total;
+}
+
+// A lane whose life has reached 1 (lanes past the count never end).
 inline bool anyEnded (const Lanes& q) noexcept
 {
     const __m256d onePd = _mm256_set1_pd (1.0);
-    const __m256d ended = _mm256_or_pd (_mm256_and_pd (q.keepPd[0], _mm256_cmp_pd (q.life[0], onePd, _CMP_GE_OQ)),
-                                        _mm256_and_pd (q.keepPd[1], _mm256_cmp_pd (q.life[1], onePd, _CMP_GE_OQ)));
+    const __m256d ended = _mm256_or_pd (_mm256_cmp_pd (q.life[0], onePd, _CMP_GE_OQ), _mm256_cmp_pd (q.life[1], onePd, _CMP_GE_OQ));
     return _mm256_movemask_pd (ended) != 0;
 }
 } // namespace
@@ -246,8 +323,10 @@ void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& rea
         readGrainsScalar (grains, count, read, left, right);
         return;
     }
+    const Tables t = tablesOf (read.tables, read.lastFrame);
+    const Where w = locate (q, t, read.position);
     alignas (32) float toLeft[8], toRight[8];
-    sample (q, read.tables, read.lastFrame, read.position, read.pan, toLeft, toRight);
+    contribute (q, w, readAt (t, w), read.pan, toLeft, toRight);
     step (q);
     storeSteps (q, grains, count);
     sum (toLeft, toRight, count, left, right);
@@ -269,16 +348,68 @@ int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run
         readGrainsScalar (grains, count, read, left[0], right[0]);
         return 1;
     }
-    int t = 0;
-    for (; t < samples && ! anyEnded (q); ++t)
+    const Tables t = tablesOf (run.tables, run.lastFrame);
+    const float* const positions = run.positions;
+    const int stride = run.positionStride;
+    const float* const pans = run.pans;
+
+    // Blocks of eight samples, summed eight at a time; a block stops at the
+    // sample a grain's life has reached 1 on, and the rows it did not reach
+    // (zeros) are summed but not kept.
+    alignas (32) float toLeft[8][8], toRight[8][8];
+    int done = 0;
+    while (done < samples)
     {
-        alignas (32) float toLeft[8], toRight[8];
-        sample (q, run.tables, run.lastFrame, run.positions[t * run.positionStride], run.pans[t], toLeft, toRight);
-        step (q);
-        sum (toLeft, toRight, count, left[t], right[t]);
+        const int block = samples - done < 8 ? samples - done : 8;
+        int k = 0;
+        bool ended = anyEnded (q);
+        // Two samples at a time: the second's offsets are ready while the
+        // first's loads are on their way. The second is taken only when the
+        // block has it and no grain ended on the first.
+        while (k < block && ! ended)
+        {
+            const Where w0 = locate (q, t, positions[(done + k) * stride]);
+            step (q);
+            ended = anyEnded (q);
+            if (k + 1 == block || ended)
+            {
+                contribute (q, w0, readAt (t, w0), pans[done + k], toLeft[k], toRight[k]);
+                ++k;
+                break;
+            }
+            const Where w1 = locate (q, t, positions[(done + k + 1) * stride]);
+            step (q);
+            ended = anyEnded (q);
+            const __m256 v0 = readAt (t, w0);
+            const __m256 v1 = readAt (t, w1);
+            contribute (q, w0, v0, pans[done + k], toLeft[k], toRight[k]);
+            contribute (q, w1, v1, pans[done + k + 1], toLeft[k + 1], toRight[k + 1]);
+            k += 2;
+        }
+        for (int s = k; s < 8; ++s)
+        {
+            _mm256_store_ps (toLeft[s], _mm256_setzero_ps());
+            _mm256_store_ps (toRight[s], _mm256_setzero_ps());
+        }
+        const __m256 l = sumByGrain (toLeft, count);
+        const __m256 r = sumByGrain (toRight, count);
+        if (k == 8)
+        {
+            _mm256_storeu_ps (left + done, l);
+            _mm256_storeu_ps (right + done, r);
+        }
+        else
+        {
+            const __m256i taken = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (k), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+            _mm256_maskstore_ps (left + done, taken, l);
+            _mm256_maskstore_ps (right + done, taken, r);
+        }
+        done += k;
+        if (k < block)
+            break;
     }
     storeSteps (q, grains, count);
-    return t;
+    return done;
 }
 } // namespace kvane::nebulalanes
 #endif

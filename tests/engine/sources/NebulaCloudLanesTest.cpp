@@ -111,7 +111,7 @@ std::vector<KernelKind> vectorKinds()
     return kinds;
 }
 
-const char* nameOf (KernelKind kind) { return kind == KernelKind::avx2 ? "AVX2" : "SSE2"; }
+const char* nameOf (KernelKind kind) { return kind == KernelKind::avx2 ? "AVX2" : kind == KernelKind::sse2 ? "SSE2" : "scalar"; }
 
 TEST (NebulaCloudLanes, EveryKernelGivesTheScalarReadsBits)
 {
@@ -274,3 +274,37 @@ TEST (NebulaCloudLanes, RunsOfSamplesGiveTheScalarReadsBits)
     }
 }
 } // namespace
+
+// A run writes its own samples and nothing past them, whatever its length
+// against the kernels' blocks of samples and wherever grains end inside it.
+TEST (NebulaCloudLanes, RunsWriteNothingPastTheirLastSample)
+{
+    std::vector<KernelKind> kinds { KernelKind::scalar };
+    for (auto kind : vectorKinds())
+        kinds.push_back (kind);
+    const auto bank = makeBank (4);
+    ASSERT_NE (bank, nullptr);
+    constexpr float guard = 12345.0f;
+    constexpr int past = 16;
+    for (auto kind : kinds)
+    {
+        const auto before = kvane::unisonlanes::activeKernelKind();
+        kvane::unisonlanes::useKernel (kind);
+        NebulaCloud cloud;
+        cloud.reset (2, rate);
+        cloud.grainSizeMs = 0.1f; // grains of about ten samples end inside every run
+        for (int length = 1; length <= 19; ++length)
+        {
+            const std::vector<float> positions ((size_t) length, 0.3f), pans ((size_t) length, 0.2f);
+            std::vector<float> left ((size_t) (length + past), guard), right ((size_t) (length + past), guard);
+            kvane::nebulalanes::renderCloudRun (cloud, *bank, 440.0, positions.data(), 1, pans.data(), length, left.data(),
+                                                right.data());
+            for (int i = 0; i < length + past; ++i)
+            {
+                const bool written = left[(size_t) i] != guard && right[(size_t) i] != guard;
+                EXPECT_EQ (written, i < length) << nameOf (kind) << ", a run of " << length << ", sample " << i;
+            }
+        }
+        kvane::unisonlanes::useKernel (before);
+    }
+}
