@@ -93,7 +93,7 @@ void drawGridLines (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour
     }
 }
 
-void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
+void strokeSoftGlow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
 {
     const struct
     {
@@ -104,6 +104,16 @@ void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour
         g.setColour (colour.withAlpha (layer.alpha));
         g.strokePath (path, juce::PathStrokeType (width + layer.extra));
     }
+}
+
+void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
+{
+    strokeSoftGlow (g, path, colour, width);
+    strokeSoftGlowLine (g, path, colour, width);
+}
+
+void strokeSoftGlowLine (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
+{
     g.setColour (colour);
     g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }

@@ -23,6 +23,10 @@ juce::Image applyGlowBlur (const juce::Image& source);
 void drawGridLines (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, int columns, int rows);
 // A four-layer glow under a round-ended stroke.
 void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width);
+// Its three soft layers alone, and its stroke alone: a glow that comes from a
+// picture gets its stroke drawn over it.
+void strokeSoftGlow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width);
+void strokeSoftGlowLine (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width);
 // The area under a curve down to the bottom of the plot, clipped to the plot,
 // with a vertical gradient from top to bottom.
 void fillUnderCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<float> plot, juce::Colour top, juce::Colour bottom);

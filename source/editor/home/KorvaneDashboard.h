@@ -6,6 +6,7 @@
 #include "editor/home/HomeRefreshState.h"
 #include "editor/home/VectorView.h"
 #include "editor/home/drawing/HomeCardPictures.h"
+#include "editor/home/drawing/SlidingPicture.h"
 #include "editor/home/drawing/VectorSurfaceMesh.h"
 #include "editor/home/drawing/VectorCoreLabels.h"
 #include "engine/live/SceneEvaluationState.h"
@@ -158,6 +159,7 @@ public:
     int getSurfaceMode() const noexcept { return surfaceMode; }
     const kvane::home::VectorSurfaceCache& getSurfaceCache() const noexcept { return surfaceCache; }
     kvane::home::HomeCardPictures& getCardPictures() noexcept { return cardPictures; }
+    const kvane::home::SlidingPicture& getTracePicture (int oscillator) const noexcept { return tracePictures[(size_t) juce::jlimit (0, 3, oscillator)]; }
     int getSelectedModulationSource() const noexcept { return selectedModulationSource; }
     const std::array<int, 7>& getQuickSourceSlots() const noexcept { return quickSourceSlots; }
     KorvaneDial& getSubNoiseDial (int which);
@@ -317,6 +319,8 @@ private:
     kvane::home::HomeRefreshState refresh;
     kvane::home::VectorSurfaceCache surfaceCache;
     mutable kvane::home::HomeCardPictures cardPictures;
+    // The oscillator cards' moving traces, slid from a picture while only their phase moves.
+    std::array<kvane::home::SlidingPicture, 4> tracePictures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneDashboard)
 };

@@ -36,6 +36,15 @@ struct HomeProcessor
     juce::UndoManager& history = processor.getUndoManager();
 };
 
+// Readies a processor to play blocks at 48 kHz with the live snapshot HOME
+// reads, at visual quality 2.
+inline void prepareToPlayWithSnapshot (KorvaneAudioProcessor& processor)
+{
+    processor.setUiVisualQuality (2);
+    processor.prepareToPlay (48000.0, 512);
+    processor.getEngine().setUiSnapshotEnabled (true);
+}
+
 // Counts begin / end gestures and host value changes of a processor.
 struct HostCounter : juce::AudioProcessorListener
 {

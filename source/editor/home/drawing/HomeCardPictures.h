@@ -70,6 +70,8 @@ public:
         pictures.clear();
     }
 
+    bool isEnabled() const noexcept { return enabled; }
+
     // Forgets every picture (the next draw of each card paints it again).
     void clear() noexcept { pictures.clear(); }
 

@@ -36,6 +36,46 @@ juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
     return path;
 }
 
+// How far a trace's glow reaches beside it (half its widest layer), in whole pixels.
+constexpr int glowReach = 9;
+
+// The path through the points whose x lies within from..to (x rises along the points).
+juce::Path pathWithin (const std::vector<juce::Point<float>>& points, float from, float to)
+{
+    juce::Path path;
+    bool started = false;
+    for (const auto& p : points)
+        if (p.x >= from && p.x <= to)
+        {
+            if (started)
+                path.lineTo (p);
+            else
+                path.startNewSubPath (p);
+            started = true;
+        }
+    return path;
+}
+
+// A trace's points across several cycles in a row, the first starting at
+// firstX: one cycle's points from phase 0, moved a period along for each.
+juce::Path cyclesPath (juce::Rectangle<float> inner, int trace, float firstX, int cycles, float position,
+                       const std::function<float (double, float)>& sample)
+{
+    const auto cycle = kvane::ui::oscillatorTracePoints (inner.withX (firstX), trace, 0.0, position, sample);
+    juce::Path path;
+    path.preallocateSpace (cycles * (int) cycle.size() * 3 + 3);
+    for (int c = 0; c < cycles; ++c)
+        for (size_t k = c == 0 ? 0 : 1; k < cycle.size(); ++k)
+        {
+            const auto at = cycle[k].translated ((float) c * inner.getWidth(), 0.0f);
+            if (c == 0 && k == 0)
+                path.startNewSubPath (at);
+            else
+                path.lineTo (at);
+        }
+    return path;
+}
+
 const char* const engineNames[5] { kvane::ui::translatable ("Wavetable"), kvane::ui::translatable ("Vintage"),
                                    kvane::ui::translatable ("Hard Digital"), kvane::ui::translatable ("Electric"),
                                    kvane::ui::translatable ("FM Operators") };
@@ -91,10 +131,48 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
         corners = vectorCornerWeights();
     }
 
+    const auto sample = [&] (double p, float pos) {
+        return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, corners[(size_t) n]);
+    };
+    const auto inner = kvane::ui::oscillatorTraceArea (preview);
+    const auto centreColour = [&] (float atLevel) {
+        return accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, atLevel * 0.55f)).withAlpha (audibility);
+    };
+    const auto centreWidth = [] (float atLevel) { return 1.35f + 0.65f * atLevel; };
+    // The wavetable's traces back to front (6 to 0, 3 the centre) with their
+    // paths from pathOf: the faint neighbours, and the centre's glow (and
+    // line, unless it is drawn later over a picture of the rest).
+    const auto strokeTraces = [&] (juce::Graphics& tg, float atLevel, bool centreLine, auto&& pathOf) {
+        for (int t = 6; t >= 0; --t)
+        {
+            if (quality < 2 && t != 3)
+                continue; // low quality: the centre trace alone, plainly stroked
+            const auto path = pathOf (t);
+            if (t != 3)
+            {
+                tg.setColour (accent.withAlpha (0.12f * audibility));
+                tg.strokePath (path, juce::PathStrokeType (0.8f));
+                continue;
+            }
+            const auto colour = centreColour (atLevel);
+            if (quality >= 2)
+            {
+                if (centreLine)
+                    kvane::ui::strokeSoftGlowPath (tg, path, colour, centreWidth (atLevel));
+                else
+                    kvane::ui::strokeSoftGlow (tg, path, colour, centreWidth (atLevel));
+            }
+            else
+            {
+                tg.setColour (colour);
+                tg.strokePath (path, juce::PathStrokeType (1.35f));
+            }
+        }
+    };
+    const auto tracePath = [&] (int t) { return pathThrough (kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample)); };
     const auto drawTraces = [&] (juce::Graphics& tg) {
         juce::Graphics::ScopedSaveState clipState (tg);
         tg.reduceClipRegion (preview);
-        const auto inner = kvane::ui::oscillatorTraceArea (preview);
         if (engine > 0)
         {
             const auto points = kvane::ui::oscillatorReferencePoints (inner, oscillatorShapeCache[(size_t) n].data());
@@ -102,29 +180,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             tg.strokePath (pathThrough (points), juce::PathStrokeType (1.35f));
             return;
         }
-        const auto sample = [&] (double p, float pos) {
-            return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, corners[(size_t) n]);
-        };
-        for (int t = 6; t >= 0; --t)
-        {
-            if (quality < 2 && t != 3)
-                continue; // low quality: the centre trace alone, plainly stroked
-            const auto path = pathThrough (kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample));
-            if (t != 3)
-            {
-                tg.setColour (accent.withAlpha (0.12f * audibility));
-                tg.strokePath (path, juce::PathStrokeType (0.8f));
-                continue;
-            }
-            const auto colour = accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, level * 0.55f)).withAlpha (audibility);
-            if (quality >= 2)
-                kvane::ui::strokeSoftGlowPath (tg, path, colour, 1.35f + 0.65f * level);
-            else
-            {
-                tg.setColour (colour);
-                tg.strokePath (path, juce::PathStrokeType (1.35f));
-            }
-        }
+        strokeTraces (tg, level, true, tracePath);
     };
 
     // The traces move with the sound: they join the card's picture only while
@@ -164,7 +220,49 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     if (! hasPreview)
         return;
     if (! tracesStill)
-        drawTraces (g);
+    {
+        // Moving only in phase, the traces slide: the glow and the faint
+        // neighbours come from a picture drawn at phase 0 (with the level on
+        // steps of 1/64), and the centre line, sharp, is stroked over it.
+        const float stepLevel = std::round (level * 64.0f) / 64.0f;
+        kvane::home::CardPictureKey slideKey = kvane::home::cardPictureKey (palette);
+        slideKey.add (accent).add (engine).add ((std::int64_t) (std::intptr_t) frames).add (refresh.bankIds[(size_t) n]).add (position)
+            .add (audibility).add (stepLevel).add (quality).add (corners[(size_t) n]);
+        for (float w : sculpt)
+            slideKey.add (w);
+        const int left = juce::roundToInt (inner.getX()), right = juce::roundToInt (inner.getRight());
+        const bool slides = engine <= 0 && quality >= 2 && cardPictures.isEnabled() && right - left > 4 * glowReach
+                            && cardPictures.keepsStill (10 + n, slideKey);
+        if (! slides)
+            drawTraces (g);
+        else
+        {
+            // The picture runs on past the cycle's ends, where the traces
+            // drawn directly stop: within a glow's reach of either end they
+            // are drawn directly, from the points near that end only.
+            const juce::Rectangle<int> middle (left + glowReach, preview.getY(), right - left - 2 * glowReach, preview.getHeight());
+            tracePictures[(size_t) n].draw (g, middle, inner.getX(), inner.getWidth(), phase, slideKey,
+                                            [&] (juce::Graphics& pg, float firstX, int cycles) {
+                                                strokeTraces (pg, stepLevel, false, [&] (int t) {
+                                                    return cyclesPath (inner, t, firstX, cycles, position, sample);
+                                                });
+                                            });
+            std::array<std::vector<juce::Point<float>>, 7> points;
+            for (int t = 0; t < 7; ++t)
+                points[(size_t) t] = kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample);
+            for (const bool atLeft : { true, false })
+            {
+                const auto end = atLeft ? preview.withRight (middle.getX()) : preview.withLeft (middle.getRight());
+                const float from = (float) end.getX() - 2.0f * glowReach, to = (float) end.getRight() + 2.0f * glowReach;
+                const juce::Graphics::ScopedSaveState endClip (g);
+                if (g.reduceClipRegion (end))
+                    strokeTraces (g, level, true, [&] (int t) { return pathWithin (points[(size_t) t], from, to); });
+            }
+            const juce::Graphics::ScopedSaveState clipState (g);
+            if (g.reduceClipRegion (middle))
+                kvane::ui::strokeSoftGlowLine (g, pathThrough (points[3]), centreColour (level), centreWidth (level));
+        }
+    }
     const auto label = kvane::home::oscillatorPreviewLabel (engine, paused, frames->getNumFrames());
     if (label == kvane::home::PreviewLabel::none)
         return;

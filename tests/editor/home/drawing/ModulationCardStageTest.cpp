@@ -78,9 +78,7 @@ TEST (ModulationCardStage, TheStageReadingKeepsClearOfTheAttackPeak)
     kvane::test::ShownHome h;
     auto& d = h.dashboard;
     auto& processor = h.p.processor;
-    processor.setUiVisualQuality (2);
-    processor.prepareToPlay (48000.0, 512);
-    processor.getEngine().setUiSnapshotEnabled (true);
+    kvane::test::prepareToPlayWithSnapshot (processor);
     // A quick rise and fall into a 30 % sustain: the outline keeps to the
     // plot's left and its lower half, the plateau and the release below the top.
     for (const auto& [id, value] : { std::pair<const char*, float> { "attackMs", 1.0f }, { "ampEnvHoldMs", 0.0f }, { "decayMs", 20.0f },
