@@ -1284,22 +1284,23 @@ void SynthVoice::flushSourceRun() noexcept
         {
             if (k == 0 && run.plan.fmFeeds)
             {
-                // osc2's sculpted copies phase-modulate osc1's, sample by
-                // sample as renderSources hands them on, at each sample's
-                // amount where a ramp carries it.
+                // osc2's sculpted copies phase-modulate osc1's, each sample's
+                // as renderSources hands them on, at each sample's amount
+                // where a ramp carries it; osc2's rows are complete, so the
+                // offsets of the whole run go to osc1 in one call.
                 const float* modulator = copies[1].data();
                 const bool fmMoves = (moves & rampFmMoves) != 0;
-                alignas (16) std::array<float, maxUnison> offsets;
+                alignas (32) std::array<float, maxSourceRun * maxUnison> offsets;
                 for (int t = 0; t < count; ++t)
                 {
                     const auto row = static_cast<std::size_t> (t * maxUnison);
                     const float fm = fmMoves ? run.fms[(std::size_t) t] : st.fm;
                     for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
-                        offsets[i] = fm * modulator[row + i] * 0.25f;
-                    bank.render (n, (moves & 1u) != 0 ? run.positions[0][(std::size_t) t] : st.position[0], offsets.data(),
-                                 s.warpMode[0], warpsMove ? run.warps[0][(std::size_t) t] : st.warp[0], run.fmIndex,
-                                 out + row);
+                        offsets[row + i] = fm * modulator[row + i] * 0.25f;
                 }
+                bank.renderModulatedRun (n, st.position[0], (moves & 1u) != 0 ? run.positions[0].data() : nullptr,
+                                         offsets.data(), s.warpMode[0], st.warp[0],
+                                         warpsMove ? run.warps[0].data() : nullptr, run.fmIndex, count, out);
             }
             else if (s.warpMode[k] != WavetableOscillator::warpOff)
                 bank.renderWarpRun (n, st.position[k], (moves & (1u << k)) != 0 ? run.positions[k].data() : nullptr,
