@@ -887,29 +887,24 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
         const __m256 o = _mm256_and_ps (keep, _mm256_loadu_ps (offsets));
         __m256d p[2] { _mm256_add_pd (phase[0], _mm256_cvtps_pd (_mm256_castps256_ps128 (o))),
                        _mm256_add_pd (phase[1], _mm256_cvtps_pd (_mm256_extractf128_ps (o, 1))) };
-        __m256d inRange[2];
-        int outside = 0;
+        // Every lane wrapped where it left [0, 1), without a branch: strong
+        // modulation leaves the cycle at no predictable sample. Only a phase
+        // beyond the vector wrap's reach (never in practice) branches off.
+        int wild = 0;
         for (int h = 0; h < 2; ++h)
         {
-            inRange[h] = _mm256_and_pd (_mm256_cmp_pd (p[h], zero, _CMP_GE_OQ), _mm256_cmp_pd (p[h], one, _CMP_LT_OQ));
-            outside |= (_mm256_movemask_pd (inRange[h]) ^ 15) << (4 * h);
+            const __m256d inRange = _mm256_and_pd (_mm256_cmp_pd (p[h], zero, _CMP_GE_OQ), _mm256_cmp_pd (p[h], one, _CMP_LT_OQ));
+            wild |= _mm256_movemask_pd (_mm256_cmp_pd (_mm256_and_pd (p[h], absMask), limit, _CMP_NLT_UQ)) << (4 * h);
+            p[h] = _mm256_blendv_pd (wrapPd (p[h]), p[h], inRange);
         }
-        if (outside != 0)
+        if (wild != 0)
         {
-            int wild = 0;
-            for (int h = 0; h < 2; ++h)
-                wild |= _mm256_movemask_pd (_mm256_cmp_pd (_mm256_and_pd (p[h], absMask), limit, _CMP_NLT_UQ)) << (4 * h);
-            if (wild != 0)
-            {
-                storePhases (lanes, n, phase);
-                renderLanesScalar (lanes, 0, n, pairOf (frames, t), offsets, row);
-                for (int z = n; z < maxLanes; ++z)
-                    row[z] = 0.0f;
-                load();
-                continue;
-            }
-            for (int h = 0; h < 2; ++h)
-                p[h] = _mm256_blendv_pd (wrapPd (p[h]), p[h], inRange[h]);
+            storePhases (lanes, n, phase);
+            renderLanesScalar (lanes, 0, n, pairOf (frames, t), offsets, row);
+            for (int z = n; z < maxLanes; ++z)
+                row[z] = 0.0f;
+            load();
+            continue;
         }
 
         // Index and fraction as renderEight: x = p * 2048, i = min (trunc x,
@@ -927,10 +922,14 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
         const __m256 sample = toB != 0 ? readEightAt<true> (tables, at, toB, f, blend) : readEightAt<false> (tables, at, toB, f, blend);
         _mm256_storeu_ps (row, _mm256_and_ps (keep, sample));
 
+        // The step: phase and increment lie in [0, 1), so a sum that reaches
+        // 1 lies below 2, where wrapPd is the exact subtraction of 1; the
+        // difference's sign chooses, which keeps the carried chain short.
         for (int h = 0; h < 2; ++h)
         {
             const __m256d next = _mm256_add_pd (phase[h], d[h]);
-            phase[h] = _mm256_blendv_pd (next, wrapPd (next), _mm256_cmp_pd (next, one, _CMP_GE_OQ));
+            const __m256d less = _mm256_sub_pd (next, one);
+            phase[h] = _mm256_blendv_pd (less, next, less); // negative: still below 1
         }
     }
     storePhases (lanes, n, phase);
@@ -950,9 +949,7 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
     if (n <= 0 || ! staysInRange (lanes, n))
     {
         for (int t = 0; t < count; ++t)
-        {
             renderAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
-        }
         return;
     }
     modulatedRamp (lanes, n, frames, phaseOffsets, count, out);
