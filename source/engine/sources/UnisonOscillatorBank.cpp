@@ -236,11 +236,13 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
                                                int count, float* out) noexcept
 {
     // Sample by sample while a copy runs anything but the plain read, and
-    // throughout a warp; the rest in kernel calls of up to a ramp's length,
-    // each sample's frames selected as its own call would select them.
-    const bool warped = warpMode != WavetableOscillator::warpOff;
+    // throughout a warp; one or two copies throughout too, as render's inline
+    // scalar read costs less than the kernel's eight lanes. The rest in
+    // kernel calls of up to a ramp's length, each sample's frames selected as
+    // its own call would select them.
+    const bool bySample = warpMode != WavetableOscillator::warpOff || n <= 2;
     int t = 0;
-    for (; t < count && (warped || ! canSkip (n)); ++t)
+    for (; t < count && (bySample || ! canSkip (n)); ++t)
         render (n, positions != nullptr ? positions[t] : position, phaseOffsets + t * maxCopies, warpMode,
                 warpAmounts != nullptr ? warpAmounts[t] : warpAmount, fmIndexOffset, out + t * maxCopies);
     if (t >= count)
