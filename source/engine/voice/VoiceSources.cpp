@@ -1210,6 +1210,32 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
 }
 } // namespace
 
+namespace
+{
+constexpr int maxModulatedRun = 128; // samples: at least a source run's (checked where it is called)
+
+// osc1 under osc2's phase modulation over a run: each sample's offsets as
+// renderSources hands them on (amount times osc2's copy, a quarter cycle at
+// full scale), formed for the whole run since osc2's rows are complete, then
+// one call. Out of line, so the offsets' buffer takes no room in the frame of
+// the run's flush, which every run pays for.
+[[gnu::noinline]] void renderModulatedRun (UnisonOscillatorBank& bank, int n, const float* modulator, float fm,
+                                           const float* fms, float position, const float* positions, int warpMode,
+                                           float warp, const float* warps, float fmIndex, int count, float* out) noexcept
+{
+    constexpr int maxUnison = UnisonOscillatorBank::maxCopies;
+    alignas (32) std::array<float, maxModulatedRun * maxUnison> offsets;
+    for (int t = 0; t < count; ++t)
+    {
+        const auto row = static_cast<std::size_t> (t * maxUnison);
+        const float amount = fms != nullptr ? fms[t] : fm;
+        for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
+            offsets[row + i] = amount * modulator[row + i] * 0.25f;
+    }
+    bank.renderModulatedRun (n, position, positions, offsets.data(), warpMode, warp, warps, fmIndex, count, out);
+}
+} // namespace
+
 void SynthVoice::flushCloudsOnlyRun() noexcept
 {
     auto& run = sourceRun;
@@ -1284,23 +1310,12 @@ void SynthVoice::flushSourceRun() noexcept
         {
             if (k == 0 && run.plan.fmFeeds)
             {
-                // osc2's sculpted copies phase-modulate osc1's, each sample's
-                // as renderSources hands them on, at each sample's amount
-                // where a ramp carries it; osc2's rows are complete, so the
-                // offsets of the whole run go to osc1 in one call.
-                const float* modulator = copies[1].data();
-                const bool fmMoves = (moves & rampFmMoves) != 0;
-                alignas (32) std::array<float, maxSourceRun * maxUnison> offsets;
-                for (int t = 0; t < count; ++t)
-                {
-                    const auto row = static_cast<std::size_t> (t * maxUnison);
-                    const float fm = fmMoves ? run.fms[(std::size_t) t] : st.fm;
-                    for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
-                        offsets[row + i] = fm * modulator[row + i] * 0.25f;
-                }
-                bank.renderModulatedRun (n, st.position[0], (moves & 1u) != 0 ? run.positions[0].data() : nullptr,
-                                         offsets.data(), s.warpMode[0], st.warp[0],
-                                         warpsMove ? run.warps[0].data() : nullptr, run.fmIndex, count, out);
+                // osc2's sculpted copies phase-modulate osc1's, at each
+                // sample's amount where a ramp carries it.
+                static_assert (maxModulatedRun >= maxSourceRun);
+                renderModulatedRun (bank, n, copies[1].data(), st.fm, (moves & rampFmMoves) != 0 ? run.fms.data() : nullptr,
+                                    st.position[0], (moves & 1u) != 0 ? run.positions[0].data() : nullptr, s.warpMode[0],
+                                    st.warp[0], warpsMove ? run.warps[0].data() : nullptr, run.fmIndex, count, out);
             }
             else if (s.warpMode[k] != WavetableOscillator::warpOff)
                 bank.renderWarpRun (n, st.position[k], (moves & (1u << k)) != 0 ? run.positions[k].data() : nullptr,
