@@ -1224,7 +1224,12 @@ constexpr int maxModulatedRun = 128; // samples: at least a source run's (checke
                                            float warp, const float* warps, float fmIndex, int count, float* out) noexcept
 {
     constexpr int maxUnison = UnisonOscillatorBank::maxCopies;
-    alignas (32) std::array<float, maxModulatedRun * maxUnison> offsets;
+    // The offsets start three rows into the buffer: placed at the buffer's
+    // start, measured runs read them at the same address modulo 4 KB as the
+    // kernel was storing osc1's rows, and the loads waited on those stores.
+    constexpr std::size_t skew = 3 * maxUnison;
+    alignas (32) std::array<float, maxModulatedRun * maxUnison + skew> buffer;
+    float* const offsets = buffer.data() + skew;
     for (int t = 0; t < count; ++t)
     {
         const auto row = static_cast<std::size_t> (t * maxUnison);
@@ -1232,7 +1237,7 @@ constexpr int maxModulatedRun = 128; // samples: at least a source run's (checke
         for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
             offsets[row + i] = amount * modulator[row + i] * 0.25f;
     }
-    bank.renderModulatedRun (n, position, positions, offsets.data(), warpMode, warp, warps, fmIndex, count, out);
+    bank.renderModulatedRun (n, position, positions, offsets, warpMode, warp, warps, fmIndex, count, out);
 }
 } // namespace
 
