@@ -1224,6 +1224,22 @@ constexpr int maxModulatedRun = 128; // samples: at least a source run's (checke
                                            float warp, const float* warps, float fmIndex, int count, float* out) noexcept
 {
     constexpr int maxUnison = UnisonOscillatorBank::maxCopies;
+    // One or two copies take render's inline read sample by sample in any
+    // case: each sample's offsets straight from osc2's row, without the buffer.
+    if (n <= 2)
+    {
+        alignas (16) std::array<float, maxUnison> rowOffsets;
+        for (int t = 0; t < count; ++t)
+        {
+            const auto row = static_cast<std::size_t> (t * maxUnison);
+            const float amount = fms != nullptr ? fms[t] : fm;
+            for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
+                rowOffsets[i] = amount * modulator[row + i] * 0.25f;
+            bank.render (n, positions != nullptr ? positions[t] : position, rowOffsets.data(), warpMode,
+                         warps != nullptr ? warps[t] : warp, fmIndex, out + row);
+        }
+        return;
+    }
     // The offsets start three rows into the buffer: placed at the buffer's
     // start, measured runs read them at the same address modulo 4 KB as the
     // kernel was storing osc1's rows, and the loads waited on those stores.
