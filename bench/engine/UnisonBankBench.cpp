@@ -7,7 +7,10 @@
 // at one position through renderRun. The
 // position moves slowly, as a modulated one does, and the copies are detuned.
 // "UnisonBankRunOneFrame16/<kernel>/<copies>" holds the position at the last
-// frame, where a run reads one frame instead of blending two. The run rows
+// frame, where a run reads one frame instead of blending two.
+// "UnisonBankPmRun64/<kernel>/<copies>" renders phase-modulated runs of 64
+// samples through renderModulatedRun, "UnisonBankPmBySample64" the same
+// offsets through render one sample at a time. The run rows
 // name "avx2" the AVX2 runs alone and "avx512" the AVX2 kind with its runs of
 // three to eight copies sixteen lanes wide.
 
@@ -61,6 +64,47 @@ void renderBank (benchmark::State& state, kvane::unisonlanes::KernelKind kind, i
                 for (int c = 0; c < 8; ++c)
                     offsets[(std::size_t) c] = 0.2f * out[(std::size_t) c];
             bank.render (copies, position, phaseModulated ? offsets.data() : nullptr, 0, 0.0f, 0.0f, out.data());
+            benchmark::DoNotOptimize (out.data());
+        }
+    }
+    setPerCopyCounter (state, copies);
+    kvane::unisonlanes::useKernel (kvane::unisonlanes::activeKernelKind());
+}
+
+// Runs of 64 samples whose phases another oscillator's copies modulate, as
+// the voice renders osc1 under osc2's phase modulation: through
+// renderModulatedRun, or (bySample) through render once per sample with the
+// same offsets, as the voice did before the run form.
+void renderBankPmRuns (benchmark::State& state, kvane::unisonlanes::KernelKind kind, int copies, bool bySample)
+{
+    if (! kvane::unisonlanes::useKernel (kind))
+    {
+        state.SkipWithError ("kernel not available on this processor");
+        return;
+    }
+    constexpr int runLength = 64;
+    kvane::UnisonOscillatorBank bank;
+    bank.prepare (internalRate, &kvane::WavetableBank::getFactoryBank());
+    for (int c = 0; c < copies; ++c)
+    {
+        bank.setFrequency (c, copyFrequency (c));
+        bank.resetPhase (c, c * 0.1);
+    }
+    alignas (32) std::array<float, runLength * 8> offsets {}, out {};
+    for (int t = 0; t < runLength; ++t)
+        for (int c = 0; c < 8; ++c)
+            offsets[(std::size_t) (t * 8 + c)] = 0.3f * static_cast<float> (std::sin (0.05 * t * (1.0 + 0.1 * c) + c));
+    float position = 0.3f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; i += runLength)
+        {
+            position += 1.0e-6f * runLength;
+            if (bySample)
+                for (int t = 0; t < runLength; ++t)
+                    bank.render (copies, position, offsets.data() + t * 8, 0, 0.0f, 0.0f, out.data() + t * 8);
+            else
+                bank.renderModulatedRun (copies, position, nullptr, offsets.data(), 0, 0.0f, nullptr, 0.0f, runLength, out.data());
             benchmark::DoNotOptimize (out.data());
         }
     }
@@ -244,6 +288,10 @@ const int registered = [] {
                                           [k, copies] (benchmark::State& s) { renderBank (s, k, copies, false); });
             benchmark::RegisterBenchmark ((std::string ("UnisonBankPm/") + name + "/" + std::to_string (copies)).c_str(),
                                           [k, copies] (benchmark::State& s) { renderBank (s, k, copies, true); });
+            for (const bool bySample : { false, true })
+                benchmark::RegisterBenchmark ((std::string (bySample ? "UnisonBankPmBySample64/" : "UnisonBankPmRun64/") + name + "/"
+                                               + std::to_string (copies)).c_str(),
+                                              [k, copies, bySample] (benchmark::State& s) { renderBankPmRuns (s, k, copies, bySample); });
         }
         benchmark::RegisterBenchmark (("UnisonCopies/" + std::to_string (copies)).c_str(),
                                       [copies] (benchmark::State& s) { renderCopies (s, copies); });

@@ -14,6 +14,7 @@
 // helpers are in an unnamed namespace).
 
 #include "engine/sources/UnisonLanes.h"
+#include "engine/sources/UnisonRampLanes.h"
 #include "engine/sources/UnisonWarpLanes.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -821,6 +822,137 @@ unsigned renderWarpAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const
     const Warped step { warp };
     return n > 4 ? renderEight (lanes, n, frames, phaseOffsets, step, out)
                  : renderFour (lanes, n, frames, phaseOffsets, step, out);
+}
+
+namespace
+{
+// Sample t's frame pair of a ramp.
+inline FramePair pairOf (const FrameRamp& frames, int t) noexcept
+{
+    FramePair pair;
+    pair.tables = frames.tables;
+    pair.offsetA = frames.offsetA[t];
+    pair.offsetB = frames.offsetB[t];
+    pair.blend = frames.blend[t];
+    return pair;
+}
+
+// The phases of copies 0..n-1 back into the lanes (the registers hold 0 for
+// the copies beyond, whose own phases stay).
+inline void storePhases (CopyLanes& lanes, int n, const __m256d (&phase)[2]) noexcept
+{
+    alignas (32) double held[8];
+    _mm256_store_pd (held, phase[0]);
+    _mm256_store_pd (held + 4, phase[1]);
+    for (int c = 0; c < n; ++c)
+        lanes.phase[c] = held[c];
+}
+
+// A phase-modulated ramp, renderEight's arithmetic sample after sample with
+// the phases kept in two registers of four doubles throughout. Copies at or
+// beyond n stand at phase 0 with no step and no offset (so they read inside
+// the table) and give 0. A sample whose offset throws a phase out of the
+// vector wrap's reach (non-finite or huge) takes the lanes one by one.
+void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                    float* out) noexcept
+{
+    const std::uintptr_t tables = offsetBase (frames.tables);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d limit = _mm256_set1_pd (2147483648.0);
+    const __m256d absMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffLL));
+    const __m256d tableSize = _mm256_set1_pd (2048.0);
+    const __m256d lastIndex = _mm256_set1_pd (2047.0);
+    const __m256i keepInt = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 keep = _mm256_castsi256_ps (keepInt);
+    __m256d phase[2], d[2], level[2];
+    const auto load = [&]
+    {
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m128i keepHalf = h == 0 ? _mm256_castsi256_si128 (keepInt) : _mm256_extracti128_si256 (keepInt, 1);
+            const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepHalf));
+            phase[h] = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase + 4 * h));
+            d[h] = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.increment + 4 * h));
+        }
+    };
+    load();
+    level[0] = baseOf (lanes.levelOffset, 0);
+    level[1] = baseOf (lanes.levelOffset + 4, 0);
+
+    for (int t = 0; t < count; ++t)
+    {
+        const float* offsets = phaseOffsets + t * maxLanes;
+        float* row = out + t * maxLanes;
+        const __m256 o = _mm256_and_ps (keep, _mm256_loadu_ps (offsets));
+        __m256d p[2] { _mm256_add_pd (phase[0], _mm256_cvtps_pd (_mm256_castps256_ps128 (o))),
+                       _mm256_add_pd (phase[1], _mm256_cvtps_pd (_mm256_extractf128_ps (o, 1))) };
+        // Every lane wrapped where it left [0, 1), without a branch: strong
+        // modulation leaves the cycle at no predictable sample. Only a phase
+        // beyond the vector wrap's reach (never in practice) branches off.
+        int wild = 0;
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m256d inRange = _mm256_and_pd (_mm256_cmp_pd (p[h], zero, _CMP_GE_OQ), _mm256_cmp_pd (p[h], one, _CMP_LT_OQ));
+            wild |= _mm256_movemask_pd (_mm256_cmp_pd (_mm256_and_pd (p[h], absMask), limit, _CMP_NLT_UQ)) << (4 * h);
+            p[h] = _mm256_blendv_pd (wrapPd (p[h]), p[h], inRange);
+        }
+        if (wild != 0)
+        {
+            storePhases (lanes, n, phase);
+            renderLanesScalar (lanes, 0, n, pairOf (frames, t), offsets, row);
+            for (int z = n; z < maxLanes; ++z)
+                row[z] = 0.0f;
+            load();
+            continue;
+        }
+
+        // Index and fraction as renderEight: x = p * 2048, i = min (trunc x,
+        // 2047), f = x - i; the index as EightOffsets carries it, from frame A.
+        constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+        const __m256d x0 = _mm256_mul_pd (p[0], tableSize);
+        const __m256d x1 = _mm256_mul_pd (p[1], tableSize);
+        const __m256d i0 = _mm256_min_pd (_mm256_round_pd (x0, toZero), lastIndex);
+        const __m256d i1 = _mm256_min_pd (_mm256_round_pd (x1, toZero), lastIndex);
+        const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, i1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, i0)));
+        const __m256d frameA = _mm256_set1_pd (static_cast<double> (frames.offsetA[t]));
+        const EightOffsets at (_mm256_add_pd (i0, _mm256_add_pd (level[0], frameA)), _mm256_add_pd (i1, _mm256_add_pd (level[1], frameA)));
+        const std::int32_t toB = frames.offsetB[t] - frames.offsetA[t];
+        const __m256 blend = _mm256_set1_ps (frames.blend[t]);
+        const __m256 sample = toB != 0 ? readEightAt<true> (tables, at, toB, f, blend) : readEightAt<false> (tables, at, toB, f, blend);
+        _mm256_storeu_ps (row, _mm256_and_ps (keep, sample));
+
+        // The step: phase and increment lie in [0, 1), so a sum that reaches
+        // 1 lies below 2, where wrapPd is the exact subtraction of 1; the
+        // difference's sign chooses, which keeps the carried chain short.
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m256d next = _mm256_add_pd (phase[h], d[h]);
+            const __m256d less = _mm256_sub_pd (next, one);
+            phase[h] = _mm256_blendv_pd (less, next, less); // negative: still below 1
+        }
+    }
+    storePhases (lanes, n, phase);
+    const float* lastRow = out + (count - 1) * maxLanes;
+    for (int c = 0; c < n; ++c)
+        lanes.lastOutput[c] = lastRow[c];
+}
+} // namespace
+
+void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                          float* out) noexcept
+{
+    if (count <= 0)
+        return;
+    // Phases and increments in [0, 1) keep every step below 2, where the
+    // vector wrap is exact; anything else goes sample by sample.
+    if (n <= 0 || ! staysInRange (lanes, n))
+    {
+        for (int t = 0; t < count; ++t)
+            renderAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
+        return;
+    }
+    modulatedRamp (lanes, n, frames, phaseOffsets, count, out);
 }
 } // namespace kvane::unisonlanes
 #endif

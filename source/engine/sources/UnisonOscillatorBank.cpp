@@ -182,34 +182,82 @@ void UnisonOscillatorBank::renderRamp (int n, const float* positions, float fmIn
 
     if (skippedCopies > 0)
         settleLastOutputs();
-    using unisonlanes::maxRampSamples;
-    unisonlanes::FrameRamp ramp; // the entries past each ramp stay at offset 0, inside the tables
+    unisonlanes::FrameRamp ramp;
     ramp.tables = frames.tables;
     const auto kernel = unisonlanes::activeRampKernel();
     while (t < count)
     {
-        const int length = std::min (count - t, maxRampSamples);
+        const int length = std::min (count - t, unisonlanes::maxRampSamples);
+        fillRamp (ramp, 0.0f, positions + t, length);
+        kernel (lanes, n, ramp, length, out + t * maxCopies);
+        t += length;
+    }
+}
+
+// Each sample's frame pair, at positions[s] or, without them, at position;
+// the selection is left where the last sample's call would leave it.
+void UnisonOscillatorBank::fillRamp (unisonlanes::FrameRamp& ramp, float position, const float* positions, int length) noexcept
+{
+    if (positions == nullptr)
+    {
+        if (! (selectionValid && position == keyPosition))
+            selectFrames (position);
+        std::fill_n (ramp.offsetA, length, frames.offsetA);
+        std::fill_n (ramp.offsetB, length, frames.offsetB);
+        std::fill_n (ramp.blend, length, frames.blend);
+    }
+    else
+    {
         // selectFrames' choice, a function of the position alone, made here
-        // without its bookkeeping; the selection is left where the last
-        // sample's call would leave it.
+        // without its bookkeeping.
         for (int s = 0; s < length; ++s)
         {
             int frameA = 0, frameB = 0;
             float blend = 0.0f;
-            WavetableOscillator::framesAround (frameCount, positions[t + s], frameA, frameB, blend);
+            WavetableOscillator::framesAround (frameCount, positions[s], frameA, frameB, blend);
             if (blend == 0.0f && oneFrameAtBlendZero)
                 frameB = frameA;
             ramp.offsetA[s] = frameA * framesStride;
             ramp.offsetB[s] = frameB * framesStride;
             ramp.blend[s] = blend;
         }
-        selectFrames (positions[t + length - 1]);
-        for (int s = length; s < length + 8; ++s)
-        {
-            ramp.offsetA[s] = ramp.offsetB[s] = 0;
-            ramp.blend[s] = 0.0f;
-        }
-        kernel (lanes, n, ramp, length, out + t * maxCopies);
+        selectFrames (positions[length - 1]);
+    }
+    // The entries past the ramp at offset 0, inside the tables.
+    for (int s = length; s < length + 8; ++s)
+    {
+        ramp.offsetA[s] = ramp.offsetB[s] = 0;
+        ramp.blend[s] = 0.0f;
+    }
+}
+
+void UnisonOscillatorBank::renderModulatedRun (int n, float position, const float* positions, const float* phaseOffsets,
+                                               int warpMode, float warpAmount, const float* warpAmounts, float fmIndexOffset,
+                                               int count, float* out) noexcept
+{
+    // Sample by sample while a copy runs anything but the plain read, and
+    // throughout a warp; one or two copies throughout too, as render's inline
+    // scalar read costs less than the kernel's eight lanes. The rest in
+    // kernel calls of up to a ramp's length, each sample's frames selected as
+    // its own call would select them.
+    const bool bySample = warpMode != WavetableOscillator::warpOff || n <= 2;
+    int t = 0;
+    for (; t < count && (bySample || ! canSkip (n)); ++t)
+        render (n, positions != nullptr ? positions[t] : position, phaseOffsets + t * maxCopies, warpMode,
+                warpAmounts != nullptr ? warpAmounts[t] : warpAmount, fmIndexOffset, out + t * maxCopies);
+    if (t >= count)
+        return;
+
+    if (skippedCopies > 0)
+        settleLastOutputs();
+    unisonlanes::FrameRamp ramp;
+    ramp.tables = frames.tables;
+    const auto kernel = unisonlanes::activeModulatedKernel();
+    while (t < count)
+    {
+        const int length = std::min (count - t, unisonlanes::maxRampSamples);
+        fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
+        kernel (lanes, n, ramp, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
         t += length;
     }
 }

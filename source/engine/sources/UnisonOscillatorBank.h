@@ -7,6 +7,11 @@
 
 namespace kvane
 {
+namespace unisonlanes
+{
+struct FrameRamp;
+}
+
 // The unison copies of one oscillator. While every copy runs the plain
 // wavetable read (the common case), the copies' phases, increments, mip levels
 // and last outputs live side by side in lane arrays and one vector kernel
@@ -58,6 +63,14 @@ public:
     // warpAmounts[t] where those are given (a modulated position or warp).
     void renderWarpRun (int n, float position, const float* positions, int warpMode, float warpAmount,
                         const float* warpAmounts, float fmIndexOffset, int count, float* out) noexcept;
+    // A run whose phases another oscillator modulates: exactly count calls of
+    // render (n, positions[t] or position, phaseOffsets + t * maxCopies,
+    // warpMode, warpAmounts[t] or warpAmount, fmIndexOffset, out + t *
+    // maxCopies) in a row, positions and warpAmounts given where they move.
+    // The plain read keeps the phases in registers across the run; a warp
+    // goes sample by sample. Which copies wrapped is not reported.
+    void renderModulatedRun (int n, float position, const float* positions, const float* phaseOffsets, int warpMode,
+                             float warpAmount, const float* warpAmounts, float fmIndexOffset, int count, float* out) noexcept;
 
     // True when copies 0..n-1 hold nothing but a phase, so skipSilent may
     // stand in for render.
@@ -109,6 +122,7 @@ private:
         keyPosition = position;
         selectionValid = true;
     }
+    void fillRamp (unisonlanes::FrameRamp& ramp, float position, const float* positions, int length) noexcept;
     void updatePlainCopies() noexcept;
     void settleLastOutputs() noexcept;
     void takePendingSteps() noexcept;

@@ -72,6 +72,46 @@ void renderRampScalar (CopyLanes& lanes, int n, const FrameRamp& frames, int cou
     }
 }
 
+namespace
+{
+// A modulated ramp as single-sample kernel calls, one per sample.
+void modulatedBySample (Kernel kernel, CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets,
+                        int count, float* out) noexcept
+{
+    for (int t = 0; t < count; ++t)
+        kernel (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
+}
+} // namespace
+
+void renderModulatedScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                            float* out) noexcept
+{
+    modulatedBySample (renderScalar, lanes, n, frames, phaseOffsets, count, out);
+}
+
+void renderModulatedSse2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                          float* out) noexcept
+{
+    modulatedBySample (renderSse2, lanes, n, frames, phaseOffsets, count, out);
+}
+
+ModulatedKernel getModulatedKernel (KernelKind kind) noexcept
+{
+    switch (kind)
+    {
+        case KernelKind::scalar: return renderModulatedScalar;
+        case KernelKind::sse2:   return x86 ? renderModulatedSse2 : nullptr;
+        case KernelKind::avx2:   return x86 && dsp::cpuHasAvx2() ? renderModulatedAvx2 : nullptr;
+    }
+    return renderModulatedScalar;
+}
+
+ModulatedKernel activeModulatedKernel() noexcept
+{
+    const auto kernel = getModulatedKernel (activeKernelKind());
+    return kernel != nullptr ? kernel : renderModulatedScalar;
+}
+
 RampKernel getRampKernel (KernelKind kind) noexcept
 {
     switch (kind)
@@ -99,6 +139,11 @@ void renderRampSse2 (CopyLanes& lanes, int n, const FrameRamp& frames, int count
 void renderRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out) noexcept
 {
     renderRampScalar (lanes, n, frames, count, out);
+}
+void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                          float* out) noexcept
+{
+    renderModulatedScalar (lanes, n, frames, phaseOffsets, count, out);
 }
 #endif
 } // namespace kvane::unisonlanes

@@ -43,4 +43,28 @@ void renderRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, int count
 // A ramp through renderLane, sample by sample: the fallback of the ramp
 // kernels when a phase or increment lies outside [0, 1).
 void renderRampLanes (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out) noexcept;
+
+// Phase-modulated ramps: a ramp whose sample t also offsets copy c's phase by
+// phaseOffsets[t * maxLanes + c] (one modulator sample per copy; entries of
+// copies n..7 are ignored). Exactly count calls of the single-sample kernel in
+// a row, Kernel (lanes, n, frame pair t, phaseOffsets + t * maxLanes, ...),
+// bit for bit; which copies wrapped is not reported. The phases are not
+// carried scaled here: every sample's read starts from phase plus offset, and
+// scaling first would round the offset's sum differently where it wraps.
+using ModulatedKernel = void (*) (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                                  float* out) noexcept;
+
+// The modulated ramp kernel of a kind, or nullptr when this build or CPU
+// lacks it; a kind with no kernel of its own calls its single-sample kernel
+// sample by sample.
+ModulatedKernel getModulatedKernel (KernelKind kind) noexcept;
+// The modulated ramp kernel of the kind in use (activeKernelKind).
+ModulatedKernel activeModulatedKernel() noexcept;
+
+void renderModulatedScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                            float* out) noexcept;
+void renderModulatedSse2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                          float* out) noexcept;
+void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                          float* out) noexcept;
 } // namespace kvane::unisonlanes

@@ -1210,6 +1210,53 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
 }
 } // namespace
 
+namespace
+{
+constexpr int maxModulatedRun = 128; // samples: at least a source run's (checked where it is called)
+
+// osc1 under osc2's phase modulation over a run: each sample's offsets as
+// renderSources hands them on (amount times osc2's copy, a quarter cycle at
+// full scale), formed for the whole run since osc2's rows are complete, then
+// one call. Out of line, so the offsets' buffer takes no room in the frame of
+// the run's flush, which every run pays for.
+[[gnu::noinline]] void renderModulatedRun (UnisonOscillatorBank& bank, int n, const float* modulator, float fm,
+                                           const float* fms, float position, const float* positions, int warpMode,
+                                           float warp, const float* warps, float fmIndex, int count, float* out) noexcept
+{
+    constexpr int maxUnison = UnisonOscillatorBank::maxCopies;
+    // One or two copies take render's inline read sample by sample in any
+    // case: each sample's offsets straight from osc2's row, without the buffer.
+    if (n <= 2)
+    {
+        alignas (16) std::array<float, maxUnison> rowOffsets;
+        for (int t = 0; t < count; ++t)
+        {
+            const auto row = static_cast<std::size_t> (t * maxUnison);
+            const float amount = fms != nullptr ? fms[t] : fm;
+            for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
+                rowOffsets[i] = amount * modulator[row + i] * 0.25f;
+            bank.render (n, positions != nullptr ? positions[t] : position, rowOffsets.data(), warpMode,
+                         warps != nullptr ? warps[t] : warp, fmIndex, out + row);
+        }
+        return;
+    }
+    // The offsets start three rows into the buffer: placed at the buffer's
+    // start, measured runs read them at the same address modulo 4 KB as the
+    // kernel was storing osc1's rows, and the loads waited on those stores.
+    constexpr std::size_t skew = 3 * maxUnison;
+    alignas (32) std::array<float, maxModulatedRun * maxUnison + skew> buffer;
+    float* const offsets = buffer.data() + skew;
+    for (int t = 0; t < count; ++t)
+    {
+        const auto row = static_cast<std::size_t> (t * maxUnison);
+        const float amount = fms != nullptr ? fms[t] : fm;
+        for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
+            offsets[row + i] = amount * modulator[row + i] * 0.25f;
+    }
+    bank.renderModulatedRun (n, position, positions, offsets, warpMode, warp, warps, fmIndex, count, out);
+}
+} // namespace
+
 void SynthVoice::flushCloudsOnlyRun() noexcept
 {
     auto& run = sourceRun;
@@ -1284,22 +1331,12 @@ void SynthVoice::flushSourceRun() noexcept
         {
             if (k == 0 && run.plan.fmFeeds)
             {
-                // osc2's sculpted copies phase-modulate osc1's, sample by
-                // sample as renderSources hands them on, at each sample's
-                // amount where a ramp carries it.
-                const float* modulator = copies[1].data();
-                const bool fmMoves = (moves & rampFmMoves) != 0;
-                alignas (16) std::array<float, maxUnison> offsets;
-                for (int t = 0; t < count; ++t)
-                {
-                    const auto row = static_cast<std::size_t> (t * maxUnison);
-                    const float fm = fmMoves ? run.fms[(std::size_t) t] : st.fm;
-                    for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
-                        offsets[i] = fm * modulator[row + i] * 0.25f;
-                    bank.render (n, (moves & 1u) != 0 ? run.positions[0][(std::size_t) t] : st.position[0], offsets.data(),
-                                 s.warpMode[0], warpsMove ? run.warps[0][(std::size_t) t] : st.warp[0], run.fmIndex,
-                                 out + row);
-                }
+                // osc2's sculpted copies phase-modulate osc1's, at each
+                // sample's amount where a ramp carries it.
+                static_assert (maxModulatedRun >= maxSourceRun);
+                renderModulatedRun (bank, n, copies[1].data(), st.fm, (moves & rampFmMoves) != 0 ? run.fms.data() : nullptr,
+                                    st.position[0], (moves & 1u) != 0 ? run.positions[0].data() : nullptr, s.warpMode[0],
+                                    st.warp[0], warpsMove ? run.warps[0].data() : nullptr, run.fmIndex, count, out);
             }
             else if (s.warpMode[k] != WavetableOscillator::warpOff)
                 bank.renderWarpRun (n, st.position[k], (moves & (1u << k)) != 0 ? run.positions[k].data() : nullptr,

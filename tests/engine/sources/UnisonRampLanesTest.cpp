@@ -2,7 +2,9 @@
 // its own frame pair, gives exactly what one-sample calls of the run kernel
 // give one after another (each kind against the run kernel of its kind), in the
 // samples, the rows' zeros beyond the copies, the phases and the last outputs;
-// and the bank's ramp at moving positions exactly what its one-sample runs give.
+// and the bank's ramp at moving positions exactly what its one-sample runs give;
+// phase-modulated ramps and the bank's modulated runs likewise against
+// single-sample calls with each sample's offsets.
 
 #include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/UnisonRampLanes.h"
@@ -273,6 +275,190 @@ TEST (UnisonRampLanes, TheBanksRampEqualsRunsOfOneSample)
         bySample.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterB.data() + 8 * lanes::maxLanes);
         for (std::size_t i = 0; i < afterA.size(); ++i)
             ASSERT_EQ (bits (afterA[i]), bits (afterB[i])) << "after the ramp, value " << i;
+    }
+}
+} // namespace
+
+namespace
+{
+// Phase offsets of a modulated ramp: a smooth modulator per copy, scaled by
+// depth, with one kind of awkward value thrown in at a few samples.
+enum class Awkward
+{
+    none,
+    tinyBelowZero, // the copies start at phase 0 and are pulled just below it: the wrap gives 1
+    nonFinite,     // NaN and infinities, which count as no offset
+    huge,          // beyond the vector wrap's reach
+};
+
+std::vector<float> modulatorOffsets (int count, float depth, Awkward awkward)
+{
+    std::vector<float> offsets ((std::size_t) count * lanes::maxLanes);
+    for (int t = 0; t < count; ++t)
+        for (int c = 0; c < lanes::maxLanes; ++c)
+        {
+            float o = depth * static_cast<float> (std::sin (0.37 * t + 1.1 * c));
+            if (awkward == Awkward::tinyBelowZero)
+                o = t == 0 ? -1.0e-30f : o;
+            else if (awkward == Awkward::nonFinite && t % 5 == 2)
+                o = c % 3 == 0 ? NAN : (c % 3 == 1 ? INFINITY : -INFINITY);
+            else if (awkward == Awkward::huge && t % 7 == 3)
+                o = c % 2 == 0 ? 3.0e9f : -7.5e12f;
+            offsets[(std::size_t) (t * lanes::maxLanes + c)] = o;
+        }
+    return offsets;
+}
+
+struct ModulatedCase
+{
+    const char* name;
+    int count;
+    float from, to; // the position glides from -> to over the ramp
+    double increment;
+    float depth;
+    Awkward awkward;
+};
+
+// Every kind's modulated ramp against the scalar single-sample kernel called
+// once per sample with that sample's frames and offsets: the samples, the
+// rows' zeros beyond the copies, the phases and the last outputs.
+TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
+{
+    const auto bank = fiveFrameBank();
+    const ModulatedCase cases[] {
+        { "one sample", 1, 0.3f, 0.3f, 0.01, 0.2f, Awkward::none },
+        { "held position, offsets inside the cycle", 64, 0.45f, 0.45f, 0.013, 0.05f, Awkward::none },
+        { "offsets pushing phases past both ends", 37, 0.0f, 1.0f, 0.021, 1.7f, Awkward::none },
+        { "fast copies wrapping, odd length", 23, 0.8f, 0.3f, 0.31, 0.6f, Awkward::none },
+        { "phase 0 pulled below zero", 9, 1.0f, 0.0f, 0.002, 0.3f, Awkward::tinyBelowZero },
+        { "non-finite offsets", 17, 0.2f, 0.7f, 0.0071, 0.4f, Awkward::nonFinite },
+        { "offsets beyond the vector wrap", 29, 0.6f, 0.1f, 0.017, 0.4f, Awkward::huge },
+    };
+    for (auto kind : { KernelKind::scalar, KernelKind::sse2, KernelKind::avx2 })
+    {
+        const auto modulated = lanes::getModulatedKernel (kind);
+        if (modulated == nullptr)
+            continue;
+        for (const auto& mc : cases)
+            for (int n = 0; n <= lanes::maxLanes; ++n)
+            {
+                SCOPED_TRACE (std::string (mc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n));
+                lanes::FrameRamp frames;
+                frames.tables = bank->getTable (0, 0);
+                std::vector<lanes::FramePair> pairs;
+                for (int t = 0; t < mc.count; ++t)
+                {
+                    const float position = mc.count > 1 ? mc.from + (mc.to - mc.from) * (float) t / (float) (mc.count - 1) : mc.from;
+                    pairs.push_back (pairAt (*bank, position));
+                    frames.offsetA[t] = pairs.back().offsetA;
+                    frames.offsetB[t] = pairs.back().offsetB;
+                    frames.blend[t] = pairs.back().blend;
+                }
+                const auto offsets = modulatorOffsets (mc.count, mc.depth, mc.awkward);
+
+                Copies reference (mc.increment, 1), tested = reference;
+                if (mc.awkward == Awkward::tinyBelowZero)
+                    for (auto* copies : { &reference, &tested })
+                        for (int c = 0; c < lanes::maxLanes; ++c)
+                            copies->state.phase[c] = 0.0;
+                std::vector<float> expected ((std::size_t) mc.count * lanes::maxLanes, -1.0f), got (expected.size(), -1.0f);
+                for (int t = 0; t < mc.count; ++t)
+                    lanes::renderScalar (reference.state, n, pairs[(std::size_t) t], offsets.data() + t * lanes::maxLanes,
+                                         expected.data() + t * lanes::maxLanes);
+                modulated (tested.state, n, frames, offsets.data(), mc.count, got.data());
+
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ (bits (got[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
+                for (int c = 0; c < lanes::maxLanes; ++c)
+                {
+                    EXPECT_EQ (bits (tested.state.phase[c]), bits (reference.state.phase[c])) << "copy " << c;
+                    EXPECT_EQ (bits (tested.state.lastOutput[c]), bits (reference.state.lastOutput[c])) << "copy " << c;
+                }
+            }
+    }
+}
+
+// The bank's modulated run against render called once per sample, as the
+// voice called it: held and moving positions, a warp (sample by sample, its
+// amount moving), copies declicking after an engine switch, copies skipped
+// before, runs longer than a ramp; then the state left behind, read through
+// the phases, a following run and the declick of a later switch.
+TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
+{
+    using kvane::UnisonOscillatorBank;
+    using kvane::WavetableOscillator;
+    const auto bank = fiveFrameBank();
+    struct BankCase
+    {
+        const char* name;
+        int n, count;
+        bool positionsMove, declicking, skippedBefore;
+        int warpMode;
+    };
+    const BankCase cases[] {
+        { "one copy, held position", 1, 40, false, false, false, WavetableOscillator::warpOff },
+        { "two copies, moving position, one sample", 2, 1, true, false, false, WavetableOscillator::warpOff },
+        { "five copies declicking, moving position", 5, 97, true, true, false, WavetableOscillator::warpOff },
+        { "eight copies skipped before, longer than a ramp", 8, 130, false, false, true, WavetableOscillator::warpOff },
+        { "six copies, moving warp", 6, 45, true, false, false, WavetableOscillator::fold },
+    };
+    for (const auto& bc : cases)
+    {
+        SCOPED_TRACE (bc.name);
+        UnisonOscillatorBank byRun, bySample;
+        for (auto* o : { &byRun, &bySample })
+        {
+            o->prepare (96000.0, bank.get());
+            for (int c = 0; c < lanes::maxLanes; ++c)
+            {
+                o->setFrequency (c, 230.0 * (1.0 + 0.027 * c));
+                o->resetPhase (c, 0.13 * c);
+            }
+            if (bc.skippedBefore)
+                o->skipSilentRun (bc.n, 17, 0.7f, WavetableOscillator::warpOff, 0.0f);
+            if (bc.declicking)
+            {
+                kvane::OscillatorEngineSettings vintage, plain;
+                vintage.engine = WavetableOscillator::vintage;
+                alignas (32) std::array<float, lanes::maxLanes> scratch {};
+                o->setEngineSettings (vintage, {});
+                o->render (bc.n, 0.5f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, scratch.data());
+                o->setEngineSettings (plain, {});
+            }
+        }
+        if (bc.declicking)
+            ASSERT_FALSE (byRun.canSkip (bc.n));
+
+        std::vector<float> positions, warps;
+        for (int t = 0; t < bc.count; ++t)
+        {
+            positions.push_back (bc.positionsMove ? 0.5f + 0.45f * std::sin (0.05f * (float) t) : 0.35f);
+            warps.push_back (0.3f + 0.2f * std::sin (0.09f * (float) t));
+        }
+        const auto offsets = modulatorOffsets (bc.count, 0.8f, Awkward::none);
+        const float* warpAmounts = bc.warpMode != WavetableOscillator::warpOff ? warps.data() : nullptr;
+        std::vector<float> expected ((std::size_t) bc.count * lanes::maxLanes), got (expected.size());
+        for (int t = 0; t < bc.count; ++t)
+            bySample.render (bc.n, positions[(std::size_t) t], offsets.data() + t * lanes::maxLanes, bc.warpMode,
+                             warpAmounts != nullptr ? warps[(std::size_t) t] : 0.0f, 0.0f, expected.data() + t * lanes::maxLanes);
+        byRun.renderModulatedRun (bc.n, positions[0], bc.positionsMove ? positions.data() : nullptr, offsets.data(), bc.warpMode,
+                                  0.0f, warpAmounts, 0.0f, bc.count, got.data());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ (bits (got[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
+        for (int c = 0; c < lanes::maxLanes; ++c)
+            ASSERT_EQ (bits (byRun.getPhase (c)), bits (bySample.getPhase (c))) << "copy " << c;
+
+        alignas (32) std::array<float, 9 * lanes::maxLanes> afterA {}, afterB {};
+        byRun.renderRun (bc.n, positions.back(), 0.0f, 8, afterA.data());
+        bySample.renderRun (bc.n, positions.back(), 0.0f, 8, afterB.data());
+        kvane::OscillatorEngineSettings vintage;
+        vintage.engine = WavetableOscillator::vintage;
+        byRun.setEngineSettings (vintage, {});
+        bySample.setEngineSettings (vintage, {});
+        byRun.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterA.data() + 8 * lanes::maxLanes);
+        bySample.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterB.data() + 8 * lanes::maxLanes);
+        for (std::size_t i = 0; i < afterA.size(); ++i)
+            ASSERT_EQ (bits (afterA[i]), bits (afterB[i])) << "after the run, value " << i;
     }
 }
 } // namespace
