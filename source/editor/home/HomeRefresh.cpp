@@ -189,13 +189,20 @@ void KorvaneDashboard::refreshTick (double now)
         const auto v = layout.vectorCoreCard();
         const auto plot = vectorPlotArea();
         const bool stillSurface = viewMode == VectorView::surface && surfaceMode == 0;
+        // The brightening weighs every oscillator's audibility: worked out
+        // once, and only where the surface keeps still.
+        const auto brightening = [this]
+        {
+            const float b = getSurfaceBrightening();
+            return std::max (b, 0.0f) > 0.001f ? b : 0.0f;
+        };
         if (vector.vectorBreakPanel.isVisible() || (viewMode == VectorView::surface && surfaceMode != 0))
         {
             // The game or the live surface covers the plot and paints itself.
         }
         else if (! stillSurface || bankChanged || liveChanged
                  || kvane::home::surfaceLayerKey (surfaceCache.mist.isValid() ? kvane::home::mistOpacity (dreamWave, r.glow) : 0.0f,
-                                                  std::max (getSurfaceBrightening(), 0.0f) > 0.001f ? getSurfaceBrightening() : 0.0f)
+                                                  brightening())
                         != surfaceCache.lastLayerKey)
             repaint (plot.expanded (5)); // the field's halos reach a few pixels past the plot
         else
