@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,35 @@ TEST (UnisonRampLanes, RampsInARowFollowThePitchAndLeaveTheSameState)
 
 namespace
 {
+// Two banks set up alike for a comparison: copies at spread pitches and start
+// phases, optionally some samples skipped silent first, and optionally
+// declicking from an engine switch (so they do not run the plain read yet).
+void prepareAlike (std::initializer_list<kvane::UnisonOscillatorBank*> banks, const kvane::WavetableBank* bank, double hz,
+                   double spread, double phaseStep, int n, bool skippedBefore, bool declicking)
+{
+    using kvane::WavetableOscillator;
+    for (auto* o : banks)
+    {
+        o->prepare (96000.0, bank);
+        for (int c = 0; c < lanes::maxLanes; ++c)
+        {
+            o->setFrequency (c, hz * (1.0 + spread * c));
+            o->resetPhase (c, phaseStep * c);
+        }
+        if (skippedBefore)
+            o->skipSilentRun (n, 17, 0.7f, WavetableOscillator::warpOff, 0.0f);
+        if (declicking)
+        {
+            kvane::OscillatorEngineSettings vintage, plain;
+            vintage.engine = WavetableOscillator::vintage;
+            alignas (32) std::array<float, lanes::maxLanes> scratch {};
+            o->setEngineSettings (vintage, {});
+            o->render (n, 0.5f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, scratch.data());
+            o->setEngineSettings (plain, {});
+        }
+    }
+}
+
 // The bank's ramp against renderRun one sample at a time: copies declicking
 // after an engine switch (rendered sample by sample until they run the plain
 // read again), copies skipped before the ramp (their last outputs settled
@@ -228,26 +258,7 @@ TEST (UnisonRampLanes, TheBanksRampEqualsRunsOfOneSample)
     {
         SCOPED_TRACE (bc.name);
         UnisonOscillatorBank byRamp, bySample;
-        for (auto* o : { &byRamp, &bySample })
-        {
-            o->prepare (96000.0, bank.get());
-            for (int c = 0; c < lanes::maxLanes; ++c)
-            {
-                o->setFrequency (c, 180.0 * (1.0 + 0.021 * c));
-                o->resetPhase (c, 0.11 * c);
-            }
-            if (bc.skippedBefore)
-                o->skipSilentRun (bc.n, 17, 0.7f, WavetableOscillator::warpOff, 0.0f);
-            if (bc.declicking)
-            {
-                kvane::OscillatorEngineSettings vintage, plain;
-                vintage.engine = WavetableOscillator::vintage;
-                alignas (32) std::array<float, lanes::maxLanes> scratch {};
-                o->setEngineSettings (vintage, {});
-                o->render (bc.n, 0.5f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, scratch.data());
-                o->setEngineSettings (plain, {});
-            }
-        }
+        prepareAlike ({ &byRamp, &bySample }, bank.get(), 180.0, 0.021, 0.11, bc.n, bc.skippedBefore, bc.declicking);
         if (bc.declicking)
             ASSERT_FALSE (byRamp.canSkip (bc.n));
 
@@ -406,26 +417,7 @@ TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
     {
         SCOPED_TRACE (bc.name);
         UnisonOscillatorBank byRun, bySample;
-        for (auto* o : { &byRun, &bySample })
-        {
-            o->prepare (96000.0, bank.get());
-            for (int c = 0; c < lanes::maxLanes; ++c)
-            {
-                o->setFrequency (c, 230.0 * (1.0 + 0.027 * c));
-                o->resetPhase (c, 0.13 * c);
-            }
-            if (bc.skippedBefore)
-                o->skipSilentRun (bc.n, 17, 0.7f, WavetableOscillator::warpOff, 0.0f);
-            if (bc.declicking)
-            {
-                kvane::OscillatorEngineSettings vintage, plain;
-                vintage.engine = WavetableOscillator::vintage;
-                alignas (32) std::array<float, lanes::maxLanes> scratch {};
-                o->setEngineSettings (vintage, {});
-                o->render (bc.n, 0.5f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, scratch.data());
-                o->setEngineSettings (plain, {});
-            }
-        }
+        prepareAlike ({ &byRun, &bySample }, bank.get(), 230.0, 0.027, 0.13, bc.n, bc.skippedBefore, bc.declicking);
         if (bc.declicking)
             ASSERT_FALSE (byRun.canSkip (bc.n));
 
