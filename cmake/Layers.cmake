@@ -84,6 +84,7 @@ korvane_layer_sources(KORVANE_ENGINE_SOURCES engine)
 # the compiler minutes (a quarter of an hour for one).
 set(KORVANE_RENDER_KERNEL_SOURCES
     sources/NebulaGrainLanesAvx2.cpp
+    sources/NebulaGrainLanesAvx512.cpp
     sources/UnisonLanesAvx2.cpp
     sources/UnisonLanesAvx512.cpp
     sources/UnisonRampLanesAvx2.cpp
@@ -151,9 +152,11 @@ function(korvane_avx2_source_options)
             set_source_files_properties(${avx2_sources}
                 PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
         endif()
-        # The voices' group filter also has a form four voices wide, and the
-        # unison runs and their fold-and-route one sixteen lanes wide.
+        # The voices' group filter also has a form four voices wide, the
+        # unison runs and their fold-and-route one sixteen lanes wide, and the
+        # grain clouds' runs one with a cloud's phases in one register.
         set(avx512_sources ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx512.cpp
+                           ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx512.cpp
                            ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx512.cpp
                            ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx512.cpp)
         if(MSVC)
@@ -162,6 +165,11 @@ function(korvane_avx2_source_options)
         elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
             set_source_files_properties(${avx512_sources}
                 PROPERTIES COMPILE_OPTIONS "-mavx512f;-ffp-contract=off")
+            # The grain runs' eight-float lanes want the 32 registers and mask
+            # compares of AVX-512VL, and words and doublewords of BW and DQ
+            # (their dispatch checks all four).
+            set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx512.cpp
+                PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512vl;-mavx512bw;-mavx512dq;-ffp-contract=off")
         endif()
     endif()
     set(KORVANE_AVX2_SOURCES ${avx2_sources} PARENT_SCOPE)

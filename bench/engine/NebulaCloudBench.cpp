@@ -5,7 +5,8 @@
 // voice's four clouds sample by sample ("NebulaChord"), or each cloud over the
 // whole block at once as a voice's run of samples takes them
 // ("NebulaChordRuns"). The argument picks the kernel kind (0 scalar, 1 SSE2,
-// 2 AVX2); "ns_per_cloud_sample" is the figure to compare.
+// 2 AVX2, 3 AVX2 with its runs through the AVX-512 kernel, which only the
+// runs have); "ns_per_cloud_sample" is the figure to compare.
 
 #include "engine/sources/NebulaCloud.h"
 #include "engine/sources/NebulaGrainLanes.h"
@@ -43,14 +44,16 @@ std::shared_ptr<const kvane::WavetableBank> makeBank (int frames)
 
 void BM_NebulaChord (benchmark::State& state, bool runs)
 {
-    const auto kind = static_cast<kvane::unisonlanes::KernelKind> (state.range (0));
-    if (kvane::nebulalanes::getGrainKernel (kind) == nullptr)
+    const bool wide = state.range (0) == 3;
+    const auto kind = wide ? kvane::unisonlanes::KernelKind::avx2 : static_cast<kvane::unisonlanes::KernelKind> (state.range (0));
+    if (kvane::nebulalanes::getGrainKernel (kind) == nullptr || (wide && kvane::nebulalanes::getWideGrainRunKernel() == nullptr))
     {
         state.SkipWithError ("this processor lacks the kernel");
         return;
     }
     const auto before = kvane::unisonlanes::activeKernelKind();
     kvane::unisonlanes::useKernel (kind);
+    kvane::nebulalanes::useWideGrainRuns (wide);
     const auto bank = makeBank (64);
     std::vector<kvane::NebulaCloud> clouds ((size_t) (voices * cloudsPerVoice));
     for (size_t i = 0; i < clouds.size(); ++i)
@@ -94,9 +97,10 @@ void BM_NebulaChord (benchmark::State& state, bool runs)
         t += blockSize;
     }
     kvane::unisonlanes::useKernel (before);
+    kvane::nebulalanes::useWideGrainRuns (kvane::nebulalanes::getWideGrainRunKernel() != nullptr);
     const double cloudSamples = static_cast<double> (state.iterations()) * voices * cloudsPerVoice * blockSize;
     state.counters["ns_per_cloud_sample"] = benchmark::Counter (cloudSamples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE (BM_NebulaChord, samples, false)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (BM_NebulaChord, runs, true)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_NebulaChord, runs, true)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
 } // namespace

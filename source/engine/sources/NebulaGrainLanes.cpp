@@ -61,7 +61,33 @@ const GrainRunKernel runKernels[3] = { readRunBySamples<readGrainsScalar>, readR
 #else
 const GrainRunKernel runKernels[3] = { readRunBySamples<readGrainsScalar>, nullptr, nullptr };
 #endif
+
+bool wideAvailable() noexcept
+{
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+    // The compiler's check includes the system saving the AVX-512 registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("avx512f") != 0
+           && __builtin_cpu_supports ("avx512vl") != 0 && __builtin_cpu_supports ("avx512bw") != 0
+           && __builtin_cpu_supports ("avx512dq") != 0;
+#else
+    return false;
+#endif
+}
+
+// Chosen once while the program starts, before any audio runs.
+bool wideOn = wideAvailable();
 } // namespace
+
+GrainRunKernel getWideGrainRunKernel() noexcept { return wideAvailable() ? readGrainRunAvx512 : nullptr; }
+
+bool useWideGrainRuns (bool on) noexcept
+{
+    if (on && ! wideAvailable())
+        return false;
+    wideOn = on;
+    return true;
+}
 
 GrainRunKernel getGrainRunKernel (KernelKind kind) noexcept
 {
@@ -76,7 +102,10 @@ GrainRunKernel getGrainRunKernel (KernelKind kind) noexcept
 
 GrainRunKernel activeGrainRunKernel() noexcept
 {
-    const auto kernel = runKernels[static_cast<int> (unisonlanes::activeKernelKind())];
+    const auto kind = unisonlanes::activeKernelKind();
+    if (kind == KernelKind::avx2 && wideOn)
+        return readGrainRunAvx512;
+    const auto kernel = runKernels[static_cast<int> (kind)];
     return kernel != nullptr ? kernel : readRunBySamples<readGrainsScalar>;
 }
 
@@ -208,6 +237,11 @@ void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& rea
 }
 int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
                       float* right) noexcept
+{
+    return readRunBySamples<readGrainsScalar> (grains, count, run, samples, left, right);
+}
+int readGrainRunAvx512 (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
+                        float* right) noexcept
 {
     return readRunBySamples<readGrainsScalar> (grains, count, run, samples, left, right);
 }

@@ -67,6 +67,15 @@ GrainRunKernel activeGrainRunKernel() noexcept;
 GrainRunKernel getGrainRunKernel (unisonlanes::KernelKind kind) noexcept;
 int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
                       float* right) noexcept;
+// The AVX2 kind's runs go eight grains to a register of doubles where the
+// processor has AVX-512 (the same bits as readGrainRunAvx2). The wide kernel
+// is nullptr where the build or processor lacks it; useWideGrainRuns turns it
+// on or off for the AVX2 kind (tests compare the two) and is false when asked
+// for a kernel this processor lacks.
+int readGrainRunAvx512 (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
+                        float* right) noexcept;
+GrainRunKernel getWideGrainRunKernel() noexcept;
+bool useWideGrainRuns (bool on) noexcept;
 
 // samples samples of a cloud, as that many calls of NebulaCloud::render with
 // the run's positions and pans at one frequency: the same grains drawn at the

@@ -113,6 +113,42 @@ std::vector<KernelKind> vectorKinds()
 
 const char* nameOf (KernelKind kind) { return kind == KernelKind::avx2 ? "AVX2" : kind == KernelKind::sse2 ? "SSE2" : "scalar"; }
 
+// A run kernel to compare: a kind, and for the AVX2 kind whether its runs go
+// through the AVX-512 kernel.
+struct RunKernel
+{
+    KernelKind kind;
+    bool wide;
+    const char* name;
+};
+
+// Every run kernel this processor has, the scalar one first.
+std::vector<RunKernel> runKernels()
+{
+    std::vector<RunKernel> kernels { { KernelKind::scalar, false, "scalar" } };
+    for (auto kind : vectorKinds())
+        kernels.push_back ({ kind, false, nameOf (kind) });
+    if (kvane::nebulalanes::getWideGrainRunKernel() != nullptr)
+        kernels.push_back ({ KernelKind::avx2, true, "AVX-512" });
+    return kernels;
+}
+
+// Puts a run kernel in use for the scope, then the start-up choice back.
+struct UsingRunKernel
+{
+    explicit UsingRunKernel (const RunKernel& kernel)
+    {
+        kvane::unisonlanes::useKernel (kernel.kind);
+        EXPECT_TRUE (kvane::nebulalanes::useWideGrainRuns (kernel.wide));
+    }
+    ~UsingRunKernel()
+    {
+        kvane::unisonlanes::useKernel (before);
+        kvane::nebulalanes::useWideGrainRuns (kvane::nebulalanes::getWideGrainRunKernel() != nullptr);
+    }
+    const KernelKind before = kvane::unisonlanes::activeKernelKind();
+};
+
 TEST (NebulaCloudLanes, EveryKernelGivesTheScalarReadsBits)
 {
     const auto kinds = vectorKinds();
@@ -192,9 +228,6 @@ TEST (NebulaCloudLanes, GrainStatesTheLanesDoNotTakeGoToTheScalarRead)
 // and a grain state the lanes do not take set between two runs.
 TEST (NebulaCloudLanes, RunsOfSamplesGiveTheScalarReadsBits)
 {
-    std::vector<KernelKind> kinds { KernelKind::scalar };
-    for (auto kind : vectorKinds())
-        kinds.push_back (kind);
     const int lengths[] = { 1, 5, 300, 64, 1, 200, 17, 256 };
     constexpr int samples = 12000;
 
@@ -235,10 +268,9 @@ TEST (NebulaCloudLanes, RunsOfSamplesGiveTheScalarReadsBits)
             t += length;
         }
 
-        const auto playRuns = [&] (KernelKind kind, bool bySample)
+        const auto playRuns = [&] (const RunKernel& kernel, bool bySample)
         {
-            const auto before = kvane::unisonlanes::activeKernelKind();
-            kvane::unisonlanes::useKernel (kind);
+            const UsingRunKernel inUse (kernel);
             Rendered r;
             r.cloud.reset (c.quality, rate);
             r.cloud.grainSizeMs = c.sizeMs;
@@ -264,13 +296,11 @@ TEST (NebulaCloudLanes, RunsOfSamplesGiveTheScalarReadsBits)
                 r.samples[2 * (size_t) t] = left[(size_t) t];
                 r.samples[2 * (size_t) t + 1] = right[(size_t) t];
             }
-            kvane::unisonlanes::useKernel (before);
             return r;
         };
-        const auto expected = playRuns (KernelKind::scalar, true);
-        for (auto kind : kinds)
-            expectSameBits (playRuns (kind, false), expected,
-                            std::string (c.name) + ", runs, " + (kind == KernelKind::scalar ? "scalar" : nameOf (kind)));
+        const auto expected = playRuns ({ KernelKind::scalar, false, "scalar" }, true);
+        for (const auto& kernel : runKernels())
+            expectSameBits (playRuns (kernel, false), expected, std::string (c.name) + ", runs, " + kernel.name);
     }
 }
 } // namespace
@@ -279,17 +309,13 @@ TEST (NebulaCloudLanes, RunsOfSamplesGiveTheScalarReadsBits)
 // against the kernels' blocks of samples and wherever grains end inside it.
 TEST (NebulaCloudLanes, RunsWriteNothingPastTheirLastSample)
 {
-    std::vector<KernelKind> kinds { KernelKind::scalar };
-    for (auto kind : vectorKinds())
-        kinds.push_back (kind);
     const auto bank = makeBank (4);
     ASSERT_NE (bank, nullptr);
     constexpr float guard = 12345.0f;
     constexpr int past = 16;
-    for (auto kind : kinds)
+    for (const auto& kernel : runKernels())
     {
-        const auto before = kvane::unisonlanes::activeKernelKind();
-        kvane::unisonlanes::useKernel (kind);
+        const UsingRunKernel inUse (kernel);
         NebulaCloud cloud;
         cloud.reset (2, rate);
         cloud.grainSizeMs = 0.1f; // grains of about ten samples end inside every run
@@ -302,9 +328,8 @@ TEST (NebulaCloudLanes, RunsWriteNothingPastTheirLastSample)
             for (int i = 0; i < length + past; ++i)
             {
                 const bool written = left[(size_t) i] != guard && right[(size_t) i] != guard;
-                EXPECT_EQ (written, i < length) << nameOf (kind) << ", a run of " << length << ", sample " << i;
+                EXPECT_EQ (written, i < length) << kernel.name << ", a run of " << length << ", sample " << i;
             }
         }
-        kvane::unisonlanes::useKernel (before);
     }
 }
