@@ -306,29 +306,36 @@ TEST (NebulaCloudLanes, RunsOfSamplesGiveTheScalarReadsBits)
 } // namespace
 
 // A run writes its own samples and nothing past them, whatever its length
-// against the kernels' blocks of samples and wherever grains end inside it.
+// against the kernels' blocks (and pairs) of samples, with grains ending
+// inside every run or in none.
 TEST (NebulaCloudLanes, RunsWriteNothingPastTheirLastSample)
 {
     const auto bank = makeBank (4);
     ASSERT_NE (bank, nullptr);
     constexpr float guard = 12345.0f;
     constexpr int past = 16;
+    // Grains of about ten samples, and of about 4,800 (the 19 runs take 190
+    // samples in all).
+    const float sizesMs[] = { 0.1f, 50.0f };
     for (const auto& kernel : runKernels())
     {
-        const UsingRunKernel inUse (kernel);
-        NebulaCloud cloud;
-        cloud.reset (2, rate);
-        cloud.grainSizeMs = 0.1f; // grains of about ten samples end inside every run
-        for (int length = 1; length <= 19; ++length)
+        for (const float sizeMs : sizesMs)
         {
-            const std::vector<float> positions ((size_t) length, 0.3f), pans ((size_t) length, 0.2f);
-            std::vector<float> left ((size_t) (length + past), guard), right ((size_t) (length + past), guard);
-            kvane::nebulalanes::renderCloudRun (cloud, *bank, 440.0, positions.data(), 1, pans.data(), length, left.data(),
-                                                right.data());
-            for (int i = 0; i < length + past; ++i)
+            const UsingRunKernel inUse (kernel);
+            NebulaCloud cloud;
+            cloud.reset (2, rate);
+            cloud.grainSizeMs = sizeMs;
+            for (int length = 1; length <= 19; ++length)
             {
-                const bool written = left[(size_t) i] != guard && right[(size_t) i] != guard;
-                EXPECT_EQ (written, i < length) << kernel.name << ", a run of " << length << ", sample " << i;
+                const std::vector<float> positions ((size_t) length, 0.3f), pans ((size_t) length, 0.2f);
+                std::vector<float> left ((size_t) (length + past), guard), right ((size_t) (length + past), guard);
+                kvane::nebulalanes::renderCloudRun (cloud, *bank, 440.0, positions.data(), 1, pans.data(), length, left.data(),
+                                                    right.data());
+                for (int i = 0; i < length + past; ++i)
+                {
+                    const bool written = left[(size_t) i] != guard && right[(size_t) i] != guard;
+                    EXPECT_EQ (written, i < length) << kernel.name << ", " << sizeMs << " ms grains, a run of " << length << ", sample " << i;
+                }
             }
         }
     }
