@@ -165,9 +165,9 @@ function(korvane_avx2_source_options)
         elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
             set_source_files_properties(${avx512_sources}
                 PROPERTIES COMPILE_OPTIONS "-mavx512f;-ffp-contract=off")
-            # The grain runs' eight-float lanes want the 32 registers and mask
-            # compares of AVX-512VL, and words and doublewords of BW and DQ
-            # (their dispatch checks all four).
+            # The grain runs take BW's word products and DQ's half-register
+            # inserts over sixteen lanes, and with VL their eight-lane steps
+            # get the 32 registers too (their dispatch checks all four).
             set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx512.cpp
                 PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512vl;-mavx512bw;-mavx512dq;-ffp-contract=off")
         endif()

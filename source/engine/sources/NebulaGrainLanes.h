@@ -67,8 +67,9 @@ GrainRunKernel activeGrainRunKernel() noexcept;
 GrainRunKernel getGrainRunKernel (unisonlanes::KernelKind kind) noexcept;
 int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
                       float* right) noexcept;
-// The AVX2 kind's runs go eight grains to a register of doubles where the
-// processor has AVX-512 (the same bits as readGrainRunAvx2). The wide kernel
+// The AVX2 kind's runs go eight grains to a register of doubles and two
+// samples to a register of floats where the processor has AVX-512 F, VL, BW
+// and DQ (the same bits as readGrainRunAvx2). The wide kernel
 // is nullptr where the build or processor lacks it; useWideGrainRuns turns it
 // on or off for the AVX2 kind (tests compare the two) and is false when asked
 // for a kernel this processor lacks.
