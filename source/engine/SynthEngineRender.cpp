@@ -5,6 +5,7 @@
 
 #include "engine/SynthEngine.h"
 
+#include "engine/modulation/CurveBend.h"
 #include "engine/voice/VoiceDecimation.h"
 
 #include <algorithm>
@@ -31,6 +32,8 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
 {
     if (left == nullptr || numSamples < 1)
         return;
+    // The voices' curved ramps share their bends for the block.
+    const curvebends::Scope sharedBends;
 
     auto& rack = *fxRack.load (std::memory_order_relaxed);
     rack.beginBlock();

@@ -1,4 +1,5 @@
 #include "engine/modulation/Envelope.h"
+#include "engine/modulation/CurveBend.h"
 
 #include "engine/SampleRates.h"
 
@@ -200,12 +201,9 @@ void Envelope::advanceBy (int samples) noexcept
     }
 }
 
-// x^e for a positive curve (slow start, fast finish), 1 - (1 - x)^e for a
-// negative one, with e = 1 + 5 |curve|.
 float Envelope::bend (float x, float curve) noexcept
 {
-    const float exponent = 1.0f + 5.0f * std::abs (curve);
-    return curve > 0.0f ? std::pow (x, exponent) : 1.0f - std::pow (1.0f - x, exponent);
+    return curvebends::bend (x, curve);
 }
 
 float Envelope::getStageProgress() const noexcept

@@ -1,4 +1,5 @@
 #include "engine/modulation/MsegGenerator.h"
+#include "engine/modulation/CurveBend.h"
 #include "engine/modulation/RepeatedAddition.h"
 #include "engine/modulation/ModulatorTempo.h"
 
@@ -184,10 +185,8 @@ void MsegGenerator::reset() noexcept
     released = false;
 }
 
-// u^p for a positive curve, 1 - (1 - u)^p for a negative one, p = 5 |c| + 1.
 float MsegGenerator::bend (float u, float curve) noexcept
 {
-    const float p = 5.0f * std::abs (curve) + 1.0f;
-    return curve > 0.0f ? std::pow (u, p) : 1.0f - std::pow (1.0f - u, p);
+    return curvebends::bend (u, curve);
 }
 } // namespace kvane
