@@ -238,23 +238,32 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
     lastGlowSeconds = nowSeconds;
 
     refreshQualityControl();
-    const auto dspText = kvane::editor::formatDspReadout (korvaneProcessor.getDspLoadAverage(), korvaneProcessor.getDspActiveVoices(),
-                                                          korvaneProcessor.getEffectivePolyphony(),
-                                                          (std::int64_t) korvaneProcessor.getLateBlockCount());
     // formatDspReadout puts the figures into the catalogued line itself. A
     // static interface shows a new load only when it moved by whole points
     // (or the voices or late blocks changed), not its flicker from block to block.
+    // The line is composed only when a figure it shows (the load to a tenth)
+    // changed: most ticks show what the last one did.
     const float load = korvaneProcessor.getDspLoadAverage();
     const int voices = korvaneProcessor.getDspActiveVoices();
+    const int polyphony = korvaneProcessor.getEffectivePolyphony();
     const auto late = (std::int64_t) korvaneProcessor.getLateBlockCount();
     auto& shown = dspButton.getProperties();
-    static const juce::Identifier shownLoad ("kvaneShownDspLoad"), shownVoices ("kvaneShownDspVoices"), shownLate ("kvaneShownDspLate");
+    static const juce::Identifier shownLoad ("kvaneShownDspLoad"), shownVoices ("kvaneShownDspVoices"), shownLate ("kvaneShownDspLate"),
+        composedFigures ("kvaneComposedDspFigures");
     const bool readoutMoved = visualQualityLevel > 0 || voices != (int) shown.getWithDefault (shownVoices, -1)
                               || late != (std::int64_t) (juce::int64) shown.getWithDefault (shownLate, (juce::int64) -1)
                               || std::abs (load - (float) shown.getWithDefault (shownLoad, -100.0f)) >= 5.0f;
-    if (readoutMoved && dspButton.getButtonText() != dspText)
+    const int tenths = std::isfinite (load) ? juce::jlimit (0, 999999, juce::roundToInt (load * 10.0f)) : 0;
+    const auto figures = (((juce::int64) kvane::ui::languageRevision() * 4096 + juce::jlimit (0, 4095, polyphony)) * 4096
+                          + juce::jlimit (0, 4095, voices)) * 1000000 + tenths;
+    if (readoutMoved
+        && (figures != (juce::int64) shown.getWithDefault (composedFigures, (juce::int64) -1)
+            || late != (std::int64_t) (juce::int64) shown.getWithDefault (shownLate, (juce::int64) -1)))
     {
-        dspButton.setButtonText (dspText); // catalogue: translated in formatDspReadout
+        const auto dspText = kvane::editor::formatDspReadout (load, voices, polyphony, late);
+        if (dspButton.getButtonText() != dspText)
+            dspButton.setButtonText (dspText); // catalogue: translated in formatDspReadout
+        shown.set (composedFigures, figures);
         shown.set (shownLoad, load);
         shown.set (shownVoices, voices);
         shown.set (shownLate, (juce::int64) late);

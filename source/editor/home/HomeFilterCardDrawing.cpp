@@ -71,12 +71,15 @@ void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
 
     // The card is one picture; curves (and the labels over them) that move
     // from frame to frame, under live modulation, are drawn over a picture of
-    // the rest rather than painting the picture again every frame.
+    // the rest rather than painting the picture again every frame. The live
+    // values come a block at a time, so a moving curve keeps still on some
+    // frames: it joins the picture only once it has held for a few.
+    constexpr int settleFrames = 8;
     kvane::home::CardPictureKey curveKey;
     curveKey.add ((std::int64_t) type.family).add (type.response).add (type.legacyModel).add (type.steepSlope).add (type.menuItemId).add (inputs.vowelA)
         .add (inputs.vowelB).add (inputs.vowelMorph).add (inputs.formantShift).add (resonance).add (cutoffs.left).add (cutoffs.right)
         .add (paused).add (live);
-    const bool curvesStill = cardPictures.keepsStill (f, curveKey);
+    const bool curvesStill = cardPictures.keepsStill (f, curveKey, settleFrames);
 
     const auto paintCurves = [&] (juce::Graphics& pg) {
         const float y0 = p.getY() + 8.0f, h = std::max (p.getHeight() - 16.0f, 0.0f);

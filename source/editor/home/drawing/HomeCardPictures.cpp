@@ -60,18 +60,29 @@ CardPictureKey cardPictureKey (const kvane::ui::ThemePalette& palette)
     return key;
 }
 
-bool HomeCardPictures::keepsStill (int slot, const CardPictureKey& inputs)
+bool HomeCardPictures::keepsStill (int slot, const CardPictureKey& inputs, int heldCalls)
 {
-    for (auto& [id, last] : movingParts)
-        if (id == slot)
-        {
-            const bool still = last == inputs;
-            if (! still)
-                last = inputs;
-            return still;
-        }
-    movingParts.emplace_back (slot, inputs);
-    return true; // the first frame: nothing has moved yet
+    const auto part = std::find_if (movingParts.begin(), movingParts.end(), [slot] (const MovingPart& p) { return p.slot == slot; });
+    if (part == movingParts.end())
+    {
+        movingParts.push_back ({ slot, inputs, 0 });
+        return true; // the first frame: nothing has moved yet
+    }
+    const bool moved = part->inputs != inputs;
+    if (moved)
+        part->inputs = inputs;
+    part->moves = (part->moves << 1) | (moved ? 1u : 0u);
+    const int held = juce::jlimit (1, 32, heldCalls);
+    const auto window = held == 32 ? ~0u : (1u << held) - 1u;
+    return (part->moves & window) == 0;
+}
+
+int HomeCardPictures::recentMoves (int slot) const noexcept
+{
+    for (const auto& part : movingParts)
+        if (part.slot == slot)
+            return juce::countNumberOfBits (part.moves & 0xffu);
+    return 0;
 }
 
 CardPictureKey& CardPictureKey::add (const CardPictureKey& other)

@@ -58,10 +58,17 @@ public:
                const std::function<void (juce::Graphics&)>& paintLayer);
 
     // Whether what a moving part of a card is drawn from (slot: the caller's
-    // number for that part) is the same as at the previous call. A part that
-    // keeps still joins its card's picture; one that moves from frame to frame
-    // is drawn over the picture, so the picture is not painted again each frame.
-    bool keepsStill (int slot, const CardPictureKey& inputs);
+    // number for that part) is the same as at the previous heldCalls calls
+    // (the first call finds it still). A part that keeps still joins its
+    // card's picture; one that moves from frame to frame is drawn over the
+    // picture, so the picture is not painted again each frame. A part whose
+    // inputs move on some frames and not on others would take the picture
+    // with it on every change and out again on the next: asked to be held a
+    // few calls, it stays over the picture until it has settled.
+    bool keepsStill (int slot, const CardPictureKey& inputs, int heldCalls = 1);
+
+    // How many of the slot's last eight calls to keepsStill found it moved.
+    int recentMoves (int slot) const noexcept;
 
     // Off: every layer is painted straight into the screen (tests compare the two).
     void setEnabled (bool shouldUsePictures) noexcept
@@ -96,7 +103,14 @@ private:
     };
 
     std::vector<Picture> pictures;
-    std::vector<std::pair<int, CardPictureKey>> movingParts;
+    struct MovingPart
+    {
+        int slot = 0;
+        CardPictureKey inputs;
+        std::uint32_t moves = 0; // bit k: the call k calls ago found the part moved
+    };
+
+    std::vector<MovingPart> movingParts;
     std::uint64_t clock = 0;
     int paints = 0;
     bool enabled = true;

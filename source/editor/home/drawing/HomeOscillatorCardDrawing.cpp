@@ -197,7 +197,9 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
         for (float v : oscillatorShapeCache[(size_t) n])
             traceKey.add (v);
     }
-    const bool tracesStill = cardPictures.keepsStill (2 + n, traceKey);
+    // The live values come a block at a time: traces that move keep still on
+    // some frames, and join the picture only once they have held for a few.
+    const bool tracesStill = cardPictures.keepsStill (2 + n, traceKey, 8);
     auto key = kvane::home::cardPictureKey (palette);
     key.add (title).add (accent).add (caption).add (preview).add (tracesStill);
     if (tracesStill)
@@ -231,8 +233,13 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
         for (float w : sculpt)
             slideKey.add (w);
         const int left = juce::roundToInt (inner.getX()), right = juce::roundToInt (inner.getRight());
+        // A slide key that changes now and then (a position or a weight moved
+        // by a block's values) paints the picture again on that frame and
+        // slides it on the frames between; one that changes on most frames
+        // is drawn directly, a picture being dearer than one direct drawing.
+        cardPictures.keepsStill (10 + n, slideKey);
         const bool slides = engine <= 0 && quality >= 2 && cardPictures.isEnabled() && right - left > 4 * glowReach
-                            && cardPictures.keepsStill (10 + n, slideKey);
+                            && cardPictures.recentMoves (10 + n) <= 3;
         if (! slides)
             drawTraces (g);
         else

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 using kvane::home::CardPictureKey;
@@ -153,6 +155,46 @@ TEST (HomeCardPictures, KeepsStillTellsAMovingPartFromAStillOne)
     EXPECT_TRUE (pictures.keepsStill (0, inputs (3.0f)));
 }
 
+// A part asked to be held some calls keeps still only once its inputs have
+// stayed the same that long; the moves of its last eight calls are counted.
+TEST (HomeCardPictures, APartSettlesAfterTheCallsItIsAskedToHold)
+{
+    const auto inputs = [] (float v) {
+        CardPictureKey key;
+        key.add (v);
+        return key;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<float> values; // one call each, the last one checked
+        int heldCalls;
+        bool still;
+        int recentMoves;
+    };
+    const Case cases[] {
+        { "first call", { 1 }, 4, true, 0 },
+        { "never moved", { 1, 1, 1 }, 4, true, 0 },
+        { "just moved", { 1, 2 }, 4, false, 1 },
+        { "held three of four", { 1, 2, 2, 2, 2 }, 4, false, 1 },
+        { "held four", { 1, 2, 2, 2, 2, 2 }, 4, true, 1 },
+        { "held one, asked one", { 1, 2, 2 }, 1, true, 1 },
+        { "moving every other call", { 1, 2, 2, 3, 3, 4, 4, 5, 5 }, 2, false, 4 },
+        { "moves older than eight calls", { 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3 }, 8, true, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HomeCardPictures pictures;
+        bool still = false;
+        for (float v : c.values)
+            still = pictures.keepsStill (7, inputs (v), c.heldCalls);
+        EXPECT_EQ (still, c.still);
+        EXPECT_EQ (pictures.recentMoves (7), c.recentMoves);
+        EXPECT_EQ (pictures.recentMoves (8), 0); // another part, never asked about
+    }
+}
+
 // The page drawn from its pictures against the page drawn directly, in the
 // states that change which cards and layers show.
 TEST (HomeCardPictures, HomeLooksTheSameCopiedAsDrawnDirectly)
@@ -182,7 +224,10 @@ TEST (HomeCardPictures, HomeLooksTheSameCopiedAsDrawnDirectly)
         SCOPED_TRACE (state.what);
         state.apply();
         d.getCardPictures().setEnabled (true);
-        paintHome (d, state.scale); // the pictures are made
+        // The pictures are made; a part the change moved joins its card's
+        // picture once it has held for eight frames.
+        for (int frame = 0; frame < 8; ++frame)
+            paintHome (d, state.scale);
         const auto copied = paintHome (d, state.scale);
         d.getCardPictures().setEnabled (false);
         const auto direct = paintHome (d, state.scale);
@@ -218,9 +263,15 @@ TEST (HomeCardPictures, HomeRepaintsOnlyThePicturesWhoseInputsChanged)
         { "nothing", [] {}, false, {}, layout.filter (0) },
         { "filter 1 cutoff", [&] { home.p.setPlain ("filterCutoffHz", 400.0f); d.refreshTick (1000.0); }, true, layout.filter (0),
           layout.filter (1) },
-        // A curve that moved is drawn over its card's picture; once it keeps
-        // still it joins the picture, which is painted that once.
-        { "the cutoff settles", [&] { d.refreshTick (1033.0); }, true, {}, layout.filter (1) },
+        // A curve that moved is drawn over its card's picture; one frame
+        // still is not enough to take it in (live values keep still between
+        // blocks), but once it has held for eight it joins the picture, which
+        // is painted that once.
+        { "the cutoff keeps still for a frame", [&] { d.refreshTick (1033.0); }, false, {}, layout.filter (0) },
+        { "the cutoff settles", [&] {
+              for (int frame = 0; frame < 6; ++frame)
+                  paintHome (d);
+          }, true, {}, layout.filter (1) },
         { "nothing after that", [&] { d.refreshTick (1066.0); }, false, {}, layout.filter (0) },
         { "oscillator B's engine", [&] { home.p.setPlain ("osc2Engine", 1.0f); d.refreshTick (1100.0); }, true, layout.oscillator (1),
           layout.oscillator (0) },
