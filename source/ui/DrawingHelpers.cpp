@@ -1,9 +1,11 @@
 #include "ui/DrawingHelpers.h"
 
 #include "ui/LanguageTypography.h"
+#include "ui/SimplifiedPolyline.h"
 #include "ui/TextHelpers.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kvane::ui
 {
@@ -24,14 +26,79 @@ void drawFocusGlow (juce::Graphics& g, juce::Rectangle<float> area, const ThemeP
     g.drawRoundedRectangle (area.expanded (0.5f), cornerRadius + 0.5f, 1.0f);
 }
 
+juce::Path simplifiedPolyline (const juce::Path& path, float tolerance)
+{
+    // A run may hold at most this many points, so a long straight run costs
+    // a bounded number of distance checks per point.
+    constexpr size_t maxRun = 32;
+    juce::Path out;
+    std::vector<juce::Point<float>> run; // the points since the last one kept
+    const auto flush = [&out, &run] {
+        if (run.size() > 1)
+            out.lineTo (run.back());
+        run.clear();
+    };
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        switch (it.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath:
+                flush();
+                out.startNewSubPath (it.x1, it.y1);
+                run.push_back ({ it.x1, it.y1 });
+                break;
+            case juce::Path::Iterator::lineTo:
+            {
+                const juce::Point<float> p { it.x1, it.y1 };
+                if (run.empty()) // a line after a close starts from where the close left
+                    run.push_back (out.getCurrentPosition());
+                // Keep the run while every point skipped over stays within the
+                // tolerance of the chord from the run's first point to p.
+                const juce::Line<float> chord (run.front(), p);
+                bool fits = run.size() < maxRun;
+                for (size_t k = 1; k < run.size() && fits; ++k)
+                {
+                    juce::Point<float> nearest;
+                    fits = chord.getDistanceFromPoint (run[k], nearest) <= tolerance;
+                }
+                if (! fits)
+                {
+                    const auto kept = run.back();
+                    out.lineTo (kept);
+                    run.clear();
+                    run.push_back (kept);
+                }
+                run.push_back (p);
+                break;
+            }
+            case juce::Path::Iterator::closePath:
+                flush();
+                out.closeSubPath();
+                break;
+            case juce::Path::Iterator::quadraticTo:
+            case juce::Path::Iterator::cubicTo:
+            default:
+                return path; // curves are stroked as they are
+        }
+    }
+    flush();
+    return out;
+}
+
 void strokeGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
 {
+    // A trace sampled a few hundred times across a card has most of its
+    // points within a twentieth of a device pixel of the line between its
+    // neighbours: stroked without them it looks the same and each of the
+    // three strokes fills a far simpler outline.
+    const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto trace = simplifiedPolyline (path, 0.05f / scale);
     g.setColour (colour.withAlpha (0.07f));
-    g.strokePath (path, juce::PathStrokeType (width + 7.0f));
+    g.strokePath (trace, juce::PathStrokeType (width + 7.0f));
     g.setColour (colour.withAlpha (0.18f));
-    g.strokePath (path, juce::PathStrokeType (width + 3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (trace, juce::PathStrokeType (width + 3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (trace, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void drawPageBackdrop (juce::Graphics& g, juce::Rectangle<int> area, const ThemePalette& palette, juce::Colour accent)

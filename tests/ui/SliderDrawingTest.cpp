@@ -1,6 +1,7 @@
 #include "ui/ComponentProperties.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "PixelDifference.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 
 namespace props = kvane::ui::props;
+using kvane::test::compareImages;
 
 namespace
 {
@@ -234,26 +236,6 @@ juce::Image paintScaledKnob (juce::Slider& knob, float scale)
     return image;
 }
 
-struct PixelDifference
-{
-    int largest = 0, above16 = 0;
-};
-
-PixelDifference compareImages (const juce::Image& a, const juce::Image& b)
-{
-    PixelDifference d;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            // Premultiplied: the colour of a nearly transparent pixel is noise.
-            const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
-            const int most = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                         std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-            d.largest = juce::jmax (d.largest, most);
-            d.above16 += most > 16 ? 1 : 0;
-        }
-    return d;
-}
 } // namespace
 
 TEST_F (KnobFixture, BodyIsKeptAtAnyScaleAndInEveryThemeAndLooksAsPaintedDirectly)

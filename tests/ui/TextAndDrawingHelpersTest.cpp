@@ -1,9 +1,11 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/FilterType.h"
 #include "ui/LanguageTypography.h"
+#include "ui/SimplifiedPolyline.h"
 #include "ui/TextHelpers.h"
 
 #include "LanguageTestSupport.h"
+#include "PixelDifference.h"
 
 namespace kvane::ui
 {
@@ -145,6 +147,131 @@ TEST (DrawingHelpersTest, ArabicLabelsAreMirroredOnlyInTheArabicInterface)
     EXPECT_EQ (justificationForText (arabic, juce::Justification::centred), juce::Justification::centred);
     ASSERT_TRUE (setInterfaceLanguage ("de", false));
     EXPECT_EQ (justificationForText (arabic, juce::Justification::topLeft), juce::Justification::topLeft);
+}
+
+struct PolylineShape
+{
+    std::vector<juce::Point<float>> points;
+    int subPaths = 0, closes = 0;
+};
+
+PolylineShape shapeOf (const juce::Path& path)
+{
+    PolylineShape shape;
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        if (it.elementType == juce::Path::Iterator::startNewSubPath)
+            ++shape.subPaths;
+        if (it.elementType == juce::Path::Iterator::closePath)
+            ++shape.closes;
+        else
+            shape.points.push_back ({ it.elementType == juce::Path::Iterator::cubicTo ? it.x3 : it.x1,
+                                      it.elementType == juce::Path::Iterator::cubicTo ? it.y3 : it.y1 });
+    }
+    return shape;
+}
+
+// A cycle of a wave sampled at 256 points across a 312 px card.
+juce::Path sampledCycle (int harmonics)
+{
+    juce::Path p;
+    for (int i = 0; i < 256; ++i)
+    {
+        const float t = (float) i / 255.0f;
+        float v = 0.0f;
+        for (int h = 1; h <= harmonics; ++h)
+            v += std::sin (juce::MathConstants<float>::twoPi * (float) h * t) / (float) h;
+        const juce::Point<float> pt { 14.0f + 312.0f * t, 75.0f - 40.0f * v };
+        i == 0 ? p.startNewSubPath (pt) : p.lineTo (pt);
+    }
+    return p;
+}
+
+TEST (GlowTrace, ASimplifiedPolylineStaysWithinItsToleranceOfEveryPoint)
+{
+    juce::Path straight;
+    straight.startNewSubPath (0.0f, 0.0f);
+    for (int i = 1; i < 300; ++i)
+        straight.lineTo ((float) i, 0.5f * (float) i);
+    juce::Path pieces; // a zigzag, a closed triangle and a lone point
+    pieces.startNewSubPath (0.0f, 0.0f);
+    for (int i = 1; i < 40; ++i)
+        pieces.lineTo (2.0f * (float) i, i % 2 == 0 ? 0.0f : 3.0f);
+    pieces.addTriangle (100.0f, 10.0f, 140.0f, 10.0f, 120.0f, 40.0f);
+    pieces.startNewSubPath (200.0f, 5.0f);
+    const struct
+    {
+        const char* name;
+        juce::Path path;
+        size_t mostPoints;
+    } cases[] { { "straight run", straight, 11 }, // runs of at most 32 points
+                { "sine", sampledCycle (1), 128 },
+                { "rounded saw", sampledCycle (8), 200 },
+                { "zigzag, triangle, lone point", pieces, 44 } };
+    constexpr float tolerance = 0.05f;
+    for (const auto& c : cases)
+    {
+        const auto before = shapeOf (c.path), after = shapeOf (simplifiedPolyline (c.path, tolerance));
+        EXPECT_EQ (after.subPaths, before.subPaths) << c.name;
+        EXPECT_EQ (after.closes, before.closes) << c.name;
+        EXPECT_LE (after.points.size(), c.mostPoints) << c.name;
+        ASSERT_GE (after.points.size(), 2u) << c.name;
+        EXPECT_EQ (after.points.front(), before.points.front()) << c.name;
+        EXPECT_EQ (after.points.back(), before.points.back()) << c.name;
+        // Every point kept is one of the path's, in order, and every point
+        // dropped lies within the tolerance of the line that replaced it.
+        size_t k = 0;
+        for (size_t i = 0; i + 1 < after.points.size(); ++i)
+        {
+            while (k < before.points.size() && before.points[k] != after.points[i])
+                ++k;
+            ASSERT_LT (k, before.points.size()) << c.name << " kept point " << i;
+            const juce::Line<float> chord (after.points[i], after.points[i + 1]);
+            for (size_t j = k + 1; j < before.points.size() && before.points[j] != after.points[i + 1]; ++j)
+            {
+                juce::Point<float> nearest;
+                EXPECT_LE (chord.getDistanceFromPoint (before.points[j], nearest), tolerance + 1.0e-4f) << c.name << " point " << j;
+            }
+        }
+    }
+
+    juce::Path curved; // a path with a curve is stroked as it stands
+    curved.startNewSubPath (0.0f, 0.0f);
+    curved.lineTo (1.0f, 0.0f);
+    curved.lineTo (2.0f, 0.0f);
+    curved.cubicTo (3.0f, 4.0f, 5.0f, 4.0f, 6.0f, 0.0f);
+    EXPECT_EQ (shapeOf (simplifiedPolyline (curved, tolerance)).points.size(), 4u);
+}
+
+TEST (GlowTrace, LooksAsItsThreeStrokesOfEverySample)
+{
+    // The glow strokes fewer points than it is given; what it paints must
+    // still look as the three strokes of the path as sampled, at 1.0 and 1.5.
+    const auto colour = juce::Colour (0xffff8a3d);
+    for (const int harmonics : { 1, 8, 30 })
+        for (const float scale : { 1.0f, 1.5f })
+        {
+            const auto path = sampledCycle (harmonics);
+            const auto paint = [scale] (auto&& draw) {
+                juce::Image image (juce::Image::ARGB, juce::roundToInt (340.0f * scale), juce::roundToInt (150.0f * scale), true);
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                draw (g);
+                return image;
+            };
+            const auto three = paint ([&] (juce::Graphics& g) {
+                g.setColour (colour.withAlpha (0.07f));
+                g.strokePath (path, juce::PathStrokeType (8.6f));
+                g.setColour (colour.withAlpha (0.18f));
+                g.strokePath (path, juce::PathStrokeType (4.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+                g.setColour (colour);
+                g.strokePath (path, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            });
+            const auto glow = paint ([&] (juce::Graphics& g) { strokeGlowPath (g, path, colour, 1.6f); });
+            const auto d = kvane::test::compareImages (three, glow);
+            EXPECT_LE (d.largest, 24) << harmonics << " harmonics at " << scale;
+            EXPECT_LE (d.above16, 12) << harmonics << " harmonics at " << scale;
+        }
 }
 } // namespace
 } // namespace kvane::ui

@@ -1,12 +1,16 @@
 #include "editor/panels/KorvaneModuleVisual.h"
 
 #include "editor/EditorVisibility.h"
+#include "editor/panels/KeptPicture.h"
 #include "editor/panels/ModuleCard.h"
 #include "editor/panels/ModuleVisualShapes.h"
+#include "editor/panels/PhaseShapePicture.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "ui/TextSizePreference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,16 +250,32 @@ void KorvaneModuleVisual::paint (juce::Graphics& g)
         default: break;
     }
 
-    kvane::ui::drawCachedPanelSurface (g, { x + 0.5f, y + 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f) },
-                                       palette, palette.accent0);
     const float p = kind == sequencer ? 4.0f : 12.0f;
     const juce::Rectangle<float> inner { x + 14.0f, y + p, std::max (0.0f, w - 28.0f), std::max (0.0f, h - 2.0f * p) };
+    if (kind == oscillatorWarp)
+    {
+        // Its wave follows a modulated position or warp at every frame; the
+        // card, title and grid are kept as a picture.
+        const auto key = juce::String (kvane::ui::languageRevision()) + "|" + juce::String (kvane::ui::textSizePreference().revision)
+                         + "|" + juce::String::toHexString ((juce::int64) palette.surface.getARGB() << 32 | palette.panelLow.getARGB())
+                         + juce::String::toHexString ((juce::int64) palette.outline.getARGB() << 32 | palette.shadow.getARGB())
+                         + juce::String::toHexString ((juce::int64) palette.textMuted.getARGB() << 32 | palette.accent0.getARGB())
+                         + "|" + juce::String (palette.shadowAlpha);
+        kvane::ui::drawKeptPicture (g, *this, key, [&] (juce::Graphics& still) {
+            kvane::ui::drawCachedPanelSurface (still, { x + 0.5f, y + 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f) },
+                                               palette, palette.accent0);
+            kvane::ui::visuals::drawPhaseShapeFrame (still, inner, palette, index);
+        });
+        paintPhaseShape (g, inner, palette);
+        return;
+    }
+    kvane::ui::drawCachedPanelSurface (g, { x + 0.5f, y + 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f) },
+                                       palette, palette.accent0);
     switch (kind)
     {
         case vectorCore:
         case vectorMotion: paintVector (g, inner, palette); break;
         case signalFlow: paintSignalFlow (g, inner, palette); break;
-        case oscillatorWarp: paintPhaseShape (g, inner, palette); break;
         case unisonField: paintUnison (g, inner, palette); break;
         case macrosB: paintMacroLevels (g, inner, palette); break;
         case sequencer: paintSequencer (g, inner, palette); break;

@@ -10,6 +10,7 @@
 #include "engine/sources/WavetableBank.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/SimplifiedPolyline.h"
 #include "ui/Translate.h"
 
 #include <algorithm>
@@ -19,16 +20,26 @@ using namespace kvane::ui::visuals;
 
 namespace kvane::ui::visuals
 {
-void drawPhaseShape (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette,
-                     const WavetableBank* heldBank, const PhaseShapeValues& values)
+namespace
 {
-    const int n = std::clamp (values.oscillator, 0, 3);
+juce::Rectangle<float> phaseShapeGraph (juce::Rectangle<float> area) { return area.withTrimmedTop (std::min (area.getHeight(), 18.0f)); }
+} // namespace
+
+void drawPhaseShapeFrame (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette, int oscillator)
+{
+    const int n = std::clamp (oscillator, 0, 3);
     const float t = std::min (area.getHeight(), 18.0f);
     static const char* const letters[] { "A", "B", "C", "D" };
     // catalogue: the catalogued title and the oscillator's letter
     drawCardCaption (g, area.withHeight (t), translate ("PHASE SHAPE") + "  /  " + letters[n], palette.textMuted, 9.0f);
-    const auto graph = area.withTrimmedTop (t);
-    drawPhaseGrid (g, graph, palette);
+    drawPhaseGrid (g, phaseShapeGraph (area), palette);
+}
+
+void drawPhaseShapeTraces (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette,
+                           const WavetableBank* heldBank, const PhaseShapeValues& values)
+{
+    const int n = std::clamp (values.oscillator, 0, 3);
+    const auto graph = phaseShapeGraph (area);
 
     // A slot without a bank plays the factory bank, so that is what it shows.
     const auto& bank = bankOrFactory (heldBank);
@@ -54,9 +65,19 @@ void drawPhaseShape (juce::Graphics& g, juce::Rectangle<float> area, const Theme
             warped.lineTo (b);
         }
     }
+    // The stored wave is stroked as the glow strokes its trace: without the
+    // points that lie within a twentieth of a device pixel of their chord.
+    const float scale = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     g.setColour (palette.textMuted.withAlpha (0.4f));
-    g.strokePath (stored, juce::PathStrokeType (1.0f));
+    g.strokePath (simplifiedPolyline (stored, 0.05f / scale), juce::PathStrokeType (1.0f));
     strokeGlowPath (g, warped, palette.accent (sourceAccent (n)), 1.6f);
+}
+
+void drawPhaseShape (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette,
+                     const WavetableBank* heldBank, const PhaseShapeValues& values)
+{
+    drawPhaseShapeFrame (g, area, palette, values.oscillator);
+    drawPhaseShapeTraces (g, area, palette, heldBank, values);
 }
 } // namespace kvane::ui::visuals
 
@@ -65,8 +86,8 @@ void KorvaneModuleVisual::paintPhaseShape (juce::Graphics& g, juce::Rectangle<fl
     // The bank is held for this paint; the engine may swap the slot meanwhile.
     const int n = std::clamp (index, 0, 3);
     const auto held = processor.getOscillatorWavetableBank (n);
-    drawPhaseShape (g, area, palette, held.get(),
-                    { n, (int) getWatchedValue (0), getWatchedValue (1) * 0.01f, getWatchedValue (2) * 0.01f });
+    drawPhaseShapeTraces (g, area, palette, held.get(),
+                          { n, (int) getWatchedValue (0), getWatchedValue (1) * 0.01f, getWatchedValue (2) * 0.01f });
 }
 
 void KorvaneModuleVisual::paintUnison (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette)

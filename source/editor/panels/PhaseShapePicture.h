@@ -25,4 +25,10 @@ struct PhaseShapeValues
 // what the engine plays for an empty slot.
 void drawPhaseShape (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette,
                      const WavetableBank* bank, const PhaseShapeValues& values);
+
+// The same in two layers: the title and grid, which hold still while the
+// wave moves (the module visual keeps them in a picture), and the two traces.
+void drawPhaseShapeFrame (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette, int oscillator);
+void drawPhaseShapeTraces (juce::Graphics& g, juce::Rectangle<float> area, const ThemePalette& palette,
+                           const WavetableBank* bank, const PhaseShapeValues& values);
 } // namespace kvane::ui::visuals

@@ -9,6 +9,7 @@
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/Translate.h"
 #include "ui/InkSupport.h"
+#include "ui/PixelDifference.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -280,4 +281,44 @@ TEST (ModuleVisual, TheLfoPhaseFooterIsACaption)
     const int drawn = kvane::test::inkIn (image, area, fill, 60).pixels, caption = inkOf (true), plain = inkOf (false);
     ASSERT_GT (caption, plain + 10);
     EXPECT_LT (std::abs (drawn - caption), std::abs (drawn - plain)) << drawn << " caption " << caption << " plain " << plain;
+}
+
+TEST (ModuleVisual, ThePhaseShapeKeepsItsCardAndGridAsPaintedDirectly)
+{
+    // The card, title and grid are kept in a picture while the wave moves:
+    // the visual must look as its parts painted directly, after the wave,
+    // the theme and the size changed too.
+    KorvaneAudioProcessor processor;
+    KorvaneLookAndFeel lookAndFeel;
+    KorvaneModuleVisual visual (processor, KorvaneModuleVisual::PhaseShape, 1);
+    visual.setLookAndFeel (&lookAndFeel);
+    const auto direct = [&] (int theme) {
+        const auto palette = kvane::ui::themePalette (theme);
+        juce::Image image (juce::Image::ARGB, visual.getWidth(), visual.getHeight(), true);
+        juce::Graphics g (image);
+        const auto b = visual.getLocalBounds().toFloat();
+        kvane::ui::drawCachedPanelSurface (g, { 0.5f, 0.5f, b.getWidth() - 1.0f, b.getHeight() - 1.0f }, palette, palette.accent0);
+        kvane::ui::visuals::drawPhaseShape (g, { 14.0f, 12.0f, b.getWidth() - 28.0f, b.getHeight() - 24.0f }, palette, nullptr,
+                                            { 1, (int) parameterValue (processor, "osc2WarpMode"),
+                                              parameterValue (processor, "osc2WarpAmount") * 0.01f,
+                                              parameterValue (processor, "osc2WavetablePosition") * 0.01f });
+        return image;
+    };
+    const struct
+    {
+        int theme, width, height;
+        float position, warp;
+    } steps[] { { 0, 340, 150, 0.0f, 0.0f }, { 0, 340, 150, 60.0f, 40.0f }, { 2, 340, 150, 60.0f, 40.0f },
+                { 3, 300, 120, 25.0f, 80.0f }, { 0, 300, 120, 25.0f, 80.0f } };
+    setParameter (processor, "osc2WarpMode", 2.0f);
+    for (const auto& step : steps)
+    {
+        lookAndFeel.setTheme (step.theme);
+        visual.setBounds (0, 0, step.width, step.height);
+        setParameter (processor, "osc2WavetablePosition", step.position);
+        setParameter (processor, "osc2WarpAmount", step.warp);
+        const auto d = kvane::test::compareImages (kvane::test::paintToImage (visual), direct (step.theme));
+        EXPECT_LE (d.largest, 2) << "theme " << step.theme << ", " << step.width << " px, position " << step.position;
+    }
+    visual.setLookAndFeel (nullptr);
 }
