@@ -8,8 +8,9 @@ void VectorCornerPicture::draw (juce::Graphics& g, juce::Rectangle<float> area, 
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     // Whole screen pixels around the area, so the picture copies without resampling.
     const auto pixels = (area * pixelScale).getSmallestIntegerContainer();
-    const bool still = seen && lastSeen == layerKey;
-    if (! still)
+    // The first frame has nothing to compare with: it counts as still.
+    const bool still = ! seen || lastSeen == layerKey;
+    if (! seen || ! still)
     {
         lastSeen = layerKey;
         seen = true;

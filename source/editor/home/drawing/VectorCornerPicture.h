@@ -18,7 +18,8 @@ namespace kvane::home
 //
 // A layer whose inputs moved since the previous frame is painted straight to
 // the screen (a picture made every frame would cost more than the drawing);
-// once they hold still for a frame the picture is made, and kept while they do.
+// once they hold still for a frame (or on the first frame) the picture is
+// made, and kept while they do.
 class VectorCornerPicture
 {
 public:

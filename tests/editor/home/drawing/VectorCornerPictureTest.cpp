@@ -109,8 +109,7 @@ TEST (VectorCornerPicture, PaintsItsPictureOnceTheLayerHoldsStill)
         int pictures; // pictures made so far
     };
     const Step steps[] {
-        { "the first frame is drawn directly", 1.0f, 1.0f, true, 1, 0 },
-        { "held still: the picture is made", 1.0f, 1.0f, true, 1, 1 },
+        { "the first frame makes the picture", 1.0f, 1.0f, true, 1, 1 },
         { "still: copied", 1.0f, 1.0f, true, 0, 1 },
         { "moved: drawn directly", 2.0f, 1.0f, true, 1, 1 },
         { "moved again: drawn directly", 3.0f, 1.0f, true, 1, 1 },
@@ -142,7 +141,7 @@ TEST (VectorCornerPicture, ACopiedLayerLooksLikeTheLayerDrawnDirectly)
             const int width = juce::roundToInt (100 * scale), height = juce::roundToInt (70 * scale);
             juce::Image copied (juce::Image::RGB, width, height, false, juce::SoftwareImageType()), direct = copied.createCopy();
             VectorCornerPicture picture;
-            for (int frame = 0; frame < 3; ++frame) // the third frame copies the picture the second made
+            for (int frame = 0; frame < 2; ++frame) // the second frame copies the picture the first made
                 for (auto* image : { &copied, &direct })
                 {
                     juce::Graphics g (*image);
@@ -196,8 +195,9 @@ TEST (VectorCornerPicture, HomeCornersLookTheSameCopiedAsDrawnDirectly)
         d.getCardPictures().setEnabled (false);
         const auto direct = playing.paint();
         const auto card = d.getLayout().vectorCoreCard();
-        EXPECT_LE (largestDifference (copied.getClippedImage (card), direct.getClippedImage (card)), 3);
-        EXPECT_LE (pixelsDifferingBeyond (copied.getClippedImage (card), direct.getClippedImage (card), 1), 60);
+        // Blending a layer in one go rounds a few levels apart from blending its shapes one by one.
+        EXPECT_LE (largestDifference (copied.getClippedImage (card), direct.getClippedImage (card)), 8);
+        EXPECT_LE (pixelsDifferingBeyond (copied.getClippedImage (card), direct.getClippedImage (card), 2), 40);
     }
     d.getCardPictures().setEnabled (true);
 }
