@@ -257,6 +257,7 @@ void KorvaneDashboard::paint (juce::Graphics& g)
             g.excludeClipRegion (withShadow (layout.soundDnaCard()));
         g.excludeClipRegion (withShadow (layout.modulationCard()));
         g.excludeClipRegion (withShadow (layout.performanceCard()));
+        g.excludeClipRegion (withShadow (layout.vectorCoreCard()));
         g.fillAll (palette.windowBackground);
     }
     // Each card is drawn within its own area: the region a frame repaints is
@@ -270,7 +271,7 @@ void KorvaneDashboard::paint (juce::Graphics& g)
     for (int n = 0; n < 4; ++n)
         if (shows (layout.oscillator (n)))
             within (layout.oscillator (n), [&] { drawOscillatorCard (g, n); });
-    if (layout.vectorCoreCard().intersects (clip))
+    if (shows (layout.vectorCoreCard()))
         within (layout.vectorCoreCard(), [&] { drawVectorCore (g); });
     for (int f = 0; f < 2; ++f)
         if (shows (layout.filter (f)))

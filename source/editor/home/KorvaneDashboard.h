@@ -7,6 +7,7 @@
 #include "editor/home/VectorView.h"
 #include "editor/home/drawing/HomeCardPictures.h"
 #include "editor/home/drawing/SlidingPicture.h"
+#include "editor/home/drawing/VectorCornerPicture.h"
 #include "editor/home/drawing/VectorSurfaceMesh.h"
 #include "editor/home/drawing/VectorCoreLabels.h"
 #include "engine/live/SceneEvaluationState.h"
@@ -160,6 +161,11 @@ public:
     const kvane::home::VectorSurfaceCache& getSurfaceCache() const noexcept { return surfaceCache; }
     kvane::home::HomeCardPictures& getCardPictures() noexcept { return cardPictures; }
     const kvane::home::SlidingPicture& getTracePicture (int oscillator) const noexcept { return tracePictures[(size_t) juce::jlimit (0, 3, oscillator)]; }
+    // VECTOR CORE corner 0-3's still layers: 0 under its halo arcs, 1 over them.
+    const kvane::home::VectorCornerPicture& getCornerPicture (int corner, int layer) const noexcept
+    {
+        return cornerPictures[(size_t) juce::jlimit (0, 3, corner)][layer == 0 ? 0u : 1u];
+    }
     int getSelectedModulationSource() const noexcept { return selectedModulationSource; }
     const std::array<int, 7>& getQuickSourceSlots() const noexcept { return quickSourceSlots; }
     KorvaneDial& getSubNoiseDial (int which);
@@ -267,8 +273,12 @@ private:
     void renderDreamWave (kvane::home::SurfacePen&, kvane::home::SurfacePen& mist, float width, float height, int quality,
                           const kvane::home::VectorSurfaceInputs&);
     void drawVectorSurfacePicture (juce::Graphics&, juce::Point<int> at, float mistOpacity, float brightening);
-    // HALOS and PLASMA (drawing/VectorAtmosphereDrawing.cpp).
-    void drawVectorHaloGlow (juce::Graphics&, juce::Point<float> corner, juce::Colour) const;
+    // The corners A-D with their gains, the halos turning about them (drawing/VectorCornerDrawing.cpp).
+    void drawVectorCorners (juce::Graphics&, juce::Rectangle<float> plot, juce::Point<float> base, const std::array<float, 4>& gains,
+                            bool surfaceView, bool durovShown, bool halos);
+    void drawVectorPlotOutline (juce::Graphics&, juce::Rectangle<float> plot);
+    // HALOS and PLASMA (drawing/VectorAtmosphereDrawing.cpp); a glow's centre colour is kvane::home::haloGlowAlpha's.
+    void drawVectorHaloGlow (juce::Graphics&, juce::Point<float> corner, juce::Colour, juce::Colour centre) const;
     void drawVectorHaloArcs (juce::Graphics&, juce::Point<float> corner, float radius, int cornerIndex, juce::Colour) const;
     void drawPlasma (juce::Graphics&, juce::Rectangle<int> clip, juce::Point<float> p);
     kvane::home::VectorSurfaceInputs currentSurfaceInputs (int plotWidth, int plotHeight) const;
@@ -277,7 +287,7 @@ private:
     juce::Colour getSurfaceColour (float x) const;
     kvane::home::VectorCoreReadout vectorReadout (int quality) const;
     void drawVectorLegend (juce::Graphics&, juce::Rectangle<int> card, const juce::String& caption) const;
-    void showVectorReadout (juce::Graphics&, const kvane::home::VectorCoreReadout&, juce::Rectangle<int> plot);
+    void showVectorReadout (juce::Graphics&, const kvane::home::VectorCoreTexts&, juce::Rectangle<int> plot);
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;
@@ -321,6 +331,25 @@ private:
     mutable kvane::home::HomeCardPictures cardPictures;
     // The oscillator cards' moving traces, slid from a picture while only their phase moves.
     std::array<kvane::home::SlidingPicture, 4> tracePictures;
+    // VECTOR CORE: each corner's still layers under and over its turning
+    // arcs, and the plot's frame stroked once per size.
+    std::array<std::array<kvane::home::VectorCornerPicture, 2>, 4> cornerPictures;
+    struct PlotOutline
+    {
+        juce::Rectangle<float> area;
+        float scale = 0.0f;
+        juce::Path stroke;
+    } plotOutline;
+    // The scene points' chosen colours (HomeModel::getSceneColourIndex) as
+    // read at a state revision with a bank shown.
+    struct SceneColourChoices
+    {
+        std::array<int, 4> indices {};
+        std::uint32_t revision = 0;
+        int bank = -1;
+        bool read = false;
+    };
+    mutable SceneColourChoices sceneColourChoices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneDashboard)
 };

@@ -18,7 +18,20 @@
 juce::Colour KorvaneDashboard::getSceneColour (int corner, juce::Colour fallback) const
 {
     corner = juce::jlimit (0, 3, corner);
-    return kvane::home::drawing::scenePointColour (palette, themeIndex, model.getSceneColourIndex (corner), corner, fallback);
+    // The chosen colours are read from the state tree once per change of it
+    // (its revision) or of the bank shown, not for every point drawn.
+    auto& chosen = sceneColourChoices;
+    const auto revision = stateRevision.load (std::memory_order_acquire);
+    const int bank = getActiveSceneBank();
+    if (! chosen.read || chosen.revision != revision || chosen.bank != bank)
+    {
+        for (int k = 0; k < 4; ++k)
+            chosen.indices[(size_t) k] = model.getSceneColourIndex (k);
+        chosen.revision = revision;
+        chosen.bank = bank;
+        chosen.read = true;
+    }
+    return kvane::home::drawing::scenePointColour (palette, themeIndex, chosen.indices[(size_t) corner], corner, fallback);
 }
 
 void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)

@@ -200,18 +200,27 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
 {
     using kvane::ui::translate;
     const auto v = layout.vectorCoreCard();
-    drawCard (g, v, translate ("VECTOR CORE"), palette.accent0, true);
     const auto plot = vectorPlotArea();
     const auto P = plot.toFloat();
+    const bool plotDrawn = ! plot.isEmpty() && ! (viewMode == VectorView::surface && surfaceMode != 0);
+    {
+        // Every view fills the plot opaquely over the card: the card's picture
+        // is copied only around it.
+        const juce::Graphics::ScopedSaveState save (g);
+        if (plotDrawn)
+            g.excludeClipRegion (plot);
+        drawCard (g, v, translate ("VECTOR CORE"), palette.accent0, true);
+    }
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
     const bool surfaceView = (viewMode == VectorView::surface && surfaceMode == 0) || viewMode == VectorView::orbit;
     auto readout = vectorReadout (quality);
-    drawVectorLegend (g, v, vectorCoreTexts (readout).legend);
+    const auto texts = vectorCoreTexts (readout);
+    drawVectorLegend (g, v, texts.legend);
     const bool wasShown = std::exchange (surfaceCache.shownLastPaint, surfaceView && ! plot.isEmpty());
-    if (plot.isEmpty() || (viewMode == VectorView::surface && surfaceMode != 0))
+    if (! plotDrawn)
     {
         // The live surface component covers the plot; only the words change.
-        showVectorReadout (g, readout, plot);
+        showVectorReadout (g, texts, plot);
         return;
     }
 
@@ -323,8 +332,7 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
             }
         }
     }
-    g.setColour (palette.outlineStrong.withAlpha (0.7f));
-    g.drawRoundedRectangle (P, 3.0f, 1.0f);
+    drawVectorPlotOutline (g, P);
     if (! kvane::home::showsVectorField (viewMode))
     {
         // SCOPE and VIZER show the output instead of the Vector field.
@@ -332,7 +340,7 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
             drawOutputScope (g, P.toNearestInt());
         else
             drawColourOrgan (g, P.toNearestInt());
-        showVectorReadout (g, readout, plot);
+        showVectorReadout (g, texts, plot);
         return;
     }
 
@@ -341,53 +349,13 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
     if (field.bounds.isEmpty())
         return;
     const bool durovShown = surfaceView && dreamWave;
-    const auto points = getScenePoints();
     const float bx = readout.baseX, by = readout.baseY;
-    const bool oscMix = getActiveSceneBank() == 0;
-    const auto& gains = readout.gains;
     // The field's points lie 28 px inside the plot.
     const auto at = [&P] (float x, float y) { return kvane::ui::vectorFieldPoint (P, x, y); };
     const auto base = at (bx, by);
-    const float r = durovShown ? 22.0f : 18.0f;
-    static const char* const letters[4] { "A", "B", "C", "D" };
     const int atmosphere = processor.getUiVectorAtmosphere();
-    const bool halos = kvane::home::atmosphereActive (atmosphere, kvane::home::atmosphereHalos, quality);
-    for (int k = 0; k < 4; ++k)
-    {
-        const auto colour = vectorCornerColour (k, durovShown);
-        const auto c = at (points[(size_t) k].x, points[(size_t) k].y);
-        if (surfaceView)
-        {
-            g.setColour (colour.withAlpha (0.22f));
-            g.drawLine ({ c, base }, 0.7f);
-        }
-        // The rest of the corner lies within its glow and its gain box: drawn
-        // within that box, a frame that repaints only the corners cuts each
-        // shape to one rectangle.
-        const juce::Graphics::ScopedSaveState cornerClip (g);
-        g.reduceClipRegion (juce::Rectangle<float> (c.x - 36.0f, c.y - 48.0f, 72.0f, 96.0f).getSmallestIntegerContainer());
-        if (halos)
-            drawVectorHaloGlow (g, c, colour);
-        g.setColour (palette.inset.withAlpha (0.85f));
-        g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
-        g.setColour (colour.withAlpha (durovShown ? 0.22f : 0.15f));
-        g.drawEllipse (c.x - r - 3.0f, c.y - r - 3.0f, 2.0f * r + 6.0f, 2.0f * r + 6.0f, 5.0f);
-        g.setColour (colour);
-        g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, durovShown ? 2.2f : 1.7f);
-        if (halos)
-            drawVectorHaloArcs (g, c, r, k, colour);
-        g.setColour (colour);
-        g.setFont (juce::Font (19.0f));
-        g.drawText (letters[k], juce::Rectangle<float> (c.x - 16.0f, c.y - 14.0f, 32.0f, 28.0f), juce::Justification::centred, false);
-        const float boxY = k < 2 ? c.y + (durovShown ? 28.0f : 24.0f) : c.y - (durovShown ? 44.0f : 39.0f);
-        const juce::Rectangle<float> box (c.x - 25.0f, boxY, 50.0f, 16.0f);
-        g.setColour (palette.inset.withAlpha (0.86f));
-        g.fillRoundedRectangle (box, 3.0f);
-        g.setColour (colour);
-        g.setFont (juce::Font (11.0f));
-        g.drawText (oscMix ? juce::String (gains[(size_t) k], 2) + "x" : juce::String (juce::roundToInt (100.0f * gains[(size_t) k])) + "%", box,
-                    juce::Justification::centred, false);
-    }
+    drawVectorCorners (g, P, base, readout.gains, surfaceView, durovShown,
+                       kvane::home::atmosphereActive (atmosphere, kvane::home::atmosphereHalos, quality));
     const bool live = readout.live;
     const bool motion = readout.motion;
     const auto display = at (readout.displayX, readout.displayY);
@@ -449,13 +417,32 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
         g.setColour (palette.textPrimary);
         g.drawEllipse (display.x - 9.0f, display.y - 9.0f, 18.0f, 18.0f, 1.2f);
     }
-    showVectorReadout (g, readout, plot);
+    showVectorReadout (g, texts, plot);
 }
 
 juce::Rectangle<int> KorvaneDashboard::vectorPlotArea() const
 {
     const auto v = layout.vectorCoreCard();
     return { v.getX() + 24, v.getY() + 60, std::max (v.getWidth() - 48, 0), std::max (v.getHeight() - 182, 0) };
+}
+
+void KorvaneDashboard::drawVectorPlotOutline (juce::Graphics& g, juce::Rectangle<float> P)
+{
+    // Stroked once per size and pixel scale (as strokePath would stroke it):
+    // the frames that repaint the corners, which reach over it, only fill it.
+    auto& o = plotOutline;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (o.area != P || o.scale != scale)
+    {
+        juce::Path frame;
+        frame.addRoundedRectangle (P, 3.0f);
+        o.stroke.clear();
+        juce::PathStrokeType (1.0f).createStrokedPath (o.stroke, frame, {}, scale);
+        o.area = P;
+        o.scale = scale;
+    }
+    g.setColour (palette.outlineStrong.withAlpha (0.7f));
+    g.fillPath (o.stroke);
 }
 
 kvane::home::VectorCoreReadout KorvaneDashboard::vectorReadout (int quality) const
@@ -514,6 +501,9 @@ kvane::home::VectorCoreReadout KorvaneDashboard::vectorReadout (int quality) con
 
 void KorvaneDashboard::drawVectorLegend (juce::Graphics& g, juce::Rectangle<int> v, const juce::String& caption) const
 {
+    // Frames that repaint only the corners or the plot leave the legend as it is.
+    if (! g.clipRegionIntersects ({ v.getX() + 22, v.getY() + 34, 196, 22 }))
+        return;
     const float x = (float) v.getX(), y = (float) v.getY();
     g.setColour (palette.textSecondary);
     g.drawEllipse (x + 25.0f, y + 41.0f, 8.0f, 8.0f, 1.2f);
@@ -526,9 +516,8 @@ void KorvaneDashboard::drawVectorLegend (juce::Graphics& g, juce::Rectangle<int>
     kvane::ui::drawScaledFittedText (g, caption, { v.getX() + 105, v.getY() + 36, 110, 18 }, juce::Justification::centredLeft, 1, 0.72f);
 }
 
-void KorvaneDashboard::showVectorReadout (juce::Graphics& g, const kvane::home::VectorCoreReadout& readout, juce::Rectangle<int> plot)
+void KorvaneDashboard::showVectorReadout (juce::Graphics& g, const kvane::home::VectorCoreTexts& texts, juce::Rectangle<int> plot)
 {
-    const auto texts = kvane::home::vectorCoreTexts (readout);
     // Labels repaint themselves only when their text changes.
     vector.coordinatesLabel.setText (texts.coordinates, juce::dontSendNotification); // catalogue: translated by vectorCoreTexts
     vector.weightsLabel.setText (texts.weights, juce::dontSendNotification);         // catalogue: translated by vectorCoreTexts
@@ -537,9 +526,11 @@ void KorvaneDashboard::showVectorReadout (juce::Graphics& g, const kvane::home::
     // while DETAILS is closed; the sculpt row takes that band when it opens.
     if (detailsOpen || plot.isEmpty())
         return;
+    const int x = plot.getX() + 2, w = plot.getWidth() - 4, y = plot.getBottom() + 5;
+    if (! g.clipRegionIntersects ({ x - 2, y - 2, w + 4, 37 }))
+        return;
     g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
     g.setColour (palette.textSecondary);
-    const int x = plot.getX() + 2, w = plot.getWidth() - 4, y = plot.getBottom() + 5;
     kvane::ui::drawScaledFittedText (g, texts.coordinates, { x, y, w, 16 }, juce::Justification::centredLeft, 1, 0.72f);
     kvane::ui::drawScaledFittedText (g, texts.weights, { x, y + 17, w, 16 }, juce::Justification::centredLeft, 1, 0.72f);
 }

@@ -54,6 +54,11 @@ std::array<HaloArc, 3> haloArcs (int corner, float clock) noexcept
     return arcs;
 }
 
+float haloGlowAlpha (float level) noexcept
+{
+    return std::clamp (0.22f + 0.1f * level, 0.0f, 1.0f);
+}
+
 bool meshMistRow (int row, int visualQuality) noexcept
 {
     return row % (visualQuality >= 2 ? 2 : 4) == 0;

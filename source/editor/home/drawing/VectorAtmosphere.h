@@ -32,6 +32,8 @@ struct HaloArc
     float start = 0.0f, length = 0.62f, brightness = 0.0f;
 };
 std::array<HaloArc, 3> haloArcs (int corner, float clock) noexcept;
+// The opacity at the centre of a corner's HALOS glow at the voice level 0-1.
+float haloGlowAlpha (float level) noexcept;
 
 // The mesh rows that carry MIST: every fourth, every second from visual
 // quality 2; wisps rise from those whose index is also a multiple of 3.

@@ -1,6 +1,6 @@
-// The VECTOR CORE's moving atmospheres, drawn every frame because they move
-// with the animation clock: HALOS around the corners and the PLASMA that
-// trails the position marker. Both are a handful of small strokes.
+// The VECTOR CORE's moving atmospheres: HALOS around the corners (their glow
+// follows the voice level, their arcs turn with the animation clock) and the
+// PLASMA that trails the position marker. Both are a handful of small strokes.
 
 #include "editor/home/KorvaneDashboard.h"
 
@@ -9,10 +9,9 @@
 
 #include <utility>
 
-void KorvaneDashboard::drawVectorHaloGlow (juce::Graphics& g, juce::Point<float> c, juce::Colour colour) const
+void KorvaneDashboard::drawVectorHaloGlow (juce::Graphics& g, juce::Point<float> c, juce::Colour colour, juce::Colour centre) const
 {
-    juce::ColourGradient glow (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.22f + 0.1f * refresh.glow)), c, colour.withAlpha (0.0f),
-                               c.translated (32.0f, 0.0f), true);
+    juce::ColourGradient glow (centre, c, colour.withAlpha (0.0f), c.translated (32.0f, 0.0f), true);
     glow.addColour (0.55, colour.withAlpha (0.1f));
     g.setGradientFill (glow);
     g.fillEllipse (c.x - 32.0f, c.y - 32.0f, 64.0f, 64.0f);

@@ -5,6 +5,7 @@
 #include "editor/home/drawing/HomeCardPictures.h"
 
 #include "../HomeTestSupport.h"
+#include "PictureDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -15,35 +16,8 @@ namespace
 using kvane::home::CardPictureKey;
 using kvane::home::HomeCardPictures;
 
-// Largest difference of any channel of any pixel (both images the same size).
-int largestDifference (const juce::Image& a, const juce::Image& b)
-{
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-    int worst = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
-            worst = std::max ({ worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                std::abs (p.getBlue() - q.getBlue()) });
-        }
-    return worst;
-}
-
-int pixelsDifferingBeyond (const juce::Image& a, const juce::Image& b, int tolerance)
-{
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
-                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
-                ++count;
-        }
-    return count;
-}
+using kvane::test::largestDifference;
+using kvane::test::pixelsDifferingBeyond;
 
 juce::Image paintHome (KorvaneDashboard& home, float scale = 1.0f)
 {
