@@ -19,14 +19,21 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-// Runs the message loop for a few of the processor's request-poll periods,
-// so its timer has looked at what the audio thread left.
-void pumpMessages()
+// Runs the message loop until the processor's timer has done what the test
+// waits for. The deadline is generous: under sanitizers on a loaded machine a
+// request-poll period can stretch far beyond its nominal length.
+template <typename Done>
+bool pumpMessagesUntil (Done&& done)
 {
-    const auto until = juce::Time::getMillisecondCounter() + 5 * KorvaneAudioProcessor::requestPollIntervalMs;
-    while (juce::Time::getMillisecondCounter() < until)
+    const auto until = juce::Time::getMillisecondCounter() + 10000;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= until)
+            return false;
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+    }
+    return true;
 }
 
 // Gives each test its own application-data root, so mapping files never leak
@@ -104,8 +111,7 @@ TEST_F (HardwareXyFixture, HardwareMovesReachTheVectorThroughTheMessageThread)
     EXPECT_EQ (plain (p, "vectorX"), 50.0f);
     EXPECT_EQ (p.getEffectiveVectorValue (0, 2, 0.0f), 1.0f); // autoDepth raised bank 0's depth
 
-    pumpMessages();
-    EXPECT_EQ (plain (p, "vectorX"), 100.0f);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return plain (p, "vectorX") == 100.0f; }));
     EXPECT_EQ (plain (p, "vectorAmount"), 100.0f);
     EXPECT_EQ (p.getEffectiveVectorValue (4, 0, 0.25f), 0.25f); // published: the parameter rules
 
@@ -176,9 +182,8 @@ TEST_F (HardwareXyFixture, LearnSavesTheMappingFile)
     EXPECT_EQ (p.getHardwareXyLearnAxis(), -1);
     EXPECT_FALSE (KorvaneAudioProcessor::getMidiXyFile().existsAsFile());
 
-    pumpMessages();
     const auto file = KorvaneAudioProcessor::getMidiXyFile();
-    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return file.existsAsFile(); }));
     EXPECT_EQ (file, root.getChildFile ("Brindle Mill Audio").getChildFile ("Korvane").getChildFile ("MidiXY.xml"));
 
     KorvaneAudioProcessor next;

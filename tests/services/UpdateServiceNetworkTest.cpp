@@ -589,8 +589,11 @@ TEST_F (UpdateNetwork, ChangeMadeWhileAnotherProcessHoldsTheLockIsSavedLater)
     ASSERT_TRUE (service.waitUntilIdle (5000));
     const auto child = kvane::test::startChildTest ("UpdateSettingsChild.DISABLED_HoldsTheLock",
                                                     { "KORVANE_SETTINGS_CHILD_DIR=" + folder.getFullPathName().toStdString() });
+    // A second process starts slowly under sanitizers on a busy machine: the
+    // deadline only bounds a hung child.
     const auto held = folder.getChildFile ("held");
-    for (int i = 0; i < 500 && ! held.existsAsFile(); ++i)
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (! held.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (10);
     ASSERT_TRUE (held.existsAsFile());
 
@@ -599,7 +602,7 @@ TEST_F (UpdateNetwork, ChangeMadeWhileAnotherProcessHoldsTheLockIsSavedLater)
     // what that process saved.
     service.setAutomatic (false);
     EXPECT_FALSE (service.getStatus().automatic);
-    EXPECT_TRUE (service.waitUntilIdle (5000));
+    EXPECT_TRUE (service.waitUntilIdle (15000));
     const auto status = kvane::test::waitForChild (child);
     ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
 
