@@ -72,7 +72,19 @@ TEST (VisualsOff, TheEditorPaintsNothingWhileAMovingSoundPlays)
     for (int page = 0; page < KorvaneAudioProcessorEditor::numPages; ++page)
     {
         editor->showPage (page);
-        run (0.6); // the page comes into view and settles
+        // The page comes into view and settles: what it builds in the
+        // background (previews, pictures) lands once, which on a slow,
+        // instrumented run can take a few seconds. An animation never
+        // settles, so it still shows in the second below.
+        run (0.6);
+        for (const double settleEnd = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+             juce::Time::getMillisecondCounterHiRes() < settleEnd;)
+        {
+            recorder.clear();
+            run (0.3);
+            if (! recorder.all && recorder.areas.isEmpty())
+                break;
+        }
         recorder.clear();
         run (1.0); // eight ticks of the editor's timer at visual quality 0
         EXPECT_TRUE (! recorder.all && recorder.areas.isEmpty()) << "page " << page << ": " << describe (*editor, recorder);
