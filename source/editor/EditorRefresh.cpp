@@ -43,7 +43,15 @@ void KorvaneAudioProcessorEditor::applyVisualQualityRate()
 
 void KorvaneAudioProcessorEditor::timerCallback()
 {
-    if (! isShowing())
+    // Component::isShowing asks the X server whether the window is minimised:
+    // the answer is kept from the window's changes instead.
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (now - lastShowingCheckMs >= 1000.0)
+    {
+        lastShowingCheckMs = now;
+        showingWatch.recheck();
+    }
+    if (! showingWatch.isShowing())
         return;
 
     if (korvaneProcessor.getUiVisualQuality() != visualQualityLevel)
@@ -52,7 +60,6 @@ void KorvaneAudioProcessorEditor::timerCallback()
         refreshStatusStrip();
     refreshFxTelemetry();
 
-    const double now = juce::Time::getMillisecondCounterHiRes();
     if (now - lastSlowRefreshMs < slowPassMs)
         return;
     lastSlowRefreshMs = now;

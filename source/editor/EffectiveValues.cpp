@@ -32,16 +32,10 @@ juce::String oscillatorId (int n, const char* suffix, const char* firstName)
     return n == 1 ? juce::String (firstName) : "osc" + number (n) + suffix;
 }
 
-bool scalesByHundred (const kvane::SceneCustomTarget& row)
-{
-    const juce::String unit (row.unit);
-    return unit == "%" || unit == "pan";
-}
-
 // The parts of a live state that feed the values; the rest is cleared.
-kvane::SceneEvaluationState valueInputs (const kvane::SceneEvaluationState& s)
+void takeValueInputs (kvane::SceneEvaluationState& c, const kvane::SceneEvaluationState& s)
 {
-    auto c = s;
+    c = s;
     c.sequence = 0;
     c.scope = {};
     c.outputPeak = 0.0f;
@@ -51,7 +45,6 @@ kvane::SceneEvaluationState valueInputs (const kvane::SceneEvaluationState& s)
     c.voiceVelocity = 0.0f;
     c.sourceValues = {};
     c.sculptWeights = {};
-    return c;
 }
 
 bool sameValueInputs (const kvane::SceneEvaluationState& a, const kvane::SceneEvaluationState& b)
@@ -63,31 +56,9 @@ bool sameValueInputs (const kvane::SceneEvaluationState& a, const kvane::SceneEv
 float gainOf (float db, bool exists) { return exists && db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
 } // namespace
 
-KorvaneAudioProcessorEditor::EffectiveValues::EffectiveValues (KorvaneAudioProcessor& p, ControlEnablement& e)
-    : processor (p), enablement (e), evaluatedSnapshot (std::make_unique<kvane::SceneEvaluationState>()),
-      inputs (std::make_unique<kvane::EngineParameters>()), evaluated (std::make_unique<kvane::EngineParameters>()),
-      display (std::make_unique<kvane::SceneEvaluationState>())
-{
-}
-
-KorvaneAudioProcessorEditor::EffectiveValues::~EffectiveValues() = default;
-
 float KorvaneAudioProcessorEditor::EffectiveValues::raw (const juce::String& id) const
 {
     return kvane::readParameterOrZero (processor.getParameterTree(), id);
-}
-
-double KorvaneAudioProcessorEditor::EffectiveValues::getEffectiveValue (const juce::String& id) const
-{
-    if (const auto found = values.find (id); found != values.end())
-        return found->second;
-    return raw (id);
-}
-
-void KorvaneAudioProcessorEditor::EffectiveValues::setEffectiveValue (const juce::String& id, double value)
-{
-    if (id.isNotEmpty() && std::isfinite (value))
-        values[id] = value;
 }
 
 void KorvaneAudioProcessorEditor::EffectiveValues::fillSceneMetadata (kvane::EngineParameters& p) const
@@ -213,6 +184,16 @@ void KorvaneAudioProcessorEditor::EffectiveValues::evaluateSceneInputs()
     kvane::evaluateSceneState (E, P, 0.0f, 0.0f);
 }
 
+void KorvaneAudioProcessorEditor::EffectiveValues::publishStaticFrame()
+{
+    // The scene's own values, made from the parameters alone.
+    auto& frame = staticFrame->getProperties();
+    const auto& E = *evaluated;
+    for (int r = 2; r < kvane::numSceneCustomTargets; ++r)
+        if (const auto& row = sceneRows[(std::size_t) r - 2]; ! row.key.isNull())
+            frame.set (row.key, (double) E.valueForDestination (r) * row.scale);
+}
+
 void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (juce::Component& editor,
                                                                                const kvane::SceneEvaluationState& snapshot,
                                                                                bool live)
@@ -221,62 +202,70 @@ void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
     const bool hasWindow = editor.getPeer() != nullptr;
     const auto revision = processor.getEditorInputRevision(); // before reading anything
     const int qualityMode = processor.getEffectiveQualityMode();
-    const auto liveInputs = live ? valueInputs (snapshot) : kvane::SceneEvaluationState {};
-    if (live == evaluatedLive && (! live || sameValueInputs (liveInputs, *evaluatedSnapshot)) && revision == evaluatedRevision
+    if (live)
+        takeValueInputs (*liveInputs, snapshot);
+    else
+        *liveInputs = kvane::SceneEvaluationState {};
+    auto& editorProperties = editor.getProperties();
+    if (live == evaluatedLive && (! live || sameValueInputs (*liveInputs, *evaluatedSnapshot)) && revision == evaluatedRevision
         && qualityMode == evaluatedQualityMode && hasWindow == editorHasWindow
-        && editor.getProperties().contains (props::kvaneEffectiveFrame))
+        && editorProperties[props::kvaneEffectiveFrame].getDynamicObject() == effectiveFrame.get())
     {
         applyToControls(); // controls that have just come into view take the values they missed
         return;
     }
-    // The scene inputs and their evaluation are made from the parameters
-    // alone: while only the sound moves they stand as they were.
+    // The scene inputs, their evaluation and the scene locks are made from
+    // the parameters alone: while only the sound moves they stand as they were.
     if (! inputsEvaluated || revision != evaluatedRevision || qualityMode != evaluatedQualityMode)
+    {
         evaluateSceneInputs();
+        publishStaticFrame();
+        locks = kvane::SceneLockContext::capture (tree);
+        for (auto& slot : slots)
+            slot.locked = -1;
+    }
+    if (editorProperties[props::kvaneStaticFrame].getDynamicObject() != staticFrame.get())
+        editorProperties.set (props::kvaneStaticFrame, juce::var (staticFrame.get()));
     inputsEvaluated = true;
     evaluatedRevision = revision;
     evaluatedQualityMode = qualityMode;
     evaluatedLive = live;
-    *evaluatedSnapshot = liveInputs;
+    std::swap (evaluatedSnapshot, liveInputs);
 
     editorHasWindow = hasWindow;
-    values.clear();
-    values["qualityMode"] = qualityMode;
+    clearValues();
+    set (qualityModeSlot, qualityMode);
 
     const auto& P = *inputs;
     const auto& E = *evaluated;
     const float X = P.vectorX, Y = P.vectorY;
 
-    // The static frame and the scene part of the effective values.
-    auto* staticFrame = new juce::DynamicObject();
+    // The scene part of the effective values.
     for (int r = 2; r < kvane::numSceneCustomTargets; ++r)
     {
-        const auto& row = kvane::sceneCustomTargets[(std::size_t) r];
-        const float scale = scalesByHundred (row) ? 100.0f : 1.0f;
-        const double sceneValue = (double) E.valueForDestination (r) * scale;
-        staticFrame->setProperty (row.parameterId, sceneValue);
-        setEffectiveValue (row.parameterId, live ? (double) snapshot.customTargetValues[(std::size_t) r] * scale : sceneValue);
+        const auto& row = sceneRows[(std::size_t) r - 2];
+        if (! row.key.isNull())
+            set (row.slot, live ? (double) snapshot.customTargetValues[(std::size_t) r] * row.scale
+                                : (double) E.valueForDestination (r) * row.scale);
     }
-    editor.getProperties().set (props::kvaneStaticFrame, juce::var (staticFrame));
 
     const float eCoarse[] { (float) E.osc1CoarseSemitones, (float) E.osc2CoarseSemitones, (float) E.osc3CoarseSemitones,
                             (float) E.osc4CoarseSemitones };
     const float eFine[] { E.osc1FineCents, E.osc2FineCents, E.osc3FineCents, E.osc4FineCents };
-    for (int n = 1; n <= 4; ++n)
+    for (std::size_t i = 0; i < 4; ++i)
     {
-        const auto i = (std::size_t) n - 1;
-        setEffectiveValue (oscillatorId (n, "CoarseSemitones", "coarseSemitones"), live ? snapshot.coarseSemitones[i] : eCoarse[i]);
-        setEffectiveValue (oscillatorId (n, "FineCents", "fineCents"), live ? snapshot.fineCents[i] : eFine[i]);
+        set (oscillators[i].coarse, live ? snapshot.coarseSemitones[i] : eCoarse[i]);
+        set (oscillators[i].fine, live ? snapshot.fineCents[i] : eFine[i]);
     }
 
     const auto& legacy = snapshot.legacyFxValues;
-    setEffectiveValue ("fxDistDriveDb", live ? legacy[0] : E.legacyDistortion.driveDb);
-    setEffectiveValue ("fxDelayMix", 100.0 * (live ? legacy[1] : E.legacyDelay.mix));
-    setEffectiveValue ("fxReverbMix", 100.0 * (live ? legacy[2] : E.legacyReverb.mix));
-    setEffectiveValue ("fxChorusMix", 100.0 * (live ? legacy[3] : E.legacyChorus.mix));
-    setEffectiveValue ("vectorSculptMode", live ? snapshot.vectorSculptMode : E.vectorSculptMode);
-    setEffectiveValue ("vectorX", X * 100.0);
-    setEffectiveValue ("vectorY", Y * 100.0);
+    set (legacyFx[0], live ? legacy[0] : E.legacyDistortion.driveDb);
+    set (legacyFx[1], 100.0 * (live ? legacy[1] : E.legacyDelay.mix));
+    set (legacyFx[2], 100.0 * (live ? legacy[2] : E.legacyReverb.mix));
+    set (legacyFx[3], 100.0 * (live ? legacy[3] : E.legacyChorus.mix));
+    set (vectorSculptMode, live ? snapshot.vectorSculptMode : E.vectorSculptMode);
+    set (vectorX, X * 100.0);
+    set (vectorY, Y * 100.0);
 
     // The display snapshot: the macro routes stand in for the engine's
     // modulation whenever no voice sounds.
@@ -285,16 +274,16 @@ void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
     if (! live)
     {
         D = kvane::SceneEvaluationState {};
-        const auto macros = evaluateMacroModulation();
-        D.destinationValues = macros.destinations;
-        D.fxTargetValues = macros.fx;
+        const auto& m = macroModulation();
+        D.destinationValues = m.destinations;
+        D.fxTargetValues = m.fx;
         D.displayVectorX = X;
         D.displayVectorY = Y;
     }
     else if (! sounding)
     {
         D = snapshot;
-        D.destinationValues = evaluateMacroModulation().destinations; // the FX block stays live
+        D.destinationValues = macroModulation().destinations; // the FX block stays live
     }
     else
     {
@@ -318,112 +307,21 @@ void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
             for (std::size_t k = 0; k < 4; ++k)
                 gains[k] = 1.0f + (std::sqrt (w[k]) - 1.0f) * std::clamp (a, 0.0f, 1.0f);
         }
-        for (int n = 1; n <= 4; ++n)
+        for (std::size_t i = 0; i < 4; ++i)
         {
-            const auto id = oscillatorId (n, "Gain", "oscillatorGain");
-            const double g = std::pow (10.0, getEffectiveValue (id) / 20.0) * gains[(std::size_t) n - 1];
-            setEffectiveValue (id, g > 0.0 ? std::max (20.0 * std::log10 (g), -100.0) : -100.0);
+            const int gain = oscillators[i].gain;
+            const double g = std::pow (10.0, eff (gain) / 20.0) * gains[i];
+            set (gain, g > 0.0 ? std::max (20.0 * std::log10 (g), -100.0) : -100.0);
         }
     }
 
-    for (int s = 1; s <= 16; ++s)
-        setEffectiveValue ("fxSlot" + number (s) + "DistDriveDb",
-                           live ? snapshot.slotDriveDb[(std::size_t) s - 1] : E.fxSlots[(std::size_t) s - 1].distortion.driveDb);
+    for (std::size_t i = 0; i < 16; ++i)
+        set (fxSlots[i].distortionDrive, live ? snapshot.slotDriveDb[i] : E.fxSlots[i].distortion.driveDb);
 
     // Publication: values held to their parameters' ranges.
-    auto* frame = new juce::DynamicObject();
-    const auto previous = editor.getProperties()[props::kvaneEffectiveFrame];
-    const auto* previousFrame = previous.getDynamicObject();
-    bool changed = false;
-    for (auto& [id, value] : values)
-    {
-        if (auto* parameter = tree.getParameter (id))
-        {
-            const auto& range = parameter->getNormalisableRange();
-            value = std::clamp (value, (double) range.start, (double) range.end);
-        }
-        frame->setProperty (id, value);
-        if (! live && ! changed)
-            changed = previousFrame == nullptr || ! previousFrame->hasProperty (id)
-                      || std::abs ((double) previousFrame->getProperty (id) - value) > 1e-6;
-    }
-    editor.getProperties().set (props::kvaneEffectiveFrame, juce::var (frame));
-
-    locks = kvane::SceneLockContext::capture (tree);
+    const bool changed = publishValues (editor);
     applyToControls();
 
-    if (changed)
+    if (! live && changed)
         editor.repaint();
-}
-
-void KorvaneAudioProcessorEditor::EffectiveValues::applyToControls()
-{
-    for (const auto& bound : kvane::ui::boundSliderRegistry())
-        if (bound.state == &processor.getParameterTree() && bound.control != nullptr)
-            applyToControl (*bound.control);
-}
-
-void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Component& c)
-{
-    if (editorHasWindow && ! kvane::editor::isVisibleInHierarchy (c))
-        return;
-    const auto id = c.getProperties()[props::kvaneParameterId].toString();
-    if (id.isEmpty())
-        return;
-    auto& properties = c.getProperties();
-
-    if (auto* slider = dynamic_cast<juce::Slider*> (&c))
-    {
-        // The lock is one opinion of the control's one enablement owner; a
-        // control that was never locked keeps whatever its rules say.
-        const bool locked = locks.isLocked (id);
-        const bool wasLocked = (bool) properties.getWithDefault (props::kvaneSceneLocked, false);
-        properties.set (props::kvaneSceneLocked, locked);
-        if (locked != wasLocked)
-            enablement.setSceneLocked (*slider, locked);
-
-        const double v = std::clamp (getEffectiveValue (id), slider->getMinimum(), slider->getMaximum());
-        const double old = (double) properties.getWithDefault (props::kvaneEffectiveValue, v + 1.0);
-        const double position = slider->valueToProportionOfLength (v);
-        properties.set (props::kvaneEffectiveValue, v);
-        properties.set (props::kvaneEffectivePosition, position);
-        if (std::abs (v - slider->getValue()) > 1e-5)
-            properties.set (props::kvaneModLivePosition, position);
-        else
-            properties.remove (props::kvaneModLivePosition);
-
-        if (std::abs (v - old) > 1e-6)
-        {
-            slider->repaint();
-            if (auto* parent = slider->getParentComponent())
-            {
-                // A plain component (a page) draws nothing of its own: only
-                // the slider's area of it changes. Repainting all of it would
-                // repaint every control on the page whenever one knob moves.
-                if (typeid (*parent) == typeid (juce::Component))
-                    parent->repaint (slider->getBoundsInParent());
-                else
-                    parent->repaint();
-                if (auto* dial = dynamic_cast<KorvaneDial*> (parent))
-                {
-                    dial->updateTooltip();
-                    dial->repaint();
-                }
-            }
-        }
-        return;
-    }
-
-    if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
-    {
-        const int i = (int) std::lround (getEffectiveValue (id));
-        const auto text = i >= 0 && i < box->getNumItems() ? box->getItemText (i) : box->getText();
-        if (text != properties[props::kvaneEffectiveChoiceText].toString())
-        {
-            properties.set (props::kvaneEffectiveChoiceText, text);
-            box->repaint();
-            for (auto* child : box->getChildren())
-                child->repaint();
-        }
-    }
 }

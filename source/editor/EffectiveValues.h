@@ -4,8 +4,10 @@
 #include "engine/live/SceneEvaluationState.h"
 #include "processor/SceneQueries.h"
 
-#include <map>
+#include <array>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace kvane
 {
@@ -18,6 +20,12 @@ struct EngineParameters;
 // on private copies, or taken from the engine's live state while it publishes
 // one; published as two frames on the editor and pushed onto every bound
 // control as properties the look-and-feel draws. Message thread only.
+//
+// The refresh runs on every tick while a sound plays, so every ID it sets is
+// resolved once into a slot that holds the parameter, its stored value and
+// its place in the published frame; a tick then writes numbers into slots and
+// frames that are updated in place, and reads the parameter tree only when
+// its revision moved.
 class KorvaneAudioProcessorEditor::EffectiveValues
 {
 public:
@@ -33,6 +41,8 @@ public:
     double getEffectiveValue (const juce::String& parameterId) const;
     // Ignored for an empty ID or a value that is not finite.
     void setEffectiveValue (const juce::String& parameterId, double value);
+    // Forgets the values of the last refresh: every ID reads its raw value.
+    void clearValues();
 
     void fillSceneInputs (kvane::EngineParameters& record) const;
     void fillSceneMetadata (kvane::EngineParameters& record) const;
@@ -46,31 +56,109 @@ public:
     kvane::GlobalModulationResult evaluateMacroModulation() const;
 
     bool editorHasWindow = false;
-    std::map<juce::String, double> values;
 
 private:
+    // One ID the refresh or a control asks about, resolved once.
+    struct Slot
+    {
+        juce::String id;
+        juce::Identifier key;                            // its entry in the frame
+        juce::RangedAudioParameter* parameter = nullptr; // null: no such parameter
+        std::atomic<float>* stored = nullptr;            // its plain value
+        int framePosition = -1;                          // its place in the published frame, -1: not in it
+        signed char locked = -1;                         // the scene lock under the current locks, -1: not asked yet
+    };
+    // The slot of an ID, made on first use.
+    int slotOf (const juce::String& id);
+    int findSlot (const juce::String& id) const;
+
+    double eff (int slot) const { return isSet[(std::size_t) slot] ? current[(std::size_t) slot] : stored (slot); }
+    double stored (int slot) const
+    {
+        const auto* value = slots[(std::size_t) slot].stored;
+        return value != nullptr ? (double) value->load (std::memory_order_relaxed) : 0.0;
+    }
+    void set (int slot, double value);
+
     float raw (const juce::String& id) const;
     void applyToControls();
     // The scene inputs from the parameters into inputs, evaluated into evaluated.
     void evaluateSceneInputs();
-    double eff (const juce::String& id) const { return getEffectiveValue (id); }
+    // The evaluation of the macro routes, made again only when a parameter moved.
+    const kvane::GlobalModulationResult& macroModulation();
+    // Writes the values into the published frame; whether any of them moved.
+    bool publishValues (juce::Component& editor);
+    void publishStaticFrame();
+    bool isLocked (int slot);
+    // The slots of the FX slot's kind-specific parameters, found again when its kind changes.
+    void resolveFxKindSlots (int slotIndex, int kind);
 
     KorvaneAudioProcessor& processor;
     ControlEnablement& enablement;
     kvane::SceneLockContext locks;
+
+    std::vector<Slot> slots;
+    std::unordered_map<juce::String, int> slotByName;
+    std::vector<double> current;
+    std::vector<char> isSet;
+    std::vector<int> setOrder; // the slots set since the last clear, in order
+    std::vector<int> frameOrder; // the slot at each place of the frame
+
+    // The slots every refresh writes, by what they stand for.
+    struct Oscillator
+    {
+        int position, coarse, fine, pan, gain, warp;
+    };
+    struct Filter
+    {
+        int cutoff, resonance, drive, mix, keyTracking, spread;
+    };
+    struct GenericParameter
+    {
+        int slot;
+        bool hertz;
+        float minimum, maximum;
+    };
+    struct FxSlot
+    {
+        int input, output, mix, distortionDrive;
+        int kind = -1; // the kind the slots below were found for
+        std::array<int, 4> named {};
+        std::vector<GenericParameter> generic;
+    };
+    struct SceneRow
+    {
+        int slot;
+        juce::Identifier key;
+        float scale;
+    };
+    std::array<Oscillator, 4> oscillators {};
+    std::array<Filter, 2> filters {};
+    std::array<FxSlot, 16> fxSlots {};
+    std::array<int, 4> legacyFx {};
+    std::vector<SceneRow> sceneRows;
+    int qualityModeSlot = 0, subGain = 0, noiseGain = 0, masterGain = 0, fmAmount = 0, ringAmount = 0, filterStereoSpread = 0,
+        filterBalance = 0, vectorAmount = 0, vectorX = 0, vectorY = 0, vectorSculptMode = 0;
+
+    juce::DynamicObject::Ptr effectiveFrame { new juce::DynamicObject() };
+    juce::DynamicObject::Ptr staticFrame { new juce::DynamicObject() };
+
     // What the last evaluation was made from: with no parameter, macro range
     // or quality change and no live state, the values cannot have moved.
     std::uint64_t evaluatedRevision = 0;
     bool inputsEvaluated = false;
     int evaluatedQualityMode = -1;
     bool evaluatedLive = true;
+    std::uint64_t macroRevision = 0;
+    bool macroEvaluated = false;
     // The live state the last evaluation used, without what never reaches a
     // value (sequence, scope, phases, envelopes ...): a host that plays silence
     // publishes a new sequence every block and nothing else.
-    std::unique_ptr<kvane::SceneEvaluationState> evaluatedSnapshot;
+    std::unique_ptr<kvane::SceneEvaluationState> evaluatedSnapshot, liveInputs;
     // Scratch records, tens of kilobytes each: kept off the stack, reused.
     std::unique_ptr<kvane::EngineParameters> inputs, evaluated;
     std::unique_ptr<kvane::SceneEvaluationState> display;
+    std::unique_ptr<kvane::GlobalModulationResult> macros;
 };
 
 namespace kvane

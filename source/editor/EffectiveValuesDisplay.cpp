@@ -3,7 +3,6 @@
 
 #include "editor/EffectiveValues.h"
 
-#include "effects/ExtendedFxDescriptors.h"
 #include "engine/modulation/ModMatrix.h"
 #include "processor/KorvaneAudioProcessor.h"
 
@@ -15,11 +14,6 @@ namespace
 using Sum = kvane::ModDestinationValues::Sum;
 
 juce::String number (int n) { return juce::String (n); }
-
-juce::String oscillatorId (int n, const char* suffix, const char* firstName)
-{
-    return n == 1 ? juce::String (firstName) : "osc" + number (n) + suffix;
-}
 
 Sum oscillatorSum (Sum first, int n) { return static_cast<Sum> (static_cast<int> (first) + n - 1); }
 } // namespace
@@ -43,129 +37,98 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyModulationDisplay (const
     for (int n = 1; n <= 4; ++n)
     {
         const auto i = (std::size_t) n - 1;
-        const auto position = oscillatorId (n, "WavetablePosition", "wavetablePosition");
-        const auto coarse = oscillatorId (n, "CoarseSemitones", "coarseSemitones");
-        const auto pan = oscillatorId (n, "Pan", "pan");
-        const auto gain = oscillatorId (n, "Gain", "oscillatorGain");
-        const auto warp = "osc" + number (n) + "WarpAmount";
+        const auto& o = oscillators[i];
         const float pitch = off (oscillatorSum (Sum::osc1Pitch, n)) + off (Sum::allOscPitch);
 
         if (sounding)
         {
-            setEffectiveValue (position, d.wavetablePositions[i] * 100.0);
-            setEffectiveValue (coarse, eff (coarse) + pitch + d.pitchBendSemitones);
-            setEffectiveValue (pan, d.oscillatorPans[i] * 100.0);
+            set (o.position, d.wavetablePositions[i] * 100.0);
+            set (o.coarse, eff (o.coarse) + pitch + d.pitchBendSemitones);
+            set (o.pan, d.oscillatorPans[i] * 100.0);
             const float level = d.oscillatorLevels[i];
-            setEffectiveValue (gain, level > 0.0f ? std::max (20.0 * std::log10 ((double) level), -100.0) : -100.0);
-            setEffectiveValue (warp, d.warpAmounts[i] * 100.0);
+            set (o.gain, level > 0.0f ? std::max (20.0 * std::log10 ((double) level), -100.0) : -100.0);
+            set (o.warp, d.warpAmounts[i] * 100.0);
         }
         else
         {
-            setEffectiveValue (position, eff (position) + (off (oscillatorSum (Sum::osc1WtPos, n)) + off (Sum::allOscWtPos)) * 100.0);
-            setEffectiveValue (coarse, eff (coarse) + pitch);
-            setEffectiveValue (pan, eff (pan) + off (oscillatorSum (Sum::osc1Pan, n)) * 100.0);
-            setEffectiveValue (gain, eff (gain) + kvane::modulationLevelTermDb (off (oscillatorSum (Sum::osc1Level, n))));
-            setEffectiveValue (warp, eff (warp) + (off (oscillatorSum (Sum::osc1Warp, n)) + off (Sum::allOscWarp)) * 100.0);
+            set (o.position, eff (o.position) + (off (oscillatorSum (Sum::osc1WtPos, n)) + off (Sum::allOscWtPos)) * 100.0);
+            set (o.coarse, eff (o.coarse) + pitch);
+            set (o.pan, eff (o.pan) + off (oscillatorSum (Sum::osc1Pan, n)) * 100.0);
+            set (o.gain, eff (o.gain) + kvane::modulationLevelTermDb (off (oscillatorSum (Sum::osc1Level, n))));
+            set (o.warp, eff (o.warp) + (off (oscillatorSum (Sum::osc1Warp, n)) + off (Sum::allOscWarp)) * 100.0);
         }
     }
 
-    setEffectiveValue ("subGain", eff ("subGain") + kvane::modulationLevelTermDb (off (Sum::subLevel)));
-    setEffectiveValue ("noiseGain", eff ("noiseGain") + kvane::modulationLevelTermDb (off (Sum::noiseLevel)));
-    setEffectiveValue ("masterGain", eff ("masterGain") + kvane::modulationLevelTermDb (off (Sum::ampLevel)));
-    setEffectiveValue ("fmAmount", sounding ? d.fmAmount * 100.0 : eff ("fmAmount") + off (Sum::fmAmount) * 100.0);
-    setEffectiveValue ("ringAmount", sounding ? d.ringAmount * 100.0 : eff ("ringAmount") + off (Sum::ringAmount) * 100.0);
+    set (subGain, eff (subGain) + kvane::modulationLevelTermDb (off (Sum::subLevel)));
+    set (noiseGain, eff (noiseGain) + kvane::modulationLevelTermDb (off (Sum::noiseLevel)));
+    set (masterGain, eff (masterGain) + kvane::modulationLevelTermDb (off (Sum::ampLevel)));
+    set (fmAmount, sounding ? d.fmAmount * 100.0 : eff (fmAmount) + off (Sum::fmAmount) * 100.0);
+    set (ringAmount, sounding ? d.ringAmount * 100.0 : eff (ringAmount) + off (Sum::ringAmount) * 100.0);
 
-    struct Filter
+    struct FilterSums
     {
-        const char *cutoff, *resonance, *drive, *mix, *keyTracking, *spread;
-        Sum cutoffSum, resonanceSum, driveSum, mixSum, keySum, spreadSum;
+        Sum cutoff, resonance, drive, mix, keyTracking, spread;
     };
-    const Filter filters[] {
-        { "filterCutoffHz", "filterResonance", "filterDriveDb", "filter1Mix", "filterKeyTracking", "filter1CutoffSpread",
-          Sum::filter1Cutoff, Sum::filter1Resonance, Sum::filter1Drive, Sum::filter1Mix, Sum::filter1KeyTrack,
-          Sum::filter1CutoffSpread },
-        { "filter2CutoffHz", "filter2Resonance", "filter2DriveDb", "filter2Mix", "filter2KeyTracking", "filter2CutoffSpread",
-          Sum::filter2Cutoff, Sum::filter2Resonance, Sum::filter2Drive, Sum::filter2Mix, Sum::filter2KeyTrack,
-          Sum::filter2CutoffSpread },
+    constexpr FilterSums sums[] {
+        { Sum::filter1Cutoff, Sum::filter1Resonance, Sum::filter1Drive, Sum::filter1Mix, Sum::filter1KeyTrack, Sum::filter1CutoffSpread },
+        { Sum::filter2Cutoff, Sum::filter2Resonance, Sum::filter2Drive, Sum::filter2Mix, Sum::filter2KeyTrack, Sum::filter2CutoffSpread },
     };
     for (std::size_t f = 0; f < 2; ++f)
     {
         const auto& filter = filters[f];
-        setEffectiveValue (filter.cutoff, sounding ? (double) d.filterCutoffsHz[f]
-                                                   : eff (filter.cutoff)
-                                                         * std::exp2 ((off (Sum::bothFilterCutoff) + off (filter.cutoffSum)) / 12.0));
-        setEffectiveValue (filter.resonance,
-                           sounding ? d.filterResonances[f] * 100.0
-                                    : eff (filter.resonance) + (off (Sum::bothFilterResonance) + off (filter.resonanceSum)) * 100.0);
-        setEffectiveValue (filter.drive, eff (filter.drive) + off (filter.driveSum));
-        setEffectiveValue (filter.mix, eff (filter.mix) + off (filter.mixSum) * 100.0);
-        setEffectiveValue (filter.keyTracking, eff (filter.keyTracking) + off (filter.keySum) * 100.0);
-        setEffectiveValue (filter.spread, eff (filter.spread) + off (filter.spreadSum));
+        const auto& sum = sums[f];
+        set (filter.cutoff, sounding ? (double) d.filterCutoffsHz[f]
+                                     : eff (filter.cutoff) * std::exp2 ((off (Sum::bothFilterCutoff) + off (sum.cutoff)) / 12.0));
+        set (filter.resonance, sounding ? d.filterResonances[f] * 100.0
+                                        : eff (filter.resonance) + (off (Sum::bothFilterResonance) + off (sum.resonance)) * 100.0);
+        set (filter.drive, eff (filter.drive) + off (sum.drive));
+        set (filter.mix, eff (filter.mix) + off (sum.mix) * 100.0);
+        set (filter.keyTracking, eff (filter.keyTracking) + off (sum.keyTracking) * 100.0);
+        set (filter.spread, eff (filter.spread) + off (sum.spread));
     }
-    setEffectiveValue ("filterStereoSpread", eff ("filterStereoSpread") + off (Sum::filterStereoSpread) * 100.0);
-    setEffectiveValue ("filterBalance", eff ("filterBalance") + off (Sum::filterBalance) * 100.0);
-    setEffectiveValue ("vectorAmount", eff ("vectorAmount") + off (Sum::vectorMorph) * 100.0);
-    setEffectiveValue ("vectorX", (d.displayVectorX + (sounding ? 0.0f : off (Sum::vectorX))) * 100.0);
-    setEffectiveValue ("vectorY", (d.displayVectorY + (sounding ? 0.0f : off (Sum::vectorY))) * 100.0);
+    set (filterStereoSpread, eff (filterStereoSpread) + off (Sum::filterStereoSpread) * 100.0);
+    set (filterBalance, eff (filterBalance) + off (Sum::filterBalance) * 100.0);
+    set (vectorAmount, eff (vectorAmount) + off (Sum::vectorMorph) * 100.0);
+    set (vectorX, (d.displayVectorX + (sounding ? 0.0f : off (Sum::vectorX))) * 100.0);
+    set (vectorY, (d.displayVectorY + (sounding ? 0.0f : off (Sum::vectorY))) * 100.0);
 
     // FX slots, sounding or not. A kind-specific offset of exactly 0 leaves the
     // value as stored, so its entry is skipped: readers fall back to the
-    // stored value, and the refresh builds a few hundred strings fewer.
+    // stored value.
     const auto& fx = d.fxTargetValues;
-    for (int s = 1; s <= 16; ++s)
+    for (std::size_t i = 0; i < 16; ++i)
     {
-        const auto i = (std::size_t) s - 1;
-        const auto prefix = "fxSlot" + number (s);
-        setEffectiveValue (prefix + "InputDb", eff (prefix + "InputDb") + fx.inputGainDb[i]);
-        setEffectiveValue (prefix + "OutputDb", eff (prefix + "OutputDb") + fx.outputGainDb[i]);
-        setEffectiveValue (prefix + "Mix", eff (prefix + "Mix") + fx.mix[i] * 100.0);
+        const int kind = processor.getFxSlotKind ((int) i);
+        resolveFxKindSlots ((int) i, kind);
+        const auto& slot = fxSlots[i];
+        set (slot.input, eff (slot.input) + fx.inputGainDb[i]);
+        set (slot.output, eff (slot.output) + fx.outputGainDb[i]);
+        set (slot.mix, eff (slot.mix) + fx.mix[i] * 100.0);
 
-        const auto add = [&] (const char* suffix, float o) {
-            if (o != 0.0f)
-                setEffectiveValue (prefix + suffix, eff (prefix + suffix) + o * 100.0);
+        // The named characters' offsets in the order of their slots; a tone
+        // moves by octaves, the rest by percent.
+        const auto named = [&] (std::array<float, 4> offsets, std::array<bool, 4> octaves) {
+            for (std::size_t k = 0; k < 4; ++k)
+                if (const float o = offsets[k]; o != 0.0f)
+                    set (slot.named[k], octaves[k] ? eff (slot.named[k]) * std::exp2 ((double) o) : eff (slot.named[k]) + o * 100.0);
         };
-        const auto octaves = [&] (const char* suffix, float o) {
-            if (o != 0.0f)
-                setEffectiveValue (prefix + suffix, eff (prefix + suffix) * std::exp2 ((double) o));
-        };
-        const int kind = processor.getFxSlotKind (s - 1);
         if (kind == 11)
-        {
-            add ("ReactorTwist", fx.reactorTwist[i]);
-            octaves ("ReactorBodyHz", fx.reactorBody[i]);
-            add ("ReactorBite", fx.reactorBite[i]);
-            add ("ReactorCoupling", fx.reactorCoupling[i]);
-        }
+            named ({ fx.reactorTwist[i], fx.reactorBody[i], fx.reactorBite[i], fx.reactorCoupling[i] }, { false, true, false, false });
         else if (kind == 12)
-        {
-            add ("FerrixMetal", fx.ferrixMetal[i]);
-            octaves ("FerrixToneHz", fx.ferrixTone[i]);
-            add ("FerrixAttack", fx.ferrixAttack[i]);
-            add ("FerrixRaw", fx.ferrixRaw[i]);
-        }
+            named ({ fx.ferrixMetal[i], fx.ferrixTone[i], fx.ferrixAttack[i], fx.ferrixRaw[i] }, { false, true, false, false });
         else if (kind == 13)
-        {
-            add ("ThermionHeat", fx.thermionHeat[i]);
-            add ("ThermionBody", fx.thermionBody[i]);
-            add ("ThermionPressure", fx.thermionPressure[i]);
-            octaves ("ThermionToneHz", fx.thermionTone[i]);
-        }
+            named ({ fx.thermionHeat[i], fx.thermionBody[i], fx.thermionPressure[i], fx.thermionTone[i] }, { false, false, false, true });
         else if (kind >= 14)
-        {
-            const auto& descriptor = kvane::getExtendedFxDescriptor (kind);
-            for (int m = 1; m <= descriptor.parameterCount; ++m)
+            for (std::size_t m = 0; m < slot.generic.size(); ++m)
             {
-                const float o = fx.genericParameters[i * 16 + (std::size_t) m - 1];
+                const float o = fx.genericParameters[i * 16 + m];
                 if (o == 0.0f)
                     continue;
-                const auto& parameter = descriptor.parameters[(std::size_t) m - 1];
-                const auto id = prefix + descriptor.id + "P" + number (m);
-                const double base = eff (id);
-                const double moved = juce::String (parameter.unit) == " Hz" ? base * std::exp2 (4.0 * o)
-                                                                            : base + (parameter.maximum - parameter.minimum) * o;
-                setEffectiveValue (id, std::clamp (moved, (double) parameter.minimum, (double) parameter.maximum));
+                const auto& parameter = slot.generic[m];
+                const double base = eff (parameter.slot);
+                const double moved = parameter.hertz ? base * std::exp2 (4.0 * o) : base + (parameter.maximum - parameter.minimum) * o;
+                set (parameter.slot, std::clamp (moved, (double) parameter.minimum, (double) parameter.maximum));
             }
-        }
     }
 }
 
@@ -212,4 +175,18 @@ kvane::GlobalModulationResult KorvaneAudioProcessorEditor::EffectiveValues::eval
     kvane::GlobalModulationResult result;
     matrix->processGlobal (sources, result);
     return result;
+}
+
+const kvane::GlobalModulationResult& KorvaneAudioProcessorEditor::EffectiveValues::macroModulation()
+{
+    // The routes, their ranges and the macros are parameters or move the
+    // revision: while it stands, so does the result.
+    const auto revision = processor.getEditorInputRevision();
+    if (! macroEvaluated || revision != macroRevision)
+    {
+        *macros = evaluateMacroModulation();
+        macroRevision = revision;
+        macroEvaluated = true;
+    }
+    return *macros;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ControlEnablement.h"
+#include "editor/EditorVisibility.h"
 #include "editor/chrome/KorvaneDiagnosticsPanel.h"
 #include "editor/chrome/KorvaneUpdateNotice.h"
 #include "editor/chrome/KorvaneUpdatesPanel.h"
@@ -414,6 +415,10 @@ private:
     // Refresh state
     int visualQualityLevel = -1;
     double lastSlowRefreshMs = 0.0;
+    // Whether the window shows, followed from its changes; asked of the
+    // window itself once a second in case one went unreported.
+    kvane::editor::ShowingWatch showingWatch { *this };
+    double lastShowingCheckMs = 0.0;
     int appliedTextSizeRevision = 0;
     int appliedLanguageRevision = 0;
     int snapshotSequenceSeen = 0;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -126,7 +128,7 @@ TEST_F (EffectiveValuesFixture, LevelTermsAndCutoffDisplay)
     display.destinationValues.sums[(size_t) Sum::bothFilterCutoff] = 5.0f;
     display.destinationValues.sums[(size_t) Sum::subLevel] = -1.0f;
     display.destinationValues.sums[(size_t) Sum::filter2Resonance] = 0.25f;
-    values.values.clear();
+    values.clearValues();
     values.applyModulationDisplay (display);
     EXPECT_NEAR (values.getEffectiveValue ("filterCutoffHz"), 2000.0, 1e-3) << "+12 semitones";
     EXPECT_NEAR (values.getEffectiveValue ("subGain"), -112.0, 1e-3);
@@ -214,5 +216,94 @@ TEST_F (EffectiveValuesFixture, AMovedKnobRepaintsAPageOnlyWhereTheKnobIs)
         const auto asked = repaints.take();
         EXPECT_TRUE (asked.intersectsRectangle (slider.getBounds())) << plainPage;
         EXPECT_EQ (asked.intersectsRectangle ({ 400, 300, 50, 50 }), ! plainPage) << plainPage;
+    }
+}
+
+namespace
+{
+// Every entry of a published frame, by name.
+std::map<juce::String, double> frameEntries (const juce::Component& editor, const juce::Identifier& frameName)
+{
+    std::map<juce::String, double> entries;
+    if (auto* frame = editor.getProperties()[frameName].getDynamicObject())
+        for (const auto& entry : frame->getProperties())
+            entries[entry.name.toString()] = (double) entry.value;
+    return entries;
+}
+} // namespace
+
+// The values are kept from one refresh to the next and made again only from
+// what moved; after any change, what the kept values show must be what a
+// refresh made from nothing shows. Each step runs on the state the steps
+// before it left.
+TEST_F (EffectiveValuesFixture, AKeptRefreshShowsWhatARefreshFromNothingShows)
+{
+    auto& library = processor.getPresetLibrary();
+    const auto loadPreset = [&library] (const char* name) {
+        const auto& presets = library.getFactoryPresets();
+        for (size_t k = 0; k < presets.size(); ++k)
+            if (juce::String (presets[k].name) == name)
+                return library.loadFactoryPreset ((int) k);
+        return false;
+    };
+    // A live state that sounds, with values of its own.
+    kvane::SceneEvaluationState sounding;
+    sounding.sequence = 3;
+    sounding.activeVoiceCount = 2;
+    sounding.wavetablePositions = { 0.25f, 0.5f, 0.75f, 1.0f };
+    sounding.filterCutoffsHz = { 900.0f, 2500.0f };
+    sounding.customTargetValues[6] = 0.6f;
+    sounding.slotDriveDb[0] = 7.0f;
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool live;
+    };
+    const Step steps[] {
+        { "first refresh", [] {}, false },
+        { "host automation", [&] { set ({ { "fmAmount", 63 }, { "filterCutoffHz", 3100 } }); }, false },
+        { "preset load", [&] { ASSERT_TRUE (loadPreset ("Cathedral Glass")); }, false },
+        { "scene move", [&] { set ({ { "vectorAmount", 100 }, { "vectorX", 10 }, { "vectorY", 80 } }); }, false },
+        { "quality mode", [&] { set ({ { "qualityMode", 2 } }); }, false },
+        { "macro route in silence",
+          [&] { set ({ { "mod1Source", 10 }, { "mod1Destination", 1 }, { "mod1Amount", 40 }, { "mod1Enabled", 1 }, { "macro3", 50 } }); },
+          false },
+        { "macro moved", [&] { set ({ { "macro3", 90 } }); }, false },
+        { "sound starts", [] {}, true },
+        { "sound moves", [&] {
+              sounding.sequence = 4;
+              sounding.wavetablePositions[0] = 0.4f;
+              sounding.customTargetValues[6] = 0.2f;
+          }, true },
+        { "automation while sounding", [&] { set ({ { "ringAmount", 44 } }); }, true },
+        { "sound stops", [] {}, false },
+        { "another preset", [&] { ASSERT_TRUE (loadPreset ("ZBQ Wide Saw")); }, false },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        refresh (step.live, sounding);
+
+        ControlEnablement freshEnablement;
+        KorvaneAudioProcessorEditor::EffectiveValues fresh { processor, freshEnablement };
+        juce::Component freshEditor;
+        fresh.refreshSceneEffectiveValues (freshEditor, sounding, step.live);
+
+        for (const auto& frameName : { kvane::ui::props::kvaneEffectiveFrame, kvane::ui::props::kvaneStaticFrame })
+        {
+            const auto kept = frameEntries (editor, frameName);
+            const auto made = frameEntries (freshEditor, frameName);
+            ASSERT_FALSE (made.empty()) << step.what;
+            EXPECT_EQ (kept.size(), made.size()) << step.what << " " << frameName.toString();
+            for (const auto& [id, value] : made)
+            {
+                const auto found = kept.find (id);
+                ASSERT_NE (found, kept.end()) << step.what << " " << id;
+                EXPECT_NEAR (found->second, value, 1e-9 * std::max (1.0, std::abs (value))) << step.what << " " << id;
+                EXPECT_EQ (values.getEffectiveValue (id), fresh.getEffectiveValue (id)) << step.what << " " << id;
+            }
+        }
     }
 }
