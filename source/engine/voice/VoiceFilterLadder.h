@@ -26,6 +26,10 @@ struct VoiceLadderLanes
 
     // At most this many blocks a call (a group's four voices' four blocks).
     static constexpr int maxBlocks = 16;
+    // Shorter runs (a gliding filter's samples run one by one) are left to
+    // process sample by sample: setting up the lanes costs more than a
+    // sample or two of the blocks.
+    static constexpr int minRun = 4;
 
     // Whether a block of this model runs here: Ladder 24 and OTA 12.
     static bool takes (const VoiceFilter& filter) noexcept;

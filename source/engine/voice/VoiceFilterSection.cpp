@@ -368,8 +368,11 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
         else
         {
             // The lane blocks' outputs as the group left them, or run here.
+            int laned = laneBlocks;
             if (laneOutputs != nullptr)
                 y = laneOutputs + 4 * start;
+            else if (n < VoiceLadderLanes::minRun)
+                laned = 0;
             else
             {
                 const float drives[2] { driveGains[0], driveGains[1] };
@@ -380,7 +383,7 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
                 VoiceLadderLanes::run (blocks, lanes, n);
             }
             for (std::size_t b = 0; b < 4; ++b)
-                if ((laneBlocks & (1 << b)) == 0)
+                if ((laned & (1 << b)) == 0)
                 {
                     const auto f = b / 2;
                     const int style = settings.filters[f].driveStyle;

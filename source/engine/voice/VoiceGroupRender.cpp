@@ -83,7 +83,7 @@ void SynthVoice::renderGroup (SynthVoice* const* voices, int count, float* left,
             common = memberCount == 0 ? filtered : std::min (common, filtered);
             members[(std::size_t) memberCount++] = v;
         }
-        if (memberCount < 2)
+        if (memberCount < 2 || common < VoiceLadderLanes::minRun)
             return;
 
         VoiceLadderLanes::run (blocks.data(), blockCount, common);
