@@ -585,8 +585,11 @@ private:
     void crossfadeFilterOutput (float& l, float& r) noexcept;
     // The filters over a run of samples in one go where the arrangement allows
     // (outputs before the amplifier); false leaves them to processFilters.
+    // laneOutputs: the ladder and OTA blocks' outputs of the run, as a group
+    // ran them (VoiceLadderLanes::describe's layout), or nullptr to run them.
     static constexpr int maxFilterRun = 32;
-    bool processFilterRun (const ChainSample* samples, int count, float* outL, float* outR) noexcept;
+    bool processFilterRun (const ChainSample* samples, int count, float* outL, float* outR,
+                           float* laneOutputs = nullptr) noexcept;
     // What a run shares: the two filters' mixes and balance gains and the
     // stereo spread, taken once (with the drive gains and routing) per run.
     struct FilterRunShares

@@ -5,6 +5,7 @@
 #include "dsp/FloatPairs.h"
 #include "engine/voice/SynthVoice.h"
 #include "engine/voice/VoiceFilterGlide.h"
+#include "engine/voice/VoiceFilterLadder.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -315,11 +316,19 @@ SynthVoice::FilterRunShares SynthVoice::takeFilterRunShares() noexcept
              balance >= 0.5f ? 1.0f : 2.0f * balance, std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f };
 }
 
-bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float* outL, float* outR) noexcept
+bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float* outL, float* outR,
+                                   float* laneOutputs) noexcept
 {
     using namespace voicesmoother;
     const int routing = settings.filterRouting;
-    if (! (filterQuadActive && (routing == 0 || routing == 3)))
+    if (! (routing == 0 || routing == 3))
+        return false;
+    // Off the vector path, the parallel arrangement still takes a run in one
+    // go where some blocks are ladder or OTA ones: those run in lanes
+    // (VoiceLadderLanes), the others sample by sample, and the mixdown is
+    // the vector path's.
+    const int laneBlocks = filterQuadActive ? 0 : VoiceLadderLanes::blocksOf (filters.data());
+    if (! filterQuadActive && laneBlocks == 0)
         return false;
     if (count == 0)
         return true;
@@ -330,7 +339,7 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
     const auto [mix1, mix2, gain1, gain2, spread] = takeFilterRunShares();
 
     constexpr int stride = static_cast<int> (sizeof (ChainSample) / sizeof (float));
-    if (spread == 0.0f && crossfadeLeft == 0
+    if (filterQuadActive && spread == 0.0f && crossfadeLeft == 0
         && filterQuad.processMixdown (&samples[0].aL, stride, count, driveGains[0], settings.filters[0].driveStyle,
                                       driveGains[1], settings.filters[1].driveStyle,
                                       { &samples[0].dL, outL, outR, mix1, mix2, gain1, gain2 }))
@@ -344,12 +353,44 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
                    && offsetof (ChainSample, bL) == offsetof (ChainSample, aL) + 2 * sizeof (float)
                    && offsetof (ChainSample, bR) == offsetof (ChainSample, aL) + 3 * sizeof (float)
                    && offsetof (ChainSample, dR) == offsetof (ChainSample, dL) + sizeof (float));
-    alignas (16) std::array<float, 4 * maxFilterRun> y;
-    for (int start = 0; start < count; start += maxFilterRun)
+    // The vector path's blocks run a short stretch at a time; the lanes take
+    // as long a one as there is, their set-up spread over more samples.
+    constexpr int laneRun = maxBlockSamples * maxOversampling;
+    const int stretch = filterQuadActive ? maxFilterRun : laneRun;
+    alignas (16) std::array<float, 4 * laneRun> own;
+    for (int start = 0; start < count; start += stretch)
     {
-        const int n = std::min (count - start, maxFilterRun);
-        filterQuad.processBlock (&samples[start].aL, stride, y.data(), n, driveGains[0], settings.filters[0].driveStyle,
-                                 driveGains[1], settings.filters[1].driveStyle);
+        const int n = std::min (count - start, stretch);
+        float* y = own.data();
+        if (filterQuadActive)
+            filterQuad.processBlock (&samples[start].aL, stride, y, n, driveGains[0], settings.filters[0].driveStyle,
+                                     driveGains[1], settings.filters[1].driveStyle);
+        else
+        {
+            // The lane blocks' outputs as the group left them, or run here.
+            int laned = laneBlocks;
+            if (laneOutputs != nullptr)
+                y = laneOutputs + 4 * start;
+            else if (n < VoiceLadderLanes::minRun)
+                laned = 0;
+            else
+            {
+                const float drives[2] { driveGains[0], driveGains[1] };
+                const int styles[2] { settings.filters[0].driveStyle, settings.filters[1].driveStyle };
+                VoiceLadderLanes::Block blocks[4];
+                const int lanes = VoiceLadderLanes::describe (filters.data(), laneBlocks, &samples[start].aL, stride, y,
+                                                              drives, styles, blocks);
+                VoiceLadderLanes::run (blocks, lanes, n);
+            }
+            for (std::size_t b = 0; b < 4; ++b)
+                if ((laned & (1 << b)) == 0)
+                {
+                    const auto f = b / 2;
+                    const int style = settings.filters[f].driveStyle;
+                    for (int i = 0; i < n; ++i)
+                        y[4 * i + (int) b] = filters[b].process ((&samples[start + i].aL)[b], driveGains[f], style);
+                }
+        }
         if (spread == 0.0f && crossfadeLeft == 0)
         {
             // Without stereo spread or a routing crossfade each sample is the
@@ -361,7 +402,7 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
             {
                 const auto& c = samples[start + i];
                 const F4 input = F4::load (&c.aL);
-                const F4 mixed = input + (F4::load (y.data() + 4 * i) - input) * mixes;
+                const F4 mixed = input + (F4::load (y + 4 * i) - input) * mixes;
                 const F4 weighted = mixed * gains;
                 // l = dL + (gain1 * l1 + gain2 * l2), r likewise.
                 const F4 direct = kvane::dsp::loadFloatPair (&c.dL); // dL, dR, 0, 0
@@ -376,7 +417,7 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
         for (int i = 0; i < n; ++i)
         {
             const auto& c = samples[start + i];
-            const float* yi = y.data() + 4 * i;
+            const float* yi = y + 4 * i;
             float l1 = c.aL + (yi[0] - c.aL) * mix1;
             float r1 = c.aR + (yi[1] - c.aR) * mix1;
             float l2 = c.bL + (yi[2] - c.bL) * mix2;

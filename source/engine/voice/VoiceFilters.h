@@ -60,6 +60,7 @@ private:
 class VoiceFilter
 {
     friend struct VoiceFilterQuad;
+    friend struct VoiceLadderLanes;
 
 public:
     enum Model : std::int32_t

@@ -1,8 +1,8 @@
 #pragma once
 
-// The two-voice group loop's vector operations on AVX2 registers, included
-// only by the files built for AVX2 or wider (VoiceGroupFilterAvx2.cpp,
-// VoiceGroupFilterAvx512.cpp). Internal linkage, as in VoiceGroupFilterKernel.h.
+// The two-voice group loop's vector operations on AVX2 registers (and the
+// ladder blocks' loop's, eight lanes a register), included only by the files
+// built for AVX2 or wider (VoiceGroupFilterAvx2.cpp, VoiceGroupFilterAvx512.cpp). Internal linkage, as in VoiceGroupFilterKernel.h.
 
 #include "dsp/FloatPairs.h"
 #include <immintrin.h>
@@ -17,9 +17,12 @@ struct Avx2
     using V = __m256;
     using M = __m256;
     static constexpr int voices = 2;
+    static constexpr int floats = 8;
 
     static V set (float x) noexcept { return _mm256_set1_ps (x); }
     static V zero() noexcept { return _mm256_setzero_ps(); }
+    static V load (const float* p) noexcept { return _mm256_load_ps (p); }
+    static void store (float* p, V x) noexcept { _mm256_store_ps (p, x); }
     static V add (V a, V b) noexcept { return _mm256_add_ps (a, b); }
     static V sub (V a, V b) noexcept { return _mm256_sub_ps (a, b); }
     static V mul (V a, V b) noexcept { return _mm256_mul_ps (a, b); }

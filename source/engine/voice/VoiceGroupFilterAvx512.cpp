@@ -1,7 +1,8 @@
 // Compiled for AVX-512 (see korvane_avx2_source_options): four voices per
-// register. This file calls no inline code it shares with the rest of the program.
+// register, or sixteen ladder blocks. This file calls no inline code it shares with the rest of the program.
 
 #include "engine/voice/VoiceGroupFilter.h"
+#include "engine/voice/VoiceGroupLadder.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 // GCC 12's AVX-512 headers leave a register undefined on purpose in some
@@ -15,6 +16,7 @@
 #include <type_traits>
 
 #include "engine/voice/VoiceGroupFilterKernel.h"
+#include "engine/voice/VoiceGroupLadderKernel.h"
 
 namespace kvane::voicegroupfilter
 {
@@ -26,9 +28,12 @@ struct Avx512
     using V = __m512;
     using M = __mmask16;
     static constexpr int voices = 4;
+    static constexpr int floats = 16;
 
     static V set (float x) noexcept { return _mm512_set1_ps (x); }
     static V zero() noexcept { return _mm512_setzero_ps(); }
+    static V load (const float* p) noexcept { return _mm512_load_ps (p); }
+    static void store (float* p, V x) noexcept { _mm512_store_ps (p, x); }
     static V add (V a, V b) noexcept { return _mm512_add_ps (a, b); }
     static V sub (V a, V b) noexcept { return _mm512_sub_ps (a, b); }
     static V mul (V a, V b) noexcept { return _mm512_mul_ps (a, b); }
@@ -138,10 +143,13 @@ void runAvx512 (const Kind& kind, const Lane* const* lanes, int count) noexcept
 {
     GroupLoop<Avx512>::dispatch (kind, lanes, count);
 }
+
+void runLadderAvx512 (LadderBlocks& blocks, int count) noexcept { LadderLoop<Avx512>::run (blocks, count); }
 } // namespace kvane::voicegroupfilter
 #else
 namespace kvane::voicegroupfilter
 {
 void runAvx512 (const Kind&, const Lane* const*, int) noexcept {}
+void runLadderAvx512 (LadderBlocks&, int) noexcept {}
 } // namespace kvane::voicegroupfilter
 #endif

@@ -8,8 +8,8 @@
 // The arithmetic is VoiceFilterQuad::runPlain's with the mixdown, operation
 // for operation on every lane; a traits type V gives the vector operations.
 
-#include "engine/voice/VoiceTanhFit.h"
 #include "engine/voice/VoiceGroupFilter.h"
+#include "engine/voice/VoiceGroupDrive.h"
 #include "engine/voice/VoiceStageShape.h"
 
 #include <cstdint>
@@ -20,7 +20,6 @@ namespace kvane::voicegroupfilter
 {
 namespace
 {
-using namespace kvane::voicemath::detail; // the tanh fit's constants
 constexpr int noDrive = 4;
 // A constant, not a call: unoptimised, std::numeric_limits<float>::max() is a
 // shared inline function, and this file's copy of it is VEX-encoded.
@@ -35,25 +34,6 @@ struct GroupLoop
 
     static V set (float x) noexcept { return T::set (x); }
 
-    // voicemath::tanh lane by lane: the clamp as a max and a min and "tiny or
-    // NaN" as one unordered compare give the same bits (see VoiceFilterDriveAvx2.cpp).
-    // Inline everywhere: a call in the drive's loop spills its vectors.
-#if defined(__GNUC__) || defined(__clang__)
-    [[gnu::always_inline]]
-#endif
-    static inline V tanh (V x) noexcept
-    {
-        const V c = T::min (T::max (x, set (-tanhClamp)), set (tanhClamp));
-        const V x2 = T::mul (c, c);
-        const V x4 = T::mul (x2, x2);
-        const V x8 = T::mul (x4, x4);
-        const V p = T::mul (c, T::add (T::add (T::add (set (n1), T::mul (set (n3), x2)),
-                                               T::mul (x4, T::add (set (n5), T::mul (set (n7), x2)))),
-                                       T::mul (x8, T::add (T::add (set (n9), T::mul (set (n11), x2)), T::mul (x4, set (n13))))));
-        const V q = T::add (T::add (set (d0), T::mul (set (d2), x2)), T::mul (x4, T::add (set (d4), T::mul (set (d6), x2))));
-        return T::select (T::notGreaterOrEqual (T::abs (x), set (tanhTiny)), x, T::div (p, q));
-    }
-
     // The drive of the quad's plain loop (not driven ahead): d from the
     // flushed input x.
     template <int style, bool unitDrive>
@@ -62,24 +42,7 @@ struct GroupLoop
 #endif
     static inline V drive (V x, V gains, V roots) noexcept
     {
-        if constexpr (style == noDrive)
-            return x;
-        else
-        {
-            const V d0 = unitDrive ? x : T::mul (gains, x);
-            V d;
-            if constexpr (style == 0)
-                d = d0;
-            else if constexpr (style == 1)
-                d = T::div (T::mul (set (1.25f), d0), T::add (T::abs (d0), set (1.0f)));
-            else if constexpr (style == 2)
-                d = tanh (d0);
-            else
-                d = tanh (T::select (T::greaterOrEqual (d0, T::zero()), T::mul (set (1.35f), d0), T::mul (set (0.72f), d0)));
-            if constexpr (! unitDrive)
-                d = T::div (d, roots);
-            return d;
-        }
+        return driveLanes<T, style, unitDrive> (x, gains, roots);
     }
 
     // Lanes 2 and 3 (filter 2's) of n samples from p on, stride floats apart, all +0.

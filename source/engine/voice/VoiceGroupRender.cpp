@@ -1,10 +1,12 @@
 // Voices side by side: a group of voices renders host stretch by host
 // stretch in turn, and the filters of their stretches run in one group loop
-// (voicegroupfilter), each voice in its own four lanes.
+// (voicegroupfilter), each voice in its own four lanes; or, off the vector
+// path, their ladder and OTA blocks in lanes of their own (VoiceLadderLanes).
 
 #include "engine/voice/SynthVoice.h"
 
 #include "engine/sources/UnisonLanes.h"
+#include "engine/voice/VoiceFilterLadder.h"
 #include "engine/voice/VoiceGroupFilter.h"
 
 #include <algorithm>
@@ -44,6 +46,57 @@ void SynthVoice::renderGroup (SynthVoice* const* voices, int count, float* left,
 
     // What renderBlock and renderInternalBlock do, for every voice at once.
     std::array<ChunkScratch, maxGroup> scratch;
+    // The voices whose runs the group loop left, off the vector path with
+    // ladder or OTA blocks, run those blocks side by side over the samples
+    // they all filter; each then mixes that stretch of its run as
+    // processFilterRun does, and the rest runs on its own path.
+    using LadderLaneOutputs = std::array<std::array<float, 4 * maxBlockSamples * maxOversampling>, maxGroup>;
+    LadderLaneOutputs laneOutputs;
+    const auto runLadderLanes = [voices, count, &laneOutputs] (const std::array<bool, maxGroup>& rendered,
+                                                               std::array<int, maxGroup>& already) noexcept
+    {
+        std::array<VoiceLadderLanes::Block, VoiceLadderLanes::maxBlocks> blocks;
+        std::array<int, 4> members {};
+        int memberCount = 0, blockCount = 0, common = 0;
+        for (int v = 0; v < count; ++v)
+        {
+            auto& voice = *voices[v];
+            const auto& pending = voice.pendingChain;
+            const int routing = voice.settings.filterRouting;
+            if (! rendered[(std::size_t) v] || already[(std::size_t) v] > 0 || pending.end == pending.start
+                || voice.filterQuadActive || ! (routing == 0 || routing == 3))
+                continue;
+            const int mask = VoiceLadderLanes::blocksOf (voice.filters.data());
+            const ChainSample* samples = pending.samples + pending.start;
+            int filtered = pending.end - pending.start;
+            while (filtered > 0 && samples[filtered - 1].state == ChainSample::silent)
+                --filtered;
+            if (mask == 0 || filtered == 0)
+                continue;
+            // The drive gains as processFilterRun takes them.
+            voice.takeFilterRunShares();
+            const float drives[2] { voice.driveGains[0], voice.driveGains[1] };
+            const int styles[2] { voice.settings.filters[0].driveStyle, voice.settings.filters[1].driveStyle };
+            blockCount += VoiceLadderLanes::describe (voice.filters.data(), mask, &samples[0].aL,
+                                                      static_cast<int> (sizeof (ChainSample) / sizeof (float)),
+                                                      laneOutputs[(std::size_t) v].data(), drives, styles, blocks.data() + blockCount);
+            common = memberCount == 0 ? filtered : std::min (common, filtered);
+            members[(std::size_t) memberCount++] = v;
+        }
+        if (memberCount < 2 || common < VoiceLadderLanes::minRun)
+            return;
+
+        VoiceLadderLanes::run (blocks.data(), blockCount, common);
+        for (int m = 0; m < memberCount; ++m)
+        {
+            const int v = members[(std::size_t) m];
+            auto& voice = *voices[v];
+            const auto& pending = voice.pendingChain;
+            voice.processFilterRun (pending.samples + pending.start, common, pending.outL + pending.start,
+                                    pending.outR + pending.start, laneOutputs[(std::size_t) v].data());
+            already[(std::size_t) v] = common;
+        }
+    };
     std::array<bool, maxGroup> live {};
     for (int v = 0; v < count; ++v)
     {
@@ -97,6 +150,7 @@ void SynthVoice::renderGroup (SynthVoice* const* voices, int count, float* left,
             for (int m = 0; m < memberCount; ++m)
                 already[(std::size_t) memberOf[(std::size_t) m]] = common;
         }
+        runLadderLanes (rendered, already);
 
         for (int v = 0; v < count; ++v)
             if (rendered[(std::size_t) v])

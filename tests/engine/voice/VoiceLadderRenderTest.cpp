@@ -1,0 +1,166 @@
+// Whole voices with ladder and OTA filters, their blocks in vector lanes (on
+// each voice's own run and side by side across a group's voices, at every
+// register width the processor runs) against the same voices with every
+// block run sample by sample: notes start, end and are stolen inside blocks,
+// so voices join and leave the groups; Bypass fades, the stereo spread, a
+// routing crossfade and gliding filter smoothers take the mixdown's other
+// paths. Every output sample must match bit for bit.
+
+#include "engine/SynthEngine.h"
+#include "engine/modulation/ModulationTargets.h"
+#include "engine/voice/SynthVoice.h"
+#include "engine/voice/VoiceFilterLadder.h"
+#include "engine/voice/VoiceFilters.h"
+#include "engine/voice/VoiceGroupFilter.h"
+#include "engine/voice/VoiceGroupLadder.h"
+#include "ScriptedEngineRender.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using kvane::EngineParameters;
+using kvane::VoiceFilter;
+
+std::vector<float> render (const std::function<EngineParameters (int)>& patchOf)
+{
+    namespace EngineEventType = kvane::EngineEventType;
+    std::vector<kvane::test::ScriptedNote> script;
+    int offset = 0;
+    for (int note : { 36, 40, 43, 48, 52, 55, 59, 62, 65 })
+        script.push_back ({ 0, EngineEventType::noteOn, note, (offset += 9) });
+    script.push_back ({ 2, EngineEventType::noteOff, 43, 50 });
+    script.push_back ({ 4, EngineEventType::noteOff, 55, 77 });
+    script.push_back ({ 5, EngineEventType::noteOn, 67, 3 });
+    script.push_back ({ 7, EngineEventType::noteOn, 71, 90 });
+    script.push_back ({ 9, EngineEventType::noteOn, 74, 64 });
+    script.push_back ({ 11, EngineEventType::noteOff, 36, 17 });
+    return kvane::test::renderScript (patchOf, 16, script, 0.7f, 0.03f);
+}
+
+EngineParameters ladderPatch (int model1, int model2)
+{
+    EngineParameters p;
+    p.unisonVoices = 2;
+    p.unisonDetuneCents = 12.0f;
+    p.osc2Gain = 0.5f;
+    p.osc2FineCents = -8.0f;
+    p.osc2FilterRoute = 1; // filter 2 fed
+    p.voiceCount = 7;      // later notes steal held ones
+    p.ampReleaseSeconds = 0.005f;
+    p.filter1Model = model1;
+    p.filter1CutoffHz = 1700.0f;
+    p.filter1Resonance = 0.5f;
+    p.filter1DriveStyle = 2;
+    p.filter1Drive = 2.0f;
+    p.filter2Model = model2;
+    p.filter2CutoffHz = 700.0f;
+    p.filter2Resonance = 0.9f;
+    p.filter2Response = VoiceFilter::bp;
+    p.filter2DriveStyle = 3;
+    p.filter2Drive = 3.0f;
+    return p;
+}
+
+TEST (VoiceLadderRender, LanesRenderAsBlocksSampleBySample)
+{
+    struct Case
+    {
+        std::string name;
+        std::function<EngineParameters (int)> patch;
+    };
+    const std::vector<Case> cases {
+        { "ladder in filter 1, nothing routed to filter 2", [] (int)
+          {
+              auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::cleanSvf);
+              p.osc2FilterRoute = 0;
+              return p;
+          } },
+        { "ladder and OTA, both fed", [] (int) { return ladderPatch (VoiceFilter::ladder24, VoiceFilter::ota12); } },
+        { "both ladder, high-pass and one pole pair, eco", [] (int)
+          {
+              auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::ladder24);
+              p.filter1Response = VoiceFilter::hp;
+              p.filter1UsesModelV2 = true;
+              p.filter1Slope24 = false;
+              p.qualityMode = 0;
+              return p;
+          } },
+        { "OTA beside a comb, filter 1 bypassed then back", [] (int block)
+          {
+              auto p = ladderPatch (VoiceFilter::ota12, VoiceFilter::comb);
+              p.filter1Response = block >= 4 && block < 10 ? VoiceFilter::bypass : VoiceFilter::lp;
+              return p;
+          } },
+        { "ladder, split arrangement, stereo spread and cutoff spread", [] (int)
+          {
+              auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::stateVariable);
+              p.filterRouting = 3;
+              p.filterStereoSpread = 0.4f;
+              p.filter1CutoffSpread = 5.0f;
+              p.filterBalance = 0.3f;
+              return p;
+          } },
+        { "ladder, serial then parallel (a routing crossfade)", [] (int block)
+          {
+              auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::ota12);
+              p.filterRouting = block < 6 ? 1 : 0;
+              return p;
+          } },
+        { "ladder, its drive and mix gliding under an LFO", [] (int)
+          {
+              auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::cleanSvf);
+              auto& r = p.modRoutes[0];
+              r.source = (int) kvane::ModSource::Lfo1;
+              r.destination = (int) kvane::ModDestination::Filter1Drive;
+              r.amount = 0.6f;
+              p.modRoutes[1] = r;
+              p.modRoutes[1].destination = (int) kvane::ModDestination::Filter1Cutoff;
+              return p;
+          } },
+    };
+
+    const int groupWidth = kvane::voicegroupfilter::width();
+    const int ladderLanes = kvane::voicegroupfilter::ladderLanesInUse();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        kvane::VoiceLadderLanes::setLanesInUse (false);
+        kvane::SynthVoice::setRenderInGroups (false);
+        const auto reference = render (c.patch);
+        double energy = 0.0;
+        for (float v : reference)
+            energy += (double) v * v;
+        EXPECT_GT (energy, 1.0e-3); // the patch does sound
+
+        kvane::VoiceLadderLanes::setLanesInUse (true);
+        for (bool grouped : { false, true })
+            for (int width : { 2, 4 })
+                for (int floats : { 4, 8, 16 })
+                {
+                    if ((! grouped && width > 2) || ! kvane::voicegroupfilter::useWidth (width)
+                        || ! kvane::voicegroupfilter::useLadderLanes (floats))
+                        continue;
+                    kvane::SynthVoice::setRenderInGroups (grouped);
+                    const auto laned = render (c.patch);
+                    ASSERT_EQ (laned.size(), reference.size());
+                    std::size_t differing = 0, first = 0;
+                    for (std::size_t i = 0; i < laned.size(); ++i)
+                        if (std::bit_cast<std::uint32_t> (laned[i]) != std::bit_cast<std::uint32_t> (reference[i]))
+                            first = differing++ == 0 ? i : first;
+                    EXPECT_EQ (differing, 0u) << (grouped ? "grouped" : "alone") << ", width " << width << ", "
+                                              << floats << " lanes a register: first at sample " << first;
+                }
+    }
+    kvane::voicegroupfilter::useWidth (groupWidth);
+    kvane::voicegroupfilter::useLadderLanes (ladderLanes);
+    kvane::SynthVoice::setRenderInGroups (true);
+}
+} // namespace
