@@ -406,7 +406,7 @@ TEST (FmOperators, RunGivesTheSamplesOneByOneBitForBit)
         bool glide;     // new targets (index, feedback, ratios, levels) every few runs
         bool release;   // the envelopes released, and later restarted
         bool offsets;   // phase offsets on every sample, index offsets per run
-        bool sweep;     // a new frequency every other run, some past the anti-alias fades
+        bool sweep;     // a new frequency every other run, some with operators in the anti-alias fades
     };
     const Case cases[] {
         { "steady", 0.0f, false, false, false, false },
@@ -463,7 +463,7 @@ TEST (FmOperators, RunGivesTheSamplesOneByOneBitForBit)
                     for (auto* b : { &byRun, &bySample })
                         b->start();
                 if (k.sweep && step % 2 == 1)
-                    frequency = step % 8 == 1 ? 5200.0 + 37.0 * step : 110.0 + 13.0 * step;
+                    frequency = step % 8 == 1 ? 4300.0 + 37.0 * step : 110.0 + 13.0 * step;
 
                 const float indexOffset = k.offsets ? 0.3f * (float) std::sin (0.7 * step) : 0.0f;
                 offsets.resize ((size_t) count);

@@ -107,18 +107,21 @@ TEST (UnisonShapedRuns, RunsEqualRenderingSampleBySample)
             UnisonOscillatorBank byRun, bySample;
             for (auto* b : { &byRun, &bySample })
             {
-                b->prepare (48000.0, table.get());
+                // A low rate, so that the declick of the switch to another
+                // engine and back dies away within the test.
+                b->prepare (6000.0, table.get());
                 b->setEngineSettings (engine, fm);
+                b->reset(); // no declick from the Wavetable engine: the runs start as the engine's own
                 for (int c = 0; c < lanes; ++c)
                 {
-                    b->setFrequency (c, 220.0 * (1.0 + 0.013 * c));
+                    b->setFrequency (c, 110.0 * (1.0 + 0.013 * c));
                     b->resetPhase (c, 0.11 * c);
                 }
                 b->startNote (true);
             }
 
             std::vector<float> run, single, offsets, positions, warps;
-            for (int step = 0; step < 42; ++step)
+            for (int step = 0; step < 64; ++step)
             {
                 const int count = runLengths[step % 7];
                 const float fmIndex = step % 3 == 0 ? 0.25f : 0.0f;
@@ -126,16 +129,16 @@ TEST (UnisonShapedRuns, RunsEqualRenderingSampleBySample)
                 // (its declick), new FM settings that glide.
                 if (step % 5 == 2)
                     for (auto* b : { &byRun, &bySample })
-                        b->setFrequency (step % n, 90.0 + 61.0 * step);
-                if (step == 20)
+                        b->setFrequency (step % n, 40.0 + 23.0 * step);
+                if (step == 40)
                     for (auto* b : { &byRun, &bySample })
                         b->releaseNote();
-                if (step == 12 || step == 30)
+                if (step == 10 || step == 24 || step == 27)
                 {
                     auto other = engine;
-                    other.engine = step == 12 ? (k.engine == WavetableOscillator::electric ? 1 : 3) : k.engine;
-                    fm.operators[1].ratio = step == 12 ? 3.5f : 2.0f;
-                    fm.index = step == 12 ? 0.2f : 0.9f;
+                    other.engine = step == 24 ? (k.engine == WavetableOscillator::electric ? 1 : 3) : k.engine;
+                    fm.operators[1].ratio = step == 24 ? 3.5f : 2.0f;
+                    fm.index = step == 10 ? 0.2f : 0.9f;
                     for (auto* b : { &byRun, &bySample })
                         b->setEngineSettings (other, fm);
                 }
