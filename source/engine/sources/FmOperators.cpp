@@ -3,7 +3,9 @@
 #include "engine/sources/OscillatorMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <emmintrin.h>
 
@@ -387,5 +389,173 @@ float FmOperatorBlock::render (double noteFrequency, double phaseOffset, float i
         dcState = 0.0;
 
     return static_cast<float> (static_cast<double> (y) - dcState);
+}
+
+namespace
+{
+// The longest stretch the steady run works out at once (its arrays live on
+// the stack).
+constexpr int steadyChunk = 64;
+
+// count envelope values, as that many getNextValue calls give them.
+void takeEnvelope (Envelope& envelope, float* values, int count) noexcept
+{
+    for (int i = envelope.getNextValues (values, count); i < count; ++i)
+        values[i] = envelope.getNextValue();
+}
+
+// One operator over a run whose modulation inputs are already known: each
+// sample's sine of its base phase moved by input x amount, times its scale.
+// The samples do not wait for each other, so they go two to a pass.
+KVANE_FORCE_INLINE void operatorRun (const double* base, const float* input, float amount, const float* scale, float* out,
+                                     int count) noexcept
+{
+    int t = 0;
+    for (; t + 1 < count; t += 2)
+    {
+        sinePair (base[t] + static_cast<double> (input[t] * amount), base[t + 1] + static_cast<double> (input[t + 1] * amount),
+                  out[t], out[t + 1]);
+        out[t] *= scale[t];
+        out[t + 1] *= scale[t + 1];
+    }
+    if (t < count)
+        out[t] = oscmath::sine (base[t] + static_cast<double> (input[t] * amount)) * scale[t];
+}
+} // namespace
+
+// A smoothing step that moves nothing moves nothing on every later sample
+// either (each value is a function of itself and its target), and the
+// anti-alias coefficients were made for these ratios at this frequency: the
+// steady run's constants are then those of every sample it stands for.
+bool FmOperatorBlock::holdsSteady (double noteFrequency) const noexcept
+{
+    if (! (frequencySeenValid && noteFrequency == frequencySeen))
+        return false;
+    const float c = smoothing;
+    // Bits, not values: a -0 level steps to +0, which signs a silent output.
+    const auto still = [c] (float value, float target)
+    { return std::bit_cast<std::uint32_t> (value + (target - value) * c) == std::bit_cast<std::uint32_t> (value); };
+    if (! (still (index, indexTarget) && still (feedback, feedbackTarget)))
+        return false;
+    for (std::size_t op = 0; op < numOperators; ++op)
+        if (! (still (ratios[op], ratioTargets[op]) && still (levels[op], levelTargets[op]) && ratios[op] == ratioSeen[op]))
+            return false;
+    return true;
+}
+
+void FmOperatorBlock::renderRun (double noteFrequency, const double* phaseOffsets, float indexOffset, int count, float* out,
+                                 int outStride) noexcept
+{
+    int t = 0;
+    // Sample by sample while something glides or the frequency is new.
+    for (; t < count && ! holdsSteady (noteFrequency); ++t)
+        out[t * outStride] = render (noteFrequency, phaseOffsets != nullptr ? phaseOffsets[t] : 0.0, indexOffset);
+
+    while (t < count)
+    {
+        const int length = std::min (count - t, steadyChunk);
+        const double* offsets = phaseOffsets != nullptr ? phaseOffsets + t : nullptr;
+        float* into = out + t * outStride;
+        switch (algorithm)
+        {
+            case 0: renderSteady<0> (noteFrequency, offsets, indexOffset, length, into, outStride); break;
+            case 1: renderSteady<1> (noteFrequency, offsets, indexOffset, length, into, outStride); break;
+            case 2: renderSteady<2> (noteFrequency, offsets, indexOffset, length, into, outStride); break;
+            case 3: renderSteady<3> (noteFrequency, offsets, indexOffset, length, into, outStride); break;
+            case 4: renderSteady<4> (noteFrequency, offsets, indexOffset, length, into, outStride); break;
+            default: renderSteady<5> (noteFrequency, offsets, indexOffset, length, into, outStride); break;
+        }
+        t += length;
+    }
+}
+
+// render's steps for a run over which nothing is smoothed (see holdsSteady),
+// reordered: first every sample's phases and output scales, then operator by
+// operator, D to A, each over the whole run, as each waits only for the
+// operators before it in the same sample; D waits for its own previous
+// output only while the feedback is not 0 (an input of 0 x o moves the phase
+// by nothing, as in the chain). Every value is made by the same operations
+// in the same order as render makes it.
+template <int algorithmIndex>
+void FmOperatorBlock::renderSteady (double noteFrequency, const double* phaseOffsets, float indexOffset, int count,
+                                    float* out, int outStride) noexcept
+{
+    using Chain = FmChain<algorithmIndex>;
+    frequencySeen = noteFrequency;
+    frequencySeenValid = true;
+
+    const float g = 0.75f * std::clamp (index + indexOffset, 0.0f, 1.0f);
+    const auto& scales = modulationScales[(std::size_t) algorithmIndex];
+
+    alignas (16) double base[numOperators][steadyChunk];
+    alignas (16) float scale[numOperators][steadyChunk];
+    alignas (16) float input[numOperators][steadyChunk];
+    alignas (16) float o[numOperators][steadyChunk];
+    float amount[numOperators];
+    for (std::size_t op = 0; op < numOperators; ++op)
+    {
+        amount[op] = (scales[op] * g) * modulationDepth[op];
+        float* s = scale[op];
+        takeEnvelope (envelopes[op], s, count);
+        const float level = levels[op];
+        const float gain = outputGain[op];
+        for (int t = 0; t < count; ++t)
+            s[t] = (s[t] * level) * gain;
+
+        double phase = phases[op];
+        const double increment = operatorIncrement[op];
+        double* b = base[op];
+        for (int t = 0; t < count; ++t)
+        {
+            b[t] = phase + (phaseOffsets != nullptr ? phaseOffsets[t] : 0.0);
+            phase += increment;
+            if (phase >= 1.0)
+                phase = oscmath::wrapUnit (phase);
+        }
+        phases[op] = phase;
+    }
+
+    // D, on its own feedback.
+    if (feedback == 0.0f)
+    {
+        std::fill_n (input[3], count, 0.0f);
+        operatorRun (base[3], input[3], amount[3], scale[3], o[3], count);
+    }
+    else
+    {
+        float previous = previousOutputs[3];
+        for (int t = 0; t < count; ++t)
+        {
+            const float in = previous * feedback;
+            previous = oscmath::sine (base[3][t] + static_cast<double> (in * amount[3])) * scale[3][t];
+            o[3][t] = previous;
+        }
+    }
+    for (int t = 0; t < count; ++t)
+        input[2][t] = Chain::into2 (o[3][t]);
+    operatorRun (base[2], input[2], amount[2], scale[2], o[2], count);
+    for (int t = 0; t < count; ++t)
+        input[1][t] = Chain::into1 (o[3][t], o[2][t]);
+    operatorRun (base[1], input[1], amount[1], scale[1], o[1], count);
+    for (int t = 0; t < count; ++t)
+        input[0][t] = Chain::into0 (o[3][t], o[2][t], o[1][t]);
+    operatorRun (base[0], input[0], amount[0], scale[0], o[0], count);
+
+    const auto& wiring = algorithmTable[(std::size_t) algorithmIndex];
+    const auto& w = wiring.outputs;
+    double dc = dcState;
+    const double dcCoefficientHere = dcCoefficient;
+    for (int t = 0; t < count; ++t)
+    {
+        const float y = (((w[3] * o[3][t] + w[2] * o[2][t]) + w[1] * o[1][t]) + w[0] * o[0][t]) * wiring.outputScale;
+        dc += (static_cast<double> (y) - dc) * dcCoefficientHere;
+        if (std::abs (dc) < 1.0e-20)
+            dc = 0.0;
+        out[t * outStride] = static_cast<float> (static_cast<double> (y) - dc);
+    }
+    dcState = dc;
+
+    for (std::size_t op = 0; op < numOperators; ++op)
+        previousOutputs[op] = o[op][count - 1];
 }
 } // namespace kvane

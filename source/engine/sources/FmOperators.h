@@ -75,11 +75,24 @@ public:
     // operator, the index offset to the modulation index.
     float render (double noteFrequency, double phaseOffset, float indexOffset) noexcept;
 
+    // Exactly count calls of render (noteFrequency, phaseOffsets[t] or 0 when
+    // there are none, indexOffset) in a row, sample t into out[t * outStride].
+    // Once the smoothed values have settled, each operator runs over the
+    // whole run with the per-sample constants worked out once, and only
+    // operator D's feedback stays sample by sample.
+    void renderRun (double noteFrequency, const double* phaseOffsets, float indexOffset, int count, float* out,
+                    int outStride) noexcept;
+
     float getPreviousOutput (int op) const noexcept { return previousOutputs[(std::size_t) op]; }
     const Envelope& getEnvelope (int op) const noexcept { return envelopes[(std::size_t) op]; }
     int getAlgorithm() const noexcept { return algorithm; }
 
 private:
+    bool holdsSteady (double noteFrequency) const noexcept;
+    template <int algorithmIndex>
+    void renderSteady (double noteFrequency, const double* phaseOffsets, float indexOffset, int count, float* out,
+                       int outStride) noexcept;
+
     double sampleRate = 44100.0;
     float smoothing = 0.001f;
     float index = 0.0f, indexTarget = 0.35f;

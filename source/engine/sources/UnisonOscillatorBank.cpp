@@ -151,8 +151,47 @@ unsigned UnisonOscillatorBank::renderGeneral (int n, float position, const float
     return wrappedBits;
 }
 
+// A run of copies that all run a shaped engine: each copy over the whole run
+// in turn (they share nothing), sample t of copy c at out[t * maxCopies + c].
+// The same samples and end state as render called count times, the
+// positions aside, which those engines do not read. False, and nothing done,
+// when there are no copies or one runs the Wavetable engine.
+bool UnisonOscillatorBank::renderShapedRun (int n, const float* phaseOffsets, int warpMode, float warpAmount,
+                                            const float* warpAmounts, float fmIndexOffset, int count, float* out) noexcept
+{
+    if (n <= 0)
+        return false;
+    for (int c = 0; c < n; ++c)
+        if (! copies[(std::size_t) c].runsShapedEngine())
+            return false;
+    if (count <= 0)
+        return true;
+
+    if (skippedCopies > 0)
+        settleLastOutputs();
+    for (int c = 0; c < maxCopies; ++c)
+    {
+        if (c >= n)
+        {
+            for (int t = 0; t < count; ++t)
+                out[t * maxCopies + c] = 0.0f;
+            continue;
+        }
+        auto& copy = copies[(std::size_t) c];
+        copy.setRunningState (lanes.phase[c], lanes.lastOutput[c]);
+        copy.renderShapedRun (phaseOffsets != nullptr ? phaseOffsets + c : nullptr, maxCopies, warpMode, warpAmount, warpAmounts,
+                              fmIndexOffset, count, out + c, maxCopies);
+        lanes.phase[c] = copy.getPhase();
+        lanes.lastOutput[c] = copy.getLastOutput();
+    }
+    updatePlainCopies();
+    return true;
+}
+
 void UnisonOscillatorBank::renderRun (int n, float position, float fmIndexOffset, int count, float* out) noexcept
 {
+    if (renderShapedRun (n, nullptr, WavetableOscillator::warpOff, 0.0f, nullptr, fmIndexOffset, count, out))
+        return;
     // Sample by sample while a copy runs anything but the plain read (an
     // engine-switch declick can die away within the run); the rest of the run
     // in one kernel call, with the frame selection made once.
@@ -171,6 +210,8 @@ void UnisonOscillatorBank::renderRun (int n, float position, float fmIndexOffset
 
 void UnisonOscillatorBank::renderRamp (int n, const float* positions, float fmIndexOffset, int count, float* out) noexcept
 {
+    if (renderShapedRun (n, nullptr, WavetableOscillator::warpOff, 0.0f, nullptr, fmIndexOffset, count, out))
+        return;
     // As renderRun: sample by sample while a copy runs anything but the plain
     // read, then the rest in kernel calls of up to a ramp's length, each
     // sample's frames selected as its own run would select them.
@@ -235,6 +276,8 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
                                                int warpMode, float warpAmount, const float* warpAmounts, float fmIndexOffset,
                                                int count, float* out) noexcept
 {
+    if (renderShapedRun (n, phaseOffsets, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out))
+        return;
     // Sample by sample while a copy runs anything but the plain read, and
     // throughout a warp; one or two copies throughout too, as render's inline
     // scalar read costs less than the kernel's eight lanes. The rest in
@@ -273,6 +316,8 @@ void UnisonOscillatorBank::renderWarpRun (int n, float position, const float* po
             renderRun (n, position, fmIndexOffset, count, out);
         return;
     }
+    if (renderShapedRun (n, nullptr, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out))
+        return;
     // As renderRun: sample by sample while a copy runs anything but the plain
     // read, then the rest through the warp kernel, the frames selected only
     // where the position moves and the warp resolved only where it moves.

@@ -107,6 +107,8 @@ private:
 
     unsigned renderGeneral (int n, float position, const float* phaseOffsets, int warpMode, float warpAmount,
                             float fmIndexOffset, float* out) noexcept;
+    bool renderShapedRun (int n, const float* phaseOffsets, int warpMode, float warpAmount, const float* warpAmounts,
+                          float fmIndexOffset, int count, float* out) noexcept;
 
     void selectFrames (float position) noexcept
     {

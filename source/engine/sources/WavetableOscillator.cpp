@@ -318,14 +318,7 @@ float WavetableOscillator::renderSampleGeneral (float position, double phaseOffs
     }
     else
     {
-        double p = phase + phaseOffset;
-        if (! (p >= 0.0 && p < 1.0))
-            p = std::isfinite (p) ? wrapUnit (p) : phase;
-
-        if (warpMode != warpOff && engine != fmOperators)
-            p = warpPhase (p, warpMode, warpAmount);
-
-        sample = renderShapedEngine (p, increment, std::isfinite (phaseOffset) ? phaseOffset : 0.0, fmIndexOffset);
+        return renderShapedSample (phaseOffset, warpMode, warpAmount, fmIndexOffset);
     }
 
     if (declickPending || declickOffset != 0.0f)
@@ -338,6 +331,91 @@ float WavetableOscillator::renderSampleGeneral (float position, double phaseOffs
         phase = wrapUnit (phase);
 
     return sample;
+}
+
+// renderSampleGeneral for the engines other than the Wavetable one.
+float WavetableOscillator::renderShapedSample (double phaseOffset, int warpMode, float warpAmount, float fmIndexOffset) noexcept
+{
+    double p = phase + phaseOffset;
+    if (! (p >= 0.0 && p < 1.0))
+        p = std::isfinite (p) ? wrapUnit (p) : phase;
+
+    if (warpMode != warpOff && engine != fmOperators)
+        p = warpPhase (p, warpMode, warpAmount);
+
+    double increment = phaseIncrement;
+    float sample = renderShapedEngine (p, increment, std::isfinite (phaseOffset) ? phaseOffset : 0.0, fmIndexOffset);
+
+    if (declickPending || declickOffset != 0.0f)
+        sample = applyDeclick (sample);
+
+    lastOutput = sample;
+    phase += increment;
+    wrapped = phase >= 1.0;
+    if (wrapped)
+        phase = wrapUnit (phase);
+
+    return sample;
+}
+
+void WavetableOscillator::renderShapedRun (const float* phaseOffsets, int offsetStride, int warpMode, float warpAmount,
+                                           const float* warpAmounts, float fmIndexOffset, int count, float* out,
+                                           int outStride) noexcept
+{
+    if (count <= 0)
+        return;
+    // Without drift (and none left to glide away) the FM engine's frequency
+    // holds for the whole run, and without a declick its output is the
+    // operators' own; the warp does not reach the operators.
+    if (engine == fmOperators && ! (drift > 0.0f) && ! (smoothedDrift > 0.0f) && ! declickPending && declickOffset == 0.0f)
+    {
+        renderSteadyFmRun (phaseOffsets, offsetStride, fmIndexOffset, count, out, outStride);
+        return;
+    }
+    for (int t = 0; t < count; ++t)
+        out[t * outStride] = renderShapedSample (phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[t * offsetStride]) : 0.0,
+                                                 warpMode, warpAmounts != nullptr ? warpAmounts[t] : warpAmount, fmIndexOffset);
+}
+
+// renderShapedSample's steps for the FM engine over a run with no drift: the
+// smoothing and drift phases step as they would (nothing reads them while the
+// drift is 0), the increment is the same on every sample, and the operators
+// render the run in one call.
+void WavetableOscillator::renderSteadyFmRun (const float* phaseOffsets, int offsetStride, float fmIndexOffset, int count,
+                                             float* out, int outStride) noexcept
+{
+    constexpr int chunk = 64;
+    const double d = std::clamp (phaseIncrement, 1.0e-10, maxShapedIncrement);
+    const double noteFrequency = d * sampleRate;
+    alignas (16) double offsets[chunk];
+    for (int start = 0; start < count; start += chunk)
+    {
+        const int length = std::min (count - start, chunk);
+        for (int t = 0; t < length; ++t)
+        {
+            smoothedCharacter += (character - smoothedCharacter) * smoothing;
+            smoothedDrift += (drift - smoothedDrift) * smoothing;
+            driftPhase1 += driftIncrement1;
+            if (driftPhase1 >= 1.0)
+                driftPhase1 -= 1.0;
+            driftPhase2 += driftIncrement2;
+            if (driftPhase2 >= 1.0)
+                driftPhase2 -= 1.0;
+
+            if (phaseOffsets != nullptr)
+            {
+                const auto offset = static_cast<double> (phaseOffsets[(start + t) * offsetStride]);
+                offsets[t] = std::isfinite (offset) ? offset : 0.0;
+            }
+            phase += d;
+            wrapped = phase >= 1.0;
+            if (wrapped)
+                phase = wrapUnit (phase);
+        }
+        fm.renderRun (noteFrequency, phaseOffsets != nullptr ? offsets : nullptr, fmIndexOffset, length,
+                      out + start * outStride, outStride);
+    }
+    lastOutput = out[(count - 1) * outStride];
 }
 
 // An engine switch would step the output; the step is carried as an offset

@@ -66,6 +66,18 @@ public:
 
     float renderSample (float position, double phaseOffset, int warpMode, float warpAmount, float fmIndexOffset) noexcept;
 
+    // True while the engine is not the Wavetable one: its samples read no
+    // position, and renderShapedRun may stand in for renderSample.
+    bool runsShapedEngine() const noexcept { return engine != wavetable; }
+    // Exactly count calls of renderSample (any position, phase offset
+    // phaseOffsets[t * offsetStride] or 0 where there are none, warpMode,
+    // warpAmounts[t] or warpAmount where there are none, fmIndexOffset) in a
+    // row, sample t into out[t * outStride], for an oscillator that runs a
+    // shaped engine. The FM engine without drift hands the run to its
+    // operators' run.
+    void renderShapedRun (const float* phaseOffsets, int offsetStride, int warpMode, float warpAmount,
+                          const float* warpAmounts, float fmIndexOffset, int count, float* out, int outStride) noexcept;
+
     // True while a sample is the plain read of the bank's frames: the
     // Wavetable engine with frames and no engine-switch declick running. Its
     // running state is then only the phase (and the last output, which a
@@ -126,6 +138,9 @@ public:
 
 private:
     float renderSampleGeneral (float position, double phaseOffset, int warpMode, float warpAmount, float fmIndexOffset) noexcept;
+    KVANE_FORCE_INLINE float renderShapedSample (double phaseOffset, int warpMode, float warpAmount, float fmIndexOffset) noexcept;
+    void renderSteadyFmRun (const float* phaseOffsets, int offsetStride, float fmIndexOffset, int count, float* out,
+                            int outStride) noexcept;
     float readWavetable (double p, float position) noexcept;
     void updateFastPath() noexcept;
     void moveFrameSelection (float position) noexcept;
