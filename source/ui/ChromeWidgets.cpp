@@ -3,6 +3,7 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
+#include "ui/SimplifiedPolyline.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
@@ -248,6 +249,9 @@ void KorvaneOledDisplay::paint (juce::Graphics& g)
                                              + h * 0.46f);
             j == 0 ? wave.startNewSubPath (pt) : wave.lineTo (pt);
         }
+        // The waves move with the output on every frame: each is stroked
+        // twice through its simplified trace.
+        wave = kvane::ui::simplifiedTrace (wave, g.getInternalContext().getPhysicalPixelScaleFactor());
         const auto colour = i == 0 ? p.accent4 : p.accent7;
         g.setColour (colour.withAlpha (0.06f));
         g.strokePath (wave, juce::PathStrokeType (8.0f));

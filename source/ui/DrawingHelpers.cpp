@@ -33,6 +33,7 @@ juce::Path simplifiedPolyline (const juce::Path& path, float tolerance)
     constexpr size_t maxRun = 32;
     juce::Path out;
     std::vector<juce::Point<float>> run; // the points since the last one kept
+    run.reserve (maxRun + 1);
     const auto flush = [&out, &run] {
         if (run.size() > 1)
             out.lineTo (run.back());
@@ -53,13 +54,19 @@ juce::Path simplifiedPolyline (const juce::Path& path, float tolerance)
                 if (run.empty()) // a line after a close starts from where the close left
                     run.push_back (out.getCurrentPosition());
                 // Keep the run while every point skipped over stays within the
-                // tolerance of the chord from the run's first point to p.
-                const juce::Line<float> chord (run.front(), p);
+                // tolerance of the chord from the run's first point to p
+                // (squared distances to the segment: no root per point).
+                const auto a = run.front();
+                const auto d = p - a;
+                const float length2 = d.x * d.x + d.y * d.y;
+                const float tolerance2 = tolerance * tolerance;
                 bool fits = run.size() < maxRun;
                 for (size_t k = 1; k < run.size() && fits; ++k)
                 {
-                    juce::Point<float> nearest;
-                    fits = chord.getDistanceFromPoint (run[k], nearest) <= tolerance;
+                    const auto q = run[k] - a;
+                    const float t = length2 > 0.0f ? juce::jlimit (0.0f, 1.0f, (q.x * d.x + q.y * d.y) / length2) : 0.0f;
+                    const float ex = q.x - t * d.x, ey = q.y - t * d.y;
+                    fits = ex * ex + ey * ey <= tolerance2;
                 }
                 if (! fits)
                 {
@@ -85,14 +92,18 @@ juce::Path simplifiedPolyline (const juce::Path& path, float tolerance)
     return out;
 }
 
+juce::Path simplifiedTrace (const juce::Path& path, float physicalPixelScale)
+{
+    return simplifiedPolyline (path, 0.05f / juce::jmax (1.0f, physicalPixelScale));
+}
+
 void strokeGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
 {
     // A trace sampled a few hundred times across a card has most of its
     // points within a twentieth of a device pixel of the line between its
     // neighbours: stroked without them it looks the same and each of the
     // three strokes fills a far simpler outline.
-    const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto trace = simplifiedPolyline (path, 0.05f / scale);
+    const auto trace = simplifiedTrace (path, g.getInternalContext().getPhysicalPixelScaleFactor());
     g.setColour (colour.withAlpha (0.07f));
     g.strokePath (trace, juce::PathStrokeType (width + 7.0f));
     g.setColour (colour.withAlpha (0.18f));

@@ -1,5 +1,6 @@
 #include "ui/HomeDrawing.h"
 
+#include "ui/SimplifiedPolyline.h"
 #include "ui/TextHelpers.h"
 
 #include <algorithm>
@@ -17,6 +18,34 @@ const std::array<float, 7>& glowKernel()
         return k;
     }();
     return kernel;
+}
+
+// Each of a glow's strokes fills an outline built from every point of its
+// path: a trace sampled a few hundred times across a card is stroked through
+// the points that lie more than a twentieth of a device pixel off the line
+// between their neighbours, which looks the same for a far simpler outline.
+juce::Path glowTrace (juce::Graphics& g, const juce::Path& path)
+{
+    return simplifiedTrace (path, g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+void strokeGlowLayers (juce::Graphics& g, const juce::Path& trace, juce::Colour colour, float width)
+{
+    const struct
+    {
+        float alpha, extra;
+    } layers[] { { 0.035f, 14.0f }, { 0.08f, 8.0f }, { 0.18f, 3.2f } };
+    for (const auto& layer : layers)
+    {
+        g.setColour (colour.withAlpha (layer.alpha));
+        g.strokePath (trace, juce::PathStrokeType (width + layer.extra));
+    }
+}
+
+void strokeGlowLine (juce::Graphics& g, const juce::Path& trace, juce::Colour colour, float width)
+{
+    g.setColour (colour);
+    g.strokePath (trace, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 } // namespace
 
@@ -95,27 +124,20 @@ void drawGridLines (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour
 
 void strokeSoftGlow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
 {
-    const struct
-    {
-        float alpha, extra;
-    } layers[] { { 0.035f, 14.0f }, { 0.08f, 8.0f }, { 0.18f, 3.2f } };
-    for (const auto& layer : layers)
-    {
-        g.setColour (colour.withAlpha (layer.alpha));
-        g.strokePath (path, juce::PathStrokeType (width + layer.extra));
-    }
+    strokeGlowLayers (g, glowTrace (g, path), colour, width);
 }
 
 void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
 {
-    strokeSoftGlow (g, path, colour, width);
-    strokeSoftGlowLine (g, path, colour, width);
+    // One simplified trace for all four strokes.
+    const auto trace = glowTrace (g, path);
+    strokeGlowLayers (g, trace, colour, width);
+    strokeGlowLine (g, trace, colour, width);
 }
 
 void strokeSoftGlowLine (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
 {
-    g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    strokeGlowLine (g, glowTrace (g, path), colour, width);
 }
 
 void fillUnderCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<float> plot, juce::Colour top, juce::Colour bottom)

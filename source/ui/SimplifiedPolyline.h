@@ -9,4 +9,8 @@ namespace kvane::ui
 // and last points, sub-paths and closes are kept. A path with curves comes
 // back unchanged. strokeGlowPath strokes a trace through it.
 juce::Path simplifiedPolyline (const juce::Path& path, float tolerance);
+
+// A trace to be stroked on a screen of this pixel scale: its points within a
+// twentieth of a device pixel of the line that replaces them dropped.
+juce::Path simplifiedTrace (const juce::Path& path, float physicalPixelScale);
 } // namespace kvane::ui

@@ -1,11 +1,15 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/FilterType.h"
+#include "ui/HomeDrawing.h"
 #include "ui/LanguageTypography.h"
 #include "ui/SimplifiedPolyline.h"
 #include "ui/TextHelpers.h"
 
 #include "LanguageTestSupport.h"
 #include "PixelDifference.h"
+
+#include <functional>
+#include <utility>
 
 namespace kvane::ui
 {
@@ -243,35 +247,55 @@ TEST (GlowTrace, ASimplifiedPolylineStaysWithinItsToleranceOfEveryPoint)
     EXPECT_EQ (shapeOf (simplifiedPolyline (curved, tolerance)).points.size(), 4u);
 }
 
-TEST (GlowTrace, LooksAsItsThreeStrokesOfEverySample)
+TEST (GlowTrace, LooksAsItsStrokesOfEverySample)
 {
-    // The glow strokes fewer points than it is given; what it paints must
-    // still look as the three strokes of the path as sampled, at 1.0 and 1.5.
+    // A glow strokes fewer points than it is given; what it paints must still
+    // look as its strokes of the path as sampled, at 1.0 and 1.5.
+    using Draw = std::function<void (juce::Graphics&, const juce::Path&, juce::Colour)>;
+    const struct
+    {
+        const char* name;
+        Draw strokes, glow;
+    } glows[] {
+        { "glow",
+          [] (juce::Graphics& g, const juce::Path& path, juce::Colour colour) {
+              g.setColour (colour.withAlpha (0.07f));
+              g.strokePath (path, juce::PathStrokeType (8.6f));
+              g.setColour (colour.withAlpha (0.18f));
+              g.strokePath (path, juce::PathStrokeType (4.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+              g.setColour (colour);
+              g.strokePath (path, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+          },
+          [] (juce::Graphics& g, const juce::Path& path, juce::Colour colour) { strokeGlowPath (g, path, colour, 1.6f); } },
+        { "soft glow",
+          [] (juce::Graphics& g, const juce::Path& path, juce::Colour colour) {
+              for (const auto& [alpha, width] : { std::pair { 0.035f, 15.6f }, std::pair { 0.08f, 9.6f }, std::pair { 0.18f, 4.8f } })
+              {
+                  g.setColour (colour.withAlpha (alpha));
+                  g.strokePath (path, juce::PathStrokeType (width));
+              }
+              g.setColour (colour);
+              g.strokePath (path, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+          },
+          [] (juce::Graphics& g, const juce::Path& path, juce::Colour colour) { strokeSoftGlowPath (g, path, colour, 1.6f); } },
+    };
     const auto colour = juce::Colour (0xffff8a3d);
-    for (const int harmonics : { 1, 8, 30 })
-        for (const float scale : { 1.0f, 1.5f })
-        {
-            const auto path = sampledCycle (harmonics);
-            const auto paint = [scale] (auto&& draw) {
-                juce::Image image (juce::Image::ARGB, juce::roundToInt (340.0f * scale), juce::roundToInt (150.0f * scale), true);
-                juce::Graphics g (image);
-                g.addTransform (juce::AffineTransform::scale (scale));
-                draw (g);
-                return image;
-            };
-            const auto three = paint ([&] (juce::Graphics& g) {
-                g.setColour (colour.withAlpha (0.07f));
-                g.strokePath (path, juce::PathStrokeType (8.6f));
-                g.setColour (colour.withAlpha (0.18f));
-                g.strokePath (path, juce::PathStrokeType (4.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-                g.setColour (colour);
-                g.strokePath (path, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-            });
-            const auto glow = paint ([&] (juce::Graphics& g) { strokeGlowPath (g, path, colour, 1.6f); });
-            const auto d = kvane::test::compareImages (three, glow);
-            EXPECT_LE (d.largest, 24) << harmonics << " harmonics at " << scale;
-            EXPECT_LE (d.above16, 12) << harmonics << " harmonics at " << scale;
-        }
+    for (const auto& glow : glows)
+        for (const int harmonics : { 1, 8, 30 })
+            for (const float scale : { 1.0f, 1.5f })
+            {
+                const auto path = sampledCycle (harmonics);
+                const auto paint = [&] (const Draw& draw) {
+                    juce::Image image (juce::Image::ARGB, juce::roundToInt (340.0f * scale), juce::roundToInt (150.0f * scale), true);
+                    juce::Graphics g (image);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    draw (g, path, colour);
+                    return image;
+                };
+                const auto d = kvane::test::compareImages (paint (glow.strokes), paint (glow.glow));
+                EXPECT_LE (d.largest, 24) << glow.name << ", " << harmonics << " harmonics at " << scale;
+                EXPECT_LE (d.above16, 12) << glow.name << ", " << harmonics << " harmonics at " << scale;
+            }
 }
 } // namespace
 } // namespace kvane::ui

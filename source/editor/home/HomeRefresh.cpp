@@ -238,8 +238,10 @@ void KorvaneDashboard::refreshTick (double now)
             repaint (m.getX() + 161, m.getY() + 60, m.getWidth() - 174, m.getHeight() - 138);
         else
             repaint (getSceneFieldBounds().getSmallestIntegerContainer().expanded (2));
+        // The other engines' previews show a reference cycle that does not
+        // move with the sound (a change of their settings repaints the page).
         for (int n = 0; n < 4; ++n)
-            if (! previewPaused[(size_t) n])
+            if (! previewPaused[(size_t) n] && oscillatorEngineCache[(size_t) n] <= 0)
                 repaint (previewArea (n));
         for (int f = 0; f < 2; ++f)
             if (! graphPaused[(size_t) f])

@@ -15,6 +15,7 @@
 #include "ui/OscillatorCardTraces.h"
 #include "ui/OscillatorSpectrum.h"
 #include "ui/ParameterBinding.h"
+#include "ui/SimplifiedPolyline.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
@@ -150,8 +151,11 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             const auto path = pathOf (t);
             if (t != 3)
             {
+                // A faint neighbour moves with the sound too: stroked through
+                // its simplified trace, as the glowing centre is.
                 tg.setColour (accent.withAlpha (0.12f * audibility));
-                tg.strokePath (path, juce::PathStrokeType (0.8f));
+                tg.strokePath (kvane::ui::simplifiedTrace (path, tg.getInternalContext().getPhysicalPixelScaleFactor()),
+                               juce::PathStrokeType (0.8f));
                 continue;
             }
             const auto colour = centreColour (atLevel);
@@ -187,7 +191,15 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     // what they are drawn from keeps still (silent, paused, or a held sound
     // whose phase the snapshot does not move), else they are drawn over it.
     kvane::home::CardPictureKey traceKey;
-    if (hasPreview)
+    if (hasPreview && engine > 0)
+    {
+        // The other engines' reference cycle is drawn from their settings
+        // alone: it keeps still while the sound plays.
+        traceKey.add (engine).add (oscillatorEngineCache[(size_t) n]);
+        for (float v : oscillatorShapeCache[(size_t) n])
+            traceKey.add (v);
+    }
+    else if (hasPreview)
     {
         traceKey.add (engine).add ((std::int64_t) (std::intptr_t) frames).add (refresh.bankIds[(size_t) n]).add (position).add (audibility)
             .add (phase).add (level).add (quality).add (corners[(size_t) n]);
