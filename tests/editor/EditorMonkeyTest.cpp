@@ -273,13 +273,18 @@ private:
 };
 
 // Lets the message loop answer clicks, timers and asynchronous updates, then
-// closes any menu the events opened: picking menu items is not the monkey's job.
+// closes any menu or message box the events opened: picking menu items and
+// answering boxes is not the monkey's job. A box left open would outlive the
+// test and, being modal, block the keyboard focus of every test after it.
 void pumpMessages()
 {
     for (int i = 0; i < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
     juce::PopupMenu::dismissAllActiveMenus();
+    for (int i = juce::Component::getNumCurrentlyModalComponents(); --i >= 0;)
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent (i)))
+            box->exitModalState (0);
 }
 
 void expectFiniteAndInRange (KorvaneAudioProcessor& processor, int event)
@@ -391,6 +396,9 @@ TEST (EditorMonkey, SeededEventsKeepParametersInRangeAndUndoRestoresTheStart)
         EXPECT_EQ (parameterValues (processor), end) << "redoing events up to " << event;
         pumpMessages();
     }
+
+    pumpMessages();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0) << "a box the events opened is still open";
 
     // The stretches a preset load cut short are few; most are checked.
     EXPECT_GE (stretchesChecked * 60 * 2, event) << "events " << event;

@@ -168,10 +168,17 @@ TEST (HomeStateRefresh, TheLiveSurfaceTicksOnlyWhileShownAndAgainWhenAHiddenPare
         return done();
     };
 
+    // The view drops its history 300 ms after the last new frame, so a wait
+    // for a frame to show keeps the frames coming as a playing engine does:
+    // one slow message left over from earlier work would otherwise outlast
+    // the single frame before the test looks.
+    const auto showsFrames = [&] (float amplitude) {
+        return pumpUntil ([&] { publish (amplitude); return newest() == amplitude; }, 2000);
+    };
+
     d.cycleSurfaceMode(); // the surface's second step: the live source
     ASSERT_TRUE (live.isVisible());
-    publish (0.5f);
-    ASSERT_TRUE (pumpUntil ([&] { return newest() == 0.5f; }, 2000)) << "shown, it takes the engine's frames";
+    ASSERT_TRUE (showsFrames (0.5f)) << "shown, it takes the engine's frames";
 
     // The editor switching pages hides the page itself; closing a host's
     // container or a tab further up hides a parent, and tells the page nothing.
@@ -189,8 +196,7 @@ TEST (HomeStateRefresh, TheLiveSurfaceTicksOnlyWhileShownAndAgainWhenAHiddenPare
         EXPECT_EQ (newest(), 0.5f) << c.what << " hidden: its ticks do nothing";
         EXPECT_GT (live.getTickIntervalMs(), 0) << c.what << " hidden: the timer keeps its pace";
         c.hidden->setVisible (true);
-        EXPECT_TRUE (pumpUntil ([&] { return newest() == c.amplitude; }, 2000)) << c.what << " shown again: it ticks again";
-        publish (0.5f);
-        ASSERT_TRUE (pumpUntil ([&] { return newest() == 0.5f; }, 2000));
+        EXPECT_TRUE (showsFrames (c.amplitude)) << c.what << " shown again: it ticks again";
+        ASSERT_TRUE (showsFrames (0.5f));
     }
 }
