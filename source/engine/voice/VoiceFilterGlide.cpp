@@ -23,44 +23,6 @@ using Sum = ModDestinationValues;
 // The drive gain's ceiling: 30 dB.
 constexpr float thirtyDecibels = 31.6227766f;
 
-F4 loadMask (const std::uint32_t* m) noexcept
-{
-    return _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (m)));
-}
-
-// One state-variable section as VoiceFilterQuad's plain loop runs it with
-// the flushes on its feedback path (the form its watched chunks match).
-template <bool lowPassOnly>
-struct Section
-{
-    F4 s1, s2, a1, a2, a3, k, lowPass, highPass, bandPass, notch, peak;
-
-    explicit Section (const voicegroupfilter::Section& s) noexcept
-        : s1 (F4::load (s.s1)), s2 (F4::load (s.s2)), a1 (F4::load (s.a1)), a2 (F4::load (s.a2)), a3 (F4::load (s.a3)),
-          k (F4::load (s.k)), lowPass (loadMask (s.lowPass)), highPass (loadMask (s.highPass)),
-          bandPass (loadMask (s.bandPass)), notch (loadMask (s.notch)), peak (loadMask (s.peak))
-    {
-    }
-
-    void store (const voicegroupfilter::Section& s) const noexcept
-    {
-        s1.store (s.s1);
-        s2.store (s.s2);
-    }
-
-    // xs is flushed already; with passing lanes only the running ones step.
-    template <bool withPassing>
-    F4 process (F4 xs, F4 running) noexcept
-    {
-        F4 band, low;
-        voicefilterdrive::stepLanes<withPassing> (xs, a1, a2, a3, running, s1, s2, band, low);
-        if constexpr (lowPassOnly)
-            return voicemath::flushToZero (low);
-        else
-            return voicefilterdrive::respondLanes (xs, band, low, k, lowPass, highPass, bandPass, notch, peak);
-    }
-};
-
 // What a run's samples read besides their inputs: the shares, and the
 // control-rate modulation as lanes (filter 1's in lanes 0 and 1, filter 2's
 // in lanes 2 and 3).
@@ -89,12 +51,9 @@ void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const 
 {
     using namespace voicemath;
     constexpr bool withPassing = output == voicegroupfilter::Kind::blended;
-    Section<lowPassOnly> one (lane.first), two (lane.second);
-    const F4 passing = loadMask (lane.passing);
-    const F4 running = _mm_andnot_ps (passing.v, _mm_castsi128_ps (_mm_set1_epi32 (-1)));
-    const F4 dry = F4::load (lane.dry);
-    const F4 wet = F4 (1.0f) - dry;
-    const F4 atInput = equal (dry, F4 (1.0f));
+    voicefilterdrive::SectionLanes<lowPassOnly> one (lane.first), two (lane.second);
+    const voicefilterdrive::LaneOutput outputs (lane);
+    const F4 running = outputs.running;
     const F4 filter1Lanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
     const float* in = r.in;
     const float* direct = r.direct;
@@ -115,10 +74,7 @@ void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const 
         F4 y = one.template process<withPassing> (d, running);
         if constexpr (twoStages)
             y = two.template process<withPassing> (y, running);
-        if constexpr (output == voicegroupfilter::Kind::blended)
-            y = flushToZero (wet * select (passing, d, y) + dry * x);
-        else if constexpr (output == voicegroupfilter::Kind::inputOrFiltered)
-            y = select (atInput, x, y);
+        y = outputs.finish<output> (y, d, x);
 
         const F4 mixes = clamp (pairLanes (s, 2) + run.mixModulation, F4 (0.0f), F4 (1.0f));
         const F4 balance = clamp (F4 (s[4]) + F4 (run.balanceModulation), F4 (0.0f), F4 (1.0f));
@@ -134,34 +90,6 @@ void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const 
     one.store (lane.first);
     if constexpr (twoStages)
         two.store (lane.second);
-}
-
-template <int style>
-void runStyle (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, const RunLanes& run,
-               const Run& r) noexcept
-{
-    using voicegroupfilter::Kind;
-    const auto withShape = [&] (auto low, auto two)
-    {
-        constexpr bool l = decltype (low)::value, t = decltype (two)::value;
-        switch (kind.output)
-        {
-            case Kind::filtered:        runSamples<style, l, t, Kind::filtered> (lane, run, r); break;
-            case Kind::inputOrFiltered: runSamples<style, l, t, Kind::inputOrFiltered> (lane, run, r); break;
-            default:                    runSamples<style, l, t, Kind::blended> (lane, run, r); break;
-        }
-    };
-    if (kind.lowPassOnly)
-    {
-        if (kind.twoStages)
-            withShape (std::true_type {}, std::true_type {});
-        else
-            withShape (std::true_type {}, std::false_type {});
-    }
-    else if (kind.twoStages)
-        withShape (std::false_type {}, std::true_type {});
-    else
-        withShape (std::false_type {}, std::false_type {});
 }
 
 // The drive gain as the quad takes it: 1..32, 1 for a gain that is not finite.
@@ -203,14 +131,8 @@ bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) no
     const RunLanes run { shares, F4 (scales[0], scales[0], scales[1], scales[1]),
                          F4 (d[Sum::filter1Mix], d[Sum::filter1Mix], d[Sum::filter2Mix], d[Sum::filter2Mix]),
                          d[Sum::filterBalance] };
-    switch (kind.style)
-    {
-        case 0:  runStyle<0> (kind, lane, run, r); break;
-        case 1:  runStyle<1> (kind, lane, run, r); break;
-        case 2:  runStyle<2> (kind, lane, run, r); break;
-        case 3:  runStyle<3> (kind, lane, run, r); break;
-        default: runStyle<voicefilterdrive::noDrive> (kind, lane, run, r); break;
-    }
+    voicefilterdrive::withKind (kind, [&] (auto style, auto low, auto two, auto output)
+                                { runSamples<decltype (style)::value, decltype (low)::value, decltype (two)::value, decltype (output)::value> (lane, run, r); });
     return true;
 }
 } // namespace kvane::voicefilterglide

@@ -6,6 +6,7 @@
 #include "engine/voice/SynthVoice.h"
 #include "engine/voice/VoiceFilterGlide.h"
 #include "engine/voice/VoiceFilterLadder.h"
+#include "engine/voice/VoiceFilterSerial.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -131,12 +132,23 @@ void SynthVoice::updateFilterCoefficients() noexcept
         telemetry.filterResonances[f] = resonance;
     }
 
-    // The parallel arrangements of state-variable blocks run as one vector.
-    const bool parallel = settings.filterRouting == 0 || settings.filterRouting == VoiceSettings::filterRoutingSplit;
-    if (parallel && VoiceFilterQuad::canRun (filters))
+    // The parallel arrangements of state-variable blocks run as one vector,
+    // the serial ones too where their runs can take the plain loops
+    // (voicefilterserial::run): the per-sample path would have to leave the
+    // vector for every run. Nothing that decides it (the models, the
+    // responses and with them a Bypass fade, the drive styles) changes
+    // before the next reload.
+    const int routing = settings.filterRouting;
+    const bool parallel = routing == 0 || routing == VoiceSettings::filterRoutingSplit;
+    const bool serial = (routing == 1 || routing == 2) && voicefilterserial::enabled();
+    if ((parallel || serial) && VoiceFilterQuad::canRun (filters))
     {
         filterQuad.load (filters);
-        filterQuadActive = true;
+        voicegroupfilter::Lane lane;
+        voicegroupfilter::Kind kind;
+        filterQuadActive = parallel
+                        || filterQuad.prepareGroup (driveGains[0], settings.filters[0].driveStyle, driveGains[1],
+                                                    settings.filters[1].driveStyle, lane, kind);
     }
 }
 
@@ -273,7 +285,10 @@ void SynthVoice::processFilters (float aL, float aR, float bL, float bR, float d
         {
             // Serial: the first filter feeds the second. "Strict Chain" sums
             // both inputs into the first; "Legacy Inject" adds the second
-            // filter's own input after the first.
+            // filter's own input after the first. The blocks run one at a
+            // time here, off the vector.
+            if (filterQuadActive)
+                leaveFilterQuad (true);
             const int first = routing == 1 ? 0 : 1;
             const int second = 1 - first;
             const float firstL = first == 0 ? aL : bL, firstR = first == 0 ? aR : bR;
@@ -321,6 +336,31 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
 {
     using namespace voicesmoother;
     const int routing = settings.filterRouting;
+    if (routing == 1 || routing == 2)
+    {
+        // The serial arrangements on the vector path run in one pass
+        // (voicefilterserial::run); anything else runs sample by sample.
+        if (! filterQuadActive)
+            return false;
+        if (count == 0)
+            return true;
+        const auto shares = takeFilterRunShares();
+        if (! voicefilterserial::run (filterQuad, driveGains[0], settings.filters[0].driveStyle, driveGains[1],
+                                      settings.filters[1].driveStyle,
+                                      { &samples[0].aL, &samples[0].dL, static_cast<int> (sizeof (ChainSample) / sizeof (float)),
+                                        outL, outR, count, routing == 2, settings.filterStrictSerial, shares.mix1,
+                                        shares.mix2 }))
+        {
+            leaveFilterQuad (true);
+            return false;
+        }
+        // A routing crossfade works on the arrangement's output, sample by sample.
+        if (crossfadeLeft > 0)
+            for (int i = 0; i < count; ++i)
+                crossfadeFilterOutput (outL[i], outR[i]);
+        lastFilterOutput = { outL[count - 1], outR[count - 1] };
+        return true;
+    }
     if (! (routing == 0 || routing == 3))
         return false;
     // Off the vector path, the parallel arrangement still takes a run in one
