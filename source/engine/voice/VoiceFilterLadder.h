@@ -46,6 +46,9 @@ struct VoiceLadderLanes
     // VoiceFilter::process sample by sample, the reference the lanes match
     // bit for bit.
     static void setLanesInUse (bool on) noexcept;
+    // False while tests keep the lanes off: the parallel arrangement's runs
+    // off the vector path then leave every sample to the per-sample path.
+    static bool lanesInUse() noexcept;
     // The blocks in mask of a voice's four as Blocks at into: block b's
     // inputs at in + b, its outputs at out + b, each sample stride and 4
     // floats on; filter f's drive gain and style from drives and styles.

@@ -364,11 +364,12 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
     if (! (routing == 0 || routing == 3))
         return false;
     // Off the vector path, the parallel arrangement still takes a run in one
-    // go where some blocks are ladder or OTA ones: those run in lanes
-    // (VoiceLadderLanes), the others sample by sample, and the mixdown is
-    // the vector path's.
+    // go: ladder and OTA blocks run in lanes (VoiceLadderLanes), the others
+    // (comb, formant, State Variable) block by block over the stretch, and
+    // the mixdown is the vector path's, where the per-sample path would take
+    // the drive, routing, mixes and balance again for every sample.
     const int laneBlocks = filterQuadActive ? 0 : VoiceLadderLanes::blocksOf (filters.data());
-    if (! filterQuadActive && laneBlocks == 0)
+    if (! filterQuadActive && ! VoiceLadderLanes::lanesInUse())
         return false;
     if (count == 0)
         return true;
@@ -411,7 +412,7 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
             int laned = laneBlocks;
             if (laneOutputs != nullptr)
                 y = laneOutputs + 4 * start;
-            else if (n < VoiceLadderLanes::minRun)
+            else if (laneBlocks == 0 || n < VoiceLadderLanes::minRun)
                 laned = 0;
             else
             {

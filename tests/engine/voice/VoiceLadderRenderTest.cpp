@@ -1,7 +1,8 @@
 // Whole voices with ladder and OTA filters, their blocks in vector lanes (on
 // each voice's own run and side by side across a group's voices, at every
-// register width the processor runs) against the same voices with every
-// block run sample by sample: notes start, end and are stolen inside blocks,
+// register width the processor runs), and voices whose blocks take no lanes
+// but still run over a run, against the same voices with every block run
+// sample by sample: notes start, end and are stolen inside blocks,
 // so voices join and leave the groups; Bypass fades, the stereo spread, a
 // routing crossfade and gliding filter smoothers take the mixdown's other
 // paths. Every output sample must match bit for bit.
@@ -112,6 +113,24 @@ TEST (VoiceLadderRender, LanesRenderAsBlocksSampleBySample)
           {
               auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::ota12);
               p.filterRouting = block < 6 ? 1 : 0;
+              return p;
+          } },
+        // No ladder or OTA at all: the blocks off the vector path run one
+        // at a time over the run, with the run's mixdown.
+        { "comb beside a formant, parallel, stereo spread from block 5", [] (int block)
+          {
+              auto p = ladderPatch (VoiceFilter::comb, VoiceFilter::formant);
+              p.filter2Response = VoiceFilter::vowelMorph;
+              p.filterStereoSpread = block >= 5 ? 0.3f : 0.0f;
+              return p;
+          } },
+        { "State Variable beside a comb, split, bypassed then back, balance", [] (int block)
+          {
+              auto p = ladderPatch (VoiceFilter::stateVariable, VoiceFilter::comb);
+              p.filterRouting = 3;
+              p.filterBalance = 0.7f;
+              p.filter1Response = block >= 3 && block < 8 ? VoiceFilter::bypass : VoiceFilter::hp;
+              p.filter2Response = VoiceFilter::combMinus;
               return p;
           } },
         { "ladder, its drive and mix gliding under an LFO", [] (int)
