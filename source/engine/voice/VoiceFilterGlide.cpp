@@ -2,6 +2,8 @@
 
 #include "dsp/FloatPairs.h"
 #include "engine/modulation/ModMatrix.h"
+#include "engine/sources/UnisonLanes.h"
+#include "engine/voice/VoiceFilterDrive.h"
 #include "engine/voice/VoiceFilterLanes.h"
 #include "engine/voice/VoiceFilters.h"
 #include "engine/voice/VoiceGroupFilter.h"
@@ -45,8 +47,10 @@ F4 pairLanes (const Shares& s, std::size_t at) noexcept
 // as the voice works them out one sample at a time (driveGain, the quad's
 // hold of the gain to 1..32 and its root, filterMix, the balance's weights).
 // The drive reads no state of the sections, so a later sample's drive runs
-// beside the sections' chain from one sample to the next.
-template <int style, bool lowPassOnly, bool twoStages, voicegroupfilter::Kind::Output output>
+// beside the sections' chain from one sample to the next; predriven, it is
+// evaluated for a stretch of samples ahead of them, two samples a register
+// (voicefilterdrive::driveGlideAvx2).
+template <int style, bool lowPassOnly, bool twoStages, voicegroupfilter::Kind::Output output, bool predriven>
 void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const Run& r) noexcept
 {
     using namespace voicemath;
@@ -57,13 +61,24 @@ void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const 
     const F4 filter1Lanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
     const float* in = r.in;
     const float* direct = r.direct;
+    constexpr int stretch = predriven ? 64 : 1;
+    alignas (32) float driven[4 * stretch];
+    alignas (16) float scales[4];
+    run.driveScales.store (scales);
     for (int i = 0; i < r.count; ++i, in += r.stride, direct += r.stride)
     {
         const Shares& s = run.shares[i];
         const F4 input = F4::load (in);
         const F4 x = flushToZero (input);
         F4 d = x;
-        if constexpr (style != voicefilterdrive::noDrive)
+        if constexpr (predriven)
+        {
+            if (i % stretch == 0)
+                voicefilterdrive::driveGlideAvx2 (style, in, r.stride, std::min (stretch, r.count - i), s.data(),
+                                                  static_cast<int> (sizeof (Shares) / sizeof (float)), scales, driven);
+            d = F4::load (driven + 4 * (i % stretch));
+        }
+        else if constexpr (style != voicefilterdrive::noDrive)
         {
             const F4 gain = clamp (pairLanes (s, 0) * run.driveScales, F4 (1.0f), F4 (thirtyDecibels));
             const F4 finite = _mm_cmple_ps (abs (gain).v, _mm_set1_ps (std::numeric_limits<float>::max()));
@@ -131,8 +146,22 @@ bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) no
     const RunLanes run { shares, F4 (scales[0], scales[0], scales[1], scales[1]),
                          F4 (d[Sum::filter1Mix], d[Sum::filter1Mix], d[Sum::filter2Mix], d[Sum::filter2Mix]),
                          d[Sum::filterBalance] };
+    // Where AVX2 runs, a driven style's drive is evaluated ahead, two samples at a time.
+    const bool predrive = kind.style >= 1 && kind.style <= 3
+                       && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2;
     voicefilterdrive::withKind (kind, [&] (auto style, auto low, auto two, auto output)
-                                { runSamples<decltype (style)::value, decltype (low)::value, decltype (two)::value, decltype (output)::value> (lane, run, r); });
+    {
+        constexpr int s = decltype (style)::value;
+        constexpr bool l = decltype (low)::value, t = decltype (two)::value;
+        constexpr auto o = decltype (output)::value;
+        if constexpr (s >= 1 && s <= 3)
+            if (predrive)
+            {
+                runSamples<s, l, t, o, true> (lane, run, r);
+                return;
+            }
+        runSamples<s, l, t, o, false> (lane, run, r);
+    });
     return true;
 }
 } // namespace kvane::voicefilterglide

@@ -2,8 +2,9 @@
 // the per-sample path they stand for, at the engine: both orders, both
 // injections, every response with Bypass held and fading, both slopes, every
 // drive style at unit, moderate and strong gain, cutoffs and resonance at
-// their limits, mixes, modulated cutoff and drive, and the routing switched
-// while notes sound; voices one at a time and side by side.
+// their limits, mixes, modulated cutoff and drive, drives and mixes
+// gliding, and the routing switched while notes sound; voices one at a time
+// and side by side.
 
 #include "engine/SynthEngine.h"
 #include "engine/modulation/ModulationTargets.h"
@@ -124,6 +125,18 @@ std::vector<Case> cases()
                                  r.amount = 0.6f;
                                  p.modRoutes[1] = r;
                                  p.modRoutes[1].destination = (int) kvane::ModDestination::Filter2Drive;
+                                 return p;
+                             } });
+            // The filters' own drive and mix smoothers gliding after a
+            // change: each sample at its own values.
+            all.push_back ({ arrangement + " drive and mix gliding", [=] (int block)
+                             {
+                                 auto p = serialPatch (routing, strict);
+                                 p.filter1DriveStyle = p.filter2DriveStyle = 1;
+                                 p.filter1Drive = block % 3 == 1 ? 12.0f : 2.0f;
+                                 p.filter2Drive = block % 4 == 2 ? 1.0f : 6.0f;
+                                 p.filter1Mix = block % 2 == 0 ? 0.8f : 0.3f;
+                                 p.filter2Mix = block >= 6 ? 0.5f : 1.0f;
                                  return p;
                              } });
         }
