@@ -31,6 +31,13 @@ struct VoiceLadderLanes
     // sample or two of the blocks.
     static constexpr int minRun = 4;
 
+    // One comb block over a run, as VoiceFilter::process runs it sample by
+    // sample (the same results bit for bit), with the choices process makes
+    // on every sample (drive style, delay, response) made once. False, with
+    // nothing done, for a block of another model or one whose Bypass is
+    // fading.
+    static bool runComb (const Block& block, int count) noexcept;
+
     // Whether a block of this model runs here: Ladder 24 and OTA 12.
     static bool takes (const VoiceFilter& filter) noexcept;
 

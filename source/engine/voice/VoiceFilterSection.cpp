@@ -428,8 +428,11 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
                 {
                     const auto f = b / 2;
                     const int style = settings.filters[f].driveStyle;
+                    const float* in = &samples[start].aL + b;
+                    if (VoiceLadderLanes::runComb ({ &filters[b], in, y + b, stride, 4, driveGains[f], style }, n))
+                        continue;
                     for (int i = 0; i < n; ++i)
-                        y[4 * i + (int) b] = filters[b].process ((&samples[start + i].aL)[b], driveGains[f], style);
+                        y[4 * i + (int) b] = filters[b].process (in[i * stride], driveGains[f], style);
                 }
         }
         if (spread == 0.0f && crossfadeLeft == 0)

@@ -77,7 +77,7 @@ TEST (VoiceLadderRender, LanesRenderAsBlocksSampleBySample)
         std::string name;
         std::function<EngineParameters (int)> patch;
     };
-    const std::vector<Case> cases {
+    std::vector<Case> cases {
         { "ladder in filter 1, nothing routed to filter 2", [] (int)
           {
               auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::cleanSvf);
@@ -145,6 +145,23 @@ TEST (VoiceLadderRender, LanesRenderAsBlocksSampleBySample)
               return p;
           } },
     };
+    // Comb blocks in both filters, each response in turn at each drive
+    // style, one filter's cutoff low enough for the longest delays.
+    const int combResponses[] { VoiceFilter::lp, VoiceFilter::hp, VoiceFilter::bp, VoiceFilter::combPlus,
+                                VoiceFilter::combMinus, VoiceFilter::notch };
+    for (int n = 0; n < 6; ++n)
+        cases.push_back ({ "combs, response " + std::to_string (combResponses[n]) + ", style " + std::to_string (n % 5),
+                           [n, response = combResponses[n]] (int)
+                           {
+                               auto p = ladderPatch (VoiceFilter::comb, VoiceFilter::comb);
+                               p.filter1Response = response;
+                               p.filter2Response = response;
+                               p.filter1DriveStyle = p.filter2DriveStyle = n % 5;
+                               p.filter1Drive = n % 2 == 0 ? 1.0f : 9.0f;
+                               p.filter2CutoffHz = n == 3 ? 10.0f : 300.0f;
+                               p.filter1Resonance = n == 4 ? 1.0f : 0.6f;
+                               return p;
+                           } });
 
     const int groupWidth = kvane::voicegroupfilter::width();
     const int ladderLanes = kvane::voicegroupfilter::ladderLanesInUse();
