@@ -26,6 +26,16 @@ namespace kvane::voicefilterdrive
 void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int count, const float* gains,
                    const float* roots, float* out) noexcept;
 
+// The drive stage of a gliding run (voicefilterglide::run) ahead of its
+// sections, as driveRunAvx2 but each sample at its own gains: filter f's of
+// sample i is shares[i * shareStride + f] times scales[2 f], held to
+// 1..31.62 (30 dB), then to 1..32 (1 where it is not finite), lanes 0 and 1
+// taking filter 1's and lanes 2 and 3 filter 2's, and the root its square
+// root. Style 1, 2 or 3, each lane operation for operation the gliding
+// loop's, two samples to an 8-lane register: the same results bit for bit.
+void driveGlideAvx2 (int style, const float* in, int inStride, int count, const float* shares, int shareStride,
+                     const float* scales, float* out) noexcept;
+
 // A voice's plain parallel run on its own: count samples of one lane (see
 // voicegroupfilter::Lane) through the loop VoiceFilterQuad::processMixdown
 // runs for its kind, whose output is filtered or inputOrFiltered (not

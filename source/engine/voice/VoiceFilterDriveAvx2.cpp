@@ -96,6 +96,43 @@ void runLowerLanes (const float* in, int inStride, int count, const float* gains
     }
 }
 
+template <int style>
+void runGlide (const float* in, int inStride, int count, const float* shares, int shareStride, const float* scales4,
+               float* out) noexcept
+{
+    const __m128 s = _mm_loadu_ps (scales4);
+    const V scales = _mm256_insertf128_ps (_mm256_castps128_ps256 (s), s, 1);
+    const V one = set (1.0f), ceiling = set (31.6227766f), top = set (32.0f);
+    // voicemath::clamp's order: a NaN stays NaN.
+    const auto clamp = [] (V x, V low, V high)
+    {
+        return select (_mm256_cmp_ps (x, low, _CMP_LT_OQ), low, select (_mm256_cmp_ps (high, x, _CMP_LT_OQ), high, x));
+    };
+    // Sample i's drive pair as (a, a, b, b).
+    const auto pairAt = [shares, shareStride] (int i)
+    {
+        const __m128 two = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shares + (std::ptrdiff_t) i * shareStride)));
+        return _mm_unpacklo_ps (two, two);
+    };
+    const auto driveTwo = [&] (int i, bool both)
+    {
+        const __m128 x0 = _mm_loadu_ps (in + (std::ptrdiff_t) i * inStride);
+        const __m128 x1 = both ? _mm_loadu_ps (in + (std::ptrdiff_t) (i + 1) * inStride) : x0;
+        const __m128 p1 = both ? pairAt (i + 1) : pairAt (i);
+        const V x = _mm256_insertf128_ps (_mm256_castps128_ps256 (x0), x1, 1);
+        const V pairs = _mm256_insertf128_ps (_mm256_castps128_ps256 (pairAt (i)), p1, 1);
+        const V gain = clamp (mul (pairs, scales), one, ceiling);
+        const V finite = _mm256_cmp_ps (absolute (gain), set (3.40282347e+38f), _CMP_LE_OQ);
+        const V held = select (finite, clamp (gain, one, top), one);
+        return drive<style, false> (flushToZero (x), held, _mm256_sqrt_ps (held));
+    };
+    int i = 0;
+    for (; i + 2 <= count; i += 2, out += 8)
+        _mm256_storeu_ps (out, driveTwo (i, true));
+    if (i < count)
+        _mm_storeu_ps (out, _mm256_castps256_ps128 (driveTwo (i, false)));
+}
+
 template <int style, bool unitDrive>
 void runEither (const float* in, int inStride, int count, const float* gains4, const float* roots4, float* out) noexcept
 {
@@ -117,6 +154,18 @@ void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int
         case 5:  runEither<2, true> (in, inStride, count, gains, roots, out); break;
         case 6:  runEither<3, false> (in, inStride, count, gains, roots, out); break;
         case 7:  runEither<3, true> (in, inStride, count, gains, roots, out); break;
+        default: break;
+    }
+}
+
+void driveGlideAvx2 (int style, const float* in, int inStride, int count, const float* shares, int shareStride,
+                     const float* scales, float* out) noexcept
+{
+    switch (style)
+    {
+        case 1:  runGlide<1> (in, inStride, count, shares, shareStride, scales, out); break;
+        case 2:  runGlide<2> (in, inStride, count, shares, shareStride, scales, out); break;
+        case 3:  runGlide<3> (in, inStride, count, shares, shareStride, scales, out); break;
         default: break;
     }
 }
@@ -151,6 +200,7 @@ namespace kvane::voicefilterdrive
 {
 // Never chosen on other processors; present so the program links.
 void driveRunAvx2 (int, bool, const float*, int, int, const float*, const float*, float*) noexcept {}
+void driveGlideAvx2 (int, const float*, int, int, const float*, int, const float*, float*) noexcept {}
 void runVoiceAvx2 (const voicegroupfilter::Kind&, const voicegroupfilter::Lane&, int, voicedecimation::Beside*) noexcept {}
 } // namespace kvane::voicefilterdrive
 #endif

@@ -2,6 +2,8 @@
 
 #include "dsp/FloatPairs.h"
 #include "engine/modulation/ModMatrix.h"
+#include "engine/sources/UnisonLanes.h"
+#include "engine/voice/VoiceFilterDrive.h"
 #include "engine/voice/VoiceFilterLanes.h"
 #include "engine/voice/VoiceFilters.h"
 #include "engine/voice/VoiceGroupFilter.h"
@@ -22,44 +24,6 @@ using Sum = ModDestinationValues;
 
 // The drive gain's ceiling: 30 dB.
 constexpr float thirtyDecibels = 31.6227766f;
-
-F4 loadMask (const std::uint32_t* m) noexcept
-{
-    return _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (m)));
-}
-
-// One state-variable section as VoiceFilterQuad's plain loop runs it with
-// the flushes on its feedback path (the form its watched chunks match).
-template <bool lowPassOnly>
-struct Section
-{
-    F4 s1, s2, a1, a2, a3, k, lowPass, highPass, bandPass, notch, peak;
-
-    explicit Section (const voicegroupfilter::Section& s) noexcept
-        : s1 (F4::load (s.s1)), s2 (F4::load (s.s2)), a1 (F4::load (s.a1)), a2 (F4::load (s.a2)), a3 (F4::load (s.a3)),
-          k (F4::load (s.k)), lowPass (loadMask (s.lowPass)), highPass (loadMask (s.highPass)),
-          bandPass (loadMask (s.bandPass)), notch (loadMask (s.notch)), peak (loadMask (s.peak))
-    {
-    }
-
-    void store (const voicegroupfilter::Section& s) const noexcept
-    {
-        s1.store (s.s1);
-        s2.store (s.s2);
-    }
-
-    // xs is flushed already; with passing lanes only the running ones step.
-    template <bool withPassing>
-    F4 process (F4 xs, F4 running) noexcept
-    {
-        F4 band, low;
-        voicefilterdrive::stepLanes<withPassing> (xs, a1, a2, a3, running, s1, s2, band, low);
-        if constexpr (lowPassOnly)
-            return voicemath::flushToZero (low);
-        else
-            return voicefilterdrive::respondLanes (xs, band, low, k, lowPass, highPass, bandPass, notch, peak);
-    }
-};
 
 // What a run's samples read besides their inputs: the shares, and the
 // control-rate modulation as lanes (filter 1's in lanes 0 and 1, filter 2's
@@ -83,28 +47,38 @@ F4 pairLanes (const Shares& s, std::size_t at) noexcept
 // as the voice works them out one sample at a time (driveGain, the quad's
 // hold of the gain to 1..32 and its root, filterMix, the balance's weights).
 // The drive reads no state of the sections, so a later sample's drive runs
-// beside the sections' chain from one sample to the next.
-template <int style, bool lowPassOnly, bool twoStages, voicegroupfilter::Kind::Output output>
+// beside the sections' chain from one sample to the next; predriven, it is
+// evaluated for a stretch of samples ahead of them, two samples a register
+// (voicefilterdrive::driveGlideAvx2).
+template <int style, bool lowPassOnly, bool twoStages, voicegroupfilter::Kind::Output output, bool predriven>
 void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const Run& r) noexcept
 {
     using namespace voicemath;
     constexpr bool withPassing = output == voicegroupfilter::Kind::blended;
-    Section<lowPassOnly> one (lane.first), two (lane.second);
-    const F4 passing = loadMask (lane.passing);
-    const F4 running = _mm_andnot_ps (passing.v, _mm_castsi128_ps (_mm_set1_epi32 (-1)));
-    const F4 dry = F4::load (lane.dry);
-    const F4 wet = F4 (1.0f) - dry;
-    const F4 atInput = equal (dry, F4 (1.0f));
+    voicefilterdrive::SectionLanes<lowPassOnly> one (lane.first), two (lane.second);
+    const voicefilterdrive::LaneOutput outputs (lane);
+    const F4 running = outputs.running;
     const F4 filter1Lanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
     const float* in = r.in;
     const float* direct = r.direct;
+    constexpr int stretch = predriven ? 64 : 1;
+    alignas (32) float driven[4 * stretch];
+    alignas (16) float scales[4];
+    run.driveScales.store (scales);
     for (int i = 0; i < r.count; ++i, in += r.stride, direct += r.stride)
     {
         const Shares& s = run.shares[i];
         const F4 input = F4::load (in);
         const F4 x = flushToZero (input);
         F4 d = x;
-        if constexpr (style != voicefilterdrive::noDrive)
+        if constexpr (predriven)
+        {
+            if (i % stretch == 0)
+                voicefilterdrive::driveGlideAvx2 (style, in, r.stride, std::min (stretch, r.count - i), s.data(),
+                                                  static_cast<int> (sizeof (Shares) / sizeof (float)), scales, driven);
+            d = F4::load (driven + 4 * (i % stretch));
+        }
+        else if constexpr (style != voicefilterdrive::noDrive)
         {
             const F4 gain = clamp (pairLanes (s, 0) * run.driveScales, F4 (1.0f), F4 (thirtyDecibels));
             const F4 finite = _mm_cmple_ps (abs (gain).v, _mm_set1_ps (std::numeric_limits<float>::max()));
@@ -115,10 +89,7 @@ void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const 
         F4 y = one.template process<withPassing> (d, running);
         if constexpr (twoStages)
             y = two.template process<withPassing> (y, running);
-        if constexpr (output == voicegroupfilter::Kind::blended)
-            y = flushToZero (wet * select (passing, d, y) + dry * x);
-        else if constexpr (output == voicegroupfilter::Kind::inputOrFiltered)
-            y = select (atInput, x, y);
+        y = outputs.finish<output> (y, d, x);
 
         const F4 mixes = clamp (pairLanes (s, 2) + run.mixModulation, F4 (0.0f), F4 (1.0f));
         const F4 balance = clamp (F4 (s[4]) + F4 (run.balanceModulation), F4 (0.0f), F4 (1.0f));
@@ -134,34 +105,6 @@ void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const 
     one.store (lane.first);
     if constexpr (twoStages)
         two.store (lane.second);
-}
-
-template <int style>
-void runStyle (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, const RunLanes& run,
-               const Run& r) noexcept
-{
-    using voicegroupfilter::Kind;
-    const auto withShape = [&] (auto low, auto two)
-    {
-        constexpr bool l = decltype (low)::value, t = decltype (two)::value;
-        switch (kind.output)
-        {
-            case Kind::filtered:        runSamples<style, l, t, Kind::filtered> (lane, run, r); break;
-            case Kind::inputOrFiltered: runSamples<style, l, t, Kind::inputOrFiltered> (lane, run, r); break;
-            default:                    runSamples<style, l, t, Kind::blended> (lane, run, r); break;
-        }
-    };
-    if (kind.lowPassOnly)
-    {
-        if (kind.twoStages)
-            withShape (std::true_type {}, std::true_type {});
-        else
-            withShape (std::true_type {}, std::false_type {});
-    }
-    else if (kind.twoStages)
-        withShape (std::false_type {}, std::true_type {});
-    else
-        withShape (std::false_type {}, std::false_type {});
 }
 
 // The drive gain as the quad takes it: 1..32, 1 for a gain that is not finite.
@@ -203,14 +146,22 @@ bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) no
     const RunLanes run { shares, F4 (scales[0], scales[0], scales[1], scales[1]),
                          F4 (d[Sum::filter1Mix], d[Sum::filter1Mix], d[Sum::filter2Mix], d[Sum::filter2Mix]),
                          d[Sum::filterBalance] };
-    switch (kind.style)
+    // Where AVX2 runs, a driven style's drive is evaluated ahead, two samples at a time.
+    const bool predrive = kind.style >= 1 && kind.style <= 3
+                       && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2;
+    voicefilterdrive::withKind (kind, [&] (auto style, auto low, auto two, auto output)
     {
-        case 0:  runStyle<0> (kind, lane, run, r); break;
-        case 1:  runStyle<1> (kind, lane, run, r); break;
-        case 2:  runStyle<2> (kind, lane, run, r); break;
-        case 3:  runStyle<3> (kind, lane, run, r); break;
-        default: runStyle<voicefilterdrive::noDrive> (kind, lane, run, r); break;
-    }
+        constexpr int s = decltype (style)::value;
+        constexpr bool l = decltype (low)::value, t = decltype (two)::value;
+        constexpr auto o = decltype (output)::value;
+        if constexpr (s >= 1 && s <= 3)
+            if (predrive)
+            {
+                runSamples<s, l, t, o, true> (lane, run, r);
+                return;
+            }
+        runSamples<s, l, t, o, false> (lane, run, r);
+    });
     return true;
 }
 } // namespace kvane::voicefilterglide

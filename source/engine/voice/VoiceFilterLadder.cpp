@@ -12,7 +12,7 @@ namespace
 {
 using voicegroupfilter::LadderBlocks;
 
-bool lanesInUse = true;
+bool lanesOn = true;
 
 constexpr std::uint32_t lanesOf (bool on) noexcept { return on ? 0xffffffffu : 0u; }
 
@@ -39,11 +39,12 @@ bool VoiceLadderLanes::takes (const VoiceFilter& filter) noexcept
     return filter.model == VoiceFilter::ladder24 || filter.model == VoiceFilter::ota12;
 }
 
-void VoiceLadderLanes::setLanesInUse (bool on) noexcept { lanesInUse = on; }
+void VoiceLadderLanes::setLanesInUse (bool on) noexcept { lanesOn = on; }
+bool VoiceLadderLanes::lanesInUse() noexcept { return lanesOn; }
 
 int VoiceLadderLanes::blocksOf (const VoiceFilter* four) noexcept
 {
-    if (! lanesInUse)
+    if (! lanesOn)
         return 0;
     int mask = 0;
     for (int b = 0; b < 4; ++b)

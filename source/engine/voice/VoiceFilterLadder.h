@@ -31,6 +31,13 @@ struct VoiceLadderLanes
     // sample or two of the blocks.
     static constexpr int minRun = 4;
 
+    // One comb block over a run, as VoiceFilter::process runs it sample by
+    // sample (the same results bit for bit), with the choices process makes
+    // on every sample (drive style, delay, response) made once. False, with
+    // nothing done, for a block of another model or one whose Bypass is
+    // fading.
+    static bool runComb (const Block& block, int count) noexcept;
+
     // Whether a block of this model runs here: Ladder 24 and OTA 12.
     static bool takes (const VoiceFilter& filter) noexcept;
 
@@ -46,6 +53,9 @@ struct VoiceLadderLanes
     // VoiceFilter::process sample by sample, the reference the lanes match
     // bit for bit.
     static void setLanesInUse (bool on) noexcept;
+    // False while tests keep the lanes off: the parallel arrangement's runs
+    // off the vector path then leave every sample to the per-sample path.
+    static bool lanesInUse() noexcept;
     // The blocks in mask of a voice's four as Blocks at into: block b's
     // inputs at in + b, its outputs at out + b, each sample stride and 4
     // floats on; filter f's drive gain and style from drives and styles.

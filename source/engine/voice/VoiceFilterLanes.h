@@ -5,7 +5,11 @@
 // (VoiceFilterQuad and the gliding runs, VoiceFilterGlide): the same
 // arithmetic lane by lane.
 
+#include "engine/voice/VoiceGroupFilter.h"
 #include "engine/voice/VoiceMath.h"
+
+#include <cstdint>
+#include <type_traits>
 
 namespace kvane::voicefilterdrive
 {
@@ -81,5 +85,118 @@ inline voicemath::F4 respondLanes (voicemath::F4 xs, voicemath::F4 band, voicema
     y = select (highPass, highOut, y);
     y = select (lowPass, low, y);
     return flushToZero (y);
+}
+// Four lane masks (all ones or all zeros per lane) as a vector.
+inline voicemath::F4 loadMask (const std::uint32_t* m) noexcept
+{
+    return _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (m)));
+}
+
+// One state-variable section of a voice's lanes (voicegroupfilter::Section)
+// held in registers over a run, as VoiceFilterQuad's plain loop runs it with
+// the flushes on its feedback path (the form its watched chunks match).
+template <bool lowPassOnly>
+struct SectionLanes
+{
+    voicemath::F4 s1, s2, a1, a2, a3, k, lowPass, highPass, bandPass, notch, peak;
+
+    explicit SectionLanes (const voicegroupfilter::Section& s) noexcept
+        : s1 (voicemath::F4::load (s.s1)), s2 (voicemath::F4::load (s.s2)), a1 (voicemath::F4::load (s.a1)),
+          a2 (voicemath::F4::load (s.a2)), a3 (voicemath::F4::load (s.a3)), k (voicemath::F4::load (s.k)),
+          lowPass (loadMask (s.lowPass)), highPass (loadMask (s.highPass)), bandPass (loadMask (s.bandPass)),
+          notch (loadMask (s.notch)), peak (loadMask (s.peak))
+    {
+    }
+
+    void store (const voicegroupfilter::Section& s) const noexcept
+    {
+        s1.store (s.s1);
+        s2.store (s.s2);
+    }
+
+    // xs is flushed already; with passing lanes only the running ones step.
+    template <bool withPassing>
+#if defined(__GNUC__) || defined(__clang__)
+    [[gnu::always_inline]]
+#endif
+    voicemath::F4 process (voicemath::F4 xs, voicemath::F4 running) noexcept
+    {
+        voicemath::F4 band, low;
+        stepLanes<withPassing> (xs, a1, a2, a3, running, s1, s2, band, low);
+        if constexpr (lowPassOnly)
+            return voicemath::flushToZero (low);
+        else
+            return respondLanes (xs, band, low, k, lowPass, highPass, bandPass, notch, peak);
+    }
+};
+// A lane's output after its sections (see voicegroupfilter::Kind::Output):
+// the filtered value y, the input x (flushed) in its place on the lanes a
+// Bypass holds there, or the general blend with x at the standing Bypass
+// amounts, passing lanes taking their driven input d for y.
+struct LaneOutput
+{
+    voicemath::F4 passing, running, dry, wet, atInput;
+
+    explicit LaneOutput (const voicegroupfilter::Lane& lane) noexcept
+        : passing (loadMask (lane.passing)),
+          running (_mm_andnot_ps (passing.v, _mm_castsi128_ps (_mm_set1_epi32 (-1)))),
+          dry (voicemath::F4::load (lane.dry)), wet (voicemath::F4 (1.0f) - dry),
+          atInput (voicemath::equal (dry, voicemath::F4 (1.0f)))
+    {
+    }
+
+    template <voicegroupfilter::Kind::Output output>
+#if defined(__GNUC__) || defined(__clang__)
+    [[gnu::always_inline]]
+#endif
+    voicemath::F4 finish (voicemath::F4 y, voicemath::F4 d, voicemath::F4 x) const noexcept
+    {
+        if constexpr (output == voicegroupfilter::Kind::blended)
+            return voicemath::flushToZero (wet * voicemath::select (passing, d, y) + dry * x);
+        else if constexpr (output == voicegroupfilter::Kind::inputOrFiltered)
+            return voicemath::select (atInput, x, y);
+        else
+            return y;
+    }
+};
+
+// Calls f (style, lowPassOnly, twoStages, output), each an
+// std::integral_constant, with the values of kind: the loops built for each
+// kind of a voice's plain arrangement.
+template <typename Loop>
+void withKind (const voicegroupfilter::Kind& kind, Loop&& f)
+{
+    using Kind = voicegroupfilter::Kind;
+    const auto withOutput = [&] (auto style, auto low, auto two)
+    {
+        switch (kind.output)
+        {
+            case Kind::filtered:        f (style, low, two, std::integral_constant<Kind::Output, Kind::filtered> {}); break;
+            case Kind::inputOrFiltered: f (style, low, two, std::integral_constant<Kind::Output, Kind::inputOrFiltered> {}); break;
+            default:                    f (style, low, two, std::integral_constant<Kind::Output, Kind::blended> {}); break;
+        }
+    };
+    const auto withShape = [&] (auto style)
+    {
+        if (kind.lowPassOnly)
+        {
+            if (kind.twoStages)
+                withOutput (style, std::true_type {}, std::true_type {});
+            else
+                withOutput (style, std::true_type {}, std::false_type {});
+        }
+        else if (kind.twoStages)
+            withOutput (style, std::false_type {}, std::true_type {});
+        else
+            withOutput (style, std::false_type {}, std::false_type {});
+    };
+    switch (kind.style)
+    {
+        case 0:  withShape (std::integral_constant<int, 0> {}); break;
+        case 1:  withShape (std::integral_constant<int, 1> {}); break;
+        case 2:  withShape (std::integral_constant<int, 2> {}); break;
+        case 3:  withShape (std::integral_constant<int, 3> {}); break;
+        default: withShape (std::integral_constant<int, noDrive> {}); break;
+    }
 }
 } // namespace kvane::voicefilterdrive

@@ -6,6 +6,7 @@
 #include "engine/voice/SynthVoice.h"
 #include "engine/voice/VoiceFilterGlide.h"
 #include "engine/voice/VoiceFilterLadder.h"
+#include "engine/voice/VoiceFilterSerial.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
@@ -131,12 +132,23 @@ void SynthVoice::updateFilterCoefficients() noexcept
         telemetry.filterResonances[f] = resonance;
     }
 
-    // The parallel arrangements of state-variable blocks run as one vector.
-    const bool parallel = settings.filterRouting == 0 || settings.filterRouting == VoiceSettings::filterRoutingSplit;
-    if (parallel && VoiceFilterQuad::canRun (filters))
+    // The parallel arrangements of state-variable blocks run as one vector,
+    // the serial ones too where their runs can take the plain loops
+    // (voicefilterserial::run): the per-sample path would have to leave the
+    // vector for every run. Nothing that decides it (the models, the
+    // responses and with them a Bypass fade, the drive styles) changes
+    // before the next reload.
+    const int routing = settings.filterRouting;
+    const bool parallel = routing == 0 || routing == VoiceSettings::filterRoutingSplit;
+    const bool serial = (routing == 1 || routing == 2) && voicefilterserial::enabled();
+    if ((parallel || serial) && VoiceFilterQuad::canRun (filters))
     {
         filterQuad.load (filters);
-        filterQuadActive = true;
+        voicegroupfilter::Lane lane;
+        voicegroupfilter::Kind kind;
+        filterQuadActive = parallel
+                        || filterQuad.prepareGroup (driveGains[0], settings.filters[0].driveStyle, driveGains[1],
+                                                    settings.filters[1].driveStyle, lane, kind);
     }
 }
 
@@ -273,7 +285,10 @@ void SynthVoice::processFilters (float aL, float aR, float bL, float bR, float d
         {
             // Serial: the first filter feeds the second. "Strict Chain" sums
             // both inputs into the first; "Legacy Inject" adds the second
-            // filter's own input after the first.
+            // filter's own input after the first. The blocks run one at a
+            // time here, off the vector.
+            if (filterQuadActive)
+                leaveFilterQuad (true);
             const int first = routing == 1 ? 0 : 1;
             const int second = 1 - first;
             const float firstL = first == 0 ? aL : bL, firstR = first == 0 ? aR : bR;
@@ -321,14 +336,40 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
 {
     using namespace voicesmoother;
     const int routing = settings.filterRouting;
+    if (routing == 1 || routing == 2)
+    {
+        // The serial arrangements on the vector path run in one pass
+        // (voicefilterserial::run); anything else runs sample by sample.
+        if (! filterQuadActive)
+            return false;
+        if (count == 0)
+            return true;
+        const auto shares = takeFilterRunShares();
+        if (! voicefilterserial::run (filterQuad, driveGains[0], settings.filters[0].driveStyle, driveGains[1],
+                                      settings.filters[1].driveStyle,
+                                      { &samples[0].aL, &samples[0].dL, static_cast<int> (sizeof (ChainSample) / sizeof (float)),
+                                        outL, outR, count, routing == 2, settings.filterStrictSerial, shares.mix1,
+                                        shares.mix2 }))
+        {
+            leaveFilterQuad (true);
+            return false;
+        }
+        // A routing crossfade works on the arrangement's output, sample by sample.
+        if (crossfadeLeft > 0)
+            for (int i = 0; i < count; ++i)
+                crossfadeFilterOutput (outL[i], outR[i]);
+        lastFilterOutput = { outL[count - 1], outR[count - 1] };
+        return true;
+    }
     if (! (routing == 0 || routing == 3))
         return false;
     // Off the vector path, the parallel arrangement still takes a run in one
-    // go where some blocks are ladder or OTA ones: those run in lanes
-    // (VoiceLadderLanes), the others sample by sample, and the mixdown is
-    // the vector path's.
+    // go: ladder and OTA blocks run in lanes (VoiceLadderLanes), the others
+    // (comb, formant, State Variable) block by block over the stretch, and
+    // the mixdown is the vector path's, where the per-sample path would take
+    // the drive, routing, mixes and balance again for every sample.
     const int laneBlocks = filterQuadActive ? 0 : VoiceLadderLanes::blocksOf (filters.data());
-    if (! filterQuadActive && laneBlocks == 0)
+    if (! filterQuadActive && ! VoiceLadderLanes::lanesInUse())
         return false;
     if (count == 0)
         return true;
@@ -371,7 +412,7 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
             int laned = laneBlocks;
             if (laneOutputs != nullptr)
                 y = laneOutputs + 4 * start;
-            else if (n < VoiceLadderLanes::minRun)
+            else if (laneBlocks == 0 || n < VoiceLadderLanes::minRun)
                 laned = 0;
             else
             {
@@ -387,8 +428,11 @@ bool SynthVoice::processFilterRun (const ChainSample* samples, int count, float*
                 {
                     const auto f = b / 2;
                     const int style = settings.filters[f].driveStyle;
+                    const float* in = &samples[start].aL + b;
+                    if (VoiceLadderLanes::runComb ({ &filters[b], in, y + b, stride, 4, driveGains[f], style }, n))
+                        continue;
                     for (int i = 0; i < n; ++i)
-                        y[4 * i + (int) b] = filters[b].process ((&samples[start + i].aL)[b], driveGains[f], style);
+                        y[4 * i + (int) b] = filters[b].process (in[i * stride], driveGains[f], style);
                 }
         }
         if (spread == 0.0f && crossfadeLeft == 0)

@@ -1,7 +1,8 @@
 // Whole voices with ladder and OTA filters, their blocks in vector lanes (on
 // each voice's own run and side by side across a group's voices, at every
-// register width the processor runs) against the same voices with every
-// block run sample by sample: notes start, end and are stolen inside blocks,
+// register width the processor runs), and voices whose blocks take no lanes
+// but still run over a run, against the same voices with every block run
+// sample by sample: notes start, end and are stolen inside blocks,
 // so voices join and leave the groups; Bypass fades, the stereo spread, a
 // routing crossfade and gliding filter smoothers take the mixdown's other
 // paths. Every output sample must match bit for bit.
@@ -76,7 +77,7 @@ TEST (VoiceLadderRender, LanesRenderAsBlocksSampleBySample)
         std::string name;
         std::function<EngineParameters (int)> patch;
     };
-    const std::vector<Case> cases {
+    std::vector<Case> cases {
         { "ladder in filter 1, nothing routed to filter 2", [] (int)
           {
               auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::cleanSvf);
@@ -114,6 +115,24 @@ TEST (VoiceLadderRender, LanesRenderAsBlocksSampleBySample)
               p.filterRouting = block < 6 ? 1 : 0;
               return p;
           } },
+        // No ladder or OTA at all: the blocks off the vector path run one
+        // at a time over the run, with the run's mixdown.
+        { "comb beside a formant, parallel, stereo spread from block 5", [] (int block)
+          {
+              auto p = ladderPatch (VoiceFilter::comb, VoiceFilter::formant);
+              p.filter2Response = VoiceFilter::vowelMorph;
+              p.filterStereoSpread = block >= 5 ? 0.3f : 0.0f;
+              return p;
+          } },
+        { "State Variable beside a comb, split, bypassed then back, balance", [] (int block)
+          {
+              auto p = ladderPatch (VoiceFilter::stateVariable, VoiceFilter::comb);
+              p.filterRouting = 3;
+              p.filterBalance = 0.7f;
+              p.filter1Response = block >= 3 && block < 8 ? VoiceFilter::bypass : VoiceFilter::hp;
+              p.filter2Response = VoiceFilter::combMinus;
+              return p;
+          } },
         { "ladder, its drive and mix gliding under an LFO", [] (int)
           {
               auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::cleanSvf);
@@ -126,6 +145,23 @@ TEST (VoiceLadderRender, LanesRenderAsBlocksSampleBySample)
               return p;
           } },
     };
+    // Comb blocks in both filters, each response in turn at each drive
+    // style, one filter's cutoff low enough for the longest delays.
+    const int combResponses[] { VoiceFilter::lp, VoiceFilter::hp, VoiceFilter::bp, VoiceFilter::combPlus,
+                                VoiceFilter::combMinus, VoiceFilter::notch };
+    for (int n = 0; n < 6; ++n)
+        cases.push_back ({ "combs, response " + std::to_string (combResponses[n]) + ", style " + std::to_string (n % 5),
+                           [n, response = combResponses[n]] (int)
+                           {
+                               auto p = ladderPatch (VoiceFilter::comb, VoiceFilter::comb);
+                               p.filter1Response = response;
+                               p.filter2Response = response;
+                               p.filter1DriveStyle = p.filter2DriveStyle = n % 5;
+                               p.filter1Drive = n % 2 == 0 ? 1.0f : 9.0f;
+                               p.filter2CutoffHz = n == 3 ? 10.0f : 300.0f;
+                               p.filter1Resonance = n == 4 ? 1.0f : 0.6f;
+                               return p;
+                           } });
 
     const int groupWidth = kvane::voicegroupfilter::width();
     const int ladderLanes = kvane::voicegroupfilter::ladderLanesInUse();
