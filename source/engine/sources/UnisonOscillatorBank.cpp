@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <limits>
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
 
 namespace kvane
 {
@@ -14,6 +17,50 @@ namespace
 std::int32_t levelOffsetOf (const WavetableOscillator& copy) noexcept
 {
     return std::clamp (copy.getMipLevel(), 0, WavetableBank::numMipLevels - 1) * WavetableBank::tableStride;
+}
+
+// framesAround over four positions a register, lane by lane the same float
+// operations in the same order (so the same bits, the signs of zero
+// included), for a bank of two frames or more; the frame offsets as
+// UnisonOscillatorBank::fillRamp stores them. Returns how many entries it
+// filled (a multiple of four); the caller takes the rest.
+int fillFramesFour (unisonlanes::FrameRamp& ramp, const float* positions, int length, int last, bool oneFrameAtBlendZero) noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    static_assert (WavetableBank::maxFrames <= 32768 && WavetableBank::floatsPerFrame < 32768,
+                   "frame offsets as products of 16-bit halves");
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 lastFrame = _mm_set1_ps (static_cast<float> (last));
+    const __m128i lastIndex = _mm_set1_epi32 (last);
+    const __m128i stride = _mm_set1_epi32 (WavetableBank::floatsPerFrame);
+    const __m128 sameFrame = _mm_castsi128_ps (_mm_set1_epi32 (oneFrameAtBlendZero ? -1 : 0));
+    int s = 0;
+    for (; s + 4 <= length; s += 4)
+    {
+        const __m128 position = _mm_loadu_ps (positions + s);
+        // std::clamp (position, 0, 1): max takes its second operand when the
+        // comparison fails (NaN, or -0 against 0), as clamp keeps the value;
+        // a NaN then reads as 0.
+        __m128 clamped = _mm_min_ps (one, _mm_max_ps (zero, position));
+        clamped = _mm_and_ps (_mm_cmpord_ps (position, position), clamped);
+        const __m128 at = _mm_mul_ps (lastFrame, clamped);
+        const __m128i frameA = _mm_cvttps_epi32 (at); // at lies in [0, last]: no clamp needed
+        const __m128 blend = _mm_sub_ps (at, _mm_cvtepi32_ps (frameA));
+        const __m128i next = _mm_add_epi32 (frameA, _mm_set1_epi32 (1));
+        const __m128i beyond = _mm_cmpgt_epi32 (next, lastIndex);
+        __m128i frameB = _mm_or_si128 (_mm_and_si128 (beyond, lastIndex), _mm_andnot_si128 (beyond, next));
+        const __m128i onA = _mm_castps_si128 (_mm_and_ps (sameFrame, _mm_cmpeq_ps (blend, zero)));
+        frameB = _mm_or_si128 (_mm_and_si128 (onA, frameA), _mm_andnot_si128 (onA, frameB));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (ramp.offsetA + s), _mm_madd_epi16 (frameA, stride));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (ramp.offsetB + s), _mm_madd_epi16 (frameB, stride));
+        _mm_storeu_ps (ramp.blend + s, blend);
+    }
+    return s;
+#else
+    (void) ramp, (void) positions, (void) length, (void) last, (void) oneFrameAtBlendZero;
+    return 0;
+#endif
 }
 } // namespace
 
@@ -250,8 +297,11 @@ void UnisonOscillatorBank::fillRamp (unisonlanes::FrameRamp& ramp, float positio
     else
     {
         // selectFrames' choice, a function of the position alone, made here
-        // without its bookkeeping.
-        for (int s = 0; s < length; ++s)
+        // without its bookkeeping: four samples at a time where the lanes
+        // have it (a modulated position fills a ramp on every call), the
+        // rest one by one.
+        int s = frameCount >= 2 ? fillFramesFour (ramp, positions, length, frameCount - 1, oneFrameAtBlendZero) : 0;
+        for (; s < length; ++s)
         {
             int frameA = 0, frameB = 0;
             float blend = 0.0f;

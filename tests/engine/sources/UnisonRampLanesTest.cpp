@@ -26,10 +26,10 @@ namespace lanes = kvane::unisonlanes;
 using kvane::WavetableBank;
 using lanes::KernelKind;
 
-std::shared_ptr<const WavetableBank> fiveFrameBank()
+std::shared_ptr<const WavetableBank> bankOf (int frameCount)
 {
     WavetableBank::Frames frames;
-    for (int f = 0; f < 5; ++f)
+    for (int f = 0; f < frameCount; ++f)
     {
         std::vector<float> frame (2048);
         for (int i = 0; i < 2048; ++i)
@@ -42,6 +42,8 @@ std::shared_ptr<const WavetableBank> fiveFrameBank()
     }
     return WavetableBank::createFromFrames (frames, "Ramp");
 }
+
+std::shared_ptr<const WavetableBank> fiveFrameBank() { return bankOf (5); }
 
 // The frame pair of a position, as the oscillators select it (frame B is A
 // on a frame when A alone gives every bit).
@@ -451,6 +453,42 @@ TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
         bySample.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterB.data() + 8 * lanes::maxLanes);
         for (std::size_t i = 0; i < afterA.size(); ++i)
             ASSERT_EQ (bits (afterA[i]), bits (afterB[i])) << "after the run, value " << i;
+    }
+}
+} // namespace
+
+namespace
+{
+// The frame pairs a ramp works out for itself, four positions at a time,
+// against the one-sample run's own selection: every kind of position (out of
+// range, NaN and infinite, signed zeros, on a frame, between), ramps whose
+// length is and is not a multiple of four, banks of one frame, of two and
+// of five.
+TEST (UnisonRampLanes, TheBanksRampSelectsTheFramesOneSampleRunsSelect)
+{
+    using kvane::UnisonOscillatorBank;
+    const float awkward[] { NAN, -0.0f, 0.0f, -1.0f, 2.0f, INFINITY, -INFINITY, 1.0f, 0.25f, 0.5f, 0.75f,
+                            1.0e-8f, 0.99999994f, 0.3f, -1.0e-30f, 1.0000001f, 0.62f, 0.124999993f };
+    for (int frames : { 1, 2, 5 })
+    {
+        const auto bank = bankOf (frames);
+        for (int count : { 1, 3, 4, 7, 18, 70 })
+            for (int n : { 3, 8 })
+            {
+                SCOPED_TRACE (std::to_string (frames) + " frames, " + std::to_string (count) + " samples, copies " + std::to_string (n));
+                UnisonOscillatorBank byRamp, bySample;
+                prepareAlike ({ &byRamp, &bySample }, bank.get(), 310.0, 0.019, 0.07, n, false, false);
+                std::vector<float> positions;
+                for (int t = 0; t < count; ++t)
+                    positions.push_back (awkward[(std::size_t) (t * 7 + count) % std::size (awkward)]);
+                std::vector<float> expected ((std::size_t) count * lanes::maxLanes), got (expected.size());
+                for (int t = 0; t < count; ++t)
+                    bySample.renderRun (n, positions[(std::size_t) t], 0.0f, 1, expected.data() + t * lanes::maxLanes);
+                byRamp.renderRamp (n, positions.data(), 0.0f, count, got.data());
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ (bits (got[i]), bits (expected[i]))
+                        << "sample " << i / lanes::maxLanes << " at position " << positions[i / lanes::maxLanes];
+            }
     }
 }
 } // namespace
