@@ -848,7 +848,9 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     const auto weights = sculptWeights();
     unsigned positions = 0;
     // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
-    bool zerosAlike = (st.ring != 0.0f) == (held.ring != 0.0f) && (st.fm != 0.0f) == (held.fm != 0.0f);
+    // The compares combine with & (not &&): a chain of short-circuits is a
+    // branch per value, each taken or not as the gains happen to fall.
+    bool zerosAlike = ((st.ring != 0.0f) == (held.ring != 0.0f)) & ((st.fm != 0.0f) == (held.fm != 0.0f));
     const std::uint32_t fmMoves = differ (st.fm, held.fm);
     std::uint32_t gains = differ (st.ring, held.ring), sculpts = 0, weightsMove = 0, warps = 0;
     for (std::size_t k = 0; k < 4; ++k)
@@ -858,7 +860,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
         sculpts |= differ (st.sculpt[k], held.sculpt[k]);
         positions |= differ (st.position[k], held.position[k]) != 0 ? 1u << k : 0u;
         gains |= differ (oscillatorGain[k], run.oscillatorGain[k]);
-        zerosAlike = zerosAlike && (oscillatorGain[k] != 0.0f) == (run.oscillatorGain[k] != 0.0f);
+        zerosAlike &= (oscillatorGain[k] != 0.0f) == (run.oscillatorGain[k] != 0.0f);
     }
     if (! (rest == 0 && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
