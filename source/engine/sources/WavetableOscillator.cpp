@@ -321,6 +321,14 @@ float WavetableOscillator::renderSampleGeneral (float position, double phaseOffs
         return renderShapedSample (phaseOffset, warpMode, warpAmount, fmIndexOffset);
     }
 
+    return finishSample (sample, increment);
+}
+
+// What ends every sample of the general paths, whatever engine made it: the
+// declick after an engine switch, the output kept for the next switch, and
+// the phase's step by the increment the sample used, wrapped into [0, 1).
+KVANE_FORCE_INLINE float WavetableOscillator::finishSample (float sample, double increment) noexcept
+{
     if (declickPending || declickOffset != 0.0f)
         sample = applyDeclick (sample);
 
@@ -346,16 +354,7 @@ float WavetableOscillator::renderShapedSample (double phaseOffset, int warpMode,
     double increment = phaseIncrement;
     float sample = renderShapedEngine (p, increment, std::isfinite (phaseOffset) ? phaseOffset : 0.0, fmIndexOffset);
 
-    if (declickPending || declickOffset != 0.0f)
-        sample = applyDeclick (sample);
-
-    lastOutput = sample;
-    phase += increment;
-    wrapped = phase >= 1.0;
-    if (wrapped)
-        phase = wrapUnit (phase);
-
-    return sample;
+    return finishSample (sample, increment);
 }
 
 void WavetableOscillator::renderShapedRun (const float* phaseOffsets, int offsetStride, int warpMode, float warpAmount,

@@ -146,6 +146,7 @@ private:
     void moveFrameSelection (float position) noexcept;
     KVANE_FORCE_INLINE float renderShapedEngine (double p, double& increment, double phaseOffset, float fmIndexOffset) noexcept;
     float applyDeclick (float sample) noexcept;
+    KVANE_FORCE_INLINE float finishSample (float sample, double increment) noexcept;
     void selectFrames (float position) noexcept;
     void placeFrames (float position) noexcept;
 
