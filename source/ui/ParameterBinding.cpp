@@ -1,6 +1,7 @@
 #include "ui/ParameterBinding.h"
 
 #include "ui/ComponentProperties.h"
+#include "ui/FrameParameterValue.h"
 #include "ui/TextHelpers.h"
 
 #include <charconv>
@@ -275,8 +276,12 @@ void configureParameterSlider (juce::Slider& slider, const juce::String& id)
 double getFrameParameterValue (const juce::Component& component, const juce::String& parameterId, double fallback,
                                bool wantStatic)
 {
+    return getFrameParameterValue (component, juce::Identifier (parameterId), fallback, wantStatic);
+}
+
+double getFrameParameterValue (const juce::Component& component, const juce::Identifier& id, double fallback, bool wantStatic)
+{
     const auto& key = wantStatic ? props::kvaneStaticFrame : props::kvaneEffectiveFrame;
-    const juce::Identifier id (parameterId);
     for (auto* c = &component; c != nullptr; c = c->getParentComponent())
         if (auto* frame = c->getProperties()[key].getDynamicObject())
             if (frame->hasProperty (id))

@@ -4,12 +4,14 @@
 
 #include "editor/home/KorvaneDashboard.h"
 
+#include "editor/home/HomeFrameIds.h"
 #include "editor/home/drawing/HomeColours.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/HomeDrawing.h"
 #include "ui/FilterResponseModel.h"
 #include "ui/LanguageTypography.h"
+#include "ui/FrameParameterValue.h"
 #include "ui/ParameterBinding.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
@@ -49,15 +51,15 @@ void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
     }
     const double cutoff = paused ? frozenGraphValues[(size_t) f]
                           : live ? refresh.snapshot.filterCutoffsHz[(size_t) f]
-                                 : kvane::ui::getFrameParameterValue (*this, prefix + "CutoffHz", w, false);
+                                 : kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().cutoffs[(size_t) f], w, false);
     const double resonance = paused ? frozenGraphValues[(size_t) f + 2]
                              : live ? refresh.snapshot.filterResonances[(size_t) f]
-                                    : kvane::ui::getFrameParameterValue (*this, prefix + "Resonance", getParameterValue (prefix + "Resonance"), false) / 100.0;
+                                    : kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().resonances[(size_t) f], getParameterValue (prefix + "Resonance"), false) / 100.0;
     double spread = 0.0;
     if (paused)
         spread = frozenGraphValues[(size_t) f + 4];
     else if (getParameterValue (own + "StereoEnabled", 1.0f) >= 0.5f)
-        spread = kvane::ui::getFrameParameterValue (*this, own + "CutoffSpread", getParameterValue (own + "CutoffSpread"), false);
+        spread = kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().spreads[(size_t) f], getParameterValue (own + "CutoffSpread"), false);
     const auto cutoffs = kvane::ui::stereoFilterCutoffs (cutoff, spread, type);
 
     kvane::ui::FilterResponseInputs inputs;

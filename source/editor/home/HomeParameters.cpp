@@ -1,5 +1,7 @@
 #include "editor/home/HomeModel.h"
 
+#include "editor/home/HomeFrameIds.h"
+
 #include "editor/UndoSteps.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
@@ -144,4 +146,10 @@ void HomeModel::evolve (std::uint32_t seed)
 
 HardwareXyPause::HardwareXyPause (KorvaneAudioProcessor& p) : processor (p) { processor.beginSceneEdit(); }
 HardwareXyPause::~HardwareXyPause() { processor.endSceneEdit(); }
+
+const HomeFrameIds& frameIds()
+{
+    static const HomeFrameIds ids;
+    return ids;
+}
 } // namespace kvane::home

@@ -7,10 +7,12 @@
 
 #include "editor/EditorVisibility.h"
 #include "editor/home/HomeFieldGeometry.h"
+#include "editor/home/HomeFrameIds.h"
 #include "editor/home/drawing/VectorAtmosphere.h"
 #include "ui/HomeDrawing.h"
 #include "engine/scene/SceneCustomTargets.h"
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/FrameParameterValue.h"
 #include "ui/ParameterBinding.h"
 
 #include <cmath>
@@ -107,7 +109,7 @@ void KorvaneDashboard::refreshTick (double now)
 
     for (int b = 0; b < 3; ++b)
         vector.atmosphereButtons[(size_t) b].setToggleState ((atmosphere >> b) & 1, juce::dontSendNotification);
-    vector.sculptAmountSlider.setEnabled (kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false) > 0.5);
+    vector.sculptAmountSlider.setEnabled (kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().sculptMode, getParameterValue ("vectorSculptMode"), false) > 0.5);
     getProperties().set ("atmosphereActive", quality != 0 ? atmosphere : 0);
     getProperties().set ("plasmaEnergy", (double) r.plasma);
 
@@ -252,27 +254,28 @@ void KorvaneDashboard::refreshTick (double now)
 bool KorvaneDashboard::customLaneInputsMoved()
 {
     // Built once: the lookups below then take no allocation.
-    static const juce::String x ("vectorX"), y ("vectorY");
     static const auto laneTargets = [] {
         std::array<juce::String, 8> ids;
         for (size_t k = 0; k < ids.size(); ++k)
             ids[k] = "sceneCustom" + juce::String (k + 1) + "Target";
         return ids;
     }();
+    // A target without a parameter stays a null identifier and reads 0.
     static const auto targetIds = [] {
-        std::array<juce::String, kvane::numSceneCustomTargets> ids;
+        std::array<juce::Identifier, kvane::numSceneCustomTargets> ids;
         for (size_t t = 0; t < ids.size(); ++t)
-            ids[t] = kvane::sceneCustomTargets[t].parameterId;
+            if (const juce::String id (kvane::sceneCustomTargets[t].parameterId); id.isNotEmpty())
+                ids[t] = id;
         return ids;
     }();
 
     std::array<float, 10> now {};
-    now[0] = (float) kvane::ui::getFrameParameterValue (*this, x, 0.0, false);
-    now[1] = (float) kvane::ui::getFrameParameterValue (*this, y, 0.0, false);
+    now[0] = (float) kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().x, 0.0, false);
+    now[1] = (float) kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().y, 0.0, false);
     for (size_t k = 0; k < laneTargets.size(); ++k)
     {
         const auto& id = targetIds[(size_t) juce::jlimit (0, kvane::numSceneCustomTargets - 1, (int) getParameterValue (laneTargets[k]))];
-        now[k + 2] = id.isEmpty() ? 0.0f : (float) kvane::ui::getFrameParameterValue (*this, id, 0.0, false);
+        now[k + 2] = id.isNull() ? 0.0f : (float) kvane::ui::getFrameParameterValue (*this, id, 0.0, false);
     }
     const bool moved = now != refresh.customLaneInputs;
     refresh.customLaneInputs = now;

@@ -1,6 +1,7 @@
 #include "editor/home/drawing/HomeCardPictures.h"
 
 #include "ui/InterfaceLanguage.h"
+#include "ui/PictureCopy.h"
 #include "ui/TextSizePreference.h"
 
 #include <algorithm>
@@ -142,10 +143,6 @@ void HomeCardPictures::draw (juce::Graphics& g, juce::Rectangle<int> card, juce:
         ++paints;
     }
 
-    // An image is drawn with the current colour's opacity: draw it opaque.
-    const juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (picture.image, juce::AffineTransform::translation ((float) device.getX(), (float) device.getY())
-                                               .scaled (1.0f / scale));
+    kvane::ui::copyPictureWithinClip (g, picture.image, device.getPosition(), scale);
 }
 } // namespace kvane::home

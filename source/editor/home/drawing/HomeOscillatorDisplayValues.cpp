@@ -3,10 +3,12 @@
 // through, and the pause that freezes those while the position stays editable.
 #include "editor/home/KorvaneDashboard.h"
 
+#include "editor/home/HomeFrameIds.h"
 #include "ui/ComponentProperties.h"
 #include "ui/FilterResponseModel.h"
 #include "ui/HomeDrawing.h"
 #include "ui/HomeVectorValues.h"
+#include "ui/FrameParameterValue.h"
 #include "ui/ParameterBinding.h"
 
 #include <algorithm>
@@ -25,7 +27,7 @@ float KorvaneDashboard::getDisplayedWavetablePosition (int n) const
     float v = getParameterValue (id) / 100.0f;
     if (getActiveSceneBank() == 1) // a TONE scene blends the position toward its own
         v += getParameterValue ("vectorAmount") / 100.0f * (getBlendedSceneValues (1)[0] - v);
-    const auto shown = kvane::ui::getFrameParameterValue (*this, id, 100.0 * v, true) / 100.0;
+    const auto shown = kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().positions[(size_t) n], 100.0 * v, true) / 100.0;
     return juce::jlimit (0.0f, 1.0f, (float) shown);
 }
 

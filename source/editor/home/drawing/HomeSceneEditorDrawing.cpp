@@ -5,12 +5,14 @@
 
 #include "editor/home/KorvaneDashboard.h"
 
+#include "editor/home/HomeFrameIds.h"
 #include "editor/home/HomeFieldGeometry.h"
 #include "editor/home/HomeModel.h"
 #include "editor/home/drawing/HomeColours.h"
 #include "editor/home/drawing/SceneEditorValues.h"
 #include "engine/scene/SceneModel.h"
 #include "ui/HomeDrawing.h"
+#include "ui/FrameParameterValue.h"
 #include "ui/ParameterBinding.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
@@ -60,8 +62,8 @@ void KorvaneDashboard::paintSceneEditor (juce::Graphics& g)
     const float bx = baseX != nullptr ? baseX->convertFrom0to1 (baseX->getValue()) : getParameterValue ("vectorX", 50.0f);
     const float by = baseY != nullptr ? baseY->convertFrom0to1 (baseY->getValue()) : getParameterValue ("vectorY", 50.0f);
     const kvane::ScenePoint base { bx / 100.0f, by / 100.0f };
-    const kvane::ScenePoint effective { (float) kvane::ui::getFrameParameterValue (*this, "vectorX", bx, false) / 100.0f,
-                                        (float) kvane::ui::getFrameParameterValue (*this, "vectorY", by, false) / 100.0f };
+    const kvane::ScenePoint effective { (float) kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().x, bx, false) / 100.0f,
+                                        (float) kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().y, by, false) / 100.0f };
     const auto points = getScenePoints();
     const auto w = kvane::computeSceneWeights (effective.x, effective.y, points);
     const auto onField = [&f] (kvane::ScenePoint q) { return kvane::ui::areaPoint (f, q.x, q.y); };

@@ -7,6 +7,7 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/home/HomeFieldGeometry.h"
+#include "editor/home/HomeFrameIds.h"
 #include "editor/home/drawing/HomeColours.h"
 #include "editor/home/drawing/VectorAtmosphere.h"
 #include "editor/home/drawing/VectorCoreLabels.h"
@@ -20,6 +21,8 @@
 #include "ui/HomeVectorValues.h"
 #include "ui/LanguageTypography.h"
 #include "ui/OscillatorSpectrum.h"
+#include "ui/PictureCopy.h"
+#include "ui/FrameParameterValue.h"
 #include "ui/ParameterBinding.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
@@ -51,7 +54,7 @@ kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plo
     in.imageHeight = std::max (s * plotHeight, 2);
     in.durovUver = dreamWave;
     in.mist = kvane::home::atmosphereActive (processor.getUiVectorAtmosphere(), kvane::home::atmosphereMist, quality);
-    in.sculptMode = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", getParameterValue ("vectorSculptMode"), false);
+    in.sculptMode = (int) kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().sculptMode, getParameterValue ("vectorSculptMode"), false);
     // The amount as set: what modulation makes of it moves the Sculpt the
     // picture shows (sculptDisplay), a moving value rather than another sound.
     in.sculptAmount = getParameterValue ("vectorSculptAmount");
@@ -90,8 +93,8 @@ kvane::ui::SculptWeights KorvaneDashboard::vectorSculptDisplay() const
         else
             a += (blended - a) * depth;
     }
-    m = (int) kvane::ui::getFrameParameterValue (*this, "vectorSculptMode", m, false);
-    a = (float) kvane::ui::getFrameParameterValue (*this, "vectorSculptAmount", 100.0 * a, false) / 100.0f;
+    m = (int) kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().sculptMode, m, false);
+    a = (float) kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().sculptAmount, 100.0 * a, false) / 100.0f;
     kvane::ui::SculptWeights w {};
     if (m >= 1 && m <= 4)
         w[(size_t) m - 1] = clamp01 (a);
@@ -102,10 +105,10 @@ std::array<float, 4> KorvaneDashboard::vectorCornerWeights() const
 {
     // Where the editor publishes the position after scenes and modulation, the
     // corners weigh the oscillators there, as the sound does.
-    const auto effective = [this] (const char* id) {
-        return clamp01 ((float) kvane::ui::getFrameParameterValue (*this, id, getParameterValue (id, 50.0f), false) / 100.0f);
+    const auto effective = [this] (const char* id, const juce::Identifier& frameId) {
+        return clamp01 ((float) kvane::ui::getFrameParameterValue (*this, frameId, getParameterValue (id, 50.0f), false) / 100.0f);
     };
-    const float x = effective ("vectorX"), y = effective ("vectorY");
+    const float x = effective ("vectorX", kvane::home::frameIds().x), y = effective ("vectorY", kvane::home::frameIds().y);
     return { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
 }
 
@@ -153,7 +156,7 @@ void KorvaneDashboard::drawVectorMixWave (juce::Graphics& g, juce::Rectangle<int
             const float kg = k * gains[n];
             const float dFallback = kg > 0.0f ? std::max (20.0f * std::log10 (kg), -100.0f) : -100.0f;
             // The level as heard: the gain after scenes and modulation, where the editor publishes it.
-            const float db = (float) kvane::ui::getFrameParameterValue (*this, gainIds[n], dFallback, false);
+            const float db = (float) kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().gains[n], dFallback, false);
             levels[n] = db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
         }
         sum += levels[n];
@@ -280,10 +283,7 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
                 c.composedKey = layerKey;
             }
             if (c.composed.isValid() && c.composed.getWidth() == plot.getWidth() && c.composed.getHeight() == plot.getHeight() && c.composedKey == layerKey)
-            {
-                g.setOpacity (1.0f);
-                g.drawImageAt (c.composed, plot.getX(), plot.getY());
-            }
+                kvane::ui::copyPictureWithinClip (g, c.composed, plot.getPosition(), 1.0f);
             else
                 paintPlotBody (g);
         }

@@ -1,5 +1,7 @@
 #include "editor/home/drawing/SlidingPicture.h"
 
+#include "ui/PictureCopy.h"
+
 #include <cmath>
 
 namespace kvane::home
@@ -47,7 +49,6 @@ void SlidingPicture::draw (juce::Graphics& g, juce::Rectangle<int> shownWindow, 
     const juce::Graphics::ScopedSaveState state (g);
     if (! g.reduceClipRegion (shownWindow))
         return;
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) (area.getX() - shift), (float) area.getY()).scaled (1.0f / pixelScale));
+    kvane::ui::copyPictureWithinClip (g, image, { area.getX() - shift, area.getY() }, pixelScale);
 }
 } // namespace kvane::home

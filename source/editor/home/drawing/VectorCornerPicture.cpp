@@ -1,5 +1,7 @@
 #include "editor/home/drawing/VectorCornerPicture.h"
 
+#include "ui/PictureCopy.h"
+
 namespace kvane::home
 {
 void VectorCornerPicture::draw (juce::Graphics& g, juce::Rectangle<float> area, const CardPictureKey& layerKey, bool usePicture,
@@ -38,9 +40,6 @@ void VectorCornerPicture::draw (juce::Graphics& g, juce::Rectangle<float> area, 
         ++paints;
     }
 
-    // An image is drawn with the current colour's opacity: draw it at full opacity.
-    const juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) device.getX(), (float) device.getY()).scaled (1.0f / pixelScale));
+    kvane::ui::copyPictureWithinClip (g, image, device.getPosition(), pixelScale);
 }
 } // namespace kvane::home

@@ -3,6 +3,7 @@
 // copied otherwise, and the copied page looks like the page drawn directly.
 
 #include "editor/home/drawing/HomeCardPictures.h"
+#include "ui/OscillatorCardTraces.h"
 
 #include "../HomeTestSupport.h"
 #include "PictureDifference.h"
@@ -210,6 +211,48 @@ TEST (HomeCardPictures, HomeLooksTheSameCopiedAsDrawnDirectly)
         // a little differently; everything else is the same pixel for pixel.
         EXPECT_LE (largestDifference (copied, direct), 8);
         EXPECT_LE (pixelsDifferingBeyond (copied, direct, 2), 40);
+    }
+    d.getCardPictures().setEnabled (true);
+}
+
+// A tick's frame repaints a few small areas of the page (a preview, a graph,
+// the plot): the cards' pictures are copied only where that frame's clip
+// shows, and there they look as the page drawn directly.
+TEST (HomeCardPictures, AFrameOfSmallRepaintsLooksAsDrawnDirectly)
+{
+    kvane::test::ShownHome home;
+    auto& d = home.dashboard;
+    const auto& layout = d.getLayout();
+    juce::RectangleList<int> frame;
+    for (int n = 0; n < 4; ++n)
+        frame.add (kvane::ui::oscillatorPreviewArea (layout.oscillator (n)).withTrimmedLeft (n * 7));
+    frame.add (layout.filter (0).reduced (20, 40));
+    frame.add (layout.vectorCoreCard().reduced (60, 90));
+    frame.add (layout.modulationCard().withTrimmedLeft (layout.modulationCard().getWidth() / 2).withHeight (30));
+    frame.add ({ 3, 3, 9, 5 });
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        const auto paintFrame = [&] {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (d.getWidth() * scale), juce::roundToInt (d.getHeight() * scale), true,
+                               juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::magenta); // what the frame must leave as it was
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.reduceClipRegion (frame);
+            d.paintEntireComponent (g, false);
+            return image;
+        };
+        d.getCardPictures().setEnabled (true);
+        for (int n = 0; n < 8; ++n)
+            paintHome (d, scale); // the pictures are made
+        const auto copied = paintFrame();
+        d.getCardPictures().setEnabled (false);
+        const auto direct = paintFrame();
+        EXPECT_LE (largestDifference (copied, direct), 8);
+        EXPECT_LE (pixelsDifferingBeyond (copied, direct, 2), 40);
+        // Outside the frame's areas nothing was painted.
+        EXPECT_EQ (copied.getPixelAt (juce::roundToInt (20.0f * scale), juce::roundToInt (d.getHeight() * scale) - 3), juce::Colours::magenta);
     }
     d.getCardPictures().setEnabled (true);
 }

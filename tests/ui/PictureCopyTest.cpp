@@ -1,0 +1,79 @@
+// A picture copied within the clip lands on the pixels a whole copy of it
+// would, and on no others, however the frame's clip is cut up.
+
+#include "ui/PictureCopy.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A picture no two pixels of which are alike, so a copy shifted by one pixel
+// or taken from the wrong part of the picture shows.
+juce::Image patternPicture (int width, int height)
+{
+    juce::Image picture (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 5), (juce::uint8) (x * 3 + y * 11)));
+    return picture;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (PictureCopy, CopiesWithinTheClipWhatAWholeCopyWould)
+{
+    struct Case
+    {
+        const char* what;
+        float scale;            // device pixels per unit
+        juce::Point<int> at;    // the picture's top left, in device pixels
+        juce::RectangleList<int> clip;
+        bool opaque;            // the target already holds a picture under a half-transparent colour
+    };
+    const auto list = [] (std::initializer_list<juce::Rectangle<int>> rects) {
+        juce::RectangleList<int> l;
+        for (const auto& r : rects)
+            l.add (r);
+        return l;
+    };
+    const Case cases[] {
+        { "whole target", 1.0f, { 10, 6 }, list ({ { 0, 0, 200, 120 } }), true },
+        { "a preview and a graph", 1.0f, { 10, 6 }, list ({ { 40, 30, 50, 20 }, { 120, 70, 30, 25 }, { 0, 0, 4, 4 } }), true },
+        { "clip beside the picture only", 1.0f, { 10, 6 }, list ({ { 180, 100, 10, 10 } }), true },
+        { "clip over an edge", 1.0f, { 10, 6 }, list ({ { 0, 0, 30, 30 }, { 150, 80, 60, 60 } }), false },
+        { "at 150 %", 1.5f, { 15, 9 }, list ({ { 31, 21, 33, 14 }, { 97, 51, 20, 23 } }), true },
+        { "at 200 %", 2.0f, { 20, 12 }, list ({ { 11, 7, 40, 40 }, { 60, 50, 9, 3 } }), false },
+    };
+    const auto picture = patternPicture (150, 90);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int width = juce::roundToInt (200.0f * c.scale), height = juce::roundToInt (120.0f * c.scale);
+        juce::Image copied (juce::Image::ARGB, width, height, true, juce::SoftwareImageType()), whole = copied.createCopy();
+        for (auto* image : { &copied, &whole })
+        {
+            juce::Graphics g (*image);
+            g.fillAll (c.opaque ? juce::Colours::darkred : juce::Colours::darkred.withAlpha (0.4f));
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.reduceClipRegion (c.clip);
+            // A colour of the caller's that must not dim the picture.
+            g.setColour (juce::Colours::white.withAlpha (0.3f));
+            if (image == &copied)
+                kvane::ui::copyPictureWithinClip (g, picture, c.at, c.scale);
+            else
+            {
+                g.setOpacity (1.0f);
+                g.drawImageTransformed (picture, juce::AffineTransform::translation ((float) c.at.x, (float) c.at.y).scaled (1.0f / c.scale));
+            }
+        }
+        EXPECT_TRUE (samePixels (copied, whole));
+    }
+}
