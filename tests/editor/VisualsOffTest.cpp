@@ -48,6 +48,10 @@ TEST (VisualsOff, TheEditorPaintsNothingWhileAMovingSoundPlays)
         dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
     if (! kvane::test::showOnTestDisplay (*editor))
         GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
+    // The display's one pointer is shared with the tests running beside this
+    // one, which move it: a control it comes to rest on would repaint for the
+    // hover, which is no animation. The window takes no pointer at all.
+    editor->setInterceptsMouseClicks (false, false);
     auto& recorder = kvane::test::recordRepaints (*editor);
 
     juce::AudioBuffer<float> block (2, 256);
