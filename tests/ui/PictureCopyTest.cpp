@@ -2,6 +2,7 @@
 // would, and on no others, however the frame's clip is cut up.
 
 #include "ui/PictureCopy.h"
+#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@ juce::Image patternPicture (int width, int height)
         for (int x = 0; x < width; ++x)
             picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 5), (juce::uint8) (x * 3 + y * 11)));
     return picture;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
 }
 } // namespace
 
@@ -74,6 +66,6 @@ TEST (PictureCopy, CopiesWithinTheClipWhatAWholeCopyWould)
                 g.drawImageTransformed (picture, juce::AffineTransform::translation ((float) c.at.x, (float) c.at.y).scaled (1.0f / c.scale));
             }
         }
-        EXPECT_TRUE (samePixels (copied, whole));
+        EXPECT_TRUE (kvane::test::sameImages (copied, whole));
     }
 }
