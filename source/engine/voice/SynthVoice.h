@@ -9,6 +9,7 @@
 #include "engine/sources/NebulaCloud.h"
 #include "engine/live/SceneEvaluationState.h"
 #include "engine/voice/VoiceFilters.h"
+#include "engine/voice/VoiceModulatorRuns.h"
 #include "engine/voice/VoiceNoise.h"
 #include "engine/voice/VoiceSettings.h"
 #include "engine/sources/UnisonOscillatorBank.h"
@@ -549,6 +550,12 @@ private:
     void endChainRun() noexcept;
     void evaluateModulation() noexcept;
     void evaluateModulationInFull() noexcept;
+    // The live modulators' values a run ahead (VoiceModulatorRuns.h): filled
+    // when the routes alone read them, dropped (the modulators put back where
+    // the samples taken left them) before anything else reads or steps them.
+    VoiceModulatorRuns modulatorRuns;
+    void fillModulatorRuns (std::uint32_t live) noexcept;
+    void dropModulatorRuns() noexcept;
     // The per-voice modulators nothing but the telemetry reads, as long as
     // the plan holds.
     std::uint32_t findUnreadModulators() const noexcept;

@@ -429,3 +429,75 @@ TEST (Lfo, AdvanceByMatchesSingleStepsForLfosSideBySide)
         }
     }
 }
+
+TEST (Lfo, RunsOfValuesMatchSingleSteps)
+{
+    // getNextValues against getNextValue sample by sample, bit for bit, over
+    // runs of many lengths: every waveform, slow and fast rates (many phase
+    // wraps within one run at 40 Hz and a low rate), tempo sync, the
+    // unipolar form, a start phase near the wrap, a delay ending and a
+    // fade-in running within a run, slew, and retriggers, a rate change and a
+    // slew switched on (which glides from the run's last output) between runs.
+    struct Setup
+    {
+        const char* name;
+        int waveform;
+        float rateHz;
+        bool tempoSync;
+        int polarity;
+        float phaseOffset, delaySeconds, fadeSeconds, slewSeconds;
+    };
+    const Setup setups[] {
+        { "sine", Lfo::sine, 3.1f, false, 0, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "fast sine from near the wrap", Lfo::sine, 40.0f, false, 0, 0.999f, 0.0f, 0.0f, 0.0f },
+        { "triangle, unipolar", Lfo::triangle, 17.0f, false, 1, 0.3f, 0.0f, 0.0f, 0.0f },
+        { "rising saw, synced", Lfo::sawUp, 1.0f, true, 0, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "square with a fade-in", Lfo::square, 23.0f, false, 0, 0.25f, 0.0f, 0.004f, 0.0f },
+        { "falling saw, delayed and faded", Lfo::sawDown, 9.0f, false, 1, 0.0f, 0.0007f, 0.002f, 0.0f },
+        { "sample and hold", Lfo::sampleAndHold, 40.0f, false, 0, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "sample and hold, slewed", Lfo::sampleAndHold, 31.0f, false, 0, 0.0f, 0.0f, 0.0f, 0.003f },
+        { "slow sine, slewed and delayed", Lfo::sine, 0.01f, false, 1, 0.5f, 0.001f, 0.0f, 0.0005f },
+    };
+    const int runs[] { 16, 1, 33, 5, 300, 0, 16, 2, 97, 1300 };
+
+    for (const auto& s : setups)
+    {
+        SCOPED_TRACE (s.name);
+        auto stepped = makeLfo (s.waveform, s.rateHz);
+        stepped.setTempoSync (s.tempoSync);
+        stepped.setSyncBeats (0.125f);
+        stepped.setTempo (174.0);
+        stepped.setPolarity (s.polarity);
+        stepped.setPhaseOffset (s.phaseOffset);
+        stepped.setDelaySeconds (s.delaySeconds);
+        stepped.setFadeInSeconds (s.fadeSeconds);
+        stepped.setSlewSeconds (s.slewSeconds);
+        stepped.reset();
+        auto inRuns = stepped;
+
+        std::vector<float> values;
+        for (int round = 0; round < 60; ++round)
+        {
+            if (round == 20 || round == 41)
+                for (auto* lfo : { &stepped, &inRuns })
+                    lfo->retriggerFromNote();
+            if (round == 30)
+                for (auto* lfo : { &stepped, &inRuns })
+                    lfo->setRateHz (s.rateHz * 0.5f + 0.3f);
+            if (round == 50)
+                for (auto* lfo : { &stepped, &inRuns })
+                    lfo->setSlewSeconds (s.slewSeconds + 0.001f);
+
+            const int n = runs[round % std::size (runs)];
+            values.assign ((size_t) n + 1, 7.0f);
+            inRuns.getNextValues (values.data(), n);
+            for (int k = 0; k < n; ++k)
+                ASSERT_EQ (values[(size_t) k], stepped.getNextValue()) << "round " << round << " sample " << k;
+            ASSERT_EQ (values[(size_t) n], 7.0f) << "round " << round; // nothing past the run
+            ASSERT_EQ (inRuns.getPhase(), stepped.getPhase()) << "round " << round;
+            ASSERT_EQ (inRuns.getHeldValue(), stepped.getHeldValue()) << "round " << round;
+            if (round % 4 == 3)
+                ASSERT_EQ (inRuns.getNextValue(), stepped.getNextValue()) << "round " << round;
+        }
+    }
+}
