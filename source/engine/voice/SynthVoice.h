@@ -550,10 +550,10 @@ private:
     void endChainRun() noexcept;
     void evaluateModulation() noexcept;
     void evaluateModulationInFull() noexcept;
-    // The live modulators' values a run ahead (VoiceModulatorRuns.h): filled
-    // when the routes alone read them, dropped (the modulators put back where
-    // the samples taken left them) before anything else reads or steps them.
-    VoiceModulatorRuns modulatorRuns;
+    // The live modulators' values a run ahead (modulatorRuns, last among the
+    // members): filled when the routes alone read them, dropped (the
+    // modulators put back where the samples taken left them) before anything
+    // else reads or steps them.
     void fillModulatorRuns (std::uint32_t live) noexcept;
     void dropModulatorRuns() noexcept;
     // The per-voice modulators nothing but the telemetry reads, as long as
@@ -767,6 +767,8 @@ private:
     FmSettings fmApplied;
     bool enginesAppliedValid = false;
     std::array<MsegShape, 2> msegShapesApplied {};
+    // Last, so the state read on every sample keeps its place (VoiceModulatorRuns.h).
+    VoiceModulatorRuns modulatorRuns;
 };
 
 // Inline: every internal sample of every voice evaluates its modulation, and

@@ -194,7 +194,7 @@ void SynthVoice::evaluateModulationInFull() noexcept
     // ahead. Whatever else reads or steps the modulators, or picks which of
     // them run, finds them where the samples taken left them.
     const bool routesAlone = routes && ! publishTelemetry && modulationShortcuts;
-    if (! routesAlone || modulationPlanStale || newCall)
+    if (modulatorRuns.filled != 0 && (! routesAlone || modulationPlanStale || newCall))
         dropModulatorRuns();
     std::uint64_t written = movingSourceIndices;
     if (steadySourcesStale || ! modulationShortcuts)
