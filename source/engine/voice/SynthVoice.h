@@ -553,9 +553,12 @@ private:
     // The live modulators' values a run ahead (modulatorRuns, last among the
     // members): filled when the routes alone read them, dropped (the
     // modulators put back where the samples taken left them) before anything
-    // else reads or steps them.
-    void fillModulatorRuns (std::uint32_t live) noexcept;
+    // else reads or steps them. Near a call's end (as far as the last call's
+    // length tells) the live modulators step one sample at a time instead,
+    // so a call of a sample or a few fills no run it would then take back.
+    void fillModulatorRuns (std::uint32_t live, int length) noexcept;
     void dropModulatorRuns() noexcept;
+    void stepLiveModulators (std::uint32_t live) noexcept;
     // The per-voice modulators nothing but the telemetry reads, as long as
     // the plan holds.
     std::uint32_t findUnreadModulators() const noexcept;

@@ -147,6 +147,10 @@ std::uint32_t findClosedModulators (const ModMatrix& matrix, const ModSourceValu
     return candidates & ~read;
 }
 
+// Runs shorter than this save too little over single steps to pay for
+// keeping the states they start from.
+constexpr int shortestRun = 4;
+
 bool modulationShortcuts = true;
 std::uint32_t shortcutSwitches = 0; // how often the shortcuts were switched
 } // namespace
@@ -160,6 +164,7 @@ void SynthVoice::setModulationShortcuts (bool on) noexcept
 void SynthVoice::beginModulationBlock (bool setUpMovedSinceLastCall) noexcept
 {
     dropModulatorRuns();
+    modulatorRuns.callSamples = 0;
     // Which modulators go unread, and whether nothing reads any, follow from
     // the routes, the FM index's source and the scopes alone: what moves them
     // between calls marks the set-up moved or the plan stale itself.
@@ -288,16 +293,30 @@ void SynthVoice::evaluateModulationInFull() noexcept
         const std::uint32_t perVoice = perVoiceModulators;
         const std::uint32_t live = perVoice & ~unread;
         auto& runs = modulatorRuns;
-        if (runs.taken == runs.filled || runs.modulators != live)
-        {
+        if (runs.taken < runs.filled && runs.modulators != live)
             dropModulatorRuns();
-            fillModulatorRuns (live);
-        }
-        const auto j = (std::size_t) runs.taken++;
-        for (auto bits = live; bits != 0; bits &= bits - 1)
+        // A new run is as long as the last call says this one still goes on
+        // (up to a whole run); past that length, or with only a few samples
+        // left, the modulators step once a sample instead.
+        bool fromRun = runs.taken < runs.filled;
+        if (! fromRun)
         {
-            const auto k = (std::size_t) std::countr_zero (bits);
-            v[modulatorIndices[k]] = runs.values[k][j];
+            const int left = runs.lastCallSamples - runs.callSamples;
+            fromRun = left >= shortestRun;
+            if (fromRun)
+                fillModulatorRuns (live, std::min (left, VoiceModulatorRuns::length));
+            else
+                stepLiveModulators (live);
+        }
+        ++runs.callSamples;
+        if (fromRun)
+        {
+            const auto j = (std::size_t) runs.taken++;
+            for (auto bits = live; bits != 0; bits &= bits - 1)
+            {
+                const auto k = (std::size_t) std::countr_zero (bits);
+                v[modulatorIndices[k]] = runs.values[k][j];
+            }
         }
         for (auto global = globalModulatorBits & ~perVoice; global != 0; global &= global - 1)
         {
@@ -443,10 +462,31 @@ void stepEnvelope (Envelope& envelope, float* values, int count) noexcept
 }
 } // namespace
 
-void SynthVoice::fillModulatorRuns (std::uint32_t live) noexcept
+void SynthVoice::stepLiveModulators (std::uint32_t live) noexcept
+{
+    auto& v = sourceValues.values;
+    for (auto bits = live; bits != 0; bits &= bits - 1)
+    {
+        const auto k = (std::size_t) std::countr_zero (bits);
+        if (k < 4)
+        {
+            v[modulatorIndices[k]] = lfos[k].getNextValue();
+        }
+        else if (k < 7)
+        {
+            const float depth = settings.envelopeVelocity[k - 4];
+            v[modulatorIndices[k]] = envelopes[k - 3].getNextValue() * (depth * velocity + 1.0f - depth);
+        }
+        else
+        {
+            v[modulatorIndices[k]] = msegs[k - 7].getNextValue();
+        }
+    }
+}
+
+void SynthVoice::fillModulatorRuns (std::uint32_t live, int length) noexcept
 {
     auto& runs = modulatorRuns;
-    constexpr int length = VoiceModulatorRuns::length;
     for (auto bits = live; bits != 0; bits &= bits - 1)
     {
         const auto k = (std::size_t) std::countr_zero (bits);
@@ -579,6 +619,8 @@ void SynthVoice::finishModulationBlock() noexcept
     // later read or settle would otherwise pay all at once. The plan of which
     // modulators go unread carries on too (beginModulationBlock).
     dropModulatorRuns();
+    modulatorRuns.lastCallSamples = modulatorRuns.callSamples;
+    modulatorRuns.callSamples = 0;
     if (! keepsSetUpBetweenCalls() || modulatorBacklog >= maxModulatorBacklog)
         settleModulators();
     steadySourcesStale = true;

@@ -28,5 +28,10 @@ struct VoiceModulatorRuns
     std::uint32_t modulators = 0; // which modulators the run holds
     int taken = 0;                // samples of the run read so far
     int filled = 0;               // samples in the run (0: none)
+    // The samples the routes alone read in this call so far and in the last
+    // whole call: a host's calls mostly keep their length, so the last one
+    // tells how long a run this one still uses up.
+    int callSamples = 0;
+    int lastCallSamples = 0;
 };
 } // namespace kvane

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -438,6 +440,10 @@ TEST (Lfo, RunsOfValuesMatchSingleSteps)
     // unipolar form, a start phase near the wrap, a delay ending and a
     // fade-in running within a run, slew, and retriggers, a rate change and a
     // slew switched on (which glides from the run's last output) between runs.
+    // The sine's run works its values out side by side, so its rows also land
+    // on quarter-cycle boundaries exactly (an eighth of a cycle a sample, where
+    // the series switch and the half-cycle gives -0) and start just either
+    // side of them; the bits are compared, so a sign of zero counts too.
     struct Setup
     {
         const char* name;
@@ -446,6 +452,7 @@ TEST (Lfo, RunsOfValuesMatchSingleSteps)
         bool tempoSync;
         int polarity;
         float phaseOffset, delaySeconds, fadeSeconds, slewSeconds;
+        double sampleRate = 48000.0;
     };
     const Setup setups[] {
         { "sine", Lfo::sine, 3.1f, false, 0, 0.0f, 0.0f, 0.0f, 0.0f },
@@ -457,13 +464,18 @@ TEST (Lfo, RunsOfValuesMatchSingleSteps)
         { "sample and hold", Lfo::sampleAndHold, 40.0f, false, 0, 0.0f, 0.0f, 0.0f, 0.0f },
         { "sample and hold, slewed", Lfo::sampleAndHold, 31.0f, false, 0, 0.0f, 0.0f, 0.0f, 0.003f },
         { "slow sine, slewed and delayed", Lfo::sine, 0.01f, false, 1, 0.5f, 0.001f, 0.0f, 0.0005f },
+        { "sine on every eighth of a cycle", Lfo::sine, 40.0f, false, 0, 0.0f, 0.0f, 0.0f, 0.0f, 320.0 },
+        { "sine on every sixteenth, unipolar", Lfo::sine, 40.0f, false, 1, 0.5f, 0.0f, 0.0f, 0.0f, 640.0 },
+        { "sine from just below a quarter", Lfo::sine, 7.3f, false, 0, 0.2499999f, 0.0f, 0.0f, 0.0f },
+        { "sine from just past three quarters, synced", Lfo::sine, 1.0f, true, 0, 0.7500001f, 0.0f, 0.0f, 0.0f },
+        { "sine delayed and faded", Lfo::sine, 11.0f, false, 0, 0.6f, 0.0005f, 0.003f, 0.0f },
     };
     const int runs[] { 16, 1, 33, 5, 300, 0, 16, 2, 97, 1300 };
 
     for (const auto& s : setups)
     {
         SCOPED_TRACE (s.name);
-        auto stepped = makeLfo (s.waveform, s.rateHz);
+        auto stepped = makeLfo (s.waveform, s.rateHz, s.sampleRate);
         stepped.setTempoSync (s.tempoSync);
         stepped.setSyncBeats (0.125f);
         stepped.setTempo (174.0);
@@ -492,7 +504,8 @@ TEST (Lfo, RunsOfValuesMatchSingleSteps)
             values.assign ((size_t) n + 1, 7.0f);
             inRuns.getNextValues (values.data(), n);
             for (int k = 0; k < n; ++k)
-                ASSERT_EQ (values[(size_t) k], stepped.getNextValue()) << "round " << round << " sample " << k;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (values[(size_t) k]), std::bit_cast<std::uint32_t> (stepped.getNextValue()))
+                    << "round " << round << " sample " << k;
             ASSERT_EQ (values[(size_t) n], 7.0f) << "round " << round; // nothing past the run
             ASSERT_EQ (inRuns.getPhase(), stepped.getPhase()) << "round " << round;
             ASSERT_EQ (inRuns.getHeldValue(), stepped.getHeldValue()) << "round " << round;
