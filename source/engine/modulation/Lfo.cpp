@@ -1,4 +1,5 @@
 #include "engine/modulation/Lfo.h"
+#include "engine/modulation/LfoSineLanes.h"
 #include "engine/modulation/RepeatedAddition.h"
 #include "engine/modulation/ModulatorTempo.h"
 
@@ -6,9 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
-
-#include <emmintrin.h>
 
 namespace kvane
 {
@@ -16,56 +16,33 @@ namespace
 {
 constexpr float minSyncBeats = 0.0416667f;
 
-// oscmath::sinTwoPi of two phases side by side: each lane takes the same
-// operations in the same order (no fused multiply-adds on this baseline), so
-// the same bits. Both quarters' series are worked out, each lane keeps the
-// one its quarter takes, and the sign flips as the negation would.
-inline __m128d sinTwoPiPair (__m128d x) noexcept
+bool cpuHasAvx2() noexcept
 {
-    const __m128i quarter = _mm_cvttpd_epi32 (_mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (4.0)), _mm_set1_pd (0.5)));
-    const __m128d r = _mm_sub_pd (x, _mm_mul_pd (_mm_cvtepi32_pd (quarter), _mm_set1_pd (0.25)));
-    const __m128d t = _mm_mul_pd (r, _mm_set1_pd (6.283185307179586476925286766559));
-    const __m128d t2 = _mm_mul_pd (t, t);
-    const __m128d t4 = _mm_mul_pd (t2, t2);
-    const __m128d t8 = _mm_mul_pd (t4, t4);
-    // c0 - t2 * c1
-    const auto term = [t2] (double c0, double c1) { return _mm_sub_pd (_mm_set1_pd (c0), _mm_mul_pd (t2, _mm_set1_pd (c1))); };
-    // (a + t4 b) + t8 ((c + t4 d) + t8 e)
-    const auto estrin = [t4, t8] (__m128d a, __m128d b, __m128d c, __m128d d, double e)
-    {
-        const __m128d high = _mm_add_pd (_mm_add_pd (c, _mm_mul_pd (t4, d)), _mm_mul_pd (t8, _mm_set1_pd (e)));
-        return _mm_add_pd (_mm_add_pd (a, _mm_mul_pd (t4, b)), _mm_mul_pd (t8, high));
-    };
-
-    const __m128d sine = _mm_mul_pd (t, estrin (term (1.0, 1.0 / 6.0), term (1.0 / 120.0, 1.0 / 5040.0),
-                                                term (1.0 / 362880.0, 1.0 / 39916800.0),
-                                                term (1.0 / 6227020800.0, 1.0 / 1307674368000.0), 1.0 / 355687428096000.0));
-    const __m128d cosine = estrin (term (1.0, 0.5), term (1.0 / 24.0, 1.0 / 720.0), term (1.0 / 40320.0, 1.0 / 3628800.0),
-                                   term (1.0 / 479001600.0, 1.0 / 87178291200.0), 1.0 / 20922789888000.0);
-
-    // The quarters' low two bits, spread from the two 32-bit lanes to the
-    // two 64-bit ones.
-    const __m128i odd = _mm_shuffle_epi32 (_mm_cmpeq_epi32 (_mm_and_si128 (quarter, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)),
-                                           _MM_SHUFFLE (1, 1, 0, 0));
-    const __m128i half = _mm_shuffle_epi32 (_mm_and_si128 (quarter, _mm_set1_epi32 (2)), _MM_SHUFFLE (1, 1, 0, 0));
-    const __m128d chosen = _mm_or_pd (_mm_and_pd (_mm_castsi128_pd (odd), cosine), _mm_andnot_pd (_mm_castsi128_pd (odd), sine));
-    return _mm_xor_pd (chosen, _mm_castsi128_pd (_mm_slli_epi64 (half, 62)));
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
 }
+const bool hasAvx2 = cpuHasAvx2();
+std::atomic<bool> avx2Allowed { true };
 
-// The sine waveform over a run of phases, four at a time.
+// The sine waveform over a run of phases: four to a register with AVX2, and
+// what is left (all of them without AVX2) one by one.
 void sineRun (const double* phases, float* out, int count) noexcept
 {
     int j = 0;
-    for (; j + 4 <= count; j += 4)
+    if (hasAvx2 && avx2Allowed.load (std::memory_order_relaxed))
     {
-        const __m128 low = _mm_cvtpd_ps (sinTwoPiPair (_mm_loadu_pd (phases + j)));
-        const __m128 high = _mm_cvtpd_ps (sinTwoPiPair (_mm_loadu_pd (phases + j + 2)));
-        _mm_storeu_ps (out + j, _mm_movelh_ps (low, high));
+        j = count & ~3;
+        lfosine::runAvx2 (phases, out, j);
     }
     for (; j < count; ++j)
         out[j] = static_cast<float> (oscmath::sinTwoPi (phases[j]));
 }
 } // namespace
+
+void lfosine::allowAvx2 (bool allowed) noexcept
+{
+    avx2Allowed.store (allowed, std::memory_order_relaxed);
+}
 
 void Lfo::prepare (double newSampleRate) noexcept
 {

@@ -163,7 +163,9 @@ void SynthVoice::setModulationShortcuts (bool on) noexcept
 
 void SynthVoice::beginModulationBlock (bool setUpMovedSinceLastCall) noexcept
 {
-    dropModulatorRuns();
+    // A call of one sample or a few fills no run: the check stays cheap for it.
+    if (modulatorRuns.filled != 0)
+        dropModulatorRuns();
     modulatorRuns.callSamples = 0;
     // Which modulators go unread, and whether nothing reads any, follow from
     // the routes, the FM index's source and the scopes alone: what moves them
@@ -618,7 +620,8 @@ void SynthVoice::finishModulationBlock() noexcept
     // envelope or a slewed LFO costs about a step per sample owed, which a
     // later read or settle would otherwise pay all at once. The plan of which
     // modulators go unread carries on too (beginModulationBlock).
-    dropModulatorRuns();
+    if (modulatorRuns.filled != 0)
+        dropModulatorRuns();
     modulatorRuns.lastCallSamples = modulatorRuns.callSamples;
     modulatorRuns.callSamples = 0;
     if (! keepsSetUpBetweenCalls() || modulatorBacklog >= maxModulatorBacklog)

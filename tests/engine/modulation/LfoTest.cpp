@@ -1,4 +1,5 @@
 #include "engine/modulation/Lfo.h"
+#include "engine/modulation/LfoSineLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -443,7 +445,9 @@ TEST (Lfo, RunsOfValuesMatchSingleSteps)
     // The sine's run works its values out side by side, so its rows also land
     // on quarter-cycle boundaries exactly (an eighth of a cycle a sample, where
     // the series switch and the half-cycle gives -0) and start just either
-    // side of them; the bits are compared, so a sign of zero counts too.
+    // side of them; the bits are compared, so a sign of zero counts too. The
+    // sine's run takes four phases to a register on AVX2 processors and one
+    // at a time on the others: both are checked here.
     struct Setup
     {
         const char* name;
@@ -471,46 +475,54 @@ TEST (Lfo, RunsOfValuesMatchSingleSteps)
         { "sine delayed and faded", Lfo::sine, 11.0f, false, 0, 0.6f, 0.0005f, 0.003f, 0.0f },
     };
     const int runs[] { 16, 1, 33, 5, 300, 0, 16, 2, 97, 1300 };
-
-    for (const auto& s : setups)
+    struct WideFormRestored
     {
-        SCOPED_TRACE (s.name);
-        auto stepped = makeLfo (s.waveform, s.rateHz, s.sampleRate);
-        stepped.setTempoSync (s.tempoSync);
-        stepped.setSyncBeats (0.125f);
-        stepped.setTempo (174.0);
-        stepped.setPolarity (s.polarity);
-        stepped.setPhaseOffset (s.phaseOffset);
-        stepped.setDelaySeconds (s.delaySeconds);
-        stepped.setFadeInSeconds (s.fadeSeconds);
-        stepped.setSlewSeconds (s.slewSeconds);
-        stepped.reset();
-        auto inRuns = stepped;
+        ~WideFormRestored() { kvane::lfosine::allowAvx2 (true); }
+    } restore;
 
-        std::vector<float> values;
-        for (int round = 0; round < 60; ++round)
+    for (const bool wide : { true, false })
+    {
+        kvane::lfosine::allowAvx2 (wide);
+        for (const auto& s : setups)
         {
-            if (round == 20 || round == 41)
-                for (auto* lfo : { &stepped, &inRuns })
-                    lfo->retriggerFromNote();
-            if (round == 30)
-                for (auto* lfo : { &stepped, &inRuns })
-                    lfo->setRateHz (s.rateHz * 0.5f + 0.3f);
-            if (round == 50)
-                for (auto* lfo : { &stepped, &inRuns })
-                    lfo->setSlewSeconds (s.slewSeconds + 0.001f);
+            SCOPED_TRACE (std::string (s.name) + (wide ? "" : ", one phase at a time"));
+            auto stepped = makeLfo (s.waveform, s.rateHz, s.sampleRate);
+            stepped.setTempoSync (s.tempoSync);
+            stepped.setSyncBeats (0.125f);
+            stepped.setTempo (174.0);
+            stepped.setPolarity (s.polarity);
+            stepped.setPhaseOffset (s.phaseOffset);
+            stepped.setDelaySeconds (s.delaySeconds);
+            stepped.setFadeInSeconds (s.fadeSeconds);
+            stepped.setSlewSeconds (s.slewSeconds);
+            stepped.reset();
+            auto inRuns = stepped;
 
-            const int n = runs[round % std::size (runs)];
-            values.assign ((size_t) n + 1, 7.0f);
-            inRuns.getNextValues (values.data(), n);
-            for (int k = 0; k < n; ++k)
-                ASSERT_EQ (std::bit_cast<std::uint32_t> (values[(size_t) k]), std::bit_cast<std::uint32_t> (stepped.getNextValue()))
-                    << "round " << round << " sample " << k;
-            ASSERT_EQ (values[(size_t) n], 7.0f) << "round " << round; // nothing past the run
-            ASSERT_EQ (inRuns.getPhase(), stepped.getPhase()) << "round " << round;
-            ASSERT_EQ (inRuns.getHeldValue(), stepped.getHeldValue()) << "round " << round;
-            if (round % 4 == 3)
-                ASSERT_EQ (inRuns.getNextValue(), stepped.getNextValue()) << "round " << round;
+            std::vector<float> values;
+            for (int round = 0; round < 60; ++round)
+            {
+                if (round == 20 || round == 41)
+                    for (auto* lfo : { &stepped, &inRuns })
+                        lfo->retriggerFromNote();
+                if (round == 30)
+                    for (auto* lfo : { &stepped, &inRuns })
+                        lfo->setRateHz (s.rateHz * 0.5f + 0.3f);
+                if (round == 50)
+                    for (auto* lfo : { &stepped, &inRuns })
+                        lfo->setSlewSeconds (s.slewSeconds + 0.001f);
+
+                const int n = runs[round % std::size (runs)];
+                values.assign ((size_t) n + 1, 7.0f);
+                inRuns.getNextValues (values.data(), n);
+                for (int k = 0; k < n; ++k)
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (values[(size_t) k]), std::bit_cast<std::uint32_t> (stepped.getNextValue()))
+                        << "round " << round << " sample " << k;
+                ASSERT_EQ (values[(size_t) n], 7.0f) << "round " << round; // nothing past the run
+                ASSERT_EQ (inRuns.getPhase(), stepped.getPhase()) << "round " << round;
+                ASSERT_EQ (inRuns.getHeldValue(), stepped.getHeldValue()) << "round " << round;
+                if (round % 4 == 3)
+                    ASSERT_EQ (inRuns.getNextValue(), stepped.getNextValue()) << "round " << round;
+            }
         }
     }
 }
