@@ -299,25 +299,30 @@ void SynthVoice::evaluateModulationInFull() noexcept
             dropModulatorRuns();
         // A new run is as long as the last call says this one still goes on
         // (up to a whole run); past that length, or with only a few samples
-        // left, the modulators step once a sample instead.
-        bool fromRun = runs.taken < runs.filled;
-        if (! fromRun)
+        // left, the modulators step once a sample instead. With none live
+        // (the routes read only global or steady sources) there is nothing
+        // to run.
+        if (live != 0)
         {
-            const int left = runs.lastCallSamples - runs.callSamples;
-            fromRun = left >= shortestRun;
-            if (fromRun)
-                fillModulatorRuns (live, std::min (left, VoiceModulatorRuns::length));
-            else
-                stepLiveModulators (live);
-        }
-        ++runs.callSamples;
-        if (fromRun)
-        {
-            const auto j = (std::size_t) runs.taken++;
-            for (auto bits = live; bits != 0; bits &= bits - 1)
+            bool fromRun = runs.taken < runs.filled;
+            if (! fromRun)
             {
-                const auto k = (std::size_t) std::countr_zero (bits);
-                v[modulatorIndices[k]] = runs.values[k][j];
+                const int left = runs.lastCallSamples - runs.callSamples;
+                fromRun = left >= shortestRun;
+                if (fromRun)
+                    fillModulatorRuns (live, std::min (left, VoiceModulatorRuns::length));
+                else
+                    stepLiveModulators (live);
+            }
+            ++runs.callSamples;
+            if (fromRun)
+            {
+                const auto j = (std::size_t) runs.taken++;
+                for (auto bits = live; bits != 0; bits &= bits - 1)
+                {
+                    const auto k = (std::size_t) std::countr_zero (bits);
+                    v[modulatorIndices[k]] = runs.values[k][j];
+                }
             }
         }
         for (auto global = globalModulatorBits & ~perVoice; global != 0; global &= global - 1)
