@@ -127,16 +127,17 @@ TEST (HomeQuietRepaint, AHeldSoundAtRestAsksForNoRepaintOfWhatItShows)
     EXPECT_TRUE (asked.isEmpty()) << asked;
 }
 
-// What moves still repaints at the refresh's rate: a position that
-// modulation sweeps moves its oscillator's trace on most ticks, a changed
-// setting repaints at once, and released notes move the meter as it falls.
+// What moves still repaints at the refresh's rate: a cutoff that modulation
+// sweeps moves its filter's curve on most ticks, a changed setting repaints
+// at once, and released notes move the meter as it falls.
 TEST (HomeQuietRepaint, WhatMovesStillRepaints)
 {
     PlayingHome h;
     if (! h.show())
         GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
     auto& tree = h.processor.getParameterTree();
-    const std::vector<Region> preview { h.component ("home.osc1.preview") }, meter { h.component ("chrome.outputMeter") };
+    const std::vector<Region> preview { h.component ("home.osc1.preview") }, filter { h.component ("home.filter1.preview") },
+        meter { h.component ("chrome.outputMeter") };
     h.notes (true);
     h.run (2.5);
 
@@ -157,11 +158,13 @@ TEST (HomeQuietRepaint, WhatMovesStillRepaints)
     h.run (0.1);
     EXPECT_TRUE (h.askedOf (preview).isNotEmpty());
 
-    // LFO 1 sweeps oscillator A's position: its trace moves with it.
-    for (const auto& [id, plain] : { std::pair { "mod1Source", 1.0f }, { "mod1Destination", 1.0f }, { "mod1Amount", 60.0f }, { "mod1Enabled", 1.0f } })
+    // LFO 1 sweeps filter 1's cutoff (which rests at 1 kHz): its curve,
+    // still while the sound is at rest, moves with it.
+    for (const auto& [id, plain] : { std::pair { "filterCutoffHz", 1000.0f }, { "mod1Source", 1.0f }, { "mod1Destination", 3.0f },
+                                     { "mod1Amount", 60.0f }, { "mod1Enabled", 1.0f } })
         kvane::test::setPlainValue (tree, id, plain);
     h.run (0.5);
-    EXPECT_GE (windowsAsking (preview), 9);
+    EXPECT_GE (windowsAsking (filter), 9);
 
     // Released, the sound fades and the meter falls with it.
     h.notes (false);
