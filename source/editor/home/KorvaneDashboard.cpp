@@ -91,9 +91,9 @@ void KorvaneDashboard::openVectorBreak()
 float KorvaneDashboard::getParameterValue (const juce::String& id, float fallback) const
 {
     // The painters and the refresh read dozens of values by name every frame:
-    // each name is looked up in the tree once, then found by its hash. The
-    // Vector position may stand for a scene's own, which readParameter picks.
-    if (id == "vectorX" || id == "vectorY")
+    // each name is looked up in the tree once, then found by its hash. A
+    // name that may stand for a scene's own goes through readParameter.
+    if (kvane::home::mayStandForScene (id))
         return kvane::home::readParameter (processor.getParameterTree(), id, fallback);
     auto found = parameterValues.find (id);
     if (found == parameterValues.end())
