@@ -212,7 +212,7 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
         meter.rest (peaks, nowSeconds);
     else
         meter.update (peaks, nowSeconds);
-    if (before.levelDb != meter.levelDb || before.peakDb != meter.peakDb || before.overload != meter.overload
+    if (before.peakDb != meter.peakDb || before.overload != meter.overload
         || kvane::ui::meterReadoutState (before, 0) != kvane::ui::meterReadoutState (meter, 0)
         || kvane::ui::meterReadoutState (before, 1) != kvane::ui::meterReadoutState (meter, 1))
     {
@@ -223,8 +223,10 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
                                 + "\nL: " + kvane::ui::formatMeterDb (outputMeter.ballistics, 0, true) + "   R: "
                                 + kvane::ui::formatMeterDb (outputMeter.ballistics, 1, true) + "\n"
                                 + kvane::ui::translatable ("Peak hold: 1 second. Below -60 is outside the display range. Red: samples above 0 dBFS. Click to clear overload indicators."));
-        outputMeter.repaint();
     }
+    // A level that trembles within a pixel paints the same meter.
+    if (outputMeter.showsChange())
+        outputMeter.repaint();
     if (outputFinishPanel != nullptr)
         outputFinishPanel->refreshMeters (peaks, nowSeconds);
 
@@ -239,7 +241,7 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
         const double elapsed = lastGlowSeconds < 0.0 ? 0.0 : std::min (nowSeconds - lastGlowSeconds, 0.1);
         if (display.amount > 0.02f)
             display.phase += (float) (0.35 * elapsed);
-        if (std::abs (display.amount - previous) > 1e-4f || display.amount > 0.02f)
+        if ((std::abs (display.amount - previous) > 1e-4f || display.amount > 0.02f) && display.showsChange())
             display.repaint();
     }
     lastGlowSeconds = nowSeconds;

@@ -137,21 +137,9 @@ void KorvaneStereoOutputMeter::paint (juce::Graphics& g)
     g.setColour (p.textSecondary);
     kvane::ui::drawLocalisedText (g, "OUTPUT / dBFS", { 2, 0, 100, 12 }, juce::Justification::centredLeft);
 
-    juce::String readout;
-    if (m.overload[0] || m.overload[1])
-    {
-        g.setColour (p.homeAlert);
-        readout = kvane::ui::translatable ("OVER");
-    }
-    else
-    {
-        int channel = m.peakDb[1] > m.peakDb[0] ? 1 : 0;
-        if (m.peakDb[1] == m.peakDb[0])
-            channel = kvane::ui::meterReadoutState (m, 1) == 1 ? 1 : 0;
-        g.setColour (p.textSecondary);
-        readout = kvane::ui::formatMeterDb (m, channel, false);
-    }
-    kvane::ui::drawLocalisedText (g, readout, { W - 55, 0, 51, 12 }, juce::Justification::centredRight);
+    shown = shownNow();
+    g.setColour (m.overload[0] || m.overload[1] ? p.homeAlert : p.textSecondary);
+    kvane::ui::drawLocalisedText (g, shown.readout, { W - 55, 0, 51, 12 }, juce::Justification::centredRight);
 
     static constexpr float ticks[] = { -48.0f, -36.0f, -24.0f, -12.0f, -6.0f, 0.0f };
     for (int c = 0; c < 2; ++c)
@@ -189,6 +177,43 @@ void KorvaneStereoOutputMeter::paint (juce::Graphics& g)
     }
 }
 
+KorvaneStereoOutputMeter::Shown KorvaneStereoOutputMeter::shownNow() const
+{
+    const auto& m = ballistics;
+    const float B = (float) (getWidth() - 30);
+    Shown now;
+    now.painted = true;
+    now.overload = m.overload;
+    if (m.overload[0] || m.overload[1])
+        now.readout = kvane::ui::translatable ("OVER");
+    else
+    {
+        int channel = m.peakDb[1] > m.peakDb[0] ? 1 : 0;
+        if (m.peakDb[1] == m.peakDb[0])
+            channel = kvane::ui::meterReadoutState (m, 1) == 1 ? 1 : 0;
+        now.readout = kvane::ui::formatMeterDb (m, channel, false);
+    }
+    for (size_t c = 0; c < 2; ++c)
+    {
+        now.bars[c] = B * kvane::ui::meterFraction (m.levelDb[c]);
+        now.peaks[c] = m.peakDb[c] > -60.0f ? B * kvane::ui::meterFraction (m.peakDb[c]) : -1.0f;
+    }
+    return now;
+}
+
+bool KorvaneStereoOutputMeter::showsChange() const
+{
+    const auto now = shownNow();
+    if (! shown.painted || now.readout != shown.readout || now.overload != shown.overload)
+        return true;
+    const float pixel = 1.0f / std::max (0.25f, juce::Component::getApproximateScaleFactorForComponent (this));
+    for (size_t c = 0; c < 2; ++c)
+        if (std::abs (now.bars[c] - shown.bars[c]) >= pixel || (now.peaks[c] < 0.0f) != (shown.peaks[c] < 0.0f)
+            || std::abs (now.peaks[c] - shown.peaks[c]) >= pixel)
+            return true;
+    return false;
+}
+
 void KorvaneStereoOutputMeter::clearOverload()
 {
     ballistics.overload = { false, false };
@@ -219,6 +244,18 @@ KorvaneOledDisplay::KorvaneOledDisplay()
     setAccessible (false);
 }
 
+bool KorvaneOledDisplay::showsChange() const
+{
+    if (paintedAmount < 0.0f)
+        return true;
+    // A wave's height is amount x 6 + 4 px; a phase step slides it by
+    // (width - 24) / 16 px and lifts it by at most its height.
+    const float halfPixel = 0.5f / std::max (0.25f, juce::Component::getApproximateScaleFactorForComponent (this));
+    const float slide = std::max ((float) getWidth() - 24.0f, 0.0f) / 16.0f;
+    const float height = std::max (amount, paintedAmount) * 6.0f + 4.0f;
+    return std::abs (amount - paintedAmount) * 6.0f >= halfPixel || std::abs (phase - paintedPhase) * std::max (slide, height) >= halfPixel;
+}
+
 void KorvaneOledDisplay::paint (juce::Graphics& g)
 {
     const auto* palette = paletteOf (*this);
@@ -226,6 +263,8 @@ void KorvaneOledDisplay::paint (juce::Graphics& g)
         return;
     const auto& p = *palette;
     const float w = (float) getWidth(), h = (float) getHeight();
+    paintedAmount = amount;
+    paintedPhase = phase;
     const juce::Rectangle<float> face (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f));
     g.setColour (p.inset);
     g.fillRoundedRectangle (face, 4.0f);

@@ -30,12 +30,29 @@ public:
 
     kvane::ui::MeterBallistics ballistics;
 
+    // Whether the ballistics now paint other pixels than the last paint did:
+    // a bar's end or a peak mark a device pixel or more away, another readout
+    // or latch. A level that only trembles within a pixel shows nothing new.
+    bool showsChange() const;
+
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
 private:
     void clearOverload();
+
+    // What a paint showed: the bars' ends and the peak marks (px from the
+    // bars' start, below 0 for none), the readout and the latches.
+    struct Shown
+    {
+        std::array<float, 2> bars { -1.0f, -1.0f }, peaks { -1.0f, -1.0f };
+        juce::String readout;
+        std::array<bool, 2> overload { false, false };
+        bool painted = false;
+    };
+    Shown shownNow() const;
+    Shown shown;
 };
 
 // A decorative display whose two waves move with the output level.
@@ -48,7 +65,14 @@ public:
     float phase = 0.0f;
     double lastUpdateSeconds = 0.0;
 
+    // Whether the waves now lie half a device pixel or more from where the
+    // last paint drew them.
+    bool showsChange() const;
+
     void paint (juce::Graphics& g) override;
+
+private:
+    float paintedAmount = -1.0f, paintedPhase = 0.0f;
 };
 
 // The product wordmark; a right click or Shift+F10 opens the logo menu through

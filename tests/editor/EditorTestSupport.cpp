@@ -5,7 +5,14 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 bool kvane::test::showOnTestDisplay (juce::Component& component)
 {
@@ -15,6 +22,21 @@ bool kvane::test::showOnTestDisplay (juce::Component& component)
     component.addToDesktop (0);
     component.setVisible (true);
     return component.isShowing();
+}
+
+void kvane::test::playInRealTime (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, double seconds)
+{
+    const double end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        block.clear();
+        processor.processBlock (block, midi);
+        midi.clear();
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (4));
+    }
 }
 
 void kvane::test::ignoreTestDisplayErrors()

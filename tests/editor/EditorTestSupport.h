@@ -3,6 +3,7 @@
 #include "ui/InterfaceLanguage.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kvane::test
@@ -12,6 +13,11 @@ namespace kvane::test
 // properties JUCE asks for do not exist; such X errors are harmless here and
 // must not end the process. False when there is no display.
 bool showOnTestDisplay (juce::Component& component);
+
+// Plays the processor block after block (the MIDI goes with the first block
+// and is cleared) while the real message loop runs the timers, as in the
+// program, for a while of real time.
+void playInRealTime (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, double seconds);
 
 // Only the error handling of showOnTestDisplay, for tests whose pop-ups and
 // tooltips reach the display while the editor itself stays off it.

@@ -12,12 +12,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
-#include <thread>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -59,19 +53,7 @@ TEST (VisualsOff, TheEditorPaintsNothingWhileAMovingSoundPlays)
     for (const int note : { 48, 55, 60, 64 })
         midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
     // The sound plays and the timers run as in the program, for a while.
-    const auto run = [&] (double seconds) {
-        const double end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-        {
-            block.clear();
-            processor.processBlock (block, midi);
-            midi.clear();
-            while (juce::dispatchNextMessageOnSystemQueue (true))
-            {
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (4));
-        }
-    };
+    const auto run = [&] (double seconds) { kvane::test::playInRealTime (processor, block, midi, seconds); };
 
     for (int page = 0; page < KorvaneAudioProcessorEditor::numPages; ++page)
     {

@@ -125,3 +125,73 @@ TEST (OledDisplay, QuietWavesStillSwingAroundTheMiddle)
     EXPECT_GT (lit, 0);
     oled.setLookAndFeel (nullptr);
 }
+
+// The refresh repaints the meter and the display only when a paint would show
+// something new. Each step changes the state the step before left, starting
+// from a paint; what it shows is compared with that paint.
+TEST (StereoOutputMeter, AsksToRepaintOnlyForAChangeOfAPixelOrMore)
+{
+    KorvaneLookAndFeel laf;
+    KorvaneStereoOutputMeter meter;
+    meter.setLookAndFeel (&laf);
+    meter.setSize (182, 46); // bars 152 px for 66 dB: 2.3 px a dB
+    auto& m = meter.ballistics;
+    EXPECT_TRUE (meter.showsChange()) << "never painted";
+    m.levelDb = { -12.0f, -12.0f };
+    m.peakDb = { -11.0f, -11.0f };
+    m.lastUpdate = 1.0;
+    kvane::test::paintToImage (meter);
+    EXPECT_FALSE (meter.showsChange());
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> step;
+        bool shows;
+        bool paintAfter;
+    } steps[] {
+        { "a level trembling by 0.2 dB", [&] { m.levelDb[0] = -12.2f; }, false, false },
+        { "back again", [&] { m.levelDb[0] = -12.0f; }, false, false },
+        { "a level creeping past a pixel from the painted one", [&] { m.levelDb[1] = -12.45f; }, true, true },
+        { "a peak mark moved less than a pixel (same readout)", [&] { m.peakDb[1] = -11.02f; }, false, false },
+        { "the readout's tenth", [&] { m.peakDb[1] = -10.9f; }, true, true },
+        { "the left peak goes below the scale", [&] { m.peakDb[0] = -61.0f; }, true, true },
+        { "an overload latches", [&] { m.overload[1] = true; }, true, true },
+        { "levels move under OVER within a pixel", [&] { m.levelDb = { -12.1f, -12.55f }; }, false, false },
+    };
+    for (const auto& s : steps)
+    {
+        s.step();
+        EXPECT_EQ (meter.showsChange(), s.shows) << s.what;
+        if (s.paintAfter)
+        {
+            kvane::test::paintToImage (meter);
+            EXPECT_FALSE (meter.showsChange()) << s.what << ", painted";
+        }
+    }
+    meter.setLookAndFeel (nullptr);
+}
+
+TEST (OledDisplay, AsksToRepaintOnceTheWavesMoveHalfAPixel)
+{
+    KorvaneLookAndFeel laf;
+    KorvaneOledDisplay display;
+    display.setLookAndFeel (&laf);
+    display.setSize (336, 46); // a phase step of 1 slides the waves by 19.5 px
+    EXPECT_TRUE (display.showsChange()) << "never painted";
+    display.amount = 0.6f;
+    display.phase = 1.0f;
+    kvane::test::paintToImage (display);
+    EXPECT_FALSE (display.showsChange());
+
+    display.phase = 1.02f; // 0.39 px
+    EXPECT_FALSE (display.showsChange());
+    display.phase = 1.03f; // 0.59 px from the painted waves
+    EXPECT_TRUE (display.showsChange());
+    kvane::test::paintToImage (display);
+    display.amount = 0.66f; // 0.36 px taller
+    EXPECT_FALSE (display.showsChange());
+    display.amount = 0.7f; // 0.6 px taller
+    EXPECT_TRUE (display.showsChange());
+    display.setLookAndFeel (nullptr);
+}

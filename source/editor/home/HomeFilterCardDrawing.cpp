@@ -18,26 +18,14 @@
 
 #include <cmath>
 
-void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
+KorvaneDashboard::FilterCurveValues KorvaneDashboard::filterCurveValues (int f) const
 {
     f = f == 0 ? 0 : 1;
-    const auto card = layout.filter (f);
-    const auto colours = kvane::home::drawing::filterCardColours (palette, f);
-    const auto accent = colours.left, second = colours.right;
-    const auto title = f == 0 ? kvane::ui::translate ("FILTER 1") : kvane::ui::translate ("FILTER 2");
-
-    const auto plot = graphArea (f);
-    if (plot.getWidth() <= 0 || plot.getHeight() <= 0)
-    {
-        drawCard (g, card, title, accent, true); // catalogue: translated above
-        return;
-    }
-    const auto p = plot.toFloat();
-
     const juce::String prefix = f == 0 ? "filter" : "filter2", own = "filter" + juce::String (f + 1);
+    FilterCurveValues values;
     const auto type = getFilterType (f);
-    const bool paused = graphPaused[(size_t) f];
-    const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
+    const bool paused = values.paused = graphPaused[(size_t) f];
+    const bool live = values.live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
 
     // Filter 1 follows a TONE scene's cutoff on a log2 scale; filter 2 never does.
     double w = getParameterValue (prefix + "CutoffHz", 18000.0f);
@@ -60,15 +48,40 @@ void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
         spread = frozenGraphValues[(size_t) f + 4];
     else if (getParameterValue (own + "StereoEnabled", 1.0f) >= 0.5f)
         spread = kvane::ui::getFrameParameterValue (*this, kvane::home::frameIds().spreads[(size_t) f], getParameterValue (own + "CutoffSpread"), false);
-    const auto cutoffs = kvane::ui::stereoFilterCutoffs (cutoff, spread, type);
+    values.cutoffs = kvane::ui::stereoFilterCutoffs (cutoff, spread, type);
 
-    kvane::ui::FilterResponseInputs inputs;
+    auto& inputs = values.inputs;
     inputs.filterType = type;
     inputs.vowelA = (int) getParameterValue (own + "VowelA", 0.0f);
     inputs.vowelB = (int) getParameterValue (own + "VowelB", 3.0f);
     inputs.vowelMorph = getParameterValue (own + "VowelMorph") / 100.0;
     inputs.formantShift = getParameterValue (own + "FormantShift");
     inputs.resonance = resonance;
+    return values;
+}
+
+void KorvaneDashboard::drawFilterCard (juce::Graphics& g, int f)
+{
+    f = f == 0 ? 0 : 1;
+    const auto card = layout.filter (f);
+    const auto colours = kvane::home::drawing::filterCardColours (palette, f);
+    const auto accent = colours.left, second = colours.right;
+    const auto title = f == 0 ? kvane::ui::translate ("FILTER 1") : kvane::ui::translate ("FILTER 2");
+
+    const auto plot = graphArea (f);
+    if (plot.getWidth() <= 0 || plot.getHeight() <= 0)
+    {
+        drawCard (g, card, title, accent, true); // catalogue: translated above
+        return;
+    }
+    const auto p = plot.toFloat();
+
+    const auto values = filterCurveValues (f);
+    const auto& inputs = values.inputs;
+    const auto& type = inputs.filterType;
+    const auto& cutoffs = values.cutoffs;
+    const bool paused = values.paused, live = values.live;
+    const double resonance = inputs.resonance;
     const bool split = cutoffs.right != cutoffs.left;
 
     // The card is one picture; curves (and the labels over them) that move

@@ -23,6 +23,9 @@ using Tree = juce::AudioProcessorValueTreeState;
 // The plain value of a parameter; "vectorX" / "vectorY" read the active
 // bank's own position while "sceneOwnXY" is Per Mode. fallback when missing.
 float readParameter (const Tree& tree, const juce::String& id, float fallback = 0.0f);
+// Whether readParameter may read another parameter than id: the Vector
+// position stands for the active scene's own while scenes own it.
+bool mayStandForScene (const juce::String& id);
 
 // One complete gesture to the plain value (clamped to the range), skipped when
 // the parameter is missing or already there. Never redirected.

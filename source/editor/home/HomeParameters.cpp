@@ -12,10 +12,15 @@
 
 namespace kvane::home
 {
+bool mayStandForScene (const juce::String& id)
+{
+    return id == "vectorX" || id == "vectorY";
+}
+
 float readParameter (const Tree& tree, const juce::String& id, float fallback)
 {
     auto resolved = id;
-    if ((id == "vectorX" || id == "vectorY") && readParameter (tree, "sceneOwnXY", 0.0f) >= 0.5f)
+    if (mayStandForScene (id) && readParameter (tree, "sceneOwnXY", 0.0f) >= 0.5f)
         resolved = "scenePosition" + juce::String (getActiveSceneBank (tree)) + (id == "vectorX" ? "X" : "Y");
     if (const auto* raw = tree.getRawParameterValue (resolved))
         return raw->load();

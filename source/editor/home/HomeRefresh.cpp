@@ -17,6 +17,12 @@
 
 #include <cmath>
 
+namespace
+{
+// The moving views' numbers in the dashboard's ShownInputs.
+constexpr int previewSlot = 0, graphSlot = 4, modulationSlot = 6, soundDnaSlot = 7, cornerSlot = 8;
+} // namespace
+
 void KorvaneDashboard::refreshTick (double now)
 {
     if (! kvane::editor::isVisibleInHierarchy (*this))
@@ -214,8 +220,12 @@ void KorvaneDashboard::refreshTick (double now)
             const auto P = plot.toFloat();
             const auto points = getScenePoints();
             if (haloOrPlasma && kvane::home::atmosphereActive (atmosphere, kvane::home::atmosphereHalos, quality))
-                for (const auto& point : points)
-                    repaint (juce::Rectangle<float> (68.0f, 68.0f).withCentre (kvane::ui::vectorFieldPoint (P, point.x, point.y)).getSmallestIntegerContainer());
+                for (size_t k = 0; k < points.size(); ++k)
+                {
+                    const auto corner = kvane::ui::vectorFieldPoint (P, points[k].x, points[k].y);
+                    if (shownInputs.changed (cornerSlot + (int) k, cornerInputs (corner)))
+                        repaint (juce::Rectangle<float> (68.0f, 68.0f).withCentre (corner).getSmallestIntegerContainer());
+                }
             if (r.plasma > 0.0f || previousPlasma > 0.0f)
             {
                 const float bx = juce::jlimit (0.0f, 1.0f, getParameterValue ("vectorX", 50.0f) / 100.0f);
@@ -230,23 +240,29 @@ void KorvaneDashboard::refreshTick (double now)
             repaint (v.getX() + 90, v.getY() + 36, 126, 18);                 // the legend's caption
         }
     }
+    // The moving views below repaint only when what they draw moved by a
+    // step that shows: a held sound at rest publishes block after block of
+    // the same picture.
     const auto d = layout.soundDnaCard();
-    if ((r.live && anyScope (r.snapshot)) || scopeWasLit || liveChanged)
+    if (((r.live && anyScope (r.snapshot)) || scopeWasLit || liveChanged) && shownInputs.changed (soundDnaSlot, soundDnaInputs()))
         repaint (d.getX() + 12, d.getY() + 33, d.getWidth() - 24, 83);
     if (active || wasActive || liveChanged || r.glow > 0.002f)
     {
         const auto m = layout.modulationCard();
         if (! scenesOpen)
-            repaint (m.getX() + 161, m.getY() + 60, m.getWidth() - 174, m.getHeight() - 138);
+        {
+            if (shownInputs.changed (modulationSlot, modulationStageInputs()))
+                repaint (m.getX() + 161, m.getY() + 60, m.getWidth() - 174, m.getHeight() - 138);
+        }
         else
             repaint (getSceneFieldBounds().getSmallestIntegerContainer().expanded (2));
         // The other engines' previews show a reference cycle that does not
         // move with the sound (a change of their settings repaints the page).
         for (int n = 0; n < 4; ++n)
-            if (! previewPaused[(size_t) n] && oscillatorEngineCache[(size_t) n] <= 0)
+            if (! previewPaused[(size_t) n] && oscillatorEngineCache[(size_t) n] <= 0 && shownInputs.changed (previewSlot + n, previewInputs (n)))
                 repaint (previewArea (n));
         for (int f = 0; f < 2; ++f)
-            if (! graphPaused[(size_t) f])
+            if (! graphPaused[(size_t) f] && shownInputs.changed (graphSlot + f, graphInputs (f)))
                 repaint (graphArea (f));
     }
 }

@@ -90,7 +90,15 @@ void KorvaneDashboard::openVectorBreak()
 
 float KorvaneDashboard::getParameterValue (const juce::String& id, float fallback) const
 {
-    return kvane::home::readParameter (processor.getParameterTree(), id, fallback);
+    // The painters and the refresh read dozens of values by name every frame:
+    // each name is looked up in the tree once, then found by its hash. A
+    // name that may stand for a scene's own goes through readParameter.
+    if (kvane::home::mayStandForScene (id))
+        return kvane::home::readParameter (processor.getParameterTree(), id, fallback);
+    auto found = parameterValues.find (id);
+    if (found == parameterValues.end())
+        found = parameterValues.emplace (id, processor.getParameterTree().getRawParameterValue (id)).first;
+    return found->second != nullptr ? found->second->load (std::memory_order_relaxed) : fallback;
 }
 
 void KorvaneDashboard::setParameterValue (const juce::String& id, float plainValue)

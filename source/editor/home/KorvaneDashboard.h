@@ -6,11 +6,13 @@
 #include "editor/home/HomeRefreshState.h"
 #include "editor/home/VectorView.h"
 #include "editor/home/drawing/HomeCardPictures.h"
+#include "editor/home/drawing/ShownInputs.h"
 #include "editor/home/drawing/SlidingPicture.h"
 #include "editor/home/drawing/VectorCornerPicture.h"
 #include "editor/home/drawing/VectorSurfaceMesh.h"
 #include "editor/home/drawing/VectorCoreLabels.h"
 #include "engine/live/SceneEvaluationState.h"
+#include "ui/FilterResponseModel.h"
 #include "ui/FilterType.h"
 #include "ui/KorvanePageBackground.h"
 #include "ui/OscillatorSpectrum.h"
@@ -21,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class KorvaneAudioProcessor;
 
@@ -237,6 +240,49 @@ private:
     // An oscillator card with its moving preview (drawing/HomeOscillatorCardDrawing.cpp).
     void drawOscillatorCard (juce::Graphics&, int oscillator);
     bool isSounding() const noexcept;
+    // What an oscillator card's traces are drawn from now, paused or live
+    // (drawing/HomeOscillatorDisplayValues.cpp); the Vector Sculpt only for
+    // the wavetable engine (engine 0 or below).
+    struct PreviewValues
+    {
+        bool paused = false;
+        float position = 0.0f, audibility = 1.0f, level = 0.0f;
+        double phase = 0.0;
+        int quality = 0;
+        kvane::ui::SculptWeights sculpt {};
+        float cornerWeight = 0.0f;
+    };
+    PreviewValues previewValues (int oscillator, int engine) const;
+    // What a filter card's curves are drawn from now: the response inputs with
+    // the resonance, both channels' cutoffs, paused and live (HomeFilterCardDrawing.cpp).
+    struct FilterCurveValues
+    {
+        kvane::ui::FilterResponseInputs inputs;
+        kvane::ui::StereoCutoffs cutoffs { 18000.0, 18000.0 };
+        bool paused = false, live = false;
+    };
+    FilterCurveValues filterCurveValues (int filter) const;
+    // The ZUZAR IRU strip's curve (-1..1 at 128 points): the scaled output
+    // while it plays, else the DNA shape (drawing/HomeOutputDrawing.cpp).
+    struct SoundDnaCurve
+    {
+        bool autoScale = false;
+        std::array<float, 128> values {};
+    };
+    SoundDnaCurve soundDnaCurve() const;
+    static constexpr float soundDnaHeight = 62.0f * 0.42f; // px from the centre line at a value of 1
+    // What each moving view the refresh repaints is drawn from, in steps the
+    // eye can tell apart (drawing/HomeShownInputs.cpp): an oscillator's
+    // traces, a filter's curves, the modulation envelope's stage, the
+    // ZUZAR IRU curve, a VECTOR CORE corner's turning halo.
+    kvane::home::VisibleInputs previewInputs (int oscillator) const;
+    kvane::home::VisibleInputs graphInputs (int filter) const;
+    kvane::home::VisibleInputs modulationStageInputs() const;
+    kvane::home::VisibleInputs soundDnaInputs() const;
+    kvane::home::VisibleInputs cornerInputs (juce::Point<float> corner) const;
+    // A device pixel in the page's units: where the page is drawn larger, a
+    // smaller move shows.
+    float devicePixel() const;
     // The performance card's FX tab and the ZUZAR IRU strip (drawing/HomeOutputDrawing.cpp).
     void drawFxCard (juce::Graphics&);
     void drawSoundDna (juce::Graphics&);
@@ -327,6 +373,14 @@ private:
     std::atomic<std::uint32_t> stateRevision { 0 };
 
     kvane::home::HomeRefreshState refresh;
+    // What the refresh last asked the moving views to show.
+    kvane::home::ShownInputs shownInputs;
+    // Each parameter's value by its name, resolved once (none: a name the tree lacks).
+    struct NameHash
+    {
+        size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hashCode64(); }
+    };
+    mutable std::unordered_map<juce::String, std::atomic<float>*, NameHash> parameterValues;
     kvane::home::VectorSurfaceCache surfaceCache;
     mutable kvane::home::HomeCardPictures cardPictures;
     // The oscillator cards' moving traces, slid from a picture while only their phase moves.

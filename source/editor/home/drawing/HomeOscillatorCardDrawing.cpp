@@ -114,26 +114,16 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     const bool hasPreview = preview.getWidth() > 0 && preview.getHeight() > 0;
     const auto P = preview.toFloat();
 
-    const bool paused = previewPaused[(size_t) n];
-    const bool sounding = isSounding();
-    const float position = paused ? juce::jlimit (0.0f, 1.0f, getDisplayedWavetablePosition (n) + frozenPreviewState[(size_t) n + 4])
-                                  : getEffectiveWavetablePosition (n);
-    const float audibility = paused ? frozenPreviewState[(size_t) n + 12] : getOscillatorAudibility (n);
-    const double phase = paused ? frozenPreviewState[(size_t) n] : sounding ? refresh.snapshot.oscillatorPhases[(size_t) n] : 0.0;
-    const float level = paused ? frozenPreviewState[(size_t) n + 8] : refresh.glow;
-    const int quality = juce::jlimit (0, 4, refresh.lastQuality);
-
-    // The Vector Sculpt as it shapes this oscillator's corner now.
-    kvane::ui::SculptWeights sculpt {};
-    std::array<float, 4> corners {};
-    if (engine <= 0)
-    {
-        sculpt = vectorSculptDisplay();
-        corners = vectorCornerWeights();
-    }
+    const auto values = previewValues (n, engine);
+    const bool paused = values.paused;
+    const float position = values.position, audibility = values.audibility, level = values.level;
+    const double phase = values.phase;
+    const int quality = values.quality;
+    const auto& sculpt = values.sculpt;
+    const float cornerWeight = values.cornerWeight;
 
     const auto sample = [&] (double p, float pos) {
-        return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, corners[(size_t) n]);
+        return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, cornerWeight);
     };
     const auto inner = kvane::ui::oscillatorTraceArea (preview);
     const auto centreColour = [&] (float atLevel) {
@@ -202,7 +192,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     else if (hasPreview)
     {
         traceKey.add (engine).add ((std::int64_t) (std::intptr_t) frames).add (refresh.bankIds[(size_t) n]).add (position).add (audibility)
-            .add (phase).add (level).add (quality).add (corners[(size_t) n]);
+            .add (phase).add (level).add (quality).add (cornerWeight);
         for (float w : sculpt)
             traceKey.add (w);
         traceKey.add (oscillatorEngineCache[(size_t) n]); // which of the two sampleOscillatorShape reads
@@ -241,7 +231,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
         const float stepLevel = std::round (level * 64.0f) / 64.0f;
         kvane::home::CardPictureKey slideKey = kvane::home::cardPictureKey (palette);
         slideKey.add (accent).add (engine).add ((std::int64_t) (std::intptr_t) frames).add (refresh.bankIds[(size_t) n]).add (position)
-            .add (audibility).add (stepLevel).add (quality).add (corners[(size_t) n]);
+            .add (audibility).add (stepLevel).add (quality).add (cornerWeight);
         for (float w : sculpt)
             slideKey.add (w);
         const int left = juce::roundToInt (inner.getX()), right = juce::roundToInt (inner.getRight());

@@ -20,6 +20,26 @@ juce::String positionParameter (int n) { return n == 0 ? juce::String ("wavetabl
 
 bool KorvaneDashboard::isSounding() const noexcept { return refresh.live && refresh.snapshot.activeVoiceCount > 0; }
 
+KorvaneDashboard::PreviewValues KorvaneDashboard::previewValues (int n, int engine) const
+{
+    n = juce::jlimit (0, 3, n);
+    PreviewValues values;
+    const bool paused = values.paused = previewPaused[(size_t) n];
+    values.position = paused ? juce::jlimit (0.0f, 1.0f, getDisplayedWavetablePosition (n) + frozenPreviewState[(size_t) n + 4])
+                             : getEffectiveWavetablePosition (n);
+    values.audibility = paused ? frozenPreviewState[(size_t) n + 12] : getOscillatorAudibility (n);
+    values.phase = paused ? frozenPreviewState[(size_t) n] : isSounding() ? refresh.snapshot.oscillatorPhases[(size_t) n] : 0.0;
+    values.level = paused ? frozenPreviewState[(size_t) n + 8] : refresh.glow;
+    values.quality = juce::jlimit (0, 4, refresh.lastQuality);
+    // The Vector Sculpt as it shapes this oscillator's corner now.
+    if (engine <= 0)
+    {
+        values.sculpt = vectorSculptDisplay();
+        values.cornerWeight = vectorCornerWeights()[(size_t) n];
+    }
+    return values;
+}
+
 float KorvaneDashboard::getDisplayedWavetablePosition (int n) const
 {
     n = juce::jlimit (0, 3, n);

@@ -139,6 +139,19 @@ void KorvaneDashboard::drawFxCard (juce::Graphics& g)
     });
 }
 
+KorvaneDashboard::SoundDnaCurve KorvaneDashboard::soundDnaCurve() const
+{
+    SoundDnaCurve curve;
+    const float magnitude = kvane::home::scopeMagnitude (refresh.snapshot.scope);
+    curve.autoScale = kvane::home::soundDnaAutoScale (refresh.live, magnitude);
+    const float mass = getParameterValue ("soundDnaMass"), grain = getParameterValue ("soundDnaGrain"),
+                motion = getParameterValue ("soundDnaMotion");
+    for (int i = 0; i < 128; ++i)
+        curve.values[(size_t) i] = curve.autoScale ? kvane::home::soundDnaOutputValue (refresh.snapshot.scope[(size_t) i], magnitude)
+                                                   : kvane::home::soundDnaCurveValue (i, mass, grain, motion);
+    return curve;
+}
+
 void KorvaneDashboard::drawSoundDna (juce::Graphics& g)
 {
     if ((performance.subNoisePanel != nullptr && performance.subNoisePanel->isVisible())
@@ -153,20 +166,16 @@ void KorvaneDashboard::drawSoundDna (juce::Graphics& g)
         return;
     }
 
-    const float magnitude = kvane::home::scopeMagnitude (refresh.snapshot.scope);
-    const bool autoScale = kvane::home::soundDnaAutoScale (refresh.live, magnitude);
+    const auto curve = soundDnaCurve();
+    const bool autoScale = curve.autoScale;
     const juce::String caption = kvane::home::soundDnaCaption (autoScale, paintVisualQuality()); // catalogue: marked in OutputViewValues
     const float mid = std::round (well.getY() + 31.0f);
 
-    const float mass = getParameterValue ("soundDnaMass"), grain = getParameterValue ("soundDnaGrain"),
-                motion = getParameterValue ("soundDnaMotion");
     std::array<juce::Point<float>, 128> points;
     kvane::home::CardPictureKey curveKey;
     for (int i = 0; i < 128; ++i)
     {
-        const float v = autoScale ? kvane::home::soundDnaOutputValue (refresh.snapshot.scope[(size_t) i], magnitude)
-                                  : kvane::home::soundDnaCurveValue (i, mass, grain, motion);
-        points[(size_t) i] = { well.getX() + well.getWidth() * (float) i / 127.0f, well.getY() + 31.0f - v * 62.0f * 0.42f };
+        points[(size_t) i] = { well.getX() + well.getWidth() * (float) i / 127.0f, well.getY() + 31.0f - curve.values[(size_t) i] * soundDnaHeight };
         curveKey.add (points[(size_t) i].y);
     }
     const auto paintCurve = [&] (juce::Graphics& pg) {
