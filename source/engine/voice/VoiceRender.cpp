@@ -80,18 +80,21 @@ static_assert (stateSumLanes > 0, "the groups hold every sum the state reads");
 static_assert (Sum::osc4WtPos == Sum::osc1WtPos + 3 && Sum::osc4Level == Sum::osc1Level + 3
                && Sum::osc4Warp == Sum::osc1Warp + 3 && voicesmoother::warp4 == voicesmoother::warp1 + 3);
 
-// Whether a and b agree bit for bit on every sum the state reads.
+// Whether a and b agree bit for bit on every sum the state reads. Modulation
+// that moves the state mostly moves the first groups (the positions come
+// first), so the answer mostly comes after one or two of them.
 bool stateSumsAlike (const ModDestinationValues& a, const ModDestinationValues& b) noexcept
 {
-    int differ = 0;
     for (std::size_t g = 0; g < stateSumGroups.size(); ++g)
     {
         const auto at = (std::size_t) stateSumGroups[g];
         const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.sums.data() + at));
         const __m128i y = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b.sums.data() + at));
-        differ |= (~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (x, y))) & 0xf) << (4 * (int) g);
+        const int differ = ~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (x, y))) & 0xf;
+        if ((differ & (stateSumLanes >> (4 * (int) g))) != 0)
+            return false;
     }
-    return (differ & stateSumLanes) == 0;
+    return true;
 }
 
 // A host sample's vector motion as raw bits (x, then y).
@@ -837,7 +840,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         else
             st.sculpt = {};
         stateCacheMotion = motionOffset;
-        stateCacheValid = modulationIsZero || stateSumsAlike (modulation, controlModulation);
+        // A control update has just taken these very sums as controlModulation.
+        stateCacheValid = modulationIsZero || controlUpdated || stateSumsAlike (modulation, controlModulation);
     }
     // Corner gains, oscillator gains and the normaliser read only the state
     // and the (then still) gain smoothers, so while the state holds they are

@@ -848,10 +848,18 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     { return ~static_cast<unsigned> (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (a, b)))) & 0xfu; };
     const auto nonzero = [] (__m128i a)
     { return static_cast<unsigned> (_mm_movemask_ps (_mm_cmpneq_ps (_mm_castsi128_ps (a), _mm_setzero_ps()))); };
-    // The sculpt total only says whether anything sculpts.
-    std::uint32_t rest = ((st.sculptTotal > 0.0f) != (held.sculptTotal > 0.0f) ? 1u : 0u)
-                       | differ (clamp02 (1.0f + D[Sum::subLevel]), run.subLevel)
-                       | differ (clamp02 (1.0f + D[Sum::noiseLevel]), run.noiseLevel);
+    // The sub's and the noise's levels as the sources take them, side by
+    // side (lanes 1 and 2 of the group of sums from the amplifier's level),
+    // against the run's. The sculpt total only says whether anything sculpts.
+    static_assert (Sum::subLevel == Sum::ampLevel + 1 && Sum::noiseLevel == Sum::ampLevel + 2
+                   && Sum::ampLevel + 4 <= numModDestinationSums
+                   && offsetof (SourceRun, noiseLevel) == offsetof (SourceRun, subLevel) + sizeof (float));
+    using voicemath::F4;
+    const F4 levels = voicemath::clamp (F4 (1.0f) + F4::load (D.sums.data() + Sum::ampLevel), F4(), F4 (2.0f));
+    const __m128i subAndNoise = _mm_shuffle_epi32 (_mm_castps_si128 (levels.v), _MM_SHUFFLE (3, 3, 2, 1));
+    const __m128i runSubAndNoise = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&run.subLevel));
+    const bool rest = ((st.sculptTotal > 0.0f) != (held.sculptTotal > 0.0f))
+                    | ((_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (subAndNoise, runSubAndNoise))) & 3) != 3);
     const auto weights = sculptWeights();
     const __m128i position = load (st.position), gain = load (oscillatorGain), sculpt = load (st.sculpt),
                   warp = load (st.warp), weight = load (weights);
@@ -860,7 +868,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     // branch per value, each taken or not as the gains happen to fall.
     const bool zerosAlike = ((st.ring != 0.0f) == (held.ring != 0.0f)) & ((st.fm != 0.0f) == (held.fm != 0.0f))
                           & (nonzero (gain) == nonzero (load (run.oscillatorGain)));
-    if (! (rest == 0 && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
+    if (! (! rest && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
     const unsigned positions = differs (position, load (held.position));
     const bool gainsMove = (differs (gain, load (run.oscillatorGain)) | differ (st.ring, held.ring)) != 0;
