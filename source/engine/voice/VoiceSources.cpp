@@ -860,9 +860,13 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     const __m128i runSubAndNoise = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&run.subLevel));
     const bool rest = ((st.sculptTotal > 0.0f) != (held.sculptTotal > 0.0f))
                     | ((_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (subAndNoise, runSubAndNoise))) & 3) != 3);
-    const auto weights = sculptWeights();
+    // The sculpt weights as sculptWeights gives them, straight from the smoothers.
+    using namespace voicesmoother;
+    const __m128i weight = _mm_castps_si128 (F4 (smoothers[sculpt1].getCurrentValue(), smoothers[sculpt2].getCurrentValue(),
+                                                 smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue())
+                                                 .v);
     const __m128i position = load (st.position), gain = load (oscillatorGain), sculpt = load (st.sculpt),
-                  warp = load (st.warp), weight = load (weights);
+                  warp = load (st.warp);
     // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
     // The compares combine with & (not &&): a chain of short-circuits is a
     // branch per value, each taken or not as the gains happen to fall.
@@ -1033,10 +1037,8 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
 
 unsigned SynthVoice::cloudPlanOf (const std::array<float, 4>& oscillatorGain) noexcept
 {
-    unsigned plan = 0;
-    for (std::size_t k = 0; k < 4; ++k)
-        plan |= oscillatorGain[k] > 1.0e-6f ? 1u << k : 0u;
-    return plan;
+    // Bit k from lane k: a NaN gain lets nothing through, as its compare fails.
+    return static_cast<unsigned> (_mm_movemask_ps (_mm_cmpgt_ps (_mm_loadu_ps (oscillatorGain.data()), _mm_set1_ps (1.0e-6f))));
 }
 
 void SynthVoice::renderClouds (const SampleState& st, unsigned plan, const std::array<float, 4>& oscillatorGain,

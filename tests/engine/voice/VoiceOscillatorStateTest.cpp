@@ -33,18 +33,23 @@ TEST (VoiceOscillatorState, EachOscillatorsLaneIsItsScalarFormula)
     const std::array<float, 4> positions { 0.31f, 0.57f, 0.13f, 0.92f };
     const std::array<float, 4> warps { 0.2f, 0.45f, 0.7f, 0.05f };
     const std::array<float, 4> gains { 0.5f, 0.4f, 0.3f, 0.6f };
-    p->osc1WavetablePosition = positions[0];
-    p->osc2WavetablePosition = positions[1];
-    p->osc3WavetablePosition = positions[2];
-    p->osc4WavetablePosition = positions[3];
-    p->osc1WarpAmount = warps[0];
-    p->osc2WarpAmount = warps[1];
-    p->osc3WarpAmount = warps[2];
-    p->osc4WarpAmount = warps[3];
-    p->osc1Gain = gains[0];
-    p->osc2Gain = gains[1];
-    p->osc3Gain = gains[2];
-    p->osc4Gain = gains[3];
+    using Osc = kvane::OscillatorParameters;
+    const struct
+    {
+        float Osc::*position;
+        float Osc::*warp;
+        float Osc::*gain;
+    } oscillators[] { { &Osc::osc1WavetablePosition, &Osc::osc1WarpAmount, &Osc::osc1Gain },
+                      { &Osc::osc2WavetablePosition, &Osc::osc2WarpAmount, &Osc::osc2Gain },
+                      { &Osc::osc3WavetablePosition, &Osc::osc3WarpAmount, &Osc::osc3Gain },
+                      { &Osc::osc4WavetablePosition, &Osc::osc4WarpAmount, &Osc::osc4Gain } };
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        Osc& o = *p;
+        o.*oscillators[k].position = positions[k];
+        o.*oscillators[k].warp = warps[k];
+        o.*oscillators[k].gain = gains[k];
+    }
     for (std::size_t i = 0; i < 4; ++i)
     {
         p->lfos[i].shape = (int) i % 2;
