@@ -744,6 +744,12 @@ void SynthVoice::routeFourSamples (const __m128 (&left)[4], const __m128 (&right
     storeInputs (aL.v, aR.v, bL.v, bR.v, dL.v, dR.v, out);
 }
 
+// A sample mostly joins the run as a ramp: joinRamp and what it calls are
+// taken into this function, so that sample pays for no further frame or
+// saved registers (startSources stays out of line, see there).
+#if ! defined(_MSC_VER)
+[[gnu::flatten]]
+#endif
 void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float cloudBlend,
                               const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept
 {
@@ -1079,13 +1085,20 @@ void SynthVoice::takeClouds (const SampleState& /*st*/, const std::array<float, 
                              int t) noexcept
 {
     using namespace voicesmoother;
-    const std::array<Sum::Sum, 4> pans { Sum::osc1Pan, Sum::osc2Pan, Sum::osc3Pan, Sum::osc4Pan };
     auto& run = sourceRun;
     const auto u = static_cast<std::size_t> (t);
+    // The four pans side by side, each lane the scalar sum.
+    static_assert (Sum::osc4Pan == Sum::osc1Pan + 3);
+    using voicemath::F4;
+    alignas (16) float pans[4];
+    (F4 (smoothers[pan1].getCurrentValue(), smoothers[pan2].getCurrentValue(), smoothers[pan3].getCurrentValue(),
+         smoothers[pan4].getCurrentValue())
+     + F4::load (controlModulation.sums.data() + Sum::osc1Pan))
+        .store (pans);
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
     {
         const auto k = static_cast<std::size_t> (std::countr_zero (p));
-        run.cloudLeft[k][u] = smoothers[pan1 + k].getCurrentValue() + controlModulation[pans[k]];
+        run.cloudLeft[k][u] = pans[k];
     }
     run.cloudBlends[u] = cloudBlend;
 }
