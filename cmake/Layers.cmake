@@ -114,7 +114,7 @@ target_link_libraries(korvane_engine PUBLIC korvane_effects)
 
 # The AVX2 kernels (the unison copies, their sculpt, the grain clouds, the mix
 # of a run's copies, the filters' drive, the wavetable bank's transform, the
-# effects' FFT and Ensemble voices) are built for AVX2 in their own files only;
+# sine LFOs' runs, the effects' FFT and Ensemble voices) are built for AVX2 in their own files only;
 # the engine picks them at
 # start-up on processors that have it, so the rest of the code keeps the x86-64
 # baseline. No -mfma: fused multiply-adds would round differently from the
@@ -140,6 +140,7 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Tanh.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Asymmetric.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/modulation/LfoSineLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/extended/Fft1024Avx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/extended/EnsembleAheadAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/effects/FerrixModesAvx2.cpp

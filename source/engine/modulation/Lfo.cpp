@@ -1,4 +1,5 @@
 #include "engine/modulation/Lfo.h"
+#include "engine/modulation/LfoSineLanes.h"
 #include "engine/modulation/RepeatedAddition.h"
 #include "engine/modulation/ModulatorTempo.h"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 namespace kvane
@@ -13,7 +15,34 @@ namespace kvane
 namespace
 {
 constexpr float minSyncBeats = 0.0416667f;
+
+bool cpuHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+const bool hasAvx2 = cpuHasAvx2();
+std::atomic<bool> avx2Allowed { true };
+
+// The sine waveform over a run of phases: four to a register with AVX2, and
+// what is left (all of them without AVX2) one by one.
+void sineRun (const double* phases, float* out, int count) noexcept
+{
+    int j = 0;
+    if (hasAvx2 && avx2Allowed.load (std::memory_order_relaxed))
+    {
+        j = count & ~3;
+        lfosine::runAvx2 (phases, out, j);
+    }
+    for (; j < count; ++j)
+        out[j] = static_cast<float> (oscmath::sinTwoPi (phases[j]));
+}
 } // namespace
+
+void lfosine::allowAvx2 (bool allowed) noexcept
+{
+    avx2Allowed.store (allowed, std::memory_order_relaxed);
+}
 
 void Lfo::prepare (double newSampleRate) noexcept
 {
@@ -150,6 +179,89 @@ void Lfo::restart() noexcept
     outputPending = false;
     randomState = restartSeed;
     heldValue = heldValueFor (restartSeed);
+}
+
+void Lfo::getNextValues (float* values, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    // The slew carries every output into the next one, and the delay holds
+    // the phase still: step by step.
+    if (slewSeconds > 1.0e-6f || static_cast<std::int64_t> (sampleCounter) < delayLength)
+    {
+        for (int j = 0; j < count; ++j)
+            values[j] = getNextValue();
+        return;
+    }
+
+    // Each sample's value is shapeValue's at the phase, held value and sample
+    // number it starts from, taken here stage by stage over the whole chunk:
+    // the waveform's choice leaves the loop, and the sine's polynomial runs
+    // over the lanes.
+    constexpr int chunk = 32;
+    float* out = values;
+    for (int left = count; left > 0;)
+    {
+        const int n = std::min (left, chunk);
+        std::array<double, chunk> phases;
+        std::array<float, chunk> helds;
+        const auto first = static_cast<std::int64_t> (sampleCounter);
+        for (int j = 0; j < n; ++j)
+        {
+            phases[(std::size_t) j] = phase;
+            helds[(std::size_t) j] = heldValue;
+            stepPhase();
+        }
+
+        switch (waveform)
+        {
+            case sine:
+                sineRun (phases.data(), out, n);
+                break;
+            case triangle:
+                for (int j = 0; j < n; ++j)
+                    out[j] = static_cast<float> (1.0 - 4.0 * std::abs (phases[(std::size_t) j] - 0.5));
+                break;
+            case sawUp:
+                for (int j = 0; j < n; ++j)
+                    out[j] = static_cast<float> (2.0 * phases[(std::size_t) j] - 1.0);
+                break;
+            case square:
+                for (int j = 0; j < n; ++j)
+                    out[j] = phases[(std::size_t) j] < 0.5 ? 1.0f : -1.0f;
+                break;
+            case sawDown:
+                for (int j = 0; j < n; ++j)
+                    out[j] = static_cast<float> (1.0 - 2.0 * phases[(std::size_t) j]);
+                break;
+            default:
+                for (int j = 0; j < n; ++j)
+                    out[j] = helds[(std::size_t) j];
+                break;
+        }
+
+        if (polarity == 1)
+            for (int j = 0; j < n; ++j)
+                out[j] = (out[j] + 1.0f) * 0.5f;
+
+        // Past the fade the factor is 1: the product would change nothing.
+        if (fadeLength > 0 && first - delayLength < fadeLength)
+        {
+            const auto fade = static_cast<double> (fadeLength);
+            for (int j = 0; j < n; ++j)
+            {
+                const double sinceDelay = static_cast<double> (first + j - delayLength);
+                out[j] *= static_cast<float> (std::clamp (sinceDelay / fade, 0.0, 1.0));
+            }
+        }
+
+        out += n;
+        left -= n;
+    }
+
+    lastOutput = values[count - 1];
+    outputPending = false;
 }
 
 void Lfo::advanceBy (int samples) noexcept

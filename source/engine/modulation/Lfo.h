@@ -61,6 +61,10 @@ public:
     void retriggerFromTransport() noexcept;
 
     float getNextValue() noexcept;
+    // count steps in one call: values[i] is what the (i + 1)-th getNextValue()
+    // call would give. Without slew or a delay still running the phases are
+    // stepped first and the waveform is then worked out over all of them.
+    void getNextValues (float* values, int count) noexcept;
 
     // Moves on one sample exactly as getNextValue does, for a sample nobody
     // reads. Without slew the output itself carries no state, so its working

@@ -146,6 +146,12 @@ void MsegGenerator::rebuildTimeTable() noexcept
     updateMarkerTimes();
 }
 
+void MsegGenerator::getNextValues (float* values, int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        values[j] = getNextValue();
+}
+
 void MsegGenerator::advanceBy (int samples) noexcept
 {
     // The additions that neither wrap nor reach the limit are taken in whole

@@ -71,6 +71,13 @@ public:
     void reset() noexcept;
 
     float getNextValue() noexcept;
+    // count steps in one call: values[i] is what the (i + 1)-th getNextValue()
+    // call would give.
+    void getNextValues (float* values, int count) noexcept;
+    // Puts the position back where getPosition found it, for an owner that ran
+    // the generator ahead and takes back the steps nobody used (the position
+    // is all the stepping moves).
+    void restorePosition (double earlier) noexcept { position = earlier; }
 
     // Moves on one sample exactly as getNextValue does, without working out
     // the value, for a sample nobody reads: the position alone carries state.

@@ -9,6 +9,7 @@
 #include "engine/sources/NebulaCloud.h"
 #include "engine/live/SceneEvaluationState.h"
 #include "engine/voice/VoiceFilters.h"
+#include "engine/voice/VoiceModulatorRuns.h"
 #include "engine/voice/VoiceNoise.h"
 #include "engine/voice/VoiceSettings.h"
 #include "engine/sources/UnisonOscillatorBank.h"
@@ -549,6 +550,15 @@ private:
     void endChainRun() noexcept;
     void evaluateModulation() noexcept;
     void evaluateModulationInFull() noexcept;
+    // The live modulators' values a run ahead (modulatorRuns, last among the
+    // members): filled when the routes alone read them, dropped (the
+    // modulators put back where the samples taken left them) before anything
+    // else reads or steps them. Near a call's end (as far as the last call's
+    // length tells) the live modulators step one sample at a time instead,
+    // so a call of a sample or a few fills no run it would then take back.
+    void fillModulatorRuns (std::uint32_t live, int length) noexcept;
+    void dropModulatorRuns() noexcept;
+    void stepLiveModulators (std::uint32_t live) noexcept;
     // The per-voice modulators nothing but the telemetry reads, as long as
     // the plan holds.
     std::uint32_t findUnreadModulators() const noexcept;
@@ -760,6 +770,8 @@ private:
     FmSettings fmApplied;
     bool enginesAppliedValid = false;
     std::array<MsegShape, 2> msegShapesApplied {};
+    // Last, so the state read on every sample keeps its place (VoiceModulatorRuns.h).
+    VoiceModulatorRuns modulatorRuns;
 };
 
 // Inline: every internal sample of every voice evaluates its modulation, and

@@ -75,10 +75,12 @@ inline F4 greaterOrEqual (F4 a, F4 b) noexcept { return _mm_cmpge_ps (a.v, b.v);
 inline F4 equal (F4 a, F4 b) noexcept { return _mm_cmpeq_ps (a.v, b.v); }
 inline F4 isNan (F4 a) noexcept { return _mm_cmpunord_ps (a.v, a.v); }
 inline F4 abs (F4 a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
-// std::clamp's order: a NaN stays NaN.
+// std::clamp's order: a NaN stays NaN. maxps (low, x) is x < low ? low : x and
+// minps (high, y) is high < y ? high : y, which keep x where a compare fails,
+// as std::clamp does (and -0 stays -0 against a bound of +0).
 inline F4 clamp (F4 x, F4 low, F4 high) noexcept
 {
-    return select (lessThan (x, low), low, select (lessThan (high, x), high, x));
+    return _mm_min_ps (high.v, _mm_max_ps (low.v, x.v));
 }
 inline int moveMask (F4 mask) noexcept { return _mm_movemask_ps (mask.v); }
 

@@ -147,6 +147,10 @@ std::uint32_t findClosedModulators (const ModMatrix& matrix, const ModSourceValu
     return candidates & ~read;
 }
 
+// Runs shorter than this save too little over single steps to pay for
+// keeping the states they start from.
+constexpr int shortestRun = 4;
+
 bool modulationShortcuts = true;
 std::uint32_t shortcutSwitches = 0; // how often the shortcuts were switched
 } // namespace
@@ -159,6 +163,10 @@ void SynthVoice::setModulationShortcuts (bool on) noexcept
 
 void SynthVoice::beginModulationBlock (bool setUpMovedSinceLastCall) noexcept
 {
+    // A call of one sample or a few fills no run: the check stays cheap for it.
+    if (modulatorRuns.filled != 0)
+        dropModulatorRuns();
+    modulatorRuns.callSamples = 0;
     // Which modulators go unread, and whether nothing reads any, follow from
     // the routes, the FM index's source and the scopes alone: what moves them
     // between calls marks the set-up moved or the plan stale itself.
@@ -188,6 +196,13 @@ void SynthVoice::evaluateModulationInFull() noexcept
     // since its last call with that call's.
     auto& v = sourceValues.values;
     const bool newCall = steadySourcesStale;
+    // With routes and without the telemetry the modulators' values go to the
+    // routes alone (see below), and those values come from runs worked out
+    // ahead. Whatever else reads or steps the modulators, or picks which of
+    // them run, finds them where the samples taken left them.
+    const bool routesAlone = routes && ! publishTelemetry && modulationShortcuts;
+    if (modulatorRuns.filled != 0 && (! routesAlone || modulationPlanStale || newCall))
+        dropModulatorRuns();
     std::uint64_t written = movingSourceIndices;
     if (steadySourcesStale || ! modulationShortcuts)
     {
@@ -275,25 +290,39 @@ void SynthVoice::evaluateModulationInFull() noexcept
     // their values, the global ones are copied, and the unread ones' values,
     // which nobody looks at, are left as they are. Which is which holds while
     // the plan does.
-    const bool routesAlone = routes && ! publishTelemetry && modulationShortcuts;
     if (routesAlone)
     {
         const std::uint32_t perVoice = perVoiceModulators;
-        for (auto live = perVoice & ~unread; live != 0; live &= live - 1)
+        const std::uint32_t live = perVoice & ~unread;
+        auto& runs = modulatorRuns;
+        if (runs.taken < runs.filled && runs.modulators != live)
+            dropModulatorRuns();
+        // A new run is as long as the last call says this one still goes on
+        // (up to a whole run); past that length, or with only a few samples
+        // left, the modulators step once a sample instead. With none live
+        // (the routes read only global or steady sources) there is nothing
+        // to run.
+        if (live != 0)
         {
-            const auto k = (std::size_t) std::countr_zero (live);
-            if (k < 4)
+            bool fromRun = runs.taken < runs.filled;
+            if (! fromRun)
             {
-                v[modulatorIndices[k]] = lfos[k].getNextValue();
+                const int left = runs.lastCallSamples - runs.callSamples;
+                fromRun = left >= shortestRun;
+                if (fromRun)
+                    fillModulatorRuns (live, std::min (left, VoiceModulatorRuns::length));
+                else
+                    stepLiveModulators (live);
             }
-            else if (k < 7)
+            ++runs.callSamples;
+            if (fromRun)
             {
-                const float depth = s.envelopeVelocity[k - 4];
-                v[modulatorIndices[k]] = envelopes[k - 3].getNextValue() * (depth * velocity + 1.0f - depth);
-            }
-            else
-            {
-                v[modulatorIndices[k]] = msegs[k - 7].getNextValue();
+                const auto j = (std::size_t) runs.taken++;
+                for (auto bits = live; bits != 0; bits &= bits - 1)
+                {
+                    const auto k = (std::size_t) std::countr_zero (bits);
+                    v[modulatorIndices[k]] = runs.values[k][j];
+                }
             }
         }
         for (auto global = globalModulatorBits & ~perVoice; global != 0; global &= global - 1)
@@ -430,6 +459,106 @@ void SynthVoice::evaluateModulationInFull() noexcept
     }
 }
 
+namespace
+{
+// count steps of an envelope, as many getNextValue() calls give them.
+void stepEnvelope (Envelope& envelope, float* values, int count) noexcept
+{
+    for (int j = envelope.getNextValues (values, count); j < count; ++j)
+        values[j] = envelope.getNextValue();
+}
+} // namespace
+
+void SynthVoice::stepLiveModulators (std::uint32_t live) noexcept
+{
+    auto& v = sourceValues.values;
+    for (auto bits = live; bits != 0; bits &= bits - 1)
+    {
+        const auto k = (std::size_t) std::countr_zero (bits);
+        if (k < 4)
+        {
+            v[modulatorIndices[k]] = lfos[k].getNextValue();
+        }
+        else if (k < 7)
+        {
+            const float depth = settings.envelopeVelocity[k - 4];
+            v[modulatorIndices[k]] = envelopes[k - 3].getNextValue() * (depth * velocity + 1.0f - depth);
+        }
+        else
+        {
+            v[modulatorIndices[k]] = msegs[k - 7].getNextValue();
+        }
+    }
+}
+
+void SynthVoice::fillModulatorRuns (std::uint32_t live, int length) noexcept
+{
+    auto& runs = modulatorRuns;
+    for (auto bits = live; bits != 0; bits &= bits - 1)
+    {
+        const auto k = (std::size_t) std::countr_zero (bits);
+        float* values = runs.values[k].data();
+        if (k < 4)
+        {
+            runs.lfoStarts[k] = lfos[k];
+            lfos[k].getNextValues (values, length);
+        }
+        else if (k < 7)
+        {
+            auto& envelope = envelopes[k - 3];
+            runs.envelopeStarts[k - 4] = envelope;
+            stepEnvelope (envelope, values, length);
+            const float depth = settings.envelopeVelocity[k - 4];
+            const float scale = depth * velocity + 1.0f - depth;
+            for (int i = 0; i < length; ++i)
+                values[i] *= scale;
+        }
+        else
+        {
+            runs.msegStarts[k - 7] = msegs[k - 7].getPosition();
+            msegs[k - 7].getNextValues (values, length);
+        }
+    }
+    runs.modulators = live;
+    runs.taken = 0;
+    runs.filled = length;
+}
+
+void SynthVoice::dropModulatorRuns() noexcept
+{
+    auto& runs = modulatorRuns;
+    const int taken = runs.taken;
+    if (taken < runs.filled)
+    {
+        // Back to the run's start, then the steps the samples took (the
+        // values again go to the run's own scratch space).
+        for (auto bits = runs.modulators; bits != 0; bits &= bits - 1)
+        {
+            const auto k = (std::size_t) std::countr_zero (bits);
+            float* values = runs.values[k].data();
+            if (k < 4)
+            {
+                lfos[k] = runs.lfoStarts[k];
+                lfos[k].getNextValues (values, taken);
+            }
+            else if (k < 7)
+            {
+                envelopes[k - 3] = runs.envelopeStarts[k - 4];
+                stepEnvelope (envelopes[k - 3], values, taken);
+            }
+            else
+            {
+                msegs[k - 7].restorePosition (runs.msegStarts[k - 7]);
+                for (int i = 0; i < taken; ++i)
+                    msegs[k - 7].advance();
+            }
+        }
+    }
+    runs.modulators = 0;
+    runs.taken = 0;
+    runs.filled = 0;
+}
+
 std::uint32_t SynthVoice::findUnreadModulators() const noexcept
 {
     const auto& s = settings;
@@ -496,6 +625,10 @@ void SynthVoice::finishModulationBlock() noexcept
     // envelope or a slewed LFO costs about a step per sample owed, which a
     // later read or settle would otherwise pay all at once. The plan of which
     // modulators go unread carries on too (beginModulationBlock).
+    if (modulatorRuns.filled != 0)
+        dropModulatorRuns();
+    modulatorRuns.lastCallSamples = modulatorRuns.callSamples;
+    modulatorRuns.callSamples = 0;
     if (! keepsSetUpBetweenCalls() || modulatorBacklog >= maxModulatorBacklog)
         settleModulators();
     steadySourcesStale = true;

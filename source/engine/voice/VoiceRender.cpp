@@ -76,19 +76,25 @@ constexpr int stateSumLanes = []
     return (stateSums & ~covered) == 0 && stateSumGroups.back() + 4 <= numModDestinationSums ? lanes : -1;
 }();
 static_assert (stateSumLanes > 0, "the groups hold every sum the state reads");
+// The state takes each kind's four sums, and the warps' four smoothers, as one register.
+static_assert (Sum::osc4WtPos == Sum::osc1WtPos + 3 && Sum::osc4Level == Sum::osc1Level + 3
+               && Sum::osc4Warp == Sum::osc1Warp + 3 && voicesmoother::warp4 == voicesmoother::warp1 + 3);
 
-// Whether a and b agree bit for bit on every sum the state reads.
+// Whether a and b agree bit for bit on every sum the state reads. Modulation
+// that moves the state mostly moves the first groups (the positions come
+// first), so the answer mostly comes after one or two of them.
 bool stateSumsAlike (const ModDestinationValues& a, const ModDestinationValues& b) noexcept
 {
-    int differ = 0;
     for (std::size_t g = 0; g < stateSumGroups.size(); ++g)
     {
         const auto at = (std::size_t) stateSumGroups[g];
         const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.sums.data() + at));
         const __m128i y = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b.sums.data() + at));
-        differ |= (~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (x, y))) & 0xf) << (4 * (int) g);
+        const int differ = ~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (x, y))) & 0xf;
+        if ((differ & (stateSumLanes >> (4 * (int) g))) != 0)
+            return false;
     }
-    return (differ & stateSumLanes) == 0;
+    return true;
 }
 
 // A host sample's vector motion as raw bits (x, then y).
@@ -594,11 +600,14 @@ void SynthVoice::computeSculpt (SampleState& state) const noexcept
         y = clamp01 (s.scenePositions[bank].y + motionOffset[1]);
     }
 
-    // Corners A top left, B top right, C bottom left, D bottom right.
-    state.sculpt = { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
+    // Corners A top left, B top right, C bottom left, D bottom right, each
+    // the scalar product in its lane.
+    using voicemath::F4;
+    const float left = 1.0f - x, below = 1.0f - y;
+    F4 sculpt = F4 (left, x, left, x) * F4 (y, y, below, below);
     if (s.sceneGlobalSculpt && customEngaged)
-        for (auto& a : state.sculpt)
-            a = a + (1.0f - a) * s.sceneGlobalSculptAmount;
+        sculpt = sculpt + (F4 (1.0f) - sculpt) * F4 (s.sceneGlobalSculptAmount);
+    sculpt.store (state.sculpt.data());
 }
 
 std::array<float, 4> SynthVoice::sculptWeights() const noexcept
@@ -800,20 +809,27 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     auto& st = stateCache;
     if (! stateHolds)
     {
-        const float allPosition = D[Sum::allOscWtPos];
-        st.position = { clamp01 (s.wavetablePosition[0] + driftValue + D[Sum::osc1WtPos] + allPosition),
-                        clamp01 (s.wavetablePosition[1] - osc2DriftShare * driftValue + D[Sum::osc2WtPos] + allPosition),
-                        clamp01 (s.wavetablePosition[2] + osc3DriftShare * driftValue + D[Sum::osc3WtPos] + allPosition),
-                        clamp01 (s.wavetablePosition[3] - osc4DriftShare * driftValue + D[Sum::osc4WtPos] + allPosition) };
-        st.level = { clamp02 (1.0f + D[Sum::osc1Level]), clamp02 (1.0f + D[Sum::osc2Level]),
-                     clamp02 (1.0f + D[Sum::osc3Level]), clamp02 (1.0f + D[Sum::osc4Level]) };
+        // The four oscillators' positions, levels and warps side by side in
+        // the lanes, each lane the scalar sum in its order: the sums of each
+        // kind lie in groups of four, and the state's arrays are written whole,
+        // so the sources' run reads them back a register at a time.
+        using voicemath::F4;
+        const F4 zero, one (1.0f), two (2.0f);
+        const auto sums = [&D] (Sum::Sum first) { return F4::load (D.sums.data() + first); };
+        const auto current = [this] (int first)
+        {
+            return F4 (smoothers[(std::size_t) first].getCurrentValue(), smoothers[(std::size_t) first + 1].getCurrentValue(),
+                       smoothers[(std::size_t) first + 2].getCurrentValue(), smoothers[(std::size_t) first + 3].getCurrentValue());
+        };
+        // w - s d is w + (-s) d exactly, and 1 d is d.
+        const F4 drift = F4 (1.0f, -osc2DriftShare, osc3DriftShare, -osc4DriftShare) * F4 (driftValue);
+        voicemath::clamp (F4::load (s.wavetablePosition.data()) + drift + sums (Sum::osc1WtPos) + F4 (D[Sum::allOscWtPos]),
+                          zero, one)
+            .store (st.position.data());
+        voicemath::clamp (one + sums (Sum::osc1Level), zero, two).store (st.level.data());
         st.fm = clamp01 (D[Sum::fmAmount] + smoothers[fmAmount].getCurrentValue());
         st.ring = clamp01 (D[Sum::ringAmount] + smoothers[ringAmount].getCurrentValue());
-        const float allWarp = D[Sum::allOscWarp];
-        st.warp = { clamp01 (D[Sum::osc1Warp] + smoothers[warp1].getCurrentValue() + allWarp),
-                    clamp01 (D[Sum::osc2Warp] + smoothers[warp2].getCurrentValue() + allWarp),
-                    clamp01 (D[Sum::osc3Warp] + smoothers[warp3].getCurrentValue() + allWarp),
-                    clamp01 (D[Sum::osc4Warp] + smoothers[warp4].getCurrentValue() + allWarp) };
+        voicemath::clamp (sums (Sum::osc1Warp) + current (warp1) + F4 (D[Sum::allOscWarp]), zero, one).store (st.warp.data());
         st.vectorX = clamp01 (D[Sum::vectorX] + smoothers[vectorX].getCurrentValue() + motionOffset[0]);
         st.vectorY = clamp01 (D[Sum::vectorY] + smoothers[vectorY].getCurrentValue() + motionOffset[1]);
         st.morph = clamp01 (D[Sum::vectorMorph] + smoothers[vectorAmount].getCurrentValue());
@@ -824,7 +840,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         else
             st.sculpt = {};
         stateCacheMotion = motionOffset;
-        stateCacheValid = modulationIsZero || stateSumsAlike (modulation, controlModulation);
+        // A control update has just taken these very sums as controlModulation.
+        stateCacheValid = modulationIsZero || controlUpdated || stateSumsAlike (modulation, controlModulation);
     }
     // Corner gains, oscillator gains and the normaliser read only the state
     // and the (then still) gain smoothers, so while the state holds they are
@@ -832,8 +849,10 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     if (! stateHolds)
     {
         updateCornerGains (st);
-        for (std::size_t k = 0; k < 4; ++k)
-            heldOscillatorGain[k] = smoothers[gain1 + k].getCurrentValue() * st.level[k] * cornerGains[k];
+        using voicemath::F4;
+        const F4 gains (smoothers[gain1].getCurrentValue(), smoothers[gain2].getCurrentValue(),
+                        smoothers[gain3].getCurrentValue(), smoothers[gain4].getCurrentValue());
+        (gains * F4::load (st.level.data()) * F4::load (cornerGains.data())).store (heldOscillatorGain.data());
         const bool level3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain;
         const bool level4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain;
         const float base = (level3 && level4) ? normaliserBothUpperOscillators

@@ -744,6 +744,12 @@ void SynthVoice::routeFourSamples (const __m128 (&left)[4], const __m128 (&right
     storeInputs (aL.v, aR.v, bL.v, bR.v, dL.v, dR.v, out);
 }
 
+// A sample mostly joins the run as a ramp: joinRamp and what it calls are
+// taken into this function, so that sample pays for no further frame or
+// saved registers (startSources stays out of line, see there).
+#if ! defined(_MSC_VER)
+[[gnu::flatten]]
+#endif
 void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float cloudBlend,
                               const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept
 {
@@ -839,33 +845,49 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     auto& run = sourceRun;
     const auto& D = modulation;
     const auto& held = run.state;
-    // Bit for bit, without a branch per value.
+    // Bit for bit, without a branch per value; the four oscillators' values
+    // of a kind a register at a time (the state and the gains are written a
+    // register at a time too), bit k set where oscillator k's differ.
     const auto differ = [] (float a, float b) { return std::bit_cast<std::uint32_t> (a) ^ std::bit_cast<std::uint32_t> (b); };
-    // The sculpt total only says whether anything sculpts.
-    std::uint32_t rest = ((st.sculptTotal > 0.0f) != (held.sculptTotal > 0.0f) ? 1u : 0u)
-                       | differ (clamp02 (1.0f + D[Sum::subLevel]), run.subLevel)
-                       | differ (clamp02 (1.0f + D[Sum::noiseLevel]), run.noiseLevel);
-    const auto weights = sculptWeights();
-    unsigned positions = 0;
+    const auto load = [] (const std::array<float, 4>& a) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.data())); };
+    const auto differs = [] (__m128i a, __m128i b)
+    { return ~static_cast<unsigned> (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (a, b)))) & 0xfu; };
+    const auto nonzero = [] (__m128i a)
+    { return static_cast<unsigned> (_mm_movemask_ps (_mm_cmpneq_ps (_mm_castsi128_ps (a), _mm_setzero_ps()))); };
+    // The sub's and the noise's levels as the sources take them, side by
+    // side (lanes 1 and 2 of the group of sums from the amplifier's level),
+    // against the run's. The sculpt total only says whether anything sculpts.
+    static_assert (Sum::subLevel == Sum::ampLevel + 1 && Sum::noiseLevel == Sum::ampLevel + 2
+                   && Sum::ampLevel + 4 <= numModDestinationSums
+                   && offsetof (SourceRun, noiseLevel) == offsetof (SourceRun, subLevel) + sizeof (float));
+    using voicemath::F4;
+    const F4 levels = voicemath::clamp (F4 (1.0f) + F4::load (D.sums.data() + Sum::ampLevel), F4(), F4 (2.0f));
+    const __m128i subAndNoise = _mm_shuffle_epi32 (_mm_castps_si128 (levels.v), _MM_SHUFFLE (3, 3, 2, 1));
+    const __m128i runSubAndNoise = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&run.subLevel));
+    const bool rest = ((st.sculptTotal > 0.0f) != (held.sculptTotal > 0.0f))
+                    | ((_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (subAndNoise, runSubAndNoise))) & 3) != 3);
+    // The sculpt weights as sculptWeights gives them, straight from the smoothers.
+    using namespace voicesmoother;
+    const __m128i weight = _mm_castps_si128 (F4 (smoothers[sculpt1].getCurrentValue(), smoothers[sculpt2].getCurrentValue(),
+                                                 smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue())
+                                                 .v);
+    const __m128i position = load (st.position), gain = load (oscillatorGain), sculpt = load (st.sculpt),
+                  warp = load (st.warp);
     // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
     // The compares combine with & (not &&): a chain of short-circuits is a
     // branch per value, each taken or not as the gains happen to fall.
-    bool zerosAlike = ((st.ring != 0.0f) == (held.ring != 0.0f)) & ((st.fm != 0.0f) == (held.fm != 0.0f));
-    const std::uint32_t fmMoves = differ (st.fm, held.fm);
-    std::uint32_t gains = differ (st.ring, held.ring), sculpts = 0, weightsMove = 0, warps = 0;
-    for (std::size_t k = 0; k < 4; ++k)
-    {
-        warps |= differ (st.warp[k], held.warp[k]);
-        weightsMove |= differ (weights[k], run.sculptWeights[k]);
-        sculpts |= differ (st.sculpt[k], held.sculpt[k]);
-        positions |= differ (st.position[k], held.position[k]) != 0 ? 1u << k : 0u;
-        gains |= differ (oscillatorGain[k], run.oscillatorGain[k]);
-        zerosAlike &= (oscillatorGain[k] != 0.0f) == (run.oscillatorGain[k] != 0.0f);
-    }
-    if (! (rest == 0 && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
+    const bool zerosAlike = ((st.ring != 0.0f) == (held.ring != 0.0f)) & ((st.fm != 0.0f) == (held.fm != 0.0f))
+                          & (nonzero (gain) == nonzero (load (run.oscillatorGain)));
+    if (! (! rest && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
+    const unsigned positions = differs (position, load (held.position));
+    const bool gainsMove = (differs (gain, load (run.oscillatorGain)) | differ (st.ring, held.ring)) != 0;
+    const bool sculptsMove = differs (sculpt, load (held.sculpt)) != 0;
+    const bool weightsMove = differs (weight, load (run.sculptWeights)) != 0;
+    const bool fmMoves = differ (st.fm, held.fm) != 0;
+    const bool warpsMove = differs (warp, load (held.warp)) != 0;
     // Nothing a ramp carries moved either: the sample repeats the latest.
-    if (positions == 0 && gains == 0 && sculpts == 0 && weightsMove == 0 && fmMoves == 0 && warps == 0)
+    if (! (positions != 0 || gainsMove || sculptsMove || weightsMove || fmMoves || warpsMove))
     {
         ++run.count;
         return true;
@@ -873,33 +895,30 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
 
     // The samples so far repeat the latest values where nothing was recorded.
     recordRampUpTo (run.count);
-    run.moves |= positions | (gains != 0 ? rampGainsMove : 0u) | (sculpts != 0 ? rampSculptMoves : 0u)
-               | (weightsMove != 0 ? rampWeightsMove : 0u) | (fmMoves != 0 ? rampFmMoves : 0u)
-               | (warps != 0 ? rampWarpsMove : 0u);
+    run.moves |= positions | (gainsMove ? rampGainsMove : 0u) | (sculptsMove ? rampSculptMoves : 0u)
+               | (weightsMove ? rampWeightsMove : 0u) | (fmMoves ? rampFmMoves : 0u) | (warpsMove ? rampWarpsMove : 0u);
 
-    // Value by value: the state and the gains were just stored that way, and
-    // a wide read of them would wait for those stores. The rest of the state
-    // is the same or read by no one here (the levels and the vector, which
-    // only the gains carry on).
+    // The rest of the state is the same or read by no one here (the levels
+    // and the vector, which only the gains carry on).
     const auto t = static_cast<std::size_t> (run.count);
+    const auto store = [] (std::array<float, 4>& to, __m128i v) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (to.data()), v); };
     for (std::size_t k = 0; k < 4; ++k)
     {
-        const float position = st.position[k], gain = oscillatorGain[k];
-        run.positions[k][t] = position;
-        run.state.position[k] = position;
-        run.gains[t][k] = gain;
-        run.oscillatorGain[k] = gain;
-        run.sculpts[t][k] = st.sculpt[k];
-        run.state.sculpt[k] = st.sculpt[k];
+        run.positions[k][t] = st.position[k];
         run.warps[k][t] = st.warp[k];
-        run.state.warp[k] = st.warp[k];
     }
+    store (run.state.position, position);
+    store (run.state.warp, warp);
+    store (run.gains[t], gain);
+    store (run.oscillatorGain, gain);
+    store (run.sculpts[t], sculpt);
+    store (run.state.sculpt, sculpt);
+    store (run.weights[t], weight);
+    store (run.sculptWeights, weight);
     run.rings[t] = st.ring;
     run.state.ring = st.ring;
     run.fms[t] = st.fm;
     run.state.fm = st.fm;
-    run.weights[t] = weights;
-    run.sculptWeights = weights;
     run.recorded = run.count + 1;
     ++run.count;
     return true;
@@ -1024,10 +1043,8 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
 
 unsigned SynthVoice::cloudPlanOf (const std::array<float, 4>& oscillatorGain) noexcept
 {
-    unsigned plan = 0;
-    for (std::size_t k = 0; k < 4; ++k)
-        plan |= oscillatorGain[k] > 1.0e-6f ? 1u << k : 0u;
-    return plan;
+    // Bit k from lane k: a NaN gain lets nothing through, as its compare fails.
+    return static_cast<unsigned> (_mm_movemask_ps (_mm_cmpgt_ps (_mm_loadu_ps (oscillatorGain.data()), _mm_set1_ps (1.0e-6f))));
 }
 
 void SynthVoice::renderClouds (const SampleState& st, unsigned plan, const std::array<float, 4>& oscillatorGain,
@@ -1068,13 +1085,20 @@ void SynthVoice::takeClouds (const SampleState& /*st*/, const std::array<float, 
                              int t) noexcept
 {
     using namespace voicesmoother;
-    const std::array<Sum::Sum, 4> pans { Sum::osc1Pan, Sum::osc2Pan, Sum::osc3Pan, Sum::osc4Pan };
     auto& run = sourceRun;
     const auto u = static_cast<std::size_t> (t);
+    // The four pans side by side, each lane the scalar sum.
+    static_assert (Sum::osc4Pan == Sum::osc1Pan + 3);
+    using voicemath::F4;
+    alignas (16) float pans[4];
+    (F4 (smoothers[pan1].getCurrentValue(), smoothers[pan2].getCurrentValue(), smoothers[pan3].getCurrentValue(),
+         smoothers[pan4].getCurrentValue())
+     + F4::load (controlModulation.sums.data() + Sum::osc1Pan))
+        .store (pans);
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
     {
         const auto k = static_cast<std::size_t> (std::countr_zero (p));
-        run.cloudLeft[k][u] = smoothers[pan1 + k].getCurrentValue() + controlModulation[pans[k]];
+        run.cloudLeft[k][u] = pans[k];
     }
     run.cloudBlends[u] = cloudBlend;
 }

@@ -1,9 +1,13 @@
 #include "engine/modulation/Lfo.h"
+#include "engine/modulation/LfoSineLanes.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -425,6 +429,99 @@ TEST (Lfo, AdvanceByMatchesSingleStepsForLfosSideBySide)
                 // Reading on every fourth round also settles a slewed output.
                 if (round % 4 == 0)
                     ASSERT_EQ (stepped[i].getNextValue(), jumped[i].getNextValue()) << count << " LFOs, round " << round;
+            }
+        }
+    }
+}
+
+TEST (Lfo, RunsOfValuesMatchSingleSteps)
+{
+    // getNextValues against getNextValue sample by sample, bit for bit, over
+    // runs of many lengths: every waveform, slow and fast rates (many phase
+    // wraps within one run at 40 Hz and a low rate), tempo sync, the
+    // unipolar form, a start phase near the wrap, a delay ending and a
+    // fade-in running within a run, slew, and retriggers, a rate change and a
+    // slew switched on (which glides from the run's last output) between runs.
+    // The sine's run works its values out side by side, so its rows also land
+    // on quarter-cycle boundaries exactly (an eighth of a cycle a sample, where
+    // the series switch and the half-cycle gives -0) and start just either
+    // side of them; the bits are compared, so a sign of zero counts too. The
+    // sine's run takes four phases to a register on AVX2 processors and one
+    // at a time on the others: both are checked here.
+    struct Setup
+    {
+        const char* name;
+        int waveform;
+        float rateHz;
+        bool tempoSync;
+        int polarity;
+        float phaseOffset, delaySeconds, fadeSeconds, slewSeconds;
+        double sampleRate = 48000.0;
+    };
+    const Setup setups[] {
+        { "sine", Lfo::sine, 3.1f, false, 0, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "fast sine from near the wrap", Lfo::sine, 40.0f, false, 0, 0.999f, 0.0f, 0.0f, 0.0f },
+        { "triangle, unipolar", Lfo::triangle, 17.0f, false, 1, 0.3f, 0.0f, 0.0f, 0.0f },
+        { "rising saw, synced", Lfo::sawUp, 1.0f, true, 0, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "square with a fade-in", Lfo::square, 23.0f, false, 0, 0.25f, 0.0f, 0.004f, 0.0f },
+        { "falling saw, delayed and faded", Lfo::sawDown, 9.0f, false, 1, 0.0f, 0.0007f, 0.002f, 0.0f },
+        { "sample and hold", Lfo::sampleAndHold, 40.0f, false, 0, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "sample and hold, slewed", Lfo::sampleAndHold, 31.0f, false, 0, 0.0f, 0.0f, 0.0f, 0.003f },
+        { "slow sine, slewed and delayed", Lfo::sine, 0.01f, false, 1, 0.5f, 0.001f, 0.0f, 0.0005f },
+        { "sine on every eighth of a cycle", Lfo::sine, 40.0f, false, 0, 0.0f, 0.0f, 0.0f, 0.0f, 320.0 },
+        { "sine on every sixteenth, unipolar", Lfo::sine, 40.0f, false, 1, 0.5f, 0.0f, 0.0f, 0.0f, 640.0 },
+        { "sine from just below a quarter", Lfo::sine, 7.3f, false, 0, 0.2499999f, 0.0f, 0.0f, 0.0f },
+        { "sine from just past three quarters, synced", Lfo::sine, 1.0f, true, 0, 0.7500001f, 0.0f, 0.0f, 0.0f },
+        { "sine delayed and faded", Lfo::sine, 11.0f, false, 0, 0.6f, 0.0005f, 0.003f, 0.0f },
+    };
+    const int runs[] { 16, 1, 33, 5, 300, 0, 16, 2, 97, 1300 };
+    struct WideFormRestored
+    {
+        ~WideFormRestored() { kvane::lfosine::allowAvx2 (true); }
+    } restore;
+
+    for (const bool wide : { true, false })
+    {
+        kvane::lfosine::allowAvx2 (wide);
+        for (const auto& s : setups)
+        {
+            SCOPED_TRACE (std::string (s.name) + (wide ? "" : ", one phase at a time"));
+            auto stepped = makeLfo (s.waveform, s.rateHz, s.sampleRate);
+            stepped.setTempoSync (s.tempoSync);
+            stepped.setSyncBeats (0.125f);
+            stepped.setTempo (174.0);
+            stepped.setPolarity (s.polarity);
+            stepped.setPhaseOffset (s.phaseOffset);
+            stepped.setDelaySeconds (s.delaySeconds);
+            stepped.setFadeInSeconds (s.fadeSeconds);
+            stepped.setSlewSeconds (s.slewSeconds);
+            stepped.reset();
+            auto inRuns = stepped;
+
+            std::vector<float> values;
+            for (int round = 0; round < 60; ++round)
+            {
+                if (round == 20 || round == 41)
+                    for (auto* lfo : { &stepped, &inRuns })
+                        lfo->retriggerFromNote();
+                if (round == 30)
+                    for (auto* lfo : { &stepped, &inRuns })
+                        lfo->setRateHz (s.rateHz * 0.5f + 0.3f);
+                if (round == 50)
+                    for (auto* lfo : { &stepped, &inRuns })
+                        lfo->setSlewSeconds (s.slewSeconds + 0.001f);
+
+                const int n = runs[round % std::size (runs)];
+                values.assign ((size_t) n + 1, 7.0f);
+                inRuns.getNextValues (values.data(), n);
+                for (int k = 0; k < n; ++k)
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (values[(size_t) k]), std::bit_cast<std::uint32_t> (stepped.getNextValue()))
+                        << "round " << round << " sample " << k;
+                ASSERT_EQ (values[(size_t) n], 7.0f) << "round " << round; // nothing past the run
+                ASSERT_EQ (inRuns.getPhase(), stepped.getPhase()) << "round " << round;
+                ASSERT_EQ (inRuns.getHeldValue(), stepped.getHeldValue()) << "round " << round;
+                if (round % 4 == 3)
+                    ASSERT_EQ (inRuns.getNextValue(), stepped.getNextValue()) << "round " << round;
             }
         }
     }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -27,6 +30,32 @@ MsegShape rampShape (int n, int segmentType = MsegGenerator::linear)
         s.points[(size_t) i] = -1.0f + 2.0f * (float) i / (float) (n - 1);
     s.segmentTypes.fill (segmentType);
     return s;
+}
+
+// A six-point ramp played in a mode: looping between points 1 and 4, held
+// at point 3 as an envelope.
+MsegShape shapeInMode (int mode, float durationSeconds, int segmentType = MsegGenerator::linear)
+{
+    auto shape = rampShape (6, segmentType);
+    shape.mode = mode;
+    shape.durationSeconds = durationSeconds;
+    shape.loopStart = 1;
+    shape.loopEnd = 4;
+    shape.sustainPoint = 3;
+    return shape;
+}
+
+// Notes struck and released on given rounds of a test, on every generator alike.
+void noteEvents (int round, std::initializer_list<MsegGenerator*> generators, std::initializer_list<int> onRounds,
+                 std::initializer_list<int> offRounds)
+{
+    for (auto* mseg : generators)
+    {
+        if (std::find (onRounds.begin(), onRounds.end(), round) != onRounds.end())
+            mseg->noteOn();
+        if (std::find (offRounds.begin(), offRounds.end(), round) != offRounds.end())
+            mseg->noteOff();
+    }
 }
 
 TEST (MsegGenerator, InitialShapeValues)
@@ -365,23 +394,12 @@ TEST (MsegGenerator, AdvanceByMatchesSingleStepsInEveryMode)
     const int runs[] { 1, 64, 300, 0, 7, 1500, 33 };
     for (int mode : { (int) MsegGenerator::oneShot, (int) MsegGenerator::loop, (int) MsegGenerator::envelope })
     {
-        auto shape = rampShape (6);
-        shape.mode = mode;
-        shape.durationSeconds = 0.05f;
-        shape.loopStart = 1;
-        shape.loopEnd = 4;
-        shape.sustainPoint = 3;
+        const auto shape = shapeInMode (mode, 0.05f);
         auto stepped = makeGenerator (shape);
         auto jumped = makeGenerator (shape);
         for (int round = 0; round < 70; ++round)
         {
-            for (auto* mseg : { &stepped, &jumped })
-            {
-                if (round == 0 || round == 40)
-                    mseg->noteOn();
-                if (round == 25 || round == 60)
-                    mseg->noteOff();
-            }
+            noteEvents (round, { &stepped, &jumped }, { 0, 40 }, { 25, 60 });
             const int n = runs[round % std::size (runs)];
             for (int k = 0; k < n; ++k)
                 stepped.advance();
@@ -390,4 +408,41 @@ TEST (MsegGenerator, AdvanceByMatchesSingleStepsInEveryMode)
             ASSERT_EQ (stepped.getNextValue(), jumped.getNextValue()) << "mode " << mode << " round " << round;
         }
     }
+}
+
+TEST (MsegGenerator, RunsOfValuesMatchSingleSteps)
+{
+    // getNextValues against getNextValue sample by sample, in every mode and
+    // segment type, unipolar or not, with loops wrapping within runs, the
+    // envelope released and retriggered between runs; and a position put
+    // back with restorePosition goes on as it did from there.
+    const int runs[] { 16, 1, 300, 0, 7, 33, 1500 };
+    for (int mode : { (int) MsegGenerator::oneShot, (int) MsegGenerator::loop, (int) MsegGenerator::envelope })
+        for (int segmentType : { (int) MsegGenerator::smooth, (int) MsegGenerator::linear, (int) MsegGenerator::step })
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << " segment type " << segmentType);
+            auto shape = shapeInMode (mode, 0.02f, segmentType);
+            shape.curves.fill (0.45f);
+            shape.unipolar = segmentType == MsegGenerator::linear;
+            auto stepped = makeGenerator (shape);
+            auto inRuns = makeGenerator (shape);
+            std::vector<float> values;
+            for (int round = 0; round < 50; ++round)
+            {
+                noteEvents (round, { &stepped, &inRuns }, { 0, 30 }, { 20, 45 });
+                const int n = runs[round % std::size (runs)];
+                values.assign ((size_t) n + 1, 7.0f);
+                const double start = inRuns.getPosition();
+                inRuns.getNextValues (values.data(), n);
+                if (round % 5 == 2) // taken back, then again
+                {
+                    inRuns.restorePosition (start);
+                    inRuns.getNextValues (values.data(), n);
+                }
+                for (int k = 0; k < n; ++k)
+                    ASSERT_EQ (values[(size_t) k], stepped.getNextValue()) << "round " << round << " sample " << k;
+                ASSERT_EQ (values[(size_t) n], 7.0f) << "round " << round;
+                ASSERT_EQ (inRuns.getPosition(), stepped.getPosition()) << "round " << round;
+            }
+        }
 }

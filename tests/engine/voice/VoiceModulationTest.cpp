@@ -326,8 +326,10 @@ const ModulationCase cases[] {
 TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
 {
     ShortcutsRestored restore;
-    // Single samples, odd lengths, longer than one pass of the voice.
-    const int lengths[] { 1, 13, 32, 45, 2, 64, 7 };
+    // Single samples, odd lengths, longer than one pass of the voice, and
+    // calls that keep their length for a while: the modulators' runs are cut
+    // by a call's end, used up by it, or give way to single steps past it.
+    const int lengths[] { 1, 13, 32, 45, 2, 64, 7, 40, 40, 40, 40, 3, 3, 3, 24 };
     constexpr int blocks = 70;
 
     // What one call leaves: the sound, the matrix's sums and the telemetry.
