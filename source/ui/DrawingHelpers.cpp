@@ -26,60 +26,85 @@ void drawFocusGlow (juce::Graphics& g, juce::Rectangle<float> area, const ThemeP
     g.drawRoundedRectangle (area.expanded (0.5f), cornerRadius + 0.5f, 1.0f);
 }
 
-juce::Path simplifiedPolyline (const juce::Path& path, float tolerance)
+namespace
 {
-    // A run may hold at most this many points, so a long straight run costs
-    // a bounded number of distance checks per point.
-    constexpr size_t maxRun = 32;
-    juce::Path out;
-    std::vector<juce::Point<float>> run; // the points since the last one kept
-    run.reserve (maxRun + 1);
-    const auto flush = [&out, &run] {
+// A run may hold at most this many points, so a long straight run costs a
+// bounded number of distance checks per point.
+constexpr size_t maxRun = 32;
+
+// Builds a simplified polyline one point at a time: a point joins the run
+// since the last point kept while every point it skips over stays within the
+// tolerance of the chord from the run's first point to it (squared distances
+// to the segment: no root per point).
+class RunSimplifier
+{
+public:
+    RunSimplifier (juce::Path& destination, float tolerance) : out (destination), tolerance2 (tolerance * tolerance) { run.reserve (maxRun + 1); }
+
+    void startAt (juce::Point<float> p)
+    {
+        flush();
+        out.startNewSubPath (p);
+        run.push_back (p);
+    }
+
+    void lineTo (juce::Point<float> p)
+    {
+        if (run.empty()) // a line after a close starts from where the close left
+            run.push_back (out.getCurrentPosition());
+        const auto a = run.front();
+        const auto d = p - a;
+        const float length2 = d.x * d.x + d.y * d.y;
+        bool fits = run.size() < maxRun;
+        for (size_t k = 1; k < run.size() && fits; ++k)
+        {
+            const auto q = run[k] - a;
+            const float t = length2 > 0.0f ? juce::jlimit (0.0f, 1.0f, (q.x * d.x + q.y * d.y) / length2) : 0.0f;
+            const float ex = q.x - t * d.x, ey = q.y - t * d.y;
+            fits = ex * ex + ey * ey <= tolerance2;
+        }
+        if (! fits)
+        {
+            const auto kept = run.back();
+            out.lineTo (kept);
+            run.clear();
+            run.push_back (kept);
+        }
+        run.push_back (p);
+    }
+
+    void flush()
+    {
         if (run.size() > 1)
             out.lineTo (run.back());
         run.clear();
-    };
+    }
+
+private:
+    juce::Path& out;
+    const float tolerance2;
+    std::vector<juce::Point<float>> run; // the points since the last one kept
+};
+
+float traceTolerance (float physicalPixelScale) noexcept { return 0.05f / juce::jmax (1.0f, physicalPixelScale); }
+} // namespace
+
+juce::Path simplifiedPolyline (const juce::Path& path, float tolerance)
+{
+    juce::Path out;
+    RunSimplifier simplifier (out, tolerance);
     for (juce::Path::Iterator it (path); it.next();)
     {
         switch (it.elementType)
         {
             case juce::Path::Iterator::startNewSubPath:
-                flush();
-                out.startNewSubPath (it.x1, it.y1);
-                run.push_back ({ it.x1, it.y1 });
+                simplifier.startAt ({ it.x1, it.y1 });
                 break;
             case juce::Path::Iterator::lineTo:
-            {
-                const juce::Point<float> p { it.x1, it.y1 };
-                if (run.empty()) // a line after a close starts from where the close left
-                    run.push_back (out.getCurrentPosition());
-                // Keep the run while every point skipped over stays within the
-                // tolerance of the chord from the run's first point to p
-                // (squared distances to the segment: no root per point).
-                const auto a = run.front();
-                const auto d = p - a;
-                const float length2 = d.x * d.x + d.y * d.y;
-                const float tolerance2 = tolerance * tolerance;
-                bool fits = run.size() < maxRun;
-                for (size_t k = 1; k < run.size() && fits; ++k)
-                {
-                    const auto q = run[k] - a;
-                    const float t = length2 > 0.0f ? juce::jlimit (0.0f, 1.0f, (q.x * d.x + q.y * d.y) / length2) : 0.0f;
-                    const float ex = q.x - t * d.x, ey = q.y - t * d.y;
-                    fits = ex * ex + ey * ey <= tolerance2;
-                }
-                if (! fits)
-                {
-                    const auto kept = run.back();
-                    out.lineTo (kept);
-                    run.clear();
-                    run.push_back (kept);
-                }
-                run.push_back (p);
+                simplifier.lineTo ({ it.x1, it.y1 });
                 break;
-            }
             case juce::Path::Iterator::closePath:
-                flush();
+                simplifier.flush();
                 out.closeSubPath();
                 break;
             case juce::Path::Iterator::quadraticTo:
@@ -88,13 +113,27 @@ juce::Path simplifiedPolyline (const juce::Path& path, float tolerance)
                 return path; // curves are stroked as they are
         }
     }
-    flush();
+    simplifier.flush();
     return out;
 }
 
 juce::Path simplifiedTrace (const juce::Path& path, float physicalPixelScale)
 {
-    return simplifiedPolyline (path, 0.05f / juce::jmax (1.0f, physicalPixelScale));
+    return simplifiedPolyline (path, traceTolerance (physicalPixelScale));
+}
+
+juce::Path simplifiedTrace (const std::vector<juce::Point<float>>& points, float physicalPixelScale)
+{
+    juce::Path out;
+    if (points.empty())
+        return out;
+    out.preallocateSpace (3 * (int) points.size() + 3);
+    RunSimplifier simplifier (out, traceTolerance (physicalPixelScale));
+    simplifier.startAt (points.front());
+    for (size_t k = 1; k < points.size(); ++k)
+        simplifier.lineTo (points[k]);
+    simplifier.flush();
+    return out;
 }
 
 void strokeGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)

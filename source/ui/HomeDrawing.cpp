@@ -124,20 +124,25 @@ void drawGridLines (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour
 
 void strokeSoftGlow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
 {
-    strokeGlowLayers (g, glowTrace (g, path), colour, width);
+    strokeSoftGlowTrace (g, glowTrace (g, path), colour, width, false);
 }
 
 void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
 {
     // One simplified trace for all four strokes.
-    const auto trace = glowTrace (g, path);
-    strokeGlowLayers (g, trace, colour, width);
-    strokeGlowLine (g, trace, colour, width);
+    strokeSoftGlowTrace (g, glowTrace (g, path), colour, width, true);
 }
 
 void strokeSoftGlowLine (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
 {
     strokeGlowLine (g, glowTrace (g, path), colour, width);
+}
+
+void strokeSoftGlowTrace (juce::Graphics& g, const juce::Path& trace, juce::Colour colour, float width, bool withLine)
+{
+    strokeGlowLayers (g, trace, colour, width);
+    if (withLine)
+        strokeGlowLine (g, trace, colour, width);
 }
 
 void fillUnderCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<float> plot, juce::Colour top, juce::Colour bottom)

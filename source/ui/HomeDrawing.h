@@ -27,6 +27,10 @@ void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour
 // picture gets its stroke drawn over it.
 void strokeSoftGlow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width);
 void strokeSoftGlowLine (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width);
+// The glow's layers, and its stroke over them when withLine, from a trace
+// already simplified for g's pixel scale (simplifiedTrace): a painter that
+// strokes the trace's points several ways simplifies them once.
+void strokeSoftGlowTrace (juce::Graphics& g, const juce::Path& trace, juce::Colour colour, float width, bool withLine);
 // The area under a curve down to the bottom of the plot, clipped to the plot,
 // with a vertical gradient from top to bottom.
 void fillUnderCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<float> plot, juce::Colour top, juce::Colour bottom);

@@ -247,6 +247,39 @@ TEST (GlowTrace, ASimplifiedPolylineStaysWithinItsToleranceOfEveryPoint)
     EXPECT_EQ (shapeOf (simplifiedPolyline (curved, tolerance)).points.size(), 4u);
 }
 
+TEST (GlowTrace, ATraceFromPointsIsTheTraceOfThePathThroughThem)
+{
+    // A moving trace is simplified from its points, skipping the path through
+    // them: it must keep and drop exactly the points the path's trace does.
+    const auto pointsOf = [] (const juce::Path& path) { return shapeOf (path).points; };
+    std::vector<juce::Point<float>> straight, flatThenSteep;
+    for (int i = 0; i < 300; ++i)
+        straight.push_back ({ (float) i, 0.5f * (float) i }); // runs end at their longest
+    for (int i = 0; i < 60; ++i)
+        flatThenSteep.push_back ({ (float) i, i < 30 ? 0.01f * (float) (i % 3) : 40.0f * std::sin (0.3f * (float) i) });
+    const struct
+    {
+        const char* name;
+        std::vector<juce::Point<float>> points;
+    } cases[] { { "none", {} },
+                { "one point", { { 3.0f, 4.0f } } },
+                { "two points", { { 3.0f, 4.0f }, { 9.0f, 1.0f } } },
+                { "straight run", straight },
+                { "sine", pointsOf (sampledCycle (1)) },
+                { "rounded saw", pointsOf (sampledCycle (8)) },
+                { "flat, then steep", flatThenSteep } };
+    for (const auto& c : cases)
+        for (const float scale : { 1.0f, 1.5f, 2.0f })
+        {
+            juce::Path through;
+            for (size_t k = 0; k < c.points.size(); ++k)
+                k == 0 ? through.startNewSubPath (c.points[k]) : through.lineTo (c.points[k]);
+            const auto fromPath = shapeOf (simplifiedTrace (through, scale)), fromPoints = shapeOf (simplifiedTrace (c.points, scale));
+            EXPECT_EQ (fromPoints.points, fromPath.points) << c.name << " at " << scale;
+            EXPECT_EQ (fromPoints.subPaths, fromPath.subPaths) << c.name << " at " << scale;
+        }
+}
+
 TEST (GlowTrace, LooksAsItsStrokesOfEverySample)
 {
     // A glow strokes fewer points than it is given; what it paints must still

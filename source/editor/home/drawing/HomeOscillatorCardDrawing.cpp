@@ -131,39 +131,37 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     };
     const auto centreWidth = [] (float atLevel) { return 1.35f + 0.65f * atLevel; };
     // The wavetable's traces back to front (6 to 0, 3 the centre) with their
-    // paths from pathOf: the faint neighbours, and the centre's glow (and
-    // line, unless it is drawn later over a picture of the rest).
-    const auto strokeTraces = [&] (juce::Graphics& tg, float atLevel, bool centreLine, auto&& pathOf) {
+    // paths from traceOf (t, simplified): the faint neighbours, and the
+    // centre's glow (and line, unless it is drawn later over a picture of the
+    // rest). A simplified trace is simplified for tg's pixel scale
+    // (simplifiedTrace); each trace is asked for once.
+    const auto strokeTraces = [&] (juce::Graphics& tg, float atLevel, bool centreLine, auto&& traceOf) {
         for (int t = 6; t >= 0; --t)
         {
             if (quality < 2 && t != 3)
                 continue; // low quality: the centre trace alone, plainly stroked
-            const auto path = pathOf (t);
             if (t != 3)
             {
                 // A faint neighbour moves with the sound too: stroked through
                 // its simplified trace, as the glowing centre is.
                 tg.setColour (accent.withAlpha (0.12f * audibility));
-                tg.strokePath (kvane::ui::simplifiedTrace (path, tg.getInternalContext().getPhysicalPixelScaleFactor()),
-                               juce::PathStrokeType (0.8f));
+                tg.strokePath (traceOf (t, true), juce::PathStrokeType (0.8f));
                 continue;
             }
             const auto colour = centreColour (atLevel);
             if (quality >= 2)
-            {
-                if (centreLine)
-                    kvane::ui::strokeSoftGlowPath (tg, path, colour, centreWidth (atLevel));
-                else
-                    kvane::ui::strokeSoftGlow (tg, path, colour, centreWidth (atLevel));
-            }
+                kvane::ui::strokeSoftGlowTrace (tg, traceOf (t, true), colour, centreWidth (atLevel), centreLine);
             else
             {
                 tg.setColour (colour);
-                tg.strokePath (path, juce::PathStrokeType (1.35f));
+                tg.strokePath (traceOf (t, false), juce::PathStrokeType (1.35f));
             }
         }
     };
-    const auto tracePath = [&] (int t) { return pathThrough (kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample)); };
+    // A path's trace for tg: simplified, or as it is.
+    const auto traceFor = [] (juce::Graphics& tg, juce::Path path, bool simplified) {
+        return simplified ? kvane::ui::simplifiedTrace (path, tg.getInternalContext().getPhysicalPixelScaleFactor()) : path;
+    };
     const auto drawTraces = [&] (juce::Graphics& tg) {
         juce::Graphics::ScopedSaveState clipState (tg);
         tg.reduceClipRegion (preview);
@@ -174,7 +172,10 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             tg.strokePath (pathThrough (points), juce::PathStrokeType (1.35f));
             return;
         }
-        strokeTraces (tg, level, true, tracePath);
+        strokeTraces (tg, level, true, [&] (int t, bool simplified) {
+            const auto points = kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample);
+            return simplified ? kvane::ui::simplifiedTrace (points, tg.getInternalContext().getPhysicalPixelScaleFactor()) : pathThrough (points);
+        });
     };
 
     // The traces move with the sound: they join the card's picture only while
@@ -252,8 +253,8 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             const juce::Rectangle<int> middle (left + glowReach, preview.getY(), right - left - 2 * glowReach, preview.getHeight());
             tracePictures[(size_t) n].draw (g, middle, inner.getX(), inner.getWidth(), phase, slideKey,
                                             [&] (juce::Graphics& pg, float firstX, int cycles) {
-                                                strokeTraces (pg, stepLevel, false, [&] (int t) {
-                                                    return cyclesPath (inner, t, firstX, cycles, position, sample);
+                                                strokeTraces (pg, stepLevel, false, [&] (int t, bool simplified) {
+                                                    return traceFor (pg, cyclesPath (inner, t, firstX, cycles, position, sample), simplified);
                                                 });
                                             });
             std::array<std::vector<juce::Point<float>>, 7> points;
@@ -265,7 +266,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
                 const float from = (float) end.getX() - 2.0f * glowReach, to = (float) end.getRight() + 2.0f * glowReach;
                 const juce::Graphics::ScopedSaveState endClip (g);
                 if (g.reduceClipRegion (end))
-                    strokeTraces (g, level, true, [&] (int t) { return pathWithin (points[(size_t) t], from, to); });
+                    strokeTraces (g, level, true, [&] (int t, bool simplified) { return traceFor (g, pathWithin (points[(size_t) t], from, to), simplified); });
             }
             const juce::Graphics::ScopedSaveState clipState (g);
             if (g.reduceClipRegion (middle))
