@@ -241,15 +241,22 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
         auto& held = pictureTraces[(size_t) n];
         if (slides)
         {
-            std::vector<juce::Point<float>> atStart;
-            atStart.reserve (7 * 192);
-            for (int t = 0; t < 7; ++t)
-                for (const auto p : kvane::ui::oscillatorTracePoints (inner, t, 0.0, position, sample))
-                    atStart.push_back (p);
             auto heldKey = kvane::home::cardPictureKey (palette);
             heldKey.add (accent).add (engine).add ((std::int64_t) (std::intptr_t) frames).add (refresh.bankIds[(size_t) n]).add (stepAlpha)
                 .add (stepLevel).add (quality);
-            held.moved (heldKey, atStart, 0.5f / pixelScale);
+            // What the traces are sampled from: with none of it moved, they are the points found last time.
+            kvane::home::CardPictureKey shapeInputs;
+            shapeInputs.add (preview).add (pixelScale).add (position).add (cornerWeight).add (oscillatorEngineCache[(size_t) n]);
+            for (float w : sculpt)
+                shapeInputs.add (w);
+            for (float v : oscillatorShapeCache[(size_t) n])
+                shapeInputs.add (v);
+            held.moved (heldKey, shapeInputs, [&] (std::vector<juce::Point<float>>& atStart) {
+                atStart.reserve (7 * 192);
+                for (int t = 0; t < 7; ++t)
+                    for (const auto p : kvane::ui::oscillatorTracePoints (inner, t, 0.0, position, sample))
+                        atStart.push_back (p);
+            }, 0.5f / pixelScale);
             slides = held.recentMoves() <= 3;
         }
         if (! slides)

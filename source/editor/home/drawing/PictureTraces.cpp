@@ -34,5 +34,19 @@ bool PictureTraces::moved (const CardPictureKey& newKey, const std::vector<juce:
     return move;
 }
 
+bool PictureTraces::moved (const CardPictureKey& newKey, const CardPictureKey& inputs,
+                           const std::function<void (std::vector<juce::Point<float>>&)>& workOut, float step)
+{
+    if (holding && key == newKey && lastInputs == inputs)
+    {
+        moves <<= 1;
+        return false;
+    }
+    scratch.clear();
+    workOut (scratch);
+    lastInputs = inputs;
+    return moved (newKey, scratch, step);
+}
+
 int PictureTraces::recentMoves() const noexcept { return juce::countNumberOfBits (moves & 0xffu); }
 } // namespace kvane::home

@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kvane::home
@@ -28,6 +29,14 @@ public:
     // for recentMoves.
     bool moved (const CardPictureKey& key, const std::vector<juce::Point<float>>& points, float step);
 
+    // The same, for traces worked out from inputs (a position, weights, a
+    // pixel scale) by workOut, which fills the points it is given. Sampling
+    // the traces costs more than the rest of the comparison: traces from the
+    // same inputs as at the previous call are the points found then, which
+    // moved too little or were held, and are not worked out again.
+    bool moved (const CardPictureKey& key, const CardPictureKey& inputs,
+                const std::function<void (std::vector<juce::Point<float>>&)>& workOut, float step);
+
     // The held points: the picture is painted from these, so it shows what
     // the next comparison measures against.
     const std::vector<juce::Point<float>>& points() const noexcept { return held; }
@@ -39,8 +48,8 @@ public:
     int recentMoves() const noexcept;
 
 private:
-    CardPictureKey key;
-    std::vector<juce::Point<float>> held;
+    CardPictureKey key, lastInputs;
+    std::vector<juce::Point<float>> held, scratch;
     std::uint64_t revisions = 0;
     std::uint32_t moves = 0; // bit k: the call k calls ago found a move
     bool holding = false;

@@ -105,3 +105,26 @@ TEST (PictureTraces, DrawsAgainWhenWhatIsNotAPointChanges)
         traces.moved (keyOf (3 + call), points, 0.5f);
     EXPECT_EQ (traces.recentMoves(), 8);
 }
+
+TEST (PictureTraces, WorksTracesOutAgainOnlyWhenTheirInputsChanged)
+{
+    PictureTraces traces;
+    int workedOut = 0;
+    float shift = 0.0f;
+    const auto workOut = [&] (Points& points) {
+        ++workedOut;
+        points = twoTraces();
+        for (auto& p : points)
+            p.y += shift;
+    };
+    EXPECT_TRUE (traces.moved (keyOf (1), keyOf (10), workOut, 0.5f));
+    EXPECT_FALSE (traces.moved (keyOf (1), keyOf (10), workOut, 0.5f));
+    EXPECT_EQ (workedOut, 1) << "the same inputs: the same points";
+    shift = 0.3f;
+    EXPECT_FALSE (traces.moved (keyOf (1), keyOf (11), workOut, 0.5f)) << "new inputs, traces within the step";
+    shift = 0.6f;
+    EXPECT_TRUE (traces.moved (keyOf (1), keyOf (12), workOut, 0.5f)) << "measured from the drawn points, not the previous call's";
+    EXPECT_TRUE (traces.moved (keyOf (2), keyOf (12), workOut, 0.5f)) << "another key with the same inputs";
+    EXPECT_EQ (workedOut, 4);
+    EXPECT_EQ (traces.points()[0].y, twoTraces()[0].y + 0.6f);
+}
