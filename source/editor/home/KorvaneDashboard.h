@@ -7,6 +7,7 @@
 #include "editor/home/VectorView.h"
 #include "editor/home/drawing/HomeCardPictures.h"
 #include "editor/home/drawing/ShownInputs.h"
+#include "editor/home/drawing/PictureTraces.h"
 #include "editor/home/drawing/SlidingPicture.h"
 #include "editor/home/drawing/VectorCornerPicture.h"
 #include "editor/home/drawing/VectorSurfaceMesh.h"
@@ -385,6 +386,8 @@ private:
     mutable kvane::home::HomeCardPictures cardPictures;
     // The oscillator cards' moving traces, slid from a picture while only their phase moves.
     std::array<kvane::home::SlidingPicture, 4> tracePictures;
+    // What each of those pictures was drawn from.
+    std::array<kvane::home::PictureTraces, 4> pictureTraces;
     // VECTOR CORE: each corner's still layers under and over its turning
     // arcs, and the plot's frame stroked once per size.
     std::array<std::array<kvane::home::VectorCornerPicture, 2>, 4> cornerPictures;

@@ -58,17 +58,16 @@ juce::Path pathWithin (const std::vector<juce::Point<float>>& points, float from
 }
 
 // A trace's points across several cycles in a row, the first starting at
-// firstX: one cycle's points from phase 0, moved a period along for each.
-juce::Path cyclesPath (juce::Rectangle<float> inner, int trace, float firstX, int cycles, float position,
-                       const std::function<float (double, float)>& sample)
+// firstX: one cycle's points from phase 0 (starting at x 0), moved a period
+// along for each.
+juce::Path cyclesPath (const juce::Point<float>* cycle, size_t count, float firstX, float period, int cycles)
 {
-    const auto cycle = kvane::ui::oscillatorTracePoints (inner.withX (firstX), trace, 0.0, position, sample);
     juce::Path path;
-    path.preallocateSpace (cycles * (int) cycle.size() * 3 + 3);
+    path.preallocateSpace (cycles * (int) count * 3 + 3);
     for (int c = 0; c < cycles; ++c)
-        for (size_t k = c == 0 ? 0 : 1; k < cycle.size(); ++k)
+        for (size_t k = c == 0 ? 0 : 1; k < count; ++k)
         {
-            const auto at = cycle[k].translated ((float) c * inner.getWidth(), 0.0f);
+            const auto at = cycle[k].translated (firstX + (float) c * period, 0.0f);
             if (c == 0 && k == 0)
                 path.startNewSubPath (at);
             else
@@ -126,8 +125,8 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
         return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, cornerWeight);
     };
     const auto inner = kvane::ui::oscillatorTraceArea (preview);
-    const auto centreColour = [&] (float atLevel) {
-        return accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, atLevel * 0.55f)).withAlpha (audibility);
+    const auto centreColour = [&] (float atLevel, float alpha) {
+        return accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, atLevel * 0.55f)).withAlpha (alpha);
     };
     const auto centreWidth = [] (float atLevel) { return 1.35f + 0.65f * atLevel; };
     // The wavetable's traces back to front (6 to 0, 3 the centre) with their
@@ -135,7 +134,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     // centre's glow (and line, unless it is drawn later over a picture of the
     // rest). A simplified trace is simplified for tg's pixel scale
     // (simplifiedTrace); each trace is asked for once.
-    const auto strokeTraces = [&] (juce::Graphics& tg, float atLevel, bool centreLine, auto&& traceOf) {
+    const auto strokeTraces = [&] (juce::Graphics& tg, float atLevel, float alpha, bool centreLine, auto&& traceOf) {
         for (int t = 6; t >= 0; --t)
         {
             if (quality < 2 && t != 3)
@@ -144,11 +143,11 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             {
                 // A faint neighbour moves with the sound too: stroked through
                 // its simplified trace, as the glowing centre is.
-                tg.setColour (accent.withAlpha (0.12f * audibility));
+                tg.setColour (accent.withAlpha (0.12f * alpha));
                 tg.strokePath (traceOf (t, true), juce::PathStrokeType (0.8f));
                 continue;
             }
-            const auto colour = centreColour (atLevel);
+            const auto colour = centreColour (atLevel, alpha);
             if (quality >= 2)
                 kvane::ui::strokeSoftGlowTrace (tg, traceOf (t, true), colour, centreWidth (atLevel), centreLine);
             else
@@ -172,7 +171,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             tg.strokePath (pathThrough (points), juce::PathStrokeType (1.35f));
             return;
         }
-        strokeTraces (tg, level, true, [&] (int t, bool simplified) {
+        strokeTraces (tg, level, audibility, true, [&] (int t, bool simplified) {
             const auto points = kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample);
             return simplified ? kvane::ui::simplifiedTrace (points, tg.getInternalContext().getPhysicalPixelScaleFactor()) : pathThrough (points);
         });
@@ -226,23 +225,40 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
         return;
     if (! tracesStill)
     {
-        // Moving only in phase, the traces slide: the glow and the faint
-        // neighbours come from a picture drawn at phase 0 (with the level on
-        // steps of 1/64), and the centre line, sharp, is stroked over it.
-        const float stepLevel = std::round (level * 64.0f) / 64.0f;
-        kvane::home::CardPictureKey slideKey = kvane::home::cardPictureKey (palette);
-        slideKey.add (accent).add (engine).add ((std::int64_t) (std::intptr_t) frames).add (refresh.bankIds[(size_t) n]).add (position)
-            .add (audibility).add (stepLevel).add (quality).add (cornerWeight);
-        for (float w : sculpt)
-            slideKey.add (w);
+        // Moving, the traces slide: the glow and the faint neighbours come
+        // from a picture drawn at phase 0 and slid by the phase, and the
+        // centre line, sharp, is stroked over it from this frame's points.
+        // The picture is kept while its traces, worked out at this frame's
+        // position and weights, lie within half a device pixel of the ones
+        // it was drawn from, its level on steps of 1/64 and its alpha on
+        // whole steps; a creeping position paints it again now and then, not
+        // every frame. Traces that move further on most frames are drawn
+        // directly, a picture being dearer than one direct drawing.
         const int left = juce::roundToInt (inner.getX()), right = juce::roundToInt (inner.getRight());
-        // A slide key that changes now and then (a position or a weight moved
-        // by a block's values) paints the picture again on that frame and
-        // slides it on the frames between; one that changes on most frames
-        // is drawn directly, a picture being dearer than one direct drawing.
-        cardPictures.keepsStill (10 + n, slideKey);
-        const bool slides = engine <= 0 && quality >= 2 && cardPictures.isEnabled() && right - left > 4 * glowReach
-                            && cardPictures.recentMoves (10 + n) <= 3;
+        const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        bool slides = engine <= 0 && quality >= 2 && cardPictures.isEnabled() && right - left > 4 * glowReach && pixelScale > 0.0f;
+        const float stepLevel = std::round (level * 64.0f) / 64.0f, stepAlpha = std::round (audibility * 255.0f) / 255.0f;
+        auto& held = pictureTraces[(size_t) n];
+        if (slides)
+        {
+            auto heldKey = kvane::home::cardPictureKey (palette);
+            heldKey.add (accent).add (engine).add ((std::int64_t) (std::intptr_t) frames).add (refresh.bankIds[(size_t) n]).add (stepAlpha)
+                .add (stepLevel).add (quality);
+            // What the traces are sampled from: with none of it moved, they are the points found last time.
+            kvane::home::CardPictureKey shapeInputs;
+            shapeInputs.add (preview).add (pixelScale).add (position).add (cornerWeight).add (oscillatorEngineCache[(size_t) n]);
+            for (float w : sculpt)
+                shapeInputs.add (w);
+            for (float v : oscillatorShapeCache[(size_t) n])
+                shapeInputs.add (v);
+            held.moved (heldKey, shapeInputs, [&] (std::vector<juce::Point<float>>& atStart) {
+                atStart.reserve (7 * 192);
+                for (int t = 0; t < 7; ++t)
+                    for (const auto p : kvane::ui::oscillatorTracePoints (inner, t, 0.0, position, sample))
+                        atStart.push_back (p);
+            }, 0.5f / pixelScale);
+            slides = held.recentMoves() <= 3;
+        }
         if (! slides)
             drawTraces (g);
         else
@@ -251,10 +267,16 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             // drawn directly stop: within a glow's reach of either end they
             // are drawn directly, from the points near that end only.
             const juce::Rectangle<int> middle (left + glowReach, preview.getY(), right - left - 2 * glowReach, preview.getHeight());
+            kvane::home::CardPictureKey slideKey;
+            slideKey.add ((std::int64_t) held.revision());
             tracePictures[(size_t) n].draw (g, middle, inner.getX(), inner.getWidth(), phase, slideKey,
                                             [&] (juce::Graphics& pg, float firstX, int cycles) {
-                                                strokeTraces (pg, stepLevel, false, [&] (int t, bool simplified) {
-                                                    return traceFor (pg, cyclesPath (inner, t, firstX, cycles, position, sample), simplified);
+                                                const auto& from = held.points();
+                                                const size_t count = from.size() / 7;
+                                                strokeTraces (pg, stepLevel, stepAlpha, false, [&] (int t, bool simplified) {
+                                                    const auto path = cyclesPath (from.data() + (size_t) t * count, count, firstX - inner.getX(),
+                                                                                  inner.getWidth(), cycles);
+                                                    return traceFor (pg, path, simplified);
                                                 });
                                             });
             std::array<std::vector<juce::Point<float>>, 7> points;
@@ -266,11 +288,12 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
                 const float from = (float) end.getX() - 2.0f * glowReach, to = (float) end.getRight() + 2.0f * glowReach;
                 const juce::Graphics::ScopedSaveState endClip (g);
                 if (g.reduceClipRegion (end))
-                    strokeTraces (g, level, true, [&] (int t, bool simplified) { return traceFor (g, pathWithin (points[(size_t) t], from, to), simplified); });
+                    strokeTraces (g, level, audibility, true,
+                                  [&] (int t, bool simplified) { return traceFor (g, pathWithin (points[(size_t) t], from, to), simplified); });
             }
             const juce::Graphics::ScopedSaveState clipState (g);
             if (g.reduceClipRegion (middle))
-                kvane::ui::strokeSoftGlowLine (g, pathThrough (points[3]), centreColour (level), centreWidth (level));
+                kvane::ui::strokeSoftGlowLine (g, pathThrough (points[3]), centreColour (level, audibility), centreWidth (level));
         }
     }
     const auto label = kvane::home::oscillatorPreviewLabel (engine, paused, frames->getNumFrames());

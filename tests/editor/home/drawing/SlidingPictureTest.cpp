@@ -162,3 +162,46 @@ TEST (SlidingPicture, HomesMovingTracesLookAsDrawnDirectly)
     for (int n = 0; n < 4; ++n)
         EXPECT_EQ (d.getTracePicture (n).getPaintCount(), paints[(size_t) n]) << n;
 }
+
+// A held chord whose table position creeps: the traces move by less than half
+// a pixel and the cards keep their pictures, sliding them by the phase; a
+// position moved by a visible step paints them again.
+TEST (SlidingPicture, HomesTracesKeepTheirPictureWhileThePositionCreeps)
+{
+    kvane::test::ShownHome home;
+    auto& d = home.dashboard;
+    auto& processor = home.p.processor;
+    auto* position = home.p.tree.getParameter ("wavetablePosition");
+    ASSERT_NE (position, nullptr);
+    position->setValueNotifyingHost (0.5f);
+    kvane::test::prepareToPlayWithSnapshot (processor);
+    kvane::test::playNotes (processor, { 48, 55, 60 }, 60);
+    double now = 1000.0;
+    const auto frames = [&] (int count) {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            kvane::test::playNotes (processor, {}, 1);
+            now += 33.0;
+            d.refreshTick (now);
+            juce::Image image (juce::Image::ARGB, d.getWidth(), d.getHeight(), true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            d.paintEntireComponent (g, false);
+        }
+    };
+    frames (40);
+    ASSERT_TRUE (d.getRefreshState().live);
+    const int settled = d.getTracePicture (0).getPaintCount();
+    ASSERT_GT (settled, 0);
+
+    // A twentieth of a percent at a time, each held for a few frames.
+    for (int nudge = 1; nudge <= 3; ++nudge)
+    {
+        position->setValueNotifyingHost (0.5f + 0.0005f * (float) nudge);
+        frames (6);
+    }
+    EXPECT_EQ (d.getTracePicture (0).getPaintCount(), settled);
+
+    position->setValueNotifyingHost (0.8f);
+    frames (40);
+    EXPECT_GT (d.getTracePicture (0).getPaintCount(), settled);
+}
