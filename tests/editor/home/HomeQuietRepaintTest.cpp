@@ -10,6 +10,7 @@
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/home/KorvaneDashboard.h"
 #include "editor/pages/SynthPageFixture.h"
+#include "engine/modulation/Envelope.h"
 #include "processor/KorvaneAudioProcessor.h"
 
 #include "TestHelpers.h"
@@ -116,6 +117,19 @@ TEST (HomeQuietRepaint, AHeldSoundAtRestAsksForNoRepaintOfWhatItShows)
     h.notes (true);
     // The attack and decay settle and what the page builds in the background lands.
     h.run (2.0);
+    // In the sound's own time: a build that renders slower than real time (the
+    // sanitizers') is still in the decays when the wall clock says 2 s.
+    const auto atRest = [&h] {
+        const auto s = h.processor.getEngine().readUiSnapshot();
+        bool rest = s.envelopes[0].stage == kvane::Envelope::sustainStage;
+        for (const auto& e : s.envelopes)
+            rest = rest && (e.stage == kvane::Envelope::sustainStage || e.stage == kvane::Envelope::idle);
+        return rest;
+    };
+    for (int wait = 0; wait < 600 && ! atRest(); ++wait)
+        h.run (0.1);
+    ASSERT_TRUE (atRest()) << "the held sound never reached its sustain";
+    h.run (0.3);
     h.recorder->clear();
     juce::String asked;
     for (int window = 0; window < 10; ++window)
