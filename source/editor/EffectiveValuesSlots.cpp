@@ -12,6 +12,7 @@
 #include "ui/ComponentProperties.h"
 #include "ui/KorvaneDial.h"
 #include "ui/ParameterBinding.h"
+#include "ui/SliderVisibleStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,12 @@ juce::String number (int n) { return juce::String (n); }
 juce::String oscillatorId (int n, const char* suffix, const char* firstName)
 {
     return n == 1 ? juce::String (firstName) : "osc" + number (n) + suffix;
+}
+// Where a knob was last asked to be drawn (its shown position, 0-1).
+const juce::Identifier& shownPositionKey()
+{
+    static const juce::Identifier key ("kvaneDrawnPosition");
+    return key;
 }
 } // namespace
 
@@ -261,6 +268,13 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Compone
         const double v = std::clamp (eff (slot), slider->getMinimum(), slider->getMaximum());
         const double old = (double) properties.getWithDefault (props::kvaneEffectiveValue, v + 1.0);
         const double position = slider->valueToProportionOfLength (v);
+        auto* parent = slider->getParentComponent();
+        auto* dial = dynamic_cast<KorvaneDial*> (parent);
+        // A dial shows the value as text in the boxed style, and in the plain
+        // style while the knob has keyboard focus; otherwise only its caption.
+        const bool readoutShown = dial != nullptr && (dial->largeReadout || slider->hasKeyboardFocus (true));
+        const bool moved = std::abs (v - old) > 1e-6;
+        const auto readoutBefore = readoutShown && moved ? dial->readoutText() : juce::String();
         properties.set (props::kvaneEffectiveValue, v);
         properties.set (props::kvaneEffectivePosition, position);
         if (std::abs (v - slider->getValue()) > 1e-5)
@@ -268,24 +282,33 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Compone
         else
             properties.remove (props::kvaneModLivePosition);
 
-        if (std::abs (v - old) > 1e-6)
+        if (moved)
         {
-            slider->repaint();
-            if (auto* parent = slider->getParentComponent())
+            // The knob is drawn again only once its position has moved a
+            // visible step from where it was last asked to be drawn: a slow
+            // modulation moves most knobs by a fraction of a pixel a tick, and
+            // each repaint draws the knob, its dial and the page behind it for
+            // the same pixels. Measured from the last drawing, a creep still
+            // shows as soon as it adds up to a step.
+            const double drawnAt = (double) properties.getWithDefault (shownPositionKey(), -1.0);
+            if (std::abs (position - drawnAt) >= kvane::ui::visiblePositionStep (*slider))
             {
+                properties.set (shownPositionKey(), position);
+                slider->repaint();
                 // A plain component (a page) draws nothing of its own: only
                 // the slider's area of it changes. Repainting all of it would
                 // repaint every control on the page whenever one knob moves.
-                if (typeid (*parent) == typeid (juce::Component))
+                if (parent != nullptr && typeid (*parent) == typeid (juce::Component))
                     parent->repaint (slider->getBoundsInParent());
-                else
-                    parent->repaint();
-                if (auto* dial = dynamic_cast<KorvaneDial*> (parent))
-                {
-                    dial->updateTooltip();
-                    dial->repaint();
-                }
             }
+            if (dial != nullptr)
+            {
+                dial->updateTooltip();
+                if (readoutShown && dial->readoutText() != readoutBefore)
+                    dial->repaint();
+            }
+            else if (parent != nullptr && typeid (*parent) != typeid (juce::Component))
+                parent->repaint(); // a component of its own kind may draw the value anywhere
         }
         return;
     }

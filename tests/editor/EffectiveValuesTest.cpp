@@ -1,6 +1,7 @@
 #include "editor/EffectiveValues.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
+#include "ui/KorvaneDial.h"
 #include "ui/ParameterBinding.h"
 
 #include "TestHelpers.h"
@@ -216,6 +217,59 @@ TEST_F (EffectiveValuesFixture, AMovedKnobRepaintsAPageOnlyWhereTheKnobIs)
         const auto asked = repaints.take();
         EXPECT_TRUE (asked.intersectsRectangle (slider.getBounds())) << plainPage;
         EXPECT_EQ (asked.intersectsRectangle ({ 400, 300, 50, 50 }), ! plainPage) << plainPage;
+    }
+}
+
+TEST_F (EffectiveValuesFixture, AKnobIsDrawnAgainOnlyOnceItsPositionMovedAVisibleStep)
+{
+    // A 60 px knob turns through 1.6 pi at its rim (30 px): half a pixel
+    // there is a third of a percent of its travel, so 0.33 of fmAmount's 0-100.
+    juce::Component page;
+    page.setBounds (0, 0, 600, 400);
+    page.setVisible (true);
+    juce::Slider slider;
+    auto binding = kvane::ui::attachParameterSlider (processor.getParameterTree(), "fmAmount", slider);
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setRotaryParameters (1.2f * juce::MathConstants<float>::pi, 2.8f * juce::MathConstants<float>::pi, true);
+    slider.setBounds (10, 10, 60, 60);
+    page.addAndMakeVisible (slider);
+    auto& repaints = kvane::test::recordRepaints (page);
+
+    struct Move
+    {
+        double value;
+        bool drawn;
+        const char* why;
+    };
+    for (const auto& m : { Move { 40.0, true, "first value" }, Move { 40.1, false, "a tenth of a pixel" },
+                           Move { 40.25, false, "still within the step of the drawn 40" },
+                           Move { 40.4, true, "the creep adds up to a step" }, Move { 40.5, false, "within the step of 40.4" },
+                           Move { 20.0, true, "a large move" } })
+    {
+        values.setEffectiveValue ("fmAmount", m.value);
+        values.applyToControl (slider);
+        EXPECT_EQ (! repaints.take().isEmpty(), m.drawn) << m.why;
+        // The values shown on demand (tooltips, the knob's next drawing) are always the newest.
+        EXPECT_NEAR ((double) slider.getProperties()[kvane::ui::props::kvaneEffectiveValue], m.value, 1e-9) << m.why;
+    }
+
+    // A dial that shows the value as text draws again whenever the text
+    // changes; one that shows only its caption draws nothing for a sub-step move.
+    for (const bool boxed : { true, false })
+    {
+        KorvaneDial dial;
+        dial.bind (processor.getParameterTree(), "fmAmount", "FM", "%", 0);
+        dial.largeReadout = boxed;
+        dial.setBounds (100, 100, 90, 120);
+        page.addAndMakeVisible (dial);
+        auto& dialRepaints = kvane::test::recordRepaints (dial);
+        values.setEffectiveValue ("fmAmount", 30.0);
+        values.applyToControl (dial.getSlider());
+        dialRepaints.take();
+        values.setEffectiveValue ("fmAmount", 30.1);
+        values.applyToControl (dial.getSlider());
+        EXPECT_EQ (! dialRepaints.take().isEmpty(), boxed) << boxed;
+        page.removeChildComponent (&dial);
     }
 }
 
