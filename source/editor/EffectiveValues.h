@@ -99,6 +99,19 @@ private:
 
     std::vector<Slot> slots;
     std::unordered_map<juce::String, int> slotByName;
+    // What each control was last given, by the control: a knob whose value,
+    // own value, range and lock are as they were shows what it showed, and
+    // the tick passes it by without asking its properties. The parameter ID
+    // it was bound to tells a rebound control (or a new one at a dead one's
+    // address) from the one it was.
+    struct AppliedToControl
+    {
+        juce::var id;
+        int slot = -1;
+        double value = 0.0, ownValue = 0.0, minimum = 0.0, maximum = 0.0;
+        bool locked = false, valid = false;
+    };
+    std::unordered_map<const juce::Component*, AppliedToControl> applied;
     std::vector<double> current;
     std::vector<char> isSet;
     std::vector<int> setOrder; // the slots set since the last clear, in order

@@ -240,7 +240,11 @@ bool KorvaneAudioProcessorEditor::EffectiveValues::isLocked (int index)
 
 void KorvaneAudioProcessorEditor::EffectiveValues::applyToControls()
 {
-    for (const auto& bound : kvane::ui::boundSliderRegistry())
+    const auto& registry = kvane::ui::boundSliderRegistry();
+    // Controls that are gone leave entries behind: forgotten once they outnumber the living.
+    if (applied.size() > 2 * registry.size() + 64)
+        applied.clear();
+    for (const auto& bound : registry)
         if (bound.state == &processor.getParameterTree() && bound.control != nullptr)
             applyToControl (*bound.control);
 }
@@ -250,23 +254,42 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Compone
     if (editorHasWindow && ! kvane::editor::isVisibleInHierarchy (c))
         return;
     auto& properties = c.getProperties();
-    const auto id = properties[props::kvaneParameterId].toString();
-    if (id.isEmpty())
+    auto& known = applied[&c];
+    if (const auto& boundId = properties[props::kvaneParameterId]; ! (known.id == boundId) || known.id.isVoid())
+    {
+        known = {};
+        known.id = boundId;
+        const auto id = boundId.toString();
+        known.slot = id.isNotEmpty() ? slotOf (id) : -1;
+    }
+    if (known.slot < 0)
         return;
-    const int slot = slotOf (id);
+    const int slot = known.slot;
 
     if (auto* slider = dynamic_cast<juce::Slider*> (&c))
     {
         // The lock is one opinion of the control's one enablement owner; a
         // control that was never locked keeps whatever its rules say.
         const bool locked = isLocked (slot);
+        const double effective = eff (slot), own = slider->getValue(), minimum = slider->getMinimum(), maximum = slider->getMaximum();
+        if (known.valid && known.value == effective && known.ownValue == own && known.minimum == minimum && known.maximum == maximum
+            && known.locked == locked && properties.contains (props::kvaneEffectiveValue))
+            return;
+        known.valid = true;
+        known.value = effective;
+        known.ownValue = own;
+        known.minimum = minimum;
+        known.maximum = maximum;
+        known.locked = locked;
         const bool wasLocked = (bool) properties.getWithDefault (props::kvaneSceneLocked, false);
         properties.set (props::kvaneSceneLocked, locked);
         if (locked != wasLocked)
             enablement.setSceneLocked (*slider, locked);
 
-        const double v = std::clamp (eff (slot), slider->getMinimum(), slider->getMaximum());
-        const double old = (double) properties.getWithDefault (props::kvaneEffectiveValue, v + 1.0);
+        const double v = std::clamp (effective, minimum, maximum);
+        // A control just bound (or bound again) has no value yet, and no drawing of one.
+        const bool shownBefore = properties.contains (props::kvaneEffectiveValue);
+        const double old = shownBefore ? (double) properties[props::kvaneEffectiveValue] : v + 1.0;
         const double position = slider->valueToProportionOfLength (v);
         auto* parent = slider->getParentComponent();
         auto* dial = dynamic_cast<KorvaneDial*> (parent);
@@ -290,7 +313,7 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Compone
             // each repaint draws the knob, its dial and the page behind it for
             // the same pixels. Measured from the last drawing, a creep still
             // shows as soon as it adds up to a step.
-            const double drawnAt = (double) properties.getWithDefault (shownPositionKey(), -1.0);
+            const double drawnAt = shownBefore ? (double) properties.getWithDefault (shownPositionKey(), -1.0) : -1.0;
             if (std::abs (position - drawnAt) >= kvane::ui::visiblePositionStep (*slider))
             {
                 properties.set (shownPositionKey(), position);

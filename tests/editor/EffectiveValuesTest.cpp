@@ -253,6 +253,15 @@ TEST_F (EffectiveValuesFixture, AKnobIsDrawnAgainOnlyOnceItsPositionMovedAVisibl
         EXPECT_NEAR ((double) slider.getProperties()[kvane::ui::props::kvaneEffectiveValue], m.value, 1e-9) << m.why;
     }
 
+    // Bound again, the knob holds no value and no drawing of one: it takes
+    // the value and is drawn, though the value is the one it had.
+    binding.reset();
+    binding = kvane::ui::attachParameterSlider (processor.getParameterTree(), "fmAmount", slider);
+    repaints.take();
+    values.applyToControl (slider);
+    EXPECT_NEAR ((double) slider.getProperties()[kvane::ui::props::kvaneEffectiveValue], 20.0, 1e-9);
+    EXPECT_FALSE (repaints.take().isEmpty());
+
     // A dial that shows the value as text draws again whenever the text
     // changes; one that shows only its caption draws nothing for a sub-step move.
     for (const bool boxed : { true, false })
