@@ -6,6 +6,7 @@
 
 #include "editor/home/HomeOscillatorShape.h"
 #include "editor/home/drawing/HomeColours.h"
+#include "editor/home/drawing/OscillatorCardStrokes.h"
 #include "editor/home/drawing/OutputViewValues.h"
 #include "engine/sources/WavetableBank.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -40,20 +41,20 @@ juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
 // How far a trace's glow reaches beside it (half its widest layer), in whole pixels.
 constexpr int glowReach = 9;
 
-// The path through the points whose x lies within from..to (x rises along the points).
-juce::Path pathWithin (const std::vector<juce::Point<float>>& points, float from, float to)
+// The path through points first..end - 1 of a trace whose points start at
+// index from (its points near the ends, sampled apart): an empty path for an
+// empty range.
+juce::Path pathThrough (const std::vector<juce::Point<float>>& points, int from, std::pair<int, int> range)
 {
     juce::Path path;
-    bool started = false;
-    for (const auto& p : points)
-        if (p.x >= from && p.x <= to)
-        {
-            if (started)
-                path.lineTo (p);
-            else
-                path.startNewSubPath (p);
-            started = true;
-        }
+    for (int k = range.first; k < range.second; ++k)
+    {
+        const auto p = points[(size_t) (k - from)];
+        if (k == range.first)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
     return path;
 }
 
@@ -121,45 +122,24 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     const auto& sculpt = values.sculpt;
     const float cornerWeight = values.cornerWeight;
 
-    const auto sample = [&] (double p, float pos) {
-        return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, cornerWeight);
+    // A run of a trace's samples at one position, as sampleOscillatorShape
+    // gives them one at a time, shaped by the Vector Sculpt.
+    const auto sampleRun = [&] (const double* phases, int count, float pos, float* out) {
+        if (oscillatorEngineCache[(size_t) n] == 0)
+            kvane::ui::sampleTableRun (*frames, 8, pos, phases, count, out);
+        else
+            for (int k = 0; k < count; ++k)
+                out[k] = kvane::ui::sampleCycleOfPreview (oscillatorShapeCache[(size_t) n], phases[k]);
+        for (int k = 0; k < count; ++k)
+            out[k] = kvane::ui::applySculptPreview (out[k], sculpt, cornerWeight);
     };
     const auto inner = kvane::ui::oscillatorTraceArea (preview);
-    const auto centreColour = [&] (float atLevel, float alpha) {
-        return accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, atLevel * 0.55f)).withAlpha (alpha);
-    };
-    const auto centreWidth = [] (float atLevel) { return 1.35f + 0.65f * atLevel; };
-    // The wavetable's traces back to front (6 to 0, 3 the centre) with their
-    // paths from traceOf (t, simplified): the faint neighbours, and the
-    // centre's glow (and line, unless it is drawn later over a picture of the
-    // rest). A simplified trace is simplified for tg's pixel scale
-    // (simplifiedTrace); each trace is asked for once.
-    const auto strokeTraces = [&] (juce::Graphics& tg, float atLevel, float alpha, bool centreLine, auto&& traceOf) {
-        for (int t = 6; t >= 0; --t)
-        {
-            if (quality < 2 && t != 3)
-                continue; // low quality: the centre trace alone, plainly stroked
-            if (t != 3)
-            {
-                // A faint neighbour moves with the sound too: stroked through
-                // its simplified trace, as the glowing centre is.
-                tg.setColour (accent.withAlpha (0.12f * alpha));
-                tg.strokePath (traceOf (t, true), juce::PathStrokeType (0.8f));
-                continue;
-            }
-            const auto colour = centreColour (atLevel, alpha);
-            if (quality >= 2)
-                kvane::ui::strokeSoftGlowTrace (tg, traceOf (t, true), colour, centreWidth (atLevel), centreLine);
-            else
-            {
-                tg.setColour (colour);
-                tg.strokePath (traceOf (t, false), juce::PathStrokeType (1.35f));
-            }
-        }
-    };
-    // A path's trace for tg: simplified, or as it is.
-    const auto traceFor = [] (juce::Graphics& tg, juce::Path path, bool simplified) {
-        return simplified ? kvane::ui::simplifiedTrace (path, tg.getInternalContext().getPhysicalPixelScaleFactor()) : path;
+    // The traces' strokes at a level and alpha: the centre tinted toward the
+    // text colour as the level rises, and thicker.
+    const auto styleAt = [&] (float atLevel, float alpha) {
+        return kvane::home::CardTraceStyle { accent.withAlpha (0.12f * alpha),
+                                             accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, atLevel * 0.55f)).withAlpha (alpha),
+                                             1.35f + 0.65f * atLevel, quality };
     };
     const auto drawTraces = [&] (juce::Graphics& tg) {
         juce::Graphics::ScopedSaveState clipState (tg);
@@ -171,8 +151,8 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             tg.strokePath (pathThrough (points), juce::PathStrokeType (1.35f));
             return;
         }
-        strokeTraces (tg, level, audibility, true, [&] (int t, bool simplified) {
-            const auto points = kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample);
+        kvane::home::strokeCardTraces (tg, styleAt (level, audibility), true, [&] (int t, bool simplified) {
+            const auto points = kvane::ui::oscillatorTraceRun (inner, t, phase, position, sampleRun);
             return simplified ? kvane::ui::simplifiedTrace (points, tg.getInternalContext().getPhysicalPixelScaleFactor()) : pathThrough (points);
         });
     };
@@ -254,7 +234,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             held.moved (heldKey, shapeInputs, [&] (std::vector<juce::Point<float>>& atStart) {
                 atStart.reserve (7 * 192);
                 for (int t = 0; t < 7; ++t)
-                    for (const auto p : kvane::ui::oscillatorTracePoints (inner, t, 0.0, position, sample))
+                    for (const auto p : kvane::ui::oscillatorTraceRun (inner, t, 0.0, position, sampleRun))
                         atStart.push_back (p);
             }, 0.5f / pixelScale);
             slides = held.recentMoves() <= 3;
@@ -273,27 +253,50 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
                                             [&] (juce::Graphics& pg, float firstX, int cycles) {
                                                 const auto& from = held.points();
                                                 const size_t count = from.size() / 7;
-                                                strokeTraces (pg, stepLevel, stepAlpha, false, [&] (int t, bool simplified) {
+                                                kvane::home::strokeCardTraces (pg, styleAt (stepLevel, stepAlpha), false, [&] (int t, bool simplified) {
                                                     const auto path = cyclesPath (from.data() + (size_t) t * count, count, firstX - inner.getX(),
                                                                                   inner.getWidth(), cycles);
-                                                    return traceFor (pg, path, simplified);
+                                                    return simplified ? kvane::ui::simplifiedTrace (path, pg.getInternalContext().getPhysicalPixelScaleFactor()) : path;
                                                 });
                                             });
-            std::array<std::vector<juce::Point<float>>, 7> points;
+            // This frame's points: the centre trace's across the width, for
+            // its sharp line over the middle, and the others' only within
+            // reach of the ends, the only place they are drawn directly.
+            const std::array<juce::Rectangle<int>, 2> ends { preview.withRight (middle.getX()), preview.withLeft (middle.getRight()) };
+            std::array<std::pair<int, int>, 2> near;
+            for (size_t e = 0; e < 2; ++e)
+                near[e] = kvane::ui::oscillatorTracePointsWithin (inner, (float) ends[e].getX() - 2.0f * glowReach,
+                                                                  (float) ends[e].getRight() + 2.0f * glowReach);
+            const auto centre = kvane::ui::oscillatorTraceRun (inner, 3, phase, position, sampleRun);
+            std::array<std::array<juce::Path, 7>, 2> endPaths;
             for (int t = 0; t < 7; ++t)
-                points[(size_t) t] = kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample);
-            for (const bool atLeft : { true, false })
+                for (size_t e = 0; e < 2; ++e)
+                    endPaths[e][(size_t) t] = t == 3 ? pathThrough (centre, 0, near[e])
+                                                     : pathThrough (kvane::ui::oscillatorTraceRun (inner, t, phase, position, sampleRun,
+                                                                                                   near[e].first, near[e].second),
+                                                                    near[e].first, near[e]);
+            const auto style = styleAt (level, audibility);
+            // Both ends in one pass while their strokes cannot reach each
+            // other's strip (a mitred glow reaches three half widths beside
+            // its points, less than the space left between them).
+            if (middle.getWidth() > 8 * glowReach)
             {
-                const auto end = atLeft ? preview.withRight (middle.getX()) : preview.withLeft (middle.getRight());
-                const float from = (float) end.getX() - 2.0f * glowReach, to = (float) end.getRight() + 2.0f * glowReach;
-                const juce::Graphics::ScopedSaveState endClip (g);
-                if (g.reduceClipRegion (end))
-                    strokeTraces (g, level, audibility, true,
-                                  [&] (int t, bool simplified) { return traceFor (g, pathWithin (points[(size_t) t], from, to), simplified); });
+                std::array<juce::Path, 7> both;
+                for (size_t t = 0; t < 7; ++t)
+                {
+                    both[t] = endPaths[0][t];
+                    both[t].addPath (endPaths[1][t]);
+                }
+                juce::RectangleList<int> strips (ends[0]);
+                strips.addWithoutMerging (ends[1]);
+                kvane::home::strokeCardTraceEnds (g, style, strips, both);
             }
+            else
+                for (size_t e = 0; e < 2; ++e)
+                    kvane::home::strokeCardTraceEnds (g, style, juce::RectangleList<int> (ends[e]), endPaths[e]);
             const juce::Graphics::ScopedSaveState clipState (g);
             if (g.reduceClipRegion (middle))
-                kvane::ui::strokeSoftGlowLine (g, pathThrough (points[3]), centreColour (level, audibility), centreWidth (level));
+                kvane::ui::strokeSoftGlowLine (g, pathThrough (centre), style.centre, style.centreWidth);
         }
     }
     const auto label = kvane::home::oscillatorPreviewLabel (engine, paused, frames->getNumFrames());
