@@ -41,23 +41,6 @@ juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
 // How far a trace's glow reaches beside it (half its widest layer), in whole pixels.
 constexpr int glowReach = 9;
 
-// The path through points first..end - 1 of a trace whose points start at
-// index from (its points near the ends, sampled apart): an empty path for an
-// empty range.
-juce::Path pathThrough (const std::vector<juce::Point<float>>& points, int from, std::pair<int, int> range)
-{
-    juce::Path path;
-    for (int k = range.first; k < range.second; ++k)
-    {
-        const auto p = points[(size_t) (k - from)];
-        if (k == range.first)
-            path.startNewSubPath (p);
-        else
-            path.lineTo (p);
-    }
-    return path;
-}
-
 // A trace's points across several cycles in a row, the first starting at
 // firstX: one cycle's points from phase 0 (starting at x 0), moved a period
 // along for each.
@@ -262,38 +245,20 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             // This frame's points: the centre trace's across the width, for
             // its sharp line over the middle, and the others' only within
             // reach of the ends, the only place they are drawn directly.
-            const std::array<juce::Rectangle<int>, 2> ends { preview.withRight (middle.getX()), preview.withLeft (middle.getRight()) };
-            std::array<std::pair<int, int>, 2> near;
-            for (size_t e = 0; e < 2; ++e)
-                near[e] = kvane::ui::oscillatorTracePointsWithin (inner, (float) ends[e].getX() - 2.0f * glowReach,
-                                                                  (float) ends[e].getRight() + 2.0f * glowReach);
             const auto centre = kvane::ui::oscillatorTraceRun (inner, 3, phase, position, sampleRun);
-            std::array<std::array<juce::Path, 7>, 2> endPaths;
-            for (int t = 0; t < 7; ++t)
-                for (size_t e = 0; e < 2; ++e)
-                    endPaths[e][(size_t) t] = t == 3 ? pathThrough (centre, 0, near[e])
-                                                     : pathThrough (kvane::ui::oscillatorTraceRun (inner, t, phase, position, sampleRun,
-                                                                                                   near[e].first, near[e].second),
-                                                                    near[e].first, near[e]);
             const auto style = styleAt (level, audibility);
-            // Both ends in one pass while their strokes cannot reach each
-            // other's strip (a mitred glow reaches three half widths beside
-            // its points, less than the space left between them).
-            if (middle.getWidth() > 8 * glowReach)
+            // Each end apart: strokes clipped to one narrow strip cost less
+            // than the same strokes of both ends under one clip of the two.
+            for (const auto end : { preview.withRight (middle.getX()), preview.withLeft (middle.getRight()) })
             {
-                std::array<juce::Path, 7> both;
-                for (size_t t = 0; t < 7; ++t)
-                {
-                    both[t] = endPaths[0][t];
-                    both[t].addPath (endPaths[1][t]);
-                }
-                juce::RectangleList<int> strips (ends[0]);
-                strips.addWithoutMerging (ends[1]);
-                kvane::home::strokeCardTraceEnds (g, style, strips, both);
+                const auto [first, last] = kvane::ui::oscillatorTracePointsWithin (inner, (float) end.getX() - 2.0f * glowReach,
+                                                                                   (float) end.getRight() + 2.0f * glowReach);
+                std::array<std::vector<juce::Point<float>>, 7> near;
+                for (int t = 0; t < 7; ++t)
+                    near[(size_t) t] = t == 3 ? std::vector<juce::Point<float>> (centre.begin() + first, centre.begin() + last)
+                                              : kvane::ui::oscillatorTraceRun (inner, t, phase, position, sampleRun, first, last);
+                kvane::home::strokeCardTraceEnds (g, style, end, near);
             }
-            else
-                for (size_t e = 0; e < 2; ++e)
-                    kvane::home::strokeCardTraceEnds (g, style, juce::RectangleList<int> (ends[e]), endPaths[e]);
             const juce::Graphics::ScopedSaveState clipState (g);
             if (g.reduceClipRegion (middle))
                 kvane::ui::strokeSoftGlowLine (g, pathThrough (centre), style.centre, style.centreWidth);

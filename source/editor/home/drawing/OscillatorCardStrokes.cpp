@@ -30,16 +30,21 @@ void strokeCardTraces (juce::Graphics& g, const CardTraceStyle& style, bool cent
     }
 }
 
-void strokeCardTraceEnds (juce::Graphics& g, const CardTraceStyle& style, const juce::RectangleList<int>& strips,
-                          const std::array<juce::Path, 7>& ends)
+void strokeCardTraceEnds (juce::Graphics& g, const CardTraceStyle& style, juce::Rectangle<int> strip,
+                          const std::array<std::vector<juce::Point<float>>, 7>& near)
 {
     const juce::Graphics::ScopedSaveState clip (g);
-    if (! g.reduceClipRegion (strips))
+    if (! g.reduceClipRegion (strip))
         return;
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     strokeCardTraces (g, style, true, [&] (int t, bool simplified) {
-        const auto& path = ends[(size_t) t];
-        return simplified ? kvane::ui::simplifiedTrace (path, pixelScale) : path;
+        const auto& points = near[(size_t) t];
+        if (simplified)
+            return kvane::ui::simplifiedTrace (points, pixelScale);
+        juce::Path path;
+        for (size_t k = 0; k < points.size(); ++k)
+            k == 0 ? path.startNewSubPath (points[k]) : path.lineTo (points[k]);
+        return path;
     });
 }
 } // namespace kvane::home

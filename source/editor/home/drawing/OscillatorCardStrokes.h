@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace kvane::home
 {
@@ -25,11 +26,10 @@ struct CardTraceStyle
 void strokeCardTraces (juce::Graphics& g, const CardTraceStyle& style, bool centreLine,
                        const std::function<juce::Path (int trace, bool simplified)>& traceOf);
 
-// The traces drawn directly within strips, with their glow and line: ends[t]
-// holds trace t's points near the strips as sub-paths. All the strips are
-// drawn in one pass, under one clip, each trace simplified and stroked once,
-// so strips must lie further apart than a stroke reaches beside its points
-// (a sub-path's stroke would else show in its neighbour's strip).
-void strokeCardTraceEnds (juce::Graphics& g, const CardTraceStyle& style, const juce::RectangleList<int>& strips,
-                          const std::array<juce::Path, 7>& ends);
+// The traces drawn directly within strip, with their glow and line:
+// near[t] holds trace t's points near the strip, enough of them on either
+// side for its strokes within the strip to be whole. Each trace is
+// simplified from its points as they stand.
+void strokeCardTraceEnds (juce::Graphics& g, const CardTraceStyle& style, juce::Rectangle<int> strip,
+                          const std::array<std::vector<juce::Point<float>>, 7>& near);
 } // namespace kvane::home

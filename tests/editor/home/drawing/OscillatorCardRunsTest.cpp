@@ -1,13 +1,14 @@
 // A moving oscillator card samples its traces a run at a time, only where it
-// draws them, and strokes both ends of the preview in one pass: the same
+// draws them, and strokes its ends from the points near them: the same
 // samples bit for bit, the same points, and the same picture as drawn one
-// sample, one trace and one end at a time.
+// sample at a time and from the whole traces.
 
 #include "editor/home/HomeOscillatorShape.h"
 #include "editor/home/drawing/OscillatorCardStrokes.h"
 #include "engine/sources/TableSampling.h"
 #include "engine/sources/WavetableBank.h"
 #include "ui/OscillatorCardTraces.h"
+#include "ui/SimplifiedPolyline.h"
 
 #include "PictureDifference.h"
 
@@ -112,72 +113,55 @@ TEST (OscillatorCardRuns, APartOfATraceIsThatPartOfTheWholeTrace)
     }
 }
 
-// Both ends of a preview stroked in one pass look as each end stroked alone,
-// and nothing is drawn between them.
-TEST (OscillatorCardRuns, BothEndsInOnePassLookAsEachEndAlone)
+// An end of a moving preview, drawn from the traces' points near it, looks
+// as the whole traces stroked within it, and nothing is drawn beside it.
+TEST (OscillatorCardRuns, AnEndDrawnFromItsNearPointsLooksAsTheWholeTraces)
 {
     const juce::Rectangle<int> preview (8, 6, 200, 90);
-    const auto leftStrip = preview.withWidth (17), rightStrip = preview.withLeft (preview.getRight() - 17);
-    // Seven traces of a steep saw over the preview, the points near each end as that end's path.
-    const auto endPath = [&] (int t, juce::Rectangle<int> strip) {
-        juce::Path path;
-        bool started = false;
+    const float innerX = (float) preview.getX() + 8.0f, innerWidth = 184.0f;
+    // Seven traces of a steep saw across the preview, apart in height and phase.
+    std::array<std::vector<juce::Point<float>>, 7> traces;
+    for (int t = 0; t < 7; ++t)
         for (int k = 0; k < 192; ++k)
         {
-            const float x = (float) preview.getX() + 8.0f + 184.0f * (float) k / 191.0f;
-            if (x < (float) strip.getX() - 18.0f || x > (float) strip.getRight() + 18.0f)
-                continue;
             const float saw = std::fmod ((float) k / 37.0f + 0.1f * (float) t, 1.0f);
-            const juce::Point<float> p (x, (float) preview.getCentreY() + 30.0f * (2.0f * saw - 1.0f) + 2.0f * (float) (t - 3));
-            if (started)
-                path.lineTo (p);
-            else
-                path.startNewSubPath (p);
-            started = true;
+            traces[(size_t) t].push_back ({ innerX + innerWidth * (float) k / 191.0f,
+                                            (float) preview.getCentreY() + 30.0f * (2.0f * saw - 1.0f) + 2.0f * (float) (t - 3) });
         }
-        return path;
-    };
-    std::array<juce::Path, 7> lefts, rights, both;
-    for (int t = 0; t < 7; ++t)
-    {
-        lefts[(size_t) t] = endPath (t, leftStrip);
-        rights[(size_t) t] = endPath (t, rightStrip);
-        both[(size_t) t] = lefts[(size_t) t];
-        both[(size_t) t].addPath (rights[(size_t) t]);
-    }
-    const kvane::home::CardTraceStyle style { juce::Colours::cyan.withAlpha (0.12f), juce::Colour (0xffb0f0ff), 1.9f, 2 };
-    juce::RectangleList<int> strips (leftStrip);
-    strips.addWithoutMerging (rightStrip);
-    for (const float scale : { 1.0f, 1.5f, 2.0f })
-    {
-        SCOPED_TRACE (scale);
-        const auto paint = [&] (auto&& strokeEnds) {
-            juce::Image image (juce::Image::ARGB, juce::roundToInt (220.0f * scale), juce::roundToInt (110.0f * scale), true,
-                               juce::SoftwareImageType());
-            juce::Graphics g (image);
-            g.fillAll (juce::Colours::black);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            strokeEnds (g);
-            return image;
-        };
-        const auto onePass = paint ([&] (juce::Graphics& g) { kvane::home::strokeCardTraceEnds (g, style, strips, both); });
-        const auto eachAlone = paint ([&] (juce::Graphics& g) {
-            kvane::home::strokeCardTraceEnds (g, style, juce::RectangleList<int> (leftStrip), lefts);
-            kvane::home::strokeCardTraceEnds (g, style, juce::RectangleList<int> (rightStrip), rights);
-        });
-        // A strip clipped alone rounds its strokes' coverage in its last
-        // column inside a little differently: a few levels, nowhere more.
-        EXPECT_LE (kvane::test::largestDifference (onePass, eachAlone), 6);
-        EXPECT_LE (kvane::test::pixelsDifferingBeyond (onePass, eachAlone, 1), juce::roundToInt (4.0f * 90.0f * scale));
-        const auto scaled = [&] (juce::Rectangle<int> r) { return (r.toFloat() * scale).getSmallestIntegerContainer(); };
-        for (const auto& strip : { leftStrip, rightStrip })
+    const kvane::home::CardTraceStyle style { juce::Colours::cyan.withAlpha (0.5f), juce::Colour (0xffb0f0ff), 1.9f, 2 };
+    for (const auto& strip : { preview.withWidth (17), preview.withLeft (preview.getRight() - 17) })
+        for (const float scale : { 1.0f, 1.5f, 2.0f })
         {
+            SCOPED_TRACE (strip.toString() + " at " + juce::String (scale));
+            std::array<std::vector<juce::Point<float>>, 7> near;
+            for (size_t t = 0; t < 7; ++t)
+                for (const auto p : traces[t])
+                    if (p.x >= (float) strip.getX() - 18.0f && p.x <= (float) strip.getRight() + 18.0f)
+                        near[t].push_back (p);
+            const auto paint = [&] (auto&& draw) {
+                juce::Image image (juce::Image::ARGB, juce::roundToInt (220.0f * scale), juce::roundToInt (110.0f * scale), true,
+                                   juce::SoftwareImageType());
+                juce::Graphics g (image);
+                g.fillAll (juce::Colours::black);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                draw (g);
+                return image;
+            };
+            const auto end = paint ([&] (juce::Graphics& g) { kvane::home::strokeCardTraceEnds (g, style, strip, near); });
+            const auto whole = paint ([&] (juce::Graphics& g) {
+                g.reduceClipRegion (strip);
+                kvane::home::strokeCardTraces (g, style, true, [&] (int t, bool simplified) {
+                    return simplified ? kvane::ui::simplifiedTrace (traces[(size_t) t], g.getInternalContext().getPhysicalPixelScaleFactor())
+                                      : juce::Path();
+                });
+            });
+            // Simplified from other first points, the lines keep other
+            // points within a twentieth of a pixel: a level or two apart.
+            EXPECT_LE (kvane::test::largestDifference (end, whole), 3);
             const auto black = paint ([] (juce::Graphics&) {});
-            EXPECT_GT (kvane::test::largestDifference (onePass.getClippedImage (scaled (strip)), black.getClippedImage (scaled (strip))), 100)
-                << "each end shows its traces";
+            EXPECT_GT (kvane::test::largestDifference (end, black), 100) << "the end shows its traces";
+            const auto beside = (preview.withLeft (preview.getX() + 18).withRight (preview.getRight() - 18).toFloat() * scale)
+                                    .getSmallestIntegerContainer();
+            EXPECT_EQ (kvane::test::largestDifference (end.getClippedImage (beside), black.getClippedImage (beside)), 0);
         }
-        const auto between = scaled (preview.withLeft (leftStrip.getRight()).withRight (rightStrip.getX())).reduced (1, 0);
-        const auto black = paint ([] (juce::Graphics&) {});
-        EXPECT_EQ (kvane::test::largestDifference (onePass.getClippedImage (between), black.getClippedImage (between)), 0);
-    }
 }
