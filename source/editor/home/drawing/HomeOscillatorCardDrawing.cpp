@@ -40,6 +40,11 @@ juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
 
 // How far a trace's glow reaches beside it (half its widest layer), in whole pixels.
 constexpr int glowReach = 9;
+// How far past an end strip its traces' points are taken: the butt end of the
+// widest layer, half a layer wide beside its last point, stays clear of the
+// strip with the points' spacing (under a pixel) to spare. Each point further
+// only adds edges to every stroke of the strip.
+constexpr float endPointsReach = (float) glowReach + 2.0f;
 
 // A trace's points across several cycles in a row, the first starting at
 // firstX: one cycle's points from phase 0 (starting at x 0), moved a period
@@ -251,8 +256,8 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             // than the same strokes of both ends under one clip of the two.
             for (const auto end : { preview.withRight (middle.getX()), preview.withLeft (middle.getRight()) })
             {
-                const auto [first, last] = kvane::ui::oscillatorTracePointsWithin (inner, (float) end.getX() - 2.0f * glowReach,
-                                                                                   (float) end.getRight() + 2.0f * glowReach);
+                const auto [first, last] = kvane::ui::oscillatorTracePointsWithin (inner, (float) end.getX() - endPointsReach,
+                                                                                   (float) end.getRight() + endPointsReach);
                 std::array<std::vector<juce::Point<float>>, 7> near;
                 for (int t = 0; t < 7; ++t)
                     near[(size_t) t] = t == 3 ? std::vector<juce::Point<float>> (centre.begin() + first, centre.begin() + last)
