@@ -48,21 +48,20 @@ constexpr float endPointsReach = (float) glowReach + 2.0f;
 
 // A trace's points across several cycles in a row, the first starting at
 // firstX: one cycle's points from phase 0 (starting at x 0), moved a period
-// along for each.
-juce::Path cyclesPath (const juce::Point<float>* cycle, size_t count, float firstX, float period, int cycles)
+// along for each; of them, only those whose x lies within from..to.
+std::vector<juce::Point<float>> cyclesPoints (const juce::Point<float>* cycle, size_t count, float firstX, float period, int cycles,
+                                              float from, float to)
 {
-    juce::Path path;
-    path.preallocateSpace (cycles * (int) count * 3 + 3);
+    std::vector<juce::Point<float>> points;
+    points.reserve ((size_t) std::max (cycles, 0) * count);
     for (int c = 0; c < cycles; ++c)
         for (size_t k = c == 0 ? 0 : 1; k < count; ++k)
         {
             const auto at = cycle[k].translated (firstX + (float) c * period, 0.0f);
-            if (c == 0 && k == 0)
-                path.startNewSubPath (at);
-            else
-                path.lineTo (at);
+            if (at.x >= from && at.x <= to)
+                points.push_back (at);
         }
-    return path;
+    return points;
 }
 
 const char* const engineNames[5] { kvane::ui::translatable ("Wavetable"), kvane::ui::translatable ("Vintage"),
@@ -242,9 +241,13 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
                                                 const auto& from = held.points();
                                                 const size_t count = from.size() / 7;
                                                 kvane::home::strokeCardTraces (pg, styleAt (stepLevel, stepAlpha), false, [&] (int t, bool simplified) {
-                                                    const auto path = cyclesPath (from.data() + (size_t) t * count, count, firstX - inner.getX(),
-                                                                                  inner.getWidth(), cycles);
-                                                    return simplified ? kvane::ui::simplifiedTrace (path, pg.getInternalContext().getPhysicalPixelScaleFactor()) : path;
+                                                    // The cycles that the picture's area shows, and
+                                                    // past its edges as far as a strip's strokes take.
+                                                    const auto points = cyclesPoints (from.data() + (size_t) t * count, count, firstX - inner.getX(),
+                                                                                      inner.getWidth(), cycles, (float) middle.getX() - endPointsReach,
+                                                                                      (float) middle.getRight() + inner.getWidth() + endPointsReach);
+                                                    return simplified ? kvane::ui::simplifiedTrace (points, pg.getInternalContext().getPhysicalPixelScaleFactor())
+                                                                      : pathThrough (points);
                                                 });
                                             });
             // This frame's points: the centre trace's across the width, for
