@@ -269,7 +269,14 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             }
             const juce::Graphics::ScopedSaveState clipState (g);
             if (g.reduceClipRegion (middle))
-                kvane::ui::strokeSoftGlowLine (g, pathThrough (centre), style.centre, style.centreWidth);
+            {
+                // Through the points over the middle and a little past it:
+                // the strips' own strokes draw the line beside it.
+                const auto [first, last] = kvane::ui::oscillatorTracePointsWithin (inner, (float) middle.getX() - endPointsReach,
+                                                                                   (float) middle.getRight() + endPointsReach);
+                kvane::ui::strokeSoftGlowLine (g, std::vector<juce::Point<float>> (centre.begin() + first, centre.begin() + last), style.centre,
+                                               style.centreWidth);
+            }
         }
     }
     const auto label = kvane::home::oscillatorPreviewLabel (engine, paused, frames->getNumFrames());
