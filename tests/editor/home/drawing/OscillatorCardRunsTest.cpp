@@ -60,7 +60,7 @@ TEST (OscillatorCardRuns, ARunOfSamplesIsTheSingleReadBitForBit)
     }
 }
 
-TEST (OscillatorCardRuns, APartOfATraceIsThatPartOfTheWholeTrace)
+TEST (OscillatorCardRuns, SomePointsOfATraceAreThosePointsOfTheWholeTrace)
 {
     const auto inner = kvane::ui::oscillatorTraceArea (kvane::ui::oscillatorPreviewArea ({ 10, 20, 420, 190 }));
     int runs = 0, sampled = 0;
@@ -83,12 +83,12 @@ TEST (OscillatorCardRuns, APartOfATraceIsThatPartOfTheWholeTrace)
         {
             SCOPED_TRACE (std::to_string (trace) + ": " + std::to_string (c.first) + ".." + std::to_string (c.end));
             runs = sampled = 0;
-            const auto part = kvane::ui::oscillatorTraceRun (inner, trace, 0.83, 0.4f, wave, c.first, c.end);
-            ASSERT_EQ (part.size(), (size_t) (c.expectedEnd - c.expectedFirst));
-            EXPECT_EQ (runs, part.empty() ? 0 : 1); // one call a run, none for nothing
-            EXPECT_EQ (sampled, (int) part.size());
-            for (size_t k = 0; k < part.size(); ++k)
-                EXPECT_EQ (part[k], whole[(size_t) c.expectedFirst + k]) << k;
+            const auto some = kvane::ui::oscillatorTraceRun (inner, trace, 0.83, 0.4f, wave, c.first, c.end);
+            ASSERT_EQ (some.size(), (size_t) (c.expectedEnd - c.expectedFirst));
+            EXPECT_EQ (runs, some.empty() ? 0 : 1); // one call a run, none for nothing
+            EXPECT_EQ (sampled, (int) some.size());
+            for (size_t k = 0; k < some.size(); ++k)
+                EXPECT_EQ (some[k], whole[(size_t) c.expectedFirst + k]) << k;
         }
     }
 
