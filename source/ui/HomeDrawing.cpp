@@ -133,9 +133,9 @@ void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour
     strokeSoftGlowTrace (g, glowTrace (g, path), colour, width, true);
 }
 
-void strokeSoftGlowLine (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width)
+void strokeSoftGlowLine (juce::Graphics& g, const std::vector<juce::Point<float>>& points, juce::Colour colour, float width)
 {
-    strokeGlowLine (g, glowTrace (g, path), colour, width);
+    strokeGlowLine (g, simplifiedTrace (points, g.getInternalContext().getPhysicalPixelScaleFactor()), colour, width);
 }
 
 void strokeSoftGlowTrace (juce::Graphics& g, const juce::Path& trace, juce::Colour colour, float width, bool withLine)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Small drawing and value routines HOME's painters share: a soft glow made by
 // blurring an offscreen image, inner grid lines, a layered glow stroke,
@@ -26,7 +27,9 @@ void strokeSoftGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour
 // Its three soft layers alone, and its stroke alone: a glow that comes from a
 // picture gets its stroke drawn over it.
 void strokeSoftGlow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width);
-void strokeSoftGlowLine (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width);
+// The stroke alone goes through points (a moving trace's, simplified straight
+// from them for g's pixel scale: no path through all of them is built first).
+void strokeSoftGlowLine (juce::Graphics& g, const std::vector<juce::Point<float>>& points, juce::Colour colour, float width);
 // The glow's layers, and its stroke over them when withLine, from a trace
 // already simplified for g's pixel scale (simplifiedTrace): a painter that
 // strokes the trace's points several ways simplifies them once.

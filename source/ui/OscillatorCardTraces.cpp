@@ -1,6 +1,7 @@
 #include "ui/OscillatorCardTraces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kvane::ui
@@ -16,20 +17,59 @@ juce::Rectangle<float> oscillatorTraceArea (juce::Rectangle<int> p) noexcept
              (float) std::max (p.getHeight() - 16, 0) };
 }
 
+namespace
+{
+constexpr int tracePoints = 192;
+
+float tracePointX (juce::Rectangle<float> inner, int k) noexcept { return inner.getX() + inner.getWidth() * (float) k / 191.0f; }
+} // namespace
+
 std::vector<juce::Point<float>> oscillatorTracePoints (juce::Rectangle<float> inner, int trace, double startPhase, float position,
                                                        const std::function<float (double, float)>& sample)
 {
+    return oscillatorTraceRun (inner, trace, startPhase, position, [&] (const double* phases, int count, float at, float* samples) {
+        for (int k = 0; k < count; ++k)
+            samples[k] = sample (phases[k], at);
+    });
+}
+
+std::vector<juce::Point<float>> oscillatorTraceRun (juce::Rectangle<float> inner, int trace, double startPhase, float position,
+                                                    const TraceSampleRun& sampleRun, int first, int end)
+{
+    first = std::clamp (first, 0, tracePoints);
+    end = std::clamp (end, first, tracePoints);
+    const int count = end - first;
     const float o = (float) trace / 6.0f - 0.5f;
     const float tracePosition = std::clamp (position + 0.26f * o, 0.0f, 1.0f);
     const float cy = inner.getY() + inner.getHeight() / 2.0f;
-    std::vector<juce::Point<float>> points ((size_t) 192);
-    for (int k = 0; k < 192; ++k)
+    std::array<double, tracePoints> phases;
+    std::array<float, tracePoints> samples;
+    for (int k = 0; k < count; ++k)
     {
-        const double phase = startPhase + (double) k / 191.0;
-        const float s = sample (phase - std::floor (phase), tracePosition);
-        points[(size_t) k] = { inner.getX() + inner.getWidth() * (float) k / 191.0f, cy - inner.getHeight() * s * 0.36f + 12.0f * o };
+        const double phase = startPhase + (double) (first + k) / 191.0;
+        phases[(size_t) k] = phase - std::floor (phase);
     }
+    if (count > 0)
+        sampleRun (phases.data(), count, tracePosition, samples.data());
+    std::vector<juce::Point<float>> points ((size_t) count);
+    for (int k = 0; k < count; ++k)
+        points[(size_t) k] = { tracePointX (inner, first + k), cy - inner.getHeight() * samples[(size_t) k] * 0.36f + 12.0f * o };
     return points;
+}
+
+std::pair<int, int> oscillatorTracePointsWithin (juce::Rectangle<float> inner, float from, float to) noexcept
+{
+    int first = tracePoints, end = tracePoints;
+    for (int k = 0; k < tracePoints; ++k)
+    {
+        const float x = tracePointX (inner, k);
+        if (x >= from && x <= to)
+        {
+            first = std::min (first, k);
+            end = k + 1;
+        }
+    }
+    return { first, std::max (first, end) };
 }
 
 std::vector<juce::Point<float>> oscillatorReferencePoints (juce::Rectangle<float> inner, const float* shape)

@@ -6,6 +6,7 @@
 
 #include "editor/home/HomeOscillatorShape.h"
 #include "editor/home/drawing/HomeColours.h"
+#include "editor/home/drawing/OscillatorCardStrokes.h"
 #include "editor/home/drawing/OutputViewValues.h"
 #include "engine/sources/WavetableBank.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -39,41 +40,28 @@ juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
 
 // How far a trace's glow reaches beside it (half its widest layer), in whole pixels.
 constexpr int glowReach = 9;
-
-// The path through the points whose x lies within from..to (x rises along the points).
-juce::Path pathWithin (const std::vector<juce::Point<float>>& points, float from, float to)
-{
-    juce::Path path;
-    bool started = false;
-    for (const auto& p : points)
-        if (p.x >= from && p.x <= to)
-        {
-            if (started)
-                path.lineTo (p);
-            else
-                path.startNewSubPath (p);
-            started = true;
-        }
-    return path;
-}
+// How far past an end strip its traces' points are taken: the butt end of the
+// widest layer, half a layer wide beside its last point, stays clear of the
+// strip with the points' spacing (under a pixel) to spare. Each point further
+// only adds edges to every stroke of the strip.
+constexpr float endPointsReach = (float) glowReach + 2.0f;
 
 // A trace's points across several cycles in a row, the first starting at
 // firstX: one cycle's points from phase 0 (starting at x 0), moved a period
-// along for each.
-juce::Path cyclesPath (const juce::Point<float>* cycle, size_t count, float firstX, float period, int cycles)
+// along for each; of them, only those whose x lies within from..to.
+std::vector<juce::Point<float>> cyclesPoints (const juce::Point<float>* cycle, size_t count, float firstX, float period, int cycles,
+                                              float from, float to)
 {
-    juce::Path path;
-    path.preallocateSpace (cycles * (int) count * 3 + 3);
+    std::vector<juce::Point<float>> points;
+    points.reserve ((size_t) std::max (cycles, 0) * count);
     for (int c = 0; c < cycles; ++c)
         for (size_t k = c == 0 ? 0 : 1; k < count; ++k)
         {
             const auto at = cycle[k].translated (firstX + (float) c * period, 0.0f);
-            if (c == 0 && k == 0)
-                path.startNewSubPath (at);
-            else
-                path.lineTo (at);
+            if (at.x >= from && at.x <= to)
+                points.push_back (at);
         }
-    return path;
+    return points;
 }
 
 const char* const engineNames[5] { kvane::ui::translatable ("Wavetable"), kvane::ui::translatable ("Vintage"),
@@ -121,45 +109,24 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     const auto& sculpt = values.sculpt;
     const float cornerWeight = values.cornerWeight;
 
-    const auto sample = [&] (double p, float pos) {
-        return kvane::ui::applySculptPreview (sampleOscillatorShape (n, frames, 8, p, pos), sculpt, cornerWeight);
+    // A run of a trace's samples at one position, as sampleOscillatorShape
+    // gives them one at a time, shaped by the Vector Sculpt.
+    const auto sampleRun = [&] (const double* phases, int count, float pos, float* out) {
+        if (oscillatorEngineCache[(size_t) n] == 0)
+            kvane::ui::sampleTableRun (*frames, 8, pos, phases, count, out);
+        else
+            for (int k = 0; k < count; ++k)
+                out[k] = kvane::ui::sampleCycleOfPreview (oscillatorShapeCache[(size_t) n], phases[k]);
+        for (int k = 0; k < count; ++k)
+            out[k] = kvane::ui::applySculptPreview (out[k], sculpt, cornerWeight);
     };
     const auto inner = kvane::ui::oscillatorTraceArea (preview);
-    const auto centreColour = [&] (float atLevel, float alpha) {
-        return accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, atLevel * 0.55f)).withAlpha (alpha);
-    };
-    const auto centreWidth = [] (float atLevel) { return 1.35f + 0.65f * atLevel; };
-    // The wavetable's traces back to front (6 to 0, 3 the centre) with their
-    // paths from traceOf (t, simplified): the faint neighbours, and the
-    // centre's glow (and line, unless it is drawn later over a picture of the
-    // rest). A simplified trace is simplified for tg's pixel scale
-    // (simplifiedTrace); each trace is asked for once.
-    const auto strokeTraces = [&] (juce::Graphics& tg, float atLevel, float alpha, bool centreLine, auto&& traceOf) {
-        for (int t = 6; t >= 0; --t)
-        {
-            if (quality < 2 && t != 3)
-                continue; // low quality: the centre trace alone, plainly stroked
-            if (t != 3)
-            {
-                // A faint neighbour moves with the sound too: stroked through
-                // its simplified trace, as the glowing centre is.
-                tg.setColour (accent.withAlpha (0.12f * alpha));
-                tg.strokePath (traceOf (t, true), juce::PathStrokeType (0.8f));
-                continue;
-            }
-            const auto colour = centreColour (atLevel, alpha);
-            if (quality >= 2)
-                kvane::ui::strokeSoftGlowTrace (tg, traceOf (t, true), colour, centreWidth (atLevel), centreLine);
-            else
-            {
-                tg.setColour (colour);
-                tg.strokePath (traceOf (t, false), juce::PathStrokeType (1.35f));
-            }
-        }
-    };
-    // A path's trace for tg: simplified, or as it is.
-    const auto traceFor = [] (juce::Graphics& tg, juce::Path path, bool simplified) {
-        return simplified ? kvane::ui::simplifiedTrace (path, tg.getInternalContext().getPhysicalPixelScaleFactor()) : path;
+    // The traces' strokes at a level and alpha: the centre tinted toward the
+    // text colour as the level rises, and thicker.
+    const auto styleAt = [&] (float atLevel, float alpha) {
+        return kvane::home::CardTraceStyle { accent.withAlpha (0.12f * alpha),
+                                             accent.interpolatedWith (palette.textPrimary, juce::jlimit (0.0f, 1.0f, atLevel * 0.55f)).withAlpha (alpha),
+                                             1.35f + 0.65f * atLevel, quality };
     };
     const auto drawTraces = [&] (juce::Graphics& tg) {
         juce::Graphics::ScopedSaveState clipState (tg);
@@ -171,8 +138,8 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             tg.strokePath (pathThrough (points), juce::PathStrokeType (1.35f));
             return;
         }
-        strokeTraces (tg, level, audibility, true, [&] (int t, bool simplified) {
-            const auto points = kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample);
+        kvane::home::strokeCardTraces (tg, styleAt (level, audibility), true, [&] (int t, bool simplified) {
+            const auto points = kvane::ui::oscillatorTraceRun (inner, t, phase, position, sampleRun);
             return simplified ? kvane::ui::simplifiedTrace (points, tg.getInternalContext().getPhysicalPixelScaleFactor()) : pathThrough (points);
         });
     };
@@ -254,7 +221,7 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
             held.moved (heldKey, shapeInputs, [&] (std::vector<juce::Point<float>>& atStart) {
                 atStart.reserve (7 * 192);
                 for (int t = 0; t < 7; ++t)
-                    for (const auto p : kvane::ui::oscillatorTracePoints (inner, t, 0.0, position, sample))
+                    for (const auto p : kvane::ui::oscillatorTraceRun (inner, t, 0.0, position, sampleRun))
                         atStart.push_back (p);
             }, 0.5f / pixelScale);
             slides = held.recentMoves() <= 3;
@@ -273,27 +240,43 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
                                             [&] (juce::Graphics& pg, float firstX, int cycles) {
                                                 const auto& from = held.points();
                                                 const size_t count = from.size() / 7;
-                                                strokeTraces (pg, stepLevel, stepAlpha, false, [&] (int t, bool simplified) {
-                                                    const auto path = cyclesPath (from.data() + (size_t) t * count, count, firstX - inner.getX(),
-                                                                                  inner.getWidth(), cycles);
-                                                    return traceFor (pg, path, simplified);
+                                                kvane::home::strokeCardTraces (pg, styleAt (stepLevel, stepAlpha), false, [&] (int t, bool simplified) {
+                                                    // The cycles that the picture's area shows, and
+                                                    // past its edges as far as a strip's strokes take.
+                                                    const auto points = cyclesPoints (from.data() + (size_t) t * count, count, firstX - inner.getX(),
+                                                                                      inner.getWidth(), cycles, (float) middle.getX() - endPointsReach,
+                                                                                      (float) middle.getRight() + inner.getWidth() + endPointsReach);
+                                                    return simplified ? kvane::ui::simplifiedTrace (points, pg.getInternalContext().getPhysicalPixelScaleFactor())
+                                                                      : pathThrough (points);
                                                 });
                                             });
-            std::array<std::vector<juce::Point<float>>, 7> points;
-            for (int t = 0; t < 7; ++t)
-                points[(size_t) t] = kvane::ui::oscillatorTracePoints (inner, t, phase, position, sample);
-            for (const bool atLeft : { true, false })
+            // This frame's points: the centre trace's across the width, for
+            // its sharp line over the middle, and the others' only within
+            // reach of the ends, the only place they are drawn directly.
+            const auto centre = kvane::ui::oscillatorTraceRun (inner, 3, phase, position, sampleRun);
+            const auto style = styleAt (level, audibility);
+            // Each end apart: strokes clipped to one narrow strip cost less
+            // than the same strokes of both ends under one clip of the two.
+            for (const auto end : { preview.withRight (middle.getX()), preview.withLeft (middle.getRight()) })
             {
-                const auto end = atLeft ? preview.withRight (middle.getX()) : preview.withLeft (middle.getRight());
-                const float from = (float) end.getX() - 2.0f * glowReach, to = (float) end.getRight() + 2.0f * glowReach;
-                const juce::Graphics::ScopedSaveState endClip (g);
-                if (g.reduceClipRegion (end))
-                    strokeTraces (g, level, audibility, true,
-                                  [&] (int t, bool simplified) { return traceFor (g, pathWithin (points[(size_t) t], from, to), simplified); });
+                const auto [first, last] = kvane::ui::oscillatorTracePointsWithin (inner, (float) end.getX() - endPointsReach,
+                                                                                   (float) end.getRight() + endPointsReach);
+                std::array<std::vector<juce::Point<float>>, 7> near;
+                for (int t = 0; t < 7; ++t)
+                    near[(size_t) t] = t == 3 ? std::vector<juce::Point<float>> (centre.begin() + first, centre.begin() + last)
+                                              : kvane::ui::oscillatorTraceRun (inner, t, phase, position, sampleRun, first, last);
+                kvane::home::strokeCardTraceEnds (g, style, end, near);
             }
             const juce::Graphics::ScopedSaveState clipState (g);
             if (g.reduceClipRegion (middle))
-                kvane::ui::strokeSoftGlowLine (g, pathThrough (points[3]), centreColour (level, audibility), centreWidth (level));
+            {
+                // Through the points over the middle and a little past it:
+                // the strips' own strokes draw the line beside it.
+                const auto [first, last] = kvane::ui::oscillatorTracePointsWithin (inner, (float) middle.getX() - endPointsReach,
+                                                                                   (float) middle.getRight() + endPointsReach);
+                kvane::ui::strokeSoftGlowLine (g, std::vector<juce::Point<float>> (centre.begin() + first, centre.begin() + last), style.centre,
+                                               style.centreWidth);
+            }
         }
     }
     const auto label = kvane::home::oscillatorPreviewLabel (engine, paused, frames->getNumFrames());
