@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -46,6 +47,14 @@ TEST (VisualsOff, TheEditorPaintsNothingWhileAMovingSoundPlays)
     // one, which move it: a control it comes to rest on would repaint for the
     // hover, which is no animation. The window takes no pointer at all.
     editor->setInterceptsMouseClicks (false, false);
+    // The tests beside this one open windows and menus on the same display,
+    // which take the keyboard focus and give it back: a focused control draws
+    // its focus, which is no animation either. No control takes the focus.
+    const std::function<void (juce::Component&)> refuseFocus = [&] (juce::Component& c) {
+        c.setWantsKeyboardFocus (false);
+        for (auto* child : c.getChildren())
+            refuseFocus (*child);
+    };
     auto& recorder = kvane::test::recordRepaints (*editor);
 
     juce::AudioBuffer<float> block (2, 256);
@@ -58,6 +67,8 @@ TEST (VisualsOff, TheEditorPaintsNothingWhileAMovingSoundPlays)
     for (int page = 0; page < KorvaneAudioProcessorEditor::numPages; ++page)
     {
         editor->showPage (page);
+        refuseFocus (*editor); // pages build some controls when first shown
+        juce::Component::unfocusAllComponents();
         // The page comes into view and settles: what it builds in the
         // background (previews, pictures) lands once, which on a slow,
         // instrumented run can take a few seconds. An animation never
