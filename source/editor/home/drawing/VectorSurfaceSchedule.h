@@ -48,7 +48,9 @@ double surfaceStepBudgetMs (int visualQuality, double recentPaintMs) noexcept;
 // the ticks spend (a tick draws only with credit left, and what a piece took
 // beyond it is paid back by the ticks after); unspent credit is kept for at
 // most two ticks' worth, so a still moment saves nothing up for a burst.
-constexpr double movingSurfaceShare = 0.04;
+// 3 %: at visual quality 2 a picture under a modulation that never rests
+// comes about once a second, and the whole page stays well inside its share.
+constexpr double movingSurfaceShare = 0.03;
 double topUpSurfaceCredit (double creditMs, double elapsedMs, int visualQuality) noexcept;
 
 // The recent paint time kept for the budget: a new measurement raises it at
