@@ -49,18 +49,6 @@ float hermiteProfile (float x, const float* xs, const float* hs, int n) noexcept
 }
 } // namespace
 
-float applySculptPreview (float s, const SculptWeights& w, float cornerWeight) noexcept
-{
-    if (cornerWeight <= 0.0f || w[0] + w[1] + w[2] + w[3] <= 0.0f)
-        return s;
-    const float g = std::clamp (s, -1.0f, 1.0f);
-    const float k = std::clamp (1.8f * g, -1.0f, 1.0f);
-    return s
-           + cornerWeight
-                 * (w[0] * (g * g * g - s) + w[1] * (1.5f * g - 0.5f * g * g * g - s) + w[2] * (1.5f * k - 0.5f * k * k * k - s)
-                    + w[3] * (-g - s));
-}
-
 OscillatorSpectrum analyseOscillatorSpectrum (const std::function<float (float)>& samplePreview, const SculptWeights& weights,
                                               float cornerWeight)
 {

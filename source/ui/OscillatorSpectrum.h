@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -22,8 +23,19 @@ struct OscillatorSpectrum
 using SculptWeights = std::array<float, 4>;
 
 // The sculpt stage's shaping of one preview sample for an oscillator whose
-// corner of the vector field has the given bilinear weight.
-float applySculptPreview (float sample, const SculptWeights& weights, float cornerWeight) noexcept;
+// corner of the vector field has the given bilinear weight. Inline: a moving
+// card shapes every point of its traces with it, every frame.
+inline float applySculptPreview (float s, const SculptWeights& w, float cornerWeight) noexcept
+{
+    if (cornerWeight <= 0.0f || w[0] + w[1] + w[2] + w[3] <= 0.0f)
+        return s;
+    const float g = std::clamp (s, -1.0f, 1.0f);
+    const float k = std::clamp (1.8f * g, -1.0f, 1.0f);
+    return s
+           + cornerWeight
+                 * (w[0] * (g * g * g - s) + w[1] * (1.5f * g - 0.5f * g * g * g - s) + w[2] * (1.5f * k - 0.5f * k * k * k - s)
+                    + w[3] * (-g - s));
+}
 
 // From 256 samples of one cycle (phase 0-1 in, sample out), sculpted.
 OscillatorSpectrum analyseOscillatorSpectrum (const std::function<float (float phase)>& samplePreview, const SculptWeights& weights,

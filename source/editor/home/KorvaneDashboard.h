@@ -122,7 +122,9 @@ public:
     // The audibility the routing parameters give for filter transmissions o1, o2.
     float getRoutedAudibility (int oscillator, float o1, float o2) const;
     // How much of an oscillator filter 0-1 lets through (0-1): its gain at the
-    // newest note's sixth harmonic, weighed by its mix with the mix's live modulation.
+    // newest note's sixth harmonic, weighed by its mix with the mix's live
+    // modulation. Worked out once a tick: a parameter moved since shows from
+    // the next tick on, as the snapshot's values do.
     float getFilterBrightness (int filter) const;
     // The Vector Sculpt the previews and the surface show (Sharpen, Round,
     // Flatten, Invert, 0-1): the newest voice's while one sounds, else the
@@ -219,6 +221,8 @@ private:
     void setupScenes();
     void setupLanes();
     void readModulationPins();
+    // getFilterBrightness worked out from the snapshot and the parameters as they are now.
+    float filterBrightnessNow (int filter) const;
 
     void layoutCards();
     void layoutModulationHeader();
@@ -388,6 +392,12 @@ private:
     std::array<kvane::home::SlidingPicture, 4> tracePictures;
     // What each of those pictures was drawn from.
     std::array<kvane::home::PictureTraces, 4> pictureTraces;
+    // Each filter's brightness as worked out at the tick numbered
+    // filterBrightnessTick: every card, the surface and its corners ask for it
+    // several times a frame, and what it is worked out from moves only with
+    // the snapshot a tick takes and the parameters a tick notices.
+    mutable std::array<float, 2> filterBrightnessOfTick {};
+    mutable int filterBrightnessTick = -1;
     // VECTOR CORE: each corner's still layers under and over its turning
     // arcs, and the plot's frame stroked once per size.
     std::array<std::array<kvane::home::VectorCornerPicture, 2>, 4> cornerPictures;

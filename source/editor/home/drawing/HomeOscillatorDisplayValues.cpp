@@ -63,6 +63,16 @@ float KorvaneDashboard::getEffectiveWavetablePosition (int n) const
 float KorvaneDashboard::getFilterBrightness (int f) const
 {
     f = f == 0 ? 0 : 1;
+    if (filterBrightnessTick != refresh.ticks)
+    {
+        filterBrightnessOfTick = { filterBrightnessNow (0), filterBrightnessNow (1) };
+        filterBrightnessTick = refresh.ticks;
+    }
+    return filterBrightnessOfTick[(size_t) f];
+}
+
+float KorvaneDashboard::filterBrightnessNow (int f) const
+{
     const auto own = "filter" + juce::String (f + 1);
     const auto& live = refresh.snapshot;
     const double gainDb = kvane::ui::filterResponseDb (kvane::ui::filterProbeFrequency (live.voiceNote), live.filterCutoffsHz[(size_t) f],

@@ -280,3 +280,31 @@ TEST (OscillatorCard, FilterBrightnessFollowsTheLiveModulationOfTheMix)
     EXPECT_GT (brightness (100.0f), 0.95f); // modulated out of the mix: the filter no longer darkens them
     EXPECT_LT (brightness (0.0f), 0.2f);
 }
+
+// Every card, the surface and its corners ask for a filter's brightness
+// several times a frame: it is worked out once a tick, so a filter parameter
+// moved between ticks shows from the next tick on.
+TEST (OscillatorCard, FilterBrightnessFollowsAParameterFromTheNextTick)
+{
+    Home h;
+    auto& d = h.dashboard;
+    auto& processor = h.p.processor;
+    processor.setUiVisualQuality (2);
+    processor.prepareToPlay (48000.0, 512);
+    processor.getEngine().setUiSnapshotEnabled (true);
+    h.p.setPlain ("filterCutoffHz", 100.0f); // far below the note's sixth harmonic
+    h.p.setPlain ("filter1Mix", 100.0f);
+    double now = 1000.0;
+    kvane::test::playNotes (processor, { 60 }, 12);
+    d.refreshTick (now += 40.0);
+    ASSERT_TRUE (d.getRefreshState().live);
+    const float closed = d.getFilterBrightness (0);
+    EXPECT_LT (closed, 0.2f);
+    const float other = d.getFilterBrightness (1);
+
+    h.p.setPlain ("filter1Mix", 0.0f); // mixed out: the filter no longer darkens the previews
+    EXPECT_EQ (d.getFilterBrightness (0), closed) << "within the tick";
+    d.refreshTick (now += 40.0);
+    EXPECT_GT (d.getFilterBrightness (0), 0.95f);
+    EXPECT_EQ (d.getFilterBrightness (1), other) << "the other filter as it was";
+}
