@@ -58,6 +58,10 @@ void KorvaneAudioProcessorEditor::timerCallback()
         applyVisualQualityRate();
     else
         refreshStatusStrip();
+    // A switch moved by the host greys out what it rules from this tick; one
+    // moved here did so already, as it was clicked.
+    if (enablementWatch != nullptr)
+        enablementWatch->takeChange();
     refreshFxTelemetry();
 
     if (now - lastSlowRefreshMs < slowPassMs)
@@ -142,6 +146,17 @@ void KorvaneAudioProcessorEditor::applyEnablementRules()
     const auto value = [&tree] (const juce::String& id) { return kvane::readParameterOrZero (tree, id); };
 
     enablement.setRule (synth.dials[SynthPageControls::velocityDial], "fixedVelocity", value ("fixedVelocityEnabled") < 0.5f);
+
+    // The MIDI mode decides which of the MIDI controls mean anything:
+    // Omni, Channel, MPE Lower, MPE Upper.
+    const int midiMode = juce::jlimit (0, 3, (int) std::lround (value ("midiInputMode")));
+    const bool mpe = midiMode >= 2;
+    auto& p = performance;
+    enablement.setRule (p.midiChoices[1], "midiMode", midiMode == 1);
+    enablement.setRule (p.midiChoices[2], "midiMode", mpe);
+    enablement.setRule (p.midiDials[1], "midiMode", mpe);
+    enablement.setRule (p.midiDials[2], "midiMode", mpe);
+    enablement.setRule (p.midiDials[0], "midiMode", ! mpe);
 
     // WT POS follows the wavetable engine of the pair's two oscillators.
     for (int side = 0; side < 2; ++side)

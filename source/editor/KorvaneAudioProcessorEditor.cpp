@@ -160,6 +160,13 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
 
     // 27-28. The refresh rate of the visual quality, and a first refresh.
     applyVisualQualityRate();
+
+    juce::StringArray ruling { "fixedVelocityEnabled", "filterSplitMode", "filterRouting", "midiInputMode" };
+    for (int n = 1; n <= 4; ++n)
+        ruling.add ("osc" + juce::String (n) + "Engine");
+    enablementWatch = std::make_unique<kvane::editor::ParameterWatch> (korvaneProcessor.getParameterTree(), ruling,
+                                                                       [this] { applyEnablementRules(); });
+    applyEnablementRules();
 }
 
 void KorvaneAudioProcessorEditor::setupChrome()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ControlEnablement.h"
+#include "editor/ParameterWatch.h"
 #include "editor/EditorVisibility.h"
 #include "editor/chrome/KorvaneDiagnosticsPanel.h"
 #include "editor/chrome/KorvaneUpdateNotice.h"
@@ -437,6 +438,10 @@ private:
     // Preset browser drawer (chrome/EditorPresetBrowser.cpp)
     void setupPresetBrowserDrawer();
     std::unique_ptr<KorvanePresetBrowserDrawer> presetBrowserDrawer;
+
+    // The switches the enablement rules read, followed as they move (made
+    // last, so it goes first, before the controls it greys out).
+    std::unique_ptr<kvane::editor::ParameterWatch> enablementWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessorEditor)
 };

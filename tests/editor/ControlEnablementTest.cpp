@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 TEST (ControlEnablement, EnabledWhenEveryRuleAllowsAndNoSceneHolds)
 {
     struct Step
@@ -121,6 +123,61 @@ TEST (EditorRefresh, LanguageAndThemeChangedOutsideReachTheOpenEditor)
     juce::Thread::sleep (130);
     editor->runRefreshTick();
     EXPECT_EQ (editor->getThemeIndex(), 5);
+
+    editor->removeFromDesktop();
+    processor.editorBeingDeleted (editor.get());
+}
+
+TEST (ControlEnablement, ASwitchGreysOutWhatItRulesAtOnce)
+{
+    // Each switch a rule reads, set once on the message thread (a click, an
+    // undo, a preset) and once from another thread (host automation on the
+    // audio thread). Clicked, the rule follows with the messages the click
+    // posts, before any refresh tick; automated, with the next tick, not a
+    // slow pass 125 ms later.
+    KorvaneAudioProcessor processor;
+    auto& tree = processor.getParameterTree();
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor (
+        dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    if (! kvane::test::showOnTestDisplay (*editor))
+        GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
+    editor->runRefreshTick(); // the slow pass has run once: the next is 125 ms away
+
+    auto& performance = editor->getPerformanceControls();
+    struct Case
+    {
+        const char* id;
+        float ruling, plain;
+        juce::Component& control;
+    };
+    const Case cases[] = {
+        { "fixedVelocityEnabled", 1.0f, 0.0f, editor->getSynthDial (27) }, // VELOCITY
+        { "osc1Engine", 1.0f, 0.0f, editor->getSynthDial (0) },            // the left WT POS
+        { "midiInputMode", 2.0f, 0.0f, performance.midiDials[0] },         // MPE: no bend range of its own
+        { "midiInputMode", 0.0f, 1.0f, performance.midiChoices[1] },       // Omni: no channel
+    };
+    const auto drain = [] { kvane::test::dispatchPendingMessages(); };
+    for (const auto& c : cases)
+    {
+        kvane::test::setPlainValue (tree, c.id, c.plain);
+        drain();
+        ASSERT_TRUE (c.control.isEnabled()) << c.id;
+
+        kvane::test::setPlainValue (tree, c.id, c.ruling);
+        drain();
+        EXPECT_FALSE (c.control.isEnabled()) << c.id << " clicked";
+
+        kvane::test::setPlainValue (tree, c.id, c.plain);
+        drain();
+        EXPECT_TRUE (c.control.isEnabled()) << c.id << " clicked back";
+
+        std::thread host ([&] { kvane::test::setPlainValue (tree, c.id, c.ruling); });
+        host.join();
+        editor->runRefreshTick();
+        EXPECT_FALSE (c.control.isEnabled()) << c.id << " automated";
+        kvane::test::setPlainValue (tree, c.id, c.plain);
+        drain();
+    }
 
     editor->removeFromDesktop();
     processor.editorBeingDeleted (editor.get());

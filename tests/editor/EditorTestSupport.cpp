@@ -24,6 +24,13 @@ bool kvane::test::showOnTestDisplay (juce::Component& component)
     return component.isShowing();
 }
 
+void kvane::test::dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
 void kvane::test::playInRealTime (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, double seconds)
 {
     const double end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
@@ -32,9 +39,7 @@ void kvane::test::playInRealTime (juce::AudioProcessor& processor, juce::AudioBu
         block.clear();
         processor.processBlock (block, midi);
         midi.clear();
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+        dispatchPendingMessages();
         std::this_thread::sleep_for (std::chrono::milliseconds (4));
     }
 }

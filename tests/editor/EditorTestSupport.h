@@ -19,6 +19,10 @@ bool showOnTestDisplay (juce::Component& component);
 // program, for a while of real time.
 void playInRealTime (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, double seconds);
 
+// Runs every message already posted (async updates, posted callbacks), as
+// the message loop would right after the call that posted them.
+void dispatchPendingMessages();
+
 // Only the error handling of showOnTestDisplay, for tests whose pop-ups and
 // tooltips reach the display while the editor itself stays off it.
 void ignoreTestDisplayErrors();

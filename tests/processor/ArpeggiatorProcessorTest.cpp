@@ -138,13 +138,16 @@ auto& latchChord (KorvaneAudioProcessor& p)
     return latch;
 }
 
-// A processor prepared at 48 kHz whose latch holds C, E and G, sounding.
+const std::vector<int> latchedChord { 60, 64, 67 };
+
+// A processor prepared at 48 kHz whose latch holds C, E and G, played for two
+// blocks. The caller asserts that the chord sounds: what follows indexes and
+// compares against it, so a test must stop there when it does not.
 auto& playLatchedChord (KorvaneAudioProcessor& p, NoteStarts& starts)
 {
     p.prepareToPlay (48000.0, blockSize);
     auto& latch = latchChord (p);
     runBlocks (p, 2, starts);
-    EXPECT_EQ (soundingNotes (p.getEngine()), (std::vector<int> { 60, 64, 67 }));
     return latch;
 }
 
@@ -202,6 +205,7 @@ TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnAfterTheHostPreparesAgai
     KorvaneAudioProcessor p;
     NoteStarts starts;
     auto& latch = playLatchedChord (p, starts);
+    ASSERT_EQ (soundingNotes (p.getEngine()), latchedChord);
 
     for (const double rate : { 44100.0, 96000.0 })
     {
@@ -225,6 +229,7 @@ TEST (ArpeggiatorThroughTheProcessor, LatchedNotesPlayOnAfterAVoiceModeOrMidiInp
     KorvaneAudioProcessor p;
     NoteStarts starts;
     auto& latch = playLatchedChord (p, starts);
+    ASSERT_EQ (soundingNotes (p.getEngine()), latchedChord);
     const std::vector<int> latched { 60, 64, 67 };
 
     struct Case
@@ -278,6 +283,7 @@ TEST (ArpeggiatorThroughTheProcessor, LatchedNotesStayOwedThroughABypass)
         KorvaneAudioProcessor p;
         NoteStarts starts;
         auto& latch = playLatchedChord (p, starts);
+        ASSERT_EQ (soundingNotes (p.getEngine()), latchedChord);
 
         c.change (p);
         juce::AudioBuffer<float> buffer (2, blockSize);

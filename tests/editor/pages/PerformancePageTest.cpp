@@ -430,7 +430,7 @@ TEST (PerformancePage, TheMidiModeDecidesWhichMidiControlsMeanSomethingAndTheBut
     {
         p.midiChoices[0].setSelectedId (c.modeId, juce::sendNotificationSync);
         EXPECT_EQ (page.plain ("midiInputMode"), (float) (c.modeId - 1));
-        page.editor->refreshMacroLearnControls();
+        kvane::test::dispatchPendingMessages(); // no refresh: the rules follow the choice at once
         EXPECT_EQ (enablement.isAllowed (p.midiChoices[1]), c.channel) << c.modeId;
         EXPECT_EQ (enablement.isAllowed (p.midiChoices[2]), c.mpe) << c.modeId;
         EXPECT_EQ (enablement.isAllowed (p.midiDials[1]), c.mpe) << c.modeId;

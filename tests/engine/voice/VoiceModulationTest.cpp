@@ -403,8 +403,11 @@ TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
         {
             const auto& x = plain[(std::size_t) b];
             const auto& y = fast[(std::size_t) b];
-            ASSERT_EQ (x.left, y.left) << "block " << b;
-            ASSERT_EQ (x.right, y.right) << "block " << b;
+            // Bits, not values: a -0 for a +0 or a NaN is a difference the
+            // shortcuts must not make.
+            ASSERT_EQ (x.left.size(), y.left.size()) << "block " << b;
+            ASSERT_EQ (std::memcmp (x.left.data(), y.left.data(), sizeof (float) * x.left.size()), 0) << "block " << b;
+            ASSERT_EQ (std::memcmp (x.right.data(), y.right.data(), sizeof (float) * x.right.size()), 0) << "block " << b;
             ASSERT_EQ (std::memcmp (&x.modulation, &y.modulation, sizeof (kvane::ModDestinationValues)), 0) << "block " << b;
             ASSERT_EQ (std::memcmp (&x.telemetry.sourceValues, &y.telemetry.sourceValues, sizeof x.telemetry.sourceValues), 0)
                 << "block " << b;
@@ -413,9 +416,10 @@ TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
                 << "block " << b;
             for (std::size_t e = 0; e < 4; ++e)
             {
-                ASSERT_EQ (x.telemetry.envelopes[e].level, y.telemetry.envelopes[e].level) << "block " << b << " env " << e;
+                ASSERT_EQ (std::memcmp (&x.telemetry.envelopes[e].level, &y.telemetry.envelopes[e].level, sizeof (float)), 0)
+                    << "block " << b << " env " << e;
                 ASSERT_EQ (x.telemetry.envelopes[e].stage, y.telemetry.envelopes[e].stage) << "block " << b << " env " << e;
-                ASSERT_EQ (x.telemetry.envelopes[e].progress, y.telemetry.envelopes[e].progress)
+                ASSERT_EQ (std::memcmp (&x.telemetry.envelopes[e].progress, &y.telemetry.envelopes[e].progress, sizeof (float)), 0)
                     << "block " << b << " env " << e;
             }
             ASSERT_EQ (x.active, y.active) << "block " << b;

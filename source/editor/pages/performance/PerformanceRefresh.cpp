@@ -124,15 +124,6 @@ void KorvaneAudioProcessorEditor::refreshMacroLearnControls()
     if (p.modCcReadout.getText() != modText)
         p.modCcReadout.setText (modText, juce::dontSendNotification); // catalogue: translated above, shown literally
 
-    // The MIDI mode decides which of the MIDI controls mean anything.
-    const int mode = p.midiChoices[0].getSelectedId();
-    const bool mpe = mode == 3 || mode == 4;
-    enablement.setRule (p.midiChoices[1], "midiMode", mode == 2);
-    enablement.setRule (p.midiChoices[2], "midiMode", mpe);
-    enablement.setRule (p.midiDials[1], "midiMode", mpe);
-    enablement.setRule (p.midiDials[2], "midiMode", mpe);
-    enablement.setRule (p.midiDials[0], "midiMode", ! mpe);
-
     if (getCurrentPage() == performancePageIndex)
     {
         refreshMacroRouteList();
