@@ -152,12 +152,16 @@ void KorvaneAudioProcessorEditor::updateStatusLine (bool keepTransient)
     toolbar.redo.setTooltip (history.canRedo() ? kvane::ui::translate ("Redo:") + " " + kvane::editor::shownStepName (history.getRedoDescription())
                                                : kvane::ui::translate ("Nothing to redo"));
 
-    // The list and the save form follow the current sound where the status
-    // line does: every editor action that replaces the sound ends here, and
-    // the slow refresh pass brings what happened behind the editor's back (a
-    // host restoring a state).
+    // The list, the browser's rows and the save form follow the current
+    // sound where the status line does: every editor action that replaces
+    // the sound ends here, and the slow refresh pass brings what happened
+    // behind the editor's back (a host restoring a state).
     if (presetIdentityKey (library) != listedPresetIdentity)
+    {
         syncPresetSelection();
+        if (presetBrowserDrawer != nullptr)
+            presetBrowserDrawer->refreshPresetBrowser (true); // which row is LOADED; the recents stay where they are
+    }
     if (saveDrawer != nullptr)
     {
         saveDrawer->followCurrentSound();

@@ -2,13 +2,16 @@
 // other than a load from the editor (those are in ChromeFollowsLoadsTest):
 // a host restoring a state, undo and redo of a load, a compare recall and a
 // variation. The form reads, field for field and with its wavetable list,
-// what an opening on the new sound reads; text typed into it goes with the
-// sound it was typed for; SAVE never files the new sound under the old form.
+// what an opening on the new sound reads, and the toolbar's list and the
+// browser's rows show the preset now loaded; text typed into the form goes
+// with the sound it was typed for; SAVE never files the new sound under the
+// old form.
 
 #include "content/PresetTestSupport.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/chrome/CreativePresetDrawer.h"
+#include "editor/chrome/PresetBrowserDrawer.h"
 #include "editor/chrome/PresetToolbar.h"
 #include "editor/chrome/SavePresetDrawer.h"
 
@@ -206,9 +209,12 @@ TEST_F (SaveFormFollowsTheSound, EveryWayTheSoundIsReplacedLeavesTheFormAsAnOpen
         const auto fresh = formOnOpening();
         ASSERT_NE (lines (fresh), lines (before)) << path.what << ": the path changes what an opening shows";
         EXPECT_EQ (lines (followed), lines (fresh)) << path.what;
-        // The toolbar's list shows the current preset (none for a project state).
-        EXPECT_EQ (bar().presetList.getSelectedItemIndex(), bar().presetIds.indexOf (library().getCurrentPresetId()))
-            << path.what;
+        // The toolbar's list and the browser's rows show the current preset
+        // (none for a project state).
+        const auto current = library().getCurrentPresetId();
+        EXPECT_EQ (bar().presetList.getSelectedItemIndex(), bar().presetIds.indexOf (current)) << path.what;
+        for (const auto& row : editor->getPresetBrowserDrawer()->listModel.rows)
+            EXPECT_EQ (row.loaded, row.id == current) << path.what << ": " << row.name;
         editor->setSaveDrawerVisible (false);
     }
 }
@@ -233,8 +239,8 @@ TEST_F (SaveFormFollowsTheSound, TypedTextGoesWithItsSoundAndSaveNeverFilesTheNe
         followed.set (row, fresh[row]);
     EXPECT_EQ (lines (followed), lines (fresh)) << "the untouched fields and the wavetable list are the sound's";
 
-    // The host replaces the sound with another preset's: the form is the
-    // saw's, typed text included, and a SAVE before the next refresh saves
+    // The host replaces the sound with another preset's: every field is the
+    // saw's, the typed one too, and a SAVE before the next refresh saves
     // nothing under the bass's form: it shows the saw's, to be saved next.
     load (bass);
     editor->setSaveDrawerVisible (true);
@@ -244,7 +250,8 @@ TEST_F (SaveFormFollowsTheSound, TypedTextGoesWithItsSoundAndSaveNeverFilesTheNe
     save().getCommitButton().onClick();
     EXPECT_EQ (library().getEntries().size(), userPresetsBefore) << "nothing saved on the first click";
     ASSERT_TRUE (save().isVisible());
-    EXPECT_EQ (lines (form()), lines (formOnOpening()));
+    const auto shown = form();
+    EXPECT_EQ (lines (shown), lines (formOnOpening()));
     EXPECT_EQ (save().getField (D::nameField).getText(), "ZBQ Wide Saw");
     EXPECT_NE (save().getField (D::tagsField).getText(), "typed tags");
 
