@@ -365,6 +365,8 @@ private:
     HeaderControls header;
     kvane::editor::TransientStatus transientStatus;
     std::function<double()> statusClock;
+    // The preset identity the toolbar's list last selected a row for.
+    juce::String listedPresetIdentity;
     MenuPresenter menuPresenter;
     void presentMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, std::function<void (int)> answer);
 

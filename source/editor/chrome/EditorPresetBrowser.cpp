@@ -13,8 +13,6 @@ void KorvaneAudioProcessorEditor::setupPresetBrowserDrawer()
     presetBrowserDrawer->onPresetLoaded = [safeThis] (bool loaded, const juce::String& status) {
         if (safeThis == nullptr)
             return;
-        if (loaded && safeThis->saveDrawer != nullptr)
-            safeThis->saveDrawer->followLoadedPreset();
         safeThis->syncPresetSelection();
         if (loaded)
             safeThis->updateStatusLine (false);

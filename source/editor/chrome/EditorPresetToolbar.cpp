@@ -16,6 +16,11 @@ double hiResMilliseconds() { return juce::Time::getMillisecondCounterHiRes(); }
 
 // The four properties of a quiet header button.
 void makeChromeControl (juce::Button& button) { kvane::ui::setButtonRole (button, 5); }
+
+juce::String presetIdentityKey (const KorvanePresetLibrary& library)
+{
+    return library.getCurrentPresetId() + "\n" + library.getCurrentPresetName() + "\n" + juce::String (library.getCurrentPresetSource());
+}
 } // namespace
 
 void KorvaneAudioProcessorEditor::setupPresetToolbar()
@@ -42,8 +47,6 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
     toolbar.next.onClick = [this] { stepPresetBrowserSelection (1); };
     toolbar.init.onClick = [this] {
         korvaneProcessor.getPresetLibrary().loadInitPreset();
-        if (saveDrawer != nullptr)
-            saveDrawer->followLoadedPreset();
         // The user folder is read again: a preset file added or removed
         // behind the editor's back shows, or goes, here (a warm scan of a
         // few hundred presets is a few milliseconds).
@@ -89,6 +92,7 @@ void KorvaneAudioProcessorEditor::refreshPresetList()
 void KorvaneAudioProcessorEditor::syncPresetSelection()
 {
     const auto& library = korvaneProcessor.getPresetLibrary();
+    listedPresetIdentity = presetIdentityKey (library);
     const int index = kvane::editor::presetListIndexFor (library.getEntries(), toolbar.presetIds.size(),
                                                          library.getCurrentPresetId(), library.getCurrentPresetName(),
                                                          library.getCurrentPresetSource());
@@ -104,8 +108,7 @@ void KorvaneAudioProcessorEditor::loadSelectedListPreset()
     if (index < 0 || index >= toolbar.presetIds.size())
         return;
     auto& library = korvaneProcessor.getPresetLibrary();
-    if (library.loadPresetById (toolbar.presetIds[index]) && saveDrawer != nullptr)
-        saveDrawer->followLoadedPreset();
+    library.loadPresetById (toolbar.presetIds[index]);
     // The browser's rows say which preset is loaded.
     if (presetBrowserDrawer != nullptr)
         presetBrowserDrawer->refreshPresetBrowser (false);
@@ -149,8 +152,21 @@ void KorvaneAudioProcessorEditor::updateStatusLine (bool keepTransient)
     toolbar.redo.setTooltip (history.canRedo() ? kvane::ui::translate ("Redo:") + " " + kvane::editor::shownStepName (history.getRedoDescription())
                                                : kvane::ui::translate ("Nothing to redo"));
 
+    // The list, the browser's rows and the save form follow the current
+    // sound where the status line does: every editor action that replaces
+    // the sound ends here, and the slow refresh pass brings what happened
+    // behind the editor's back (a host restoring a state).
+    if (presetIdentityKey (library) != listedPresetIdentity)
+    {
+        syncPresetSelection();
+        if (presetBrowserDrawer != nullptr)
+            presetBrowserDrawer->refreshPresetBrowser (true); // which row is LOADED; the recents stay where they are
+    }
     if (saveDrawer != nullptr)
+    {
+        saveDrawer->followCurrentSound();
         saveDrawer->updateDeleteButton();
+    }
 
     // A preset load clears both compare snapshots: the drawer and the A/B
     // tooltip must not go on offering them.

@@ -158,6 +158,11 @@ void KorvaneSavePresetDrawer::manageUserPreset (const juce::String& id)
 
 void KorvaneSavePresetDrawer::commitSaveDrawer()
 {
+    // A host's restore reaches the form at the next refresh: a click before
+    // it would file the new sound under the form of the old one. The form
+    // takes the new sound and is shown, not saved.
+    if (followCurrentSound())
+        return;
     const auto entry = buildPresetEntryFromDrawer();
     bool ok = false;
     juce::String message;

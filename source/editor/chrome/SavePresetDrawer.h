@@ -52,10 +52,15 @@ public:
     void duplicateManagedUserPreset();
     void confirmDeleteUserPreset();
 
-    // A preset load (INIT, the toolbar's list, the browser): in save mode
-    // every field of the form takes what an opening on the loaded preset
-    // shows, so SAVE does not store the new sound with the old one's metadata.
-    void followLoadedPreset();
+    // Whatever replaced the current sound (a load, a host's state restore,
+    // undo or redo, a compare recall, a variation): in save mode the form
+    // becomes what an opening on the sound now loaded shows. The fields are
+    // filled again only when what an opening would put in them changed (the
+    // sound is another preset): text typed for one sound then goes with it,
+    // so SAVE never files the new sound under it. A change that keeps the
+    // preset (undo of a variation) leaves typed text alone and updates only
+    // the wavetable list. True when the fields were filled again.
+    bool followCurrentSound();
     // DELETE USER PRESET is usable when the preset it would delete (the
     // managed one while the drawer is open managing, else the loaded one) is
     // a user preset of format version 2 the catalogue still lists.
@@ -108,6 +113,7 @@ private:
     // What the form shows: the managed preset's entry, else the loaded
     // preset's (or a fresh entry when the catalogue has none), normalised.
     KorvanePresetLibrary::PresetEntry workingEntry (bool* sourceFound) const;
+    // Fills every field and remembers the entry it filled them from.
     void fillForm (const KorvanePresetLibrary::PresetEntry&);
     void deleteAnswered (int answer, const juce::String& targetId, const juce::String& currentIdWhenAsked);
 
@@ -115,6 +121,10 @@ private:
     KorvanePresetLibrary& library;
     juce::String managedPresetId;
     bool isManagingPreset = false;
+    // What the form shows now came from: the entry its fields were filled
+    // with and the wavetable ids its dependency list describes.
+    KorvanePresetLibrary::PresetEntry filledFrom;
+    std::array<juce::String, 4> shownDependencyIds;
 
     KorvaneDrawerBackground background;
     juce::Label title;

@@ -17,6 +17,14 @@ std::array<juce::String, 4> currentWavetableIds (const KorvaneAudioProcessor& pr
         ids[(size_t) slot] = processor.getOscillatorWavetableId (slot);
     return ids;
 }
+
+// Whether two entries fill the form alike (the fields fillForm sets).
+bool fillsTheFormAlike (const KorvanePresetLibrary::PresetEntry& a, const KorvanePresetLibrary::PresetEntry& b)
+{
+    return a.name == b.name && a.category == b.category && a.author == b.author && a.bank == b.bank
+           && a.character == b.character && a.genre == b.genre && a.tags == b.tags && a.description == b.description
+           && a.brightness == b.brightness && a.motion == b.motion && a.cpu == b.cpu && a.mpe == b.mpe;
+}
 } // namespace
 
 KorvanePresetLibrary::PresetEntry KorvaneSavePresetDrawer::workingEntry (bool* sourceFound) const
@@ -35,6 +43,7 @@ void KorvaneSavePresetDrawer::fillForm (const KorvanePresetLibrary::PresetEntry&
     ratings[motion].setValue (entry.motion, juce::dontSendNotification);
     ratings[cpu].setValue (entry.cpu, juce::dontSendNotification);
     mpeToggle.setToggleState (entry.mpe, juce::dontSendNotification);
+    filledFrom = entry;
 }
 
 void KorvaneSavePresetDrawer::populateSavePresetDrawer()
@@ -116,20 +125,26 @@ void KorvaneSavePresetDrawer::confirmDeleteUserPreset()
                      kvane::ui::translate ("Cancel"), std::move (answer));
 }
 
-void KorvaneSavePresetDrawer::followLoadedPreset()
+bool KorvaneSavePresetDrawer::followCurrentSound()
 {
-    // While managing, the form is the managed preset's, which a load leaves
-    // as it is: APPLY METADATA must not rename it after the loaded sound.
+    // While managing, the form is the managed preset's, which a new sound
+    // leaves as it is: APPLY METADATA must not rename it after that sound.
     if (isManagingPreset)
-        return;
-    // In save mode the form is the loaded preset's, every field as an opening
-    // fills it: SAVE must not store the new sound with the character, tags,
-    // description and ratings of the one it replaced. A closed drawer refills
-    // its form on opening; its wavetable list waits until then.
-    if (isVisible())
-        populateSavePresetDrawer();
-    else
-        fillForm (workingEntry (nullptr));
+        return false;
+    // In save mode the form is the current sound's, every field as an opening
+    // fills it: SAVE must not store a new sound with the name, type, tags,
+    // description and ratings of the one it replaced. Fields typed into go
+    // too: they were written for the sound that has gone.
+    const auto entry = workingEntry (nullptr);
+    const bool refill = ! fillsTheFormAlike (entry, filledFrom);
+    if (refill)
+        fillForm (entry);
+    // A closed drawer rescans and lists its wavetables on opening; an open
+    // one lists them again when the sound names others (a rescan reads the
+    // user folder, so not on every refresh).
+    if (isVisible() && (refill || getPresetDependencyWavetableIds() != shownDependencyIds))
+        refreshPresetDependencyStatus();
+    return refill;
 }
 
 void KorvaneSavePresetDrawer::updateDeleteButton()
@@ -145,5 +160,6 @@ std::array<juce::String, 4> KorvaneSavePresetDrawer::getPresetDependencyWavetabl
 void KorvaneSavePresetDrawer::refreshPresetDependencyStatus()
 {
     // Rescans the wavetable library first: files added or removed outside the program count at once.
+    shownDependencyIds = getPresetDependencyWavetableIds();
     dependencyPanel.refreshStatus();
 }
