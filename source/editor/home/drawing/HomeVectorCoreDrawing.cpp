@@ -47,7 +47,6 @@ const kvane::WavetableBank& KorvaneDashboard::vectorBankOf (int n) const
 kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plotWidth, int plotHeight) const
 {
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
-    const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
     kvane::home::VectorSurfaceInputs in;
     const int s = kvane::home::surfaceImageScale (dreamWave, quality);
     in.imageWidth = std::max (s * plotWidth, 2);
@@ -60,8 +59,7 @@ kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plo
     in.sculptAmount = getParameterValue ("vectorSculptAmount");
     const auto sculpt = vectorSculptDisplay();
     std::copy (sculpt.begin(), sculpt.end(), in.sculptDisplay.begin());
-    in.vectorX = live ? refresh.snapshot.displayVectorX : clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f);
-    in.vectorY = live ? refresh.snapshot.displayVectorY : clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
+    in.cornerWeights = vectorCornerWeights();
     for (int n = 0; n < 4; ++n)
     {
         const auto i = (size_t) n;

@@ -73,8 +73,10 @@ SurfaceChange surfaceChange (const VectorSurfaceInputs& c, const VectorSurfaceIn
     if (n.durovUver && moved (c.levelPulse, n.levelPulse))
         return SurfaceChange::level;
     const bool sculpting = std::any_of (n.sculptDisplay.begin(), n.sculptDisplay.end(), [] (float v) { return v > 0.001f; });
-    if (sculpting && (moved (c.vectorX, n.vectorX) || moved (c.vectorY, n.vectorY)))
-        return SurfaceChange::level;
+    if (sculpting)
+        for (size_t i = 0; i < 4; ++i)
+            if (moved (c.cornerWeights[i], n.cornerWeights[i]))
+                return SurfaceChange::level;
     for (size_t i = 0; i < 4; ++i)
         if (moved (c.sculptDisplay[i], n.sculptDisplay[i]) || moved (c.effectivePositions[i], n.effectivePositions[i]))
             return SurfaceChange::level;

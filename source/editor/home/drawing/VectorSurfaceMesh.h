@@ -55,7 +55,9 @@ struct VectorSurfaceInputs
     int sculptMode = 0;
     float sculptAmount = 0.0f;
     std::array<float, 4> sculptDisplay {};
-    float vectorX = 0.5f, vectorY = 0.5f;
+    // The corners' weights the Sculpt preview shapes each oscillator by: from
+    // the effective Vector X / Y (scenes, modulation, macros), as drawn.
+    std::array<float, 4> cornerWeights {};
     std::array<float, 4> displayedPositions {};  // position parameters / 100
     std::array<float, 4> effectivePositions {};  // what plays (live) or the effective frame
     std::array<juce::String, 4> wavetableIds;
