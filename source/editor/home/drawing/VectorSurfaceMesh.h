@@ -140,6 +140,8 @@ struct VectorSurfaceCache
     juce::Image mist;  // the blurred MIST glow at plot size, empty without mist
     juce::Image composed; // mist, surface and brightening in one, for the level step it was composed at
     int composedKey = -1;  // surfaceLayerKey of that step
+    juce::Rectangle<int> composedPixels; // the screen pixels it covers, at
+    float composedScale = 0.0f;          // this many per unit of the page
     int lastLayerKey = -1; // the level step of the last frame
     bool drawMistCanvas = false; // this render draws the mist (else keeps the last)
     double lastMistMs = 0.0;

@@ -142,6 +142,36 @@ void publishVectorPosition (KorvaneDashboard& dashboard, double x, double y)
     dashboard.getProperties().set (kvane::ui::props::kvaneEffectiveFrame, juce::var (frame));
 }
 
+TEST (VectorSurfaceCache, ThePlotBodysPictureShowsWhatDrawingItDirectlyWouldAtEveryScale)
+{
+    // The first frame draws the plot's body directly; the frames after it,
+    // with the level resting, copy the picture of it made at the second. At
+    // every scale of the editor the copy is the body drawn directly: its grid
+    // as sharp, its edges where they were.
+    for (const float scale : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        kvane::test::ShownHome home;
+        auto& dashboard = home.dashboard;
+        const auto paintAtScale = [&] {
+            juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) dashboard.getWidth() * scale),
+                               (int) std::ceil ((float) dashboard.getHeight() * scale), true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            dashboard.paintEntireComponent (g, false);
+            return image;
+        };
+        const auto direct = paintAtScale();
+        paintAtScale();
+        const auto copied = paintAtScale();
+        const auto& cache = dashboard.getSurfaceCache();
+        ASSERT_TRUE (cache.composed.isValid()) << scale;
+        // Within one level of a colour: the picture composes its layers
+        // before they meet the card, which rounds once more where the plot's
+        // edge falls between two screen pixels.
+        EXPECT_LE (kvane::test::largestDifference (direct, copied), 1) << "at " << scale;
+    }
+}
+
 TEST (VectorSurfaceCache, ASculptedSurfaceFollowsTheVectorPositionItIsDrawnAtWhateverMovesIt)
 {
     // A macro routed to Vector X, or a scene, moves the position the sound
