@@ -238,6 +238,18 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
         {
             // A new sound shows at once; a moving value's picture is drawn in
             // parts by the ticks (advanceVectorSurface) while this one shows.
+            // The screen's pixel scale, for the pictures the ticks finish too;
+            // a picture shown at another scale is scaled for this one.
+            const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+            if (pixelScale > 0.0f && surfaceCache.pixelScale != pixelScale)
+            {
+                surfaceCache.pixelScale = pixelScale;
+                if (surfaceCache.shown.isValid() && surfaceCache.shownScale != pixelScale)
+                {
+                    kvane::home::showSurfacePicture (surfaceCache, plot.getWidth(), plot.getHeight(), pixelScale);
+                    surfaceCache.composed = {};
+                }
+            }
             const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
             const auto change = kvane::home::surfaceChange (surfaceCache.inputs, in);
             if (kvane::home::decideSurfaceRender ({ surfaceCache.surfaceImage.isValid(), surfaceCache.surfaceDirty, wasShown, surfaceCache.next.active, change,
@@ -273,7 +285,6 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
             // screen pixels, the picture keeps the body's own coverage of its
             // edge pixels (it is transparent beyond the plot); else it is opaque.
             auto& c = surfaceCache;
-            const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
             const auto onScreen = P * pixelScale;
             const auto pixels = onScreen.getSmallestIntegerContainer();
             const int layerKey = kvane::home::surfaceLayerKey (c.mist.isValid() ? mist : 0.0f, brightening > 0.001f ? brightening : 0.0f);

@@ -93,4 +93,17 @@ int surfaceImageScale (bool durovUver, int visualQuality) noexcept
 {
     return durovUver || visualQuality <= 0 || visualQuality >= 3 ? 1 : 2;
 }
+
+void showSurfacePicture (VectorSurfaceCache& c, int plotWidth, int plotHeight, float pixelScale)
+{
+    const float scale = pixelScale > 0.0f ? pixelScale : 1.0f;
+    const int w = std::max (1, juce::roundToInt ((float) plotWidth * scale)), h = std::max (1, juce::roundToInt ((float) plotHeight * scale));
+    c.shownScale = scale;
+    if (! c.surfaceImage.isValid())
+        c.shown = {};
+    else if (c.surfaceImage.getWidth() == w && c.surfaceImage.getHeight() == h)
+        c.shown = c.surfaceImage;
+    else
+        c.shown = c.surfaceImage.rescaled (w, h, juce::Graphics::highResamplingQuality);
+}
 } // namespace kvane::home

@@ -136,7 +136,9 @@ struct VectorSurfacePictureUnderWay
 struct VectorSurfaceCache
 {
     juce::Image surfaceImage;
-    juce::Image shown; // the picture at plot size, so a frame only copies it
+    juce::Image shown; // the picture at the plot's size on the screen, so a frame only copies it
+    float shownScale = 1.0f; // its pixels per unit of the plot
+    float pixelScale = 1.0f; // the screen's pixels per unit at the page's last paint
     juce::Image mist;  // the blurred MIST glow at plot size, empty without mist
     juce::Image composed; // mist, surface and brightening in one, for the level step it was composed at
     int composedKey = -1;  // surfaceLayerKey of that step
@@ -161,4 +163,10 @@ struct VectorSurfaceCache
     DurovProfileKey profileKey;
     bool profilesValid = false;
 };
+
+// Makes the cache's shown picture from its surface picture for a plot of that
+// size at a screen pixel scale: scaled once, smoothly, rather than resampled
+// in every frame, and at the screen's scale, so it keeps the detail the
+// surface picture has there.
+void showSurfacePicture (VectorSurfaceCache& cache, int plotWidth, int plotHeight, float pixelScale);
 } // namespace kvane::home

@@ -147,7 +147,8 @@ TEST (VectorSurfaceCache, ThePlotBodysPictureShowsWhatDrawingItDirectlyWouldAtEv
     // The first frame draws the plot's body directly; the frames after it,
     // with the level resting, copy the picture of it made at the second. At
     // every scale of the editor the copy is the body drawn directly: its grid
-    // as sharp, its edges where they were.
+    // as sharp, its edges where they were. The kept pictures are made at the
+    // screen's pixel scale.
     for (const float scale : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
     {
         kvane::test::ShownHome home;
@@ -165,6 +166,11 @@ TEST (VectorSurfaceCache, ThePlotBodysPictureShowsWhatDrawingItDirectlyWouldAtEv
         const auto copied = paintAtScale();
         const auto& cache = dashboard.getSurfaceCache();
         ASSERT_TRUE (cache.composed.isValid()) << scale;
+        // The surface picture too is shown at the plot's size on the screen,
+        // so the detail it was drawn with (twice the plot's here) is kept.
+        const auto v = dashboard.getLayout().vectorCoreCard();
+        EXPECT_EQ (cache.shown.getWidth(), juce::roundToInt ((float) (v.getWidth() - 48) * scale)) << scale;
+        EXPECT_EQ (cache.shown.getHeight(), juce::roundToInt ((float) (v.getHeight() - 182) * scale)) << scale;
         // Within one level of a colour: the picture composes its layers
         // before they meet the card, which rounds once more where the plot's
         // edge falls between two screen pixels.
