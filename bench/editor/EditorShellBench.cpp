@@ -129,5 +129,6 @@ void EditorPaint (benchmark::State& state)
 }
 } // namespace
 
-// Arguments: page (0 HOME, 2 SYNTH), scale in percent.
-BENCHMARK (EditorPaint)->Args ({ 0, 100 })->Args ({ 2, 100 })->Args ({ 2, 150 })->Unit (benchmark::kMillisecond);
+// Arguments: page (0 HOME, 2 SYNTH), scale in percent: HOME at 150 and 200 % copies
+// its kept pictures at the screen's pixel scale.
+BENCHMARK (EditorPaint)->Args ({ 0, 100 })->Args ({ 0, 150 })->Args ({ 0, 200 })->Args ({ 2, 100 })->Args ({ 2, 150 })->Unit (benchmark::kMillisecond);

@@ -114,12 +114,12 @@ void repaintWhatMoved (KorvaneOutputFinishPanel& panel, const MovingValues& now,
         const float rmsWas = ch == 0 ? was.analysis.rmsLeft : was.analysis.rmsRight;
         if (now.levelDb[c] != was.levelDb[c] || now.peakDb[c] != was.peakDb[c] || now.peakVisible[c] != was.peakVisible[c]
             || now.belowRange[c] != was.belowRange[c] || rmsNow != rmsWas)
-            panel.repaint (1020, 157 + 123 * ch, 524, 66); // read-outs, bar and peak marker
+            panel.repaint (output::meterRowArea (ch));
     }
     if (now.headroom != was.headroom)
         panel.repaint (1020, 403, 524, 30);
     if (now.signal != was.signal || now.analysis.correlation != was.analysis.correlation)
-        panel.repaint (1020, 463, 524, 62); // the value and the marker on its track
+        panel.repaint (output::correlationRowArea());
     if (now.signal != was.signal || now.analysis.monoLossDb != was.analysis.monoLossDb)
         panel.repaint (1320, 576, 224, 32);
     if (now.mono != was.mono)

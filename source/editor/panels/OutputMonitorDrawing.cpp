@@ -83,7 +83,7 @@ void KorvaneOutputFinishPanel::drawOutputMeters (juce::Graphics& g, const kvane:
         {
             const float p = meter.peakDb[c];
             g.setColour (p > 0.0f ? alert : palette.textPrimary);
-            g.fillRect (1052.0f + 492.0f * output::barPosition (p) - 1.0f, (float) y - 3.0f, 2.0f, 30.0f);
+            g.fillRect (output::peakMarker (ch, p));
         }
         // catalogue: figures and the unit
         text (output::peakText (meter, ch, peakInfinity) + " dBFS", { 1052, y - 38, 220, 27 }, palette.textPrimary, 21.0f, true, left);
@@ -110,7 +110,7 @@ void KorvaneOutputFinishPanel::drawOutputMonitor (juce::Graphics& g, const kvane
     if (signal)
     {
         g.setColour (analysis.correlation < 0.0f ? alert : palette.accent0);
-        g.fillRoundedRectangle ({ 1282.0f + 262.0f * analysis.correlation - 3.0f, 502.0f, 6.0f, 21.0f }, 2.0f);
+        g.fillRoundedRectangle (output::correlationMarker (analysis.correlation), 2.0f);
     }
     // catalogue: a figure
     text (signal ? juce::String (analysis.correlation, 2) : juce::String ("--"), output::stereoCorrelationRow().value,

@@ -10,6 +10,36 @@ namespace kvane::editor::output
 {
 float barPosition (float db) noexcept { return std::clamp ((db + 60.0f) / 66.0f, 0.0f, 1.0f); }
 
+juce::Rectangle<float> peakMarker (int channel, float db) noexcept
+{
+    return { 1052.0f + 492.0f * barPosition (db) - 1.0f, (float) (192 + 123 * channel), 2.0f, 30.0f };
+}
+
+juce::Rectangle<float> correlationMarker (float correlation) noexcept
+{
+    return { 1282.0f + 262.0f * std::clamp (correlation, -1.0f, 1.0f) - 3.0f, 502.0f, 6.0f, 21.0f };
+}
+
+namespace
+{
+// The pixels a mark drawn in the area touches, and one more on each side: an
+// edge that falls on the repainted area's own edge is not antialiased the same
+// as one within it.
+juce::Rectangle<int> markerReach (juce::Rectangle<float> marks) noexcept { return marks.getSmallestIntegerContainer().expanded (1); }
+} // namespace
+
+juce::Rectangle<int> meterRowArea (int channel) noexcept
+{
+    const juce::Rectangle<int> readoutsAndBar { 1020, 157 + 123 * channel, 524, 66 };
+    return readoutsAndBar.getUnion (markerReach (peakMarker (channel, -1000.0f).getUnion (peakMarker (channel, 1000.0f))));
+}
+
+juce::Rectangle<int> correlationRowArea() noexcept
+{
+    const juce::Rectangle<int> valueAndTrack { 1020, 463, 524, 62 };
+    return valueAndTrack.getUnion (markerReach (correlationMarker (-1.0f).getUnion (correlationMarker (1.0f))));
+}
+
 bool peakVisible (const kvane::ui::MeterBallistics& m, int ch) noexcept
 {
     const auto c = (size_t) ch;

@@ -20,6 +20,18 @@ struct Analysis
 // The bars span -60 to +6 dB.
 float barPosition (float db) noexcept;
 
+// Where the moving marks are drawn: channel 0 or 1's held peak at a level,
+// the correlation marker at a correlation (-1 to +1, beyond it at its end).
+juce::Rectangle<float> peakMarker (int channel, float db) noexcept;
+juce::Rectangle<float> correlationMarker (float correlation) noexcept;
+
+// What the refresh repaints when a value of a channel's row or of the
+// correlation row moves: the read-outs, the bar or track, and the marker
+// wherever in its range it is drawn, both ends included, so that the mark
+// left behind is wiped and the new one drawn whole.
+juce::Rectangle<int> meterRowArea (int channel) noexcept;
+juce::Rectangle<int> correlationRowArea() noexcept;
+
 bool peakVisible (const kvane::ui::MeterBallistics& meter, int channel) noexcept;
 bool belowRange (const kvane::ui::MeterBallistics& meter, int channel) noexcept;
 bool hasSignal (const Analysis& analysis) noexcept;

@@ -6,6 +6,7 @@
 #include "editor/panels/OutputMonitorModel.h"
 #include "editor/panels/PanelTestSupport.h"
 #include "editor/RepaintSpy.h"
+#include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
 
 #include <gtest/gtest.h>
@@ -231,12 +232,104 @@ TEST (OutputFinish, TheRefreshRepaintsOnlyTheReadoutsThatMoved)
     panel.refreshMeters ({ 0.5f, 0.0f }, 1.2);
     auto asked = repaints.take();
     EXPECT_FALSE (asked.isEmpty());
-    EXPECT_TRUE (juce::Rectangle<int> (1020, 150, 524, 290).contains (asked.getBounds())) << asked.getBounds().toString();
+    EXPECT_TRUE (output::meterRowArea (0).getUnion ({ 1020, 403, 524, 30 }).contains (asked.getBounds())) << asked.getBounds().toString();
     EXPECT_FALSE (asked.intersectsRectangle ({ 1020, 280, 524, 100 })) << "the right row";
 
     // The level falls while the peak holds: the left row again, only it.
     panel.refreshMeters ({ 0.0f, 0.0f }, 1.25);
     asked = repaints.take();
     EXPECT_FALSE (asked.isEmpty());
-    EXPECT_TRUE (juce::Rectangle<int> (1020, 157, 524, 66).contains (asked.getBounds())) << asked.getBounds().toString();
+    EXPECT_TRUE (output::meterRowArea (0).contains (asked.getBounds())) << asked.getBounds().toString();
+}
+
+namespace
+{
+// The panel as a window shows it: painted whole once, then, after each
+// refresh, only the areas the refresh asked for are painted again over what
+// the window held.
+struct PanelOnScreen
+{
+    explicit PanelOnScreen (KorvaneAudioProcessor& processor) : panel (processor)
+    {
+        board.setLookAndFeel (&lookAndFeel);
+        board.setBounds (0, 0, 1600, 915);
+        board.setVisible (true);
+        board.addAndMakeVisible (panel);
+        panel.setBounds (board.getLocalBounds());
+        repaints = &kvane::test::recordRepaints (panel);
+        image = paintedWhole();
+    }
+    ~PanelOnScreen() { board.setLookAndFeel (nullptr); }
+
+    juce::Image paintedWhole()
+    {
+        juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        panel.paintEntireComponent (g, true);
+        return image;
+    }
+    void paintAsked()
+    {
+        const auto asked = repaints->take();
+        for (const auto& area : asked)
+            image.clear (area.getIntersection (image.getBounds()));
+        juce::Graphics g (image);
+        g.reduceClipRegion (asked);
+        panel.paintEntireComponent (g, true);
+    }
+    void refresh (std::array<float, 2> levels, float correlation, double now)
+    {
+        panel.analysis = { 0.5f, 0.5f, correlation, 0.0f };
+        panel.lastAnalysisTime = now;
+        panel.refreshMeters (levels, now);
+        paintAsked();
+    }
+
+    KorvaneLookAndFeel lookAndFeel;
+    juce::Component board;
+    KorvaneOutputFinishPanel panel;
+    kvane::test::RepaintRecorder* repaints = nullptr;
+    juce::Image image;
+};
+
+// The first place two pictures of the panel differ and its two colours, or nothing.
+juce::String firstDifference (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return juce::String (x) + ", " + juce::String (y) + " " + a.getPixelAt (x, y).toString() + " " + b.getPixelAt (x, y).toString();
+    return {};
+}
+} // namespace
+
+TEST (OutputFinish, WhatTheRefreshRepaintsShowsEveryMarkWholeAtTheEndsOfItsRange)
+{
+    // A mark that moves is wiped where it was and drawn where it is, even at
+    // the very ends of its track, where it reaches past the track itself.
+    struct Move
+    {
+        const char* what;
+        std::array<float, 2> levelsBefore, levelsAfter;
+        float correlationBefore, correlationAfter;
+    };
+    const Move moves[] {
+        { "correlation to +1", { 0.5f, 0.5f }, { 0.5f, 0.5f }, 0.0f, 1.0f },
+        { "correlation from +1", { 0.5f, 0.5f }, { 0.5f, 0.5f }, 1.0f, 0.0f },
+        { "correlation to -1", { 0.5f, 0.5f }, { 0.5f, 0.5f }, 0.0f, -1.0f },
+        { "correlation from -1", { 0.5f, 0.5f }, { 0.5f, 0.5f }, -1.0f, 0.0f },
+        { "correlation from -1 to +1", { 0.5f, 0.5f }, { 0.5f, 0.5f }, -1.0f, 1.0f },
+        { "peaks over the top of the scale", { 0.01f, 0.01f }, { 2.0f, 2.0f }, 0.0f, 0.0f },
+    };
+    for (const auto& move : moves)
+    {
+        KorvaneAudioProcessor processor;
+        PanelOnScreen screen (processor);
+        screen.refresh (move.levelsBefore, move.correlationBefore, 1.0);
+        screen.repaints->take();
+        screen.image = screen.paintedWhole();
+
+        screen.refresh (move.levelsAfter, move.correlationAfter, 1.05);
+        EXPECT_EQ (firstDifference (screen.image, screen.paintedWhole()), juce::String()) << move.what;
+    }
 }

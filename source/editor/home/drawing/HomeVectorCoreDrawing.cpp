@@ -47,7 +47,6 @@ const kvane::WavetableBank& KorvaneDashboard::vectorBankOf (int n) const
 kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plotWidth, int plotHeight) const
 {
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
-    const bool live = refresh.live && refresh.snapshot.activeVoiceCount > 0;
     kvane::home::VectorSurfaceInputs in;
     const int s = kvane::home::surfaceImageScale (dreamWave, quality);
     in.imageWidth = std::max (s * plotWidth, 2);
@@ -60,8 +59,7 @@ kvane::home::VectorSurfaceInputs KorvaneDashboard::currentSurfaceInputs (int plo
     in.sculptAmount = getParameterValue ("vectorSculptAmount");
     const auto sculpt = vectorSculptDisplay();
     std::copy (sculpt.begin(), sculpt.end(), in.sculptDisplay.begin());
-    in.vectorX = live ? refresh.snapshot.displayVectorX : clamp01 (getParameterValue ("vectorX", 50.0f) / 100.0f);
-    in.vectorY = live ? refresh.snapshot.displayVectorY : clamp01 (getParameterValue ("vectorY", 50.0f) / 100.0f);
+    in.cornerWeights = vectorCornerWeights();
     for (int n = 0; n < 4; ++n)
     {
         const auto i = (size_t) n;
@@ -240,6 +238,18 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
         {
             // A new sound shows at once; a moving value's picture is drawn in
             // parts by the ticks (advanceVectorSurface) while this one shows.
+            // The screen's pixel scale, for the pictures the ticks finish too;
+            // a picture shown at another scale is scaled for this one.
+            const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+            if (pixelScale > 0.0f && surfaceCache.pixelScale != pixelScale)
+            {
+                surfaceCache.pixelScale = pixelScale;
+                if (surfaceCache.shown.isValid() && surfaceCache.shownScale != pixelScale)
+                {
+                    kvane::home::showSurfacePicture (surfaceCache, plot.getWidth(), plot.getHeight(), pixelScale);
+                    surfaceCache.composed = {};
+                }
+            }
             const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
             const auto change = kvane::home::surfaceChange (surfaceCache.inputs, in);
             if (kvane::home::decideSurfaceRender ({ surfaceCache.surfaceImage.isValid(), surfaceCache.surfaceDirty, wasShown, surfaceCache.next.active, change,
@@ -266,24 +276,38 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
                 drawVectorSurfacePicture (pg, plot.getPosition(), mist, brightening);
             };
             // The plot's body (fill, grid, mist, surface, brightening) is one
-            // opaque picture while the level rests on a step (steps of 1/64),
-            // so a frame copies it instead of drawing it; a new surface picture
-            // (and with it a theme, style or size) makes it again.
+            // picture while the level rests on a step (steps of 1/64), so a
+            // frame copies it instead of drawing it; a new surface picture (and
+            // with it a theme, style or size) makes it again. It is made at the
+            // screen's pixel scale, over the whole screen pixels the plot
+            // touches, and copied pixel for pixel: the frame shows what drawing
+            // the body directly would. Where the plot's edges fall between
+            // screen pixels, the picture keeps the body's own coverage of its
+            // edge pixels (it is transparent beyond the plot); else it is opaque.
             auto& c = surfaceCache;
+            const auto onScreen = P * pixelScale;
+            const auto pixels = onScreen.getSmallestIntegerContainer();
             const int layerKey = kvane::home::surfaceLayerKey (c.mist.isValid() ? mist : 0.0f, brightening > 0.001f ? brightening : 0.0f);
             const bool settled = std::exchange (c.lastLayerKey, layerKey) == layerKey;
-            const bool fits = c.composed.isValid() && c.composed.getWidth() == plot.getWidth() && c.composed.getHeight() == plot.getHeight();
-            if (! (fits && c.composedKey == layerKey) && settled && c.shown.isValid())
+            const bool fits = c.composed.isValid() && c.composedPixels == pixels && c.composedScale == pixelScale;
+            if (! (fits && c.composedKey == layerKey) && settled && c.shown.isValid() && pixelScale > 0.0f && pixels.getWidth() <= 8192
+                && pixels.getHeight() <= 8192)
             {
+                const bool opaque = pixels.toFloat() == onScreen;
                 if (! fits)
-                    c.composed = juce::Image (juce::Image::RGB, plot.getWidth(), plot.getHeight(), false, juce::SoftwareImageType());
+                    c.composed = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), ! opaque,
+                                              juce::SoftwareImageType());
+                else if (! opaque)
+                    c.composed.clear (c.composed.getBounds());
                 juce::Graphics pg (c.composed);
-                pg.setOrigin (-plot.getPosition());
+                pg.addTransform (juce::AffineTransform::scale (pixelScale).translated ((float) -pixels.getX(), (float) -pixels.getY()));
                 paintPlotBody (pg);
                 c.composedKey = layerKey;
+                c.composedPixels = pixels;
+                c.composedScale = pixelScale;
             }
-            if (c.composed.isValid() && c.composed.getWidth() == plot.getWidth() && c.composed.getHeight() == plot.getHeight() && c.composedKey == layerKey)
-                kvane::ui::copyPictureWithinClip (g, c.composed, plot.getPosition(), 1.0f);
+            if (c.composed.isValid() && c.composedPixels == pixels && c.composedScale == pixelScale && c.composedKey == layerKey)
+                kvane::ui::copyPictureWithinClip (g, c.composed, pixels.getPosition(), pixelScale);
             else
                 paintPlotBody (g);
         }

@@ -73,8 +73,10 @@ SurfaceChange surfaceChange (const VectorSurfaceInputs& c, const VectorSurfaceIn
     if (n.durovUver && moved (c.levelPulse, n.levelPulse))
         return SurfaceChange::level;
     const bool sculpting = std::any_of (n.sculptDisplay.begin(), n.sculptDisplay.end(), [] (float v) { return v > 0.001f; });
-    if (sculpting && (moved (c.vectorX, n.vectorX) || moved (c.vectorY, n.vectorY)))
-        return SurfaceChange::level;
+    if (sculpting)
+        for (size_t i = 0; i < 4; ++i)
+            if (moved (c.cornerWeights[i], n.cornerWeights[i]))
+                return SurfaceChange::level;
     for (size_t i = 0; i < 4; ++i)
         if (moved (c.sculptDisplay[i], n.sculptDisplay[i]) || moved (c.effectivePositions[i], n.effectivePositions[i]))
             return SurfaceChange::level;
@@ -90,5 +92,18 @@ double surfaceThrottleMs (int visualQuality) noexcept
 int surfaceImageScale (bool durovUver, int visualQuality) noexcept
 {
     return durovUver || visualQuality <= 0 || visualQuality >= 3 ? 1 : 2;
+}
+
+void showSurfacePicture (VectorSurfaceCache& c, int plotWidth, int plotHeight, float pixelScale)
+{
+    const float scale = pixelScale > 0.0f ? pixelScale : 1.0f;
+    const int w = std::max (1, juce::roundToInt ((float) plotWidth * scale)), h = std::max (1, juce::roundToInt ((float) plotHeight * scale));
+    c.shownScale = scale;
+    if (! c.surfaceImage.isValid())
+        c.shown = {};
+    else if (c.surfaceImage.getWidth() == w && c.surfaceImage.getHeight() == h)
+        c.shown = c.surfaceImage;
+    else
+        c.shown = c.surfaceImage.rescaled (w, h, juce::Graphics::highResamplingQuality);
 }
 } // namespace kvane::home

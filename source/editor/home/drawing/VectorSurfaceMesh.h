@@ -55,7 +55,9 @@ struct VectorSurfaceInputs
     int sculptMode = 0;
     float sculptAmount = 0.0f;
     std::array<float, 4> sculptDisplay {};
-    float vectorX = 0.5f, vectorY = 0.5f;
+    // The corners' weights the Sculpt preview shapes each oscillator by: from
+    // the effective Vector X / Y (scenes, modulation, macros), as drawn.
+    std::array<float, 4> cornerWeights {};
     std::array<float, 4> displayedPositions {};  // position parameters / 100
     std::array<float, 4> effectivePositions {};  // what plays (live) or the effective frame
     std::array<juce::String, 4> wavetableIds;
@@ -134,10 +136,14 @@ struct VectorSurfacePictureUnderWay
 struct VectorSurfaceCache
 {
     juce::Image surfaceImage;
-    juce::Image shown; // the picture at plot size, so a frame only copies it
+    juce::Image shown; // the picture at the plot's size on the screen, so a frame only copies it
+    float shownScale = 1.0f; // its pixels per unit of the plot
+    float pixelScale = 1.0f; // the screen's pixels per unit at the page's last paint
     juce::Image mist;  // the blurred MIST glow at plot size, empty without mist
     juce::Image composed; // mist, surface and brightening in one, for the level step it was composed at
     int composedKey = -1;  // surfaceLayerKey of that step
+    juce::Rectangle<int> composedPixels; // the screen pixels it covers, at
+    float composedScale = 0.0f;          // this many per unit of the page
     int lastLayerKey = -1; // the level step of the last frame
     bool drawMistCanvas = false; // this render draws the mist (else keeps the last)
     double lastMistMs = 0.0;
@@ -157,4 +163,10 @@ struct VectorSurfaceCache
     DurovProfileKey profileKey;
     bool profilesValid = false;
 };
+
+// Makes the cache's shown picture from its surface picture for a plot of that
+// size at a screen pixel scale: scaled once, smoothly, rather than resampled
+// in every frame, and at the screen's scale, so it keeps the detail the
+// surface picture has there.
+void showSurfacePicture (VectorSurfaceCache& cache, int plotWidth, int plotHeight, float pixelScale);
 } // namespace kvane::home

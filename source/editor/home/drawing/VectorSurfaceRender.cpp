@@ -172,9 +172,7 @@ void KorvaneDashboard::finishVectorSurface (double pageClockMs)
     auto& c = surfaceCache;
     auto& next = c.next;
     std::swap (c.surfaceImage, next.image);
-    const int w = next.width, h = next.height;
-    // Scaled down once here, smoothly, rather than resampled in every frame.
-    c.shown = c.surfaceImage.getWidth() == w && c.surfaceImage.getHeight() == h ? c.surfaceImage : c.surfaceImage.rescaled (w, h, juce::Graphics::highResamplingQuality);
+    kvane::home::showSurfacePicture (c, next.width, next.height, c.pixelScale);
     if (next.drawMistCanvas)
     {
         c.mist = std::exchange (next.mist, {});
@@ -243,12 +241,13 @@ void drawSurfaceLayers (juce::Graphics& g, const kvane::home::VectorSurfaceCache
         g.setOpacity (mistOpacity);
         g.drawImageAt (c.mist, at.x, at.y);
     }
+    const auto shownAt = juce::AffineTransform::scale (1.0f / c.shownScale).translated ((float) at.x, (float) at.y);
     g.setOpacity (1.0f);
-    g.drawImageAt (c.shown, at.x, at.y);
+    g.drawImageTransformed (c.shown, shownAt);
     if (brightening > 0.0f)
     {
         g.setOpacity (brightening);
-        g.drawImageAt (c.shown, at.x, at.y);
+        g.drawImageTransformed (c.shown, shownAt);
         g.setOpacity (1.0f);
     }
 }

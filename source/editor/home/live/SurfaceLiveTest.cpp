@@ -6,6 +6,7 @@
 #include "engine/sources/WavetableBank.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "ui/PictureCopy.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
@@ -214,17 +215,28 @@ void SurfaceLiveTest::paint (juce::Graphics& g)
 
 void SurfaceLiveTest::drawCachedSource (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    if (sourceImageDirty || ! sourceImage.isValid() || sourceImage.getBounds().getWidth() != std::max (area.getWidth(), 1)
-        || sourceImage.getHeight() != std::max (area.getHeight(), 1))
+    // Kept at the screen's pixel scale over the whole screen pixels the area
+    // touches, and copied pixel for pixel: it shows what drawing it directly would.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixels = (area.toFloat() * scale).getSmallestIntegerContainer();
+    if (! (scale > 0.0f) || pixels.isEmpty() || pixels.getWidth() > 8192 || pixels.getHeight() > 8192)
     {
-        sourceImage = juce::Image (juce::Image::ARGB, std::max (area.getWidth(), 1), std::max (area.getHeight(), 1), true);
+        drawWaveSurface (g, area, false);
+        return;
+    }
+    if (sourceImageDirty || ! sourceImage.isValid() || sourcePixels != pixels || sourceScale != scale)
+    {
+        sourceImage = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
         juce::Graphics ig (sourceImage);
+        ig.addTransform (juce::AffineTransform::scale (scale).translated ((float) -pixels.getX(), (float) -pixels.getY()));
         ig.setFont (12.0f);
-        drawWaveSurface (ig, sourceImage.getBounds(), false);
+        drawWaveSurface (ig, area, false);
         sourceImageDirty = false;
+        sourcePixels = pixels;
+        sourceScale = scale;
         ++sourceRenders;
     }
-    g.drawImageAt (sourceImage, area.getX(), area.getY());
+    kvane::ui::copyPictureWithinClip (g, sourceImage, pixels.getPosition(), scale);
 }
 
 void SurfaceLiveTest::drawWaveSurface (juce::Graphics& g, juce::Rectangle<int> area, bool output)

@@ -71,6 +71,8 @@ private:
     int lastQuality = -1;
     bool historyCleared = true;
     juce::Image sourceImage;
+    juce::Rectangle<int> sourcePixels; // the screen pixels it covers, at
+    float sourceScale = 0.0f;          // this many per unit of the component
     std::array<float, 4> positions {}, phases {};
     bool live = false;
     std::array<std::shared_ptr<const kvane::WavetableBank>, 4> banks;

@@ -4,6 +4,8 @@
 #include "editor/home/drawing/VectorSurfaceMesh.h"
 
 #include "../HomeTestSupport.h"
+#include "PictureDifference.h"
+#include "ui/ComponentProperties.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +74,8 @@ TEST (VectorSurfaceMesh, ChangesAreContentOrLevelAndThePictureScaleFollowsTheQua
         { "wavetable", [] (VectorSurfaceInputs& i) { i.wavetableIds[1] = "other"; }, SurfaceChange::content },
         { "playing position", [] (VectorSurfaceInputs& i) { i.effectivePositions[3] = 0.01f; }, SurfaceChange::level },
         { "playing position within 0.002", [] (VectorSurfaceInputs& i) { i.effectivePositions[3] = 0.0015f; }, SurfaceChange::none },
-        { "vector moved, no sculpt", [] (VectorSurfaceInputs& i) { i.vectorX = 0.9f; }, SurfaceChange::none },
-        { "vector moved while sculpting", [] (VectorSurfaceInputs& i) { i.vectorX = 0.9f; i.sculptDisplay[0] = 0.5f; }, SurfaceChange::level },
+        { "vector moved, no sculpt", [] (VectorSurfaceInputs& i) { i.cornerWeights[1] = 0.9f; }, SurfaceChange::none },
+        { "vector moved while sculpting", [] (VectorSurfaceInputs& i) { i.cornerWeights[3] = 0.9f; i.sculptDisplay[0] = 0.5f; }, SurfaceChange::level },
         { "level pulse without Durov Uver", [] (VectorSurfaceInputs& i) { i.levelPulse = 0.5f; }, SurfaceChange::none },
     };
     for (const auto& c : cases)
@@ -127,6 +129,114 @@ TEST (VectorSurfaceCache, TheSurfaceIsRenderedOnlyWhenItsInputsChange)
         home.dashboard.setTheme (3);
         paintHome (home.dashboard);
         EXPECT_EQ (cache.renders, 3) << "a new theme recolours the picture";
+    }
+}
+
+// The position the editor publishes for the frame (after scenes, modulation
+// and macros), as its refresh leaves it on the page.
+void publishVectorPosition (KorvaneDashboard& dashboard, double x, double y)
+{
+    auto* frame = new juce::DynamicObject();
+    frame->setProperty ("vectorX", x);
+    frame->setProperty ("vectorY", y);
+    dashboard.getProperties().set (kvane::ui::props::kvaneEffectiveFrame, juce::var (frame));
+}
+
+TEST (VectorSurfaceCache, ThePlotBodysPictureShowsWhatDrawingItDirectlyWouldAtEveryScale)
+{
+    // The first frame draws the plot's body directly; the frames after it,
+    // with the level resting, copy the picture of it made at the second. At
+    // every scale of the editor the copy is the body drawn directly: its grid
+    // as sharp, its edges where they were. The kept pictures are made at the
+    // screen's pixel scale.
+    for (const float scale : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        kvane::test::ShownHome home;
+        auto& dashboard = home.dashboard;
+        const auto paintAtScale = [&] {
+            juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) dashboard.getWidth() * scale),
+                               (int) std::ceil ((float) dashboard.getHeight() * scale), true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            dashboard.paintEntireComponent (g, false);
+            return image;
+        };
+        const auto direct = paintAtScale();
+        paintAtScale();
+        const auto copied = paintAtScale();
+        const auto& cache = dashboard.getSurfaceCache();
+        ASSERT_TRUE (cache.composed.isValid()) << scale;
+        // The surface picture too is shown at the plot's size on the screen,
+        // so the detail it was drawn with (twice the plot's here) is kept.
+        const auto v = dashboard.getLayout().vectorCoreCard();
+        EXPECT_EQ (cache.shown.getWidth(), juce::roundToInt ((float) (v.getWidth() - 48) * scale)) << scale;
+        EXPECT_EQ (cache.shown.getHeight(), juce::roundToInt ((float) (v.getHeight() - 182) * scale)) << scale;
+        // Within one level of a colour: the picture composes its layers
+        // before they meet the card, which rounds once more where the plot's
+        // edge falls between two screen pixels.
+        EXPECT_LE (kvane::test::largestDifference (direct, copied), 1) << "at " << scale;
+    }
+}
+
+TEST (VectorSurfaceCache, ASculptedSurfaceFollowsTheVectorPositionItIsDrawnAtWhateverMovesIt)
+{
+    // A macro routed to Vector X, or a scene, moves the position the sound
+    // plays at while the parameter stays: the Sculpt preview weighs each
+    // oscillator by its corner there, so once the position rests the picture
+    // is the one a freshly opened page draws at it, in each surface style.
+    struct Case
+    {
+        const char* what;
+        bool durovUver;
+        double x, y;
+    };
+    const Case cases[] {
+        { "mesh, X moved", false, 95.0, 60.0 },
+        { "mesh, Y moved", false, 35.0, 5.0 },
+        { "Durov Uver, X and Y moved", true, 90.0, 20.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto open = [&c] (kvane::test::ShownHome& home) {
+            home.p.setPlain ("vectorX", 35.0f);
+            home.p.setPlain ("vectorY", 60.0f);
+            home.p.setPlain ("vectorSculptMode", 3.0f);
+            home.p.setPlain ("vectorSculptAmount", 90.0f);
+            if (c.durovUver)
+                home.dashboard.switchDurovUver();
+        };
+        kvane::test::ShownHome home;
+        open (home);
+        publishVectorPosition (home.dashboard, 35.0, 60.0);
+        double now = 1000.0;
+        const auto tick = [&] {
+            home.dashboard.refreshTick (now += 33.0);
+            paintHome (home.dashboard);
+        };
+        for (int i = 0; i < 10; ++i)
+            tick();
+        const auto& cache = home.dashboard.getSurfaceCache();
+        const int before = cache.renders;
+        for (int i = 0; i < 10; ++i)
+            tick();
+        ASSERT_EQ (cache.renders, before) << "the page rests before the move, " << c.what;
+
+        publishVectorPosition (home.dashboard, c.x, c.y);
+        // Pictures of a moving value are drawn in parts within a share of
+        // real time: tick until one is done (bounded).
+        for (int i = 0; i < 1500 && cache.renders == before; ++i)
+            tick();
+        EXPECT_GT (cache.renders, before) << c.what;
+
+        // The picture itself: the sparks about the position play over it with the page's clock.
+        kvane::test::ShownHome fresh;
+        open (fresh);
+        publishVectorPosition (fresh.dashboard, c.x, c.y);
+        paintHome (fresh.dashboard);
+        const auto& shown = cache.shown;
+        const auto& opened = fresh.dashboard.getSurfaceCache().shown;
+        ASSERT_EQ (shown.getBounds(), opened.getBounds()) << c.what;
+        EXPECT_EQ (kvane::test::largestDifference (shown, opened), 0) << c.what;
     }
 }
 } // namespace
