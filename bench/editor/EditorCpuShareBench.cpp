@@ -1,10 +1,15 @@
-// What the open editor leaves to the sound. The editor sits in a real window
-// on the X display at scale 1.0 (run it under xvfb-run with a 1920 x 1080
-// screen; JUCE paints in software on Linux), a built-in preset plays four
-// notes in real time (another thread calls processBlock every 256 samples at
-// 48 kHz, on the wall clock), and the message thread runs its own loop as the
-// stand-alone's does. For each page with Init and the three presets that cost
-// HOME most, and for HOME with visual feedback off, it reports:
+// What the open editor leaves to the sound, measured as the stand-alone runs
+// it. The editor sits in a real window on the X display (run it under
+// xvfb-run with a 1920 x 1080 screen; JUCE paints in software on Linux), made
+// by a processor that knows itself as the stand-alone's, so the editor takes
+// the stand-alone's first-open scale (the largest whose window fits the
+// screen: 100 % there) and its window rules; the visual settings are a new
+// user's (visual feedback 2). A built-in preset plays the 16-note chord the
+// other benches play (36, 39, ... 81) in real time (another thread calls
+// processBlock every 256 samples at 48 kHz, on the wall clock), and the
+// message thread runs its own loop as the stand-alone's does. For each page
+// with Init and the presets that cost HOME most, and for HOME with visual
+// feedback off, it reports:
 // - cpu_share_pct: the message thread's own processor time
 //   (CLOCK_THREAD_CPUTIME_ID) against the wall clock over the measured time;
 // - max_wait_ms: the longest wait of a posted message: another thread posts a
@@ -14,13 +19,17 @@
 // - audio_late_pct: the share of audio blocks that started later than their
 //   real-time slot (what the listener would hear as a drop-out).
 // A case is chosen by filter, e.g.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/korvane_bench \
-//       --benchmark_filter='EditorCpuShare/home/cathedral-glass/'
+//   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 4,5 build/bench/korvane_bench \
+//       --benchmark_filter='EditorCpuShare/home/nuclear-atmosphere/'
 // KORVANE_CPU_SHARE_SECONDS sets the measured seconds of a case (default 4),
-// for a longer look with perf. Targets: at most 15 % of a core on every page
-// with any preset, 8 % on HOME with Init, 3 % with visual feedback off; no
-// posted message waits more than 50 ms. Pin the run (taskset) and compare
-// figures of one run: other programs share the machine.
+// for a longer look with perf, and KORVANE_CPU_SHARE_SCALE (0.75 ... 1.5) the
+// UI scale in place of the stand-alone's first choice. bench/standalone-cpu
+// measures the real program the same way (JACK, a window manager, the notes
+// latched on its keyboard); on the same two cores, page, preset and notes
+// the two agree within a few points. Targets: at most 25 % of a core on every page with any preset, 5 %
+// with visual feedback off; no posted message waits more than 50 ms. Pin the
+// run (taskset) and compare figures of one run: other programs share the
+// machine.
 
 #include "content/KorvanePresetLibrary.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
@@ -30,6 +39,7 @@
 
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
@@ -65,7 +75,7 @@ double secondsSince (Clock::time_point start)
     return std::chrono::duration<double> (Clock::now() - start).count();
 }
 
-// Plays four held notes in real time: one block of 256 samples every
+// Plays the held chord in real time: one block of 256 samples every
 // 256 / 48000 s on the wall clock, as an audio device would ask for them.
 class RealTimeAudio
 {
@@ -102,7 +112,7 @@ private:
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
-        for (const int note : { 48, 55, 60, 64 })
+        for (int note = 36; note <= 81; note += 3)
             midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.85f), 0);
         const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
         auto due = Clock::now();
@@ -123,7 +133,7 @@ private:
                 std::this_thread::sleep_until (due);
         }
         juce::MidiBuffer off;
-        for (const int note : { 48, 55, 60, 64 })
+        for (int note = 36; note <= 81; note += 3)
             off.addEvent (juce::MidiMessage::noteOff (1, note), 0);
         buffer.clear();
         processor.processBlock (buffer, off);
@@ -194,12 +204,26 @@ struct FrameCounter final : juce::Component
     int frames = 0;
 };
 
+// The stand-alone's window: JUCE's document window with its own title bar
+// and the editor as its content, as JUCE's stand-alone wrapper builds it.
+struct StandaloneWindow final : juce::DocumentWindow
+{
+    StandaloneWindow()
+        : juce::DocumentWindow ("Korvane", juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (false);
+    }
+    void closeButtonPressed() override {}
+};
+
 struct World
 {
     juce::ScopedJuceInitialiser_GUI gui;
     juce::File home { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korvane-cpu-share-bench") };
     std::unique_ptr<KorvaneAudioProcessor> processor;
     std::unique_ptr<KorvaneAudioProcessorEditor> editor;
+    std::unique_ptr<StandaloneWindow> window;
     RealTimeAudio* audio = nullptr;
     PostedMessageProbe probe; // outlives every message it posted
     FrameCounter frameCounter;
@@ -209,16 +233,26 @@ struct World
         home.deleteRecursively();
         home.createDirectory();
         kvane::platform::setUserApplicationDataRootOverride (home);
+        // As JUCE's stand-alone wrapper says before it makes its processor.
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
         processor = std::make_unique<KorvaneAudioProcessor>();
-        processor->getParameterTree().state.setProperty ("uiScale", 1.0, nullptr);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); // the other benches' own
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+        if (const char* scale = std::getenv ("KORVANE_CPU_SHARE_SCALE")) // else the stand-alone's first choice
+            processor->getParameterTree().state.setProperty ("uiScale", std::atof (scale), nullptr);
         processor->prepareToPlay (48000.0, 256);
         audio = new RealTimeAudio (*processor);
+        // As the stand-alone: the editor first, then the window around it,
+        // fitted to its screen once it is there.
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; }); // xvfb has no window manager
         editor.reset (dynamic_cast<KorvaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
-        editor->applyUiScale (1.0f);
-        editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
+        window = std::make_unique<StandaloneWindow>();
+        window->setContentNonOwned (editor.get(), true);
+        window->setTopLeftPosition (0, 0);
+        window->addToDesktop();
+        editor->applyUiScale (editor->getChosenUiScale());
+        window->setVisible (true);
         editor->addAndMakeVisible (frameCounter);
         frameCounter.setBounds (editor->getLocalBounds());
         frameCounter.setAlwaysOnTop (true);
@@ -229,7 +263,8 @@ struct World
         delete audio;
         if (editor != nullptr)
         {
-            editor->removeFromDesktop();
+            window->removeFromDesktop();
+            window->clearContentComponent();
             processor->editorBeingDeleted (editor.get());
             editor.reset();
         }
@@ -319,6 +354,7 @@ void EditorCpuShare (benchmark::State& state, int page, const char* preset, int 
         state.counters["max_wait_ms"] = probe.stopAndTakeLongestWaitMs();
         state.counters["audio_late_pct"] = w.audio->latePercent();
         state.counters["frames_per_s"] = w.frameCounter.frames / wall;
+        state.counters["ui_scale_pct"] = 100.0 * w.editor->getWidth() / 1600.0;
     }
     w.audio->stop();
     if (game)
@@ -352,6 +388,8 @@ struct PresetName
 };
 
 constexpr PresetName presets[] = { { "Init", "init" },
+                                   { "Nuclear Atmosphere", "nuclear-atmosphere" },
+                                   { "Dark Reactor Pad", "dark-reactor-pad" },
                                    { "Cathedral Glass", "cathedral-glass" },
                                    { "Vector Orbit Motion", "vector-orbit-motion" },
                                    { "ZBQ Wide Saw", "zbq-wide-saw" } };
