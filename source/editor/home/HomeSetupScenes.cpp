@@ -164,7 +164,7 @@ void KorvaneDashboard::setupLanes()
         lane.curve.setComponentID ("home.scenes.curve" + k);
         lane.curve.addItem ("LIN", 1);
         lane.curve.addItem ("IN", 2);
-        lane.curve.addItem ("OUT", 3);
+        lane.curve.addItem ("OUT {curve}", 3); // an ease-out curve, not an output
         lane.curve.addItem ("SMTH", 4);
         lane.curve.addItem ("STEP", 5);
         lane.curve.addSeparator();
