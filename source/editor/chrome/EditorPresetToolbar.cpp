@@ -3,7 +3,7 @@
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/UndoStepNames.h"
-#include "editor/chrome/LibraryMessages.h"
+#include "editor/chrome/PresetLibraryMessages.h"
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
@@ -126,7 +126,7 @@ void KorvaneAudioProcessorEditor::updateStatusLine (bool keepTransient)
     auto view = kvane::editor::evaluateStatusLine (transientStatus, library.getStatusText(), keepTransient, statusClock());
     // A library message with a name is translated here, so the name is shown as typed.
     bool asTyped = view.literal;
-    if (const auto shown = view.literal ? std::nullopt : kvane::editor::shownLibraryMessage (view.text))
+    if (const auto shown = view.literal ? std::nullopt : kvane::editor::shownPresetLibraryMessage (view.text))
     {
         view.text = *shown;
         asTyped = true;

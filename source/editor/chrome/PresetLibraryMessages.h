@@ -13,8 +13,8 @@ namespace kvane::editor
 // goes back in as it was typed, never looked up, even when it holds ": " or
 // " / ". Any other text gives nothing: the status line translates it as it
 // stands when it draws it.
-std::optional<juce::String> shownLibraryMessage (const juce::String& english);
+std::optional<juce::String> shownPresetLibraryMessage (const juce::String& english);
 
-// The patterns of the messages that carry a name, "%1" where it stands.
-const juce::StringArray& libraryMessagePatterns();
+// The patterns of the messages that carry a name or figures, "%1" ... where they stand.
+const juce::StringArray& presetLibraryMessagePatterns();
 } // namespace kvane::editor
