@@ -85,7 +85,7 @@ ThemePalette spectral()
 {
     ThemePalette p;
     p.id = "spectral";
-    p.displayName = translatable ("Spectral");
+    p.displayName = translatable ("Spectral {theme}"); // the theme's name, not the spectral effects
     p.windowBackground = rgb (0x040B13);
     p.surfaceLow = rgb (0x07121D);
     p.panelLow = rgb (0x0A141D);

@@ -110,9 +110,25 @@ const juce::StringArray& neverTranslatedTerms()
     return terms;
 }
 
+juce::String withoutContext (const juce::String& text)
+{
+    if (! text.endsWithChar ('}'))
+        return text;
+    const auto open = text.lastIndexOf (" {");
+    return open > 0 ? text.substring (0, open) : text;
+}
+
 juce::String translate (const juce::String& text)
 {
     const auto& code = currentLanguage().code;
+    if (const auto shown = withoutContext (text); shown != text)
+    {
+        if (code != "en")
+            if (const auto* table = languageCatalogue().findTable (code))
+                if (const auto t = lookupTranslation (*table, text); t.isNotEmpty())
+                    return t;
+        return shown;
+    }
     if (code == "en" || text.isEmpty())
         return text;
 

@@ -10,6 +10,13 @@ namespace kvane::ui
 // breaks) are translated piece by piece; a missing translation shows English.
 juce::String translate (const juce::String& text);
 
+// One English word with two meanings ("LEVEL" of an oscillator, "LEVEL" of the
+// game) is catalogued once per meaning: the second is written with its context
+// in braces after the text, "LEVEL {game}". translate looks the whole key up and
+// never shows the braces: English, and a missing translation, show the text
+// before them.
+juce::String withoutContext (const juce::String& text);
+
 // translate, then "%1", "%2" ... replaced by the arguments in order. The
 // arguments are inserted after translation and are never translated.
 juce::String translateWithArgs (const juce::String& text, const juce::StringArray& args);

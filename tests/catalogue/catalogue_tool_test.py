@@ -16,8 +16,10 @@ LOCALES = ["en", "de"]
 def run_check(source, keys):
     with tempfile.TemporaryDirectory() as folder:
         root = Path(folder)
-        (root / "source" / "ui").mkdir(parents=True)
-        (root / "source" / "ui" / "Panel.cpp").write_text(source, encoding="utf-8")
+        # One text is source/ui/Panel.cpp; a table names several files under source/.
+        for name, text in (source.items() if isinstance(source, dict) else [("ui/Panel.cpp", source)]):
+            (root / "source" / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / "source" / name).write_text(text, encoding="utf-8")
         catalogue = {
             "locales": [{"code": code} for code in LOCALES],
             "translations": {code: {key: (key if code == "en" else "[" + key + "]") for key in keys}
@@ -109,6 +111,33 @@ class CatalogueCheck(unittest.TestCase):
              '  kvane::ui::drawLocalisedText (g, kvane::ui::asShown (ui::translate ("Lead") + " / " + name), {}, {});\n'
              '  drawRoleText (g, name, {}, 0, false, {}, {}); }\n',
              ["Lead"], 1, ['unmarked: "name"', "0 missing, 1 unmarked"]),
+            ("one key in two areas has two meanings; the report names every user",
+             {"editor/home/game/Game.cpp": 'void f (juce::Graphics& g) { drawLocalisedText (g, "LEVEL", {}, {}); }\n',
+              "editor/pages/Synth.cpp": 'const char* const caption = ui::translatable ("LEVEL");\n'},
+             ["LEVEL"], 1, ['two meanings: "LEVEL"  (game: ', "editor/home/game/Game.cpp:1", "; sound: ",
+                            "editor/pages/Synth.cpp:1", "1 keys with two meanings"]),
+            ("a context gives the second meaning its own key",
+             {"editor/home/game/Game.cpp": 'void f (juce::Graphics& g) { drawLocalisedText (g, "LEVEL {game}", {}, {}); }\n',
+              "editor/pages/Synth.cpp": 'const char* const caption = ui::translatable ("LEVEL");\n'},
+             ["LEVEL", "LEVEL {game}"], 0, ["0 missing, 0 unmarked", "0 keys with two meanings"]),
+            ("a context needs its own entry",
+             {"editor/home/game/Game.cpp": 'void f (juce::Graphics& g) { drawLocalisedText (g, "LEVEL {game}", {}, {}); }\n'},
+             ["LEVEL"], 1, ['missing: "LEVEL {game}"']),
+            ("a key stated as one meaning serves every area; several files of one area are one use",
+             {"editor/home/game/Game.cpp": 'juce::TextButton stop { "CANCEL" };\n',
+              "editor/pages/Wavetable.cpp": 'juce::TextButton stop { "CANCEL" }; juce::TextButton go { "DRIVE" };\n',
+              "editor/pages/fx/Slot.cpp": 'juce::TextButton other { "DRIVE" };\n'},
+             ["CANCEL", "DRIVE"], 0, ["0 keys with two meanings"]),
+            ("the library's messages are texts; one with a name needs its pattern, marked where it is shown",
+             {"content/Library.cpp": 'void Library::f (bool b) { statusText = b ? "Saved B." : "Saved A."; statusText = "Saved: " + name;\n'
+                                     '  statusText = otherText (code); statusText = "Swapped " + juce::String (n) + " of " + name + "."; }\n'},
+             ["Saved A.", "Saved: %1"], 1,
+             ['missing: "Saved B."', 'missing: "Saved: %1  [a library message with a name',
+              'missing: "Swapped %1 of %2.  [a library message with a name', "3 missing"]),
+            ("a library message's pattern marked where it is shown passes",
+             {"content/Library.cpp": 'void Library::f() { statusText = "Saved: " + name; }\n',
+              "editor/chrome/Messages.cpp": 'const char* const saved = ui::translatable ("Saved: %1");\n'},
+             ["Saved: %1"], 0, ["0 missing, 0 unmarked"]),
             ("a marker takes one literal",
              'const char* const bad = ui::translatable (someText);\n',
              [], 1, ["unmarked: \"translatable takes one string literal\""]),

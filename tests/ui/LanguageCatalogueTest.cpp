@@ -98,9 +98,10 @@ TEST (LanguageCatalogueTest, EveryLocaleHasExactlyTheEnglishKeysAndKeepsTheMarke
     }
 }
 
-// A hint that names a button or a dial names it as its caption reads in the
-// same language, so the musician finds the control the hint speaks of.
-TEST (LanguageCatalogueTest, HintsNameButtonsAndDialsAsTheyRead)
+// A hint that names a button, a dial or a choice names it as its caption (or
+// the choice's item) reads in the same language, so the musician finds the
+// control the hint speaks of.
+TEST (LanguageCatalogueTest, HintsNameButtonsDialsAndChoicesAsTheyRead)
 {
     const struct
     {
@@ -165,6 +166,12 @@ TEST (LanguageCatalogueTest, HintsNameButtonsAndDialsAsTheyRead)
         { "MORPH 0% preserves all four oscillator levels; 100% uses the Vector crossfade.", { "MORPH" } },
         { "DEPTH blends A-D: WT position / logarithmic cutoff / Sculpt / drive.", { "DEPTH" } },
         { "DEPTH blends active FX: distortion / delay / reverb / chorus. Add effects in FX.", { "DEPTH" } },
+        // Choices, by their captions and the items they show.
+        { "Procedural noise colour or texture. SUB OCTAVE changes only the sub oscillator.", { "SUB OCTAVE" } },
+        { "Amount contributed by the INDEX MODULATION source. The shared bank is used by every oscillator currently set to FM.",
+          { "INDEX MODULATION" } },
+        { "FX needs a Global source. Set LFO/MSEG Scope to Global in MOD or select a Macro.", { "Global" } },
+        { "FX requires a Global source. Set the LFO/MSEG Scope to Global in MOD, or select a Macro/Mod Wheel.", { "Global" } },
     };
     for (const auto& locale : shippedCatalogue().locales)
     {

@@ -67,7 +67,9 @@ inline juce::String fixtureCatalogueJson()
       "Moved %1 to %2": "%1 nach %2 verschoben",
       "\tPadded\tkey ": "Aufgefüllt",
       "Padded key": "zweiter Eintrag verliert",
-      "OSC Z": "OSZ Z"
+      "OSC Z": "OSZ Z",
+      "LEVEL": "PEGEL",
+      "LEVEL {game}": "STUFE"
     },
     "ar": { "FILTER": "مرشح" }
   }

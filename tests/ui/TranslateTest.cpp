@@ -60,6 +60,11 @@ TEST_F (TranslateTest, RulesInOrder)
         { "VOICES twelve", "VOICES twelve" },
         { "Padded key", "Aufgefüllt" },                    // first of two keys that normalise alike wins
         { "Not in the catalogue", "Not in the catalogue" },
+        { "LEVEL", "PEGEL" },                              // one word, two meanings: each its own entry
+        { "LEVEL {game}", "STUFE" },
+        { "FILTER {menu}", "FILTER" },                     // a meaning not translated shows English, not another meaning
+        { "Not in the catalogue {game}", "Not in the catalogue" },
+        { "A {B} C", "A {B} C" },                          // braces inside a text are no context
     };
     for (const auto& c : cases)
         EXPECT_EQ (ui::translate (juce::String::fromUTF8 (c.text)), juce::String::fromUTF8 (c.expected)) << c.text;
@@ -70,6 +75,10 @@ TEST_F (TranslateTest, EnglishReturnsEveryTextUnchanged)
     ASSERT_TRUE (setInterfaceLanguage ("en", false));
     for (const auto* text : { "OPERATOR 1", "LFO: 2 Hz", "FILTER", "Filter", "12 frames" })
         EXPECT_EQ (ui::translate (text), juce::String (text));
+    // The context names a meaning for the catalogue; it is never shown.
+    EXPECT_EQ (ui::translate ("LEVEL {game}"), "LEVEL");
+    ASSERT_TRUE (setInterfaceLanguage ("fr", false));
+    EXPECT_EQ (ui::translate ("LEVEL {game}"), "LEVEL");
 }
 
 TEST_F (TranslateTest, LocaleWithoutTableTranslatesNothing)

@@ -3,6 +3,7 @@
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/UndoStepNames.h"
+#include "editor/chrome/PresetLibraryMessages.h"
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
@@ -125,11 +126,18 @@ void KorvaneAudioProcessorEditor::updateStatusLine (bool keepTransient)
 {
     const auto previousText = toolbar.statusLabel.getText();
     const auto& library = korvaneProcessor.getPresetLibrary();
-    const auto view = kvane::editor::evaluateStatusLine (transientStatus, library.getStatusText(), keepTransient, statusClock());
+    auto view = kvane::editor::evaluateStatusLine (transientStatus, library.getStatusText(), keepTransient, statusClock());
+    // A library message with a name is translated here, so the name is shown as typed.
+    bool asTyped = view.literal;
+    if (const auto shown = view.literal ? std::nullopt : kvane::editor::shownPresetLibraryMessage (view.text))
+    {
+        view.text = *shown;
+        asTyped = true;
+    }
 
     auto& label = toolbar.statusLabel;
-    kvane::ui::showTextAsTyped (label, view.literal);
-    kvane::ui::showTooltipAsTyped (label, view.literal);
+    kvane::ui::showTextAsTyped (label, asTyped);
+    kvane::ui::showTooltipAsTyped (label, asTyped);
     label.setText (view.text, juce::dontSendNotification); // catalogue: messages are translated where they are made
     label.setTooltip (view.text);                           // catalogue: as above
     const auto& palette = lookAndFeel.getPalette();

@@ -15,7 +15,7 @@ namespace
 {
 using kvane::ui::translatable;
 
-const char* const captionTexts[] { translatable ("SEARCH"),     translatable ("SOURCE"),     translatable ("TYPE"),
+const char* const captionTexts[] { translatable ("SEARCH"),     translatable ("SOURCE {library}"),     translatable ("TYPE"),
                                    translatable ("BANK"),       translatable ("CHARACTER"),  translatable ("GENRE"),
                                    translatable ("BRIGHTNESS"), translatable ("MOTION"),     translatable ("CPU"),
                                    translatable ("MPE") };

@@ -164,9 +164,9 @@ void KorvaneDashboard::setupLanes()
         lane.curve.setComponentID ("home.scenes.curve" + k);
         lane.curve.addItem ("LIN", 1);
         lane.curve.addItem ("IN", 2);
-        lane.curve.addItem ("OUT", 3);
+        lane.curve.addItem ("OUT {curve}", 3); // an ease-out curve, not an output
         lane.curve.addItem ("SMTH", 4);
-        lane.curve.addItem ("STEP", 5);
+        lane.curve.addItem ("STEP {curve}", 5); // a stepped curve, not a sequencer step
         lane.curve.addSeparator();
         lane.curve.addItem ("Reverse range", 10);
         lane.curve.setTooltip ("Morph curve: Linear, Ease In, Ease Out, Smooth or Stepped. Reverse range mirrors all four corner values within their existing minimum and maximum.");

@@ -114,7 +114,7 @@ void KorvaneAudioProcessorEditor::setupArpSeqPage()
     a.stepPage.setSelectedId (1, juce::dontSendNotification);
     arpSeqPage.addAndMakeVisible (a.stepPage);
 
-    a.bankCaption.setText ("BANK", juce::dontSendNotification);
+    a.bankCaption.setText ("BANK {pattern}", juce::dontSendNotification);
     a.bankCaption.setJustificationType (juce::Justification::centred);
     arpSeqPage.addAndMakeVisible (a.bankCaption);
     for (int b = 1; b <= numBanks; ++b)

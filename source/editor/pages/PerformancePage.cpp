@@ -23,9 +23,9 @@ namespace
 constexpr int performanceBackground = 5;
 
 const char* const colourNames[] { kvane::ui::translatable ("Cyan"),   kvane::ui::translatable ("Magenta"),
-                                  kvane::ui::translatable ("Orange"), kvane::ui::translatable ("Blue"),
+                                  kvane::ui::translatable ("Orange"), kvane::ui::translatable ("Blue {colour}"),
                                   kvane::ui::translatable ("Green"),  kvane::ui::translatable ("Yellow"),
-                                  kvane::ui::translatable ("Violet"), kvane::ui::translatable ("White") };
+                                  kvane::ui::translatable ("Violet {colour}"), kvane::ui::translatable ("White {colour}") };
 const char* const midiModeNames[] { kvane::ui::translatable ("Omni"), kvane::ui::translatable ("Channel"),
                                     kvane::ui::translatable ("MPE Lower"), kvane::ui::translatable ("MPE Upper") };
 

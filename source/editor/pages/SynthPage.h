@@ -46,6 +46,6 @@ struct SynthPageControls
 
     KorvaneLatchKeyboard keyboard;
     juce::TextButton latch { "LATCH" };
-    juce::TextButton release { "RELEASE" };
+    juce::TextButton release { "RELEASE {latch}" }; // lets the latched notes go; not the envelope stage
     juce::Label keyboardStatus;
 };

@@ -97,7 +97,7 @@ KorvaneOscillatorLabPanel::KorvaneOscillatorLabPanel (KorvaneAudioProcessor& p) 
     bindDial (fmDials[1], "fm4Feedback", translatable ("FEEDBACK 4"), "%", 2,
               translatable ("Operator 4 feeds back into itself. Increase gently for a rougher harmonic spectrum."));
     bindDial (fmDials[2], "fm4ModDepth", translatable ("MOD DEPTH"), "%", 2,
-              translatable ("Amount contributed by INDEX MOD SOURCE. The shared bank is used by every oscillator currently set to FM."));
+              translatable ("Amount contributed by the INDEX MODULATION source. The shared bank is used by every oscillator currently set to FM."));
     for (int op = 0; op < 4; ++op)
         for (int j = 0; j < 6; ++j)
         {

@@ -38,7 +38,7 @@ void KorvaneVectorBreakPanel::paint (juce::Graphics& g)
     g.setColour (palette->textSecondary);
     g.setFont (juce::Font (11.0f));
     const auto scoreLine = kvane::ui::translate ("SCORE") + " " + juce::String (state.score) + "   " + kvane::ui::translate ("LIVES")
-                           + " " + juce::String (state.lives) + "   " + kvane::ui::translate ("LEVEL") + " " + juce::String (state.level);
+                           + " " + juce::String (state.lives) + "   " + kvane::ui::translate ("LEVEL {game}") + " " + juce::String (state.level);
     // catalogue: the three words are translated above, the numbers stay as they are
     kvane::ui::drawScaledFittedText (g, scoreLine, { 14, 36, getWidth() - 28, 16 }, juce::Justification::centredLeft, 1, 0.72f);
 
