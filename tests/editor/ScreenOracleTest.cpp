@@ -45,8 +45,8 @@ const char* const animationPhases[] { "chrome.oled" };
 // OUTPUT), these rectangles in the editor's design units, are left out of
 // the other scenarios' comparisons. Empty the list once that branch is
 // merged: each scenario must then pass.
-const char* const mendedOnAnotherBranch[] { "OutputCorrelationAtOne", "VectorCoreFollowsAMacroOnVectorX", "HomeAt90", "HomeAt125",
-                                            "HomeAt150", "HomeAt200" };
+const std::vector<const char*> mendedOnAnotherBranch { "OutputCorrelationAtOne", "VectorCoreFollowsAMacroOnVectorX", "HomeAt90", "HomeAt125",
+                                                       "HomeAt150", "HomeAt200" };
 const std::pair<int, juce::Rectangle<float>> areasMendedOnAnotherBranch[] {
     { KorvaneAudioProcessorEditor::homePage, { 480.0f, 190.0f, 645.0f, 385.0f } },
     { KorvaneAudioProcessorEditor::outputPageIndex, { 1530.0f, 550.0f, 30.0f, 45.0f } },
@@ -97,7 +97,7 @@ juce::Image withoutAnimationPhases (const juce::Image& picture, kvane::test::Kep
     for (const auto* id : animationPhases)
         g.fillRect (screen.areaOf (id));
     const auto& editor = screen.editor();
-    if (std::size (mendedOnAnotherBranch) > 0)
+    if (! mendedOnAnotherBranch.empty())
         for (const auto& [page, area] : areasMendedOnAnotherBranch)
             if (editor.getCurrentPage() == page)
                 g.fillRect (area.transformedBy (juce::AffineTransform::scale (editor.getUiScale()).followedBy (editor.getTransform()))
