@@ -251,7 +251,8 @@ const std::vector<Scenario>& scenarios()
                   r.expectScreenAsPaintedWhole ("with the note held");
               r.sound.noteOff (60);
               r.play (0.5);
-          } },
+          },
+          Editor::defaultUiScale },
         // With the static interface the status strip still reads the polyphony in force.
         { "StaticStripFollowsThePolyphony", { everyPage }, [] (Session& r) { r.processor.setUiVisualQuality (0); },
           [] (Session& r, int round) { r.set ("voiceLimit", round % 2 == 0 ? 4.0f : 1.0f); } },
