@@ -16,11 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
-#include <iterator>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace juce
