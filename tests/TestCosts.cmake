@@ -11,7 +11,8 @@ set(korvane_test_costs
     "^SynthEngineRecordSections\\." 15
     "^SoundBalance\\." 15
     "^HomePlayingGallery\\." 10
-    "^EditorGallery\\." 10)
+    "^EditorGallery\\." 10
+    "ScreenOracle\\." 30)
 
 foreach(korvane_list IN ITEMS korvane_engine_tests_TESTS korvane_tests_TESTS)
     foreach(korvane_test IN LISTS ${korvane_list})

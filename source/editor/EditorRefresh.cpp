@@ -262,35 +262,35 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
     lastGlowSeconds = nowSeconds;
 
     refreshQualityControl();
-    // formatDspReadout puts the figures into the catalogued line itself. A
-    // static interface shows a new load only when it moved by whole points
-    // (or the voices or late blocks changed), not its flicker from block to block.
-    // The line is composed only when a figure it shows (the load to a tenth)
-    // changed: most ticks show what the last one did.
+    // formatDspReadout puts the figures into the catalogued line itself. The
+    // line is composed again only when something it shows changed: the
+    // language, the polyphony, the voices, the late blocks or the load to a
+    // tenth. A static interface keeps the load it shows until it moved by
+    // whole points (or another figure changed), not its flicker from block to
+    // block. Every figure of the line is in the key, so none can stay behind.
     const float load = korvaneProcessor.getDspLoadAverage();
     const int voices = korvaneProcessor.getDspActiveVoices();
     const int polyphony = korvaneProcessor.getEffectivePolyphony();
     const auto late = (std::int64_t) korvaneProcessor.getLateBlockCount();
     auto& shown = dspButton.getProperties();
-    static const juce::Identifier shownLoad ("kvaneShownDspLoad"), shownVoices ("kvaneShownDspVoices"), shownLate ("kvaneShownDspLate"),
-        composedFigures ("kvaneComposedDspFigures");
-    const bool readoutMoved = visualQualityLevel > 0 || voices != (int) shown.getWithDefault (shownVoices, -1)
-                              || late != (std::int64_t) (juce::int64) shown.getWithDefault (shownLate, (juce::int64) -1)
-                              || std::abs (load - (float) shown.getWithDefault (shownLoad, -100.0f)) >= 5.0f;
-    const int tenths = std::isfinite (load) ? juce::jlimit (0, 999999, juce::roundToInt (load * 10.0f)) : 0;
-    const auto figures = (((juce::int64) kvane::ui::languageRevision() * 4096 + juce::jlimit (0, 4095, polyphony)) * 4096
-                          + juce::jlimit (0, 4095, voices)) * 1000000 + tenths;
-    if (readoutMoved
-        && (figures != (juce::int64) shown.getWithDefault (composedFigures, (juce::int64) -1)
-            || late != (std::int64_t) (juce::int64) shown.getWithDefault (shownLate, (juce::int64) -1)))
+    static const juce::Identifier shownLoad ("kvaneShownDspLoad"), composedOthers ("kvaneComposedDspOthers"),
+        composedLate ("kvaneComposedDspLate"), composedTenths ("kvaneComposedDspTenths");
+    const auto others = ((juce::int64) kvane::ui::languageRevision() * 4096 + juce::jlimit (0, 4095, polyphony)) * 4096
+                        + juce::jlimit (0, 4095, voices);
+    const bool othersChanged = others != (juce::int64) shown.getWithDefault (composedOthers, (juce::int64) -1)
+                               || late != (std::int64_t) (juce::int64) shown.getWithDefault (composedLate, (juce::int64) -1);
+    const float keptLoad = (float) shown.getWithDefault (shownLoad, -100.0f);
+    const float loadShown = visualQualityLevel > 0 || othersChanged || std::abs (load - keptLoad) >= 5.0f ? load : keptLoad;
+    const int tenths = std::isfinite (loadShown) ? juce::jlimit (0, 999999, juce::roundToInt (loadShown * 10.0f)) : 0;
+    if (othersChanged || tenths != (int) shown.getWithDefault (composedTenths, -1))
     {
-        const auto dspText = kvane::editor::formatDspReadout (load, voices, polyphony, late);
+        const auto dspText = kvane::editor::formatDspReadout (loadShown, voices, polyphony, late);
         if (dspButton.getButtonText() != dspText)
             dspButton.setButtonText (dspText); // catalogue: translated in formatDspReadout
-        shown.set (composedFigures, figures);
-        shown.set (shownLoad, load);
-        shown.set (shownVoices, voices);
-        shown.set (shownLate, (juce::int64) late);
+        shown.set (composedOthers, others);
+        shown.set (composedLate, (juce::int64) late);
+        shown.set (composedTenths, tenths);
+        shown.set (shownLoad, loadShown);
     }
     if (performanceOptionsPanel != nullptr && performanceOptionsPanel->isVisible())
         performanceOptionsPanel->updateDspText();

@@ -29,12 +29,9 @@ juce::String oscillatorId (int n, const char* suffix, const char* firstName)
 {
     return n == 1 ? juce::String (firstName) : "osc" + number (n) + suffix;
 }
-// Where a knob was last asked to be drawn (its shown position, 0-1).
-const juce::Identifier& shownPositionKey()
-{
-    static const juce::Identifier key ("kvaneDrawnPosition");
-    return key;
-}
+// What a knob was last asked to be drawn with: its shown position (0-1),
+// whether it stood apart from its own value, the text of its text box.
+const juce::Identifier drawnPositionKey ("kvaneDrawnPosition"), drawnApartKey ("kvaneDrawnApart"), drawnTextKey ("kvaneDrawnText");
 } // namespace
 
 KorvaneAudioProcessorEditor::EffectiveValues::EffectiveValues (KorvaneAudioProcessor& p, ControlEnablement& e)
@@ -305,25 +302,37 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Compone
         else
             properties.remove (props::kvaneModLivePosition);
 
+        // The knob is drawn again only once what its drawing shows changed:
+        // its modulated look came or went, its text box reads another number,
+        // or its position moved a visible step from where it was last asked
+        // to be drawn. A slow modulation moves most knobs by a fraction of a
+        // pixel a tick, and each repaint draws the knob, its dial and the page
+        // behind it for the same pixels. Measured from the last drawing, a
+        // creep still shows as soon as it adds up to a step; a value that
+        // comes back to the knob's own by less than a step still loses its
+        // modulated look and its number.
+        const auto look = kvane::ui::sliderLookFor (*slider, v);
+        kvane::ui::SliderLook drawn;
+        if (shownBefore && properties.contains (drawnPositionKey))
+        {
+            drawn.position = (double) properties[drawnPositionKey];
+            drawn.apart = (bool) properties[drawnApartKey];
+            drawn.text = properties[drawnTextKey].toString();
+        }
+        if (! shownBefore || kvane::ui::looksVisiblyDifferent (*slider, drawn, look))
+        {
+            properties.set (drawnPositionKey, look.position);
+            properties.set (drawnApartKey, look.apart);
+            properties.set (drawnTextKey, look.text);
+            slider->repaint();
+            // A plain component (a page) draws nothing of its own: only
+            // the slider's area of it changes. Repainting all of it would
+            // repaint every control on the page whenever one knob moves.
+            if (parent != nullptr && typeid (*parent) == typeid (juce::Component))
+                parent->repaint (slider->getBoundsInParent());
+        }
         if (moved)
         {
-            // The knob is drawn again only once its position has moved a
-            // visible step from where it was last asked to be drawn: a slow
-            // modulation moves most knobs by a fraction of a pixel a tick, and
-            // each repaint draws the knob, its dial and the page behind it for
-            // the same pixels. Measured from the last drawing, a creep still
-            // shows as soon as it adds up to a step.
-            const double drawnAt = shownBefore ? (double) properties.getWithDefault (shownPositionKey(), -1.0) : -1.0;
-            if (std::abs (position - drawnAt) >= kvane::ui::visiblePositionStep (*slider))
-            {
-                properties.set (shownPositionKey(), position);
-                slider->repaint();
-                // A plain component (a page) draws nothing of its own: only
-                // the slider's area of it changes. Repainting all of it would
-                // repaint every control on the page whenever one knob moves.
-                if (parent != nullptr && typeid (*parent) == typeid (juce::Component))
-                    parent->repaint (slider->getBoundsInParent());
-            }
             if (dial != nullptr)
             {
                 dial->updateTooltip();

@@ -6,6 +6,7 @@
 #include "ui/DeviceTransform.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "ui/SliderVisibleStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,7 +313,6 @@ void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
         drawStill (g);
 
     const float q = shownPosition (slider, p);
-    const float offset = q - p;
     const float as = a0 + juce::jlimit (0.0f, 1.0f, q) * (a1 - a0);
     float af = a0;
     if (isBipolar (slider))
@@ -349,7 +349,7 @@ void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
         }
     }
 
-    const bool apart = std::abs (offset) > 0.00001f;
+    const bool apart = kvane::ui::positionsApart (q, p);
     if (apart)
     {
         g.setColour (pal.textPrimary.withAlpha (0.44f));
@@ -397,7 +397,7 @@ void KorvaneLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
     const bool vertical = slider.isVertical();
     const float pb = (float) slider.valueToProportionOfLength (slider.getValue());
     const float ps = juce::jlimit (0.0f, 1.0f, shownPosition (slider, pb));
-    const bool apart = std::abs (pb - ps) > 0.00001f;
+    const bool apart = kvane::ui::positionsApart (ps, pb);
     const float fx = (float) x, fy = (float) y, w = (float) width, h = (float) height;
 
     struct Layer

@@ -20,4 +20,20 @@ double visiblePositionStep (const juce::Slider& slider)
     travel *= scale;
     return travel > 1.0 ? 0.5 / travel : 0.0;
 }
+
+SliderLook sliderLookFor (juce::Slider& slider, double shownValue)
+{
+    SliderLook look;
+    look.position = slider.valueToProportionOfLength (shownValue);
+    look.apart = positionsApart ((float) look.position, (float) slider.valueToProportionOfLength (slider.getValue()));
+    if (slider.getTextBoxPosition() != juce::Slider::NoTextBox)
+        look.text = slider.getTextFromValue (shownValue);
+    return look;
+}
+
+bool looksVisiblyDifferent (const juce::Slider& slider, const SliderLook& drawn, const SliderLook& now)
+{
+    return drawn.apart != now.apart || drawn.text != now.text
+           || std::abs (now.position - drawn.position) >= visiblePositionStep (slider);
+}
 } // namespace kvane::ui

@@ -223,7 +223,11 @@ TEST_F (EffectiveValuesFixture, AMovedKnobRepaintsAPageOnlyWhereTheKnobIs)
 TEST_F (EffectiveValuesFixture, AKnobIsDrawnAgainOnlyOnceItsPositionMovedAVisibleStep)
 {
     // A 60 px knob turns through 1.6 pi at its rim (30 px): half a pixel
-    // there is a third of a percent of its travel, so 0.33 of fmAmount's 0-100.
+    // there is a third of a percent of its travel, so 0.33 of fmAmount's
+    // 0-100. Its own value stays 0: an effective value apart from it is drawn
+    // in the modulated look. Only a creep by less than a step that changes
+    // nothing else drawn is left undrawn; a knob with a text box draws every
+    // change of its number.
     juce::Component page;
     page.setBounds (0, 0, 600, 400);
     page.setVisible (true);
@@ -238,20 +242,38 @@ TEST_F (EffectiveValuesFixture, AKnobIsDrawnAgainOnlyOnceItsPositionMovedAVisibl
     struct Move
     {
         double value;
-        bool drawn;
+        bool drawn, drawnWithTextBox;
         const char* why;
     };
-    for (const auto& m : { Move { 40.0, true, "first value" }, Move { 40.1, false, "a tenth of a pixel" },
-                           Move { 40.25, false, "still within the step of the drawn 40" },
-                           Move { 40.4, true, "the creep adds up to a step" }, Move { 40.5, false, "within the step of 40.4" },
-                           Move { 20.0, true, "a large move" } })
+    const Move moves[] {
+        { 40.0, true, true, "first value" },
+        { 40.1, false, true, "a tenth of a pixel (another number)" },
+        { 40.25, false, true, "still within the step of the drawn 40" },
+        { 40.4, true, true, "the creep adds up to a step" },
+        { 40.5, false, true, "within the step of 40.4" },
+        { 40.501, false, false, "within the step and the same number" },
+        { 20.0, true, true, "a large move" },
+        { 0.2, true, true, "near the own value, still apart from it" },
+        { 0.1, false, true, "creeping towards the own value" },
+        { 0.0, true, true, "back at the own value within a step: the modulated look goes" },
+        { 0.1, true, true, "apart again within a step: the modulated look comes back" },
+    };
+    for (const bool textBox : { false, true })
     {
-        values.setEffectiveValue ("fmAmount", m.value);
+        slider.setTextBoxStyle (textBox ? juce::Slider::TextBoxBelow : juce::Slider::NoTextBox, false, 60, 16);
+        for (const auto& m : moves)
+        {
+            values.setEffectiveValue ("fmAmount", m.value);
+            values.applyToControl (slider);
+            EXPECT_EQ (! repaints.take().isEmpty(), textBox ? m.drawnWithTextBox : m.drawn) << m.why << (textBox ? ", with a text box" : "");
+            // The values shown on demand (tooltips, the knob's next drawing) are always the newest.
+            EXPECT_NEAR ((double) slider.getProperties()[kvane::ui::props::kvaneEffectiveValue], m.value, 1e-9) << m.why;
+        }
+        values.setEffectiveValue ("fmAmount", 20.0);
         values.applyToControl (slider);
-        EXPECT_EQ (! repaints.take().isEmpty(), m.drawn) << m.why;
-        // The values shown on demand (tooltips, the knob's next drawing) are always the newest.
-        EXPECT_NEAR ((double) slider.getProperties()[kvane::ui::props::kvaneEffectiveValue], m.value, 1e-9) << m.why;
+        repaints.take();
     }
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 60, 16);
 
     // Bound again, the knob holds no value and no drawing of one: it takes
     // the value and is drawn, though the value is the one it had.

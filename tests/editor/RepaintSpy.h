@@ -3,7 +3,9 @@
 // Records the areas a component asks to repaint, its children's requests
 // included, in its own coordinates: a child's repaint reaches its parent's
 // cached-image slot, where the recorder hears of it. Set on a window, it
-// hears the whole editor. Nothing is painted and no display is needed.
+// hears the whole editor. Nothing is painted and no display is needed. With
+// passOn false the requests stop here and the window's peer never hears of
+// them: a test then paints the asked areas itself, as the peer would.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,12 +17,12 @@ struct RepaintRecorder : juce::CachedComponentImage
     bool invalidateAll() override
     {
         all = true;
-        return true;
+        return passOn;
     }
     bool invalidate (const juce::Rectangle<int>& area) override
     {
         areas.add (area);
-        return true;
+        return passOn;
     }
     void releaseResources() override {}
 
@@ -42,6 +44,7 @@ struct RepaintRecorder : juce::CachedComponentImage
     }
 
     juce::Component* owner = nullptr;
+    bool passOn = true;
     bool all = false;
     juce::RectangleList<int> areas;
 };

@@ -164,34 +164,43 @@ TEST_F (StatusStripRefresh, LiveUntil300MillisecondsAfterTheEngineLastPublished)
 }
 
 // The DSP readout follows every figure it shows and the language, tick by
-// tick, though it is composed only when one of them changed.
+// tick, though it is composed only when one of them changed; a static
+// interface holds back only the load's flicker, never another figure.
 TEST_F (StatusStripRefresh, TheDspReadoutFollowsItsFiguresAndTheLanguage)
 {
     auto* readout = findById<juce::Button> (*editor, "performance.open");
     ASSERT_NE (readout, nullptr);
-    refreshAfter (50.0);
-    const auto first = readout->getButtonText();
-    EXPECT_TRUE (first.startsWith ("DSP ")) << first;
-
-    struct Step
+    for (const int quality : { 2, 0 })
     {
-        const char* what;
-        std::function<void()> apply;
-        const char* shows; // a part of the line after the tick
-    };
-    std::unique_ptr<kvane::test::ScopedLanguage> language;
-    const Step steps[] {
-        { "nothing changed", [] {}, "/" },
-        { "another voice limit", [&] { processor.setVoiceLimit (8); }, "/8 |" },
-        { "another language", [&] { language = std::make_unique<kvane::test::ScopedLanguage> ("de"); }, "STIMMEN" },
-        { "back to English", [&] { language.reset(); }, "VOICES" },
-        { "the voice limit back", [&] { processor.setVoiceLimit (16); }, "/16 |" },
-    };
-    for (const auto& step : steps)
-    {
-        SCOPED_TRACE (step.what);
-        step.apply();
+        SCOPED_TRACE ("visual quality " + juce::String (quality));
+        processor.setUiVisualQuality (quality);
+        editor->applyVisualQualityRate();
         refreshAfter (50.0);
-        EXPECT_TRUE (readout->getButtonText().contains (step.shows)) << readout->getButtonText();
+        const auto first = readout->getButtonText();
+        EXPECT_TRUE (first.startsWith ("DSP ")) << first;
+
+        struct Step
+        {
+            const char* what;
+            std::function<void()> apply;
+            const char* shows; // a part of the line after the tick
+        };
+        std::unique_ptr<kvane::test::ScopedLanguage> language;
+        const Step steps[] {
+            { "nothing changed", [] {}, "/" },
+            { "another voice limit", [&] { processor.setVoiceLimit (8); }, "/8 |" },
+            { "another language", [&] { language = std::make_unique<kvane::test::ScopedLanguage> ("de"); }, "STIMMEN" },
+            { "back to English", [&] { language.reset(); }, "VOICES" },
+            { "the voice limit back", [&] { processor.setVoiceLimit (16); }, "/16 |" },
+            { "the largest voice limit", [&] { processor.setVoiceLimit (64); }, "/64 |" },
+            { "the voice limit back again", [&] { processor.setVoiceLimit (16); }, "/16 |" },
+        };
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.what);
+            step.apply();
+            refreshAfter (50.0);
+            EXPECT_TRUE (readout->getButtonText().contains (step.shows)) << readout->getButtonText();
+        }
     }
 }

@@ -261,9 +261,11 @@ void KorvaneDashboard::refreshTick (double now)
         for (int n = 0; n < 4; ++n)
             if (! previewPaused[(size_t) n] && oscillatorEngineCache[(size_t) n] <= 0 && shownInputs.changed (previewSlot + n, previewInputs (n)))
                 repaint (previewArea (n));
+        // A graph's state ("LIVE SCHEMATIC", "SCHEMATIC") is written in the
+        // row under its plot, which follows the same inputs.
         for (int f = 0; f < 2; ++f)
             if (! graphPaused[(size_t) f] && shownInputs.changed (graphSlot + f, graphInputs (f)))
-                repaint (graphArea (f));
+                repaint (graphArea (f).withTrimmedBottom (-graphStateRowHeight));
     }
 }
 

@@ -342,6 +342,8 @@ private:
     void applyThemeColours();
     juce::Rectangle<int> previewArea (int oscillator) const;
     juce::Rectangle<int> graphArea (int filter) const;
+    // The row under a filter graph that names its state and its range (2 + 12 px).
+    static constexpr int graphStateRowHeight = 14;
 
     KorvaneAudioProcessor& processor;
     kvane::home::HomeModel model;
