@@ -39,20 +39,6 @@ using Editor = KorvaneAudioProcessorEditor;
 // comparisons.
 const char* const animationPhases[] { "chrome.oled" };
 
-// WHILE ANOTHER BRANCH MENDS THEM: the OUTPUT correlation marker, the VECTOR
-// CORE surface and HOME's plot picture at every scale but 100 %. The
-// scenarios named here are skipped, and while the list is not empty the
-// VECTOR CORE plot (on HOME) and the correlation meter's end at +1 (on
-// OUTPUT), these rectangles in the editor's design units, are left out of
-// the other scenarios' comparisons. Empty the list once that branch is
-// merged: each scenario must then pass.
-const std::vector<const char*> mendedOnAnotherBranch { "OutputCorrelationAtOne", "VectorCoreFollowsAMacroOnVectorX", "HomeAt90", "HomeAt125",
-                                                       "HomeAt150", "HomeAt200" };
-const std::pair<int, juce::Rectangle<float>> areasMendedOnAnotherBranch[] {
-    { KorvaneAudioProcessorEditor::homePage, { 480.0f, 190.0f, 645.0f, 385.0f } },
-    { KorvaneAudioProcessorEditor::outputPageIndex, { 1530.0f, 550.0f, 30.0f, 45.0f } },
-};
-
 // Faults the oracle found that are still open: the scenario's comparisons on
 // that page report the difference without failing. Each is to be mended and
 // taken out of this list.
@@ -97,12 +83,6 @@ juce::Image withoutAnimationPhases (const juce::Image& picture, kvane::test::Kep
     g.setColour (juce::Colours::black);
     for (const auto* id : animationPhases)
         g.fillRect (screen.areaOf (id));
-    const auto& editor = screen.editor();
-    if (! mendedOnAnotherBranch.empty())
-        for (const auto& [page, area] : areasMendedOnAnotherBranch)
-            if (editor.getCurrentPage() == page)
-                g.fillRect (area.transformedBy (juce::AffineTransform::scale (editor.getUiScale()).followedBy (editor.getTransform()))
-                                .getSmallestIntegerContainer());
     return copy;
 }
 
@@ -258,10 +238,9 @@ const std::vector<Scenario>& scenarios()
         { "StaticStripFollowsThePolyphony", { everyPage }, [] (Session& r) { r.processor.setUiVisualQuality (0); },
           [] (Session& r, int round) { r.set ("voiceLimit", round % 2 == 0 ? 4.0f : 1.0f); } },
         // A sound of one channel on both sides: the correlation stands at +1.
-        // (Mended on another branch: fails here until it is merged.)
         { "OutputCorrelationAtOne", { Editor::outputPageIndex }, nullptr, [] (Session& r, int) { holdAndRelease (r, 1.5); } },
         // A macro routed to Vector X, moved by the host: the effective
-        // position moves without the parameter. (Mended on another branch.)
+        // position moves without the parameter.
         { "VectorCoreFollowsAMacroOnVectorX", { Editor::homePage },
           [] (Session& r) {
               r.set ("mod1Source", 8.0f);
@@ -271,7 +250,7 @@ const std::vector<Scenario>& scenarios()
           },
           [] (Session& r, int) { r.glide ("macro1", 100.0f, 8); } },
         // HOME at the larger scales: what the kept pictures copy is what a
-        // paint draws there. (Mended on another branch.)
+        // paint draws there.
         { "HomeAt90", { Editor::homePage }, nullptr, [] (Session& r, int) { r.play (0.3); }, 0.9f },
         { "HomeAt125", { Editor::homePage }, nullptr, [] (Session& r, int) { r.play (0.3); }, 1.25f },
         { "HomeAt150", { Editor::homePage }, nullptr, [] (Session& r, int) { r.play (0.3); }, 1.5f },
@@ -337,9 +316,6 @@ struct ScreenOracle : ::testing::TestWithParam<size_t>
 TEST_P (ScreenOracle, TheWindowShowsWhatAFreshEditorDraws)
 {
     const auto& scenario = scenarios()[GetParam()];
-    for (const auto* name : mendedOnAnotherBranch)
-        if (juce::String (name) == scenario.name)
-            GTEST_SKIP() << "mended on another branch: see mendedOnAnotherBranch";
     Session run (scenario);
     if (scenario.setUp)
         scenario.setUp (run);
