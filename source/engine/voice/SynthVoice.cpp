@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace kvane
@@ -108,6 +109,11 @@ void SynthVoice::noteOn (int newNote, float newVelocity, int newChannel, std::ui
 {
     settleModulators();
     setUpMoved = true;
+    // The modulators' runs go by the length of the last call, which a voice
+    // that was idle has not had: its first call (the block a chord strikes)
+    // takes whole runs, as any later one goes on for long enough. A run left
+    // over at the call's end is put back (dropModulatorRuns), as always.
+    modulatorRuns.lastCallSamples = std::numeric_limits<int>::max() / 2;
     // A stolen voice carries on from its last output; a free one starts clean.
     retriggerPending = envelopes[0].isActive();
     if (! retriggerPending)
