@@ -224,8 +224,12 @@ void SynthVoice::renderSubAndNoiseRun (float subLevel, float noiseLevel, int cou
     else
         subOscillator.advanceSilently (count);
     if (noiseToo)
+    {
+        alignas (16) std::array<float, maxSourceRun> values;
+        noise.fill (s.noiseType, randomState, values.data(), count);
         for (int t = 0; t < count; ++t)
-            mono[t] = (sub ? mono[t] : 0.0f) + nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
+            mono[t] = (sub ? mono[t] : 0.0f) + values[(std::size_t) t] * s.noiseGain * noiseLevel * equalPower;
+    }
     else
     {
         VoiceNoise::skipWhite (randomState, count);
