@@ -14,6 +14,9 @@
 // One preset alone, for a profile:
 //   taskset -c 3 build/bench/korvane_bench --benchmark_filter='PresetChord/Dark Reactor Pad$'
 // KORVANE_CHORD_SECONDS shortens the chord (under callgrind, say).
+// KORVANE_CHORD_HASH=1 adds "out_hash", 32 bits of a hash of every output
+// sample's bits, so that speed work can show it kept each preset's sound bit
+// for bit (the same figure before and after); hashing is outside the timed span.
 
 #include "content/factory/BuiltInPresetList.h"
 #include "platform/AppDataPaths.h"
@@ -25,6 +28,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <memory>
@@ -81,6 +86,8 @@ void playPresetChord (benchmark::State& state, int builtInIndex)
     kvane::platform::setUserApplicationDataRootOverride (home);
 
     const int blocks = chordBlocks();
+    const bool hashing = std::getenv ("KORVANE_CHORD_HASH") != nullptr;
+    std::uint64_t hash = 14695981039346656037ull;
     std::vector<double> percent ((std::size_t) blocks), wallPercent ((std::size_t) blocks);
     for (auto _ : state)
     {
@@ -110,6 +117,14 @@ void playPresetChord (benchmark::State& state, int builtInIndex)
             const double cpuEnd = threadMicroseconds();
             const auto end = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            if (hashing)
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        std::uint32_t bits;
+                        std::memcpy (&bits, buffer.getReadPointer (ch) + i, sizeof bits);
+                        hash = (hash ^ bits) * 1099511628211ull;
+                    }
             percent[(std::size_t) b] = 100.0 * (cpuEnd - cpuStart) / blockMicroseconds;
             wallPercent[(std::size_t) b] = 100.0 * std::chrono::duration<double, std::micro> (end - start).count() / blockMicroseconds;
         }
@@ -127,6 +142,8 @@ void playPresetChord (benchmark::State& state, int builtInIndex)
         state.counters["worst_pct"] = cpu.worst;
         state.counters["wall_mean_pct"] = wall.mean;
         state.counters["wall_worst_pct"] = wall.worst;
+        if (hashing)
+            state.counters["out_hash"] = static_cast<double> ((hash ^ (hash >> 32)) & 0xffffffffu);
     }
 
     kvane::platform::setUserApplicationDataRootOverride ({});

@@ -30,9 +30,15 @@ public:
     {
         const auto xBits = std::bit_cast<std::uint32_t> (x), curveBits = std::bit_cast<std::uint32_t> (curve);
         // Along a ramp x's bits grow by a nearly constant step, so the
-        // slots of successive samples lie a constant stride apart, which the
-        // caches' prefetch follows; each curve has its own offset.
-        const auto slot = (xBits + ((curveBits * 0x9E3779B1u) >> (32 - indexBits))) & (entries.size() - 1);
+        // slots of successive samples lie a nearly constant stride apart,
+        // which the caches' prefetch follows; each curve has its own offset.
+        // The low bits alone would not do: x = position / length repeats
+        // them with the odd part of the length, so a ramp of 960 or 1,920
+        // samples (10 or 20 ms at 96 kHz) put its 512 x of a block into 15
+        // slots, and every voice of a chord worked out every bend again. The
+        // higher bits folded in spread those over the table.
+        const auto slot = (xBits + (xBits >> 13) + (xBits >> 24) + ((curveBits * 0x9E3779B1u) >> (32 - indexBits)))
+                        & (entries.size() - 1);
         auto& entry = entries[slot];
         if (entry.x == xBits && entry.curve == curveBits)
             return entry.value;

@@ -9,8 +9,10 @@
 #include "engine/UnitRange.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace kvane
@@ -107,6 +109,11 @@ void SynthVoice::noteOn (int newNote, float newVelocity, int newChannel, std::ui
 {
     settleModulators();
     setUpMoved = true;
+    // The modulators' runs go by the length of the last call, which a voice
+    // that was idle has not had: its first call (the block a chord strikes)
+    // takes whole runs, as any later one goes on for long enough. A run left
+    // over at the call's end is put back (dropModulatorRuns), as always.
+    modulatorRuns.lastCallSamples = std::numeric_limits<int>::max() / 2;
     // A stolen voice carries on from its last output; a free one starts clean.
     retriggerPending = envelopes[0].isActive();
     if (! retriggerPending)
@@ -396,6 +403,15 @@ void SynthVoice::updateUnisonPan() noexcept
         return;
     // The samples of the sources' run so far are mixed with the pans they had.
     flushSourceRun();
+    // An oscillator's gains follow its own pan and modulation and the inputs
+    // all share (count, curve, spread, random pan): while only some pans glide
+    // (an idle voice's first note after a sound change, a route to one pan),
+    // the others keep theirs, which working them out again would give.
+    const bool sharedSame = panCacheValid && key[0] == panCacheKey[0] && key[1] == panCacheKey[1]
+                            && key[2] == panCacheKey[2] && key[3] == panCacheKey[3];
+    std::array<bool, 4> moved;
+    for (std::size_t k = 0; k < 4; ++k)
+        moved[k] = ! (sharedSame && key[4 + k] == panCacheKey[4 + k] && key[8 + k] == panCacheKey[8 + k]);
     panCacheKey = key;
     panCacheValid = true;
 
@@ -403,14 +419,17 @@ void SynthVoice::updateUnisonPan() noexcept
     // random pan of 1 and 3.
     constexpr std::array<float, 4> spreadScale { 1.0f, 1.0f, 0.72f, 0.72f };
     constexpr std::array<float, 4> randomScale { 1.0f, -1.0f, 0.72f, -0.72f };
+    const auto& offsets = unisonOffsets();
 
     for (int i = 0; i < n; ++i)
     {
-        const auto d_i = static_cast<float> (unisonCurveOf (unisonPosition (i, n), s.unisonCurve));
+        const auto d_i = static_cast<float> (offsets[(std::size_t) i]);
         // One copy has nothing to spread: its random pan is 0 as well.
         const float u = n > 1 ? panRandoms[(std::size_t) i] * s.unisonRandomPan : 0.0f;
         for (std::size_t k = 0; k < 4; ++k)
         {
+            if (! moved[k])
+                continue;
             const float pk = smoothers[(std::size_t) (pan1 + (int) k)].getCurrentValue() + panModulation[k];
             const float p = std::clamp (pk + spreadScale[k] * s.stereoSpread * d_i + randomScale[k] * u, -1.0f, 1.0f);
             const double angle = (static_cast<double> (p) + 1.0) * quarterPi;
@@ -419,6 +438,22 @@ void SynthVoice::updateUnisonPan() noexcept
         }
     }
     unisonNormaliser = 1.0f / std::sqrt (static_cast<float> (n));
+}
+
+const std::array<double, SynthVoice::maxUnison>& SynthVoice::unisonOffsets() noexcept
+{
+    // A power per copy, asked for by every pan and pitch update while a pan,
+    // a pitch or a filter glides: the count and curve move far less often.
+    const int n = std::clamp (settings.unisonVoices, 1, maxUnison);
+    const float curve = settings.unisonCurve;
+    if (n != unisonOffsetCount || std::bit_cast<std::uint32_t> (curve) != std::bit_cast<std::uint32_t> (unisonOffsetCurve))
+    {
+        unisonOffsetCount = n;
+        unisonOffsetCurve = curve;
+        for (int i = 0; i < n; ++i)
+            unisonOffsetCache[(std::size_t) i] = unisonCurveOf (unisonPosition (i, n), curve);
+    }
+    return unisonOffsetCache;
 }
 
 void SynthVoice::updatePitch() noexcept
@@ -447,9 +482,10 @@ void SynthVoice::updatePitch() noexcept
         pitchCacheKey = key;
         pitchCacheValid = true;
 
+        const auto& offsets = unisonOffsets();
         for (int i = 0; i < n; ++i)
         {
-            const double di = unisonCurveOf (unisonPosition (i, n), s.unisonCurve);
+            const double di = offsets[(std::size_t) i];
             // One copy has nothing to spread: its random detune is 0 as well.
             const double randomCents = n > 1 ? detuneRandoms[(std::size_t) i] * static_cast<double> (s.unisonRandomDetune)
                                              : 0.0;

@@ -290,6 +290,9 @@ private:
     void drawPerNoteRandoms() noexcept;
     void updateUnisonPan() noexcept;
     void updatePitch() noexcept;
+    // The curved spread offsets of the copies for the unison count and curve
+    // in force, worked out when either moved.
+    const std::array<double, maxUnison>& unisonOffsets() noexcept;
     void resetUnisonPhases() noexcept;
     float oscillatorStartPhase (int oscillator, int copy) const noexcept;
 
@@ -644,6 +647,9 @@ private:
     bool panCacheValid = false;
     std::array<double, 20> pitchCacheKey {};
     bool pitchCacheValid = false;
+    std::array<double, maxUnison> unisonOffsetCache {};
+    int unisonOffsetCount = 0; // 0: none worked out yet
+    float unisonOffsetCurve = 0.0f;
     // What the amplifier and the sources are given while the state holds.
     std::array<float, 4> heldOscillatorGain {};
     float heldNormaliser = 0.0f;

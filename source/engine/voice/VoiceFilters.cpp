@@ -138,6 +138,7 @@ void VoiceFilter::setModel (int newModel) noexcept
     reset();
     if (model == ladder24 || model == ota12)
         updateOnePole();
+    updateFormantBands();
 }
 
 void VoiceFilter::setResponse (int newResponse) noexcept
@@ -202,6 +203,12 @@ void VoiceFilter::updateOnePole() noexcept
 
 void VoiceFilter::updateFormantBands() noexcept
 {
+    // Only the formant model reads the bands and their gains. The other models
+    // leave them, and the key they were made for, as they stand (a resonance
+    // gliding under a chord would work out three band filters per update for
+    // nothing); a switch to the formant model brings them up to date.
+    if (model != formant)
+        return;
     const std::array<float, 5> key { static_cast<float> (vowelA), static_cast<float> (vowelB), morph, formantShift,
                                      resonance };
     if (key == formantKey)

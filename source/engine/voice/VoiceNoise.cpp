@@ -78,6 +78,50 @@ float VoiceNoise::next (int kind, std::uint32_t& randomState) noexcept
     }
 }
 
+void VoiceNoise::fill (int kind, std::uint32_t& randomState, float* out, int count) noexcept
+{
+    if (std::clamp (kind, 0, numKinds - 1) != white)
+    {
+        for (int t = 0; t < count; ++t)
+            out[t] = next (kind, randomState);
+        return;
+    }
+    // The generator's state after t + 1 steps for t = 0..3, then each of the
+    // four moved on by four steps at a time (the step composed four times):
+    // four independent multiply-adds a round in place of one long chain. The
+    // values are whiteFrom's, from the same states.
+    constexpr std::uint32_t a = 1664525u, c = 1013904223u;
+    constexpr std::uint32_t a2 = a * a, c2 = c * a + c;
+    constexpr std::uint32_t a4 = a2 * a2, c4 = c2 * a2 + c2;
+    const auto value = [] (std::uint32_t state)
+    { return static_cast<float> (static_cast<double> (state >> 8) * (1.0 / 16777216.0) * 2.0 - 1.0); };
+    int t = 0;
+    if (count >= 4)
+    {
+        std::uint32_t s0 = randomState * a + c;
+        std::uint32_t s1 = s0 * a + c;
+        std::uint32_t s2 = s1 * a + c;
+        std::uint32_t s3 = s2 * a + c;
+        for (;;)
+        {
+            out[t] = value (s0);
+            out[t + 1] = value (s1);
+            out[t + 2] = value (s2);
+            out[t + 3] = value (s3);
+            t += 4;
+            if (t + 4 > count)
+                break;
+            s0 = s0 * a4 + c4;
+            s1 = s1 * a4 + c4;
+            s2 = s2 * a4 + c4;
+            s3 = s3 * a4 + c4;
+        }
+        randomState = s3;
+    }
+    for (; t < count; ++t)
+        out[t] = whiteFrom (randomState);
+}
+
 float VoiceNoise::colourNoise (int kind, float w) noexcept
 {
     auto& s = colour;

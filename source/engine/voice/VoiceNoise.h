@@ -25,6 +25,10 @@ struct VoiceNoise
 
     // The next sample of the kind (clamped to 0..14), in -1..1.
     float next (int kind, std::uint32_t& randomState) noexcept;
+    // The next count samples (count >= 0), each what next would give: white
+    // noise draws them as four interleaved generator runs, the other kinds
+    // one by one.
+    void fill (int kind, std::uint32_t& randomState, float* out, int count) noexcept;
 
     static float whiteFrom (std::uint32_t& state) noexcept
     {

@@ -224,8 +224,12 @@ void SynthVoice::renderSubAndNoiseRun (float subLevel, float noiseLevel, int cou
     else
         subOscillator.advanceSilently (count);
     if (noiseToo)
+    {
+        alignas (16) std::array<float, maxSourceRun> values;
+        noise.fill (s.noiseType, randomState, values.data(), count);
         for (int t = 0; t < count; ++t)
-            mono[t] = (sub ? mono[t] : 0.0f) + nextNoiseSample() * s.noiseGain * noiseLevel * equalPower;
+            mono[t] = (sub ? mono[t] : 0.0f) + values[(std::size_t) t] * s.noiseGain * noiseLevel * equalPower;
+    }
     else
     {
         VoiceNoise::skipWhite (randomState, count);
@@ -1516,6 +1520,25 @@ void SynthVoice::flushSourceRun() noexcept
         prepareRunMix (zeroFilled, st.ring, run.oscillatorGain, mix);
         std::fill_n (mix.gain, 4, 1.0f);
         mix.ringGain = 1.0f;
+        // With AVX2 the unit-gain sums of the whole run first, side by side
+        // (bit for bit those of four samples at a time, as for the clouds).
+        using namespace voicemixlanes;
+        const bool folds = unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2
+                        && (mix.columns == 0 || runsWhole);
+        std::array<QuadSums, maxSourceRun / 4> folded;
+        if (folds)
+        {
+            const RunFold fold { { rows[0], rows[1], rows[2], rows[3] },
+                                 unisonPanGains.data(),
+                                 &mix.ringPan[0][0],
+                                 { mix.gain[0], mix.gain[1], mix.gain[2], mix.gain[3] },
+                                 mix.ringGain,
+                                 { mix.silent[0], mix.silent[1], mix.silent[2], mix.silent[3] },
+                                 mix.ringSilent,
+                                 mix.groups,
+                                 static_cast<std::size_t> (count / 4) };
+            foldRunAvx2 (fold, folded.data());
+        }
         using voicemath::F4;
         const F4 normaliser (unisonNormaliser);
         for (; t + 4 <= count; t += 4)
@@ -1523,7 +1546,21 @@ void SynthVoice::flushSourceRun() noexcept
             const auto u = static_cast<std::size_t> (t);
             const auto c = u * maxUnison;
             __m128 left[4], right[4], ringL, ringR;
-            sumFourSamples ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, mix, left, right, ringL, ringR);
+            if (folds)
+            {
+                const auto& q = folded[u / 4];
+                for (std::size_t k = 0; k < 4; ++k)
+                {
+                    left[k] = _mm_load_ps (q.left[k]);
+                    right[k] = _mm_load_ps (q.right[k]);
+                }
+                ringL = _mm_load_ps (q.ringLeft);
+                ringR = _mm_load_ps (q.ringRight);
+            }
+            else
+            {
+                sumFourSamples ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, mix, left, right, ringL, ringR);
+            }
             for (std::size_t k = 0; k < 4; ++k)
             {
                 const F4 g = F4 (run.gains[u][k], run.gains[u + 1][k], run.gains[u + 2][k], run.gains[u + 3][k]) * normaliser;

@@ -183,12 +183,38 @@ TEST (VoiceFilters, FormantModel)
 
     auto low = std::make_unique<VoiceFilter>();
     low->prepare (16000.0);
+    low->setModel (VoiceFilter::formant);
     low->setFormant (2, 2, 0.0f, 24.0f); // 3,000 Hz two octaves up: held at 7,200
     EXPECT_FLOAT_EQ (low->getFormantBandCutoff (2), 7200.0f);
     low->setFormant (2, 2, 0.0f, -48.0f); // shift held to -24: 300 Hz / 4 = 75
     EXPECT_FLOAT_EQ (low->getFormantBandCutoff (0), 75.0f);
     v->setFormant (9, -3, 2.0f, 0.0f); // out-of-range vowels clamp to "U" and "A"
     EXPECT_FLOAT_EQ (v->getFormantBandCutoff (0), 800.0f);
+}
+
+// The bands answer to the vowels, shift and resonance a filter took while it
+// ran another model: switched to the formant model afterwards, it sounds as one
+// that was a formant filter all along.
+TEST (VoiceFilters, FormantBandsFollowSettingsTakenUnderAnotherModel)
+{
+    auto all = makeFilter (VoiceFilter::formant, VoiceFilter::vowelMorph, 1000.0f, 0.2f);
+    auto late = makeFilter (VoiceFilter::cleanSvf, VoiceFilter::vowelMorph, 1000.0f, 0.2f);
+    for (auto* f : { all.get(), late.get() })
+    {
+        f->setFormant (1, 4, 0.3f, 5.0f);
+        f->setCutoffResonance (1200.0f, 0.7f);
+    }
+    late->setModel (VoiceFilter::formant);
+    for (int b = 0; b < 3; ++b)
+    {
+        EXPECT_EQ (late->getFormantBandCutoff (b), all->getFormantBandCutoff (b)) << b;
+        EXPECT_EQ (late->getFormantGain (b), all->getFormantGain (b)) << b;
+    }
+    for (int i = 0; i < 256; ++i)
+    {
+        const float x = 0.3f * std::sin (0.05f * static_cast<float> (i));
+        ASSERT_EQ (late->process (x, 1.0f, 0), all->process (x, 1.0f, 0)) << i;
+    }
 }
 
 TEST (VoiceFilters, CombDelayFollowsTheCutoffWithinTheLine)

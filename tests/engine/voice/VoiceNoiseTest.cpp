@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cstdint>
 
 namespace
@@ -19,5 +21,29 @@ TEST (VoiceNoise, SkippingWhiteDrawsReachesTheStateOfTheDrawsThemselves)
             kvane::VoiceNoise::skipWhite (skipped, count);
             EXPECT_EQ (skipped, drawn) << "seed " << seed << ", " << count << " draws";
         }
+}
+
+TEST (VoiceNoise, AFilledRunIsTheSamplesOneByOne)
+{
+    // White (the interleaved runs: counts around multiples of four), pink
+    // and a coloured kind (one by one), from the same states: every value and
+    // the state after them alike, and the next sample still alike.
+    for (const int kind : { (int) kvane::VoiceNoise::white, (int) kvane::VoiceNoise::pink, (int) kvane::VoiceNoise::rain })
+        for (const std::uint32_t seed : { 0u, 324508639u, 0xffffffffu })
+            for (const int count : { 0, 1, 3, 4, 5, 7, 8, 9, 16, 127, 128 })
+            {
+                kvane::VoiceNoise single, filled;
+                single.prepare (96000.0);
+                filled.prepare (96000.0);
+                std::uint32_t singleState = seed, filledState = seed;
+                std::array<float, 128> values {};
+                filled.fill (kind, filledState, values.data(), count);
+                for (int t = 0; t < count; ++t)
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (values[(std::size_t) t]),
+                               std::bit_cast<std::uint32_t> (single.next (kind, singleState)))
+                        << "kind " << kind << ", seed " << seed << ", sample " << t << " of " << count;
+                EXPECT_EQ (filledState, singleState) << "kind " << kind << ", seed " << seed << ", " << count;
+                EXPECT_EQ (filled.next (kind, filledState), single.next (kind, singleState));
+            }
 }
 } // namespace
