@@ -4,6 +4,8 @@
 
 #include "content/KorvanePresetLibrary.h"
 
+#include "processor/KorvaneAudioProcessor.h"
+
 #include "content/ContentIdentifiers.h"
 #include "content/PresetFileRules.h"
 #include "content/PresetParameterScan.h"
@@ -145,6 +147,10 @@ void KorvanePresetLibrary::setParameterPlainValue (const juce::String& id, float
 
 void KorvanePresetLibrary::beginTransaction (const juce::String& name)
 {
+    // Every change of the whole sound begins here: the notes latched on the
+    // old one end before its first parameter moves, or the audio thread
+    // would play them in the new sound until the load is through.
+    processor.endLatchedNotesForSoundChange();
     undoManager->beginNewTransaction (name);
 }
 

@@ -21,7 +21,10 @@ enum : std::int32_t
     controller = 9,
     macro = 10,
     mpePressure = 11,
-    mpeMasterBend = 12
+    mpeMasterBend = 12,
+    // A note-off that stops the note's voice at once, without its release:
+    // for notes that must not go on into a sound that replaces theirs.
+    noteEnd = 13
 };
 }
 

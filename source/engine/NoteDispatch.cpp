@@ -224,9 +224,13 @@ void SynthEngine::handlePolyNoteEvent (const EngineEvent& event) noexcept
             break;
         }
 
+        case EngineEventType::noteEnd:
         case EngineEventType::allNotesOff:
             for (int i = 0; i < numVoices; ++i)
-                if (event.channel <= 0 || voices[i].getChannel() == event.channel)
+                if (event.type == EngineEventType::allNotesOff
+                        ? event.channel <= 0 || voices[i].getChannel() == event.channel
+                        : voices[i].isActive() && voices[i].getNote() == event.note
+                              && voices[i].getChannel() == event.channel)
                     stopVoice (voices[i]);
             // The shared decimation still holds what the stopped voices just
             // played and would let it out within a sample or two, after the
@@ -263,9 +267,13 @@ void SynthEngine::handleMonoNoteEvent (const EngineEvent& event) noexcept
         }
 
         case EngineEventType::noteOff:
+        case EngineEventType::noteEnd:
         {
+            // The table holds a key for the channel that pressed it: a
+            // note-off of that note on another channel is not its release.
             const int key = std::clamp (event.note, 0, 127);
-            heldKeys[(std::size_t) key] = false;
+            if (keyChannel[(std::size_t) key] == std::clamp (event.channel, 1, 16))
+                heldKeys[(std::size_t) key] = false;
             if (! voice.isActive() || voice.getNote() != key || voice.getChannel() != event.channel)
                 break; // only the key table changes
 
@@ -273,6 +281,8 @@ void SynthEngine::handleMonoNoteEvent (const EngineEvent& event) noexcept
             const int last = findLastHeldKey();
             if (last >= 0)
                 changeMonoNote (last, keyVelocity[(std::size_t) last], keyChannel[(std::size_t) last]);
+            else if (event.type == EngineEventType::noteEnd)
+                stopMonoVoice();
             else if (sustain[channelIndex (event.channel)])
                 voice.markKeyReleased();
             else
@@ -281,17 +291,36 @@ void SynthEngine::handleMonoNoteEvent (const EngineEvent& event) noexcept
         }
 
         case EngineEventType::allNotesOff:
-            clearKeyTables();
-            if (event.channel <= 0 || event.channel == voice.getChannel())
+        {
+            // Only the keys of the event's channel go: the others are still
+            // down, and the one of them pressed last sounds once the voice
+            // stops, as after its own note-off.
+            const bool voiceStops = event.channel <= 0 || event.channel == voice.getChannel();
+            const bool wasActive = voice.isActive();
+            if (event.channel <= 0)
+                clearKeyTables();
+            else
+                for (std::size_t k = 0; k < heldKeys.size(); ++k)
+                    if (keyChannel[k] == event.channel)
+                        heldKeys[k] = false;
+            if (voiceStops)
             {
-                stopVoice (voice);
-                resetDecimation(); // as above: the lone voice's sum goes with it
+                stopMonoVoice();
+                if (const int last = findLastHeldKey(); last >= 0 && wasActive)
+                    startVoice (voice, last, keyVelocity[(std::size_t) last], keyChannel[(std::size_t) last]);
             }
             break;
+        }
 
         default:
             break;
     }
+}
+
+void SynthEngine::stopMonoVoice() noexcept
+{
+    stopVoice (voices[0]);
+    resetDecimation(); // as above: the lone voice's sum goes with it
 }
 
 void SynthEngine::changeMonoNote (int key, float velocity, int channel) noexcept

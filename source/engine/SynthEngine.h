@@ -121,6 +121,13 @@ public:
     bool isTransportPlaying() const noexcept { return transportPlaying; }
     const Arpeggiator& getArpeggiator() const noexcept { return arpeggiator; }
     const SynthVoice& getVoice (int index) const noexcept { return voices[index]; }
+    // Whether Mono and Legato's key table holds the note as pressed on the
+    // channel (down or sustained; the voice plays the last of them).
+    bool isMonoKeyHeld (int note, int channel) const noexcept
+    {
+        const auto k = (std::size_t) (note & 127);
+        return heldKeys[k] && keyChannel[k] == channel;
+    }
     const Lfo& getGlobalLfo (int index) const noexcept { return globalLfos[(std::size_t) index]; }
     const MsegGenerator& getGlobalMseg (int index) const noexcept { return globalMsegs[(std::size_t) index]; }
     const std::array<const WavetableBank*, 4>& getOscillatorBanks() const noexcept { return oscillatorBanks; }
@@ -138,6 +145,7 @@ private:
     // Stops a voice at once; what it sounded fades out in the voices' sum.
     void stopVoice (SynthVoice& voice) noexcept;
     void clearKeyTables() noexcept;
+    void stopMonoVoice() noexcept;
     void applyVoiceExpression (SynthVoice& voice) noexcept;
     float bendSemitonesFor (int channel) const noexcept;
     // Reads the voice count, the quality and the effects alone; of the slots,

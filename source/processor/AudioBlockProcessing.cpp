@@ -184,13 +184,19 @@ void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
     // prepares again (another rate or block size) restarts the engine with no
     // voice, and the latched notes play on the same way. A bypassed block
     // lets no note start, so the replay stays owed until a block that plays.
+    // Notes latched during a bypass (whose note-ons it let through to no
+    // voice) are owed the same way, those alone.
     const auto freshStarts = engine.getArpeggiator().getFreshStartCount();
     if (numSamples > 0 && ! bypassed
         && (freshStarts != arpeggiatorFreshStartsSeen || latchedNotesOwed.load (std::memory_order_relaxed)))
     {
         arpeggiatorFreshStartsSeen = freshStarts;
         latchedNotesOwed.store (false, std::memory_order_relaxed);
-        eventCount = replayLatchedNotes (eventCount, numSamples);
+        eventCount = replayLatchedNotes (eventCount, numSamples, false);
+    }
+    else if (numSamples > 0 && ! bypassed && ! engineWasReset && keyboardNotesOwed.any())
+    {
+        eventCount = replayLatchedNotes (eventCount, numSamples, true);
     }
 
     // 13. Latency as the current rack recomputed it.

@@ -84,10 +84,29 @@ int KeyboardEventQueue::takeForBlock (std::array<BlockEvent, capacity>& out, int
     return count;
 }
 
-void KeyboardEventQueue::showHostMessage (const juce::MidiMessage& message) noexcept
+KeyboardEventQueue::WithoutEcho::WithoutEcho() noexcept : previous (playingHostNotes)
 {
-    if (message.isNoteOnOrOff() || message.isAllNotesOff())
-        hostNotes.push (queued (message, 0)); // a full ring only loses display
+    playingHostNotes = true;
+}
+
+KeyboardEventQueue::WithoutEcho::~WithoutEcho()
+{
+    playingHostNotes = previous;
+}
+
+// A full ring only loses display.
+void KeyboardEventQueue::showHostNote (bool isOn, int channel, int note, float velocity) noexcept
+{
+    const int c = std::clamp (channel, 1, 16), n = std::clamp (note, 0, 127);
+    hostNotes.push (queued (isOn ? juce::MidiMessage::noteOn (c, n, std::clamp (velocity, 0.0f, 1.0f))
+                                 : juce::MidiMessage::noteOff (c, n),
+                            0));
+}
+
+void KeyboardEventQueue::showHostAllNotesOff (int channel) noexcept
+{
+    // timeMs 1 marks all channels.
+    hostNotes.push (queued (juce::MidiMessage::allNotesOff (std::clamp (channel, 1, 16)), channel <= 0 ? 1 : 0));
 }
 
 void KeyboardEventQueue::playHostNotesIntoKeyboard()
@@ -103,7 +122,7 @@ void KeyboardEventQueue::playHostNotesIntoKeyboard()
         else if (message.isNoteOff())
             keyboardState.noteOff (channel, message.getNoteNumber(), message.getFloatVelocity());
         else if (message.isAllNotesOff())
-            keyboardState.allNotesOff (channel);
+            keyboardState.allNotesOff (q.timeMs == 1 ? 0 : channel);
     }
 }
 } // namespace kvane

@@ -64,7 +64,8 @@ private:
 // positions spread as JUCE's own merge spreads them (by the events' times,
 // keeping only the last 500 ms). Host notes go the other way: the audio thread
 // leaves them here and the message thread plays them into the keyboard state,
-// so the keyboard shows them and the latch hears their note-offs.
+// so the keyboard shows them (the latch learns from the audio thread which of
+// its notes they ended).
 class KeyboardEventQueue : public kvane::compat::MidiKeyboardListener
 {
 public:
@@ -87,15 +88,31 @@ public:
     // (at least 1), in order, into out; returns how many.
     int takeForBlock (std::array<BlockEvent, capacity>& out, int numSamples) noexcept;
 
-    // Audio thread: a host message the keyboard should show (notes and
-    // all-notes-off; others are ignored).
-    void showHostMessage (const juce::MidiMessage& message) noexcept;
+    // Audio thread: a host note the keyboard should show, one that reached
+    // the engine (what the input filter drops does not sound, so is not shown).
+    void showHostNote (bool isOn, int channel, int note, float velocity) noexcept;
+    // Audio thread: a host all-notes-off that reached the engine, on one
+    // channel or (0) on all.
+    void showHostAllNotesOff (int channel) noexcept;
 
     // Message thread: plays the host notes left by the audio thread into the
     // keyboard state, without queueing them back to the audio thread.
     void playHostNotesIntoKeyboard();
 
     int getNumDropped() const noexcept { return dropped.load (std::memory_order_relaxed); }
+
+    // While one lives, the keyboard state's notes on this thread are not
+    // queued for the audio thread: for notes that already ended in the sound.
+    struct WithoutEcho
+    {
+        WithoutEcho() noexcept;
+        ~WithoutEcho();
+        WithoutEcho (const WithoutEcho&) = delete;
+        WithoutEcho& operator= (const WithoutEcho&) = delete;
+
+    private:
+        bool previous;
+    };
 
 private:
     void push (const juce::MidiMessage& message) noexcept;

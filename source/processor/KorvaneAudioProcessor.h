@@ -25,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <functional>
 #include <memory>
 
@@ -387,6 +388,17 @@ public:
     void requestMessageThreadWork() noexcept { messageThreadWorkRequested.store (true, std::memory_order_release); }
     // How often that timer looks, in milliseconds.
     static constexpr int requestPollIntervalMs = 20;
+    // Message thread: what that timer does each time (tests call it in its
+    // place): the message-thread side of requestMessageThreadWork; it also
+    // plays host notes into the on-screen keyboard, lets latched notes the
+    // host ended go, and frees retired wavetable banks.
+    void pollAudioThreadRequests();
+
+    // Message thread: a sound replaces the one playing (a preset load, a
+    // restored state): latch mode goes off and the latched notes stop before
+    // the audio thread plays a sample of it. Called before its first
+    // parameter moves.
+    void endLatchedNotesForSoundChange();
 
 private:
     // Turns the block's MIDI into engineEvents (at most 1,024) and serves the
@@ -399,9 +411,10 @@ private:
     // on or off, a new voice mode or MIDI input: everything is silenced and
     // the held keys forgotten): the on-screen latch's notes, converted as the
     // keyboard's own, go in front of the block's eventCount events, so they
-    // play on in the new set-up. Returns the new count. Audio thread, in a
-    // block that plays (not bypassed).
-    int replayLatchedNotes (int eventCount, int numSamples) noexcept;
+    // play on in the new set-up; with onlyOwed, only those latched during a
+    // bypass. Returns the new count. Audio thread, in a block that plays (not
+    // bypassed).
+    int replayLatchedNotes (int eventCount, int numSamples, bool onlyOwed) noexcept;
 
     // State restore: parameters the chunk lacks get "PARAM" children at their
     // defaults, and stored values are brought into their ranges.
@@ -522,6 +535,8 @@ private:
     // Set by prepareToPlay, whose engine starts with no voice: the audio
     // thread owes the on-screen latch's notes to its next block that plays.
     std::atomic<bool> latchedNotesOwed { false };
+    // On-screen notes whose note-on came while bypassed. Audio thread.
+    std::bitset<128> keyboardNotesOwed;
     std::unique_ptr<juce::AudioParameterBool> bypassParameter;
     std::array<kvane::EngineEvent, kvane::maxEngineEventsPerBlock> engineEvents {};
     juce::ValueTree patternClipboard { "PatternClipboard" };
@@ -542,9 +557,6 @@ private:
     std::uint32_t hardwareXyChangeCounter = 0; // audio thread
     int sceneEditDepth = 0;                    // message thread
 
-    // The message-thread side of requestMessageThreadWork; it also plays host
-    // notes into the on-screen keyboard and frees retired wavetable banks.
-    void pollAudioThreadRequests();
     struct AudioThreadRequestPoller : public juce::Timer
     {
         explicit AudioThreadRequestPoller (KorvaneAudioProcessor& p) : owner (p) {}

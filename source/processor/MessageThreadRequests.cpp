@@ -22,6 +22,7 @@ void KorvaneAudioProcessor::setParameterValue (const juce::String& parameterId, 
 void KorvaneAudioProcessor::pollAudioThreadRequests()
 {
     keyboardQueue.playHostNotesIntoKeyboard();
+    keyboardLatch.forgetNotesEndedBySound();
     if (legacyFxMigrationPending.exchange (false))
         syncFxRackStateFromTree();
     // A slot switched to a kind whose buffers do not exist yet gets them here,

@@ -44,7 +44,7 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
                                                 int keyboardEventCount) noexcept
 {
     // A block without a message has nothing to convert.
-    if (carriedMidi.count == 0 && keyboardEventCount == 0 && midi.isEmpty())
+    if (carriedMidi.count == 0 && keyboardEventCount == 0 && midi.isEmpty() && ! keyboardLatch.hasNotesToEnd())
         return 0;
 
     auto settings = kvane::readMidiInputSettings (parameterPointers);
@@ -65,14 +65,76 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
 
     kvane::MidiEventConverter converter (settings, midiMailboxes, engineEvents.data(),
                                          static_cast<int> (engineEvents.size()), numSamples);
-    const auto feed = [&] (const juce::MidiMessage& message, int samplePosition, bool fromHost) {
+
+    // Latched notes of a sound just replaced stop before its first sample;
+    // whatever the keyboard sent for them in this block goes with them.
+    std::array<std::uint32_t, 4> endedNow {};
+    const auto isEndedNow = [&endedNow] (int note) { return (endedNow[(size_t) (note >> 5)] & (1u << (note & 31))) != 0; };
+    keyboardLatch.takeNotesToEnd ([&] (int channel, int note) {
+        converter.endNote (note, settings.keyboardChannel (channel));
+        endedNow[(size_t) (note >> 5)] |= 1u << (note & 31);
+        keyboardNotesOwed[(size_t) note] = false;
+    });
+
+    // What a host message did to the engine, the keyboard shows; and a
+    // latched note it ended in the sound is no longer held.
+    const auto noticeHostEvents = [&] (int from) {
+        for (int i = from; i < converter.getEventCount(); ++i)
+        {
+            const auto& e = engineEvents[(size_t) i];
+            if (e.type == kvane::EngineEventType::noteOn)
+            {
+                keyboardQueue.showHostNote (true, e.channel, e.note, e.velocity);
+            }
+            else if (e.type == kvane::EngineEventType::noteOff)
+            {
+                keyboardQueue.showHostNote (false, e.channel, e.note, 0.0f);
+                if (const int own = keyboardLatch.latchedChannelOf (e.note); own != 0 && settings.keyboardChannel (own) == e.channel)
+                    keyboardLatch.markEndedBySound (e.note);
+            }
+            else if (e.type == kvane::EngineEventType::allNotesOff)
+            {
+                keyboardQueue.showHostAllNotesOff (e.channel);
+                for (int note = 0; note < 128; ++note)
+                    if (const int own = keyboardLatch.latchedChannelOf (note);
+                        own != 0 && (e.channel <= 0 || settings.keyboardChannel (own) == e.channel))
+                        keyboardLatch.markEndedBySound (note);
+            }
+        }
+    };
+
+    const auto feed = [&] (juce::MidiMessage message, int samplePosition, bool fromHost) {
+        if (! fromHost && message.isNoteOnOrOff())
+        {
+            // The keyboard's notes are the user's: they play on a channel the
+            // input listens to, whatever channel the keyboard sends on.
+            const int note = message.getNoteNumber();
+            if (isEndedNow (note))
+                return;
+            message.setChannel (settings.keyboardChannel (message.getChannel()));
+            if (message.isNoteOn())
+            {
+                if (bypassed)
+                {
+                    // Owed to the first block that plays, if still latched then.
+                    keyboardNotesOwed[(size_t) note] = true;
+                    return;
+                }
+                keyboardLatch.markStartedAgain (note);
+            }
+            else
+            {
+                keyboardNotesOwed[(size_t) note] = false;
+            }
+        }
         if (bypassed && ! kvane::MidiEventConverter::isRelease (message))
             return;
         if (! bypassed)
             handleHardwareXyMidi (message);
-        if (fromHost)
-            keyboardQueue.showHostMessage (message);
+        const int before = converter.getEventCount();
         converter.convert (message, samplePosition);
+        if (fromHost)
+            noticeHostEvents (before);
     };
 
     for (int i = 0; i < carriedMidi.count; ++i)
@@ -101,19 +163,24 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
     return converter.getEventCount();
 }
 
-int KorvaneAudioProcessor::replayLatchedNotes (int eventCount, int numSamples) noexcept
+int KorvaneAudioProcessor::replayLatchedNotes (int eventCount, int numSamples, bool onlyOwed) noexcept
 {
     if (keyboardLatch.getNumHeldNotes() == 0)
+    {
+        keyboardNotesOwed.reset();
         return eventCount;
+    }
 
     // The converter keeps a reference to the settings: they must outlive it.
     const auto settings = kvane::readMidiInputSettings (parameterPointers);
     std::array<kvane::EngineEvent, 128> replayed {};
     kvane::MidiEventConverter converter (settings, midiMailboxes, replayed.data(), static_cast<int> (replayed.size()),
                                          numSamples);
-    keyboardLatch.forEachLatchedNote ([&converter] (int channel, int note, float velocity) {
-        converter.convert (juce::MidiMessage::noteOn (channel, note, velocity), 0);
+    keyboardLatch.forEachLatchedNote ([&] (int channel, int note, float velocity) {
+        if (! onlyOwed || keyboardNotesOwed[(size_t) note])
+            converter.convert (juce::MidiMessage::noteOn (settings.keyboardChannel (channel), note, velocity), 0);
     });
+    keyboardNotesOwed.reset();
 
     // Sample 0 comes first: the block's own events move back behind them (the
     // last ones are dropped when the list is full).

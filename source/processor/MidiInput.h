@@ -56,6 +56,18 @@ struct MidiInputSettings
     int firstMember() const noexcept { return mode == 3 ? 16 - memberCount : 2; }
     int lastMember() const noexcept { return mode == 3 ? 15 : memberCount + 1; }
     bool isMpe() const noexcept { return mode == 2 || mode == 3; }
+    // The channel the on-screen keyboard's notes (sent on `own`) play on: the
+    // user's own notes go wherever this input listens, the mode's channel or
+    // the MPE member next to the master; Omni keeps them as they are.
+    int keyboardChannel (int own) const noexcept
+    {
+        switch (mode)
+        {
+            case 0: return own;
+            case 1: return channel;
+            default: return mode == 3 ? lastMember() : firstMember();
+        }
+    }
 };
 
 // Turns one block's MIDI messages into engine events, in buffer order, and
@@ -72,6 +84,12 @@ public:
                         int capacity, int numSamples) = delete;
 
     void convert (const juce::MidiMessage& message, int samplePosition) noexcept;
+    // A note whose voice stops at once, at the block's first sample.
+    void endNote (int note, int channel) noexcept
+    {
+        offset = 0;
+        append (EngineEventType::noteEnd, note, channel, 0.0f, 0.0f);
+    }
 
     int getEventCount() const noexcept { return count; }
     // Whether the message thread has something to pick up.

@@ -186,11 +186,7 @@ void KorvaneAudioProcessor::onSoundStateApplied()
 {
     logDiagnosticsEvent (kvane::services::diagnostics::DiagnosticEventType::soundStateApplied);
     markHardwareXyValuesPublished();
-    {
-        const juce::ScopedLock guard (keyboardLatch.getLock());
-        keyboardLatch.setLatchMode (false);
-        keyboardLatch.releaseAll();
-    }
+    endLatchedNotesForSoundChange(); // as the load began, unless it came another way
     prepareSelectedFxKinds(); // the new sound's FX kinds, before its rack takes over
     fxRackChangePending.store (true);
     parameterChanges.markAllChanged();

@@ -192,6 +192,13 @@ void KorvaneAudioProcessor::panic()
     audioCommands.fetch_or (audioCommandResetEngine);
 }
 
+void KorvaneAudioProcessor::endLatchedNotesForSoundChange()
+{
+    const juce::ScopedLock guard (keyboardLatch.getLock());
+    keyboardLatch.endAllAtOnce();
+    keyboardLatch.setLatchMode (false); // nothing left to release
+}
+
 void KorvaneAudioProcessor::releaseFxHolds()
 {
     for (int n = 1; n <= 16; ++n)

@@ -176,11 +176,7 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     auditionBuffer->stop();
     monoCheckEnabled.store (false);
-    {
-        const juce::ScopedLock guard (keyboardLatch.getLock());
-        keyboardLatch.setLatchMode (false);
-        keyboardLatch.releaseAll();
-    }
+    endLatchedNotesForSoundChange(); // as the load began, unless it came another way
     for (size_t s = 0; s < 16; ++s)
     {
         midiMailboxes.fxHoldToggles[s].exchange (0);

@@ -226,6 +226,154 @@ TEST_F (DispatchFixture, MonoPlaysTheLastHeldKey)
     EXPECT_TRUE (voice.isReleasing());
 }
 
+TEST_F (DispatchFixture, AReleaseOnOneChannelLeavesTheKeysOfTheOthers)
+{
+    // The key tables of Mono, Legato and the arpeggiator hold each key for
+    // the channel that pressed it: a note-off or all-notes-off on another
+    // channel is not its release. C, E and G held on channel 1 (G sounds),
+    // then the release on channel 2; once G goes, E sounds (or, stepping,
+    // the arpeggio goes on over C and E).
+    struct Case
+    {
+        const char* what;
+        std::vector<EngineEvent> release;
+    };
+    const Case releases[] = {
+        { "all notes off", { event (Type::allNotesOff, 0, 2) } },
+        { "a note-off of E", { off (64, 2) } },
+        { "all notes off and a note-off of E", { off (64, 2), event (Type::allNotesOff, 0, 2) } },
+    };
+    for (const int mode : { 1, 2, 3 })
+        for (const auto& c : releases)
+        {
+            const auto what = juce::String (mode == 3 ? "arpeggiator" : mode == 1 ? "Mono" : "Legato") + ", " + c.what;
+            SetUp();
+            *p = EngineParameters {};
+            p->voiceMode = mode == 3 ? 0 : mode;
+            p->arpEnabled = mode == 3;
+            p->glideSeconds = 0.0f;
+            apply();
+            render (64);
+            render (64, { on (60), on (64, 1, 10), on (67, 1, 20) });
+            render (64, c.release);
+            render (64, { off (67) });
+            if (mode == 3)
+            {
+                std::vector<int> stepped;
+                for (int b = 0; b < 200; ++b) // 0.27 s: a few 1/16 steps at 120 BPM
+                {
+                    render (64);
+                    for (int i = 0; i < SynthEngine::numVoices; ++i)
+                        if (const auto& v = engine->getVoice (i); v.isActive() && ! v.isReleasing()
+                                                                  && (stepped.empty() || stepped.back() != v.getNote()))
+                            stepped.push_back (v.getNote());
+                }
+                EXPECT_NE (std::find (stepped.begin(), stepped.end(), 64), stepped.end()) << what;
+                EXPECT_NE (std::find (stepped.begin(), stepped.end(), 60), stepped.end()) << what;
+                EXPECT_EQ (std::find (stepped.begin(), stepped.end(), 67), stepped.end()) << what;
+                continue;
+            }
+            const auto& voice = engine->getVoice (0);
+            ASSERT_TRUE (voice.isActive()) << what;
+            EXPECT_EQ (voice.getNote(), 64) << what;
+            EXPECT_FALSE (voice.isReleasing()) << what;
+        }
+}
+
+TEST_F (DispatchFixture, MonoAllNotesOffOfTheSoundingChannelHandsOverToAKeyStillDown)
+{
+    // G pressed on channel 2 over C and E on channel 1: an all-notes-off on
+    // channel 2 stops G; E, still down, sounds as after G's own note-off.
+    for (const int mode : { 1, 2 })
+    {
+        SetUp();
+        p->voiceMode = mode;
+        p->glideSeconds = 0.0f;
+        apply();
+        render (64, { on (60), on (64, 1, 10), on (67, 2, 20) });
+        render (64, { event (Type::allNotesOff, 0, 2) });
+        const auto& voice = engine->getVoice (0);
+        ASSERT_TRUE (voice.isActive()) << mode;
+        EXPECT_EQ (voice.getNote(), 64) << mode;
+        EXPECT_EQ (voice.getChannel(), 1) << mode;
+        EXPECT_FALSE (voice.isReleasing()) << mode;
+
+        render (64, { event (Type::allNotesOff, 0, 1) });
+        EXPECT_FALSE (voice.isActive()) << mode;
+    }
+}
+
+TEST_F (DispatchFixture, ANoteEndStopsItsVoiceAtOnceInEveryMode)
+{
+    // A note end is a note-off without the release: no voice of it is left,
+    // not even a releasing one, and the other keys are kept.
+    struct Case
+    {
+        const char* what;
+        void (*set) (EngineParameters&);
+    };
+    const Case cases[] = {
+        { "Poly", [] (EngineParameters&) {} },
+        { "Poly, pedal down", [] (EngineParameters&) {} },
+        { "Mono", [] (EngineParameters& q) { q.voiceMode = 1; } },
+        { "Legato", [] (EngineParameters& q) { q.voiceMode = 2; } },
+        { "arpeggiator", [] (EngineParameters& q) { q.arpEnabled = true; } },
+        { "chord memory", [] (EngineParameters& q) { q.chordEnabled = true; } },
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        *p = EngineParameters {};
+        c.set (*p);
+        p->glideSeconds = 0.0f;
+        apply();
+        render (64);
+        if (juce::String (c.what).contains ("pedal"))
+            render (16, { event (Type::sustain, 0, 1, 1.0f) });
+        render (4800, { on (60) });
+        ASSERT_GT (engine->getActiveVoiceCount(), 0) << c.what;
+        render (64, { event (Type::noteEnd, 60, 1) });
+        EXPECT_EQ (engine->getActiveVoiceCount(), 0) << c.what;
+        for (int b = 0; b < 100; ++b)
+            render (64);
+        EXPECT_EQ (engine->getActiveVoiceCount(), 0) << c.what << " (nothing comes back)";
+    }
+
+    // Mono hands over to the key still down.
+    SetUp();
+    *p = EngineParameters {};
+    p->voiceMode = 1;
+    apply();
+    render (64, { on (60), on (67, 1, 10) });
+    render (64, { event (Type::noteEnd, 67, 1) });
+    EXPECT_EQ (engine->getVoice (0).getNote(), 60);
+    EXPECT_FALSE (engine->getVoice (0).isReleasing());
+}
+
+TEST_F (DispatchFixture, ANoteWhoseOffComesWithItsOnIsHeard)
+{
+    // A note-on and its note-off on the same sample: the voice starts, its
+    // attack rises, then it releases, in Poly and in Mono.
+    for (const int mode : { 0, 1 })
+    {
+        SetUp();
+        *p = EngineParameters {};
+        p->voiceMode = mode;
+        apply();
+        render (64);
+        std::vector<float> l (4800), r (4800);
+        const std::vector<EngineEvent> events { on (60, 1, 10), off (60, 1, 10) };
+        engine->render (l.data(), r.data(), (int) l.size(), events.data(), (int) events.size());
+        float peak = 0.0f;
+        for (const float v : l)
+            peak = std::max (peak, std::abs (v));
+        EXPECT_GT (peak, 0.01f) << mode; // a note in full would be about 0.1
+        ASSERT_NE (voiceFor (60), nullptr) << mode;
+        EXPECT_TRUE (voiceFor (60)->isReleasing()) << mode;
+        EXPECT_FALSE (voiceFor (60)->isKeyHeld()) << mode;
+    }
+}
+
 TEST_F (DispatchFixture, MonoRetriggerModes)
 {
     struct Case

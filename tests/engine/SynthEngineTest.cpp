@@ -119,11 +119,12 @@ TEST_F (EngineFixture, EventsAreTakenAtTheirOffsetWithinTheBlockOnly)
     std::sort (notes.begin(), notes.end());
     EXPECT_EQ (notes, (std::vector<int> { 40, 41 }));
 
-    // Two events at one offset apply in array order: on, then off.
+    // Two events at one offset apply in array order: on, then off (the
+    // release itself waits for the attack, so the note is heard).
     render (64, { noteOn (50, 3), noteOff (50, 3) });
     for (int i = 0; i < SynthEngine::numVoices; ++i)
         if (engine->getVoice (i).getNote() == 50)
-            EXPECT_TRUE (engine->getVoice (i).isReleasing());
+            EXPECT_FALSE (engine->getVoice (i).isKeyHeld());
 }
 
 TEST_F (EngineFixture, RenderOverwritesTheBuffersAndSkipsEmptyBlocks)

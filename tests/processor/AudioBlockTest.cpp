@@ -227,6 +227,18 @@ std::vector<int> heldNotes (KorvaneAudioProcessor& p)
     return notes;
 }
 
+// The notes whose key is down (a note released with its note-on is let go
+// at once, though its release waits for the attack).
+std::vector<int> keysDown (KorvaneAudioProcessor& p)
+{
+    std::vector<int> notes;
+    for (int i = 0; i < 64; ++i)
+        if (const auto& v = p.getEngine().getVoice (i); v.isActive() && v.isKeyHeld())
+            notes.push_back (v.getNote());
+    std::sort (notes.begin(), notes.end());
+    return notes;
+}
+
 float runAndMeasure (KorvaneAudioProcessor& p, juce::MidiBuffer midi, int numSamples = 256)
 {
     juce::AudioBuffer<float> buffer (2, numSamples);
@@ -297,21 +309,21 @@ TEST_F (PreparedProcessor, KeysReleasedDuringABlockOfNoSamplesDoNotStick)
 TEST_F (PreparedProcessor, OnScreenKeysJoinTheHostMidiInTheirBlockAndOrder)
 {
     // Pressed and released before one block: both reach that block, in order,
-    // so the key sounds and is released at once.
+    // so the key sounds and is let go at once.
     auto& keys = p.getKeyboardState();
     keys.noteOn (1, 50, 0.8f);
     keys.noteOn (1, 55, 0.8f);
     keys.noteOff (1, 50, 0.0f);
     runBlock (p, 64, 2, chord ({ 67 }));
-    EXPECT_EQ (heldNotes (p), (std::vector<int> { 55, 67 }));
-    EXPECT_EQ (p.getEngine().getActiveVoiceCount(), 3); // 50 releasing
+    EXPECT_EQ (keysDown (p), (std::vector<int> { 55, 67 }));
+    EXPECT_EQ (p.getEngine().getActiveVoiceCount(), 3); // 50 let go
 
     // Nothing is played twice in a later block.
     runBlock (p, 64);
-    EXPECT_EQ (heldNotes (p), (std::vector<int> { 55, 67 }));
+    EXPECT_EQ (keysDown (p), (std::vector<int> { 55, 67 }));
     keys.allNotesOff (0);
     runBlock (p, 64);
-    EXPECT_EQ (heldNotes (p), (std::vector<int> { 67 }));
+    EXPECT_EQ (keysDown (p), (std::vector<int> { 67 }));
 }
 
 namespace

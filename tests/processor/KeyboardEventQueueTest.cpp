@@ -63,9 +63,8 @@ TEST (KeyboardEventQueue, HostNotesReachTheKeyboardOnTheMessageThreadOnly)
 
     // The audio thread leaves host notes; the keyboard shows them once the
     // message thread plays them in, and they never come back as keyboard notes.
-    queue.showHostMessage (juce::MidiMessage::noteOn (2, 48, 0.7f));
-    queue.showHostMessage (juce::MidiMessage::noteOff (1, 62));
-    queue.showHostMessage (juce::MidiMessage::controllerEvent (1, 7, 100)); // not a note: ignored
+    queue.showHostNote (true, 2, 48, 0.7f);
+    queue.showHostNote (false, 1, 62, 0.0f);
     EXPECT_FALSE (state.isNoteOn (2, 48));
     queue.playHostNotesIntoKeyboard();
     EXPECT_TRUE (state.isNoteOn (2, 48));
@@ -73,8 +72,17 @@ TEST (KeyboardEventQueue, HostNotesReachTheKeyboardOnTheMessageThreadOnly)
     EXPECT_EQ (latch.getNumHeldNotes(), 0); // the host's note-off released the latched note
     EXPECT_EQ (queue.takeForBlock (*events, 64), 0);
 
-    queue.showHostMessage (juce::MidiMessage::allNotesOff (2));
+    queue.showHostAllNotesOff (2);
     queue.playHostNotesIntoKeyboard();
     EXPECT_FALSE (state.isNoteOn (2, 48));
+    EXPECT_EQ (queue.takeForBlock (*events, 64), 0);
+
+    // An all-notes-off of every channel (the MPE master's) clears them all.
+    queue.showHostNote (true, 5, 40, 0.7f);
+    queue.showHostNote (true, 9, 41, 0.7f);
+    queue.showHostAllNotesOff (0);
+    queue.playHostNotesIntoKeyboard();
+    EXPECT_FALSE (state.isNoteOn (5, 40));
+    EXPECT_FALSE (state.isNoteOn (9, 41));
     EXPECT_EQ (queue.takeForBlock (*events, 64), 0);
 }

@@ -41,7 +41,11 @@ public:
     void setSettings (const EnvelopeSettings& newSettings) noexcept;
 
     void noteOn (bool retrigger) noexcept;
+    // A note-off before the attack's first step waits for the attack to end.
     void noteOff() noexcept;
+    // Releases from where it is, even before the first step: for a start
+    // that is no note (an FM block entered while no key is down).
+    void releaseAtOnce() noexcept;
     void reset() noexcept;
 
     float getNextValue() noexcept;
@@ -86,6 +90,7 @@ private:
     void enterHold() noexcept;
     void enterDecay() noexcept;
     void goIdle() noexcept;
+    void enterRelease() noexcept;
     void rescaleRunningStage() noexcept;
     void updateRampCurve() noexcept;
 
@@ -107,6 +112,9 @@ private:
     std::int32_t segmentOrigin = 0;
     std::int32_t sustainGlideRemaining = 0;
     float rampCurve = 0.0f; // the curve of the running ramp (attack, decay or release)
+    // A note-off that came before the attack took its first step: a note
+    // however short is heard, so it releases once the attack has risen.
+    bool releaseOwed = false;
 };
 
 inline std::int32_t Envelope::lengthFor (float seconds) const noexcept
@@ -122,6 +130,7 @@ inline std::int32_t Envelope::lengthFor (float seconds) const noexcept
 
 inline void Envelope::noteOn (bool retrigger) noexcept
 {
+    releaseOwed = false;
     if (retrigger)
         level = 0.0f;
 
@@ -190,6 +199,20 @@ inline void Envelope::enterDecay() noexcept
 
 inline void Envelope::noteOff() noexcept
 {
+    if (stage == attack && segmentPosition == 0)
+        releaseOwed = true;
+    else
+        enterRelease();
+}
+
+inline void Envelope::releaseAtOnce() noexcept
+{
+    releaseOwed = false;
+    enterRelease();
+}
+
+inline void Envelope::enterRelease() noexcept
+{
     if (stage < attack || stage > sustainStage)
         return;
 
@@ -212,6 +235,7 @@ inline void Envelope::noteOff() noexcept
 
 inline void Envelope::goIdle() noexcept
 {
+    releaseOwed = false;
     stage = idle;
     level = 0.0f;
     segmentStart = 0.0f;
@@ -273,7 +297,11 @@ inline float Envelope::finishRamp() noexcept
     level = segmentTarget;
 
     if (stage == attack)
+    {
         enterHold();
+        if (releaseOwed)
+            releaseAtOnce();
+    }
     else if (stage == decay)
     {
         stage = sustainStage;

@@ -184,7 +184,7 @@ void Arpeggiator::releaseSustainedKeys (int channel) noexcept
 void Arpeggiator::handleEvent (const EngineEvent& event, EngineEventList& out) noexcept
 {
     using namespace EngineEventType;
-    if (event.type < noteOn || event.type > mpeMasterBend)
+    if (event.type < noteOn || event.type > noteEnd)
         return;
 
     // The silencing a switch owes goes out before the sample's events: a note
@@ -196,25 +196,41 @@ void Arpeggiator::handleEvent (const EngineEvent& event, EngineEventList& out) n
     {
         case noteOn:
         case noteOff:
+        case noteEnd:
         {
             const bool on = event.type == noteOn;
             if (isStepping())
             {
                 auto& key = keyStates[(std::size_t) std::clamp (event.note, 0, 127)];
+                const int channel = clampChannel (event.channel);
                 if (on)
                 {
                     key.active = key.held = true;
                     key.velocity = clampedOr (event.velocity, 0.0f, 1.0f, 0.0f);
-                    key.channel = clampChannel (event.channel);
+                    key.channel = channel;
                     key.pressOrder = ++pressCounter;
                 }
-                else
+                else if (key.channel == channel) // another channel's note-off is not this key's
                 {
                     key.held = false;
-                    if (! sustainDown[(std::size_t) clampChannel (event.channel) - 1])
+                    if (event.type == noteEnd || ! sustainDown[(std::size_t) channel - 1])
                         key.active = false;
                 }
                 poolDirty = true;
+                // An ended note takes the step sounding on its channel with it,
+                // and when no key of that channel is left, the releasing steps.
+                if (event.type == noteEnd)
+                {
+                    if (sounding && soundingChannel == channel)
+                    {
+                        out.add (makeEvent (noteEnd, soundingNote, soundingChannel, 0.0f, 0.0f));
+                        sounding = false;
+                        gateCountdown = 0;
+                    }
+                    if (std::none_of (keyStates.begin(), keyStates.end(),
+                                      [channel] (const HeldKey& k) { return k.active && k.channel == channel; }))
+                        out.add (makeEvent (allNotesOff, 0, channel, 0.0f, 0.0f));
+                }
                 return;
             }
 
@@ -234,11 +250,21 @@ void Arpeggiator::handleEvent (const EngineEvent& event, EngineEventList& out) n
         }
 
         case allNotesOff:
-            clearHeldKeys();
+            // On one channel only that channel's keys and its sounding step
+            // go; the other channels' keys still play.
+            if (event.channel <= 0)
+                clearHeldKeys();
+            else
+                for (auto& key : keyStates)
+                    if (key.channel == event.channel)
+                        key = HeldKey {};
             poolDirty = true;
-            releaseSoundingNote (out);
-            stepCountdown = 0;
-            ratchetsLeft = 0;
+            if (event.channel <= 0 || soundingChannel == event.channel)
+            {
+                releaseSoundingNote (out);
+                stepCountdown = 0;
+                ratchetsLeft = 0;
+            }
             out.add (event);
             return;
 

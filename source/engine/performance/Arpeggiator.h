@@ -58,6 +58,12 @@ public:
     double getBeatPosition() const noexcept { return beatPosition; }
     const ArpeggiatorSettings& getSettings() const noexcept { return settings; }
     bool isSounding() const noexcept { return sounding; }
+    // Whether the note, pressed on the channel, takes part in the arpeggio.
+    bool isKeyActive (int note, int channel) const noexcept
+    {
+        const auto& key = keyStates[(std::size_t) (note & 127)];
+        return key.active && key.channel == channel;
+    }
     // Starts from silence: the held keys and every step in progress are
     // forgotten and the next sample sends all notes off. A settings call that
     // switches the arpeggiator or sequencer, or chord memory, on or off does

@@ -98,10 +98,13 @@ void FmOperatorBlock::start() noexcept
         envelope.noteOn (true);
 }
 
-void FmOperatorBlock::releaseEnvelopes() noexcept
+void FmOperatorBlock::releaseEnvelopes (bool atOnce) noexcept
 {
     for (auto& envelope : envelopes)
-        envelope.noteOff();
+        if (atOnce)
+            envelope.releaseAtOnce();
+        else
+            envelope.noteOff();
 }
 
 void FmOperatorBlock::reset() noexcept

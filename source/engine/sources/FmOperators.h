@@ -65,7 +65,9 @@ public:
     // Jumps the smoothed values to their targets, clears the DC blocker and
     // restarts every operator envelope from 0.
     void start() noexcept;
-    void releaseEnvelopes() noexcept;
+    // A note-off for every operator envelope; atOnce also for envelopes that
+    // have not taken their first step (no note started them).
+    void releaseEnvelopes (bool atOnce = false) noexcept;
     void reset() noexcept;
 
     void setPhases (double phase) noexcept;

@@ -155,7 +155,7 @@ void WavetableOscillator::setEngineSettings (const OscillatorEngineSettings& set
             fm.clearPreviousOutputs();
             fm.start();
             if (! noteActive)
-                fm.releaseEnvelopes();
+                fm.releaseEnvelopes (true);
         }
     }
 

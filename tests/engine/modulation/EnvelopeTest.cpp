@@ -489,3 +489,48 @@ TEST (Envelope, HeldStepsAreTakenOnlyWhileAPlainSustainHolds)
             EXPECT_GT (heldRounds, 0); // the sustain did hold for a while
     }
 }
+
+TEST (Envelope, ANoteOffBeforeTheFirstStepReleasesOnceTheAttackHasRisen)
+{
+    // A note however short is heard: a note-off with its note-on (before a
+    // step) lets the attack rise, then releases from the top; one a step
+    // later releases from where the attack is.
+    struct Case
+    {
+        const char* what;
+        int stepsBeforeNoteOff;
+        float releaseFrom;
+    };
+    const Case cases[] = { { "with its note-on", 0, 1.0f }, { "a step later", 1, 0.01f } };
+    for (const auto& c : cases)
+    {
+        auto env = makeEnvelope (adsr (0.002f, 0.1f, 0.5f, 0.01f)); // 96 attack steps
+        env.noteOn (true);
+        advance (env, c.stepsBeforeNoteOff);
+        env.noteOff();
+        if (c.stepsBeforeNoteOff == 0)
+        {
+            EXPECT_EQ (env.getStage(), Envelope::attack) << c.what;
+            advance (env, 95);
+            EXPECT_FALSE (env.isReleasing()) << c.what;
+            advance (env, 1);
+        }
+        EXPECT_TRUE (env.isReleasing()) << c.what;
+        EXPECT_NEAR (env.getLevel(), c.releaseFrom, 1.0e-3f) << c.what;
+        advance (env, 480);
+        EXPECT_FALSE (env.isActive()) << c.what;
+    }
+
+    // The owed release goes with a new note-on and with a reset.
+    auto env = makeEnvelope (adsr (0.002f, 0.1f, 0.5f, 0.01f));
+    env.noteOn (true);
+    env.noteOff();
+    env.noteOn (true);
+    advance (env, 200);
+    EXPECT_FALSE (env.isReleasing());
+    EXPECT_TRUE (env.isActive());
+    env.reset();
+    env.noteOn (true);
+    advance (env, 200);
+    EXPECT_FALSE (env.isReleasing());
+}

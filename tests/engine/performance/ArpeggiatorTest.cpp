@@ -147,7 +147,7 @@ TEST_F (ArpFixture, EventsPassWhenEverythingIsOffAndUnknownTypesAreDropped)
     EXPECT_EQ (send (event (type::noteOn, 61)).size(), 1u);
     EXPECT_EQ (send (event (type::pitchBend)).size(), 1u);
     EXPECT_EQ (send (event (type::macro)).size(), 1u);
-    EXPECT_TRUE (send (event (13)).empty());
+    EXPECT_TRUE (send (event (14)).empty());
     run (100000);
     EXPECT_TRUE (emitted.empty());
 }
