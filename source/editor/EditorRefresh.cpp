@@ -7,6 +7,7 @@
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/StatusStripText.h"
 #include "editor/chrome/PresetToolbar.h"
+#include "editor/pages/MsegPage.h"
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
@@ -130,6 +131,12 @@ void KorvaneAudioProcessorEditor::applyLanguageChange()
         presetBrowserDrawer->refreshPresetBrowser (true); // also the tooltip of "<" and ">"
     if (creativeDrawer != nullptr)
         creativeDrawer->updateCompareStatus(); // also the tooltip of A/B
+    // The lists whose items are composed around translated words are written
+    // again here, shown or hidden, before the pass that re-shows every box's
+    // selected item.
+    applyArpSeqTexts();
+    if (msegEditor != nullptr)
+        msegEditor->refreshTexts();
     kvane::ui::localiseComponentTree (*this);
     content.repaint();
     // The window around the editor draws texts in the language too (the

@@ -119,9 +119,26 @@ bool KorvaneLookAndFeel::drawCachedKnobBody (juce::Graphics& g, juce::Rectangle<
     const double wholeX = place (t.mat00 * (float) area.getX() + t.mat02, key.phaseX);
     const double wholeY = place (t.mat11 * (float) area.getY() + t.mat12, key.phaseY);
 
-    // A body is painted into a picture only when it is asked for a second time:
-    // a dragged knob with a turning cap asks once per angle, and would only pay
-    // for pictures nobody blits and push out the ones in use.
+    const auto paintPicture = [&] {
+        juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) area.getWidth() * t.mat00) + 1,
+                           (int) std::ceil ((float) area.getHeight() * t.mat11) + 1, true);
+        juce::Graphics lg (image);
+        lg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
+                             .scaled (t.mat00, t.mat11)
+                             .translated ((float) key.phaseX / 32.0f, (float) key.phaseY / 32.0f));
+        drawBody (lg);
+        return image;
+    };
+
+    // A body is kept as a picture only when it is asked for a second time: a
+    // dragged knob with a turning cap asks once per angle, and would only pay
+    // for pictures nobody blits and push out the ones in use. The first time
+    // it still goes through a picture, painted for this once: a body drawn
+    // straight onto the window blends its layers with other roundings, and a
+    // knob painted once after a theme change (which empties the cache) would
+    // keep those pixels where a later paint blits the kept picture.
+    juce::Image once;
+    const juce::Image* image = &once;
     auto found = knobLayers.find (key);
     if (found == knobLayers.end())
     {
@@ -130,19 +147,14 @@ bool KorvaneLookAndFeel::drawCachedKnobBody (juce::Graphics& g, juce::Rectangle<
                 return a.second.lastUse < b.second.lastUse;
             }));
         knobLayers.emplace (key, KnobLayer { juce::Image(), ++knobLayerUses });
-        return false;
+        once = paintPicture();
     }
-    found->second.lastUse = ++knobLayerUses;
-    auto& image = found->second.image;
-    if (! image.isValid())
+    else
     {
-        image = juce::Image (juce::Image::ARGB, (int) std::ceil ((float) area.getWidth() * t.mat00) + 1,
-                             (int) std::ceil ((float) area.getHeight() * t.mat11) + 1, true);
-        juce::Graphics lg (image);
-        lg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
-                             .scaled (t.mat00, t.mat11)
-                             .translated ((float) key.phaseX / 32.0f, (float) key.phaseY / 32.0f));
-        drawBody (lg);
+        found->second.lastUse = ++knobLayerUses;
+        if (! found->second.image.isValid())
+            found->second.image = paintPicture();
+        image = &found->second.image;
     }
 
     // Image pixel (u, v) goes to device pixel (wholeX + u, wholeY + v). The
@@ -151,7 +163,7 @@ bool KorvaneLookAndFeel::drawCachedKnobBody (juce::Graphics& g, juce::Rectangle<
     const auto toUser = juce::AffineTransform::translation ((float) wholeX + 1.0f / 64.0f, (float) wholeY + 1.0f / 64.0f)
                             .followedBy (t.inverted());
     g.setOpacity (1.0f); // an image is drawn at the opacity of the colour left on the context
-    g.drawImageTransformed (image, toUser);
+    g.drawImageTransformed (*image, toUser);
     return true;
 }
 

@@ -401,6 +401,17 @@ bool juceDrawsPlaceholder (const juce::String& text)
     return compat::juceShapesText || ! platform::needsShaping (text);
 }
 
+// A box with an item selected shows that item's text as it reads now; one
+// showing a text of its own (no item selected) keeps it. The item is the
+// box's current ID: getSelectedId answers 0 once the item's text and the
+// shown one part.
+void showSelectedItemText (juce::ComboBox& box)
+{
+    const int id = static_cast<int> (box.getSelectedIdAsValue().getValue());
+    if (id != 0 && box.indexOfItemId (id) >= 0)
+        box.setSelectedId (id, juce::dontSendNotification);
+}
+
 void showPlaceholder (juce::TextEditor& editor, const juce::String& english, juce::Colour colour)
 {
     const auto translated = ui::translate (english);
@@ -443,6 +454,21 @@ void drawShapedPlaceholder (juce::Graphics& g, juce::TextEditor& editor)
     drawFittedTextAnyScript (g, text, box, justificationForText (text, editor.getJustificationType()), 1, 1.0f);
 }
 
+void setItemText (juce::ComboBox& box, int itemId, const juce::String& text)
+{
+    box.changeItemText (itemId, text);
+    if (static_cast<int> (box.getSelectedIdAsValue().getValue()) == itemId)
+        showSelectedItemText (box);
+}
+
+void rewriteItemTexts (juce::ComboBox& box, const std::function<juce::String (int itemId)>& textFor)
+{
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (const int id = box.getItemId (i); id != 0)
+            box.changeItemText (id, textFor (id));
+    showSelectedItemText (box);
+}
+
 void localiseComponentTree (juce::Component& component)
 {
     const auto& properties = component.getProperties();
@@ -458,6 +484,8 @@ void localiseComponentTree (juce::Component& component)
         const auto current = editor->getFont();
         editor->applyFontToAllText (fontForLanguage (current.getHeight(), current.getStyleFlags()), false);
     }
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
+        showSelectedItemText (*box);
 
     const auto* asLabel = dynamic_cast<const juce::Label*> (&component);
     if (! (asLabel != nullptr ? labelShowsTextAsTyped (*asLabel) : showsTextAsTyped (component)))

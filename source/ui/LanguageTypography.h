@@ -62,7 +62,18 @@ void drawShapedPlaceholder (juce::Graphics& g, juce::TextEditor& editor);
 
 // One pass over a component tree after a language change: placeholders and
 // text-editor fonts, and the accessibility titles of buttons and static labels
-// (their text, or the "kvaneAccessibleTitle" a control carries instead).
+// (their text, or the "kvaneAccessibleTitle" a control carries instead), and
+// the shown text of every combo box, taken again from its selected item.
 // Visible texts are translated when they are drawn.
 void localiseComponentTree (juce::Component& component);
+
+// A list whose items are composed around translated words ("POINT 3") holds
+// them in the language it was filled in: after a change of language its owner
+// writes them again through this, before the pass above. The box then shows
+// its selected item in the new words (JUCE's changeItemText leaves the shown
+// text as it was).
+void rewriteItemTexts (juce::ComboBox& box, const std::function<juce::String (int itemId)>& textFor);
+// One item's text, written again (a renamed macro); a box showing that item
+// shows the new text.
+void setItemText (juce::ComboBox& box, int itemId, const juce::String& text);
 } // namespace kvane::ui

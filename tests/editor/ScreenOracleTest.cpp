@@ -51,11 +51,6 @@ struct OpenFault
 const OpenFault foundStillOpen[] {
     { "PresetLoads", KorvaneAudioProcessorEditor::homePage,
       "now and then HOME's oscillator traces and the modulation card's envelope keep the previous sound's picture after a preset load" },
-    { "LanguageChanges", KorvaneAudioProcessorEditor::msegPageIndex,
-      "the MSEG editor's point and segment selectors keep the language they were filled in" },
-    { "LanguageChanges", KorvaneAudioProcessorEditor::arpSeqPageIndex, "a text of the ARP / SEQ page keeps an earlier language" },
-    { "ThemeChanges", KorvaneAudioProcessorEditor::homePage, "a few pixels of the macro knobs' scale after a theme change" },
-    { "ThemeChanges", KorvaneAudioProcessorEditor::modulationPageIndex, "a few pixels of the LFO knobs' scale after a theme change" },
 };
 
 void report (int pixels, const juce::String& message, const OpenFault* fault)

@@ -252,7 +252,7 @@ TEST_F (KnobFixture, BodyIsKeptAtAnyScaleAndInEveryThemeAndLooksAsPaintedDirectl
             laf.setKnobCacheEnabled (false);
             const auto direct = paintScaledKnob (knob, scale);
             laf.setKnobCacheEnabled (true);
-            paintScaledKnob (knob, scale); // the first time is painted straight
+            paintScaledKnob (knob, scale); // the first time keeps no picture
             EXPECT_EQ (laf.getKnobCacheSize(), 0u);
             const auto kept = paintScaledKnob (knob, scale);
             EXPECT_EQ (laf.getKnobCacheSize(), 1u);
@@ -331,5 +331,36 @@ TEST (ValueGlow, OneGradientStrokeLooksLikeTheThreeSoftStrokes)
             const auto d = compareImages (three, one);
             EXPECT_LE (d.largest, 32);
             EXPECT_LE (d.above16, 40);
+        }
+}
+
+// A knob painted once after a theme change (which empties the cache) and
+// never again keeps its first pixels on the screen, while a whole paint later
+// blits the kept picture: the two must be the same, at every scale, over a
+// window's opaque background.
+TEST_F (KnobFixture, FirstPaintOfABodyIsThePixelsOfItsKeptPicture)
+{
+    knob.setValue (0.3);
+    knob.getProperties().set (props::kvaneModRangeMin, 0.2);
+    knob.getProperties().set (props::kvaneModRangeMax, 0.7);
+    const auto paintOnWindow = [this] (float scale) {
+        knob.setBounds (7, 13, 54, 54);
+        juce::Image image (juce::Image::RGB, juce::roundToInt (70.0f * scale), juce::roundToInt (70.0f * scale), true);
+        juce::Graphics g (image);
+        g.fillAll (laf.getPalette().windowBackground);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (knob.getPosition());
+        knob.paintEntireComponent (g, false);
+        return image;
+    };
+    for (const int theme : { 0, 3, 4, 8, 12 })
+        for (const float scale : { 0.9f, 1.0f, 1.25f, 1.5f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (theme) + " @ " + juce::String (scale));
+            laf.setTheme (theme);
+            const auto first = paintOnWindow (scale);
+            const auto kept = paintOnWindow (scale);
+            ASSERT_EQ (laf.getKnobCacheSize(), 1u);
+            EXPECT_EQ (compareImages (first, kept).largest, 0);
         }
 }

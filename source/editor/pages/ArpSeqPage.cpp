@@ -254,8 +254,9 @@ void KorvaneAudioProcessorEditor::applyArpSeqTexts()
     // a change of language.
     auto& a = arpSeq;
     a.languageRevision = kvane::ui::languageRevision();
-    for (int b = 1; b <= numBanks; ++b)
-        a.bank.changeItemText (b, kvane::ui::translateWithArgs ("Pattern %1", { juce::String (b) })); // catalogue: translated here
+    kvane::ui::rewriteItemTexts (a.bank, [] (int b) {
+        return kvane::ui::translateWithArgs ("Pattern %1", { juce::String (b) }); // catalogue: translated here
+    });
     for (int s = 0; s < numSteps; ++s)
     {
         const auto n = juce::String (s + 1);

@@ -47,6 +47,18 @@ void setupCaption (juce::Label& label, const juce::String& text)
     label.setInterceptsMouseClicks (false, false);
 }
 
+// The segment and point selectors' items read their word in the language of
+// the moment, and are written again after a change of language (refreshTexts).
+juce::String segmentItemText (int n)
+{
+    return kvane::ui::translate ("SEG") + " " + juce::String (n); // catalogue: translated with its number
+}
+
+juce::String pointItemText (int n)
+{
+    return kvane::ui::translate ("POINT") + " " + juce::String (n); // catalogue: translated with its number
+}
+
 void addNumberItems (juce::ComboBox& box, int count)
 {
     for (int i = 1; i <= count; ++i)
@@ -96,11 +108,11 @@ KorvaneMsegEditor::KorvaneMsegEditor (KorvaneAudioProcessor& p)
     addNumberItems (b[Box::loopEnd], 32);
     addNumberItems (b[Box::sustain], 32);
     for (int i = 1; i <= 31; ++i)
-        b[Box::segment].addItem (kvane::ui::translate ("SEG") + " " + juce::String (i), i); // catalogue: translated with its number
+        b[Box::segment].addItem (segmentItemText (i), i); // catalogue: translated with its number
     b[Box::segment].setSelectedId (1, juce::dontSendNotification);
     b[Box::segmentType].addItemList ({ translatable ("Smooth"), translatable ("Linear"), translatable ("Step") }, 1);
     for (int i = 1; i <= 32; ++i)
-        c.pointSelector.addItem (kvane::ui::translate ("POINT") + " " + juce::String (i), i); // catalogue: translated with its number
+        c.pointSelector.addItem (pointItemText (i), i); // catalogue: translated with its number
     c.pointSelector.setSelectedId (1, juce::dontSendNotification);
     c.pointSelector.setComponentID ("mseg.pointSelector");
     for (int i = 0; i < Box::numBoxes; ++i)
@@ -272,6 +284,12 @@ void KorvaneMsegEditor::updateBackground()
                                 translatable ("MODE / CLOCK / TRIGGER / SCOPE / POLARITY / POINTS"), accent, true },
                               { { 20, 270, juce::jmax (0, w - 40), juce::jmax (0, h - 310) }, translatable ("CURVE EDITOR"),
                                 translatable ("2-32 POINTS / CUSTOM TIME / LOOP / SUSTAIN / SEGMENT TYPE"), accent, true } });
+}
+
+void KorvaneMsegEditor::refreshTexts()
+{
+    kvane::ui::rewriteItemTexts (controls.boxes[Box::segment], segmentItemText);
+    kvane::ui::rewriteItemTexts (controls.pointSelector, pointItemText);
 }
 
 void KorvaneMsegEditor::resized()

@@ -34,6 +34,9 @@ public:
     void bindPointControls();
     // Pulls the parameters into the page's controls.
     void refreshControls();
+    // Writes the selectors' items, composed around translated words, in the
+    // language now chosen.
+    void refreshTexts();
     // One complete host gesture; nothing when the parameter is missing or would not move.
     void setParameterValue (const juce::String& id, float value);
 

@@ -531,13 +531,7 @@ void ModMatrixList::setMacroName (int macro, const juce::String& name)
         boxes.insert (boxes.end(), { &row->source, &row->via });
     for (auto* box : boxes)
         if (box->getItemText (box->indexOfItemId (id)) != name)
-        {
-            // A box showing the macro takes the new text too.
-            const bool shown = box->getSelectedId() == id;
-            box->changeItemText (id, name); // catalogue: the user's macro name
-            if (shown)
-                box->setSelectedId (id, juce::dontSendNotification);
-        }
+            kvane::ui::setItemText (*box, id, name); // catalogue: the user's macro name
 }
 
 void ModMatrixList::rowEnabledClicked (int index)

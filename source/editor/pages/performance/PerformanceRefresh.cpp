@@ -14,6 +14,7 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
 #include "ui/InterfaceLanguage.h"
+#include "ui/LanguageTypography.h"
 #include "ui/Translate.h"
 
 #include <cmath>
@@ -139,7 +140,7 @@ void KorvaneAudioProcessorEditor::refreshMacroAssignments (bool rebuildRouteList
         const auto name = kvane::ui::shownMacroName (korvaneProcessor.getMacroName (m), m);
         const auto colour = getMacroDisplayColour (korvaneProcessor.getMacroColour (m));
         if (p.selector.getItemText (m) != name)
-            p.selector.changeItemText (m + 1, name); // catalogue: the user's macro name
+            kvane::ui::setItemText (p.selector, m + 1, name); // catalogue: the user's macro name
         auto& caption = p.macroCaptions[(size_t) m];
         if (caption.getText() != name)
             caption.setText (name, juce::dontSendNotification); // catalogue: the user's macro name
@@ -152,12 +153,7 @@ void KorvaneAudioProcessorEditor::refreshMacroAssignments (bool rebuildRouteList
         auto& source = quickModulation.modulationSourceBox;
         const auto sourceText = name + "  [G]";
         if (source.getNumItems() > 0 && source.getItemText (source.indexOfItemId (m + 9)) != sourceText)
-        {
-            const bool shown = source.getSelectedId() == m + 9;
-            source.changeItemText (m + 9, sourceText); // catalogue: the user's macro name and the global tag
-            if (shown)
-                source.setSelectedId (m + 9, juce::dontSendNotification);
-        }
+            kvane::ui::setItemText (source, m + 9, sourceText); // catalogue: the user's macro name and the global tag
         if (modulation.matrix != nullptr)
             modulation.matrix->setMacroName (m, name);
         // HOME's macro dial plays the same macro: it goes by the same name
