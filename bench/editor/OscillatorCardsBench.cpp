@@ -96,4 +96,6 @@ void OscillatorCardsPlaying (benchmark::State& state, const char* preset)
 
 BENCHMARK_CAPTURE (OscillatorCardsPlaying, CathedralGlass, "Cathedral Glass")->Iterations (600)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (OscillatorCardsPlaying, VectorOrbitMotion, "Vector Orbit Motion")->Iterations (600)->Unit (benchmark::kMillisecond);
+// The preset whose cards cost the stand-alone most: its traces move on most frames.
+BENCHMARK_CAPTURE (OscillatorCardsPlaying, NuclearAtmosphere, "Nuclear Atmosphere")->Iterations (600)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (OscillatorCardsPlaying, ZbqWideSaw, "ZBQ Wide Saw")->Iterations (600)->Unit (benchmark::kMillisecond);
