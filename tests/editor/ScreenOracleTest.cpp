@@ -49,8 +49,6 @@ struct OpenFault
     const char* what;
 };
 const OpenFault foundStillOpen[] {
-    { "PresetLoads", KorvaneAudioProcessorEditor::homePage,
-      "now and then HOME's oscillator traces and the modulation card's envelope keep the previous sound's picture after a preset load" },
     { "LanguageChanges", KorvaneAudioProcessorEditor::msegPageIndex,
       "the MSEG editor's point and segment selectors keep the language they were filled in" },
     { "LanguageChanges", KorvaneAudioProcessorEditor::arpSeqPageIndex, "a text of the ARP / SEQ page keeps an earlier language" },
