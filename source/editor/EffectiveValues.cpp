@@ -325,5 +325,7 @@ bool KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
 
     if (! live && changed)
         editor.repaint();
-    return changed && inputsMoved;
+    // Moved inputs make the static frame again too; with no voice sounding
+    // the live values a load changes reach the frame a block after it.
+    return inputsMoved || (changed && ! sounding);
 }

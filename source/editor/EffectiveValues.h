@@ -33,10 +33,11 @@ public:
     ~EffectiveValues();
 
     // live: the engine's snapshot is fresh (visual quality above 0, sequence
-    // changed within 300 ms and not 0). True when the published values changed
-    // with what they are made from (the parameters, the macro ranges, the
-    // quality mode): a picture drawn from them before is out of date, and no
-    // view that moves with the sound asks for it again.
+    // changed within 300 ms and not 0). True when the frames were made again
+    // from moved inputs (the parameters, the macro ranges, the quality mode),
+    // or their values changed while no voice sounds: a picture drawn from them
+    // before may be out of date, and no view that moves with the sound asks
+    // for it again.
     bool refreshSceneEffectiveValues (juce::Component& editor, const kvane::SceneEvaluationState& snapshot, bool live);
 
     // The value of the last refresh; the raw parameter value when absent; 0
