@@ -311,7 +311,10 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
         snapshotChangedAtMs = nowMs;
     }
     const bool live = kvane::isLiveSnapshotFresh (visualQualityLevel, snapshot.sequence, nowMs - snapshotChangedAtMs);
-    effectiveValues->refreshSceneEffectiveValues (*this, snapshot, live);
+    // HOME's refresh runs on a timer of its own and may have repainted the
+    // page, after a change, before these values followed it.
+    if (effectiveValues->refreshSceneEffectiveValues (*this, snapshot, live) && dashboard != nullptr)
+        dashboard->noteEffectiveValuesChanged();
 
     for (auto& visual : moduleVisuals)
         if (visual != nullptr)

@@ -194,7 +194,7 @@ void KorvaneAudioProcessorEditor::EffectiveValues::publishStaticFrame()
             frame.set (row.key, (double) E.valueForDestination (r) * row.scale);
 }
 
-void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (juce::Component& editor,
+bool KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (juce::Component& editor,
                                                                                const kvane::SceneEvaluationState& snapshot,
                                                                                bool live)
 {
@@ -212,8 +212,9 @@ void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
         && editorProperties[props::kvaneEffectiveFrame].getDynamicObject() == effectiveFrame.get())
     {
         applyToControls(); // controls that have just come into view take the values they missed
-        return;
+        return false;
     }
+    const bool inputsMoved = revision != evaluatedRevision || qualityMode != evaluatedQualityMode;
     // The scene inputs, their evaluation and the scene locks are made from
     // the parameters alone: while only the sound moves they stand as they were.
     if (! inputsEvaluated || revision != evaluatedRevision || qualityMode != evaluatedQualityMode)
@@ -324,4 +325,7 @@ void KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
 
     if (! live && changed)
         editor.repaint();
+    // Moved inputs make the static frame again too; with no voice sounding
+    // the live values a load changes reach the frame a block after it.
+    return inputsMoved || (changed && ! sounding);
 }

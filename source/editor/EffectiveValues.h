@@ -33,8 +33,12 @@ public:
     ~EffectiveValues();
 
     // live: the engine's snapshot is fresh (visual quality above 0, sequence
-    // changed within 300 ms and not 0).
-    void refreshSceneEffectiveValues (juce::Component& editor, const kvane::SceneEvaluationState& snapshot, bool live);
+    // changed within 300 ms and not 0). True when the frames were made again
+    // from moved inputs (the parameters, the macro ranges, the quality mode),
+    // or their values changed while no voice sounds: a picture drawn from them
+    // before may be out of date, and no view that moves with the sound asks
+    // for it again.
+    bool refreshSceneEffectiveValues (juce::Component& editor, const kvane::SceneEvaluationState& snapshot, bool live);
 
     // The value of the last refresh; the raw parameter value when absent; 0
     // when there is no such parameter.

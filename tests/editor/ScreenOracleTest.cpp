@@ -48,10 +48,8 @@ struct OpenFault
     int page;
     const char* what;
 };
-const OpenFault foundStillOpen[] {
-    { "PresetLoads", KorvaneAudioProcessorEditor::homePage,
-      "now and then HOME's oscillator traces and the modulation card's envelope keep the previous sound's picture after a preset load" },
-};
+// None is open now; an entry is { "Scenario", page, "what stays behind" }.
+const std::vector<OpenFault> foundStillOpen {};
 
 void report (int pixels, const juce::String& message, const OpenFault* fault)
 {

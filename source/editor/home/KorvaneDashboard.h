@@ -181,6 +181,11 @@ public:
     HomeVectorControls& getVectorControls() noexcept { return vector; }
     HomePerformanceControls& getPerformanceControls() noexcept { return performance; }
     HomeSceneControls& getSceneControls() noexcept { return scenes; }
+    // The effective values the cards draw from were published anew (the
+    // editor's refresh follows a preset load or a host's move on a timer of
+    // its own): the next tick updates and repaints the page as for a change
+    // of the state.
+    void noteEffectiveValuesChanged() noexcept { stateRevision.fetch_add (1, std::memory_order_release); }
     bool isPreviewPaused (int n) const noexcept { return previewPaused[(size_t) juce::jlimit (0, 3, n)]; }
     bool isGraphPaused (int f) const noexcept { return graphPaused[f == 0 ? 0u : 1u]; }
     // One sample of oscillator 0-3's waveform for the previews and the Vector
