@@ -290,6 +290,10 @@ private:
     kvane::home::VisibleInputs modulationStageInputs() const;
     kvane::home::VisibleInputs soundDnaInputs() const;
     kvane::home::VisibleInputs cornerInputs (juce::Point<float> corner) const;
+    // The animation clock the halos' arcs are drawn at: on the step of half a
+    // device pixel on their ring that the corners are repainted for, so a
+    // corner painted in part shows what the whole plot painted then would.
+    double haloClock() const;
     // A device pixel in the page's units: where the page is drawn larger, a
     // smaller move shows.
     float devicePixel() const;

@@ -94,10 +94,17 @@ kvane::home::VisibleInputs KorvaneDashboard::soundDnaInputs() const
 kvane::home::VisibleInputs KorvaneDashboard::cornerInputs (juce::Point<float> corner) const
 {
     // The halo's arcs turn with the animation clock about a ring of radius
-    // 18 (22 in Durov Uver); its glow follows the voice level.
-    const double radius = (dreamWave ? 22.0 : 18.0) + 0.7;
+    // 18 (22 in Durov Uver), drawn on its steps (haloClock); its glow follows
+    // the voice level.
     kvane::home::VisibleInputs inputs;
     inputs.exactly (corner.x).exactly (corner.y).exactly (dreamWave).exactly (juce::roundToInt (255.0f * kvane::home::haloGlowAlpha (refresh.glow)));
-    inputs.within (refresh.phase, 0.5 * devicePixel() / radius);
+    inputs.exactly (haloClock());
     return inputs;
+}
+
+double KorvaneDashboard::haloClock() const
+{
+    const double radius = (dreamWave ? 22.0 : 18.0) + 0.7;
+    const double step = 0.5 * devicePixel() / radius;
+    return step > 0.0 ? step * std::round (refresh.phase / step) : refresh.phase;
 }

@@ -50,7 +50,7 @@ const HaloArcOutlines& haloArcOutlines (float radius, float length)
 void KorvaneDashboard::drawVectorHaloArcs (juce::Graphics& g, juce::Point<float> c, float r, int corner, juce::Colour colour) const
 {
     const auto bright = colour.interpolatedWith (palette.textPrimary, 0.75f);
-    for (const auto& arc : kvane::home::haloArcs (corner, (float) refresh.phase))
+    for (const auto& arc : kvane::home::haloArcs (corner, (float) haloClock()))
     {
         const auto& outline = haloArcOutlines (r + 0.7f, arc.length);
         const auto place = juce::AffineTransform::rotation (arc.start).translated (c.x, c.y);
