@@ -137,6 +137,10 @@ struct Session
         if (! screen->isShowing())
             return false;
         editor().setStatusClock ([this] { return juce::Time::getMillisecondCounterHiRes() + clockOffsetMs; });
+        // The corner halos turn for ever, and a fresh editor starts them at 0:
+        // like the header's wave they never come to rest, so the sessions run
+        // without them (HomeHaloArcs checks their partial repaints).
+        processor.setUiVectorAtmosphere (processor.getUiVectorAtmosphere() & ~2);
         editor().applyUiScale (scenario.uiScale);
         return true;
     }
