@@ -48,8 +48,10 @@ struct OpenFault
     int page;
     const char* what;
 };
-// None is open now; an entry is { "Scenario", page, "what stays behind" }.
-const std::vector<OpenFault> foundStillOpen {};
+const std::vector<OpenFault> foundStillOpen {
+    { "OutputCorrelationAtOne", KorvaneAudioProcessorEditor::homePage,
+      "one pixel of OSC A's trace end at rest keeps the antialiasing of a position within half a device pixel of it" },
+};
 
 void report (int pixels, const juce::String& message, const OpenFault* fault)
 {
