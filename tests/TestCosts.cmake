@@ -14,6 +14,18 @@ set(korvane_test_costs
     "^EditorGallery\\." 10
     "ScreenOracle\\." 30)
 
+# The screen oracle's scenarios each play a sound in real time beside a live
+# editor and wait for it to come to rest: sixteen of them at once load the
+# machine until a wait runs out. They run three at a time, in three chains.
+set(korvane_oracle_count 0)
+foreach(korvane_test IN LISTS korvane_tests_TESTS)
+    if(korvane_test MATCHES "ScreenOracle\\.")
+        math(EXPR korvane_chain "${korvane_oracle_count} % 3")
+        set_tests_properties("${korvane_test}" PROPERTIES RESOURCE_LOCK "screen-oracle-${korvane_chain}")
+        math(EXPR korvane_oracle_count "${korvane_oracle_count} + 1")
+    endif()
+endforeach()
+
 foreach(korvane_list IN ITEMS korvane_engine_tests_TESTS korvane_tests_TESTS)
     foreach(korvane_test IN LISTS ${korvane_list})
         set(korvane_rest ${korvane_test_costs})
