@@ -151,6 +151,20 @@ juce::Image KeptScreen::paintWhole()
     return whole;
 }
 
+PictureDifference KeptScreen::differenceFromWholePaint (const juce::StringArray& leftOut)
+{
+    auto kept = screen.createCopy();
+    auto whole = paintWhole();
+    for (auto* picture : { &kept, &whole })
+    {
+        juce::Graphics g (*picture);
+        g.setColour (juce::Colours::black);
+        for (const auto& id : leftOut)
+            g.fillRect (areaOf (id));
+    }
+    return comparePictures (kept, whole);
+}
+
 juce::Rectangle<int> KeptScreen::areaOf (const juce::String& componentId)
 {
     const std::function<juce::Component* (juce::Component&)> find = [&] (juce::Component& c) -> juce::Component* {

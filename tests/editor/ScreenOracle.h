@@ -54,6 +54,9 @@ public:
     juce::String describe (juce::Rectangle<int> deviceArea);
     // Where the component with this ID shows, in device pixels (empty when none does).
     juce::Rectangle<int> areaOf (const juce::String& componentId);
+    // The kept picture against a whole paint, the components named left out
+    // of both (views that run on clocks of their own).
+    PictureDifference differenceFromWholePaint (const juce::StringArray& leftOut);
     // No control keeps the keyboard focus: the display's focus is shared with
     // the tests beside this one, and a focused control draws its focus,
     // which is no state of the sound. Pages build controls as they are shown.

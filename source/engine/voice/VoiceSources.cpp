@@ -1242,6 +1242,22 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
 
 namespace
 {
+// A run's rows and mix as the whole-run folds take them, over its whole
+// groups of four samples.
+template <typename Mix>
+voicemixlanes::RunFold runFold (const std::array<const float*, 4>& rows, const float* panGains, const Mix& mix, int count) noexcept
+{
+    return { { rows[0], rows[1], rows[2], rows[3] },
+             panGains,
+             &mix.ringPan[0][0],
+             { mix.gain[0], mix.gain[1], mix.gain[2], mix.gain[3] },
+             mix.ringGain,
+             { mix.silent[0], mix.silent[1], mix.silent[2], mix.silent[3] },
+             mix.ringSilent,
+             mix.groups,
+             static_cast<std::size_t> (count / 4) };
+}
+
 constexpr int maxModulatedRun = 128; // samples: at least a source run's (checked where it is called)
 
 // osc1 under osc2's phase modulation over a run: each sample's offsets as
@@ -1423,15 +1439,7 @@ void SynthVoice::flushSourceRun() noexcept
         const bool avx2 = unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2;
         using namespace voicemixlanes;
         static_assert (maxCopies == maxUnison);
-        const RunFold fold { { rows[0], rows[1], rows[2], rows[3] },
-                             unisonPanGains.data(),
-                             &mix.ringPan[0][0],
-                             { mix.gain[0], mix.gain[1], mix.gain[2], mix.gain[3] },
-                             mix.ringGain,
-                             { mix.silent[0], mix.silent[1], mix.silent[2], mix.silent[3] },
-                             mix.ringSilent,
-                             mix.groups,
-                             static_cast<std::size_t> (count / 4) };
+        const RunFold fold = runFold (rows, unisonPanGains.data(), mix, count);
         if (run.clouds)
         {
             // The sums, then the clouds, then the routing, four samples at a
@@ -1528,15 +1536,7 @@ void SynthVoice::flushSourceRun() noexcept
         std::array<QuadSums, maxSourceRun / 4> folded;
         if (folds)
         {
-            const RunFold fold { { rows[0], rows[1], rows[2], rows[3] },
-                                 unisonPanGains.data(),
-                                 &mix.ringPan[0][0],
-                                 { mix.gain[0], mix.gain[1], mix.gain[2], mix.gain[3] },
-                                 mix.ringGain,
-                                 { mix.silent[0], mix.silent[1], mix.silent[2], mix.silent[3] },
-                                 mix.ringSilent,
-                                 mix.groups,
-                                 static_cast<std::size_t> (count / 4) };
+            const voicemixlanes::RunFold fold = runFold (rows, unisonPanGains.data(), mix, count);
             foldRunAvx2 (fold, folded.data());
         }
         using voicemath::F4;

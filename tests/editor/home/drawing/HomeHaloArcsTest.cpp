@@ -38,19 +38,10 @@ TEST (HomeHaloArcs, ACornerRepaintedInPartShowsWhatAWholePaintWould)
         {
             home.refreshTick (now += 33.0);
             screen.paintAskedAreas();
-            auto shown = screen.shown().createCopy();
-            auto whole = screen.paintWhole();
-            for (auto* picture : { &shown, &whole })
-            {
-                juce::Graphics g (*picture);
-                g.setColour (juce::Colours::black);
-                // The header's wave and the oscillator cards' moving traces
-                // run on clocks of their own, with tests of their own.
-                g.fillRect (screen.areaOf ("chrome.oled"));
-                for (int n = 1; n <= 4; ++n)
-                    g.fillRect (screen.areaOf ("home.osc" + juce::String (n) + ".preview"));
-            }
-            const auto d = kvane::test::comparePictures (shown, whole);
+            // The header's wave and the oscillator cards' moving traces run
+            // on clocks of their own, with tests of their own.
+            const auto d = screen.differenceFromWholePaint (
+                { "chrome.oled", "home.osc1.preview", "home.osc2.preview", "home.osc3.preview", "home.osc4.preview" });
             if (d.pixels > worst)
             {
                 worst = d.pixels;

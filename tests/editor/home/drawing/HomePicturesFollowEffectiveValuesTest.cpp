@@ -66,15 +66,7 @@ TEST (HomePicturesFollowEffectiveValues, ACardPaintedBeforeThePublicationIsPaint
         screen.paintAskedAreas();
 
         // The header display's wave runs with its own clock: left out.
-        auto shown = screen.shown().createCopy();
-        auto whole = screen.paintWhole();
-        for (auto* picture : { &shown, &whole })
-        {
-            juce::Graphics g (*picture);
-            g.setColour (juce::Colours::black);
-            g.fillRect (screen.areaOf ("chrome.oled"));
-        }
-        const auto d = kvane::test::comparePictures (shown, whole);
+        const auto d = screen.differenceFromWholePaint ({ "chrome.oled" });
         EXPECT_EQ (d.pixels, 0) << "in " << d.box.toString() << " (" << screen.describe (d.box) << ")";
     }
 }
