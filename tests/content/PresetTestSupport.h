@@ -8,6 +8,25 @@
 
 namespace kvane::test
 {
+// A user preset whose every field differs from the factory ones, MPE on.
+inline KorvanePresetLibrary::PresetEntry glassPadEntry()
+{
+    KorvanePresetLibrary::PresetEntry own;
+    own.name = "Glass Pad";
+    own.category = "Pad";
+    own.author = "Ines";
+    own.bank = "Winter";
+    own.character = "Glassy";
+    own.genre = "Ambient";
+    own.tags = "glass slow";
+    own.description = "A slow glass pad.";
+    own.brightness = 91;
+    own.motion = 7;
+    own.cpu = 64;
+    own.mpe = true;
+    return own;
+}
+
 // A processor made inside a private data root, so its preset folders,
 // browser state and starter install start empty.
 class PresetLibraryFixture : public PrivateDataRoot

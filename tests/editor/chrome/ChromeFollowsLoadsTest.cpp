@@ -170,20 +170,7 @@ TEST_F (ChromeFollowsLoads, TheSaveFormReadsEveryLoadAsAnOpeningOnItDoes)
         return juce::String();
     };
     const auto saw = factoryId ("ZBQ Wide Saw"), bass = factoryId ("Neon Bass");
-    // A user preset whose every field differs from the factory ones, MPE on.
-    KorvanePresetLibrary::PresetEntry own;
-    own.name = "Glass Pad";
-    own.category = "Pad";
-    own.author = "Ines";
-    own.bank = "Winter";
-    own.character = "Glassy";
-    own.genre = "Ambient";
-    own.tags = "glass slow";
-    own.description = "A slow glass pad.";
-    own.brightness = 91;
-    own.motion = 7;
-    own.cpu = 64;
-    own.mpe = true;
+    const auto own = kvane::test::glassPadEntry();
     ASSERT_TRUE (library().saveUserPreset (own)) << library().getStatusText();
     const auto glass = library().getCurrentPresetId();
     editor->refreshPresetList();

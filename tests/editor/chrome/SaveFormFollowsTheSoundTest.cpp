@@ -52,19 +52,7 @@ protected:
         for (int slot = 0; slot < 4; ++slot)
             ASSERT_TRUE (processor->setOscillatorWavetable (slot, slot % 2 == 0 ? "user:Glass.wav" : "user:Reed.wav", error, false))
                 << error;
-        KorvanePresetLibrary::PresetEntry own;
-        own.name = "Glass Pad";
-        own.category = "Pad";
-        own.author = "Ines";
-        own.bank = "Winter";
-        own.character = "Glassy";
-        own.genre = "Ambient";
-        own.tags = "glass slow";
-        own.description = "A slow glass pad.";
-        own.brightness = 91;
-        own.motion = 7;
-        own.cpu = 64;
-        own.mpe = true;
+        const auto own = kvane::test::glassPadEntry();
         ASSERT_TRUE (library().saveUserPreset (own)) << library().getStatusText();
         glass = library().getCurrentPresetId();
 
