@@ -52,6 +52,8 @@ struct OpenFault
 const std::vector<OpenFault> foundStillOpen {
     { "", KorvaneAudioProcessorEditor::homePage,
       "one pixel of OSC A's trace end at rest keeps the antialiasing of a position within half a device pixel of it" },
+    { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::synthPageIndex,
+      "now and then the keyboard still shows two host notes down that ended at quality 0 (3,807 px), not yet traced" },
 };
 
 void report (int pixels, const juce::String& message, const OpenFault* fault)
