@@ -103,16 +103,22 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
         }
     };
 
-    const auto feed = [&] (juce::MidiMessage message, int samplePosition, bool fromHost) {
-        if (! fromHost && message.isNoteOnOrOff())
+    // Messages pass by reference; only the keyboard's notes (three bytes,
+    // kept inside the message) are copied, to move them to the input's channel.
+    const auto feed = [&] (const juce::MidiMessage& incoming, int samplePosition, bool fromHost) {
+        const juce::MidiMessage* passed = &incoming;
+        juce::MidiMessage rechannelled;
+        if (! fromHost && incoming.isNoteOnOrOff())
         {
             // The keyboard's notes are the user's: they play on a channel the
             // input listens to, whatever channel the keyboard sends on.
-            const int note = message.getNoteNumber();
+            const int note = incoming.getNoteNumber();
             if (isEndedNow (note))
                 return;
-            message.setChannel (settings.keyboardChannel (message.getChannel()));
-            if (message.isNoteOn())
+            rechannelled = incoming;
+            rechannelled.setChannel (settings.keyboardChannel (incoming.getChannel()));
+            passed = &rechannelled;
+            if (incoming.isNoteOn())
             {
                 if (bypassed)
                 {
@@ -127,6 +133,7 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
                 keyboardNotesOwed[(size_t) note] = false;
             }
         }
+        const auto& message = *passed;
         if (bypassed && ! kvane::MidiEventConverter::isRelease (message))
             return;
         if (! bypassed)
