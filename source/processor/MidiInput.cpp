@@ -160,6 +160,11 @@ int KorvaneAudioProcessor::convertMidiToEvents (const juce::MidiBuffer& midi, in
     };
     for (const auto metadata : midi)
     {
+        // System exclusive (the only messages over three bytes) carries
+        // nothing the synth reads, and a long one would be copied to the heap
+        // by getMessage(), so it is passed over before it is made.
+        if (metadata.numBytes <= 0 || metadata.numBytes > 3)
+            continue;
         feedKeyboardUpTo (metadata.samplePosition);
         feed (metadata.getMessage(), metadata.samplePosition, true);
     }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
@@ -345,6 +346,10 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
         m.addEvent (juce::MidiMessage::controllerEvent (1, 16, (b * 11) % 128), 80);
         m.addEvent (juce::MidiMessage::controllerEvent (1, 17, (b * 7) % 128), 90);
         m.addEvent (juce::MidiMessage::controllerEvent (1, 30 + b, 64), 100);
+        // A host passes system-exclusive messages on as well; one longer than
+        // a MidiMessage holds in place must not be copied to the heap.
+        const std::array<juce::uint8, 32> sysex { 0x7d, (juce::uint8) b };
+        m.addEvent (juce::MidiMessage::createSysExMessage (sysex.data(), (int) sysex.size()), 110);
     }
     auto* cutoff = p.getParameterTree().getRawParameterValue ("filterCutoffHz");
     auto* voiceLimit = p.getParameterTree().getRawParameterValue ("voiceLimit");
