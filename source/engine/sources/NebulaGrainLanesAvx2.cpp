@@ -32,24 +32,43 @@ inline __m128i indexOf (__m256d phase, __m128& fraction) noexcept
 }
 
 // The lanes as the shared run takes them: phases and lives four to a
-// register of doubles.
+// register of doubles. Only grains 0..lanes-1 are stepped and read (4, 6 or
+// 8, the run's count or more): a cloud of four leaves its second register of
+// doubles alone, the lanes past the count read nothing.
+template <int lanes>
 struct Avx2Lanes
 {
     using State = Lanes;
+    static constexpr int halves = lanes > 4 ? 2 : 1;
 
     static bool load (const Grain* grains, int count, Lanes& q) noexcept { return nebulalanes::load (grains, count, q); }
-    static bool anyEnded (const Lanes& q) noexcept { return nebulalanes::anyEnded (q); }
+    static bool anyEnded (const Lanes& q) noexcept
+    {
+        if constexpr (halves == 1)
+            return _mm256_movemask_pd (_mm256_cmp_pd (q.life[0], _mm256_set1_pd (1.0), _CMP_GE_OQ)) != 0;
+        else
+            return nebulalanes::anyEnded (q);
+    }
     static void store (const Lanes& q, Grain* grains, int count) noexcept { storeSteps (q.phase, q.life, grains, count); }
 
     static Where locate (const Lanes& q, const Tables& t, float position) noexcept
     {
         Where w;
-        w.u = joinPs (_mm256_cvtpd_ps (q.life[0]), _mm256_cvtpd_ps (q.life[1]));
         __m128 fraction[2];
         const __m128i index0 = indexOf (q.phase[0], fraction[0]);
-        const __m128i index1 = indexOf (q.phase[1], fraction[1]);
-        w.fraction = joinPs (fraction[0], fraction[1]);
-        placeFrames (q.sweep, q.offset, t, position, _mm256_add_epi32 (q.levelAt, _mm256_set_m128i (index1, index0)), w);
+        if constexpr (halves == 1)
+        {
+            w.u = _mm256_zextps128_ps256 (_mm256_cvtpd_ps (q.life[0]));
+            w.fraction = _mm256_zextps128_ps256 (fraction[0]);
+            placeFrames (q.sweep, q.offset, t, position, _mm256_add_epi32 (q.levelAt, _mm256_zextsi128_si256 (index0)), w);
+        }
+        else
+        {
+            w.u = joinPs (_mm256_cvtpd_ps (q.life[0]), _mm256_cvtpd_ps (q.life[1]));
+            const __m128i index1 = indexOf (q.phase[1], fraction[1]);
+            w.fraction = joinPs (fraction[0], fraction[1]);
+            placeFrames (q.sweep, q.offset, t, position, _mm256_add_epi32 (q.levelAt, _mm256_set_m128i (index1, index0)), w);
+        }
         return w;
     }
 
@@ -58,7 +77,7 @@ struct Avx2Lanes
     static void step (Lanes& q) noexcept
     {
         const __m256d onePd = _mm256_set1_pd (1.0);
-        for (int h = 0; h < 2; ++h)
+        for (int h = 0; h < halves; ++h)
         {
             const __m256d stepped = _mm256_add_pd (q.phase[h], q.increment[h]);
             q.phase[h] = _mm256_sub_pd (stepped, _mm256_and_pd (_mm256_cmp_pd (stepped, onePd, _CMP_GE_OQ), onePd));
@@ -73,13 +92,13 @@ struct Avx2Lanes
         step (q);
         if (! two || anyEnded (q))
         {
-            contribute (q.grainPan, w0, nebulalanes::readAt (t, w0), pan0, toLeft[0], toRight[0]);
+            contribute (q.grainPan, w0, nebulalanes::readAt<lanes> (t, w0), pan0, toLeft[0], toRight[0]);
             return 1;
         }
         const Where w1 = locate (q, t, position1);
         step (q);
-        const __m256 v0 = nebulalanes::readAt (t, w0);
-        const __m256 v1 = nebulalanes::readAt (t, w1);
+        const __m256 v0 = nebulalanes::readAt<lanes> (t, w0);
+        const __m256 v1 = nebulalanes::readAt<lanes> (t, w1);
         contribute (q.grainPan, w0, v0, pan0, toLeft[0], toRight[0]);
         contribute (q.grainPan, w1, v1, pan1, toLeft[1], toRight[1]);
         return 2;
@@ -109,18 +128,25 @@ void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& rea
         return;
     }
     const Tables t = tablesOf (read.tables, read.lastFrame);
-    const Where w = Avx2Lanes::locate (q, t, read.position);
+    const Where w = Avx2Lanes<8>::locate (q, t, read.position);
     alignas (32) float toLeft[8], toRight[8];
     contribute (q.grainPan, w, nebulalanes::readAt (t, w), read.pan, toLeft, toRight);
-    Avx2Lanes::step (q);
-    Avx2Lanes::store (q, grains, count);
+    Avx2Lanes<8>::step (q);
+    Avx2Lanes<8>::store (q, grains, count);
     sum (toLeft, toRight, count, left, right);
 }
 
 int readGrainRunAvx2 (NebulaCloud::Grain* grains, int count, const GrainRun& run, int samples, float* left,
                       float* right) noexcept
 {
-    return readRun<Avx2Lanes> (grains, count, run, samples, left, right);
+    // The clouds' qualities give four, six or eight grains.
+    switch (count)
+    {
+        case 4:  return readRun<Avx2Lanes<4>, 4> (grains, count, run, samples, left, right);
+        case 6:  return readRun<Avx2Lanes<6>, 6> (grains, count, run, samples, left, right);
+        case 8:  return readRun<Avx2Lanes<8>, 8> (grains, count, run, samples, left, right);
+        default: return readRun<Avx2Lanes<8>> (grains, count, run, samples, left, right);
+    }
 }
 } // namespace kvane::nebulalanes
 #endif

@@ -185,36 +185,46 @@ inline void placeFrames (__m256 sweep, __m256 offset, const Tables& t, float pos
 // one 8-byte load a lane: half the loads of two gathers, and plain loads run
 // at several a cycle where a gather of eight takes many. The offsets (never
 // negative) leave the register two at a time, which halves the moves from
-// vector to general registers.
+// vector to general registers. Only lanes 0..lanes-1 are read (4, 6 or 8):
+// a cloud of fewer grains leaves the rest zero rather than load for lanes no
+// sum takes.
+template <int lanes = 8>
 inline void readNeighbours (const float* tables, __m256i at, __m256& first, __m256& second) noexcept
 {
+    static_assert (lanes == 4 || lanes == 6 || lanes == 8);
     const __m128i low = _mm256_castsi256_si128 (at);
-    const __m128i high = _mm256_extracti128_si256 (at, 1);
     const auto pair = [tables] (unsigned long long offsets)
     {
         const __m128 a = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (tables + static_cast<unsigned> (offsets)));
         return _mm_loadh_pi (a, reinterpret_cast<const __m64*> (tables + (offsets >> 32)));
     };
     // x: lanes 0, 1 | 4, 5 and y: lanes 2, 3 | 6, 7, each lane's pair side by side.
-    const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (low)))),
-                                           pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (high))), 1);
-    const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (static_cast<unsigned long long> (_mm_extract_epi64 (low, 1)))),
-                                           pair (static_cast<unsigned long long> (_mm_extract_epi64 (high, 1))), 1);
+    const __m128 x0 = pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (low)));
+    const __m128 y0 = pair (static_cast<unsigned long long> (_mm_extract_epi64 (low, 1)));
+    __m256 x = _mm256_zextps128_ps256 (x0), y = _mm256_zextps128_ps256 (y0);
+    if constexpr (lanes > 4)
+    {
+        const __m128i high = _mm256_extracti128_si256 (at, 1);
+        x = _mm256_insertf128_ps (x, pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (high))), 1);
+        if constexpr (lanes > 6)
+            y = _mm256_insertf128_ps (y, pair (static_cast<unsigned long long> (_mm_extract_epi64 (high, 1))), 1);
+    }
     first = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));
     second = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
 // Frame A's and B's neighbours interpolated at the fraction, then blended
-// by the weight.
+// by the weight (lanes as readNeighbours reads them).
+template <int lanes = 8>
 inline __m256 readAt (const Tables& t, const Where& w) noexcept
 {
     __m256 a0, a1;
-    readNeighbours (t.tables, w.atA, a0, a1);
+    readNeighbours<lanes> (t.tables, w.atA, a0, a1);
     __m256 v = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), w.fraction));
     if (t.lastFrame > 0)
     {
         __m256 b0, b1;
-        readNeighbours (t.tables, w.atB, b0, b1);
+        readNeighbours<lanes> (t.tables, w.atB, b0, b1);
         const __m256 vb = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), w.fraction));
         v = _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (vb, v), w.weight));
     }
@@ -274,10 +284,13 @@ inline __m256 sumByGrain (const float (&bySample)[8][8], int count) noexcept
 // A run of samples through a kernel's lanes K: K::State holds the grains
 // (K::load, K::store, K::anyEnded); K::take renders one sample into rows 0 of
 // its toLeft and toRight, or two into rows 0 and 1 when asked for two and no
-// grain ended on the first, and says how many it took.
-template <class K>
-int readRun (Grain* grains, int count, const GrainRun& run, int samples, float* left, float* right) noexcept
+// grain ended on the first, and says how many it took. A fixedCount above 0
+// is the count, known where the run is built, so the sums' loops unroll and
+// the rows no sum takes are never made.
+template <class K, int fixedCount = 0>
+int readRun (Grain* grains, int countAsked, const GrainRun& run, int samples, float* left, float* right) noexcept
 {
+    const int count = fixedCount > 0 ? fixedCount : countAsked;
     typename K::State q;
     if (! K::load (grains, count, q))
     {
