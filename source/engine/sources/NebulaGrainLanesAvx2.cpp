@@ -86,11 +86,11 @@ struct Avx2Lanes
     }
 
     static int take (Lanes& q, const Tables& t, float position0, float position1, float pan0, float pan1, bool two,
-                     float (*toLeft)[8], float (*toRight)[8]) noexcept
+                     bool sure, float (*toLeft)[8], float (*toRight)[8]) noexcept
     {
         const Where w0 = locate (q, t, position0);
         step (q);
-        if (! two || anyEnded (q))
+        if (! two || (! sure && anyEnded (q)))
         {
             contribute (q.grainPan, w0, nebulalanes::readAt<lanes> (t, w0), pan0, toLeft[0], toRight[0]);
             return 1;

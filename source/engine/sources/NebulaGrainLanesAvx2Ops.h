@@ -281,10 +281,35 @@ inline __m256 sumByGrain (const float (&bySample)[8][8], int count) noexcept
     return total;
 }
 
+// How many samples from a run's start surely render before any grain ends:
+// sample t renders while every life stepped t times is below 1. Each step's
+// add rounds by at most half an ulp of 1 (2^-53 here, the sums staying below
+// 2), which the millionth of a step and the 10^-15 added to each increment
+// cover with room, and one sample more is held back for the division's own
+// rounding. 0 where a lane's life or increment leaves nothing sure (a NaN
+// among them); lanes past the count never end.
+inline int quietSamples (const Grain* grains, int count, int samples) noexcept
+{
+    int quiet = samples;
+    for (int j = 0; j < count; ++j)
+    {
+        const double room = 1.0 - grains[j].life;
+        const double increment = grains[j].lifeIncrement;
+        if (! (room > 0.0) || ! (increment > 0.0))
+            return 0;
+        const double steps = room / (increment * (1.0 + 1.0e-6) + 1.0e-15);
+        if (steps < static_cast<double> (quiet) + 1.0)
+            quiet = steps >= 1.0 ? static_cast<int> (steps) - 1 : 0;
+    }
+    return quiet;
+}
+
 // A run of samples through a kernel's lanes K: K::State holds the grains
 // (K::load, K::store, K::anyEnded); K::take renders one sample into rows 0 of
 // its toLeft and toRight, or two into rows 0 and 1 when asked for two and no
-// grain ended on the first, and says how many it took. A fixedCount above 0
+// grain ended on the first (sure: none can, which it need not check), and
+// says how many it took; within the run's first quietSamples no life is
+// compared with 1. A fixedCount above 0
 // is the count, known where the run is built, so the sums' loops unroll and
 // the rows no sum takes are never made.
 template <class K, int fixedCount = 0>
@@ -313,6 +338,7 @@ int readRun (Grain* grains, int countAsked, const GrainRun& run, int samples, fl
     // sample a grain's life has reached 1 on, and the rows it did not reach
     // (zeros) are summed but not kept.
     alignas (64) float toLeft[8][8], toRight[8][8];
+    const int quiet = quietSamples (grains, count, samples);
     int done = 0;
     while (done < samples)
     {
@@ -320,12 +346,12 @@ int readRun (Grain* grains, int countAsked, const GrainRun& run, int samples, fl
         int k = 0;
         // Two samples at a time where the block has them: the second's
         // offsets are ready while the first's loads are on their way.
-        while (k < block && ! K::anyEnded (q))
+        while (k < block && (done + k < quiet || ! K::anyEnded (q)))
         {
             const int at = done + k;
             const bool two = k + 1 < block;
             k += K::take (q, t, positions[at * stride], positions[(two ? at + 1 : at) * stride], pans[at], pans[two ? at + 1 : at],
-                          two, toLeft + k, toRight + k);
+                          two, at + 2 <= quiet, toLeft + k, toRight + k);
         }
         for (int s = k; s < 8; ++s)
         {
