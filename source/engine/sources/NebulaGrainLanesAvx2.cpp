@@ -38,10 +38,22 @@ inline __m128i indexOf (__m256d phase, __m128& fraction) noexcept
 template <int lanes>
 struct Avx2Lanes
 {
-    using State = Lanes;
+    // The lanes and the pan sides of the pan they last took: a cloud's pan
+    // mostly holds through a run, so they are made again only when it moves.
+    struct State : Lanes
+    {
+        Sides sides;
+        float sidesPan;
+    };
     static constexpr int halves = lanes > 4 ? 2 : 1;
 
-    static bool load (const Grain* grains, int count, Lanes& q) noexcept { return nebulalanes::load (grains, count, q); }
+    static bool load (const Grain* grains, int count, State& q) noexcept
+    {
+        const bool taken = nebulalanes::load (grains, count, q);
+        q.sides = sidesOf (q.grainPan, 0.0f);
+        q.sidesPan = 0.0f;
+        return taken;
+    }
     static bool anyEnded (const Lanes& q) noexcept
     {
         if constexpr (halves == 1)
@@ -85,22 +97,34 @@ struct Avx2Lanes
         }
     }
 
-    static int take (Lanes& q, const Tables& t, float position0, float position1, float pan0, float pan1, bool two,
+    static const Sides& sidesAt (State& q, float pan) noexcept
+    {
+        // Equal pans give equal sides (a pan of -0 and one of +0 as well: 1 -
+        // p and 1 + p are 1 for either zero); a NaN is never equal.
+        if (pan != q.sidesPan)
+        {
+            q.sides = sidesOf (q.grainPan, pan);
+            q.sidesPan = pan;
+        }
+        return q.sides;
+    }
+
+    static int take (State& q, const Tables& t, float position0, float position1, float pan0, float pan1, bool two,
                      bool sure, float (*toLeft)[8], float (*toRight)[8]) noexcept
     {
         const Where w0 = locate (q, t, position0);
         step (q);
         if (! two || (! sure && anyEnded (q)))
         {
-            contribute (q.grainPan, w0, nebulalanes::readAt<lanes> (t, w0), pan0, toLeft[0], toRight[0]);
+            contribute (sidesAt (q, pan0), w0, nebulalanes::readAt<lanes> (t, w0), toLeft[0], toRight[0]);
             return 1;
         }
         const Where w1 = locate (q, t, position1);
         step (q);
         const __m256 v0 = nebulalanes::readAt<lanes> (t, w0);
         const __m256 v1 = nebulalanes::readAt<lanes> (t, w1);
-        contribute (q.grainPan, w0, v0, pan0, toLeft[0], toRight[0]);
-        contribute (q.grainPan, w1, v1, pan1, toLeft[1], toRight[1]);
+        contribute (sidesAt (q, pan0), w0, v0, toLeft[0], toRight[0]);
+        contribute (sidesAt (q, pan1), w1, v1, toLeft[1], toRight[1]);
         return 2;
     }
 };

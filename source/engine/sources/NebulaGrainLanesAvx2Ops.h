@@ -231,16 +231,33 @@ inline __m256 readAt (const Tables& t, const Where& w) noexcept
     return v;
 }
 
-// The lanes' reads windowed and panned: what each adds to the sums.
-inline void contribute (__m256 grainPan, const Where& w, __m256 v, float pan, float* toLeft, float* toRight) noexcept
+// What each lane's read is scaled by on the left and on the right, 1 - p
+// and 1 + p, p the sample's pan and the grain's added and clamped to -1..1.
+struct Sides
+{
+    __m256 left, right;
+};
+
+inline Sides sidesOf (__m256 grainPan, float pan) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 rest = _mm256_sub_ps (one, w.u);
-    const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), w.u), w.u), rest), rest);
     const __m256 p = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), _mm256_add_ps (_mm256_set1_ps (pan), grainPan)));
+    return { _mm256_sub_ps (one, p), _mm256_add_ps (one, p) };
+}
+
+// The lanes' reads windowed and panned: what each adds to the sums.
+inline void contribute (const Sides& sides, const Where& w, __m256 v, float* toLeft, float* toRight) noexcept
+{
+    const __m256 rest = _mm256_sub_ps (_mm256_set1_ps (1.0f), w.u);
+    const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), w.u), w.u), rest), rest);
     const __m256 equalPower = _mm256_set1_ps (0.70710677f);
-    _mm256_store_ps (toLeft, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, p), v), window), equalPower));
-    _mm256_store_ps (toRight, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_add_ps (one, p), v), window), equalPower));
+    _mm256_store_ps (toLeft, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (sides.left, v), window), equalPower));
+    _mm256_store_ps (toRight, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (sides.right, v), window), equalPower));
+}
+
+inline void contribute (__m256 grainPan, const Where& w, __m256 v, float pan, float* toLeft, float* toRight) noexcept
+{
+    contribute (sidesOf (grainPan, pan), w, v, toLeft, toRight);
 }
 
 // Eight samples' lanes, a register a sample, turned into a register a grain:
