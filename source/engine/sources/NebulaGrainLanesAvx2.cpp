@@ -31,6 +31,102 @@ inline __m128i indexOf (__m256d phase, __m128& fraction) noexcept
     return i;
 }
 
+// Where a sample's lanes read, as placeFrames finds frames A and B, held
+// as the pair of neighbouring frames P and P + 1 each lane's loads take: P =
+// A and P + 1 = B below the last frame, and P + 1 = A = B at the last, so
+// that one set of offsets reaches both frames (the second a frame further
+// on). at is frame P's read offset; belowLast marks the lanes whose A is P.
+struct Spot
+{
+    __m256i at, belowLast;
+    __m256 fraction, weight, u;
+};
+
+// As placeFrames, with P for frame A (a bank of one frame has P = A = 0).
+inline void placeFramePair (__m256 sweep, __m256 offset, const Tables& t, float position, __m256i levelAt, Spot& w) noexcept
+{
+    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (w.u, _mm256_set1_ps (0.5f)), sweep),
+                                                 _mm256_set1_ps (position)),
+                                  offset);
+    frame = _mm256_min_ps (_mm256_set1_ps (1.0f), _mm256_max_ps (_mm256_setzero_ps(), frame));
+    frame = _mm256_and_ps (_mm256_cmp_ps (frame, frame, _CMP_ORD_Q), frame);
+    const __m256 s = _mm256_mul_ps (t.last, frame);
+    const __m256i frameA = _mm256_cvttps_epi32 (s);
+    w.weight = _mm256_sub_ps (s, _mm256_cvtepi32_ps (frameA));
+    w.belowLast = _mm256_cmpgt_epi32 (t.lastFrameAt, frameA);
+    const __m256i highestP = _mm256_max_epi32 (_mm256_sub_epi32 (t.lastFrameAt, _mm256_set1_epi32 (1)), _mm256_setzero_si256());
+    const __m256i frameP = _mm256_min_epi32 (frameA, highestP);
+    // Frames below 256: products below 2^15 x 2^15, as madd takes them.
+    w.at = _mm256_add_epi32 (_mm256_madd_epi16 (frameP, _mm256_set1_epi32 (frameFloats)), levelAt);
+}
+
+// readNeighbours of frames P and P + 1 at once: each pair of offsets leaves
+// the register once for both frames' loads.
+template <int lanes>
+inline void readNeighbourFrames (const float* tables, __m256i at, __m256& first, __m256& second, __m256& nextFirst,
+                                 __m256& nextSecond) noexcept
+{
+    static_assert (lanes == 4 || lanes == 6 || lanes == 8);
+    const __m128i low = _mm256_castsi256_si128 (at);
+    struct Pairs
+    {
+        __m128 here, next;
+    };
+    const auto pair = [tables] (unsigned long long offsets)
+    {
+        const float* a = tables + static_cast<unsigned> (offsets);
+        const float* b = tables + (offsets >> 32);
+        const auto two = [] (const float* x, const float* y)
+        {
+            return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (x)), reinterpret_cast<const __m64*> (y));
+        };
+        return Pairs { two (a, b), two (a + frameFloats, b + frameFloats) };
+    };
+    // x: lanes 0, 1 | 4, 5 and y: lanes 2, 3 | 6, 7, each lane's pair side by side.
+    const Pairs x0 = pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (low)));
+    const Pairs y0 = pair (static_cast<unsigned long long> (_mm_extract_epi64 (low, 1)));
+    __m256 x = _mm256_zextps128_ps256 (x0.here), y = _mm256_zextps128_ps256 (y0.here);
+    __m256 nx = _mm256_zextps128_ps256 (x0.next), ny = _mm256_zextps128_ps256 (y0.next);
+    if constexpr (lanes > 4)
+    {
+        const __m128i high = _mm256_extracti128_si256 (at, 1);
+        const Pairs x1 = pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (high)));
+        x = _mm256_insertf128_ps (x, x1.here, 1);
+        nx = _mm256_insertf128_ps (nx, x1.next, 1);
+        if constexpr (lanes > 6)
+        {
+            const Pairs y1 = pair (static_cast<unsigned long long> (_mm_extract_epi64 (high, 1)));
+            y = _mm256_insertf128_ps (y, y1.here, 1);
+            ny = _mm256_insertf128_ps (ny, y1.next, 1);
+        }
+    }
+    first = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));
+    second = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1));
+    nextFirst = _mm256_shuffle_ps (nx, ny, _MM_SHUFFLE (2, 0, 2, 0));
+    nextSecond = _mm256_shuffle_ps (nx, ny, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
+// As readAt: frame A's and B's neighbours interpolated at the fraction, A
+// blended towards B by the weight. Frame P + 1 is interpolated once, as B
+// everywhere and as A at the last frame; the interpolation is the same
+// arithmetic lane by lane whichever frame a lane takes it of.
+template <int lanes>
+inline __m256 readPair (const Tables& t, const Spot& w) noexcept
+{
+    if (t.lastFrame > 0)
+    {
+        __m256 p0, p1, n0, n1;
+        readNeighbourFrames<lanes> (t.tables, w.at, p0, p1, n0, n1);
+        const __m256 vp = _mm256_add_ps (p0, _mm256_mul_ps (_mm256_sub_ps (p1, p0), w.fraction));
+        const __m256 vb = _mm256_add_ps (n0, _mm256_mul_ps (_mm256_sub_ps (n1, n0), w.fraction));
+        const __m256 v = _mm256_blendv_ps (vb, vp, _mm256_castsi256_ps (w.belowLast));
+        return _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (vb, v), w.weight));
+    }
+    __m256 a0, a1;
+    readNeighbours<lanes> (t.tables, w.at, a0, a1);
+    return _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), w.fraction));
+}
+
 // The lanes as the shared run takes them: phases and lives four to a
 // register of doubles. Only grains 0..lanes-1 are stepped and read (4, 6 or
 // 8, the run's count or more): a cloud of four leaves its second register of
@@ -63,23 +159,23 @@ struct Avx2Lanes
     }
     static void store (const Lanes& q, Grain* grains, int count) noexcept { storeSteps (q.phase, q.life, grains, count); }
 
-    static Where locate (const Lanes& q, const Tables& t, float position) noexcept
+    static Spot locate (const Lanes& q, const Tables& t, float position) noexcept
     {
-        Where w;
+        Spot w;
         __m128 fraction[2];
         const __m128i index0 = indexOf (q.phase[0], fraction[0]);
         if constexpr (halves == 1)
         {
             w.u = _mm256_zextps128_ps256 (_mm256_cvtpd_ps (q.life[0]));
             w.fraction = _mm256_zextps128_ps256 (fraction[0]);
-            placeFrames (q.sweep, q.offset, t, position, _mm256_add_epi32 (q.levelAt, _mm256_zextsi128_si256 (index0)), w);
+            placeFramePair (q.sweep, q.offset, t, position, _mm256_add_epi32 (q.levelAt, _mm256_zextsi128_si256 (index0)), w);
         }
         else
         {
             w.u = joinPs (_mm256_cvtpd_ps (q.life[0]), _mm256_cvtpd_ps (q.life[1]));
             const __m128i index1 = indexOf (q.phase[1], fraction[1]);
             w.fraction = joinPs (fraction[0], fraction[1]);
-            placeFrames (q.sweep, q.offset, t, position, _mm256_add_epi32 (q.levelAt, _mm256_set_m128i (index1, index0)), w);
+            placeFramePair (q.sweep, q.offset, t, position, _mm256_add_epi32 (q.levelAt, _mm256_set_m128i (index1, index0)), w);
         }
         return w;
     }
@@ -112,19 +208,19 @@ struct Avx2Lanes
     static int take (State& q, const Tables& t, float position0, float position1, float pan0, float pan1, bool two,
                      bool sure, float (*toLeft)[8], float (*toRight)[8]) noexcept
     {
-        const Where w0 = locate (q, t, position0);
+        const Spot w0 = locate (q, t, position0);
         step (q);
         if (! two || (! sure && anyEnded (q)))
         {
-            contribute (sidesAt (q, pan0), w0, nebulalanes::readAt<lanes> (t, w0), toLeft[0], toRight[0]);
+            contribute (sidesAt (q, pan0), w0.u, readPair<lanes> (t, w0), toLeft[0], toRight[0]);
             return 1;
         }
-        const Where w1 = locate (q, t, position1);
+        const Spot w1 = locate (q, t, position1);
         step (q);
-        const __m256 v0 = nebulalanes::readAt<lanes> (t, w0);
-        const __m256 v1 = nebulalanes::readAt<lanes> (t, w1);
-        contribute (sidesAt (q, pan0), w0, v0, toLeft[0], toRight[0]);
-        contribute (sidesAt (q, pan1), w1, v1, toLeft[1], toRight[1]);
+        const __m256 v0 = readPair<lanes> (t, w0);
+        const __m256 v1 = readPair<lanes> (t, w1);
+        contribute (sidesAt (q, pan0), w0.u, v0, toLeft[0], toRight[0]);
+        contribute (sidesAt (q, pan1), w1.u, v1, toLeft[1], toRight[1]);
         return 2;
     }
 };
@@ -152,9 +248,9 @@ void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& rea
         return;
     }
     const Tables t = tablesOf (read.tables, read.lastFrame);
-    const Where w = Avx2Lanes<8>::locate (q, t, read.position);
+    const Spot w = Avx2Lanes<8>::locate (q, t, read.position);
     alignas (32) float toLeft[8], toRight[8];
-    contribute (q.grainPan, w, nebulalanes::readAt (t, w), read.pan, toLeft, toRight);
+    contribute (sidesOf (q.grainPan, read.pan), w.u, readPair<8> (t, w), toLeft, toRight);
     Avx2Lanes<8>::step (q);
     Avx2Lanes<8>::store (q, grains, count);
     sum (toLeft, toRight, count, left, right);

@@ -246,10 +246,10 @@ inline Sides sidesOf (__m256 grainPan, float pan) noexcept
 }
 
 // The lanes' reads windowed and panned: what each adds to the sums.
-inline void contribute (const Sides& sides, const Where& w, __m256 v, float* toLeft, float* toRight) noexcept
+inline void contribute (const Sides& sides, __m256 u, __m256 v, float* toLeft, float* toRight) noexcept
 {
-    const __m256 rest = _mm256_sub_ps (_mm256_set1_ps (1.0f), w.u);
-    const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), w.u), w.u), rest), rest);
+    const __m256 rest = _mm256_sub_ps (_mm256_set1_ps (1.0f), u);
+    const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), u), u), rest), rest);
     const __m256 equalPower = _mm256_set1_ps (0.70710677f);
     _mm256_store_ps (toLeft, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (sides.left, v), window), equalPower));
     _mm256_store_ps (toRight, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (sides.right, v), window), equalPower));
@@ -257,7 +257,7 @@ inline void contribute (const Sides& sides, const Where& w, __m256 v, float* toL
 
 inline void contribute (__m256 grainPan, const Where& w, __m256 v, float pan, float* toLeft, float* toRight) noexcept
 {
-    contribute (sidesOf (grainPan, pan), w, v, toLeft, toRight);
+    contribute (sidesOf (grainPan, pan), w.u, v, toLeft, toRight);
 }
 
 // Eight samples' lanes, a register a sample, turned into a register a grain:
