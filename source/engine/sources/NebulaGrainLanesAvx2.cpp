@@ -21,11 +21,11 @@ namespace kvane::nebulalanes
 {
 namespace
 {
-// Table index and fraction of four lanes from phases in [0, 1), as the scalar
-// read takes them: x = phase x 2048, i = (int) x, f = (float) (x - i).
-inline __m128i indexOf (__m256d phase, __m128& fraction) noexcept
+// Table index and fraction of four lanes from phases held 2,048 times over
+// (see Avx2Lanes), as the scalar read takes them: x = phase x 2048, i = (int)
+// x, f = (float) (x - i).
+inline __m128i indexOf (__m256d x, __m128& fraction) noexcept
 {
-    const __m256d x = _mm256_mul_pd (phase, _mm256_set1_pd (2048.0));
     const __m128i i = _mm256_cvttpd_epi32 (x);
     fraction = _mm256_cvtpd_ps (_mm256_sub_pd (x, _mm256_cvtepi32_pd (i)));
     return i;
@@ -143,9 +143,20 @@ struct Avx2Lanes
     };
     static constexpr int halves = lanes > 4 ? 2 : 1;
 
+    // The phases and their increments are held 2,048 times over, the table
+    // index before its fraction is taken: scaling by a power of two is
+    // exact, and so each step's sum and wrap (at 2,048 for 1) is the scalar
+    // step's, scaled. The records get them back scaled down, again exactly.
+    static constexpr double cycle = 2048.0;
+
     static bool load (const Grain* grains, int count, State& q) noexcept
     {
         const bool taken = nebulalanes::load (grains, count, q);
+        for (int h = 0; h < 2; ++h)
+        {
+            q.phase[h] = _mm256_mul_pd (q.phase[h], _mm256_set1_pd (cycle));
+            q.increment[h] = _mm256_mul_pd (q.increment[h], _mm256_set1_pd (cycle));
+        }
         q.sides = sidesOf (q.grainPan, 0.0f);
         q.sidesPan = 0.0f;
         return taken;
@@ -157,7 +168,12 @@ struct Avx2Lanes
         else
             return nebulalanes::anyEnded (q);
     }
-    static void store (const Lanes& q, Grain* grains, int count) noexcept { storeSteps (q.phase, q.life, grains, count); }
+    static void store (const Lanes& q, Grain* grains, int count) noexcept
+    {
+        const __m256d phase[2] = { _mm256_mul_pd (q.phase[0], _mm256_set1_pd (1.0 / cycle)),
+                                   _mm256_mul_pd (q.phase[1], _mm256_set1_pd (1.0 / cycle)) };
+        storeSteps (phase, q.life, grains, count);
+    }
 
     static Spot locate (const Lanes& q, const Tables& t, float position) noexcept
     {
@@ -181,14 +197,14 @@ struct Avx2Lanes
     }
 
     // The steps: a phase below 2 wraps by one exact subtraction of 1, as
-    // phase - floor (phase) does.
+    // phase - floor (phase) does (2,048 here, as the phases are held).
     static void step (Lanes& q) noexcept
     {
-        const __m256d onePd = _mm256_set1_pd (1.0);
+        const __m256d whole = _mm256_set1_pd (cycle);
         for (int h = 0; h < halves; ++h)
         {
             const __m256d stepped = _mm256_add_pd (q.phase[h], q.increment[h]);
-            q.phase[h] = _mm256_sub_pd (stepped, _mm256_and_pd (_mm256_cmp_pd (stepped, onePd, _CMP_GE_OQ), onePd));
+            q.phase[h] = _mm256_sub_pd (stepped, _mm256_and_pd (_mm256_cmp_pd (stepped, whole, _CMP_GE_OQ), whole));
             q.life[h] = _mm256_add_pd (q.life[h], q.lifeIncrement[h]);
         }
     }
@@ -241,8 +257,8 @@ inline void sum (const float* toLeft, const float* toRight, int count, float& le
 
 void readGrainsAvx2 (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept
 {
-    Lanes q;
-    if (! load (grains, count, q))
+    Avx2Lanes<8>::State q;
+    if (! Avx2Lanes<8>::load (grains, count, q))
     {
         readGrainsScalar (grains, count, read, left, right);
         return;
