@@ -168,6 +168,35 @@ struct Avx2Lanes
         else
             return nebulalanes::anyEnded (q);
     }
+    // quietSamples from the lanes, four lanes to a division: the same
+    // quotients, so the same count. Lanes past the count never end.
+    static int quietSamples (const Lanes& q, int count, int samples) noexcept
+    {
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256i counted = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256d countedPd[2] = { _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (counted))),
+                                       _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (counted, 1))) };
+        __m256d bad = zero, fewest = _mm256_set1_pd (static_cast<double> (samples) + 1.0);
+        for (int h = 0; h < halves; ++h)
+        {
+            const __m256d room = _mm256_sub_pd (_mm256_set1_pd (1.0), q.life[h]);
+            const __m256d increment = q.lifeIncrement[h];
+            const __m256d notSure = _mm256_or_pd (_mm256_cmp_pd (room, zero, _CMP_NGT_UQ), _mm256_cmp_pd (increment, zero, _CMP_NGT_UQ));
+            bad = _mm256_or_pd (bad, _mm256_and_pd (notSure, countedPd[h]));
+            const __m256d steps = _mm256_div_pd (room, _mm256_add_pd (_mm256_mul_pd (increment, _mm256_set1_pd (1.0 + 1.0e-6)),
+                                                                      _mm256_set1_pd (1.0e-15)));
+            fewest = _mm256_blendv_pd (fewest, _mm256_min_pd (fewest, steps), countedPd[h]);
+        }
+        if (_mm256_movemask_pd (bad) != 0)
+            return 0;
+        __m128d least = _mm_min_pd (_mm256_castpd256_pd128 (fewest), _mm256_extractf128_pd (fewest, 1));
+        least = _mm_min_sd (least, _mm_unpackhi_pd (least, least));
+        const double steps = _mm_cvtsd_f64 (least);
+        if (steps >= static_cast<double> (samples) + 1.0)
+            return samples;
+        return steps >= 1.0 ? static_cast<int> (steps) - 1 : 0;
+    }
+
     static void store (const Lanes& q, Grain* grains, int count) noexcept
     {
         const __m256d phase[2] = { _mm256_mul_pd (q.phase[0], _mm256_set1_pd (1.0 / cycle)),

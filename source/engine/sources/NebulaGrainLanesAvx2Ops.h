@@ -326,7 +326,8 @@ inline int quietSamples (const Grain* grains, int count, int samples) noexcept
 // its toLeft and toRight, or two into rows 0 and 1 when asked for two and no
 // grain ended on the first (sure: none can, which it need not check), and
 // says how many it took; within the run's first quietSamples no life is
-// compared with 1. A fixedCount above 0
+// compared with 1 (K::quietSamples, where K has it, counts them from its
+// lanes as quietSamples does from the records). A fixedCount above 0
 // is the count, known where the run is built, so the sums' loops unroll and
 // the rows no sum takes are never made.
 template <class K, int fixedCount = 0>
@@ -355,7 +356,11 @@ int readRun (Grain* grains, int countAsked, const GrainRun& run, int samples, fl
     // sample a grain's life has reached 1 on, and the rows it did not reach
     // (zeros) are summed but not kept.
     alignas (64) float toLeft[8][8], toRight[8][8];
-    const int quiet = quietSamples (grains, count, samples);
+    int quiet = 0;
+    if constexpr (requires (const typename K::State& lanes) { K::quietSamples (lanes, count, samples); })
+        quiet = K::quietSamples (q, count, samples);
+    else
+        quiet = quietSamples (grains, count, samples);
     int done = 0;
     while (done < samples)
     {
