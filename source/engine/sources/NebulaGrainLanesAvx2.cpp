@@ -2,8 +2,10 @@
 // phases and lives four to a register of doubles, everything else eight to a
 // register of floats. The grains' fields come in as one 16-byte load per grain
 // and field group, turned into lanes by shuffles; each grain's four table
-// samples (two frames, two neighbours) come in as two 8-byte loads. A run
-// sums its samples eight at a time, grain rows in grain order.
+// samples (two frames, two neighbours) come in as two 8-byte loads through one
+// table offset. A run is built for its cloud's count (only those lanes read),
+// sums its samples eight at a time, grain rows in grain order, and compares
+// lives with 1 only where a grain may end.
 //
 // Built with -mavx2 for this file alone and chosen at start-up only on a
 // processor that has AVX2. No FMA: a fused multiply-add rounds once where the
