@@ -185,52 +185,79 @@ inline void placeFrames (__m256 sweep, __m256 offset, const Tables& t, float pos
 // one 8-byte load a lane: half the loads of two gathers, and plain loads run
 // at several a cycle where a gather of eight takes many. The offsets (never
 // negative) leave the register two at a time, which halves the moves from
-// vector to general registers.
+// vector to general registers. Only lanes 0..lanes-1 are read (4, 6 or 8):
+// a cloud of fewer grains leaves the rest zero rather than load for lanes no
+// sum takes.
+template <int lanes = 8>
 inline void readNeighbours (const float* tables, __m256i at, __m256& first, __m256& second) noexcept
 {
+    static_assert (lanes == 4 || lanes == 6 || lanes == 8);
     const __m128i low = _mm256_castsi256_si128 (at);
-    const __m128i high = _mm256_extracti128_si256 (at, 1);
     const auto pair = [tables] (unsigned long long offsets)
     {
         const __m128 a = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (tables + static_cast<unsigned> (offsets)));
         return _mm_loadh_pi (a, reinterpret_cast<const __m64*> (tables + (offsets >> 32)));
     };
     // x: lanes 0, 1 | 4, 5 and y: lanes 2, 3 | 6, 7, each lane's pair side by side.
-    const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (low)))),
-                                           pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (high))), 1);
-    const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (static_cast<unsigned long long> (_mm_extract_epi64 (low, 1)))),
-                                           pair (static_cast<unsigned long long> (_mm_extract_epi64 (high, 1))), 1);
+    const __m128 x0 = pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (low)));
+    const __m128 y0 = pair (static_cast<unsigned long long> (_mm_extract_epi64 (low, 1)));
+    __m256 x = _mm256_zextps128_ps256 (x0), y = _mm256_zextps128_ps256 (y0);
+    if constexpr (lanes > 4)
+    {
+        const __m128i high = _mm256_extracti128_si256 (at, 1);
+        x = _mm256_insertf128_ps (x, pair (static_cast<unsigned long long> (_mm_cvtsi128_si64 (high))), 1);
+        if constexpr (lanes > 6)
+            y = _mm256_insertf128_ps (y, pair (static_cast<unsigned long long> (_mm_extract_epi64 (high, 1))), 1);
+    }
     first = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));
     second = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
 // Frame A's and B's neighbours interpolated at the fraction, then blended
-// by the weight.
+// by the weight (lanes as readNeighbours reads them).
+template <int lanes = 8>
 inline __m256 readAt (const Tables& t, const Where& w) noexcept
 {
     __m256 a0, a1;
-    readNeighbours (t.tables, w.atA, a0, a1);
+    readNeighbours<lanes> (t.tables, w.atA, a0, a1);
     __m256 v = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), w.fraction));
     if (t.lastFrame > 0)
     {
         __m256 b0, b1;
-        readNeighbours (t.tables, w.atB, b0, b1);
+        readNeighbours<lanes> (t.tables, w.atB, b0, b1);
         const __m256 vb = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), w.fraction));
         v = _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (vb, v), w.weight));
     }
     return v;
 }
 
-// The lanes' reads windowed and panned: what each adds to the sums.
-inline void contribute (__m256 grainPan, const Where& w, __m256 v, float pan, float* toLeft, float* toRight) noexcept
+// What each lane's read is scaled by on the left and on the right, 1 - p
+// and 1 + p, p the sample's pan and the grain's added and clamped to -1..1.
+struct Sides
+{
+    __m256 left, right;
+};
+
+inline Sides sidesOf (__m256 grainPan, float pan) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 rest = _mm256_sub_ps (one, w.u);
-    const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), w.u), w.u), rest), rest);
     const __m256 p = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), _mm256_add_ps (_mm256_set1_ps (pan), grainPan)));
+    return { _mm256_sub_ps (one, p), _mm256_add_ps (one, p) };
+}
+
+// The lanes' reads windowed and panned: what each adds to the sums.
+inline void contribute (const Sides& sides, __m256 u, __m256 v, float* toLeft, float* toRight) noexcept
+{
+    const __m256 rest = _mm256_sub_ps (_mm256_set1_ps (1.0f), u);
+    const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), u), u), rest), rest);
     const __m256 equalPower = _mm256_set1_ps (0.70710677f);
-    _mm256_store_ps (toLeft, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, p), v), window), equalPower));
-    _mm256_store_ps (toRight, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_add_ps (one, p), v), window), equalPower));
+    _mm256_store_ps (toLeft, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (sides.left, v), window), equalPower));
+    _mm256_store_ps (toRight, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (sides.right, v), window), equalPower));
+}
+
+inline void contribute (__m256 grainPan, const Where& w, __m256 v, float pan, float* toLeft, float* toRight) noexcept
+{
+    contribute (sidesOf (grainPan, pan), w.u, v, toLeft, toRight);
 }
 
 // Eight samples' lanes, a register a sample, turned into a register a grain:
@@ -271,13 +298,42 @@ inline __m256 sumByGrain (const float (&bySample)[8][8], int count) noexcept
     return total;
 }
 
+// How many samples from a run's start surely render before any grain ends:
+// sample t renders while every life stepped t times is below 1. Each step's
+// add rounds by at most half an ulp of 1 (2^-53 here, the sums staying below
+// 2), which the millionth of a step and the 10^-15 added to each increment
+// cover with room, and one sample more is held back for the division's own
+// rounding. 0 where a lane's life or increment leaves nothing sure (a NaN
+// among them); lanes past the count never end.
+inline int quietSamples (const Grain* grains, int count, int samples) noexcept
+{
+    int quiet = samples;
+    for (int j = 0; j < count; ++j)
+    {
+        const double room = 1.0 - grains[j].life;
+        const double increment = grains[j].lifeIncrement;
+        if (! (room > 0.0) || ! (increment > 0.0))
+            return 0;
+        const double steps = room / (increment * (1.0 + 1.0e-6) + 1.0e-15);
+        if (steps < static_cast<double> (quiet) + 1.0)
+            quiet = steps >= 1.0 ? static_cast<int> (steps) - 1 : 0;
+    }
+    return quiet;
+}
+
 // A run of samples through a kernel's lanes K: K::State holds the grains
 // (K::load, K::store, K::anyEnded); K::take renders one sample into rows 0 of
 // its toLeft and toRight, or two into rows 0 and 1 when asked for two and no
-// grain ended on the first, and says how many it took.
-template <class K>
-int readRun (Grain* grains, int count, const GrainRun& run, int samples, float* left, float* right) noexcept
+// grain ended on the first (sure: none can, which it need not check), and
+// says how many it took; within the run's first quietSamples no life is
+// compared with 1 (K::quietSamples, where K has it, counts them from its
+// lanes as quietSamples does from the records). A fixedCount above 0
+// is the count, known where the run is built, so the sums' loops unroll and
+// the rows no sum takes are never made.
+template <class K, int fixedCount = 0>
+int readRun (Grain* grains, int countAsked, const GrainRun& run, int samples, float* left, float* right) noexcept
 {
+    const int count = fixedCount > 0 ? fixedCount : countAsked;
     typename K::State q;
     if (! K::load (grains, count, q))
     {
@@ -300,6 +356,11 @@ int readRun (Grain* grains, int count, const GrainRun& run, int samples, float* 
     // sample a grain's life has reached 1 on, and the rows it did not reach
     // (zeros) are summed but not kept.
     alignas (64) float toLeft[8][8], toRight[8][8];
+    int quiet = 0;
+    if constexpr (requires (const typename K::State& lanes) { K::quietSamples (lanes, count, samples); })
+        quiet = K::quietSamples (q, count, samples);
+    else
+        quiet = quietSamples (grains, count, samples);
     int done = 0;
     while (done < samples)
     {
@@ -307,12 +368,12 @@ int readRun (Grain* grains, int count, const GrainRun& run, int samples, float* 
         int k = 0;
         // Two samples at a time where the block has them: the second's
         // offsets are ready while the first's loads are on their way.
-        while (k < block && ! K::anyEnded (q))
+        while (k < block && (done + k < quiet || ! K::anyEnded (q)))
         {
             const int at = done + k;
             const bool two = k + 1 < block;
             k += K::take (q, t, positions[at * stride], positions[(two ? at + 1 : at) * stride], pans[at], pans[two ? at + 1 : at],
-                          two, toLeft + k, toRight + k);
+                          two, at + 2 <= quiet, toLeft + k, toRight + k);
         }
         for (int s = k; s < 8; ++s)
         {

@@ -164,11 +164,11 @@ struct WideLanes
     }
 
     static int take (State& q, const Tables& t, float position0, float position1, float pan0, float pan1, bool two,
-                     float (*toLeft)[8], float (*toRight)[8]) noexcept
+                     bool sure, float (*toLeft)[8], float (*toRight)[8]) noexcept
     {
         const Cycle c0 = cycleOf (q);
         step (q);
-        if (! two || anyEnded (q))
+        if (! two || (! sure && anyEnded (q)))
         {
             takeOne (q, t, c0, position0, pan0, toLeft[0], toRight[0]);
             return 1;

@@ -236,12 +236,15 @@ TEST (NebulaCloudLanes, RunsOfSamplesGiveTheScalarReadsBits)
         const char* name;
         int frames, quality;
         float sizeMs;
-        bool badPhase;
+        bool badPhase, heldPans;
     };
     const Case cases[] = {
-        { "one frame, four grains", 1, 0, 15.0f, false },
-        { "64 frames, eight grains", 64, 2, 15.0f, false },
-        { "64 frames, six grains, a phase past 1 after the first run", 64, 1, 15.0f, true },
+        { "one frame, four grains", 1, 0, 15.0f, false, false },
+        { "64 frames, eight grains", 64, 2, 15.0f, false, false },
+        { "64 frames, six grains, a phase past 1 after the first run", 64, 1, 15.0f, true, false },
+        // As a voice's pans mostly come: held for stretches that runs begin
+        // and end inside, one of them flipping between +0 and -0.
+        { "four frames, six grains, pans held for stretches", 4, 1, 15.0f, false, true },
     };
     for (const auto& c : cases)
     {
@@ -253,7 +256,10 @@ TEST (NebulaCloudLanes, RunsOfSamplesGiveTheScalarReadsBits)
         {
             positions[(size_t) t] = t % 997 == 3 ? std::numeric_limits<float>::quiet_NaN()
                                                  : static_cast<float> (0.5 + 0.8 * std::sin (t * 0.0007));
-            pans[(size_t) t] = static_cast<float> (1.4 * std::sin (t * 0.0003));
+            const int stretch = t / 40;
+            pans[(size_t) t] = ! c.heldPans         ? static_cast<float> (1.4 * std::sin (t * 0.0003))
+                               : stretch % 4 == 0 ? (t % 2 == 0 ? 0.0f : -0.0f)
+                                                  : static_cast<float> (1.4 * std::sin (stretch * 0.7));
         }
         struct Run
         {
