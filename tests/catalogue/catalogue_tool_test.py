@@ -165,6 +165,13 @@ class CatalogueCheck(unittest.TestCase):
             ("a library message is looked up as the status line does",
              {"content/Library.cpp": 'void Library::f() { statusText = "Off"; }\n'},
              ["OFF"], 1, ['capitals only: "Off" finds only "OFF"', "content/Library.cpp:1"]),
+            ("words written after a label are shown as they stand, so such a text needs its whole key; "
+             "a value, a figure or a marker after a label is data",
+             'void f (juce::Slider& s, juce::TextButton& b, juce::Graphics& g) {\n'
+             '  s.setTooltip ("Vintage: classic waves."); b.setButtonText ("MIDI: OFF");\n'
+             '  drawLocalisedText (g, "CUTOFF: 40 %", {}, {}); drawLocalisedText (g, "Author: %1", {}, {}); }\n',
+             ["Vintage", "OFF", "CUTOFF", "Author"], 1,
+             ['missing: "Vintage: classic waves."', 'missing: "MIDI: OFF"', "2 missing"]),
             ("a marker takes one literal",
              'const char* const bad = ui::translatable (someText);\n',
              [], 1, ["unmarked: \"translatable takes one string literal\""]),
