@@ -138,6 +138,40 @@ class CatalogueCheck(unittest.TestCase):
              {"content/Library.cpp": 'void Library::f() { statusText = "Saved: " + name; }\n',
               "editor/chrome/Messages.cpp": 'const char* const saved = ui::translatable ("Saved: %1");\n'},
              ["Saved: %1"], 0, ["0 missing, 0 unmarked"]),
+            ("a mixed-case text that finds only its capitals' key is reported with its places; "
+             "the capitals themselves and a text with its own key pass",
+             'const char* const items[] { ui::translatable ("Off"), ui::translatable ("Filter 1"), ui::translatable ("Sine") };\n'
+             'void f (juce::TextButton& b, juce::Graphics& g) { b.setButtonText ("OFF");\n'
+             '  drawLocalisedText (g, "ratio", {}, {}); }\n',
+             ["OFF", "FILTER 1", "RATIO", "Sine"], 1,
+             ['capitals only: "Off" finds only "OFF"', "ui/Panel.cpp:1", 'capitals only: "Filter 1" finds only "FILTER 1"',
+              'capitals only: "ratio" finds only "RATIO"', "ui/Panel.cpp:3",
+              "0 missing", "3 texts found only in capitals"]),
+            ("each catalogued in its own case, they pass",
+             'const char* const items[] { ui::translatable ("Off"), ui::translatable ("Filter 1") };\n'
+             'void f (juce::TextButton& b) { b.setButtonText ("OFF"); }\n',
+             ["OFF", "FILTER 1", "Off", "Filter 1"], 0, ["0 texts found only in capitals"]),
+            ("the pieces of a composed text are looked up as the interface does: a label found in capitals "
+             "(whole or in its label form) is reported, a value after it is data",
+             'void f (juce::Graphics& g) { drawLocalisedText (g, "Source: CC %1", {}, {});\n'
+             '  drawLocalisedText (g, "Home / Synth", {}, {}); drawLocalisedText (g, "Depth: 3", {}, {});\n'
+             '  drawLocalisedText (g, "OFF / Bank: Low", {}, {}); }\n',
+             ["SOURCE", "HOME", "Synth", "DEPTH:", "OFF", "Bank"], 1,
+             ['capitals only: "Source" finds only "SOURCE"', 'capitals only: "Home" finds only "HOME"',
+              'capitals only: "Depth:" finds only "DEPTH:"', "3 texts found only in capitals"]),
+            ("a whole composed text catalogued in capitals is one text found only in capitals",
+             'const char* const page = ui::translatable ("Synth / Voice");\n',
+             ["SYNTH / VOICE"], 1, ['capitals only: "Synth / Voice" finds only "SYNTH / VOICE"', "1 texts found only in capitals"]),
+            ("a library message is looked up as the status line does",
+             {"content/Library.cpp": 'void Library::f() { statusText = "Off"; }\n'},
+             ["OFF"], 1, ['capitals only: "Off" finds only "OFF"', "content/Library.cpp:1"]),
+            ("words written after a label are shown as they stand, so such a text needs its whole key; "
+             "a value, a figure or a marker after a label is data",
+             'void f (juce::Slider& s, juce::TextButton& b, juce::Graphics& g) {\n'
+             '  s.setTooltip ("Vintage: classic waves."); b.setButtonText ("MIDI: OFF");\n'
+             '  drawLocalisedText (g, "CUTOFF: 40 %", {}, {}); drawLocalisedText (g, "Author: %1", {}, {}); }\n',
+             ["Vintage", "OFF", "CUTOFF", "Author"], 1,
+             ['missing: "Vintage: classic waves."', 'missing: "MIDI: OFF"', "2 missing"]),
             ("a marker takes one literal",
              'const char* const bad = ui::translatable (someText);\n',
              [], 1, ["unmarked: \"translatable takes one string literal\""]),

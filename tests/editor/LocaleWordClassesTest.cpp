@@ -1,28 +1,44 @@
 // Words that stand side by side in one list or one slot read alike in every
-// interface language: the effect kinds of the ADD EFFECT menu keep one case,
-// and the left and right controls of one effect slot mark their side with the
-// same words.
+// interface language: the effect kinds of the ADD EFFECT menu and the items of
+// every list of the editor keep the case of their English, and the left and
+// right controls of one effect slot mark their side with the same words.
 
 #include "EditorTestSupport.h"
+#include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/pages/fx/FxSlotEditorTable.h"
+#include "processor/KorvaneAudioProcessor.h"
 #include "effects/FxKinds.h"
 #include "ui/FxTypeNames.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageCatalogue.h"
+#include "ui/LiteralTexts.h"
 #include "ui/Translate.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace
 {
 using kvane::test::ScopedLanguage;
 
-// Upper case throughout, in a script that has case ("MODULATION", not "調制").
+// Upper case throughout, in a script that has case ("MODULATION", not "調制"):
+// two letters or more in capitals and none in lower case. The case tables may
+// not know every letter ("ł" of "Wł.", "å" of "På"), so one capital beside such
+// a letter is no word in capitals.
 bool isAllCapitals (const juce::String& text)
 {
-    return text.toUpperCase() == text && text.toLowerCase() != text;
+    int capitals = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (juce::CharacterFunctions::toLowerCase (c) != c)
+            ++capitals;
+        else if (juce::CharacterFunctions::toUpperCase (c) != c)
+            return false;
+    }
+    return capitals >= 2;
 }
 
 // The shown text in capitals where its English is not, apart from the English's
@@ -91,6 +107,42 @@ juce::String rightCounterpart (const juce::String& caption)
     if (caption.startsWith ("LEFT "))
         return "RIGHT " + caption.substring (5);
     return {};
+}
+
+// The items of every list of the editor that are our own texts (not a name
+// shown as typed), each with the place of its list: the tree path and the
+// list's ID. Pages build their controls as they are shown, so each page is
+// shown in turn.
+std::vector<std::pair<juce::String, juce::String>> ownListItemsOfEveryPage()
+{
+    struct Collect
+    {
+        static void from (juce::Component& component, const juce::String& place, std::vector<std::pair<juce::String, juce::String>>& items)
+        {
+            if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
+                for (int i = 0; i < box->getNumItems(); ++i)
+                    if (! kvane::ui::showsItemAsTyped (*box, box->getItemId (i)))
+                        items.emplace_back (place + " " + box->getComponentID(), box->getItemText (i));
+            for (int i = 0; i < component.getNumChildComponents(); ++i)
+                from (*component.getChildComponent (i), place + "/" + juce::String (i), items);
+        }
+    };
+    KorvaneAudioProcessor processor;
+    std::unique_ptr<KorvaneAudioProcessorEditor> editor (dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    std::vector<std::pair<juce::String, juce::String>> items;
+    if (editor == nullptr)
+        return items;
+    for (int page = 0; page < KorvaneAudioProcessorEditor::numPages; ++page)
+    {
+        editor->showPage (page);
+        Collect::from (*editor, "page " + juce::String (page) + ":", items);
+    }
+    return items;
+}
+
+bool hasCase (const juce::String& text)
+{
+    return text.toUpperCase() != text.toLowerCase();
 }
 
 std::vector<kvane::editor::fx::KindControls> everyKind()
@@ -167,4 +219,26 @@ TEST (LocaleWordClasses, LeftAndRightControlsOfOneSlotMarkTheirSideAlike)
         }
     }
     EXPECT_GT (pairsSeen, 0);
+}
+
+TEST (LocaleWordClasses, EveryListOfTheEditorKeepsTheCaseOfItsEnglishItems)
+{
+    // "Off" among "Note" and "Transport" must not read "AUS" among "Note" and
+    // "Transport", as an item with no key of its own that took the key of its
+    // capitals did.
+    const auto items = ownListItemsOfEveryPage();
+    ASSERT_GT (items.size(), 100u);
+    for (const auto& locale : kvane::ui::languageCatalogue().locales)
+    {
+        ScopedLanguage language (locale.code.toRawUTF8());
+        if (! hasCase (kvane::ui::translate ("Note")))
+            continue; // a script without case (Japanese, Arabic, Thai, ...)
+        for (const auto& [place, english] : items)
+        {
+            // The look-and-feel draws an item of ours translated, as it stands.
+            const auto shown = kvane::ui::translate (english);
+            EXPECT_FALSE (capitalisedUnlikeItsEnglish (kvane::ui::withoutContext (english), shown))
+                << locale.code << ", " << place << ": \"" << english << "\" reads \"" << shown << "\"";
+        }
+    }
 }

@@ -22,7 +22,9 @@ KorvaneMidiXYPanel::KorvaneMidiXYPanel (KorvaneAudioProcessor& p) : processor (p
         auto& axis = axes[(size_t) a];
         const juce::String prefix = a == 0 ? "midi.xy.x." : "midi.xy.y.";
         axis.sourceBox.setComponentID (prefix + "source");
-        axis.sourceBox.addItemList ({ "Off", "MIDI CC", "14-bit CC", "Pitch Bend", "Channel Pressure" }, 1);
+        axis.sourceBox.addItemList ({ kvane::ui::translatable ("Off"), kvane::ui::translatable ("MIDI CC"), kvane::ui::translatable ("14-bit CC"),
+                                      kvane::ui::translatable ("Pitch Bend"), kvane::ui::translatable ("Channel Pressure") },
+                                    1);
         axis.controllerBox.setComponentID (prefix + "cc");
         axis.channelBox.setComponentID (prefix + "channel");
         axis.channelBox.addItem ("Omni", 1);
