@@ -447,7 +447,10 @@ void ModMatrix::processVoiceInFull (const ModSourceValues& sources, ModDestinati
     forgetHeldResults();
 }
 
-std::uint64_t ModMatrix::stepsMovedBy (std::uint64_t changed) const noexcept
+// The steps of an incremental evaluation are inlined into it: a voice takes
+// one on every internal sample, mostly for a step or two, where the calls'
+// entries and exits cost as much as the steps.
+[[gnu::always_inline]] inline std::uint64_t ModMatrix::stepsMovedBy (std::uint64_t changed) const noexcept
 {
     // A step its via source holds at 0 stays at 0 whatever its own source
     // does: only a move of the via wakes it.
@@ -460,7 +463,7 @@ std::uint64_t ModMatrix::stepsMovedBy (std::uint64_t changed) const noexcept
     return moved;
 }
 
-std::uint64_t ModMatrix::dueSteps (const ModSourceValues& sources, std::uint64_t mayHaveMoved) noexcept
+[[gnu::always_inline]] inline std::uint64_t ModMatrix::dueSteps (const ModSourceValues& sources, std::uint64_t mayHaveMoved) noexcept
 {
     // Only the sources a step reads count (the others' last values are not
     // kept): where the owner names the few that may have moved, they are
@@ -513,7 +516,7 @@ void ModMatrix::startHeldResults (const ModSourceValues& sources) noexcept
     controlOwedSteps = 0;
 }
 
-std::uint64_t ModMatrix::evaluateSteps (std::uint64_t due, const ModSourceValues& sources, std::uint64_t& fxChanged) noexcept
+[[gnu::always_inline]] inline std::uint64_t ModMatrix::evaluateSteps (std::uint64_t due, const ModSourceValues& sources, std::uint64_t& fxChanged) noexcept
 {
     // Evaluated in step order, so every step's smoothing and priming move as
     // in a whole evaluation; a step left out would give what it gave last.
@@ -563,7 +566,7 @@ std::uint64_t ModMatrix::evaluateSteps (std::uint64_t due, const ModSourceValues
     return changedGroups;
 }
 
-void ModMatrix::sumGroups (std::uint64_t groups, ModDestinationValues& into) const noexcept
+[[gnu::always_inline]] inline void ModMatrix::sumGroups (std::uint64_t groups, ModDestinationValues& into) const noexcept
 {
     for (; groups != 0; groups &= groups - 1)
     {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <xmmintrin.h>
 
 namespace kvane
 {
@@ -28,12 +27,6 @@ float clampedOr (float value, float low, float high, float fallback) noexcept
     return std::isnan (value) ? fallback : std::clamp (value, low, high);
 }
 
-// 0 for a value that is not a number, so a bad input lands on a corner
-// instead of spreading through the gains.
-float unitOrZero (float value) noexcept
-{
-    return std::isnan (value) ? 0.0f : std::clamp (value, 0.0f, 1.0f);
-}
 } // namespace
 
 double VectorMotion::syncRateQuarterNotes (int index) noexcept
@@ -187,23 +180,5 @@ VectorMotion::Output VectorMotion::tick() noexcept
     }
     output.phase = static_cast<float> (u);
     return output;
-}
-
-std::array<float, 4> computeVectorCornerGains (float x, float y, float amount) noexcept
-{
-    x = unitOrZero (x);
-    y = unitOrZero (y);
-    const float a = unitOrZero (amount);
-
-    // The four corners side by side: a voice whose vector position moves
-    // takes these on every sample. The lanes' square roots round as the
-    // scalar one does; a product at or below 0 (or a NaN) gives 0.
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 products = _mm_mul_ps (_mm_setr_ps (1.0f - x, x, 1.0f - x, x), _mm_setr_ps (y, y, 1.0f - y, 1.0f - y));
-    const __m128 positive = _mm_cmpgt_ps (products, _mm_setzero_ps());
-    const __m128 raw = _mm_and_ps (positive, _mm_sqrt_ps (_mm_and_ps (positive, products)));
-    std::array<float, 4> gains;
-    _mm_storeu_ps (gains.data(), _mm_add_ps (_mm_mul_ps (_mm_sub_ps (raw, one), _mm_set1_ps (a)), one));
-    return gains;
 }
 } // namespace kvane

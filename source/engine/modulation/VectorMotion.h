@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <xmmintrin.h>
 
 namespace kvane
 {
@@ -129,6 +130,31 @@ private:
 // Gains of the four corner oscillators A (top left), B (top right), C (bottom
 // left) and D (bottom right) for a vector position and an amount: amount 0
 // leaves all four at 1, amount 1 is the equal-power crossfade of the default
-// corners (the squares sum to 1). Pure; any thread.
-std::array<float, 4> computeVectorCornerGains (float x, float y, float amount) noexcept;
+// corners (the squares sum to 1). Pure; any thread. Inline: a voice whose
+// vector position moves takes these on every internal sample, where a call
+// of its own costs about as much as the gains.
+inline std::array<float, 4> computeVectorCornerGains (float x, float y, float amount) noexcept
+{
+    // x, y and the amount side by side, each held to 0..1, and 0 for a value
+    // that is not a number, so a bad input lands on a corner instead of
+    // spreading through the gains: the minimum with 1 keeps a NaN, the
+    // maximum with 0 then turns it to 0. A -0 comes out as +0, which gives
+    // the same gains (a product of 0 counts as none, and 0 times the amount
+    // adds nothing to 1).
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    const __m128 unit = _mm_max_ps (_mm_min_ps (one, _mm_setr_ps (x, y, amount, 0.0f)), zero);
+    const __m128 xs = _mm_shuffle_ps (unit, unit, _MM_SHUFFLE (0, 0, 0, 0));
+    const __m128 ys = _mm_shuffle_ps (unit, unit, _MM_SHUFFLE (1, 1, 1, 1));
+    const __m128 a = _mm_shuffle_ps (unit, unit, _MM_SHUFFLE (2, 2, 2, 2));
+
+    // The four corners side by side: (1 - x, x, 1 - x, x) times
+    // (y, y, 1 - y, 1 - y). The lanes' square roots round as the scalar one
+    // does; a product at or below 0 gives 0.
+    const __m128 products = _mm_mul_ps (_mm_unpacklo_ps (_mm_sub_ps (one, xs), xs), _mm_movelh_ps (ys, _mm_sub_ps (one, ys)));
+    const __m128 positive = _mm_cmpgt_ps (products, zero);
+    const __m128 raw = _mm_and_ps (positive, _mm_sqrt_ps (_mm_and_ps (positive, products)));
+    std::array<float, 4> gains;
+    _mm_storeu_ps (gains.data(), _mm_add_ps (_mm_mul_ps (_mm_sub_ps (raw, one), a), one));
+    return gains;
+}
 } // namespace kvane

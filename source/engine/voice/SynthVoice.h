@@ -711,6 +711,7 @@ private:
     std::uint32_t deferredModulators = 0; // which modulators they are (bits: LFO 1-4, ENV 2-4, MSEG 1-2)
     std::uint32_t unreadModulators = 0;   // which ones nothing reads while the plan holds
     std::uint32_t perVoiceModulators = 0; // which ones the voice runs itself (the others are global), as the plan found
+    std::uint32_t readGlobalModulators = ~0u; // of the global ones, those the routes or the FM index read, as the plan found
     bool modulationPlanStale = true;      // unreadModulators is to be worked out afresh (a move of the routes,
                                           // the FM index's source or the scopes)
     bool steadySourcesStale = true;       // the source values that change only between blocks

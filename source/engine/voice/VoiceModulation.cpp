@@ -147,6 +147,23 @@ std::uint32_t findClosedModulators (const ModMatrix& matrix, const ModSourceValu
     return candidates & ~read;
 }
 
+// The global modulators (LFOs and MSEGs) whose values the routes (as source
+// or via) or the FM index read.
+std::uint32_t findReadGlobalModulators (const ModMatrix& matrix, int fmSource) noexcept
+{
+    std::uint64_t reads = matrix.getSourcesRead();
+    if (fmSource >= 1 && fmSource <= 4)
+        reads |= sourceBit (lfoSources[(std::size_t) fmSource - 1]);
+    std::uint32_t read = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if ((reads & sourceBit (lfoSources[i])) != 0)
+            read |= lfoBit (i);
+    for (std::size_t m = 0; m < 2; ++m)
+        if ((reads & sourceBit (msegSources[m])) != 0)
+            read |= msegBit (m);
+    return read;
+}
+
 // Runs shorter than this save too little over single steps to pay for
 // keeping the states they start from.
 constexpr int shortestRun = 4;
@@ -235,6 +252,7 @@ void SynthVoice::evaluateModulationInFull() noexcept
     {
         if (modulationPlanStale)
             perVoiceModulators = findPerVoiceModulators (s);
+        readGlobalModulators = findReadGlobalModulators (matrix, chosen);
         unreadModulators = 0;
         if (modulationShortcuts)
         {
@@ -325,11 +343,13 @@ void SynthVoice::evaluateModulationInFull() noexcept
                 }
             }
         }
-        for (auto global = globalModulatorBits & ~perVoice; global != 0; global &= global - 1)
+        for (auto global = globalModulatorBits & ~perVoice & readGlobalModulators; global != 0; global &= global - 1)
         {
             const auto k = (std::size_t) std::countr_zero (global);
             v[modulatorIndices[k]] = globalModulatorValues[k < 4 ? k : k - 3];
         }
+        // A global modulator that neither reads keeps the value it last took
+        // here: the matrix compares only the values its routes read.
         // The FM index's source is read (never unread) when it is one of them.
         if (chosen >= 1 && chosen <= 4)
             lfo[(std::size_t) chosen - 1] = v[modulatorIndices[(std::size_t) chosen - 1]];

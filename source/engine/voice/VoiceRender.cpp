@@ -617,7 +617,9 @@ std::array<float, 4> SynthVoice::sculptWeights() const noexcept
              smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue() };
 }
 
-void SynthVoice::updateCornerGains (const SampleState& state) noexcept
+// Inline into the one sample loop that calls it: with the vector position
+// moving, a voice takes it on every internal sample.
+inline void SynthVoice::updateCornerGains (const SampleState& state) noexcept
 {
     if (defaultCorners && state.morph == 0.0f)
     {

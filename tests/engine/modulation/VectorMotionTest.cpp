@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -193,5 +198,41 @@ TEST (VectorCornerGains, EqualPowerAtFullAmountUnityAtNone)
             const auto g = kvane::computeVectorCornerGains (x, y, 1.0f);
             EXPECT_NEAR (g[0] * g[0] + g[1] * g[1] + g[2] * g[2] + g[3] * g[3], 1.0f, 1.0e-5f);
         }
+}
+
+// The gains from their scalar definition: each input NaN-or-clamped to 0..1,
+// then corner k's gain is 1 + (sqrt (p_k) - 1) a for its product p_k, and 0
+// for the square root of a product at or below 0.
+std::array<float, 4> cornerGainsByDefinition (float x, float y, float amount)
+{
+    const auto unit = [] (float v) { return std::isnan (v) ? 0.0f : std::clamp (v, 0.0f, 1.0f); };
+    x = unit (x);
+    y = unit (y);
+    const float a = unit (amount);
+    const float products[] { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
+    std::array<float, 4> gains;
+    for (std::size_t k = 0; k < 4; ++k)
+        gains[k] = ((products[k] > 0.0f ? std::sqrt (products[k]) : 0.0f) - 1.0f) * a + 1.0f;
+    return gains;
+}
+
+TEST (VectorCornerGains, TheLanesGiveTheScalarGainsBitForBitWhateverTheInput)
+{
+    // Edges of the clamp (a NaN, either zero, infinities, the ends, just
+    // outside them, a subnormal), and values inside.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float inputs[] { nan, -0.0f, 0.0f, inf, -inf, 1.0f, -1.0e-7f, 1.0000001f, 1.0e-40f,
+                           0.5f, 0.2500001f, 0.37f, 0.999f, 1.0e-3f, 3.0f, -2.0f };
+    for (const float x : inputs)
+        for (const float y : inputs)
+            for (const float a : inputs)
+            {
+                const auto lanes = kvane::computeVectorCornerGains (x, y, a);
+                const auto scalar = cornerGainsByDefinition (x, y, a);
+                for (std::size_t k = 0; k < 4; ++k)
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (lanes[k]), std::bit_cast<std::uint32_t> (scalar[k]))
+                        << "x " << x << " y " << y << " amount " << a << " corner " << k << ": " << lanes[k] << " vs "
+                        << scalar[k];
+            }
 }
 } // namespace

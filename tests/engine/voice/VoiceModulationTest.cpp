@@ -318,6 +318,30 @@ const ModulationCase cases[] {
           if (block == 50)
               v.noteOff();
       } },
+    { "FM index from a global LFO that no route reads, a route from a global MSEG",
+      [] (EngineParameters& p)
+      {
+          // The host's LFO 1 and MSEG 2 move (see the inputs below); LFO 1
+          // reaches the index alone, past the routes.
+          p.lfos[0].perVoice = false;
+          p.msegs[1].perVoice = 0;
+          auto& r = p.modRoutes[0];
+          r.source = (int) ModSource::Mseg2;
+          r.destination = (int) kvane::ModDestination::Filter1Cutoff;
+          r.amount = 0.4f;
+          auto& e = p.modRoutes[1];
+          e.source = (int) ModSource::Env2;
+          e.destination = (int) kvane::ModDestination::Osc1WtPos;
+          e.amount = 0.3f;
+          p.fmModSource = 1; // LFO 1
+          p.fmModDepth = 0.6f;
+          p.oscillatorEngines[0].engine = 4;
+      },
+      [] (SynthVoice& v, int block)
+      {
+          if (block == 40)
+              v.noteOff();
+      } },
     { "steady routes on the oscillators' state, a moving one on the cutoff, the motion held", steadyRoutesOnTheState,
       steadyControllers, true },
     { "modulators read only through vias closed for whole calls", viaClosedRoutes, viaClosedControllers },
