@@ -344,7 +344,10 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
 
         const int index = k * step + repetition;
         publishTelemetry = index == publishSample;
-        if (quietStretches && ! publishTelemetry)
+        // Modulation that something reads or a moving smoother rules a
+        // stretch out (see quietStretchLength), as on most samples of a
+        // modulated sound: that much is asked here, without the call.
+        if (quietStretches && ! publishTelemetry && modulationQuiet && smoothersMoving == 0)
         {
             const int limit = (publishSample > index ? publishSample : blockSamples) - index;
             int n = quietStretchLength (&chain[(std::size_t) pending.end], limit);
