@@ -254,6 +254,11 @@ public:
     // reference that carrying the last stretch's run on into the next while
     // nothing it was made from moved matches bit for bit.
     static void setCarrySourceRuns (bool carry) noexcept;
+    // Tests only (not while audio runs): false builds the oscillators' state
+    // whole on every sample on which it does not hold, the reference that
+    // building only the wavetable positions, warp amounts and sculpt total,
+    // where nothing else it reads moved, matches bit for bit.
+    static void setBuildMovedStateOnly (bool movedOnly) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -390,8 +395,10 @@ private:
     // samples in one call each when the run ends (flushSourceRun), which must
     // happen before anything changes their state (pitch, phases) or reads the
     // run's filter inputs.
-    void takeSources (const SampleState& st, bool stateHolds, float cloudBlend, const std::array<float, 4>& oscillatorGain,
-                      ChainSample& out) noexcept;
+    // alongRamp: the state differs from the last sample's in its positions,
+    // warp amounts or sculpt weights alone (see prepareInternalSample).
+    void takeSources (const SampleState& st, bool stateHolds, bool alongRamp, float cloudBlend,
+                      const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept;
     // takeSources for a sample that starts a run or renders on its own.
     void startSources (const SampleState& st, float cloudBlend, const std::array<float, 4>& oscillatorGain,
                        ChainSample& out) noexcept;
@@ -525,6 +532,10 @@ private:
     // Takes a sample that differs from the run's last only in what a ramp
     // carries; false when it differs in more.
     bool joinRamp (const SampleState& st, const std::array<float, 4>& oscillatorGain) noexcept;
+    // joinRamp for a sample whose state differs from the run's last sample's
+    // in its positions, warp amounts or sculpt weights alone, everything else
+    // it would compare known to hold.
+    void followRamp (const SampleState& st) noexcept;
     void recordRampUpTo (int end) noexcept;
     // The filters and the amplifier over a run of internal samples.
     // The first filteredAlready samples' filters have run (their outputs
@@ -618,6 +629,14 @@ private:
 
     // The last internal sample's state, while nothing that feeds it moves.
     SampleState stateCache;
+    // The sums the state cache was built from (stateSumGroups' groups, one
+    // after the other), while everything else it reads stays as it was then
+    // (stateSumsKept; a move of the set-up drops it).
+    alignas (16) std::array<float, 24> stateCacheSums {};
+    bool stateSumsKept = false;
+    // A sample's sums moved more than a ramp carries: the samples up to the
+    // next control update build the whole state without comparing them.
+    bool stateSumsMoveMore = false;
     std::array<float, 2> stateCacheMotion {};
     bool stateCacheValid = false;
     // The last control update's pans, pitches, filter coefficients and drift

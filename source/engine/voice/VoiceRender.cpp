@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace kvane
@@ -97,6 +98,64 @@ bool stateSumsAlike (const ModDestinationValues& a, const ModDestinationValues& 
     return true;
 }
 
+// The state's lane of sum s (its bit in stateSumLanes).
+constexpr int stateLaneBit (Sum::Sum s) noexcept
+{
+    for (std::size_t g = 0; g < stateSumGroups.size(); ++g)
+        if (s >= stateSumGroups[g] && s < stateSumGroups[g] + 4)
+            return 1 << (4 * (int) g + (s - stateSumGroups[g]));
+    return 0;
+}
+// The lanes of the sums that reach only the wavetable positions, and only
+// the warp amounts: a move of these alone moves nothing else of the state.
+constexpr int positionLanes = stateLaneBit (Sum::osc1WtPos) | stateLaneBit (Sum::osc2WtPos) | stateLaneBit (Sum::osc3WtPos)
+                            | stateLaneBit (Sum::osc4WtPos) | stateLaneBit (Sum::allOscWtPos);
+constexpr int warpLanes = stateLaneBit (Sum::osc1Warp) | stateLaneBit (Sum::osc2Warp) | stateLaneBit (Sum::osc3Warp)
+                        | stateLaneBit (Sum::osc4Warp) | stateLaneBit (Sum::allOscWarp);
+static_assert (std::popcount (static_cast<unsigned> (positionLanes)) == 5 && std::popcount (static_cast<unsigned> (warpLanes)) == 5
+               && ((positionLanes | warpLanes) & ~stateSumLanes) == 0);
+constexpr std::size_t keptStateSums = 4 * stateSumGroups.size();
+
+// The smoothers the state, the oscillators' gains and the normaliser read,
+// and of them those that move only the warp amounts or the sculpt weights
+// (and their total, while it stays above 0 or not).
+constexpr std::uint64_t smootherBits (std::initializer_list<int> indices) noexcept
+{
+    std::uint64_t bits = 0;
+    for (const int i : indices)
+        bits |= std::uint64_t { 1 } << i;
+    return bits;
+}
+constexpr std::uint64_t warpSmoothers =
+    smootherBits ({ voicesmoother::warp1, voicesmoother::warp2, voicesmoother::warp3, voicesmoother::warp4 });
+constexpr std::uint64_t sculptSmoothers =
+    smootherBits ({ voicesmoother::sculpt1, voicesmoother::sculpt2, voicesmoother::sculpt3, voicesmoother::sculpt4 });
+constexpr std::uint64_t stateSmoothers =
+    warpSmoothers | sculptSmoothers
+    | smootherBits ({ voicesmoother::gain1, voicesmoother::gain2, voicesmoother::gain3, voicesmoother::gain4,
+                      voicesmoother::fmAmount, voicesmoother::ringAmount, voicesmoother::vectorX, voicesmoother::vectorY,
+                      voicesmoother::vectorAmount });
+
+// The state's lanes in which a's sums and kept (the groups one after the
+// other, as keepStateSums leaves them) differ bit for bit.
+int stateLanesMoved (const ModDestinationValues& a, const float* kept) noexcept
+{
+    int moved = 0;
+    for (std::size_t g = 0; g < stateSumGroups.size(); ++g)
+    {
+        const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.sums.data() + stateSumGroups[g]));
+        const __m128i y = _mm_load_si128 (reinterpret_cast<const __m128i*> (kept + 4 * g));
+        moved |= (~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (x, y))) & 0xf) << (4 * (int) g);
+    }
+    return moved & stateSumLanes;
+}
+
+void keepStateSums (const ModDestinationValues& a, float* kept) noexcept
+{
+    for (std::size_t g = 0; g < stateSumGroups.size(); ++g)
+        _mm_store_ps (kept + 4 * g, _mm_loadu_ps (a.sums.data() + stateSumGroups[g]));
+}
+
 // A host sample's vector motion as raw bits (x, then y).
 std::uint64_t rawMotionOf (const VoiceHostInputs& in) noexcept
 {
@@ -127,7 +186,10 @@ bool endRunsAtControlUpdates = false;
 bool replayFilterGlides = true;
 bool quietStretches = true;
 bool keepSetUp = true;
+bool buildMovedOnly = true;
 } // namespace
+
+void SynthVoice::setBuildMovedStateOnly (bool movedOnly) noexcept { buildMovedOnly = movedOnly; }
 
 void SynthVoice::setEndRunsAtControlUpdates (bool end) noexcept { endRunsAtControlUpdates = end; }
 void SynthVoice::setReplayFilterGlides (bool replay) noexcept { replayFilterGlides = replay; }
@@ -153,6 +215,7 @@ void SynthVoice::beginVoiceBlock() noexcept
     if (setUpMoved || ! keepSetUp)
     {
         stateCacheValid = false;
+        stateSumsKept = false;
         controlSettled = false;
         setUpMoved = false;
         sourceRunCarried = false;
@@ -281,7 +344,10 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
 
         const int index = k * step + repetition;
         publishTelemetry = index == publishSample;
-        if (quietStretches && ! publishTelemetry)
+        // Modulation that something reads or a moving smoother rules a
+        // stretch out (see quietStretchLength), as on most samples of a
+        // modulated sound: that much is asked here, without the call.
+        if (quietStretches && ! publishTelemetry && modulationQuiet && smoothersMoving == 0)
         {
             const int limit = (publishSample > index ? publishSample : blockSamples) - index;
             int n = quietStretchLength (&chain[(std::size_t) pending.end], limit);
@@ -707,7 +773,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     const auto& s = settings;
 
     // Smoothers; most of the time none is moving.
-    const bool smoothersAdvance = smoothersMoving != 0;
+    const std::uint64_t advancing = smoothersMoving;
+    const bool smoothersAdvance = advancing != 0;
     for (auto moving = smoothersMoving; moving != 0; moving &= moving - 1)
     {
         const int i = std::countr_zero (moving);
@@ -781,6 +848,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         if (filtersChange)
             endChainRun();
         controlModulation = modulation;
+        stateSumsMoveMore = false;
         driftValue = drift > 0.0f ? drift * driftDepth * static_cast<float> (std::sin (twoPi * driftPhase)) : 0.0f;
         updateUnisonPan();
         updatePitch();
@@ -809,6 +877,36 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     // The state is built in place in the cache, which the oscillators then
     // read, whether it was just built or holds.
     auto& st = stateCache;
+    // Modulation that moves only wavetable positions or warp amounts (an LFO
+    // on a position, say), and smoothers that move only warp amounts, the
+    // sculpt weights or what the state does not read (a filter's), leave the
+    // rest of the state, the gains and the normaliser as the last sample
+    // built them while nothing else they read moved: no other smoother, no
+    // control update (the drift), no vector motion, none of the state's other
+    // sums, and the sculpt total on the same side of 0. Then only what moved
+    // is built again, from the same values in the same order, and the sources
+    // take the sample as one further step of their ramp (alongRamp).
+    static_assert (std::tuple_size_v<decltype (stateCacheSums)> == keptStateSums);
+    // Modulation that moves more than that (a vector LFO, say) mostly goes on
+    // doing so: after such a sample the sums are compared again only from
+    // the next control update on (which clears stateSumsMoveMore).
+    int lanesMoved = stateSumLanes;
+    bool compare = ! stateHolds && stateSumsKept && ! stateSumsMoveMore && buildMovedOnly && ! controlUpdated
+                && (advancing & stateSmoothers & ~(warpSmoothers | sculptSmoothers)) == 0
+                && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion);
+    float sculptTotal = stateCache.sculptTotal;
+    if (compare && (advancing & sculptSmoothers) != 0)
+    {
+        sculptTotal = smoothers[sculpt1].getCurrentValue() + smoothers[sculpt2].getCurrentValue()
+                    + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
+        compare = (sculptTotal > 0.0f) == (stateCache.sculptTotal > 0.0f);
+    }
+    if (compare)
+    {
+        lanesMoved = stateLanesMoved (D, stateCacheSums.data());
+        stateSumsMoveMore = (lanesMoved & ~(positionLanes | warpLanes)) != 0;
+    }
+    const bool alongRamp = ! stateHolds && (lanesMoved & ~(positionLanes | warpLanes)) == 0;
     if (! stateHolds)
     {
         // The four oscillators' positions, levels and warps side by side in
@@ -823,32 +921,53 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
             return F4 (smoothers[(std::size_t) first].getCurrentValue(), smoothers[(std::size_t) first + 1].getCurrentValue(),
                        smoothers[(std::size_t) first + 2].getCurrentValue(), smoothers[(std::size_t) first + 3].getCurrentValue());
         };
-        // w - s d is w + (-s) d exactly, and 1 d is d.
-        const F4 drift = F4 (1.0f, -osc2DriftShare, osc3DriftShare, -osc4DriftShare) * F4 (driftValue);
-        voicemath::clamp (F4::load (s.wavetablePosition.data()) + drift + sums (Sum::osc1WtPos) + F4 (D[Sum::allOscWtPos]),
-                          zero, one)
-            .store (st.position.data());
-        voicemath::clamp (one + sums (Sum::osc1Level), zero, two).store (st.level.data());
-        st.fm = clamp01 (D[Sum::fmAmount] + smoothers[fmAmount].getCurrentValue());
-        st.ring = clamp01 (D[Sum::ringAmount] + smoothers[ringAmount].getCurrentValue());
-        voicemath::clamp (sums (Sum::osc1Warp) + current (warp1) + F4 (D[Sum::allOscWarp]), zero, one).store (st.warp.data());
-        st.vectorX = clamp01 (D[Sum::vectorX] + smoothers[vectorX].getCurrentValue() + motionOffset[0]);
-        st.vectorY = clamp01 (D[Sum::vectorY] + smoothers[vectorY].getCurrentValue() + motionOffset[1]);
-        st.morph = clamp01 (D[Sum::vectorMorph] + smoothers[vectorAmount].getCurrentValue());
-        st.sculptTotal = smoothers[sculpt1].getCurrentValue() + smoothers[sculpt2].getCurrentValue()
-                       + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
-        if (st.sculptTotal > 0.0f)
-            computeSculpt (st);
+        const auto buildPositions = [&]
+        {
+            // w - s d is w + (-s) d exactly, and 1 d is d.
+            const F4 drift = F4 (1.0f, -osc2DriftShare, osc3DriftShare, -osc4DriftShare) * F4 (driftValue);
+            voicemath::clamp (F4::load (s.wavetablePosition.data()) + drift + sums (Sum::osc1WtPos) + F4 (D[Sum::allOscWtPos]),
+                              zero, one)
+                .store (st.position.data());
+        };
+        const auto buildWarps = [&]
+        {
+            voicemath::clamp (sums (Sum::osc1Warp) + current (warp1) + F4 (D[Sum::allOscWarp]), zero, one).store (st.warp.data());
+        };
+        if (alongRamp)
+        {
+            if ((lanesMoved & positionLanes) != 0)
+                buildPositions();
+            if ((lanesMoved & warpLanes) != 0 || (advancing & warpSmoothers) != 0)
+                buildWarps();
+            st.sculptTotal = sculptTotal;
+        }
         else
-            st.sculpt = {};
-        stateCacheMotion = motionOffset;
+        {
+            buildPositions();
+            voicemath::clamp (one + sums (Sum::osc1Level), zero, two).store (st.level.data());
+            st.fm = clamp01 (D[Sum::fmAmount] + smoothers[fmAmount].getCurrentValue());
+            st.ring = clamp01 (D[Sum::ringAmount] + smoothers[ringAmount].getCurrentValue());
+            buildWarps();
+            st.vectorX = clamp01 (D[Sum::vectorX] + smoothers[vectorX].getCurrentValue() + motionOffset[0]);
+            st.vectorY = clamp01 (D[Sum::vectorY] + smoothers[vectorY].getCurrentValue() + motionOffset[1]);
+            st.morph = clamp01 (D[Sum::vectorMorph] + smoothers[vectorAmount].getCurrentValue());
+            st.sculptTotal = smoothers[sculpt1].getCurrentValue() + smoothers[sculpt2].getCurrentValue()
+                           + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
+            if (st.sculptTotal > 0.0f)
+                computeSculpt (st);
+            else
+                st.sculpt = {};
+            stateCacheMotion = motionOffset;
+        }
+        keepStateSums (D, stateCacheSums.data());
+        stateSumsKept = true;
         // A control update has just taken these very sums as controlModulation.
         stateCacheValid = modulationIsZero || controlUpdated || stateSumsAlike (modulation, controlModulation);
     }
     // Corner gains, oscillator gains and the normaliser read only the state
-    // and the (then still) gain smoothers, so while the state holds they are
-    // the last sample's.
-    if (! stateHolds)
+    // and the (then still) gain smoothers, so while the state holds, or moves
+    // along a ramp, they are the last sample's.
+    if (! stateHolds && ! alongRamp)
     {
         updateCornerGains (st);
         using voicemath::F4;
@@ -865,7 +984,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         writeTelemetry (st);
 
     const float cloudBlend = nebulaAmount.getNextValue();
-    takeSources (st, stateHolds, cloudBlend, heldOscillatorGain, out);
+    takeSources (st, stateHolds, alongRamp, cloudBlend, heldOscillatorGain, out);
 
     // Amplifier. The envelope reads nothing the filters produce, so its step
     // is taken here; the filters still run on the sample the voice ends on.

@@ -754,7 +754,7 @@ void SynthVoice::routeFourSamples (const __m128 (&left)[4], const __m128 (&right
 #if ! defined(_MSC_VER)
 [[gnu::flatten]]
 #endif
-void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float cloudBlend,
+void SynthVoice::takeSources (const SampleState& st, bool stateHolds, bool alongRamp, float cloudBlend,
                               const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept
 {
     auto& run = sourceRun;
@@ -784,6 +784,17 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, float clou
             if (run.clouds)
                 takeClouds (st, oscillatorGain, cloudBlend, run.count);
             ++run.count;
+            return;
+        }
+        // The last sample is the run's, and this one differs from it in
+        // positions, warps or sculpt weights alone: the gains (and with them
+        // the clouds heard), the levels and the plan are the run's, as
+        // joinRamp would find them.
+        if (alongRamp && sourcesInRamps)
+        {
+            followRamp (st);
+            if (run.clouds)
+                takeClouds (st, oscillatorGain, cloudBlend, run.count - 1);
             return;
         }
         // A ramp's gains may move, but not across the clouds' floor.
@@ -926,6 +937,37 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     run.recorded = run.count + 1;
     ++run.count;
     return true;
+}
+
+void SynthVoice::followRamp (const SampleState& st) noexcept
+{
+    auto& run = sourceRun;
+    auto& held = run.state;
+    const auto load = [] (const std::array<float, 4>& a) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.data())); };
+    const auto differs = [] (__m128i a, __m128i b)
+    { return ~static_cast<unsigned> (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (a, b)))) & 0xfu; };
+    // The sculpt weights as sculptWeights gives them, straight from the smoothers.
+    using namespace voicesmoother;
+    const __m128i weight = _mm_castps_si128 (_mm_setr_ps (smoothers[sculpt1].getCurrentValue(), smoothers[sculpt2].getCurrentValue(),
+                                                          smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue()));
+    const __m128i position = load (st.position), warp = load (st.warp);
+    const unsigned positions = differs (position, load (held.position));
+    const bool warpsMove = differs (warp, load (held.warp)) != 0;
+    const bool weightsMove = differs (weight, load (run.sculptWeights)) != 0;
+    if (positions == 0 && ! warpsMove && ! weightsMove)
+    {
+        ++run.count;
+        return;
+    }
+    // The samples so far with the latest values where nothing was recorded,
+    // then this one with its own positions, warps and weights and the run's rest.
+    recordRampUpTo (run.count);
+    run.moves |= positions | (warpsMove ? rampWarpsMove : 0u) | (weightsMove ? rampWeightsMove : 0u);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.position.data()), position);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.warp.data()), warp);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.sculptWeights.data()), weight);
+    recordRampUpTo (run.count + 1);
+    ++run.count;
 }
 
 void SynthVoice::recordRampUpTo (int end) noexcept

@@ -1,11 +1,11 @@
 // The sources carrying moving wavetable positions, gains, ring, sculpt, warp
 // and phase modulation amounts (and the clouds under gliding sculpt weights)
-// sample by sample through one run (a ramp) against the same patches
-// with each such sample a run of its own, and against every sample rendered
-// on its own: modulated patches at every unison count that fills the lanes
-// differently, with sleeping, silent and sculpted oscillators, phase
-// modulation, clouds blending in (under moving pans), a glide and a moving pitch, give the same
-// samples bit for bit.
+// sample by sample through one run (a ramp) against the same patches with
+// each such sample a run of its own, and against every sample rendered on
+// its own with its whole state built afresh: modulated patches at every
+// unison count that fills the lanes differently, with sleeping, silent and
+// sculpted oscillators, phase modulation, clouds blending in (under moving
+// pans), a glide and a moving pitch, give the same samples bit for bit.
 
 #include "engine/SynthEngine.h"
 #include "engine/modulation/ModulationTargets.h"
@@ -228,6 +228,14 @@ TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
               p.vectorSculptAmount = 0.8f;
               return p;
           } },
+        { "sculpt weights gliding between modes under a moving pitch: each control update starts a run", [&] (int block)
+          {
+              auto p = positionLfo (4);
+              p.vectorSculptMode = 1 + block % 4;
+              p.vectorSculptAmount = 0.8f;
+              route (p, 1, ModSource::Lfo2, ModDestination::AllOscPitch, 0.2f);
+              return p;
+          } },
         { "clouds under moving pans and a moving pitch, the pan settings jumping", [&] (int block)
           {
               auto p = positionLfo (3);
@@ -281,6 +289,36 @@ TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
               route (p, 0, ModSource::Lfo1, ModDestination::Osc1Warp, 0.5f);
               return p;
           } },
+        { "an LFO on osc1's warp alone, positions held, unison 5", [&] (int)
+          {
+              auto p = fourOscillators (5);
+              p.osc1WarpMode = 4;
+              p.osc1WarpAmount = 0.34f;
+              route (p, 0, ModSource::Lfo1, ModDestination::Osc1Warp, 0.38f);
+              return p;
+          } },
+        { "osc1's warp moving under a moving pitch: each control update starts a run the warp ramps through", [&] (int)
+          {
+              auto p = fourOscillators (4);
+              p.osc1WarpMode = 4;
+              p.osc1WarpAmount = 0.3f;
+              route (p, 0, ModSource::Lfo1, ModDestination::Osc1Warp, 0.4f);
+              route (p, 1, ModSource::Lfo2, ModDestination::AllOscPitch, 0.2f);
+              return p;
+          } },
+        { "positions and every warp moving, a level moving only while its envelope decays, clouds on", [&] (int)
+          {
+              auto p = positionLfo (6);
+              p.osc2WarpMode = 3;
+              p.osc2WarpAmount = 0.4f;
+              p.nebulaAmount = 0.4f;
+              p.modEnvelopes[0].attackSeconds = 0.002f;
+              p.modEnvelopes[0].decaySeconds = 0.01f;
+              p.modEnvelopes[0].sustain = 0.5f;
+              route (p, 1, ModSource::Lfo2, ModDestination::AllOscWarp, 0.3f);
+              route (p, 2, ModSource::Env2, ModDestination::Osc2Level, 0.5f);
+              return p;
+          } },
         { "positions moving with warp on osc3 and hard sync", [&] (int)
           {
               auto p = positionLfo (4);
@@ -294,8 +332,11 @@ TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        // The reference builds the whole state on every sample it does not hold.
         kvane::SynthVoice::setRenderSourcesInRuns (false);
+        kvane::SynthVoice::setBuildMovedStateOnly (false);
         const auto sampleBySample = render (c.patch, 20);
+        kvane::SynthVoice::setBuildMovedStateOnly (true);
         kvane::SynthVoice::setRenderSourcesInRuns (true);
         kvane::SynthVoice::setRenderSourcesInRamps (false);
         const auto ownRuns = render (c.patch, 20);
