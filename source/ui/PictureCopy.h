@@ -16,4 +16,16 @@ namespace kvane::ui
 // small preview alone was repainted would pay for its whole area so; its
 // visible part, taken as a sub-image of the same pixels, pays only for that.
 void copyPictureWithinClip (juce::Graphics& g, const juce::Image& picture, juce::Point<int> topLeft, float pixelScale);
+
+// Draws the picture as g.drawImageAt (picture, x, y) draws it, the same
+// pixels, in bands of rows of the clip. A picture as large as the window
+// (the window's own backdrop, a page's) is copied under every frame's clip,
+// the list of every rectangle repainted anywhere on it: JUCE cuts each gap of
+// that list out of an edge table as tall as the picture, so a frame of a few
+// moving controls far apart paid for the picture's height once for every
+// gap. Within a band only the rectangles that cross it are cut, over the
+// band's rows; a band the clip misses is passed by. Where g's units are not
+// device pixels (a scale other than 1) the picture is drawn whole, as the
+// bands' edges would then fall between pixels.
+void drawImageAtInBands (juce::Graphics& g, const juce::Image& picture, int x, int y);
 } // namespace kvane::ui

@@ -69,3 +69,55 @@ TEST (PictureCopy, CopiesWithinTheClipWhatAWholeCopyWould)
         EXPECT_TRUE (kvane::test::sameImages (copied, whole));
     }
 }
+
+// A window-sized picture drawn band by band under a frame's clip gives the
+// pixels one drawImageAt gives: no row twice (a half-transparent picture
+// would show it), none left out, whatever the clip's rectangles and the
+// picture's place do against the bands' edges.
+TEST (PictureCopy, BandsDrawWhatOneDrawingDraws)
+{
+    struct Case
+    {
+        const char* what;
+        float scale; // device pixels per unit
+        juce::Point<int> at;
+        juce::RectangleList<int> clip;
+    };
+    const auto list = [] (std::initializer_list<juce::Rectangle<int>> rects) {
+        juce::RectangleList<int> l;
+        for (const auto& r : rects)
+            l.add (r);
+        return l;
+    };
+    const Case cases[] {
+        { "whole window", 1.0f, { 0, 0 }, list ({ { 0, 0, 320, 240 } }) },
+        { "controls far apart", 1.0f, { 0, 0 }, list ({ { 5, 3, 40, 40 }, { 250, 31, 30, 3 }, { 100, 95, 60, 64 }, { 0, 230, 320, 10 } }) },
+        { "rectangles on the bands' edges", 1.0f, { 0, 0 }, list ({ { 10, 31, 50, 2 }, { 70, 63, 20, 33 }, { 200, 0, 1, 240 } }) },
+        { "picture moved off the bands' rows", 1.0f, { 7, 13 }, list ({ { 0, 0, 90, 90 }, { 150, 120, 100, 100 } }) },
+        { "a short clip", 1.0f, { 0, 0 }, list ({ { 40, 100, 200, 12 } }) },
+        { "clip beside the picture", 1.0f, { 0, 0 }, list ({ { 310, 0, 10, 10 } }) },
+        { "at 150 %, drawn whole", 1.5f, { 0, 0 }, list ({ { 4, 4, 60, 30 }, { 120, 100, 33, 40 } }) },
+    };
+    juce::Image picture (juce::Image::ARGB, 300, 220, true, juce::SoftwareImageType());
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 5), (juce::uint8) (x * 3 + y * 11), (juce::uint8) (60 + (x + y) % 150)));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int width = juce::roundToInt (320.0f * c.scale), height = juce::roundToInt (240.0f * c.scale);
+        juce::Image banded (juce::Image::ARGB, width, height, true, juce::SoftwareImageType()), whole = banded.createCopy();
+        for (auto* image : { &banded, &whole })
+        {
+            juce::Graphics g (*image);
+            g.fillAll (juce::Colours::darkred.withAlpha (0.6f));
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.reduceClipRegion (c.clip);
+            if (image == &banded)
+                kvane::ui::drawImageAtInBands (g, picture, c.at.x, c.at.y);
+            else
+                g.drawImageAt (picture, c.at.x, c.at.y);
+        }
+        EXPECT_TRUE (kvane::test::sameImages (banded, whole));
+    }
+}
