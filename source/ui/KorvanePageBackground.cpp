@@ -105,7 +105,7 @@ void KorvanePageBackground::paint (juce::Graphics& g)
 
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) width, (float) getHeight() / (float) height));
-    kvane::ui::drawImageAtInBands (g, cached, 0, 0);
+    kvane::ui::drawOpaqueImageAt (g, cached, 0, 0);
 }
 
 void KorvanePageBackground::paintBackdrop (juce::Graphics& g)

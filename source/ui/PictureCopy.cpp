@@ -1,38 +1,20 @@
 #include "ui/PictureCopy.h"
 
-#include <algorithm>
-
 namespace kvane::ui
 {
-namespace
-{
-// Rows of a band: tall enough that the few calls a band takes stay small
-// beside its copy, short enough that a rectangle of the clip is cut over few
-// rows beyond its own.
-constexpr int bandRows = 32;
-} // namespace
-
-void drawImageAtInBands (juce::Graphics& g, const juce::Image& picture, int x, int y)
+void drawOpaqueImageAt (juce::Graphics& g, const juce::Image& picture, int x, int y)
 {
     if (! picture.isValid())
         return;
-    const auto area = juce::Rectangle<int> (x, y, picture.getWidth(), picture.getHeight()).getIntersection (g.getClipBounds());
-    if (area.isEmpty())
-        return;
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || area.getHeight() <= bandRows)
+    const juce::Graphics::ScopedSaveState state (g);
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
     {
+        g.setOpacity (1.0f);
         g.drawImageAt (picture, x, y);
         return;
     }
-    for (int top = area.getY(); top < area.getBottom(); top += bandRows)
-    {
-        const juce::Rectangle<int> band (area.getX(), top, area.getWidth(), std::min (bandRows, area.getBottom() - top));
-        if (! g.clipRegionIntersects (band))
-            continue;
-        const juce::Graphics::ScopedSaveState state (g);
-        if (g.reduceClipRegion (band))
-            g.drawImageAt (picture, x, y);
-    }
+    g.setTiledImageFill (picture, x, y, 1.0f);
+    g.fillRect (juce::Rectangle<int> (x, y, picture.getWidth(), picture.getHeight()));
 }
 
 void copyPictureWithinClip (juce::Graphics& g, const juce::Image& picture, juce::Point<int> topLeft, float pixelScale)
