@@ -4,7 +4,10 @@
 // four previews alone are painted, as a frame's repaint of them asks, and
 // that paint is timed in the thread's own processor time (a shared machine's
 // wall clock counts the other programs' turns). Counters: the mean and the
-// worst paint of the four, in ms.
+// worst paint of the four, in ms. The heaviest preset plays the stand-alone's
+// 16-note chord (36, 39, ... 81), as bench/standalone-cpu latches it: with it
+// the cards take the path they take there (traces that move on most frames,
+// drawn directly); the others keep the four-note chord of their earlier figures.
 
 #include "content/KorvanePresetLibrary.h"
 #include "editor/home/KorvaneDashboard.h"
@@ -28,7 +31,13 @@ double cardThreadMs()
     return 1000.0 * (double) t.tv_sec + 1.0e-6 * (double) t.tv_nsec;
 }
 
-void OscillatorCardsPlaying (benchmark::State& state, const char* preset)
+enum class Chord
+{
+    fourNotes,
+    sixteenNotes
+};
+
+void OscillatorCardsPlaying (benchmark::State& state, const char* preset, Chord chord)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     KorvaneAudioProcessor processor;
@@ -49,8 +58,12 @@ void OscillatorCardsPlaying (benchmark::State& state, const char* preset)
             processor.getPresetLibrary().loadFactoryPreset ((int) k);
 
     juce::MidiBuffer midi;
-    for (const int note : { 48, 55, 60, 64 })
-        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
+    if (chord == Chord::sixteenNotes)
+        for (int note = 36; note <= 81; note += 3)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.85f), 0);
+    else
+        for (const int note : { 48, 55, 60, 64 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
     double now = 2000.0;
     const auto advance = [&] {
         for (int b = 0; b < 4; ++b)
@@ -94,8 +107,8 @@ void OscillatorCardsPlaying (benchmark::State& state, const char* preset)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (OscillatorCardsPlaying, CathedralGlass, "Cathedral Glass")->Iterations (600)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (OscillatorCardsPlaying, VectorOrbitMotion, "Vector Orbit Motion")->Iterations (600)->Unit (benchmark::kMillisecond);
-// The preset whose cards cost the stand-alone most: its traces move on most frames.
-BENCHMARK_CAPTURE (OscillatorCardsPlaying, NuclearAtmosphere, "Nuclear Atmosphere")->Iterations (600)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (OscillatorCardsPlaying, ZbqWideSaw, "ZBQ Wide Saw")->Iterations (600)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (OscillatorCardsPlaying, CathedralGlass, "Cathedral Glass", Chord::fourNotes)->Iterations (600)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (OscillatorCardsPlaying, VectorOrbitMotion, "Vector Orbit Motion", Chord::fourNotes)->Iterations (600)->Unit (benchmark::kMillisecond);
+// The preset whose cards cost the stand-alone most, with the stand-alone's chord: its traces move on most frames.
+BENCHMARK_CAPTURE (OscillatorCardsPlaying, NuclearAtmosphere, "Nuclear Atmosphere", Chord::sixteenNotes)->Iterations (600)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (OscillatorCardsPlaying, ZbqWideSaw, "ZBQ Wide Saw", Chord::fourNotes)->Iterations (600)->Unit (benchmark::kMillisecond);

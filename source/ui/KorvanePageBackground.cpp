@@ -3,6 +3,7 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
+#include "ui/PictureCopy.h"
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 #include "ui/TextSizePreference.h"
@@ -104,7 +105,7 @@ void KorvanePageBackground::paint (juce::Graphics& g)
 
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) width, (float) getHeight() / (float) height));
-    g.drawImageAt (cached, 0, 0);
+    kvane::ui::drawOpaqueImageAt (g, cached, 0, 0);
 }
 
 void KorvanePageBackground::paintBackdrop (juce::Graphics& g)

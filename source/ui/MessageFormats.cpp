@@ -1,5 +1,6 @@
 #include "ui/MessageFormats.h"
 
+#include <map>
 #include <regex>
 #include <string>
 
@@ -22,6 +23,19 @@ std::regex patternOf (const std::string& format)
     pattern += std::regex_replace (std::string (from, format.cend()), special, R"(\$&)");
     return std::regex (pattern);
 }
+
+// A format's pattern, compiled once: the status line matches the current
+// message against every library format on each refresh tick, and compiling
+// a pattern costs far more than matching it. The formats are the code's own
+// few, so the store stays small; one store per thread needs no lock.
+const std::regex& compiledPatternOf (const std::string& format)
+{
+    thread_local std::map<std::string, std::regex> compiled;
+    auto found = compiled.find (format);
+    if (found == compiled.end())
+        found = compiled.emplace (format, patternOf (format)).first;
+    return found->second;
+}
 } // namespace
 
 std::optional<juce::StringArray> formatArguments (const juce::String& format, const juce::String& message)
@@ -31,7 +45,7 @@ std::optional<juce::StringArray> formatArguments (const juce::String& format, co
     const auto text = message.toStdString();
     const auto f = format.toStdString();
     std::smatch parts;
-    if (! std::regex_match (text, parts, patternOf (f)))
+    if (! std::regex_match (text, parts, compiledPatternOf (f)))
         return std::nullopt;
     // By marker number: the markers may stand in any order in the format.
     static const std::regex marker ("%([1-9])");

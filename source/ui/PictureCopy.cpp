@@ -2,6 +2,21 @@
 
 namespace kvane::ui
 {
+void drawOpaqueImageAt (juce::Graphics& g, const juce::Image& picture, int x, int y)
+{
+    if (! picture.isValid())
+        return;
+    const juce::Graphics::ScopedSaveState state (g);
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        g.setOpacity (1.0f);
+        g.drawImageAt (picture, x, y);
+        return;
+    }
+    g.setTiledImageFill (picture, x, y, 1.0f);
+    g.fillRect (juce::Rectangle<int> (x, y, picture.getWidth(), picture.getHeight()));
+}
+
 void copyPictureWithinClip (juce::Graphics& g, const juce::Image& picture, juce::Point<int> topLeft, float pixelScale)
 {
     if (! picture.isValid() || ! (pixelScale > 0.0f))

@@ -16,4 +16,17 @@ namespace kvane::ui
 // small preview alone was repainted would pay for its whole area so; its
 // visible part, taken as a sub-image of the same pixels, pays only for that.
 void copyPictureWithinClip (juce::Graphics& g, const juce::Image& picture, juce::Point<int> topLeft, float pixelScale);
+
+// Draws the picture at full opacity as g.drawImageAt (picture, x, y) draws
+// it, the same pixels, copied rectangle by rectangle of the clip. A picture
+// as large as the window (the window's own backdrop, a page's) is copied
+// under every frame's clip, the list of every rectangle repainted anywhere on
+// it: drawImageAt builds an edge table over the whole picture and cuts every
+// gap of that list out of it, line by line, so a frame of many moving
+// controls far apart paid for the picture's height once for every gap. Filled
+// as a tiled image over the picture's own area, the picture is copied within
+// each rectangle of the clip directly. Where g's units are not device pixels
+// (a scale other than 1) the picture is drawn with drawImageAt, whose
+// resampling a tiled fill would not repeat at the picture's edges.
+void drawOpaqueImageAt (juce::Graphics& g, const juce::Image& picture, int x, int y);
 } // namespace kvane::ui

@@ -69,3 +69,67 @@ TEST (PictureCopy, CopiesWithinTheClipWhatAWholeCopyWould)
         EXPECT_TRUE (kvane::test::sameImages (copied, whole));
     }
 }
+
+// A window-sized picture copied rectangle by rectangle of a frame's clip
+// gives the pixels drawImageAt gives: no pixel twice (a half-transparent
+// picture would show it), none left out and none beyond the picture (a tiled
+// fill repeats it), none blended where drawImageAt copies, whatever the clip's
+// rectangles and the picture's place.
+TEST (PictureCopy, AnOpaqueCopyDrawsWhatDrawImageAtDraws)
+{
+    struct Case
+    {
+        const char* what;
+        float scale; // device pixels per unit
+        juce::Point<int> at;
+        juce::RectangleList<int> clip;
+    };
+    const auto list = [] (std::initializer_list<juce::Rectangle<int>> rects) {
+        juce::RectangleList<int> l;
+        for (const auto& r : rects)
+            l.add (r);
+        return l;
+    };
+    const Case cases[] {
+        { "whole window", 1.0f, { 0, 0 }, list ({ { 0, 0, 320, 240 } }) },
+        { "controls far apart", 1.0f, { 0, 0 }, list ({ { 5, 3, 40, 40 }, { 250, 31, 30, 3 }, { 100, 95, 60, 64 }, { 0, 230, 320, 10 } }) },
+        { "thin rectangles", 1.0f, { 0, 0 }, list ({ { 10, 31, 50, 2 }, { 70, 63, 20, 33 }, { 200, 0, 1, 240 } }) },
+        { "picture moved, clip past its edges", 1.0f, { 7, 13 }, list ({ { 0, 0, 90, 90 }, { 150, 120, 100, 100 } }) },
+        { "a short clip", 1.0f, { 0, 0 }, list ({ { 40, 100, 200, 12 } }) },
+        { "picture above and left of the target", 1.0f, { -30, -20 }, list ({ { 0, 0, 100, 100 }, { 260, 190, 60, 50 } }) },
+        { "clip beside the picture", 1.0f, { 0, 0 }, list ({ { 310, 0, 10, 10 } }) },
+        { "at 150 %, drawn by drawImageAt", 1.5f, { 0, 0 }, list ({ { 4, 4, 60, 30 }, { 120, 100, 33, 40 } }) },
+    };
+    juce::Image picture (juce::Image::ARGB, 300, 220, true, juce::SoftwareImageType());
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 5), (juce::uint8) (x * 3 + y * 11), (juce::uint8) (60 + (x + y) % 150)));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int width = juce::roundToInt (320.0f * c.scale), height = juce::roundToInt (240.0f * c.scale);
+        juce::Image copied (juce::Image::ARGB, width, height, true, juce::SoftwareImageType()), whole = copied.createCopy();
+        for (auto* image : { &copied, &whole })
+        {
+            juce::Graphics g (*image);
+            g.fillAll (juce::Colours::darkred.withAlpha (0.6f));
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.reduceClipRegion (c.clip);
+            // A colour of the caller's that must not dim the picture.
+            g.setColour (juce::Colours::white.withAlpha (0.3f));
+            if (image == &copied)
+                kvane::ui::drawOpaqueImageAt (g, picture, c.at.x, c.at.y);
+            else
+            {
+                g.setOpacity (1.0f);
+                g.drawImageAt (picture, c.at.x, c.at.y);
+            }
+        }
+        EXPECT_TRUE (kvane::test::sameImages (copied, whole));
+        int n = 0;
+        for (int y = 0; y < copied.getHeight(); ++y)
+            for (int x = 0; x < copied.getWidth(); ++x)
+                if (copied.getPixelAt (x, y) != whole.getPixelAt (x, y) && n++ < 4)
+                    printf ("DBG %d %d %s %s\n", x, y, copied.getPixelAt (x, y).toString().toRawUTF8(), whole.getPixelAt (x, y).toString().toRawUTF8());
+    }
+}

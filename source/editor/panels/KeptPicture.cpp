@@ -1,5 +1,7 @@
 #include "editor/panels/KeptPicture.h"
 
+#include "ui/PictureCopy.h"
+
 namespace kvane::ui
 {
 namespace
@@ -43,6 +45,6 @@ void drawKeptPicture (juce::Graphics& g, juce::Component& owner, const juce::Str
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f); // an image is drawn with the current colour's opacity
     g.addTransform (juce::AffineTransform::scale ((float) owner.getWidth() / (float) width, (float) owner.getHeight() / (float) height));
-    g.drawImageAt (kept->image, 0, 0);
+    kvane::ui::drawOpaqueImageAt (g, kept->image, 0, 0);
 }
 } // namespace kvane::ui
