@@ -369,8 +369,12 @@ void UnisonOscillatorBank::renderWarpRun (int n, float position, const float* po
     if (renderShapedRun (n, nullptr, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out))
         return;
     // As renderRun: sample by sample while a copy runs anything but the plain
-    // read, then the rest through the warp kernel, the frames selected only
-    // where the position moves and the warp resolved only where it moves.
+    // read, then the rest in warp ramps of up to a ramp's length, each
+    // sample's frames and warp as its own call would resolve them. A ramp the
+    // warp ramps do not take (a power, or an amount crossing the floor where
+    // the warp stops bending) goes through the warp kernel sample by sample,
+    // the frames selected only where the position moves and the warp resolved
+    // only where it moves.
     int t = 0;
     for (; t < count && ! canSkip (n); ++t)
         render (n, positions != nullptr ? positions[t] : position, nullptr, warpMode,
@@ -380,16 +384,31 @@ void UnisonOscillatorBank::renderWarpRun (int n, float position, const float* po
 
     if (skippedCopies > 0)
         settleLastOutputs();
+    unisonlanes::FrameRamp ramp;
+    unisonlanes::WarpRamp warps;
+    ramp.tables = frames.tables;
+    const auto rampKernel = unisonlanes::activeWarpRampKernel();
     const auto kernel = unisonlanes::activeWarpKernel();
-    auto warp = unisonlanes::phaseWarpOf (warpMode, warpAmounts != nullptr ? warpAmounts[t] : warpAmount);
-    for (; t < count; ++t)
+    while (t < count)
     {
-        const float at = positions != nullptr ? positions[t] : position;
-        if (! (selectionValid && at == keyPosition))
-            selectFrames (at);
-        if (warpAmounts != nullptr && t > 0 && warpAmounts[t] != warpAmounts[t - 1])
-            warp = unisonlanes::phaseWarpOf (warpMode, warpAmounts[t]);
-        kernel (lanes, n, frames, nullptr, warp, out + t * maxCopies);
+        const int length = std::min (count - t, unisonlanes::maxRampSamples);
+        if (unisonlanes::fillWarpRamp (warps, warpMode, warpAmount, warpAmounts != nullptr ? warpAmounts + t : nullptr, length))
+        {
+            fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
+            rampKernel (lanes, n, ramp, warps, length, out + t * maxCopies);
+            t += length;
+            continue;
+        }
+        auto warp = unisonlanes::phaseWarpOf (warpMode, warpAmounts != nullptr ? warpAmounts[t] : warpAmount);
+        for (const int end = t + length; t < end; ++t)
+        {
+            const float at = positions != nullptr ? positions[t] : position;
+            if (! (selectionValid && at == keyPosition))
+                selectFrames (at);
+            if (warpAmounts != nullptr && t > 0 && warpAmounts[t] != warpAmounts[t - 1])
+                warp = unisonlanes::phaseWarpOf (warpMode, warpAmounts[t]);
+            kernel (lanes, n, frames, nullptr, warp, out + t * maxCopies);
+        }
     }
 }
 
