@@ -328,12 +328,12 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
 {
     if (renderShapedRun (n, phaseOffsets, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out))
         return;
-    // Sample by sample while a copy runs anything but the plain read, and
-    // throughout a warp; one or two copies throughout too, as render's inline
-    // scalar read costs less than the kernel's eight lanes. The rest in
-    // kernel calls of up to a ramp's length, each sample's frames selected as
-    // its own call would select them.
-    const bool bySample = warpMode != WavetableOscillator::warpOff || n <= 2;
+    // Sample by sample while a copy runs anything but the plain read; one or
+    // two copies throughout, as render's inline scalar read costs less than
+    // the kernel's eight lanes. The rest in kernel calls of up to a ramp's
+    // length, each sample's frames selected (and warp resolved) as its own
+    // call would; a warp the warp ramps do not take goes sample by sample.
+    const bool bySample = n <= 2;
     int t = 0;
     for (; t < count && (bySample || ! canSkip (n)); ++t)
         render (n, positions != nullptr ? positions[t] : position, phaseOffsets + t * maxCopies, warpMode,
@@ -344,13 +344,28 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
     if (skippedCopies > 0)
         settleLastOutputs();
     unisonlanes::FrameRamp ramp;
+    unisonlanes::WarpRamp warps;
     ramp.tables = frames.tables;
+    const bool warped = warpMode != WavetableOscillator::warpOff;
     const auto kernel = unisonlanes::activeModulatedKernel();
+    const auto warpKernel = unisonlanes::activeModulatedWarpKernel();
     while (t < count)
     {
         const int length = std::min (count - t, unisonlanes::maxRampSamples);
-        fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
-        kernel (lanes, n, ramp, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
+        if (! warped)
+        {
+            fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
+            kernel (lanes, n, ramp, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
+        }
+        else if (unisonlanes::fillWarpRamp (warps, warpMode, warpAmount, warpAmounts != nullptr ? warpAmounts + t : nullptr, length))
+        {
+            fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
+            warpKernel (lanes, n, ramp, warps, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
+        }
+        else
+            for (int s = t; s < t + length; ++s)
+                render (n, positions != nullptr ? positions[s] : position, phaseOffsets + s * maxCopies, warpMode,
+                        warpAmounts != nullptr ? warpAmounts[s] : warpAmount, fmIndexOffset, out + s * maxCopies);
         t += length;
     }
 }

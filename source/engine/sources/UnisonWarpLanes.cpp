@@ -183,6 +183,37 @@ void renderWarpRampScalar (CopyLanes& lanes, int n, const FrameRamp& frames, con
     }
 }
 
+void renderModulatedWarpScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                                const float* phaseOffsets, int count, float* out) noexcept
+{
+    for (int t = 0; t < count; ++t)
+    {
+        FramePair pair;
+        pair.tables = frames.tables;
+        pair.offsetA = frames.offsetA[t];
+        pair.offsetB = frames.offsetB[t];
+        pair.blend = frames.blend[t];
+        renderWarpScalar (lanes, n, pair, phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
+    }
+}
+
+ModulatedWarpKernel getModulatedWarpKernel (KernelKind kind) noexcept
+{
+    switch (kind)
+    {
+        case KernelKind::scalar:
+        case KernelKind::sse2: return renderModulatedWarpScalar;
+        case KernelKind::avx2: return x86 && dsp::cpuHasAvx2() ? renderModulatedWarpAvx2 : nullptr;
+    }
+    return renderModulatedWarpScalar;
+}
+
+ModulatedWarpKernel activeModulatedWarpKernel() noexcept
+{
+    const auto kernel = getModulatedWarpKernel (activeKernelKind());
+    return kernel != nullptr ? kernel : renderModulatedWarpScalar;
+}
+
 WarpRampKernel getWarpRampKernel (KernelKind kind) noexcept
 {
     switch (kind)
@@ -211,6 +242,11 @@ void renderWarpRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const
                          float* out) noexcept
 {
     renderWarpRampScalar (lanes, n, frames, warps, count, out);
+}
+void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                              const float* phaseOffsets, int count, float* out) noexcept
+{
+    renderModulatedWarpScalar (lanes, n, frames, warps, phaseOffsets, count, out);
 }
 #endif
 } // namespace kvane::unisonlanes

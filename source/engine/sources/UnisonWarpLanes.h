@@ -116,4 +116,22 @@ void renderWarpRampScalar (CopyLanes& lanes, int n, const FrameRamp& frames, con
 // shares.
 void renderWarpRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, int count,
                          float* out) noexcept;
+
+// Phase-modulated warp ramps: a warp ramp whose sample t also offsets copy
+// c's phase by phaseOffsets[t * maxLanes + c], as a modulated ramp does.
+// Exactly count calls of the warp kernel of the same kind in a row,
+// WarpKernel (lanes, n, frame pair t, phaseOffsets + t * maxLanes, warpAt
+// (warps, t), ...), bit for bit; which copies wrapped is not reported.
+using ModulatedWarpKernel = void (*) (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                                      const float* phaseOffsets, int count, float* out) noexcept;
+
+ModulatedWarpKernel getModulatedWarpKernel (KernelKind kind) noexcept;
+ModulatedWarpKernel activeModulatedWarpKernel() noexcept;
+
+void renderModulatedWarpScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                                const float* phaseOffsets, int count, float* out) noexcept;
+// Built in UnisonLanesAvx2.cpp with the plain modulated ramp, whose
+// arithmetic it shares.
+void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                              const float* phaseOffsets, int count, float* out) noexcept;
 } // namespace kvane::unisonlanes

@@ -221,8 +221,9 @@ TEST (UnisonWarpLanes, WarpRunsEqualRenderingSampleBySample)
                 }
             }
 }
-// A warp ramp of every kind against its kind's warp kernel sample by sample
-// (which the test above holds to the copies' own results):
+// A warp ramp of every kind, plain and phase-modulated, against its kind's
+// warp kernel sample by sample (which the test above holds to the copies'
+// own results):
 // the samples, the rows' zeros beyond the copies, the phases and last outputs,
 // and the copies beyond n left alone. Knees and fold gains move per sample up
 // to their ends (an amount of 1 bends furthest), frames move with B now on A,
@@ -257,58 +258,74 @@ TEST (UnisonWarpLanes, AWarpRampGivesWhatTheWarpKernelGivesSampleBySample)
     for (auto kind : { KernelKind::scalar, KernelKind::sse2, KernelKind::avx2 })
     {
         const auto rampKernel = lanes::getWarpRampKernel (kind);
+        const auto modulatedKernel = lanes::getModulatedWarpKernel (kind);
         const auto warpKernel = lanes::getWarpKernel (kind);
-        if (rampKernel == nullptr)
+        if (rampKernel == nullptr || modulatedKernel == nullptr)
             continue;
         for (const auto& rc : cases)
-            for (int n = 0; n <= lanes::maxLanes; ++n)
-            {
-                SCOPED_TRACE (std::string (rc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n));
-                std::vector<float> amounts ((std::size_t) rc.count);
-                lanes::FrameRamp frames;
-                frames.tables = bank->getTable (0, 0);
-                for (int t = 0; t < rc.count; ++t)
+            for (bool modulated : { false, true })
+                for (int n = 0; n <= lanes::maxLanes; ++n)
                 {
-                    const float along = rc.count > 1 ? (float) t / (float) (rc.count - 1) : 0.0f;
-                    amounts[(std::size_t) t] = rc.amountFrom + (rc.amountTo - rc.amountFrom) * along;
-                    const int a = t % 3 == 0 ? 2 : t % 2;
-                    frames.offsetA[t] = a * kvane::WavetableBank::floatsPerFrame;
-                    frames.offsetB[t] = (t % 4 == 1 ? a : std::min (a + 1, 2)) * kvane::WavetableBank::floatsPerFrame;
-                    frames.blend[t] = frames.offsetB[t] == frames.offsetA[t] ? 0.0f : 0.37f * along;
-                }
-                lanes::WarpRamp warps;
-                ASSERT_TRUE (lanes::fillWarpRamp (warps, rc.mode, 0.0f, amounts.data(), rc.count));
+                    SCOPED_TRACE (std::string (rc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n)
+                                  + (modulated ? ", modulated" : ""));
+                    std::vector<float> amounts ((std::size_t) rc.count);
+                    lanes::FrameRamp frames;
+                    frames.tables = bank->getTable (0, 0);
+                    for (int t = 0; t < rc.count; ++t)
+                    {
+                        const float along = rc.count > 1 ? (float) t / (float) (rc.count - 1) : 0.0f;
+                        amounts[(std::size_t) t] = rc.amountFrom + (rc.amountTo - rc.amountFrom) * along;
+                        const int a = t % 3 == 0 ? 2 : t % 2;
+                        frames.offsetA[t] = a * kvane::WavetableBank::floatsPerFrame;
+                        frames.offsetB[t] = (t % 4 == 1 ? a : std::min (a + 1, 2)) * kvane::WavetableBank::floatsPerFrame;
+                        frames.blend[t] = frames.offsetB[t] == frames.offsetA[t] ? 0.0f : 0.37f * along;
+                    }
+                    lanes::WarpRamp warps;
+                    ASSERT_TRUE (lanes::fillWarpRamp (warps, rc.mode, 0.0f, amounts.data(), rc.count));
+                    // Offsets that push phases past both ends, now and then a
+                    // tiny one below a phase of 0, a NaN or one beyond the vector
+                    // wrap's reach.
+                    std::vector<float> offsets ((std::size_t) rc.count * lanes::maxLanes, 0.0f);
+                    if (modulated)
+                        for (std::size_t i = 0; i < offsets.size(); ++i)
+                            offsets[i] = i % 37 == 5 ? std::numeric_limits<float>::quiet_NaN()
+                                       : i % 53 == 9 ? 3.0e12f
+                                       : i % 11 == 2 ? -1.0e-20f
+                                                     : 0.7f * std::sin (0.37f * (float) i);
 
-                lanes::CopyLanes reference;
-                for (int c = 0; c < lanes::maxLanes; ++c)
-                {
-                    reference.phase[c] = c == 7 ? rc.phase7 : rc.quarters ? 0.25 * (c % 4) : 1.0 - 1.0e-3 * (c + 1) * (c + 1);
-                    reference.increment[c] = rc.quarters ? rc.increment : rc.increment * (1.0 + 0.013 * c);
-                    reference.levelOffset[c] = (c / 2 % kvane::WavetableBank::numMipLevels) * kvane::WavetableBank::tableStride;
-                    reference.lastOutput[c] = 0.25f * (float) c;
-                }
-                lanes::CopyLanes tested = reference;
-                std::vector<float> expected ((std::size_t) rc.count * lanes::maxLanes, -1.0f), got (expected.size(), -1.0f);
-                for (int t = 0; t < rc.count; ++t)
-                {
-                    lanes::FramePair pair;
-                    pair.tables = frames.tables;
-                    pair.offsetA = frames.offsetA[t];
-                    pair.offsetB = frames.offsetB[t];
-                    pair.blend = frames.blend[t];
-                    warpKernel (reference, n, pair, nullptr, lanes::phaseWarpOf (rc.mode, amounts[(std::size_t) t]),
-                                expected.data() + t * lanes::maxLanes);
-                }
-                rampKernel (tested, n, frames, warps, rc.count, got.data());
+                    lanes::CopyLanes reference;
+                    for (int c = 0; c < lanes::maxLanes; ++c)
+                    {
+                        reference.phase[c] = c == 7 ? rc.phase7 : rc.quarters ? 0.25 * (c % 4) : 1.0 - 1.0e-3 * (c + 1) * (c + 1);
+                        reference.increment[c] = rc.quarters ? rc.increment : rc.increment * (1.0 + 0.013 * c);
+                        reference.levelOffset[c] = (c / 2 % kvane::WavetableBank::numMipLevels) * kvane::WavetableBank::tableStride;
+                        reference.lastOutput[c] = 0.25f * (float) c;
+                    }
+                    lanes::CopyLanes tested = reference;
+                    std::vector<float> expected ((std::size_t) rc.count * lanes::maxLanes, -1.0f), got (expected.size(), -1.0f);
+                    for (int t = 0; t < rc.count; ++t)
+                    {
+                        lanes::FramePair pair;
+                        pair.tables = frames.tables;
+                        pair.offsetA = frames.offsetA[t];
+                        pair.offsetB = frames.offsetB[t];
+                        pair.blend = frames.blend[t];
+                        warpKernel (reference, n, pair, modulated ? offsets.data() + t * lanes::maxLanes : nullptr,
+                                    lanes::phaseWarpOf (rc.mode, amounts[(std::size_t) t]), expected.data() + t * lanes::maxLanes);
+                    }
+                    if (modulated)
+                        modulatedKernel (tested, n, frames, warps, offsets.data(), rc.count, got.data());
+                    else
+                        rampKernel (tested, n, frames, warps, rc.count, got.data());
 
-                for (std::size_t i = 0; i < got.size(); ++i)
-                    ASSERT_EQ (bitsOf (got[i]), bitsOf (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
-                for (int c = 0; c < lanes::maxLanes; ++c)
-                {
-                    EXPECT_EQ (std::bit_cast<std::uint64_t> (tested.phase[c]), std::bit_cast<std::uint64_t> (reference.phase[c])) << "copy " << c;
-                    EXPECT_EQ (bitsOf (tested.lastOutput[c]), bitsOf (reference.lastOutput[c])) << "copy " << c;
+                    for (std::size_t i = 0; i < got.size(); ++i)
+                        ASSERT_EQ (bitsOf (got[i]), bitsOf (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
+                    for (int c = 0; c < lanes::maxLanes; ++c)
+                    {
+                        EXPECT_EQ (std::bit_cast<std::uint64_t> (tested.phase[c]), std::bit_cast<std::uint64_t> (reference.phase[c])) << "copy " << c;
+                        EXPECT_EQ (bitsOf (tested.lastOutput[c]), bitsOf (reference.lastOutput[c])) << "copy " << c;
+                    }
                 }
-            }
     }
 }
 
