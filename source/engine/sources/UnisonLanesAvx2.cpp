@@ -993,6 +993,13 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
             renderAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
         return;
     }
+    if (n <= 2)
+    {
+        if (! renderModulatedFewAvx2 (lanes, n, frames, phaseOffsets, count, out))
+            for (int t = 0; t < count; ++t)
+                renderAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
+        return;
+    }
     modulatedRamp (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
 }
 

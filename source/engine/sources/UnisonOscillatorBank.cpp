@@ -329,11 +329,13 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
     if (renderShapedRun (n, phaseOffsets, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out))
         return;
     // Sample by sample while a copy runs anything but the plain read; one or
-    // two copies throughout, as render's inline scalar read costs less than
-    // the kernel's eight lanes. The rest in kernel calls of up to a ramp's
-    // length, each sample's frames selected (and warp resolved) as its own
-    // call would; a warp the warp ramps do not take goes sample by sample.
-    const bool bySample = n <= 2;
+    // two copies throughout too where render's inline scalar read costs less
+    // than the kernel (the AVX2 kernel runs them across samples, but not
+    // with a warp). The rest in kernel calls of up to a ramp's length, each
+    // sample's frames selected (and warp resolved) as its own call would; a
+    // warp the warp ramps do not take goes sample by sample.
+    const bool warped = warpMode != WavetableOscillator::warpOff;
+    const bool bySample = n <= 2 && (warped || unisonlanes::activeKernelKind() != unisonlanes::KernelKind::avx2);
     int t = 0;
     for (; t < count && (bySample || ! canSkip (n)); ++t)
         render (n, positions != nullptr ? positions[t] : position, phaseOffsets + t * maxCopies, warpMode,
@@ -346,7 +348,6 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
     unisonlanes::FrameRamp ramp;
     unisonlanes::WarpRamp warps;
     ramp.tables = frames.tables;
-    const bool warped = warpMode != WavetableOscillator::warpOff;
     const auto kernel = unisonlanes::activeModulatedKernel();
     const auto warpKernel = unisonlanes::activeModulatedWarpKernel();
     while (t < count)

@@ -217,6 +217,7 @@ inline __m256d halfOf (const double* perSample, int t0, int h) noexcept
 struct Unbent
 {
     static constexpr bool bends = false;
+    static constexpr bool reachesOne = false; // whether a bent phase may be exactly 1
     template <int W>
     __m256d apply (__m256d p, int, int) const noexcept
     {
@@ -236,6 +237,7 @@ inline __m256d wrapOne (__m256d p) noexcept
 struct TwoSlopes
 {
     static constexpr bool bends = true;
+    static constexpr bool reachesOne = false;
     const double* knees;
     template <int W>
     __m256d apply (__m256d p, int t0, int h) const noexcept
@@ -255,6 +257,7 @@ struct TwoSlopes
 struct Fold
 {
     static constexpr bool bends = true;
+    static constexpr bool reachesOne = false;
     const double* gains;
     template <int W>
     __m256d apply (__m256d p, int t0, int h) const noexcept
@@ -263,6 +266,25 @@ struct Fold
         const __m256d y = _mm256_mul_pd (p, halfOf<W> (gains, t0, h));
         const __m256d q = _mm256_sub_pd (y, _mm256_mul_pd (two, _mm256_floor_pd (_mm256_mul_pd (y, _mm256_set1_pd (0.5)))));
         return wrapOne (_mm256_blendv_pd (q, _mm256_sub_pd (two, q), _mm256_cmp_pd (q, _mm256_set1_pd (1.0), _CMP_GT_OQ)));
+    }
+};
+
+// One or two copies under phase modulation: each lane's phase plus its own
+// sample's offset, wrapped (renderLane's sum and wrap: its floor taken off,
+// which leaves a phase in [0, 1) as it is, but for a -0 that becomes +0 and
+// reads alike). offsets holds the entries' offsets in the ramp's order, as
+// floats. A tiny negative sum wraps to exactly 1, read at index 2047,
+// fraction 1 (the guard sample), as the scalar read clamps it.
+struct Offsets
+{
+    static constexpr bool bends = true;
+    static constexpr bool reachesOne = true;
+    const float* offsets;
+    template <int W>
+    __m256d apply (__m256d p, int t0, int h) const noexcept
+    {
+        const __m256d q = _mm256_add_pd (p, _mm256_cvtps_pd (_mm_loadu_ps (offsets + t0 * W + 4 * h)));
+        return _mm256_sub_pd (q, _mm256_floor_pd (q));
     }
 };
 
@@ -340,7 +362,10 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
         // Index and fraction: i = trunc x, f = x - i (x is below 2,048, a bent
         // phase too).
         constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-        const __m256d i[2] = { _mm256_round_pd (x[0], toZero), _mm256_round_pd (x[1], toZero) };
+        __m256d i[2] = { _mm256_round_pd (x[0], toZero), _mm256_round_pd (x[1], toZero) };
+        if constexpr (Bend::reachesOne)
+            for (int h = 0; h < 2; ++h)
+                i[h] = _mm256_min_pd (i[h], _mm256_set1_pd (2047.0));
         const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x[1], i[1])), _mm256_cvtpd_ps (_mm256_sub_pd (x[0], i[0])));
 
         __m256d index[2];
@@ -449,6 +474,34 @@ void rampOfCopies (CopyLanes& lanes, int n, const FrameRamp& frames, int count, 
         rampOf<8> (lanes, n, frames, count, out, bend);
 }
 } // namespace
+
+bool renderModulatedFewAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                             float* out) noexcept
+{
+    if (count <= 0 || n <= 0 || n > 2 || count > maxRampSamples || ! staysInRange (lanes, n))
+        return false;
+    // The copies' offsets side by side, as the ramp's entries lie; a
+    // non-finite or huge one (never in practice) leaves the ramp to the
+    // single-sample kernel, which takes such a lane by itself.
+    alignas (32) float offsets[maxRampSamples * 2 + 8];
+    bool tame = true;
+    for (int t = 0; t < count; ++t)
+        for (int c = 0; c < n; ++c)
+        {
+            const float o = phaseOffsets[t * maxLanes + c];
+            tame &= (o < 0x1p30f) & (o > -0x1p30f); // false for a NaN
+            offsets[t * n + c] = o;
+        }
+    if (! tame)
+        return false;
+    for (int e = count * n; e < count * n + 8; ++e)
+        offsets[e] = 0.0f;
+    if (n == 1)
+        rampOf<1> (lanes, n, frames, count, out, Offsets { offsets });
+    else
+        rampOf<2> (lanes, n, frames, count, out, Offsets { offsets });
+    return true;
+}
 
 void renderWarpRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, int count,
                          float* out) noexcept
