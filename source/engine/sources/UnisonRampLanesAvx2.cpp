@@ -483,18 +483,25 @@ bool renderModulatedFewAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, c
     // The copies' offsets side by side, as the ramp's entries lie; a
     // non-finite or huge one (never in practice) leaves the ramp to the
     // single-sample kernel, which takes such a lane by itself.
+    // Eight entries a gather (copy 0 of eight samples, or copies 0 and 1 of
+    // four), those past the ramp left at 0.
     alignas (32) float offsets[maxRampSamples * 2 + 8];
-    bool tame = true;
-    for (int t = 0; t < count; ++t)
-        for (int c = 0; c < n; ++c)
-        {
-            const float o = phaseOffsets[t * maxLanes + c];
-            tame &= (o < 0x1p30f) & (o > -0x1p30f); // false for a NaN
-            offsets[t * n + c] = o;
-        }
-    if (! tame)
+    const __m256i rows = n == 1 ? _mm256_setr_epi32 (0, 8, 16, 24, 32, 40, 48, 56) : _mm256_setr_epi32 (0, 1, 8, 9, 16, 17, 24, 25);
+    const int entries = count * n;
+    const __m256 limit = _mm256_set1_ps (0x1p30f);
+    const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    __m256 tame = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
+    for (int e = 0; e < entries; e += 8)
+    {
+        const __m256 inside = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (entries - e), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
+        const __m256 o = _mm256_mask_i32gather_ps (_mm256_setzero_ps(), phaseOffsets + (e / n) * maxLanes, rows, inside, 4);
+        tame = _mm256_and_ps (tame, _mm256_cmp_ps (_mm256_and_ps (o, absMask), limit, _CMP_LT_OQ)); // false for a NaN
+        _mm256_store_ps (offsets + e, o);
+    }
+    if (_mm256_movemask_ps (tame) != 0xff)
         return false;
-    for (int e = count * n; e < count * n + 8; ++e)
+    const int padded = (entries + 7) & ~7;
+    for (int e = padded; e < padded + 8; ++e)
         offsets[e] = 0.0f;
     if (n == 1)
         rampOf<1> (lanes, n, frames, count, out, Offsets { offsets });
