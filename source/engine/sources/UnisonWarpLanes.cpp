@@ -107,8 +107,10 @@ WarpKernel getWarpKernel (KernelKind kind) noexcept
 
 WarpKernel activeWarpKernel() noexcept
 {
-    const auto kernel = getWarpKernel (activeKernelKind());
-    return kernel != nullptr ? kernel : renderWarpScalar;
+    // A kind is in use only where the CPU runs it, so the AVX2 kind needs no
+    // second look at the CPU: a warped oscillator under hard sync asks for
+    // its kernel on every sample.
+    return x86 && activeKernelKind() == KernelKind::avx2 ? renderWarpAvx2 : renderWarpScalar;
 }
 
 namespace
