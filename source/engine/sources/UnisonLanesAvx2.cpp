@@ -24,12 +24,12 @@ namespace kvane::unisonlanes
 {
 namespace
 {
-// p - floor(p) for lanes with |p| < 2^31, as oscmath::wrapUnit computes it.
+// p - floor(p) for lanes with |p| < 2^31, as oscmath::wrapUnit computes it
+// (its whole part, truncated and taken down by 1 where that exceeds p, is the
+// floor): the rounding is exact, so the one instruction gives the same bits.
 inline __m256d wrapPd (__m256d p) noexcept
 {
-    __m256d whole = _mm256_cvtepi32_pd (_mm256_cvttpd_epi32 (p));
-    whole = _mm256_sub_pd (whole, _mm256_and_pd (_mm256_cmp_pd (whole, p, _CMP_GT_OQ), _mm256_set1_pd (1.0)));
-    return _mm256_sub_pd (p, whole);
+    return _mm256_sub_pd (p, _mm256_floor_pd (p));
 }
 // The sample pairs (t[i], t[i + 1]) of four lanes as one register of eight
 // floats: four 64-bit loads, which run faster than a gather on the processors
@@ -42,36 +42,40 @@ inline __m256 pairsOf (const float* t, const std::int32_t* at) noexcept
     return _mm256_set_m128 (high, low);
 }
 
+// p < k: p * 0.5 / k; else (p - k) * 0.5 / (1 - k) + 0.5. Each lane takes one
+// of the two quotients, so one division serves both, on the lane's own
+// numerator and denominator: the same operations on the same values.
+inline __m256d twoSlopesPd (__m256d p, __m256d k) noexcept
+{
+    const __m256d half = _mm256_set1_pd (0.5);
+    const __m256d below = _mm256_cmp_pd (p, k, _CMP_LT_OQ);
+    const __m256d numerator = _mm256_mul_pd (_mm256_blendv_pd (_mm256_sub_pd (p, k), p, below), half);
+    const __m256d denominator = _mm256_blendv_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), k), k, below);
+    const __m256d q = _mm256_div_pd (numerator, denominator);
+    return _mm256_blendv_pd (_mm256_add_pd (q, half), q, below);
+}
+
+// q = fmod (g p, 2): g p lies in [0, 4], where taking off twice its halved
+// floor is exact, as fmod is. Then 2 - q above 1.
+inline __m256d foldPd (__m256d p, __m256d g) noexcept
+{
+    const __m256d two = _mm256_set1_pd (2.0);
+    const __m256d y = _mm256_mul_pd (p, g);
+    const __m256d q = _mm256_sub_pd (y, _mm256_mul_pd (two, _mm256_floor_pd (_mm256_mul_pd (y, _mm256_set1_pd (0.5)))));
+    return _mm256_blendv_pd (q, _mm256_sub_pd (two, q), _mm256_cmp_pd (q, _mm256_set1_pd (1.0), _CMP_GT_OQ));
+}
+
 // Four phases in [0, 1] warped, then wrapped into [0, 1) again, with the
 // scalar warp's operations in its order (no FMA in this file: the same
 // roundings). used: how many of the four lanes belong to playing copies
 // (only the power shapes, a call per lane, look at it).
 inline __m256d warpPd (__m256d p, const PhaseWarp& warp, int used) noexcept
 {
-    const __m256d half = _mm256_set1_pd (0.5);
     const __m256d one = _mm256_set1_pd (1.0);
     switch (warp.shape)
     {
-        case PhaseWarp::twoSlopes:
-        {
-            // p < k: p * 0.5 / k; else (p - k) * 0.5 / (1 - k) + 0.5.
-            const __m256d k = _mm256_set1_pd (warp.knee);
-            const __m256d below = _mm256_div_pd (_mm256_mul_pd (p, half), k);
-            const __m256d above
-                = _mm256_add_pd (_mm256_div_pd (_mm256_mul_pd (_mm256_sub_pd (p, k), half), _mm256_sub_pd (one, k)), half);
-            p = _mm256_blendv_pd (above, below, _mm256_cmp_pd (p, k, _CMP_LT_OQ));
-            break;
-        }
-        case PhaseWarp::fold:
-        {
-            // q = fmod (g p, 2): g p lies in [0, 4], where taking off twice
-            // its halved floor is exact, as fmod is. Then 2 - q above 1.
-            const __m256d two = _mm256_set1_pd (2.0);
-            const __m256d y = _mm256_mul_pd (p, _mm256_set1_pd (warp.foldGain));
-            const __m256d q = _mm256_sub_pd (y, _mm256_mul_pd (two, _mm256_floor_pd (_mm256_mul_pd (y, half))));
-            p = _mm256_blendv_pd (q, _mm256_sub_pd (two, q), _mm256_cmp_pd (q, one, _CMP_GT_OQ));
-            break;
-        }
+        case PhaseWarp::twoSlopes: p = twoSlopesPd (p, _mm256_set1_pd (warp.knee)); break;
+        case PhaseWarp::fold:      p = foldPd (p, _mm256_set1_pd (warp.foldGain)); break;
         case PhaseWarp::power:
         {
             alignas (32) double v[4];
@@ -848,17 +852,51 @@ inline void storePhases (CopyLanes& lanes, int n, const __m256d (&phase)[2]) noe
         lanes.phase[c] = held[c];
 }
 
+// What a modulated ramp does to its phases (after their offsets) before the
+// read, as Unwarped and Warped do for one sample: nothing, or sample t's warp.
+struct UnwarpedRamp
+{
+    __m256d operator() (__m256d p, int) const noexcept { return p; }
+    void oneByOne (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, int, float* out) const noexcept
+    {
+        renderLanesScalar (lanes, 0, n, frames, phaseOffsets, out);
+    }
+};
+
+// A ramp's shape is one throughout. Its phases (wrapped by their offsets)
+// lie in [0, 1], which both bends take into [0, 1] (rounding is monotonic,
+// so no lane passes an end): the wrap after the bend is then 1 less 1 at 1
+// alone, the subtraction chosen by its sign, as warpPd's wrap gives it.
+template <int shape>
+struct WarpedRamp
+{
+    const WarpRamp& warps;
+    __m256d operator() (__m256d p, int t) const noexcept
+    {
+        if constexpr (shape == PhaseWarp::twoSlopes)
+            p = twoSlopesPd (p, _mm256_broadcast_sd (warps.value + t));
+        else if constexpr (shape == PhaseWarp::fold)
+            p = foldPd (p, _mm256_broadcast_sd (warps.value + t));
+        const __m256d less = _mm256_sub_pd (p, _mm256_set1_pd (1.0));
+        return _mm256_blendv_pd (less, p, less); // negative: below 1
+    }
+    void oneByOne (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, int t, float* out) const noexcept
+    {
+        renderWarpLanesScalar (lanes, 0, n, frames, phaseOffsets, warpAt (warps, t), out);
+    }
+};
+
 // A phase-modulated ramp, renderEight's arithmetic sample after sample with
 // the phases kept in two registers of four doubles throughout. Copies at or
 // beyond n stand at phase 0 with no step and no offset (so they read inside
 // the table) and give 0. A sample whose offset throws a phase out of the
 // vector wrap's reach (non-finite or huge) takes the lanes one by one.
+template <class Step>
 void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
-                    float* out) noexcept
+                    const Step& step, float* out) noexcept
 {
     const std::uintptr_t tables = offsetBase (frames.tables);
     const __m256d one = _mm256_set1_pd (1.0);
-    const __m256d zero = _mm256_setzero_pd();
     const __m256d limit = _mm256_set1_pd (2147483648.0);
     const __m256d absMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffLL));
     const __m256d tableSize = _mm256_set1_pd (2048.0);
@@ -887,25 +925,28 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
         const __m256 o = _mm256_and_ps (keep, _mm256_loadu_ps (offsets));
         __m256d p[2] { _mm256_add_pd (phase[0], _mm256_cvtps_pd (_mm256_castps256_ps128 (o))),
                        _mm256_add_pd (phase[1], _mm256_cvtps_pd (_mm256_extractf128_ps (o, 1))) };
-        // Every lane wrapped where it left [0, 1), without a branch: strong
-        // modulation leaves the cycle at no predictable sample. Only a phase
-        // beyond the vector wrap's reach (never in practice) branches off.
-        int wild = 0;
-        for (int h = 0; h < 2; ++h)
-        {
-            const __m256d inRange = _mm256_and_pd (_mm256_cmp_pd (p[h], zero, _CMP_GE_OQ), _mm256_cmp_pd (p[h], one, _CMP_LT_OQ));
-            wild |= _mm256_movemask_pd (_mm256_cmp_pd (_mm256_and_pd (p[h], absMask), limit, _CMP_NLT_UQ)) << (4 * h);
-            p[h] = _mm256_blendv_pd (wrapPd (p[h]), p[h], inRange);
-        }
-        if (wild != 0)
+        // Every lane wrapped, without a branch: strong modulation leaves the
+        // cycle at no predictable sample. A lane inside [0, 1) has the floor
+        // 0 and keeps its phase (but for a phase of -0, which becomes +0 and
+        // reads alike: its index and fraction come out the same), so the wrap
+        // needs no test of which lanes left. Only a phase beyond the vector
+        // wrap's reach (never in practice) branches off.
+        const __m256d wild = _mm256_or_pd (_mm256_cmp_pd (_mm256_and_pd (p[0], absMask), limit, _CMP_NLT_UQ),
+                                           _mm256_cmp_pd (_mm256_and_pd (p[1], absMask), limit, _CMP_NLT_UQ));
+        p[0] = wrapPd (p[0]);
+        p[1] = wrapPd (p[1]);
+        if (_mm256_movemask_pd (wild) != 0)
         {
             storePhases (lanes, n, phase);
-            renderLanesScalar (lanes, 0, n, pairOf (frames, t), offsets, row);
+            step.oneByOne (lanes, n, pairOf (frames, t), offsets, t, row);
             for (int z = n; z < maxLanes; ++z)
                 row[z] = 0.0f;
             load();
             continue;
         }
+
+        p[0] = step (p[0], t);
+        p[1] = step (p[1], t);
 
         // Index and fraction as renderEight: x = p * 2048, i = min (trunc x,
         // 2047), f = x - i; the index as EightOffsets carries it, from frame A.
@@ -952,7 +993,35 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
             renderAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
         return;
     }
-    modulatedRamp (lanes, n, frames, phaseOffsets, count, out);
+    if (n <= 2)
+    {
+        if (! renderModulatedFewAvx2 (lanes, n, frames, phaseOffsets, count, out))
+            for (int t = 0; t < count; ++t)
+                renderAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
+        return;
+    }
+    modulatedRamp (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+}
+
+void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, const float* phaseOffsets,
+                              int count, float* out) noexcept
+{
+    if (count <= 0)
+        return;
+    // As renderModulatedAvx2; a power (which no ramp carries) sample by
+    // sample too.
+    if (n <= 0 || ! staysInRange (lanes, n) || warps.shape == PhaseWarp::power)
+    {
+        for (int t = 0; t < count; ++t)
+            renderWarpAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
+        return;
+    }
+    if (warps.shape == PhaseWarp::twoSlopes)
+        modulatedRamp (lanes, n, frames, phaseOffsets, count, WarpedRamp<PhaseWarp::twoSlopes> { warps }, out);
+    else if (warps.shape == PhaseWarp::fold)
+        modulatedRamp (lanes, n, frames, phaseOffsets, count, WarpedRamp<PhaseWarp::fold> { warps }, out);
+    else
+        modulatedRamp (lanes, n, frames, phaseOffsets, count, WarpedRamp<PhaseWarp::straight> { warps }, out);
 }
 } // namespace kvane::unisonlanes
 #endif

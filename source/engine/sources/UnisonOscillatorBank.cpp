@@ -328,12 +328,14 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
 {
     if (renderShapedRun (n, phaseOffsets, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out))
         return;
-    // Sample by sample while a copy runs anything but the plain read, and
-    // throughout a warp; one or two copies throughout too, as render's inline
-    // scalar read costs less than the kernel's eight lanes. The rest in
-    // kernel calls of up to a ramp's length, each sample's frames selected as
-    // its own call would select them.
-    const bool bySample = warpMode != WavetableOscillator::warpOff || n <= 2;
+    // Sample by sample while a copy runs anything but the plain read; one or
+    // two copies throughout too where render's inline scalar read costs less
+    // than the kernel (the AVX2 kernel runs them across samples, but not
+    // with a warp). The rest in kernel calls of up to a ramp's length, each
+    // sample's frames selected (and warp resolved) as its own call would; a
+    // warp the warp ramps do not take goes sample by sample.
+    const bool warped = warpMode != WavetableOscillator::warpOff;
+    const bool bySample = n <= 2 && (warped || unisonlanes::activeKernelKind() != unisonlanes::KernelKind::avx2);
     int t = 0;
     for (; t < count && (bySample || ! canSkip (n)); ++t)
         render (n, positions != nullptr ? positions[t] : position, phaseOffsets + t * maxCopies, warpMode,
@@ -344,13 +346,27 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
     if (skippedCopies > 0)
         settleLastOutputs();
     unisonlanes::FrameRamp ramp;
+    unisonlanes::WarpRamp warps;
     ramp.tables = frames.tables;
     const auto kernel = unisonlanes::activeModulatedKernel();
+    const auto warpKernel = unisonlanes::activeModulatedWarpKernel();
     while (t < count)
     {
         const int length = std::min (count - t, unisonlanes::maxRampSamples);
-        fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
-        kernel (lanes, n, ramp, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
+        if (! warped)
+        {
+            fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
+            kernel (lanes, n, ramp, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
+        }
+        else if (unisonlanes::fillWarpRamp (warps, warpMode, warpAmount, warpAmounts != nullptr ? warpAmounts + t : nullptr, length))
+        {
+            fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
+            warpKernel (lanes, n, ramp, warps, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
+        }
+        else
+            for (int s = t; s < t + length; ++s)
+                render (n, positions != nullptr ? positions[s] : position, phaseOffsets + s * maxCopies, warpMode,
+                        warpAmounts != nullptr ? warpAmounts[s] : warpAmount, fmIndexOffset, out + s * maxCopies);
         t += length;
     }
 }
@@ -369,8 +385,12 @@ void UnisonOscillatorBank::renderWarpRun (int n, float position, const float* po
     if (renderShapedRun (n, nullptr, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out))
         return;
     // As renderRun: sample by sample while a copy runs anything but the plain
-    // read, then the rest through the warp kernel, the frames selected only
-    // where the position moves and the warp resolved only where it moves.
+    // read, then the rest in warp ramps of up to a ramp's length, each
+    // sample's frames and warp as its own call would resolve them. A ramp the
+    // warp ramps do not take (a power, or an amount crossing the floor where
+    // the warp stops bending) goes through the warp kernel sample by sample,
+    // the frames selected only where the position moves and the warp resolved
+    // only where it moves.
     int t = 0;
     for (; t < count && ! canSkip (n); ++t)
         render (n, positions != nullptr ? positions[t] : position, nullptr, warpMode,
@@ -380,16 +400,31 @@ void UnisonOscillatorBank::renderWarpRun (int n, float position, const float* po
 
     if (skippedCopies > 0)
         settleLastOutputs();
+    unisonlanes::FrameRamp ramp;
+    unisonlanes::WarpRamp warps;
+    ramp.tables = frames.tables;
+    const auto rampKernel = unisonlanes::activeWarpRampKernel();
     const auto kernel = unisonlanes::activeWarpKernel();
-    auto warp = unisonlanes::phaseWarpOf (warpMode, warpAmounts != nullptr ? warpAmounts[t] : warpAmount);
-    for (; t < count; ++t)
+    while (t < count)
     {
-        const float at = positions != nullptr ? positions[t] : position;
-        if (! (selectionValid && at == keyPosition))
-            selectFrames (at);
-        if (warpAmounts != nullptr && t > 0 && warpAmounts[t] != warpAmounts[t - 1])
-            warp = unisonlanes::phaseWarpOf (warpMode, warpAmounts[t]);
-        kernel (lanes, n, frames, nullptr, warp, out + t * maxCopies);
+        const int length = std::min (count - t, unisonlanes::maxRampSamples);
+        if (unisonlanes::fillWarpRamp (warps, warpMode, warpAmount, warpAmounts != nullptr ? warpAmounts + t : nullptr, length))
+        {
+            fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
+            rampKernel (lanes, n, ramp, warps, length, out + t * maxCopies);
+            t += length;
+            continue;
+        }
+        auto warp = unisonlanes::phaseWarpOf (warpMode, warpAmounts != nullptr ? warpAmounts[t] : warpAmount);
+        for (const int end = t + length; t < end; ++t)
+        {
+            const float at = positions != nullptr ? positions[t] : position;
+            if (! (selectionValid && at == keyPosition))
+                selectFrames (at);
+            if (warpAmounts != nullptr && t > 0 && warpAmounts[t] != warpAmounts[t - 1])
+                warp = unisonlanes::phaseWarpOf (warpMode, warpAmounts[t]);
+            kernel (lanes, n, frames, nullptr, warp, out + t * maxCopies);
+        }
     }
 }
 

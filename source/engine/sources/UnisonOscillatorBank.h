@@ -67,8 +67,9 @@ public:
     // render (n, positions[t] or position, phaseOffsets + t * maxCopies,
     // warpMode, warpAmounts[t] or warpAmount, fmIndexOffset, out + t *
     // maxCopies) in a row, positions and warpAmounts given where they move.
-    // The plain read keeps the phases in registers across the run; a warp
-    // goes sample by sample. Which copies wrapped is not reported.
+    // The plain read and the warps a warp ramp takes keep the phases in
+    // registers across the run; a power warp goes sample by sample. Which
+    // copies wrapped is not reported.
     void renderModulatedRun (int n, float position, const float* positions, const float* phaseOffsets, int warpMode,
                              float warpAmount, const float* warpAmounts, float fmIndexOffset, int count, float* out) noexcept;
 

@@ -67,4 +67,10 @@ void renderModulatedSse2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
                           float* out) noexcept;
 void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
                           float* out) noexcept;
+// The AVX2 modulated ramp of one or two copies, which fill too few lanes side
+// by side: the plain ramp's lanes across samples, each phase plus its offset.
+// False, and nothing done, where it does not apply (other copy counts, phases
+// or increments outside [0, 1), an offset not finite or beyond 2^30).
+bool renderModulatedFewAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                             float* out) noexcept;
 } // namespace kvane::unisonlanes

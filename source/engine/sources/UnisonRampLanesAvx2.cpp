@@ -12,6 +12,7 @@
 // are in an unnamed namespace), as in the run kernel's file.
 
 #include "engine/sources/UnisonRampLanes.h"
+#include "engine/sources/UnisonWarpLanes.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
  #include <immintrin.h>
@@ -191,10 +192,108 @@ inline void pairsOf (std::uintptr_t tables, const EightOffsets& offsets, __m256&
     second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
-// Lane l of a register holds copy l % W of sample l / W of its eight entries;
-// the register's lower half (four doubles of phase) holds lanes 0-3.
+// The per-sample values of half h (lanes 4h..4h+3) of the register of
+// samples from t0 on, as each lane's sample reads them (lane l holds copy
+// l % W of sample l / W), without lane moves.
 template <int W>
-void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out) noexcept
+inline __m256d halfOf (const double* perSample, int t0, int h) noexcept
+{
+    if constexpr (W == 8)
+        return _mm256_broadcast_sd (perSample + t0);
+    else if constexpr (W == 4)
+        return _mm256_broadcast_sd (perSample + t0 + h);
+    else if constexpr (W == 2)
+        return _mm256_blend_pd (_mm256_broadcast_sd (perSample + t0 + 2 * h), _mm256_broadcast_sd (perSample + t0 + 2 * h + 1), 0xc);
+    else
+        return _mm256_loadu_pd (perSample + t0 + 4 * h);
+}
+
+// What happens to a register's phases (in [0, 1)) before the read: nothing
+// for the plain ramp; for a warp ramp, each lane bent by its own sample's warp
+// with the operations of the warp kernel's lanes in their order, and wrapped
+// into [0, 1) again. Both shapes bend [0, 1) into [0, 1] (rounding is
+// monotonic, so no lane passes an end), where that wrap is 1 less 1 at 1
+// alone: the subtraction, chosen by its sign.
+struct Unbent
+{
+    static constexpr bool bends = false;
+    static constexpr bool reachesOne = false; // whether a bent phase may be exactly 1
+    template <int W>
+    __m256d apply (__m256d p, int, int) const noexcept
+    {
+        return p;
+    }
+};
+
+inline __m256d wrapOne (__m256d p) noexcept
+{
+    const __m256d less = _mm256_sub_pd (p, _mm256_set1_pd (1.0));
+    return _mm256_blendv_pd (less, p, less); // negative: below 1
+}
+
+// p < k: p * 0.5 / k; else (p - k) * 0.5 / (1 - k) + 0.5. Each lane takes one
+// of the two quotients, so one division serves both, on the lane's own
+// numerator and denominator.
+struct TwoSlopes
+{
+    static constexpr bool bends = true;
+    static constexpr bool reachesOne = false;
+    const double* knees;
+    template <int W>
+    __m256d apply (__m256d p, int t0, int h) const noexcept
+    {
+        const __m256d half = _mm256_set1_pd (0.5);
+        const __m256d k = halfOf<W> (knees, t0, h);
+        const __m256d below = _mm256_cmp_pd (p, k, _CMP_LT_OQ);
+        const __m256d numerator = _mm256_mul_pd (_mm256_blendv_pd (_mm256_sub_pd (p, k), p, below), half);
+        const __m256d denominator = _mm256_blendv_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), k), k, below);
+        const __m256d q = _mm256_div_pd (numerator, denominator);
+        return wrapOne (_mm256_blendv_pd (_mm256_add_pd (q, half), q, below));
+    }
+};
+
+// q = g p less twice its halved floor (fmod (g p, 2), exact for g p in
+// [0, 4]); 2 - q above 1.
+struct Fold
+{
+    static constexpr bool bends = true;
+    static constexpr bool reachesOne = false;
+    const double* gains;
+    template <int W>
+    __m256d apply (__m256d p, int t0, int h) const noexcept
+    {
+        const __m256d two = _mm256_set1_pd (2.0);
+        const __m256d y = _mm256_mul_pd (p, halfOf<W> (gains, t0, h));
+        const __m256d q = _mm256_sub_pd (y, _mm256_mul_pd (two, _mm256_floor_pd (_mm256_mul_pd (y, _mm256_set1_pd (0.5)))));
+        return wrapOne (_mm256_blendv_pd (q, _mm256_sub_pd (two, q), _mm256_cmp_pd (q, _mm256_set1_pd (1.0), _CMP_GT_OQ)));
+    }
+};
+
+// One or two copies under phase modulation: each lane's phase plus its own
+// sample's offset, wrapped (renderLane's sum and wrap: its floor taken off,
+// which leaves a phase in [0, 1) as it is, but for a -0 that becomes +0 and
+// reads alike). offsets holds the entries' offsets in the ramp's order, as
+// floats. A tiny negative sum wraps to exactly 1, read at index 2047,
+// fraction 1 (the guard sample), as the scalar read clamps it.
+struct Offsets
+{
+    static constexpr bool bends = true;
+    static constexpr bool reachesOne = true;
+    const float* offsets;
+    template <int W>
+    __m256d apply (__m256d p, int t0, int h) const noexcept
+    {
+        const __m256d q = _mm256_add_pd (p, _mm256_cvtps_pd (_mm_loadu_ps (offsets + t0 * W + 4 * h)));
+        return _mm256_sub_pd (q, _mm256_floor_pd (q));
+    }
+};
+
+// Lane l of a register holds copy l % W of sample l / W of its eight entries;
+// the register's lower half (four doubles of phase) holds lanes 0-3. A
+// bending ramp takes each carried phase back to [0, 1) (exact: a power of
+// two), bends it there and carries the bent phase into the read.
+template <int W, class Bend = Unbent>
+void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out, const Bend& bend = {}) noexcept
 {
     alignas (32) double xs[maxEntries + 8];
     stepPhases<W> (lanes, n, count, xs);
@@ -236,19 +335,6 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
     const std::uintptr_t tables = offsetBase (frames.tables);
     constexpr int samplesPerRegister = 8 / W;
 
-    // The per-sample values of half h (lanes 4h..4h+3) from sample t0 on, as
-    // each lane's sample reads them, without lane moves.
-    const auto halfOf = [] (const double* perSample, int t0, int h)
-    {
-        if constexpr (W == 8)
-            return _mm256_broadcast_sd (perSample + t0);
-        else if constexpr (W == 4)
-            return _mm256_broadcast_sd (perSample + t0 + h);
-        else if constexpr (W == 2)
-            return _mm256_blend_pd (_mm256_broadcast_sd (perSample + t0 + 2 * h), _mm256_broadcast_sd (perSample + t0 + 2 * h + 1), 0xc);
-        else
-            return _mm256_loadu_pd (perSample + t0 + 4 * h);
-    };
     const auto blendOf = [&frames] (int t0)
     {
         const float* b = frames.blend + t0;
@@ -266,17 +352,27 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
     for (int e = 0; e < count * W; e += 8)
     {
         const int t0 = e / W;
-        const __m256d x[2] = { _mm256_load_pd (xs + e), _mm256_load_pd (xs + e + 4) };
-        // Index and fraction: i = trunc x, f = x - i (x is below 2,048).
+        __m256d x[2] = { _mm256_load_pd (xs + e), _mm256_load_pd (xs + e + 4) };
+        if constexpr (Bend::bends)
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m256d p = bend.template apply<W> (_mm256_mul_pd (x[h], _mm256_set1_pd (1.0 / 2048.0)), t0, h);
+                x[h] = _mm256_mul_pd (p, _mm256_set1_pd (2048.0));
+            }
+        // Index and fraction: i = trunc x, f = x - i (x is below 2,048, a bent
+        // phase too).
         constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-        const __m256d i[2] = { _mm256_round_pd (x[0], toZero), _mm256_round_pd (x[1], toZero) };
+        __m256d i[2] = { _mm256_round_pd (x[0], toZero), _mm256_round_pd (x[1], toZero) };
+        if constexpr (Bend::reachesOne)
+            for (int h = 0; h < 2; ++h)
+                i[h] = _mm256_min_pd (i[h], _mm256_set1_pd (2047.0));
         const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x[1], i[1])), _mm256_cvtpd_ps (_mm256_sub_pd (x[0], i[0])));
 
         __m256d index[2];
         for (int h = 0; h < 2; ++h)
             index[h] = _mm256_add_pd (i[h], level[h]);
         EightOffsets at;
-        at.store (_mm256_add_pd (index[0], halfOf (baseA, t0, 0)), _mm256_add_pd (index[1], halfOf (baseA, t0, 1)));
+        at.store (_mm256_add_pd (index[0], halfOf<W> (baseA, t0, 0)), _mm256_add_pd (index[1], halfOf<W> (baseA, t0, 1)));
         __m256 a0, a1;
         pairsOf (tables, at, a0, a1);
         const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
@@ -297,7 +393,7 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
         else
         {
             EightOffsets atB;
-            atB.store (_mm256_add_pd (index[0], halfOf (baseB, t0, 0)), _mm256_add_pd (index[1], halfOf (baseB, t0, 1)));
+            atB.store (_mm256_add_pd (index[0], halfOf<W> (baseB, t0, 0)), _mm256_add_pd (index[1], halfOf<W> (baseB, t0, 1)));
             __m256 b0, b1;
             pairsOf (tables, atB, b0, b1);
             b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
@@ -362,6 +458,87 @@ void renderRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, int count
         rampOf<4> (lanes, n, frames, count, out);
     else
         rampOf<8> (lanes, n, frames, count, out);
+}
+namespace
+{
+template <class Bend>
+void rampOfCopies (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out, const Bend& bend) noexcept
+{
+    if (n == 1)
+        rampOf<1> (lanes, n, frames, count, out, bend);
+    else if (n == 2)
+        rampOf<2> (lanes, n, frames, count, out, bend);
+    else if (n <= 4)
+        rampOf<4> (lanes, n, frames, count, out, bend);
+    else
+        rampOf<8> (lanes, n, frames, count, out, bend);
+}
+} // namespace
+
+bool renderModulatedFewAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                             float* out) noexcept
+{
+    if (count <= 0 || n <= 0 || n > 2 || count > maxRampSamples || ! staysInRange (lanes, n))
+        return false;
+    // The copies' offsets side by side, as the ramp's entries lie; a
+    // non-finite or huge one (never in practice) leaves the ramp to the
+    // single-sample kernel, which takes such a lane by itself.
+    // Eight entries a gather (copy 0 of eight samples, or copies 0 and 1 of
+    // four), those past the ramp left at 0.
+    alignas (32) float offsets[maxRampSamples * 2 + 8];
+    const __m256i rows = n == 1 ? _mm256_setr_epi32 (0, 8, 16, 24, 32, 40, 48, 56) : _mm256_setr_epi32 (0, 1, 8, 9, 16, 17, 24, 25);
+    const int entries = count * n;
+    const __m256 limit = _mm256_set1_ps (0x1p30f);
+    const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    __m256 tame = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
+    for (int e = 0; e < entries; e += 8)
+    {
+        const __m256 inside = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (entries - e), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
+        const __m256 o = _mm256_mask_i32gather_ps (_mm256_setzero_ps(), phaseOffsets + (e / n) * maxLanes, rows, inside, 4);
+        tame = _mm256_and_ps (tame, _mm256_cmp_ps (_mm256_and_ps (o, absMask), limit, _CMP_LT_OQ)); // false for a NaN
+        _mm256_store_ps (offsets + e, o);
+    }
+    if (_mm256_movemask_ps (tame) != 0xff)
+        return false;
+    const int padded = (entries + 7) & ~7;
+    for (int e = padded; e < padded + 8; ++e)
+        offsets[e] = 0.0f;
+    if (n == 1)
+        rampOf<1> (lanes, n, frames, count, out, Offsets { offsets });
+    else
+        rampOf<2> (lanes, n, frames, count, out, Offsets { offsets });
+    return true;
+}
+
+void renderWarpRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, int count,
+                         float* out) noexcept
+{
+    if (count <= 0)
+        return;
+    // Outside [0, 1) (or with a power, which no ramp carries) the warp kernel
+    // sample by sample: its wrap of a phase that leaves the cycle is not the
+    // carried step's.
+    if (n <= 0 || ! staysInRange (lanes, n) || ! (warps.shape == PhaseWarp::straight || warps.shape == PhaseWarp::twoSlopes
+                                                  || warps.shape == PhaseWarp::fold))
+    {
+        for (int t = 0; t < count; ++t)
+        {
+            FramePair pair;
+            pair.tables = frames.tables;
+            pair.offsetA = frames.offsetA[t];
+            pair.offsetB = frames.offsetB[t];
+            pair.blend = frames.blend[t];
+            renderWarpAvx2 (lanes, n, pair, nullptr, warpAt (warps, t), out + t * maxLanes);
+        }
+        return;
+    }
+    // Straight: phases in [0, 1) are left as they are, the plain ramp.
+    if (warps.shape == PhaseWarp::twoSlopes)
+        rampOfCopies (lanes, n, frames, count, out, TwoSlopes { warps.value });
+    else if (warps.shape == PhaseWarp::fold)
+        rampOfCopies (lanes, n, frames, count, out, Fold { warps.value });
+    else
+        rampOfCopies (lanes, n, frames, count, out, Unbent {});
 }
 } // namespace kvane::unisonlanes
 #endif

@@ -107,8 +107,130 @@ WarpKernel getWarpKernel (KernelKind kind) noexcept
 
 WarpKernel activeWarpKernel() noexcept
 {
-    const auto kernel = getWarpKernel (activeKernelKind());
-    return kernel != nullptr ? kernel : renderWarpScalar;
+    // A kind is in use only where the CPU runs it, so the AVX2 kind needs no
+    // second look at the CPU: a warped oscillator under hard sync asks for
+    // its kernel on every sample.
+    return x86 && activeKernelKind() == KernelKind::avx2 ? renderWarpAvx2 : renderWarpScalar;
+}
+
+namespace
+{
+// The one value of a warp that a ramp carries per sample.
+double rampValueOf (const PhaseWarp& warp) noexcept
+{
+    return warp.shape == PhaseWarp::fold ? warp.foldGain : warp.knee;
+}
+} // namespace
+
+bool fillWarpRamp (WarpRamp& warps, int warpMode, float warpAmount, const float* warpAmounts, int length) noexcept
+{
+    const PhaseWarp first = phaseWarpOf (warpMode, warpAmounts != nullptr ? warpAmounts[0] : warpAmount);
+    if (first.shape == PhaseWarp::power)
+        return false;
+    warps.shape = first.shape;
+    warps.mode = first.mode;
+    double value = rampValueOf (first);
+    float amount = first.amount;
+    warps.value[0] = value;
+    warps.amount[0] = amount;
+    if (warpAmounts != nullptr)
+        for (int t = 1; t < length; ++t)
+        {
+            // An LFO moves the amount on every sample, but often by less than
+            // a float's step: the same amount resolves to the same warp.
+            if (warpAmounts[t] != warpAmounts[t - 1])
+            {
+                const PhaseWarp warp = phaseWarpOf (warpMode, warpAmounts[t]);
+                if (warp.shape != first.shape)
+                    return false;
+                value = rampValueOf (warp);
+                amount = warp.amount;
+            }
+            warps.value[t] = value;
+            warps.amount[t] = amount;
+        }
+    else
+    {
+        std::fill (warps.value + 1, warps.value + length, value);
+        std::fill (warps.amount + 1, warps.amount + length, amount);
+    }
+    std::fill (warps.value + length, warps.value + length + 8, value);
+    return true;
+}
+
+PhaseWarp warpAt (const WarpRamp& warps, int t) noexcept
+{
+    PhaseWarp warp;
+    warp.shape = warps.shape;
+    warp.mode = warps.mode;
+    warp.amount = warps.amount[t];
+    if (warps.shape == PhaseWarp::fold)
+        warp.foldGain = warps.value[t];
+    else if (warps.shape == PhaseWarp::twoSlopes)
+        warp.knee = warps.value[t];
+    return warp;
+}
+
+void renderWarpRampScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, int count,
+                           float* out) noexcept
+{
+    for (int t = 0; t < count; ++t)
+    {
+        FramePair pair;
+        pair.tables = frames.tables;
+        pair.offsetA = frames.offsetA[t];
+        pair.offsetB = frames.offsetB[t];
+        pair.blend = frames.blend[t];
+        renderWarpScalar (lanes, n, pair, nullptr, warpAt (warps, t), out + t * maxLanes);
+    }
+}
+
+void renderModulatedWarpScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                                const float* phaseOffsets, int count, float* out) noexcept
+{
+    for (int t = 0; t < count; ++t)
+    {
+        FramePair pair;
+        pair.tables = frames.tables;
+        pair.offsetA = frames.offsetA[t];
+        pair.offsetB = frames.offsetB[t];
+        pair.blend = frames.blend[t];
+        renderWarpScalar (lanes, n, pair, phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
+    }
+}
+
+ModulatedWarpKernel getModulatedWarpKernel (KernelKind kind) noexcept
+{
+    switch (kind)
+    {
+        case KernelKind::scalar:
+        case KernelKind::sse2: return renderModulatedWarpScalar;
+        case KernelKind::avx2: return x86 && dsp::cpuHasAvx2() ? renderModulatedWarpAvx2 : nullptr;
+    }
+    return renderModulatedWarpScalar;
+}
+
+ModulatedWarpKernel activeModulatedWarpKernel() noexcept
+{
+    const auto kernel = getModulatedWarpKernel (activeKernelKind());
+    return kernel != nullptr ? kernel : renderModulatedWarpScalar;
+}
+
+WarpRampKernel getWarpRampKernel (KernelKind kind) noexcept
+{
+    switch (kind)
+    {
+        case KernelKind::scalar:
+        case KernelKind::sse2: return renderWarpRampScalar;
+        case KernelKind::avx2: return x86 && dsp::cpuHasAvx2() ? renderWarpRampAvx2 : nullptr;
+    }
+    return renderWarpRampScalar;
+}
+
+WarpRampKernel activeWarpRampKernel() noexcept
+{
+    const auto kernel = getWarpRampKernel (activeKernelKind());
+    return kernel != nullptr ? kernel : renderWarpRampScalar;
 }
 
 #if ! (defined(__x86_64__) || defined(_M_X64))
@@ -117,6 +239,16 @@ unsigned renderWarpAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const
                          const PhaseWarp& warp, float* out) noexcept
 {
     return renderWarpScalar (lanes, n, frames, phaseOffsets, warp, out);
+}
+void renderWarpRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, int count,
+                         float* out) noexcept
+{
+    renderWarpRampScalar (lanes, n, frames, warps, count, out);
+}
+void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                              const float* phaseOffsets, int count, float* out) noexcept
+{
+    renderModulatedWarpScalar (lanes, n, frames, warps, phaseOffsets, count, out);
 }
 #endif
 } // namespace kvane::unisonlanes

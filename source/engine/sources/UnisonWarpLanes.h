@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/sources/UnisonLanes.h"
+#include "engine/sources/UnisonRampLanes.h"
 
 namespace kvane::unisonlanes
 {
@@ -67,4 +68,70 @@ unsigned renderWarpAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const
 // file calls no shared inline code.
 unsigned renderWarpLanesScalar (CopyLanes& lanes, int first, int count, const FramePair& frames,
                                 const float* phaseOffsets, const PhaseWarp& warp, float* out) noexcept;
+
+// Warp ramps: a run of samples through the warp kernel, each sample at its
+// own frame pair and warp amount, with the phases in registers throughout.
+// Without them every sample of a warped oscillator was a kernel call of its
+// own. Only the shapes that work lane by lane in registers take a ramp (the
+// power shapes call pow per lane, so a ramp would save them little).
+struct alignas (32) WarpRamp
+{
+    int shape = PhaseWarp::straight; // straight, twoSlopes or fold for every sample of the ramp
+    int mode = 0;
+    // Sample t's knee (twoSlopes) or foldGain (fold); unused when straight.
+    // The entries past the ramp repeat its last one, so a kernel may read a
+    // whole register past the ramp's end and still bend inside [0, 1].
+    double value[maxRampSamples + 8] {};
+    float amount[maxRampSamples] {}; // sample t's clamped amount, for the scalar warp
+};
+
+// Fills warps for length (1..maxRampSamples) samples at warpAmounts[t], or at
+// warpAmount throughout where warpAmounts is null, each resolved as
+// phaseWarpOf resolves it. False (warps then unspecified) when a sample's
+// shape is a power or differs from the first sample's: such a ramp goes
+// sample by sample.
+bool fillWarpRamp (WarpRamp& warps, int warpMode, float warpAmount, const float* warpAmounts, int length) noexcept;
+
+// Sample t's warp of a ramp, as phaseWarpOf gave it.
+PhaseWarp warpAt (const WarpRamp& warps, int t) noexcept;
+
+// count (0..maxRampSamples) consecutive samples of copies 0..n-1 (0 <= n <= 8)
+// with no phase offsets, sample t read at frames t and warped by warpAt
+// (warps, t), out[t * maxLanes + c] getting copy c's sample t (copies n..7
+// give 0). Exactly count calls of the warp kernel of the same kind in a row,
+// bit for bit; which copies wrapped is not reported.
+using WarpRampKernel = void (*) (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, int count,
+                                 float* out) noexcept;
+
+// The warp ramp kernel of a kind, or nullptr when this build or CPU lacks it
+// (the SSE2 kind takes the scalar one, as for the warp kernel).
+WarpRampKernel getWarpRampKernel (KernelKind kind) noexcept;
+// The warp ramp kernel of the kind in use (activeKernelKind).
+WarpRampKernel activeWarpRampKernel() noexcept;
+
+// Sample by sample through renderWarpScalar.
+void renderWarpRampScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, int count,
+                           float* out) noexcept;
+// Built in UnisonRampLanesAvx2.cpp with the plain ramp kernel, whose reads it
+// shares.
+void renderWarpRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, int count,
+                         float* out) noexcept;
+
+// Phase-modulated warp ramps: a warp ramp whose sample t also offsets copy
+// c's phase by phaseOffsets[t * maxLanes + c], as a modulated ramp does.
+// Exactly count calls of the warp kernel of the same kind in a row,
+// WarpKernel (lanes, n, frame pair t, phaseOffsets + t * maxLanes, warpAt
+// (warps, t), ...), bit for bit; which copies wrapped is not reported.
+using ModulatedWarpKernel = void (*) (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                                      const float* phaseOffsets, int count, float* out) noexcept;
+
+ModulatedWarpKernel getModulatedWarpKernel (KernelKind kind) noexcept;
+ModulatedWarpKernel activeModulatedWarpKernel() noexcept;
+
+void renderModulatedWarpScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                                const float* phaseOffsets, int count, float* out) noexcept;
+// Built in UnisonLanesAvx2.cpp with the plain modulated ramp, whose
+// arithmetic it shares.
+void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                              const float* phaseOffsets, int count, float* out) noexcept;
 } // namespace kvane::unisonlanes

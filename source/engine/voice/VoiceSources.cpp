@@ -1312,9 +1312,9 @@ constexpr int maxModulatedRun = 128; // samples: at least a source run's (checke
                                            float warp, const float* warps, float fmIndex, int count, float* out) noexcept
 {
     constexpr int maxUnison = UnisonOscillatorBank::maxCopies;
-    // One or two copies take render's inline read sample by sample in any
+    // One or two warped copies take render's read sample by sample in any
     // case: each sample's offsets straight from osc2's row, without the buffer.
-    if (n <= 2)
+    if (n <= 2 && warpMode != WavetableOscillator::warpOff)
     {
         alignas (16) std::array<float, maxUnison> rowOffsets;
         for (int t = 0; t < count; ++t)

@@ -392,8 +392,8 @@ TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
 }
 
 // The bank's modulated run against render called once per sample, as the
-// voice called it: held and moving positions, a warp (sample by sample, its
-// amount moving), copies declicking after an engine switch, copies skipped
+// voice called it: held and moving positions, warps (their amounts moving,
+// through 0 where the warp stops bending), copies declicking after an engine switch, copies skipped
 // before, runs longer than a ramp; then the state left behind, read through
 // the phases, a following run and the declick of a later switch.
 TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
@@ -407,6 +407,7 @@ TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
         int n, count;
         bool positionsMove, declicking, skippedBefore;
         int warpMode;
+        bool warpCrossesZero = false; // the amount falls to 0, where the warp stops bending, and back
     };
     const BankCase cases[] {
         { "one copy, held position", 1, 40, false, false, false, WavetableOscillator::warpOff },
@@ -414,6 +415,8 @@ TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
         { "five copies declicking, moving position", 5, 97, true, true, false, WavetableOscillator::warpOff },
         { "eight copies skipped before, longer than a ramp", 8, 130, false, false, true, WavetableOscillator::warpOff },
         { "six copies, moving warp", 6, 45, true, false, false, WavetableOscillator::fold },
+        { "five copies, pwm crossing zero, longer than a ramp", 5, 150, false, false, false, WavetableOscillator::pwm, true },
+        { "three copies, bend +", 3, 20, true, false, false, WavetableOscillator::bendPlus },
     };
     for (const auto& bc : cases)
     {
@@ -427,7 +430,8 @@ TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
         for (int t = 0; t < bc.count; ++t)
         {
             positions.push_back (bc.positionsMove ? 0.5f + 0.45f * std::sin (0.05f * (float) t) : 0.35f);
-            warps.push_back (0.3f + 0.2f * std::sin (0.09f * (float) t));
+            warps.push_back (bc.warpCrossesZero ? std::max (0.0f, 0.4f * std::sin (0.09f * (float) t))
+                                                : 0.3f + 0.2f * std::sin (0.09f * (float) t));
         }
         const auto offsets = modulatorOffsets (bc.count, 0.8f, Awkward::none);
         const float* warpAmounts = bc.warpMode != WavetableOscillator::warpOff ? warps.data() : nullptr;

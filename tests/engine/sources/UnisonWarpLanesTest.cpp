@@ -3,6 +3,7 @@
 // independent WavetableOscillator copies give with the same warp, bit for bit.
 
 #include "engine/sources/UnisonOscillatorBank.h"
+#include "engine/sources/UnisonRampLanes.h"
 #include "engine/sources/UnisonWarpLanes.h"
 #include "engine/sources/WavetableBank.h"
 
@@ -170,7 +171,7 @@ TEST (UnisonWarpLanes, WarpRunsEqualRenderingSampleBySample)
     const int lengths[] { 1, 7, 64, 3, 250, 16 };
     for (auto kind : availableKinds())
         for (const auto& k : cases)
-            for (int n : { 1, 3, 5, 8 })
+            for (int n : { 1, 2, 3, 4, 5, 8 })
             {
                 SCOPED_TRACE (std::string (k.name) + " kind " + std::to_string ((int) kind) + " copies " + std::to_string (n));
                 ASSERT_TRUE (kvane::unisonlanes::useKernel (kind));
@@ -219,5 +220,130 @@ TEST (UnisonWarpLanes, WarpRunsEqualRenderingSampleBySample)
                     start += count;
                 }
             }
+}
+// A warp ramp of every kind, plain and phase-modulated, against its kind's
+// warp kernel sample by sample (which the test above holds to the copies'
+// own results):
+// the samples, the rows' zeros beyond the copies, the phases and last outputs,
+// and the copies beyond n left alone. Knees and fold gains move per sample up
+// to their ends (an amount of 1 bends furthest), frames move with B now on A,
+// now not, and copies start just below 1 with steps that wrap within a few
+// samples; copies in quarter steps fold at 1 (phases of a quarter and three
+// quarters folding onto 1, which wraps to 0); one case starts a copy outside
+// [0, 1), which the ramp hands to the warp kernel.
+TEST (UnisonWarpLanes, AWarpRampGivesWhatTheWarpKernelGivesSampleBySample)
+{
+    namespace lanes = kvane::unisonlanes;
+    const auto bank = threeFrameBank();
+    struct RampCase
+    {
+        const char* name;
+        int mode;
+        int count;
+        float amountFrom, amountTo;
+        double increment; // of copy 0; the others a little faster
+        double phase7;    // copy 7's phase (outside [0, 1) takes the fallback)
+        bool quarters = false; // every copy at a multiple of a quarter, stepping by a quarter
+    };
+    const RampCase cases[] {
+        { "pwm, one sample", WavetableOscillator::pwm, 1, 0.34f, 0.34f, 0.01, 0.5 },
+        { "pwm, amount moving to the end", WavetableOscillator::pwm, 64, 0.2f, 1.0f, 0.013, 0.999 },
+        { "asym, fast copies", WavetableOscillator::asym, 23, 0.9f, 0.4f, 0.31, 0.2 },
+        { "fold, amount moving to the end", WavetableOscillator::fold, 61, 0.0001f, 1.0f, 0.0071, 0.7 },
+        { "fold, fast copies, odd length", WavetableOscillator::fold, 9, 0.66f, 0.67f, 0.43, 0.99999 },
+        { "straight: amount at the floor", WavetableOscillator::pwm, 17, 0.0f, 0.0f, 0.05, 0.1 },
+        { "pwm, a copy outside the cycle", WavetableOscillator::pwm, 30, 0.5f, 0.6f, 0.02, 1.25 },
+        { "fold onto 1", WavetableOscillator::fold, 12, 1.0f, 1.0f, 0.25, 0.75, true },
+    };
+    for (auto kind : { KernelKind::scalar, KernelKind::sse2, KernelKind::avx2 })
+    {
+        const auto rampKernel = lanes::getWarpRampKernel (kind);
+        const auto modulatedKernel = lanes::getModulatedWarpKernel (kind);
+        const auto warpKernel = lanes::getWarpKernel (kind);
+        if (rampKernel == nullptr || modulatedKernel == nullptr)
+            continue;
+        for (const auto& rc : cases)
+            for (bool modulated : { false, true })
+                for (int n = 0; n <= lanes::maxLanes; ++n)
+                {
+                    SCOPED_TRACE (std::string (rc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n)
+                                  + (modulated ? ", modulated" : ""));
+                    std::vector<float> amounts ((std::size_t) rc.count);
+                    lanes::FrameRamp frames;
+                    frames.tables = bank->getTable (0, 0);
+                    for (int t = 0; t < rc.count; ++t)
+                    {
+                        const float along = rc.count > 1 ? (float) t / (float) (rc.count - 1) : 0.0f;
+                        amounts[(std::size_t) t] = rc.amountFrom + (rc.amountTo - rc.amountFrom) * along;
+                        const int a = t % 3 == 0 ? 2 : t % 2;
+                        frames.offsetA[t] = a * kvane::WavetableBank::floatsPerFrame;
+                        frames.offsetB[t] = (t % 4 == 1 ? a : std::min (a + 1, 2)) * kvane::WavetableBank::floatsPerFrame;
+                        frames.blend[t] = frames.offsetB[t] == frames.offsetA[t] ? 0.0f : 0.37f * along;
+                    }
+                    lanes::WarpRamp warps;
+                    ASSERT_TRUE (lanes::fillWarpRamp (warps, rc.mode, 0.0f, amounts.data(), rc.count));
+                    // Offsets that push phases past both ends, now and then a
+                    // tiny one below a phase of 0, a NaN or one beyond the vector
+                    // wrap's reach.
+                    std::vector<float> offsets ((std::size_t) rc.count * lanes::maxLanes, 0.0f);
+                    if (modulated)
+                        for (std::size_t i = 0; i < offsets.size(); ++i)
+                            offsets[i] = i % 37 == 5 ? std::numeric_limits<float>::quiet_NaN()
+                                       : i % 53 == 9 ? 3.0e12f
+                                       : i % 11 == 2 ? -1.0e-20f
+                                                     : 0.7f * std::sin (0.37f * (float) i);
+
+                    lanes::CopyLanes reference;
+                    for (int c = 0; c < lanes::maxLanes; ++c)
+                    {
+                        reference.phase[c] = c == 7 ? rc.phase7 : rc.quarters ? 0.25 * (c % 4) : 1.0 - 1.0e-3 * (c + 1) * (c + 1);
+                        reference.increment[c] = rc.quarters ? rc.increment : rc.increment * (1.0 + 0.013 * c);
+                        reference.levelOffset[c] = (c / 2 % kvane::WavetableBank::numMipLevels) * kvane::WavetableBank::tableStride;
+                        reference.lastOutput[c] = 0.25f * (float) c;
+                    }
+                    lanes::CopyLanes tested = reference;
+                    std::vector<float> expected ((std::size_t) rc.count * lanes::maxLanes, -1.0f), got (expected.size(), -1.0f);
+                    for (int t = 0; t < rc.count; ++t)
+                    {
+                        lanes::FramePair pair;
+                        pair.tables = frames.tables;
+                        pair.offsetA = frames.offsetA[t];
+                        pair.offsetB = frames.offsetB[t];
+                        pair.blend = frames.blend[t];
+                        warpKernel (reference, n, pair, modulated ? offsets.data() + t * lanes::maxLanes : nullptr,
+                                    lanes::phaseWarpOf (rc.mode, amounts[(std::size_t) t]), expected.data() + t * lanes::maxLanes);
+                    }
+                    if (modulated)
+                        modulatedKernel (tested, n, frames, warps, offsets.data(), rc.count, got.data());
+                    else
+                        rampKernel (tested, n, frames, warps, rc.count, got.data());
+
+                    for (std::size_t i = 0; i < got.size(); ++i)
+                        ASSERT_EQ (bitsOf (got[i]), bitsOf (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
+                    for (int c = 0; c < lanes::maxLanes; ++c)
+                    {
+                        EXPECT_EQ (std::bit_cast<std::uint64_t> (tested.phase[c]), std::bit_cast<std::uint64_t> (reference.phase[c])) << "copy " << c;
+                        EXPECT_EQ (bitsOf (tested.lastOutput[c]), bitsOf (reference.lastOutput[c])) << "copy " << c;
+                    }
+                }
+    }
+}
+
+// A ramp takes one shape throughout: the power shapes and an amount that
+// crosses the floor (bending, then not) are left to the warp kernel.
+TEST (UnisonWarpLanes, AWarpRampTakesOneShapeOfTheLanes)
+{
+    namespace lanes = kvane::unisonlanes;
+    lanes::WarpRamp warps;
+    const float crossing[] { 0.3f, 0.1f, 0.0f };
+    const float held[] { 0.25f, 0.25f, 0.5f };
+    EXPECT_FALSE (lanes::fillWarpRamp (warps, WavetableOscillator::bendPlus, 0.5f, nullptr, 8));
+    EXPECT_FALSE (lanes::fillWarpRamp (warps, WavetableOscillator::pwm, 0.0f, crossing, 3));
+    ASSERT_TRUE (lanes::fillWarpRamp (warps, WavetableOscillator::fold, 0.0f, held, 3));
+    EXPECT_EQ (warps.shape, lanes::PhaseWarp::fold);
+    for (int t = 0; t < 3 + 8; ++t)
+        EXPECT_EQ (warps.value[t], lanes::phaseWarpOf (WavetableOscillator::fold, held[std::min (t, 2)]).foldGain) << t;
+    ASSERT_TRUE (lanes::fillWarpRamp (warps, WavetableOscillator::asym, 0.0f, nullptr, 4));
+    EXPECT_EQ (warps.shape, lanes::PhaseWarp::straight);
 }
 } // namespace
