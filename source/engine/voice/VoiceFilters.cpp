@@ -331,6 +331,19 @@ float VoiceFilter::processModel (float d) noexcept
     }
 }
 
+float VoiceFilter::driven (float x, float gain, float root, int driveStyle) noexcept
+{
+    const float d0 = gain * x;
+    switch (driveStyle)
+    {
+        case 0:  return d0 / root;
+        case 1:  return 1.25f * d0 / (std::abs (d0) + 1.0f) / root;
+        case 2:  return voicemath::tanh (d0) / root;
+        case 3:  return (d0 >= 0.0f ? voicemath::tanh (1.35f * d0) : voicemath::tanh (0.72f * d0)) / root;
+        default: return x;
+    }
+}
+
 float VoiceFilter::process (float x, float drive, int driveStyle) noexcept
 {
     x = flushToZero (x);
@@ -342,17 +355,7 @@ float VoiceFilter::process (float x, float drive, int driveStyle) noexcept
         lastDriveRoot = std::sqrt (b);
     }
 
-    const float d0 = b * x;
-    float d;
-    switch (driveStyle)
-    {
-        case 0:  d = d0 / lastDriveRoot; break;
-        case 1:  d = 1.25f * d0 / (std::abs (d0) + 1.0f) / lastDriveRoot; break;
-        case 2:  d = voicemath::tanh (d0) / lastDriveRoot; break;
-        case 3:  d = (d0 >= 0.0f ? voicemath::tanh (1.35f * d0) : voicemath::tanh (0.72f * d0)) / lastDriveRoot; break;
-        default: d = x; break;
-    }
-
+    const float d = driven (x, b, lastDriveRoot, driveStyle);
     const float filtered = processModel (d);
 
     if (dryAmount != dryTarget)

@@ -61,6 +61,7 @@ class VoiceFilter
 {
     friend struct VoiceFilterQuad;
     friend struct VoiceLadderLanes;
+    friend struct VoiceFilterBlocksGlide;
 
 public:
     enum Model : std::int32_t
@@ -100,6 +101,9 @@ public:
     // 1 Soft Clip, 2 Tanh, 3 Asymmetric, other values no drive), filtered,
     // and blended with the undriven input by the bypass crossfade.
     float process (float x, float drive, int driveStyle) noexcept;
+    // process's drive stage alone: the flushed input x at a gain held to
+    // 1..32 and its square root, in a drive style as process takes it.
+    static float driven (float x, float gain, float root, int driveStyle) noexcept;
 
     int getModel() const noexcept { return model; }
     int getResponse() const noexcept { return response; }

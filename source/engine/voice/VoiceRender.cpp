@@ -476,6 +476,18 @@ void SynthVoice::endChainRun() noexcept
         updateDriveGains();
         runChain (pending.samples + start, pending.end - start, pending.outL + start, pending.outR + start, filtered);
     }
+    else if (filtered > 0 && ! filterQuadActive && parallel && crossfadeLeft == 0
+             && voicefilterglide::runBlocks (filters.data(), controlModulation,
+                                             { &first.aL, &first.dL, static_cast<int> (sizeof (ChainSample) / sizeof (float)),
+                                               pending.outL + start, pending.outR + start, filtered,
+                                               chainShares.data() + start, settings.filters[0].driveStyle,
+                                               settings.filters[1].driveStyle }))
+    {
+        // The same off the vector path: ladders, OTAs and combs in one pass.
+        holdShares (start + filtered - 1);
+        updateDriveGains();
+        runChain (pending.samples + start, pending.end - start, pending.outL + start, pending.outR + start, filtered);
+    }
     else
         for (int j = start; j < pending.end; ++j)
         {
