@@ -123,10 +123,12 @@ void VoiceFilter::clearState() noexcept
 void VoiceFilter::reset() noexcept
 {
     clearState();
-    if (model == comb)
-        combLine.fill (0.0f);
+    // The comb line is not cleared here: a note start would clear 32 kB a
+    // block, for every voice of a chord at once. Its reads of what was not
+    // written since take 0, what the cleared line would give.
     dryAmount = dryTarget;
     combWriteIndex = 0;
+    combWritten = 0;
 }
 
 void VoiceFilter::setModel (int newModel) noexcept
@@ -276,9 +278,11 @@ float VoiceFilter::processOta (float d) noexcept
 float VoiceFilter::processComb (float d) noexcept
 {
     const int delay = std::clamp (static_cast<int> (rate / std::max (static_cast<double> (cutoff), 20.0)), 1, combLength - 1);
-    const float y = flushToZero (combLine[(std::size_t) ((combWriteIndex - delay) & (combLength - 1))]);
+    const float y = delay <= combWritten ? flushToZero (combLine[(std::size_t) ((combWriteIndex - delay) & (combLength - 1))])
+                                         : 0.0f;
     combLine[(std::size_t) combWriteIndex] = flushToZero (voicemath::tanh (0.94f * resonance * y + d));
     combWriteIndex = (combWriteIndex + 1) & (combLength - 1);
+    combWritten = std::min (combWritten + 1, combLength);
 
     switch (response)
     {

@@ -144,6 +144,9 @@ private:
     std::array<float, 3> ladderTanh {};  // tanh of s1..s3
     std::array<float, 2> ota {};
     std::int32_t combWriteIndex = 0;
+    // Samples written to the comb line since the last reset, up to its
+    // length: a delay longer than this reads a place not written since, 0.
+    std::int32_t combWritten = 0;
     // The formant bands were computed for these; NaN forces the first computation.
     std::array<float, 5> formantKey { NAN, NAN, NAN, NAN, NAN };
     double onePoleCutoff = -1.0, onePoleRate = -1.0;
