@@ -8,12 +8,14 @@
 #include "dsp/FloatPairs.h"
 #include "engine/modulation/ModMatrix.h"
 #include "engine/voice/VoiceFilterLadder.h"
+#include "engine/voice/VoiceFilterLanes.h"
 #include "engine/voice/VoiceFilters.h"
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace kvane
 {
@@ -55,8 +57,6 @@ constexpr int stretch = 256;
 
 float heldGain (float gain) noexcept { return std::isfinite (gain) ? std::clamp (gain, 1.0f, 32.0f) : 1.0f; }
 
-// A driven value the kernels' flush of their input leaves as it is.
-bool survivesFlush (float d) noexcept { return d == 0.0f || std::isnormal (d); }
 } // namespace
 
 bool runBlocks (VoiceFilter* four, const ModDestinationValues& d, const Run& r) noexcept
@@ -91,29 +91,39 @@ bool runBlocks (VoiceFilter* four, const ModDestinationValues& d, const Run& r) 
             for (std::size_t f = 0; f < 2; ++f)
                 gains[f][i] = heldGain (driveGain (shares[start + i][f], scales[f]));
 
+        // The drive reads no state of the blocks, so the stretch's is worked
+        // out first, the four blocks of a sample side by side, as process
+        // works it out for each; a value the kernels' flush of their input
+        // would change (too small or not finite) leaves its block to process.
+        using voicemath::F4;
+        const F4 secondFilter = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
+        int unfit = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const F4 x = voicemath::flushToZero (F4::load (in + (std::ptrdiff_t) i * r.stride));
+            const F4 held (gains[0][i], gains[0][i], gains[1][i], gains[1][i]);
+            const F4 root = _mm_sqrt_ps (held.v);
+            const F4 d0 = held * x;
+            F4 v = voicefilterdrive::driveLanes (styles[0], d0, root, x);
+            if (styles[1] != styles[0])
+                v = voicemath::select (secondFilter, voicefilterdrive::driveLanes (styles[1], d0, root, x), v);
+            v.store (driven + 4 * i);
+            const F4 size = voicemath::abs (v);
+            const F4 fit = F4 (_mm_cmpge_ps (size.v, _mm_set1_ps (std::numeric_limits<float>::min())))
+                         & F4 (_mm_cmple_ps (size.v, _mm_set1_ps (std::numeric_limits<float>::max())));
+            unfit |= ~voicemath::moveMask (fit | F4 (_mm_cmpeq_ps (v.v, _mm_setzero_ps()))) & 15;
+        }
+
         VoiceLadderLanes::Block laned[4];
         int lanes = 0;
         for (int b = 0; b < 4; ++b)
         {
             VoiceFilter& filter = four[b];
             const auto f = (std::size_t) (b / 2);
-            const int style = styles[f];
-            // The drive reads no state of the block, so it is evaluated for
-            // the whole stretch first; a value the kernels' flush would
-            // change (too small or not finite) leaves the block to process.
-            bool ahead = VoiceFilterBlocksGlide::takesDriven (filter);
-            for (int i = 0; i < n && ahead; ++i)
-            {
-                const float x = flushToZero (in[(std::ptrdiff_t) i * r.stride + b]);
-                const float g = gains[f][i];
-                const float v = VoiceFilter::driven (x, g, std::sqrt (g), style);
-                driven[4 * i + b] = v;
-                ahead = survivesFlush (v);
-            }
-            if (! ahead)
+            if (! VoiceFilterBlocksGlide::takesDriven (filter) || (unfit & (1 << b)) != 0)
             {
                 for (int i = 0; i < n; ++i)
-                    y[4 * i + b] = filter.process (in[(std::ptrdiff_t) i * r.stride + b], gains[f][i], style);
+                    y[4 * i + b] = filter.process (in[(std::ptrdiff_t) i * r.stride + b], gains[f][i], styles[f]);
                 continue;
             }
             const VoiceLadderLanes::Block block { &filter, driven + b, y + b, 4, 4, 1.0f, passStyle };
@@ -129,7 +139,6 @@ bool runBlocks (VoiceFilter* four, const ModDestinationValues& d, const Run& r) 
 
         // The mixdown of processFilterRun, each sample at its own mixes and
         // balance weights (filterMix and the balance's, as the voice takes them).
-        using voicemath::F4;
         for (int i = 0; i < n; ++i)
         {
             const Shares& s = shares[start + i];
