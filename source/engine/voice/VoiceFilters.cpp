@@ -60,6 +60,22 @@ void StateVariableFilter::setCutoffResonance (float newCutoff, float newResonanc
     a3 = static_cast<float> (g * g * d1);
 }
 
+void StateVariableFilter::takeCoefficients (const StateVariableFilter& other) noexcept
+{
+    if (other.rate != rate || ! other.coefficientsValid)
+    {
+        setCutoffResonance (other.cutoff, other.resonance);
+        return;
+    }
+    cutoff = other.cutoff;
+    resonance = other.resonance;
+    coefficientsValid = true;
+    k = other.k;
+    a1 = other.a1;
+    a2 = other.a2;
+    a3 = other.a3;
+}
+
 float StateVariableFilter::process (float x) noexcept
 {
     x = flushToZero (x);
@@ -184,8 +200,10 @@ void VoiceFilter::setCutoffResonance (float newCutoff, float newResonance) noexc
 
     cutoff = std::clamp (newCutoff, 10.0f, std::max (10.0f, static_cast<float> (0.45 * rate)));
     resonance = std::clamp (newResonance, 0.0f, 1.0f);
+    // Both sections run at one cutoff: the second takes the first's
+    // coefficients (a cutoff gliding under a chord recomputes them often).
     stage1.setCutoffResonance (cutoff, resonance);
-    stage2.setCutoffResonance (cutoff, resonance);
+    stage2.takeCoefficients (stage1);
     updateFormantBands();
     if (model == ladder24 || model == ota12)
         updateOnePole();

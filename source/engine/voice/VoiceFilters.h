@@ -36,6 +36,9 @@ public:
     void setResponse (int newResponse) noexcept { response = newResponse; }
     // Cutoff clamped to 10..0.45 x rate, resonance to 0..1 (Q 0.5..20).
     void setCutoffResonance (float newCutoff, float newResonance) noexcept;
+    // The coefficients other holds, as setCutoffResonance with its cutoff
+    // and resonance would work them out at the same rate, without the work.
+    void takeCoefficients (const StateVariableFilter& other) noexcept;
 
     float process (float x) noexcept;
 

@@ -285,6 +285,41 @@ TEST (VoiceFilters, AResetCombLineEchoesNothingOfWhatItHeld)
     }
 }
 
+TEST (VoiceFilters, TwoStagesUnderAMovingCutoffRunAsTwoSectionsSetOnTheirOwn)
+{
+    // The second section takes the first's coefficients: the same as two
+    // sections each set to the cutoff and resonance, for every response
+    // the second section runs (low and high pass).
+    for (int response : { VoiceFilter::lp, VoiceFilter::hp })
+    {
+        SCOPED_TRACE (response);
+        auto block = makeFilter (VoiceFilter::cleanSvf, response, 200.0f, 0.0f);
+        block->setTwoStage (true);
+        kvane::StateVariableFilter first, second;
+        for (auto* s : { &first, &second })
+        {
+            s->prepare (rate);
+            s->setResponse (response);
+        }
+        int differing = 0;
+        for (int i = 0; i < 4000; ++i)
+        {
+            if (i % 16 == 0)
+            {
+                const float cutoff = 200.0f * std::exp2 ((float) (i % 1600) / 200.0f);
+                const float resonance = (float) (i % 700) / 700.0f;
+                block->setCutoffResonance (cutoff, resonance);
+                first.setCutoffResonance (cutoff, resonance);
+                second.setCutoffResonance (cutoff, resonance);
+            }
+            const float x = std::sin (0.013f * (float) i) + 0.3f * std::sin (0.41f * (float) i);
+            const float expected = kvane::flushToZero (second.process (first.process (x)));
+            differing += std::bit_cast<std::uint32_t> (block->process (x, 1.0f, 4)) != std::bit_cast<std::uint32_t> (expected);
+        }
+        EXPECT_EQ (differing, 0);
+    }
+}
+
 TEST (VoiceFilters, StereoCutoffSpread)
 {
     const auto none = kvane::computeStereoCutoffs (25000.0f, 0.0f);
