@@ -10,6 +10,7 @@
 
 namespace kvane
 {
+class VoiceFilter;
 struct ModDestinationValues;
 struct VoiceFilterQuad;
 } // namespace kvane
@@ -46,4 +47,14 @@ struct Run
 // the blocks need the quad's general loop (a Bypass fading, two drive
 // styles, State Variable or mixed stage shapes).
 bool run (VoiceFilterQuad& quad, const ModDestinationValues& modulation, const Run& run) noexcept;
+
+// The same run of the parallel arrangement off the vector path, the voice's
+// four blocks (filter 1 left and right, filter 2 left and right) as they
+// stand: each sample's drive worked out ahead of the blocks, ladder and OTA
+// blocks then in vector lanes (VoiceLadderLanes) and combs over the whole
+// stretch, any other block (or one under a Bypass) sample by sample through
+// VoiceFilter::process. Bit for bit what running the samples one at a time
+// gives, with each block's drive left as the last sample's. False, with
+// nothing done, where a sample has a stereo spread or the lanes are off.
+bool runBlocks (VoiceFilter* four, const ModDestinationValues& modulation, const Run& run) noexcept;
 } // namespace kvane::voicefilterglide

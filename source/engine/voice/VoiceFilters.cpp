@@ -60,6 +60,22 @@ void StateVariableFilter::setCutoffResonance (float newCutoff, float newResonanc
     a3 = static_cast<float> (g * g * d1);
 }
 
+void StateVariableFilter::takeCoefficients (const StateVariableFilter& other) noexcept
+{
+    if (other.rate != rate || ! other.coefficientsValid)
+    {
+        setCutoffResonance (other.cutoff, other.resonance);
+        return;
+    }
+    cutoff = other.cutoff;
+    resonance = other.resonance;
+    coefficientsValid = true;
+    k = other.k;
+    a1 = other.a1;
+    a2 = other.a2;
+    a3 = other.a3;
+}
+
 float StateVariableFilter::process (float x) noexcept
 {
     x = flushToZero (x);
@@ -123,10 +139,12 @@ void VoiceFilter::clearState() noexcept
 void VoiceFilter::reset() noexcept
 {
     clearState();
-    if (model == comb)
-        combLine.fill (0.0f);
+    // The comb line is not cleared here: a note start would clear 32 kB a
+    // block, for every voice of a chord at once. Its reads of what was not
+    // written since take 0, what the cleared line would give.
     dryAmount = dryTarget;
     combWriteIndex = 0;
+    combWritten = 0;
 }
 
 void VoiceFilter::setModel (int newModel) noexcept
@@ -182,8 +200,10 @@ void VoiceFilter::setCutoffResonance (float newCutoff, float newResonance) noexc
 
     cutoff = std::clamp (newCutoff, 10.0f, std::max (10.0f, static_cast<float> (0.45 * rate)));
     resonance = std::clamp (newResonance, 0.0f, 1.0f);
+    // Both sections run at one cutoff: the second takes the first's
+    // coefficients (a cutoff gliding under a chord recomputes them often).
     stage1.setCutoffResonance (cutoff, resonance);
-    stage2.setCutoffResonance (cutoff, resonance);
+    stage2.takeCoefficients (stage1);
     updateFormantBands();
     if (model == ladder24 || model == ota12)
         updateOnePole();
@@ -276,9 +296,11 @@ float VoiceFilter::processOta (float d) noexcept
 float VoiceFilter::processComb (float d) noexcept
 {
     const int delay = std::clamp (static_cast<int> (rate / std::max (static_cast<double> (cutoff), 20.0)), 1, combLength - 1);
-    const float y = flushToZero (combLine[(std::size_t) ((combWriteIndex - delay) & (combLength - 1))]);
+    const float y = delay <= combWritten ? flushToZero (combLine[(std::size_t) ((combWriteIndex - delay) & (combLength - 1))])
+                                         : 0.0f;
     combLine[(std::size_t) combWriteIndex] = flushToZero (voicemath::tanh (0.94f * resonance * y + d));
     combWriteIndex = (combWriteIndex + 1) & (combLength - 1);
+    combWritten = std::min (combWritten + 1, combLength);
 
     switch (response)
     {
@@ -331,6 +353,19 @@ float VoiceFilter::processModel (float d) noexcept
     }
 }
 
+float VoiceFilter::driven (float x, float gain, float root, int driveStyle) noexcept
+{
+    const float d0 = gain * x;
+    switch (driveStyle)
+    {
+        case 0:  return d0 / root;
+        case 1:  return 1.25f * d0 / (std::abs (d0) + 1.0f) / root;
+        case 2:  return voicemath::tanh (d0) / root;
+        case 3:  return (d0 >= 0.0f ? voicemath::tanh (1.35f * d0) : voicemath::tanh (0.72f * d0)) / root;
+        default: return x;
+    }
+}
+
 float VoiceFilter::process (float x, float drive, int driveStyle) noexcept
 {
     x = flushToZero (x);
@@ -342,17 +377,7 @@ float VoiceFilter::process (float x, float drive, int driveStyle) noexcept
         lastDriveRoot = std::sqrt (b);
     }
 
-    const float d0 = b * x;
-    float d;
-    switch (driveStyle)
-    {
-        case 0:  d = d0 / lastDriveRoot; break;
-        case 1:  d = 1.25f * d0 / (std::abs (d0) + 1.0f) / lastDriveRoot; break;
-        case 2:  d = voicemath::tanh (d0) / lastDriveRoot; break;
-        case 3:  d = (d0 >= 0.0f ? voicemath::tanh (1.35f * d0) : voicemath::tanh (0.72f * d0)) / lastDriveRoot; break;
-        default: d = x; break;
-    }
-
+    const float d = driven (x, b, lastDriveRoot, driveStyle);
     const float filtered = processModel (d);
 
     if (dryAmount != dryTarget)

@@ -36,6 +36,9 @@ public:
     void setResponse (int newResponse) noexcept { response = newResponse; }
     // Cutoff clamped to 10..0.45 x rate, resonance to 0..1 (Q 0.5..20).
     void setCutoffResonance (float newCutoff, float newResonance) noexcept;
+    // The coefficients other holds, as setCutoffResonance with its cutoff
+    // and resonance would work them out at the same rate, without the work.
+    void takeCoefficients (const StateVariableFilter& other) noexcept;
 
     float process (float x) noexcept;
 
@@ -61,6 +64,7 @@ class VoiceFilter
 {
     friend struct VoiceFilterQuad;
     friend struct VoiceLadderLanes;
+    friend struct VoiceFilterBlocksGlide;
 
 public:
     enum Model : std::int32_t
@@ -100,6 +104,9 @@ public:
     // 1 Soft Clip, 2 Tanh, 3 Asymmetric, other values no drive), filtered,
     // and blended with the undriven input by the bypass crossfade.
     float process (float x, float drive, int driveStyle) noexcept;
+    // process's drive stage alone: the flushed input x at a gain held to
+    // 1..32 and its square root, in a drive style as process takes it.
+    static float driven (float x, float gain, float root, int driveStyle) noexcept;
 
     int getModel() const noexcept { return model; }
     int getResponse() const noexcept { return response; }
@@ -140,6 +147,9 @@ private:
     std::array<float, 3> ladderTanh {};  // tanh of s1..s3
     std::array<float, 2> ota {};
     std::int32_t combWriteIndex = 0;
+    // Samples written to the comb line since the last reset, up to its
+    // length: a delay longer than this reads a place not written since, 0.
+    std::int32_t combWritten = 0;
     // The formant bands were computed for these; NaN forces the first computation.
     std::array<float, 5> formantKey { NAN, NAN, NAN, NAN, NAN };
     double onePoleCutoff = -1.0, onePoleRate = -1.0;

@@ -532,11 +532,14 @@ void SynthVoice::endChainRun() noexcept
         takeFilterRouting();
     const bool parallel = settings.filterRouting == 0 || settings.filterRouting == 3;
     const auto& first = pending.samples[start];
-    if (filtered > 0 && filterQuadActive && parallel && crossfadeLeft == 0
-        && voicefilterglide::run (filterQuad, controlModulation,
-                                  { &first.aL, &first.dL, static_cast<int> (sizeof (ChainSample) / sizeof (float)),
-                                    pending.outL + start, pending.outR + start, filtered, chainShares.data() + start,
-                                    settings.filters[0].driveStyle, settings.filters[1].driveStyle }))
+    // The blocks off the vector path take the run in one pass as well:
+    // ladders, OTAs and combs in lanes, the rest sample by sample.
+    const voicefilterglide::Run run { &first.aL, &first.dL, static_cast<int> (sizeof (ChainSample) / sizeof (float)),
+                                      pending.outL + start, pending.outR + start, filtered, chainShares.data() + start,
+                                      settings.filters[0].driveStyle, settings.filters[1].driveStyle };
+    if (filtered > 0 && parallel && crossfadeLeft == 0
+        && (filterQuadActive ? voicefilterglide::run (filterQuad, controlModulation, run)
+                             : voicefilterglide::runBlocks (filters.data(), controlModulation, run)))
     {
         holdShares (start + filtered - 1);
         updateDriveGains();

@@ -1,6 +1,7 @@
 #include "engine/voice/VoiceFilters.h"
 
 #include "engine/sources/UnisonLanes.h"
+#include "engine/voice/VoiceFilterLadder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -230,6 +232,92 @@ TEST (VoiceFilters, CombDelayFollowsTheCutoffWithinTheLine)
         if (f->process (i == 0 ? 1.0f : 0.0f, 1.0f, 0) != 0.0f)
             echo = i;
     EXPECT_EQ (echo, 8191);
+}
+
+TEST (VoiceFilters, AResetCombLineEchoesNothingOfWhatItHeld)
+{
+    // A comb that has filled its whole line, then reset (a note start),
+    // against a new block: every output the same, sample by sample and over
+    // runs, also where the delay grows past what was written since.
+    struct Case
+    {
+        const char* name;
+        float cutoffBefore, cutoffAfter; // the cutoff changes at sample 1500
+        bool inRuns;
+    };
+    const Case cases[] {
+        { "long delay, sample by sample", 10.0f, 10.0f, false },
+        { "long delay, in runs", 10.0f, 10.0f, true },
+        { "short delay growing long, sample by sample", 1000.0f, 12.0f, false },
+        { "short delay growing long, in runs", 1000.0f, 12.0f, true },
+        { "delays around the written length, in runs", 40.0f, 31.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto used = makeFilter (VoiceFilter::comb, VoiceFilter::combPlus, c.cutoffBefore, 0.9f);
+        for (int i = 0; i < VoiceFilter::combLength + 700; ++i)
+            used->process (std::sin (0.37f * (float) i), 4.0f, 2);
+        used->reset();
+        auto fresh = makeFilter (VoiceFilter::comb, VoiceFilter::combPlus, c.cutoffBefore, 0.9f);
+
+        constexpr int length = 6000, run = 37;
+        std::vector<float> in (length), outUsed (length), outFresh (length);
+        for (int i = 0; i < length; ++i)
+            in[(std::size_t) i] = i < 300 ? std::sin (0.05f * (float) i) : 0.0f;
+        for (auto [filter, out] : { std::pair { used.get(), &outUsed }, std::pair { fresh.get(), &outFresh } })
+            for (int start = 0; start < length; start += run)
+            {
+                const int n = std::min (run, length - start);
+                filter->setCutoffResonance (start < 1500 ? c.cutoffBefore : c.cutoffAfter, 0.9f);
+                if (c.inRuns)
+                    ASSERT_TRUE (kvane::VoiceLadderLanes::runComb (
+                        { filter, in.data() + start, out->data() + start, 1, 1, 4.0f, 2 }, n));
+                else
+                    for (int i = start; i < start + n; ++i)
+                        (*out)[(std::size_t) i] = filter->process (in[(std::size_t) i], 4.0f, 2);
+            }
+        int differing = 0;
+        for (int i = 0; i < length; ++i)
+            differing += std::bit_cast<std::uint32_t> (outUsed[(std::size_t) i])
+                      != std::bit_cast<std::uint32_t> (outFresh[(std::size_t) i]);
+        EXPECT_EQ (differing, 0);
+    }
+}
+
+TEST (VoiceFilters, TwoStagesUnderAMovingCutoffRunAsTwoSectionsSetOnTheirOwn)
+{
+    // The second section takes the first's coefficients: the same as two
+    // sections each set to the cutoff and resonance, for every response
+    // the second section runs (low and high pass).
+    for (int response : { VoiceFilter::lp, VoiceFilter::hp })
+    {
+        SCOPED_TRACE (response);
+        auto block = makeFilter (VoiceFilter::cleanSvf, response, 200.0f, 0.0f);
+        block->setTwoStage (true);
+        kvane::StateVariableFilter first, second;
+        for (auto* s : { &first, &second })
+        {
+            s->prepare (rate);
+            s->setResponse (response);
+        }
+        int differing = 0;
+        for (int i = 0; i < 4000; ++i)
+        {
+            if (i % 16 == 0)
+            {
+                const float cutoff = 200.0f * std::exp2 ((float) (i % 1600) / 200.0f);
+                const float resonance = (float) (i % 700) / 700.0f;
+                block->setCutoffResonance (cutoff, resonance);
+                first.setCutoffResonance (cutoff, resonance);
+                second.setCutoffResonance (cutoff, resonance);
+            }
+            const float x = std::sin (0.013f * (float) i) + 0.3f * std::sin (0.41f * (float) i);
+            const float expected = kvane::flushToZero (second.process (first.process (x)));
+            differing += std::bit_cast<std::uint32_t> (block->process (x, 1.0f, 4)) != std::bit_cast<std::uint32_t> (expected);
+        }
+        EXPECT_EQ (differing, 0);
+    }
 }
 
 TEST (VoiceFilters, StereoCutoffSpread)

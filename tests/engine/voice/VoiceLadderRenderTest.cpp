@@ -163,6 +163,40 @@ TEST (VoiceLadderRender, LanesRenderAsBlocksSampleBySample)
                                return p;
                            } });
 
+    // The filters' own drive, mix and balance moved from block to block, so
+    // that their smoothers glide under held notes: the blocks off the vector
+    // path take those runs in one pass, each sample at its own drive and mix.
+    struct Glide
+    {
+        const char* name;
+        int model1, model2, style1, style2, routing;
+        int bypassFrom; // filter 2 bypassed from this block (-1 never)
+    };
+    const Glide glides[] {
+        { "ladder and OTA, tanh and asymmetric", VoiceFilter::ladder24, VoiceFilter::ota12, 2, 3, 0, -1 },
+        { "comb and ladder, clean and soft clip, split", VoiceFilter::comb, VoiceFilter::ladder24, 0, 1, 3, -1 },
+        { "comb beside a formant, no drive", VoiceFilter::comb, VoiceFilter::formant, 4, 2, 0, -1 },
+        { "ladder beside a comb that is bypassed, then fades", VoiceFilter::ladder24, VoiceFilter::comb, 1, 2, 0, 6 },
+        { "OTA beside a State Variable", VoiceFilter::ota12, VoiceFilter::stateVariable, 3, 0, 0, -1 },
+    };
+    for (const auto& g : glides)
+        cases.push_back ({ std::string ("gliding drive, mix and balance: ") + g.name, [g] (int block)
+                           {
+                               auto p = ladderPatch (g.model1, g.model2);
+                               p.filter1DriveStyle = g.style1;
+                               p.filter2DriveStyle = g.style2;
+                               p.filterRouting = g.routing;
+                               p.filter2Response = VoiceFilter::lp;
+                               p.filter1Drive = block % 3 == 0 ? 1.0f : (block % 3 == 1 ? 12.0f : 3.0f);
+                               p.filter2Drive = block % 2 == 0 ? 6.0f : 1.5f;
+                               p.filter1Mix = block % 2 == 0 ? 1.0f : 0.4f;
+                               p.filter2Mix = block % 4 < 2 ? 0.7f : 1.0f;
+                               p.filterBalance = block % 5 < 2 ? 0.5f : (block % 5 < 4 ? 0.2f : 0.9f);
+                               if (g.bypassFrom >= 0 && block >= g.bypassFrom - 3 && block < g.bypassFrom)
+                                   p.filter2Response = VoiceFilter::bypass;
+                               return p;
+                           } });
+
     const int groupWidth = kvane::voicegroupfilter::width();
     const int ladderLanes = kvane::voicegroupfilter::ladderLanesInUse();
     for (const auto& c : cases)
