@@ -9,9 +9,10 @@
 // Built with -mavx2 for this file alone and chosen at start-up only on a
 // processor that has AVX2. No FMA: a fused multiply-add rounds once where the
 // scalar read rounds twice, and every lane must give the scalar result bit for
-// bit. The file calls no inline function it shares with other files, so no
-// AVX2 copy of one can stand in for the baseline copy elsewhere (its own
-// helpers are in an unnamed namespace).
+// bit. The file calls no inline function of external linkage it shares with
+// other files, so no AVX2 copy of one can stand in for the baseline copy
+// elsewhere (its own helpers are in an unnamed namespace, the ramp's pairAt
+// is static).
 
 #include "engine/sources/UnisonLanes.h"
 #include "engine/sources/UnisonRampLanes.h"
@@ -830,17 +831,6 @@ unsigned renderWarpAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const
 
 namespace
 {
-// Sample t's frame pair of a ramp.
-inline FramePair pairOf (const FrameRamp& frames, int t) noexcept
-{
-    FramePair pair;
-    pair.tables = frames.tables;
-    pair.offsetA = frames.offsetA[t];
-    pair.offsetB = frames.offsetB[t];
-    pair.blend = frames.blend[t];
-    return pair;
-}
-
 // The phases of copies 0..n-1 back into the lanes (the registers hold 0 for
 // the copies beyond, whose own phases stay).
 inline void storePhases (CopyLanes& lanes, int n, const __m256d (&phase)[2]) noexcept
@@ -938,7 +928,7 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
         if (_mm256_movemask_pd (wild) != 0)
         {
             storePhases (lanes, n, phase);
-            step.oneByOne (lanes, n, pairOf (frames, t), offsets, t, row);
+            step.oneByOne (lanes, n, pairAt (frames, t), offsets, t, row);
             for (int z = n; z < maxLanes; ++z)
                 row[z] = 0.0f;
             load();
@@ -990,14 +980,14 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
     if (n <= 0 || ! staysInRange (lanes, n))
     {
         for (int t = 0; t < count; ++t)
-            renderAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
+            renderAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
         return;
     }
     if (n <= 2)
     {
         if (! renderModulatedFewAvx2 (lanes, n, frames, phaseOffsets, count, out))
             for (int t = 0; t < count; ++t)
-                renderAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
+                renderAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
         return;
     }
     modulatedRamp (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
@@ -1013,7 +1003,7 @@ void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, 
     if (n <= 0 || ! staysInRange (lanes, n) || warps.shape == PhaseWarp::power)
     {
         for (int t = 0; t < count; ++t)
-            renderWarpAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
+            renderWarpAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
         return;
     }
     if (warps.shape == PhaseWarp::twoSlopes)

@@ -8,8 +8,9 @@
 // Each lane is the scalar read's own arithmetic in the same order and
 // precision, so it gives the scalar result bit for bit. Built with -mavx2 for
 // this file alone and chosen at start-up only on a processor that has AVX2;
-// no FMA, and no inline function shared with other files (its own helpers
-// are in an unnamed namespace), as in the run kernel's file.
+// no FMA, and no inline function of external linkage shared with other files
+// (its own helpers are in an unnamed namespace, pairAt is static), as in the
+// run kernel's file.
 
 #include "engine/sources/UnisonRampLanes.h"
 #include "engine/sources/UnisonWarpLanes.h"
@@ -522,14 +523,7 @@ void renderWarpRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const
                                                   || warps.shape == PhaseWarp::fold))
     {
         for (int t = 0; t < count; ++t)
-        {
-            FramePair pair;
-            pair.tables = frames.tables;
-            pair.offsetA = frames.offsetA[t];
-            pair.offsetB = frames.offsetB[t];
-            pair.blend = frames.blend[t];
-            renderWarpAvx2 (lanes, n, pair, nullptr, warpAt (warps, t), out + t * maxLanes);
-        }
+            renderWarpAvx2 (lanes, n, pairAt (frames, t), nullptr, warpAt (warps, t), out + t * maxLanes);
         return;
     }
     // Straight: phases in [0, 1) are left as they are, the plain ramp.

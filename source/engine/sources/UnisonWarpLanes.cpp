@@ -189,28 +189,15 @@ void renderWarpRampScalar (CopyLanes& lanes, int n, const FrameRamp& frames, con
                            float* out) noexcept
 {
     for (int t = 0; t < count; ++t)
-    {
-        FramePair pair;
-        pair.tables = frames.tables;
-        pair.offsetA = frames.offsetA[t];
-        pair.offsetB = frames.offsetB[t];
-        pair.blend = frames.blend[t];
-        renderWarpScalar (lanes, n, pair, nullptr, warpAt (warps, t), out + t * maxLanes);
-    }
+        renderWarpScalar (lanes, n, pairAt (frames, t), nullptr, warpAt (warps, t), out + t * maxLanes);
 }
 
 void renderModulatedWarpScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
                                 const float* phaseOffsets, int count, float* out) noexcept
 {
     for (int t = 0; t < count; ++t)
-    {
-        FramePair pair;
-        pair.tables = frames.tables;
-        pair.offsetA = frames.offsetA[t];
-        pair.offsetB = frames.offsetB[t];
-        pair.blend = frames.blend[t];
-        renderWarpScalar (lanes, n, pair, phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
-    }
+        renderWarpScalar (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, warpAt (warps, t),
+                          out + t * maxLanes);
 }
 
 ModulatedWarpKernel getModulatedWarpKernel (KernelKind kind) noexcept
