@@ -16,6 +16,8 @@
 #include "engine/sources/UnisonWarpLanes.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
+ #include "engine/sources/UnisonWarpLanesAvx2Ops.h"
+
  #include <immintrin.h>
 
 namespace kvane::unisonlanes
@@ -226,49 +228,23 @@ struct Unbent
     }
 };
 
-inline __m256d wrapOne (__m256d p) noexcept
-{
-    const __m256d less = _mm256_sub_pd (p, _mm256_set1_pd (1.0));
-    return _mm256_blendv_pd (less, p, less); // negative: below 1
-}
-
-// p < k: p * 0.5 / k; else (p - k) * 0.5 / (1 - k) + 0.5. Each lane takes one
-// of the two quotients, so one division serves both, on the lane's own
-// numerator and denominator.
-struct TwoSlopes
+// Each lane's phase bent by its own sample's one value of the warp: a knee
+// for two slopes, a gain for a fold. The shape is a template argument, so
+// each ramp calls it directly, inlined.
+template <__m256d (*shape) (__m256d, __m256d) noexcept>
+struct Bent
 {
     static constexpr bool bends = true;
     static constexpr bool reachesOne = false;
-    const double* knees;
+    const double* values;
     template <int W>
     __m256d apply (__m256d p, int t0, int h) const noexcept
     {
-        const __m256d half = _mm256_set1_pd (0.5);
-        const __m256d k = halfOf<W> (knees, t0, h);
-        const __m256d below = _mm256_cmp_pd (p, k, _CMP_LT_OQ);
-        const __m256d numerator = _mm256_mul_pd (_mm256_blendv_pd (_mm256_sub_pd (p, k), p, below), half);
-        const __m256d denominator = _mm256_blendv_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), k), k, below);
-        const __m256d q = _mm256_div_pd (numerator, denominator);
-        return wrapOne (_mm256_blendv_pd (_mm256_add_pd (q, half), q, below));
+        return wrapOne (shape (p, halfOf<W> (values, t0, h)));
     }
 };
-
-// q = g p less twice its halved floor (fmod (g p, 2), exact for g p in
-// [0, 4]); 2 - q above 1.
-struct Fold
-{
-    static constexpr bool bends = true;
-    static constexpr bool reachesOne = false;
-    const double* gains;
-    template <int W>
-    __m256d apply (__m256d p, int t0, int h) const noexcept
-    {
-        const __m256d two = _mm256_set1_pd (2.0);
-        const __m256d y = _mm256_mul_pd (p, halfOf<W> (gains, t0, h));
-        const __m256d q = _mm256_sub_pd (y, _mm256_mul_pd (two, _mm256_floor_pd (_mm256_mul_pd (y, _mm256_set1_pd (0.5)))));
-        return wrapOne (_mm256_blendv_pd (q, _mm256_sub_pd (two, q), _mm256_cmp_pd (q, _mm256_set1_pd (1.0), _CMP_GT_OQ)));
-    }
-};
+using TwoSlopes = Bent<twoSlopesPd>;
+using Fold = Bent<foldPd>;
 
 // One or two copies under phase modulation: each lane's phase plus its own
 // sample's offset, wrapped (renderLane's sum and wrap: its floor taken off,
