@@ -47,14 +47,7 @@ struct Spot
 // As placeFrames, with P for frame A (a bank of one frame has P = A = 0).
 inline void placeFramePair (__m256 sweep, __m256 offset, const Tables& t, float position, __m256i levelAt, Spot& w) noexcept
 {
-    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (w.u, _mm256_set1_ps (0.5f)), sweep),
-                                                 _mm256_set1_ps (position)),
-                                  offset);
-    frame = _mm256_min_ps (_mm256_set1_ps (1.0f), _mm256_max_ps (_mm256_setzero_ps(), frame));
-    frame = _mm256_and_ps (_mm256_cmp_ps (frame, frame, _CMP_ORD_Q), frame);
-    const __m256 s = _mm256_mul_ps (t.last, frame);
-    const __m256i frameA = _mm256_cvttps_epi32 (s);
-    w.weight = _mm256_sub_ps (s, _mm256_cvtepi32_ps (frameA));
+    const __m256i frameA = frameAOf (sweep, offset, t, position, w.u, w.weight);
     w.belowLast = _mm256_cmpgt_epi32 (t.lastFrameAt, frameA);
     const __m256i highestP = _mm256_max_epi32 (_mm256_sub_epi32 (t.lastFrameAt, _mm256_set1_epi32 (1)), _mm256_setzero_si256());
     const __m256i frameP = _mm256_min_epi32 (frameA, highestP);

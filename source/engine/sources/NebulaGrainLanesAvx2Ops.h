@@ -160,21 +160,28 @@ struct Where
     __m256 fraction, weight, u;
 };
 
-// The frames each lane reads and their blend, from the lives (w.u, as
-// floats): the frame clamped to 0..1 as the cloud clamps it (a NaN stays
-// NaN), then as the read takes it (a NaN reads the first frame). With the
-// lanes' table indices (levelAt holding where each lane's level starts plus
-// its index in the cycle) this sets w.atA and w.atB.
-inline void placeFrames (__m256 sweep, __m256 offset, const Tables& t, float position, __m256i levelAt, Where& w) noexcept
+// Each lane's frame A and its weight towards the next frame, from the lives
+// (u, as floats): the frame clamped to 0..1 as the cloud clamps it (a NaN
+// stays NaN), then as the read takes it (a NaN reads the first frame).
+inline __m256i frameAOf (__m256 sweep, __m256 offset, const Tables& t, float position, __m256 u, __m256& weight) noexcept
 {
-    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (w.u, _mm256_set1_ps (0.5f)), sweep),
+    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (u, _mm256_set1_ps (0.5f)), sweep),
                                                  _mm256_set1_ps (position)),
                                   offset);
     frame = _mm256_min_ps (_mm256_set1_ps (1.0f), _mm256_max_ps (_mm256_setzero_ps(), frame));
     frame = _mm256_and_ps (_mm256_cmp_ps (frame, frame, _CMP_ORD_Q), frame);
     const __m256 s = _mm256_mul_ps (t.last, frame);
     const __m256i frameA = _mm256_cvttps_epi32 (s);
-    w.weight = _mm256_sub_ps (s, _mm256_cvtepi32_ps (frameA));
+    weight = _mm256_sub_ps (s, _mm256_cvtepi32_ps (frameA));
+    return frameA;
+}
+
+// The frames each lane reads and their blend (frameAOf). With the lanes'
+// table indices (levelAt holding where each lane's level starts plus its
+// index in the cycle) this sets w.atA and w.atB.
+inline void placeFrames (__m256 sweep, __m256 offset, const Tables& t, float position, __m256i levelAt, Where& w) noexcept
+{
+    const __m256i frameA = frameAOf (sweep, offset, t, position, w.u, w.weight);
     const __m256i frameB = _mm256_min_epi32 (_mm256_add_epi32 (frameA, _mm256_set1_epi32 (1)), t.lastFrameAt);
     // Frames below 256: products below 2^15 x 2^15, as madd takes them.
     w.atA = _mm256_add_epi32 (_mm256_madd_epi16 (frameA, _mm256_set1_epi32 (frameFloats)), levelAt);

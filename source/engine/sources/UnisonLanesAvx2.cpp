@@ -9,15 +9,18 @@
 // Built with -mavx2 for this file alone and chosen at start-up only on a
 // processor that has AVX2. No FMA: a fused multiply-add rounds once where the
 // scalar read rounds twice, and every lane must give the scalar result bit for
-// bit. The file calls no inline function it shares with other files, so no
-// AVX2 copy of one can stand in for the baseline copy elsewhere (its own
-// helpers are in an unnamed namespace).
+// bit. The file calls no inline function of external linkage it shares with
+// other files, so no AVX2 copy of one can stand in for the baseline copy
+// elsewhere (its own helpers are in an unnamed namespace, the ramp's pairAt
+// is static).
 
 #include "engine/sources/UnisonLanes.h"
 #include "engine/sources/UnisonRampLanes.h"
 #include "engine/sources/UnisonWarpLanes.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
+ #include "engine/sources/UnisonWarpLanesAvx2Ops.h"
+
  #include <immintrin.h>
 
 namespace kvane::unisonlanes
@@ -40,29 +43,6 @@ inline __m256 pairsOf (const float* t, const std::int32_t* at) noexcept
     const __m128 low = _mm_movelh_ps (load (at[0]), load (at[1]));
     const __m128 high = _mm_movelh_ps (load (at[2]), load (at[3]));
     return _mm256_set_m128 (high, low);
-}
-
-// p < k: p * 0.5 / k; else (p - k) * 0.5 / (1 - k) + 0.5. Each lane takes one
-// of the two quotients, so one division serves both, on the lane's own
-// numerator and denominator: the same operations on the same values.
-inline __m256d twoSlopesPd (__m256d p, __m256d k) noexcept
-{
-    const __m256d half = _mm256_set1_pd (0.5);
-    const __m256d below = _mm256_cmp_pd (p, k, _CMP_LT_OQ);
-    const __m256d numerator = _mm256_mul_pd (_mm256_blendv_pd (_mm256_sub_pd (p, k), p, below), half);
-    const __m256d denominator = _mm256_blendv_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), k), k, below);
-    const __m256d q = _mm256_div_pd (numerator, denominator);
-    return _mm256_blendv_pd (_mm256_add_pd (q, half), q, below);
-}
-
-// q = fmod (g p, 2): g p lies in [0, 4], where taking off twice its halved
-// floor is exact, as fmod is. Then 2 - q above 1.
-inline __m256d foldPd (__m256d p, __m256d g) noexcept
-{
-    const __m256d two = _mm256_set1_pd (2.0);
-    const __m256d y = _mm256_mul_pd (p, g);
-    const __m256d q = _mm256_sub_pd (y, _mm256_mul_pd (two, _mm256_floor_pd (_mm256_mul_pd (y, _mm256_set1_pd (0.5)))));
-    return _mm256_blendv_pd (q, _mm256_sub_pd (two, q), _mm256_cmp_pd (q, _mm256_set1_pd (1.0), _CMP_GT_OQ));
 }
 
 // Four phases in [0, 1] warped, then wrapped into [0, 1) again, with the
@@ -830,17 +810,6 @@ unsigned renderWarpAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const
 
 namespace
 {
-// Sample t's frame pair of a ramp.
-inline FramePair pairOf (const FrameRamp& frames, int t) noexcept
-{
-    FramePair pair;
-    pair.tables = frames.tables;
-    pair.offsetA = frames.offsetA[t];
-    pair.offsetB = frames.offsetB[t];
-    pair.blend = frames.blend[t];
-    return pair;
-}
-
 // The phases of copies 0..n-1 back into the lanes (the registers hold 0 for
 // the copies beyond, whose own phases stay).
 inline void storePhases (CopyLanes& lanes, int n, const __m256d (&phase)[2]) noexcept
@@ -877,8 +846,7 @@ struct WarpedRamp
             p = twoSlopesPd (p, _mm256_broadcast_sd (warps.value + t));
         else if constexpr (shape == PhaseWarp::fold)
             p = foldPd (p, _mm256_broadcast_sd (warps.value + t));
-        const __m256d less = _mm256_sub_pd (p, _mm256_set1_pd (1.0));
-        return _mm256_blendv_pd (less, p, less); // negative: below 1
+        return wrapOne (p);
     }
     void oneByOne (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, int t, float* out) const noexcept
     {
@@ -938,7 +906,7 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
         if (_mm256_movemask_pd (wild) != 0)
         {
             storePhases (lanes, n, phase);
-            step.oneByOne (lanes, n, pairOf (frames, t), offsets, t, row);
+            step.oneByOne (lanes, n, pairAt (frames, t), offsets, t, row);
             for (int z = n; z < maxLanes; ++z)
                 row[z] = 0.0f;
             load();
@@ -990,14 +958,14 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
     if (n <= 0 || ! staysInRange (lanes, n))
     {
         for (int t = 0; t < count; ++t)
-            renderAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
+            renderAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
         return;
     }
     if (n <= 2)
     {
         if (! renderModulatedFewAvx2 (lanes, n, frames, phaseOffsets, count, out))
             for (int t = 0; t < count; ++t)
-                renderAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
+                renderAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
         return;
     }
     modulatedRamp (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
@@ -1013,7 +981,7 @@ void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, 
     if (n <= 0 || ! staysInRange (lanes, n) || warps.shape == PhaseWarp::power)
     {
         for (int t = 0; t < count; ++t)
-            renderWarpAvx2 (lanes, n, pairOf (frames, t), phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
+            renderWarpAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
         return;
     }
     if (warps.shape == PhaseWarp::twoSlopes)

@@ -8,16 +8,6 @@ namespace kvane::unisonlanes
 {
 namespace
 {
-FramePair pairAt (const FrameRamp& frames, int t) noexcept
-{
-    FramePair pair;
-    pair.tables = frames.tables;
-    pair.offsetA = frames.offsetA[t];
-    pair.offsetB = frames.offsetB[t];
-    pair.blend = frames.blend[t];
-    return pair;
-}
-
 #if defined(__x86_64__) || defined(_M_X64)
 constexpr bool x86 = true;
 #else

@@ -24,6 +24,18 @@ struct alignas (32) FrameRamp
     float blend[maxRampSamples + 8] {};
 };
 
+// Sample t's frame pair. Static, so that each file (the AVX2 ones too) keeps
+// its own copy and none built for AVX2 can stand in for a baseline one.
+static inline FramePair pairAt (const FrameRamp& frames, int t) noexcept
+{
+    FramePair pair;
+    pair.tables = frames.tables;
+    pair.offsetA = frames.offsetA[t];
+    pair.offsetB = frames.offsetB[t];
+    pair.blend = frames.blend[t];
+    return pair;
+}
+
 // count (0..maxRampSamples) consecutive samples of copies 0..n-1 (0 <= n <= 8),
 // sample t read at frames t, out[t * maxLanes + c] getting copy c's sample t
 // (copies n..7 give 0). Exactly count calls of a run kernel of one sample in

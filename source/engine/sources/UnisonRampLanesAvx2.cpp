@@ -8,13 +8,16 @@
 // Each lane is the scalar read's own arithmetic in the same order and
 // precision, so it gives the scalar result bit for bit. Built with -mavx2 for
 // this file alone and chosen at start-up only on a processor that has AVX2;
-// no FMA, and no inline function shared with other files (its own helpers
-// are in an unnamed namespace), as in the run kernel's file.
+// no FMA, and no inline function of external linkage shared with other files
+// (its own helpers are in an unnamed namespace, pairAt is static), as in the
+// run kernel's file.
 
 #include "engine/sources/UnisonRampLanes.h"
 #include "engine/sources/UnisonWarpLanes.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
+ #include "engine/sources/UnisonWarpLanesAvx2Ops.h"
+
  #include <immintrin.h>
 
 namespace kvane::unisonlanes
@@ -225,49 +228,23 @@ struct Unbent
     }
 };
 
-inline __m256d wrapOne (__m256d p) noexcept
-{
-    const __m256d less = _mm256_sub_pd (p, _mm256_set1_pd (1.0));
-    return _mm256_blendv_pd (less, p, less); // negative: below 1
-}
-
-// p < k: p * 0.5 / k; else (p - k) * 0.5 / (1 - k) + 0.5. Each lane takes one
-// of the two quotients, so one division serves both, on the lane's own
-// numerator and denominator.
-struct TwoSlopes
+// Each lane's phase bent by its own sample's one value of the warp: a knee
+// for two slopes, a gain for a fold. The shape is a template argument, so
+// each ramp calls it directly, inlined.
+template <__m256d (*shape) (__m256d, __m256d) noexcept>
+struct Bent
 {
     static constexpr bool bends = true;
     static constexpr bool reachesOne = false;
-    const double* knees;
+    const double* values;
     template <int W>
     __m256d apply (__m256d p, int t0, int h) const noexcept
     {
-        const __m256d half = _mm256_set1_pd (0.5);
-        const __m256d k = halfOf<W> (knees, t0, h);
-        const __m256d below = _mm256_cmp_pd (p, k, _CMP_LT_OQ);
-        const __m256d numerator = _mm256_mul_pd (_mm256_blendv_pd (_mm256_sub_pd (p, k), p, below), half);
-        const __m256d denominator = _mm256_blendv_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), k), k, below);
-        const __m256d q = _mm256_div_pd (numerator, denominator);
-        return wrapOne (_mm256_blendv_pd (_mm256_add_pd (q, half), q, below));
+        return wrapOne (shape (p, halfOf<W> (values, t0, h)));
     }
 };
-
-// q = g p less twice its halved floor (fmod (g p, 2), exact for g p in
-// [0, 4]); 2 - q above 1.
-struct Fold
-{
-    static constexpr bool bends = true;
-    static constexpr bool reachesOne = false;
-    const double* gains;
-    template <int W>
-    __m256d apply (__m256d p, int t0, int h) const noexcept
-    {
-        const __m256d two = _mm256_set1_pd (2.0);
-        const __m256d y = _mm256_mul_pd (p, halfOf<W> (gains, t0, h));
-        const __m256d q = _mm256_sub_pd (y, _mm256_mul_pd (two, _mm256_floor_pd (_mm256_mul_pd (y, _mm256_set1_pd (0.5)))));
-        return wrapOne (_mm256_blendv_pd (q, _mm256_sub_pd (two, q), _mm256_cmp_pd (q, _mm256_set1_pd (1.0), _CMP_GT_OQ)));
-    }
-};
+using TwoSlopes = Bent<twoSlopesPd>;
+using Fold = Bent<foldPd>;
 
 // One or two copies under phase modulation: each lane's phase plus its own
 // sample's offset, wrapped (renderLane's sum and wrap: its floor taken off,
@@ -522,14 +499,7 @@ void renderWarpRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const
                                                   || warps.shape == PhaseWarp::fold))
     {
         for (int t = 0; t < count; ++t)
-        {
-            FramePair pair;
-            pair.tables = frames.tables;
-            pair.offsetA = frames.offsetA[t];
-            pair.offsetB = frames.offsetB[t];
-            pair.blend = frames.blend[t];
-            renderWarpAvx2 (lanes, n, pair, nullptr, warpAt (warps, t), out + t * maxLanes);
-        }
+            renderWarpAvx2 (lanes, n, pairAt (frames, t), nullptr, warpAt (warps, t), out + t * maxLanes);
         return;
     }
     // Straight: phases in [0, 1) are left as they are, the plain ramp.

@@ -94,24 +94,38 @@ unsigned renderWarpScalar (CopyLanes& lanes, int n, const FramePair& frames, con
     return renderWarpLanesScalar (lanes, 0, n, frames, phaseOffsets, warp, out);
 }
 
-WarpKernel getWarpKernel (KernelKind kind) noexcept
+namespace
+{
+// Each warp kernel comes as a scalar and an AVX2 one; the SSE2 kind has none
+// of its own and reads through the scalar one.
+template <class K>
+K warpKernelOf (KernelKind kind, K scalar, K avx2) noexcept
 {
     switch (kind)
     {
         case KernelKind::scalar:
-        case KernelKind::sse2: return renderWarpScalar;
-        case KernelKind::avx2: return x86 && dsp::cpuHasAvx2() ? renderWarpAvx2 : nullptr;
+        case KernelKind::sse2: return scalar;
+        case KernelKind::avx2: return x86 && dsp::cpuHasAvx2() ? avx2 : nullptr;
     }
-    return renderWarpScalar;
+    return scalar;
 }
 
-WarpKernel activeWarpKernel() noexcept
+template <class K>
+K activeWarpKernelOf (K scalar, K avx2) noexcept
 {
     // A kind is in use only where the CPU runs it, so the AVX2 kind needs no
     // second look at the CPU: a warped oscillator under hard sync asks for
     // its kernel on every sample.
-    return x86 && activeKernelKind() == KernelKind::avx2 ? renderWarpAvx2 : renderWarpScalar;
+    return x86 && activeKernelKind() == KernelKind::avx2 ? avx2 : scalar;
 }
+} // namespace
+
+WarpKernel getWarpKernel (KernelKind kind) noexcept
+{
+    return warpKernelOf<WarpKernel> (kind, renderWarpScalar, renderWarpAvx2);
+}
+
+WarpKernel activeWarpKernel() noexcept { return activeWarpKernelOf<WarpKernel> (renderWarpScalar, renderWarpAvx2); }
 
 namespace
 {
@@ -175,62 +189,35 @@ void renderWarpRampScalar (CopyLanes& lanes, int n, const FrameRamp& frames, con
                            float* out) noexcept
 {
     for (int t = 0; t < count; ++t)
-    {
-        FramePair pair;
-        pair.tables = frames.tables;
-        pair.offsetA = frames.offsetA[t];
-        pair.offsetB = frames.offsetB[t];
-        pair.blend = frames.blend[t];
-        renderWarpScalar (lanes, n, pair, nullptr, warpAt (warps, t), out + t * maxLanes);
-    }
+        renderWarpScalar (lanes, n, pairAt (frames, t), nullptr, warpAt (warps, t), out + t * maxLanes);
 }
 
 void renderModulatedWarpScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
                                 const float* phaseOffsets, int count, float* out) noexcept
 {
     for (int t = 0; t < count; ++t)
-    {
-        FramePair pair;
-        pair.tables = frames.tables;
-        pair.offsetA = frames.offsetA[t];
-        pair.offsetB = frames.offsetB[t];
-        pair.blend = frames.blend[t];
-        renderWarpScalar (lanes, n, pair, phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
-    }
+        renderWarpScalar (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, warpAt (warps, t),
+                          out + t * maxLanes);
 }
 
 ModulatedWarpKernel getModulatedWarpKernel (KernelKind kind) noexcept
 {
-    switch (kind)
-    {
-        case KernelKind::scalar:
-        case KernelKind::sse2: return renderModulatedWarpScalar;
-        case KernelKind::avx2: return x86 && dsp::cpuHasAvx2() ? renderModulatedWarpAvx2 : nullptr;
-    }
-    return renderModulatedWarpScalar;
+    return warpKernelOf<ModulatedWarpKernel> (kind, renderModulatedWarpScalar, renderModulatedWarpAvx2);
 }
 
 ModulatedWarpKernel activeModulatedWarpKernel() noexcept
 {
-    const auto kernel = getModulatedWarpKernel (activeKernelKind());
-    return kernel != nullptr ? kernel : renderModulatedWarpScalar;
+    return activeWarpKernelOf<ModulatedWarpKernel> (renderModulatedWarpScalar, renderModulatedWarpAvx2);
 }
 
 WarpRampKernel getWarpRampKernel (KernelKind kind) noexcept
 {
-    switch (kind)
-    {
-        case KernelKind::scalar:
-        case KernelKind::sse2: return renderWarpRampScalar;
-        case KernelKind::avx2: return x86 && dsp::cpuHasAvx2() ? renderWarpRampAvx2 : nullptr;
-    }
-    return renderWarpRampScalar;
+    return warpKernelOf<WarpRampKernel> (kind, renderWarpRampScalar, renderWarpRampAvx2);
 }
 
 WarpRampKernel activeWarpRampKernel() noexcept
 {
-    const auto kernel = getWarpRampKernel (activeKernelKind());
-    return kernel != nullptr ? kernel : renderWarpRampScalar;
+    return activeWarpKernelOf<WarpRampKernel> (renderWarpRampScalar, renderWarpRampAvx2);
 }
 
 #if ! (defined(__x86_64__) || defined(_M_X64))

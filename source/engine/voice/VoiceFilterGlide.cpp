@@ -120,19 +120,24 @@ float driveGain (float drive, float scale) noexcept
     return std::clamp (drive * scale, 1.0f, thirtyDecibels);
 }
 
-bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) noexcept
+bool hasStereoSpread (const ModDestinationValues& d, const Run& r) noexcept
 {
-    if (r.count <= 0)
-        return false;
-    const Shares* shares = r.shares;
     const float spreadModulation = d[Sum::filterStereoSpread];
     for (int i = 0; i < r.count; ++i)
     {
-        float spread = shares[i][5] + spreadModulation;
+        float spread = r.shares[i][5] + spreadModulation;
         spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
         if (spread != 0.0f)
-            return false;
+            return true;
     }
+    return false;
+}
+
+bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) noexcept
+{
+    if (r.count <= 0 || hasStereoSpread (d, r))
+        return false;
+    const Shares* shares = r.shares;
 
     const std::array<float, 2> scales { driveScale (d[Sum::filter1Drive]), driveScale (d[Sum::filter2Drive]) };
     const auto heldGainAt = [&] (int i, std::size_t f) noexcept { return heldGain (driveGain (shares[i][f], scales[f])); };

@@ -39,6 +39,11 @@ struct Run
     int style1, style2;   // the filters' drive styles
 };
 
+// Whether a sample of the run has a stereo spread: its share with the run's
+// modulation added, held to -1..1 (0 where it is not finite), is not 0.
+// Neither run below takes such a run.
+bool hasStereoSpread (const ModDestinationValues& modulation, const Run& run) noexcept;
+
 // The parallel arrangement of the voice's four blocks on the vector path
 // (VoiceFilterQuad, loaded) over a run, each sample at its own shares and the
 // run's control-rate modulation: bit for bit what running the samples one at

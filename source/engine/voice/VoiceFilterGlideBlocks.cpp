@@ -61,17 +61,9 @@ float heldGain (float gain) noexcept { return std::isfinite (gain) ? std::clamp 
 
 bool runBlocks (VoiceFilter* four, const ModDestinationValues& d, const Run& r) noexcept
 {
-    if (r.count <= 0 || ! VoiceLadderLanes::lanesInUse())
+    if (r.count <= 0 || ! VoiceLadderLanes::lanesInUse() || hasStereoSpread (d, r))
         return false;
     const Shares* shares = r.shares;
-    const float spreadModulation = d[Sum::filterStereoSpread];
-    for (int i = 0; i < r.count; ++i)
-    {
-        float spread = shares[i][5] + spreadModulation;
-        spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
-        if (spread != 0.0f)
-            return false;
-    }
 
     const float scales[2] { driveScale (d[Sum::filter1Drive]), driveScale (d[Sum::filter2Drive]) };
     const float mixModulation[2] { d[Sum::filter1Mix], d[Sum::filter2Mix] };
