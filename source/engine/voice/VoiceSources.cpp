@@ -428,6 +428,18 @@ inline void storeInputs (__m128 aL, __m128 aR, __m128 bL, __m128 bR, __m128 dL, 
 
 // Copy c of four samples of a run (rows of maxUnison floats), sample t in
 // lane t.
+// Four samples' sums as the whole-run fold left them.
+inline void loadFolded (const voicemixlanes::QuadSums& q, __m128 (&left)[4], __m128 (&right)[4], __m128& ringL, __m128& ringR) noexcept
+{
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        left[k] = _mm_load_ps (q.left[k]);
+        right[k] = _mm_load_ps (q.right[k]);
+    }
+    ringL = _mm_load_ps (q.ringLeft);
+    ringR = _mm_load_ps (q.ringRight);
+}
+
 inline __m128 columnOf (const float* row, std::size_t c) noexcept
 {
     constexpr std::size_t m = SynthVoice::maxUnison;
@@ -1495,14 +1507,7 @@ void SynthVoice::flushSourceRun() noexcept
                 __m128 left[4], right[4], ringL, ringR;
                 if (folds)
                 {
-                    const auto& u = folded[q];
-                    for (std::size_t k = 0; k < 4; ++k)
-                    {
-                        left[k] = _mm_load_ps (u.left[k]);
-                        right[k] = _mm_load_ps (u.right[k]);
-                    }
-                    ringL = _mm_load_ps (u.ringLeft);
-                    ringR = _mm_load_ps (u.ringRight);
+                    loadFolded (folded[q], left, right, ringL, ringR);
                 }
                 else
                 {
@@ -1590,14 +1595,7 @@ void SynthVoice::flushSourceRun() noexcept
             __m128 left[4], right[4], ringL, ringR;
             if (folds)
             {
-                const auto& q = folded[u / 4];
-                for (std::size_t k = 0; k < 4; ++k)
-                {
-                    left[k] = _mm_load_ps (q.left[k]);
-                    right[k] = _mm_load_ps (q.right[k]);
-                }
-                ringL = _mm_load_ps (q.ringLeft);
-                ringR = _mm_load_ps (q.ringRight);
+                loadFolded (folded[u / 4], left, right, ringL, ringR);
             }
             else
             {
