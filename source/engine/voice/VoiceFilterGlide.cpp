@@ -106,9 +106,6 @@ void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const 
     if constexpr (twoStages)
         two.store (lane.second);
 }
-
-// The drive gain as the quad takes it: 1..32, 1 for a gain that is not finite.
-float heldGain (float gain) noexcept { return std::isfinite (gain) ? std::clamp (gain, 1.0f, 32.0f) : 1.0f; }
 } // namespace
 
 float driveScale (float modulationDb) noexcept { return std::pow (10.0f, modulationDb / 20.0f); }

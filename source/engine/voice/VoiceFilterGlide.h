@@ -6,7 +6,9 @@
 // one pass over the blocks, where the per-sample path would run the filters
 // one call per sample.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace kvane
 {
@@ -26,6 +28,9 @@ using Shares = std::array<float, 6>;
 // modulation's scale, 10^(dB / 20).
 float driveScale (float modulationDb) noexcept;
 float driveGain (float drive, float scale) noexcept;
+
+// The drive gain as the filters take it: 1..32, 1 for a gain that is not finite.
+inline float heldGain (float gain) noexcept { return std::isfinite (gain) ? std::clamp (gain, 1.0f, 32.0f) : 1.0f; }
 
 struct Run
 {

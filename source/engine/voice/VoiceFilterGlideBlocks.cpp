@@ -54,9 +54,6 @@ constexpr int passStyle = 4;
 // Samples a pass drives and filters at a time: a whole run at the highest
 // oversampling, so that the lanes are set up once a run.
 constexpr int stretch = 256;
-
-float heldGain (float gain) noexcept { return std::isfinite (gain) ? std::clamp (gain, 1.0f, 32.0f) : 1.0f; }
-
 } // namespace
 
 bool runBlocks (VoiceFilter* four, const ModDestinationValues& d, const Run& r) noexcept
