@@ -17,6 +17,10 @@
 // KORVANE_CHORD_HASH=1 adds "out_hash", 32 bits of a hash of every output
 // sample's bits, so that speed work can show it kept each preset's sound bit
 // for bit (the same figure before and after); hashing is outside the timed span.
+// KORVANE_CHORD_BLOCKS=<folder> writes "<preset name>.txt" there, one line per
+// block (its index and CPU share), so that a worst block can be found again and
+// told apart from the machine's noise: the same block worst in every round is
+// the engine's.
 
 #include "content/factory/BuiltInPresetList.h"
 #include "platform/AppDataPaths.h"
@@ -32,6 +36,7 @@
 #include <cstring>
 #include <ctime>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +80,17 @@ int chordBlocks()
     return std::max (1, static_cast<int> (seconds * rate / blockSize + 0.5));
 }
 
-void playPresetChord (benchmark::State& state, int builtInIndex)
+void writeBlockShares (const std::string& presetName, const std::vector<double>& percent)
+{
+    const char* folder = std::getenv ("KORVANE_CHORD_BLOCKS");
+    if (folder == nullptr || *folder == 0)
+        return;
+    std::ofstream out (std::string (folder) + "/" + presetName + ".txt");
+    for (std::size_t b = 0; b < percent.size(); ++b)
+        out << b << ' ' << percent[b] << '\n';
+}
+
+void playPresetChord (benchmark::State& state, int builtInIndex, std::string presetName)
 {
     // Made and ended with every run, inside main: JUCE must shut down before
     // the program's static objects go. The processor keeps its per-user files
@@ -144,6 +159,7 @@ void playPresetChord (benchmark::State& state, int builtInIndex)
         state.counters["wall_worst_pct"] = wall.worst;
         if (hashing)
             state.counters["out_hash"] = static_cast<double> ((hash ^ (hash >> 32)) & 0xffffffffu);
+        writeBlockShares (presetName, percent);
     }
 
     kvane::platform::setUserApplicationDataRootOverride ({});
@@ -155,7 +171,7 @@ const bool registered = [] {
     std::size_t count = 0;
     const auto* rows = kvane::builtInPresetRows (count);
     for (std::size_t i = 0; i < count; ++i)
-        benchmark::RegisterBenchmark ((std::string ("PresetChord/") + rows[i].name).c_str(), playPresetChord, (int) i)
+        benchmark::RegisterBenchmark ((std::string ("PresetChord/") + rows[i].name).c_str(), playPresetChord, (int) i, std::string (rows[i].name))
             ->Iterations (1)
             ->Unit (benchmark::kMillisecond);
     return true;
