@@ -13,10 +13,13 @@ using ui::translatable;
 // The numbered parts of the instrument a parameter's name starts with: their
 // words, then a number or a letter ("FX Slot 3", "OSC2", "FM Operator B").
 // Longer words first, so "FX Scene" is not read as "FX".
+// A part whose setting reads differently in other word orders ("Coupure du
+// filtre 1") has a pattern for the two: "%1" its number, "%2" its setting.
 struct NumberedPart
 {
     const char* words;
     const char* key;
+    const char* withSetting = nullptr; // else the setting follows the part
 };
 const NumberedPart numberedParts[] {
     { "Custom Scene Lane", translatable ("Custom Scene Lane %1") },
@@ -24,8 +27,8 @@ const NumberedPart numberedParts[] {
     { "FM Operator", translatable ("FM Operator %1") },
     { "Tone Scene", translatable ("Tone Scene %1") },
     { "FX Scene", translatable ("FX Scene %1") },
-    { "FX Slot", translatable ("FX Slot %1") },
-    { "Filter", translatable ("Filter %1") },
+    { "FX Slot", translatable ("FX Slot %1"), translatable ("FX Slot %1 %2") },
+    { "Filter", translatable ("Filter %1"), translatable ("Filter %1 %2") }, // also "FILTER %1 %2"
     { "Scene", translatable ("Scene %1") },
     { "Macro", translatable ("Macro %1") },
     { "Step", translatable ("Step %1") },
@@ -33,7 +36,7 @@ const NumberedPart numberedParts[] {
     { "MSEG", "MSEG %1" },
     { "LFO", "LFO %1" },
     { "ENV", "ENV %1" },
-    { "OSC", "OSC %1" },
+    { "OSC", "OSC %1", translatable ("OSC %1 %2") },
 };
 
 // Words of parameters' names the rest of the interface never shows on their
@@ -101,6 +104,8 @@ struct Piece
     juce::String key, argument;
     bool found = false;
     bool composedArgument = false; // the argument is a parameter's name, shown in pieces itself
+    juce::String setting = {};     // the "%2" of a part's pattern, shown in pieces itself
+    bool capitals = false;         // a name in capitals ("FILTER 2 CUTOFF") shows its pattern so
 };
 
 void splitSetting (const juce::String& setting, std::vector<Piece>& pieces);
@@ -108,10 +113,12 @@ void splitSetting (const juce::String& setting, std::vector<Piece>& pieces);
 // A parameter's name: its numbered part, then its setting.
 void splitParameter (const juce::String& name, std::vector<Piece>& pieces)
 {
+    // The knobs' modulation targets are named in capitals, as their captions.
+    const bool capitals = name == name.toUpperCase();
     for (const auto& part : numberedParts)
     {
         const juce::String words (part.words);
-        if (! name.startsWith (words))
+        if (! (capitals ? name.startsWithIgnoreCase (words) : name.startsWith (words)))
             continue;
         auto rest = name.substring (words.length());
         const bool spaced = rest.startsWithChar (' ');
@@ -126,9 +133,15 @@ void splitParameter (const juce::String& name, std::vector<Piece>& pieces)
             continue;
         if (n < rest.length() && rest[n] != ' ')
             continue;
+        const auto setting = rest.substring (n).trim();
+        if (part.withSetting != nullptr && setting.isNotEmpty())
+        {
+            pieces.push_back ({ part.withSetting, rest.substring (0, n), true, false, setting, capitals });
+            return;
+        }
         // "LFO", "OSC" and the like are never translated: their key is no text of the catalogue's.
-        pieces.push_back ({ part.key, rest.substring (0, n), true });
-        if (const auto setting = rest.substring (n).trim(); setting.isNotEmpty())
+        pieces.push_back ({ part.key, rest.substring (0, n), true, false, {}, capitals });
+        if (setting.isNotEmpty())
             splitSetting (setting, pieces);
         return;
     }
@@ -176,12 +189,30 @@ std::vector<Piece> splitStepName (const juce::String& stepName)
     return pieces;
 }
 
+juce::String shownPiece (const Piece& piece);
+
+juce::String shownSetting (const juce::String& setting)
+{
+    std::vector<Piece> pieces;
+    splitSetting (setting, pieces);
+    juce::StringArray shown;
+    for (const auto& piece : pieces)
+        shown.add (shownPiece (piece));
+    return shown.joinIntoString (" ");
+}
+
 juce::String shownPiece (const Piece& piece)
 {
     if (piece.key.contains ("%1"))
     {
-        // catalogue: the pieces' keys are marked in the tables above
-        return ui::translateWithArgs (piece.key, { piece.composedArgument ? shownStepName (piece.argument) : piece.argument });
+        juce::StringArray arguments { piece.composedArgument ? shownStepName (piece.argument) : piece.argument };
+        if (piece.setting.isNotEmpty())
+            arguments.add (shownSetting (piece.setting));
+        // A name in capitals takes its pattern in capitals where the catalogue
+        // has it: the interface's case mapping knows Latin letters only.
+        const auto capitalKey = piece.key.toUpperCase();
+        const auto& key = piece.capitals && catalogued (capitalKey) ? capitalKey : piece.key;
+        return ui::translateWithArgs (key, arguments); // catalogue: the pieces' keys are marked in the tables above
     }
     if (! piece.found)
         return piece.key;
@@ -207,6 +238,11 @@ juce::String shownStepName (const juce::String& stepName)
     return shown.joinIntoString (" ");
 }
 
+juce::String shownModulationName (const juce::String& name)
+{
+    return shownStepName (name);
+}
+
 namespace detail
 {
 StepNamePieces stepNamePieces (const juce::String& stepName)
@@ -221,6 +257,16 @@ StepNamePieces stepNamePieces (const juce::String& stepName)
             const auto inner = stepNamePieces (piece.argument);
             result.pieces.addArray (inner.pieces);
             result.complete = result.complete && inner.complete;
+        }
+        if (piece.setting.isNotEmpty())
+        {
+            std::vector<Piece> inner;
+            splitSetting (piece.setting, inner);
+            for (const auto& p : inner)
+            {
+                result.pieces.add (p.key);
+                result.complete = result.complete && p.found;
+            }
         }
         result.complete = result.complete && piece.found;
     }

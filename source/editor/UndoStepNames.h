@@ -14,6 +14,12 @@ namespace kvane::editor
 // "Time Mode"). A piece the catalogue lacks stays English.
 juce::String shownStepName (const juce::String& stepName);
 
+// A modulation source's or target's name as shown, composed the same way:
+// the engine's ("Mod Wheel", "Filter1 Cutoff", "FX Slot 3 Parameter 2") and
+// the knobs' own, in capitals ("FILTER 2 CUTOFF", "OSC A PITCH"). English
+// shows the name as it is.
+juce::String shownModulationName (const juce::String& name);
+
 namespace detail
 {
 // The pieces shownStepName finds in the catalogue, in order, and whether it

@@ -105,7 +105,7 @@ const juce::StringArray& neverTranslatedTerms()
         "Hz", "kHz", "dB", "dBFS", "LUFS", "RMS", "ms", "s", "st", "ct", "deg", "BPM", "%", "INIT", "MASTER",
         "ECO", "NORMAL", "HIGH", "Korvane", "Kvane", "Brindle Mill Audio", "Rizovi Dire", "Durov Uver",
         "Zidiro Zovir", "Zuzar IRU", "Nebula", "OskelFXs", "Ferrix", "Thermion", "Vadev Azedaza", "VST3", "VST",
-        "MIDI", "MPE", "FM", "ENV", "LFO", "MSEG"
+        "MIDI", "MPE", "FM", "ENV", "LFO", "MSEG", "Reactor"
     };
     return terms;
 }

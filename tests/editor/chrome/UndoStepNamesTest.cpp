@@ -90,8 +90,9 @@ TEST (UndoStepNames, AStepIsShownInTheInterfaceLanguageAndANameAsItIs)
         { "de", "Rename macro", "Makro umbenennen" },
         { "ar", "Rename macro", "إعادة تسمية الماكرو" },
         { "de", "FX Slot 1 Delay Time Mode", "FX-Slot 1 Delay Zeit Modus" }, // words of captions, in the name's case
-        { "fr", "Filter 2 Cutoff", "Filtre 2 Coupure" },
-        { "fr", "Change Filter 1 Cutoff", "Modifier Filtre 1 Coupure" },
+        { "fr", "Filter 2 Cutoff", "Coupure filtre 2" }, // the part's own word order
+        { "fr", "Change Filter 1 Cutoff", "Modifier Coupure filtre 1" },
+        { "ru", "OSC3 Level", "Уровень OSC 3" },
         { "de", "Load user preset Keys", "Benutzer-Preset Keys laden" },
         { "de", "Store sequencer bank 3", "Sequenzer-Bank 3 speichern" },
         { "ja", "OSC2 Wavetable Position", "OSC 2 ウェーブテーブル 位置" },
