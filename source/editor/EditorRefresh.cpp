@@ -8,6 +8,7 @@
 #include "editor/StatusStripText.h"
 #include "editor/chrome/PresetToolbar.h"
 #include "editor/pages/MsegPage.h"
+#include "editor/pages/modulation/ModMatrixList.h"
 
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
@@ -135,6 +136,9 @@ void KorvaneAudioProcessorEditor::applyLanguageChange()
     // again here, shown or hidden, before the pass that re-shows every box's
     // selected item.
     applyArpSeqTexts();
+    refreshQuickModulationSourceNames();
+    if (modulation.matrix != nullptr)
+        modulation.matrix->refreshNames();
     if (msegEditor != nullptr)
         msegEditor->refreshTexts();
     kvane::ui::localiseComponentTree (*this);

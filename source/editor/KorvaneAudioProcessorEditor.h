@@ -285,6 +285,10 @@ private:
     void lfoRateChanged (int lfo);
     void refreshModulationPage();
     void setupModulationInteraction();
+    // The quick-modulation source's item of source 1-33 ("Mod Wheel  [G]"),
+    // and all of them again after a language change.
+    juce::String quickModulationSourceItem (int source) const;
+    void refreshQuickModulationSourceNames();
     void layoutQuickModulation();
     void refreshQuickModulation();
     void setupRoutingPage();

@@ -7,6 +7,8 @@
 #include "editor/KorvaneAudioProcessorEditor.h"
 
 #include "editor/EditorVisibility.h"
+#include "editor/ModulationNames.h"
+#include "editor/UndoStepNames.h"
 #include "editor/pages/modulation/ModRouteEdits.h"
 #include "editor/quickmod/ModulationRange.h"
 #include "editor/quickmod/QuickModulationTargets.h"
@@ -15,6 +17,7 @@
 #include "processor/ModRouteCodes.h"
 #include "processor/PerformanceRules.h"
 #include "ui/ComponentProperties.h"
+#include "ui/LanguageTypography.h"
 #include "ui/LiteralTexts.h"
 #include "ui/ParameterBinding.h"
 #include "ui/SelectorControls.h"
@@ -60,23 +63,10 @@ void KorvaneAudioProcessorEditor::setupModulationInteraction()
     addAndMakeVisible (q.modulationSourceLabel);
 
     q.modulationSourceBox.setComponentID ("quickMod.source");
-    juce::Array<int> macroItems;
     for (int source = 1; source <= kvane::lastModSource; ++source)
-    {
-        const auto scope = kvane::getModSourceInfo (source).scope;
-        const char* tag = scope == kvane::ModSourceScope::global ? "  [G]" : scope == kvane::ModSourceScope::perVoice ? "  [P]" : "  [G/P]";
-        // A macro goes by its name, which stands as it is (macro m is source m + 8).
-        const int macro = source - 8;
-        if (macro >= 0 && macro < 8)
-        {
-            macroItems.add (source + 1);
-            // catalogue: a macro's name and the scope tag
-            q.modulationSourceBox.addItem (kvane::ui::shownMacroName (korvaneProcessor.getMacroName (macro), macro) + tag, source + 1);
-        }
-        else
-            q.modulationSourceBox.addItem (juce::String (kvane::getModSourceName (source)) + tag, source + 1); // catalogue: the engine's source names and scope tags
-    }
-    kvane::ui::showItemsAsTyped (q.modulationSourceBox, macroItems);
+        q.modulationSourceBox.addItem (quickModulationSourceItem (source), source + 1); // catalogue: composed in the language
+    // Every item stands as composed: the look-and-feel does not look it up again.
+    kvane::ui::showTextAsTyped (q.modulationSourceBox);
     q.modulationSourceBox.setSelectedId (2, juce::dontSendNotification);
     q.modulationSourceBox.setTooltip ("Select a modulation source, then drag DRAG MOD onto a highlighted destination knob. [G]=global, [P]=per voice.");
     q.modulationSourceBox.onChange = [this] { refreshModulationTargetHighlights(); };
@@ -102,6 +92,21 @@ void KorvaneAudioProcessorEditor::setupModulationInteraction()
     // The PERFORMANCE page was built before this source list existed: the
     // macros' names reach it now (a later rename through the slow refresh).
     refreshMacroAssignments (true);
+}
+
+juce::String KorvaneAudioProcessorEditor::quickModulationSourceItem (int source) const
+{
+    const auto scope = kvane::getModSourceInfo (source).scope;
+    const char* tag = scope == kvane::ModSourceScope::global ? "  [G]" : scope == kvane::ModSourceScope::perVoice ? "  [P]" : "  [G/P]";
+    // A macro goes by its name, which stands as it is (macro m is source m + 8).
+    if (const int macro = source - 8; macro >= 0 && macro < 8)
+        return kvane::ui::shownMacroName (korvaneProcessor.getMacroName (macro), macro) + tag;
+    return kvane::editor::shownModSourceName (source) + tag;
+}
+
+void KorvaneAudioProcessorEditor::refreshQuickModulationSourceNames()
+{
+    kvane::ui::rewriteItemTexts (quickModulation.modulationSourceBox, [this] (int id) { return quickModulationSourceItem (id - 1); });
 }
 
 void KorvaneAudioProcessorEditor::layoutQuickModulation()
@@ -261,9 +266,11 @@ void KorvaneAudioProcessorEditor::refreshModulationTargetHighlights()
         const char* tail = ! overlay->compatible ? translatable ("FX requires a Global source. Set the LFO/MSEG Scope to Global in MOD, or select a Macro/Mod Wheel.")
                            : overlay->target->isEnabled() ? translatable ("Release here to assign; a highlighted target can also be clicked.")
                                                           : translatable ("This control is inactive in the current mode.");
-        // The sentence is translated here: the whole line has no entry of its own.
-        // catalogue: names and a sentence marked above
-        overlay->setTooltip (sourceText + " > " + overlay->targetName + ". " + kvane::ui::translate (tail));
+        // The line is composed in the language here (it has no entry of its
+        // own), so the tooltip window shows it as it stands.
+        const auto sentence = kvane::ui::translate (tail); // catalogue: a sentence marked above
+        overlay->setTooltip (sourceText + " > " + kvane::editor::shownModulationName (overlay->targetName) + ". " + sentence);
+        kvane::ui::showTooltipAsTyped (*overlay);
         overlay->setInterceptsMouseClicks (active, active);
 
         bool permitted = true;

@@ -1,6 +1,7 @@
 #include "editor/quickmod/QuickModulationControls.h"
 
 #include "editor/DragDescriptionNumber.h"
+#include "editor/UndoStepNames.h"
 
 #include "ui/LanguageTypography.h"
 #include "ui/TextHelpers.h"
@@ -105,13 +106,18 @@ void KorvaneModulationTargetOverlay::paint (juce::Graphics& g)
         return;
     const int strip = juce::jmin (18, getHeight());
     const juce::Rectangle<int> textArea (4, 1, juce::jmax (0, getWidth() - 8), juce::jmax (0, strip - 2));
-    const juce::String text = ! compatible    ? juce::String (kvane::ui::translatable ("GLOBAL ONLY"))
-                              : targetEnabled ? targetName
-                                              : juce::String (kvane::ui::translatable ("INACTIVE"));
     g.setColour (findColour (juce::Label::textColourId));
     g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::bold));
-    // catalogue: the two states are marked above; target names are the knobs' own
-    kvane::ui::drawLocalisedFittedText (g, text, textArea, juce::Justification::centred, 1, 0.72f);
+    if (compatible && targetEnabled)
+    {
+        // The knob's target is composed in the language ("FILTER 2 CUTOFF").
+        kvane::ui::drawLocalisedFittedText (g, kvane::ui::asShown (kvane::editor::shownModulationName (targetName)), textArea,
+                                            juce::Justification::centred, 1, 0.72f);
+        return;
+    }
+    const char* state = ! compatible ? kvane::ui::translatable ("GLOBAL ONLY") : kvane::ui::translatable ("INACTIVE");
+    // catalogue: the two states are marked above
+    kvane::ui::drawLocalisedFittedText (g, state, textArea, juce::Justification::centred, 1, 0.72f);
 }
 
 bool KorvaneModulationTargetOverlay::isInterestedInDragSource (const SourceDetails& details)

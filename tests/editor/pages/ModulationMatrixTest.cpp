@@ -134,10 +134,10 @@ TEST (MatrixVerdict, EachRouteGetsOneVerdictAndCountsAtMostOneWarning)
                "Macro route is configured but both Min and Max are 0%.  Macro 3 -> Filter1 Cutoff [control-rate target]");
     EXPECT_TRUE (kvane::editor::routeDescription (kvane::editor::judgeMatrixRoute (viaDetails)).contains ("Via is Poly"));
     {
-        // The sentences and the rate in the interface language; the names as they are.
+        // The sentences, the names and the rate in the interface language.
         const ScopedLanguage german ("de");
         EXPECT_EQ (kvane::editor::routeDescription (kvane::editor::judgeMatrixRoute (macroZero)),
-                   "Makro-Route ist eingerichtet, aber Min und Max sind 0%.  Macro 3 -> Filter1 Cutoff [Ziel mit Kontrollrate]");
+                   "Makro-Route ist eingerichtet, aber Min und Max sind 0%.  Makro 3 -> Filter 1 Cutoff [Ziel mit Kontrollrate]");
     }
 
     kvane::editor::MatrixSummary summary;

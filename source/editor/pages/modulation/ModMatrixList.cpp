@@ -1,5 +1,6 @@
 #include "editor/pages/modulation/ModMatrixList.h"
 
+#include "editor/ModulationNames.h"
 #include "editor/UndoSteps.h"
 #include "editor/pages/modulation/ModMatrixLayout.h"
 #include "editor/pages/modulation/ModRouteEdits.h"
@@ -28,23 +29,34 @@ int truncated (float value) { return std::isfinite (value) ? (int) std::clamp (v
 // Macro m is source m + 8, item ID source + 1.
 constexpr int firstMacroItemId = 9;
 
-// The engine's sources by name, the macros by the names they go by: a macro's
-// item stands as it is (its default name comes translated).
+// A source's item (ID source + 1) as shown: a macro by the name it goes by,
+// the engine's sources composed in the interface language.
+juce::String shownSourceItem (int itemId, const KorvaneAudioProcessor& processor)
+{
+    const int source = itemId - 1;
+    if (const int macro = source + 1 - firstMacroItemId; macro >= 0 && macro < 8)
+        return kvane::ui::shownMacroName (processor.getMacroName (macro), macro);
+    return kvane::editor::shownModSourceName (source);
+}
+
+// The items stand as composed: the look-and-feel does not look them up again.
 void fillSourceNames (juce::ComboBox& box, int firstSource, const KorvaneAudioProcessor& processor)
 {
-    juce::Array<int> macroItems;
+    juce::Array<int> sourceItems;
     for (int source = firstSource; source <= kvane::lastModSource; ++source)
     {
-        const int macro = source + 1 - firstMacroItemId;
-        if (macro >= 0 && macro < 8)
-        {
-            box.addItem (kvane::ui::shownMacroName (processor.getMacroName (macro), macro), source + 1); // catalogue: a macro's name
-            macroItems.add (source + 1);
-        }
-        else
-            box.addItem (kvane::getModSourceName (source), source + 1); // catalogue: the engine's source names
+        box.addItem (shownSourceItem (source + 1, processor), source + 1); // catalogue: composed in the language
+        sourceItems.add (source + 1);
     }
-    kvane::ui::showItemsAsTyped (box, macroItems);
+    kvane::ui::showItemsAsTyped (box, sourceItems);
+}
+
+// The item index is the combined destination index: synth destinations
+// (ID destination + 1), then the FX targets (ID target + 48).
+juce::String shownDestinationItem (int itemId)
+{
+    return itemId <= kvane::lastModDestination + 1 ? kvane::editor::shownModDestinationName (itemId - 1)
+                                                   : kvane::editor::shownFxTargetName (itemId - 48);
 }
 
 void setupRowSlider (juce::Slider& slider, const juce::String& suffix)
@@ -189,12 +201,11 @@ void ModMatrixList::buildRow (int index)
     fillSourceNames (row.via, 0, processor);
     row.polarity.addItemList ({ translatable ("Native"), translatable ("Bipolar"), translatable ("Unipolar"), translatable ("Invert") }, 1);
     row.curveMode.addItemList ({ translatable ("Power"), translatable ("S-Curve") }, 1);
-    // The item index is the combined destination index: synth destinations,
-    // then the FX targets.
     for (int d = 0; d <= kvane::lastModDestination; ++d)
-        row.destination.addItem (kvane::getModDestinationName (d), d + 1); // catalogue: the engine's destination names
+        row.destination.addItem (shownDestinationItem (d + 1), d + 1); // catalogue: composed in the language
     for (int f = 1; f <= kvane::lastFxModTarget; ++f)
-        row.destination.addItem (kvane::getFxModDestinationName (f), f + 48); // catalogue: the engine's FX target names
+        row.destination.addItem (shownDestinationItem (f + 48), f + 48); // catalogue: composed in the language
+    kvane::ui::showTextAsTyped (row.destination);
     row.destination.onChange = [this, index] { rowDestinationChanged (index); };
 
     setupRowSlider (row.amount, " %");
@@ -519,6 +530,21 @@ void ModMatrixList::rowDestinationChanged (int index)
         hooks.refreshRangeIndicators();
     if (hooks.destinationChanged)
         hooks.destinationChanged();
+}
+
+void ModMatrixList::refreshNames()
+{
+    const juce::ScopedValueSetter<bool> quiet (rebinding, true);
+    // "ALL SOURCES" (ID 1) is translated where it is drawn.
+    kvane::ui::rewriteItemTexts (sourceFilter, [this] (int id) {
+        return id == 1 ? sourceFilter.getItemText (0) : shownSourceItem (id, processor);
+    });
+    for (auto& row : rows)
+    {
+        for (auto* box : { &row->source, &row->via })
+            kvane::ui::rewriteItemTexts (*box, [this] (int id) { return shownSourceItem (id, processor); });
+        kvane::ui::rewriteItemTexts (row->destination, shownDestinationItem);
+    }
 }
 
 void ModMatrixList::setMacroName (int macro, const juce::String& name)

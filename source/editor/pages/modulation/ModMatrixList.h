@@ -61,6 +61,9 @@ public:
     int getVisibleMatrixRoute (int row) const;
     bool isMatrixRowInteractionActive() const;
     void showRouteStatus (const juce::String& text, int kind);
+    // The sources' and destinations' names in the interface language, after
+    // it changed (the items are composed, not looked up where drawn).
+    void refreshNames();
     // The rows' SOURCE and VIA items of macro 0-7 show its user name.
     void setMacroName (int macro, const juce::String& name);
 

@@ -1,5 +1,7 @@
 #include "editor/pages/modulation/ModMatrixVerdict.h"
 
+#include "editor/ModulationNames.h"
+#include "editor/UndoStepNames.h"
 #include "engine/modulation/ModulationTargets.h"
 #include "processor/ModRouteCodes.h"
 #include "ui/Translate.h"
@@ -113,7 +115,7 @@ MatrixRouteVerdict judgeMatrixRoute (const MatrixRouteValues& r)
         if (v.macroMode)
             v.statusText << " / " << translatable ("Macro Min-Max");
         if (r.via != 0)
-            v.statusText << " / Via " << getModSourceName (r.via);
+            v.statusText << " / Via " << shownModSourceName (r.via); // VIA reads so in every language
         if (r.polarity != 0.0f || r.curveMode != 0.0f || r.curve != 0.0f || r.smoothingMs != 0.0f)
             v.statusText << " / " << translatable ("Details set");
     }
@@ -132,11 +134,12 @@ MatrixRouteVerdict judgeMatrixRoute (const MatrixRouteValues& r)
 juce::String routeDescription (const MatrixRouteVerdict& v)
 {
     // The sentences are translated one by one (the tooltip as a whole has no
-    // catalogue entry); the names in the route line stay as they are.
+    // catalogue entry); the names in the route line are composed in the language.
     juce::StringArray sentences;
     for (const auto& part : v.descriptionParts)
         sentences.add (kvane::ui::translate (part)); // catalogue: sentences marked above
-    return sentences.joinIntoString (" ") + "  " + v.routeSource + " -> " + v.routeTarget + " "
+    return sentences.joinIntoString (" ") + "  " + shownModulationName (v.routeSource) + " -> "
+           + shownModulationName (v.routeTarget) + " "
            + kvane::ui::translate (v.routeRate); // catalogue: marked above
 }
 

@@ -35,7 +35,7 @@ struct MatrixRouteVerdict
     // the route line ("LFO 1 -> OSC1 Pitch [control-rate target]") after them.
     juce::StringArray descriptionParts;
     juce::String routeSource, routeTarget, routeRate;
-    juce::String statusText;  // English, likewise
+    juce::String statusText;  // English, likewise, but for the Via source's name, composed in the language
     MatrixTextColour statusColour = MatrixTextColour::secondary;
     MatrixTextColour numberColour = MatrixTextColour::secondary;
     // What the route adds to the summary.

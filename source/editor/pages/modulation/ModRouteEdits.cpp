@@ -1,5 +1,6 @@
 #include "editor/pages/modulation/ModRouteEdits.h"
 
+#include "editor/ModulationNames.h"
 #include "editor/UndoSteps.h"
 #include "engine/modulation/ModulationTargets.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -172,9 +173,10 @@ AssignResult assignModulationRoute (KorvaneAudioProcessor& processor, int a, int
         const float value = amount != nullptr ? amount->load() : 25.0f;
         amountText = (value >= 0.0f ? "+" : "") + juce::String (value, 1) + "%";
     }
-    const juce::String target = f != 0 ? getFxModDestinationName (f) : juce::String (getModDestinationName (d));
+    // What follows "MOD n: " is shown as it stands: the names come composed in the language.
+    const auto& target = f != 0 ? shownFxTargetName (f) : shownModDestinationName (d);
     result.route = route;
-    result.message = { "MOD " + juce::String (route + 1) + ": " + getModSourceName (a) + " -> " + target + "  " + amountText, 0 };
+    result.message = { "MOD " + juce::String (route + 1) + ": " + shownModSourceName (a) + " -> " + target + "  " + amountText, 0 };
     writer.finish();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "editor/pages/performance/MacroAssignments.h"
 
+#include "editor/ModulationNames.h"
 #include "engine/modulation/ModulationTargets.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/Translate.h"
@@ -59,8 +60,8 @@ bool routeBelongsToMacro (const juce::AudioProcessorValueTreeState& tree, int ro
 juce::String routeTargetName (KorvaneAudioProcessor& processor, int route)
 {
     if (const int fx = juce::jlimit (0, 496, processor.getModRouteFxTarget (route)); fx > 0)
-        return kvane::getFxModDestinationName (fx);
-    return kvane::getModDestinationName (juce::jlimit (0, 47, processor.getModRouteDestination (route)));
+        return kvane::editor::shownFxTargetName (fx);
+    return kvane::editor::shownModDestinationName (juce::jlimit (0, 47, processor.getModRouteDestination (route)));
 }
 
 std::vector<RouteItem> listMacroRoutes (KorvaneAudioProcessor& processor, int macro)

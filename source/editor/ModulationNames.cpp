@@ -1,0 +1,80 @@
+#include "editor/ModulationNames.h"
+
+#include "editor/UndoStepNames.h"
+#include "engine/modulation/ModulationTargets.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/Translate.h"
+
+#include <array>
+
+namespace kvane::editor
+{
+namespace
+{
+using ui::translatable;
+
+// The engine's names the catalogue holds whole, the pieces of the others the
+// rest of the interface never shows on their own, and the settings whose
+// captions are in capitals, in the case of a name's middle ("Coupure filtre
+// 1"); listed here for the catalogue, which the composer looks them up in.
+[[maybe_unused]] const char* const modulationWords[] {
+    translatable ("Mod Wheel"), translatable ("Aftertouch"), translatable ("Note Random"),
+    translatable ("Poly Pressure"), translatable ("Vector Motion X"), translatable ("Vector Motion Y"),
+    translatable ("MPE Timbre"), translatable ("MPE Pressure"), translatable ("Release Velocity"),
+    translatable ("WT Pos"), translatable ("Warp"), translatable ("Cutoff Spread"), translatable ("FM Amount"),
+    translatable ("Ring Amount"), translatable ("All OSC WT Pos"), translatable ("All OSC Pitch"),
+    translatable ("All OSC Warp"), translatable ("Amp Level"), translatable ("Both Filter Cutoff"),
+    translatable ("Both Filter Resonance"), translatable ("Filter Balance"), translatable ("Filter Stereo Spread"),
+    translatable ("Parameter"), translatable ("Input"), translatable ("Output"), translatable ("Mix"),
+    translatable ("Level"), translatable ("Pan"), translatable ("Cutoff"), translatable ("Resonance"),
+    translatable ("Drive"), translatable ("Twist"), translatable ("Body"), translatable ("Bite"),
+    translatable ("Coupling"), translatable ("Metal"), translatable ("Tone"), translatable ("Attack"),
+    translatable ("Raw"), translatable ("Heat"), translatable ("Pressure"),
+    // The knobs' targets, in capitals as their captions ("OSC A WT", "FILTER 2 RES").
+    translatable ("FILTER %1 %2"), translatable ("WT"), translatable ("RES"), translatable ("CUTOFF SPREAD"), translatable ("FILTER BALANCE"),
+    translatable ("FILTER STEREO SPREAD"),
+};
+
+struct ShownNames
+{
+    std::array<juce::String, numModSources> sources;
+    std::array<juce::String, numModDestinations> destinations;
+    std::array<juce::String, numFxModDestinations> fxTargets;
+    int revision = -1;
+};
+
+const ShownNames& shownNames()
+{
+    static ShownNames names;
+    if (const int revision = ui::languageRevision(); revision != names.revision)
+    {
+        for (int i = 0; i < numModSources; ++i)
+            names.sources[(size_t) i] = shownModulationName (getModSourceName (i));
+        for (int i = 0; i < numModDestinations; ++i)
+            names.destinations[(size_t) i] = shownModulationName (getModDestinationName (i));
+        for (int i = 0; i < numFxModDestinations; ++i)
+            names.fxTargets[(size_t) i] = shownModulationName (getFxModDestinationName (i));
+        names.revision = revision;
+    }
+    return names;
+}
+} // namespace
+
+const juce::String& shownModSourceName (int source)
+{
+    const auto& names = shownNames().sources;
+    return names[source >= 0 && source < numModSources ? (size_t) source : 0u];
+}
+
+const juce::String& shownModDestinationName (int destination)
+{
+    const auto& names = shownNames().destinations;
+    return names[destination >= 0 && destination < numModDestinations ? (size_t) destination : 0u];
+}
+
+const juce::String& shownFxTargetName (int target)
+{
+    const auto& names = shownNames().fxTargets;
+    return names[target >= 0 && target < numFxModDestinations ? (size_t) target : 0u];
+}
+} // namespace kvane::editor
