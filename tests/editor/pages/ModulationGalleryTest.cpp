@@ -1,10 +1,12 @@
 // Paints the MODULATION page in each view into build/tests/editor-gallery:
 // LFO, ENV, the matrix with DETAILS off and on and a full matrix of 64 routes
 // with every verdict, in three themes, and the full matrix and LFO view at 75 %
-// and 150 %.
+// and 150 %; and the names of sources and targets in other scripts: the full
+// matrix, the macros' assignments and the knobs armed for quick modulation.
 
 #include "GallerySupport.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/LocaleViews.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/ModRouteCodes.h"
 
@@ -100,4 +102,59 @@ TEST (ModulationGallery, EveryViewDetailsAndAFullMatrixInThreeThemesAndAtTheOute
 
     processor.editorBeingDeleted (editor.get());
     editor.reset();
+}
+
+namespace
+{
+class ModulationNamesGallery : public kvane::test::KeepsLanguageAndTextSize
+{
+};
+} // namespace
+
+// The longest names the lists compose (FX slot parameters, both filters'
+// settings) in the scripts and word orders that stretch them most, for
+// people to look at for clipped names: WHAT-LOCALE-spectral-100.png.
+TEST_F (ModulationNamesGallery, TheMatrixTheMacrosAndArmedKnobsInFourScripts)
+{
+    ASSERT_TRUE (kvane::test::galleryFolder().createDirectory());
+    for (const auto* locale : { "de", "ru", "ja", "ar" })
+    {
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale, false));
+        KorvaneAudioProcessor processor;
+        fillMatrix (processor);
+        std::unique_ptr<KorvaneAudioProcessorEditor> editor (dynamic_cast<KorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->setVisible (true);
+        editor->applyUiScale (1.0f);
+        editor->applyTheme (0);
+        const auto name = [locale] (const char* what) { return galleryName (juce::String (what) + "-" + locale, 0); };
+
+        editor->showPage (KorvaneAudioProcessorEditor::modulationPageIndex);
+        editor->setModulationView (2);
+        auto& matrix = *editor->getModulationControls().matrix;
+        matrix.refreshMatrixList();
+        writeGalleryPicture (*editor, name ("modulation-matrix-full"));
+        matrix.getDetailsButton().setToggleState (true, juce::dontSendNotification);
+        matrix.layout();
+        writeGalleryPicture (*editor, name ("modulation-matrix-full-details"));
+
+        // Macro 1 (source 9) drives routes 8, 17, ...; the list names their targets.
+        editor->showPage (KorvaneAudioProcessorEditor::performancePageIndex);
+        editor->refreshPerformancePage();
+        writeGalleryPicture (*editor, name ("performance-assignments"));
+
+        // The quick-modulation source names itself, and each armed knob its target.
+        editor->getQuickModulation().modulationSourceBox.setSelectedId (6 + 1, juce::dontSendNotification);
+        for (const int page : { KorvaneAudioProcessorEditor::synthPageIndex, KorvaneAudioProcessorEditor::routingPageIndex })
+        {
+            editor->showPage (page);
+            editor->discoverModulationTargets();
+            editor->updateModulationArmButton (true);
+            writeGalleryPicture (*editor, name (page == KorvaneAudioProcessorEditor::synthPageIndex ? "synth-armed" : "routing-armed"));
+            editor->updateModulationArmButton (false);
+        }
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
 }
