@@ -90,6 +90,9 @@ TEST (UndoStepNames, AStepIsShownInTheInterfaceLanguageAndANameAsItIs)
         { "de", "Rename macro", "Makro umbenennen" },
         { "ar", "Rename macro", "إعادة تسمية الماكرو" },
         { "de", "FX Slot 1 Delay Time Mode", "FX-Slot 1 Delay Zeit Modus" }, // words of captions, in the name's case
+        { "ru", "FX Slot 1 Delay Time Mode", "Дилей Время Режим слота FX 1" },  // whatever the C library's locale
+        { "vi", "FX Slot 1 Delay Time Mode", "Delay Thời gian Chế độ khe FX 1" },
+        { "cs", "FX Slot 1 Delay Time Mode", "Delay Čas Režim slotu FX 1" },
         { "fr", "Filter 2 Cutoff", "Coupure filtre 2" }, // the part's own word order
         { "fr", "Change Filter 1 Cutoff", "Modifier Coupure filtre 1" },
         { "ru", "OSC3 Level", "Уровень OSC 3" },
