@@ -31,8 +31,8 @@ using ui::translatable;
     translatable ("Coupling"), translatable ("Metal"), translatable ("Tone"), translatable ("Attack"),
     translatable ("Raw"), translatable ("Heat"), translatable ("Pressure"),
     // The knobs' targets, in capitals as their captions ("OSC A WT", "FILTER 2 RES").
-    translatable ("FILTER %1 %2"), translatable ("WT"), translatable ("RES"), translatable ("CUTOFF SPREAD"), translatable ("FILTER BALANCE"),
-    translatable ("FILTER STEREO SPREAD"),
+    translatable ("FILTER %1 %2"), translatable ("WT"), translatable ("RES"), translatable ("CUTOFF SPREAD"),
+    translatable ("FILTER BALANCE"), translatable ("FILTER STEREO SPREAD"),
 };
 
 struct ShownNames

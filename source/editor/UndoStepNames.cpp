@@ -13,7 +13,7 @@ using ui::translatable;
 // The numbered parts of the instrument a parameter's name starts with: their
 // words, then a number or a letter ("FX Slot 3", "OSC2", "FM Operator B").
 // Longer words first, so "FX Scene" is not read as "FX".
-// A part whose setting reads differently in other word orders ("Coupure du
+// A part whose setting reads differently in other word orders ("Coupure
 // filtre 1") has a pattern for the two: "%1" its number, "%2" its setting.
 struct NumberedPart
 {
@@ -105,7 +105,7 @@ struct Piece
     bool found = false;
     bool composedArgument = false; // the argument is a parameter's name, shown in pieces itself
     juce::String setting = {};     // the "%2" of a part's pattern, shown in pieces itself
-    bool capitals = false;         // a name in capitals ("FILTER 2 CUTOFF") shows its pattern so
+    bool capitals = false;         // a name in capitals ("FILTER 2 CUTOFF") takes the pattern in capitals
 };
 
 void splitSetting (const juce::String& setting, std::vector<Piece>& pieces);
@@ -191,7 +191,7 @@ std::vector<Piece> splitStepName (const juce::String& stepName)
 
 // A letter in lower case. juce::String::toLowerCase asks the C library,
 // which in the "C" locale a host may run in maps ASCII only, and would leave
-// "ВРЕМЯ" or "ODCIĘCIE" as they are: the capitals of the catalogue's Latin
+// "ВРЕМЯ" or "ODCIĘCIE" as they are: the capitals of the Latin, Greek
 // and Cyrillic scripts are mapped here (Turkish keeps its dotless i).
 juce::juce_wchar lowerLetter (juce::juce_wchar c, bool turkish)
 {
