@@ -195,6 +195,36 @@ inline void pairsOf (std::uintptr_t tables, const EightOffsets& offsets, __m256&
     second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
+// The pairs of two tables at the same offsets (frames A and B of samples that
+// all step alike from A to B), each lane's offset taken once for both reads:
+// apart, the compiler kept eight scaled offsets alive across the two and
+// spilled them, a store, a load and a shift per lane.
+inline void pairsOfBoth (std::uintptr_t tablesA, std::uintptr_t tablesB, const EightOffsets& offsets, __m256& firstA,
+                         __m256& secondA, __m256& firstB, __m256& secondB) noexcept
+{
+    const auto pair = [] (std::uintptr_t tables, std::uint64_t i)
+    { return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (tables + i * sizeof (float)))); };
+    const auto& at = offsets.at;
+    // Four lanes of both tables, blended as they come in, so that few
+    // registers hold loaded pairs at once.
+    const auto four = [&] (int l0, int l1, int l4, int l5, __m256& a, __m256& b)
+    {
+        const __m256 a01 = _mm256_blend_ps (pair (tablesA, at[l0]), pair (tablesA, at[l1]), 0x0c);
+        const __m256 b01 = _mm256_blend_ps (pair (tablesB, at[l0]), pair (tablesB, at[l1]), 0x0c);
+        const __m256 a45 = _mm256_blend_ps (pair (tablesA, at[l4]), pair (tablesA, at[l5]), 0xc0);
+        const __m256 b45 = _mm256_blend_ps (pair (tablesB, at[l4]), pair (tablesB, at[l5]), 0xc0);
+        a = _mm256_blend_ps (a01, a45, 0xf0);
+        b = _mm256_blend_ps (b01, b45, 0xf0);
+    };
+    __m256 lowA, lowB, highA, highB;
+    four (0, 1, 4, 5, lowA, lowB);
+    four (2, 3, 6, 7, highA, highB);
+    firstA = _mm256_shuffle_ps (lowA, highA, _MM_SHUFFLE (2, 0, 2, 0));
+    secondA = _mm256_shuffle_ps (lowA, highA, _MM_SHUFFLE (3, 1, 3, 1));
+    firstB = _mm256_shuffle_ps (lowB, highB, _MM_SHUFFLE (2, 0, 2, 0));
+    secondB = _mm256_shuffle_ps (lowB, highB, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
 // The per-sample values of half h (lanes 4h..4h+3) of the register of
 // samples from t0 on, as each lane's sample reads them (lane l holds copy
 // l % W of sample l / W), without lane moves.
@@ -350,24 +380,26 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
             index[h] = _mm256_add_pd (i[h], level[h]);
         EightOffsets at;
         at.store (_mm256_add_pd (index[0], halfOf<W> (baseA, t0, 0)), _mm256_add_pd (index[1], halfOf<W> (baseA, t0, 1)));
-        __m256 a0, a1;
-        pairsOf (tables, at, a0, a1);
-        const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
         // Where every lane's B is its A, the reads of B would give A's bits;
         // where every lane steps alike to B, B's reads are A's moved by the
         // step; otherwise each lane has its own.
-        __m256 b = a;
-        if (oneStep (t0))
+        __m256 a0, a1, a, b;
+        const bool alike = oneStep (t0);
+        if (alike && toB[t0] != 0)
         {
-            if (toB[t0] != 0)
-            {
-                __m256 b0, b1;
-                pairsOf (tables + static_cast<std::uintptr_t> (static_cast<std::intptr_t> (toB[t0]) * static_cast<std::intptr_t> (sizeof (float))),
-                         at, b0, b1);
-                b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
-            }
+            __m256 b0, b1;
+            pairsOfBoth (tables, tables + static_cast<std::uintptr_t> (static_cast<std::intptr_t> (toB[t0]) * static_cast<std::intptr_t> (sizeof (float))),
+                         at, a0, a1, b0, b1);
+            a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
+            b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
         }
         else
+        {
+            pairsOf (tables, at, a0, a1);
+            a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
+            b = a;
+        }
+        if (! alike)
         {
             EightOffsets atB;
             atB.store (_mm256_add_pd (index[0], halfOf<W> (baseB, t0, 0)), _mm256_add_pd (index[1], halfOf<W> (baseB, t0, 1)));
