@@ -279,8 +279,12 @@ unsigned renderFour (CopyLanes& lanes, int n, const FramePair& frames, const flo
         _mm256_store_pd (lanes.phase + c, _mm256_blendv_pd (phase, advanced, keepPd));
         wrappedBits |= static_cast<unsigned> (w & validBits) << c;
     }
-    for (; c < maxLanes; ++c)
-        out[c] = 0.0f;
+    // Up to four copies come here, so the loop above ran once or not at all:
+    // lanes 4-7 give 0, and lanes 0-3 too without copies. Two stores, where
+    // a loop over the lanes left cost the compiler's general fill.
+    _mm_storeu_ps (out + 4, _mm_setzero_ps());
+    if (c == 0)
+        _mm_storeu_ps (out, _mm_setzero_ps());
     return wrappedBits;
 }
 } // namespace
