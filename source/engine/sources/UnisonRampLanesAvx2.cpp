@@ -16,6 +16,7 @@
 #include "engine/sources/UnisonWarpLanes.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
+ #include "engine/sources/UnisonRowsAvx2.h"
  #include "engine/sources/UnisonWarpLanesAvx2Ops.h"
 
  #include <immintrin.h>
@@ -471,6 +472,13 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
             _mm256_storeu_ps (rows, _mm256_zextps128_ps256 (_mm256_castps256_ps128 (samples)));
             if (valid == 2)
                 _mm256_storeu_ps (rows + maxLanes, _mm256_zextps128_ps256 (_mm256_extractf128_ps (samples, 1)));
+        }
+        else if (valid == samplesPerRegister) // a whole register's rows from the register
+        {
+            if constexpr (W == 1)
+                storeRowsOfOne (samples, rows);
+            else
+                storeRowsOfPairs (samples, rows);
         }
         else
         {
