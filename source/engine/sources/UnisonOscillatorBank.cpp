@@ -354,19 +354,26 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
     if (skippedCopies > 0)
         settleLastOutputs();
     unisonlanes::FrameRamp ramp;
-    unisonlanes::WarpRamp warps;
     ramp.tables = frames.tables;
-    const auto kernel = unisonlanes::activeModulatedKernel();
+    if (! warped)
+    {
+        // Without a warp ramp: constructing one clears its 860 bytes, which
+        // every call of an unwarped modulated oscillator paid for nothing.
+        const auto kernel = unisonlanes::activeModulatedKernel();
+        for (; t < count; t += unisonlanes::maxRampSamples)
+        {
+            const int length = std::min (count - t, unisonlanes::maxRampSamples);
+            fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
+            kernel (lanes, n, ramp, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
+        }
+        return;
+    }
+    unisonlanes::WarpRamp warps;
     const auto warpKernel = unisonlanes::activeModulatedWarpKernel();
     while (t < count)
     {
         const int length = std::min (count - t, unisonlanes::maxRampSamples);
-        if (! warped)
-        {
-            fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
-            kernel (lanes, n, ramp, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
-        }
-        else if (unisonlanes::fillWarpRamp (warps, warpMode, warpAmount, warpAmounts != nullptr ? warpAmounts + t : nullptr, length))
+        if (unisonlanes::fillWarpRamp (warps, warpMode, warpAmount, warpAmounts != nullptr ? warpAmounts + t : nullptr, length))
         {
             fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
             warpKernel (lanes, n, ramp, warps, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
