@@ -78,8 +78,10 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
 {
     const std::uintptr_t tables = offsetBase (frames.tables);
     const __m256d one = _mm256_set1_pd (1.0);
-    const __m256d limit = _mm256_set1_pd (2147483648.0);
-    const __m256d absMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffLL));
+    // The bits of 2^30 less one ulp: an offset whose magnitude's bits exceed
+    // them (2^30 and beyond, infinite, NaN) may take a phase out of reach.
+    const __m256i tameBits = _mm256_set1_epi32 (0x4e7fffff);
+    const __m256i absBits = _mm256_set1_epi32 (0x7fffffff);
     const __m256d tableSize = _mm256_set1_pd (2048.0);
     const __m256d lastIndex = _mm256_set1_pd (2047.0);
     const __m256i keepInt = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
@@ -110,13 +112,17 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
         // cycle at no predictable sample. A lane inside [0, 1) has the floor
         // 0 and keeps its phase (but for a phase of -0, which becomes +0 and
         // reads alike: its index and fraction come out the same), so the wrap
-        // needs no test of which lanes left. Only a phase beyond the vector
-        // wrap's reach (never in practice) branches off.
-        const __m256d wild = _mm256_or_pd (_mm256_cmp_pd (_mm256_and_pd (p[0], absMask), limit, _CMP_NLT_UQ),
-                                           _mm256_cmp_pd (_mm256_and_pd (p[1], absMask), limit, _CMP_NLT_UQ));
+        // needs no test of which lanes left. Only an offset that could take
+        // a phase beyond the vector wrap's reach of 2^31 (never in practice)
+        // branches off: a phase lies in [0, 1), so below 2^30 none can. The
+        // test is on the offsets' bits, one register of integers, where the
+        // phases' magnitudes took two registers of doubles; the lanes one by
+        // one give the same bits as the vector lanes, so where the line is
+        // drawn changes no sample.
+        const __m256i wild = _mm256_cmpgt_epi32 (_mm256_and_si256 (_mm256_castps_si256 (o), absBits), tameBits);
         p[0] = wrapPd (p[0]);
         p[1] = wrapPd (p[1]);
-        if (_mm256_movemask_pd (wild) != 0)
+        if (! _mm256_testz_si256 (wild, wild))
         {
             storePhases (lanes, n, phase);
             step.oneByOne (lanes, n, pairAt (frames, t), offsets, t, row);
