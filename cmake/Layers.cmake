@@ -90,6 +90,7 @@ set(KORVANE_RENDER_KERNEL_SOURCES
     sources/UnisonModulatedLanesAvx2.cpp
     sources/UnisonLanesAvx512.cpp
     sources/UnisonRampLanesAvx2.cpp
+    sources/UnisonFrameFillAvx2.cpp
     voice/VoiceFilterQuad.cpp
     voice/VoiceFilterDriveAvx2.cpp
     voice/VoiceSculptLanesAvx2.cpp
@@ -135,6 +136,7 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonModulatedLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRampLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonFrameFillAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
