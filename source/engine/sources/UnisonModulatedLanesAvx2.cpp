@@ -165,6 +165,111 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
     for (int c = 0; c < n; ++c)
         lanes.lastOutput[c] = lastRow[c];
 }
+
+// Three or four copies: modulatedRamp's arithmetic lane by lane, with two
+// samples in a register's lanes (copies 0-3 of sample t, then of sample
+// t + 1), where modulatedRamp would leave half its lanes idle. The second
+// sample's phases are the first's after one step, so the carried chain takes
+// two steps a register. A pair of samples of which either has an offset out of
+// the vector wrap's reach takes both samples' lanes one by one.
+template <class Step>
+void modulatedRampFour (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                        const Step& step, float* out) noexcept
+{
+    const std::uintptr_t tables = offsetBase (frames.tables);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256i tameBits = _mm256_set1_epi32 (0x4e7fffff); // as in modulatedRamp
+    const __m256i absBits = _mm256_set1_epi32 (0x7fffffff);
+    const __m256d tableSize = _mm256_set1_pd (2048.0);
+    const __m256d lastIndex = _mm256_set1_pd (2047.0);
+    const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n), _mm_setr_epi32 (0, 1, 2, 3));
+    const __m128 keep = _mm_castsi128_ps (keepInt);
+    const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
+    const __m256d d = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.increment));
+    const __m256d level = baseOf (lanes.levelOffset, 0);
+    __m256d phase = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase));
+    // modulatedRamp's step, the difference's sign choosing.
+    const auto stepped = [&d, &one] (__m256d x)
+    {
+        const __m256d next = _mm256_add_pd (x, d);
+        const __m256d less = _mm256_sub_pd (next, one);
+        return _mm256_blendv_pd (less, next, less); // negative: still below 1
+    };
+    const auto storePhase = [&lanes, n] (__m256d x)
+    {
+        alignas (32) double held[4];
+        _mm256_store_pd (held, x);
+        for (int c = 0; c < n; ++c)
+            lanes.phase[c] = held[c];
+    };
+
+    for (int t = 0; t < count; t += 2)
+    {
+        const bool pair = t + 1 < count;
+        const float* offsets = phaseOffsets + t * maxLanes;
+        float* row = out + t * maxLanes;
+        // A lone last sample's second half reads at its phase after the ramp
+        // with no offset, at the frames past the ramp (offsets inside the
+        // tables), and is not stored.
+        const __m128 o0 = _mm_and_ps (keep, _mm_loadu_ps (offsets));
+        const __m128 o1 = pair ? _mm_and_ps (keep, _mm_loadu_ps (offsets + maxLanes)) : _mm_setzero_ps();
+        const __m256i wild = _mm256_cmpgt_epi32 (_mm256_and_si256 (_mm256_castps_si256 (_mm256_set_m128 (o1, o0)), absBits), tameBits);
+        if (! _mm256_testz_si256 (wild, wild))
+        {
+            storePhase (phase);
+            for (int s = t; s < (pair ? t + 2 : t + 1); ++s)
+            {
+                float* sampleRow = out + s * maxLanes;
+                step.oneByOne (lanes, n, pairAt (frames, s), phaseOffsets + s * maxLanes, s, sampleRow);
+                for (int z = n; z < maxLanes; ++z)
+                    sampleRow[z] = 0.0f;
+            }
+            phase = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase));
+            continue;
+        }
+
+        const __m256d second = stepped (phase);
+        const __m256d p0 = step (wrapPd (_mm256_add_pd (phase, _mm256_cvtps_pd (o0))), t);
+        const __m256d p1 = step (wrapPd (_mm256_add_pd (second, _mm256_cvtps_pd (o1))), t + 1);
+
+        // Index and fraction as modulatedRamp, each half at its own sample's
+        // frame A.
+        constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+        const __m256d x0 = _mm256_mul_pd (p0, tableSize);
+        const __m256d x1 = _mm256_mul_pd (p1, tableSize);
+        const __m256d i0 = _mm256_min_pd (_mm256_round_pd (x0, toZero), lastIndex);
+        const __m256d i1 = _mm256_min_pd (_mm256_round_pd (x1, toZero), lastIndex);
+        const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, i1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, i0)));
+        const EightOffsets at (_mm256_add_pd (i0, _mm256_add_pd (level, _mm256_set1_pd (static_cast<double> (frames.offsetA[t])))),
+                               _mm256_add_pd (i1, _mm256_add_pd (level, _mm256_set1_pd (static_cast<double> (frames.offsetA[t + 1])))));
+        const __m256 blend = _mm256_set_m128 (_mm_set1_ps (frames.blend[t + 1]), _mm_set1_ps (frames.blend[t]));
+        // Both samples' B one step from A as a rule; where the steps differ
+        // (B on A in one of them, or a frame's end), each half from a read of
+        // its own step. A step of 0 reads B where A is, as the scalar read
+        // does with one frame.
+        const std::int32_t toB0 = frames.offsetB[t] - frames.offsetA[t];
+        const std::int32_t toB1 = frames.offsetB[t + 1] - frames.offsetA[t + 1];
+        __m256 sample;
+        if (toB0 == toB1)
+            sample = toB0 != 0 ? readEightAt<true> (tables, at, toB0, f, blend) : readEightAt<false> (tables, at, toB0, f, blend);
+        else
+            sample = _mm256_blend_ps (readEightAt<true> (tables, at, toB0, f, blend), readEightAt<true> (tables, at, toB1, f, blend), 0xf0);
+        sample = _mm256_and_ps (_mm256_set_m128 (keep, keep), sample);
+
+        _mm256_storeu_ps (row, _mm256_zextps128_ps256 (_mm256_castps256_ps128 (sample)));
+        if (! pair)
+        {
+            phase = second;
+            break;
+        }
+        _mm256_storeu_ps (row + maxLanes, _mm256_zextps128_ps256 (_mm256_extractf128_ps (sample, 1)));
+        phase = stepped (second);
+    }
+    storePhase (phase);
+    const float* lastRow = out + (count - 1) * maxLanes;
+    for (int c = 0; c < n; ++c)
+        lanes.lastOutput[c] = lastRow[c];
+}
 } // namespace
 
 void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
@@ -187,7 +292,10 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
                 renderAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
         return;
     }
-    modulatedRamp (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+    if (n <= 4)
+        modulatedRampFour (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+    else
+        modulatedRamp (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
 }
 
 void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, const float* phaseOffsets,
@@ -203,12 +311,20 @@ void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, 
             renderWarpAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
         return;
     }
+    // Up to four copies two samples a register.
+    const auto ramp = [&] (const auto& bend)
+    {
+        if (n <= 4)
+            modulatedRampFour (lanes, n, frames, phaseOffsets, count, bend, out);
+        else
+            modulatedRamp (lanes, n, frames, phaseOffsets, count, bend, out);
+    };
     if (warps.shape == PhaseWarp::twoSlopes)
-        modulatedRamp (lanes, n, frames, phaseOffsets, count, WarpedRamp<PhaseWarp::twoSlopes> { warps }, out);
+        ramp (WarpedRamp<PhaseWarp::twoSlopes> { warps });
     else if (warps.shape == PhaseWarp::fold)
-        modulatedRamp (lanes, n, frames, phaseOffsets, count, WarpedRamp<PhaseWarp::fold> { warps }, out);
+        ramp (WarpedRamp<PhaseWarp::fold> { warps });
     else
-        modulatedRamp (lanes, n, frames, phaseOffsets, count, WarpedRamp<PhaseWarp::straight> { warps }, out);
+        ramp (WarpedRamp<PhaseWarp::straight> { warps });
 }
 } // namespace kvane::unisonlanes
 #endif
