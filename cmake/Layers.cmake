@@ -86,8 +86,11 @@ set(KORVANE_RENDER_KERNEL_SOURCES
     sources/NebulaGrainLanesAvx2.cpp
     sources/NebulaGrainLanesAvx512.cpp
     sources/UnisonLanesAvx2.cpp
+    sources/UnisonRunLanesAvx2.cpp
+    sources/UnisonModulatedLanesAvx2.cpp
     sources/UnisonLanesAvx512.cpp
     sources/UnisonRampLanesAvx2.cpp
+    sources/UnisonFrameFillAvx2.cpp
     voice/VoiceFilterQuad.cpp
     voice/VoiceFilterDriveAvx2.cpp
     voice/VoiceSculptLanesAvx2.cpp
@@ -129,8 +132,11 @@ target_link_libraries(korvane_engine PUBLIC korvane_effects)
 # unoptimised build of them).
 function(korvane_avx2_source_options)
     set(avx2_sources ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRunLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonModulatedLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRampLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonFrameFillAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp

@@ -22,9 +22,10 @@ std::int32_t levelOffsetOf (const WavetableOscillator& copy) noexcept
 // framesAround over four positions a register, lane by lane the same float
 // operations in the same order (so the same bits, the signs of zero
 // included), for a bank of two frames or more; the frame offsets as
-// UnisonOscillatorBank::fillRamp stores them. Returns how many entries it
-// filled (a multiple of four); the caller takes the rest.
-int fillFramesFour (unisonlanes::FrameRamp& ramp, const float* positions, int length, int last, bool oneFrameAtBlendZero) noexcept
+// UnisonOscillatorBank::fillRamp stores them, from entry from on. Returns
+// where it stopped (from plus a multiple of four); the caller takes the rest.
+int fillFramesFour (unisonlanes::FrameRamp& ramp, const float* positions, int from, int length, int last,
+                    bool oneFrameAtBlendZero) noexcept
 {
 #if defined(__SSE2__) || defined(_M_X64)
     static_assert (WavetableBank::maxFrames <= 32768 && WavetableBank::floatsPerFrame < 32768,
@@ -35,7 +36,7 @@ int fillFramesFour (unisonlanes::FrameRamp& ramp, const float* positions, int le
     const __m128i lastIndex = _mm_set1_epi32 (last);
     const __m128i stride = _mm_set1_epi32 (WavetableBank::floatsPerFrame);
     const __m128 sameFrame = _mm_castsi128_ps (_mm_set1_epi32 (oneFrameAtBlendZero ? -1 : 0));
-    int s = 0;
+    int s = from;
     for (; s + 4 <= length; s += 4)
     {
         const __m128 position = _mm_loadu_ps (positions + s);
@@ -59,7 +60,7 @@ int fillFramesFour (unisonlanes::FrameRamp& ramp, const float* positions, int le
     return s;
 #else
     (void) ramp, (void) positions, (void) length, (void) last, (void) oneFrameAtBlendZero;
-    return 0;
+    return from;
 #endif
 }
 } // namespace
@@ -300,7 +301,14 @@ void UnisonOscillatorBank::fillRamp (unisonlanes::FrameRamp& ramp, float positio
         // without its bookkeeping: four samples at a time where the lanes
         // have it (a modulated position fills a ramp on every call), the
         // rest one by one.
-        int s = frameCount >= 2 ? fillFramesFour (ramp, positions, length, frameCount - 1, oneFrameAtBlendZero) : 0;
+        int s = 0;
+        if (frameCount >= 2)
+        {
+            // Eight at a time where the AVX2 kernels run, then four.
+            if (unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
+                s = unisonlanes::fillFramesAvx2 (ramp, positions, length, frameCount - 1, framesStride, oneFrameAtBlendZero);
+            s = fillFramesFour (ramp, positions, s, length, frameCount - 1, oneFrameAtBlendZero);
+        }
         for (; s < length; ++s)
         {
             int frameA = 0, frameB = 0;
@@ -346,19 +354,26 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
     if (skippedCopies > 0)
         settleLastOutputs();
     unisonlanes::FrameRamp ramp;
-    unisonlanes::WarpRamp warps;
     ramp.tables = frames.tables;
-    const auto kernel = unisonlanes::activeModulatedKernel();
+    if (! warped)
+    {
+        // Without a warp ramp: constructing one clears its 860 bytes, which
+        // every call of an unwarped modulated oscillator paid for nothing.
+        const auto kernel = unisonlanes::activeModulatedKernel();
+        for (; t < count; t += unisonlanes::maxRampSamples)
+        {
+            const int length = std::min (count - t, unisonlanes::maxRampSamples);
+            fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
+            kernel (lanes, n, ramp, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
+        }
+        return;
+    }
+    unisonlanes::WarpRamp warps;
     const auto warpKernel = unisonlanes::activeModulatedWarpKernel();
     while (t < count)
     {
         const int length = std::min (count - t, unisonlanes::maxRampSamples);
-        if (! warped)
-        {
-            fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
-            kernel (lanes, n, ramp, phaseOffsets + t * maxCopies, length, out + t * maxCopies);
-        }
-        else if (unisonlanes::fillWarpRamp (warps, warpMode, warpAmount, warpAmounts != nullptr ? warpAmounts + t : nullptr, length))
+        if (unisonlanes::fillWarpRamp (warps, warpMode, warpAmount, warpAmounts != nullptr ? warpAmounts + t : nullptr, length))
         {
             fillRamp (ramp, position, positions != nullptr ? positions + t : nullptr, length);
             warpKernel (lanes, n, ramp, warps, phaseOffsets + t * maxCopies, length, out + t * maxCopies);

@@ -135,5 +135,9 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
 {
     renderModulatedScalar (lanes, n, frames, phaseOffsets, count, out);
 }
+int fillFramesAvx2 (FrameRamp&, const float*, int, int, int, bool) noexcept
+{
+    return 0; // fills nothing: the caller selects every frame itself
+}
 #endif
 } // namespace kvane::unisonlanes

@@ -36,6 +36,17 @@ static inline FramePair pairAt (const FrameRamp& frames, int t) noexcept
     return pair;
 }
 
+// Sample s's frame pair of a moving position, for s from 0 while eight
+// positions remain: WavetableOscillator::framesAround of positions[s] over
+// frames 0..lastFrame (lastFrame >= 1), frame B taken as A at blend 0 where
+// oneFrameAtBlendZero, the offsets as frame times floatsPerFrame (both below
+// 32,768). Lane by lane the scalar selection's float operations in its order,
+// so the same bits, signed zeros included. Returns how many it filled (a
+// multiple of eight); the caller takes the rest. AVX2 only: call it where the
+// AVX2 kind is in use.
+int fillFramesAvx2 (FrameRamp& ramp, const float* positions, int length, int lastFrame, int floatsPerFrame,
+                    bool oneFrameAtBlendZero) noexcept;
+
 // count (0..maxRampSamples) consecutive samples of copies 0..n-1 (0 <= n <= 8),
 // sample t read at frames t, out[t * maxLanes + c] getting copy c's sample t
 // (copies n..7 give 0). Exactly count calls of a run kernel of one sample in

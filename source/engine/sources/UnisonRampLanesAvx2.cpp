@@ -16,6 +16,7 @@
 #include "engine/sources/UnisonWarpLanes.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
+ #include "engine/sources/UnisonRowsAvx2.h"
  #include "engine/sources/UnisonWarpLanesAvx2Ops.h"
 
  #include <immintrin.h>
@@ -26,56 +27,17 @@ namespace
 {
 constexpr int maxEntries = maxRampSamples * maxLanes;
 
-// The phases of copies 0..W-1 at each sample of the ramp, carried times 2,048,
-// sample t's at xs[t * W ..]; entries past the ramp up to a multiple of eight
-// hold 0. Copies at or beyond n stand at 0 with no step. The steps are the
-// run's: the sum, less 2,048 once it reaches 2,048; the rare wrap is checked
-// off the sum's chain.
+// The phases of copies 0..W-1 (one or two) at each sample of the ramp,
+// carried times 2,048, sample t's at xs[t * W ..]; entries past the ramp up to
+// a multiple of eight hold 0 or phases of the chain. The steps are the run's:
+// the sum, less 2,048 once it reaches 2,048; the rare wrap is checked off the
+// sum's chain.
 template <int W>
 void stepPhases (CopyLanes& lanes, int n, int count, double* xs) noexcept
 {
     const int entries = count * W;
     const int padded = (entries + 7) & ~7;
-    if constexpr (W >= 4)
-    {
-        constexpr int H = W / 4;
-        const __m256d size = _mm256_set1_pd (2048.0);
-        __m256d x[H], d[H];
-        for (int h = 0; h < H; ++h)
-        {
-            const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n - 4 * h), _mm_setr_epi32 (0, 1, 2, 3));
-            const __m256d keep = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
-            x[h] = _mm256_and_pd (keep, _mm256_mul_pd (_mm256_load_pd (lanes.phase + 4 * h), size));
-            d[h] = _mm256_and_pd (keep, _mm256_mul_pd (_mm256_load_pd (lanes.increment + 4 * h), size));
-        }
-        for (int t = 0; t < count; ++t)
-        {
-            __m256d next[H];
-            int reached = 0;
-            for (int h = 0; h < H; ++h)
-            {
-                _mm256_store_pd (xs + t * W + 4 * h, x[h]);
-                next[h] = _mm256_add_pd (x[h], d[h]);
-                reached |= _mm256_movemask_pd (_mm256_cmp_pd (next[h], size, _CMP_GE_OQ));
-            }
-            if (reached != 0)
-                for (int h = 0; h < H; ++h)
-                {
-                    const __m256d less = _mm256_sub_pd (next[h], size);
-                    next[h] = _mm256_blendv_pd (less, next[h], less); // negative: still below 2,048
-                }
-            for (int h = 0; h < H; ++h)
-                x[h] = next[h];
-        }
-        for (int e = entries; e < padded; e += 4)
-            _mm256_store_pd (xs + e, _mm256_setzero_pd());
-        alignas (32) double carried[W];
-        for (int h = 0; h < H; ++h)
-            _mm256_store_pd (carried + 4 * h, x[h]);
-        for (int c = 0; c < n; ++c)
-            lanes.phase[c] = carried[c] * (1.0 / 2048.0);
-    }
-    else if constexpr (W == 1)
+    if constexpr (W == 1)
     {
         // One copy's chain of sums would bound the ramp: eight phases are
         // guessed at once as x + k * step, where step is the increment as
@@ -195,6 +157,36 @@ inline void pairsOf (std::uintptr_t tables, const EightOffsets& offsets, __m256&
     second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
+// The pairs of two tables at the same offsets (frames A and B of samples that
+// all step alike from A to B), each lane's offset taken once for both reads:
+// apart, the compiler kept eight scaled offsets alive across the two and
+// spilled them, a store, a load and a shift per lane.
+inline void pairsOfBoth (std::uintptr_t tablesA, std::uintptr_t tablesB, const EightOffsets& offsets, __m256& firstA,
+                         __m256& secondA, __m256& firstB, __m256& secondB) noexcept
+{
+    const auto pair = [] (std::uintptr_t tables, std::uint64_t i)
+    { return _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (tables + i * sizeof (float)))); };
+    const auto& at = offsets.at;
+    // Four lanes of both tables, blended as they come in, so that few
+    // registers hold loaded pairs at once.
+    const auto four = [&] (int l0, int l1, int l4, int l5, __m256& a, __m256& b)
+    {
+        const __m256 a01 = _mm256_blend_ps (pair (tablesA, at[l0]), pair (tablesA, at[l1]), 0x0c);
+        const __m256 b01 = _mm256_blend_ps (pair (tablesB, at[l0]), pair (tablesB, at[l1]), 0x0c);
+        const __m256 a45 = _mm256_blend_ps (pair (tablesA, at[l4]), pair (tablesA, at[l5]), 0xc0);
+        const __m256 b45 = _mm256_blend_ps (pair (tablesB, at[l4]), pair (tablesB, at[l5]), 0xc0);
+        a = _mm256_blend_ps (a01, a45, 0xf0);
+        b = _mm256_blend_ps (b01, b45, 0xf0);
+    };
+    __m256 lowA, lowB, highA, highB;
+    four (0, 1, 4, 5, lowA, lowB);
+    four (2, 3, 6, 7, highA, highB);
+    firstA = _mm256_shuffle_ps (lowA, highA, _MM_SHUFFLE (2, 0, 2, 0));
+    secondA = _mm256_shuffle_ps (lowA, highA, _MM_SHUFFLE (3, 1, 3, 1));
+    firstB = _mm256_shuffle_ps (lowB, highB, _MM_SHUFFLE (2, 0, 2, 0));
+    secondB = _mm256_shuffle_ps (lowB, highB, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
 // The per-sample values of half h (lanes 4h..4h+3) of the register of
 // samples from t0 on, as each lane's sample reads them (lane l holds copy
 // l % W of sample l / W), without lane moves.
@@ -265,6 +257,81 @@ struct Offsets
     }
 };
 
+// The carried phases of four or eight copies stepped in registers, one
+// register of reads at a time, with stepPhases' arithmetic: the sum, less
+// 2,048 once it reaches 2,048. Four copies fill a register with two samples,
+// and their two sums are plain while the later one stays below 2,048 (the
+// increment is never negative, so no earlier sum wrapped), taken again with
+// the wrap otherwise, as the run kernel steps them. The end state is the
+// phase after the ramp's last sample, as stepPhases leaves it.
+template <int W>
+struct Steps
+{
+    static constexpr int H = W >= 4 ? W / 4 : 1;
+    __m256d x[H], d[H];
+    __m256d second {}; // four copies: the second sample of the last register
+
+    void start (const CopyLanes& lanes, int n) noexcept
+    {
+        const __m256d size = _mm256_set1_pd (2048.0);
+        for (int h = 0; h < H; ++h)
+        {
+            const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n - 4 * h), _mm_setr_epi32 (0, 1, 2, 3));
+            const __m256d keep = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
+            x[h] = _mm256_and_pd (keep, _mm256_mul_pd (_mm256_load_pd (lanes.phase + 4 * h), size));
+            d[h] = _mm256_and_pd (keep, _mm256_mul_pd (_mm256_load_pd (lanes.increment + 4 * h), size));
+        }
+    }
+
+    // The phases of the next register's lanes (0-3, 4-7) into out.
+    void next (__m256d (&out)[2]) noexcept
+    {
+        const __m256d size = _mm256_set1_pd (2048.0);
+        const auto wrapped = [&size] (__m256d sum)
+        {
+            const __m256d less = _mm256_sub_pd (sum, size);
+            return _mm256_blendv_pd (less, sum, less); // negative: still below 2,048
+        };
+        if constexpr (W == 8)
+        {
+            out[0] = x[0];
+            out[1] = x[1];
+            __m256d sum[2] = { _mm256_add_pd (x[0], d[0]), _mm256_add_pd (x[1], d[1]) };
+            if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (sum[0], size, _CMP_GE_OQ), _mm256_cmp_pd (sum[1], size, _CMP_GE_OQ))) != 0)
+                for (int h = 0; h < 2; ++h)
+                    sum[h] = wrapped (sum[h]);
+            x[0] = sum[0];
+            x[1] = sum[1];
+        }
+        else
+        {
+            out[0] = x[0];
+            second = _mm256_add_pd (x[0], d[0]);
+            __m256d third = _mm256_add_pd (second, d[0]);
+            if (_mm256_movemask_pd (_mm256_cmp_pd (third, size, _CMP_GE_OQ)) != 0)
+            {
+                second = wrapped (second);
+                third = wrapped (_mm256_add_pd (second, d[0]));
+            }
+            out[1] = second;
+            x[0] = third;
+        }
+    }
+
+    // The phases after count samples back into copies 0..n-1.
+    void finish (CopyLanes& lanes, int n, int count) noexcept
+    {
+        alignas (32) double carried[W];
+        for (int h = 0; h < H; ++h)
+            _mm256_store_pd (carried + 4 * h, x[h]);
+        if constexpr (W == 4)
+            if ((count & 1) != 0) // the last register's second sample lies past the ramp
+                _mm256_store_pd (carried, second);
+        for (int c = 0; c < n; ++c)
+            lanes.phase[c] = carried[c] * (1.0 / 2048.0);
+    }
+};
+
 // Lane l of a register holds copy l % W of sample l / W of its eight entries;
 // the register's lower half (four doubles of phase) holds lanes 0-3. A
 // bending ramp takes each carried phase back to [0, 1) (exact: a power of
@@ -272,8 +339,15 @@ struct Offsets
 template <int W, class Bend = Unbent>
 void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out, const Bend& bend = {}) noexcept
 {
-    alignas (32) double xs[maxEntries + 8];
-    stepPhases<W> (lanes, n, count, xs);
+    // Four or eight copies step in registers as the reads go, a register's
+    // phases after the last one's (see Steps); one or two, whose chains the
+    // reads would wait on, through stepPhases first.
+    alignas (32) double xs[W >= 4 ? 1 : maxEntries + 8];
+    Steps<W> steps;
+    if constexpr (W >= 4)
+        steps.start (lanes, n);
+    else
+        stepPhases<W> (lanes, n, count, xs);
 
     // Each sample's frame offsets plus 2^52, as doubles (exact), and the
     // step from frame A to frame B.
@@ -329,7 +403,14 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
     for (int e = 0; e < count * W; e += 8)
     {
         const int t0 = e / W;
-        __m256d x[2] = { _mm256_load_pd (xs + e), _mm256_load_pd (xs + e + 4) };
+        __m256d x[2];
+        if constexpr (W >= 4)
+            steps.next (x);
+        else
+        {
+            x[0] = _mm256_load_pd (xs + e);
+            x[1] = _mm256_load_pd (xs + e + 4);
+        }
         if constexpr (Bend::bends)
             for (int h = 0; h < 2; ++h)
             {
@@ -350,24 +431,26 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
             index[h] = _mm256_add_pd (i[h], level[h]);
         EightOffsets at;
         at.store (_mm256_add_pd (index[0], halfOf<W> (baseA, t0, 0)), _mm256_add_pd (index[1], halfOf<W> (baseA, t0, 1)));
-        __m256 a0, a1;
-        pairsOf (tables, at, a0, a1);
-        const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
         // Where every lane's B is its A, the reads of B would give A's bits;
         // where every lane steps alike to B, B's reads are A's moved by the
         // step; otherwise each lane has its own.
-        __m256 b = a;
-        if (oneStep (t0))
+        __m256 a0, a1, a, b;
+        const bool alike = oneStep (t0);
+        if (alike && toB[t0] != 0)
         {
-            if (toB[t0] != 0)
-            {
-                __m256 b0, b1;
-                pairsOf (tables + static_cast<std::uintptr_t> (static_cast<std::intptr_t> (toB[t0]) * static_cast<std::intptr_t> (sizeof (float))),
-                         at, b0, b1);
-                b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
-            }
+            __m256 b0, b1;
+            pairsOfBoth (tables, tables + static_cast<std::uintptr_t> (static_cast<std::intptr_t> (toB[t0]) * static_cast<std::intptr_t> (sizeof (float))),
+                         at, a0, a1, b0, b1);
+            a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
+            b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
         }
         else
+        {
+            pairsOf (tables, at, a0, a1);
+            a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), f));
+            b = a;
+        }
+        if (! alike)
         {
             EightOffsets atB;
             atB.store (_mm256_add_pd (index[0], halfOf<W> (baseB, t0, 0)), _mm256_add_pd (index[1], halfOf<W> (baseB, t0, 1)));
@@ -390,6 +473,13 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
             if (valid == 2)
                 _mm256_storeu_ps (rows + maxLanes, _mm256_zextps128_ps256 (_mm256_extractf128_ps (samples, 1)));
         }
+        else if (valid == samplesPerRegister) // a whole register's rows from the register
+        {
+            if constexpr (W == 1)
+                storeRowsOfOne (samples, rows);
+            else
+                storeRowsOfPairs (samples, rows);
+        }
         else
         {
             alignas (32) float row[8];
@@ -403,6 +493,8 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
         }
     }
 
+    if constexpr (W >= 4)
+        steps.finish (lanes, n, count);
     const float* lastRow = out + (count - 1) * maxLanes;
     for (int c = 0; c < n; ++c)
         lanes.lastOutput[c] = lastRow[c];

@@ -130,7 +130,7 @@ ModulatedWarpKernel activeModulatedWarpKernel() noexcept;
 
 void renderModulatedWarpScalar (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
                                 const float* phaseOffsets, int count, float* out) noexcept;
-// Built in UnisonLanesAvx2.cpp with the plain modulated ramp, whose
+// Built in UnisonModulatedLanesAvx2.cpp with the plain modulated ramp, whose
 // arithmetic it shares.
 void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
                               const float* phaseOffsets, int count, float* out) noexcept;

@@ -2,8 +2,9 @@
 
 // The warp shapes on four lanes of phases, which the AVX2 single-sample and
 // ramp kernels share, included only by the files built for AVX2
-// (UnisonLanesAvx2.cpp, UnisonRampLanesAvx2.cpp). Each is the scalar warp's
-// operations in its order (no FMA in those files: the same roundings).
+// (UnisonLanesAvx2.cpp, UnisonModulatedLanesAvx2.cpp, UnisonRampLanesAvx2.cpp).
+// Each is the scalar warp's operations in its order (no FMA in those files:
+// the same roundings).
 // Internal linkage, so no AVX2 copy of these can stand in for a baseline one.
 
 #include <immintrin.h>

@@ -463,36 +463,48 @@ TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
 
 namespace
 {
-// The frame pairs a ramp works out for itself, four positions at a time,
-// against the one-sample run's own selection: every kind of position (out of
-// range, NaN and infinite, signed zeros, on a frame, between), ramps whose
-// length is and is not a multiple of four, banks of one frame, of two and
-// of five.
+// The frame pairs a ramp works out for itself, eight or four positions at a
+// time (eight where the AVX2 kind is in use), against the one-sample run's own
+// selection: every kind of position (out of range, NaN and infinite, signed
+// zeros, on a frame, between), ramps whose length leaves each width a
+// remainder or none, banks of one frame, of two and of five, under each
+// kernel kind.
 TEST (UnisonRampLanes, TheBanksRampSelectsTheFramesOneSampleRunsSelect)
 {
     using kvane::UnisonOscillatorBank;
+    struct Restore
+    {
+        ~Restore() { lanes::useKernel (startUp); }
+        KernelKind startUp = lanes::activeKernelKind();
+    } restore;
     const float awkward[] { NAN, -0.0f, 0.0f, -1.0f, 2.0f, INFINITY, -INFINITY, 1.0f, 0.25f, 0.5f, 0.75f,
                             1.0e-8f, 0.99999994f, 0.3f, -1.0e-30f, 1.0000001f, 0.62f, 0.124999993f };
-    for (int frames : { 1, 2, 5 })
+    for (auto kind : { KernelKind::scalar, KernelKind::sse2, KernelKind::avx2 })
     {
-        const auto bank = bankOf (frames);
-        for (int count : { 1, 3, 4, 7, 18, 70 })
-            for (int n : { 3, 8 })
-            {
-                SCOPED_TRACE (std::to_string (frames) + " frames, " + std::to_string (count) + " samples, copies " + std::to_string (n));
-                UnisonOscillatorBank byRamp, bySample;
-                prepareAlike ({ &byRamp, &bySample }, bank.get(), 310.0, 0.019, 0.07, n, false, false);
-                std::vector<float> positions;
-                for (int t = 0; t < count; ++t)
-                    positions.push_back (awkward[(std::size_t) (t * 7 + count) % std::size (awkward)]);
-                std::vector<float> expected ((std::size_t) count * lanes::maxLanes), got (expected.size());
-                for (int t = 0; t < count; ++t)
-                    bySample.renderRun (n, positions[(std::size_t) t], 0.0f, 1, expected.data() + t * lanes::maxLanes);
-                byRamp.renderRamp (n, positions.data(), 0.0f, count, got.data());
-                for (std::size_t i = 0; i < got.size(); ++i)
-                    ASSERT_EQ (bits (got[i]), bits (expected[i]))
-                        << "sample " << i / lanes::maxLanes << " at position " << positions[i / lanes::maxLanes];
-            }
+        if (! lanes::useKernel (kind))
+            continue;
+        for (int frames : { 1, 2, 5 })
+        {
+            const auto bank = bankOf (frames);
+            for (int count : { 1, 3, 4, 7, 8, 12, 13, 18, 70 })
+                for (int n : { 3, 8 })
+                {
+                    SCOPED_TRACE ("kind " + std::to_string ((int) kind) + ", " + std::to_string (frames) + " frames, "
+                                  + std::to_string (count) + " samples, copies " + std::to_string (n));
+                    UnisonOscillatorBank byRamp, bySample;
+                    prepareAlike ({ &byRamp, &bySample }, bank.get(), 310.0, 0.019, 0.07, n, false, false);
+                    std::vector<float> positions;
+                    for (int t = 0; t < count; ++t)
+                        positions.push_back (awkward[(std::size_t) (t * 7 + count) % std::size (awkward)]);
+                    std::vector<float> expected ((std::size_t) count * lanes::maxLanes), got (expected.size());
+                    for (int t = 0; t < count; ++t)
+                        bySample.renderRun (n, positions[(std::size_t) t], 0.0f, 1, expected.data() + t * lanes::maxLanes);
+                    byRamp.renderRamp (n, positions.data(), 0.0f, count, got.data());
+                    for (std::size_t i = 0; i < got.size(); ++i)
+                        ASSERT_EQ (bits (got[i]), bits (expected[i]))
+                            << "sample " << i / lanes::maxLanes << " at position " << positions[i / lanes::maxLanes];
+                }
+        }
     }
 }
 } // namespace

@@ -1,0 +1,330 @@
+// The AVX2 phase-modulated ramps of the unison copies: renderEight's
+// arithmetic sample after sample, each sample at its own frame pair and with
+// its own offsets (and warp), the phases kept in two registers of four doubles
+// throughout. One or two copies go to the plain ramp's lanes across samples
+// (UnisonRampLanesAvx2.cpp).
+//
+// Built with -mavx2 for this file alone and chosen at start-up only on a
+// processor that has AVX2; no FMA, and no inline function of external linkage
+// shared with other files (its own helpers are in an unnamed namespace, the
+// ramp's pairAt is static), as in the single-sample kernel's file.
+
+#include "engine/sources/UnisonLanes.h"
+#include "engine/sources/UnisonRampLanes.h"
+#include "engine/sources/UnisonWarpLanes.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+ #include "engine/sources/UnisonLanesAvx2Ops.h"
+ #include "engine/sources/UnisonWarpLanesAvx2Ops.h"
+
+ #include <immintrin.h>
+
+namespace kvane::unisonlanes
+{
+namespace
+{
+// The phases of copies 0..n-1 back into the lanes (the registers hold 0 for
+// the copies beyond, whose own phases stay).
+inline void storePhases (CopyLanes& lanes, int n, const __m256d (&phase)[2]) noexcept
+{
+    alignas (32) double held[8];
+    _mm256_store_pd (held, phase[0]);
+    _mm256_store_pd (held + 4, phase[1]);
+    for (int c = 0; c < n; ++c)
+        lanes.phase[c] = held[c];
+}
+
+// What a modulated ramp does to its phases (after their offsets) before the
+// read, as Unwarped and Warped do for one sample: nothing, or sample t's warp.
+struct UnwarpedRamp
+{
+    __m256d operator() (__m256d p, int) const noexcept { return p; }
+    void oneByOne (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, int, float* out) const noexcept
+    {
+        renderLanesScalar (lanes, 0, n, frames, phaseOffsets, out);
+    }
+};
+
+// A ramp's shape is one throughout. Its phases (wrapped by their offsets)
+// lie in [0, 1], which both bends take into [0, 1] (rounding is monotonic,
+// so no lane passes an end): the wrap after the bend is then 1 less 1 at 1
+// alone, the subtraction chosen by its sign, as warpPd's wrap gives it.
+template <int shape>
+struct WarpedRamp
+{
+    const WarpRamp& warps;
+    __m256d operator() (__m256d p, int t) const noexcept
+    {
+        if constexpr (shape == PhaseWarp::twoSlopes)
+            p = twoSlopesPd (p, _mm256_broadcast_sd (warps.value + t));
+        else if constexpr (shape == PhaseWarp::fold)
+            p = foldPd (p, _mm256_broadcast_sd (warps.value + t));
+        return wrapOne (p);
+    }
+    void oneByOne (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, int t, float* out) const noexcept
+    {
+        renderWarpLanesScalar (lanes, 0, n, frames, phaseOffsets, warpAt (warps, t), out);
+    }
+};
+
+// A phase-modulated ramp, renderEight's arithmetic sample after sample with
+// the phases kept in two registers of four doubles throughout. Copies at or
+// beyond n stand at phase 0 with no step and no offset (so they read inside
+// the table) and give 0. A sample whose offset throws a phase out of the
+// vector wrap's reach (non-finite or huge) takes the lanes one by one.
+template <class Step>
+void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                    const Step& step, float* out) noexcept
+{
+    const std::uintptr_t tables = offsetBase (frames.tables);
+    const __m256d one = _mm256_set1_pd (1.0);
+    // The bits of 2^30 less one ulp: an offset whose magnitude's bits exceed
+    // them (2^30 and beyond, infinite, NaN) may take a phase out of reach.
+    const __m256i tameBits = _mm256_set1_epi32 (0x4e7fffff);
+    const __m256i absBits = _mm256_set1_epi32 (0x7fffffff);
+    const __m256d tableSize = _mm256_set1_pd (2048.0);
+    const __m256d lastIndex = _mm256_set1_pd (2047.0);
+    const __m256i keepInt = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 keep = _mm256_castsi256_ps (keepInt);
+    __m256d phase[2], d[2], level[2];
+    const auto load = [&]
+    {
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m128i keepHalf = h == 0 ? _mm256_castsi256_si128 (keepInt) : _mm256_extracti128_si256 (keepInt, 1);
+            const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepHalf));
+            phase[h] = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase + 4 * h));
+            d[h] = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.increment + 4 * h));
+        }
+    };
+    load();
+    level[0] = baseOf (lanes.levelOffset, 0);
+    level[1] = baseOf (lanes.levelOffset + 4, 0);
+
+    for (int t = 0; t < count; ++t)
+    {
+        const float* offsets = phaseOffsets + t * maxLanes;
+        float* row = out + t * maxLanes;
+        const __m256 o = _mm256_and_ps (keep, _mm256_loadu_ps (offsets));
+        __m256d p[2] { _mm256_add_pd (phase[0], _mm256_cvtps_pd (_mm256_castps256_ps128 (o))),
+                       _mm256_add_pd (phase[1], _mm256_cvtps_pd (_mm256_extractf128_ps (o, 1))) };
+        // Every lane wrapped, without a branch: strong modulation leaves the
+        // cycle at no predictable sample. A lane inside [0, 1) has the floor
+        // 0 and keeps its phase (but for a phase of -0, which becomes +0 and
+        // reads alike: its index and fraction come out the same), so the wrap
+        // needs no test of which lanes left. Only an offset that could take
+        // a phase beyond the vector wrap's reach of 2^31 (never in practice)
+        // branches off: a phase lies in [0, 1), so below 2^30 none can. The
+        // test is on the offsets' bits, one register of integers, where the
+        // phases' magnitudes took two registers of doubles; the lanes one by
+        // one give the same bits as the vector lanes, so where the line is
+        // drawn changes no sample.
+        const __m256i wild = _mm256_cmpgt_epi32 (_mm256_and_si256 (_mm256_castps_si256 (o), absBits), tameBits);
+        p[0] = wrapPd (p[0]);
+        p[1] = wrapPd (p[1]);
+        if (! _mm256_testz_si256 (wild, wild))
+        {
+            storePhases (lanes, n, phase);
+            step.oneByOne (lanes, n, pairAt (frames, t), offsets, t, row);
+            for (int z = n; z < maxLanes; ++z)
+                row[z] = 0.0f;
+            load();
+            continue;
+        }
+
+        p[0] = step (p[0], t);
+        p[1] = step (p[1], t);
+
+        // Index and fraction as renderEight: x = p * 2048, i = min (trunc x,
+        // 2047), f = x - i; the index as EightOffsets carries it, from frame A.
+        constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+        const __m256d x0 = _mm256_mul_pd (p[0], tableSize);
+        const __m256d x1 = _mm256_mul_pd (p[1], tableSize);
+        const __m256d i0 = _mm256_min_pd (_mm256_round_pd (x0, toZero), lastIndex);
+        const __m256d i1 = _mm256_min_pd (_mm256_round_pd (x1, toZero), lastIndex);
+        const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, i1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, i0)));
+        const __m256d frameA = _mm256_set1_pd (static_cast<double> (frames.offsetA[t]));
+        const EightOffsets at (_mm256_add_pd (i0, _mm256_add_pd (level[0], frameA)), _mm256_add_pd (i1, _mm256_add_pd (level[1], frameA)));
+        const std::int32_t toB = frames.offsetB[t] - frames.offsetA[t];
+        const __m256 blend = _mm256_set1_ps (frames.blend[t]);
+        const __m256 sample = toB != 0 ? readEightAt<true> (tables, at, toB, f, blend) : readEightAt<false> (tables, at, toB, f, blend);
+        _mm256_storeu_ps (row, _mm256_and_ps (keep, sample));
+
+        // The step: phase and increment lie in [0, 1), so a sum that reaches
+        // 1 lies below 2, where wrapPd is the exact subtraction of 1; the
+        // difference's sign chooses, which keeps the carried chain short.
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m256d next = _mm256_add_pd (phase[h], d[h]);
+            const __m256d less = _mm256_sub_pd (next, one);
+            phase[h] = _mm256_blendv_pd (less, next, less); // negative: still below 1
+        }
+    }
+    storePhases (lanes, n, phase);
+    const float* lastRow = out + (count - 1) * maxLanes;
+    for (int c = 0; c < n; ++c)
+        lanes.lastOutput[c] = lastRow[c];
+}
+
+// Three or four copies: modulatedRamp's arithmetic lane by lane, with two
+// samples in a register's lanes (copies 0-3 of sample t, then of sample
+// t + 1), where modulatedRamp would leave half its lanes idle. The second
+// sample's phases are the first's after one step, so the carried chain takes
+// two steps a register. A pair of samples of which either has an offset out of
+// the vector wrap's reach takes both samples' lanes one by one.
+template <class Step>
+void modulatedRampFour (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                        const Step& step, float* out) noexcept
+{
+    const std::uintptr_t tables = offsetBase (frames.tables);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256i tameBits = _mm256_set1_epi32 (0x4e7fffff); // as in modulatedRamp
+    const __m256i absBits = _mm256_set1_epi32 (0x7fffffff);
+    const __m256d tableSize = _mm256_set1_pd (2048.0);
+    const __m256d lastIndex = _mm256_set1_pd (2047.0);
+    const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n), _mm_setr_epi32 (0, 1, 2, 3));
+    const __m128 keep = _mm_castsi128_ps (keepInt);
+    const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
+    const __m256d d = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.increment));
+    const __m256d level = baseOf (lanes.levelOffset, 0);
+    __m256d phase = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase));
+    // modulatedRamp's step, the difference's sign choosing.
+    const auto stepped = [&d, &one] (__m256d x)
+    {
+        const __m256d next = _mm256_add_pd (x, d);
+        const __m256d less = _mm256_sub_pd (next, one);
+        return _mm256_blendv_pd (less, next, less); // negative: still below 1
+    };
+    const auto storePhase = [&lanes, n] (__m256d x)
+    {
+        alignas (32) double held[4];
+        _mm256_store_pd (held, x);
+        for (int c = 0; c < n; ++c)
+            lanes.phase[c] = held[c];
+    };
+
+    for (int t = 0; t < count; t += 2)
+    {
+        const bool pair = t + 1 < count;
+        const float* offsets = phaseOffsets + t * maxLanes;
+        float* row = out + t * maxLanes;
+        // A lone last sample's second half reads at its phase after the ramp
+        // with no offset, at the frames past the ramp (offsets inside the
+        // tables), and is not stored.
+        const __m128 o0 = _mm_and_ps (keep, _mm_loadu_ps (offsets));
+        const __m128 o1 = pair ? _mm_and_ps (keep, _mm_loadu_ps (offsets + maxLanes)) : _mm_setzero_ps();
+        const __m256i wild = _mm256_cmpgt_epi32 (_mm256_and_si256 (_mm256_castps_si256 (_mm256_set_m128 (o1, o0)), absBits), tameBits);
+        if (! _mm256_testz_si256 (wild, wild))
+        {
+            storePhase (phase);
+            for (int s = t; s < (pair ? t + 2 : t + 1); ++s)
+            {
+                float* sampleRow = out + s * maxLanes;
+                step.oneByOne (lanes, n, pairAt (frames, s), phaseOffsets + s * maxLanes, s, sampleRow);
+                for (int z = n; z < maxLanes; ++z)
+                    sampleRow[z] = 0.0f;
+            }
+            phase = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase));
+            continue;
+        }
+
+        const __m256d second = stepped (phase);
+        const __m256d p0 = step (wrapPd (_mm256_add_pd (phase, _mm256_cvtps_pd (o0))), t);
+        const __m256d p1 = step (wrapPd (_mm256_add_pd (second, _mm256_cvtps_pd (o1))), t + 1);
+
+        // Index and fraction as modulatedRamp, each half at its own sample's
+        // frame A.
+        constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+        const __m256d x0 = _mm256_mul_pd (p0, tableSize);
+        const __m256d x1 = _mm256_mul_pd (p1, tableSize);
+        const __m256d i0 = _mm256_min_pd (_mm256_round_pd (x0, toZero), lastIndex);
+        const __m256d i1 = _mm256_min_pd (_mm256_round_pd (x1, toZero), lastIndex);
+        const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, i1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, i0)));
+        const EightOffsets at (_mm256_add_pd (i0, _mm256_add_pd (level, _mm256_set1_pd (static_cast<double> (frames.offsetA[t])))),
+                               _mm256_add_pd (i1, _mm256_add_pd (level, _mm256_set1_pd (static_cast<double> (frames.offsetA[t + 1])))));
+        const __m256 blend = _mm256_set_m128 (_mm_set1_ps (frames.blend[t + 1]), _mm_set1_ps (frames.blend[t]));
+        // Both samples' B one step from A as a rule; where the steps differ
+        // (B on A in one of them, or a frame's end), each half from a read of
+        // its own step. A step of 0 reads B where A is, as the scalar read
+        // does with one frame.
+        const std::int32_t toB0 = frames.offsetB[t] - frames.offsetA[t];
+        const std::int32_t toB1 = frames.offsetB[t + 1] - frames.offsetA[t + 1];
+        __m256 sample;
+        if (toB0 == toB1)
+            sample = toB0 != 0 ? readEightAt<true> (tables, at, toB0, f, blend) : readEightAt<false> (tables, at, toB0, f, blend);
+        else
+            sample = _mm256_blend_ps (readEightAt<true> (tables, at, toB0, f, blend), readEightAt<true> (tables, at, toB1, f, blend), 0xf0);
+        sample = _mm256_and_ps (_mm256_set_m128 (keep, keep), sample);
+
+        _mm256_storeu_ps (row, _mm256_zextps128_ps256 (_mm256_castps256_ps128 (sample)));
+        if (! pair)
+        {
+            phase = second;
+            break;
+        }
+        _mm256_storeu_ps (row + maxLanes, _mm256_zextps128_ps256 (_mm256_extractf128_ps (sample, 1)));
+        phase = stepped (second);
+    }
+    storePhase (phase);
+    const float* lastRow = out + (count - 1) * maxLanes;
+    for (int c = 0; c < n; ++c)
+        lanes.lastOutput[c] = lastRow[c];
+}
+} // namespace
+
+void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                          float* out) noexcept
+{
+    if (count <= 0)
+        return;
+    // Phases and increments in [0, 1) keep every step below 2, where the
+    // vector wrap is exact; anything else goes sample by sample.
+    if (n <= 0 || ! staysInRange (lanes, n))
+    {
+        for (int t = 0; t < count; ++t)
+            renderAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
+        return;
+    }
+    if (n <= 2)
+    {
+        if (! renderModulatedFewAvx2 (lanes, n, frames, phaseOffsets, count, out))
+            for (int t = 0; t < count; ++t)
+                renderAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, out + t * maxLanes);
+        return;
+    }
+    if (n <= 4)
+        modulatedRampFour (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+    else
+        modulatedRamp (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+}
+
+void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, const float* phaseOffsets,
+                              int count, float* out) noexcept
+{
+    if (count <= 0)
+        return;
+    // As renderModulatedAvx2; a power (which no ramp carries) sample by
+    // sample too.
+    if (n <= 0 || ! staysInRange (lanes, n) || warps.shape == PhaseWarp::power)
+    {
+        for (int t = 0; t < count; ++t)
+            renderWarpAvx2 (lanes, n, pairAt (frames, t), phaseOffsets + t * maxLanes, warpAt (warps, t), out + t * maxLanes);
+        return;
+    }
+    // Up to four copies two samples a register.
+    const auto ramp = [&] (const auto& bend)
+    {
+        if (n <= 4)
+            modulatedRampFour (lanes, n, frames, phaseOffsets, count, bend, out);
+        else
+            modulatedRamp (lanes, n, frames, phaseOffsets, count, bend, out);
+    };
+    if (warps.shape == PhaseWarp::twoSlopes)
+        ramp (WarpedRamp<PhaseWarp::twoSlopes> { warps });
+    else if (warps.shape == PhaseWarp::fold)
+        ramp (WarpedRamp<PhaseWarp::fold> { warps });
+    else
+        ramp (WarpedRamp<PhaseWarp::straight> { warps });
+}
+} // namespace kvane::unisonlanes
+#endif
