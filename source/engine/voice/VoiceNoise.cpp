@@ -78,14 +78,8 @@ float VoiceNoise::next (int kind, std::uint32_t& randomState) noexcept
     }
 }
 
-void VoiceNoise::fill (int kind, std::uint32_t& randomState, float* out, int count) noexcept
+void VoiceNoise::fillWhite (std::uint32_t& randomState, float* out, int count) noexcept
 {
-    if (std::clamp (kind, 0, numKinds - 1) != white)
-    {
-        for (int t = 0; t < count; ++t)
-            out[t] = next (kind, randomState);
-        return;
-    }
     // The generator's state after t + 1 steps for t = 0..3, then each of the
     // four moved on by four steps at a time (the step composed four times):
     // four independent multiply-adds a round in place of one long chain. The
@@ -120,6 +114,54 @@ void VoiceNoise::fill (int kind, std::uint32_t& randomState, float* out, int cou
     }
     for (; t < count; ++t)
         out[t] = whiteFrom (randomState);
+}
+
+void VoiceNoise::fill (int kind, std::uint32_t& randomState, float* out, int count) noexcept
+{
+    kind = std::clamp (kind, 0, numKinds - 1);
+    if (kind == white)
+    {
+        fillWhite (randomState, out, count);
+        return;
+    }
+    if (kind != pink && kind != brown)
+    {
+        for (int t = 0; t < count; ++t)
+            out[t] = colourNoise (kind, whiteFrom (randomState));
+        return;
+    }
+    // Pink and brown draw one white value a sample and nothing else once the
+    // pink rows are set (next sets them after the first sample's draw), so
+    // the run's white values can be drawn first, as white noise draws them,
+    // and then taken in turn through the same steps next takes.
+    int t = 0;
+    if (kind == pink && ! pinkInitialised && count > 0)
+        out[t++] = next (kind, randomState);
+    fillWhite (randomState, out + t, count - t);
+    if (kind == brown)
+    {
+        float state = brownState;
+        for (; t < count; ++t)
+        {
+            state = flushToZero (brownCoefficient * state + brownGain * out[t]);
+            out[t] = std::clamp (state, -1.0f, 1.0f);
+        }
+        brownState = state;
+        return;
+    }
+    float sum = pinkSum;
+    auto bits = static_cast<std::uint32_t> (pinkCounter);
+    for (; t < count; ++t)
+    {
+        const float w = out[t];
+        ++bits; // wraps, never overflows
+        const int row = bits == 0 ? 15 : std::min (std::countr_zero (bits), 15);
+        sum = sum - pinkRows[(std::size_t) row] + w;
+        pinkRows[(std::size_t) row] = w;
+        out[t] = std::clamp (0.23f * (w + sum), -1.0f, 1.0f);
+    }
+    pinkSum = sum;
+    pinkCounter = static_cast<std::int32_t> (bits);
 }
 
 float VoiceNoise::colourNoise (int kind, float w) noexcept
