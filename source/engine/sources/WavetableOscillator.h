@@ -78,6 +78,10 @@ public:
     void renderShapedRun (const float* phaseOffsets, int offsetStride, int warpMode, float warpAmount,
                           const float* warpAmounts, float fmIndexOffset, int count, float* out, int outStride) noexcept;
 
+    // Exactly count calls of renderSample (position, 0.0, warpOff, 0.0f,
+    // 0.0f) in a row, sample t into out[t] (the sub oscillator's samples).
+    void renderPlainRun (float position, int count, float* out) noexcept;
+
     // True while a sample is the plain read of the bank's frames: the
     // Wavetable engine with frames and no engine-switch declick running. Its
     // running state is then only the phase (and the last output, which a

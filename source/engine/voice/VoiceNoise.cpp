@@ -2,6 +2,8 @@
 
 #include "dsp/SampleSanitise.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -78,48 +80,95 @@ float VoiceNoise::next (int kind, std::uint32_t& randomState) noexcept
     }
 }
 
-void VoiceNoise::fill (int kind, std::uint32_t& randomState, float* out, int count) noexcept
+void VoiceNoise::fillWhite (std::uint32_t& randomState, float* out, int count) noexcept
 {
-    if (std::clamp (kind, 0, numKinds - 1) != white)
-    {
-        for (int t = 0; t < count; ++t)
-            out[t] = next (kind, randomState);
-        return;
-    }
-    // The generator's state after t + 1 steps for t = 0..3, then each of the
-    // four moved on by four steps at a time (the step composed four times):
-    // four independent multiply-adds a round in place of one long chain. The
-    // values are whiteFrom's, from the same states.
+    // The generator's state after t + 1 steps for t = 0..3 in four lanes,
+    // then each moved on by four steps at a time (the step composed four
+    // times): four independent multiply-adds a round in place of one long
+    // chain. Each value is whiteFrom's from the same state: the top 24 bits k
+    // give k 2^-23 - 1, exact in float as in double (an integer below 2^24
+    // times a power of two), so the float arithmetic here rounds nowhere.
     constexpr std::uint32_t a = 1664525u, c = 1013904223u;
     constexpr std::uint32_t a2 = a * a, c2 = c * a + c;
     constexpr std::uint32_t a4 = a2 * a2, c4 = c2 * a2 + c2;
-    const auto value = [] (std::uint32_t state)
-    { return static_cast<float> (static_cast<double> (state >> 8) * (1.0 / 16777216.0) * 2.0 - 1.0); };
     int t = 0;
     if (count >= 4)
     {
-        std::uint32_t s0 = randomState * a + c;
-        std::uint32_t s1 = s0 * a + c;
-        std::uint32_t s2 = s1 * a + c;
-        std::uint32_t s3 = s2 * a + c;
+        const std::uint32_t s0 = randomState * a + c, s1 = s0 * a + c, s2 = s1 * a + c, s3 = s2 * a + c;
+        __m128i state = _mm_setr_epi32 ((int) s0, (int) s1, (int) s2, (int) s3);
+        // The low 32 bits of each lane times a4 (SSE2 multiplies two lanes at a time).
+        const __m128i multiplier = _mm_set1_epi32 ((int) a4);
+        const __m128i increment = _mm_set1_epi32 ((int) c4);
+        const auto step = [&] (__m128i x)
+        {
+            const __m128i even = _mm_mul_epu32 (x, multiplier);
+            const __m128i odd = _mm_mul_epu32 (_mm_srli_epi64 (x, 32), multiplier);
+            const __m128i low = _mm_unpacklo_epi32 (_mm_shuffle_epi32 (even, _MM_SHUFFLE (0, 0, 2, 0)),
+                                                    _mm_shuffle_epi32 (odd, _MM_SHUFFLE (0, 0, 2, 0)));
+            return _mm_add_epi32 (low, increment);
+        };
+        const __m128 scale = _mm_set1_ps (1.0f / 8388608.0f), one = _mm_set1_ps (1.0f);
         for (;;)
         {
-            out[t] = value (s0);
-            out[t + 1] = value (s1);
-            out[t + 2] = value (s2);
-            out[t + 3] = value (s3);
+            const __m128 k = _mm_cvtepi32_ps (_mm_srli_epi32 (state, 8));
+            _mm_storeu_ps (out + t, _mm_sub_ps (_mm_mul_ps (k, scale), one));
             t += 4;
             if (t + 4 > count)
                 break;
-            s0 = s0 * a4 + c4;
-            s1 = s1 * a4 + c4;
-            s2 = s2 * a4 + c4;
-            s3 = s3 * a4 + c4;
+            state = step (state);
         }
-        randomState = s3;
+        randomState = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (state, _MM_SHUFFLE (3, 3, 3, 3))));
     }
     for (; t < count; ++t)
         out[t] = whiteFrom (randomState);
+}
+
+void VoiceNoise::fill (int kind, std::uint32_t& randomState, float* out, int count) noexcept
+{
+    kind = std::clamp (kind, 0, numKinds - 1);
+    if (kind == white)
+    {
+        fillWhite (randomState, out, count);
+        return;
+    }
+    if (kind != pink && kind != brown)
+    {
+        for (int t = 0; t < count; ++t)
+            out[t] = colourNoise (kind, whiteFrom (randomState));
+        return;
+    }
+    // Pink and brown draw one white value a sample and nothing else once the
+    // pink rows are set (next sets them after the first sample's draw), so
+    // the run's white values can be drawn first, as white noise draws them,
+    // and then taken in turn through the same steps next takes.
+    int t = 0;
+    if (kind == pink && ! pinkInitialised && count > 0)
+        out[t++] = next (kind, randomState);
+    fillWhite (randomState, out + t, count - t);
+    if (kind == brown)
+    {
+        float state = brownState;
+        for (; t < count; ++t)
+        {
+            state = flushToZero (brownCoefficient * state + brownGain * out[t]);
+            out[t] = std::clamp (state, -1.0f, 1.0f);
+        }
+        brownState = state;
+        return;
+    }
+    float sum = pinkSum;
+    auto bits = static_cast<std::uint32_t> (pinkCounter);
+    for (; t < count; ++t)
+    {
+        const float w = out[t];
+        ++bits; // wraps, never overflows
+        const int row = bits == 0 ? 15 : std::min (std::countr_zero (bits), 15);
+        sum = sum - pinkRows[(std::size_t) row] + w;
+        pinkRows[(std::size_t) row] = w;
+        out[t] = std::clamp (0.23f * (w + sum), -1.0f, 1.0f);
+    }
+    pinkSum = sum;
+    pinkCounter = static_cast<std::int32_t> (bits);
 }
 
 float VoiceNoise::colourNoise (int kind, float w) noexcept

@@ -26,8 +26,8 @@ struct VoiceNoise
     // The next sample of the kind (clamped to 0..14), in -1..1.
     float next (int kind, std::uint32_t& randomState) noexcept;
     // The next count samples (count >= 0), each what next would give: white
-    // noise draws them as four interleaved generator runs, the other kinds
-    // one by one.
+    // noise draws them as four interleaved generator runs, pink and brown
+    // take such a run of white values in turn, the other kinds go one by one.
     void fill (int kind, std::uint32_t& randomState, float* out, int count) noexcept;
 
     static float whiteFrom (std::uint32_t& state) noexcept
@@ -79,6 +79,7 @@ struct VoiceNoise
     std::int32_t stepInterval = 1;
 
 private:
+    static void fillWhite (std::uint32_t& randomState, float* out, int count) noexcept;
     float colourNoise (int kind, float w) noexcept;
 };
 } // namespace kvane

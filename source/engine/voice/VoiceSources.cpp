@@ -218,9 +218,12 @@ void SynthVoice::renderSubAndNoiseRun (float subLevel, float noiseLevel, int cou
     const auto& s = settings;
     const bool sub = subHeard (subLevel), noiseToo = noiseHeard (noiseLevel);
     if (sub)
+    {
+        subOscillator.renderPlainRun (s.subWaveform == 1 ? 1.0f : 0.0f, count, mono);
+        const float gain = s.subGain;
         for (int t = 0; t < count; ++t)
-            mono[t] = subOscillator.renderSample (s.subWaveform == 1 ? 1.0f : 0.0f, 0.0, 0, 0.0f, 0.0f) * s.subGain
-                    * subLevel * equalPower;
+            mono[t] = mono[t] * gain * subLevel * equalPower;
+    }
     else
         subOscillator.advanceSilently (count);
     if (noiseToo)

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -315,5 +318,64 @@ TEST (WavetableOscillator, SilentStepsOverARunEndWhereSingleStepsEnd)
             EXPECT_EQ (run.getPhase(), single.getPhase()) << hz << " Hz, " << count;
             EXPECT_EQ (run.hasWrapped(), single.hasWrapped()) << hz << " Hz, " << count;
         }
+}
+} // namespace
+
+namespace
+{
+TEST (WavetableOscillator, APlainRunIsItsSamplesOneByOne)
+{
+    // The plain read on one frame and between two (a new position as the run
+    // starts), the general path's fallbacks (no bank, a shaped engine, an
+    // engine switch's declick), pitches with no wrap, several and one a
+    // sample, a phase about to wrap; counts around the four-sample groups and
+    // past the run's stretch of 64. Every sample, the phase, the wrap flag and
+    // the last output alike, and the next sample after the run too.
+    struct Case
+    {
+        const char* name;
+        const WavetableBank* bank;
+        int engine;
+        float position;
+        bool switchEngine;
+    };
+    const Case cases[] {
+        { "one frame", &WavetableBank::getFactoryBank(), WavetableOscillator::wavetable, 0.0f, false },
+        { "between frames", &rampBank(), WavetableOscillator::wavetable, 0.37f, false },
+        { "last frame", &rampBank(), WavetableOscillator::wavetable, 1.0f, false },
+        { "no bank", nullptr, WavetableOscillator::wavetable, 0.0f, false },
+        { "shaped engine", nullptr, 1, 0.0f, false },
+        { "declick", &rampBank(), WavetableOscillator::wavetable, 0.5f, true },
+    };
+    for (const auto& c : cases)
+        for (const double hz : { 3.0, 440.0, 11025.0, 23999.0 })
+            for (const double start : { 0.0, 0.9999999 })
+                for (const int count : { 0, 1, 3, 4, 5, 63, 64, 65, 200 })
+                {
+                    auto single = makeOscillator (engineSettings (c.switchEngine ? 1 : c.engine), hz, c.bank);
+                    single.resetPhase (start);
+                    render (single, 3, 0.8f); // a selection made elsewhere
+                    if (c.switchEngine)
+                        single.setEngineSettings (engineSettings (c.engine), {});
+                    auto run = single;
+                    std::vector<float> ran ((std::size_t) count + 1, 7.0f);
+                    run.renderPlainRun (c.position, count, ran.data());
+                    const auto label = [&] (int t)
+                    { return std::string (c.name) + ", " + std::to_string (hz) + " Hz from " + std::to_string (start)
+                             + ", sample " + std::to_string (t) + " of " + std::to_string (count); };
+                    for (int t = 0; t < count; ++t)
+                        ASSERT_EQ (std::bit_cast<std::uint32_t> (ran[(std::size_t) t]),
+                                   std::bit_cast<std::uint32_t> (single.renderSample (c.position, 0.0, 0, 0.0f, 0.0f)))
+                            << label (t);
+                    EXPECT_EQ (ran[(std::size_t) count], 7.0f) << label (count) << ": written past the run";
+                    EXPECT_EQ (run.getPhase(), single.getPhase()) << label (count);
+                    EXPECT_EQ (run.hasWrapped(), single.hasWrapped()) << label (count);
+                    EXPECT_EQ (std::bit_cast<std::uint32_t> (run.getLastOutput()),
+                               std::bit_cast<std::uint32_t> (single.getLastOutput()))
+                        << label (count);
+                    EXPECT_EQ (std::bit_cast<std::uint32_t> (run.renderSample (c.position, 0.0, 0, 0.0f, 0.0f)),
+                               std::bit_cast<std::uint32_t> (single.renderSample (c.position, 0.0, 0, 0.0f, 0.0f)))
+                        << label (count) << ", the sample after";
+                }
 }
 } // namespace

@@ -1,8 +1,8 @@
 // The sculpt of the unison copies side by side (SSE2, AVX2) against the scalar
 // shaping, bit for bit: every copy count, edge samples (signed zeros, the
 // clamp's corners, subnormals, infinities, NaN), amounts that leave a copy as
-// it is (0, -0, negative, NaN), one amount per sample and one set of weights
-// per sample. Whole voices under
+// it is (0, -0, negative, NaN), each mode alone and weights that only look
+// like one mode, one amount per sample and one set of weights per sample. Whole voices under
 // each kernel kind: VoiceKernelsTest.
 
 #include "engine/sources/UnisonLanes.h"
@@ -52,9 +52,13 @@ TEST (VoiceSculptLanes, EveryFormShapesAsTheScalarCodeBitForBit)
         { "sharpen", { 1.0f, 0.0f, 0.0f, 0.0f } },     { "round", { 0.0f, 0.6f, 0.0f, 0.0f } },
         { "flatten", { 0.0f, 0.0f, 0.35f, 0.0f } },    { "invert", { 0.0f, 0.0f, 0.0f, 1.0f } },
         { "modes crossing", { 0.2f, 0.7f, 0.1f, 0.4f } },
+        // Weights a kernel might take for one mode at rest and must not.
+        { "round, the others -0", { -0.0f, 0.6f, -0.0f, -0.0f } }, { "two modes", { 0.0f, 0.5f, 0.5f, 0.0f } },
+        { "no mode", { 0.0f, 0.0f, 0.0f, 0.0f } },                 { "one below 0", { 0.0f, -0.3f, 0.0f, 0.0f } },
+        { "one NaN", { 0.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f } },
         { "per sample", {} }, // sample t takes the weights above in turn
     };
-    constexpr int fixedWeights = 5;
+    constexpr int fixedWeights = 10;
     // One amount per sample, and each of these for all samples.
     const std::vector<float> amounts { 0.0f, -0.0f, -0.25f, nan, 1.0e-30f, 0.4f, 1.0f };
 
