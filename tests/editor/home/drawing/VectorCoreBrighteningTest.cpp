@@ -2,13 +2,19 @@
 // voice is heard: with the filters closed over every oscillator the pass is
 // dimmer than with them open, by the oscillators' mean audibility; and the
 // painted surface is brighter once the oscillators bypass the filters, at the
-// same voice level.
+// same voice level, laid over a kept picture of the plot as a first paint
+// lays it.
 
 #include "../HomeTestSupport.h"
+#include "PictureDifference.h"
 #include "editor/panels/PanelTestSupport.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -120,4 +126,66 @@ TEST (VectorCoreBrightening, ThePaintedSurfaceBrightensWithWhatIsHeard)
     routeAll (0.0f);
     const auto again = kvane::test::paintToImage (d);
     EXPECT_EQ (meanLevel (again, card), meanLevel (throughFilters, card));
+}
+
+TEST (VectorCoreBrightening, AKeptPlotShowsWhatAFirstPaintDrawsAsWhatIsHeardMoves)
+{
+    // While the mist rests on a step, the plot's body is copied from a kept
+    // picture and the brightening pass, which moves with what is heard, is
+    // laid over the copy. Frame after frame, with the filters closed, then
+    // passed by, then closed again at one voice level, the plot shows what a
+    // page on the same sound draws the first time it paints (no kept picture).
+    PlayingNote playing;
+    auto& d = playing.home.dashboard;
+    auto& processor = playing.home.p.processor;
+    // The corner halos turn on a clock of their own.
+    processor.setUiVectorAtmosphere (processor.getUiVectorAtmosphere() & ~2);
+    struct Case
+    {
+        const char* what;
+        float route; // every oscillator's filter route
+    };
+    const Case cases[] { { "through the filters", 0.0f }, { "past the filters", 3.0f }, { "through them again", 0.0f } };
+    // One page for each case, refreshed with the first and never painted before its comparison.
+    std::vector<std::unique_ptr<KorvaneDashboard>> firstPaints;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        firstPaints.push_back (std::make_unique<KorvaneDashboard> (processor, 0));
+        firstPaints.back()->setSize (d.getWidth(), d.getHeight());
+        firstPaints.back()->setVisible (true);
+    }
+    kvane::test::setPanelParameter (processor, "filterCutoffHz", 20.0f);
+    kvane::test::setPanelParameter (processor, "filter2CutoffHz", 20.0f);
+    kvane::test::playNotes (processor, { 60 }, 24);
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        kvane::test::playNotes (processor, {}, 2);
+        playing.now += 33.0;
+        d.refreshTick (playing.now);
+        for (auto& page : firstPaints)
+            page->refreshTick (playing.now);
+    }
+    ASSERT_GT (d.getRefreshState().glow, 0.05f);
+    kvane::test::paintToImage (d);
+    kvane::test::paintToImage (d); // the level rests: its body is kept
+
+    const auto card = d.getLayout().vectorCoreCard();
+    const auto& cache = d.getSurfaceCache();
+    float lastBrightening = -1.0f;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        for (int n = 1; n <= 4; ++n)
+            kvane::test::setPanelParameter (processor, "osc" + juce::String (n) + "FilterRoute", c.route);
+        ASSERT_GT (d.getSurfaceBrightening(), 0.001f) << c.what;
+        ASSERT_NE (d.getSurfaceBrightening(), lastBrightening) << c.what;
+        lastBrightening = d.getSurfaceBrightening();
+        const auto copies = cache.composedFrame;
+        const auto kept = kvane::test::paintToImage (d).getClippedImage (card);
+        ASSERT_EQ (cache.composedFrame, copies + 1) << c.what << ": the frame copied the kept body";
+        ASSERT_EQ (firstPaints[i]->getSurfaceCache().composedFrame, 0u);
+        const auto first = kvane::test::paintToImage (*firstPaints[i]).getClippedImage (card);
+        ASSERT_EQ (firstPaints[i]->getSurfaceCache().composedFrame, 0u) << "a first paint draws the body directly";
+        EXPECT_EQ (kvane::test::largestDifference (kept, first), 0) << c.what;
+    }
 }
