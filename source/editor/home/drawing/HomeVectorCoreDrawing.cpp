@@ -304,7 +304,7 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
             const auto holds = [&] (const kvane::home::ComposedPlotBody& b) {
                 return b.image.isValid() && b.key == bodyKey && b.pixels == pixels && b.scale == pixelScale;
             };
-            auto* body = std::find_if (c.composed.begin(), c.composed.end(), holds);
+            auto body = std::find_if (c.composed.begin(), c.composed.end(), holds);
             // A step is composed once the level rests on it for a second frame.
             if (body == c.composed.end() && settled && c.shown.isValid() && pixelScale > 0.0f && pixels.getWidth() <= 8192
                 && pixels.getHeight() <= 8192)
