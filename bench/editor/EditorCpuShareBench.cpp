@@ -392,7 +392,8 @@ constexpr PresetName presets[] = { { "Init", "init" },
                                    { "Dark Reactor Pad", "dark-reactor-pad" },
                                    { "Cathedral Glass", "cathedral-glass" },
                                    { "Vector Orbit Motion", "vector-orbit-motion" },
-                                   { "ZBQ Wide Saw", "zbq-wide-saw" } };
+                                   { "ZBQ Wide Saw", "zbq-wide-saw" },
+                                   { "Nuclear Sequence", "nuclear-sequence" } };
 
 const int registered = [] {
     const auto add = [] (const std::string& name, int page, const char* preset, int quality, bool game = false) {

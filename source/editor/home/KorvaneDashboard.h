@@ -333,6 +333,7 @@ private:
     void renderDreamWave (kvane::home::SurfacePen&, kvane::home::SurfacePen& mist, float width, float height, int quality,
                           const kvane::home::VectorSurfaceInputs&);
     void drawVectorSurfacePicture (juce::Graphics&, juce::Point<int> at, float mistOpacity, float brightening);
+    void drawVectorSurfaceBrightening (juce::Graphics&, juce::Point<int> at, float brightening);
     // The corners A-D with their gains, the halos turning about them (drawing/VectorCornerDrawing.cpp).
     void drawVectorCorners (juce::Graphics&, juce::Rectangle<float> plot, juce::Point<float> base, const std::array<float, 4>& gains,
                             bool surfaceView, bool durovShown, bool halos);

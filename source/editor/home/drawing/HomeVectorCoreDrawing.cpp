@@ -27,6 +27,7 @@
 #include "ui/TextHelpers.h"
 #include "ui/Translate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -257,7 +258,7 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
                 == kvane::home::SurfaceRender::now)
                 renderVectorSurface (plot.getWidth(), plot.getHeight(), change == kvane::home::SurfaceChange::level, refresh.lastTickMs);
             const float mist = kvane::home::mistOpacity (dreamWave, refresh.glow), brightening = getSurfaceBrightening();
-            const auto paintPlotBody = [&] (juce::Graphics& pg) {
+            const auto paintPlotBody = [&] (juce::Graphics& pg, float bodyBrightening) {
                 pg.setColour (durovFill ? juce::Colour (6, 17, 30) : palette.inset);
                 pg.fillRect (P);
                 kvane::ui::drawGridLines (pg, P, palette.gridDot.withAlpha (dreamWave ? 0.24f : 0.78f), dreamWave ? 20 : 16, dreamWave ? 16 : 12);
@@ -273,43 +274,66 @@ void KorvaneDashboard::drawVectorCore (juce::Graphics& g)
                 }
                 // The mist glows under the surface, and a second pass of the
                 // surface brightens it with what is heard of the playing voice.
-                drawVectorSurfacePicture (pg, plot.getPosition(), mist, brightening);
+                drawVectorSurfacePicture (pg, plot.getPosition(), mist, bodyBrightening);
             };
-            // The plot's body (fill, grid, mist, surface, brightening) is one
-            // picture while the level rests on a step (steps of 1/64), so a
-            // frame copies it instead of drawing it; a new surface picture (and
-            // with it a theme, style or size) makes it again. It is made at the
-            // screen's pixel scale, over the whole screen pixels the plot
-            // touches, and copied pixel for pixel: the frame shows what drawing
-            // the body directly would. Where the plot's edges fall between
-            // screen pixels, the picture keeps the body's own coverage of its
-            // edge pixels (it is transparent beyond the plot); else it is opaque.
+            // The plot's body (fill, grid, mist, surface) is one picture for
+            // each step of the mist (steps of 1/64) it rests on, so a frame
+            // copies it instead of drawing it; a new surface picture (and
+            // with it a theme, style or size) makes them again. It is made at
+            // the screen's pixel scale, over the whole screen pixels the plot
+            // touches, and copied pixel for pixel: the frame shows what
+            // drawing the body directly would.
+            // The brightening pass follows the level of the voice, and what of
+            // it is heard, which move in most frames of a playing sound (a
+            // sequence moves them on every step): kept in the picture, it
+            // would make the picture again nearly every frame. Where the plot
+            // covers whole screen pixels the picture is opaque, and the pass is
+            // laid over its copy as over the body drawn directly, blending the
+            // same pixels. Where the plot's edges fall between screen pixels,
+            // the picture keeps the body's own coverage of its edge pixels (it
+            // is transparent beyond the plot), so the pass is composed in it,
+            // for its level step too.
             auto& c = surfaceCache;
             const auto onScreen = P * pixelScale;
             const auto pixels = onScreen.getSmallestIntegerContainer();
-            const int layerKey = kvane::home::surfaceLayerKey (c.mist.isValid() ? mist : 0.0f, brightening > 0.001f ? brightening : 0.0f);
-            const bool settled = std::exchange (c.lastLayerKey, layerKey) == layerKey;
-            const bool fits = c.composed.isValid() && c.composedPixels == pixels && c.composedScale == pixelScale;
-            if (! (fits && c.composedKey == layerKey) && settled && c.shown.isValid() && pixelScale > 0.0f && pixels.getWidth() <= 8192
+            const bool opaque = pixels.toFloat() == onScreen;
+            const float shownMist = c.mist.isValid() ? mist : 0.0f, shownBrightening = brightening > 0.001f ? brightening : 0.0f;
+            c.lastLayerKey = kvane::home::surfaceLayerKey (shownMist, shownBrightening);
+            const int bodyKey = kvane::home::surfaceLayerKey (shownMist, opaque ? 0.0f : shownBrightening);
+            const bool settled = std::exchange (c.lastBodyKey, bodyKey) == bodyKey;
+            const auto holds = [&] (const kvane::home::ComposedPlotBody& b) {
+                return b.image.isValid() && b.key == bodyKey && b.pixels == pixels && b.scale == pixelScale;
+            };
+            auto body = std::find_if (c.composed.begin(), c.composed.end(), holds);
+            // A step is composed once the level rests on it for a second frame.
+            if (body == c.composed.end() && settled && c.shown.isValid() && pixelScale > 0.0f && pixels.getWidth() <= 8192
                 && pixels.getHeight() <= 8192)
             {
-                const bool opaque = pixels.toFloat() == onScreen;
-                if (! fits)
-                    c.composed = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), ! opaque,
-                                              juce::SoftwareImageType());
+                body = std::min_element (c.composed.begin(), c.composed.end(), [] (const auto& a, const auto& b) {
+                    return (a.image.isValid() ? a.lastUsed + 1 : 0) < (b.image.isValid() ? b.lastUsed + 1 : 0);
+                });
+                const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
+                if (! body->image.isValid() || body->image.getFormat() != format || body->image.getWidth() != pixels.getWidth()
+                    || body->image.getHeight() != pixels.getHeight())
+                    body->image = juce::Image (format, pixels.getWidth(), pixels.getHeight(), ! opaque, juce::SoftwareImageType());
                 else if (! opaque)
-                    c.composed.clear (c.composed.getBounds());
-                juce::Graphics pg (c.composed);
+                    body->image.clear (body->image.getBounds());
+                juce::Graphics pg (body->image);
                 pg.addTransform (juce::AffineTransform::scale (pixelScale).translated ((float) -pixels.getX(), (float) -pixels.getY()));
-                paintPlotBody (pg);
-                c.composedKey = layerKey;
-                c.composedPixels = pixels;
-                c.composedScale = pixelScale;
+                paintPlotBody (pg, opaque ? 0.0f : brightening);
+                body->key = bodyKey;
+                body->pixels = pixels;
+                body->scale = pixelScale;
             }
-            if (c.composed.isValid() && c.composedPixels == pixels && c.composedScale == pixelScale && c.composedKey == layerKey)
-                kvane::ui::copyPictureWithinClip (g, c.composed, pixels.getPosition(), pixelScale);
+            if (body != c.composed.end())
+            {
+                body->lastUsed = ++c.composedFrame;
+                kvane::ui::copyPictureWithinClip (g, body->image, pixels.getPosition(), pixelScale);
+                if (opaque)
+                    drawVectorSurfaceBrightening (g, plot.getPosition(), brightening);
+            }
             else
-                paintPlotBody (g);
+                paintPlotBody (g, brightening);
         }
         else if (viewMode == VectorView::shape)
         {

@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -132,6 +133,22 @@ struct VectorSurfacePictureUnderWay
     int parts = 0;             // ticks that drew some of it
 };
 
+// The VECTOR CORE plot's body (fill, grid, mist and surface, and the
+// brightening where the plot's edges fall between screen pixels) composed in
+// one picture for a level step, so a frame copies it.
+struct ComposedPlotBody
+{
+    juce::Image image;
+    int key = -1;                // surfaceLayerKey of what it holds
+    juce::Rectangle<int> pixels; // the screen pixels it covers, at
+    float scale = 0.0f;          // this many per unit of the page
+    std::uint32_t lastUsed = 0;  // the frame that last copied it
+};
+// The mist's opacity takes some ten steps of 1/64 over the voice level's
+// range, and a playing sequence goes back and forth between a few of them:
+// each is kept, rather than composed again every time the level returns.
+inline constexpr size_t composedPlotBodies = 8;
+
 // The cached surface picture and what it was drawn from.
 struct VectorSurfaceCache
 {
@@ -140,11 +157,12 @@ struct VectorSurfaceCache
     float shownScale = 1.0f; // its pixels per unit of the plot
     float pixelScale = 1.0f; // the screen's pixels per unit at the page's last paint
     juce::Image mist;  // the blurred MIST glow at plot size, empty without mist
-    juce::Image composed; // mist, surface and brightening in one, for the level step it was composed at
-    int composedKey = -1;  // surfaceLayerKey of that step
-    juce::Rectangle<int> composedPixels; // the screen pixels it covers, at
-    float composedScale = 0.0f;          // this many per unit of the page
+    // The plot's body composed at the level steps it rested on lately, one
+    // picture a step (emptied with a new surface picture).
+    std::array<ComposedPlotBody, composedPlotBodies> composed {};
+    std::uint32_t composedFrame = 0; // counts the frames that copied one
     int lastLayerKey = -1; // the level step of the last frame
+    int lastBodyKey = -1;  // of it, what a composed body would hold
     bool drawMistCanvas = false; // this render draws the mist (else keeps the last)
     double lastMistMs = 0.0;
     VectorSurfaceInputs inputs;

@@ -233,23 +233,20 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
 
 namespace
 {
-// The mist under the surface, the surface, and its brightening pass over it.
-void drawSurfaceLayers (juce::Graphics& g, const kvane::home::VectorSurfaceCache& c, juce::Point<int> at, float mistOpacity, float brightening)
+juce::AffineTransform shownPictureAt (const kvane::home::VectorSurfaceCache& c, juce::Point<int> at)
 {
-    if (mistOpacity > 0.0f)
-    {
-        g.setOpacity (mistOpacity);
-        g.drawImageAt (c.mist, at.x, at.y);
-    }
-    const auto shownAt = juce::AffineTransform::scale (1.0f / c.shownScale).translated ((float) at.x, (float) at.y);
+    return juce::AffineTransform::scale (1.0f / c.shownScale).translated ((float) at.x, (float) at.y);
+}
+
+// The surface's brightening pass: the surface once more, at the opacity of
+// what is heard of the playing voice.
+void drawBrighteningPass (juce::Graphics& g, const kvane::home::VectorSurfaceCache& c, juce::Point<int> at, float brightening)
+{
+    if (! (brightening > 0.001f))
+        return;
+    g.setOpacity (brightening);
+    g.drawImageTransformed (c.shown, shownPictureAt (c, at));
     g.setOpacity (1.0f);
-    g.drawImageTransformed (c.shown, shownAt);
-    if (brightening > 0.0f)
-    {
-        g.setOpacity (brightening);
-        g.drawImageTransformed (c.shown, shownAt);
-        g.setOpacity (1.0f);
-    }
 }
 } // namespace
 
@@ -257,13 +254,22 @@ void KorvaneDashboard::drawVectorSurfacePicture (juce::Graphics& g, juce::Point<
 {
     // The mist glows under the surface, and a second pass of the surface
     // brightens it with what is heard of the playing voice. The VECTOR CORE
-    // painter keeps the plot with these layers as one picture while the
-    // level rests on a step (drawVectorCore).
+    // painter keeps the plot with the layers under the pass as one picture
+    // while the mist rests on a step (drawVectorCore).
     auto& c = surfaceCache;
-    const bool withMist = c.mist.isValid();
-    const bool brighten = brightening > 0.001f;
+    if (c.mist.isValid() && mistOpacity > 0.0f)
+    {
+        g.setOpacity (mistOpacity);
+        g.drawImageAt (c.mist, at.x, at.y);
+    }
     g.setOpacity (1.0f);
-    drawSurfaceLayers (g, c, at, withMist ? mistOpacity : 0.0f, brighten ? brightening : 0.0f);
+    g.drawImageTransformed (c.shown, shownPictureAt (c, at));
+    drawBrighteningPass (g, c, at, brightening);
+}
+
+void KorvaneDashboard::drawVectorSurfaceBrightening (juce::Graphics& g, juce::Point<int> at, float brightening)
+{
+    drawBrighteningPass (g, surfaceCache, at, brightening);
 }
 
 void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home::SurfacePen& mist, float W, float H, int quality,

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -165,7 +166,7 @@ TEST (VectorSurfaceCache, ThePlotBodysPictureShowsWhatDrawingItDirectlyWouldAtEv
         paintAtScale();
         const auto copied = paintAtScale();
         const auto& cache = dashboard.getSurfaceCache();
-        ASSERT_TRUE (cache.composed.isValid()) << scale;
+        ASSERT_TRUE (std::any_of (cache.composed.begin(), cache.composed.end(), [] (const auto& body) { return body.image.isValid(); })) << scale;
         // The surface picture too is shown at the plot's size on the screen,
         // so the detail it was drawn with (twice the plot's here) is kept.
         const auto v = dashboard.getLayout().vectorCoreCard();
