@@ -1237,9 +1237,14 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
         return;
     }
     // Read four at a time: the lanes past the run's end read zeros.
-    alignas (16) std::array<float, maxSourceRun + 4> left, right, amounts, gains;
+    alignas (16) std::array<float, maxSourceRun + 4> amounts, gains;
+    alignas (16) std::array<std::array<float, maxSourceRun + 4>, 4> lefts, rights;
     for (std::size_t i = n; i < n + 4; ++i)
-        left[i] = right[i] = amounts[i] = gains[i] = 0.0f;
+    {
+        amounts[i] = gains[i] = 0.0f;
+        for (std::size_t k = 0; k < 4; ++k)
+            lefts[k][i] = rights[k][i] = 0.0f;
+    }
     // Gliding weights, each sample's in its lane (the same for every cloud).
     alignas (16) std::array<std::array<float, maxSourceRun + 4>, 4> weights;
     if (sculpted && weightsMove)
@@ -1250,12 +1255,22 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
             for (std::size_t i = n; i < n + 4; ++i)
                 weights[j][i] = 0.0f;
         }
+    // Every heard cloud over the run at once (their grains side by side),
+    // each into its own rows.
+    std::array<nebulalanes::CloudRun, 4> reads;
+    int heard = 0;
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
     {
         const auto k = static_cast<std::size_t> (std::countr_zero (p));
-        const float* positions = recorded ? run.positions[k].data() : &st.position[k];
-        nebulalanes::renderCloudRun (clouds[k], *banks[k], frequencies[k], positions, recorded ? 1 : 0,
-                                     run.cloudLeft[k].data(), count, left.data(), right.data());
+        reads[(std::size_t) heard++] = { &clouds[k], banks[k], frequencies[k], recorded ? run.positions[k].data() : &st.position[k],
+                                         recorded ? 1 : 0, run.cloudLeft[k].data(), lefts[k].data(), rights[k].data() };
+    }
+    nebulalanes::renderCloudRuns (reads.data(), heard, count);
+    for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+    {
+        const auto k = static_cast<std::size_t> (std::countr_zero (p));
+        const float* const left = lefts[k].data();
+        const float* const right = rights[k].data();
         for (std::size_t t = 0; t < n; ++t)
         {
             amounts[t] = recorded ? run.sculpts[t][k] : st.sculpt[k];
@@ -1265,7 +1280,7 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
         // sculpt of renderClouds' lane k, bit for bit.
         for (std::size_t t = 0; t < n; t += 4)
         {
-            F4 l = F4::load (left.data() + t), r = F4::load (right.data() + t);
+            F4 l = F4::load (left + t), r = F4::load (right + t);
             if (sculpted && weightsMove)
             {
                 const F4 a = F4::load (amounts.data() + t);
