@@ -83,6 +83,7 @@ korvane_layer_sources(KORVANE_ENGINE_SOURCES engine)
 # render, and under the sanitizers each of these files' many large loops took
 # the compiler minutes (a quarter of an hour for one).
 set(KORVANE_RENDER_KERNEL_SOURCES
+    sources/NebulaCloudRunsAvx2.cpp
     sources/NebulaGrainLanesAvx2.cpp
     sources/NebulaGrainLanesAvx512.cpp
     sources/UnisonLanesAvx2.cpp
@@ -130,6 +131,7 @@ target_link_libraries(korvane_engine PUBLIC korvane_effects)
 function(korvane_avx2_source_options)
     set(avx2_sources ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaCloudRunsAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRampLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
