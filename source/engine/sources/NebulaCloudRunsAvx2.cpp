@@ -126,9 +126,10 @@ struct CloudSlots
         return quiet;
     }
 
-    // Each lane's cloud's value of a cloud's value in every lane: a register
-    // holds lanes of at most two clouds (six lanes a cloud, registers of eight
-    // from lane 0), the first's below the second's.
+    // A value of each cloud (in every lane of its register) to register r's
+    // lanes, each lane its own cloud's: a register holds lanes of at most two
+    // clouds (six lanes a cloud, registers of eight from slot 0), the first's
+    // below the second's.
     template <int r>
     static __m256 spread (const __m256 (&byCloud)[clouds]) noexcept
     {
@@ -224,45 +225,21 @@ struct CloudSlots
         }(std::make_integer_sequence<int, registers> {});
     }
 
-    struct Sample
+    // Every register's lanes of one sample into row k, each cloud's position
+    // and pan from its own pointer.
+    void take (const float* const (&positions)[clouds], const float* const (&pans)[clouds], float (*toLeft)[8][8],
+               float (*toRight)[8][8], int k) noexcept
     {
-        const float* positions[clouds];
-        const float* pans[clouds];
-    };
-
-    // Every register's lanes of one sample, or of two (the second into row k
-    // + 1) where asked and no grain ended on the first (sure: none can); says
-    // how many it took. Two registers go two samples at a time, so that as
-    // many table loads are on their way as three registers give.
-    int take (const Sample& a, const Sample& b, bool two, bool sure, float (*toLeft)[8][8], float (*toRight)[8][8],
-              int k) noexcept
-    {
-        constexpr bool pairs = registers < 3;
-        return [&]<int... r> (std::integer_sequence<int, r...>)
+        [&]<int... r> (std::integer_sequence<int, r...>)
         {
             __m256 at[clouds];
             for (int c = 0; c < clouds; ++c)
-                at[c] = _mm256_broadcast_ss (a.positions[c]);
+                at[c] = _mm256_broadcast_ss (positions[c]);
             const Spot w[] = { locateIn<r> (at)... };
             (stepIn<r>(), ...);
-            if (! pairs || ! two || (! sure && anyEnded()))
-            {
-                const __m256 v[] = { readIn<r> (w[r])... };
-                sidesFor (a.pans);
-                (contribute (reg[r].sides, w[r].u, v[r], toLeft[r][k], toRight[r][k]), ...);
-                return 1;
-            }
-            for (int c = 0; c < clouds; ++c)
-                at[c] = _mm256_broadcast_ss (b.positions[c]);
-            const Spot x[] = { locateIn<r> (at)... };
-            (stepIn<r>(), ...);
             const __m256 v[] = { readIn<r> (w[r])... };
-            const __m256 y[] = { readIn<r> (x[r])... };
-            sidesFor (a.pans);
+            sidesFor (pans);
             (contribute (reg[r].sides, w[r].u, v[r], toLeft[r][k], toRight[r][k]), ...);
-            sidesFor (b.pans);
-            (contribute (reg[r].sides, x[r].u, y[r], toLeft[r][k + 1], toRight[r][k + 1]), ...);
-            return 2;
         }(std::make_integer_sequence<int, registers> {});
     }
 };
@@ -296,16 +273,15 @@ int readCloudRuns (const CloudRuns& run, int samples) noexcept
         while (k < block && (done + k < quiet || ! lanes.anyEnded()))
         {
             const int at = done + k;
-            const bool two = k + 1 < block;
-            typename Slots::Sample a, b;
+            const float* positionAt[clouds];
+            const float* panAt[clouds];
             for (int c = 0; c < clouds; ++c)
             {
-                a.positions[c] = positions[c] + at * strides[c];
-                a.pans[c] = pans[c] + at;
-                b.positions[c] = positions[c] + (two ? at + 1 : at) * strides[c];
-                b.pans[c] = pans[c] + (two ? at + 1 : at);
+                positionAt[c] = positions[c] + at * strides[c];
+                panAt[c] = pans[c] + at;
             }
-            k += lanes.take (a, b, two, at + 2 <= quiet, toLeft, toRight, k);
+            lanes.take (positionAt, panAt, toLeft, toRight, k);
+            ++k;
         }
         // The rows the block did not reach (zeros) are summed but not kept.
         for (int r = 0; r < registers; ++r)

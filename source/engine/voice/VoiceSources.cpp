@@ -1240,11 +1240,7 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
     alignas (16) std::array<float, maxSourceRun + 4> amounts, gains;
     alignas (16) std::array<std::array<float, maxSourceRun + 4>, 4> lefts, rights;
     for (std::size_t i = n; i < n + 4; ++i)
-    {
         amounts[i] = gains[i] = 0.0f;
-        for (std::size_t k = 0; k < 4; ++k)
-            lefts[k][i] = rights[k][i] = 0.0f;
-    }
     // Gliding weights, each sample's in its lane (the same for every cloud).
     alignas (16) std::array<std::array<float, maxSourceRun + 4>, 4> weights;
     if (sculpted && weightsMove)
@@ -1262,6 +1258,8 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
     {
         const auto k = static_cast<std::size_t> (std::countr_zero (p));
+        for (std::size_t i = n; i < n + 4; ++i)
+            lefts[k][i] = rights[k][i] = 0.0f;
         reads[(std::size_t) heard++] = { &clouds[k], banks[k], frequencies[k], recorded ? run.positions[k].data() : &st.position[k],
                                          recorded ? 1 : 0, run.cloudLeft[k].data(), lefts[k].data(), rights[k].data() };
     }
