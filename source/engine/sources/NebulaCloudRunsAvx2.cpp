@@ -309,6 +309,8 @@ int readCloudRuns (const CloudRuns& run, int samples) noexcept
                     const int slot = Slots::grains * c + j;
                     total = _mm256_add_ps (total, byGrain[slot / 8][slot % 8]);
                 }
+                // The cloud's normaliser, as the cloud's own run scales its sums.
+                total = _mm256_mul_ps (total, _mm256_set1_ps (run.normaliser[c]));
                 float* out = (side == 0 ? run.left[c] : run.right[c]) + done;
                 if (k == 8)
                     _mm256_storeu_ps (out, total);

@@ -219,6 +219,7 @@ void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
         joint.tables[c] = r.bank->getTable (0, 0);
         joint.lastFrame[c] = frames - 1;
         joint.positionStride[c] = r.positionStride;
+        joint.normaliser[c] = r.cloud->normaliser;
     }
     int t = 0;
     if (together)
@@ -238,15 +239,6 @@ void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
             const int taken = readCloudRunsAvx2 (joint, samples - t);
             if (taken == 0)
                 break;
-            for (int c = 0; c < count; ++c)
-            {
-                const float normaliser = runs[c].cloud->normaliser;
-                for (int i = t; i < t + taken; ++i)
-                {
-                    runs[c].left[i] *= normaliser;
-                    runs[c].right[i] *= normaliser;
-                }
-            }
             t += taken;
         }
     }

@@ -109,7 +109,7 @@ void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept;
 
 // What readCloudRunsAvx2 takes: 2 to 4 clouds of six grains drawn and tuned,
 // cloud c's grain records, its bank's tables and last frame (1 or more), its
-// positions, pans and outputs as CloudRun's.
+// positions, pans and outputs as CloudRun's, and its normaliser.
 struct CloudRuns
 {
     int clouds = 0;
@@ -121,10 +121,11 @@ struct CloudRuns
     const float* pans[maxCloudRuns] {};
     float* left[maxCloudRuns] {};
     float* right[maxCloudRuns] {};
+    float normaliser[maxCloudRuns] {};
 };
 
-// Up to samples samples of every cloud, each lane as readGrainRunAvx2 gives
-// its cloud's (before the normaliser); stops before the first sample at which
+// Up to samples samples of every cloud, each as readGrainRunAvx2 gives its
+// cloud's, times the cloud's normaliser; stops before the first sample at which
 // any cloud's grain has ended and returns the samples taken, 0 (nothing
 // stepped) where a grain's state is beyond the lanes.
 int readCloudRunsAvx2 (const CloudRuns& run, int samples) noexcept;
