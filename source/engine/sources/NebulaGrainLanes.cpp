@@ -205,6 +205,12 @@ void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseF
 
 void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
 {
+    if (count == 1)
+    {
+        const auto& r = runs[0];
+        renderCloudRun (*r.cloud, *r.bank, r.baseFrequency, r.positions, r.positionStride, r.pans, samples, r.left, r.right);
+        return;
+    }
     // Side by side only where every cloud's lanes would be the AVX2 run's.
     bool together = count >= 2 && count <= maxCloudRuns && samples > 1 && activeGrainRunKernel() == readGrainRunAvx2;
     CloudRuns joint;
