@@ -1195,7 +1195,7 @@ namespace
 // plan hold through a run (updatePitch ends the run before a cloud's
 // frequency changes).
 template <typename SourceRun>
-void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const std::array<const WavetableBank*, 4>& banks,
+[[gnu::noinline]] void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const std::array<const WavetableBank*, 4>& banks,
                       const std::array<double, 4>& frequencies, int count, bool recorded, bool weightsMove,
                       bool sculpted) noexcept
 {
@@ -1294,10 +1294,16 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
                 r = voicesculpt::shape (r, a, w);
             }
             const F4 g = F4::load (gains.data() + t);
+            if (t + 4 <= n)
+            {
+                (g * l).store (run.cloudLeft[k].data() + t);
+                (g * r).store (run.cloudRight[k].data() + t);
+                continue;
+            }
             alignas (16) float outL[4], outR[4];
             (g * l).store (outL);
             (g * r).store (outR);
-            for (std::size_t i = 0; i < 4 && t + i < n; ++i)
+            for (std::size_t i = 0; t + i < n; ++i)
             {
                 run.cloudLeft[k][t + i] = outL[i];
                 run.cloudRight[k][t + i] = outR[i];
