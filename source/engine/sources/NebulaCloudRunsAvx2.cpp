@@ -1,5 +1,5 @@
 // The AVX2 run of a voice's clouds side by side (readCloudRunsAvx2): the
-// grains of two to four clouds of six grains in one set of lanes, so that four
+// grains of three or four clouds of six grains in one set of lanes, so that four
 // clouds fill three registers of floats and six of doubles where one by one
 // they fill three quarters of four and eight, and a sample's registers send
 // their table loads together. Each lane's arithmetic is that of its cloud's
@@ -331,7 +331,6 @@ int readCloudRunsAvx2 (const CloudRuns& run, int samples) noexcept
 {
     switch (run.clouds)
     {
-        case 2:  return readCloudRuns<2> (run, samples);
         case 3:  return readCloudRuns<3> (run, samples);
         case 4:  return readCloudRuns<4> (run, samples);
         default: return 0;

@@ -211,8 +211,10 @@ void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
         renderCloudRun (*r.cloud, *r.bank, r.baseFrequency, r.positions, r.positionStride, r.pans, samples, r.left, r.right);
         return;
     }
-    // Side by side only where every cloud's lanes would be the AVX2 run's.
-    bool together = count >= 2 && count <= maxCloudRuns && samples > 1 && activeGrainRunKernel() == readGrainRunAvx2;
+    // Side by side only where every cloud's lanes would be the AVX2 run's,
+    // and for three or four clouds: two clouds' twelve grains take two
+    // registers as they do one by one, and measured no faster.
+    bool together = count >= 3 && count <= maxCloudRuns && samples > 1 && activeGrainRunKernel() == readGrainRunAvx2;
     CloudRuns joint;
     double f[maxCloudRuns] {};
     for (int c = 0; c < count && together; ++c)

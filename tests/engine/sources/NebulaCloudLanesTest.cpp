@@ -374,7 +374,7 @@ TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
         bool wildRecords = false; // records past six grains hold anything
     };
     const Case cases[] = {
-        { "two clouds of six grains, 4 and 64 frames", { { 4, 1, 15.0f }, { 64, 1, 15.0f } } },
+        { "three clouds of six grains, 4, 64 and 2 frames", { { 4, 1, 15.0f }, { 64, 1, 15.0f }, { 2, 1, 15.0f } } },
         // Grains of a few dozen samples: nearly every run stops inside for one
         // cloud or another.
         { "three clouds of short grains", { { 4, 1, 0.3f }, { 2, 1, 0.5f }, { 4, 1, 0.2f } } },
@@ -382,7 +382,8 @@ TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
         { "four clouds, a phase past 1", { { 4, 1, 15.0f }, { 4, 1, 15.0f }, { 4, 1, 15.0f }, { 4, 1, 15.0f } }, true },
         { "four clouds, wild records past the sixth", { { 4, 1, 3.0f }, { 8, 1, 3.0f }, { 4, 1, 3.0f }, { 4, 1, 3.0f } }, false, true },
         { "a bank of one frame among them", { { 4, 1, 15.0f }, { 1, 1, 15.0f }, { 4, 1, 15.0f } } },
-        { "eight grains among them", { { 4, 1, 15.0f }, { 4, 2, 15.0f } } },
+        { "eight grains among them", { { 4, 1, 15.0f }, { 4, 2, 15.0f }, { 4, 1, 15.0f } } },
+        { "two clouds", { { 4, 1, 15.0f }, { 64, 1, 15.0f } } },
         { "one cloud", { { 4, 1, 15.0f } } },
     };
     for (const auto& c : cases)
