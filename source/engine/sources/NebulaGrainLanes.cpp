@@ -112,8 +112,9 @@ GrainRunKernel activeGrainRunKernel() noexcept
 namespace
 {
 // The cloud's grains drawn (the first time) and tuned to the frequency, which
-// it returns as the grains take it.
-double prepare (NebulaCloud& cloud, double baseFrequency) noexcept
+// it returns as the grains take it. Inline in every run, as it was in the
+// cloud's own: a call of its own cost every short run more than its work.
+[[gnu::always_inline]] inline double prepare (NebulaCloud& cloud, double baseFrequency) noexcept
 {
     const double f = std::clamp (std::isfinite (baseFrequency) ? baseFrequency : 1.0, 1.0, 0.45 * cloud.rate);
     const int count = cloud.count;
@@ -205,16 +206,19 @@ void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseF
 
 void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
 {
-    if (count == 1)
-    {
-        const auto& r = runs[0];
-        renderCloudRun (*r.cloud, *r.bank, r.baseFrequency, r.positions, r.positionStride, r.pans, samples, r.left, r.right);
-        return;
-    }
     // Side by side only where every cloud's lanes would be the AVX2 run's,
     // and for three or four clouds: two clouds' twelve grains take two
     // registers as they do one by one, and measured no faster.
-    bool together = count >= 3 && count <= maxCloudRuns && samples > 1 && activeGrainRunKernel() == readGrainRunAvx2;
+    if (count < 3 || count > maxCloudRuns || samples < 2 || activeGrainRunKernel() != readGrainRunAvx2)
+    {
+        for (int c = 0; c < count; ++c)
+        {
+            const auto& r = runs[c];
+            renderCloudRun (*r.cloud, *r.bank, r.baseFrequency, r.positions, r.positionStride, r.pans, samples, r.left, r.right);
+        }
+        return;
+    }
+    bool together = true;
     CloudRuns joint;
     double f[maxCloudRuns] {};
     for (int c = 0; c < count && together; ++c)

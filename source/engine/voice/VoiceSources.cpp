@@ -1251,19 +1251,26 @@ template <typename SourceRun>
             for (std::size_t i = n; i < n + 4; ++i)
                 weights[j][i] = 0.0f;
         }
-    // Every heard cloud over the run at once (their grains side by side),
-    // each into its own rows.
+    // Three or four heard clouds over the run at once (their grains side by
+    // side), each into its own rows; one or two each on its own.
     std::array<nebulalanes::CloudRun, 4> reads;
+    const bool together = std::popcount (run.cloudPlan) >= 3;
     int heard = 0;
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
     {
         const auto k = static_cast<std::size_t> (std::countr_zero (p));
         for (std::size_t i = n; i < n + 4; ++i)
             lefts[k][i] = rights[k][i] = 0.0f;
-        reads[(std::size_t) heard++] = { &clouds[k], banks[k], frequencies[k], recorded ? run.positions[k].data() : &st.position[k],
-                                         recorded ? 1 : 0, run.cloudLeft[k].data(), lefts[k].data(), rights[k].data() };
+        const float* positions = recorded ? run.positions[k].data() : &st.position[k];
+        if (together)
+            reads[(std::size_t) heard++] = { &clouds[k], banks[k], frequencies[k], positions, recorded ? 1 : 0, run.cloudLeft[k].data(),
+                                             lefts[k].data(), rights[k].data() };
+        else
+            nebulalanes::renderCloudRun (clouds[k], *banks[k], frequencies[k], positions, recorded ? 1 : 0, run.cloudLeft[k].data(),
+                                         count, lefts[k].data(), rights[k].data());
     }
-    nebulalanes::renderCloudRuns (reads.data(), heard, count);
+    if (together)
+        nebulalanes::renderCloudRuns (reads.data(), heard, count);
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
     {
         const auto k = static_cast<std::size_t> (std::countr_zero (p));
