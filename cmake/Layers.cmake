@@ -83,6 +83,7 @@ korvane_layer_sources(KORVANE_ENGINE_SOURCES engine)
 # render, and under the sanitizers each of these files' many large loops took
 # the compiler minutes (a quarter of an hour for one).
 set(KORVANE_RENDER_KERNEL_SOURCES
+    sources/NebulaCloudRunsAvx2.cpp
     sources/NebulaGrainLanesAvx2.cpp
     sources/NebulaGrainLanesAvx512.cpp
     sources/UnisonLanesAvx2.cpp
@@ -135,6 +136,7 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRunLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonModulatedLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaCloudRunsAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRampLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonFrameFillAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp

@@ -2,9 +2,10 @@
 // four clouds each (6 grains, the normal quality), at 96 kHz (the 2x internal
 // rate), notes 36, 39, ... 81, over a bank of 64 frames whose position
 // sweeps. Each iteration renders one 256-sample block voice by voice, each
-// voice's four clouds sample by sample ("NebulaChord"), or each cloud over the
-// whole block at once as a voice's run of samples takes them
-// ("NebulaChordRuns"). The argument picks the kernel kind (0 scalar, 1 SSE2,
+// voice's four clouds sample by sample ("samples"), each cloud over the whole
+// block at once ("runs"), or a voice's four clouds over the block together
+// ("together", their grains side by side where the kernel has them), as a
+// voice's run of samples takes them. The argument picks the kernel kind (0 scalar, 1 SSE2,
 // 2 AVX2, 3 AVX2 with its runs through the AVX-512 kernel, which only the
 // runs have); "ns_per_cloud_sample" is the figure to compare.
 
@@ -42,7 +43,14 @@ std::shared_ptr<const kvane::WavetableBank> makeBank (int frames)
     return kvane::WavetableBank::createFromFrames (list, "bench grains");
 }
 
-void BM_NebulaChord (benchmark::State& state, bool runs)
+enum class Mode
+{
+    samples,
+    runs,
+    together
+};
+
+void BM_NebulaChord (benchmark::State& state, Mode mode)
 {
     const bool wide = state.range (0) == 3;
     const auto kind = wide ? kvane::unisonlanes::KernelKind::avx2 : static_cast<kvane::unisonlanes::KernelKind> (state.range (0));
@@ -67,7 +75,26 @@ void BM_NebulaChord (benchmark::State& state, bool runs)
         for (int v = 0; v < voices; ++v)
         {
             const double hz = 440.0 * std::exp2 ((36 + 3 * v - 69) / 12.0);
-            if (runs)
+            if (mode == Mode::together)
+            {
+                std::array<float, blockSize> positions;
+                std::array<std::array<float, blockSize>, cloudsPerVoice> pans, left, right;
+                std::array<kvane::nebulalanes::CloudRun, cloudsPerVoice> reads;
+                for (int i = 0; i < blockSize; ++i)
+                    positions[(size_t) i] = static_cast<float> (0.5 + 0.4 * std::sin ((double) (t + i) * 1.0e-4));
+                for (int k = 0; k < cloudsPerVoice; ++k)
+                {
+                    const auto c = (size_t) k;
+                    pans[c].fill (0.1f * (float) k);
+                    reads[c] = { &clouds[(size_t) (v * cloudsPerVoice + k)], bank.get(), hz, positions.data(), 1, pans[c].data(),
+                                 left[c].data(), right[c].data() };
+                }
+                kvane::nebulalanes::renderCloudRuns (reads.data(), cloudsPerVoice, blockSize);
+                benchmark::DoNotOptimize (left.data());
+                benchmark::DoNotOptimize (right.data());
+                continue;
+            }
+            if (mode == Mode::runs)
             {
                 std::array<float, blockSize> positions, pans, left, right;
                 for (int i = 0; i < blockSize; ++i)
@@ -101,6 +128,7 @@ void BM_NebulaChord (benchmark::State& state, bool runs)
     const double cloudSamples = static_cast<double> (state.iterations()) * voices * cloudsPerVoice * blockSize;
     state.counters["ns_per_cloud_sample"] = benchmark::Counter (cloudSamples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE (BM_NebulaChord, samples, false)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (BM_NebulaChord, runs, true)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_NebulaChord, samples, Mode::samples)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_NebulaChord, runs, Mode::runs)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_NebulaChord, together, Mode::together)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
 } // namespace

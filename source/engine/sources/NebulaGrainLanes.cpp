@@ -109,8 +109,12 @@ GrainRunKernel activeGrainRunKernel() noexcept
     return kernel != nullptr ? kernel : readRunBySamples<readGrainsScalar>;
 }
 
-void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseFrequency, const float* positions,
-                     int positionStride, const float* pans, int samples, float* left, float* right) noexcept
+namespace
+{
+// The cloud's grains drawn (the first time) and tuned to the frequency, which
+// it returns as the grains take it. Inline in every run, as it was in the
+// cloud's own: a call of its own cost every short run more than its work.
+[[gnu::always_inline]] inline double prepare (NebulaCloud& cloud, double baseFrequency) noexcept
 {
     const double f = std::clamp (std::isfinite (baseFrequency) ? baseFrequency : 1.0, 1.0, 0.45 * cloud.rate);
     const int count = cloud.count;
@@ -132,6 +136,32 @@ void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseF
             cloud.tuneGrain (grains[(std::size_t) j], f);
         cloud.lastFrequency = f;
     }
+    return f;
+}
+
+// A grain that has ended is drawn again first, in grain order, as each
+// grain's turn would come: the draws share one seed, and nothing else passes
+// from one grain to the next within a sample.
+void drawEnded (NebulaCloud& cloud, double f) noexcept
+{
+    for (int j = 0; j < cloud.count; ++j)
+    {
+        auto& g = cloud.grains[(std::size_t) j];
+        if (g.life >= 1.0)
+        {
+            cloud.spawnGrain (g);
+            cloud.tuneGrain (g, f);
+        }
+    }
+}
+} // namespace
+
+void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseFrequency, const float* positions,
+                     int positionStride, const float* pans, int samples, float* left, float* right) noexcept
+{
+    const double f = prepare (cloud, baseFrequency);
+    const int count = cloud.count;
+    auto& grains = cloud.grains;
 
     GrainRun run;
     run.bank = &bank;
@@ -147,18 +177,7 @@ void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseF
     }
     for (int t = 0; t < samples;)
     {
-        // A grain that has ended is drawn again first, in grain order, as each
-        // grain's turn would come: the draws share one seed, and nothing else
-        // passes from one grain to the next within a sample.
-        for (int j = 0; j < count; ++j)
-        {
-            auto& g = grains[(std::size_t) j];
-            if (g.life >= 1.0)
-            {
-                cloud.spawnGrain (g);
-                cloud.tuneGrain (g, f);
-            }
-        }
+        drawEnded (cloud, f);
         run.positions = positions + t * positionStride;
         run.pans = pans + t;
         int taken = 1;
@@ -183,6 +202,67 @@ void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseF
         }
         t += taken;
     }
+}
+
+void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
+{
+    // Side by side only where every cloud's lanes would be the AVX2 run's,
+    // and for three or four clouds: two clouds' twelve grains take two
+    // registers as they do one by one, and measured no faster.
+    if (count < 3 || count > maxCloudRuns || samples < 2 || activeGrainRunKernel() != readGrainRunAvx2)
+    {
+        for (int c = 0; c < count; ++c)
+        {
+            const auto& r = runs[c];
+            renderCloudRun (*r.cloud, *r.bank, r.baseFrequency, r.positions, r.positionStride, r.pans, samples, r.left, r.right);
+        }
+        return;
+    }
+    bool together = true;
+    CloudRuns joint;
+    double f[maxCloudRuns] {};
+    for (int c = 0; c < count && together; ++c)
+    {
+        const auto& r = runs[c];
+        const int frames = r.bank->getNumFrames();
+        together = r.cloud->count == 6 && frames >= 2 && frames <= WavetableBank::maxFrames;
+        f[c] = prepare (*r.cloud, r.baseFrequency);
+        joint.grains[c] = r.cloud->grains.data();
+        joint.tables[c] = r.bank->getTable (0, 0);
+        joint.lastFrame[c] = frames - 1;
+        joint.positionStride[c] = r.positionStride;
+        joint.normaliser[c] = r.cloud->normaliser;
+    }
+    int t = 0;
+    if (together)
+    {
+        joint.clouds = count;
+        while (t < samples)
+        {
+            for (int c = 0; c < count; ++c)
+            {
+                const auto& r = runs[c];
+                drawEnded (*r.cloud, f[c]);
+                joint.positions[c] = r.positions + t * r.positionStride;
+                joint.pans[c] = r.pans + t;
+                joint.left[c] = r.left + t;
+                joint.right[c] = r.right + t;
+            }
+            const int taken = readCloudRunsAvx2 (joint, samples - t);
+            if (taken == 0)
+                break;
+            t += taken;
+        }
+    }
+    // The rest (grains the lanes do not take) or every sample, cloud by
+    // cloud: each cloud stands at sample t.
+    if (t < samples)
+        for (int c = 0; c < count; ++c)
+        {
+            const auto& r = runs[c];
+            renderCloudRun (*r.cloud, *r.bank, r.baseFrequency, r.positions + t * r.positionStride, r.positionStride,
+                            r.pans + t, samples - t, r.left + t, r.right + t);
+        }
 }
 
 void readGrainsScalar (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept
@@ -245,5 +325,6 @@ int readGrainRunAvx512 (NebulaCloud::Grain* grains, int count, const GrainRun& r
 {
     return readRunBySamples<readGrainsScalar> (grains, count, run, samples, left, right);
 }
+int readCloudRunsAvx2 (const CloudRuns&, int) noexcept { return 0; }
 #endif
 } // namespace kvane::nebulalanes

@@ -84,6 +84,52 @@ bool useWideGrainRuns (bool on) noexcept;
 void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseFrequency, const float* positions,
                      int positionStride, const float* pans, int samples, float* left, float* right) noexcept;
 
+// One cloud's part of a voice's clouds over one run (renderCloudRuns): its
+// bank and frequency, sample t's position at positions[t * positionStride]
+// and pan at pans[t], samples out to left[t] and right[t].
+struct CloudRun
+{
+    NebulaCloud* cloud = nullptr;
+    const WavetableBank* bank = nullptr;
+    double baseFrequency = 1.0;
+    const float* positions = nullptr;
+    int positionStride = 1;
+    const float* pans = nullptr;
+    float* left = nullptr;
+    float* right = nullptr;
+};
+constexpr int maxCloudRuns = 4;
+
+// samples samples of up to maxCloudRuns clouds, each as renderCloudRun gives
+// it on its own: the same grains drawn at the same samples, the same bits.
+// Where the AVX2 run is in use and three or four clouds of six grains read banks
+// of 2 to WavetableBank::maxFrames frames, their grains go side by side
+// (readCloudRunsAvx2) over runs that stop where any of them draws a grain.
+void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept;
+
+// What readCloudRunsAvx2 takes: 3 or 4 clouds of six grains drawn and tuned,
+// cloud c's grain records, its bank's tables and last frame (1 or more), its
+// positions, pans and outputs as CloudRun's, and its normaliser.
+struct CloudRuns
+{
+    int clouds = 0;
+    NebulaCloud::Grain* grains[maxCloudRuns] {};
+    const float* tables[maxCloudRuns] {};
+    int lastFrame[maxCloudRuns] {};
+    const float* positions[maxCloudRuns] {};
+    int positionStride[maxCloudRuns] {};
+    const float* pans[maxCloudRuns] {};
+    float* left[maxCloudRuns] {};
+    float* right[maxCloudRuns] {};
+    float normaliser[maxCloudRuns] {};
+};
+
+// Up to samples samples of every cloud, each as readGrainRunAvx2 gives its
+// cloud's, times the cloud's normaliser; stops before the first sample at which
+// any cloud's grain has ended and returns the samples taken, 0 (nothing
+// stepped) where a grain's state is beyond the lanes.
+int readCloudRunsAvx2 (const CloudRuns& run, int samples) noexcept;
+
 // The reference: ui::sampleTableLinear for each grain. Takes any grain state
 // and a bank without frames.
 void readGrainsScalar (NebulaCloud::Grain* grains, int count, const GrainRead& read, float& left, float& right) noexcept;

@@ -64,27 +64,32 @@ struct Lanes
     __m256i levelAt;
 };
 
-// Loads grains 0..count-1; false when a lane's state is beyond what the lanes
-// read (see inRange).
-inline bool load (const Grain* grains, int count, Lanes& q) noexcept
+// Loads lanes 0..count-1, lane j from the record at (j) gives (a record for
+// every lane 0..7, those past the count only read); false when a lane's state
+// is beyond what the lanes read (see inRange).
+template <class At>
+inline bool loadFrom (const At& at, int count, Lanes& q) noexcept
 {
     for (int h = 0; h < 2; ++h)
     {
-        const Grain* g = grains + 4 * h;
-        const __m256d even = _mm256_loadu2_m128d (&g[2].phase, &g[0].phase); // phase 0, life 0, phase 2, life 2
-        const __m256d odd = _mm256_loadu2_m128d (&g[3].phase, &g[1].phase);
+        const Grain* g0 = at (4 * h);
+        const Grain* g1 = at (4 * h + 1);
+        const Grain* g2 = at (4 * h + 2);
+        const Grain* g3 = at (4 * h + 3);
+        const __m256d even = _mm256_loadu2_m128d (&g2->phase, &g0->phase); // phase 0, life 0, phase 2, life 2
+        const __m256d odd = _mm256_loadu2_m128d (&g3->phase, &g1->phase);
         q.phase[h] = _mm256_unpacklo_pd (even, odd);
         q.life[h] = _mm256_unpackhi_pd (even, odd);
-        q.increment[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g[2].phaseIncrement, &g[0].phaseIncrement),
-                                             _mm256_loadu2_m128d (&g[3].phaseIncrement, &g[1].phaseIncrement));
-        q.lifeIncrement[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g[2].lifeIncrement, &g[0].lifeIncrement),
-                                                 _mm256_loadu2_m128d (&g[3].lifeIncrement, &g[1].lifeIncrement));
+        q.increment[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g2->phaseIncrement, &g0->phaseIncrement),
+                                             _mm256_loadu2_m128d (&g3->phaseIncrement, &g1->phaseIncrement));
+        q.lifeIncrement[h] = _mm256_unpacklo_pd (_mm256_loadu2_m128d (&g2->lifeIncrement, &g0->lifeIncrement),
+                                                 _mm256_loadu2_m128d (&g3->lifeIncrement, &g1->lifeIncrement));
     }
     __m256i level;
     {
         __m256 row[4]; // grain j and j + 4: offset, sweep, pan, level
         for (int j = 0; j < 4; ++j)
-            row[j] = _mm256_loadu2_m128 (&grains[j + 4].frameOffset, &grains[j].frameOffset);
+            row[j] = _mm256_loadu2_m128 (&at (j + 4)->frameOffset, &at (j)->frameOffset);
         const __m256 t0 = _mm256_unpacklo_ps (row[0], row[1]);
         const __m256 t1 = _mm256_unpacklo_ps (row[2], row[3]);
         const __m256 t2 = _mm256_unpackhi_ps (row[0], row[1]);
@@ -115,6 +120,12 @@ inline bool load (const Grain* grains, int count, Lanes& q) noexcept
     return inRange (q.phase, q.increment, level);
 }
 
+// Loads grains 0..count-1 of a cloud's records (see loadFrom).
+inline bool load (const Grain* grains, int count, Lanes& q) noexcept
+{
+    return loadFrom ([grains] (int j) { return grains + j; }, count, q);
+}
+
 // A lane whose life has reached 1 (lanes past the count never end).
 inline bool anyEnded (const Lanes& q) noexcept
 {
@@ -123,8 +134,10 @@ inline bool anyEnded (const Lanes& q) noexcept
     return _mm256_movemask_pd (ended) != 0;
 }
 
-// Each grain's (phase, life) goes back as one pair, as the next load takes it.
-inline void storeSteps (const __m256d (&phase)[2], const __m256d (&life)[2], Grain* grains, int count) noexcept
+// Each lane's (phase, life) goes back as one pair, as the next load takes it,
+// lane j's to the record at (j), for lanes 0..count-1.
+template <class At>
+inline void storeStepsTo (const __m256d (&phase)[2], const __m256d (&life)[2], const At& at, int count) noexcept
 {
     alignas (32) double next[16]; // phase j, life j
     for (int h = 0; h < 2; ++h)
@@ -135,7 +148,12 @@ inline void storeSteps (const __m256d (&phase)[2], const __m256d (&life)[2], Gra
         _mm256_store_pd (next + 8 * h + 4, _mm256_permute2f128_pd (even, odd, 0x31));
     }
     for (int j = 0; j < count; ++j)
-        _mm_storeu_pd (&grains[j].phase, _mm_load_pd (next + 2 * j));
+        _mm_storeu_pd (&at (j)->phase, _mm_load_pd (next + 2 * j));
+}
+
+inline void storeSteps (const __m256d (&phase)[2], const __m256d (&life)[2], Grain* grains, int count) noexcept
+{
+    storeStepsTo (phase, life, [grains] (int j) { return grains + j; }, count);
 }
 
 // What every sample of a read takes from its bank.
@@ -163,17 +181,22 @@ struct Where
 // Each lane's frame A and its weight towards the next frame, from the lives
 // (u, as floats): the frame clamped to 0..1 as the cloud clamps it (a NaN
 // stays NaN), then as the read takes it (a NaN reads the first frame).
-inline __m256i frameAOf (__m256 sweep, __m256 offset, const Tables& t, float position, __m256 u, __m256& weight) noexcept
+// Lanes of clouds side by side take each lane's own position and last frame.
+inline __m256i frameAOf (__m256 sweep, __m256 offset, __m256 last, __m256 position, __m256 u, __m256& weight) noexcept
 {
-    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (u, _mm256_set1_ps (0.5f)), sweep),
-                                                 _mm256_set1_ps (position)),
+    __m256 frame = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (u, _mm256_set1_ps (0.5f)), sweep), position),
                                   offset);
     frame = _mm256_min_ps (_mm256_set1_ps (1.0f), _mm256_max_ps (_mm256_setzero_ps(), frame));
     frame = _mm256_and_ps (_mm256_cmp_ps (frame, frame, _CMP_ORD_Q), frame);
-    const __m256 s = _mm256_mul_ps (t.last, frame);
+    const __m256 s = _mm256_mul_ps (last, frame);
     const __m256i frameA = _mm256_cvttps_epi32 (s);
     weight = _mm256_sub_ps (s, _mm256_cvtepi32_ps (frameA));
     return frameA;
+}
+
+inline __m256i frameAOf (__m256 sweep, __m256 offset, const Tables& t, float position, __m256 u, __m256& weight) noexcept
+{
+    return frameAOf (sweep, offset, t.last, _mm256_set1_ps (position), u, weight);
 }
 
 // The frames each lane reads and their blend (frameAOf). With the lanes'
@@ -245,12 +268,15 @@ struct Sides
     __m256 left, right;
 };
 
-inline Sides sidesOf (__m256 grainPan, float pan) noexcept
+// Each lane's own pan (clouds side by side).
+inline Sides sidesOf (__m256 grainPan, __m256 pan) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 p = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), _mm256_add_ps (_mm256_set1_ps (pan), grainPan)));
+    const __m256 p = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), _mm256_add_ps (pan, grainPan)));
     return { _mm256_sub_ps (one, p), _mm256_add_ps (one, p) };
 }
+
+inline Sides sidesOf (__m256 grainPan, float pan) noexcept { return sidesOf (grainPan, _mm256_set1_ps (pan)); }
 
 // The lanes' reads windowed and panned: what each adds to the sums.
 inline void contribute (const Sides& sides, __m256 u, __m256 v, float* toLeft, float* toRight) noexcept

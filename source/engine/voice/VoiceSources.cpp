@@ -1198,7 +1198,7 @@ namespace
 // plan hold through a run (updatePitch ends the run before a cloud's
 // frequency changes).
 template <typename SourceRun>
-void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const std::array<const WavetableBank*, 4>& banks,
+[[gnu::noinline]] void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const std::array<const WavetableBank*, 4>& banks,
                       const std::array<double, 4>& frequencies, int count, bool recorded, bool weightsMove,
                       bool sculpted) noexcept
 {
@@ -1240,9 +1240,10 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
         return;
     }
     // Read four at a time: the lanes past the run's end read zeros.
-    alignas (16) std::array<float, maxSourceRun + 4> left, right, amounts, gains;
+    alignas (16) std::array<float, maxSourceRun + 4> amounts, gains;
+    alignas (16) std::array<std::array<float, maxSourceRun + 4>, 4> lefts, rights;
     for (std::size_t i = n; i < n + 4; ++i)
-        left[i] = right[i] = amounts[i] = gains[i] = 0.0f;
+        amounts[i] = gains[i] = 0.0f;
     // Gliding weights, each sample's in its lane (the same for every cloud).
     alignas (16) std::array<std::array<float, maxSourceRun + 4>, 4> weights;
     if (sculpted && weightsMove)
@@ -1253,12 +1254,31 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
             for (std::size_t i = n; i < n + 4; ++i)
                 weights[j][i] = 0.0f;
         }
+    // Three or four heard clouds over the run at once (their grains side by
+    // side), each into its own rows; one or two each on its own.
+    std::array<nebulalanes::CloudRun, 4> reads;
+    const bool together = std::popcount (run.cloudPlan) >= 3;
+    int heard = 0;
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
     {
         const auto k = static_cast<std::size_t> (std::countr_zero (p));
+        for (std::size_t i = n; i < n + 4; ++i)
+            lefts[k][i] = rights[k][i] = 0.0f;
         const float* positions = recorded ? run.positions[k].data() : &st.position[k];
-        nebulalanes::renderCloudRun (clouds[k], *banks[k], frequencies[k], positions, recorded ? 1 : 0,
-                                     run.cloudLeft[k].data(), count, left.data(), right.data());
+        if (together)
+            reads[(std::size_t) heard++] = { &clouds[k], banks[k], frequencies[k], positions, recorded ? 1 : 0, run.cloudLeft[k].data(),
+                                             lefts[k].data(), rights[k].data() };
+        else
+            nebulalanes::renderCloudRun (clouds[k], *banks[k], frequencies[k], positions, recorded ? 1 : 0, run.cloudLeft[k].data(),
+                                         count, lefts[k].data(), rights[k].data());
+    }
+    if (together)
+        nebulalanes::renderCloudRuns (reads.data(), heard, count);
+    for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+    {
+        const auto k = static_cast<std::size_t> (std::countr_zero (p));
+        const float* const left = lefts[k].data();
+        const float* const right = rights[k].data();
         for (std::size_t t = 0; t < n; ++t)
         {
             amounts[t] = recorded ? run.sculpts[t][k] : st.sculpt[k];
@@ -1268,7 +1288,7 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
         // sculpt of renderClouds' lane k, bit for bit.
         for (std::size_t t = 0; t < n; t += 4)
         {
-            F4 l = F4::load (left.data() + t), r = F4::load (right.data() + t);
+            F4 l = F4::load (left + t), r = F4::load (right + t);
             if (sculpted && weightsMove)
             {
                 const F4 a = F4::load (amounts.data() + t);
@@ -1284,10 +1304,16 @@ void renderRunClouds (SourceRun& run, std::array<NebulaCloud, 4>& clouds, const 
                 r = voicesculpt::shape (r, a, w);
             }
             const F4 g = F4::load (gains.data() + t);
+            if (t + 4 <= n)
+            {
+                (g * l).store (run.cloudLeft[k].data() + t);
+                (g * r).store (run.cloudRight[k].data() + t);
+                continue;
+            }
             alignas (16) float outL[4], outR[4];
             (g * l).store (outL);
             (g * r).store (outR);
-            for (std::size_t i = 0; i < 4 && t + i < n; ++i)
+            for (std::size_t i = 0; t + i < n; ++i)
             {
                 run.cloudLeft[k][t + i] = outL[i];
                 run.cloudRight[k][t + i] = outR[i];

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -343,6 +344,136 @@ TEST (NebulaCloudLanes, RunsWriteNothingPastTheirLastSample)
                     EXPECT_EQ (written, i < length) << kernel.name << ", " << sizeMs << " ms grains, a run of " << length << ", sample " << i;
                 }
             }
+        }
+    }
+}
+
+// A voice's clouds over shared runs (nebulalanes::renderCloudRuns, their
+// grains side by side where the AVX2 run is in use) against each cloud played
+// on its own, sample by sample through the scalar read: every cloud its own
+// bank, pitch, positions and pans, grains ending in one cloud and not in the
+// others, and clouds the lanes do not take side by side (a bank of one frame,
+// eight grains, a grain state past the lanes) among them. Nothing is written
+// past a run's last sample.
+TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
+{
+    const int lengths[] = { 1, 5, 300, 64, 2, 200, 17, 128, 9 };
+    constexpr int samples = 9000;
+    constexpr float guard = 12345.0f;
+
+    struct Cloud
+    {
+        int frames, quality;
+        float sizeMs;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Cloud> clouds;
+        bool badPhase = false;   // cloud 2's grain 3 past 1 after the first run
+        bool wildRecords = false; // records past six grains hold anything
+    };
+    const Case cases[] = {
+        { "three clouds of six grains, 4, 64 and 2 frames", { { 4, 1, 15.0f }, { 64, 1, 15.0f }, { 2, 1, 15.0f } } },
+        // Grains of a few dozen samples: nearly every run stops inside for one
+        // cloud or another.
+        { "three clouds of short grains", { { 4, 1, 0.3f }, { 2, 1, 0.5f }, { 4, 1, 0.2f } } },
+        { "four clouds of six grains", { { 4, 1, 15.0f }, { 4, 1, 40.0f }, { 64, 1, 8.0f }, { 2, 1, 15.0f } } },
+        { "four clouds, a phase past 1", { { 4, 1, 15.0f }, { 4, 1, 15.0f }, { 4, 1, 15.0f }, { 4, 1, 15.0f } }, true },
+        { "four clouds, wild records past the sixth", { { 4, 1, 3.0f }, { 8, 1, 3.0f }, { 4, 1, 3.0f }, { 4, 1, 3.0f } }, false, true },
+        { "a bank of one frame among them", { { 4, 1, 15.0f }, { 1, 1, 15.0f }, { 4, 1, 15.0f } } },
+        { "eight grains among them", { { 4, 1, 15.0f }, { 4, 2, 15.0f }, { 4, 1, 15.0f } } },
+        { "two clouds", { { 4, 1, 15.0f }, { 64, 1, 15.0f } } },
+        { "one cloud", { { 4, 1, 15.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto count = c.clouds.size();
+        std::vector<std::shared_ptr<const WavetableBank>> banks;
+        // Each cloud's positions (NaN now and then) and pans, held for
+        // stretches in the first cloud (the others move every sample).
+        std::vector<std::vector<float>> positions (count, std::vector<float> ((size_t) samples)),
+            pans (count, std::vector<float> ((size_t) samples));
+        for (size_t k = 0; k < count; ++k)
+        {
+            banks.push_back (makeBank (c.clouds[k].frames));
+            ASSERT_NE (banks.back(), nullptr);
+            for (int t = 0; t < samples; ++t)
+            {
+                positions[k][(size_t) t] = t % 997 == (int) k ? std::numeric_limits<float>::quiet_NaN()
+                                                              : static_cast<float> (0.5 + 0.8 * std::sin (t * 0.0007 + (double) k));
+                pans[k][(size_t) t] = k == 0 && count > 1 ? static_cast<float> (std::sin ((t / 40) * 0.7))
+                                                                  : static_cast<float> (1.4 * std::sin (t * 0.0003 + 2.0 * (double) k));
+            }
+        }
+        struct Run
+        {
+            int start, length, stride;
+        };
+        std::vector<Run> runs;
+        for (int t = 0, i = 0; t < samples; ++i)
+        {
+            const int length = std::min (lengths[(size_t) i % std::size (lengths)], samples - t);
+            runs.push_back ({ t, length, i % 3 == 2 ? 0 : 1 });
+            t += length;
+        }
+        const auto hzOf = [] (size_t run, size_t k) { return 40.0 * std::exp2 ((double) ((run * 7 + k * 11) % 60) / 12.0); };
+
+        const auto playRuns = [&] (const RunKernel& kernel, bool alone)
+        {
+            const UsingRunKernel inUse (kernel);
+            std::vector<Rendered> r (count);
+            std::vector<std::vector<float>> left (count, std::vector<float> ((size_t) samples + 16, guard)),
+                right (count, std::vector<float> ((size_t) samples + 16, guard));
+            for (size_t k = 0; k < count; ++k)
+            {
+                r[k].cloud.reset (c.clouds[k].quality, rate);
+                r[k].cloud.grainSizeMs = c.clouds[k].sizeMs;
+                r[k].cloud.seed += 4099u * (unsigned) (k + 1);
+                if (c.wildRecords)
+                {
+                    r[k].cloud.grains[6].phase = 9.5;
+                    r[k].cloud.grains[6].mipLevel = 0xffffffffu;
+                    r[k].cloud.grains[7].frameOffset = std::numeric_limits<float>::quiet_NaN();
+                    r[k].cloud.grains[7].phaseIncrement = std::numeric_limits<double>::quiet_NaN();
+                }
+            }
+            for (size_t i = 0; i < runs.size(); ++i)
+            {
+                const auto& run = runs[i];
+                const auto at = (size_t) run.start;
+                if (c.badPhase && i == 1)
+                    r[2].cloud.grains[3].phase = 3.25;
+                std::vector<kvane::nebulalanes::CloudRun> reads;
+                for (size_t k = 0; k < count; ++k)
+                {
+                    if (alone)
+                        for (size_t t = 0; t < (size_t) run.length; ++t)
+                            r[k].cloud.render (*banks[k], hzOf (i, k), positions[k][at + t * (size_t) run.stride], pans[k][at + t],
+                                               left[k][at + t], right[k][at + t]);
+                    reads.push_back ({ &r[k].cloud, banks[k].get(), hzOf (i, k), positions[k].data() + at, run.stride,
+                                       pans[k].data() + at, left[k].data() + at, right[k].data() + at });
+                }
+                if (! alone)
+                    kvane::nebulalanes::renderCloudRuns (reads.data(), (int) count, run.length);
+                for (size_t k = 0; k < count; ++k)
+                    EXPECT_EQ (left[k][at + (size_t) run.length], guard) << c.name << ", " << kernel.name << ": cloud " << k
+                                                                         << " written past run " << i;
+            }
+            for (size_t k = 0; k < count; ++k)
+                for (size_t t = 0; t < (size_t) samples; ++t)
+                {
+                    r[k].samples.push_back (left[k][t]);
+                    r[k].samples.push_back (right[k][t]);
+                }
+            return r;
+        };
+        const auto expected = playRuns ({ KernelKind::scalar, false, "scalar" }, true);
+        for (const auto& kernel : runKernels())
+        {
+            const auto got = playRuns (kernel, false);
+            for (size_t k = 0; k < count; ++k)
+                expectSameBits (got[k], expected[k], std::string (c.name) + ", " + kernel.name + ", cloud " + std::to_string (k));
         }
     }
 }
