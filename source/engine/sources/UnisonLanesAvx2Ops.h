@@ -8,6 +8,7 @@
 // rounds as the scalar read does.
 
 #include "engine/sources/UnisonLanes.h"
+#include "engine/sources/UnisonLanesRangeCheck.h"
 
 #include <cstdint>
 #include <immintrin.h>
@@ -98,18 +99,6 @@ inline __m256 readEightAt (std::uintptr_t tables, const EightOffsets& at, std::i
         b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), f));
     }
     return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend));
-}
-
-// runStaysInRange here, inline: a call costs more than its few compares
-// for the one or two copies of a plain sound. Scalar loads on purpose: the
-// phases were just written one by one by the last run, and a vector load
-// across those stores would wait for them to retire.
-inline bool staysInRange (const CopyLanes& lanes, int n) noexcept
-{
-    bool inRange = true;
-    for (int c = 0; c < n; ++c)
-        inRange &= (lanes.phase[c] >= 0.0) & (lanes.phase[c] < 1.0) & (lanes.increment[c] >= 0.0) & (lanes.increment[c] < 1.0);
-    return inRange;
 }
 } // namespace
 } // namespace kvane::unisonlanes

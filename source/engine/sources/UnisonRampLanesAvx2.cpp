@@ -16,6 +16,7 @@
 #include "engine/sources/UnisonWarpLanes.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
+ #include "engine/sources/UnisonLanesRangeCheck.h"
  #include "engine/sources/UnisonRowsAvx2.h"
  #include "engine/sources/UnisonWarpLanesAvx2Ops.h"
 
@@ -500,14 +501,6 @@ void rampOf (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float*
         lanes.lastOutput[c] = lastRow[c];
 }
 
-// runStaysInRange here, inline (see the run kernel's staysInRange).
-inline bool staysInRange (const CopyLanes& lanes, int n) noexcept
-{
-    bool inRange = true;
-    for (int c = 0; c < n; ++c)
-        inRange &= (lanes.phase[c] >= 0.0) & (lanes.phase[c] < 1.0) & (lanes.increment[c] >= 0.0) & (lanes.increment[c] < 1.0);
-    return inRange;
-}
 } // namespace
 
 void renderRampAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, int count, float* out) noexcept
