@@ -1031,11 +1031,11 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
 
     const auto plan = planSources (st, oscillatorGain);
 
-    // A run renders without sync (whose resets follow each sample's wraps),
-    // and can't follow a choice that rests on the copies' own state alone (a
+    // A run renders sync's resets where osc1 wraps (renderSyncedRun), but
+    // can't follow a choice that rests on the copies' own state alone (a
     // copy whose engine-switch declick dies away within the run would stop
     // being heard). A warp's amount is part of the state a run holds.
-    bool runs = sourcesInRuns && ! plan.sync;
+    bool runs = sourcesInRuns;
     for (std::size_t k = 0; k < 4 && runs; ++k)
         if (plan.awake[k])
             runs = oscillatorGain[k] != 0.0f || ! skipSilentSources || oscillators[k].canSkip (s.unisonVoices);
@@ -1383,6 +1383,98 @@ void SynthVoice::flushCloudsOnlyRun() noexcept
     }
 }
 
+namespace
+{
+// What of a run renderSyncedRun takes sample by sample: bit k of positions
+// where oscillator k's position is a ramp's, and whether the warps, the
+// sculpt amounts and weights and the phase modulation amount are.
+struct SyncedRamp
+{
+    unsigned positions;
+    bool warps, sculpts, weights, fm;
+};
+
+// A run's osc1 and osc2 under hard sync, as renderSources takes them one
+// sample at a time: osc1 sample by sample, for its wraps, and after each
+// sample on which an osc1 copy wrapped the resets of those copies of osc2 to
+// their start phases. Without phase modulation osc2 renders in pieces up to
+// those samples; with it, osc2's sample (sculpted first where shapeOsc2
+// says so, as osc1 reads it) comes before osc1's. A row given as nullptr only
+// steps its phases (phase modulation has both rows).
+template <typename Run>
+void renderSyncedRun (Run& run, UnisonOscillatorBank& master, UnisonOscillatorBank& slave, const VoiceSettings& s,
+                      const float* startPhases, const SyncedRamp& ramp, bool fmFeeds, bool shapeOsc2, int count,
+                      float* osc1, float* osc2) noexcept
+{
+    constexpr auto copies = static_cast<std::size_t> (UnisonOscillatorBank::maxCopies);
+    const auto& st = run.state;
+    const int n = s.unisonVoices;
+    const auto positionAt = [&] (std::size_t k, int t)
+    { return (ramp.positions & (1u << k)) != 0 ? run.positions[k][(std::size_t) t] : st.position[k]; };
+    const auto warpAt = [&] (std::size_t k, int t) { return ramp.warps ? run.warps[k][(std::size_t) t] : st.warp[k]; };
+    const auto* positions2 = (ramp.positions & 2u) != 0 ? run.positions[1].data() : nullptr;
+    const auto* warps2 = ramp.warps ? run.warps[1].data() : nullptr;
+    // osc2's samples from..to-1 in one call, as the run's other oscillators
+    // take theirs; silent, its phases step as many single skips would,
+    // leaving the last sample's position and warp as the skipped ones.
+    const auto osc2Piece = [&] (int from, int to)
+    {
+        const int length = to - from;
+        if (length <= 0)
+            return;
+        const auto f = static_cast<std::size_t> (from);
+        if (osc2 == nullptr)
+            slave.skipSilentRun (n, length, positionAt (1, to - 1), s.warpMode[1], warpAt (1, to - 1));
+        else if (s.warpMode[1] != WavetableOscillator::warpOff)
+            slave.renderWarpRun (n, st.position[1], positions2 != nullptr ? positions2 + f : nullptr, s.warpMode[1],
+                                 st.warp[1], warps2 != nullptr ? warps2 + f : nullptr, run.fmIndex, length,
+                                 osc2 + f * copies);
+        else if (positions2 != nullptr)
+            slave.renderRamp (n, positions2 + f, run.fmIndex, length, osc2 + f * copies);
+        else
+            slave.renderRun (n, st.position[1], run.fmIndex, length, osc2 + f * copies);
+    };
+    int from = 0;
+    alignas (16) std::array<float, copies> offsets {};
+    for (int t = 0; t < count; ++t)
+    {
+        const auto u = static_cast<std::size_t> (t);
+        if (fmFeeds)
+        {
+            float* const row = osc2 + u * copies;
+            slave.render (n, positionAt (1, t), nullptr, s.warpMode[1], warpAt (1, t), run.fmIndex, row);
+            if (shapeOsc2)
+            {
+                voicesculptlanes::Rows rows { row, 1, n, ramp.sculpts ? &run.sculpts[u][1] : &st.sculpt[1], 0, {} };
+                std::copy_n (ramp.weights ? run.weights[u].data() : run.sculptWeights.data(), 4, rows.weights);
+                voicesculptlanes::activeKernel() (rows);
+            }
+            const float amount = ramp.fm ? run.fms[u] : st.fm;
+            for (std::size_t i = 0; i < copies; ++i)
+                offsets[i] = amount * row[i] * 0.25f;
+        }
+        const float position = positionAt (0, t), warp = warpAt (0, t);
+        const unsigned wraps = osc1 != nullptr ? master.render (n, position, fmFeeds ? offsets.data() : nullptr, s.warpMode[0],
+                                                                warp, run.fmIndex, osc1 + u * copies)
+                                               : master.skipSilent (n, position, s.warpMode[0], warp);
+        if (wraps == 0)
+            continue;
+        // osc2's sample t came before osc1's wrapped: the resets take
+        // effect from the next sample on.
+        if (! fmFeeds)
+            osc2Piece (from, t + 1);
+        from = t + 1;
+        for (unsigned w = wraps; w != 0; w &= w - 1)
+        {
+            const int i = std::countr_zero (w);
+            slave.resetPhase (i, startPhases[i]);
+        }
+    }
+    if (! fmFeeds)
+        osc2Piece (from, count);
+}
+} // namespace
+
 void SynthVoice::flushSourceRun() noexcept
 {
     auto& run = sourceRun;
@@ -1422,34 +1514,53 @@ void SynthVoice::flushSourceRun() noexcept
     alignas (64) static constexpr std::array<float, maxSourceRun * maxUnison> zeroRun {};
     std::array<const float*, 4> rows { copies[0].data(), copies[1].data(), copies[2].data(), copies[3].data() };
     std::array<bool, 4> zeroFilled {};
+    for (std::size_t k = 0; k < 4; ++k)
+        zeroFilled[k] = ! (run.plan.awake[k] && run.plan.render[k]);
+    // Under sync osc1 and osc2 render together, osc2 sculpted there where
+    // it phase-modulates osc1.
+    const bool synced = run.plan.sync;
+    const bool sculptsMove = (moves & rampSculptMoves) != 0;
+    const bool osc2Shaped = synced && run.plan.fmFeeds && st.sculptTotal > 0.0f && (sculptsMove || st.sculpt[1] > 0.0f);
+    if (synced)
+    {
+        std::array<float, maxUnison> startPhases {};
+        for (int i = 0; i < n; ++i)
+            startPhases[(std::size_t) i] = oscillatorStartPhase (1, i);
+        const SyncedRamp ramp { moves & 0xfu, warpsMove, sculptsMove, (moves & rampWeightsMove) != 0,
+                                (moves & rampFmMoves) != 0 };
+        renderSyncedRun (run, oscillators[0], oscillators[1], s, startPhases.data(), ramp, run.plan.fmFeeds, osc2Shaped,
+                         count, zeroFilled[0] ? nullptr : copies[0].data(), zeroFilled[1] ? nullptr : copies[1].data());
+    }
     for (const std::size_t k : { 1, 0, 2, 3 })
     {
         auto* out = copies[k].data();
         auto& bank = oscillators[k];
-        zeroFilled[k] = ! (run.plan.awake[k] && run.plan.render[k]);
+        const bool rendered = synced && k < 2; // (or stepped) by renderSyncedRun
         if (! zeroFilled[k])
         {
-            if (k == 0 && run.plan.fmFeeds)
+            if (! rendered)
             {
-                // osc2's sculpted copies phase-modulate osc1's, at each
-                // sample's amount where a ramp carries it.
-                static_assert (maxModulatedRun >= maxSourceRun);
-                renderModulatedRun (bank, n, copies[1].data(), st.fm, (moves & rampFmMoves) != 0 ? run.fms.data() : nullptr,
-                                    st.position[0], (moves & 1u) != 0 ? run.positions[0].data() : nullptr, s.warpMode[0],
-                                    st.warp[0], warpsMove ? run.warps[0].data() : nullptr, run.fmIndex, count, out);
+                if (k == 0 && run.plan.fmFeeds)
+                {
+                    // osc2's sculpted copies phase-modulate osc1's, at each
+                    // sample's amount where a ramp carries it.
+                    static_assert (maxModulatedRun >= maxSourceRun);
+                    renderModulatedRun (bank, n, copies[1].data(), st.fm, (moves & rampFmMoves) != 0 ? run.fms.data() : nullptr,
+                                        st.position[0], (moves & 1u) != 0 ? run.positions[0].data() : nullptr, s.warpMode[0],
+                                        st.warp[0], warpsMove ? run.warps[0].data() : nullptr, run.fmIndex, count, out);
+                }
+                else if (s.warpMode[k] != WavetableOscillator::warpOff)
+                    bank.renderWarpRun (n, st.position[k], (moves & (1u << k)) != 0 ? run.positions[k].data() : nullptr,
+                                        s.warpMode[k], st.warp[k], warpsMove ? run.warps[k].data() : nullptr, run.fmIndex,
+                                        count, out);
+                else if ((moves & (1u << k)) != 0)
+                    bank.renderRamp (n, run.positions[k].data(), run.fmIndex, count, out);
+                else
+                    bank.renderRun (n, st.position[k], run.fmIndex, count, out);
             }
-            else if (s.warpMode[k] != WavetableOscillator::warpOff)
-                bank.renderWarpRun (n, st.position[k], (moves & (1u << k)) != 0 ? run.positions[k].data() : nullptr,
-                                    s.warpMode[k], st.warp[k], warpsMove ? run.warps[k].data() : nullptr, run.fmIndex,
-                                    count, out);
-            else if ((moves & (1u << k)) != 0)
-                bank.renderRamp (n, run.positions[k].data(), run.fmIndex, count, out);
-            else
-                bank.renderRun (n, st.position[k], run.fmIndex, count, out);
             // A ramp's amounts and, when they glide, its weights sample by
             // sample; one amount not above 0 shapes nothing.
-            const bool sculptsMove = (moves & rampSculptMoves) != 0;
-            if (st.sculptTotal > 0.0f && (sculptsMove || st.sculpt[k] > 0.0f))
+            if (st.sculptTotal > 0.0f && (sculptsMove || st.sculpt[k] > 0.0f) && ! (k == 1 && osc2Shaped))
             {
                 voicesculptlanes::Rows sculpt { out, count, n, sculptsMove ? &run.sculpts[0][k] : &st.sculpt[k],
                                                 sculptsMove ? 4 : 0, {} };
@@ -1460,7 +1571,7 @@ void SynthVoice::flushSourceRun() noexcept
             }
             continue;
         }
-        if (run.plan.awake[k])
+        if (run.plan.awake[k] && ! rendered)
             bank.skipSilentRun (n, count, st.position[k], s.warpMode[k], st.warp[k]);
         rows[k] = zeroRun.data();
     }
