@@ -799,8 +799,9 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, bool along
             return;
         }
         // The last sample is the run's, and this one differs from it in
-        // positions, warps or sculpt weights alone: the gains (and with them
-        // the clouds heard), the levels and the plan are the run's, as
+        // positions, warps, sculpt amounts or weights alone (and the vector,
+        // which only the gains read, and they hold): the gains (and with
+        // them the clouds heard), the levels and the plan are the run's, as
         // joinRamp would find them.
         if (alongRamp && sourcesInRamps)
         {
@@ -962,21 +963,25 @@ void SynthVoice::followRamp (const SampleState& st) noexcept
     using namespace voicesmoother;
     const __m128i weight = _mm_castps_si128 (_mm_setr_ps (smoothers[sculpt1].getCurrentValue(), smoothers[sculpt2].getCurrentValue(),
                                                           smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue()));
-    const __m128i position = load (st.position), warp = load (st.warp);
+    const __m128i position = load (st.position), warp = load (st.warp), sculpt = load (st.sculpt);
     const unsigned positions = differs (position, load (held.position));
     const bool warpsMove = differs (warp, load (held.warp)) != 0;
     const bool weightsMove = differs (weight, load (run.sculptWeights)) != 0;
-    if (positions == 0 && ! warpsMove && ! weightsMove)
+    const bool sculptsMove = differs (sculpt, load (held.sculpt)) != 0;
+    if (positions == 0 && ! (warpsMove || weightsMove || sculptsMove))
     {
         ++run.count;
         return;
     }
     // The samples so far with the latest values where nothing was recorded,
-    // then this one with its own positions, warps and weights and the run's rest.
+    // then this one with its own positions, warps, sculpt amounts and weights
+    // and the run's rest.
     recordRampUpTo (run.count);
-    run.moves |= positions | (warpsMove ? rampWarpsMove : 0u) | (weightsMove ? rampWeightsMove : 0u);
+    run.moves |= positions | (warpsMove ? rampWarpsMove : 0u) | (weightsMove ? rampWeightsMove : 0u)
+               | (sculptsMove ? rampSculptMoves : 0u);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.position.data()), position);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.warp.data()), warp);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.sculpt.data()), sculpt);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.sculptWeights.data()), weight);
     recordRampUpTo (run.count + 1);
     ++run.count;
