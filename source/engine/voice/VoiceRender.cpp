@@ -900,17 +900,23 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     // wherever the vector stands: a move of the vector position (its sums,
     // its smoothers, the vector motion) then moves only the vector and the
     // sculpt amounts, and is built along the ramp as well.
-    const bool vectorAlong = defaultCorners && stateCache.morph == 0.0f;
-    const int alongLanes = positionLanes | warpLanes | (vectorAlong ? vectorLanes : 0);
-    const std::uint64_t alongSmoothers = warpSmoothers | sculptSmoothers | (vectorAlong ? vectorSmoothers : 0);
-    const bool motionMoved = std::bit_cast<std::uint64_t> (motionOffset) != std::bit_cast<std::uint64_t> (stateCacheMotion);
     // Modulation that moves more than that (a vector LFO under a morph, say)
     // mostly goes on doing so: after such a sample the sums are compared
     // again only from the next control update on (which clears
-    // stateSumsMoveMore).
+    // stateSumsMoveMore), and the samples up to it ask nothing more.
     int lanesMoved = stateSumLanes;
-    bool compare = ! stateHolds && stateSumsKept && ! stateSumsMoveMore && buildMovedOnly && ! controlUpdated
-                && (advancing & stateSmoothers & ~alongSmoothers) == 0 && (vectorAlong || ! motionMoved);
+    int alongLanes = positionLanes | warpLanes;
+    bool motionMoved = false;
+    bool compare = ! stateHolds && stateSumsKept && ! stateSumsMoveMore && buildMovedOnly && ! controlUpdated;
+    if (compare)
+    {
+        const bool vectorAlong = defaultCorners && stateCache.morph == 0.0f;
+        motionMoved = std::bit_cast<std::uint64_t> (motionOffset) != std::bit_cast<std::uint64_t> (stateCacheMotion);
+        if (vectorAlong)
+            alongLanes |= vectorLanes;
+        const std::uint64_t alongSmoothers = warpSmoothers | sculptSmoothers | (vectorAlong ? vectorSmoothers : 0);
+        compare = (advancing & stateSmoothers & ~alongSmoothers) == 0 && (vectorAlong || ! motionMoved);
+    }
     float sculptTotal = stateCache.sculptTotal;
     if (compare && (advancing & sculptSmoothers) != 0)
     {
@@ -988,8 +994,12 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
             else
                 st.sculpt = {};
         }
-        keepStateSums (D, stateCacheSums.data());
-        stateSumsKept = true;
+        // After sums that moved more than a ramp carries none are compared
+        // up to the next control update, which keeps its own: a vector
+        // moving under a morph would copy them on every sample for nothing.
+        stateSumsKept = ! stateSumsMoveMore;
+        if (stateSumsKept)
+            keepStateSums (D, stateCacheSums.data());
         // A control update has just taken these very sums as controlModulation.
         stateCacheValid = modulationIsZero || controlUpdated || stateSumsAlike (modulation, controlModulation);
     }
