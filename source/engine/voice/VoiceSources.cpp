@@ -1441,6 +1441,20 @@ void renderSyncedRun (Run& run, UnisonOscillatorBank& master, UnisonOscillatorBa
     };
     int from = 0;
     alignas (16) std::array<float, copies> offsets {};
+    // One sample's copies shaped in place, four a register, as the sculpt
+    // kernels shape them lane by lane (a call of one would cost more than
+    // the shaping): copies n..7 at amount 0, which leaves them as they are.
+    using voicemath::F4;
+    const __m128 lowCopies = _mm_cmplt_ps (_mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps ((float) n));
+    const __m128 highCopies = _mm_cmplt_ps (_mm_setr_ps (4.0f, 5.0f, 6.0f, 7.0f), _mm_set1_ps ((float) n));
+    const auto shapeRow = [&] (float* row, float amount, const std::array<float, 4>& w)
+    {
+        const F4 w1 (w[0]), w2 (w[1]), w3 (w[2]), w4 (w[3]);
+        const __m128 a = _mm_set1_ps (amount);
+        voicesculpt::shape (F4::load (row), F4 (_mm_and_ps (a, lowCopies)), w1, w2, w3, w4).store (row);
+        if (n > 4)
+            voicesculpt::shape (F4::load (row + 4), F4 (_mm_and_ps (a, highCopies)), w1, w2, w3, w4).store (row + 4);
+    };
     for (int t = 0; t < count; ++t)
     {
         const auto u = static_cast<std::size_t> (t);
@@ -1449,11 +1463,8 @@ void renderSyncedRun (Run& run, UnisonOscillatorBank& master, UnisonOscillatorBa
             float* const row = osc2 + u * copies;
             slave.render (n, positionAt (1, t), nullptr, s.warpMode[1], warpAt (1, t), run.fmIndex, row);
             if (shapeOsc2)
-            {
-                voicesculptlanes::Rows rows { row, 1, n, ramp.sculpts ? &run.sculpts[u][1] : &st.sculpt[1], 0, {} };
-                std::copy_n (ramp.weights ? run.weights[u].data() : run.sculptWeights.data(), 4, rows.weights);
-                voicesculptlanes::activeKernel() (rows);
-            }
+                shapeRow (row, ramp.sculpts ? run.sculpts[u][1] : st.sculpt[1],
+                          ramp.weights ? run.weights[u] : run.sculptWeights);
             const float amount = ramp.fm ? run.fms[u] : st.fm;
             for (std::size_t i = 0; i < copies; ++i)
                 offsets[i] = amount * row[i] * 0.25f;
