@@ -957,18 +957,19 @@ void SynthVoice::followRamp (const SampleState& st) noexcept
     auto& run = sourceRun;
     auto& held = run.state;
     const auto load = [] (const std::array<float, 4>& a) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.data())); };
-    const auto differs = [] (__m128i a, __m128i b)
-    { return ~static_cast<unsigned> (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (a, b)))) & 0xfu; };
     // The sculpt weights as sculptWeights gives them, straight from the smoothers.
     using namespace voicesmoother;
     const __m128i weight = _mm_castps_si128 (_mm_setr_ps (smoothers[sculpt1].getCurrentValue(), smoothers[sculpt2].getCurrentValue(),
                                                           smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue()));
     const __m128i position = load (st.position), warp = load (st.warp), sculpt = load (st.sculpt);
-    const unsigned positions = differs (position, load (held.position));
-    const bool warpsMove = differs (warp, load (held.warp)) != 0;
-    const bool weightsMove = differs (weight, load (run.sculptWeights)) != 0;
-    const bool sculptsMove = differs (sculpt, load (held.sculpt)) != 0;
-    if (positions == 0 && ! (warpsMove || weightsMove || sculptsMove))
+    // Bit for bit, the four kinds' lanes in one mask: bit k for oscillator
+    // k's position, then its warp at 4 + k, sculpt amount at 8 + k, weight at
+    // 12 + k, each set where it moved (the compares' lanes narrowed to bytes).
+    const __m128i same = _mm_packs_epi16 (
+        _mm_packs_epi32 (_mm_cmpeq_epi32 (position, load (held.position)), _mm_cmpeq_epi32 (warp, load (held.warp))),
+        _mm_packs_epi32 (_mm_cmpeq_epi32 (sculpt, load (held.sculpt)), _mm_cmpeq_epi32 (weight, load (run.sculptWeights))));
+    const unsigned moved = ~static_cast<unsigned> (_mm_movemask_epi8 (same)) & 0xffffu;
+    if (moved == 0)
     {
         ++run.count;
         return;
@@ -977,8 +978,8 @@ void SynthVoice::followRamp (const SampleState& st) noexcept
     // then this one with its own positions, warps, sculpt amounts and weights
     // and the run's rest.
     recordRampUpTo (run.count);
-    run.moves |= positions | (warpsMove ? rampWarpsMove : 0u) | (weightsMove ? rampWeightsMove : 0u)
-               | (sculptsMove ? rampSculptMoves : 0u);
+    run.moves |= (moved & 0xfu) | ((moved & 0xf0u) != 0 ? rampWarpsMove : 0u) | ((moved & 0xf00u) != 0 ? rampSculptMoves : 0u)
+               | ((moved & 0xf000u) != 0 ? rampWeightsMove : 0u);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.position.data()), position);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.warp.data()), warp);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.sculpt.data()), sculpt);
