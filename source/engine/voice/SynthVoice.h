@@ -256,8 +256,9 @@ public:
     static void setCarrySourceRuns (bool carry) noexcept;
     // Tests only (not while audio runs): false builds the oscillators' state
     // whole on every sample on which it does not hold, the reference that
-    // building only the wavetable positions, warp amounts and sculpt total,
-    // where nothing else it reads moved, matches bit for bit.
+    // building only the wavetable positions, warp amounts and sculpt total
+    // (and, under the default corners and no morph, the vector and its
+    // sculpt amounts), where nothing else it reads moved, matches bit for bit.
     static void setBuildMovedStateOnly (bool movedOnly) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
@@ -396,7 +397,8 @@ private:
     // happen before anything changes their state (pitch, phases) or reads the
     // run's filter inputs.
     // alongRamp: the state differs from the last sample's in its positions,
-    // warp amounts or sculpt weights alone (see prepareInternalSample).
+    // warp amounts, sculpt weights or (with the vector) sculpt amounts alone
+    // (see prepareInternalSample).
     void takeSources (const SampleState& st, bool stateHolds, bool alongRamp, float cloudBlend,
                       const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept;
     // takeSources for a sample that starts a run or renders on its own.
@@ -497,7 +499,8 @@ private:
         unsigned cloudPlan = 0;
         std::array<std::array<float, maxSourceRun>, 4> cloudLeft {}, cloudRight {};
         std::array<float, maxSourceRun> cloudBlends {};
-        // Samples whose oscillators rendered one by one (sync, warp) while
+        // Samples whose oscillators rendered one by one (an awake oscillator
+        // at gain 0 whose copies cannot skip their reads) while
         // their clouds wait for the run's end as a run's do (clouds is set as
         // well): each sample's sums and sub-and-noise are kept until the
         // clouds blend in and the sums are routed. The arrays above hold each
@@ -533,8 +536,9 @@ private:
     // carries; false when it differs in more.
     bool joinRamp (const SampleState& st, const std::array<float, 4>& oscillatorGain) noexcept;
     // joinRamp for a sample whose state differs from the run's last sample's
-    // in its positions, warp amounts or sculpt weights alone, everything else
-    // it would compare known to hold.
+    // in its positions, warp amounts, sculpt amounts or weights alone (and the
+    // vector, which only the gains read), everything else it would compare
+    // known to hold.
     void followRamp (const SampleState& st) noexcept;
     void recordRampUpTo (int end) noexcept;
     // The filters and the amplifier over a run of internal samples.
@@ -631,7 +635,8 @@ private:
     SampleState stateCache;
     // The sums the state cache was built from (stateSumGroups' groups, one
     // after the other), while everything else it reads stays as it was then
-    // (stateSumsKept; a move of the set-up drops it).
+    // (stateSumsKept; a move of the set-up drops it, and a sample whose sums
+    // moved more than a ramp carries keeps none).
     alignas (16) std::array<float, 24> stateCacheSums {};
     bool stateSumsKept = false;
     // A sample's sums moved more than a ramp carries: the samples up to the

@@ -112,8 +112,12 @@ constexpr int positionLanes = stateLaneBit (Sum::osc1WtPos) | stateLaneBit (Sum:
                             | stateLaneBit (Sum::osc4WtPos) | stateLaneBit (Sum::allOscWtPos);
 constexpr int warpLanes = stateLaneBit (Sum::osc1Warp) | stateLaneBit (Sum::osc2Warp) | stateLaneBit (Sum::osc3Warp)
                         | stateLaneBit (Sum::osc4Warp) | stateLaneBit (Sum::allOscWarp);
+// The vector position's own sums: with the default corners and no morph
+// they reach only the sculpt amounts.
+constexpr int vectorLanes = stateLaneBit (Sum::vectorX) | stateLaneBit (Sum::vectorY);
 static_assert (std::popcount (static_cast<unsigned> (positionLanes)) == 5 && std::popcount (static_cast<unsigned> (warpLanes)) == 5
-               && ((positionLanes | warpLanes) & ~stateSumLanes) == 0);
+               && std::popcount (static_cast<unsigned> (vectorLanes)) == 2
+               && ((positionLanes | warpLanes | vectorLanes) & ~stateSumLanes) == 0);
 constexpr std::size_t keptStateSums = 4 * stateSumGroups.size();
 
 // The smoothers the state, the oscillators' gains and the normaliser read,
@@ -130,11 +134,11 @@ constexpr std::uint64_t warpSmoothers =
     smootherBits ({ voicesmoother::warp1, voicesmoother::warp2, voicesmoother::warp3, voicesmoother::warp4 });
 constexpr std::uint64_t sculptSmoothers =
     smootherBits ({ voicesmoother::sculpt1, voicesmoother::sculpt2, voicesmoother::sculpt3, voicesmoother::sculpt4 });
+constexpr std::uint64_t vectorSmoothers = smootherBits ({ voicesmoother::vectorX, voicesmoother::vectorY });
 constexpr std::uint64_t stateSmoothers =
-    warpSmoothers | sculptSmoothers
+    warpSmoothers | sculptSmoothers | vectorSmoothers
     | smootherBits ({ voicesmoother::gain1, voicesmoother::gain2, voicesmoother::gain3, voicesmoother::gain4,
-                      voicesmoother::fmAmount, voicesmoother::ringAmount, voicesmoother::vectorX, voicesmoother::vectorY,
-                      voicesmoother::vectorAmount });
+                      voicesmoother::fmAmount, voicesmoother::ringAmount, voicesmoother::vectorAmount });
 
 // The state's lanes in which a's sums and kept (the groups one after the
 // other, as keepStateSums leaves them) differ bit for bit.
@@ -885,18 +889,34 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     // sculpt weights or what the state does not read (a filter's), leave the
     // rest of the state, the gains and the normaliser as the last sample
     // built them while nothing else they read moved: no other smoother, no
-    // control update (the drift), no vector motion, none of the state's other
-    // sums, and the sculpt total on the same side of 0. Then only what moved
-    // is built again, from the same values in the same order, and the sources
-    // take the sample as one further step of their ramp (alongRamp).
+    // control update (the drift), no vector motion (but see below), none of
+    // the state's other sums, and the sculpt total on the same side of 0.
+    // Then only what moved is built again, from the same values in the same
+    // order, and the sources take the sample as one further step of their
+    // ramp (alongRamp).
     static_assert (std::tuple_size_v<decltype (stateCacheSums)> == keptStateSums);
-    // Modulation that moves more than that (a vector LFO, say) mostly goes on
-    // doing so: after such a sample the sums are compared again only from
-    // the next control update on (which clears stateSumsMoveMore).
+    // With the default corners and the morph at 0 (as the last whole build
+    // left it, while nothing it is made from moves) the corner gains are 1
+    // wherever the vector stands: a move of the vector position (its sums,
+    // its smoothers, the vector motion) then moves only the vector and the
+    // sculpt amounts, and is built along the ramp as well.
+    // Modulation that moves more than that (a vector LFO under a morph, say)
+    // mostly goes on doing so: after such a sample the sums are compared
+    // again only from the next control update on (which clears
+    // stateSumsMoveMore), and the samples up to it ask nothing more.
     int lanesMoved = stateSumLanes;
-    bool compare = ! stateHolds && stateSumsKept && ! stateSumsMoveMore && buildMovedOnly && ! controlUpdated
-                && (advancing & stateSmoothers & ~(warpSmoothers | sculptSmoothers)) == 0
-                && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion);
+    int alongLanes = positionLanes | warpLanes;
+    bool motionMoved = false;
+    bool compare = ! stateHolds && stateSumsKept && ! stateSumsMoveMore && buildMovedOnly && ! controlUpdated;
+    if (compare)
+    {
+        const bool vectorAlong = defaultCorners && stateCache.morph == 0.0f;
+        motionMoved = std::bit_cast<std::uint64_t> (motionOffset) != std::bit_cast<std::uint64_t> (stateCacheMotion);
+        if (vectorAlong)
+            alongLanes |= vectorLanes;
+        const std::uint64_t alongSmoothers = warpSmoothers | sculptSmoothers | (vectorAlong ? vectorSmoothers : 0);
+        compare = (advancing & stateSmoothers & ~alongSmoothers) == 0 && (vectorAlong || ! motionMoved);
+    }
     float sculptTotal = stateCache.sculptTotal;
     if (compare && (advancing & sculptSmoothers) != 0)
     {
@@ -907,9 +927,9 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     if (compare)
     {
         lanesMoved = stateLanesMoved (D, stateCacheSums.data());
-        stateSumsMoveMore = (lanesMoved & ~(positionLanes | warpLanes)) != 0;
+        stateSumsMoveMore = (lanesMoved & ~alongLanes) != 0;
     }
-    const bool alongRamp = ! stateHolds && (lanesMoved & ~(positionLanes | warpLanes)) == 0;
+    const bool alongRamp = ! stateHolds && (lanesMoved & ~alongLanes) == 0;
     if (! stateHolds)
     {
         // The four oscillators' positions, levels and warps side by side in
@@ -936,6 +956,12 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         {
             voicemath::clamp (sums (Sum::osc1Warp) + current (warp1) + F4 (D[Sum::allOscWarp]), zero, one).store (st.warp.data());
         };
+        const auto buildVector = [&]
+        {
+            st.vectorX = clamp01 (D[Sum::vectorX] + smoothers[vectorX].getCurrentValue() + motionOffset[0]);
+            st.vectorY = clamp01 (D[Sum::vectorY] + smoothers[vectorY].getCurrentValue() + motionOffset[1]);
+            stateCacheMotion = motionOffset;
+        };
         if (alongRamp)
         {
             if ((lanesMoved & positionLanes) != 0)
@@ -943,6 +969,14 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
             if ((lanesMoved & warpLanes) != 0 || (advancing & warpSmoothers) != 0)
                 buildWarps();
             st.sculptTotal = sculptTotal;
+            // The sculpt amounts follow the vector where anything sculpts (a
+            // total not above 0 left them at 0, and it stays on its side).
+            if (motionMoved || (lanesMoved & vectorLanes) != 0 || (advancing & vectorSmoothers) != 0)
+            {
+                buildVector();
+                if (sculptTotal > 0.0f)
+                    computeSculpt (st);
+            }
         }
         else
         {
@@ -951,8 +985,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
             st.fm = clamp01 (D[Sum::fmAmount] + smoothers[fmAmount].getCurrentValue());
             st.ring = clamp01 (D[Sum::ringAmount] + smoothers[ringAmount].getCurrentValue());
             buildWarps();
-            st.vectorX = clamp01 (D[Sum::vectorX] + smoothers[vectorX].getCurrentValue() + motionOffset[0]);
-            st.vectorY = clamp01 (D[Sum::vectorY] + smoothers[vectorY].getCurrentValue() + motionOffset[1]);
+            buildVector();
             st.morph = clamp01 (D[Sum::vectorMorph] + smoothers[vectorAmount].getCurrentValue());
             st.sculptTotal = smoothers[sculpt1].getCurrentValue() + smoothers[sculpt2].getCurrentValue()
                            + smoothers[sculpt3].getCurrentValue() + smoothers[sculpt4].getCurrentValue();
@@ -960,10 +993,13 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
                 computeSculpt (st);
             else
                 st.sculpt = {};
-            stateCacheMotion = motionOffset;
         }
-        keepStateSums (D, stateCacheSums.data());
-        stateSumsKept = true;
+        // After sums that moved more than a ramp carries none are compared
+        // up to the next control update, which keeps its own: a vector
+        // moving under a morph would copy them on every sample for nothing.
+        stateSumsKept = ! stateSumsMoveMore;
+        if (stateSumsKept)
+            keepStateSums (D, stateCacheSums.data());
         // A control update has just taken these very sums as controlModulation.
         stateCacheValid = modulationIsZero || controlUpdated || stateSumsAlike (modulation, controlModulation);
     }

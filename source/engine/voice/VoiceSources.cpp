@@ -18,6 +18,7 @@
 #include "engine/voice/VoiceMixLanes.h"
 #include "engine/voice/VoiceSculpt.h"
 #include "engine/voice/VoiceSculptLanes.h"
+#include "engine/voice/VoiceSyncedRun.h"
 
 #include <algorithm>
 #include <bit>
@@ -802,8 +803,9 @@ void SynthVoice::takeSources (const SampleState& st, bool stateHolds, bool along
             return;
         }
         // The last sample is the run's, and this one differs from it in
-        // positions, warps or sculpt weights alone: the gains (and with them
-        // the clouds heard), the levels and the plan are the run's, as
+        // positions, warps, sculpt amounts or weights alone (and the vector,
+        // which only the gains read, and they hold): the gains (and with
+        // them the clouds heard), the levels and the plan are the run's, as
         // joinRamp would find them.
         if (alongRamp && sourcesInRamps)
         {
@@ -959,27 +961,32 @@ void SynthVoice::followRamp (const SampleState& st) noexcept
     auto& run = sourceRun;
     auto& held = run.state;
     const auto load = [] (const std::array<float, 4>& a) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.data())); };
-    const auto differs = [] (__m128i a, __m128i b)
-    { return ~static_cast<unsigned> (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (a, b)))) & 0xfu; };
     // The sculpt weights as sculptWeights gives them, straight from the smoothers.
     using namespace voicesmoother;
     const __m128i weight = _mm_castps_si128 (_mm_setr_ps (smoothers[sculpt1].getCurrentValue(), smoothers[sculpt2].getCurrentValue(),
                                                           smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue()));
-    const __m128i position = load (st.position), warp = load (st.warp);
-    const unsigned positions = differs (position, load (held.position));
-    const bool warpsMove = differs (warp, load (held.warp)) != 0;
-    const bool weightsMove = differs (weight, load (run.sculptWeights)) != 0;
-    if (positions == 0 && ! warpsMove && ! weightsMove)
+    const __m128i position = load (st.position), warp = load (st.warp), sculpt = load (st.sculpt);
+    // Bit for bit, the four kinds' lanes in one mask: bit k for oscillator
+    // k's position, then its warp at 4 + k, sculpt amount at 8 + k, weight at
+    // 12 + k, each set where it moved (the compares' lanes narrowed to bytes).
+    const __m128i same = _mm_packs_epi16 (
+        _mm_packs_epi32 (_mm_cmpeq_epi32 (position, load (held.position)), _mm_cmpeq_epi32 (warp, load (held.warp))),
+        _mm_packs_epi32 (_mm_cmpeq_epi32 (sculpt, load (held.sculpt)), _mm_cmpeq_epi32 (weight, load (run.sculptWeights))));
+    const unsigned moved = ~static_cast<unsigned> (_mm_movemask_epi8 (same)) & 0xffffu;
+    if (moved == 0)
     {
         ++run.count;
         return;
     }
     // The samples so far with the latest values where nothing was recorded,
-    // then this one with its own positions, warps and weights and the run's rest.
+    // then this one with its own positions, warps, sculpt amounts and weights
+    // and the run's rest.
     recordRampUpTo (run.count);
-    run.moves |= positions | (warpsMove ? rampWarpsMove : 0u) | (weightsMove ? rampWeightsMove : 0u);
+    run.moves |= (moved & 0xfu) | ((moved & 0xf0u) != 0 ? rampWarpsMove : 0u) | ((moved & 0xf00u) != 0 ? rampSculptMoves : 0u)
+               | ((moved & 0xf000u) != 0 ? rampWeightsMove : 0u);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.position.data()), position);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.warp.data()), warp);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.sculpt.data()), sculpt);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.sculptWeights.data()), weight);
     recordRampUpTo (run.count + 1);
     ++run.count;
@@ -1034,11 +1041,11 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
 
     const auto plan = planSources (st, oscillatorGain);
 
-    // A run renders without sync (whose resets follow each sample's wraps),
-    // and can't follow a choice that rests on the copies' own state alone (a
+    // A run renders sync's resets where osc1 wraps (renderSyncedRun), but
+    // can't follow a choice that rests on the copies' own state alone (a
     // copy whose engine-switch declick dies away within the run would stop
     // being heard). A warp's amount is part of the state a run holds.
-    bool runs = sourcesInRuns && ! plan.sync;
+    bool runs = sourcesInRuns;
     for (std::size_t k = 0; k < 4 && runs; ++k)
         if (plan.awake[k])
             runs = oscillatorGain[k] != 0.0f || ! skipSilentSources || oscillators[k].canSkip (s.unisonVoices);
@@ -1451,34 +1458,54 @@ void SynthVoice::flushSourceRun() noexcept
     alignas (64) static constexpr std::array<float, maxSourceRun * maxUnison> zeroRun {};
     std::array<const float*, 4> rows { copies[0].data(), copies[1].data(), copies[2].data(), copies[3].data() };
     std::array<bool, 4> zeroFilled {};
+    for (std::size_t k = 0; k < 4; ++k)
+        zeroFilled[k] = ! (run.plan.awake[k] && run.plan.render[k]);
+    // Under sync osc1 and osc2 render together, osc2 sculpted there where
+    // it phase-modulates osc1.
+    const bool synced = run.plan.sync;
+    const bool sculptsMove = (moves & rampSculptMoves) != 0;
+    const bool osc2Shaped = synced && run.plan.fmFeeds && st.sculptTotal > 0.0f && (sculptsMove || st.sculpt[1] > 0.0f);
+    if (synced)
+    {
+        std::array<float, maxUnison> startPhases {};
+        for (int i = 0; i < n; ++i)
+            startPhases[(std::size_t) i] = oscillatorStartPhase (1, i);
+        const voicesync::SyncedRamp ramp { moves & 0xfu, warpsMove, sculptsMove, (moves & rampWeightsMove) != 0,
+                                           (moves & rampFmMoves) != 0 };
+        voicesync::renderSyncedRun (run, oscillators[0], oscillators[1], s, startPhases.data(), ramp, run.plan.fmFeeds,
+                                    osc2Shaped, count, zeroFilled[0] ? nullptr : copies[0].data(),
+                                    zeroFilled[1] ? nullptr : copies[1].data());
+    }
     for (const std::size_t k : { 1, 0, 2, 3 })
     {
         auto* out = copies[k].data();
         auto& bank = oscillators[k];
-        zeroFilled[k] = ! (run.plan.awake[k] && run.plan.render[k]);
+        const bool rendered = synced && k < 2; // (or stepped) by renderSyncedRun
         if (! zeroFilled[k])
         {
-            if (k == 0 && run.plan.fmFeeds)
+            if (! rendered)
             {
-                // osc2's sculpted copies phase-modulate osc1's, at each
-                // sample's amount where a ramp carries it.
-                static_assert (maxModulatedRun >= maxSourceRun);
-                renderModulatedRun (bank, n, copies[1].data(), st.fm, (moves & rampFmMoves) != 0 ? run.fms.data() : nullptr,
-                                    st.position[0], (moves & 1u) != 0 ? run.positions[0].data() : nullptr, s.warpMode[0],
-                                    st.warp[0], warpsMove ? run.warps[0].data() : nullptr, run.fmIndex, count, out);
+                if (k == 0 && run.plan.fmFeeds)
+                {
+                    // osc2's sculpted copies phase-modulate osc1's, at each
+                    // sample's amount where a ramp carries it.
+                    static_assert (maxModulatedRun >= maxSourceRun);
+                    renderModulatedRun (bank, n, copies[1].data(), st.fm, (moves & rampFmMoves) != 0 ? run.fms.data() : nullptr,
+                                        st.position[0], (moves & 1u) != 0 ? run.positions[0].data() : nullptr, s.warpMode[0],
+                                        st.warp[0], warpsMove ? run.warps[0].data() : nullptr, run.fmIndex, count, out);
+                }
+                else if (s.warpMode[k] != WavetableOscillator::warpOff)
+                    bank.renderWarpRun (n, st.position[k], (moves & (1u << k)) != 0 ? run.positions[k].data() : nullptr,
+                                        s.warpMode[k], st.warp[k], warpsMove ? run.warps[k].data() : nullptr, run.fmIndex,
+                                        count, out);
+                else if ((moves & (1u << k)) != 0)
+                    bank.renderRamp (n, run.positions[k].data(), run.fmIndex, count, out);
+                else
+                    bank.renderRun (n, st.position[k], run.fmIndex, count, out);
             }
-            else if (s.warpMode[k] != WavetableOscillator::warpOff)
-                bank.renderWarpRun (n, st.position[k], (moves & (1u << k)) != 0 ? run.positions[k].data() : nullptr,
-                                    s.warpMode[k], st.warp[k], warpsMove ? run.warps[k].data() : nullptr, run.fmIndex,
-                                    count, out);
-            else if ((moves & (1u << k)) != 0)
-                bank.renderRamp (n, run.positions[k].data(), run.fmIndex, count, out);
-            else
-                bank.renderRun (n, st.position[k], run.fmIndex, count, out);
             // A ramp's amounts and, when they glide, its weights sample by
             // sample; one amount not above 0 shapes nothing.
-            const bool sculptsMove = (moves & rampSculptMoves) != 0;
-            if (st.sculptTotal > 0.0f && (sculptsMove || st.sculpt[k] > 0.0f))
+            if (st.sculptTotal > 0.0f && (sculptsMove || st.sculpt[k] > 0.0f) && ! (k == 1 && osc2Shaped))
             {
                 voicesculptlanes::Rows sculpt { out, count, n, sculptsMove ? &run.sculpts[0][k] : &st.sculpt[k],
                                                 sculptsMove ? 4 : 0, {} };
@@ -1489,7 +1516,7 @@ void SynthVoice::flushSourceRun() noexcept
             }
             continue;
         }
-        if (run.plan.awake[k])
+        if (run.plan.awake[k] && ! rendered)
             bank.skipSilentRun (n, count, st.position[k], s.warpMode[k], st.warp[k]);
         rows[k] = zeroRun.data();
     }

@@ -118,7 +118,7 @@ std::vector<CarryCase> cases()
     all.push_back ({ "phase modulation (no runs)", fm, releaseAndReplay });
     auto sync = sustainedPatch (1);
     sync.syncMode = 1;
-    all.push_back ({ "hard sync (no runs)", sync, releaseAndReplay });
+    all.push_back ({ "hard sync", sync, releaseAndReplay });
     auto clouds = sustainedPatch (1);
     clouds.nebulaAmount = 0.4f;
     all.push_back ({ "cloud blend", clouds, releaseAndReplay });

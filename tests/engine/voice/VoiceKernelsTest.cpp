@@ -205,6 +205,21 @@ TEST (VoiceKernels, RenderingSourcesInRunsIsBitIdenticalToSampleBySample)
         p.noiseType = 1;
         return p;
     };
+    const auto synced = [] (int unison)
+    {
+        EngineParameters p;
+        p.unisonVoices = unison;
+        p.unisonDetuneCents = 30.0f;
+        p.unisonPhaseSpread = 0.6f;
+        p.randomPhase = 0.4f;
+        p.osc1WarpMode = 5;
+        p.osc1WarpAmount = 0.32f;
+        p.osc2CoarseSemitones = 19;
+        p.osc2Gain = 0.5f;
+        p.syncMode = 1;
+        p.subGain = 0.2f;
+        return p;
+    };
     struct RunCase
     {
         const char* name;
@@ -288,6 +303,74 @@ TEST (VoiceKernels, RenderingSourcesInRunsIsBitIdenticalToSampleBySample)
               return p;
           } },
         { "busy: modulation, phase modulation, sync, warp", [] (int) { return busyPatch (5); } },
+        // Hard sync without phase modulation runs too: osc2 reset wherever
+        // an osc1 copy wraps, the wraps falling anywhere in a run, several
+        // copies at once or none for a whole run.
+        { "sync, osc1 warped, osc2 a twelfth up, unison 5", [&] (int) { return synced (5); } },
+        { "sync, unison 1, osc2 a semitone up (few wraps a run)",
+          [&] (int)
+          {
+              auto p = synced (1);
+              p.osc2CoarseSemitones = 1;
+              p.osc1WarpMode = 0;
+              return p;
+          } },
+        { "sync, unison 8, osc2 warped, positions and osc1's warp moving",
+          [&] (int)
+          {
+              auto p = synced (8);
+              p.osc2WarpMode = 2;
+              p.osc2WarpAmount = 0.4f;
+              auto& r = p.modRoutes[0];
+              r.source = (int) kvane::ModSource::Lfo1;
+              r.destination = (int) kvane::ModDestination::AllOscWtPos;
+              r.amount = 0.3f;
+              p.modRoutes[1] = r;
+              p.modRoutes[1].destination = (int) kvane::ModDestination::Osc1Warp;
+              return p;
+          } },
+        { "sync, osc1 silent (its wraps still reset osc2), then osc2 silent, then both heard",
+          [&] (int block)
+          {
+              auto p = synced (3);
+              p.osc1Gain = block < 8 ? 0.0f : 0.8f;
+              p.osc2Gain = block >= 8 && block < 16 ? 0.0f : 0.5f;
+              return p;
+          } },
+        { "sync and phase modulation, osc2 sculpted before osc1 reads it, unison 6",
+          [&] (int)
+          {
+              auto p = synced (6);
+              p.fmAmount = 0.3f;
+              p.vectorSculptMode = 1;
+              p.vectorSculptAmount = 0.7f;
+              p.vectorX = 0.8f;
+              return p;
+          } },
+        { "sync and phase modulation, its amount and osc2's position moving, sculpt weights gliding",
+          [&] (int block)
+          {
+              auto p = synced (2);
+              p.fmAmount = 0.2f;
+              p.vectorSculptMode = 3;
+              p.vectorSculptAmount = block % 3 == 0 ? 0.3f : 0.8f;
+              auto& r = p.modRoutes[0];
+              r.source = (int) kvane::ModSource::Lfo1;
+              r.destination = (int) kvane::ModDestination::FmAmount;
+              r.amount = 0.4f;
+              p.modRoutes[1] = r;
+              p.modRoutes[1].destination = (int) kvane::ModDestination::Osc2WtPos;
+              return p;
+          } },
+        { "sync, clouds and sculpt, unison 4",
+          [&] (int)
+          {
+              auto p = synced (4);
+              p.nebulaAmount = 0.4f;
+              p.vectorSculptMode = 2;
+              p.vectorSculptAmount = 0.6f;
+              return p;
+          } },
     };
     for (const auto& c : cases)
     {

@@ -195,6 +195,51 @@ TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
               route (p, 1, ModSource::Lfo2, ModDestination::VectorY, -0.4f);
               return p;
           } },
+        // Under the default corners and no morph a moving vector moves
+        // only the sculpt amounts; with a morph or a corner moved it moves
+        // the gains as well.
+        { "the vector motion moving the sculpt amounts alone, unison 6", [&] (int)
+          {
+              auto p = fourOscillators (6);
+              p.vectorMotionEnabled = true;
+              p.vectorMotionRateHz = 3.0f;
+              p.vectorSculptMode = 2;
+              p.vectorSculptAmount = 0.7f;
+              return p;
+          } },
+        { "the vector motion, an LFO on Y and X gliding block by block, positions moving, sculpted, clouds on", [&] (int block)
+          {
+              auto p = positionLfo (4);
+              p.vectorMotionEnabled = true;
+              p.vectorMotionRateHz = 2.0f;
+              p.vectorMotionDepthX = 0.5f;
+              p.vectorX = block % 4 < 2 ? 0.3f : 0.7f;
+              p.vectorSculptMode = 4;
+              p.vectorSculptAmount = 0.8f;
+              p.nebulaAmount = 0.3f;
+              route (p, 1, ModSource::Lfo2, ModDestination::VectorY, 0.4f);
+              return p;
+          } },
+        { "the vector motion with nothing sculpted, then sculpted, then under a morph", [&] (int block)
+          {
+              auto p = fourOscillators (3);
+              p.vectorMotionEnabled = true;
+              p.vectorMotionRateHz = 4.0f;
+              p.vectorSculptMode = block < 6 ? 0 : 1;
+              p.vectorSculptAmount = 0.6f;
+              p.vectorAmount = block < 12 ? 0.0f : 0.5f;
+              return p;
+          } },
+        { "the vector motion with corner A moved, sculpted, unison 2", [&] (int)
+          {
+              auto p = fourOscillators (2);
+              p.vectorMotionEnabled = true;
+              p.vectorMotionRateHz = 3.0f;
+              p.activeSceneAnchors[0] = { 0.2f, 0.1f };
+              p.vectorSculptMode = 3;
+              p.vectorSculptAmount = 0.5f;
+              return p;
+          } },
         { "osc2 phase-modulating osc1 under moving positions, sculpted, ring on", [&] (int)
           {
               auto p = positionLfo (5);

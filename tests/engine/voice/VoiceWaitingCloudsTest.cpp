@@ -1,7 +1,8 @@
-// Samples whose oscillators render one by one (a warped oscillator heard, or
-// hard sync) while their clouds blend in: the clouds wait for the end of the
-// run of such samples and render over it as a run's clouds do. Against every
-// sample rendering its clouds on its own, patches that move everything a
+// Samples whose oscillators render one by one (an awake oscillator at gain 0
+// whose copies cannot skip their reads) while their clouds blend in: the
+// clouds wait for the end of the run of such samples and render over it as a
+// run's clouds do. Against every sample rendering its clouds on its own,
+// patches that move everything a
 // waiting cloud keeps per sample (positions, gains, sculpt amounts and
 // weights, pans, the blend), end the wait (a cloud's gain crossing the
 // floor, the pitch moving, the blend going to 0, a run of the oscillators
@@ -41,10 +42,14 @@ void route (EngineParameters& p, int slot, ModSource source, ModDestination dest
     r.amount = amount;
 }
 
-// Two oscillators, osc2 warped (so no sample renders in a run), clouds on.
+// Two oscillators heard, osc2 warped, clouds on; osc3 runs FM operators at
+// gain 0, awake and no plain read, so it cannot skip and no sample renders in
+// a run.
 EngineParameters warpedClouds (int unison)
 {
     EngineParameters p;
+    p.oscillatorEngines[2].engine = 4; // FM operators
+    p.osc3Gain = 0.0f;
     p.unisonVoices = unison;
     p.unisonDetuneCents = 18.0f;
     p.stereoSpread = 0.5f;
@@ -131,7 +136,6 @@ TEST (VoiceWaitingClouds, CloudsWaitingForTheRunsEndRenderAsEachSampleOnItsOwn)
           } },
         { "osc2's gain gliding across the clouds' floor block by block", [] (int block)
           {
-              // osc1 warped instead, so that no run takes over while osc2 is silent.
               auto p = warpedClouds (3);
               p.osc1WarpMode = 4;
               p.osc1WarpAmount = 0.3f;
@@ -145,10 +149,10 @@ TEST (VoiceWaitingClouds, CloudsWaitingForTheRunsEndRenderAsEachSampleOnItsOwn)
               p.nebulaAmount = block % 6 < 3 ? 0.5f : 0.0f;
               return p;
           } },
-        { "the warp switched off and on block by block (runs take over)", [] (int block)
+        { "osc3's engine switched to the plain read and back block by block (runs take over)", [] (int block)
           {
               auto p = warpedClouds (4);
-              p.osc2WarpMode = block % 4 < 2 ? 5 : 0;
+              p.oscillatorEngines[2].engine = block % 4 < 2 ? 4 : 0;
               return p;
           } },
         { "osc2 phase-modulating osc1, ring on, hard sync", [] (int)
