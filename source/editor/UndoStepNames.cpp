@@ -2,6 +2,7 @@
 
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageCatalogue.h"
+#include "ui/LetterCase.h"
 #include "ui/Translate.h"
 
 namespace kvane::editor
@@ -189,42 +190,6 @@ std::vector<Piece> splitStepName (const juce::String& stepName)
     return pieces;
 }
 
-// A letter in lower case. juce::String::toLowerCase asks the C library,
-// which in the "C" locale a host may run in maps ASCII only, and would leave
-// "ВРЕМЯ" or "ODCIĘCIE" as they are: the capitals of the Latin, Greek
-// and Cyrillic scripts are mapped here (Turkish keeps its dotless i).
-juce::juce_wchar lowerLetter (juce::juce_wchar c, bool turkish)
-{
-    if (c < 0x80)
-        return turkish && c == 'I' ? (juce::juce_wchar) 0x131 : (c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
-        return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 0x50;
-    if (c == 0x130)
-        return 'i';
-    if (c == 0x178)
-        return 0xFF;
-    // Pairs of capital and small letter, the capital first at an even or at an odd code.
-    const bool evenCapitals = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x218 && c <= 0x21B)
-                              || (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F)
-                              || (c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF);
-    const bool oddCapitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) || (c >= 0x4C1 && c <= 0x4CE);
-    if ((evenCapitals && c % 2 == 0) || (oddCapitals && c % 2 == 1))
-        return c + 1;
-    return c;
-}
-
-juce::String lowerCase (const juce::String& text)
-{
-    const bool turkish = ui::currentLanguageCode() == "tr";
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8());
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        result += juce::String::charToString (lowerLetter (p.getAndAdvance(), turkish));
-    return result;
-}
-
 juce::String shownPiece (const Piece& piece);
 
 juce::String shownSetting (const juce::String& setting)
@@ -260,7 +225,7 @@ juce::String shownPiece (const Piece& piece)
                              && table->find (ui::normaliseTranslationKey (piece.key)) == table->end();
     if (! captionOnly || shown != shown.toUpperCase())
         return shown;
-    return shown.substring (0, 1) + lowerCase (shown.substring (1));
+    return shown.substring (0, 1) + ui::lowerCase (shown.substring (1));
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "ui/ComponentProperties.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
+#include "ui/LetterCase.h"
 #include "ui/TextHelpers.h"
 #include "ui/ThemePalette.h"
 #include "ui/Translate.h"
@@ -133,7 +134,7 @@ void KorvaneFxSlotRow::paintButton (juce::Graphics& g, bool highlighted, bool do
     g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::bold));
     const auto family = getProperties().getWithDefault (kvane::ui::props::fxFamily, "FX").toString();
     // catalogue: the family name comes from the FX type table
-    kvane::ui::drawLocalisedText (g, kvane::ui::asShown (kvane::ui::translate (family).toUpperCase()), { 70, 27, 130, 17 },
+    kvane::ui::drawLocalisedText (g, kvane::ui::asShown (kvane::ui::upperCase (kvane::ui::translate (family))), { 70, 27, 130, 17 },
                                   juce::Justification::centredLeft);
 
     // Grip: three columns of three dots.
