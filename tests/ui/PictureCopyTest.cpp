@@ -9,13 +9,15 @@
 namespace
 {
 // A picture no two pixels of which are alike, so a copy shifted by one pixel
-// or taken from the wrong part of the picture shows.
-juce::Image patternPicture (int width, int height)
+// or taken from the wrong part of the picture shows; translucent, its
+// opacity varies from pixel to pixel too.
+juce::Image patternPicture (int width, int height, bool translucent = false)
 {
-    juce::Image picture (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+    juce::Image picture (translucent ? juce::Image::ARGB : juce::Image::RGB, width, height, translucent, juce::SoftwareImageType());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 5), (juce::uint8) (x * 3 + y * 11)));
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 5), (juce::uint8) (x * 3 + y * 11),
+                                                    (juce::uint8) (translucent ? 60 + (x + y) % 150 : 255)));
     return picture;
 }
 } // namespace
@@ -100,10 +102,7 @@ TEST (PictureCopy, AnOpaqueCopyDrawsWhatDrawImageAtDraws)
         { "clip beside the picture", 1.0f, { 0, 0 }, list ({ { 310, 0, 10, 10 } }) },
         { "at 150 %, drawn by drawImageAt", 1.5f, { 0, 0 }, list ({ { 4, 4, 60, 30 }, { 120, 100, 33, 40 } }) },
     };
-    juce::Image picture (juce::Image::ARGB, 300, 220, true, juce::SoftwareImageType());
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 5), (juce::uint8) (x * 3 + y * 11), (juce::uint8) (60 + (x + y) % 150)));
+    const auto picture = patternPicture (300, 220, true);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -126,10 +125,5 @@ TEST (PictureCopy, AnOpaqueCopyDrawsWhatDrawImageAtDraws)
             }
         }
         EXPECT_TRUE (kvane::test::sameImages (copied, whole));
-        int n = 0;
-        for (int y = 0; y < copied.getHeight(); ++y)
-            for (int x = 0; x < copied.getWidth(); ++x)
-                if (copied.getPixelAt (x, y) != whole.getPixelAt (x, y) && n++ < 4)
-                    printf ("DBG %d %d %s %s\n", x, y, copied.getPixelAt (x, y).toString().toRawUTF8(), whole.getPixelAt (x, y).toString().toRawUTF8());
     }
 }
