@@ -260,6 +260,10 @@ TEST (QuickModulation, RefusalsWriteNothingAndMacrosGetTheirRange)
     EXPECT_TRUE (range.enabled);
     EXPECT_FLOAT_EQ (range.maximum, 0.25f);
 
+    // A renamed macro is named as the user named it.
+    processor.setMacroName (3, "Air");
+    EXPECT_EQ (kvane::editor::assignModulationRoute (processor, 11, 5, 0).message.text, "MOD 2: Air -> OSC1 Pitch  0.0%..25.0%");
+
     // Ignored: no source or no target.
     EXPECT_TRUE (kvane::editor::assignModulationRoute (processor, 0, 5, 0).message.text.isEmpty());
     EXPECT_TRUE (kvane::editor::assignModulationRoute (processor, 6, 0, 0).message.text.isEmpty());
