@@ -207,8 +207,11 @@ bool KorvaneStereoOutputMeter::showsChange() const
     if (! shown.painted || now.readout != shown.readout || now.overload != shown.overload)
         return true;
     const float pixel = 1.0f / std::max (0.25f, juce::Component::getApproximateScaleFactorForComponent (this));
+    // A bar that falls to nothing goes, however little of a pixel was left:
+    // a window at rest must show what a fresh one draws.
     for (size_t c = 0; c < 2; ++c)
-        if (std::abs (now.bars[c] - shown.bars[c]) >= pixel || (now.peaks[c] < 0.0f) != (shown.peaks[c] < 0.0f)
+        if (std::abs (now.bars[c] - shown.bars[c]) >= pixel || (now.bars[c] <= 0.0f) != (shown.bars[c] <= 0.0f)
+            || (now.peaks[c] < 0.0f) != (shown.peaks[c] < 0.0f)
             || std::abs (now.peaks[c] - shown.peaks[c]) >= pixel)
             return true;
     return false;

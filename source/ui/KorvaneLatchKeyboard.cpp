@@ -5,6 +5,7 @@
 #include "ui/ThemePalette.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
@@ -23,12 +24,30 @@ int whiteKeysBetween (int low, int high)
 } // namespace
 
 KorvaneLatchKeyboard::KorvaneLatchKeyboard (juce::MidiKeyboardState& state, kvane::KorvaneKeyboardLatch& latch)
-    : juce::MidiKeyboardComponent (state, juce::MidiKeyboardComponent::horizontalKeyboard), keyboardLatch (latch)
+    : juce::MidiKeyboardComponent (state, juce::MidiKeyboardComponent::horizontalKeyboard), keyboardState (state), keyboardLatch (latch)
 {
     setComponentID ("synth.keyboard");
     setScrollButtonsVisible (false);
     setOctaveForMiddleC (4);
     setAvailableRange (lowestNote, highestNote);
+    keyboardState.addListener (&changedKeys);
+    changedKeys.startTimerHz (20);
+}
+
+KorvaneLatchKeyboard::~KorvaneLatchKeyboard()
+{
+    keyboardState.removeListener (&changedKeys);
+}
+
+void KorvaneLatchKeyboard::ChangedKeys::timerCallback()
+{
+    for (std::size_t w = 0; w < words.size(); ++w)
+        for (auto bits = words[w].exchange (0); bits != 0; bits &= bits - 1)
+        {
+            const int note = (int) (w * 64) + std::countr_zero (bits);
+            if (keyboard.getRangeStart() <= note && note <= keyboard.getRangeEnd())
+                keyboard.repaint (keyboard.getRectangleForKey (note).getSmallestIntegerContainer());
+        }
 }
 
 void KorvaneLatchKeyboard::resized()

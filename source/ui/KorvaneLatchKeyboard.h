@@ -1,6 +1,12 @@
 #pragma once
 
+#include "platform/JuceCompat.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
 
 namespace kvane
 {
@@ -15,6 +21,7 @@ class KorvaneLatchKeyboard : public juce::MidiKeyboardComponent
 {
 public:
     KorvaneLatchKeyboard (juce::MidiKeyboardState& state, kvane::KorvaneKeyboardLatch& latch);
+    ~KorvaneLatchKeyboard() override;
 
     // The keys fill the width they are given (no scroll buttons): the key
     // width follows the width, over the range the width can show legibly.
@@ -28,7 +35,28 @@ protected:
     bool mouseDraggedToKey (int midiNoteNumber, const juce::MouseEvent& e) override;
 
 private:
+    // The library's keyboard repaints a key when the state differs from what
+    // its own timer saw last, while a paint draws the state of that moment: a
+    // note that started and ended between two of its ticks, with something
+    // else painting the keyboard in between (a page shown, the look changed),
+    // left the key drawn down. Every key whose note changed is repainted at
+    // the next tick instead, whatever the timer saw.
+    struct ChangedKeys : kvane::compat::MidiKeyboardListener, juce::Timer
+    {
+        explicit ChangedKeys (KorvaneLatchKeyboard& k) : keyboard (k) {}
+        // Any thread: the state calls its listeners where a note is played.
+        void handleNoteOn (juce::MidiKeyboardState*, int, int note, float) override { mark (note); }
+        void handleNoteOff (juce::MidiKeyboardState*, int, int note, float) override { mark (note); }
+        void mark (int note) noexcept { words[(std::size_t) (note & 127) >> 6].fetch_or (std::uint64_t { 1 } << (note & 63)); }
+        void timerCallback() override;
+
+        KorvaneLatchKeyboard& keyboard;
+        std::array<std::atomic<std::uint64_t>, 2> words {};
+    };
+
+    juce::MidiKeyboardState& keyboardState;
     kvane::KorvaneKeyboardLatch& keyboardLatch;
+    ChangedKeys changedKeys { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneLatchKeyboard)
 };

@@ -52,8 +52,6 @@ struct OpenFault
 const std::vector<OpenFault> foundStillOpen {
     { "", KorvaneAudioProcessorEditor::homePage,
       "one pixel of OSC A's trace end at rest keeps the antialiasing of a position within half a device pixel of it" },
-    { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::synthPageIndex,
-      "now and then the keyboard still shows two host notes down that ended at quality 0 (3,807 px), not yet traced" },
 };
 
 void report (int pixels, const juce::String& message, const OpenFault* fault)
@@ -296,6 +294,18 @@ const std::vector<Scenario>& scenarios()
               r.sound.noteOff (55);
               r.play (0.6);
               r.processor.setUiVisualQuality (2);
+          } },
+        // A note that starts and ends between two of the keyboard's ticks,
+        // with the whole keyboard painted while it sounds: the key must not
+        // stay drawn down.
+        { "KeyUpAgainBetweenTicks", { Editor::synthPageIndex }, nullptr,
+          [] (Session& r, int) {
+              auto& keys = r.processor.getKeyboardState();
+              keys.noteOn (1, 52, 0.8f);
+              r.editor().repaint();
+              r.screen->paintAskedAreas();
+              keys.noteOff (1, 52, 0.0f);
+              r.play (0.3);
           } },
         { "PlayThenStop", { everyPage }, nullptr,
           [] (Session& r, int) {

@@ -158,6 +158,8 @@ TEST (StereoOutputMeter, AsksToRepaintOnlyForAChangeOfAPixelOrMore)
         { "the left peak goes below the scale", [&] { m.peakDb[0] = -61.0f; }, true, true },
         { "an overload latches", [&] { m.overload[1] = true; }, true, true },
         { "levels move under OVER within a pixel", [&] { m.levelDb = { -12.1f, -12.55f }; }, false, false },
+        { "a level falls to within a pixel of the floor", [&] { m.levelDb[1] = -59.7f; }, true, true },
+        { "and to the floor: the sliver left goes", [&] { m.levelDb[1] = -70.0f; }, true, true },
     };
     for (const auto& s : steps)
     {
