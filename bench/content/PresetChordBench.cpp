@@ -21,6 +21,12 @@
 // block (its index and CPU share), so that a worst block can be found again and
 // told apart from the machine's noise: the same block worst in every round is
 // the engine's.
+// KORVANE_CHORD_NOTE_START=<n> strikes the chord in a block of n samples of its
+// own before the 256-sample blocks and gives its CPU time as "note_start_pct"
+// (of a 256-sample block's real time): with n = 1 that is the 16 note starts
+// alone, which tells them from the first full block's render of voices whose
+// memory is still cold. The blocks that follow hold no note-on, and the output
+// (and its hash) is not the usual chord's.
 
 #include "content/factory/BuiltInPresetList.h"
 #include "platform/AppDataPaths.h"
@@ -80,6 +86,12 @@ int chordBlocks()
     return std::max (1, static_cast<int> (seconds * rate / blockSize + 0.5));
 }
 
+int noteStartSamples()
+{
+    const char* text = std::getenv ("KORVANE_CHORD_NOTE_START");
+    return text != nullptr ? std::clamp (std::atoi (text), 0, blockSize) : 0;
+}
+
 void writeBlockShares (const std::string& presetName, const std::vector<double>& percent)
 {
     const char* folder = std::getenv ("KORVANE_CHORD_BLOCKS");
@@ -122,6 +134,16 @@ void playPresetChord (benchmark::State& state, int builtInIndex, std::string pre
         juce::MidiBuffer chord;
         for (int note = 36; note <= 81; note += 3)
             chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+        if (const int samples = noteStartSamples(); samples > 0)
+        {
+            juce::AudioBuffer<float> first (2, samples);
+            first.clear();
+            const double cpuStart = threadMicroseconds();
+            processor->processBlock (first, chord);
+            state.counters["note_start_pct"] = 100.0 * (threadMicroseconds() - cpuStart) / blockMicroseconds;
+            chord.clear();
+        }
 
         for (int b = 0; b < blocks; ++b)
         {

@@ -127,8 +127,15 @@ void WavetableOscillator::resetPhase (double startPhase) noexcept
         phase = 0.0;
 
     wrapped = false;
-    fm.setPhases (phase);
-    fm.clearPreviousOutputs();
+    // Off FM nothing reads the operators' phases and outputs, and taking FM
+    // up (setEngineSettings) sets both from the phase of that moment, so a
+    // note start leaves them alone: a chord's note starts touch 32 copies a
+    // voice, most never under FM.
+    if (engine == fmOperators)
+    {
+        fm.setPhases (phase);
+        fm.clearPreviousOutputs();
+    }
     lastOutput = 0.0f;
     driftPhase1 = phase;
     driftPhase2 = phase * 0.731 + 0.217;

@@ -184,7 +184,10 @@ private:
     int sourceShape = saw;
     float character = 0.35f;
     float drift = 0.0f;
-    FmOperatorBlock fm;
+    // A note start writes these beside the phase and the pitch above, and
+    // sixteen notes at once start 512 copies whose lines come cold from
+    // memory: the operators (which only FM reads) come after them, so a
+    // copy's start touches three lines rather than five.
     bool noteActive = false;
     bool declickPending = false;
     float smoothedCharacter = 0.35f, smoothedDrift = 0.0f;
@@ -192,6 +195,7 @@ private:
     float declickOffset = 0.0f;
     double driftPhase1 = 0.0, driftPhase2 = 0.217;
     double driftIncrement1 = 0.137 / 44100.0, driftIncrement2 = 0.100147 / 44100.0;
+    FmOperatorBlock fm;
 };
 
 // A new position at an unchanged level and bank: the frame selection of

@@ -493,4 +493,50 @@ TEST (FmOperators, RunGivesTheSamplesOneByOneBitForBit)
             }
         }
 }
+
+// A note that starts on another engine leaves the operators as the last FM
+// note left them; taking FM up later must start them from the oscillator's
+// phase of that moment all the same. Two oscillators whose FM notes left
+// their operators at different phases and outputs, then a note on the
+// Vintage engine from the same phase, give the same FM once they take it up
+// (the engine switches' declicks, which start from different last outputs,
+// have faded to far below what different operator phases would give).
+TEST (FmOperators, FmTakenUpAfterANoteOnAnotherEngineStartsFromThePhase)
+{
+    const auto render = [] (double firstNotePhase)
+    {
+        WavetableOscillator osc;
+        osc.prepare (rate, nullptr);
+        osc.setFrequency (220.0);
+        kvane::OscillatorEngineSettings engine;
+        engine.engine = WavetableOscillator::fmOperators;
+        const auto settings = flatSettings (0, 2.0f, { 1.0f, 0.8f, 0.6f, 0.4f }, { 1.0f, 2.0f, 3.0f, 1.5f });
+        osc.setEngineSettings (engine, settings);
+        osc.resetPhase (firstNotePhase);
+        osc.startNote (true);
+        for (int n = 0; n < 700; ++n)
+            osc.renderSample (0.0f, 0.0, 0, 0.0f, 0.0f);
+
+        engine.engine = WavetableOscillator::vintage;
+        osc.setEngineSettings (engine, settings);
+        osc.resetPhase (0.4);
+        osc.startNote (true);
+        for (int n = 0; n < 4800; ++n)
+            osc.renderSample (0.0f, 0.0, 0, 0.0f, 0.0f);
+
+        engine.engine = WavetableOscillator::fmOperators;
+        osc.setEngineSettings (engine, settings);
+        std::vector<float> out;
+        for (int n = 0; n < 512; ++n)
+            out.push_back (osc.renderSample (0.0f, 0.0, 0, 0.0f, 0.0f));
+        return out;
+    };
+
+    const auto a = render (0.1), b = render (0.7);
+    EXPECT_GT (rms (a, 0), 0.1);
+    float worst = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        worst = std::max (worst, std::abs (a[i] - b[i]));
+    EXPECT_LT (worst, 1.0e-4f);
+}
 } // namespace
