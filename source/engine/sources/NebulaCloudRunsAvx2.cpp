@@ -331,6 +331,7 @@ int readCloudRunsAvx2 (const CloudRuns& run, int samples) noexcept
 {
     switch (run.clouds)
     {
+        case 2:  return readCloudPairRunsAvx2 (run, samples);
         case 3:  return readCloudRuns<3> (run, samples);
         case 4:  return readCloudRuns<4> (run, samples);
         default: return 0;

@@ -1247,11 +1247,11 @@ template <typename SourceRun>
         }
         return;
     }
-    // Three or four heard clouds over the run at once (their grains side by
-    // side), each into its own rows; one or two each on its own.
+    // Two to four heard clouds over the run at once (their grains side by
+    // side), each into its own rows; one on its own.
     alignas (32) std::array<std::array<float, maxSourceRun>, 4> lefts, rights;
     std::array<nebulalanes::CloudRun, 4> reads;
-    const bool together = std::popcount (run.cloudPlan) >= 3;
+    const bool together = (run.cloudPlan & (run.cloudPlan - 1)) != 0;
     int heard = 0;
     voicecloudrows::Rows rows;
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
