@@ -92,12 +92,15 @@ struct CloudPair
     {
         bool taken = loadFrom ([&run] (int j) { return fullRecord (run, j); }, 8, full);
         taken = loadFrom ([&run] (int j) { return halfRecord (run, j); }, 4, half) && taken;
-        for (Lanes* q : { &full, &half })
-            for (int h = 0; h < 2; ++h)
-            {
-                q->phase[h] = _mm256_mul_pd (q->phase[h], _mm256_set1_pd (cycle));
-                q->increment[h] = _mm256_mul_pd (q->increment[h], _mm256_set1_pd (cycle));
-            }
+        // Written out rather than looped over an initializer list, whose
+        // members would be inline code of this AVX2 file.
+        for (int h = 0; h < 2; ++h)
+        {
+            full.phase[h] = _mm256_mul_pd (full.phase[h], _mm256_set1_pd (cycle));
+            full.increment[h] = _mm256_mul_pd (full.increment[h], _mm256_set1_pd (cycle));
+            half.phase[h] = _mm256_mul_pd (half.phase[h], _mm256_set1_pd (cycle));
+            half.increment[h] = _mm256_mul_pd (half.increment[h], _mm256_set1_pd (cycle));
+        }
         half.offset = lowTwice (half.offset);
         half.sweep = lowTwice (half.sweep);
         half.grainPan = lowTwice (half.grainPan);
