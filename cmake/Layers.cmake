@@ -84,6 +84,7 @@ korvane_layer_sources(KORVANE_ENGINE_SOURCES engine)
 # the compiler minutes (a quarter of an hour for one).
 set(KORVANE_RENDER_KERNEL_SOURCES
     sources/NebulaCloudRunsAvx2.cpp
+    sources/NebulaCloudPairAvx2.cpp
     sources/NebulaGrainLanesAvx2.cpp
     sources/NebulaGrainLanesAvx512.cpp
     sources/UnisonLanesAvx2.cpp
@@ -95,6 +96,7 @@ set(KORVANE_RENDER_KERNEL_SOURCES
     voice/VoiceFilterQuad.cpp
     voice/VoiceFilterDriveAvx2.cpp
     voice/VoiceSculptLanesAvx2.cpp
+    voice/VoiceCloudRowsAvx2.cpp
     voice/VoiceRunAvx2Clean.cpp
     voice/VoiceRunAvx2SoftClip.cpp
     voice/VoiceRunAvx2Tanh.cpp
@@ -137,12 +139,14 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonModulatedLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaCloudRunsAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaCloudPairAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRampLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonFrameFillAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceSculptLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceCloudRowsAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Clean.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2SoftClip.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Tanh.cpp

@@ -5,7 +5,9 @@
 // voice's four clouds sample by sample ("samples"), each cloud over the whole
 // block at once ("runs"), or a voice's four clouds over the block together
 // ("together", their grains side by side where the kernel has them), as a
-// voice's run of samples takes them. The argument picks the kernel kind (0 scalar, 1 SSE2,
+// voice's run of samples takes them; "pairs" and "pairsAlone" are a voice of
+// two clouds together and each on its own, over runs of 16 samples as the
+// two-cloud presets' voices run them. The argument picks the kernel kind (0 scalar, 1 SSE2,
 // 2 AVX2, 3 AVX2 with its runs through the AVX-512 kernel, which only the
 // runs have); "ns_per_cloud_sample" is the figure to compare.
 
@@ -25,7 +27,7 @@ namespace
 constexpr double rate = 96000.0;
 constexpr int blockSize = 256;
 constexpr int voices = 16;
-constexpr int cloudsPerVoice = 4;
+constexpr int maxCloudsPerVoice = 4;
 
 std::shared_ptr<const kvane::WavetableBank> makeBank (int frames)
 {
@@ -50,7 +52,7 @@ enum class Mode
     together
 };
 
-void BM_NebulaChord (benchmark::State& state, Mode mode)
+void BM_NebulaChord (benchmark::State& state, Mode mode, int cloudsPerVoice, int runLength)
 {
     const bool wide = state.range (0) == 3;
     const auto kind = wide ? kvane::unisonlanes::KernelKind::avx2 : static_cast<kvane::unisonlanes::KernelKind> (state.range (0));
@@ -78,8 +80,8 @@ void BM_NebulaChord (benchmark::State& state, Mode mode)
             if (mode == Mode::together)
             {
                 std::array<float, blockSize> positions;
-                std::array<std::array<float, blockSize>, cloudsPerVoice> pans, left, right;
-                std::array<kvane::nebulalanes::CloudRun, cloudsPerVoice> reads;
+                std::array<std::array<float, blockSize>, maxCloudsPerVoice> pans, left, right;
+                std::array<kvane::nebulalanes::CloudRun, maxCloudsPerVoice> reads;
                 for (int i = 0; i < blockSize; ++i)
                     positions[(size_t) i] = static_cast<float> (0.5 + 0.4 * std::sin ((double) (t + i) * 1.0e-4));
                 for (int k = 0; k < cloudsPerVoice; ++k)
@@ -89,7 +91,18 @@ void BM_NebulaChord (benchmark::State& state, Mode mode)
                     reads[c] = { &clouds[(size_t) (v * cloudsPerVoice + k)], bank.get(), hz, positions.data(), 1, pans[c].data(),
                                  left[c].data(), right[c].data() };
                 }
-                kvane::nebulalanes::renderCloudRuns (reads.data(), cloudsPerVoice, blockSize);
+                for (int at = 0; at < blockSize; at += runLength)
+                {
+                    for (int k = 0; k < cloudsPerVoice; ++k)
+                    {
+                        const auto c = (size_t) k;
+                        reads[c].positions = positions.data() + at;
+                        reads[c].pans = pans[c].data() + at;
+                        reads[c].left = left[c].data() + at;
+                        reads[c].right = right[c].data() + at;
+                    }
+                    kvane::nebulalanes::renderCloudRuns (reads.data(), cloudsPerVoice, runLength);
+                }
                 benchmark::DoNotOptimize (left.data());
                 benchmark::DoNotOptimize (right.data());
                 continue;
@@ -102,8 +115,9 @@ void BM_NebulaChord (benchmark::State& state, Mode mode)
                 for (int k = 0; k < cloudsPerVoice; ++k)
                 {
                     pans.fill (0.1f * (float) k);
-                    kvane::nebulalanes::renderCloudRun (clouds[(size_t) (v * cloudsPerVoice + k)], *bank, hz, positions.data(), 1,
-                                                        pans.data(), blockSize, left.data(), right.data());
+                    for (int at = 0; at < blockSize; at += runLength)
+                        kvane::nebulalanes::renderCloudRun (clouds[(size_t) (v * cloudsPerVoice + k)], *bank, hz, positions.data() + at, 1,
+                                                            pans.data() + at, runLength, left.data() + at, right.data() + at);
                     benchmark::DoNotOptimize (left.data());
                     benchmark::DoNotOptimize (right.data());
                 }
@@ -128,7 +142,9 @@ void BM_NebulaChord (benchmark::State& state, Mode mode)
     const double cloudSamples = static_cast<double> (state.iterations()) * voices * cloudsPerVoice * blockSize;
     state.counters["ns_per_cloud_sample"] = benchmark::Counter (cloudSamples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE (BM_NebulaChord, samples, Mode::samples)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (BM_NebulaChord, runs, Mode::runs)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (BM_NebulaChord, together, Mode::together)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_NebulaChord, samples, Mode::samples, 4, blockSize)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_NebulaChord, runs, Mode::runs, 4, blockSize)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_NebulaChord, together, Mode::together, 4, blockSize)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_NebulaChord, pairsAlone, Mode::runs, 2, 16)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (BM_NebulaChord, pairs, Mode::together, 2, 16)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -256,13 +256,15 @@ int readCloudRuns (const CloudRuns& run, int samples) noexcept
         return 0;
     alignas (64) float toLeft[registers][8][8], toRight[registers][8][8];
     const int quiet = lanes.quietSamples (samples);
-    const float* positions[clouds];
-    const float* pans[clouds];
+    // Each cloud's position and pan at the sample the lanes stand at, a
+    // step on after each sample (a multiply a cloud and sample cost more).
+    const float* positionAt[clouds];
+    const float* panAt[clouds];
     int strides[clouds];
     for (int c = 0; c < clouds; ++c)
     {
-        positions[c] = run.positions[c];
-        pans[c] = run.pans[c];
+        positionAt[c] = run.positions[c];
+        panAt[c] = run.pans[c];
         strides[c] = run.positionStride[c];
     }
     int done = 0;
@@ -272,15 +274,12 @@ int readCloudRuns (const CloudRuns& run, int samples) noexcept
         int k = 0;
         while (k < block && (done + k < quiet || ! lanes.anyEnded()))
         {
-            const int at = done + k;
-            const float* positionAt[clouds];
-            const float* panAt[clouds];
+            lanes.take (positionAt, panAt, toLeft, toRight, k);
             for (int c = 0; c < clouds; ++c)
             {
-                positionAt[c] = positions[c] + at * strides[c];
-                panAt[c] = pans[c] + at;
+                positionAt[c] += strides[c];
+                ++panAt[c];
             }
-            lanes.take (positionAt, panAt, toLeft, toRight, k);
             ++k;
         }
         // The rows the block did not reach (zeros) are summed but not kept.
@@ -331,6 +330,7 @@ int readCloudRunsAvx2 (const CloudRuns& run, int samples) noexcept
 {
     switch (run.clouds)
     {
+        case 2:  return readCloudPairRunsAvx2 (run, samples);
         case 3:  return readCloudRuns<3> (run, samples);
         case 4:  return readCloudRuns<4> (run, samples);
         default: return 0;

@@ -207,9 +207,8 @@ void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseF
 void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
 {
     // Side by side only where every cloud's lanes would be the AVX2 run's,
-    // and for three or four clouds: two clouds' twelve grains take two
-    // registers as they do one by one, and measured no faster.
-    if (count < 3 || count > maxCloudRuns || samples < 2 || activeGrainRunKernel() != readGrainRunAvx2)
+    // and for two to four clouds.
+    if (count < 2 || count > maxCloudRuns || samples < 2 || activeGrainRunKernel() != readGrainRunAvx2)
     {
         for (int c = 0; c < count; ++c)
         {
@@ -326,5 +325,6 @@ int readGrainRunAvx512 (NebulaCloud::Grain* grains, int count, const GrainRun& r
     return readRunBySamples<readGrainsScalar> (grains, count, run, samples, left, right);
 }
 int readCloudRunsAvx2 (const CloudRuns&, int) noexcept { return 0; }
+int readCloudPairRunsAvx2 (const CloudRuns&, int) noexcept { return 0; }
 #endif
 } // namespace kvane::nebulalanes

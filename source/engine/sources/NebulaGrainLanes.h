@@ -102,12 +102,12 @@ constexpr int maxCloudRuns = 4;
 
 // samples samples of up to maxCloudRuns clouds, each as renderCloudRun gives
 // it on its own: the same grains drawn at the same samples, the same bits.
-// Where the AVX2 run is in use and three or four clouds of six grains read banks
+// Where the AVX2 run is in use and two to four clouds of six grains read banks
 // of 2 to WavetableBank::maxFrames frames, their grains go side by side
 // (readCloudRunsAvx2) over runs that stop where any of them draws a grain.
 void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept;
 
-// What readCloudRunsAvx2 takes: 3 or 4 clouds of six grains drawn and tuned,
+// What readCloudRunsAvx2 takes: 2 to 4 clouds of six grains drawn and tuned,
 // cloud c's grain records, its bank's tables and last frame (1 or more), its
 // positions, pans and outputs as CloudRun's, and its normaliser.
 struct CloudRuns
@@ -129,6 +129,9 @@ struct CloudRuns
 // any cloud's grain has ended and returns the samples taken, 0 (nothing
 // stepped) where a grain's state is beyond the lanes.
 int readCloudRunsAvx2 (const CloudRuns& run, int samples) noexcept;
+// The same for two clouds (readCloudRunsAvx2 hands them on): cloud 1's last
+// four grains take a run's two samples in one register.
+int readCloudPairRunsAvx2 (const CloudRuns& run, int samples) noexcept;
 
 // The reference: ui::sampleTableLinear for each grain. Takes any grain state
 // and a bank without frames.

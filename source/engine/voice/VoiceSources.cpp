@@ -14,6 +14,7 @@
 #include "engine/modulation/ModulationTargets.h"
 #include "engine/sources/NebulaGrainLanes.h"
 #include "engine/sources/UnisonLanes.h"
+#include "engine/voice/VoiceCloudRows.h"
 #include "engine/voice/VoiceMath.h"
 #include "engine/voice/VoiceMixLanes.h"
 #include "engine/voice/VoiceSculpt.h"
@@ -1246,31 +1247,16 @@ template <typename SourceRun>
         }
         return;
     }
-    // Read four at a time: the lanes past the run's end read zeros.
-    alignas (16) std::array<float, maxSourceRun + 4> amounts, gains;
-    alignas (16) std::array<std::array<float, maxSourceRun + 4>, 4> lefts, rights;
-    for (std::size_t i = n; i < n + 4; ++i)
-        amounts[i] = gains[i] = 0.0f;
-    // Gliding weights, each sample's in its lane (the same for every cloud).
-    alignas (16) std::array<std::array<float, maxSourceRun + 4>, 4> weights;
-    if (sculpted && weightsMove)
-        for (std::size_t j = 0; j < 4; ++j)
-        {
-            for (std::size_t t = 0; t < n; ++t)
-                weights[j][t] = run.weights[t][j];
-            for (std::size_t i = n; i < n + 4; ++i)
-                weights[j][i] = 0.0f;
-        }
-    // Three or four heard clouds over the run at once (their grains side by
-    // side), each into its own rows; one or two each on its own.
+    // Two to four heard clouds over the run at once (their grains side by
+    // side), each into its own rows; one on its own.
+    alignas (32) std::array<std::array<float, maxSourceRun>, 4> lefts, rights;
     std::array<nebulalanes::CloudRun, 4> reads;
-    const bool together = std::popcount (run.cloudPlan) >= 3;
+    const bool together = (run.cloudPlan & (run.cloudPlan - 1)) != 0;
     int heard = 0;
+    voicecloudrows::Rows rows;
     for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
     {
         const auto k = static_cast<std::size_t> (std::countr_zero (p));
-        for (std::size_t i = n; i < n + 4; ++i)
-            lefts[k][i] = rights[k][i] = 0.0f;
         const float* positions = recorded ? run.positions[k].data() : &st.position[k];
         if (together)
             reads[(std::size_t) heard++] = { &clouds[k], banks[k], frequencies[k], positions, recorded ? 1 : 0, run.cloudLeft[k].data(),
@@ -1278,55 +1264,27 @@ template <typename SourceRun>
         else
             nebulalanes::renderCloudRun (clouds[k], *banks[k], frequencies[k], positions, recorded ? 1 : 0, run.cloudLeft[k].data(),
                                          count, lefts[k].data(), rights[k].data());
+        rows.left[k] = lefts[k].data();
+        rows.right[k] = rights[k].data();
+        rows.outLeft[k] = run.cloudLeft[k].data();
+        rows.outRight[k] = run.cloudRight[k].data();
     }
     if (together)
         nebulalanes::renderCloudRuns (reads.data(), heard, count);
-    for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
-    {
-        const auto k = static_cast<std::size_t> (std::countr_zero (p));
-        const float* const left = lefts[k].data();
-        const float* const right = rights[k].data();
-        for (std::size_t t = 0; t < n; ++t)
-        {
-            amounts[t] = recorded ? run.sculpts[t][k] : st.sculpt[k];
-            gains[t] = recorded ? run.gains[t][k] : run.oscillatorGain[k];
-        }
-        // Four samples of the one cloud to the lanes: each lane is the
-        // sculpt of renderClouds' lane k, bit for bit.
-        for (std::size_t t = 0; t < n; t += 4)
-        {
-            F4 l = F4::load (left + t), r = F4::load (right + t);
-            if (sculpted && weightsMove)
-            {
-                const F4 a = F4::load (amounts.data() + t);
-                const F4 w1 = F4::load (weights[0].data() + t), w2 = F4::load (weights[1].data() + t),
-                         w3 = F4::load (weights[2].data() + t), w4 = F4::load (weights[3].data() + t);
-                l = voicesculpt::shape (l, a, w1, w2, w3, w4);
-                r = voicesculpt::shape (r, a, w1, w2, w3, w4);
-            }
-            else if (sculpted)
-            {
-                const F4 a = F4::load (amounts.data() + t);
-                l = voicesculpt::shape (l, a, w);
-                r = voicesculpt::shape (r, a, w);
-            }
-            const F4 g = F4::load (gains.data() + t);
-            if (t + 4 <= n)
-            {
-                (g * l).store (run.cloudLeft[k].data() + t);
-                (g * r).store (run.cloudRight[k].data() + t);
-                continue;
-            }
-            alignas (16) float outL[4], outR[4];
-            (g * l).store (outL);
-            (g * r).store (outR);
-            for (std::size_t i = 0; t + i < n; ++i)
-            {
-                run.cloudLeft[k][t + i] = outL[i];
-                run.cloudRight[k][t + i] = outR[i];
-            }
-        }
-    }
+    // Each cloud sculpted and scaled over the run, each sample as renderClouds'
+    // lane k.
+    static_assert (sizeof (run.sculpts) == sizeof (float) * 4 * maxSourceRun && sizeof (run.gains) == sizeof (run.sculpts)
+                   && sizeof (run.weights) == sizeof (run.sculpts));
+    rows.plan = run.cloudPlan;
+    rows.count = count;
+    rows.amounts = recorded ? run.sculpts[0].data() : st.sculpt.data();
+    rows.amountStride = recorded ? 4 : 0;
+    rows.gains = recorded ? run.gains[0].data() : run.oscillatorGain.data();
+    rows.gainStride = recorded ? 4 : 0;
+    rows.sculpted = sculpted;
+    std::copy_n (w, 4, rows.weights);
+    rows.sampleWeights = weightsMove ? run.weights[0].data() : nullptr;
+    voicecloudrows::activeKernel() (rows);
 }
 } // namespace
 

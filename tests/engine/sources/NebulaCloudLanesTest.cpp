@@ -370,8 +370,9 @@ TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
     {
         const char* name;
         std::vector<Cloud> clouds;
-        bool badPhase = false;   // cloud 2's grain 3 past 1 after the first run
+        bool badPhase = false;   // cloud badCloud's grain 3 past 1 after the first run
         bool wildRecords = false; // records past six grains hold anything
+        int badCloud = 2;
     };
     const Case cases[] = {
         { "three clouds of six grains, 4, 64 and 2 frames", { { 4, 1, 15.0f }, { 64, 1, 15.0f }, { 2, 1, 15.0f } } },
@@ -384,6 +385,12 @@ TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
         { "a bank of one frame among them", { { 4, 1, 15.0f }, { 1, 1, 15.0f }, { 4, 1, 15.0f } } },
         { "eight grains among them", { { 4, 1, 15.0f }, { 4, 2, 15.0f }, { 4, 1, 15.0f } } },
         { "two clouds", { { 4, 1, 15.0f }, { 64, 1, 15.0f } } },
+        // Two clouds take the second's last four grains two samples at a time.
+        { "two clouds of short grains", { { 2, 1, 0.3f }, { 4, 1, 0.2f } } },
+        { "two clouds, the second's grain 3 past 1", { { 64, 1, 15.0f }, { 4, 1, 15.0f } }, true, false, 1 },
+        { "two clouds, wild records past the sixth", { { 4, 1, 3.0f }, { 8, 1, 3.0f } }, false, true },
+        { "two clouds, one of a bank of one frame", { { 4, 1, 15.0f }, { 1, 1, 15.0f } } },
+        { "two clouds, one of eight grains", { { 4, 2, 15.0f }, { 4, 1, 15.0f } } },
         { "one cloud", { { 4, 1, 15.0f } } },
     };
     for (const auto& c : cases)
@@ -443,7 +450,7 @@ TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
                 const auto& run = runs[i];
                 const auto at = (size_t) run.start;
                 if (c.badPhase && i == 1)
-                    r[2].cloud.grains[3].phase = 3.25;
+                    r[(size_t) c.badCloud].cloud.grains[3].phase = 3.25;
                 std::vector<kvane::nebulalanes::CloudRun> reads;
                 for (size_t k = 0; k < count; ++k)
                 {
