@@ -888,7 +888,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     { return static_cast<unsigned> (_mm_movemask_ps (_mm_cmpneq_ps (_mm_castsi128_ps (a), _mm_setzero_ps()))); };
     // The sub's and the noise's levels as the sources take them, side by
     // side (lanes 1 and 2 of the group of sums from the amplifier's level),
-    // against the run's. The sculpt total only says whether anything sculpts.
+    // against the run's.
     static_assert (Sum::subLevel == Sum::ampLevel + 1 && Sum::noiseLevel == Sum::ampLevel + 2
                    && Sum::ampLevel + 4 <= numModDestinationSums
                    && offsetof (SourceRun, noiseLevel) == offsetof (SourceRun, subLevel) + sizeof (float));
@@ -896,21 +896,28 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     const F4 levels = voicemath::clamp (F4 (1.0f) + F4::load (D.sums.data() + Sum::ampLevel), F4(), F4 (2.0f));
     const __m128i subAndNoise = _mm_shuffle_epi32 (_mm_castps_si128 (levels.v), _MM_SHUFFLE (3, 3, 2, 1));
     const __m128i runSubAndNoise = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&run.subLevel));
-    const bool rest = ((st.sculptTotal > 0.0f) != (held.sculptTotal > 0.0f))
+    // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
+    // Which gains, FM amount and ring are 0 and whether anything sculpts (the
+    // sculpt total above 0), one bit each, the FM amount and the ring side by
+    // side.
+    static_assert (offsetof (SampleState, ring) == offsetof (SampleState, fm) + sizeof (float));
+    const auto zerosOf = [&] (const SampleState& s, __m128i gains)
+    {
+        return nonzero (gains) | nonzero (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&s.fm))) << 4
+             | (s.sculptTotal > 0.0f ? 1u << 6 : 0u);
+    };
+    const __m128i position = load (st.position), gain = load (oscillatorGain), sculpt = load (st.sculpt),
+                  warp = load (st.warp);
+    const bool rest = (zerosOf (st, gain) != zerosOf (held, load (run.oscillatorGain)))
                     | ((_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (subAndNoise, runSubAndNoise))) & 3) != 3);
     // The sculpt weights as sculptWeights gives them, straight from the smoothers.
     using namespace voicesmoother;
     const __m128i weight = _mm_castps_si128 (F4 (smoothers[sculpt1].getCurrentValue(), smoothers[sculpt2].getCurrentValue(),
                                                  smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue())
                                                  .v);
-    const __m128i position = load (st.position), gain = load (oscillatorGain), sculpt = load (st.sculpt),
-                  warp = load (st.warp);
-    // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
-    // The compares combine with & (not &&): a chain of short-circuits is a
-    // branch per value, each taken or not as the gains happen to fall.
-    const bool zerosAlike = ((st.ring != 0.0f) == (held.ring != 0.0f)) & ((st.fm != 0.0f) == (held.fm != 0.0f))
-                          & (nonzero (gain) == nonzero (load (run.oscillatorGain)));
-    if (! (! rest && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
+    // The compares combine with | (not ||): a chain of short-circuits is a
+    // branch per value, each taken or not as the values happen to fall.
+    if (! (! rest && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
     // What moved, one bit a value as SourceRun::moves keeps them: the
     // positions', warps', sculpt amounts' and weights' compares narrowed to
