@@ -1179,10 +1179,26 @@ void SynthVoice::takeClouds (const SampleState& /*st*/, const std::array<float, 
     // A run's pans move only while a pan smoother glides (a control update
     // that moves them ends the run): the samples before a move, or before the
     // run's end, are given theirs in one go (layOutCloudPans).
-    const __m128i held = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run.cloudPans.data()));
-    if (t > 0 && _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_castps_si128 (pans), held))) == 0xf)
-        return;
-    layOutCloudPans (t);
+    if (t > 0)
+    {
+        const __m128i held = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run.cloudPans.data()));
+        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_castps_si128 (pans), held))) == 0xf)
+            return;
+        // While the pans glide (a voice's first note after a sound change)
+        // they move on every sample: the last sample's are written here.
+        if (run.pansFrom + 1 == t)
+        {
+            for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+            {
+                const auto k = static_cast<std::size_t> (std::countr_zero (p));
+                run.cloudLeft[k][u - 1] = run.cloudPans[k];
+            }
+        }
+        else
+        {
+            layOutCloudPans (t);
+        }
+    }
     _mm_storeu_ps (run.cloudPans.data(), pans);
     run.pansFrom = t;
 }
