@@ -471,11 +471,15 @@ private:
         // amount move from sample to sample while everything else the
         // sources read holds. state, oscillatorGain then hold the latest
         // sample's; the arrays hold each sample's values up to recorded, and
-        // the samples from there on repeat the latest. moves has bit k set when
-        // oscillator k's position moved, rampGainsMove when the gains or the
-        // ring did.
+        // the samples from there on repeat the latest. moves has a bit for
+        // each value that moved (rampLanes), which rampMovesOf sums up by kind.
         unsigned moves = 0;
         int recorded = 0;
+        // Each sample's positions and warp amounts as a ramp records them, the
+        // four oscillators' side by side (one store a sample); the run's end
+        // lays them out as the rows positions and warps, which the renders
+        // read.
+        std::array<std::array<float, 4>, maxSourceRun> positionsAt {}, warpsAt {};
         std::array<std::array<float, maxSourceRun>, 4> positions {};
         std::array<std::array<float, 4>, maxSourceRun> gains {};
         std::array<float, maxSourceRun> rings {};
@@ -498,6 +502,11 @@ private:
         bool clouds = false;
         unsigned cloudPlan = 0;
         std::array<std::array<float, maxSourceRun>, 4> cloudLeft {}, cloudRight {};
+        // The clouds' pans move only with their smoothers: those of the samples
+        // from pansFrom on are cloudPans, written into cloudLeft when they move
+        // and at the run's end (samples whose clouds wait write their own).
+        std::array<float, 4> cloudPans {};
+        int pansFrom = 0;
         std::array<float, maxSourceRun> cloudBlends {};
         // Samples whose oscillators rendered one by one (an awake oscillator
         // at gain 0 whose copies cannot skip their reads) while
@@ -516,6 +525,20 @@ private:
     static constexpr unsigned rampWeightsMove = 1u << 6;
     static constexpr unsigned rampFmMoves = 1u << 7;
     static constexpr unsigned rampWarpsMove = 1u << 8;
+    // SourceRun::moves: bit k for oscillator k's position, 4 + k its warp
+    // amount, 8 + k its sculpt amount, 12 + k its sculpt weight, 16 + k its
+    // gain, then the ring and the FM amount; rampMovesOf gives bit k for
+    // oscillator k's position and one of the flags above for each other kind.
+    static constexpr unsigned rampLaneRing = 1u << 20;
+    static constexpr unsigned rampLaneFm = 1u << 21;
+    static constexpr unsigned rampMovesOf (unsigned lanes) noexcept
+    {
+        return (lanes & 0xfu) | ((lanes & 0xf0u) != 0 ? rampWarpsMove : 0u) | ((lanes & 0xf00u) != 0 ? rampSculptMoves : 0u)
+             | ((lanes & 0xf000u) != 0 ? rampWeightsMove : 0u) | ((lanes & (0xf0000u | rampLaneRing)) != 0 ? rampGainsMove : 0u)
+             | ((lanes & rampLaneFm) != 0 ? rampFmMoves : 0u);
+    }
+    // Lays out the recorded positions (and warp amounts) of samples [0, count) as rows.
+    void layOutRamp (int count, bool warps) noexcept;
     // The clouds an oscillator gain lets through, one bit per oscillator.
     static unsigned cloudPlanOf (const std::array<float, 4>& oscillatorGain) noexcept;
     // Renders the heard clouds of one sample and sculpts them: left[k] and
@@ -524,6 +547,8 @@ private:
                        float* right) noexcept;
     // A run's sample t takes what its clouds read that no ramp carries.
     void takeClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend, int t) noexcept;
+    // Gives the run's samples from pansFrom up to end their clouds' pans.
+    void layOutCloudPans (int end) noexcept;
     // A sample rendered on its own joins the run whose clouds wait (see
     // SourceRun::cloudsOnly) with its sums and sub-and-noise.
     void deferClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend,

@@ -889,7 +889,7 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     { return static_cast<unsigned> (_mm_movemask_ps (_mm_cmpneq_ps (_mm_castsi128_ps (a), _mm_setzero_ps()))); };
     // The sub's and the noise's levels as the sources take them, side by
     // side (lanes 1 and 2 of the group of sums from the amplifier's level),
-    // against the run's. The sculpt total only says whether anything sculpts.
+    // against the run's.
     static_assert (Sum::subLevel == Sum::ampLevel + 1 && Sum::noiseLevel == Sum::ampLevel + 2
                    && Sum::ampLevel + 4 <= numModDestinationSums
                    && offsetof (SourceRun, noiseLevel) == offsetof (SourceRun, subLevel) + sizeof (float));
@@ -897,30 +897,40 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     const F4 levels = voicemath::clamp (F4 (1.0f) + F4::load (D.sums.data() + Sum::ampLevel), F4(), F4 (2.0f));
     const __m128i subAndNoise = _mm_shuffle_epi32 (_mm_castps_si128 (levels.v), _MM_SHUFFLE (3, 3, 2, 1));
     const __m128i runSubAndNoise = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&run.subLevel));
-    const bool rest = ((st.sculptTotal > 0.0f) != (held.sculptTotal > 0.0f))
+    // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
+    // Which gains, FM amount and ring are 0 and whether anything sculpts (the
+    // sculpt total above 0), one bit each, the FM amount and the ring side by
+    // side.
+    static_assert (offsetof (SampleState, ring) == offsetof (SampleState, fm) + sizeof (float));
+    const auto zerosOf = [&] (const SampleState& s, __m128i gains)
+    {
+        return nonzero (gains) | nonzero (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&s.fm))) << 4
+             | (s.sculptTotal > 0.0f ? 1u << 6 : 0u);
+    };
+    const __m128i position = load (st.position), gain = load (oscillatorGain), sculpt = load (st.sculpt),
+                  warp = load (st.warp);
+    const bool rest = (zerosOf (st, gain) != zerosOf (held, load (run.oscillatorGain)))
                     | ((_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (subAndNoise, runSubAndNoise))) & 3) != 3);
     // The sculpt weights as sculptWeights gives them, straight from the smoothers.
     using namespace voicesmoother;
     const __m128i weight = _mm_castps_si128 (F4 (smoothers[sculpt1].getCurrentValue(), smoothers[sculpt2].getCurrentValue(),
                                                  smoothers[sculpt3].getCurrentValue(), smoothers[sculpt4].getCurrentValue())
                                                  .v);
-    const __m128i position = load (st.position), gain = load (oscillatorGain), sculpt = load (st.sculpt),
-                  warp = load (st.warp);
-    // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
-    // The compares combine with & (not &&): a chain of short-circuits is a
-    // branch per value, each taken or not as the gains happen to fall.
-    const bool zerosAlike = ((st.ring != 0.0f) == (held.ring != 0.0f)) & ((st.fm != 0.0f) == (held.fm != 0.0f))
-                          & (nonzero (gain) == nonzero (load (run.oscillatorGain)));
-    if (! (! rest && zerosAlike && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
+    // The compares combine with | (not ||): a chain of short-circuits is a
+    // branch per value, each taken or not as the values happen to fall.
+    if (! (! rest && isAwake (2) == run.plan.awake[2] && isAwake (3) == run.plan.awake[3]))
         return false;
-    const unsigned positions = differs (position, load (held.position));
-    const bool gainsMove = (differs (gain, load (run.oscillatorGain)) | differ (st.ring, held.ring)) != 0;
-    const bool sculptsMove = differs (sculpt, load (held.sculpt)) != 0;
-    const bool weightsMove = differs (weight, load (run.sculptWeights)) != 0;
-    const bool fmMoves = differ (st.fm, held.fm) != 0;
-    const bool warpsMove = differs (warp, load (held.warp)) != 0;
+    // What moved, one bit a value as SourceRun::moves keeps them: the
+    // positions', warps', sculpt amounts' and weights' compares narrowed to
+    // bytes in one mask, then the gains, the ring and the FM amount.
+    const __m128i same = _mm_packs_epi16 (
+        _mm_packs_epi32 (_mm_cmpeq_epi32 (position, load (held.position)), _mm_cmpeq_epi32 (warp, load (held.warp))),
+        _mm_packs_epi32 (_mm_cmpeq_epi32 (sculpt, load (held.sculpt)), _mm_cmpeq_epi32 (weight, load (run.sculptWeights))));
+    const unsigned moved = (~static_cast<unsigned> (_mm_movemask_epi8 (same)) & 0xffffu)
+                         | differs (gain, load (run.oscillatorGain)) << 16 | (differ (st.ring, held.ring) != 0 ? rampLaneRing : 0u)
+                         | (differ (st.fm, held.fm) != 0 ? rampLaneFm : 0u);
     // Nothing a ramp carries moved either: the sample repeats the latest.
-    if (! (positions != 0 || gainsMove || sculptsMove || weightsMove || fmMoves || warpsMove))
+    if (moved == 0)
     {
         ++run.count;
         return true;
@@ -928,18 +938,14 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
 
     // The samples so far repeat the latest values where nothing was recorded.
     recordRampUpTo (run.count);
-    run.moves |= positions | (gainsMove ? rampGainsMove : 0u) | (sculptsMove ? rampSculptMoves : 0u)
-               | (weightsMove ? rampWeightsMove : 0u) | (fmMoves ? rampFmMoves : 0u) | (warpsMove ? rampWarpsMove : 0u);
+    run.moves |= moved;
 
     // The rest of the state is the same or read by no one here (the levels
     // and the vector, which only the gains carry on).
     const auto t = static_cast<std::size_t> (run.count);
     const auto store = [] (std::array<float, 4>& to, __m128i v) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (to.data()), v); };
-    for (std::size_t k = 0; k < 4; ++k)
-    {
-        run.positions[k][t] = st.position[k];
-        run.warps[k][t] = st.warp[k];
-    }
+    store (run.positionsAt[t], position);
+    store (run.warpsAt[t], warp);
     store (run.state.position, position);
     store (run.state.warp, warp);
     store (run.gains[t], gain);
@@ -983,8 +989,7 @@ void SynthVoice::followRamp (const SampleState& st) noexcept
     // then this one with its own positions, warps, sculpt amounts and weights
     // and the run's rest.
     recordRampUpTo (run.count);
-    run.moves |= (moved & 0xfu) | ((moved & 0xf0u) != 0 ? rampWarpsMove : 0u) | ((moved & 0xf00u) != 0 ? rampSculptMoves : 0u)
-               | ((moved & 0xf000u) != 0 ? rampWeightsMove : 0u);
+    run.moves |= moved;
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.position.data()), position);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.warp.data()), warp);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.sculpt.data()), sculpt);
@@ -998,11 +1003,8 @@ void SynthVoice::recordRampUpTo (int end) noexcept
     auto& run = sourceRun;
     for (auto t = static_cast<std::size_t> (run.recorded); t < static_cast<std::size_t> (end); ++t)
     {
-        for (std::size_t k = 0; k < 4; ++k)
-        {
-            run.positions[k][t] = run.state.position[k];
-            run.warps[k][t] = run.state.warp[k];
-        }
+        run.positionsAt[t] = run.state.position;
+        run.warpsAt[t] = run.state.warp;
         run.gains[t] = run.oscillatorGain;
         run.rings[t] = run.state.ring;
         run.fms[t] = run.state.fm;
@@ -1159,17 +1161,47 @@ void SynthVoice::takeClouds (const SampleState& /*st*/, const std::array<float, 
     // The four pans side by side, each lane the scalar sum.
     static_assert (Sum::osc4Pan == Sum::osc1Pan + 3);
     using voicemath::F4;
-    alignas (16) float pans[4];
-    (F4 (smoothers[pan1].getCurrentValue(), smoothers[pan2].getCurrentValue(), smoothers[pan3].getCurrentValue(),
-         smoothers[pan4].getCurrentValue())
-     + F4::load (controlModulation.sums.data() + Sum::osc1Pan))
-        .store (pans);
-    for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
-    {
-        const auto k = static_cast<std::size_t> (std::countr_zero (p));
-        run.cloudLeft[k][u] = pans[k];
-    }
+    const __m128 pans = (F4 (smoothers[pan1].getCurrentValue(), smoothers[pan2].getCurrentValue(),
+                             smoothers[pan3].getCurrentValue(), smoothers[pan4].getCurrentValue())
+                         + F4::load (controlModulation.sums.data() + Sum::osc1Pan))
+                            .v;
     run.cloudBlends[u] = cloudBlend;
+    if (run.cloudsOnly)
+    {
+        alignas (16) float each[4];
+        _mm_store_ps (each, pans);
+        for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+        {
+            const auto k = static_cast<std::size_t> (std::countr_zero (p));
+            run.cloudLeft[k][u] = each[k];
+        }
+        return;
+    }
+    // A run's pans move only while a pan smoother glides (a control update
+    // that moves them ends the run): the samples before a move, or before the
+    // run's end, are given theirs in one go (layOutCloudPans).
+    if (t > 0)
+    {
+        const __m128i held = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run.cloudPans.data()));
+        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_castps_si128 (pans), held))) == 0xf)
+            return;
+        // While the pans glide (a voice's first note after a sound change)
+        // they move on every sample: the last sample's are written here.
+        if (run.pansFrom + 1 == t)
+        {
+            for (unsigned p = run.cloudPlan; p != 0; p &= p - 1)
+            {
+                const auto k = static_cast<std::size_t> (std::countr_zero (p));
+                run.cloudLeft[k][u - 1] = run.cloudPans[k];
+            }
+        }
+        else
+        {
+            layOutCloudPans (t);
+        }
+    }
+    _mm_storeu_ps (run.cloudPans.data(), pans);
+    run.pansFrom = t;
 }
 
 void SynthVoice::deferClouds (const SampleState& st, const std::array<float, 4>& oscillatorGain, float cloudBlend,
@@ -1391,14 +1423,20 @@ void SynthVoice::flushSourceRun() noexcept
     sourceRunCarried = false;
     run.count = 0;
     // A ramp's samples from the last recorded on repeat its latest values.
-    const unsigned moves = run.moves;
+    const unsigned moves = rampMovesOf (run.moves);
     if (moves != 0)
+    {
         recordRampUpTo (count);
+        layOutRamp (count, (moves & rampWarpsMove) != 0);
+    }
     run.moves = 0;
     run.recorded = 0;
     if (run.clouds)
+    {
+        layOutCloudPans (count);
         renderRunClouds (run, clouds, banks, nebulaBaseFrequencies, count, moves != 0, (moves & rampWeightsMove) != 0,
                          run.state.sculptTotal > 0.0f);
+    }
     // A ramp's gains or ring moving: each sample summed as its own run's one
     // sample is, at its own gains and ring.
     const bool gainsMove = (moves & rampGainsMove) != 0;
@@ -1615,11 +1653,15 @@ void SynthVoice::flushSourceRun() noexcept
             {
                 sumFourSamples ({ rows[0] + c, rows[1] + c, rows[2] + c, rows[3] + c }, mix, left, right, ringL, ringR);
             }
+            // The four samples' gains turned to one oscillator's a register.
+            __m128 g[4] { _mm_loadu_ps (run.gains[u].data()), _mm_loadu_ps (run.gains[u + 1].data()),
+                          _mm_loadu_ps (run.gains[u + 2].data()), _mm_loadu_ps (run.gains[u + 3].data()) };
+            _MM_TRANSPOSE4_PS (g[0], g[1], g[2], g[3]);
             for (std::size_t k = 0; k < 4; ++k)
             {
-                const F4 g = F4 (run.gains[u][k], run.gains[u + 1][k], run.gains[u + 2][k], run.gains[u + 3][k]) * normaliser;
-                left[k] = (F4 (left[k]) * g).v;
-                right[k] = (F4 (right[k]) * g).v;
+                const F4 gain = F4 (g[k]) * normaliser;
+                left[k] = (F4 (left[k]) * gain).v;
+                right[k] = (F4 (right[k]) * gain).v;
             }
             const F4 ringGain = normaliser * F4::load (&run.rings[u]) * F4 (0.5f);
             ringL = (F4 (ringL) * ringGain).v;

@@ -265,6 +265,17 @@ TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
               p.nebulaAmount = 0.3f;
               return p;
           } },
+        // Whether the FM amount and the ring are 0 is part of what a ramp
+        // holds (it decides whether osc2 feeds osc1 and whether the ring is
+        // heard): LFOs move both off 0 and back within runs.
+        { "LFOs moving the phase modulation amount and the ring through 0, positions moving, clouds on", [&] (int)
+          {
+              auto p = positionLfo (3);
+              p.nebulaAmount = 0.3f;
+              route (p, 1, ModSource::Lfo1, ModDestination::FmAmount, 0.5f);
+              route (p, 2, ModSource::Lfo2, ModDestination::RingAmount, 0.4f);
+              return p;
+          } },
         { "sculpt weights gliding between modes block by block, clouds on", [&] (int block)
           {
               auto p = positionLfo (3);
