@@ -94,6 +94,7 @@ set(KORVANE_RENDER_KERNEL_SOURCES
     sources/UnisonFrameFillAvx2.cpp
     voice/VoiceFilterQuad.cpp
     voice/VoiceFilterDriveAvx2.cpp
+    voice/VoiceFilterGlideAvx2.cpp
     voice/VoiceSculptLanesAvx2.cpp
     voice/VoiceRunAvx2Clean.cpp
     voice/VoiceRunAvx2SoftClip.cpp
@@ -142,6 +143,7 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterGlideAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceSculptLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Clean.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2SoftClip.cpp

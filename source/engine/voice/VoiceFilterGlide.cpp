@@ -159,6 +159,15 @@ bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) no
         if constexpr (s >= 1 && s <= 3)
             if (predrive)
             {
+                // The kinds with no passing lane take the AVX2 form of the loop.
+                alignas (16) float scaleLanes[4];
+                run.driveScales.store (scaleLanes);
+                const float mix1 = d[Sum::filter1Mix], mix2 = d[Sum::filter2Mix];
+                const voicefilterdrive::GlideRun g { r.in, r.direct, r.stride, r.left, r.right, r.count,
+                                                     r.shares->data(), static_cast<int> (sizeof (Shares) / sizeof (float)),
+                                                     scaleLanes, { mix1, mix1, mix2, mix2 }, run.balanceModulation };
+                if (voicefilterdrive::runGlideAvx2 (kind, lane, g))
+                    return;
                 runSamples<s, l, t, o, true> (lane, run, r);
                 return;
             }

@@ -235,26 +235,30 @@ TEST (VoiceControlRuns, GlidingFilterAndSculptSmoothersMatchSampleBySample)
     // mix and balance weights: every drive style, with the drive's
     // modulation in dB on top, both filters at 24 dB (filter 1 a high-pass)
     // in the odd styles, and filter 2 held at its input by Bypass or passing
-    // it unfiltered (a vowel response outside the formant model).
-    for (int style : { 0, 1, 2, 3 })
-        for (int response2 : { 0, 3, 6 })
-            gliding.push_back ({ "drive gliding, style " + std::to_string (style) + ", filter 2 response " + std::to_string (response2),
-                                 [glide, style, response2] (int block)
-                                 {
-                                     auto p = kvane::test::withRoute (plain (4, 1), ModSource::Lfo1, ModDestination::Filter1Drive, 0.4f);
-                                     p.filter1DriveStyle = p.filter2DriveStyle = style;
-                                     p.filter1Drive = 1.5f + 8.0f * glide (block);
-                                     p.filter2Drive = 4.0f - 2.0f * glide (block);
-                                     p.filter2Model = 0;
-                                     p.filter2Response = response2;
-                                     p.filter2CutoffHz = 900.0f;
-                                     p.filter2Mix = 0.7f;
-                                     p.filterBalance = 0.3f + 0.4f * glide (block);
-                                     p.filter1UsesModelV2 = p.filter2UsesModelV2 = true;
-                                     p.filter1Slope24 = p.filter2Slope24 = style % 2 == 1;
-                                     p.filter1Response = style % 2 == 1 ? 1 : 0;
-                                     return p;
-                                 } });
+    // it unfiltered (a vowel response outside the formant model). In eco
+    // quality the runs between the notes' control updates and the ends of
+    // the voices' stretches take odd lengths.
+    for (int quality : { 1, 0 })
+        for (int style : { 0, 1, 2, 3 })
+            for (int response2 : { 0, 3, 6 })
+                gliding.push_back ({ "drive gliding, style " + std::to_string (style) + ", filter 2 response " + std::to_string (response2)
+                                         + ", quality " + std::to_string (quality),
+                                     [glide, quality, style, response2] (int block)
+                                     {
+                                         auto p = kvane::test::withRoute (plain (4, quality), ModSource::Lfo1, ModDestination::Filter1Drive, 0.4f);
+                                         p.filter1DriveStyle = p.filter2DriveStyle = style;
+                                         p.filter1Drive = 1.5f + 8.0f * glide (block);
+                                         p.filter2Drive = 4.0f - 2.0f * glide (block);
+                                         p.filter2Model = 0;
+                                         p.filter2Response = response2;
+                                         p.filter2CutoffHz = 900.0f;
+                                         p.filter2Mix = 0.7f;
+                                         p.filterBalance = 0.3f + 0.4f * glide (block);
+                                         p.filter1UsesModelV2 = p.filter2UsesModelV2 = true;
+                                         p.filter1Slope24 = p.filter2Slope24 = style % 2 == 1;
+                                         p.filter1Response = style % 2 == 1 ? 1 : 0;
+                                         return p;
+                                     } });
     for (const auto& c : gliding)
     {
         SCOPED_TRACE (c.name);
