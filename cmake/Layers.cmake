@@ -95,6 +95,7 @@ set(KORVANE_RENDER_KERNEL_SOURCES
     sources/UnisonFrameFillAvx2.cpp
     voice/VoiceFilterQuad.cpp
     voice/VoiceFilterDriveAvx2.cpp
+    voice/VoiceFilterGlideAvx2.cpp
     voice/VoiceSculptLanesAvx2.cpp
     voice/VoiceCloudRowsAvx2.cpp
     voice/VoiceRunAvx2Clean.cpp
@@ -145,6 +146,7 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterGlideAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceSculptLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceCloudRowsAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceRunAvx2Clean.cpp

@@ -237,6 +237,10 @@ public:
     // voicefilterglide::run, or sample by sample where it cannot take the
     // run: chainReplays) matches bit for bit.
     static void setReplayFilterGlides (bool replay) noexcept;
+    // Tests only (not while audio runs): false stores and reloads the filters'
+    // vector path at every coefficient update, the reference that retuning it
+    // in place (retuneFilterQuad) matches bit for bit.
+    static void setRetuneFilters (bool retune) noexcept;
     // Tests only (not while audio runs): false prepares every internal sample
     // on its own, the reference that preparing a stretch of samples in which
     // nothing moves in one pass matches bit for bit.
@@ -741,12 +745,24 @@ private:
     VoiceFilterQuad filterQuad;         // holds the blocks' running state while active
     bool filterQuadActive = false;
     // The inputs of the last filter coefficient update.
-    static constexpr std::size_t filterKeySize = 2 * 9 + 8 + 10 + 1;
+    // The key holds the arrangement first (both filters' models, responses,
+    // stages, formants and key tracking, and the routing), then each
+    // filter's own cutoff and resonance inputs, then the two sums both read.
+    static constexpr std::size_t filterKeyArrangement = 2 * 9 + 1, filterKeyOwn = 8;
+    static constexpr std::size_t filterKeySize = filterKeyArrangement + 2 * filterKeyOwn + 2;
     std::array<float, filterKeySize> filterKey {};
     double filterKeyNote = 0.0;
     bool filterKeyValid = false;
     // The inputs of a coefficient update that takes d as its modulation.
     std::array<float, filterKeySize> makeFilterKey (const ModDestinationValues& d) const noexcept;
+    // Filter f's cutoff and resonance from the control modulation and the
+    // smoothers, set on its two blocks.
+    void setFilterCutoffResonance (std::size_t f) noexcept;
+    // A new key under the same arrangement, with the vector path running:
+    // only the filters whose own inputs moved work out their coefficients,
+    // which the vector path then takes in place of a store and a reload.
+    // False, with nothing done, where the arrangement or the note changed.
+    bool retuneFilterQuad (const std::array<float, filterKeySize>& key) noexcept;
     std::array<AntiAliasFilter, 2> decimation {};
     bool handsBackInternalRun = false; // renderInternalBlock is running: no decimation
     std::array<LinearSmoother, numSmoothers> smoothers;

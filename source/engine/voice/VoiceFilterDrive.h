@@ -36,6 +36,29 @@ void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int
 void driveGlideAvx2 (int style, const float* in, int inStride, int count, const float* shares, int shareStride,
                      const float* scales, float* out) noexcept;
 
+// A gliding run of the parallel arrangement (voicefilterglide::run) whose
+// drive style is 1, 2 or 3 and whose output is filtered or inputOrFiltered
+// (not blended): the baseline gliding loop's arithmetic on every lane, the
+// drive of each stretch evaluated ahead (driveGlideAvx2) and the mixdown of
+// two samples in one 8-lane register. The same results bit for bit; false,
+// with nothing done, for the kinds it does not take. Built for AVX2; the
+// caller uses it only where the CPU has it and the unison kernels run it.
+struct GlideRun
+{
+    const float* in;     // sample i's four block inputs at in + i * stride
+    const float* direct; // its direct left and right at direct + i * stride
+    int stride;          // in floats
+    float* left;         // the arrangement's output, before the amplifier
+    float* right;
+    int count;
+    const float* shares; // sample i's filter shares at shares + i * shareStride (see voicefilterglide::Shares)
+    int shareStride;
+    const float* scales;     // the drive modulation's scales: filter 1's twice, filter 2's twice
+    float mixModulation[4];  // the mixes' modulation, likewise
+    float balanceModulation; // the balance's
+};
+bool runGlideAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, const GlideRun& run) noexcept;
+
 // A voice's plain parallel run on its own: count samples of one lane (see
 // voicegroupfilter::Lane) through the loop VoiceFilterQuad::processMixdown
 // runs for its kind, whose output is filtered or inputOrFiltered (not

@@ -10,8 +10,10 @@
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -119,14 +121,27 @@ float driveGain (float drive, float scale) noexcept
 
 bool hasStereoSpread (const ModDestinationValues& d, const Run& r) noexcept
 {
+    // Held to -1..1, or 0 where not finite, a sample's spread is 0 exactly
+    // where its sum is a zero or not finite.
     const float spreadModulation = d[Sum::filterStereoSpread];
-    for (int i = 0; i < r.count; ++i)
+    const auto spreads = [spreadModulation] (float share) noexcept
     {
-        float spread = r.shares[i][5] + spreadModulation;
-        spread = std::isfinite (spread) ? std::clamp (spread, -1.0f, 1.0f) : 0.0f;
-        if (spread != 0.0f)
+        const float spread = share + spreadModulation;
+        return spread != 0.0f && std::abs (spread) <= std::numeric_limits<float>::max();
+    };
+    if (r.count <= 0)
+        return false;
+    // The spread's smoother mostly stands still over a run (at 0 in most
+    // sounds): one sample then answers for all.
+    const auto first = std::bit_cast<std::uint32_t> (r.shares[0][5]);
+    int i = 1;
+    while (i < r.count && std::bit_cast<std::uint32_t> (r.shares[i][5]) == first)
+        ++i;
+    if (i == r.count)
+        return spreads (r.shares[0][5]);
+    for (i = 0; i < r.count; ++i)
+        if (spreads (r.shares[i][5]))
             return true;
-    }
     return false;
 }
 
@@ -159,6 +174,15 @@ bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) no
         if constexpr (s >= 1 && s <= 3)
             if (predrive)
             {
+                // The kinds with no passing lane take the AVX2 form of the loop.
+                alignas (16) float scaleLanes[4];
+                run.driveScales.store (scaleLanes);
+                const float mix1 = d[Sum::filter1Mix], mix2 = d[Sum::filter2Mix];
+                const voicefilterdrive::GlideRun g { r.in, r.direct, r.stride, r.left, r.right, r.count,
+                                                     r.shares->data(), static_cast<int> (sizeof (Shares) / sizeof (float)),
+                                                     scaleLanes, { mix1, mix1, mix2, mix2 }, run.balanceModulation };
+                if (voicefilterdrive::runGlideAvx2 (kind, lane, g))
+                    return;
                 runSamples<s, l, t, o, true> (lane, run, r);
                 return;
             }

@@ -108,6 +108,22 @@ void VoiceFilterQuad::load (const std::array<VoiceFilter, 4>& blocks) noexcept
     lowPassOnly = all (stage1.lowPass) && (noSecondStage || all (stage2.lowPass));
 }
 
+void VoiceFilterQuad::takeCoefficients (const std::array<VoiceFilter, 4>& blocks) noexcept
+{
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const auto take = [i] (Stage& to, const StateVariableFilter& from)
+        {
+            to.a1[i] = from.a1;
+            to.a2[i] = from.a2;
+            to.a3[i] = from.a3;
+            to.k[i] = from.k;
+        };
+        take (stage1, blocks[i].stage1);
+        take (stage2, blocks[i].stage2);
+    }
+}
+
 void VoiceFilterQuad::store (std::array<VoiceFilter, 4>& blocks) const noexcept
 {
     for (std::size_t i = 0; i < 4; ++i)

@@ -33,7 +33,11 @@ constexpr std::array<FilterSums, 2> filterSums { {
 } };
 
 using voicemath::sameFloats;
+
+bool retuneFilters = true;
 } // namespace
+
+void SynthVoice::setRetuneFilters (bool retune) noexcept { retuneFilters = retune; }
 
 void SynthVoice::leaveFilterQuad (bool keepState) noexcept
 {
@@ -47,21 +51,26 @@ std::array<float, SynthVoice::filterKeySize> SynthVoice::makeFilterKey (const Mo
 {
     using namespace voicesmoother;
     // Every entry is written below (no clearing first: this runs at every
-    // control update).
+    // control update). The arrangement comes first, then each filter's own
+    // inputs, then the inputs both share (see filterKeyArrangement).
     std::array<float, filterKeySize> key;
     std::size_t n = 0;
     for (const auto& fs : settings.filters)
         for (float v : { (float) fs.model, (float) fs.response, fs.slope24 ? 1.0f : 0.0f, fs.usesModelV2 ? 1.0f : 0.0f,
                          (float) fs.vowelA, (float) fs.vowelB, fs.vowelMorph, fs.formantShift, fs.keyTracking })
             key[n++] = v;
-    for (int i : { (int) filter1Cutoff, (int) filter2Cutoff, (int) filter1Resonance, (int) filter2Resonance,
-                   (int) filter1CutoffSpread, (int) filter2CutoffSpread, (int) filter1StereoSwitch, (int) filter2StereoSwitch })
-        key[n++] = smoothers[(std::size_t) i].getCurrentValue();
-    for (auto sum : { Sum::filter1KeyTrack, Sum::filter2KeyTrack, Sum::filter1Cutoff, Sum::filter2Cutoff, Sum::bothFilterCutoff,
-                      Sum::filter1CutoffSpread, Sum::filter2CutoffSpread, Sum::filter1Resonance, Sum::filter2Resonance,
-                      Sum::bothFilterResonance })
-        key[n++] = d[sum];
     key[n++] = (float) settings.filterRouting;
+    for (std::size_t f = 0; f < 2; ++f)
+    {
+        const auto& sums = filterSums[f];
+        const int i = (int) f;
+        for (int s : { filter1Cutoff + i, filter1Resonance + i, filter1CutoffSpread + i, filter1StereoSwitch + i })
+            key[n++] = smoothers[(std::size_t) s].getCurrentValue();
+        for (auto sum : { sums.keyTrack, sums.cutoff, sums.cutoffSpread, sums.resonance })
+            key[n++] = d[sum];
+    }
+    key[n++] = d[Sum::bothFilterCutoff];
+    key[n++] = d[Sum::bothFilterResonance];
     return key;
 }
 
@@ -78,15 +87,81 @@ bool SynthVoice::filterInputsChange (const ModDestinationValues& next) const noe
     return ! (filterKeyValid && sameFloats (makeFilterKey (next), filterKey) && currentNote == filterKeyNote);
 }
 
-void SynthVoice::updateFilterCoefficients() noexcept
+void SynthVoice::setFilterCutoffResonance (std::size_t f) noexcept
 {
     using namespace voicesmoother;
     const auto& d = controlModulation;
+    const auto& fs = settings.filters[f];
+    const auto& sums = filterSums[f];
 
+    // The cutoff glides in the logarithmic domain; modulation and key
+    // tracking are in semitones.
+    const float keyTracking = std::clamp (fs.keyTracking + d[sums.keyTrack], 0.0f, 2.0f);
+    const double semitones = (currentNote - 60.0) * keyTracking + d[sums.cutoff] + d[Sum::bothFilterCutoff];
+    const double octaves = smoothers[(std::size_t) (filter1Cutoff + (int) f)].getCurrentValue();
+    const auto cutoff = static_cast<float> (std::exp2 (semitones / 12.0 + octaves));
+
+    float spread = (d[sums.cutoffSpread] + smoothers[(std::size_t) (filter1CutoffSpread + (int) f)].getCurrentValue())
+                 * smoothers[(std::size_t) (filter1StereoSwitch + (int) f)].getCurrentValue();
+    spread = std::isfinite (spread) ? std::clamp (spread, -24.0f, 24.0f) : 0.0f;
+    const auto cutoffs = computeStereoCutoffs (cutoff, spread);
+
+    const float resonance = std::clamp (d[sums.resonance] + smoothers[(std::size_t) (filter1Resonance + (int) f)].getCurrentValue()
+                                            + d[Sum::bothFilterResonance],
+                                        0.0f, 1.0f);
+
+    filters[f * 2].setCutoffResonance (cutoffs.left, resonance);
+    filters[f * 2 + 1].setCutoffResonance (cutoffs.right, resonance);
+
+    telemetry.filterCutoffsHz[f] = std::clamp (cutoff, 10.0f, static_cast<float> (0.45 * internalRate));
+    telemetry.filterResonances[f] = resonance;
+}
+
+bool SynthVoice::retuneFilterQuad (const std::array<float, filterKeySize>& key) noexcept
+{
+    // Only the parallel arrangements: a serial one's vector path also
+    // depends on the drive (see the end of updateFilterCoefficients).
+    const int routing = settings.filterRouting;
+    if (! (retuneFilters && filterQuadActive && filterKeyValid && currentNote == filterKeyNote && (routing == 0 || routing == 3)))
+        return false;
+    // The key's entries compare as sameFloats compares them.
+    const auto same = [&] (std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to; ++i)
+            if (! (key[i] == filterKey[i]))
+                return false;
+        return true;
+    };
+    if (! same (0, filterKeyArrangement))
+        return false;
+    // With the arrangement as it was, setting the models, responses, stages
+    // and formants again would change nothing, and a filter whose inputs are
+    // all as they were would set the coefficients it holds: the blocks'
+    // running state can stay in the vector path meanwhile.
+    const bool shared = same (filterKeyArrangement + 2 * filterKeyOwn, filterKeySize);
+    bool moved[2];
+    for (std::size_t f = 0; f < 2; ++f)
+    {
+        const std::size_t own = filterKeyArrangement + f * filterKeyOwn;
+        moved[f] = ! (shared && same (own, own + filterKeyOwn));
+    }
+    filterKey = key;
+    for (std::size_t f = 0; f < 2; ++f)
+        if (moved[f])
+            setFilterCutoffResonance (f);
+    filterQuad.takeCoefficients (filters);
+    return true;
+}
+
+void SynthVoice::updateFilterCoefficients() noexcept
+{
     // Nothing to do while every input is as it was (the usual case between
     // control updates of a held note).
-    const auto key = makeFilterKey (d);
+    const auto key = makeFilterKey (controlModulation);
     if (filterKeyValid && sameFloats (key, filterKey) && currentNote == filterKeyNote)
+        return;
+    // A cutoff or resonance moving under a held note (modulation, a glide).
+    if (retuneFilterQuad (key))
         return;
     leaveFilterQuad (true);
     filterKey = key;
@@ -96,40 +171,16 @@ void SynthVoice::updateFilterCoefficients() noexcept
     for (std::size_t f = 0; f < 2; ++f)
     {
         const auto& fs = settings.filters[f];
-        const auto& sums = filterSums[f];
-        auto& leftBlock = filters[f * 2];
-        auto& rightBlock = filters[f * 2 + 1];
-
         const bool twoStages = fs.usesModelV2 ? fs.slope24 : fs.model == VoiceFilter::ladder24;
-        for (auto* block : { &leftBlock, &rightBlock })
+        for (std::size_t b = f * 2; b < f * 2 + 2; ++b)
         {
-            block->setModel (fs.model);
-            block->setResponse (fs.response);
-            block->setTwoStage (twoStages);
-            block->setFormant (fs.vowelA, fs.vowelB, fs.vowelMorph, fs.formantShift);
+            auto& block = filters[b];
+            block.setModel (fs.model);
+            block.setResponse (fs.response);
+            block.setTwoStage (twoStages);
+            block.setFormant (fs.vowelA, fs.vowelB, fs.vowelMorph, fs.formantShift);
         }
-
-        // The cutoff glides in the logarithmic domain; modulation and key
-        // tracking are in semitones.
-        const float keyTracking = std::clamp (fs.keyTracking + d[sums.keyTrack], 0.0f, 2.0f);
-        const double semitones = (currentNote - 60.0) * keyTracking + d[sums.cutoff] + d[Sum::bothFilterCutoff];
-        const double octaves = smoothers[(std::size_t) (filter1Cutoff + (int) f)].getCurrentValue();
-        const auto cutoff = static_cast<float> (std::exp2 (semitones / 12.0 + octaves));
-
-        float spread = (d[sums.cutoffSpread] + smoothers[(std::size_t) (filter1CutoffSpread + (int) f)].getCurrentValue())
-                     * smoothers[(std::size_t) (filter1StereoSwitch + (int) f)].getCurrentValue();
-        spread = std::isfinite (spread) ? std::clamp (spread, -24.0f, 24.0f) : 0.0f;
-        const auto cutoffs = computeStereoCutoffs (cutoff, spread);
-
-        const float resonance = std::clamp (d[sums.resonance] + smoothers[(std::size_t) (filter1Resonance + (int) f)].getCurrentValue()
-                                                + d[Sum::bothFilterResonance],
-                                            0.0f, 1.0f);
-
-        leftBlock.setCutoffResonance (cutoffs.left, resonance);
-        rightBlock.setCutoffResonance (cutoffs.right, resonance);
-
-        telemetry.filterCutoffsHz[f] = std::clamp (cutoff, 10.0f, static_cast<float> (0.45 * internalRate));
-        telemetry.filterResonances[f] = resonance;
+        setFilterCutoffResonance (f);
     }
 
     // The parallel arrangements of state-variable blocks run as one vector,

@@ -171,6 +171,10 @@ struct VoiceFilterQuad
     static bool canRun (const std::array<VoiceFilter, 4>& blocks) noexcept;
     void load (const std::array<VoiceFilter, 4>& blocks) noexcept;
     void store (std::array<VoiceFilter, 4>& blocks) const noexcept;
+    // The blocks' section coefficients alone, where nothing else of theirs
+    // changed since load (the same models, responses and stages): the lanes'
+    // running state, drive and Bypass amounts stay as they run.
+    void takeCoefficients (const std::array<VoiceFilter, 4>& blocks) noexcept;
 
     // Inputs and outputs in block order; drive gains and styles per filter.
     void process (const float* in, float* out, float drive1, int style1, float drive2, int style2) noexcept;

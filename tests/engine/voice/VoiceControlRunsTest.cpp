@@ -235,26 +235,30 @@ TEST (VoiceControlRuns, GlidingFilterAndSculptSmoothersMatchSampleBySample)
     // mix and balance weights: every drive style, with the drive's
     // modulation in dB on top, both filters at 24 dB (filter 1 a high-pass)
     // in the odd styles, and filter 2 held at its input by Bypass or passing
-    // it unfiltered (a vowel response outside the formant model).
-    for (int style : { 0, 1, 2, 3 })
-        for (int response2 : { 0, 3, 6 })
-            gliding.push_back ({ "drive gliding, style " + std::to_string (style) + ", filter 2 response " + std::to_string (response2),
-                                 [glide, style, response2] (int block)
-                                 {
-                                     auto p = kvane::test::withRoute (plain (4, 1), ModSource::Lfo1, ModDestination::Filter1Drive, 0.4f);
-                                     p.filter1DriveStyle = p.filter2DriveStyle = style;
-                                     p.filter1Drive = 1.5f + 8.0f * glide (block);
-                                     p.filter2Drive = 4.0f - 2.0f * glide (block);
-                                     p.filter2Model = 0;
-                                     p.filter2Response = response2;
-                                     p.filter2CutoffHz = 900.0f;
-                                     p.filter2Mix = 0.7f;
-                                     p.filterBalance = 0.3f + 0.4f * glide (block);
-                                     p.filter1UsesModelV2 = p.filter2UsesModelV2 = true;
-                                     p.filter1Slope24 = p.filter2Slope24 = style % 2 == 1;
-                                     p.filter1Response = style % 2 == 1 ? 1 : 0;
-                                     return p;
-                                 } });
+    // it unfiltered (a vowel response outside the formant model). In eco
+    // quality the runs between the notes' control updates and the ends of
+    // the voices' stretches take odd lengths.
+    for (int quality : { 1, 0 })
+        for (int style : { 0, 1, 2, 3 })
+            for (int response2 : { 0, 3, 6 })
+                gliding.push_back ({ "drive gliding, style " + std::to_string (style) + ", filter 2 response " + std::to_string (response2)
+                                         + ", quality " + std::to_string (quality),
+                                     [glide, quality, style, response2] (int block)
+                                     {
+                                         auto p = kvane::test::withRoute (plain (4, quality), ModSource::Lfo1, ModDestination::Filter1Drive, 0.4f);
+                                         p.filter1DriveStyle = p.filter2DriveStyle = style;
+                                         p.filter1Drive = 1.5f + 8.0f * glide (block);
+                                         p.filter2Drive = 4.0f - 2.0f * glide (block);
+                                         p.filter2Model = 0;
+                                         p.filter2Response = response2;
+                                         p.filter2CutoffHz = 900.0f;
+                                         p.filter2Mix = 0.7f;
+                                         p.filterBalance = 0.3f + 0.4f * glide (block);
+                                         p.filter1UsesModelV2 = p.filter2UsesModelV2 = true;
+                                         p.filter1Slope24 = p.filter2Slope24 = style % 2 == 1;
+                                         p.filter1Response = style % 2 == 1 ? 1 : 0;
+                                         return p;
+                                     } });
     for (const auto& c : gliding)
     {
         SCOPED_TRACE (c.name);
@@ -266,6 +270,73 @@ TEST (VoiceControlRuns, GlidingFilterAndSculptSmoothersMatchSampleBySample)
         const auto runs = render (c.patchOf);
 
         expectSameSoundingBits (runs, reference);
+    }
+}
+
+// A cutoff or resonance that moves under a held note retunes the filters'
+// vector path in place: only the filters whose own inputs moved work out
+// their coefficients, and the running state stays in the vector. Against the
+// vector path stored and reloaded at every coefficient update: each filter
+// moving on its own (so the other keeps its coefficients), the sum both
+// filters read, two sections, stereo spread, the State Variable model, the
+// split routing, and an arrangement that changes in between (a Bypass
+// fading in and out, which reloads the vector path with its fade under way).
+TEST (VoiceControlRuns, FiltersRetunedInPlaceMatchAReloadAtEveryUpdate)
+{
+    const auto lowPassFilter2 = [] (EngineParameters p)
+    {
+        p.filter2Model = 0;
+        p.filter2CutoffHz = 900.0f;
+        p.filter2Mix = 0.6f;
+        p.filterBalance = 0.5f;
+        return p;
+    };
+    const std::vector<RunCase> retuned {
+        { "filter 1's cutoff moving, filter 2 steady", [=] (int)
+          { return kvane::test::withRoute (lowPassFilter2 (plain (4, 1)), ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.5f); } },
+        { "filter 2's cutoff moving at 24 dB high-pass, filter 1 steady", [=] (int)
+          {
+              auto p = lowPassFilter2 (plain (4, 1));
+              p.filter2UsesModelV2 = true;
+              p.filter2Slope24 = true;
+              p.filter2Response = 1;
+              return kvane::test::withRoute (p, ModSource::Lfo2, ModDestination::Filter2Cutoff, 0.4f);
+          } },
+        { "both filters' cutoff and filter 1's resonance moving, both at 24 dB, stereo spread", [=] (int)
+          {
+              auto p = lowPassFilter2 (plain (4, 1));
+              p.filter1UsesModelV2 = p.filter2UsesModelV2 = true;
+              p.filter1Slope24 = p.filter2Slope24 = true;
+              p.filter1CutoffSpread = 7.0f;
+              p.filter2CutoffSpread = -5.0f;
+              p = kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::BothFilterCutoff, 0.3f);
+              return kvane::test::withRoute (p, ModSource::Env2, ModDestination::Filter1Resonance, 0.6f);
+          } },
+        { "State Variable high-pass moving, split routing, quality high", [=] (int)
+          {
+              auto p = lowPassFilter2 (plain (3, 2));
+              p.filter1Model = 4;
+              p.filter1Response = 1;
+              p.filterRouting = 3;
+              return kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.5f);
+          } },
+        { "cutoff gliding between settings, filter 2 bypassed and back", [=] (int block)
+          {
+              auto p = lowPassFilter2 (plain (4, 1));
+              p.filter1CutoffHz = 700.0f + 250.0f * (float) (block % 5);
+              p.filter2Response = block >= 6 && block < 12 ? 3 : 0;
+              return kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::Filter2Cutoff, 0.4f);
+          } },
+    };
+    for (const auto& c : retuned)
+    {
+        SCOPED_TRACE (c.name);
+        kvane::SynthVoice::setRetuneFilters (false);
+        const auto reference = render (c.patchOf);
+        kvane::SynthVoice::setRetuneFilters (true);
+        const auto retunedRender = render (c.patchOf);
+
+        expectSameSoundingBits (retunedRender, reference);
     }
 }
 } // namespace
