@@ -92,6 +92,7 @@ set(KORVANE_RENDER_KERNEL_SOURCES
     sources/UnisonLanesAvx512.cpp
     sources/UnisonRampLanesAvx2.cpp
     sources/UnisonFrameFillAvx2.cpp
+    sources/ShapedLanesAvx2.cpp
     voice/VoiceFilterQuad.cpp
     voice/VoiceFilterDriveAvx2.cpp
     voice/VoiceSculptLanesAvx2.cpp
@@ -140,6 +141,7 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRampLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonFrameFillAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/ShapedLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceSculptLanesAvx2.cpp

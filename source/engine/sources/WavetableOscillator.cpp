@@ -371,7 +371,8 @@ void WavetableOscillator::renderShapedRun (const float* phaseOffsets, int offset
         renderSteadyFmRun (phaseOffsets, offsetStride, fmIndexOffset, count, out, outStride);
         return;
     }
-    for (int t = 0; t < count; ++t)
+    for (int t = renderShapedSpans (phaseOffsets, offsetStride, warpMode, warpAmount, warpAmounts, count, out, outStride);
+         t < count; ++t)
         out[t * outStride] = renderShapedSample (phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[t * offsetStride]) : 0.0,
                                                  warpMode, warpAmounts != nullptr ? warpAmounts[t] : warpAmount, fmIndexOffset);
 }
