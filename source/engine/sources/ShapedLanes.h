@@ -14,17 +14,23 @@ constexpr int maxSpanSamples = 64;
 // [0, 1], an increment in [1e-10, 0.49]).
 constexpr int spanPadding = 4;
 
+// The sine table as pairs, entry i holding sineTable[i] and sineTable[i + 1]
+// minus sineTable[i] (the float difference the linear read takes), so that a
+// wide read fetches both with one load (2,048 pairs, 8-byte aligned).
+const float* sineSlopes() noexcept;
+
 struct alignas (32) ShapedSpan
 {
-    double phase[maxSpanSamples + spanPadding] {};     // the shaped phase, in [0, 1]
-    double increment[maxSpanSamples + spanPadding] {}; // the sample's clamped increment
-    float character[maxSpanSamples + spanPadding] {};  // the smoothed character
+    // Left unset: a run fills each entry it shapes, padding included.
+    double phase[maxSpanSamples + spanPadding];     // the shaped phase, in [0, 1]
+    double increment[maxSpanSamples + spanPadding]; // the sample's clamped increment
+    float character[maxSpanSamples + spanPadding];  // the smoothed character
 };
 
 // Sample t of a span into out[t] (out holds count rounded up to four): the
 // engine's shape of (phase[t], increment[t], character[t]) for engine 1..3
-// and source shape 0..3, bit for bit as the single-sample path. table is the
-// sine table (oscmath::sineTable's entries).
+// and source shape 0..3, bit for bit as the single-sample path. table is
+// sineSlopes().
 using ShapeKernel = void (*) (int engine, int shape, const ShapedSpan& span, int count, const float* table,
                               float* out) noexcept;
 

@@ -32,16 +32,21 @@ inline __m256d dup (double v) noexcept { return _mm256_set1_pd (v); }
 inline __m128 dup (float v) noexcept { return _mm_set1_ps (v); }
 
 // The table sine of x >= 0 (x times 2,048 below 2^31): truncation is the
-// floor there, and a 32-bit truncation the same as the scalar 64-bit one.
-inline __m128 sineAt (const float* table, __m256d x) noexcept
+// floor there, and a 32-bit truncation the same as the scalar 64-bit one. Each
+// lane's entry and slope come as one 8-byte pair; four plain loads of them
+// cost this machine's processors less than a gather.
+inline __m128 sineAt (const float* slopes, __m256d x) noexcept
 {
     const __m256d p = _mm256_mul_pd (x, dup (2048.0));
     const __m128i whole = _mm256_cvttpd_epi32 (p);
     const __m128 f = _mm256_cvtpd_ps (_mm256_sub_pd (p, _mm256_cvtepi32_pd (whole)));
-    const __m128i i = _mm_and_si128 (whole, _mm_set1_epi32 (2047));
-    const __m128 a = _mm_i32gather_ps (table, i, 4);
-    const __m128 b = _mm_i32gather_ps (table + 1, i, 4);
-    return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), f));
+    const __m128i i = _mm_slli_epi32 (_mm_and_si128 (whole, _mm_set1_epi32 (2047)), 1);
+    const auto pair = [slopes] (int at) { return reinterpret_cast<const double*> (slopes + at); };
+    const __m128 low = _mm_castpd_ps (_mm_loadh_pd (_mm_load_sd (pair (_mm_cvtsi128_si32 (i))), pair (_mm_extract_epi32 (i, 1))));
+    const __m128 high = _mm_castpd_ps (_mm_loadh_pd (_mm_load_sd (pair (_mm_extract_epi32 (i, 2))), pair (_mm_extract_epi32 (i, 3))));
+    const __m128 a = _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m128 slope = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+    return _mm_add_ps (a, _mm_mul_ps (slope, f));
 }
 
 // The step correction at phase 0 of a ramp stepping d: 2u - u^2 - 1 below d,
