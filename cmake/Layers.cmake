@@ -93,6 +93,7 @@ set(KORVANE_RENDER_KERNEL_SOURCES
     sources/UnisonRampLanesAvx2.cpp
     sources/UnisonFrameFillAvx2.cpp
     sources/ShapedLanesAvx2.cpp
+    sources/FmOperatorLanesAvx2.cpp
     voice/VoiceFilterQuad.cpp
     voice/VoiceFilterDriveAvx2.cpp
     voice/VoiceSculptLanesAvx2.cpp
@@ -142,6 +143,7 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonFrameFillAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/ShapedLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/FmOperatorLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceSculptLanesAvx2.cpp
