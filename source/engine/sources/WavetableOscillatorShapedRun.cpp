@@ -1,9 +1,10 @@
 // A run of a shaped engine (Vintage, Hard Digital, Electric) in spans: the
 // sequential part of each sample (the smoothers, the drift phases, the phase
 // and its offset, wrap and warp) steps one sample after another into arrays,
-// and the wide kernels then make the drift's increments and the shapes of
-// several samples side by side. The same operations as renderShapedSample in
-// the same order, so the same bits and the same state at the end.
+// the wide kernels then make the drift's increments and the shapes of several
+// samples side by side, and a declick running goes over the shaped samples.
+// The same operations as renderShapedSample in the same order, so the same
+// bits and the same state at the end.
 
 #include "engine/sources/ShapedLanes.h"
 #include "engine/sources/WavetableOscillator.h"
@@ -84,8 +85,7 @@ int WavetableOscillator::renderShapedSpans (const float* phaseOffsets, int offse
     using shapedlanes::maxSpanSamples;
     const auto shapeKernel = shapedlanes::activeShapeKernel();
     const auto driftKernel = shapedlanes::activeDriftKernel();
-    if (shapeKernel == nullptr || driftKernel == nullptr || engine == wavetable || engine == fmOperators
-        || declickPending || declickOffset != 0.0f)
+    if (shapeKernel == nullptr || driftKernel == nullptr || engine == wavetable || engine == fmOperators)
         return 0;
 
     constexpr int arrayLength = maxSpanSamples + shapedlanes::spanPadding;
@@ -180,6 +180,7 @@ int WavetableOscillator::renderShapedSpans (const float* phaseOffsets, int offse
         shapeKernel (engine, sourceShape, span, n, table, shaped);
         for (int t = 0; t < n; ++t)
             out[(done + t) * outStride] = shaped[t];
+        finishRun (out + done * outStride, n, outStride);
 
         smoothedCharacter = characterNow;
         smoothedDrift = driftNow;
@@ -187,7 +188,6 @@ int WavetableOscillator::renderShapedSpans (const float* phaseOffsets, int offse
         driftPhase2 = walk.drift2;
         phase = walk.phase;
         wrapped = walk.wrapped;
-        lastOutput = shaped[n - 1];
         done += n;
     }
     return done;
