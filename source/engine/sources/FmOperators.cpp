@@ -506,19 +506,23 @@ void FmOperatorBlock::renderSteady (double noteFrequency, const double* phaseOff
         const float gain = outputGain[op];
         for (int t = 0; t < count; ++t)
             s[t] = (s[t] * level) * gain;
-
-        double phase = phases[op];
-        const double increment = operatorIncrement[op];
-        double* b = base[op];
-        for (int t = 0; t < count; ++t)
-        {
-            b[t] = phase + (phaseOffsets != nullptr ? phaseOffsets[t] : 0.0);
-            phase += increment;
-            if (phase >= 1.0)
-                phase = oscmath::wrapUnit (phase);
-        }
-        phases[op] = phase;
     }
+    // The four phases step side by side: each is its own chain of sums, and
+    // one after another each would wait on its sum's latency every sample.
+    double phase[numOperators] { phases[0], phases[1], phases[2], phases[3] };
+    for (int t = 0; t < count; ++t)
+    {
+        const double offset = phaseOffsets != nullptr ? phaseOffsets[t] : 0.0;
+        for (std::size_t op = 0; op < numOperators; ++op)
+        {
+            base[op][t] = phase[op] + offset;
+            phase[op] += operatorIncrement[op];
+            if (phase[op] >= 1.0)
+                phase[op] = oscmath::wrapUnit (phase[op]);
+        }
+    }
+    for (std::size_t op = 0; op < numOperators; ++op)
+        phases[op] = phase[op];
 
     // Each operator's run four samples at a time where the AVX2 kernel runs.
     const auto wide = fmlanes::activeOperatorKernel();
