@@ -93,6 +93,8 @@ set(KORVANE_RENDER_KERNEL_SOURCES
     sources/UnisonLanesAvx512.cpp
     sources/UnisonRampLanesAvx2.cpp
     sources/UnisonFrameFillAvx2.cpp
+    sources/ShapedLanesAvx2.cpp
+    sources/FmOperatorLanesAvx2.cpp
     voice/VoiceFilterQuad.cpp
     voice/VoiceFilterDriveAvx2.cpp
     voice/VoiceFilterGlideAvx2.cpp
@@ -144,6 +146,8 @@ function(korvane_avx2_source_options)
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonRampLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonFrameFillAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/sources/WavetableBankAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/ShapedLanesAvx2.cpp
+                     ${PROJECT_SOURCE_DIR}/source/engine/sources/FmOperatorLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterDriveAvx2.cpp
                      ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceFilterGlideAvx2.cpp

@@ -6,6 +6,7 @@
 #include "engine/modulation/Lfo.h"
 #include "engine/modulation/MsegGenerator.h"
 #include "engine/sources/WavetableBank.h"
+#include "engine/sources/UnisonLanes.h"
 #include "engine/sources/WavetableOscillator.h"
 
 #include <benchmark/benchmark.h>
@@ -110,6 +111,55 @@ BENCHMARK (BM_Oscillator)
     ->Args ({ 3, 0, 0, 0 })  // Electric, saw
     ->Args ({ 4, 0, 0, 0 })  // FM Operators
     ->Args ({ 4, 0, 0, 3 }); // FM Operators, drifting: coefficients recomputed every sample
+
+// A shaped engine's runs as a voice takes them (128 samples a call, character
+// 0.42), on the single-sample path (wide 0) or the AVX2 kernels where the CPU
+// has them (wide 1). Args: engine, source shape, drift in cents, wide.
+void BM_ShapedRun (benchmark::State& state)
+{
+    const auto before = kvane::unisonlanes::activeKernelKind();
+    if (state.range (3) != 0 && ! kvane::unisonlanes::useKernel (kvane::unisonlanes::KernelKind::avx2))
+    {
+        state.SkipWithError ("no AVX2");
+        return;
+    }
+    if (state.range (3) == 0)
+        kvane::unisonlanes::useKernel (kvane::unisonlanes::KernelKind::scalar);
+
+    kvane::WavetableOscillator osc;
+    osc.prepare (rate, nullptr);
+    kvane::OscillatorEngineSettings settings;
+    settings.engine = static_cast<int> (state.range (0));
+    settings.sourceShape = static_cast<int> (state.range (1));
+    settings.character = 0.42f;
+    settings.drift = static_cast<float> (state.range (2));
+    osc.setEngineSettings (settings, kvane::FmSettings {});
+    osc.reset();
+    osc.setFrequency (220.0);
+    osc.resetPhase (0.0);
+    osc.startNote (true);
+
+    std::array<float, blockSize> out {};
+    for (auto _ : state)
+    {
+        for (int start = 0; start < blockSize; start += 128)
+            osc.renderShapedRun (nullptr, 1, 0, 0.0f, nullptr, 0.0f, std::min (128, blockSize - start), out.data() + start, 1);
+        benchmark::DoNotOptimize (out.data());
+        benchmark::ClobberMemory();
+    }
+    setPerSampleCounter (state);
+    kvane::unisonlanes::useKernel (before);
+}
+BENCHMARK (BM_ShapedRun)
+    ->ArgNames ({ "engine", "shape", "drift", "wide" })
+    ->Args ({ 1, 0, 2, 0 }) // Vintage saw, drifting
+    ->Args ({ 1, 0, 2, 1 })
+    ->Args ({ 3, 2, 0, 0 }) // Electric triangle
+    ->Args ({ 3, 2, 0, 1 })
+    ->Args ({ 3, 3, 0, 0 }) // Electric sine
+    ->Args ({ 3, 3, 0, 1 })
+    ->Args ({ 2, 1, 0, 0 }) // Hard Digital pulse
+    ->Args ({ 2, 1, 0, 1 });
 
 // Eight unison copies rendered sample by sample, as a voice runs them: each
 // copy's state stays in memory between its calls, but the copies' chains

@@ -1,6 +1,8 @@
 #include "engine/sources/FmOperators.h"
 
+#include "engine/sources/FmOperatorLanes.h"
 #include "engine/sources/OscillatorMath.h"
+#include "engine/sources/ShapedLanes.h"
 
 #include <algorithm>
 #include <bit>
@@ -504,25 +506,40 @@ void FmOperatorBlock::renderSteady (double noteFrequency, const double* phaseOff
         const float gain = outputGain[op];
         for (int t = 0; t < count; ++t)
             s[t] = (s[t] * level) * gain;
-
-        double phase = phases[op];
-        const double increment = operatorIncrement[op];
-        double* b = base[op];
-        for (int t = 0; t < count; ++t)
-        {
-            b[t] = phase + (phaseOffsets != nullptr ? phaseOffsets[t] : 0.0);
-            phase += increment;
-            if (phase >= 1.0)
-                phase = oscmath::wrapUnit (phase);
-        }
-        phases[op] = phase;
     }
+    // The four phases step side by side: each is its own chain of sums, and
+    // one after another each would wait on its sum's latency every sample.
+    double phase[numOperators] { phases[0], phases[1], phases[2], phases[3] };
+    for (int t = 0; t < count; ++t)
+    {
+        const double offset = phaseOffsets != nullptr ? phaseOffsets[t] : 0.0;
+        for (std::size_t op = 0; op < numOperators; ++op)
+        {
+            base[op][t] = phase[op] + offset;
+            phase[op] += operatorIncrement[op];
+            if (phase[op] >= 1.0)
+                phase[op] = oscmath::wrapUnit (phase[op]);
+        }
+    }
+    for (std::size_t op = 0; op < numOperators; ++op)
+        phases[op] = phase[op];
+
+    // Each operator's run four samples at a time where the AVX2 kernel runs.
+    const auto wide = fmlanes::activeOperatorKernel();
+    const float* slopes = shapedlanes::sineSlopes();
+    const auto runOperator = [&] (int op)
+    {
+        if (wide != nullptr)
+            wide (base[op], input[op], amount[op], scale[op], o[op], count, slopes);
+        else
+            operatorRun (base[op], input[op], amount[op], scale[op], o[op], count);
+    };
 
     // D, on its own feedback.
     if (feedback == 0.0f)
     {
         std::fill_n (input[3], count, 0.0f);
-        operatorRun (base[3], input[3], amount[3], scale[3], o[3], count);
+        runOperator (3);
     }
     else
     {
@@ -536,13 +553,13 @@ void FmOperatorBlock::renderSteady (double noteFrequency, const double* phaseOff
     }
     for (int t = 0; t < count; ++t)
         input[2][t] = Chain::into2 (o[3][t]);
-    operatorRun (base[2], input[2], amount[2], scale[2], o[2], count);
+    runOperator (2);
     for (int t = 0; t < count; ++t)
         input[1][t] = Chain::into1 (o[3][t], o[2][t]);
-    operatorRun (base[1], input[1], amount[1], scale[1], o[1], count);
+    runOperator (1);
     for (int t = 0; t < count; ++t)
         input[0][t] = Chain::into0 (o[3][t], o[2][t], o[1][t]);
-    operatorRun (base[0], input[0], amount[0], scale[0], o[0], count);
+    runOperator (0);
 
     const auto& wiring = algorithmTable[(std::size_t) algorithmIndex];
     const auto& w = wiring.outputs;

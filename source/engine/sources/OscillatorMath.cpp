@@ -1,4 +1,5 @@
 #include "engine/sources/OscillatorMath.h"
+#include "engine/sources/ShapedLanes.h"
 
 namespace kvane::oscmath
 {
@@ -17,3 +18,32 @@ std::array<float, sineTableSize + 1> makeSineTable()
 
 alignas (64) const std::array<float, sineTableSize + 1> sineTable = makeSineTable();
 } // namespace kvane::oscmath
+
+namespace kvane::shapedlanes
+{
+namespace
+{
+struct Slopes
+{
+    float entries[2 * oscmath::sineTableSize];
+};
+
+Slopes makeSineSlopes()
+{
+    Slopes slopes {};
+    for (int i = 0; i < oscmath::sineTableSize; ++i)
+    {
+        const float a = oscmath::sineTable[(size_t) i];
+        slopes.entries[2 * i] = a;
+        slopes.entries[2 * i + 1] = oscmath::sineTable[(size_t) i + 1] - a;
+    }
+    return slopes;
+}
+
+// Defined after the sine table in this one file, so it is made from the
+// table's entries once those are in place.
+alignas (64) const Slopes slopes = makeSineSlopes();
+} // namespace
+
+const float* sineSlopes() noexcept { return slopes.entries; }
+} // namespace kvane::shapedlanes

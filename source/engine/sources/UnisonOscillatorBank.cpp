@@ -217,14 +217,12 @@ bool UnisonOscillatorBank::renderShapedRun (int n, const float* phaseOffsets, in
 
     if (skippedCopies > 0)
         settleLastOutputs();
-    for (int c = 0; c < maxCopies; ++c)
+    // The rows cleared whole first (each copy then writes every sample of its
+    // lane): the lanes of copies n..7 one sample apart cost a store each.
+    if (n < maxCopies)
+        std::fill (out, out + count * maxCopies, 0.0f);
+    for (int c = 0; c < n; ++c)
     {
-        if (c >= n)
-        {
-            for (int t = 0; t < count; ++t)
-                out[t * maxCopies + c] = 0.0f;
-            continue;
-        }
         auto& copy = copies[(std::size_t) c];
         copy.setRunningState (lanes.phase[c], lanes.lastOutput[c]);
         copy.renderShapedRun (phaseOffsets != nullptr ? phaseOffsets + c : nullptr, maxCopies, warpMode, warpAmount, warpAmounts,

@@ -371,22 +371,22 @@ void WavetableOscillator::renderShapedRun (const float* phaseOffsets, int offset
     if (count <= 0)
         return;
     // Without drift (and none left to glide away) the FM engine's frequency
-    // holds for the whole run, and without a declick its output is the
-    // operators' own; the warp does not reach the operators.
-    if (engine == fmOperators && ! (drift > 0.0f) && ! (smoothedDrift > 0.0f) && ! declickPending && declickOffset == 0.0f)
+    // holds for the whole run; the warp does not reach the operators.
+    if (engine == fmOperators && ! (drift > 0.0f) && ! (smoothedDrift > 0.0f))
     {
         renderSteadyFmRun (phaseOffsets, offsetStride, fmIndexOffset, count, out, outStride);
         return;
     }
-    for (int t = 0; t < count; ++t)
+    for (int t = renderShapedSpans (phaseOffsets, offsetStride, warpMode, warpAmount, warpAmounts, count, out, outStride);
+         t < count; ++t)
         out[t * outStride] = renderShapedSample (phaseOffsets != nullptr ? static_cast<double> (phaseOffsets[t * offsetStride]) : 0.0,
                                                  warpMode, warpAmounts != nullptr ? warpAmounts[t] : warpAmount, fmIndexOffset);
 }
 
 // renderShapedSample's steps for the FM engine over a run with no drift: the
 // smoothing and drift phases step as they would (nothing reads them while the
-// drift is 0), the increment is the same on every sample, and the operators
-// render the run in one call.
+// drift is 0), the increment is the same on every sample, the operators
+// render the run in one call, and a declick running goes over their samples.
 void WavetableOscillator::renderSteadyFmRun (const float* phaseOffsets, int offsetStride, float fmIndexOffset, int count,
                                              float* out, int outStride) noexcept
 {
@@ -421,6 +421,17 @@ void WavetableOscillator::renderSteadyFmRun (const float* phaseOffsets, int offs
         fm.renderRun (noteFrequency, phaseOffsets != nullptr ? offsets : nullptr, fmIndexOffset, length,
                       out + start * outStride, outStride);
     }
+    finishRun (out, count, outStride);
+}
+
+// What finishSample does to each sample of a run past its phase step: the
+// declick after an engine switch (only its first sample reads the output kept
+// from before the run) and the output kept for the next switch.
+void WavetableOscillator::finishRun (float* out, int count, int outStride) noexcept
+{
+    if (declickPending || declickOffset != 0.0f)
+        for (int t = 0; t < count; ++t)
+            out[t * outStride] = applyDeclick (out[t * outStride]);
     lastOutput = out[(count - 1) * outStride];
 }
 

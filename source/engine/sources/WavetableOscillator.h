@@ -143,6 +143,11 @@ public:
 private:
     float renderSampleGeneral (float position, double phaseOffset, int warpMode, float warpAmount, float fmIndexOffset) noexcept;
     KVANE_FORCE_INLINE float renderShapedSample (double phaseOffset, int warpMode, float warpAmount, float fmIndexOffset) noexcept;
+    // The start of a shaped run through the wide kernels, where they run and
+    // the engine is Vintage, Hard Digital or Electric: how many samples it
+    // rendered (0 where it does not apply).
+    int renderShapedSpans (const float* phaseOffsets, int offsetStride, int warpMode, float warpAmount,
+                           const float* warpAmounts, int count, float* out, int outStride) noexcept;
     void renderSteadyFmRun (const float* phaseOffsets, int offsetStride, float fmIndexOffset, int count, float* out,
                             int outStride) noexcept;
     float readWavetable (double p, float position) noexcept;
@@ -150,6 +155,7 @@ private:
     void moveFrameSelection (float position) noexcept;
     KVANE_FORCE_INLINE float renderShapedEngine (double p, double& increment, double phaseOffset, float fmIndexOffset) noexcept;
     float applyDeclick (float sample) noexcept;
+    void finishRun (float* out, int count, int outStride) noexcept;
     KVANE_FORCE_INLINE float finishSample (float sample, double increment) noexcept;
     void selectFrames (float position) noexcept;
     void placeFrames (float position) noexcept;

@@ -1,5 +1,6 @@
 #include "engine/sources/FmOperators.h"
 #include "engine/sources/OscillatorMath.h"
+#include "engine/sources/UnisonLanes.h"
 #include "engine/sources/WavetableOscillator.h"
 
 #include <gtest/gtest.h>
@@ -423,75 +424,88 @@ TEST (FmOperators, RunGivesTheSamplesOneByOneBitForBit)
     const int runLengths[] { 64, 1, 200, 7, 65, 128, 2, 33 };
     const auto bitsOf = [] (float v) { return std::bit_cast<std::uint32_t> (v); };
 
-    for (int algorithm = 0; algorithm < kvane::numFmAlgorithms; ++algorithm)
-        for (const auto& k : cases)
-        {
-            SCOPED_TRACE (std::string (kvane::fmAlgorithms[(size_t) algorithm].name) + ", " + k.what);
-            FmSettings s;
-            s.algorithm = algorithm;
-            s.index = 0.6f;
-            s.feedback = k.feedback;
-            s.operators = { { { 1.0f, 1.0f, 0.002f, 0.01f, 0.6f, 0.004f }, { 2.01f, 0.7f, 0.001f, 0.02f, 0.2f, 0.01f },
-                              { 3.0f, 0.45f, 0.003f, 0.005f, 0.0f, 0.02f }, { 5.02f, 0.9f, 0.001f, 0.03f, 0.35f, 0.003f } } };
-
-            FmOperatorBlock byRun, bySample;
-            for (auto* b : { &byRun, &bySample })
+    // On every kernel kind the CPU runs: the operators' runs go four samples
+    // at a time where the AVX2 kind is in use.
+    struct KindRestored
+    {
+        kvane::unisonlanes::KernelKind before = kvane::unisonlanes::activeKernelKind();
+        ~KindRestored() { kvane::unisonlanes::useKernel (before); }
+    } restore;
+    for (const auto kind : { kvane::unisonlanes::KernelKind::scalar, kvane::unisonlanes::KernelKind::avx2 })
+    {
+        if (! kvane::unisonlanes::useKernel (kind))
+            continue;
+        for (int algorithm = 0; algorithm < kvane::numFmAlgorithms; ++algorithm)
+            for (const auto& k : cases)
             {
-                b->prepare (rate);
-                b->applySettings (s);
-                b->setPhases (0.61);
-                b->start();
-            }
+                SCOPED_TRACE (std::string (kvane::fmAlgorithms[(size_t) algorithm].name) + ", " + k.what + ", kind "
+                              + std::to_string ((int) kind));
+                FmSettings s;
+                s.algorithm = algorithm;
+                s.index = 0.6f;
+                s.feedback = k.feedback;
+                s.operators = { { { 1.0f, 1.0f, 0.002f, 0.01f, 0.6f, 0.004f }, { 2.01f, 0.7f, 0.001f, 0.02f, 0.2f, 0.01f },
+                                  { 3.0f, 0.45f, 0.003f, 0.005f, 0.0f, 0.02f }, { 5.02f, 0.9f, 0.001f, 0.03f, 0.35f, 0.003f } } };
 
-            double frequency = 330.0;
-            std::vector<float> run, single;
-            std::vector<double> offsets;
-            for (int step = 0; step < 48; ++step)
-            {
-                const int count = runLengths[step % 8];
-                if (k.glide && step % 6 == 3)
+                FmOperatorBlock byRun, bySample;
+                for (auto* b : { &byRun, &bySample })
                 {
-                    FmSettings moved = s;
-                    moved.index = step % 12 == 3 ? 0.2f : 0.9f;
-                    moved.feedback = step % 12 == 3 ? 0.0f : k.feedback + 0.1f;
-                    moved.operators[1].ratio = step % 12 == 3 ? 4.0f : 1.5f;
-                    moved.operators[3].level = step % 12 == 3 ? 0.3f : 1.0f;
-                    for (auto* b : { &byRun, &bySample })
-                        b->applySettings (moved);
+                    b->prepare (rate);
+                    b->applySettings (s);
+                    b->setPhases (0.61);
+                    b->start();
                 }
-                if (k.release && step % 16 == 8)
-                    for (auto* b : { &byRun, &bySample })
-                        b->releaseEnvelopes();
-                if (k.release && step % 16 == 12)
-                    for (auto* b : { &byRun, &bySample })
-                        b->start();
-                if (k.sweep && step % 2 == 1)
-                    frequency = step % 8 == 1 ? 4300.0 + 37.0 * step : 110.0 + 13.0 * step;
 
-                const float indexOffset = k.offsets ? 0.3f * (float) std::sin (0.7 * step) : 0.0f;
-                offsets.resize ((size_t) count);
-                for (int t = 0; t < count; ++t)
-                    offsets[(size_t) t] = 1.7 * std::sin (0.05 * (step * 97 + t)) - 0.2;
-                const double* given = k.offsets ? offsets.data() : nullptr;
-
-                // Every other sample of the output, as a copy among others writes it.
-                run.assign ((size_t) count * 2, -5.0f);
-                single.assign ((size_t) count * 2, -5.0f);
-                byRun.renderRun (frequency, given, indexOffset, count, run.data(), 2);
-                for (int t = 0; t < count; ++t)
-                    single[(size_t) t * 2] = bySample.render (frequency, given != nullptr ? given[t] : 0.0, indexOffset);
-
-                for (size_t i = 0; i < run.size(); ++i)
-                    ASSERT_EQ (bitsOf (run[i]), bitsOf (single[i])) << "step " << step << ", sample " << i / 2;
-                for (int op = 0; op < 4; ++op)
+                double frequency = 330.0;
+                std::vector<float> run, single;
+                std::vector<double> offsets;
+                for (int step = 0; step < 48; ++step)
                 {
-                    ASSERT_EQ (bitsOf (byRun.getPreviousOutput (op)), bitsOf (bySample.getPreviousOutput (op)))
-                        << "step " << step << ", operator " << op;
-                    ASSERT_EQ (bitsOf (byRun.getEnvelope (op).getLevel()), bitsOf (bySample.getEnvelope (op).getLevel()))
-                        << "step " << step << ", operator " << op;
+                    const int count = runLengths[step % 8];
+                    if (k.glide && step % 6 == 3)
+                    {
+                        FmSettings moved = s;
+                        moved.index = step % 12 == 3 ? 0.2f : 0.9f;
+                        moved.feedback = step % 12 == 3 ? 0.0f : k.feedback + 0.1f;
+                        moved.operators[1].ratio = step % 12 == 3 ? 4.0f : 1.5f;
+                        moved.operators[3].level = step % 12 == 3 ? 0.3f : 1.0f;
+                        for (auto* b : { &byRun, &bySample })
+                            b->applySettings (moved);
+                    }
+                    if (k.release && step % 16 == 8)
+                        for (auto* b : { &byRun, &bySample })
+                            b->releaseEnvelopes();
+                    if (k.release && step % 16 == 12)
+                        for (auto* b : { &byRun, &bySample })
+                            b->start();
+                    if (k.sweep && step % 2 == 1)
+                        frequency = step % 8 == 1 ? 4300.0 + 37.0 * step : 110.0 + 13.0 * step;
+
+                    const float indexOffset = k.offsets ? 0.3f * (float) std::sin (0.7 * step) : 0.0f;
+                    offsets.resize ((size_t) count);
+                    for (int t = 0; t < count; ++t)
+                        offsets[(size_t) t] = 1.7 * std::sin (0.05 * (step * 97 + t)) - 0.2;
+                    const double* given = k.offsets ? offsets.data() : nullptr;
+
+                    // Every other sample of the output, as a copy among others writes it.
+                    run.assign ((size_t) count * 2, -5.0f);
+                    single.assign ((size_t) count * 2, -5.0f);
+                    byRun.renderRun (frequency, given, indexOffset, count, run.data(), 2);
+                    for (int t = 0; t < count; ++t)
+                        single[(size_t) t * 2] = bySample.render (frequency, given != nullptr ? given[t] : 0.0, indexOffset);
+
+                    for (size_t i = 0; i < run.size(); ++i)
+                        ASSERT_EQ (bitsOf (run[i]), bitsOf (single[i])) << "step " << step << ", sample " << i / 2;
+                    for (int op = 0; op < 4; ++op)
+                    {
+                        ASSERT_EQ (bitsOf (byRun.getPreviousOutput (op)), bitsOf (bySample.getPreviousOutput (op)))
+                            << "step " << step << ", operator " << op;
+                        ASSERT_EQ (bitsOf (byRun.getEnvelope (op).getLevel()), bitsOf (bySample.getEnvelope (op).getLevel()))
+                            << "step " << step << ", operator " << op;
+                    }
                 }
             }
-        }
+    }
 }
 
 // A note that starts on another engine leaves the operators as the last FM
