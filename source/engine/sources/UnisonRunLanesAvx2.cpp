@@ -374,7 +374,57 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
         x[0] = one.x;
     endRun (lanes, N, x, out + (count - 1) * maxLanes);
 }
+
+// One oscillator's run into consecutive samples: runAcrossTime's one copy,
+// its eight samples a register stored as they lie instead of as rows, and the
+// last step's wrap found as the scalar step finds it, from the phase before it.
+template <bool twoFrames>
+bool oneRun (double& phase, double increment, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m256 blend = _mm256_set1_ps (frames.blend);
+    const std::int32_t toB = frames.offsetB - frames.offsetA;
+    const std::uintptr_t tableA = offsetBase (frames.tables + frames.offsetA);
+    const __m256d noBase = _mm256_set1_pd (0x1p52);
+    EightSteps one (phase * 2048.0, increment * 2048.0);
+    double beforeLast = one.x;
+    for (int start = 0; start < count; start += 8)
+    {
+        const int valid = count - start < 8 ? count - start : 8;
+        __m256d low, high;
+        one.next (valid, low, high);
+        __m256 f;
+        const EightOffsets at = offsetsAndFraction (low, high, noBase, noBase, f);
+        const __m256 r = readEightAt<twoFrames> (tableA, at, toB, f, blend);
+        if (valid == 8)
+        {
+            _mm256_storeu_ps (out + start, r);
+            if (start + 8 == count)
+                beforeLast = _mm_cvtsd_f64 (_mm_unpackhi_pd (_mm256_extractf128_pd (high, 1), _mm256_extractf128_pd (high, 1)));
+            continue;
+        }
+        // The run's last few samples: nothing is written past it.
+        alignas (32) float samples[8];
+        alignas (32) double phases[8];
+        _mm256_store_ps (samples, r);
+        _mm256_store_pd (phases, low);
+        _mm256_store_pd (phases + 4, high);
+        for (int s = 0; s < valid; ++s)
+            out[start + s] = samples[s];
+        beforeLast = phases[valid - 1];
+    }
+    phase = one.x * (1.0 / 2048.0);
+    return beforeLast + one.d >= 2048.0;
+}
 } // namespace
+
+bool renderOneRunAvx2 (double& phase, double increment, const FramePair& frames, int count, float* out, bool& wrapped) noexcept
+{
+    if (count <= 0 || ! (phase >= 0.0 && phase < 1.0 && increment >= 0.0 && increment < 1.0))
+        return false;
+    wrapped = frames.offsetB != frames.offsetA ? oneRun<true> (phase, increment, frames, count, out)
+                                               : oneRun<false> (phase, increment, frames, count, out);
+    return true;
+}
 
 void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
