@@ -113,7 +113,7 @@ TEST (UnisonRampLanes, ARampGivesWhatOneSampleRunsGiveEveryKernelEveryCopyCount)
             for (int n = 0; n <= lanes::maxLanes; ++n)
             {
                 SCOPED_TRACE (std::string (rc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n));
-                lanes::FrameRamp frames;
+                lanes::FrameRamp frames {};
                 frames.tables = bank->getTable (0, 0);
                 std::vector<lanes::FramePair> pairs;
                 for (int t = 0; t < rc.count; ++t)
@@ -175,7 +175,7 @@ TEST (UnisonRampLanes, RampsInARowFollowThePitchAndLeaveTheSameState)
                         copies->state.phase[n - 1] = r == 5 ? -1.0e-300 : 1.0;
 
                 const int count = 1 + (r * 13) % lanes::maxRampSamples;
-                lanes::FrameRamp frames;
+                lanes::FrameRamp frames {};
                 frames.tables = bank->getTable (0, 0);
                 std::vector<float> expected ((std::size_t) count * lanes::maxLanes), got (expected.size());
                 for (int t = 0; t < count; ++t)
@@ -356,7 +356,7 @@ TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
             for (int n = 0; n <= lanes::maxLanes; ++n)
             {
                 SCOPED_TRACE (std::string (mc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n));
-                lanes::FrameRamp frames;
+                lanes::FrameRamp frames {};
                 frames.tables = bank->getTable (0, 0);
                 std::vector<lanes::FramePair> pairs;
                 for (int t = 0; t < mc.count; ++t)
