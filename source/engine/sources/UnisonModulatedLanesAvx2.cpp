@@ -17,6 +17,8 @@
  #include "engine/sources/UnisonLanesAvx2Ops.h"
  #include "engine/sources/UnisonWarpLanesAvx2Ops.h"
 
+ #include <bit>
+ #include <cstdint>
  #include <immintrin.h>
 
 namespace kvane::unisonlanes
@@ -67,12 +69,36 @@ struct WarpedRamp
     }
 };
 
+// Whether every sample of the ramp reads one frame pair, the blend's bits
+// alike too: an oscillator modulated in phase at a held position, as most
+// are, fills its ramps with one pair.
+inline bool holdsOnePair (const FrameRamp& frames, int count) noexcept
+{
+    const __m256i a = _mm256_set1_epi32 (frames.offsetA[0]);
+    const __m256i b = _mm256_set1_epi32 (frames.offsetB[0]);
+    const __m256i blend = _mm256_set1_epi32 (std::bit_cast<std::int32_t> (frames.blend[0]));
+    const __m256i lane = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i differs = _mm256_setzero_si256();
+    for (int t = 0; t < count; t += 8) // entries up to rampEntries (count) are there to read
+    {
+        const __m256i inside = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count - t), lane);
+        const auto at = [t] (const auto* entries) { return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (entries + t)); };
+        const __m256i moved = _mm256_or_si256 (_mm256_xor_si256 (at (frames.offsetA), a),
+                                               _mm256_or_si256 (_mm256_xor_si256 (at (frames.offsetB), b),
+                                                                _mm256_xor_si256 (at (frames.blend), blend)));
+        differs = _mm256_or_si256 (differs, _mm256_and_si256 (inside, moved));
+    }
+    return _mm256_testz_si256 (differs, differs) != 0;
+}
+
 // A phase-modulated ramp, renderEight's arithmetic sample after sample with
 // the phases kept in two registers of four doubles throughout. Copies at or
 // beyond n stand at phase 0 with no step and no offset (so they read inside
 // the table) and give 0. A sample whose offset throws a phase out of the
-// vector wrap's reach (non-finite or huge) takes the lanes one by one.
-template <class Step>
+// vector wrap's reach (non-finite or huge) takes the lanes one by one. A ramp
+// held at one frame pair (held) takes the pair's offsets, step to B and blend
+// once, where each sample converted and broadcast its own.
+template <bool held, class Step>
 void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
                     const Step& step, float* out) noexcept
 {
@@ -100,6 +126,11 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
     load();
     level[0] = baseOf (lanes.levelOffset, 0);
     level[1] = baseOf (lanes.levelOffset + 4, 0);
+    // The held pair's frame A added to the levels as each sample adds its own.
+    const __m256d heldA = _mm256_set1_pd (static_cast<double> (frames.offsetA[0]));
+    const __m256d heldBase[2] { _mm256_add_pd (level[0], heldA), _mm256_add_pd (level[1], heldA) };
+    const std::int32_t heldToB = frames.offsetB[0] - frames.offsetA[0];
+    const __m256 heldBlend = _mm256_set1_ps (frames.blend[0]);
 
     for (int t = 0; t < count; ++t)
     {
@@ -143,10 +174,18 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
         const __m256d i0 = _mm256_min_pd (_mm256_round_pd (x0, toZero), lastIndex);
         const __m256d i1 = _mm256_min_pd (_mm256_round_pd (x1, toZero), lastIndex);
         const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, i1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, i0)));
-        const __m256d frameA = _mm256_set1_pd (static_cast<double> (frames.offsetA[t]));
-        const EightOffsets at (_mm256_add_pd (i0, _mm256_add_pd (level[0], frameA)), _mm256_add_pd (i1, _mm256_add_pd (level[1], frameA)));
-        const std::int32_t toB = frames.offsetB[t] - frames.offsetA[t];
-        const __m256 blend = _mm256_set1_ps (frames.blend[t]);
+        __m256d base0 = heldBase[0], base1 = heldBase[1];
+        std::int32_t toB = heldToB;
+        __m256 blend = heldBlend;
+        if constexpr (! held)
+        {
+            const __m256d frameA = _mm256_set1_pd (static_cast<double> (frames.offsetA[t]));
+            base0 = _mm256_add_pd (level[0], frameA);
+            base1 = _mm256_add_pd (level[1], frameA);
+            toB = frames.offsetB[t] - frames.offsetA[t];
+            blend = _mm256_set1_ps (frames.blend[t]);
+        }
+        const EightOffsets at (_mm256_add_pd (i0, base0), _mm256_add_pd (i1, base1));
         const __m256 sample = toB != 0 ? readEightAt<true> (tables, at, toB, f, blend) : readEightAt<false> (tables, at, toB, f, blend);
         _mm256_storeu_ps (row, _mm256_and_ps (keep, sample));
 
@@ -294,8 +333,10 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
     }
     if (n <= 4)
         modulatedRampFour (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+    else if (holdsOnePair (frames, count))
+        modulatedRamp<true> (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
     else
-        modulatedRamp (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+        modulatedRamp<false> (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
 }
 
 void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, const float* phaseOffsets,
@@ -317,7 +358,7 @@ void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, 
         if (n <= 4)
             modulatedRampFour (lanes, n, frames, phaseOffsets, count, bend, out);
         else
-            modulatedRamp (lanes, n, frames, phaseOffsets, count, bend, out);
+            modulatedRamp<false> (lanes, n, frames, phaseOffsets, count, bend, out);
     };
     if (warps.shape == PhaseWarp::twoSlopes)
         ramp (WarpedRamp<PhaseWarp::twoSlopes> { warps });
