@@ -7,6 +7,7 @@
 #include "engine/sources/WavetableOscillator.h"
 
 #include "engine/sources/UnisonLanes.h"
+#include "engine/sources/WavetableBank.h"
 
 #include <emmintrin.h>
 
@@ -36,7 +37,11 @@ void WavetableOscillator::renderPlainRun (float position, int count, float* out)
     // arithmetic lane by lane (the sub oscillator of many sounds runs here).
     if (unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
     {
-        const unisonlanes::FramePair frames { tableA, 0, static_cast<std::int32_t> (tableB - tableA), frameBlend };
+        // At blend 0 frame B changes no bit of the read in most banks (see
+        // WavetableBank::readsOneFrameAtBlendZero), as at the sub's position
+        // 0: the run then reads one table.
+        const bool oneFrame = frameBlend == 0.0f && bank != nullptr && bank->readsOneFrameAtBlendZero();
+        const unisonlanes::FramePair frames { tableA, 0, oneFrame ? 0 : static_cast<std::int32_t> (tableB - tableA), frameBlend };
         if (unisonlanes::renderOneRunAvx2 (phase, phaseIncrement, frames, count, out, wrapped))
         {
             lastOutput = out[count - 1];

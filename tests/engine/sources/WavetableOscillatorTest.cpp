@@ -347,6 +347,7 @@ TEST (WavetableOscillator, APlainRunIsItsSamplesOneByOne)
     const Case cases[] {
         { "one frame", &WavetableBank::getFactoryBank(), WavetableOscillator::wavetable, 0.0f, false },
         { "between frames", &rampBank(), WavetableOscillator::wavetable, 0.37f, false },
+        { "first frame, blend 0", &rampBank(), WavetableOscillator::wavetable, 0.0f, false },
         { "last frame", &rampBank(), WavetableOscillator::wavetable, 1.0f, false },
         { "no bank", nullptr, WavetableOscillator::wavetable, 0.0f, false },
         { "shaped engine", nullptr, 1, 0.0f, false },
