@@ -80,6 +80,14 @@ void renderRunScalar (CopyLanes& lanes, int n, const FramePair& frames, int coun
 void renderRunSse2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept;
 void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept;
 
+// One oscillator's plain read of count (>= 1) samples at one frame pair, into
+// out[0 .. count - 1]: the AVX2 run of one copy, phase not carried scaled
+// outside, wrapped set as the last step's wrap. The same samples and state as
+// WavetableOscillator's inline read count times, bit for bit. False, and
+// nothing done, for a phase or increment outside [0, 1). AVX2 only: call it
+// where the AVX2 kind is in use.
+bool renderOneRunAvx2 (double& phase, double increment, const FramePair& frames, int count, float* out, bool& wrapped) noexcept;
+
 // True when copies 0..n-1 have phases and increments in [0, 1): a step then
 // stays below 2 and its wrap is one exact subtraction, which is all the fast
 // run kernels do. Anything else (a huge or non-finite increment, never in

@@ -17,6 +17,8 @@
  #include "engine/sources/UnisonLanesAvx2Ops.h"
  #include "engine/sources/UnisonWarpLanesAvx2Ops.h"
 
+ #include <bit>
+ #include <cstdint>
  #include <immintrin.h>
 
 namespace kvane::unisonlanes
@@ -67,14 +69,41 @@ struct WarpedRamp
     }
 };
 
+// Whether every sample of the ramp reads one frame pair, the blend's bits
+// alike too: an oscillator modulated in phase at a held position, as most
+// are, fills its ramps with one pair.
+inline bool holdsOnePair (const FrameRamp& frames, int count) noexcept
+{
+    const __m256i a = _mm256_set1_epi32 (frames.offsetA[0]);
+    const __m256i b = _mm256_set1_epi32 (frames.offsetB[0]);
+    const __m256i blend = _mm256_set1_epi32 (std::bit_cast<std::int32_t> (frames.blend[0]));
+    const __m256i lane = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i differs = _mm256_setzero_si256();
+    for (int t = 0; t < count; t += 8) // entries up to rampEntries (count) are there to read
+    {
+        const __m256i inside = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count - t), lane);
+        const auto at = [t] (const auto* entries) { return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (entries + t)); };
+        const __m256i moved = _mm256_or_si256 (_mm256_xor_si256 (at (frames.offsetA), a),
+                                               _mm256_or_si256 (_mm256_xor_si256 (at (frames.offsetB), b),
+                                                                _mm256_xor_si256 (at (frames.blend), blend)));
+        differs = _mm256_or_si256 (differs, _mm256_and_si256 (inside, moved));
+    }
+    return _mm256_testz_si256 (differs, differs) != 0;
+}
+
 // A phase-modulated ramp, renderEight's arithmetic sample after sample with
 // the phases kept in two registers of four doubles throughout. Copies at or
 // beyond n stand at phase 0 with no step and no offset (so they read inside
 // the table) and give 0. A sample whose offset throws a phase out of the
-// vector wrap's reach (non-finite or huge) takes the lanes one by one.
-template <class Step>
-void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
-                    const Step& step, float* out) noexcept
+// vector wrap's reach (non-finite or huge) takes the lanes one by one. A ramp
+// held at one frame pair (held) takes the pair's offsets, step to B and blend
+// once, where each sample converted and broadcast its own.
+//
+// Inline where it is called: out of line (as modulatedRampSix's fallback made
+// it) its held pair and levels went through the stack in every call.
+template <bool held, class Step>
+KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                                       const Step& step, float* out) noexcept
 {
     const std::uintptr_t tables = offsetBase (frames.tables);
     const __m256d one = _mm256_set1_pd (1.0);
@@ -100,6 +129,11 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
     load();
     level[0] = baseOf (lanes.levelOffset, 0);
     level[1] = baseOf (lanes.levelOffset + 4, 0);
+    // The held pair's frame A added to the levels as each sample adds its own.
+    const __m256d heldA = _mm256_set1_pd (static_cast<double> (frames.offsetA[0]));
+    const __m256d heldBase[2] { _mm256_add_pd (level[0], heldA), _mm256_add_pd (level[1], heldA) };
+    const std::int32_t heldToB = frames.offsetB[0] - frames.offsetA[0];
+    const __m256 heldBlend = _mm256_set1_ps (frames.blend[0]);
 
     for (int t = 0; t < count; ++t)
     {
@@ -143,10 +177,18 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
         const __m256d i0 = _mm256_min_pd (_mm256_round_pd (x0, toZero), lastIndex);
         const __m256d i1 = _mm256_min_pd (_mm256_round_pd (x1, toZero), lastIndex);
         const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, i1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, i0)));
-        const __m256d frameA = _mm256_set1_pd (static_cast<double> (frames.offsetA[t]));
-        const EightOffsets at (_mm256_add_pd (i0, _mm256_add_pd (level[0], frameA)), _mm256_add_pd (i1, _mm256_add_pd (level[1], frameA)));
-        const std::int32_t toB = frames.offsetB[t] - frames.offsetA[t];
-        const __m256 blend = _mm256_set1_ps (frames.blend[t]);
+        __m256d base0 = heldBase[0], base1 = heldBase[1];
+        std::int32_t toB = heldToB;
+        __m256 blend = heldBlend;
+        if constexpr (! held)
+        {
+            const __m256d frameA = _mm256_set1_pd (static_cast<double> (frames.offsetA[t]));
+            base0 = _mm256_add_pd (level[0], frameA);
+            base1 = _mm256_add_pd (level[1], frameA);
+            toB = frames.offsetB[t] - frames.offsetA[t];
+            blend = _mm256_set1_ps (frames.blend[t]);
+        }
+        const EightOffsets at (_mm256_add_pd (i0, base0), _mm256_add_pd (i1, base1));
         const __m256 sample = toB != 0 ? readEightAt<true> (tables, at, toB, f, blend) : readEightAt<false> (tables, at, toB, f, blend);
         _mm256_storeu_ps (row, _mm256_and_ps (keep, sample));
 
@@ -161,6 +203,129 @@ void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const floa
         }
     }
     storePhases (lanes, n, phase);
+    const float* lastRow = out + (count - 1) * maxLanes;
+    for (int c = 0; c < n; ++c)
+        lanes.lastOutput[c] = lastRow[c];
+}
+
+// modulatedRampSix's few samples: the held ramp of eight lanes, out of line.
+[[gnu::noinline]] void heldRampOfEight (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                                        float* out) noexcept
+{
+    modulatedRamp<true> (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+}
+
+// Five or six copies at a held frame pair without a warp: modulatedRamp's
+// arithmetic lane by lane, four samples in three registers (as runSix lays
+// them out: copies 0-3 two samples a register, copies 4-5 of all four in the
+// third), where modulatedRamp leaves two lanes of every sample idle. Four
+// samples of which any has an offset out of the vector wrap's reach, and the
+// ramp's last samples short of four, go to modulatedRamp.
+void modulatedRampSix (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count, float* out) noexcept
+{
+    const std::uintptr_t tables = offsetBase (frames.tables);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256i tameBits = _mm256_set1_epi32 (0x4e7fffff); // as in modulatedRamp
+    const __m256i absBits = _mm256_set1_epi32 (0x7fffffff);
+    const __m256d tableSize = _mm256_set1_pd (2048.0);
+    const __m256d lastIndex = _mm256_set1_pd (2047.0);
+    const __m256 keep = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256 keepHigh = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (n - 4), _mm256_setr_epi32 (0, 1, 0, 1, 0, 1, 0, 1)));
+    const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_cmpgt_epi32 (_mm_set1_epi32 (n - 4), _mm_setr_epi32 (0, 1, 2, 3))));
+    const __m256d d = _mm256_load_pd (lanes.increment);
+    const __m256d e = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.increment + 4));
+    // The held pair's bases as modulatedRamp adds them: the levels plus 2^52,
+    // then frame A; copies 4 and 5 twice over for the third register.
+    const __m256d frameA = _mm256_set1_pd (static_cast<double> (frames.offsetA[0]));
+    const __m256d base = _mm256_add_pd (baseOf (lanes.levelOffset, 0), frameA);
+    const __m128i levels45 = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (lanes.levelOffset + 4));
+    const __m256d baseHigh = _mm256_add_pd (_mm256_add_pd (_mm256_cvtepi32_pd (_mm_unpacklo_epi64 (levels45, levels45)), _mm256_set1_pd (0x1p52)),
+                                            frameA);
+    const std::int32_t toB = frames.offsetB[0] - frames.offsetA[0];
+    const __m256 blend = _mm256_set1_ps (frames.blend[0]);
+    const auto stepped = [&one] (__m256d x, __m256d increment)
+    {
+        const __m256d next = _mm256_add_pd (x, increment);
+        const __m256d less = _mm256_sub_pd (next, one);
+        return _mm256_blendv_pd (less, next, less); // negative: still below 1
+    };
+    const auto read = [&] (__m256d p0, __m256d p1, __m256d base0, __m256d base1)
+    {
+        constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+        const __m256d x0 = _mm256_mul_pd (p0, tableSize);
+        const __m256d x1 = _mm256_mul_pd (p1, tableSize);
+        const __m256d i0 = _mm256_min_pd (_mm256_round_pd (x0, toZero), lastIndex);
+        const __m256d i1 = _mm256_min_pd (_mm256_round_pd (x1, toZero), lastIndex);
+        const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, i1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, i0)));
+        const EightOffsets at (_mm256_add_pd (i0, base0), _mm256_add_pd (i1, base1));
+        return toB != 0 ? readEightAt<true> (tables, at, toB, f, blend) : readEightAt<false> (tables, at, toB, f, blend);
+    };
+    const __m128i zero = _mm_setzero_si128();
+
+    __m256d x = _mm256_load_pd (lanes.phase);
+    __m256d y = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase + 4));
+    const auto storeState = [&lanes, n] (__m256d low, __m256d high)
+    {
+        alignas (32) double held[8];
+        _mm256_store_pd (held, low);
+        _mm256_store_pd (held + 4, high);
+        for (int c = 0; c < n; ++c)
+            lanes.phase[c] = held[c];
+    };
+    int t = 0;
+    for (; t + 4 <= count; t += 4)
+    {
+        const float* offsets = phaseOffsets + t * maxLanes;
+        __m256 o[4];
+        __m256i wild = _mm256_setzero_si256();
+        for (int s = 0; s < 4; ++s)
+        {
+            o[s] = _mm256_and_ps (keep, _mm256_loadu_ps (offsets + s * maxLanes));
+            wild = _mm256_or_si256 (wild, _mm256_cmpgt_epi32 (_mm256_and_si256 (_mm256_castps_si256 (o[s]), absBits), tameBits));
+        }
+        if (! _mm256_testz_si256 (wild, wild))
+        {
+            storeState (x, y);
+            heldRampOfEight (lanes, n, frames, offsets, 4, out + t * maxLanes);
+            x = _mm256_load_pd (lanes.phase);
+            y = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase + 4));
+            continue;
+        }
+        const __m256d x1 = stepped (x, d), x2 = stepped (x1, d), x3 = stepped (x2, d);
+        const __m256d y1 = stepped (y, e), y2 = stepped (y1, e), y3 = stepped (y2, e);
+        const auto low = [] (__m256 v) { return _mm256_cvtps_pd (_mm256_castps256_ps128 (v)); };
+        const auto high = [] (__m256 v0, __m256 v1)
+        { return _mm256_cvtps_pd (_mm_movelh_ps (_mm256_extractf128_ps (v0, 1), _mm256_extractf128_ps (v1, 1))); };
+        const __m256 first = read (wrapPd (_mm256_add_pd (x, low (o[0]))), wrapPd (_mm256_add_pd (x1, low (o[1]))), base, base);
+        const __m256 second = read (wrapPd (_mm256_add_pd (x2, low (o[2]))), wrapPd (_mm256_add_pd (x3, low (o[3]))), base, base);
+        const __m256 rest = _mm256_and_ps (
+            keepHigh, read (wrapPd (_mm256_add_pd (_mm256_permute2f128_pd (y, y1, 0x20), high (o[0], o[1]))),
+                            wrapPd (_mm256_add_pd (_mm256_permute2f128_pd (y2, y3, 0x20), high (o[2], o[3]))), baseHigh, baseHigh));
+
+        // Each row: copies 0-3, copies 4 and 5, zeros, in stores alone.
+        const __m128 restLow = _mm256_castps256_ps128 (rest), restHigh = _mm256_extractf128_ps (rest, 1);
+        const __m128 copies[4] = { _mm256_castps256_ps128 (first), _mm256_extractf128_ps (first, 1), _mm256_castps256_ps128 (second),
+                                   _mm256_extractf128_ps (second, 1) };
+        for (int s = 0; s < 4; ++s)
+        {
+            float* r = out + (t + s) * maxLanes;
+            const __m128 pairs = s < 2 ? restLow : restHigh;
+            _mm_storeu_ps (r, copies[s]);
+            if ((s & 1) == 0)
+                _mm_storel_pi (reinterpret_cast<__m64*> (r + 4), pairs);
+            else
+                _mm_storeh_pi (reinterpret_cast<__m64*> (r + 4), pairs);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (r + 6), zero);
+        }
+        x = stepped (x3, d);
+        y = stepped (y3, e);
+    }
+    storeState (x, y);
+    if (t < count)
+    {
+        heldRampOfEight (lanes, n, frames, phaseOffsets + t * maxLanes, count - t, out + t * maxLanes);
+        return;
+    }
     const float* lastRow = out + (count - 1) * maxLanes;
     for (int c = 0; c < n; ++c)
         lanes.lastOutput[c] = lastRow[c];
@@ -294,8 +459,15 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
     }
     if (n <= 4)
         modulatedRampFour (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+    else if (holdsOnePair (frames, count))
+    {
+        if (n <= 6)
+            modulatedRampSix (lanes, n, frames, phaseOffsets, count, out);
+        else
+            modulatedRamp<true> (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+    }
     else
-        modulatedRamp (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+        modulatedRamp<false> (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
 }
 
 void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, const float* phaseOffsets,
@@ -317,7 +489,7 @@ void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, 
         if (n <= 4)
             modulatedRampFour (lanes, n, frames, phaseOffsets, count, bend, out);
         else
-            modulatedRamp (lanes, n, frames, phaseOffsets, count, bend, out);
+            modulatedRamp<false> (lanes, n, frames, phaseOffsets, count, bend, out);
     };
     if (warps.shape == PhaseWarp::twoSlopes)
         ramp (WarpedRamp<PhaseWarp::twoSlopes> { warps });

@@ -285,43 +285,47 @@ void UnisonOscillatorBank::renderRamp (int n, const float* positions, float fmIn
 // the selection is left where the last sample's call would leave it.
 void UnisonOscillatorBank::fillRamp (unisonlanes::FrameRamp& ramp, float position, const float* positions, int length) noexcept
 {
+    const int entries = unisonlanes::rampEntries (length);
     if (positions == nullptr)
     {
+        // The entries past the ramp hold the same pair, inside the tables,
+        // so that one loop of whole registers fills them all.
         if (! (selectionValid && position == keyPosition))
             selectFrames (position);
-        std::fill_n (ramp.offsetA, length, frames.offsetA);
-        std::fill_n (ramp.offsetB, length, frames.offsetB);
-        std::fill_n (ramp.blend, length, frames.blend);
+        for (int s = 0; s < entries; ++s)
+        {
+            ramp.offsetA[s] = frames.offsetA;
+            ramp.offsetB[s] = frames.offsetB;
+            ramp.blend[s] = frames.blend;
+        }
+        return;
     }
-    else
+    // selectFrames' choice, a function of the position alone, made here
+    // without its bookkeeping: four samples at a time where the lanes
+    // have it (a modulated position fills a ramp on every call), the
+    // rest one by one.
+    int s = 0;
+    if (frameCount >= 2)
     {
-        // selectFrames' choice, a function of the position alone, made here
-        // without its bookkeeping: four samples at a time where the lanes
-        // have it (a modulated position fills a ramp on every call), the
-        // rest one by one.
-        int s = 0;
-        if (frameCount >= 2)
-        {
-            // Eight at a time where the AVX2 kernels run, then four.
-            if (unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
-                s = unisonlanes::fillFramesAvx2 (ramp, positions, length, frameCount - 1, framesStride, oneFrameAtBlendZero);
-            s = fillFramesFour (ramp, positions, s, length, frameCount - 1, oneFrameAtBlendZero);
-        }
-        for (; s < length; ++s)
-        {
-            int frameA = 0, frameB = 0;
-            float blend = 0.0f;
-            WavetableOscillator::framesAround (frameCount, positions[s], frameA, frameB, blend);
-            if (blend == 0.0f && oneFrameAtBlendZero)
-                frameB = frameA;
-            ramp.offsetA[s] = frameA * framesStride;
-            ramp.offsetB[s] = frameB * framesStride;
-            ramp.blend[s] = blend;
-        }
-        selectFrames (positions[length - 1]);
+        // Eight at a time where the AVX2 kernels run, then four.
+        if (unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
+            s = unisonlanes::fillFramesAvx2 (ramp, positions, length, frameCount - 1, framesStride, oneFrameAtBlendZero);
+        s = fillFramesFour (ramp, positions, s, length, frameCount - 1, oneFrameAtBlendZero);
     }
+    for (; s < length; ++s)
+    {
+        int frameA = 0, frameB = 0;
+        float blend = 0.0f;
+        WavetableOscillator::framesAround (frameCount, positions[s], frameA, frameB, blend);
+        if (blend == 0.0f && oneFrameAtBlendZero)
+            frameB = frameA;
+        ramp.offsetA[s] = frameA * framesStride;
+        ramp.offsetB[s] = frameB * framesStride;
+        ramp.blend[s] = blend;
+    }
+    selectFrames (positions[length - 1]);
     // The entries past the ramp at offset 0, inside the tables.
-    for (int s = length; s < length + 8; ++s)
+    for (; s < entries; ++s)
     {
         ramp.offsetA[s] = ramp.offsetB[s] = 0;
         ramp.blend[s] = 0.0f;

@@ -14,15 +14,24 @@ constexpr int maxRampSamples = 64;
 
 // Sample t's frame pair is (tables + offsetA[t], tables + offsetB[t],
 // blend[t]). The arrays run eight entries past the longest ramp so a kernel
-// may read a whole register past the ramp's last sample; those entries must
-// hold offsets inside the tables (0 will do).
+// may read a whole register past the ramp's last sample; those entries, up to
+// the next multiple of eight (rampEntries), must hold offsets inside the
+// tables (0 will do). A plain declaration leaves the arrays unset: the ramp is
+// built on every call of a modulated oscillator, where clearing its 860 bytes
+// cost more than filling the entries a ramp uses; FrameRamp {} clears them.
 struct alignas (32) FrameRamp
 {
     const float* tables = nullptr; // frame 0, level 0 of the bank
-    std::int32_t offsetA[maxRampSamples + 8] {};
-    std::int32_t offsetB[maxRampSamples + 8] {};
-    float blend[maxRampSamples + 8] {};
+    std::int32_t offsetA[maxRampSamples + 8];
+    std::int32_t offsetB[maxRampSamples + 8];
+    float blend[maxRampSamples + 8];
 };
+
+// The entries of a ramp of count samples a kernel may read.
+constexpr int rampEntries (int count) noexcept
+{
+    return (count + 8 + 7) & ~7;
+}
 
 // Sample t's frame pair. Static, so that each file (the AVX2 ones too) keeps
 // its own copy and none built for AVX2 can stand in for a baseline one.

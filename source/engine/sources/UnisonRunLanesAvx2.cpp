@@ -199,6 +199,100 @@ void runEight (CopyLanes& lanes, int n, const FramePair& frames, int count, floa
     endRun (lanes, n, carried, lastRow);
 }
 
+// Five or six copies: four samples in three registers, where runEight would
+// leave two lanes of every sample idle. Copies 0-3 of two samples fill a
+// register as in runFour (samples t and t + 1, then t + 2 and t + 3); copies
+// 4 and 5 of all four fill the third (lanes 0-1 sample t, 2-3 t + 1, 4-5
+// t + 2, 6-7 t + 3). Each lane is runEight's lane of that copy and sample, the
+// same operations on the same values. The steps are plain sums, taken again
+// with the wrap only when the fifth phase reaches 2,048 (see runFour). Copy 5
+// of five copies stands at phase 0 with no step and gives 0. A run's last
+// samples short of four go to runEight.
+template <bool twoFrames>
+void runSix (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    const int whole = count & ~3;
+    if (whole > 0)
+    {
+        const std::uintptr_t tables = offsetBase (frames.tables);
+        const __m256d size = _mm256_set1_pd (2048.0);
+        const __m256 blend = _mm256_set1_ps (frames.blend);
+        const std::int32_t toB = frames.offsetB - frames.offsetA;
+        const __m128i keepInt = _mm_cmpgt_epi32 (_mm_set1_epi32 (n - 4), _mm_setr_epi32 (0, 1, 2, 3)); // copies 4-7
+        const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepInt));
+        const __m256 keepHigh = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (n - 4), _mm256_setr_epi32 (0, 1, 0, 1, 0, 1, 0, 1)));
+        __m256d x = _mm256_mul_pd (_mm256_load_pd (lanes.phase), size);
+        const __m256d d = _mm256_mul_pd (_mm256_load_pd (lanes.increment), size);
+        __m256d y = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.phase + 4), size));
+        const __m256d e = _mm256_and_pd (keepPd, _mm256_mul_pd (_mm256_load_pd (lanes.increment + 4), size));
+        const __m256d base = baseOf (lanes.levelOffset, frames.offsetA);
+        // Copies 4 and 5 twice over, as baseOf builds a base.
+        const __m128i levels45 = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (lanes.levelOffset + 4));
+        const __m128i twice = _mm_add_epi32 (_mm_unpacklo_epi64 (levels45, levels45), _mm_set1_epi32 (frames.offsetA));
+        const __m256d baseHigh = _mm256_add_pd (_mm256_cvtepi32_pd (twice), _mm256_set1_pd (0x1p52));
+        const __m128i zero = _mm_setzero_si128();
+
+        for (int t = 0; t < whole; t += 4)
+        {
+            __m256d x1 = _mm256_add_pd (x, d), x2 = _mm256_add_pd (x1, d), x3 = _mm256_add_pd (x2, d), x4 = _mm256_add_pd (x3, d);
+            __m256d y1 = _mm256_add_pd (y, e), y2 = _mm256_add_pd (y1, e), y3 = _mm256_add_pd (y2, e), y4 = _mm256_add_pd (y3, e);
+            if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (x4, size, _CMP_GE_OQ), _mm256_cmp_pd (y4, size, _CMP_GE_OQ))) != 0)
+            {
+                x1 = stepPd (x, d, size);
+                x2 = stepPd (x1, d, size);
+                x3 = stepPd (x2, d, size);
+                x4 = stepPd (x3, d, size);
+                y1 = stepPd (y, e, size);
+                y2 = stepPd (y1, e, size);
+                y3 = stepPd (y2, e, size);
+                y4 = stepPd (y3, e, size);
+            }
+            const auto read = [&] (__m256d lowLanes, __m256d highLanes, __m256d lowBase, __m256d highBase)
+            {
+                __m256 f;
+                const EightOffsets at = offsetsAndFraction (lowLanes, highLanes, lowBase, highBase, f);
+                return readEightAt<twoFrames> (tables, at, toB, f, blend);
+            };
+            const __m256 first = read (x, x1, base, base);
+            const __m256 second = read (x2, x3, base, base);
+            const __m256 rest = _mm256_and_ps (keepHigh, read (_mm256_permute2f128_pd (y, y1, 0x20), _mm256_permute2f128_pd (y2, y3, 0x20),
+                                                                baseHigh, baseHigh));
+
+            // Each row: copies 0-3, copies 4 and 5, zeros, in stores alone.
+            float* row = out + t * maxLanes;
+            const __m128 restLow = _mm256_castps256_ps128 (rest), restHigh = _mm256_extractf128_ps (rest, 1);
+            const __m128 copies[4] = { _mm256_castps256_ps128 (first), _mm256_extractf128_ps (first, 1), _mm256_castps256_ps128 (second),
+                                       _mm256_extractf128_ps (second, 1) };
+            for (int s = 0; s < 4; ++s)
+            {
+                float* r = row + s * maxLanes;
+                const __m128 pairs = s < 2 ? restLow : restHigh;
+                _mm_storeu_ps (r, copies[s]);
+                if ((s & 1) == 0)
+                    _mm_storel_pi (reinterpret_cast<__m64*> (r + 4), pairs);
+                else
+                    _mm_storeh_pi (reinterpret_cast<__m64*> (r + 4), pairs);
+                _mm_storel_epi64 (reinterpret_cast<__m128i*> (r + 6), zero);
+            }
+            x = x4;
+            y = y4;
+        }
+        alignas (32) double carried[8];
+        _mm256_store_pd (carried, x);
+        _mm256_store_pd (carried + 4, y);
+        for (int c = 0; c < n; ++c)
+            lanes.phase[c] = carried[c] * (1.0 / 2048.0);
+    }
+    if (whole < count)
+    {
+        runEight<twoFrames, false> (lanes, n, frames, count - whole, out + whole * maxLanes);
+        return;
+    }
+    const float* lastRow = out + (count - 1) * maxLanes;
+    for (int c = 0; c < n; ++c)
+        lanes.lastOutput[c] = lastRow[c];
+}
+
 // One copy's scalar step on the carried phase: the sequential double sum, less
 // 2,048 once it reaches 2,048 (the wrap is rare, so a branch costs least).
 inline double stepOne (double x, double d) noexcept
@@ -374,7 +468,57 @@ void runAcrossTime (CopyLanes& lanes, const FramePair& frames, int count, float*
         x[0] = one.x;
     endRun (lanes, N, x, out + (count - 1) * maxLanes);
 }
+
+// One oscillator's run into consecutive samples: runAcrossTime's one copy,
+// its eight samples a register stored as they lie instead of as rows, and the
+// last step's wrap found as the scalar step finds it, from the phase before it.
+template <bool twoFrames>
+bool oneRun (double& phase, double increment, const FramePair& frames, int count, float* out) noexcept
+{
+    const __m256 blend = _mm256_set1_ps (frames.blend);
+    const std::int32_t toB = frames.offsetB - frames.offsetA;
+    const std::uintptr_t tableA = offsetBase (frames.tables + frames.offsetA);
+    const __m256d noBase = _mm256_set1_pd (0x1p52);
+    EightSteps one (phase * 2048.0, increment * 2048.0);
+    double beforeLast = one.x;
+    for (int start = 0; start < count; start += 8)
+    {
+        const int valid = count - start < 8 ? count - start : 8;
+        __m256d low, high;
+        one.next (valid, low, high);
+        __m256 f;
+        const EightOffsets at = offsetsAndFraction (low, high, noBase, noBase, f);
+        const __m256 r = readEightAt<twoFrames> (tableA, at, toB, f, blend);
+        if (valid == 8)
+        {
+            _mm256_storeu_ps (out + start, r);
+            if (start + 8 == count)
+                beforeLast = _mm_cvtsd_f64 (_mm_unpackhi_pd (_mm256_extractf128_pd (high, 1), _mm256_extractf128_pd (high, 1)));
+            continue;
+        }
+        // The run's last few samples: nothing is written past it.
+        alignas (32) float samples[8];
+        alignas (32) double phases[8];
+        _mm256_store_ps (samples, r);
+        _mm256_store_pd (phases, low);
+        _mm256_store_pd (phases + 4, high);
+        for (int s = 0; s < valid; ++s)
+            out[start + s] = samples[s];
+        beforeLast = phases[valid - 1];
+    }
+    phase = one.x * (1.0 / 2048.0);
+    return beforeLast + one.d >= 2048.0;
+}
 } // namespace
+
+bool renderOneRunAvx2 (double& phase, double increment, const FramePair& frames, int count, float* out, bool& wrapped) noexcept
+{
+    if (count <= 0 || ! (phase >= 0.0 && phase < 1.0 && increment >= 0.0 && increment < 1.0))
+        return false;
+    wrapped = frames.offsetB != frames.offsetA ? oneRun<true> (phase, increment, frames, count, out)
+                                               : oneRun<false> (phase, increment, frames, count, out);
+    return true;
+}
 
 void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
 {
@@ -394,6 +538,8 @@ void renderRunAvx2 (CopyLanes& lanes, int n, const FramePair& frames, int count,
         twoFrames ? runFour<true, true> (lanes, n, frames, count, out) : runFour<false, true> (lanes, n, frames, count, out);
     else if (n < 4)
         twoFrames ? runFour<true, false> (lanes, n, frames, count, out) : runFour<false, false> (lanes, n, frames, count, out);
+    else if (n <= 6)
+        twoFrames ? runSix<true> (lanes, n, frames, count, out) : runSix<false> (lanes, n, frames, count, out);
     else if (n == maxLanes)
         twoFrames ? runEight<true, true> (lanes, n, frames, count, out) : runEight<false, true> (lanes, n, frames, count, out);
     else

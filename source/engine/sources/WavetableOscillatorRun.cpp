@@ -1,14 +1,19 @@
 // A run of one oscillator's plain table read at one position, without a
 // phase offset or warp: the phase steps one sample after another, so its
 // steps come first, and the reads and blends of four samples then go side by
-// side, each lane with the operations renderSample takes.
+// side, each lane with the operations renderSample takes. Where the AVX2
+// kernels run, the unison lanes' run of one copy takes it instead.
 
 #include "engine/sources/WavetableOscillator.h"
+
+#include "engine/sources/UnisonLanes.h"
+#include "engine/sources/WavetableBank.h"
 
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace kvane
 {
@@ -26,6 +31,23 @@ void WavetableOscillator::renderPlainRun (float position, int count, float* out)
     // its first sample holds for the others.
     if (position != keyPosition)
         moveFrameSelection (position);
+
+    // Eight samples a register there: the phases guessed eight at a time and
+    // checked against the steps, the pairs read by broadcasts, the same
+    // arithmetic lane by lane (the sub oscillator of many sounds runs here).
+    if (unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
+    {
+        // At blend 0 frame B changes no bit of the read in most banks (see
+        // WavetableBank::readsOneFrameAtBlendZero), as at the sub's position
+        // 0: the run then reads one table.
+        const bool oneFrame = frameBlend == 0.0f && bank != nullptr && bank->readsOneFrameAtBlendZero();
+        const unisonlanes::FramePair frames { tableA, 0, oneFrame ? 0 : static_cast<std::int32_t> (tableB - tableA), frameBlend };
+        if (unisonlanes::renderOneRunAvx2 (phase, phaseIncrement, frames, count, out, wrapped))
+        {
+            lastOutput = out[count - 1];
+            return;
+        }
+    }
 
     constexpr int stretch = 64;
     alignas (16) int index[stretch];

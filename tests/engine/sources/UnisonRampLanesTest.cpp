@@ -113,7 +113,7 @@ TEST (UnisonRampLanes, ARampGivesWhatOneSampleRunsGiveEveryKernelEveryCopyCount)
             for (int n = 0; n <= lanes::maxLanes; ++n)
             {
                 SCOPED_TRACE (std::string (rc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n));
-                lanes::FrameRamp frames;
+                lanes::FrameRamp frames {};
                 frames.tables = bank->getTable (0, 0);
                 std::vector<lanes::FramePair> pairs;
                 for (int t = 0; t < rc.count; ++t)
@@ -175,7 +175,7 @@ TEST (UnisonRampLanes, RampsInARowFollowThePitchAndLeaveTheSameState)
                         copies->state.phase[n - 1] = r == 5 ? -1.0e-300 : 1.0;
 
                 const int count = 1 + (r * 13) % lanes::maxRampSamples;
-                lanes::FrameRamp frames;
+                lanes::FrameRamp frames {};
                 frames.tables = bank->getTable (0, 0);
                 std::vector<float> expected ((std::size_t) count * lanes::maxLanes), got (expected.size());
                 for (int t = 0; t < count; ++t)
@@ -330,11 +330,15 @@ struct ModulatedCase
     double increment;
     float depth;
     Awkward awkward;
+    bool onlyLastMoves = false; // held at from but for the last sample, at to
 };
 
 // Every kind's modulated ramp against the scalar single-sample kernel called
 // once per sample with that sample's frames and offsets: the samples, the
-// rows' zeros beyond the copies, the phases and the last outputs.
+// rows' zeros beyond the copies, the phases and the last outputs. Ramps held
+// at one frame pair (between frames, on one) and ramps that leave it only at
+// their last sample, in a register's first or last lane, since a held ramp
+// takes its pair once.
 TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
 {
     const auto bank = fiveFrameBank();
@@ -346,6 +350,10 @@ TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
         { "phase 0 pulled below zero", 9, 1.0f, 0.0f, 0.002, 0.3f, Awkward::tinyBelowZero },
         { "non-finite offsets", 17, 0.2f, 0.7f, 0.0071, 0.4f, Awkward::nonFinite },
         { "offsets beyond the vector wrap", 29, 0.6f, 0.1f, 0.017, 0.4f, Awkward::huge },
+        { "held between frames, offsets beyond the vector wrap", 29, 0.45f, 0.45f, 0.017, 0.4f, Awkward::huge },
+        { "held on a frame, non-finite offsets", 17, 0.5f, 0.5f, 0.0071, 0.4f, Awkward::nonFinite },
+        { "held but for the last sample", 23, 0.45f, 0.7f, 0.021, 0.6f, Awkward::none, true },
+        { "held but for the last blend of two registers", 16, 0.45f, 0.47f, 0.013, 0.3f, Awkward::none, true },
     };
     for (auto kind : { KernelKind::scalar, KernelKind::sse2, KernelKind::avx2 })
     {
@@ -356,12 +364,14 @@ TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
             for (int n = 0; n <= lanes::maxLanes; ++n)
             {
                 SCOPED_TRACE (std::string (mc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n));
-                lanes::FrameRamp frames;
+                lanes::FrameRamp frames {};
                 frames.tables = bank->getTable (0, 0);
                 std::vector<lanes::FramePair> pairs;
                 for (int t = 0; t < mc.count; ++t)
                 {
-                    const float position = mc.count > 1 ? mc.from + (mc.to - mc.from) * (float) t / (float) (mc.count - 1) : mc.from;
+                    float position = mc.count > 1 ? mc.from + (mc.to - mc.from) * (float) t / (float) (mc.count - 1) : mc.from;
+                    if (mc.onlyLastMoves)
+                        position = t + 1 < mc.count ? mc.from : mc.to;
                     pairs.push_back (pairAt (*bank, position));
                     frames.offsetA[t] = pairs.back().offsetA;
                     frames.offsetB[t] = pairs.back().offsetB;

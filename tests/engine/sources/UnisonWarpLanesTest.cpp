@@ -269,7 +269,7 @@ TEST (UnisonWarpLanes, AWarpRampGivesWhatTheWarpKernelGivesSampleBySample)
                     SCOPED_TRACE (std::string (rc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n)
                                   + (modulated ? ", modulated" : ""));
                     std::vector<float> amounts ((std::size_t) rc.count);
-                    lanes::FrameRamp frames;
+                    lanes::FrameRamp frames {};
                     frames.tables = bank->getTable (0, 0);
                     for (int t = 0; t < rc.count; ++t)
                     {

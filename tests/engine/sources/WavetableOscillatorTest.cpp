@@ -1,6 +1,7 @@
 #include "engine/sources/WavetableBank.h"
 #include "engine/sources/WavetableOscillator.h"
 #include "engine/sources/TableSampling.h"
+#include "engine/sources/UnisonLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ using kvane::FmSettings;
 using kvane::OscillatorEngineSettings;
 using kvane::WavetableBank;
 using kvane::WavetableOscillator;
+using kvane::unisonlanes::KernelKind;
 
 constexpr double rate = 48000.0;
 constexpr double twoPi = 6.283185307179586476925286766559;
@@ -328,9 +330,12 @@ TEST (WavetableOscillator, APlainRunIsItsSamplesOneByOne)
     // The plain read on one frame and between two (a new position as the run
     // starts), the general path's fallbacks (no bank, a shaped engine, an
     // engine switch's declick), pitches with no wrap, several and one a
-    // sample, a phase about to wrap; counts around the four-sample groups and
-    // past the run's stretch of 64. Every sample, the phase, the wrap flag and
-    // the last output alike, and the next sample after the run too.
+    // sample, a quarter cycle a step (its wraps land on the last sample of
+    // four and of eight), a phase about to wrap; counts around the four- and
+    // eight-sample groups and past the run's stretch of 64, under each kernel
+    // kind this CPU has (the AVX2 one runs eight samples a register). Every
+    // sample, the phase, the wrap flag and the last output alike, and the next
+    // sample after the run too.
     struct Case
     {
         const char* name;
@@ -342,40 +347,49 @@ TEST (WavetableOscillator, APlainRunIsItsSamplesOneByOne)
     const Case cases[] {
         { "one frame", &WavetableBank::getFactoryBank(), WavetableOscillator::wavetable, 0.0f, false },
         { "between frames", &rampBank(), WavetableOscillator::wavetable, 0.37f, false },
+        { "first frame, blend 0", &rampBank(), WavetableOscillator::wavetable, 0.0f, false },
         { "last frame", &rampBank(), WavetableOscillator::wavetable, 1.0f, false },
         { "no bank", nullptr, WavetableOscillator::wavetable, 0.0f, false },
         { "shaped engine", nullptr, 1, 0.0f, false },
         { "declick", &rampBank(), WavetableOscillator::wavetable, 0.5f, true },
     };
-    for (const auto& c : cases)
-        for (const double hz : { 3.0, 440.0, 11025.0, 23999.0 })
-            for (const double start : { 0.0, 0.9999999 })
-                for (const int count : { 0, 1, 3, 4, 5, 63, 64, 65, 200 })
-                {
-                    auto single = makeOscillator (engineSettings (c.switchEngine ? 1 : c.engine), hz, c.bank);
-                    single.resetPhase (start);
-                    render (single, 3, 0.8f); // a selection made elsewhere
-                    if (c.switchEngine)
-                        single.setEngineSettings (engineSettings (c.engine), {});
-                    auto run = single;
-                    std::vector<float> ran ((std::size_t) count + 1, 7.0f);
-                    run.renderPlainRun (c.position, count, ran.data());
-                    const auto label = [&] (int t)
-                    { return std::string (c.name) + ", " + std::to_string (hz) + " Hz from " + std::to_string (start)
-                             + ", sample " + std::to_string (t) + " of " + std::to_string (count); };
-                    for (int t = 0; t < count; ++t)
-                        ASSERT_EQ (std::bit_cast<std::uint32_t> (ran[(std::size_t) t]),
+    const auto startUp = kvane::unisonlanes::activeKernelKind();
+    for (const auto kind : { KernelKind::sse2, KernelKind::avx2 })
+    {
+        if (! kvane::unisonlanes::useKernel (kind))
+            continue;
+        const std::string kindName = kind == KernelKind::avx2 ? "AVX2: " : "SSE2: ";
+        for (const auto& c : cases)
+            for (const double hz : { 3.0, 440.0, 11025.0, 12000.0, 23999.0 })
+                for (const double start : { 0.0, 0.9999999 })
+                    for (const int count : { 0, 1, 3, 4, 5, 7, 8, 9, 16, 17, 63, 64, 65, 200 })
+                    {
+                        auto single = makeOscillator (engineSettings (c.switchEngine ? 1 : c.engine), hz, c.bank);
+                        single.resetPhase (start);
+                        render (single, 3, 0.8f); // a selection made elsewhere
+                        if (c.switchEngine)
+                            single.setEngineSettings (engineSettings (c.engine), {});
+                        auto run = single;
+                        std::vector<float> ran ((std::size_t) count + 1, 7.0f);
+                        run.renderPlainRun (c.position, count, ran.data());
+                        const auto label = [&] (int t)
+                        { return kindName + c.name + ", " + std::to_string (hz) + " Hz from " + std::to_string (start)
+                                 + ", sample " + std::to_string (t) + " of " + std::to_string (count); };
+                        for (int t = 0; t < count; ++t)
+                            ASSERT_EQ (std::bit_cast<std::uint32_t> (ran[(std::size_t) t]),
+                                       std::bit_cast<std::uint32_t> (single.renderSample (c.position, 0.0, 0, 0.0f, 0.0f)))
+                                << label (t);
+                        EXPECT_EQ (ran[(std::size_t) count], 7.0f) << label (count) << ": written past the run";
+                        EXPECT_EQ (run.getPhase(), single.getPhase()) << label (count);
+                        EXPECT_EQ (run.hasWrapped(), single.hasWrapped()) << label (count);
+                        EXPECT_EQ (std::bit_cast<std::uint32_t> (run.getLastOutput()),
+                                   std::bit_cast<std::uint32_t> (single.getLastOutput()))
+                            << label (count);
+                        EXPECT_EQ (std::bit_cast<std::uint32_t> (run.renderSample (c.position, 0.0, 0, 0.0f, 0.0f)),
                                    std::bit_cast<std::uint32_t> (single.renderSample (c.position, 0.0, 0, 0.0f, 0.0f)))
-                            << label (t);
-                    EXPECT_EQ (ran[(std::size_t) count], 7.0f) << label (count) << ": written past the run";
-                    EXPECT_EQ (run.getPhase(), single.getPhase()) << label (count);
-                    EXPECT_EQ (run.hasWrapped(), single.hasWrapped()) << label (count);
-                    EXPECT_EQ (std::bit_cast<std::uint32_t> (run.getLastOutput()),
-                               std::bit_cast<std::uint32_t> (single.getLastOutput()))
-                        << label (count);
-                    EXPECT_EQ (std::bit_cast<std::uint32_t> (run.renderSample (c.position, 0.0, 0, 0.0f, 0.0f)),
-                               std::bit_cast<std::uint32_t> (single.renderSample (c.position, 0.0, 0, 0.0f, 0.0f)))
-                        << label (count) << ", the sample after";
-                }
+                            << label (count) << ", the sample after";
+                    }
+    }
+    kvane::unisonlanes::useKernel (startUp);
 }
 } // namespace
