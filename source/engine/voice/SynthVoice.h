@@ -639,6 +639,10 @@ private:
     // moved more than a ramp carries keeps none).
     alignas (16) std::array<float, 24> stateCacheSums {};
     bool stateSumsKept = false;
+    // Whether the kept sums agree with controlModulation on every lane the
+    // state reads: 1 or 0 as last worked out, -1 while unknown (kept under
+    // zero modulation, which needs no answer).
+    std::int8_t keptSumsAlike = -1;
     // A sample's sums moved more than a ramp carries: the samples up to the
     // next control update build the whole state without comparing them.
     bool stateSumsMoveMore = false;
