@@ -12,6 +12,7 @@
 #include "engine/voice/VoiceModulatorRuns.h"
 #include "engine/voice/VoiceNoise.h"
 #include "engine/voice/VoiceSettings.h"
+#include "engine/voice/VoiceSmootherSteps.h"
 #include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/WavetableOscillator.h"
 
@@ -730,6 +731,7 @@ private:
     bool handsBackInternalRun = false; // renderInternalBlock is running: no decimation
     std::array<LinearSmoother, numSmoothers> smoothers;
     std::uint64_t smoothersMoving = 0; // one bit per smoother still ramping
+    SmootherSteps<numSmoothers> smootherSteps; // steps them within a render call
     std::array<Envelope, 4> envelopes; // amplitude, ENV 2, ENV 3, ENV 4
     std::array<Lfo, 4> lfos;
     std::array<MsegGenerator, 2> msegs;

@@ -440,6 +440,8 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
         }
     }
     publishTelemetry = false;
+    // The settings between calls retarget the smoothers from their counts.
+    smootherSteps.settle (smoothers);
     endStretchSources();
     chunkHostSamples = hostSamples;
     // The group's filters take a run at one set of shares only.
@@ -782,14 +784,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     // Smoothers; most of the time none is moving.
     const std::uint64_t advancing = smoothersMoving;
     const bool smoothersAdvance = advancing != 0;
-    for (auto moving = smoothersMoving; moving != 0; moving &= moving - 1)
-    {
-        const int i = std::countr_zero (moving);
-        auto& smoother = smoothers[(std::size_t) i];
-        smoother.getNextValue();
-        if (! smoother.isSmoothing())
-            smoothersMoving &= ~(std::uint64_t { 1 } << i);
-    }
+    if (smoothersAdvance)
+        smootherSteps.step (smoothers, smoothersMoving);
 
     if (glideSamplesLeft > 0)
     {
