@@ -70,6 +70,14 @@ public:
         return current;
     }
 
+    // For an owner that steps many ramps per sample: a step it knows is not
+    // a ramp's last (the steps left stay above 1) moves the value only, and
+    // the steps taken so are counted afterwards, together, before anything
+    // else asks for the count or steps the ramp.
+    std::int32_t getStepsLeft() const noexcept { return stepsLeft; }
+    void stepShortOfEnd() noexcept { current += step; }
+    void countStepsTaken (std::int32_t steps) noexcept { stepsLeft -= steps; }
+
     float getCurrentValue() const noexcept { return current; }
     float getTargetValue() const noexcept { return target; }
     bool isSmoothing() const noexcept { return stepsLeft > 0; }

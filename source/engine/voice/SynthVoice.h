@@ -12,6 +12,7 @@
 #include "engine/voice/VoiceModulatorRuns.h"
 #include "engine/voice/VoiceNoise.h"
 #include "engine/voice/VoiceSettings.h"
+#include "engine/voice/VoiceSmootherSteps.h"
 #include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/WavetableOscillator.h"
 
@@ -668,6 +669,10 @@ private:
     // moved more than a ramp carries keeps none).
     alignas (16) std::array<float, 24> stateCacheSums {};
     bool stateSumsKept = false;
+    // Whether the kept sums agree with controlModulation on every lane the
+    // state reads: 1 or 0 as last worked out, -1 while unknown (kept under
+    // zero modulation, which needs no answer).
+    std::int8_t keptSumsAlike = -1;
     // A sample's sums moved more than a ramp carries: the samples up to the
     // next control update build the whole state without comparing them.
     bool stateSumsMoveMore = false;
@@ -767,6 +772,7 @@ private:
     bool handsBackInternalRun = false; // renderInternalBlock is running: no decimation
     std::array<LinearSmoother, numSmoothers> smoothers;
     std::uint64_t smoothersMoving = 0; // one bit per smoother still ramping
+    SmootherSteps<numSmoothers> smootherSteps; // steps them within a render call
     std::array<Envelope, 4> envelopes; // amplitude, ENV 2, ENV 3, ENV 4
     std::array<Lfo, 4> lfos;
     std::array<MsegGenerator, 2> msegs;

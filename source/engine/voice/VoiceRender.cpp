@@ -440,6 +440,8 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
         }
     }
     publishTelemetry = false;
+    // The settings between calls retarget the smoothers from their counts.
+    smootherSteps.settle (smoothers);
     endStretchSources();
     chunkHostSamples = hostSamples;
     // The group's filters take a run at one set of shares only.
@@ -782,14 +784,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     // Smoothers; most of the time none is moving.
     const std::uint64_t advancing = smoothersMoving;
     const bool smoothersAdvance = advancing != 0;
-    for (auto moving = smoothersMoving; moving != 0; moving &= moving - 1)
-    {
-        const int i = std::countr_zero (moving);
-        auto& smoother = smoothers[(std::size_t) i];
-        smoother.getNextValue();
-        if (! smoother.isSmoothing())
-            smoothersMoving &= ~(std::uint64_t { 1 } << i);
-    }
+    if (smoothersAdvance)
+        smootherSteps.step (smoothers, smoothersMoving);
 
     if (glideSamplesLeft > 0)
     {
@@ -998,10 +994,28 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         // up to the next control update, which keeps its own: a vector
         // moving under a morph would copy them on every sample for nothing.
         stateSumsKept = ! stateSumsMoveMore;
-        if (stateSumsKept)
-            keepStateSums (D, stateCacheSums.data());
-        // A control update has just taken these very sums as controlModulation.
-        stateCacheValid = modulationIsZero || controlUpdated || stateSumsAlike (modulation, controlModulation);
+        if (compare && lanesMoved == 0)
+        {
+            // The sums are the kept ones, lane for lane: the copy stands, and
+            // so does how it compares with controlModulation, which only an
+            // update moves (and an update keeps its own sums).
+            if (! modulationIsZero && keptSumsAlike < 0)
+                keptSumsAlike = stateSumsAlike (modulation, controlModulation) ? 1 : 0;
+            stateCacheValid = modulationIsZero || keptSumsAlike > 0;
+        }
+        else
+        {
+            if (stateSumsKept)
+                keepStateSums (D, stateCacheSums.data());
+            // A control update has just taken these very sums as controlModulation.
+            if (controlUpdated)
+                keptSumsAlike = 1;
+            else if (modulationIsZero)
+                keptSumsAlike = -1;
+            else
+                keptSumsAlike = stateSumsAlike (modulation, controlModulation) ? 1 : 0;
+            stateCacheValid = modulationIsZero || keptSumsAlike > 0;
+        }
     }
     // Corner gains, oscillator gains and the normaliser read only the state
     // and the (then still) gain smoothers, so while the state holds, or moves
