@@ -232,7 +232,8 @@ private:
     // The steps whose value a change of the sources in changed (bits over
     // source indices) may change.
     std::uint64_t stepsMovedBy (std::uint64_t changed) const noexcept;
-    void sumGroups (std::uint64_t groups, ModDestinationValues& into) const noexcept;
+    // The sums of groups into into, and into alsoInto too when it is given.
+    void sumGroups (std::uint64_t groups, ModDestinationValues& into, ModDestinationValues* alsoInto = nullptr) const noexcept;
     // The incremental state afresh before a first evaluation: no term, no sum.
     void startHeldResults (const ModSourceValues& sources) noexcept;
     // The steps due on an incremental evaluation of sources, of which only
