@@ -153,6 +153,10 @@ public:
     // Every route evaluated and every sum summed afresh: the reference the
     // evaluation above matches bit for bit.
     void processVoiceInFull (const ModSourceValues& sources, ModDestinationValues& result) noexcept;
+    // Whether a call of the incremental form for sources of which none moved
+    // would evaluate nothing and leave every sum as it is: it has run, no
+    // smoothing still glides and no route waits for a control-rate read.
+    bool holdsStill() const noexcept { return heldValid && unsettledSteps == 0 && controlOwedSteps == 0; }
     // Evaluates the routes that processVoice left waiting, from the sources
     // of its last call, and writes every sum as it stands into result (which
     // is left as it is while none waits).

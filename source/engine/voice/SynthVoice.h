@@ -752,6 +752,10 @@ private:
     // The last sample's modulators went to the routes alone (no telemetry,
     // the shortcuts on): the next one may take the lean form.
     bool modulationLean = false;
+    // What the routes read held still on a lean sample (steady sources alone,
+    // settled routes, the FM index at rest): until the call ends or the
+    // telemetry looks, every further sample gives the same sums again.
+    bool modulationHeld = false;
     bool routesKept = false; // see keepRoutesAtNextSettings
     bool modulatorsKept = false; // see keepModulatorsAtNextSettings
     double keyTrackNote = std::numeric_limits<double>::quiet_NaN(); // the note of the key track value
@@ -818,7 +822,7 @@ private:
 // most of them in a block where nothing reads it.
 inline void SynthVoice::evaluateModulation() noexcept
 {
-    if (modulationQuiet && ! publishTelemetry)
+    if ((modulationQuiet || modulationHeld) && ! publishTelemetry)
     {
         if (deferredModulators != 0)
             ++modulatorBacklog;

@@ -185,6 +185,7 @@ void SynthVoice::beginModulationBlock (bool setUpMovedSinceLastCall) noexcept
     if (modulatorRuns.filled != 0)
         dropModulatorRuns();
     modulatorRuns.callSamples = 0;
+    modulationHeld = false;
     // Which modulators go unread, and whether nothing reads any, follow from
     // the routes, the FM index's source and the scopes alone: what moves them
     // between calls marks the set-up moved or the plan stale itself.
@@ -208,6 +209,7 @@ template <bool lean>
     {
         modulationQuiet = false;
         modulationLean = false;
+        modulationHeld = false;
     }
 
     // The per-voice modulators advance on every sample, read or not; a value
@@ -483,6 +485,19 @@ template <bool lean>
         {
             matrix.processVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
             modulationLean = routesAlone;
+            // Nothing written here moves (no modulator runs or is copied, the
+            // routes read none of the values that follow the note, the
+            // envelope or the motion) and the matrix has nothing left to
+            // glide or owe: the next samples of the call would write the same
+            // values and evaluate nothing.
+            constexpr std::uint64_t followers =
+                indexBit (ampEnv) | indexBit (keyTrack) | indexBit (vectorMotionX) | indexBit (vectorMotionY);
+            // (A lean sample begins with modulationHeld false: a held one
+            // does not come here.)
+            if constexpr (lean)
+                if (written == 0 && (wanted & followers) == 0 && chosen == 0 && fmIndexModulation == 0.0f
+                    && matrix.holdsStill())
+                    modulationHeld = true;
         }
         else
         {
@@ -692,6 +707,7 @@ void SynthVoice::finishModulationBlock() noexcept
     // modulators go unread carries on too (beginModulationBlock).
     if (modulatorRuns.filled != 0)
         dropModulatorRuns();
+    modulationHeld = false;
     modulatorRuns.lastCallSamples = modulatorRuns.callSamples;
     modulatorRuns.callSamples = 0;
     if (! keepsSetUpBetweenCalls() || modulatorBacklog >= maxModulatorBacklog)

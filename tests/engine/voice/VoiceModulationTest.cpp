@@ -344,6 +344,13 @@ const ModulationCase cases[] {
       } },
     { "steady routes on the oscillators' state, a moving one on the cutoff, the motion held", steadyRoutesOnTheState,
       steadyControllers, true },
+    { "steady routes alone, the motion held: the sums hold between the controllers' moves",
+      [] (EngineParameters& p)
+      {
+          steadyRoutesOnTheState (p);
+          p.modRoutes[6].enabled = false; // no LFO on the cutoff: only the wheel's via wakes LFO 1
+      },
+      steadyControllers, true },
     { "modulators read only through vias closed for whole calls", viaClosedRoutes, viaClosedControllers },
     { "global modulators read only through vias closed for whole calls",
       [] (EngineParameters& p)
