@@ -524,7 +524,10 @@ void ModMatrix::startHeldResults (const ModSourceValues& sources) noexcept
     for (; due != 0; due &= due - 1)
     {
         const int n = std::countr_zero (due);
-        const auto& step = routeSteps[(std::size_t) n];
+        // A copy: the step's fields then stay in registers across the writes
+        // to the smoothing states and terms, which the compiler would
+        // otherwise take as possibly writing the step and load it again.
+        const RouteStep step = routeSteps[(std::size_t) n];
         const auto i = (std::size_t) step.route;
         const auto bit = std::uint64_t { 1 } << n;
         const bool wasPrimed = primed[i];
@@ -566,7 +569,8 @@ void ModMatrix::startHeldResults (const ModSourceValues& sources) noexcept
     return changedGroups;
 }
 
-[[gnu::always_inline]] inline void ModMatrix::sumGroups (std::uint64_t groups, ModDestinationValues& into) const noexcept
+[[gnu::always_inline]] inline void ModMatrix::sumGroups (std::uint64_t groups, ModDestinationValues& into,
+                                                       ModDestinationValues* alsoInto) const noexcept
 {
     for (; groups != 0; groups &= groups - 1)
     {
@@ -574,7 +578,10 @@ void ModMatrix::startHeldResults (const ModSourceValues& sources) noexcept
         float sum = 0.0f;
         for (auto steps = group.steps; steps != 0; steps &= steps - 1)
             sum += terms[(std::size_t) std::countr_zero (steps)];
-        into.sums[(std::size_t) group.sumPosition] = std::clamp (sum, -group.range, group.range);
+        const float clamped = std::clamp (sum, -group.range, group.range);
+        into.sums[(std::size_t) group.sumPosition] = clamped;
+        if (alsoInto != nullptr)
+            alsoInto->sums[(std::size_t) group.sumPosition] = clamped;
     }
 }
 
@@ -621,17 +628,12 @@ void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValu
         groups = lowBits (sumGroupCount);
         heldValid = true;
     }
-    sumGroups (groups, heldSums);
-    if (fresh || ! resultAsLeft)
-    {
+    // A result as left takes the changed sums as they are summed, without a
+    // second walk over the groups.
+    const bool whole = fresh || ! resultAsLeft;
+    sumGroups (groups, heldSums, whole ? nullptr : &result);
+    if (whole)
         result = heldSums;
-        return;
-    }
-    for (; groups != 0; groups &= groups - 1)
-    {
-        const auto at = (std::size_t) sumGroupList[(std::size_t) std::countr_zero (groups)].sumPosition;
-        result.sums[at] = heldSums.sums[at];
-    }
 }
 
 void ModMatrix::bringControlRateUpToDate (ModDestinationValues& result) noexcept

@@ -153,6 +153,10 @@ public:
     // Every route evaluated and every sum summed afresh: the reference the
     // evaluation above matches bit for bit.
     void processVoiceInFull (const ModSourceValues& sources, ModDestinationValues& result) noexcept;
+    // Whether a call of the incremental form for sources of which none moved
+    // would evaluate nothing and leave every sum as it is: it has run, no
+    // smoothing still glides and no route waits for a control-rate read.
+    bool holdsStill() const noexcept { return heldValid && unsettledSteps == 0 && controlOwedSteps == 0; }
     // Evaluates the routes that processVoice left waiting, from the sources
     // of its last call, and writes every sum as it stands into result (which
     // is left as it is while none waits).
@@ -232,7 +236,8 @@ private:
     // The steps whose value a change of the sources in changed (bits over
     // source indices) may change.
     std::uint64_t stepsMovedBy (std::uint64_t changed) const noexcept;
-    void sumGroups (std::uint64_t groups, ModDestinationValues& into) const noexcept;
+    // The sums of groups into into, and into alsoInto too when it is given.
+    void sumGroups (std::uint64_t groups, ModDestinationValues& into, ModDestinationValues* alsoInto = nullptr) const noexcept;
     // The incremental state afresh before a first evaluation: no term, no sum.
     void startHeldResults (const ModSourceValues& sources) noexcept;
     // The steps due on an incremental evaluation of sources, of which only

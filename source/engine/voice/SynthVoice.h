@@ -598,6 +598,12 @@ private:
     void endChainRun() noexcept;
     void evaluateModulation() noexcept;
     void evaluateModulationInFull() noexcept;
+    // A sample after one that took the routes alone (modulationLean) skips
+    // the questions the call's start and the plan answered; lean picks that
+    // form of the one evaluation (VoiceModulation.cpp).
+    void evaluateRoutesAlone() noexcept;
+    template <bool lean>
+    void evaluateModulationAs() noexcept;
     // The live modulators' values a run ahead (modulatorRuns, last among the
     // members): filled when the routes alone read them, dropped (the
     // modulators put back where the samples taken left them) before anything
@@ -790,6 +796,13 @@ private:
     // index source) and the modulation stays zero: a sample without the
     // telemetry only counts the deferred steps.
     bool modulationQuiet = false;
+    // The last sample's modulators went to the routes alone (no telemetry,
+    // the shortcuts on): the next one may take the lean form.
+    bool modulationLean = false;
+    // What the routes read held still on a lean sample (steady sources alone,
+    // settled routes, the FM index at rest): until the call ends or the
+    // telemetry looks, every further sample gives the same sums again.
+    bool modulationHeld = false;
     bool routesKept = false; // see keepRoutesAtNextSettings
     bool modulatorsKept = false; // see keepModulatorsAtNextSettings
     double keyTrackNote = std::numeric_limits<double>::quiet_NaN(); // the note of the key track value
@@ -856,10 +869,15 @@ private:
 // most of them in a block where nothing reads it.
 inline void SynthVoice::evaluateModulation() noexcept
 {
-    if (modulationQuiet && ! publishTelemetry)
+    if ((modulationQuiet || modulationHeld) && ! publishTelemetry)
     {
         if (deferredModulators != 0)
             ++modulatorBacklog;
+        return;
+    }
+    if (modulationLean && ! publishTelemetry)
+    {
+        evaluateRoutesAlone();
         return;
     }
     evaluateModulationInFull();

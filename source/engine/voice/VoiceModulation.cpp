@@ -147,21 +147,22 @@ std::uint32_t findClosedModulators (const ModMatrix& matrix, const ModSourceValu
     return candidates & ~read;
 }
 
-// The global modulators (LFOs and MSEGs) whose values the routes (as source
-// or via) or the FM index read.
-std::uint32_t findReadGlobalModulators (const ModMatrix& matrix, int fmSource) noexcept
+// The global modulators (LFOs and MSEGs) whose values the FM index or the
+// routes read: as a via, or as a source unless the route's via holds closed
+// for the call (see findClosedModulators). A global value nobody reads is not
+// copied, so the matrix sees it hold and does not compare it again.
+std::uint32_t findReadGlobalModulators (const ModMatrix& matrix, const ModSourceValues& sources, int fmSource) noexcept
 {
-    std::uint64_t reads = matrix.getSourcesRead();
-    if (fmSource >= 1 && fmSource <= 4)
-        reads |= sourceBit (lfoSources[(std::size_t) fmSource - 1]);
-    std::uint32_t read = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        if ((reads & sourceBit (lfoSources[i])) != 0)
-            read |= lfoBit (i);
-    for (std::size_t m = 0; m < 2; ++m)
-        if ((reads & sourceBit (msegSources[m])) != 0)
-            read |= msegBit (m);
-    return read;
+    std::uint32_t read = fmSource >= 1 && fmSource <= 4 ? lfoBit ((std::size_t) fmSource - 1) : 0u;
+    for (const auto& route : matrix.getRoutes())
+    {
+        if (! ModMatrix::isActive (route))
+            continue;
+        read |= modulatorBitOf (route.via);
+        if (! viaHoldsClosed (route.via, sources))
+            read |= modulatorBitOf (route.source);
+    }
+    return read & globalModulatorBits;
 }
 
 // Runs shorter than this save too little over single steps to pay for
@@ -184,6 +185,7 @@ void SynthVoice::beginModulationBlock (bool setUpMovedSinceLastCall) noexcept
     if (modulatorRuns.filled != 0)
         dropModulatorRuns();
     modulatorRuns.callSamples = 0;
+    modulationHeld = false;
     // Which modulators go unread, and whether nothing reads any, follow from
     // the routes, the FM index's source and the scopes alone: what moves them
     // between calls marks the set-up moved or the plan stale itself.
@@ -195,15 +197,25 @@ void SynthVoice::beginModulationBlock (bool setUpMovedSinceLastCall) noexcept
     }
 }
 
-void SynthVoice::evaluateModulationInFull() noexcept
+// With lean, the last sample took the routes alone and nothing since began a
+// call, moved the plan or switched the shortcuts (evaluateRoutesAlone), so
+// the answers those fix are known; the telemetry does not look. Both forms
+// take the same steps otherwise.
+template <bool lean>
+[[gnu::always_inline]] inline void SynthVoice::evaluateModulationAs() noexcept
 {
     const auto& s = settings;
-    modulationQuiet = false;
+    if constexpr (! lean)
+    {
+        modulationQuiet = false;
+        modulationLean = false;
+        modulationHeld = false;
+    }
 
     // The per-voice modulators advance on every sample, read or not; a value
     // only the matrix or the telemetry reads is not worked out when neither
     // looks (the FM index source is read whenever it is chosen).
-    const bool routes = matrix.hasActiveRoutes();
+    const bool routes = lean || matrix.hasActiveRoutes();
     const bool sourcesRead = routes || publishTelemetry;
     const int chosen = s.fmModSource;
 
@@ -212,16 +224,16 @@ void SynthVoice::evaluateModulationInFull() noexcept
     // evaluation, before the plan, which reads the vias among them. The matrix compares only the values written
     // since its last call with that call's.
     auto& v = sourceValues.values;
-    const bool newCall = steadySourcesStale;
+    const bool newCall = ! lean && steadySourcesStale;
     // With routes and without the telemetry the modulators' values go to the
     // routes alone (see below), and those values come from runs worked out
     // ahead. Whatever else reads or steps the modulators, or picks which of
     // them run, finds them where the samples taken left them.
-    const bool routesAlone = routes && ! publishTelemetry && modulationShortcuts;
-    if (modulatorRuns.filled != 0 && (! routesAlone || modulationPlanStale || newCall))
+    const bool routesAlone = lean || (routes && ! publishTelemetry && modulationShortcuts);
+    if (! lean && modulatorRuns.filled != 0 && (! routesAlone || modulationPlanStale || newCall))
         dropModulatorRuns();
     std::uint64_t written = movingSourceIndices;
-    if (steadySourcesStale || ! modulationShortcuts)
+    if (! lean && (steadySourcesStale || ! modulationShortcuts))
     {
         written = ~std::uint64_t { 0 };
         v[velocitySource] = velocity;
@@ -248,11 +260,11 @@ void SynthVoice::evaluateModulationInFull() noexcept
     // leaves. Which ones nobody reads can change only between calls (a route
     // whose via holds at 0 for the call reads nothing), or on a sample the
     // telemetry reads every source.
-    if (modulationPlanStale || newCall)
+    if (! lean && (modulationPlanStale || newCall))
     {
         if (modulationPlanStale)
             perVoiceModulators = findPerVoiceModulators (s);
-        readGlobalModulators = findReadGlobalModulators (matrix, chosen);
+        readGlobalModulators = findReadGlobalModulators (matrix, sourceValues, chosen);
         unreadModulators = 0;
         if (modulationShortcuts)
         {
@@ -267,8 +279,8 @@ void SynthVoice::evaluateModulationInFull() noexcept
         }
         modulationPlanStale = false;
     }
-    const std::uint32_t unread = publishTelemetry ? 0u : unreadModulators;
-    if (unread != deferredModulators)
+    const std::uint32_t unread = ! lean && publishTelemetry ? 0u : unreadModulators;
+    if (! lean && unread != deferredModulators)
     {
         settleModulators();
         deferredModulators = unread;
@@ -313,6 +325,10 @@ void SynthVoice::evaluateModulationInFull() noexcept
         const std::uint32_t perVoice = perVoiceModulators;
         const std::uint32_t live = perVoice & ~unread;
         auto& runs = modulatorRuns;
+        // On a lean sample the matrix is told of the values written here
+        // alone: one left as it is cannot have moved since its last call.
+        if constexpr (lean)
+            written = 0;
         if (runs.taken < runs.filled && runs.modulators != live)
             dropModulatorRuns();
         // A new run is as long as the last call says this one still goes on
@@ -330,7 +346,10 @@ void SynthVoice::evaluateModulationInFull() noexcept
                 if (fromRun)
                     fillModulatorRuns (live, std::min (left, VoiceModulatorRuns::length));
                 else
+                {
                     stepLiveModulators (live);
+                    written |= movingSourceIndices; // a call's last few samples
+                }
             }
             ++runs.callSamples;
             if (fromRun)
@@ -340,6 +359,7 @@ void SynthVoice::evaluateModulationInFull() noexcept
                 {
                     const auto k = (std::size_t) std::countr_zero (bits);
                     v[modulatorIndices[k]] = runs.values[k][j];
+                    written |= indexBit (modulatorIndices[k]);
                 }
             }
         }
@@ -347,9 +367,11 @@ void SynthVoice::evaluateModulationInFull() noexcept
         {
             const auto k = (std::size_t) std::countr_zero (global);
             v[modulatorIndices[k]] = globalModulatorValues[k < 4 ? k : k - 3];
+            written |= indexBit (modulatorIndices[k]);
         }
         // A global modulator that neither reads keeps the value it last took
-        // here: the matrix compares only the values its routes read.
+        // here: the matrix compares only the values its routes read, and a
+        // route whose via holds closed gives 0 whatever its source's value.
         // The FM index's source is read (never unread) when it is one of them.
         if (chosen >= 1 && chosen <= 4)
             lfo[(std::size_t) chosen - 1] = v[modulatorIndices[(std::size_t) chosen - 1]];
@@ -431,31 +453,52 @@ void SynthVoice::evaluateModulationInFull() noexcept
     // (whose ModSource numbers start at 1, where indices start at 0) or the
     // telemetry.
     const std::uint64_t wanted =
-        publishTelemetry || ! modulationShortcuts ? ~std::uint64_t { 0 } : matrix.getSourcesRead() >> 1;
+        ! lean && (publishTelemetry || ! modulationShortcuts) ? ~std::uint64_t { 0 } : matrix.getSourcesRead() >> 1;
     if ((wanted & indexBit (ampEnv)) != 0)
+    {
         v[ampEnv] = envelopes[0].getLevel();
+        written |= indexBit (ampEnv);
+    }
     // The glide moves the note within a block; the value answers to keyTrackNote.
-    if ((wanted & indexBit (keyTrack)) != 0 && (! (currentNote == keyTrackNote) || ! modulationShortcuts))
+    if ((wanted & indexBit (keyTrack)) != 0 && (! (currentNote == keyTrackNote) || (! lean && ! modulationShortcuts)))
     {
         v[keyTrack] = std::clamp (static_cast<float> ((currentNote - 60.0) / 60.0), -1.0f, 1.0f);
         keyTrackNote = currentNote;
+        written |= indexBit (keyTrack);
     }
     // The vector motion offset comes with every host sample.
     if ((wanted & (indexBit (vectorMotionX) | indexBit (vectorMotionY))) != 0)
     {
         v[vectorMotionX] = std::clamp (2.0f * motionOffset[0], -1.0f, 1.0f);
         v[vectorMotionY] = std::clamp (2.0f * motionOffset[1], -1.0f, 1.0f);
+        written |= indexBit (vectorMotionX) | indexBit (vectorMotionY);
     }
 
-    if (publishTelemetry)
+    if (! lean && publishTelemetry)
         telemetry.sourceValues = sourceValues;
 
     if (routes)
     {
         // The sums of control-rate destinations are read only by the control
         // update that follows this evaluation when the countdown runs out.
-        if (modulationShortcuts)
+        if (lean || modulationShortcuts)
+        {
             matrix.processVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
+            modulationLean = routesAlone;
+            // Nothing written here moves (no modulator runs or is copied, the
+            // routes read none of the values that follow the note, the
+            // envelope or the motion) and the matrix has nothing left to
+            // glide or owe: the next samples of the call would write the same
+            // values and evaluate nothing.
+            constexpr std::uint64_t followers =
+                indexBit (ampEnv) | indexBit (keyTrack) | indexBit (vectorMotionX) | indexBit (vectorMotionY);
+            // (A lean sample begins with modulationHeld false: a held one
+            // does not come here.)
+            if constexpr (lean)
+                if (written == 0 && (wanted & followers) == 0 && chosen == 0 && fmIndexModulation == 0.0f
+                    && matrix.holdsStill())
+                    modulationHeld = true;
+        }
         else
         {
             matrix.processVoiceInFull (sourceValues, modulation);
@@ -477,6 +520,23 @@ void SynthVoice::evaluateModulationInFull() noexcept
         modulationIsZero = true;
         stateCacheValid = false;
     }
+}
+
+void SynthVoice::evaluateModulationInFull() noexcept
+{
+    evaluateModulationAs<false>();
+}
+
+void SynthVoice::evaluateRoutesAlone() noexcept
+{
+    // What ends the lean form's premise between two samples: a call's start
+    // (its steady sources to write, the plan to make), a move of the plan,
+    // the shortcuts switched, the routes gone.
+    if (steadySourcesStale || modulationPlanStale || ! modulationShortcuts || unreadModulators != deferredModulators
+        || ! matrix.hasActiveRoutes())
+        evaluateModulationAs<false>();
+    else
+        evaluateModulationAs<true>();
 }
 
 namespace
@@ -647,6 +707,7 @@ void SynthVoice::finishModulationBlock() noexcept
     // modulators go unread carries on too (beginModulationBlock).
     if (modulatorRuns.filled != 0)
         dropModulatorRuns();
+    modulationHeld = false;
     modulatorRuns.lastCallSamples = modulatorRuns.callSamples;
     modulatorRuns.callSamples = 0;
     if (! keepsSetUpBetweenCalls() || modulatorBacklog >= maxModulatorBacklog)

@@ -344,7 +344,36 @@ const ModulationCase cases[] {
       } },
     { "steady routes on the oscillators' state, a moving one on the cutoff, the motion held", steadyRoutesOnTheState,
       steadyControllers, true },
+    { "steady routes alone, the motion held: the sums hold between the controllers' moves",
+      [] (EngineParameters& p)
+      {
+          steadyRoutesOnTheState (p);
+          p.modRoutes[6].enabled = false; // no LFO on the cutoff: only the wheel's via wakes LFO 1
+      },
+      steadyControllers, true },
     { "modulators read only through vias closed for whole calls", viaClosedRoutes, viaClosedControllers },
+    { "global modulators read only through vias closed for whole calls",
+      [] (EngineParameters& p)
+      {
+          // The host's LFO 1 and MSEG 2 move on every sample; the wheel and
+          // the macro open their routes for some calls only.
+          viaClosedRoutes (p);
+          p.modRoutes[6].source = (int) ModSource::Lfo3; // LFO 1 only past the wheel
+          p.lfos[0].perVoice = false;
+          p.msegs[1].perVoice = 0;
+          auto& r = p.modRoutes[7];
+          r.source = (int) ModSource::Mseg2;
+          r.via = (int) ModSource::Macro6;
+          r.destination = (int) kvane::ModDestination::Osc4Pitch;
+          r.amount = 0.35f;
+          r.smoothingSeconds = 0.003f;
+          auto& q = p.modRoutes[8];
+          q.source = (int) ModSource::Lfo1;
+          q.via = (int) ModSource::ModWheel;
+          q.destination = (int) kvane::ModDestination::Osc2WtPos;
+          q.amount = -0.45f;
+      },
+      viaClosedControllers },
 };
 
 TEST (VoiceModulation, ShortcutsMatchThePlainEvaluationBitForBit)
