@@ -8,6 +8,7 @@
 #include "engine/modulation/MsegGenerator.h"
 #include "engine/sources/NebulaCloud.h"
 #include "engine/live/SceneEvaluationState.h"
+#include "engine/voice/VoiceCallRows.h"
 #include "engine/voice/VoiceFilters.h"
 #include "engine/voice/VoiceModulatorRuns.h"
 #include "engine/voice/VoiceNoise.h"
@@ -265,6 +266,11 @@ public:
     // (and, under the default corners and no morph, the vector and its
     // sculpt amounts), where nothing else it reads moved, matches bit for bit.
     static void setBuildMovedStateOnly (bool movedOnly) noexcept;
+    // Tests only (not while audio runs): true fills the rows every render
+    // call holds for its runs with value before the voice takes them (false:
+    // they are left as the call finds them), so that a row read before the
+    // call wrote it shows in the output.
+    static void setCallRowsFill (bool fill, float value = 0.0f) noexcept;
 
     // Exchanges the whole state of two voices in place. A voice is far too
     // large to pass through a temporary on the audio thread's stack.
@@ -485,19 +491,21 @@ private:
         // lays them out as the rows positions and warps, which the renders
         // read.
         std::array<std::array<float, 4>, maxSourceRun> positionsAt {}, warpsAt {};
-        std::array<std::array<float, maxSourceRun>, 4> positions {};
-        std::array<std::array<float, 4>, maxSourceRun> gains {};
-        std::array<float, maxSourceRun> rings {};
+        // The rows live in the render call's frame (RowsOfCall): a run ends
+        // within its call, and only its set-up carries to the next.
+        CallRows<std::array<float, maxSourceRun>, 4> positions;
+        CallRows<std::array<float, 4>, maxSourceRun> gains;
+        CallRows<float, maxSourceRun> rings;
         // A ramp's sculpt amounts a(k) of each sample (rampSculptMoves), and
         // its sculpt weights (rampWeightsMove: the sculpt smoothers gliding).
-        std::array<std::array<float, 4>, maxSourceRun> sculpts {};
-        std::array<std::array<float, 4>, maxSourceRun> weights {};
+        CallRows<std::array<float, 4>, maxSourceRun> sculpts;
+        CallRows<std::array<float, 4>, maxSourceRun> weights;
         // A ramp's phase modulation amount of each sample (rampFmMoves: the
         // FM amount's smoother or its modulation gliding).
-        std::array<float, maxSourceRun> fms {};
+        CallRows<float, maxSourceRun> fms;
         // A ramp's warp amounts of each sample (rampWarpsMove: a warp's
         // smoother or its modulation gliding).
-        std::array<std::array<float, maxSourceRun>, 4> warps {};
+        CallRows<std::array<float, maxSourceRun>, 4> warps;
         // A run with the clouds blending in: the clouds render when the run
         // ends, each over the whole run (they keep their own state and read
         // nothing the oscillators give), then blend into the sums. Bit k of
@@ -506,13 +514,13 @@ private:
         // cloud k until then, and then its gain times its sculpted cloud.
         bool clouds = false;
         unsigned cloudPlan = 0;
-        std::array<std::array<float, maxSourceRun>, 4> cloudLeft {}, cloudRight {};
+        CallRows<std::array<float, maxSourceRun>, 4> cloudLeft, cloudRight;
         // The clouds' pans move only with their smoothers: those of the samples
         // from pansFrom on are cloudPans, written into cloudLeft when they move
         // and at the run's end (samples whose clouds wait write their own).
         std::array<float, 4> cloudPans {};
         int pansFrom = 0;
-        std::array<float, maxSourceRun> cloudBlends {};
+        CallRows<float, maxSourceRun> cloudBlends;
         // Samples whose oscillators rendered one by one (an awake oscillator
         // at gain 0 whose copies cannot skip their reads) while
         // their clouds wait for the run's end as a run's do (clouds is set as
@@ -522,8 +530,8 @@ private:
         // to count); cloudsSculpted: some sample sculpts.
         bool cloudsOnly = false;
         bool cloudsSculpted = false;
-        std::array<SourceSums, maxSourceRun> sums {};
-        std::array<float, maxSourceRun> monos {};
+        CallRows<SourceSums, maxSourceRun> sums;
+        CallRows<float, maxSourceRun> monos;
     };
     static constexpr unsigned rampGainsMove = 1u << 4;
     static constexpr unsigned rampSculptMoves = 1u << 5;
@@ -593,8 +601,40 @@ private:
     // takes the run, else one by one), as it would have run each at the
     // next sample: the sources' run goes on across them.
     static constexpr int chainShareCount = 6;
-    std::array<std::array<float, chainShareCount>, maxBlockSamples * maxOversampling> chainShares {};
+    CallRows<std::array<float, chainShareCount>, maxBlockSamples * maxOversampling> chainShares; // see RowsOfCall
     bool chainReplays = false;
+    // The rows of one render call's runs: the source run's rows and the
+    // filters' shares of the pending chain (chainShares). A call holds them in
+    // its frame, left as they come (every row is written before it is read),
+    // and hands them to the voice for its length.
+    struct RowsOfCall
+    {
+        alignas (64) std::array<std::array<float, maxSourceRun>, 4> positions;
+        alignas (64) std::array<std::array<float, 4>, maxSourceRun> gains;
+        alignas (64) std::array<float, maxSourceRun> rings;
+        alignas (64) std::array<std::array<float, 4>, maxSourceRun> sculpts;
+        alignas (64) std::array<std::array<float, 4>, maxSourceRun> weights;
+        alignas (64) std::array<float, maxSourceRun> fms;
+        alignas (64) std::array<std::array<float, maxSourceRun>, 4> warps;
+        alignas (64) std::array<std::array<float, maxSourceRun>, 4> cloudLeft, cloudRight;
+        alignas (64) std::array<float, maxSourceRun> cloudBlends;
+        alignas (64) std::array<SourceSums, maxSourceRun> sums;
+        alignas (64) std::array<float, maxSourceRun> monos;
+        alignas (64) std::array<std::array<float, chainShareCount>, maxBlockSamples * maxOversampling> chainShares;
+    };
+    // Points the voice's rows at those of a call for as long as it lives.
+    class CallRowsInUse
+    {
+    public:
+        CallRowsInUse (SynthVoice& voice, RowsOfCall& rows) noexcept;
+        ~CallRowsInUse();
+        CallRowsInUse (const CallRowsInUse&) = delete;
+        CallRowsInUse& operator= (const CallRowsInUse&) = delete;
+
+    private:
+        SynthVoice& voice;
+    };
+    void useCallRows (RowsOfCall* rows) noexcept;
     void endChainRun() noexcept;
     void evaluateModulation() noexcept;
     void evaluateModulationInFull() noexcept;

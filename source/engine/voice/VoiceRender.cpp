@@ -301,6 +301,9 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
                                             | (std::uint64_t { 1 } << filterStereoSpread);
     ChunkScratch own;
     auto& scratch = deferred != nullptr ? *deferred : own;
+    // The runs' rows of this call, which end with it (see RowsOfCall).
+    RowsOfCall rows;
+    const CallRowsInUse rowsInUse (*this, rows);
     auto& chain = scratch.chain;
     auto& internalL = scratch.internalL;
     auto& internalR = scratch.internalR;

@@ -16,9 +16,9 @@ namespace kvane
 {
 namespace
 {
-template <std::size_t runLength>
-void transposeRun (const std::array<std::array<float, 4>, runLength>& at, std::array<std::array<float, runLength>, 4>& rows,
-                   int count) noexcept
+// rows: four rows of runLength floats, indexed as a std::array of them.
+template <std::size_t runLength, typename Rows>
+void transposeRun (const std::array<std::array<float, 4>, runLength>& at, const Rows& rows, int count) noexcept
 {
     const auto n = static_cast<std::size_t> (count);
     std::size_t t = 0;

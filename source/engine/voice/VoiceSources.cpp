@@ -1305,8 +1305,9 @@ template <typename SourceRun>
         nebulalanes::renderCloudRuns (reads.data(), heard, count);
     // Each cloud sculpted and scaled over the run, each sample as renderClouds'
     // lane k.
-    static_assert (sizeof (run.sculpts) == sizeof (float) * 4 * maxSourceRun && sizeof (run.gains) == sizeof (run.sculpts)
-                   && sizeof (run.weights) == sizeof (run.sculpts));
+    using SculptRows = decltype (run.sculpts);
+    static_assert (sizeof (*run.sculpts.data()) * SculptRows::size() == sizeof (float) * 4 * maxSourceRun
+                   && std::is_same_v<decltype (run.gains), SculptRows> && std::is_same_v<decltype (run.weights), SculptRows>);
     rows.plan = run.cloudPlan;
     rows.count = count;
     rows.amounts = recorded ? run.sculpts[0].data() : st.sculpt.data();
