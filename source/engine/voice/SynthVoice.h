@@ -486,13 +486,13 @@ private:
         // each value that moved (rampLanes), which rampMovesOf sums up by kind.
         unsigned moves = 0;
         int recorded = 0;
+        // The rows live in the render call's frame (RowsOfCall): a run ends
+        // within its call, and only its set-up carries to the next.
         // Each sample's positions and warp amounts as a ramp records them, the
         // four oscillators' side by side (one store a sample); the run's end
         // lays them out as the rows positions and warps, which the renders
         // read.
-        std::array<std::array<float, 4>, maxSourceRun> positionsAt {}, warpsAt {};
-        // The rows live in the render call's frame (RowsOfCall): a run ends
-        // within its call, and only its set-up carries to the next.
+        CallRows<std::array<float, 4>, maxSourceRun> positionsAt, warpsAt;
         CallRows<std::array<float, maxSourceRun>, 4> positions;
         CallRows<std::array<float, 4>, maxSourceRun> gains;
         CallRows<float, maxSourceRun> rings;
@@ -609,6 +609,7 @@ private:
     // and hands them to the voice for its length.
     struct RowsOfCall
     {
+        alignas (64) std::array<std::array<float, 4>, maxSourceRun> positionsAt, warpsAt;
         alignas (64) std::array<std::array<float, maxSourceRun>, 4> positions;
         alignas (64) std::array<std::array<float, 4>, maxSourceRun> gains;
         alignas (64) std::array<float, maxSourceRun> rings;

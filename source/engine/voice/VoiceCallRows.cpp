@@ -34,6 +34,8 @@ void SynthVoice::useCallRows (RowsOfCall* rows) noexcept
 {
     auto& run = sourceRun;
     const bool in = rows != nullptr;
+    run.positionsAt.rows = in ? rows->positionsAt.data() : nullptr;
+    run.warpsAt.rows = in ? rows->warpsAt.data() : nullptr;
     run.positions.rows = in ? rows->positions.data() : nullptr;
     run.gains.rows = in ? rows->gains.data() : nullptr;
     run.rings.rows = in ? rows->rings.data() : nullptr;

@@ -16,9 +16,10 @@ namespace kvane
 {
 namespace
 {
-// rows: four rows of runLength floats, indexed as a std::array of them.
-template <std::size_t runLength, typename Rows>
-void transposeRun (const std::array<std::array<float, 4>, runLength>& at, const Rows& rows, int count) noexcept
+// at: each sample's four values; rows: four rows of a value a sample (both
+// indexed as std::arrays of them).
+template <typename At, typename Rows>
+void transposeRun (const At& at, const Rows& rows, int count) noexcept
 {
     const auto n = static_cast<std::size_t> (count);
     std::size_t t = 0;
