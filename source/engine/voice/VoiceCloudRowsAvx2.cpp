@@ -14,61 +14,13 @@
 
 #if defined(__x86_64__) || defined(_M_X64)
  #include <immintrin.h>
+ #include "engine/voice/VoiceSculptShapeAvx2.h"
 
 namespace kvane::voicecloudrows
 {
 namespace
 {
-using V = __m256;
-
-V set (float x) noexcept { return _mm256_set1_ps (x); }
-V add (V a, V b) noexcept { return _mm256_add_ps (a, b); }
-V sub (V a, V b) noexcept { return _mm256_sub_ps (a, b); }
-V mul (V a, V b) noexcept { return _mm256_mul_ps (a, b); }
-
-constexpr unsigned allTerms = 15;
-
-// voicesculpt::shape on eight lanes with only the terms in Terms (bit j for
-// weight j + 1's). A mode at rest has one weight above 0 and the others
-// exactly 0, whose terms are +-0 for every finite sample: adding them leaves
-// a nonzero sum as it is, and a zero sum leaves m + a sum at m (m = +0 gives
-// +0 whatever the zero's sign; at m = -0 every term is +0), so leaving them
-// out changes no bit. An infinite sample gives NaN both ways, and a NaN
-// sample its own NaN (the last add takes m first). With Positive every
-// amount is above 0, so no lane keeps m.
-template <unsigned Terms, bool Positive>
-V shape (V m, V a, const V (&w)[4]) noexcept
-{
-    const auto clampUnit = [] (V x) { return _mm256_min_ps (set (1.0f), _mm256_max_ps (set (-1.0f), x)); };
-    const V n = clampUnit (m);
-    V sum;
-    bool first = true;
-    const auto take = [&] (V term)
-    {
-        sum = first ? term : add (sum, term);
-        first = false;
-    };
-    if constexpr ((Terms & 1u) != 0)
-        take (mul (w[0], sub (mul (mul (n, n), n), m)));
-    if constexpr ((Terms & 2u) != 0)
-    {
-        const V n3 = mul (mul (n, n), n);
-        take (mul (w[1], sub (sub (mul (set (1.5f), n), mul (set (0.5f), n3)), m)));
-    }
-    if constexpr ((Terms & 4u) != 0)
-    {
-        const V o = clampUnit (mul (set (1.8f), n));
-        const V o3 = mul (mul (o, o), o);
-        take (mul (w[2], sub (sub (mul (set (1.5f), o), mul (set (0.5f), o3)), m)));
-    }
-    if constexpr ((Terms & 8u) != 0)
-        take (mul (w[3], sub (_mm256_xor_ps (n, set (-0.0f)), m)));
-    const V shaped = add (m, mul (a, sum));
-    if constexpr (Positive)
-        return shaped;
-    else
-        return _mm256_blendv_ps (m, shaped, _mm256_cmp_ps (a, _mm256_setzero_ps(), _CMP_GT_OQ));
-}
+using namespace voicesculptavx2;
 
 // Eight rows of four (row s at rows + 4 s) as four registers: column j's
 // eight values, row s in lane s.
