@@ -8,6 +8,8 @@
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 
+#include "engine/voice/VoiceSectionAvx2Ops.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -16,21 +18,9 @@ namespace kvane::voicefilterdrive
 {
 namespace
 {
-using Q = __m128;
 using W = __m256;
 using Kind = voicegroupfilter::Kind;
 
-Q qset (float x) noexcept { return _mm_set1_ps (x); }
-Q qselect (Q mask, Q ifTrue, Q ifFalse) noexcept { return _mm_blendv_ps (ifFalse, ifTrue, mask); }
-Q qmask (const std::uint32_t* m) noexcept { return _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (m))); }
-Q qflush (Q x) noexcept
-{
-    const __m128i bits = _mm_castps_si128 (x);
-    const __m128i exponent = _mm_and_si128 (bits, _mm_set1_epi32 (0x7f800000));
-    const __m128i zero = _mm_cmpeq_epi32 (exponent, _mm_setzero_si128());
-    const __m128i full = _mm_cmpeq_epi32 (exponent, _mm_set1_epi32 (0x7f800000));
-    return _mm_andnot_ps (_mm_castsi128_ps (_mm_or_si128 (zero, full)), x);
-}
 Q pairOf (const float* p) noexcept { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); }
 W both (Q low, Q high) noexcept { return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1); }
 // std::clamp's order, as the baseline's: a NaN stays NaN.
@@ -63,20 +53,7 @@ struct Section
         const Q low = _mm_add_ps (_mm_add_ps (s2, _mm_mul_ps (a2, s1)), _mm_mul_ps (a3, _mm_sub_ps (xs, s2)));
         s1 = qflush (_mm_sub_ps (_mm_mul_ps (qset (2.0f), band), s1));
         s2 = qflush (_mm_sub_ps (_mm_mul_ps (qset (2.0f), low), s2));
-        if constexpr (lowPassOnly)
-            return qflush (low);
-        else
-        {
-            const Q notchOut = _mm_sub_ps (xs, _mm_mul_ps (k, band));
-            const Q highOut = _mm_sub_ps (notchOut, low);
-            const Q peakOut = _mm_add_ps (xs, _mm_mul_ps (_mm_mul_ps (qset (0.5f), _mm_sub_ps (qset (2.0f), k)), band));
-            Q y = qselect (peak, peakOut, xs);
-            y = qselect (notch, notchOut, y);
-            y = qselect (bandPass, band, y);
-            y = qselect (highPass, highOut, y);
-            y = qselect (lowPass, low, y);
-            return qflush (y);
-        }
+        return sectionResponse<lowPassOnly> (xs, band, low, k, lowPass, highPass, bandPass, notch, peak);
     }
 };
 

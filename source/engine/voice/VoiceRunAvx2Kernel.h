@@ -11,6 +11,7 @@
 #include "engine/voice/VoiceDriveAvx2Ops.h"
 #include "engine/voice/VoiceFilterDrive.h"
 #include "engine/voice/VoiceGroupFilter.h"
+#include "engine/voice/VoiceSectionAvx2Ops.h"
 #include "engine/voice/VoiceStageShape.h"
 
 #include <immintrin.h>
@@ -29,26 +30,14 @@ namespace kvane::voicefilterdrive
 // samples interleaved with the sections of these four.
 namespace
 {
-using Q = __m128;
 
 // Constants, not calls: unoptimised, the std::numeric_limits functions are
 // shared inline functions, and this file's copies of them are VEX-encoded.
 constexpr float largestFloat = std::numeric_limits<float>::max();
 constexpr float infiniteFloat = std::numeric_limits<float>::infinity();
 
-Q qset (float x) noexcept { return _mm_set1_ps (x); }
-Q qselect (Q mask, Q ifTrue, Q ifFalse) noexcept { return _mm_blendv_ps (ifFalse, ifTrue, mask); }
 Q qabs (Q a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a); }
-Q qmask (const std::uint32_t* m) noexcept { return _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (m))); }
 Q qzeroBits (Q bits) noexcept { return _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_castps_si128 (bits), _mm_setzero_si128())); }
-Q qflush (Q x) noexcept
-{
-    const __m128i bits = _mm_castps_si128 (x);
-    const __m128i exponent = _mm_and_si128 (bits, _mm_set1_epi32 (0x7f800000));
-    const __m128i zero = _mm_cmpeq_epi32 (exponent, _mm_setzero_si128());
-    const __m128i full = _mm_cmpeq_epi32 (exponent, _mm_set1_epi32 (0x7f800000));
-    return _mm_andnot_ps (_mm_castsi128_ps (_mm_or_si128 (zero, full)), x);
-}
 Q qgreaterOrEqual (Q a, Q b) noexcept { return _mm_cmp_ps (a, b, _CMP_GE_OS); }
 Q qlessOrEqual (Q a, Q b) noexcept { return _mm_cmp_ps (a, b, _CMP_LE_OS); }
 
@@ -91,24 +80,7 @@ struct VoiceSection
 
     Q respond (Q xs, Q band, Q low) const noexcept
     {
-        if constexpr (lowPassOnly)
-        {
-            (void) xs;
-            (void) band;
-            return qflush (low);
-        }
-        else
-        {
-            const Q notchOut = _mm_sub_ps (xs, _mm_mul_ps (k, band));
-            const Q highOut = _mm_sub_ps (notchOut, low);
-            const Q peakOut = _mm_add_ps (xs, _mm_mul_ps (_mm_mul_ps (qset (0.5f), _mm_sub_ps (qset (2.0f), k)), band));
-            Q y = qselect (peak, peakOut, xs);
-            y = qselect (notch, notchOut, y);
-            y = qselect (bandPass, band, y);
-            y = qselect (highPass, highOut, y);
-            y = qselect (lowPass, low, y);
-            return qflush (y);
-        }
+        return sectionResponse<lowPassOnly> (xs, band, low, k, lowPass, highPass, bandPass, notch, peak);
     }
 
     Q process (Q xs) noexcept
