@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include "engine/sources/SinePairsAvx2.h"
+
 namespace kvane::fmlanes
 {
 namespace
@@ -29,12 +31,7 @@ inline __m128 sineAt (const float* slopes, __m256d x) noexcept
     const __m128i index = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (index64, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
     const __m128i i = _mm_slli_epi32 (index, 1);
     const __m128 f = _mm256_cvtpd_ps (_mm256_sub_pd (p, floorOfP));
-    const auto pair = [slopes] (int at) { return reinterpret_cast<const double*> (slopes + at); };
-    const __m128 low = _mm_castpd_ps (_mm_loadh_pd (_mm_load_sd (pair (_mm_cvtsi128_si32 (i))), pair (_mm_extract_epi32 (i, 1))));
-    const __m128 high = _mm_castpd_ps (_mm_loadh_pd (_mm_load_sd (pair (_mm_extract_epi32 (i, 2))), pair (_mm_extract_epi32 (i, 3))));
-    const __m128 a = _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
-    const __m128 slope = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
-    return _mm_add_ps (a, _mm_mul_ps (slope, f));
+    return oscmath::sinePairsAt (slopes, i, f);
 }
 
 inline __m128 fourSamples (const double* base, const float* input, __m128 amount, const float* scale, const float* slopes) noexcept

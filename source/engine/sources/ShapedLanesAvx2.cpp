@@ -9,6 +9,8 @@
 
 #include <immintrin.h>
 
+#include "engine/sources/SinePairsAvx2.h"
+
 namespace kvane::shapedlanes
 {
 namespace
@@ -41,12 +43,7 @@ inline __m128 sineAt (const float* slopes, __m256d x) noexcept
     const __m128i whole = _mm256_cvttpd_epi32 (p);
     const __m128 f = _mm256_cvtpd_ps (_mm256_sub_pd (p, _mm256_cvtepi32_pd (whole)));
     const __m128i i = _mm_slli_epi32 (_mm_and_si128 (whole, _mm_set1_epi32 (2047)), 1);
-    const auto pair = [slopes] (int at) { return reinterpret_cast<const double*> (slopes + at); };
-    const __m128 low = _mm_castpd_ps (_mm_loadh_pd (_mm_load_sd (pair (_mm_cvtsi128_si32 (i))), pair (_mm_extract_epi32 (i, 1))));
-    const __m128 high = _mm_castpd_ps (_mm_loadh_pd (_mm_load_sd (pair (_mm_extract_epi32 (i, 2))), pair (_mm_extract_epi32 (i, 3))));
-    const __m128 a = _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
-    const __m128 slope = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
-    return _mm_add_ps (a, _mm_mul_ps (slope, f));
+    return oscmath::sinePairsAt (slopes, i, f);
 }
 
 // The step correction at phase 0 of a ramp stepping d: 2u - u^2 - 1 below d,
