@@ -148,8 +148,68 @@ void MsegGenerator::rebuildTimeTable() noexcept
 
 void MsegGenerator::getNextValues (float* values, int count) noexcept
 {
-    for (int j = 0; j < count; ++j)
-        values[j] = getNextValue();
+    if (shape.mode != loop || shape.usePointTimes)
+    {
+        for (int j = 0; j < count; ++j)
+            values[j] = getNextValue();
+        return;
+    }
+
+    // A loop over evenly spaced points goes through its samples in runs that
+    // stay in one segment and end at the wrap: the segment's ends, type and
+    // curve are looked up once a run, the value of each sample worked out
+    // as valueAt does. Within a run the position lies in [0, loop end), so
+    // valueAt's guards against NaN and 1 hold without being asked.
+    const int lastSegment = shape.pointCount - 2;
+    const double spacing = static_cast<double> (shape.pointCount - 1);
+    const double end = loopEndTime;
+    const auto segmentOf = [&] (double x) noexcept
+    { return std::clamp (static_cast<int> (spacing * std::min (x, 0.999999999)), 0, lastSegment); };
+
+    int j = 0;
+    while (j < count)
+    {
+        double x = position;
+        if (! (x >= 0.0 && x < end))
+        {
+            values[j++] = getNextValue();
+            continue;
+        }
+
+        const auto segment = (std::size_t) segmentOf (x);
+        const double start = pointTimes[segment], length = segmentLengths[segment];
+        const float a = shape.points[segment], rise = shape.points[segment + 1] - a;
+        const int type = shape.segmentTypes[segment];
+        const float curve = shape.curves[segment];
+        const bool bent = type == smooth && std::abs (curve) >= 1.0e-5f;
+
+        const int first = j;
+        bool wrapped = false;
+        do
+        {
+            float u = 0.0f;
+            if (type != step)
+            {
+                u = static_cast<float> (std::clamp ((x - start) / length, 0.0, 1.0));
+                if (bent)
+                    u = bend (u, curve);
+            }
+            values[j++] = a + rise * u;
+
+            x += increment;
+            if (x >= end)
+            {
+                const double b = loopStartTime;
+                x = std::fmod (x - b, std::max (end - b, 1.0e-6)) + b;
+                wrapped = true;
+            }
+        } while (j < count && ! wrapped && (std::size_t) segmentOf (x) == segment);
+        position = x;
+
+        if (shape.unipolar)
+            for (int i = first; i < j; ++i)
+                values[i] = std::clamp ((values[i] + 1.0f) * 0.5f, 0.0f, 1.0f);
+    }
 }
 
 void MsegGenerator::advanceBy (int samples) noexcept

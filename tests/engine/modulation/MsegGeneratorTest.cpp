@@ -410,6 +410,50 @@ TEST (MsegGenerator, AdvanceByMatchesSingleStepsInEveryMode)
     }
 }
 
+TEST (MsegGenerator, LoopRunsMatchSingleStepsAcrossShapeChanges)
+{
+    // Loops whose segments differ in type and curve, one reaching the last
+    // point (a position up to 1), and loop points moved under a running
+    // position: ahead of it, behind it, and a loop end put before it.
+    struct Case
+    {
+        const char* name;
+        int loopStart, loopEnd, laterStart, laterEnd;
+    };
+    const Case cases[] { { "to the last point", 0, 7, 0, 7 },
+                         { "end moved before the position", 2, 7, 0, 2 },
+                         { "start moved after the position", 0, 3, 5, 6 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto shape = rampShape (8);
+        shape.mode = MsegGenerator::loop;
+        shape.durationSeconds = 0.013f;
+        shape.unipolar = true;
+        shape.segmentTypes = { 0, 1, 2, 0, 0, 2, 1 };
+        shape.curves = { 0.6f, 0.0f, 0.3f, -0.8f, 0.000001f, 0.0f, 0.2f };
+        shape.loopStart = c.loopStart;
+        shape.loopEnd = c.loopEnd;
+        auto stepped = makeGenerator (shape);
+        auto inRuns = makeGenerator (shape);
+        std::vector<float> values (700);
+        for (int round = 0; round < 6; ++round)
+        {
+            if (round == 3)
+            {
+                shape.loopStart = c.laterStart;
+                shape.loopEnd = c.laterEnd;
+                stepped.setShape (shape);
+                inRuns.setShape (shape);
+            }
+            inRuns.getNextValues (values.data(), (int) values.size());
+            for (size_t k = 0; k < values.size(); ++k)
+                ASSERT_EQ (values[k], stepped.getNextValue()) << "round " << round << " sample " << k;
+            ASSERT_EQ (inRuns.getPosition(), stepped.getPosition()) << "round " << round;
+        }
+    }
+}
+
 TEST (MsegGenerator, RunsOfValuesMatchSingleSteps)
 {
     // getNextValues against getNextValue sample by sample, in every mode and
