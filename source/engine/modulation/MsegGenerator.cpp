@@ -160,11 +160,7 @@ void MsegGenerator::getNextValues (float* values, int count) noexcept
     // curve are looked up once a run, the value of each sample worked out
     // as valueAt does. Within a run the position lies in [0, loop end), so
     // valueAt's guards against NaN and 1 hold without being asked.
-    const int lastSegment = shape.pointCount - 2;
-    const double spacing = static_cast<double> (shape.pointCount - 1);
     const double end = loopEndTime;
-    const auto segmentOf = [&] (double x) noexcept
-    { return std::clamp (static_cast<int> (spacing * std::min (x, 0.999999999)), 0, lastSegment); };
 
     int j = 0;
     while (j < count)
@@ -176,7 +172,7 @@ void MsegGenerator::getNextValues (float* values, int count) noexcept
             continue;
         }
 
-        const auto segment = (std::size_t) segmentOf (x);
+        const auto segment = (std::size_t) evenSegmentOf (x);
         const double start = pointTimes[segment], length = segmentLengths[segment];
         const float a = shape.points[segment], rise = shape.points[segment + 1] - a;
         const int type = shape.segmentTypes[segment];
@@ -199,16 +195,15 @@ void MsegGenerator::getNextValues (float* values, int count) noexcept
             x += increment;
             if (x >= end)
             {
-                const double b = loopStartTime;
-                x = std::fmod (x - b, std::max (end - b, 1.0e-6)) + b;
+                x = wrappedInLoop (x);
                 wrapped = true;
             }
-        } while (j < count && ! wrapped && (std::size_t) segmentOf (x) == segment);
+        } while (j < count && ! wrapped && (std::size_t) evenSegmentOf (x) == segment);
         position = x;
 
         if (shape.unipolar)
             for (int i = first; i < j; ++i)
-                values[i] = std::clamp ((values[i] + 1.0f) * 0.5f, 0.0f, 1.0f);
+                values[i] = unipolarOf (values[i]);
     }
 }
 

@@ -105,6 +105,21 @@ private:
     void rebuildTimeTable() noexcept;
     void updateMarkerTimes() noexcept;
     static float bend (float u, float curve) noexcept;
+    // The segment of position x in [0, 1) over evenly spaced points.
+    int evenSegmentOf (double x) const noexcept
+    {
+        // x is non-negative here, so truncation is floor.
+        return std::clamp (static_cast<int> (static_cast<double> (shape.pointCount - 1) * std::min (x, 0.999999999)), 0,
+                           shape.pointCount - 2);
+    }
+    // A loop's position x past its end, taken back into the loop.
+    double wrappedInLoop (double x) const noexcept
+    {
+        const double b = loopStartTime;
+        return std::fmod (x - b, std::max (loopEndTime - b, 1.0e-6)) + b;
+    }
+    // A bipolar value as a unipolar shape gives it.
+    static float unipolarOf (float v) noexcept { return std::clamp ((v + 1.0f) * 0.5f, 0.0f, 1.0f); }
 
     double sampleRate = 44100.0;
     double tempo = 120.0;
@@ -143,11 +158,7 @@ inline float MsegGenerator::valueAt (double x) const noexcept
         }
     }
     else
-    {
-        // x is non-negative here, so truncation is floor.
-        k = static_cast<int> (static_cast<double> (n - 1) * std::min (x, 0.999999999));
-        k = std::clamp (k, 0, n - 2);
-    }
+        k = evenSegmentOf (x);
 
     const auto segment = (std::size_t) k;
     const double t = (x - pointTimes[segment]) / segmentLengths[segment];
@@ -175,7 +186,7 @@ inline float MsegGenerator::getNextValue() noexcept
     advance();
 
     if (shape.unipolar)
-        v = std::clamp ((v + 1.0f) * 0.5f, 0.0f, 1.0f);
+        v = unipolarOf (v);
 
     return v;
 }
@@ -191,12 +202,8 @@ inline void MsegGenerator::advance() noexcept
     else if (shape.mode == loop)
     {
         position += increment;
-        const double e = loopEndTime;
-        if (position >= e)
-        {
-            const double b = loopStartTime;
-            position = std::fmod (position - b, std::max (e - b, 1.0e-6)) + b;
-        }
+        if (position >= loopEndTime)
+            position = wrappedInLoop (position);
     }
     else
     {
