@@ -100,5 +100,28 @@ inline __m256 readEightAt (std::uintptr_t tables, const EightOffsets& at, std::i
     }
     return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), blend));
 }
+
+// Four samples of five or six copies as their rows (row s at out + s *
+// maxLanes): first and second hold copies 0-3 of samples 0, 1 and 2, 3, rest
+// copies 4 and 5 of all four (two a sample, in order); each row is copies 0-3,
+// copies 4 and 5, then zeros, in stores alone.
+inline void storeSixCopyRows (float* out, __m256 first, __m256 second, __m256 rest) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 restLow = _mm256_castps256_ps128 (rest), restHigh = _mm256_extractf128_ps (rest, 1);
+    const __m128 copies[4] = { _mm256_castps256_ps128 (first), _mm256_extractf128_ps (first, 1), _mm256_castps256_ps128 (second),
+                               _mm256_extractf128_ps (second, 1) };
+    for (int s = 0; s < 4; ++s)
+    {
+        float* r = out + s * maxLanes;
+        const __m128 pairs = s < 2 ? restLow : restHigh;
+        _mm_storeu_ps (r, copies[s]);
+        if ((s & 1) == 0)
+            _mm_storel_pi (reinterpret_cast<__m64*> (r + 4), pairs);
+        else
+            _mm_storeh_pi (reinterpret_cast<__m64*> (r + 4), pairs);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (r + 6), zero);
+    }
+}
 } // namespace
 } // namespace kvane::unisonlanes

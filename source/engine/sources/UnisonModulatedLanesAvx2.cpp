@@ -260,7 +260,6 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FrameRamp& frames, const f
         const EightOffsets at (_mm256_add_pd (i0, base0), _mm256_add_pd (i1, base1));
         return toB != 0 ? readEightAt<true> (tables, at, toB, f, blend) : readEightAt<false> (tables, at, toB, f, blend);
     };
-    const __m128i zero = _mm_setzero_si128();
 
     __m256d x = _mm256_load_pd (lanes.phase);
     __m256d y = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase + 4));
@@ -302,21 +301,7 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FrameRamp& frames, const f
             keepHigh, read (wrapPd (_mm256_add_pd (_mm256_permute2f128_pd (y, y1, 0x20), high (o[0], o[1]))),
                             wrapPd (_mm256_add_pd (_mm256_permute2f128_pd (y2, y3, 0x20), high (o[2], o[3]))), baseHigh, baseHigh));
 
-        // Each row: copies 0-3, copies 4 and 5, zeros, in stores alone.
-        const __m128 restLow = _mm256_castps256_ps128 (rest), restHigh = _mm256_extractf128_ps (rest, 1);
-        const __m128 copies[4] = { _mm256_castps256_ps128 (first), _mm256_extractf128_ps (first, 1), _mm256_castps256_ps128 (second),
-                                   _mm256_extractf128_ps (second, 1) };
-        for (int s = 0; s < 4; ++s)
-        {
-            float* r = out + (t + s) * maxLanes;
-            const __m128 pairs = s < 2 ? restLow : restHigh;
-            _mm_storeu_ps (r, copies[s]);
-            if ((s & 1) == 0)
-                _mm_storel_pi (reinterpret_cast<__m64*> (r + 4), pairs);
-            else
-                _mm_storeh_pi (reinterpret_cast<__m64*> (r + 4), pairs);
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (r + 6), zero);
-        }
+        storeSixCopyRows (out + t * maxLanes, first, second, rest);
         x = stepped (x3, d);
         y = stepped (y3, e);
     }

@@ -230,7 +230,6 @@ void runSix (CopyLanes& lanes, int n, const FramePair& frames, int count, float*
         const __m128i levels45 = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (lanes.levelOffset + 4));
         const __m128i twice = _mm_add_epi32 (_mm_unpacklo_epi64 (levels45, levels45), _mm_set1_epi32 (frames.offsetA));
         const __m256d baseHigh = _mm256_add_pd (_mm256_cvtepi32_pd (twice), _mm256_set1_pd (0x1p52));
-        const __m128i zero = _mm_setzero_si128();
 
         for (int t = 0; t < whole; t += 4)
         {
@@ -258,22 +257,7 @@ void runSix (CopyLanes& lanes, int n, const FramePair& frames, int count, float*
             const __m256 rest = _mm256_and_ps (keepHigh, read (_mm256_permute2f128_pd (y, y1, 0x20), _mm256_permute2f128_pd (y2, y3, 0x20),
                                                                 baseHigh, baseHigh));
 
-            // Each row: copies 0-3, copies 4 and 5, zeros, in stores alone.
-            float* row = out + t * maxLanes;
-            const __m128 restLow = _mm256_castps256_ps128 (rest), restHigh = _mm256_extractf128_ps (rest, 1);
-            const __m128 copies[4] = { _mm256_castps256_ps128 (first), _mm256_extractf128_ps (first, 1), _mm256_castps256_ps128 (second),
-                                       _mm256_extractf128_ps (second, 1) };
-            for (int s = 0; s < 4; ++s)
-            {
-                float* r = row + s * maxLanes;
-                const __m128 pairs = s < 2 ? restLow : restHigh;
-                _mm_storeu_ps (r, copies[s]);
-                if ((s & 1) == 0)
-                    _mm_storel_pi (reinterpret_cast<__m64*> (r + 4), pairs);
-                else
-                    _mm_storeh_pi (reinterpret_cast<__m64*> (r + 4), pairs);
-                _mm_storel_epi64 (reinterpret_cast<__m128i*> (r + 6), zero);
-            }
+            storeSixCopyRows (out + t * maxLanes, first, second, rest);
             x = x4;
             y = y4;
         }
