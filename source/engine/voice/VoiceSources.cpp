@@ -44,6 +44,21 @@ bool carrySourceRuns = true;
 
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
+// A ramp's rows of each sample's values, their addresses held in locals: a
+// vector store may alias anything, so after each one the compiler would read
+// an address kept in the run again.
+template <typename Run>
+struct RampRows
+{
+    explicit RampRows (const Run& run) noexcept
+        : positionsAt (run.positionsAt), warpsAt (run.warpsAt), gains (run.gains), sculpts (run.sculpts),
+          weights (run.weights), rings (run.rings), fms (run.fms)
+    {
+    }
+    decltype (Run::positionsAt) positionsAt, warpsAt, gains, sculpts, weights;
+    decltype (Run::rings) rings, fms;
+};
+
 // Where an oscillator routed by filterRoute goes.
 voicemixlanes::Into intoOf (int route, bool split) noexcept
 {
@@ -987,31 +1002,51 @@ void SynthVoice::followRamp (const SampleState& st) noexcept
     }
     // The samples so far with the latest values where nothing was recorded,
     // then this one with its own positions, warps, sculpt amounts and weights
-    // and the run's rest.
+    // and the run's rest, written straight from the registers.
     recordRampUpTo (run.count);
+    const RampRows rows (run);
+    const auto t = static_cast<std::size_t> (run.count);
     run.moves |= moved;
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.position.data()), position);
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.warp.data()), warp);
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.sculpt.data()), sculpt);
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.sculptWeights.data()), weight);
-    recordRampUpTo (run.count + 1);
+    const auto store = [] (float* to, __m128i v) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (to), v); };
+    store (held.position.data(), position);
+    store (held.warp.data(), warp);
+    store (held.sculpt.data(), sculpt);
+    store (run.sculptWeights.data(), weight);
+    store (rows.positionsAt[t].data(), position);
+    store (rows.warpsAt[t].data(), warp);
+    store (rows.sculpts[t].data(), sculpt);
+    store (rows.weights[t].data(), weight);
+    store (rows.gains[t].data(), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run.oscillatorGain.data())));
+    rows.rings[t] = held.ring;
+    rows.fms[t] = held.fm;
+    run.recorded = run.count + 1;
     ++run.count;
 }
 
 void SynthVoice::recordRampUpTo (int end) noexcept
 {
     auto& run = sourceRun;
+    if (run.recorded >= end)
+        return;
+    // The held values and the rows' addresses once, before the stores. A
+    // sample's four values are one store (most runs record a sample or two
+    // here, too few for the compiler's loop versioning to pay).
+    const RampRows rows (run);
+    const auto load = [] (const std::array<float, 4>& a) { return _mm_loadu_ps (a.data()); };
+    const __m128 position = load (run.state.position), warp = load (run.state.warp), gain = load (run.oscillatorGain),
+                 sculpt = load (run.state.sculpt), weight = load (run.sculptWeights);
+    const float ring = run.state.ring, fm = run.state.fm;
     for (auto t = static_cast<std::size_t> (run.recorded); t < static_cast<std::size_t> (end); ++t)
     {
-        run.positionsAt[t] = run.state.position;
-        run.warpsAt[t] = run.state.warp;
-        run.gains[t] = run.oscillatorGain;
-        run.rings[t] = run.state.ring;
-        run.fms[t] = run.state.fm;
-        run.sculpts[t] = run.state.sculpt;
-        run.weights[t] = run.sculptWeights;
+        _mm_storeu_ps (rows.positionsAt[t].data(), position);
+        _mm_storeu_ps (rows.warpsAt[t].data(), warp);
+        _mm_storeu_ps (rows.gains[t].data(), gain);
+        _mm_storeu_ps (rows.sculpts[t].data(), sculpt);
+        _mm_storeu_ps (rows.weights[t].data(), weight);
+        rows.rings[t] = ring;
+        rows.fms[t] = fm;
     }
-    run.recorded = std::max (run.recorded, end);
+    run.recorded = end;
 }
 
 // Apart from takeSources, whose usual work is a sample joining the run: this
