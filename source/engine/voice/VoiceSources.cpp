@@ -44,6 +44,20 @@ bool carrySourceRuns = true;
 
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
+// Which of a sample's gains, FM amount and ring are 0 and whether anything
+// sculpts (the sculpt total above 0), one bit each: a ramp holds them, as
+// the plan rests on them (whether the FM amount is 0 decides whether osc2
+// feeds osc1).
+template <typename State>
+unsigned rampZerosOf (const State& s, const std::array<float, 4>& gains) noexcept
+{
+    static_assert (offsetof (State, ring) == offsetof (State, fm) + sizeof (float));
+    const auto nonzero = [] (__m128 a) { return static_cast<unsigned> (_mm_movemask_ps (_mm_cmpneq_ps (a, _mm_setzero_ps()))); };
+    return nonzero (_mm_loadu_ps (gains.data()))
+         | nonzero (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&s.fm)))) << 4
+         | (s.sculptTotal > 0.0f ? 1u << 6 : 0u);
+}
+
 // A ramp's rows of each sample's values, their addresses held in locals: a
 // vector store may alias anything, so after each one the compiler would read
 // an address kept in the run again.
@@ -875,6 +889,7 @@ void SynthVoice::resumeSourceRun (ChainSample& first) noexcept
     // values the run holds wherever its samples read them).
     run.state = stateCache;
     run.oscillatorGain = heldOscillatorGain;
+    run.zeros = rampZerosOf (run.state, run.oscillatorGain);
 }
 
 // A sample whose positions, gains, ring, sculpt amounts, FM amount or warp
@@ -900,8 +915,6 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     const auto load = [] (const std::array<float, 4>& a) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.data())); };
     const auto differs = [] (__m128i a, __m128i b)
     { return ~static_cast<unsigned> (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (a, b)))) & 0xfu; };
-    const auto nonzero = [] (__m128i a)
-    { return static_cast<unsigned> (_mm_movemask_ps (_mm_cmpneq_ps (_mm_castsi128_ps (a), _mm_setzero_ps()))); };
     // The sub's and the noise's levels as the sources take them, side by
     // side (lanes 1 and 2 of the group of sums from the amplifier's level),
     // against the run's.
@@ -912,19 +925,12 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     const F4 levels = voicemath::clamp (F4 (1.0f) + F4::load (D.sums.data() + Sum::ampLevel), F4(), F4 (2.0f));
     const __m128i subAndNoise = _mm_shuffle_epi32 (_mm_castps_si128 (levels.v), _MM_SHUFFLE (3, 3, 2, 1));
     const __m128i runSubAndNoise = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&run.subLevel));
-    // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
-    // Which gains, FM amount and ring are 0 and whether anything sculpts (the
-    // sculpt total above 0), one bit each, the FM amount and the ring side by
-    // side.
-    static_assert (offsetof (SampleState, ring) == offsetof (SampleState, fm) + sizeof (float));
-    const auto zerosOf = [&] (const SampleState& s, __m128i gains)
-    {
-        return nonzero (gains) | nonzero (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&s.fm))) << 4
-             | (s.sculptTotal > 0.0f ? 1u << 6 : 0u);
-    };
+    // Which gains, FM amount and ring are 0 and whether anything sculpts:
+    // the run's are kept with it (SourceRun::zeros), as a sample joins only
+    // with the same, so joining never moves them.
     const __m128i position = load (st.position), gain = load (oscillatorGain), sculpt = load (st.sculpt),
                   warp = load (st.warp);
-    const bool rest = (zerosOf (st, gain) != zerosOf (held, load (run.oscillatorGain)))
+    const bool rest = (rampZerosOf (st, oscillatorGain) != run.zeros)
                     | ((_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (subAndNoise, runSubAndNoise))) & 3) != 3);
     // The sculpt weights as sculptWeights gives them, straight from the smoothers.
     using namespace voicesmoother;
@@ -1096,6 +1102,7 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
         run.state = st;
         run.plan = plan;
         run.oscillatorGain = oscillatorGain;
+        run.zeros = rampZerosOf (st, oscillatorGain);
         run.sculptWeights = sculptWeights();
         run.fmIndex = fmIndexModulation;
         run.subLevel = clamp02 (1.0f + D[Sum::subLevel]);
