@@ -101,6 +101,11 @@ bool upperLanesZero (const float* in, int inStride, int count) noexcept
     __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
     const auto at = [in, inStride] (int i)
     { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + (std::ptrdiff_t) i * inStride)); };
+    const auto upperZero = [] (__m128i lanes)
+    { return (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (lanes, _mm_setzero_si128()))) & 0xc) == 0xc; };
+    // Where filter 2 is fed, its first sample mostly shows it.
+    if (count > 0 && ! upperZero (at (0)))
+        return false;
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
@@ -109,8 +114,7 @@ bool upperLanesZero (const float* in, int inStride, int count) noexcept
     }
     for (; i < count; ++i)
         a = _mm_or_si128 (a, at (i));
-    const __m128i zero = _mm_cmpeq_epi32 (_mm_or_si128 (a, b), _mm_setzero_si128());
-    return (_mm_movemask_ps (_mm_castsi128_ps (zero)) & 0xc) == 0xc;
+    return upperZero (_mm_or_si128 (a, b));
 }
 } // namespace
 } // namespace kvane::voicefilterdrive

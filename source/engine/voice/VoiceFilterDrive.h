@@ -36,6 +36,10 @@ void driveRunAvx2 (int style, bool unitDrive, const float* in, int inStride, int
 void driveGlideAvx2 (int style, const float* in, int inStride, int count, const float* shares, int shareStride,
                      const float* scales, float* out) noexcept;
 
+// Whether count rows of stride floats each, one after another from rows,
+// are all the first one, bit for bit. Built for AVX2, as driveGlideAvx2.
+bool rowsStandStillAvx2 (const float* rows, int stride, int count) noexcept;
+
 // A gliding run of the parallel arrangement (voicefilterglide::run) whose
 // drive style is 1, 2 or 3 and whose output is filtered or inputOrFiltered
 // (not blended): the baseline gliding loop's arithmetic on every lane, the
@@ -56,6 +60,10 @@ struct GlideRun
     const float* scales;     // the drive modulation's scales: filter 1's twice, filter 2's twice
     float mixModulation[4];  // the mixes' modulation, likewise
     float balanceModulation; // the balance's
+    // Every sample's shares are the first's, bit for bit: the lane's drive
+    // gains and roots (the last sample's) are every sample's, and the mixes
+    // and weights are worked out once.
+    bool steady;
 };
 bool runGlideAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, const GlideRun& run) noexcept;
 

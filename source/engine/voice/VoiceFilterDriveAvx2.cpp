@@ -13,6 +13,7 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kvane::voicefilterdrive
 {
@@ -170,6 +171,30 @@ void driveGlideAvx2 (int style, const float* in, int inStride, int count, const 
     }
 }
 
+bool rowsStandStillAvx2 (const float* rows, int stride, int count) noexcept
+{
+    // Every row is the first exactly where every float is the one a row
+    // before it: the floats from the second row on against those a stride
+    // back, eight at a time, the last eight ending at the last float.
+    const int n = stride * (count - 1);
+    if (n < 8)
+    {
+        const auto* bits = reinterpret_cast<const std::uint32_t*> (rows);
+        for (int j = 0; j < n; ++j)
+            if (bits[j] != bits[j + stride])
+                return false;
+        return true;
+    }
+    const auto at = [rows] (int j) { return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (rows + j)); };
+    __m256i differ = _mm256_setzero_si256();
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+        differ = _mm256_or_si256 (differ, _mm256_xor_si256 (at (j), at (j + stride)));
+    if (j < n)
+        differ = _mm256_or_si256 (differ, _mm256_xor_si256 (at (n - 8), at (n - 8 + stride)));
+    return _mm256_testz_si256 (differ, differ) != 0;
+}
+
 void runVoiceAvx2 (const voicegroupfilter::Kind& kind, const voicegroupfilter::Lane& lane, int count,
                    voicedecimation::Beside* beside) noexcept
 {
@@ -201,6 +226,7 @@ namespace kvane::voicefilterdrive
 // Never chosen on other processors; present so the program links.
 void driveRunAvx2 (int, bool, const float*, int, int, const float*, const float*, float*) noexcept {}
 void driveGlideAvx2 (int, const float*, int, int, const float*, int, const float*, float*) noexcept {}
+bool rowsStandStillAvx2 (const float*, int, int) noexcept { return false; }
 void runVoiceAvx2 (const voicegroupfilter::Kind&, const voicegroupfilter::Lane&, int, voicedecimation::Beside*) noexcept {}
 } // namespace kvane::voicefilterdrive
 #endif

@@ -110,7 +110,12 @@ void runSamples (const voicegroupfilter::Lane& lane, const RunLanes& run, const 
 }
 } // namespace
 
-float driveScale (float modulationDb) noexcept { return std::pow (10.0f, modulationDb / 20.0f); }
+float driveScale (float modulationDb) noexcept
+{
+    // No modulation, as in most sounds, is a scale of 1: a power of zero is
+    // exactly 1, so the call is left out with nothing changed.
+    return modulationDb == 0.0f ? 1.0f : std::pow (10.0f, modulationDb / 20.0f);
+}
 
 float driveGain (float drive, float scale) noexcept
 {
@@ -119,16 +124,20 @@ float driveGain (float drive, float scale) noexcept
     return std::clamp (drive * scale, 1.0f, thirtyDecibels);
 }
 
+namespace
+{
+// Held to -1..1, or 0 where not finite, a sample's spread is 0 exactly where
+// its sum is a zero or not finite.
+bool spreads (float share, const ModDestinationValues& d) noexcept
+{
+    const float spread = share + d[Sum::filterStereoSpread];
+    return spread != 0.0f && std::abs (spread) <= std::numeric_limits<float>::max();
+}
+} // namespace
+
 bool hasStereoSpread (const ModDestinationValues& d, const Run& r) noexcept
 {
-    // Held to -1..1, or 0 where not finite, a sample's spread is 0 exactly
-    // where its sum is a zero or not finite.
-    const float spreadModulation = d[Sum::filterStereoSpread];
-    const auto spreads = [spreadModulation] (float share) noexcept
-    {
-        const float spread = share + spreadModulation;
-        return spread != 0.0f && std::abs (spread) <= std::numeric_limits<float>::max();
-    };
+    const auto spreads = [&d] (float share) noexcept { return voicefilterglide::spreads (share, d); };
     if (r.count <= 0)
         return false;
     // The spread's smoother mostly stands still over a run (at 0 in most
@@ -147,9 +156,18 @@ bool hasStereoSpread (const ModDestinationValues& d, const Run& r) noexcept
 
 bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) noexcept
 {
-    if (r.count <= 0 || hasStereoSpread (d, r))
+    if (r.count <= 0)
         return false;
     const Shares* shares = r.shares;
+    // Where AVX2 runs, the run first asks whether every sample keeps the
+    // first one's shares (a smoother can stay on the move while its value no
+    // longer changes: in many sounds most of a held note's runs glide so);
+    // the first sample's spread then answers for all.
+    const bool avx2 = unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2;
+    constexpr int shareStride = static_cast<int> (sizeof (Shares) / sizeof (float));
+    const bool steady = avx2 && voicefilterdrive::rowsStandStillAvx2 (shares->data(), shareStride, r.count);
+    if (steady ? spreads (shares[0][5], d) : hasStereoSpread (d, r))
+        return false;
 
     const std::array<float, 2> scales { driveScale (d[Sum::filter1Drive]), driveScale (d[Sum::filter2Drive]) };
     const auto heldGainAt = [&] (int i, std::size_t f) noexcept { return heldGain (driveGain (shares[i][f], scales[f])); };
@@ -164,8 +182,7 @@ bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) no
                          F4 (d[Sum::filter1Mix], d[Sum::filter1Mix], d[Sum::filter2Mix], d[Sum::filter2Mix]),
                          d[Sum::filterBalance] };
     // Where AVX2 runs, a driven style's drive is evaluated ahead, two samples at a time.
-    const bool predrive = kind.style >= 1 && kind.style <= 3
-                       && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2;
+    const bool predrive = kind.style >= 1 && kind.style <= 3 && avx2;
     voicefilterdrive::withKind (kind, [&] (auto style, auto low, auto two, auto output)
     {
         constexpr int s = decltype (style)::value;
@@ -179,8 +196,8 @@ bool run (VoiceFilterQuad& quad, const ModDestinationValues& d, const Run& r) no
                 run.driveScales.store (scaleLanes);
                 const float mix1 = d[Sum::filter1Mix], mix2 = d[Sum::filter2Mix];
                 const voicefilterdrive::GlideRun g { r.in, r.direct, r.stride, r.left, r.right, r.count,
-                                                     r.shares->data(), static_cast<int> (sizeof (Shares) / sizeof (float)),
-                                                     scaleLanes, { mix1, mix1, mix2, mix2 }, run.balanceModulation };
+                                                     r.shares->data(), shareStride, scaleLanes, { mix1, mix1, mix2, mix2 },
+                                                     run.balanceModulation, steady };
                 if (voicefilterdrive::runGlideAvx2 (kind, lane, g))
                     return;
                 runSamples<s, l, t, o, true> (lane, run, r);

@@ -28,26 +28,27 @@ W clamp (W x, W low, W high) noexcept { return _mm256_min_ps (high, _mm256_max_p
 
 // One state-variable section with the flushes on its feedback path, as the
 // baseline gliding loop runs it (voicefilterdrive::SectionLanes, no passing
-// lanes).
+// lanes). Inlined always: an unused second section then costs nothing, and
+// a run of 16 samples pays no call to set one up.
 template <bool lowPassOnly>
 struct Section
 {
     Q s1, s2, a1, a2, a3, k, lowPass, highPass, bandPass, notch, peak;
 
-    explicit Section (const voicegroupfilter::Section& s) noexcept
+    [[gnu::always_inline]] inline explicit Section (const voicegroupfilter::Section& s) noexcept
         : s1 (_mm_loadu_ps (s.s1)), s2 (_mm_loadu_ps (s.s2)), a1 (_mm_loadu_ps (s.a1)), a2 (_mm_loadu_ps (s.a2)),
           a3 (_mm_loadu_ps (s.a3)), k (_mm_loadu_ps (s.k)), lowPass (qmask (s.lowPass)), highPass (qmask (s.highPass)),
           bandPass (qmask (s.bandPass)), notch (qmask (s.notch)), peak (qmask (s.peak))
     {
     }
 
-    void store (const voicegroupfilter::Section& s) const noexcept
+    [[gnu::always_inline]] inline void store (const voicegroupfilter::Section& s) const noexcept
     {
         _mm_storeu_ps (s.s1, s1);
         _mm_storeu_ps (s.s2, s2);
     }
 
-    Q process (Q xs) noexcept
+    [[gnu::always_inline]] inline Q process (Q xs) noexcept
     {
         const Q band = _mm_add_ps (_mm_mul_ps (a1, s1), _mm_mul_ps (a2, _mm_sub_ps (xs, s2)));
         const Q low = _mm_add_ps (_mm_add_ps (s2, _mm_mul_ps (a2, s1)), _mm_mul_ps (a3, _mm_sub_ps (xs, s2)));
@@ -60,8 +61,11 @@ struct Section
 // The baseline gliding loop (voicefilterglide's runSamples, predriven) with
 // the mixdown of two samples in one 8-lane register: the sections' chain sets
 // the pace, one sample after another, and the mixdown, which no later sample
-// waits for, runs beside it at half the instructions.
-template <int style, bool lowPassOnly, bool twoStages, Kind::Output output>
+// waits for, runs beside it at half the instructions. Steady (every sample at
+// the first one's shares), the drive takes the lane's gains and roots, which
+// are every sample's, and the mixes and weights are the first sample's: the
+// same operations on the same values as each sample's own.
+template <int style, bool lowPassOnly, bool twoStages, Kind::Output output, bool steady>
 void glide (const voicegroupfilter::Lane& lane, const GlideRun& r) noexcept
 {
     Section<lowPassOnly> one (lane.first), two (lane.second);
@@ -88,16 +92,27 @@ void glide (const voicegroupfilter::Lane& lane, const GlideRun& r) noexcept
         const Q two = pairOf (s + 2);
         return _mm_unpacklo_ps (two, two);
     };
-    // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
-    const auto mixdown = [&] (W input, W y, W mixPairs, W balances, W direct) noexcept
+    struct MixLanes
     {
-        const W mixes = clamp (_mm256_add_ps (mixPairs, mixModulation), zero, unit);
+        W mixes, weights;
+    };
+    const auto mixLanes = [&] (W mixPairs, W balances) noexcept
+    {
         const W balance = clamp (_mm256_add_ps (balances, balanceModulation), zero, unit);
         const W weight1 = _mm256_blendv_ps (_mm256_mul_ps (twice, _mm256_sub_ps (unit, balance)), unit,
                                             _mm256_cmp_ps (balance, half, _CMP_LE_OS));
         const W weight2 = _mm256_blendv_ps (_mm256_mul_ps (twice, balance), unit, _mm256_cmp_ps (balance, half, _CMP_GE_OS));
-        const W weighted = _mm256_mul_ps (_mm256_add_ps (input, _mm256_mul_ps (_mm256_sub_ps (y, input), mixes)),
-                                          _mm256_blendv_ps (weight2, weight1, filter1Lanes));
+        return MixLanes { clamp (_mm256_add_ps (mixPairs, mixModulation), zero, unit),
+                          _mm256_blendv_ps (weight2, weight1, filter1Lanes) };
+    };
+    // Two samples' mixes and weights, from their shares (steady: the first sample's).
+    const auto mixLanesAt = [&] (const float* s, std::ptrdiff_t next) noexcept
+    { return mixLanes (both (mixesOf (s), mixesOf (s + next)), both (_mm_set1_ps (s[4]), _mm_set1_ps (s[next + 4]))); };
+    const MixLanes steadyLanes = steady ? mixLanesAt (r.shares, 0) : MixLanes {};
+    // left = dL + (gain1 * (aL + (y1 - aL) * mix1) + gain2 * (bL + (y3 - bL) * mix2)), right likewise.
+    const auto mixdown = [&] (W input, W y, const MixLanes& m, W direct) noexcept
+    {
+        const W weighted = _mm256_mul_ps (_mm256_add_ps (input, _mm256_mul_ps (_mm256_sub_ps (y, input), m.mixes)), m.weights);
         return _mm256_add_ps (direct, _mm256_add_ps (weighted, _mm256_permute_ps (weighted, _MM_SHUFFLE (3, 2, 3, 2))));
     };
 
@@ -109,7 +124,10 @@ void glide (const voicegroupfilter::Lane& lane, const GlideRun& r) noexcept
         const float* in = r.in + start * stride;
         const float* direct = r.direct + start * stride;
         const float* shares = r.shares + start * shareStride;
-        driveGlideAvx2 (style, in, r.stride, n, shares, r.shareStride, r.scales, driven);
+        if constexpr (steady)
+            driveRunAvx2 (style, false, in, r.stride, n, lane.gains, lane.roots, driven);
+        else
+            driveGlideAvx2 (style, in, r.stride, n, shares, r.shareStride, r.scales, driven);
         int i = 0;
         for (; i + 2 <= n; i += 2)
         {
@@ -118,8 +136,7 @@ void glide (const voicegroupfilter::Lane& lane, const GlideRun& r) noexcept
             const Q y0 = filterSample (at, driven + 4 * i);
             const Q y1 = filterSample (at + stride, driven + 4 * i + 4);
             const W sum = mixdown (both (_mm_loadu_ps (at), _mm_loadu_ps (at + stride)), both (y0, y1),
-                                   both (mixesOf (s), mixesOf (s + shareStride)),
-                                   both (_mm_set1_ps (s[4]), _mm_set1_ps (s[shareStride + 4])),
+                                   steady ? steadyLanes : mixLanesAt (s, shareStride),
                                    both (pairOf (direct + i * stride), pairOf (direct + (i + 1) * stride)));
             const Q low = _mm256_castps256_ps128 (sum), high = _mm256_extractf128_ps (sum, 1);
             const int j = start + i;
@@ -133,9 +150,9 @@ void glide (const voicegroupfilter::Lane& lane, const GlideRun& r) noexcept
             const float* at = in + i * stride;
             const float* s = shares + i * shareStride;
             const Q y = filterSample (at, driven + 4 * i);
-            const Q input = _mm_loadu_ps (at), mixes = mixesOf (s), balances = _mm_set1_ps (s[4]);
-            const Q sum = _mm256_castps256_ps128 (mixdown (both (input, input), both (y, y), both (mixes, mixes),
-                                                           both (balances, balances),
+            const Q input = _mm_loadu_ps (at);
+            const Q sum = _mm256_castps256_ps128 (mixdown (both (input, input), both (y, y),
+                                                           steady ? steadyLanes : mixLanesAt (s, 0),
                                                            both (pairOf (direct + i * stride), pairOf (direct + i * stride))));
             r.left[start + i] = _mm_cvtss_f32 (sum);
             r.right[start + i] = _mm_cvtss_f32 (_mm_movehdup_ps (sum));
@@ -152,10 +169,18 @@ bool withShape (const Kind& kind, const voicegroupfilter::Lane& lane, const Glid
     const auto withOutput = [&] (auto low, auto two)
     {
         constexpr bool l = decltype (low)::value, t = decltype (two)::value;
+        const auto withSteadiness = [&] (auto output)
+        {
+            constexpr auto o = decltype (output)::value;
+            if (r.steady)
+                glide<style, l, t, o, true> (lane, r);
+            else
+                glide<style, l, t, o, false> (lane, r);
+        };
         if (kind.output == Kind::filtered)
-            glide<style, l, t, Kind::filtered> (lane, r);
+            withSteadiness (std::integral_constant<Kind::Output, Kind::filtered> {});
         else
-            glide<style, l, t, Kind::inputOrFiltered> (lane, r);
+            withSteadiness (std::integral_constant<Kind::Output, Kind::inputOrFiltered> {});
     };
     if (kind.lowPassOnly)
     {

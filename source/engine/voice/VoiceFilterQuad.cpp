@@ -537,15 +537,20 @@ void VoiceFilterQuad::takeLane (float b1, int style1, float b2, voicegroupfilter
 {
     using voicemath::F4;
     using voicegroupfilter::Kind;
-    for (std::size_t i = 0; i < 4; ++i)
-    {
-        const float b = i < 2 ? b1 : b2;
-        if (b != lastDrive[i])
+    // Called once a run, mostly with the drive it had: one compare then
+    // answers for the four lanes, and the lane takes its four-float rows
+    // whole.
+    const F4 gains (b1, b1, b2, b2);
+    if (voicemath::moveMask (_mm_cmpneq_ps (gains.v, lanes (lastDrive).v)) != 0)
+        for (std::size_t i = 0; i < 4; ++i)
         {
-            lastDrive[i] = b;
-            lastDriveRoot[i] = std::sqrt (b);
+            const float b = i < 2 ? b1 : b2;
+            if (b != lastDrive[i])
+            {
+                lastDrive[i] = b;
+                lastDriveRoot[i] = std::sqrt (b);
+            }
         }
-    }
     const bool unitDrive = b1 == 1.0f && b2 == 1.0f
                         && _mm_movemask_ps (_mm_cmpeq_ps (lanes (lastDriveRoot).v, _mm_set1_ps (1.0f))) == 0xf;
     const F4 dry = lanes (dryAmount);
@@ -560,13 +565,10 @@ void VoiceFilterQuad::takeLane (float b1, int style1, float b2, voicegroupfilter
                 : (dryLanes != 0 ? Kind::inputOrFiltered : Kind::filtered);
     kind.watched = watchedSections;
 
-    for (std::size_t i = 0; i < 4; ++i)
-    {
-        lane.gains[i] = i < 2 ? b1 : b2;
-        lane.roots[i] = lastDriveRoot[i];
-        lane.dry[i] = dryAmount[i];
-        lane.passing[i] = passes[i];
-    }
+    gains.store (lane.gains);
+    lanes (lastDriveRoot).store (lane.roots);
+    dry.store (lane.dry);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (lane.passing), _mm_castps_si128 (mask (passes).v));
     const auto section = [] (Stage& s) -> voicegroupfilter::Section
     {
         return { s.s1.data(),       s.s2.data(),       s.a1.data(),       s.a2.data(),    s.a3.data(), s.k.data(),
