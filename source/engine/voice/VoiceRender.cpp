@@ -142,16 +142,21 @@ constexpr std::uint64_t stateSmoothers =
 
 // The state's lanes in which a's sums and kept (the groups one after the
 // other, as keepStateSums leaves them) differ bit for bit.
+// Most samples of a modulated sound ask this, so the six groups' comparisons
+// are narrowed to one byte a lane (all ones where equal, which the saturating
+// packs keep) and read as two masks, not one mask and shift per group.
 int stateLanesMoved (const ModDestinationValues& a, const float* kept) noexcept
 {
-    int moved = 0;
-    for (std::size_t g = 0; g < stateSumGroups.size(); ++g)
+    static_assert (stateSumGroups.size() == 6);
+    const auto equal = [&a, kept] (std::size_t g)
     {
         const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.sums.data() + stateSumGroups[g]));
-        const __m128i y = _mm_load_si128 (reinterpret_cast<const __m128i*> (kept + 4 * g));
-        moved |= (~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (x, y))) & 0xf) << (4 * (int) g);
-    }
-    return moved & stateSumLanes;
+        return _mm_cmpeq_epi32 (x, _mm_load_si128 (reinterpret_cast<const __m128i*> (kept + 4 * g)));
+    };
+    const __m128i first = _mm_packs_epi16 (_mm_packs_epi32 (equal (0), equal (1)), _mm_packs_epi32 (equal (2), equal (3)));
+    const __m128i last = _mm_packs_epi32 (equal (4), equal (5));
+    const int same = _mm_movemask_epi8 (first) | ((_mm_movemask_epi8 (_mm_packs_epi16 (last, last)) & 0xff) << 16);
+    return ~same & stateSumLanes;
 }
 
 void keepStateSums (const ModDestinationValues& a, float* kept) noexcept
