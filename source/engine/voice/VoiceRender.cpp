@@ -710,10 +710,15 @@ inline void SynthVoice::updateCornerGains (const SampleState& state) noexcept
         return;
     }
 
-    const std::array<float, 3> key { state.vectorX, state.vectorY, state.morph };
-    if (cornerCacheValid && key == cornerCacheKey)
+    // Compared and kept value by value: a key put together on the stack and
+    // copied whole would be read back wider than it was written, which stalls
+    // on every sample the vector moves.
+    auto& key = cornerCacheKey;
+    if (cornerCacheValid && key[0] == state.vectorX && key[1] == state.vectorY && key[2] == state.morph)
         return;
-    cornerCacheKey = key;
+    key[0] = state.vectorX;
+    key[1] = state.vectorY;
+    key[2] = state.morph;
     cornerCacheValid = true;
 
     if (defaultCorners)
