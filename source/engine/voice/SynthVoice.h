@@ -720,6 +720,9 @@ private:
     // state reads: 1 or 0 as last worked out, -1 while unknown (kept under
     // zero modulation, which needs no answer).
     std::int8_t keptSumsAlike = -1;
+    // The group of the state's sums in which the last comparison with
+    // controlModulation found them apart, looked at first the next time.
+    std::uint8_t sumsApartGroup = 0;
     // A sample's sums moved more than a ramp carries: the samples up to the
     // next control update build the whole state without comparing them.
     bool stateSumsMoveMore = false;
