@@ -796,6 +796,8 @@ private:
     bool groupRefreshesMade = false;
     LinearSmoother nebulaAmount;
     std::array<double, 4> nebulaBaseFrequencies { 440.0, 440.0, 440.0, 440.0 };
+    // nebulaBaseFrequencies were worked out from the pitch key as it stands.
+    bool cloudFrequenciesHold = false;
     std::array<VoiceFilter, 4> filters; // filter 1 left, filter 1 right, filter 2 left, filter 2 right
     VoiceFilterQuad filterQuad;         // holds the blocks' running state while active
     bool filterQuadActive = false;
