@@ -474,13 +474,15 @@ void SynthVoice::updatePitch() noexcept
                                        pitchModulation[0], pitchModulation[1], pitchModulation[2], pitchModulation[3],
                                        allPitch, static_cast<double> (s.subOctave) };
 
-    if (! (pitchCacheValid && voicemath::sameDoubles (key, pitchCacheKey)))
+    const bool pitchHolds = pitchCacheValid && voicemath::sameDoubles (key, pitchCacheKey);
+    if (! pitchHolds)
     {
         // The samples of the sources' run so far are rendered at the pitch
         // they had.
         flushSourceRun();
         pitchCacheKey = key;
         pitchCacheValid = true;
+        cloudFrequenciesHold = false;
 
         const auto& offsets = unisonOffsets();
         for (int i = 0; i < n; ++i)
@@ -502,8 +504,10 @@ void SynthVoice::updatePitch() noexcept
         subOscillator.setFrequency (440.0 * std::exp2 ((sub - 69.0) / 12.0));
     }
 
-    // The clouds follow each oscillator's pitch without the unison terms.
-    if (s.nebulaAmount > 0.0f || nebulaAmount.getCurrentValue() > 0.0f)
+    // The clouds follow each oscillator's pitch without the unison terms,
+    // which the key holds as well: while it holds, so do the frequencies last
+    // worked out from it (and a run's clouds need no flush for them).
+    if ((s.nebulaAmount > 0.0f || nebulaAmount.getCurrentValue() > 0.0f) && ! (pitchHolds && cloudFrequenciesHold))
     {
         std::array<double, 4> frequencies;
         for (std::size_t k = 0; k < 4; ++k)
@@ -517,6 +521,7 @@ void SynthVoice::updatePitch() noexcept
         if (sourceRun.clouds && sourceRun.count > 0 && ! voicemath::sameDoubles (frequencies, nebulaBaseFrequencies))
             flushSourceRun();
         nebulaBaseFrequencies = frequencies;
+        cloudFrequenciesHold = true;
     }
 }
 

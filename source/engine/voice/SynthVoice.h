@@ -723,6 +723,9 @@ private:
     // state reads: 1 or 0 as last worked out, -1 while unknown (kept under
     // zero modulation, which needs no answer).
     std::int8_t keptSumsAlike = -1;
+    // The group of the state's sums in which the last comparison with
+    // controlModulation found them apart, looked at first the next time.
+    std::uint8_t sumsApartGroup = 0;
     // A sample's sums moved more than a ramp carries: the samples up to the
     // next control update build the whole state without comparing them.
     bool stateSumsMoveMore = false;
@@ -796,6 +799,8 @@ private:
     bool groupRefreshesMade = false;
     LinearSmoother nebulaAmount;
     std::array<double, 4> nebulaBaseFrequencies { 440.0, 440.0, 440.0, 440.0 };
+    // nebulaBaseFrequencies were worked out from the pitch key as it stands.
+    bool cloudFrequenciesHold = false;
     std::array<VoiceFilter, 4> filters; // filter 1 left, filter 1 right, filter 2 left, filter 2 right
     VoiceFilterQuad filterQuad;         // holds the blocks' running state while active
     bool filterQuadActive = false;

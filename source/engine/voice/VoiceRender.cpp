@@ -81,21 +81,39 @@ static_assert (stateSumLanes > 0, "the groups hold every sum the state reads");
 static_assert (Sum::osc4WtPos == Sum::osc1WtPos + 3 && Sum::osc4Level == Sum::osc1Level + 3
                && Sum::osc4Warp == Sum::osc1Warp + 3 && voicesmoother::warp4 == voicesmoother::warp1 + 3);
 
-// Whether a and b agree bit for bit on every sum the state reads. Modulation
-// that moves the state mostly moves the first groups (the positions come
-// first), so the answer mostly comes after one or two of them.
-bool stateSumsAlike (const ModDestinationValues& a, const ModDestinationValues& b) noexcept
+// Whether a and b differ bit for bit in group g of the sums the state reads.
+bool stateSumsApartIn (const ModDestinationValues& a, const ModDestinationValues& b, std::size_t g) noexcept
+{
+    const auto at = (std::size_t) stateSumGroups[g];
+    const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.sums.data() + at));
+    const __m128i y = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b.sums.data() + at));
+    const int lanes = ~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (x, y))) & 0xf;
+    return (lanes & (stateSumLanes >> (4 * (int) g))) != 0;
+}
+
+// Whether a and b agree on every group but apart, which they agree on; a
+// group they differ in becomes apart.
+[[gnu::noinline]] bool stateSumsAlikeBesides (const ModDestinationValues& a, const ModDestinationValues& b,
+                                             std::uint8_t& apart) noexcept
 {
     for (std::size_t g = 0; g < stateSumGroups.size(); ++g)
-    {
-        const auto at = (std::size_t) stateSumGroups[g];
-        const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.sums.data() + at));
-        const __m128i y = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b.sums.data() + at));
-        const int differ = ~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (x, y))) & 0xf;
-        if ((differ & (stateSumLanes >> (4 * (int) g))) != 0)
+        if (g != apart && stateSumsApartIn (a, b, g))
+        {
+            apart = (std::uint8_t) g;
             return false;
-    }
+        }
     return true;
+}
+
+// Whether a and b agree bit for bit on every sum the state reads. Modulation
+// that moves the state mostly goes on moving the same sums from sample to
+// sample (an LFO on the positions, an MSEG on the vector), so the group in
+// which they were last found apart (apart, which this keeps up to date) is
+// looked at first, in line, and the answer mostly comes from that one.
+[[gnu::always_inline]] inline bool stateSumsAlike (const ModDestinationValues& a, const ModDestinationValues& b,
+                                                   std::uint8_t& apart) noexcept
+{
+    return ! stateSumsApartIn (a, b, apart) && stateSumsAlikeBesides (a, b, apart);
 }
 
 // The state's lane of sum s (its bit in stateSumLanes).
@@ -142,16 +160,21 @@ constexpr std::uint64_t stateSmoothers =
 
 // The state's lanes in which a's sums and kept (the groups one after the
 // other, as keepStateSums leaves them) differ bit for bit.
+// Most samples of a modulated sound ask this, so the six groups' comparisons
+// are narrowed to one byte a lane (all ones where equal, which the saturating
+// packs keep) and read as two masks, not one mask and shift per group.
 int stateLanesMoved (const ModDestinationValues& a, const float* kept) noexcept
 {
-    int moved = 0;
-    for (std::size_t g = 0; g < stateSumGroups.size(); ++g)
+    static_assert (stateSumGroups.size() == 6);
+    const auto equal = [&a, kept] (std::size_t g)
     {
         const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.sums.data() + stateSumGroups[g]));
-        const __m128i y = _mm_load_si128 (reinterpret_cast<const __m128i*> (kept + 4 * g));
-        moved |= (~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (x, y))) & 0xf) << (4 * (int) g);
-    }
-    return moved & stateSumLanes;
+        return _mm_cmpeq_epi32 (x, _mm_load_si128 (reinterpret_cast<const __m128i*> (kept + 4 * g)));
+    };
+    const __m128i first = _mm_packs_epi16 (_mm_packs_epi32 (equal (0), equal (1)), _mm_packs_epi32 (equal (2), equal (3)));
+    const __m128i last = _mm_packs_epi32 (equal (4), equal (5));
+    const int same = _mm_movemask_epi8 (first) | ((_mm_movemask_epi8 (_mm_packs_epi16 (last, last)) & 0xff) << 16);
+    return ~same & stateSumLanes;
 }
 
 void keepStateSums (const ModDestinationValues& a, float* kept) noexcept
@@ -705,10 +728,15 @@ inline void SynthVoice::updateCornerGains (const SampleState& state) noexcept
         return;
     }
 
-    const std::array<float, 3> key { state.vectorX, state.vectorY, state.morph };
-    if (cornerCacheValid && key == cornerCacheKey)
+    // Compared and kept value by value: a key put together on the stack and
+    // copied whole would be read back wider than it was written, which stalls
+    // on every sample the vector moves.
+    auto& key = cornerCacheKey;
+    if (cornerCacheValid && key[0] == state.vectorX && key[1] == state.vectorY && key[2] == state.morph)
         return;
-    cornerCacheKey = key;
+    key[0] = state.vectorX;
+    key[1] = state.vectorY;
+    key[2] = state.morph;
     cornerCacheValid = true;
 
     if (defaultCorners)
@@ -879,7 +907,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     // evaluateModulationInFull).
     const bool stateHolds = stateCacheValid && ! smoothersAdvance && ! controlUpdated
                          && std::bit_cast<std::uint64_t> (motionOffset) == std::bit_cast<std::uint64_t> (stateCacheMotion)
-                         && (modulationIsZero || stateSumsAlike (modulation, controlModulation));
+                         && (modulationIsZero || stateSumsAlike (modulation, controlModulation, sumsApartGroup));
     // The state is built in place in the cache, which the oscillators then
     // read, whether it was just built or holds.
     auto& st = stateCache;
@@ -1003,7 +1031,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
             // so does how it compares with controlModulation, which only an
             // update moves (and an update keeps its own sums).
             if (! modulationIsZero && keptSumsAlike < 0)
-                keptSumsAlike = stateSumsAlike (modulation, controlModulation) ? 1 : 0;
+                keptSumsAlike = stateSumsAlike (modulation, controlModulation, sumsApartGroup) ? 1 : 0;
             stateCacheValid = modulationIsZero || keptSumsAlike > 0;
         }
         else
@@ -1016,7 +1044,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
             else if (modulationIsZero)
                 keptSumsAlike = -1;
             else
-                keptSumsAlike = stateSumsAlike (modulation, controlModulation) ? 1 : 0;
+                keptSumsAlike = stateSumsAlike (modulation, controlModulation, sumsApartGroup) ? 1 : 0;
             stateCacheValid = modulationIsZero || keptSumsAlike > 0;
         }
     }

@@ -540,6 +540,30 @@ TEST_F (VoiceFixture, NebulaOnlyWhenItsAmountIsAboveZero)
     EXPECT_FALSE (voice->getCloud (2).initialised); // oscillator 3 is silent
 }
 
+TEST_F (VoiceFixture, CloudsFollowThePitchAlsoWhereItMovedWhileTheyWereOff)
+{
+    p->nebulaAmount = 1.0f;
+    apply();
+    voice->noteOn (60, 1.0f, 1, 1);
+    render (960);
+    EXPECT_NEAR (voice->getCloud (0).lastFrequency, noteHz (60.0), 1.0e-6);
+
+    // On while the pitch bends, off while it bends further and then holds,
+    // on again: each time at the pitch in force.
+    voice->setPitchBend (5.0f);
+    render (960);
+    EXPECT_NEAR (voice->getCloud (0).lastFrequency, noteHz (65.0), 1.0e-6);
+    p->nebulaAmount = 0.0f;
+    apply();
+    render (4800);
+    voice->setPitchBend (12.0f);
+    render (960);
+    p->nebulaAmount = 1.0f;
+    apply();
+    render (960);
+    EXPECT_NEAR (voice->getCloud (0).lastFrequency, noteHz (72.0), 1.0e-6);
+}
+
 TEST_F (VoiceFixture, CornerGainsFollowVectorAmountAndAnchors)
 {
     p->osc2Gain = p->osc3Gain = p->osc4Gain = 0.5f;
