@@ -288,6 +288,7 @@ void ModMatrix::gatherRouteSteps() noexcept
     sumGroupCount = 0;
     fxGroupCount = 0;
     controlRateSteps = 0;
+    plainSteps = 0;
     stepsBySource.fill (0);
     stepsByVia.fill (0);
     for (int n = 0; n < activeCount; ++n)
@@ -323,6 +324,8 @@ void ModMatrix::gatherRouteSteps() noexcept
         // A source outside the value block reads as 0 on every sample: it
         // never moves the step.
         const auto bit = std::uint64_t { 1 } << n;
+        if (step.flatCurve && ! step.macroRange && step.via == -2 && ! step.smoothing)
+            plainSteps |= bit;
         if (step.source >= 0)
         {
             stepsBySource[(std::size_t) step.source] |= bit;
@@ -524,12 +527,43 @@ void ModMatrix::startHeldResults (const ModSourceValues& sources) noexcept
     for (; due != 0; due &= due - 1)
     {
         const int n = std::countr_zero (due);
+        const auto bit = std::uint64_t { 1 } << n;
+        // Most moving steps are plain (a modulator straight onto a target):
+        // their value is evaluateRoute's for those fields, taken without its
+        // questions. They are settled once evaluated and never gated (both
+        // take a smoothing or a via), so their unsettled and gated bits,
+        // cleared when the held results start, stay clear.
+        if ((plainSteps & bit) != 0)
+        {
+            const auto& step = routeSteps[(std::size_t) n];
+            const float value = step.source >= 0 ? sources.values[(std::size_t) step.source] : 0.0f;
+            const float r = polarityOf (finiteOrZero (value), step.sourceUnipolar, step.polarity) * step.amount;
+            const float term = r * step.destinationScale;
+            const auto i = (std::size_t) step.route;
+            const int g = stepGroup[(std::size_t) n];
+            const int fxGroup = stepFxGroup[(std::size_t) n];
+            smoothed[i] = r;
+            primed[i] = true;
+            if (g >= 0)
+            {
+                if (! (term == terms[(std::size_t) n]))
+                    changedGroups |= std::uint64_t { 1 } << g;
+                terms[(std::size_t) n] = term;
+            }
+            if (fxGroup >= 0)
+            {
+                const float fxTerm = r * fxGroupList[(std::size_t) fxGroup].scale;
+                if (! (fxTerm == fxTerms[(std::size_t) n]))
+                    fxChanged |= std::uint64_t { 1 } << fxGroup;
+                fxTerms[(std::size_t) n] = fxTerm;
+            }
+            continue;
+        }
         // A copy: the step's fields then stay in registers across the writes
         // to the smoothing states and terms, which the compiler would
         // otherwise take as possibly writing the step and load it again.
         const RouteStep step = routeSteps[(std::size_t) n];
         const auto i = (std::size_t) step.route;
-        const auto bit = std::uint64_t { 1 } << n;
         const bool wasPrimed = primed[i];
         const std::uint32_t before = std::bit_cast<std::uint32_t> (smoothed[i]);
         const float r = evaluateRoute (step, sources);

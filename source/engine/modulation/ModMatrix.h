@@ -257,6 +257,9 @@ private:
     std::uint64_t viaGatedSteps = 0;      // a step held at 0 by its via source at 0 (and its smoothing at 0)
     std::uint64_t controlRateSteps = 0;   // unsmoothed steps to a control-rate destination
     std::uint64_t controlOwedSteps = 0;   // of those, the ones left waiting
+    // Steps without a curve, macro range, via or smoothing: their value is
+    // the shaped source times the amount, and they never glide or gate.
+    std::uint64_t plainSteps = 0;
     ModDestinationValues heldSums;        // the sums as of the last incremental evaluation
     bool heldValid = false;               // the terms, sums and seen sources answer to the routes and states
     // The global form: FX fields fed by the steps, and the record it fills.
