@@ -150,6 +150,11 @@ public:
     // are written.
     void processVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead,
                        std::uint64_t mayHaveMoved, bool resultAsLeft) noexcept;
+    // The same, inline (ModMatrixSteps.h): for the voice's per-sample path,
+    // where a call's entry and exit cost about what its one or two plain
+    // steps do.
+    inline void passVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead,
+                           std::uint64_t mayHaveMoved, bool resultAsLeft) noexcept;
     // Every route evaluated and every sum summed afresh: the reference the
     // evaluation above matches bit for bit.
     void processVoiceInFull (const ModSourceValues& sources, ModDestinationValues& result) noexcept;
