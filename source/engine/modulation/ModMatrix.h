@@ -150,6 +150,11 @@ public:
     // are written.
     void processVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead,
                        std::uint64_t mayHaveMoved, bool resultAsLeft) noexcept;
+    // The same, inline (ModMatrixSteps.h): for the voice's per-sample path,
+    // where a call's entry and exit cost about what its one or two plain
+    // steps do.
+    inline void passVoice (const ModSourceValues& sources, ModDestinationValues& result, bool controlRateRead,
+                           std::uint64_t mayHaveMoved, bool resultAsLeft) noexcept;
     // Every route evaluated and every sum summed afresh: the reference the
     // evaluation above matches bit for bit.
     void processVoiceInFull (const ModSourceValues& sources, ModDestinationValues& result) noexcept;
@@ -257,6 +262,9 @@ private:
     std::uint64_t viaGatedSteps = 0;      // a step held at 0 by its via source at 0 (and its smoothing at 0)
     std::uint64_t controlRateSteps = 0;   // unsmoothed steps to a control-rate destination
     std::uint64_t controlOwedSteps = 0;   // of those, the ones left waiting
+    // Steps without a curve, macro range, via or smoothing: their value is
+    // the shaped source times the amount, and they never glide or gate.
+    std::uint64_t plainSteps = 0;
     ModDestinationValues heldSums;        // the sums as of the last incremental evaluation
     bool heldValid = false;               // the terms, sums and seen sources answer to the routes and states
     // The global form: FX fields fed by the steps, and the record it fills.

@@ -5,6 +5,7 @@
 #include "engine/voice/SynthVoice.h"
 
 #include "dsp/SampleSanitise.h"
+#include "engine/modulation/ModMatrixSteps.h"
 #include "engine/modulation/ViaScale.h"
 
 #include <algorithm>
@@ -483,7 +484,12 @@ template <bool lean>
         // update that follows this evaluation when the countdown runs out.
         if (lean || modulationShortcuts)
         {
-            matrix.processVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
+            // The lean samples, nearly every sample of a call, take the
+            // matrix's pass inline.
+            if constexpr (lean)
+                matrix.passVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
+            else
+                matrix.processVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
             modulationLean = routesAlone;
             // Nothing written here moves (no modulator runs or is copied, the
             // routes read none of the values that follow the note, the

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,9 @@ using kvane::test::route;
 
 // A busy set: moving and steady sources, smoothing, curves of both modes,
 // polarities, a macro range, vias that sit at 0, several routes into one sum
-// (audio and control rate), and FX targets for the global form.
+// (audio and control rate), and FX targets for the global form. The plain
+// routes (no curve, range, via or smoothing) take every polarity from either
+// kind of source, and one reads a source that is not finite for a while.
 Routes busyRoutes()
 {
     Routes r {};
@@ -72,6 +75,16 @@ Routes busyRoutes()
     r[14] = route (ModSource::Env3, ModDestination::Filter1Cutoff, -1.0f);
     r[14].via = static_cast<int> (ModSource::Velocity);
     r[14].smoothingSeconds = 0.002f;
+    r[15] = route (ModSource::Env2, ModDestination::Osc2Level, 0.35f);
+    r[15].polarity = 3;
+    r[16] = route (ModSource::Lfo2, ModDestination::Osc2Pan, -0.45f);
+    r[16].polarity = 2;
+    r[17] = route (ModSource::Aftertouch, ModDestination::Osc3Pan, 0.5f);
+    r[18] = route (ModSource::Gate, ModDestination::Osc2Pan, 0.2f);
+    r[18].polarity = 1;
+    r[19] = route (ModSource::Lfo3, ModDestination::Osc4Warp, 0.7f);
+    r[19].polarity = 2;
+    r[19].fxTarget = 7;
     r[63] = route (ModSource::Gate, ModDestination::Osc1WtPos, -0.2f);
     return r;
 }
@@ -104,6 +117,8 @@ ModSourceValues sourcesAt (int t)
     s.set (ModSource::KeyTrack, t < 400 ? 0.1f : 0.1f + 0.0001f * (float) (t - 400));
     s.set (ModSource::Gate, t < 900 ? 1.0f : 0.0f);
     s.set (ModSource::VectorMotionX, (t / 8) % 2 == 0 ? 0.3f : -0.3f);
+    s.set (ModSource::Aftertouch, t >= 200 && t < 260 ? std::numeric_limits<float>::quiet_NaN()
+                                                      : 0.5f + 0.4f * std::sin (0.004f * (float) t));
     return s;
 }
 
