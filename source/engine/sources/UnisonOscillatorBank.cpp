@@ -355,6 +355,15 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
 
     if (skippedCopies > 0)
         settleLastOutputs();
+    if (! warped && positions == nullptr && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
+    {
+        // A held position: the kernel takes the one pair itself, where a ramp
+        // of it would be filled on every call only to be found held again.
+        if (! (selectionValid && position == keyPosition))
+            selectFrames (position);
+        if (unisonlanes::renderModulatedHeldAvx2 (lanes, n, frames, phaseOffsets + t * maxCopies, count - t, out + t * maxCopies))
+            return;
+    }
     unisonlanes::FrameRamp ramp;
     ramp.tables = frames.tables;
     if (! warped)

@@ -99,6 +99,14 @@ void renderModulatedSse2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
                           float* out) noexcept;
 void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
                           float* out) noexcept;
+// renderModulatedAvx2 over a ramp held at one frame pair throughout (an
+// oscillator modulated in phase at a held position), for five to eight
+// copies: the same samples and state, bit for bit, without a ramp to fill
+// and search for the pair. False, and nothing done, where it does not apply
+// (other copy counts, phases or increments outside [0, 1)); the caller then
+// takes the ramp. AVX2 only: call it where the AVX2 kind is in use.
+bool renderModulatedHeldAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, int count,
+                              float* out) noexcept;
 // The AVX2 modulated ramp of one or two copies, which fill too few lanes side
 // by side: the plain ramp's lanes across samples, each phase plus its offset.
 // False, and nothing done, where it does not apply (other copy counts, phases

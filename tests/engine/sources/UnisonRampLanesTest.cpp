@@ -348,6 +348,7 @@ TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
         { "offsets pushing phases past both ends", 37, 0.0f, 1.0f, 0.021, 1.7f, Awkward::none },
         { "fast copies wrapping, odd length", 23, 0.8f, 0.3f, 0.31, 0.6f, Awkward::none },
         { "phase 0 pulled below zero", 9, 1.0f, 0.0f, 0.002, 0.3f, Awkward::tinyBelowZero },
+        { "held, phase 0 pulled below zero", 9, 0.45f, 0.45f, 0.002, 0.3f, Awkward::tinyBelowZero },
         { "non-finite offsets", 17, 0.2f, 0.7f, 0.0071, 0.4f, Awkward::nonFinite },
         { "offsets beyond the vector wrap", 29, 0.6f, 0.1f, 0.017, 0.4f, Awkward::huge },
         { "held between frames, offsets beyond the vector wrap", 29, 0.45f, 0.45f, 0.017, 0.4f, Awkward::huge },
@@ -388,14 +389,35 @@ TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
                 for (int t = 0; t < mc.count; ++t)
                     lanes::renderScalar (reference.state, n, pairs[(std::size_t) t], offsets.data() + t * lanes::maxLanes,
                                          expected.data() + t * lanes::maxLanes);
+                const Copies before = tested;
                 modulated (tested.state, n, frames, offsets.data(), mc.count, got.data());
-
-                for (std::size_t i = 0; i < got.size(); ++i)
-                    ASSERT_EQ (bits (got[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
-                for (int c = 0; c < lanes::maxLanes; ++c)
+                const auto expectSame = [&] (const std::vector<float>& samples, const Copies& state)
                 {
-                    EXPECT_EQ (bits (tested.state.phase[c]), bits (reference.state.phase[c])) << "copy " << c;
-                    EXPECT_EQ (bits (tested.state.lastOutput[c]), bits (reference.state.lastOutput[c])) << "copy " << c;
+                    for (std::size_t i = 0; i < samples.size(); ++i)
+                        ASSERT_EQ (bits (samples[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
+                    for (int c = 0; c < lanes::maxLanes; ++c)
+                    {
+                        EXPECT_EQ (bits (state.state.phase[c]), bits (reference.state.phase[c])) << "copy " << c;
+                        EXPECT_EQ (bits (state.state.lastOutput[c]), bits (reference.state.lastOutput[c])) << "copy " << c;
+                    }
+                };
+                expectSame (got, tested);
+
+                // A held ramp straight from its pair, as the bank hands it
+                // over at a held position: the same, where it applies.
+                const bool held = mc.from == mc.to && ! mc.onlyLastMoves;
+                if (kind == KernelKind::avx2 && held)
+                {
+                    SCOPED_TRACE ("from the held pair");
+                    Copies direct = before;
+                    std::vector<float> fromPair (expected.size(), -1.0f);
+                    if (lanes::renderModulatedHeldAvx2 (direct.state, n, pairs[0], offsets.data(), mc.count, fromPair.data()))
+                    {
+                        EXPECT_GE (n, 5);
+                        expectSame (fromPair, direct);
+                    }
+                    else
+                        EXPECT_LT (n, 5);
                 }
             }
     }
@@ -424,6 +446,8 @@ TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
         { "two copies, moving position, one sample", 2, 1, true, false, false, WavetableOscillator::warpOff },
         { "five copies declicking, moving position", 5, 97, true, true, false, WavetableOscillator::warpOff },
         { "eight copies skipped before, longer than a ramp", 8, 130, false, false, true, WavetableOscillator::warpOff },
+        { "six copies, held position, odd length", 6, 75, false, false, false, WavetableOscillator::warpOff },
+        { "seven copies declicking, held position", 7, 33, false, true, false, WavetableOscillator::warpOff },
         { "six copies, moving warp", 6, 45, true, false, false, WavetableOscillator::fold },
         { "five copies, pwm crossing zero, longer than a ramp", 5, 150, false, false, false, WavetableOscillator::pwm, true },
         { "three copies, bend +", 3, 20, true, false, false, WavetableOscillator::bendPlus },
