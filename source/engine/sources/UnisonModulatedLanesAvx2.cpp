@@ -122,6 +122,35 @@ inline bool holdsOnePair (const FrameRamp& frames, int count) noexcept
     return _mm256_testz_si256 (differs, differs) != 0;
 }
 
+// Where a modulated ramp's offsets come from: given, eight floats a sample,
+// or formed from a modulator's rows with PhaseModulator's operations in its
+// order. from (t) is the source of a ramp that starts at sample t.
+struct GivenOffsets
+{
+    const float* offsets;
+    __m256 row (int t) const noexcept { return _mm256_loadu_ps (offsets + t * maxLanes); }
+    GivenOffsets from (int t) const noexcept { return { offsets + t * maxLanes }; }
+};
+
+struct ModulatorOffsets
+{
+    PhaseModulator modulator;
+    __m256 row (int t) const noexcept
+    {
+        const float amount = modulator.amounts != nullptr ? modulator.amounts[t] : modulator.amount;
+        return _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (amount), _mm256_loadu_ps (modulator.rows + t * maxLanes)),
+                              _mm256_set1_ps (modulator.scale));
+    }
+    ModulatorOffsets from (int t) const noexcept
+    {
+        PhaseModulator later = modulator;
+        later.rows += t * maxLanes;
+        if (later.amounts != nullptr)
+            later.amounts += t;
+        return { later };
+    }
+};
+
 // A phase-modulated ramp, renderEight's arithmetic sample after sample with
 // the phases kept in two registers of four doubles throughout. Copies at or
 // beyond n stand at phase 0 with no step and no offset (so they read inside
@@ -132,8 +161,8 @@ inline bool holdsOnePair (const FrameRamp& frames, int count) noexcept
 //
 // Inline where it is called: out of line (as modulatedRampSix's fallback made
 // it) its held pair and levels went through the stack in every call.
-template <class Frames, class Step>
-KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const Frames& frames, const float* phaseOffsets, int count,
+template <class Frames, class Offsets, class Step>
+KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const Frames& frames, const Offsets& phaseOffsets, int count,
                                        const Step& step, float* out) noexcept
 {
     const FramePair first = frames.at (0);
@@ -178,9 +207,8 @@ KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const Frames& fr
 
     for (int t = 0; t < count; ++t)
     {
-        const float* offsets = phaseOffsets + t * maxLanes;
         float* row = out + t * maxLanes;
-        __m256 o = _mm256_loadu_ps (offsets);
+        __m256 o = phaseOffsets.row (t);
         if constexpr (! Frames::full)
             o = _mm256_and_ps (keep, o);
         __m256d p0 = _mm256_add_pd (phase0, _mm256_cvtps_pd (_mm256_castps256_ps128 (o)));
@@ -202,6 +230,8 @@ KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const Frames& fr
         if (! _mm256_testz_si256 (wild, wild))
         {
             storePhases (lanes, n, phase0, phase1);
+            alignas (32) float offsets[maxLanes];
+            _mm256_store_ps (offsets, o);
             step.oneByOne (lanes, n, frames.at (t), offsets, t, row);
             for (int z = n; z < maxLanes; ++z)
                 row[z] = 0.0f;
@@ -258,8 +288,8 @@ KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const Frames& fr
 
 // The held ramp of eight lanes for one pair, its reads of B chosen once;
 // out of line, as modulatedRampSix's few samples call it too.
-template <bool twoFrames>
-[[gnu::noinline]] void heldRampOfEight (CopyLanes& lanes, int n, const FramePair& pair, const float* phaseOffsets, int count,
+template <bool twoFrames, class Offsets>
+[[gnu::noinline]] void heldRampOfEight (CopyLanes& lanes, int n, const FramePair& pair, const Offsets& phaseOffsets, int count,
                                         float* out) noexcept
 {
     if (n == maxLanes)
@@ -274,8 +304,8 @@ template <bool twoFrames>
 // third), where modulatedRamp leaves two lanes of every sample idle. Four
 // samples of which any has an offset out of the vector wrap's reach, and the
 // ramp's last samples short of four, go to modulatedRamp.
-template <bool twoFrames>
-void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const float* phaseOffsets, int count, float* out) noexcept
+template <bool twoFrames, class Offsets>
+void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const Offsets& phaseOffsets, int count, float* out) noexcept
 {
     const std::uintptr_t tables = offsetBase (pair.tables);
     const __m256d one = _mm256_set1_pd (1.0);
@@ -328,18 +358,17 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const flo
     int t = 0;
     for (; t + 4 <= count; t += 4)
     {
-        const float* offsets = phaseOffsets + t * maxLanes;
         __m256 o[4];
         __m256i wild = _mm256_setzero_si256();
         for (int s = 0; s < 4; ++s)
         {
-            o[s] = _mm256_and_ps (keep, _mm256_loadu_ps (offsets + s * maxLanes));
+            o[s] = _mm256_and_ps (keep, phaseOffsets.row (t + s));
             wild = _mm256_or_si256 (wild, _mm256_cmpgt_epi32 (_mm256_and_si256 (_mm256_castps_si256 (o[s]), absBits), tameBits));
         }
         if (! _mm256_testz_si256 (wild, wild))
         {
             storeState (x, y);
-            heldRampOfEight<twoFrames> (lanes, n, pair, offsets, 4, out + t * maxLanes);
+            heldRampOfEight<twoFrames> (lanes, n, pair, phaseOffsets.from (t), 4, out + t * maxLanes);
             x = _mm256_load_pd (lanes.phase);
             y = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase + 4));
             continue;
@@ -362,7 +391,7 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const flo
     storeState (x, y);
     if (t < count)
     {
-        heldRampOfEight<twoFrames> (lanes, n, pair, phaseOffsets + t * maxLanes, count - t, out + t * maxLanes);
+        heldRampOfEight<twoFrames> (lanes, n, pair, phaseOffsets.from (t), count - t, out + t * maxLanes);
         return;
     }
     const float* lastRow = out + (count - 1) * maxLanes;
@@ -371,7 +400,8 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const flo
 }
 
 // Five to eight copies at one held pair, B read only where the pair has one.
-void modulatedHeld (CopyLanes& lanes, int n, const FramePair& pair, const float* phaseOffsets, int count, float* out) noexcept
+template <class Offsets>
+void modulatedHeld (CopyLanes& lanes, int n, const FramePair& pair, const Offsets& phaseOffsets, int count, float* out) noexcept
 {
     const bool twoFrames = pair.offsetB != pair.offsetA;
     if (n <= 6)
@@ -511,9 +541,9 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
     if (n <= 4)
         modulatedRampFour (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
     else if (holdsOnePair (frames, count))
-        modulatedHeld (lanes, n, pairAt (frames, 0), phaseOffsets, count, out);
+        modulatedHeld (lanes, n, pairAt (frames, 0), GivenOffsets { phaseOffsets }, count, out);
     else
-        modulatedRamp (lanes, n, MovingPairs { frames }, phaseOffsets, count, UnwarpedRamp {}, out);
+        modulatedRamp (lanes, n, MovingPairs { frames }, GivenOffsets { phaseOffsets }, count, UnwarpedRamp {}, out);
 }
 
 bool renderModulatedHeldAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, int count,
@@ -522,7 +552,17 @@ bool renderModulatedHeldAvx2 (CopyLanes& lanes, int n, const FramePair& frames, 
     if (n < 5 || n > maxLanes || ! staysInRange (lanes, n))
         return false;
     if (count > 0)
-        modulatedHeld (lanes, n, frames, phaseOffsets, count, out);
+        modulatedHeld (lanes, n, frames, GivenOffsets { phaseOffsets }, count, out);
+    return true;
+}
+
+bool renderModulatedHeldAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const PhaseModulator& modulator, int count,
+                              float* out) noexcept
+{
+    if (n < 5 || n > maxLanes || ! staysInRange (lanes, n))
+        return false;
+    if (count > 0)
+        modulatedHeld (lanes, n, frames, ModulatorOffsets { modulator }, count, out);
     return true;
 }
 
@@ -545,7 +585,7 @@ void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, 
         if (n <= 4)
             modulatedRampFour (lanes, n, frames, phaseOffsets, count, bend, out);
         else
-            modulatedRamp (lanes, n, MovingPairs { frames }, phaseOffsets, count, bend, out);
+            modulatedRamp (lanes, n, MovingPairs { frames }, GivenOffsets { phaseOffsets }, count, bend, out);
     };
     if (warps.shape == PhaseWarp::twoSlopes)
         ramp (WarpedRamp<PhaseWarp::twoSlopes> { warps });

@@ -139,6 +139,10 @@ bool renderModulatedHeldAvx2 (CopyLanes&, int, const FramePair&, const float*, i
 {
     return false; // nothing done: the caller takes the ramp
 }
+bool renderModulatedHeldAvx2 (CopyLanes&, int, const FramePair&, const PhaseModulator&, int, float*) noexcept
+{
+    return false;
+}
 int fillFramesAvx2 (FrameRamp&, const float*, int, int, int, bool) noexcept
 {
     return 0; // fills nothing: the caller selects every frame itself
