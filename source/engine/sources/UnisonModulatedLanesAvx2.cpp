@@ -124,7 +124,9 @@ inline bool holdsOnePair (const FrameRamp& frames, int count) noexcept
 
 // Where a modulated ramp's offsets come from: given, eight floats a sample,
 // or formed from a modulator's rows with PhaseModulator's operations in its
-// order. from (t) is the source of a ramp that starts at sample t.
+// order. from (t) is the source of a ramp that starts at sample t. The ramps
+// take them by value: through a reference, every store of a row might have
+// changed the modulator's scale, which was then loaded again each sample.
 struct GivenOffsets
 {
     const float* offsets;
@@ -162,7 +164,7 @@ struct ModulatorOffsets
 // Inline where it is called: out of line (as modulatedRampSix's fallback made
 // it) its held pair and levels went through the stack in every call.
 template <class Frames, class Offsets, class Step>
-KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const Frames& frames, const Offsets& phaseOffsets, int count,
+KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const Frames& frames, const Offsets phaseOffsets, int count,
                                        const Step& step, float* out) noexcept
 {
     const FramePair first = frames.at (0);
@@ -305,7 +307,7 @@ template <bool twoFrames, class Offsets>
 // samples of which any has an offset out of the vector wrap's reach, and the
 // ramp's last samples short of four, go to modulatedRamp.
 template <bool twoFrames, class Offsets>
-void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const Offsets& phaseOffsets, int count, float* out) noexcept
+void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const Offsets phaseOffsets, int count, float* out) noexcept
 {
     const std::uintptr_t tables = offsetBase (pair.tables);
     const __m256d one = _mm256_set1_pd (1.0);
