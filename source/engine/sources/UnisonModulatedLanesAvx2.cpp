@@ -26,15 +26,46 @@ namespace kvane::unisonlanes
 namespace
 {
 // The phases of copies 0..n-1 back into the lanes (the registers hold 0 for
-// the copies beyond, whose own phases stay).
-inline void storePhases (CopyLanes& lanes, int n, const __m256d (&phase)[2]) noexcept
+// the copies beyond, whose own phases stay). By value: an array passed by
+// reference kept the running phases in memory, a store and a load on every
+// sample of the ramp.
+inline void storePhases (CopyLanes& lanes, int n, __m256d low, __m256d high) noexcept
 {
+    if (n == maxLanes)
+    {
+        _mm256_store_pd (lanes.phase, low);
+        _mm256_store_pd (lanes.phase + 4, high);
+        return;
+    }
     alignas (32) double held[8];
-    _mm256_store_pd (held, phase[0]);
-    _mm256_store_pd (held + 4, phase[1]);
+    _mm256_store_pd (held, low);
+    _mm256_store_pd (held + 4, high);
     for (int c = 0; c < n; ++c)
         lanes.phase[c] = held[c];
 }
+
+// Where a modulated ramp's samples take their frame pairs: each its own from
+// a ramp, or one pair held throughout (an oscillator modulated in phase at a
+// held position, as most are). A held pair's step to B is known before the
+// ramp, so whether B is read at all is chosen once (twoFrames); with all
+// eight copies playing (full) no lane needs clearing.
+struct MovingPairs
+{
+    static constexpr bool held = false;
+    static constexpr bool full = false;
+    const FrameRamp& ramp;
+    FramePair at (int t) const noexcept { return pairAt (ramp, t); }
+};
+
+template <bool twoFramesHeld, bool allCopies>
+struct HeldPair
+{
+    static constexpr bool held = true;
+    static constexpr bool twoFrames = twoFramesHeld;
+    static constexpr bool full = allCopies;
+    const FramePair& pair;
+    FramePair at (int) const noexcept { return pair; }
+};
 
 // What a modulated ramp does to its phases (after their offsets) before the
 // read, as Unwarped and Warped do for one sample: nothing, or sample t's warp.
@@ -91,21 +122,53 @@ inline bool holdsOnePair (const FrameRamp& frames, int count) noexcept
     return _mm256_testz_si256 (differs, differs) != 0;
 }
 
+// Where a modulated ramp's offsets come from: given, eight floats a sample,
+// or formed from a modulator's rows with PhaseModulator's operations in its
+// order. from (t) is the source of a ramp that starts at sample t. The ramps
+// take them by value: through a reference, every store of a row might have
+// changed the modulator's scale, which was then loaded again each sample.
+struct GivenOffsets
+{
+    const float* offsets;
+    __m256 row (int t) const noexcept { return _mm256_loadu_ps (offsets + t * maxLanes); }
+    GivenOffsets from (int t) const noexcept { return { offsets + t * maxLanes }; }
+};
+
+struct ModulatorOffsets
+{
+    PhaseModulator modulator;
+    __m256 row (int t) const noexcept
+    {
+        const float amount = modulator.amounts != nullptr ? modulator.amounts[t] : modulator.amount;
+        return _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (amount), _mm256_loadu_ps (modulator.rows + t * maxLanes)),
+                              _mm256_set1_ps (modulator.scale));
+    }
+    ModulatorOffsets from (int t) const noexcept
+    {
+        PhaseModulator later = modulator;
+        later.rows += t * maxLanes;
+        if (later.amounts != nullptr)
+            later.amounts += t;
+        return { later };
+    }
+};
+
 // A phase-modulated ramp, renderEight's arithmetic sample after sample with
 // the phases kept in two registers of four doubles throughout. Copies at or
 // beyond n stand at phase 0 with no step and no offset (so they read inside
 // the table) and give 0. A sample whose offset throws a phase out of the
-// vector wrap's reach (non-finite or huge) takes the lanes one by one. A ramp
-// held at one frame pair (held) takes the pair's offsets, step to B and blend
-// once, where each sample converted and broadcast its own.
+// vector wrap's reach (non-finite or huge) takes the lanes one by one. A held
+// pair (Frames::held) takes the pair's offsets, step to B and blend once,
+// where each sample converted and broadcast its own.
 //
 // Inline where it is called: out of line (as modulatedRampSix's fallback made
 // it) its held pair and levels went through the stack in every call.
-template <bool held, class Step>
-KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+template <class Frames, class Offsets, class Step>
+KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const Frames& frames, const Offsets phaseOffsets, int count,
                                        const Step& step, float* out) noexcept
 {
-    const std::uintptr_t tables = offsetBase (frames.tables);
+    const FramePair first = frames.at (0);
+    const std::uintptr_t tables = offsetBase (first.tables);
     const __m256d one = _mm256_set1_pd (1.0);
     // The bits of 2^30 less one ulp: an offset whose magnitude's bits exceed
     // them (2^30 and beyond, infinite, NaN) may take a phase out of reach.
@@ -115,33 +178,43 @@ KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp&
     const __m256d lastIndex = _mm256_set1_pd (2047.0);
     const __m256i keepInt = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
     const __m256 keep = _mm256_castsi256_ps (keepInt);
-    __m256d phase[2], d[2], level[2];
+    __m256d phase0, phase1, d0, d1;
     const auto load = [&]
     {
-        for (int h = 0; h < 2; ++h)
+        if constexpr (Frames::full)
         {
-            const __m128i keepHalf = h == 0 ? _mm256_castsi256_si128 (keepInt) : _mm256_extracti128_si256 (keepInt, 1);
-            const __m256d keepPd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (keepHalf));
-            phase[h] = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase + 4 * h));
-            d[h] = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.increment + 4 * h));
+            phase0 = _mm256_load_pd (lanes.phase);
+            phase1 = _mm256_load_pd (lanes.phase + 4);
+            d0 = _mm256_load_pd (lanes.increment);
+            d1 = _mm256_load_pd (lanes.increment + 4);
+        }
+        else
+        {
+            const __m256d keepLow = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (keepInt)));
+            const __m256d keepHigh = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (keepInt, 1)));
+            phase0 = _mm256_and_pd (keepLow, _mm256_load_pd (lanes.phase));
+            phase1 = _mm256_and_pd (keepHigh, _mm256_load_pd (lanes.phase + 4));
+            d0 = _mm256_and_pd (keepLow, _mm256_load_pd (lanes.increment));
+            d1 = _mm256_and_pd (keepHigh, _mm256_load_pd (lanes.increment + 4));
         }
     };
     load();
-    level[0] = baseOf (lanes.levelOffset, 0);
-    level[1] = baseOf (lanes.levelOffset + 4, 0);
+    const __m256d level0 = baseOf (lanes.levelOffset, 0);
+    const __m256d level1 = baseOf (lanes.levelOffset + 4, 0);
     // The held pair's frame A added to the levels as each sample adds its own.
-    const __m256d heldA = _mm256_set1_pd (static_cast<double> (frames.offsetA[0]));
-    const __m256d heldBase[2] { _mm256_add_pd (level[0], heldA), _mm256_add_pd (level[1], heldA) };
-    const std::int32_t heldToB = frames.offsetB[0] - frames.offsetA[0];
-    const __m256 heldBlend = _mm256_set1_ps (frames.blend[0]);
+    const __m256d heldA = _mm256_set1_pd (static_cast<double> (first.offsetA));
+    const __m256d heldBase0 = _mm256_add_pd (level0, heldA), heldBase1 = _mm256_add_pd (level1, heldA);
+    const std::int32_t heldToB = first.offsetB - first.offsetA;
+    const __m256 heldBlend = _mm256_set1_ps (first.blend);
 
     for (int t = 0; t < count; ++t)
     {
-        const float* offsets = phaseOffsets + t * maxLanes;
         float* row = out + t * maxLanes;
-        const __m256 o = _mm256_and_ps (keep, _mm256_loadu_ps (offsets));
-        __m256d p[2] { _mm256_add_pd (phase[0], _mm256_cvtps_pd (_mm256_castps256_ps128 (o))),
-                       _mm256_add_pd (phase[1], _mm256_cvtps_pd (_mm256_extractf128_ps (o, 1))) };
+        __m256 o = phaseOffsets.row (t);
+        if constexpr (! Frames::full)
+            o = _mm256_and_ps (keep, o);
+        __m256d p0 = _mm256_add_pd (phase0, _mm256_cvtps_pd (_mm256_castps256_ps128 (o)));
+        __m256d p1 = _mm256_add_pd (phase1, _mm256_cvtps_pd (_mm256_extractf128_ps (o, 1)));
         // Every lane wrapped, without a branch: strong modulation leaves the
         // cycle at no predictable sample. A lane inside [0, 1) has the floor
         // 0 and keeps its phase (but for a phase of -0, which becomes +0 and
@@ -154,65 +227,77 @@ KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp&
         // one give the same bits as the vector lanes, so where the line is
         // drawn changes no sample.
         const __m256i wild = _mm256_cmpgt_epi32 (_mm256_and_si256 (_mm256_castps_si256 (o), absBits), tameBits);
-        p[0] = wrapPd (p[0]);
-        p[1] = wrapPd (p[1]);
+        p0 = wrapPd (p0);
+        p1 = wrapPd (p1);
         if (! _mm256_testz_si256 (wild, wild))
         {
-            storePhases (lanes, n, phase);
-            step.oneByOne (lanes, n, pairAt (frames, t), offsets, t, row);
+            storePhases (lanes, n, phase0, phase1);
+            alignas (32) float offsets[maxLanes];
+            _mm256_store_ps (offsets, o);
+            step.oneByOne (lanes, n, frames.at (t), offsets, t, row);
             for (int z = n; z < maxLanes; ++z)
                 row[z] = 0.0f;
             load();
             continue;
         }
 
-        p[0] = step (p[0], t);
-        p[1] = step (p[1], t);
+        p0 = step (p0, t);
+        p1 = step (p1, t);
 
         // Index and fraction as renderEight: x = p * 2048, i = min (trunc x,
         // 2047), f = x - i; the index as EightOffsets carries it, from frame A.
         constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-        const __m256d x0 = _mm256_mul_pd (p[0], tableSize);
-        const __m256d x1 = _mm256_mul_pd (p[1], tableSize);
+        const __m256d x0 = _mm256_mul_pd (p0, tableSize);
+        const __m256d x1 = _mm256_mul_pd (p1, tableSize);
         const __m256d i0 = _mm256_min_pd (_mm256_round_pd (x0, toZero), lastIndex);
         const __m256d i1 = _mm256_min_pd (_mm256_round_pd (x1, toZero), lastIndex);
         const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, i1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, i0)));
-        __m256d base0 = heldBase[0], base1 = heldBase[1];
-        std::int32_t toB = heldToB;
-        __m256 blend = heldBlend;
-        if constexpr (! held)
+        __m256 sample;
+        if constexpr (Frames::held)
         {
-            const __m256d frameA = _mm256_set1_pd (static_cast<double> (frames.offsetA[t]));
-            base0 = _mm256_add_pd (level[0], frameA);
-            base1 = _mm256_add_pd (level[1], frameA);
-            toB = frames.offsetB[t] - frames.offsetA[t];
-            blend = _mm256_set1_ps (frames.blend[t]);
+            const EightOffsets at (_mm256_add_pd (i0, heldBase0), _mm256_add_pd (i1, heldBase1));
+            sample = readEightAt<Frames::twoFrames> (tables, at, heldToB, f, heldBlend);
         }
-        const EightOffsets at (_mm256_add_pd (i0, base0), _mm256_add_pd (i1, base1));
-        const __m256 sample = toB != 0 ? readEightAt<true> (tables, at, toB, f, blend) : readEightAt<false> (tables, at, toB, f, blend);
-        _mm256_storeu_ps (row, _mm256_and_ps (keep, sample));
+        else
+        {
+            const FramePair pair = frames.at (t);
+            const __m256d frameA = _mm256_set1_pd (static_cast<double> (pair.offsetA));
+            const EightOffsets at (_mm256_add_pd (i0, _mm256_add_pd (level0, frameA)), _mm256_add_pd (i1, _mm256_add_pd (level1, frameA)));
+            const std::int32_t toB = pair.offsetB - pair.offsetA;
+            const __m256 blend = _mm256_set1_ps (pair.blend);
+            sample = toB != 0 ? readEightAt<true> (tables, at, toB, f, blend) : readEightAt<false> (tables, at, toB, f, blend);
+        }
+        if constexpr (! Frames::full)
+            sample = _mm256_and_ps (keep, sample);
+        _mm256_storeu_ps (row, sample);
 
         // The step: phase and increment lie in [0, 1), so a sum that reaches
         // 1 lies below 2, where wrapPd is the exact subtraction of 1; the
         // difference's sign chooses, which keeps the carried chain short.
-        for (int h = 0; h < 2; ++h)
-        {
-            const __m256d next = _mm256_add_pd (phase[h], d[h]);
-            const __m256d less = _mm256_sub_pd (next, one);
-            phase[h] = _mm256_blendv_pd (less, next, less); // negative: still below 1
-        }
+        const __m256d next0 = _mm256_add_pd (phase0, d0), next1 = _mm256_add_pd (phase1, d1);
+        const __m256d less0 = _mm256_sub_pd (next0, one), less1 = _mm256_sub_pd (next1, one);
+        phase0 = _mm256_blendv_pd (less0, next0, less0); // negative: still below 1
+        phase1 = _mm256_blendv_pd (less1, next1, less1);
     }
-    storePhases (lanes, n, phase);
+    storePhases (lanes, n, phase0, phase1);
     const float* lastRow = out + (count - 1) * maxLanes;
-    for (int c = 0; c < n; ++c)
-        lanes.lastOutput[c] = lastRow[c];
+    if constexpr (Frames::full)
+        _mm256_store_ps (lanes.lastOutput, _mm256_loadu_ps (lastRow));
+    else
+        for (int c = 0; c < n; ++c)
+            lanes.lastOutput[c] = lastRow[c];
 }
 
-// modulatedRampSix's few samples: the held ramp of eight lanes, out of line.
-[[gnu::noinline]] void heldRampOfEight (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+// The held ramp of eight lanes for one pair, its reads of B chosen once;
+// out of line, as modulatedRampSix's few samples call it too.
+template <bool twoFrames, class Offsets>
+[[gnu::noinline]] void heldRampOfEight (CopyLanes& lanes, int n, const FramePair& pair, const Offsets& phaseOffsets, int count,
                                         float* out) noexcept
 {
-    modulatedRamp<true> (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+    if (n == maxLanes)
+        modulatedRamp (lanes, n, HeldPair<twoFrames, true> { pair }, phaseOffsets, count, UnwarpedRamp {}, out);
+    else
+        modulatedRamp (lanes, n, HeldPair<twoFrames, false> { pair }, phaseOffsets, count, UnwarpedRamp {}, out);
 }
 
 // Five or six copies at a held frame pair without a warp: modulatedRamp's
@@ -221,9 +306,10 @@ KVANE_FORCE_INLINE void modulatedRamp (CopyLanes& lanes, int n, const FrameRamp&
 // third), where modulatedRamp leaves two lanes of every sample idle. Four
 // samples of which any has an offset out of the vector wrap's reach, and the
 // ramp's last samples short of four, go to modulatedRamp.
-void modulatedRampSix (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count, float* out) noexcept
+template <bool twoFrames, class Offsets>
+void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const Offsets phaseOffsets, int count, float* out) noexcept
 {
-    const std::uintptr_t tables = offsetBase (frames.tables);
+    const std::uintptr_t tables = offsetBase (pair.tables);
     const __m256d one = _mm256_set1_pd (1.0);
     const __m256i tameBits = _mm256_set1_epi32 (0x4e7fffff); // as in modulatedRamp
     const __m256i absBits = _mm256_set1_epi32 (0x7fffffff);
@@ -236,13 +322,13 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FrameRamp& frames, const f
     const __m256d e = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.increment + 4));
     // The held pair's bases as modulatedRamp adds them: the levels plus 2^52,
     // then frame A; copies 4 and 5 twice over for the third register.
-    const __m256d frameA = _mm256_set1_pd (static_cast<double> (frames.offsetA[0]));
+    const __m256d frameA = _mm256_set1_pd (static_cast<double> (pair.offsetA));
     const __m256d base = _mm256_add_pd (baseOf (lanes.levelOffset, 0), frameA);
     const __m128i levels45 = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (lanes.levelOffset + 4));
     const __m256d baseHigh = _mm256_add_pd (_mm256_add_pd (_mm256_cvtepi32_pd (_mm_unpacklo_epi64 (levels45, levels45)), _mm256_set1_pd (0x1p52)),
                                             frameA);
-    const std::int32_t toB = frames.offsetB[0] - frames.offsetA[0];
-    const __m256 blend = _mm256_set1_ps (frames.blend[0]);
+    const std::int32_t toB = pair.offsetB - pair.offsetA;
+    const __m256 blend = _mm256_set1_ps (pair.blend);
     const auto stepped = [&one] (__m256d x, __m256d increment)
     {
         const __m256d next = _mm256_add_pd (x, increment);
@@ -258,7 +344,7 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FrameRamp& frames, const f
         const __m256d i1 = _mm256_min_pd (_mm256_round_pd (x1, toZero), lastIndex);
         const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (x1, i1)), _mm256_cvtpd_ps (_mm256_sub_pd (x0, i0)));
         const EightOffsets at (_mm256_add_pd (i0, base0), _mm256_add_pd (i1, base1));
-        return toB != 0 ? readEightAt<true> (tables, at, toB, f, blend) : readEightAt<false> (tables, at, toB, f, blend);
+        return readEightAt<twoFrames> (tables, at, toB, f, blend);
     };
 
     __m256d x = _mm256_load_pd (lanes.phase);
@@ -274,18 +360,17 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FrameRamp& frames, const f
     int t = 0;
     for (; t + 4 <= count; t += 4)
     {
-        const float* offsets = phaseOffsets + t * maxLanes;
         __m256 o[4];
         __m256i wild = _mm256_setzero_si256();
         for (int s = 0; s < 4; ++s)
         {
-            o[s] = _mm256_and_ps (keep, _mm256_loadu_ps (offsets + s * maxLanes));
+            o[s] = _mm256_and_ps (keep, phaseOffsets.row (t + s));
             wild = _mm256_or_si256 (wild, _mm256_cmpgt_epi32 (_mm256_and_si256 (_mm256_castps_si256 (o[s]), absBits), tameBits));
         }
         if (! _mm256_testz_si256 (wild, wild))
         {
             storeState (x, y);
-            heldRampOfEight (lanes, n, frames, offsets, 4, out + t * maxLanes);
+            heldRampOfEight<twoFrames> (lanes, n, pair, phaseOffsets.from (t), 4, out + t * maxLanes);
             x = _mm256_load_pd (lanes.phase);
             y = _mm256_and_pd (keepPd, _mm256_load_pd (lanes.phase + 4));
             continue;
@@ -308,12 +393,25 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FrameRamp& frames, const f
     storeState (x, y);
     if (t < count)
     {
-        heldRampOfEight (lanes, n, frames, phaseOffsets + t * maxLanes, count - t, out + t * maxLanes);
+        heldRampOfEight<twoFrames> (lanes, n, pair, phaseOffsets.from (t), count - t, out + t * maxLanes);
         return;
     }
     const float* lastRow = out + (count - 1) * maxLanes;
     for (int c = 0; c < n; ++c)
         lanes.lastOutput[c] = lastRow[c];
+}
+
+// Five to eight copies at one held pair, B read only where the pair has one.
+template <class Offsets>
+void modulatedHeld (CopyLanes& lanes, int n, const FramePair& pair, const Offsets& phaseOffsets, int count, float* out) noexcept
+{
+    const bool twoFrames = pair.offsetB != pair.offsetA;
+    if (n <= 6)
+        twoFrames ? modulatedRampSix<true> (lanes, n, pair, phaseOffsets, count, out)
+                  : modulatedRampSix<false> (lanes, n, pair, phaseOffsets, count, out);
+    else
+        twoFrames ? heldRampOfEight<true> (lanes, n, pair, phaseOffsets, count, out)
+                  : heldRampOfEight<false> (lanes, n, pair, phaseOffsets, count, out);
 }
 
 // Three or four copies: modulatedRamp's arithmetic lane by lane, with two
@@ -445,14 +543,29 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
     if (n <= 4)
         modulatedRampFour (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
     else if (holdsOnePair (frames, count))
-    {
-        if (n <= 6)
-            modulatedRampSix (lanes, n, frames, phaseOffsets, count, out);
-        else
-            modulatedRamp<true> (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
-    }
+        modulatedHeld (lanes, n, pairAt (frames, 0), GivenOffsets { phaseOffsets }, count, out);
     else
-        modulatedRamp<false> (lanes, n, frames, phaseOffsets, count, UnwarpedRamp {}, out);
+        modulatedRamp (lanes, n, MovingPairs { frames }, GivenOffsets { phaseOffsets }, count, UnwarpedRamp {}, out);
+}
+
+bool renderModulatedHeldAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, int count,
+                              float* out) noexcept
+{
+    if (n < 5 || n > maxLanes || ! staysInRange (lanes, n))
+        return false;
+    if (count > 0)
+        modulatedHeld (lanes, n, frames, GivenOffsets { phaseOffsets }, count, out);
+    return true;
+}
+
+bool renderModulatedHeldAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const PhaseModulator& modulator, int count,
+                              float* out) noexcept
+{
+    if (n < 5 || n > maxLanes || ! staysInRange (lanes, n))
+        return false;
+    if (count > 0)
+        modulatedHeld (lanes, n, frames, ModulatorOffsets { modulator }, count, out);
+    return true;
 }
 
 void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps, const float* phaseOffsets,
@@ -474,7 +587,7 @@ void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, 
         if (n <= 4)
             modulatedRampFour (lanes, n, frames, phaseOffsets, count, bend, out);
         else
-            modulatedRamp<false> (lanes, n, frames, phaseOffsets, count, bend, out);
+            modulatedRamp (lanes, n, MovingPairs { frames }, GivenOffsets { phaseOffsets }, count, bend, out);
     };
     if (warps.shape == PhaseWarp::twoSlopes)
         ramp (WarpedRamp<PhaseWarp::twoSlopes> { warps });

@@ -10,6 +10,7 @@ namespace kvane
 namespace unisonlanes
 {
 struct FrameRamp;
+struct PhaseModulator;
 }
 
 // The unison copies of one oscillator. While every copy runs the plain
@@ -72,6 +73,15 @@ public:
     // copies wrapped is not reported.
     void renderModulatedRun (int n, float position, const float* positions, const float* phaseOffsets, int warpMode,
                              float warpAmount, const float* warpAmounts, float fmIndexOffset, int count, float* out) noexcept;
+    // The same with sample t's offsets those the modulator forms from its
+    // rows (see unisonlanes::PhaseModulator), the same samples bit for bit.
+    // Held, unwarped plain copies take their offsets straight from the rows;
+    // anything else forms them whole first, count up to maxModulatedRun at a
+    // time.
+    static constexpr int maxModulatedRun = 128;
+    void renderModulatedRun (int n, float position, const float* positions, const unisonlanes::PhaseModulator& modulator,
+                             int warpMode, float warpAmount, const float* warpAmounts, float fmIndexOffset, int count,
+                             float* out) noexcept;
 
     // True when copies 0..n-1 hold nothing but a phase, so skipSilent may
     // stand in for render.

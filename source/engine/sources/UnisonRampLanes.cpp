@@ -135,6 +135,14 @@ void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
 {
     renderModulatedScalar (lanes, n, frames, phaseOffsets, count, out);
 }
+bool renderModulatedHeldAvx2 (CopyLanes&, int, const FramePair&, const float*, int, float*) noexcept
+{
+    return false; // nothing done: the caller takes the ramp
+}
+bool renderModulatedHeldAvx2 (CopyLanes&, int, const FramePair&, const PhaseModulator&, int, float*) noexcept
+{
+    return false;
+}
 int fillFramesAvx2 (FrameRamp&, const float*, int, int, int, bool) noexcept
 {
     return 0; // fills nothing: the caller selects every frame itself

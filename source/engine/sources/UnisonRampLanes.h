@@ -99,6 +99,31 @@ void renderModulatedSse2 (CopyLanes& lanes, int n, const FrameRamp& frames, cons
                           float* out) noexcept;
 void renderModulatedAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
                           float* out) noexcept;
+// Phase offsets as another oscillator's rows give them: sample t's offset of
+// copy c is (amounts[t], or amount where amounts is null) times rows[t *
+// maxLanes + c], times scale, in that order of float multiplications (so
+// the same bits as a buffer formed so). A
+// kernel that takes them so forms each sample's offsets as it reads them,
+// where a buffer of them would be written whole only to be read once.
+struct PhaseModulator
+{
+    const float* rows = nullptr;
+    float amount = 0.0f;
+    const float* amounts = nullptr;
+    float scale = 1.0f;
+};
+
+// renderModulatedAvx2 over a ramp held at one frame pair throughout (an
+// oscillator modulated in phase at a held position), for five to eight
+// copies: the same samples and state, bit for bit, without a ramp to fill
+// and search for the pair. False, and nothing done, where it does not apply
+// (other copy counts, phases or increments outside [0, 1)); the caller then
+// takes the ramp. AVX2 only: call it where the AVX2 kind is in use.
+bool renderModulatedHeldAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, int count,
+                              float* out) noexcept;
+// The same with each sample's offsets formed from a modulator's rows.
+bool renderModulatedHeldAvx2 (CopyLanes& lanes, int n, const FramePair& frames, const PhaseModulator& modulator, int count,
+                              float* out) noexcept;
 // The AVX2 modulated ramp of one or two copies, which fill too few lanes side
 // by side: the plain ramp's lanes across samples, each phase plus its offset.
 // False, and nothing done, where it does not apply (other copy counts, phases

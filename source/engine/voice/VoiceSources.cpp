@@ -14,6 +14,7 @@
 #include "engine/modulation/ModulationTargets.h"
 #include "engine/sources/NebulaGrainLanes.h"
 #include "engine/sources/UnisonLanes.h"
+#include "engine/sources/UnisonRampLanes.h"
 #include "engine/voice/VoiceCloudRows.h"
 #include "engine/voice/VoiceMath.h"
 #include "engine/voice/VoiceMixLanes.h"
@@ -1381,13 +1382,11 @@ voicemixlanes::RunFold runFold (const std::array<const float*, 4>& rows, const f
              static_cast<std::size_t> (count / 4) };
 }
 
-constexpr int maxModulatedRun = 128; // samples: at least a source run's (checked where it is called)
-
 // osc1 under osc2's phase modulation over a run: each sample's offsets as
 // renderSources hands them on (amount times osc2's copy, a quarter cycle at
-// full scale), formed for the whole run since osc2's rows are complete, then
-// one call. Out of line, so the offsets' buffer takes no room in the frame of
-// the run's flush, which every run pays for.
+// full scale), in one call since osc2's rows are complete. Out of line, so
+// the one-by-one case's row takes no room in the frame of the run's flush,
+// which every run pays for.
 [[gnu::noinline]] void renderModulatedRun (UnisonOscillatorBank& bank, int n, const float* modulator, float fm,
                                            const float* fms, float position, const float* positions, int warpMode,
                                            float warp, const float* warps, float fmIndex, int count, float* out) noexcept
@@ -1409,19 +1408,8 @@ constexpr int maxModulatedRun = 128; // samples: at least a source run's (checke
         }
         return;
     }
-    // The offsets start three rows into the buffer: placed at the buffer's
-    // start, measured runs read them at the same address modulo 4 KB as the
-    // kernel was storing osc1's rows, and the loads waited on those stores.
-    constexpr std::size_t skew = 3 * maxUnison;
-    alignas (32) std::array<float, maxModulatedRun * maxUnison + skew> buffer;
-    float* const offsets = buffer.data() + skew;
-    for (int t = 0; t < count; ++t)
-    {
-        const auto row = static_cast<std::size_t> (t * maxUnison);
-        const float amount = fms != nullptr ? fms[t] : fm;
-        for (std::size_t i = 0; i < static_cast<std::size_t> (maxUnison); ++i)
-            offsets[row + i] = amount * modulator[row + i] * 0.25f;
-    }
+    // The same offsets, formed by the bank as its kernels read them.
+    const unisonlanes::PhaseModulator offsets { modulator, fm, fms, 0.25f };
     bank.renderModulatedRun (n, position, positions, offsets, warpMode, warp, warps, fmIndex, count, out);
 }
 } // namespace
@@ -1528,7 +1516,6 @@ void SynthVoice::flushSourceRun() noexcept
                 {
                     // osc2's sculpted copies phase-modulate osc1's, at each
                     // sample's amount where a ramp carries it.
-                    static_assert (maxModulatedRun >= maxSourceRun);
                     renderModulatedRun (bank, n, copies[1].data(), st.fm, (moves & rampFmMoves) != 0 ? run.fms.data() : nullptr,
                                         st.position[0], (moves & 1u) != 0 ? run.positions[0].data() : nullptr, s.warpMode[0],
                                         st.warp[0], warpsMove ? run.warps[0].data() : nullptr, run.fmIndex, count, out);

@@ -425,6 +425,15 @@ TEST (UnisonOscillatorBank, RunKernelsGiveTheSingleSampleResults)
           { 1.5 * 0x1.0p-53, 0.5 * 0x1.0p-53, 2.5 * 0x1.0p-53, 1.0e-8, 3.0e-9, 1.1e-6, 0.5 * 0x1.0p-52, 1.0e-300 }, 0.4f },
         { "quiet then wrapping", { 0.9, 0.99, 0.0, 0.5, 0.999, 0.9875, 0.3, 0.7 },
           { 0.0125, 0.0005, 0.4999, 0.25, 1.0e-5, 0.0015625, 0.07, 0.035 }, 0.62f },
+        // One copy alone out of the fast runs' range, in the upper four: a
+        // step of more than a cycle, a phase below zero, and a phase of -0
+        // (which may take the slower path, but to the same samples).
+        { "a whole cycle and more in copy 4 alone", { 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8 },
+          { 0.01, 0.02, 0.03, 0.04, 1.25, 0.05, 0.06, 0.07 }, 0.5f },
+        { "a phase below zero in copy 6 alone", { 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, -0.25, 0.8 },
+          { 0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07, 0.08 }, 0.5f },
+        { "a phase of -0 in copy 7", { 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, -0.0 },
+          { 0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07, 0.08 }, 0.5f },
     };
 
     const auto lanesOf = [&bank] (const Case& k, FramePair& frames)

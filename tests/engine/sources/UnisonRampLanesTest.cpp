@@ -348,6 +348,7 @@ TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
         { "offsets pushing phases past both ends", 37, 0.0f, 1.0f, 0.021, 1.7f, Awkward::none },
         { "fast copies wrapping, odd length", 23, 0.8f, 0.3f, 0.31, 0.6f, Awkward::none },
         { "phase 0 pulled below zero", 9, 1.0f, 0.0f, 0.002, 0.3f, Awkward::tinyBelowZero },
+        { "held, phase 0 pulled below zero", 9, 0.45f, 0.45f, 0.002, 0.3f, Awkward::tinyBelowZero },
         { "non-finite offsets", 17, 0.2f, 0.7f, 0.0071, 0.4f, Awkward::nonFinite },
         { "offsets beyond the vector wrap", 29, 0.6f, 0.1f, 0.017, 0.4f, Awkward::huge },
         { "held between frames, offsets beyond the vector wrap", 29, 0.45f, 0.45f, 0.017, 0.4f, Awkward::huge },
@@ -388,14 +389,54 @@ TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
                 for (int t = 0; t < mc.count; ++t)
                     lanes::renderScalar (reference.state, n, pairs[(std::size_t) t], offsets.data() + t * lanes::maxLanes,
                                          expected.data() + t * lanes::maxLanes);
+                const Copies before = tested;
                 modulated (tested.state, n, frames, offsets.data(), mc.count, got.data());
-
-                for (std::size_t i = 0; i < got.size(); ++i)
-                    ASSERT_EQ (bits (got[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
-                for (int c = 0; c < lanes::maxLanes; ++c)
+                const auto expectSame = [&] (const std::vector<float>& samples, const Copies& state)
                 {
-                    EXPECT_EQ (bits (tested.state.phase[c]), bits (reference.state.phase[c])) << "copy " << c;
-                    EXPECT_EQ (bits (tested.state.lastOutput[c]), bits (reference.state.lastOutput[c])) << "copy " << c;
+                    for (std::size_t i = 0; i < samples.size(); ++i)
+                        ASSERT_EQ (bits (samples[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
+                    for (int c = 0; c < lanes::maxLanes; ++c)
+                    {
+                        EXPECT_EQ (bits (state.state.phase[c]), bits (reference.state.phase[c])) << "copy " << c;
+                        EXPECT_EQ (bits (state.state.lastOutput[c]), bits (reference.state.lastOutput[c])) << "copy " << c;
+                    }
+                };
+                expectSame (got, tested);
+
+                // A held ramp straight from its pair, as the bank hands it
+                // over at a held position: the same, where it applies.
+                const bool held = mc.from == mc.to && ! mc.onlyLastMoves;
+                if (kind == KernelKind::avx2 && held)
+                {
+                    SCOPED_TRACE ("from the held pair");
+                    Copies direct = before;
+                    std::vector<float> fromPair (expected.size(), -1.0f);
+                    if (lanes::renderModulatedHeldAvx2 (direct.state, n, pairs[0], offsets.data(), mc.count, fromPair.data()))
+                    {
+                        EXPECT_GE (n, 5);
+                        expectSame (fromPair, direct);
+                    }
+                    else
+                        EXPECT_LT (n, 5);
+
+                    // And with each sample's offsets formed from the rows
+                    // at a moving amount: against the offsets formed first.
+                    std::vector<float> amounts, formed (offsets.size());
+                    for (int t = 0; t < mc.count; ++t)
+                        amounts.push_back (0.6f + 0.05f * (float) (t % 9));
+                    for (std::size_t i = 0; i < offsets.size(); ++i)
+                        formed[i] = amounts[i / lanes::maxLanes] * offsets[i] * 0.25f;
+                    Copies formedReference = before, fromRows = before;
+                    for (int t = 0; t < mc.count; ++t)
+                        lanes::renderScalar (formedReference.state, n, pairs[(std::size_t) t], formed.data() + t * lanes::maxLanes,
+                                             expected.data() + t * lanes::maxLanes);
+                    reference = formedReference;
+                    const lanes::PhaseModulator modulator { offsets.data(), 0.0f, amounts.data(), 0.25f };
+                    if (lanes::renderModulatedHeldAvx2 (fromRows.state, n, pairs[0], modulator, mc.count, fromPair.data()))
+                    {
+                        SCOPED_TRACE ("offsets from the rows");
+                        expectSame (fromPair, fromRows);
+                    }
                 }
             }
     }
@@ -418,21 +459,24 @@ TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
         bool positionsMove, declicking, skippedBefore;
         int warpMode;
         bool warpCrossesZero = false; // the amount falls to 0, where the warp stops bending, and back
+        bool amountsMove = false;     // the modulation's amount moves from sample to sample
     };
     const BankCase cases[] {
         { "one copy, held position", 1, 40, false, false, false, WavetableOscillator::warpOff },
         { "two copies, moving position, one sample", 2, 1, true, false, false, WavetableOscillator::warpOff },
         { "five copies declicking, moving position", 5, 97, true, true, false, WavetableOscillator::warpOff },
-        { "eight copies skipped before, longer than a ramp", 8, 130, false, false, true, WavetableOscillator::warpOff },
+        { "eight copies skipped before, longer than a ramp", 8, 130, false, false, true, WavetableOscillator::warpOff, false, true },
+        { "six copies, held position, odd length", 6, 75, false, false, false, WavetableOscillator::warpOff },
+        { "seven copies declicking, held position", 7, 33, false, true, false, WavetableOscillator::warpOff, false, true },
         { "six copies, moving warp", 6, 45, true, false, false, WavetableOscillator::fold },
-        { "five copies, pwm crossing zero, longer than a ramp", 5, 150, false, false, false, WavetableOscillator::pwm, true },
+        { "five copies, pwm crossing zero, longer than a ramp", 5, 150, false, false, false, WavetableOscillator::pwm, true, true },
         { "three copies, bend +", 3, 20, true, false, false, WavetableOscillator::bendPlus },
     };
     for (const auto& bc : cases)
     {
         SCOPED_TRACE (bc.name);
-        UnisonOscillatorBank byRun, bySample;
-        prepareAlike ({ &byRun, &bySample }, bank.get(), 230.0, 0.027, 0.13, bc.n, bc.skippedBefore, bc.declicking);
+        UnisonOscillatorBank byRun, bySample, byRows;
+        prepareAlike ({ &byRun, &bySample, &byRows }, bank.get(), 230.0, 0.027, 0.13, bc.n, bc.skippedBefore, bc.declicking);
         if (bc.declicking)
             ASSERT_FALSE (byRun.canSkip (bc.n));
 
@@ -443,30 +487,52 @@ TEST (UnisonRampLanes, TheBanksModulatedRunEqualsRenderingSampleBySample)
             warps.push_back (bc.warpCrossesZero ? std::max (0.0f, 0.4f * std::sin (0.09f * (float) t))
                                                 : 0.3f + 0.2f * std::sin (0.09f * (float) t));
         }
-        const auto offsets = modulatorOffsets (bc.count, 0.8f, Awkward::none);
+        // The offsets as a modulating oscillator's rows give them, at an
+        // amount held or moving: handed over formed, or as the rows.
+        const auto rows = modulatorOffsets (bc.count, 3.1f, Awkward::none);
+        std::vector<float> amounts;
+        for (int t = 0; t < bc.count; ++t)
+            amounts.push_back (bc.amountsMove ? 1.0f + 0.3f * std::sin (0.07f * (float) t) : 0.93f);
+        std::vector<float> offsets (rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            offsets[i] = amounts[i / lanes::maxLanes] * rows[i] * 0.25f;
+        const lanes::PhaseModulator modulator { rows.data(), amounts[0], bc.amountsMove ? amounts.data() : nullptr, 0.25f };
+
         const float* warpAmounts = bc.warpMode != WavetableOscillator::warpOff ? warps.data() : nullptr;
-        std::vector<float> expected ((std::size_t) bc.count * lanes::maxLanes), got (expected.size());
+        std::vector<float> expected ((std::size_t) bc.count * lanes::maxLanes), got (expected.size()), fromRows (expected.size());
         for (int t = 0; t < bc.count; ++t)
             bySample.render (bc.n, positions[(std::size_t) t], offsets.data() + t * lanes::maxLanes, bc.warpMode,
                              warpAmounts != nullptr ? warps[(std::size_t) t] : 0.0f, 0.0f, expected.data() + t * lanes::maxLanes);
         byRun.renderModulatedRun (bc.n, positions[0], bc.positionsMove ? positions.data() : nullptr, offsets.data(), bc.warpMode,
                                   0.0f, warpAmounts, 0.0f, bc.count, got.data());
-        for (std::size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ (bits (got[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
-        for (int c = 0; c < lanes::maxLanes; ++c)
-            ASSERT_EQ (bits (byRun.getPhase (c)), bits (bySample.getPhase (c))) << "copy " << c;
+        byRows.renderModulatedRun (bc.n, positions[0], bc.positionsMove ? positions.data() : nullptr, modulator, bc.warpMode, 0.0f,
+                                   warpAmounts, 0.0f, bc.count, fromRows.data());
+        for (const auto* run : { &byRun, &byRows })
+        {
+            SCOPED_TRACE (run == &byRun ? "offsets formed" : "offsets from the rows");
+            const auto& samples = run == &byRun ? got : fromRows;
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                ASSERT_EQ (bits (samples[i]), bits (expected[i])) << "sample " << i / lanes::maxLanes << " copy " << i % lanes::maxLanes;
+            for (int c = 0; c < lanes::maxLanes; ++c)
+                ASSERT_EQ (bits (run->getPhase (c)), bits (bySample.getPhase (c))) << "copy " << c;
+        }
 
-        alignas (32) std::array<float, 9 * lanes::maxLanes> afterA {}, afterB {};
+        alignas (32) std::array<float, 9 * lanes::maxLanes> afterA {}, afterB {}, afterC {};
         byRun.renderRun (bc.n, positions.back(), 0.0f, 8, afterA.data());
         bySample.renderRun (bc.n, positions.back(), 0.0f, 8, afterB.data());
+        byRows.renderRun (bc.n, positions.back(), 0.0f, 8, afterC.data());
         kvane::OscillatorEngineSettings vintage;
         vintage.engine = WavetableOscillator::vintage;
-        byRun.setEngineSettings (vintage, {});
-        bySample.setEngineSettings (vintage, {});
+        for (auto* o : { &byRun, &bySample, &byRows })
+            o->setEngineSettings (vintage, {});
         byRun.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterA.data() + 8 * lanes::maxLanes);
         bySample.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterB.data() + 8 * lanes::maxLanes);
+        byRows.render (bc.n, 0.3f, nullptr, WavetableOscillator::warpOff, 0.0f, 0.0f, afterC.data() + 8 * lanes::maxLanes);
         for (std::size_t i = 0; i < afterA.size(); ++i)
+        {
             ASSERT_EQ (bits (afterA[i]), bits (afterB[i])) << "after the run, value " << i;
+            ASSERT_EQ (bits (afterC[i]), bits (afterB[i])) << "after the run from the rows, value " << i;
+        }
     }
 }
 } // namespace
