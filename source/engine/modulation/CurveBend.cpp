@@ -2,7 +2,42 @@
 
 #include <atomic>
 
-namespace kvane::curvebends
+namespace kvane
+{
+CurveBendMemo::Lane& CurveBendMemo::findLane (std::uint64_t key, float curve) noexcept
+{
+    // The search starts where the key's hash points, so a ramp mostly finds
+    // its lane at the first look.
+    const auto home = static_cast<int> ((key * 0x9E3779B97F4A7C15ull) >> 60) & (laneCount - 1);
+    ++clock;
+    for (int i = 0; i < laneCount; ++i)
+    {
+        const auto k = (std::size_t) ((home + i) & (laneCount - 1));
+        if (keys[k] == key)
+        {
+            lastUse[k] = clock;
+            lastKey = key;
+            lastLane = &lanes[k];
+            return lanes[k];
+        }
+    }
+
+    std::size_t oldest = 0;
+    for (std::size_t k = 1; k < (std::size_t) laneCount; ++k)
+        if (clock - lastUse[k] > clock - lastUse[oldest])
+            oldest = k;
+    keys[oldest] = key;
+    lastUse[oldest] = clock;
+    auto& lane = lanes[oldest];
+    // The entries the lane's former ramp kept are bends of another curve.
+    lane.entries.fill ({});
+    lane.curve = curve;
+    lastKey = key;
+    lastLane = &lane;
+    return lane;
+}
+
+namespace curvebends
 {
 namespace
 {
@@ -17,10 +52,17 @@ std::atomic<bool> sharing { true };
 [[gnu::tls_model ("initial-exec")]] thread_local CurveBendMemo* active = nullptr;
 } // namespace
 
-float bend (float x, float curve) noexcept
+CurveBendMemo::Lane* laneFor (float curve, std::uint32_t tag) noexcept
 {
     if (auto* memo = active)
-        return memo->bend (x, curve);
+        return &memo->laneFor (curve, tag);
+    return nullptr;
+}
+
+float bendAlone (float x, float curve, std::uint32_t tag, std::uint32_t slot) noexcept
+{
+    if (auto* memo = active)
+        return memo->laneFor (curve, tag).bend (x, slot);
     return curveBend (x, curve);
 }
 
@@ -50,4 +92,5 @@ Scope::~Scope()
     active = nullptr;
     inUse[(std::size_t) claimed].store (false, std::memory_order_release);
 }
-} // namespace kvane::curvebends
+} // namespace curvebends
+} // namespace kvane

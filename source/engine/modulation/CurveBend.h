@@ -23,49 +23,97 @@ inline float curveBend (float x, float curve) noexcept
 // out by the voice before: the power function then runs once for all of
 // them. A bend is a function of those bits alone, so a kept one is the value
 // working it out again gives, bit for bit, whoever kept it.
+//
+// Each ramp (a curve and the ramp's own tag, e.g. its length) keeps its bends
+// in a lane of its own, a ring in the order of the ramp's samples: a run of
+// steps reads neighbouring entries of one lane, so the voices after the first
+// find a pass's bends in a few lines the caches stream in, where slots spread
+// by x's bits put every step on a line of its own, cold again by the time the
+// next voice came (the voices' other state in between pushes the table out
+// of the first-level cache). A ramp looks its lane up once per run of steps.
 class CurveBendMemo
 {
 public:
-    float bend (float x, float curve) noexcept
+    // Aligned so that every line holds eight whole entries.
+    class alignas (64) Lane
     {
-        const auto xBits = std::bit_cast<std::uint32_t> (x), curveBits = std::bit_cast<std::uint32_t> (curve);
-        // Along a ramp x's bits grow by a nearly constant step, so the
-        // slots of successive samples lie a nearly constant stride apart,
-        // which the caches' prefetch follows; each curve has its own offset.
-        // The low bits alone would not do: x = position / length repeats
-        // them with the odd part of the length, so a ramp of 960 or 1,920
-        // samples (10 or 20 ms at 96 kHz) put its 512 x of a block into 15
-        // slots, and every voice of a chord worked out every bend again. The
-        // higher bits folded in spread those over the table.
-        const auto slot = (xBits + (xBits >> 13) + (xBits >> 24) + ((curveBits * 0x9E3779B1u) >> (32 - indexBits)))
-                        & (entries.size() - 1);
-        auto& entry = entries[slot];
-        if (entry.x == xBits && entry.curve == curveBits)
-            return entry.value;
-        const float value = curveBend (x, curve);
-        entry = { xBits, curveBits, value };
-        return value;
+    public:
+        // The bend at x of the lane's curve; slot is x's place along the
+        // ramp (consecutive steps, consecutive slots): any slot gives the
+        // right value, the place only decides who finds it kept.
+        float bend (float x, std::uint32_t slot) noexcept
+        {
+            auto& entry = entries[slot & (ringSize - 1)];
+            const auto xBits = std::bit_cast<std::uint32_t> (x);
+            if (entry.x == xBits)
+                return entry.value;
+            const float value = curveBend (x, curve);
+            entry = { xBits, value };
+            return value;
+        }
+
+    private:
+        friend class CurveBendMemo;
+        // A pass of a voice (up to a few hundred internal samples) and the
+        // same positions of a voice struck a pass or so later fit in one ring.
+        static constexpr std::uint32_t ringSize = 512;
+        // The lane's curve is checked once, when a ramp looks the lane up.
+        // An empty entry (x bits 0) holds what x = 0 bends to at every curve
+        // (0), so a cleared lane needs no mark of its own.
+        struct Entry
+        {
+            std::uint32_t x = 0;
+            float value = 0.0f;
+        };
+        std::array<Entry, ringSize> entries {};
+        float curve = 0.0f;
+    };
+
+    // The lane of a ramp at curve (away from 0) told apart from the others at
+    // that curve by tag. A ramp new to the memo takes the lane used longest
+    // ago, emptied; it stays valid until the next lookup. A ramp stepped a
+    // sample at a time (a voice's amplifier) asks again on every step, mostly
+    // for the lane it had last.
+    Lane& laneFor (float curve, std::uint32_t tag) noexcept
+    {
+        const std::uint64_t key = (std::uint64_t { std::bit_cast<std::uint32_t> (curve) } << 32) | tag;
+        if (key == lastKey)
+            return *lastLane;
+        return findLane (key, curve);
     }
 
 private:
-    // A block's internal samples of a voice (up to a few thousand at the
-    // highest oversampling) find room with few collisions.
-    static constexpr int indexBits = 12;
-    // Curved segments bend only at a curve away from 0, so the empty key
-    // (curve bits 0) is never looked up.
-    struct Entry
-    {
-        std::uint32_t x = 0, curve = 0;
-        float value = 0.0f;
-    };
-    std::array<Entry, std::size_t { 1 } << indexBits> entries {};
+    Lane& findLane (std::uint64_t key, float curve) noexcept;
+
+    // More ramps than a chord's voices go through at once (the amplifier's,
+    // three modulation envelopes', the MSEGs' segments, at a few lengths).
+    static constexpr int laneCount = 16;
+    // Curve bits 0 are never looked up, so key 0 marks a lane never used.
+    std::array<std::uint64_t, laneCount> keys {};
+    std::array<std::uint32_t, laneCount> lastUse {};
+    std::uint32_t clock = 0;
+    std::uint64_t lastKey = 0;
+    Lane* lastLane = nullptr;
+    std::array<Lane, laneCount> lanes {};
 };
 
 namespace curvebends
 {
-// The bend of a curved ramp for the envelopes and MSEGs: taken from the
-// calling thread's memo while a Scope gives it one, else worked out.
-float bend (float x, float curve) noexcept;
+// The lane for a ramp's bends (see CurveBendMemo::laneFor) in the calling
+// thread's memo while a Scope gives it one, else nullptr: looked up once per
+// run of steps, not on every step.
+CurveBendMemo::Lane* laneFor (float curve, std::uint32_t tag) noexcept;
+
+// The bend at x through the lane laneFor gave (slot: see Lane::bend), or
+// worked out where there was none.
+inline float bend (CurveBendMemo::Lane* lane, float x, float curve, std::uint32_t slot) noexcept
+{
+    return lane != nullptr ? lane->bend (x, slot) : curveBend (x, curve);
+}
+
+// The bend at x of a ramp stepped on its own (a lane looked up for the one
+// step), kept in the calling thread's memo or worked out as laneFor finds one.
+float bendAlone (float x, float curve, std::uint32_t tag, std::uint32_t slot) noexcept;
 
 // Whether Scopes hand out memos (on unless a test compares without them).
 void setSharing (bool on) noexcept;

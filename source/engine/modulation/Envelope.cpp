@@ -1,5 +1,4 @@
 #include "engine/modulation/Envelope.h"
-#include "engine/modulation/CurveBend.h"
 
 #include "engine/SampleRates.h"
 
@@ -132,10 +131,15 @@ int Envelope::getNextValues (float* values, int count) noexcept
         if ((stage == attack || stage == decay || stage == release) && segmentPosition + 1 < segmentLength)
         {
             const int steps = std::min (count - i, segmentLength - 1 - segmentPosition);
+            // A curved ramp finds its lane of bends once for the run.
+            auto* const lane = std::abs (rampCurve) > 1.0e-5f ? curvebends::laneFor (rampCurve, rampTag()) : nullptr;
+            const float curve = rampCurve;
+            const auto bendAt = [lane, curve] (float x, std::int32_t along)
+            { return curvebends::bend (lane, x, curve, static_cast<std::uint32_t> (along)); };
             for (int s = 0; s < steps; ++s)
             {
                 ++segmentPosition;
-                level = rampLevel();
+                level = rampLevelWith (bendAt);
                 values[i++] = level;
             }
             continue;
@@ -199,11 +203,6 @@ void Envelope::advanceBy (int samples) noexcept
             }
         }
     }
-}
-
-float Envelope::bend (float x, float curve) noexcept
-{
-    return curvebends::bend (x, curve);
 }
 
 float Envelope::getStageProgress() const noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/modulation/CurveBend.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -99,7 +101,15 @@ private:
     float stepSustain() noexcept;
     float finishRamp() noexcept;
     float rampLevel() const noexcept;
-    static float bend (float x, float curve) noexcept;
+    template <typename Bend>
+    float rampLevelWith (Bend bendAt) const noexcept;
+    // The bends of the running ramp are kept by its curve and its span of
+    // steps, each at its step along the ramp.
+    std::uint32_t rampTag() const noexcept { return static_cast<std::uint32_t> (segmentLength - segmentOrigin); }
+    float bendAlone (float x, std::int32_t along) const noexcept
+    {
+        return curvebends::bendAlone (x, rampCurve, rampTag(), static_cast<std::uint32_t> (along));
+    }
 
     double sampleRate = 44100.0;
     EnvelopeSettings settings;
@@ -347,15 +357,23 @@ inline float Envelope::getNextValue() noexcept
     return level;
 }
 
-// The level of a ramp at its present position.
-inline float Envelope::rampLevel() const noexcept
+// The level of a ramp at its present position, the bend of a curved one
+// taken from bendAt (x, steps along the ramp).
+template <typename Bend>
+inline float Envelope::rampLevelWith (Bend bendAt) const noexcept
 {
-    float x = static_cast<float> (segmentPosition - segmentOrigin) / static_cast<float> (segmentLength - segmentOrigin);
+    const std::int32_t along = segmentPosition - segmentOrigin;
+    float x = static_cast<float> (along) / static_cast<float> (segmentLength - segmentOrigin);
     x = std::clamp (x, 0.0f, 1.0f);
 
     if (std::abs (rampCurve) > 1.0e-5f)
-        x = bend (x, rampCurve);
+        x = bendAt (x, along);
 
     return segmentStart + (segmentTarget - segmentStart) * x;
+}
+
+inline float Envelope::rampLevel() const noexcept
+{
+    return rampLevelWith ([this] (float x, std::int32_t along) { return bendAlone (x, along); });
 }
 } // namespace kvane

@@ -125,7 +125,8 @@ void MsegGenerator::updateIncrement() noexcept
 {
     const double cycleSeconds = shape.rateMode == 1 ? beatsForSyncRate (shape.syncRate) * 60.0 / tempo
                                                     : static_cast<double> (shape.durationSeconds);
-    increment = 1.0 / (std::max (cycleSeconds, 0.001) * sampleRate);
+    cycleSamples = std::max (cycleSeconds, 0.001) * sampleRate;
+    increment = 1.0 / cycleSamples;
 }
 
 void MsegGenerator::rebuildTimeTable() noexcept
@@ -178,6 +179,8 @@ void MsegGenerator::getNextValues (float* values, int count) noexcept
         const int type = shape.segmentTypes[segment];
         const float curve = shape.curves[segment];
         const bool bent = type == smooth && std::abs (curve) >= 1.0e-5f;
+        // A curved segment finds its lane of bends once for the run.
+        auto* const lane = bent ? curvebends::laneFor (curve, bendTag()) : nullptr;
 
         const int first = j;
         bool wrapped = false;
@@ -188,7 +191,7 @@ void MsegGenerator::getNextValues (float* values, int count) noexcept
             {
                 u = static_cast<float> (std::clamp ((x - start) / length, 0.0, 1.0));
                 if (bent)
-                    u = bend (u, curve);
+                    u = curvebends::bend (lane, u, curve, bendSlotOf (x));
             }
             values[j++] = a + rise * u;
 
@@ -244,10 +247,5 @@ void MsegGenerator::reset() noexcept
 {
     position = 0.0;
     released = false;
-}
-
-float MsegGenerator::bend (float u, float curve) noexcept
-{
-    return curvebends::bend (u, curve);
 }
 } // namespace kvane

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "engine/modulation/CurveBend.h"
 #include "engine/modulation/ModulatorTempo.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <emmintrin.h>
 
 namespace kvane
 {
@@ -104,7 +108,27 @@ private:
     void updateIncrement() noexcept;
     void rebuildTimeTable() noexcept;
     void updateMarkerTimes() noexcept;
-    static float bend (float u, float curve) noexcept;
+    // The bend at u of a curved segment, for the sample at position x.
+    float bendAlone (float u, float curve, double x) const noexcept
+    {
+        return curvebends::bendAlone (u, curve, bendTag(), bendSlotOf (x));
+    }
+    // The place of position x's sample along the cycle: the slot of its bend
+    // in the lane of the segment's curve, so consecutive samples take
+    // consecutive slots. Truncated as the instruction does (no undefined
+    // conversion of an out-of-range product).
+    std::uint32_t bendSlotOf (double x) const noexcept
+    {
+        return static_cast<std::uint32_t> (_mm_cvttsd_si32 (_mm_set_sd (x * cycleSamples)));
+    }
+    // What tells this generator's lanes from others' at the same curve: the
+    // rate and the layout of its points (the same position then lies at the
+    // same place of the same segment).
+    std::uint32_t bendTag() const noexcept
+    {
+        const auto layout = static_cast<std::uint32_t> (shape.pointCount * 2 + (shape.usePointTimes ? 1 : 0));
+        return std::bit_cast<std::uint32_t> (static_cast<float> (cycleSamples)) + 0x9E3779B1u * layout;
+    }
     // The segment of position x in [0, 1) over evenly spaced points.
     int evenSegmentOf (double x) const noexcept
     {
@@ -127,6 +151,7 @@ private:
     bool released = false;
     MsegShape shape;
     double increment = 0.0;
+    double cycleSamples = 1.0; // samples per cycle, 1 / increment
     std::array<double, MsegShape::maxPoints> pointTimes {};
     std::array<double, MsegShape::maxSegments> segmentLengths {};
     // Times of the loop start, loop end and sustain points, looked up once per
@@ -171,7 +196,7 @@ inline float MsegGenerator::valueAt (double x) const noexcept
         {
             const float c = shape.curves[segment]; // already limited to -1..1 by setShape
             if (std::abs (c) >= 1.0e-5f)
-                u = bend (u, c);
+                u = bendAlone (u, c, x);
         }
     }
 

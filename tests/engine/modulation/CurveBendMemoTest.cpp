@@ -134,3 +134,81 @@ TEST (CurveBendMemo, SharedBendsAreTheWorkedOutOnesBitForBit)
     }
 }
 } // namespace
+
+// More ramps at once than the memo keeps lanes for: each new one takes the
+// lane of one used long ago, which must not hand it the bends another curve
+// kept at the same places. Envelopes of one length at many curves, and
+// MSEGs at a few rates, stepped in runs of a voice's pass in turn (some
+// struck later), each against a twin stepped outside any scope.
+namespace
+{
+constexpr int manyRamps = 40;
+constexpr int runLength = 16;
+
+float curveOfRamp (int k)
+{
+    // Both signs, none near 0.
+    return (k % 2 == 0 ? 1.0f : -1.0f) * (0.05f + 0.9f * static_cast<float> (k) / manyRamps);
+}
+
+std::vector<float> stepManyEnvelopes()
+{
+    std::vector<Envelope> envelopes;
+    for (int k = 0; k < manyRamps; ++k)
+        envelopes.push_back (curvedEnvelope (curveOfRamp (k)));
+    std::vector<float> values;
+    float run[runLength];
+    for (int t = 0; t < steps; t += runLength)
+        for (int k = 0; k < manyRamps; ++k)
+        {
+            auto& env = envelopes[(std::size_t) k];
+            const int struck = k % 3 == 0 ? 0 : 48;
+            if (t == struck)
+                env.noteOn (false);
+            if (t == struck + 608)
+                env.noteOff();
+            const int taken = env.getNextValues (run, runLength);
+            values.insert (values.end(), run, run + taken);
+        }
+    return values;
+}
+
+std::vector<float> stepManyMsegs()
+{
+    std::vector<MsegGenerator> msegs;
+    for (int k = 0; k < manyRamps; ++k)
+    {
+        msegs.push_back (curvedMseg (curveOfRamp (k)));
+        if (k % 4 == 1)
+            msegs.back().prepare (96000.0); // the same shape at another rate
+    }
+    std::vector<float> values;
+    float run[runLength];
+    for (int t = 0; t < steps; t += runLength)
+        for (int k = 0; k < manyRamps; ++k)
+        {
+            if (t < (k % 3 == 0 ? 0 : 48))
+                continue;
+            msegs[(std::size_t) k].getNextValues (run, runLength);
+            values.insert (values.end(), run, run + runLength);
+        }
+    return values;
+}
+
+TEST (CurveBendMemo, RampsBeyondTheLanesKeepTheirOwnBends)
+{
+    for (const auto run : { &stepManyEnvelopes, &stepManyMsegs })
+    {
+        const auto own = run();
+        std::vector<float> shared;
+        {
+            const kvane::curvebends::Scope scope;
+            shared = run();
+        }
+        ASSERT_EQ (shared.size(), own.size());
+        for (std::size_t i = 0; i < own.size(); ++i)
+            ASSERT_EQ (bitsOf (shared[i]), bitsOf (own[i]))
+                << (run == &stepManyEnvelopes ? "envelopes" : "MSEGs") << ", value " << i;
+    }
+}
+} // namespace
