@@ -208,23 +208,30 @@ struct CloudPair
 // A run of a voice's two clouds, as readCloudRuns takes three or four: blocks
 // of eight samples, each cloud's sums taken eight samples at a time in grain
 // order and scaled by its normaliser. Two samples go through the registers
-// together where no grain can end on either; else one.
-int readCloudPair (const CloudRuns& run, int samples) noexcept
+// together where no grain can end on either; else one. Where both clouds'
+// pans hold through the run (pansHeld), the sides made for its first sample
+// serve every sample.
+template <bool pansHeld>
+int readCloudPairRun (CloudPair& lanes, const CloudRuns& run, int samples) noexcept
 {
-    CloudPair lanes;
-    if (! lanes.load (run))
-        return 0;
     // Rows of the full register a sample; the half register's four a sample
     // (a take of one sample writes eight, the four after it overwritten or
     // never summed).
     alignas (64) float fullLeft[8][8], fullRight[8][8];
     alignas (64) float halfLeft[8 * 4 + 4], halfRight[8 * 4 + 4];
     const int quiet = lanes.quietSamples (samples);
-    const float* const position0 = run.positions[0];
-    const float* const position1 = run.positions[1];
+    // Each cloud's position at the sample the lanes stand at, stepped on with
+    // them (a multiply a cloud and sample cost more).
+    const float* position0 = run.positions[0];
+    const float* position1 = run.positions[1];
     const int stride0 = run.positionStride[0], stride1 = run.positionStride[1];
     const float* const pan0 = run.pans[0];
     const float* const pan1 = run.pans[1];
+    if constexpr (pansHeld)
+    {
+        CloudPair::sidesAt (lanes.fullSides, lanes.fullPans, lanes.full, pan0[0], pan1[0], true);
+        CloudPair::sidesAt (lanes.halfSides, lanes.halfPans, lanes.half, pan1[0], pan1[0], false);
+    }
     int done = 0;
     while (done < samples)
     {
@@ -234,26 +241,38 @@ int readCloudPair (const CloudRuns& run, int samples) noexcept
         {
             const int at = done + k;
             const bool two = k + 1 < block && at + 2 <= quiet;
-            const int next = two ? at + 1 : at;
-            const float p1 = position1[at * stride1], p1Next = position1[next * stride1];
-            const Spot w0 = lanes.locateFull (twoClouds (position0[at * stride0], p1));
+            const float p1 = position1[0], p1Next = position1[two ? stride1 : 0];
+            const Spot w0 = lanes.locateFull (twoClouds (position0[0], p1));
             Spot w1 = w0;
             if (two)
-                w1 = lanes.locateFull (twoClouds (position0[next * stride0], p1Next));
+                w1 = lanes.locateFull (twoClouds (position0[stride0], p1Next));
             const Spot wh = lanes.locateHalf (twoSamples (p1, p1Next), two);
             const __m256 v0 = lanes.readFull (w0);
             const __m256 v1 = two ? lanes.readFull (w1) : v0;
             const __m256 vh = lanes.readHalf (wh);
-            contribute (CloudPair::sidesAt (lanes.fullSides, lanes.fullPans, lanes.full, pan0[at], pan1[at], true), w0.u, v0,
-                        fullLeft[k], fullRight[k]);
+            const int next = two ? at + 1 : at;
+            const auto fullSides = [&] (int t) -> const Sides&
+            {
+                if constexpr (pansHeld)
+                    return lanes.fullSides;
+                else
+                    return CloudPair::sidesAt (lanes.fullSides, lanes.fullPans, lanes.full, pan0[t], pan1[t], true);
+            };
+            contribute (fullSides (at), w0.u, v0, fullLeft[k], fullRight[k]);
             if (two)
-                contribute (CloudPair::sidesAt (lanes.fullSides, lanes.fullPans, lanes.full, pan0[next], pan1[next], true), w1.u, v1,
-                            fullLeft[k + 1], fullRight[k + 1]);
+                contribute (fullSides (next), w1.u, v1, fullLeft[k + 1], fullRight[k + 1]);
             alignas (32) float hl[8], hr[8];
-            contribute (CloudPair::sidesAt (lanes.halfSides, lanes.halfPans, lanes.half, pan1[at], pan1[next], false), wh.u, vh, hl, hr);
+            if constexpr (pansHeld)
+                contribute (lanes.halfSides, wh.u, vh, hl, hr);
+            else
+                contribute (CloudPair::sidesAt (lanes.halfSides, lanes.halfPans, lanes.half, pan1[at], pan1[next], false), wh.u, vh,
+                            hl, hr);
             _mm256_storeu_ps (halfLeft + 4 * k, _mm256_load_ps (hl));
             _mm256_storeu_ps (halfRight + 4 * k, _mm256_load_ps (hr));
-            k += two ? 2 : 1;
+            const int taken = two ? 2 : 1;
+            position0 += taken * stride0;
+            position1 += taken * stride1;
+            k += taken;
         }
         // The rows the block did not reach (zeros) are summed but not kept.
         for (int s = k; s < 8; ++s)
@@ -303,6 +322,15 @@ int readCloudPair (const CloudRuns& run, int samples) noexcept
     }
     lanes.store (run);
     return done;
+}
+
+int readCloudPair (const CloudRuns& run, int samples) noexcept
+{
+    CloudPair lanes;
+    if (! lanes.load (run))
+        return 0;
+    return pansHold (run.pans[0], samples) && pansHold (run.pans[1], samples) ? readCloudPairRun<true> (lanes, run, samples)
+                                                                              : readCloudPairRun<false> (lanes, run, samples);
 }
 } // namespace
 

@@ -226,7 +226,8 @@ struct CloudSlots
     }
 
     // Every register's lanes of one sample into row k, each cloud's position
-    // and pan from its own pointer.
+    // and pan from its own pointer; with pansHeld, the sides as they stand.
+    template <bool pansHeld>
     void take (const float* const (&positions)[clouds], const float* const (&pans)[clouds], float (*toLeft)[8][8],
                float (*toRight)[8][8], int k) noexcept
     {
@@ -238,7 +239,8 @@ struct CloudSlots
             const Spot w[] = { locateIn<r> (at)... };
             (stepIn<r>(), ...);
             const __m256 v[] = { readIn<r> (w[r])... };
-            sidesFor (pans);
+            if constexpr (! pansHeld)
+                sidesFor (pans);
             (contribute (reg[r].sides, w[r].u, v[r], toLeft[r][k], toRight[r][k]), ...);
         }(std::make_integer_sequence<int, registers> {});
     }
@@ -246,14 +248,13 @@ struct CloudSlots
 
 // A run of a voice's clouds, as readRun takes one cloud's: blocks of eight
 // samples, each cloud's sums taken eight samples at a time in grain order.
-template <int clouds>
-int readCloudRuns (const CloudRuns& run, int samples) noexcept
+// Where every cloud's pans hold through the run (pansHeld), the sides made
+// for its first sample serve every sample.
+template <int clouds, bool pansHeld>
+int readCloudRunsFrom (CloudSlots<clouds>& lanes, const CloudRuns& run, int samples) noexcept
 {
     using Slots = CloudSlots<clouds>;
     constexpr int registers = Slots::registers;
-    Slots lanes;
-    if (! lanes.load (run))
-        return 0;
     alignas (64) float toLeft[registers][8][8], toRight[registers][8][8];
     const int quiet = lanes.quietSamples (samples);
     // Each cloud's position and pan at the sample the lanes stand at, a
@@ -267,6 +268,8 @@ int readCloudRuns (const CloudRuns& run, int samples) noexcept
         panAt[c] = run.pans[c];
         strides[c] = run.positionStride[c];
     }
+    if constexpr (pansHeld)
+        lanes.sidesFor (panAt);
     int done = 0;
     while (done < samples)
     {
@@ -274,7 +277,7 @@ int readCloudRuns (const CloudRuns& run, int samples) noexcept
         int k = 0;
         while (k < block && (done + k < quiet || ! lanes.anyEnded()))
         {
-            lanes.take (positionAt, panAt, toLeft, toRight, k);
+            lanes.template take<pansHeld> (positionAt, panAt, toLeft, toRight, k);
             for (int c = 0; c < clouds; ++c)
             {
                 positionAt[c] += strides[c];
@@ -323,6 +326,18 @@ int readCloudRuns (const CloudRuns& run, int samples) noexcept
     }
     lanes.store (run);
     return done;
+}
+
+template <int clouds>
+int readCloudRuns (const CloudRuns& run, int samples) noexcept
+{
+    CloudSlots<clouds> lanes;
+    if (! lanes.load (run))
+        return 0;
+    bool held = true;
+    for (int c = 0; c < clouds && held; ++c)
+        held = pansHold (run.pans[c], samples);
+    return held ? readCloudRunsFrom<clouds, true> (lanes, run, samples) : readCloudRunsFrom<clouds, false> (lanes, run, samples);
 }
 } // namespace
 

@@ -219,7 +219,7 @@ void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
     }
     bool together = true;
     CloudRuns joint;
-    double f[maxCloudRuns] {};
+    double f[maxCloudRuns];
     for (int c = 0; c < count && together; ++c)
     {
         const auto& r = runs[c];

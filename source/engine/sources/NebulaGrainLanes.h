@@ -109,19 +109,21 @@ void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept;
 
 // What readCloudRunsAvx2 takes: 2 to 4 clouds of six grains drawn and tuned,
 // cloud c's grain records, its bank's tables and last frame (1 or more), its
-// positions, pans and outputs as CloudRun's, and its normaliser.
+// positions, pans and outputs as CloudRun's, and its normaliser. Only clouds
+// 0..clouds-1 are read; the rest is left as it comes, as clearing it cost a
+// voice's every run more than its short stretch of samples could spare.
 struct CloudRuns
 {
     int clouds = 0;
-    NebulaCloud::Grain* grains[maxCloudRuns] {};
-    const float* tables[maxCloudRuns] {};
-    int lastFrame[maxCloudRuns] {};
-    const float* positions[maxCloudRuns] {};
-    int positionStride[maxCloudRuns] {};
-    const float* pans[maxCloudRuns] {};
-    float* left[maxCloudRuns] {};
-    float* right[maxCloudRuns] {};
-    float normaliser[maxCloudRuns] {};
+    NebulaCloud::Grain* grains[maxCloudRuns];
+    const float* tables[maxCloudRuns];
+    int lastFrame[maxCloudRuns];
+    const float* positions[maxCloudRuns];
+    int positionStride[maxCloudRuns];
+    const float* pans[maxCloudRuns];
+    float* left[maxCloudRuns];
+    float* right[maxCloudRuns];
+    float normaliser[maxCloudRuns];
 };
 
 // Up to samples samples of every cloud, each as readGrainRunAvx2 gives its

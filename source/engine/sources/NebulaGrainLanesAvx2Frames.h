@@ -113,6 +113,29 @@ inline __m256 blendPair (__m256 p0, __m256 p1, __m256 n0, __m256 n1, const Spot&
     return _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (vb, v), w.weight));
 }
 
+// Whether a run's pans (samples of them, 1 or more) all equal its first (a
+// NaN equals nothing). Then the sides made for the first sample are every
+// sample's: equal pans give equal sides. A voice's pans move only while a pan
+// smoother glides, so this holds for nearly every run, and one look over the
+// run spares a look at every sample.
+inline bool pansHold (const float* pans, int samples) noexcept
+{
+    const float first = pans[0];
+    if (samples < 8)
+    {
+        bool same = first == first;
+        for (int t = 1; t < samples; ++t)
+            same = same && pans[t] == first;
+        return same;
+    }
+    const __m256 f = _mm256_set1_ps (first);
+    // The last eight, then eight at a time from the start up to them.
+    __m256 same = _mm256_cmp_ps (_mm256_loadu_ps (pans + samples - 8), f, _CMP_EQ_OQ);
+    for (int t = 0; t < samples - 8; t += 8)
+        same = _mm256_and_ps (same, _mm256_cmp_ps (_mm256_loadu_ps (pans + t), f, _CMP_EQ_OQ));
+    return _mm256_movemask_ps (same) == 0xff;
+}
+
 // As readAt: frame A's and B's neighbours interpolated at the fraction, A
 // blended towards B by the weight. Frame P + 1 is interpolated once, as B
 // everywhere and as A at the last frame; the interpolation is the same

@@ -15,15 +15,17 @@ namespace kvane::voicecloudrows
 // the four weights, or with sample t's own at sampleWeights + 4 t where those
 // are given (weights gliding through the run); where not, it is only scaled.
 // Every form gives voicesculpt::shape's result times the gain, bit for bit,
-// and writes nothing past count.
+// and writes nothing past count. Only the rows of the clouds in plan are
+// read, and only theirs need be set: a voice fills them on every run, short
+// runs as well, where clearing all sixteen cost a string store each time.
 struct Rows
 {
     unsigned plan = 0;
     int count = 0;
-    const float* left[4] {};
-    const float* right[4] {};
-    float* outLeft[4] {};
-    float* outRight[4] {};
+    const float* left[4];
+    const float* right[4];
+    float* outLeft[4];
+    float* outRight[4];
     const float* amounts = nullptr;
     int amountStride = 0;
     const float* gains = nullptr;

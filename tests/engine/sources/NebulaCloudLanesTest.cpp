@@ -373,6 +373,9 @@ TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
         bool badPhase = false;   // cloud badCloud's grain 3 past 1 after the first run
         bool wildRecords = false; // records past six grains hold anything
         int badCloud = 2;
+        // Every cloud's pans held for stretches (as a voice's mostly come),
+        // each moving at its own samples, now and then a NaN among them.
+        bool pansHeld = false;
     };
     const Case cases[] = {
         { "three clouds of six grains, 4, 64 and 2 frames", { { 4, 1, 15.0f }, { 64, 1, 15.0f }, { 2, 1, 15.0f } } },
@@ -392,6 +395,11 @@ TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
         { "two clouds, one of a bank of one frame", { { 4, 1, 15.0f }, { 1, 1, 15.0f } } },
         { "two clouds, one of eight grains", { { 4, 2, 15.0f }, { 4, 1, 15.0f } } },
         { "one cloud", { { 4, 1, 15.0f } } },
+        { "two clouds, pans held for stretches", { { 4, 1, 15.0f }, { 64, 1, 15.0f } }, false, false, 2, true },
+        { "two clouds of short grains, pans held for stretches", { { 2, 1, 0.3f }, { 4, 1, 0.2f } }, false, false, 2, true },
+        { "three clouds, pans held for stretches", { { 4, 1, 15.0f }, { 2, 1, 15.0f }, { 64, 1, 15.0f } }, false, false, 2, true },
+        { "four clouds, pans held for stretches", { { 4, 1, 15.0f }, { 4, 1, 4.0f }, { 64, 1, 8.0f }, { 2, 1, 15.0f } }, false, false, 2,
+          true },
     };
     for (const auto& c : cases)
     {
@@ -409,8 +417,11 @@ TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
             {
                 positions[k][(size_t) t] = t % 997 == (int) k ? std::numeric_limits<float>::quiet_NaN()
                                                               : static_cast<float> (0.5 + 0.8 * std::sin (t * 0.0007 + (double) k));
-                pans[k][(size_t) t] = k == 0 && count > 1 ? static_cast<float> (std::sin ((t / 40) * 0.7))
-                                                                  : static_cast<float> (1.4 * std::sin (t * 0.0003 + 2.0 * (double) k));
+                pans[k][(size_t) t] = c.pansHeld                ? static_cast<float> (std::sin (((t + 29 * (int) k) / 40) * 0.7 + (double) k))
+                                      : k == 0 && count > 1 ? static_cast<float> (std::sin ((t / 40) * 0.7))
+                                                            : static_cast<float> (1.4 * std::sin (t * 0.0003 + 2.0 * (double) k));
+                if (c.pansHeld && t % 1009 == 300 + 7 * (int) k)
+                    pans[k][(size_t) t] = std::numeric_limits<float>::quiet_NaN();
             }
         }
         struct Run
