@@ -486,6 +486,9 @@ private:
         // each value that moved (rampLanes), which rampMovesOf sums up by kind.
         unsigned moves = 0;
         int recorded = 0;
+        // Which of state's gains, FM amount and ring are 0 and whether it
+        // sculpts, as a ramp holds them (rampZerosOf).
+        unsigned zeros = 0;
         // The rows live in the render call's frame (RowsOfCall): a run ends
         // within its call, and only its set-up carries to the next.
         // Each sample's positions and warp amounts as a ramp records them, the

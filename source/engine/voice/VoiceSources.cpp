@@ -44,6 +44,35 @@ bool carrySourceRuns = true;
 
 float clamp02 (float v) noexcept { return std::clamp (v, 0.0f, 2.0f); }
 
+// Which of a sample's gains, FM amount and ring are 0 and whether anything
+// sculpts (the sculpt total above 0), one bit each: a ramp holds them, as
+// the plan rests on them (whether the FM amount is 0 decides whether osc2
+// feeds osc1).
+template <typename State>
+unsigned rampZerosOf (const State& s, const std::array<float, 4>& gains) noexcept
+{
+    static_assert (offsetof (State, ring) == offsetof (State, fm) + sizeof (float));
+    const auto nonzero = [] (__m128 a) { return static_cast<unsigned> (_mm_movemask_ps (_mm_cmpneq_ps (a, _mm_setzero_ps()))); };
+    return nonzero (_mm_loadu_ps (gains.data()))
+         | nonzero (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&s.fm)))) << 4
+         | (s.sculptTotal > 0.0f ? 1u << 6 : 0u);
+}
+
+// A ramp's rows of each sample's values, their addresses held in locals: a
+// vector store may alias anything, so after each one the compiler would read
+// an address kept in the run again.
+template <typename Run>
+struct RampRows
+{
+    explicit RampRows (const Run& run) noexcept
+        : positionsAt (run.positionsAt), warpsAt (run.warpsAt), gains (run.gains), sculpts (run.sculpts),
+          weights (run.weights), rings (run.rings), fms (run.fms)
+    {
+    }
+    decltype (Run::positionsAt) positionsAt, warpsAt, gains, sculpts, weights;
+    decltype (Run::rings) rings, fms;
+};
+
 // Where an oscillator routed by filterRoute goes.
 voicemixlanes::Into intoOf (int route, bool split) noexcept
 {
@@ -860,6 +889,7 @@ void SynthVoice::resumeSourceRun (ChainSample& first) noexcept
     // values the run holds wherever its samples read them).
     run.state = stateCache;
     run.oscillatorGain = heldOscillatorGain;
+    run.zeros = rampZerosOf (run.state, run.oscillatorGain);
 }
 
 // A sample whose positions, gains, ring, sculpt amounts, FM amount or warp
@@ -885,8 +915,6 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     const auto load = [] (const std::array<float, 4>& a) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a.data())); };
     const auto differs = [] (__m128i a, __m128i b)
     { return ~static_cast<unsigned> (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (a, b)))) & 0xfu; };
-    const auto nonzero = [] (__m128i a)
-    { return static_cast<unsigned> (_mm_movemask_ps (_mm_cmpneq_ps (_mm_castsi128_ps (a), _mm_setzero_ps()))); };
     // The sub's and the noise's levels as the sources take them, side by
     // side (lanes 1 and 2 of the group of sums from the amplifier's level),
     // against the run's.
@@ -897,19 +925,12 @@ bool SynthVoice::joinRamp (const SampleState& st, const std::array<float, 4>& os
     const F4 levels = voicemath::clamp (F4 (1.0f) + F4::load (D.sums.data() + Sum::ampLevel), F4(), F4 (2.0f));
     const __m128i subAndNoise = _mm_shuffle_epi32 (_mm_castps_si128 (levels.v), _MM_SHUFFLE (3, 3, 2, 1));
     const __m128i runSubAndNoise = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&run.subLevel));
-    // Whether the FM amount is 0 decides whether osc2 feeds osc1 (the plan).
-    // Which gains, FM amount and ring are 0 and whether anything sculpts (the
-    // sculpt total above 0), one bit each, the FM amount and the ring side by
-    // side.
-    static_assert (offsetof (SampleState, ring) == offsetof (SampleState, fm) + sizeof (float));
-    const auto zerosOf = [&] (const SampleState& s, __m128i gains)
-    {
-        return nonzero (gains) | nonzero (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&s.fm))) << 4
-             | (s.sculptTotal > 0.0f ? 1u << 6 : 0u);
-    };
+    // Which gains, FM amount and ring are 0 and whether anything sculpts:
+    // the run's are kept with it (SourceRun::zeros), as a sample joins only
+    // with the same, so joining never moves them.
     const __m128i position = load (st.position), gain = load (oscillatorGain), sculpt = load (st.sculpt),
                   warp = load (st.warp);
-    const bool rest = (zerosOf (st, gain) != zerosOf (held, load (run.oscillatorGain)))
+    const bool rest = (rampZerosOf (st, oscillatorGain) != run.zeros)
                     | ((_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (subAndNoise, runSubAndNoise))) & 3) != 3);
     // The sculpt weights as sculptWeights gives them, straight from the smoothers.
     using namespace voicesmoother;
@@ -987,31 +1008,51 @@ void SynthVoice::followRamp (const SampleState& st) noexcept
     }
     // The samples so far with the latest values where nothing was recorded,
     // then this one with its own positions, warps, sculpt amounts and weights
-    // and the run's rest.
+    // and the run's rest, written straight from the registers.
     recordRampUpTo (run.count);
+    const RampRows rows (run);
+    const auto t = static_cast<std::size_t> (run.count);
     run.moves |= moved;
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.position.data()), position);
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.warp.data()), warp);
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (held.sculpt.data()), sculpt);
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.sculptWeights.data()), weight);
-    recordRampUpTo (run.count + 1);
+    const auto store = [] (float* to, __m128i v) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (to), v); };
+    store (held.position.data(), position);
+    store (held.warp.data(), warp);
+    store (held.sculpt.data(), sculpt);
+    store (run.sculptWeights.data(), weight);
+    store (rows.positionsAt[t].data(), position);
+    store (rows.warpsAt[t].data(), warp);
+    store (rows.sculpts[t].data(), sculpt);
+    store (rows.weights[t].data(), weight);
+    store (rows.gains[t].data(), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run.oscillatorGain.data())));
+    rows.rings[t] = held.ring;
+    rows.fms[t] = held.fm;
+    run.recorded = run.count + 1;
     ++run.count;
 }
 
 void SynthVoice::recordRampUpTo (int end) noexcept
 {
     auto& run = sourceRun;
+    if (run.recorded >= end)
+        return;
+    // The held values and the rows' addresses once, before the stores. A
+    // sample's four values are one store (most runs record a sample or two
+    // here, too few for the compiler's loop versioning to pay).
+    const RampRows rows (run);
+    const auto load = [] (const std::array<float, 4>& a) { return _mm_loadu_ps (a.data()); };
+    const __m128 position = load (run.state.position), warp = load (run.state.warp), gain = load (run.oscillatorGain),
+                 sculpt = load (run.state.sculpt), weight = load (run.sculptWeights);
+    const float ring = run.state.ring, fm = run.state.fm;
     for (auto t = static_cast<std::size_t> (run.recorded); t < static_cast<std::size_t> (end); ++t)
     {
-        run.positionsAt[t] = run.state.position;
-        run.warpsAt[t] = run.state.warp;
-        run.gains[t] = run.oscillatorGain;
-        run.rings[t] = run.state.ring;
-        run.fms[t] = run.state.fm;
-        run.sculpts[t] = run.state.sculpt;
-        run.weights[t] = run.sculptWeights;
+        _mm_storeu_ps (rows.positionsAt[t].data(), position);
+        _mm_storeu_ps (rows.warpsAt[t].data(), warp);
+        _mm_storeu_ps (rows.gains[t].data(), gain);
+        _mm_storeu_ps (rows.sculpts[t].data(), sculpt);
+        _mm_storeu_ps (rows.weights[t].data(), weight);
+        rows.rings[t] = ring;
+        rows.fms[t] = fm;
     }
-    run.recorded = std::max (run.recorded, end);
+    run.recorded = end;
 }
 
 // Apart from takeSources, whose usual work is a sample joining the run: this
@@ -1061,6 +1102,7 @@ void SynthVoice::startSources (const SampleState& st, float cloudBlend, const st
         run.state = st;
         run.plan = plan;
         run.oscillatorGain = oscillatorGain;
+        run.zeros = rampZerosOf (st, oscillatorGain);
         run.sculptWeights = sculptWeights();
         run.fmIndex = fmIndexModulation;
         run.subLevel = clamp02 (1.0f + D[Sum::subLevel]);
