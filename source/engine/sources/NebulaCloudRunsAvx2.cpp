@@ -226,16 +226,16 @@ struct CloudSlots
     }
 
     // Every register's lanes of one sample into row k, each cloud's position
-    // and pan from its own pointer; with pansHeld, the sides as they stand.
+    // in every lane of at[c], its pan from its own pointer; with pansHeld, the
+    // sides as they stand. Always inline: with a run for each kind of stride,
+    // the compiler would otherwise call it, and a sample's lanes would go
+    // through memory.
     template <bool pansHeld>
-    void take (const float* const (&positions)[clouds], const float* const (&pans)[clouds], float (*toLeft)[8][8],
-               float (*toRight)[8][8], int k) noexcept
+    [[gnu::always_inline]] void take (const __m256 (&at)[clouds], const float* const (&pans)[clouds], float (*toLeft)[8][8],
+                                      float (*toRight)[8][8], int k) noexcept
     {
-        [&]<int... r> (std::integer_sequence<int, r...>)
+        [&]<int... r> (std::integer_sequence<int, r...>) __attribute__ ((always_inline))
         {
-            __m256 at[clouds];
-            for (int c = 0; c < clouds; ++c)
-                at[c] = _mm256_broadcast_ss (positions[c]);
             const Spot w[] = { locateIn<r> (at)... };
             (stepIn<r>(), ...);
             const __m256 v[] = { readIn<r> (w[r])... };
@@ -249,24 +249,28 @@ struct CloudSlots
 // A run of a voice's clouds, as readRun takes one cloud's: blocks of eight
 // samples, each cloud's sums taken eight samples at a time in grain order.
 // Where every cloud's pans hold through the run (pansHeld), the sides made
-// for its first sample serve every sample.
-template <int clouds, bool pansHeld>
+// for its first sample serve every sample. A step of 0 or 1 is every cloud's
+// position stride (a voice's runs give all its clouds one: held, or one
+// position a sample), so each sample reads the positions at its own index, or
+// not at all, where a step of -1 (strides of their own) keeps a pointer a
+// cloud, stepped on after each sample; the positions read are the same.
+template <int clouds, bool pansHeld, int step>
 int readCloudRunsFrom (CloudSlots<clouds>& lanes, const CloudRuns& run, int samples) noexcept
 {
     using Slots = CloudSlots<clouds>;
     constexpr int registers = Slots::registers;
     alignas (64) float toLeft[registers][8][8], toRight[registers][8][8];
     const int quiet = lanes.quietSamples (samples);
-    // Each cloud's position and pan at the sample the lanes stand at, a
-    // step on after each sample (a multiply a cloud and sample cost more).
     const float* positionAt[clouds];
     const float* panAt[clouds];
     int strides[clouds];
+    __m256 heldAt[clouds];
     for (int c = 0; c < clouds; ++c)
     {
         positionAt[c] = run.positions[c];
         panAt[c] = run.pans[c];
         strides[c] = run.positionStride[c];
+        heldAt[c] = _mm256_broadcast_ss (run.positions[c]);
     }
     if constexpr (pansHeld)
         lanes.sidesFor (panAt);
@@ -277,11 +281,23 @@ int readCloudRunsFrom (CloudSlots<clouds>& lanes, const CloudRuns& run, int samp
         int k = 0;
         while (k < block && (done + k < quiet || ! lanes.anyEnded()))
         {
-            lanes.template take<pansHeld> (positionAt, panAt, toLeft, toRight, k);
+            __m256 at[clouds];
             for (int c = 0; c < clouds; ++c)
             {
-                positionAt[c] += strides[c];
-                ++panAt[c];
+                if constexpr (step == 0)
+                    at[c] = heldAt[c];
+                else if constexpr (step == 1)
+                    at[c] = _mm256_broadcast_ss (positionAt[c] + done + k);
+                else
+                    at[c] = _mm256_broadcast_ss (positionAt[c]);
+            }
+            lanes.template take<pansHeld> (at, panAt, toLeft, toRight, k);
+            for (int c = 0; c < clouds; ++c)
+            {
+                if constexpr (step < 0)
+                    positionAt[c] += strides[c];
+                if constexpr (! pansHeld)
+                    ++panAt[c];
             }
             ++k;
         }
@@ -337,7 +353,18 @@ int readCloudRuns (const CloudRuns& run, int samples) noexcept
     bool held = true;
     for (int c = 0; c < clouds && held; ++c)
         held = pansHold (run.pans[c], samples);
-    return held ? readCloudRunsFrom<clouds, true> (lanes, run, samples) : readCloudRunsFrom<clouds, false> (lanes, run, samples);
+    int step = run.positionStride[0];
+    for (int c = 1; c < clouds; ++c)
+        step = run.positionStride[c] == step ? step : -1;
+    const auto from = [&]<bool pansHeld> () {
+        switch (step)
+        {
+            case 0:  return readCloudRunsFrom<clouds, pansHeld, 0> (lanes, run, samples);
+            case 1:  return readCloudRunsFrom<clouds, pansHeld, 1> (lanes, run, samples);
+            default: return readCloudRunsFrom<clouds, pansHeld, -1> (lanes, run, samples);
+        }
+    };
+    return held ? from.template operator()<true>() : from.template operator()<false>();
 }
 } // namespace
 

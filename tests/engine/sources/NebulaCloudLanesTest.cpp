@@ -424,15 +424,19 @@ TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
                     pans[k][(size_t) t] = std::numeric_limits<float>::quiet_NaN();
             }
         }
+        // Every cloud of a run holds its position (stride 0) or moves it every
+        // sample (1); on every sixth run the clouds take strides of their own.
         struct Run
         {
             int start, length, stride;
+            bool ownStrides;
+            int strideOf (size_t k) const noexcept { return ownStrides ? (int) ((k + (size_t) start) % 2) : stride; }
         };
         std::vector<Run> runs;
         for (int t = 0, i = 0; t < samples; ++i)
         {
             const int length = std::min (lengths[(size_t) i % std::size (lengths)], samples - t);
-            runs.push_back ({ t, length, i % 3 == 2 ? 0 : 1 });
+            runs.push_back ({ t, length, i % 3 == 2 ? 0 : 1, i % 6 == 1 });
             t += length;
         }
         const auto hzOf = [] (size_t run, size_t k) { return 40.0 * std::exp2 ((double) ((run * 7 + k * 11) % 60) / 12.0); };
@@ -467,9 +471,9 @@ TEST (NebulaCloudLanes, CloudsOverSharedRunsGiveEachCloudsOwnBits)
                 {
                     if (alone)
                         for (size_t t = 0; t < (size_t) run.length; ++t)
-                            r[k].cloud.render (*banks[k], hzOf (i, k), positions[k][at + t * (size_t) run.stride], pans[k][at + t],
+                            r[k].cloud.render (*banks[k], hzOf (i, k), positions[k][at + t * (size_t) run.strideOf (k)], pans[k][at + t],
                                                left[k][at + t], right[k][at + t]);
-                    reads.push_back ({ &r[k].cloud, banks[k].get(), hzOf (i, k), positions[k].data() + at, run.stride,
+                    reads.push_back ({ &r[k].cloud, banks[k].get(), hzOf (i, k), positions[k].data() + at, run.strideOf (k),
                                        pans[k].data() + at, left[k].data() + at, right[k].data() + at });
                 }
                 if (! alone)
