@@ -1,11 +1,15 @@
 #include "engine/modulation/CurveBend.h"
 #include "engine/modulation/Envelope.h"
+#include "engine/snapshot/EngineParameters.h"
 #include "engine/voice/VoiceAmpAhead.h"
+#include "engine/voice/VoiceTestVoices.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -141,5 +145,56 @@ TEST (VoiceAmpAhead, AStepTheRowDidNotTakeMakesItsLevelsAgain)
         const float want = single.getNextValue();
         ASSERT_EQ (std::bit_cast<std::uint32_t> (want), std::bit_cast<std::uint32_t> (row.next (ahead))) << "step " << i;
     }
+}
+
+// A voice's render call may leave levels made ahead of its amplifier's
+// attack; a curve or time changed before the next call moves the ramp from
+// where it stands (same position, new origin), so those levels must go. The
+// reference is the amplifier's envelope on its own, given the same settings
+// and stepped once per internal sample.
+TEST (VoiceAmpAhead, SettingsBetweenCallsMidRampTakeHoldAtOnce)
+{
+    // An LFO on a wavetable position keeps the voice off its quiet
+    // stretches, which step the amplifier themselves.
+    auto p = kvane::test::withRoute ({}, kvane::ModSource::Lfo1, kvane::ModDestination::Osc1WtPos, 0.4f);
+    p.ampAttackSeconds = 0.08f;
+    p.ampAttackCurve = 0.6f;
+    const auto envelopeOf = [&p]
+    {
+        auto s = adsr (p.ampAttackSeconds, p.ampDecaySeconds, p.ampSustain, p.ampReleaseSeconds, p.ampHoldSeconds, 0.0f);
+        s.attackCurve = p.ampAttackCurve;
+        s.decayCurve = p.ampDecayCurve;
+        s.releaseCurve = p.ampReleaseCurve;
+        return s;
+    };
+    auto voice = kvane::test::makePlayingVoice (p, 50, 0.9f);
+    Envelope reference;
+    reference.prepare (voice->getInternalRate());
+    reference.setSettings (envelopeOf());
+    reference.noteOn (false);
+
+    const int lengths[] { 7, 40, 19, 64, 3, 33 };
+    for (int b = 0; b < 48; ++b)
+    {
+        if (b % 4 == 1)
+        {
+            p.ampAttackCurve = b % 8 == 1 ? -0.4f : 0.6f;
+            if (b == 25)
+                p.ampAttackSeconds = 0.09f;
+            voice->applySettings (p);
+            reference.setSettings (envelopeOf());
+        }
+        // The call after a change is one host sample long, so the level it
+        // leaves is one of its first steps'.
+        const int n = b % 4 == 1 ? 1 : lengths[b % std::size (lengths)];
+        std::vector<float> left ((std::size_t) n), right ((std::size_t) n);
+        voice->renderBlock (left.data(), right.data(), n, nullptr, -1, true);
+        for (int k = 0; k < n * voice->getOversamplingFactor(); ++k)
+            reference.getNextValue();
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (voice->getLevel()), std::bit_cast<std::uint32_t> (reference.getLevel()))
+            << "block " << b;
+    }
+    // Still within the attack: every block above compared a ramp.
+    EXPECT_EQ (reference.getStage(), Envelope::attack);
 }
 } // namespace
