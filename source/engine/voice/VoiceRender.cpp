@@ -685,7 +685,9 @@ void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, f
     }
 }
 
-void SynthVoice::computeSculpt (SampleState& state) const noexcept
+// In line in the one sample loop that calls it: a vector that moves takes it
+// on every internal sample, and the call's frame cost about what it does.
+[[gnu::always_inline]] inline void SynthVoice::computeSculpt (SampleState& state) const noexcept
 {
     const auto& s = settings;
     float x = state.vectorX, y = state.vectorY;
