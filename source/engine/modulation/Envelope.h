@@ -75,6 +75,19 @@ public:
         return true;
     }
 
+    // The levels of the running ramp's next steps short of the one that ends
+    // its stage, up to most of them, as that many getNextValue() calls would
+    // give them, without taking them: 0 outside a ramp or on its last step.
+    int rampLevelsAhead (float* values, int most) const noexcept;
+    // Takes the next of those steps, whose level rampLevelsAhead gave.
+    void takeRampStep (float stepLevel) noexcept
+    {
+        ++segmentPosition;
+        level = stepLevel;
+    }
+    // Steps taken in the running stage (moves with every step of a ramp).
+    std::int32_t getStagePosition() const noexcept { return segmentPosition; }
+
     float getLevel() const noexcept { return level; }
     int getStage() const noexcept { return stage; }
     float getStageProgress() const noexcept;
@@ -102,7 +115,9 @@ private:
     float finishRamp() noexcept;
     float rampLevel() const noexcept;
     template <typename Bend>
-    float rampLevelWith (Bend bendAt) const noexcept;
+    float rampLevelWith (Bend bendAt) const noexcept { return rampLevelAt (segmentPosition, bendAt); }
+    template <typename Bend>
+    float rampLevelAt (std::int32_t position, Bend bendAt) const noexcept;
     // The bends of the running ramp are kept by its curve and its span of
     // steps, each at its step along the ramp.
     std::uint32_t rampTag() const noexcept { return static_cast<std::uint32_t> (segmentLength - segmentOrigin); }
@@ -360,9 +375,9 @@ inline float Envelope::getNextValue() noexcept
 // The level of a ramp at its present position, the bend of a curved one
 // taken from bendAt (x, steps along the ramp).
 template <typename Bend>
-inline float Envelope::rampLevelWith (Bend bendAt) const noexcept
+inline float Envelope::rampLevelAt (std::int32_t position, Bend bendAt) const noexcept
 {
-    const std::int32_t along = segmentPosition - segmentOrigin;
+    const std::int32_t along = position - segmentOrigin;
     float x = static_cast<float> (along) / static_cast<float> (segmentLength - segmentOrigin);
     x = std::clamp (x, 0.0f, 1.0f);
 
@@ -370,6 +385,39 @@ inline float Envelope::rampLevelWith (Bend bendAt) const noexcept
         x = bendAt (x, along);
 
     return segmentStart + (segmentTarget - segmentStart) * x;
+}
+
+// Inline, so that a caller outside a ramp (a sustain) pays only the question.
+inline int Envelope::rampLevelsAhead (float* values, int most) const noexcept
+{
+    if (! ((stage == attack || stage == decay || stage == release) && segmentPosition + 1 < segmentLength))
+        return 0;
+    // rampLevelAt's steps with the ramp's terms held in registers (the stores
+    // could otherwise be this envelope's own floats, which would be loaded
+    // again after each), and the lane of bends found once for them all.
+    const int steps = std::min (most, segmentLength - 1 - segmentPosition);
+    const float start = segmentStart, span = segmentTarget - segmentStart, curve = rampCurve;
+    const float length = static_cast<float> (segmentLength - segmentOrigin);
+    const std::int32_t first = segmentPosition + 1 - segmentOrigin;
+    const auto along = [&] (int s, std::int32_t& a)
+    {
+        a = first + s;
+        return std::clamp (static_cast<float> (a) / length, 0.0f, 1.0f);
+    };
+    std::int32_t a = 0;
+    if (! (std::abs (curve) > 1.0e-5f))
+        for (int s = 0; s < steps; ++s)
+            values[s] = start + span * along (s, a);
+    else if (auto* const lane = curvebends::laneFor (curve, rampTag()))
+        for (int s = 0; s < steps; ++s)
+        {
+            const float x = along (s, a);
+            values[s] = start + span * lane->bend (x, static_cast<std::uint32_t> (a));
+        }
+    else
+        for (int s = 0; s < steps; ++s)
+            values[s] = start + span * curveBend (along (s, a), curve);
+    return steps;
 }
 
 inline float Envelope::rampLevel() const noexcept

@@ -8,6 +8,7 @@
 #include "engine/modulation/MsegGenerator.h"
 #include "engine/sources/NebulaCloud.h"
 #include "engine/live/SceneEvaluationState.h"
+#include "engine/voice/VoiceAmpAhead.h"
 #include "engine/voice/VoiceCallRows.h"
 #include "engine/voice/VoiceFilters.h"
 #include "engine/voice/VoiceModulatorRuns.h"
@@ -828,6 +829,7 @@ private:
     std::array<LinearSmoother, numSmoothers> smoothers;
     std::uint64_t smoothersMoving = 0; // one bit per smoother still ramping
     SmootherSteps<numSmoothers> smootherSteps; // steps them within a render call
+    AmpLevelsAhead ampAhead; // the amplifier's steps within a render call
     std::array<Envelope, 4> envelopes; // amplitude, ENV 2, ENV 3, ENV 4
     std::array<Lfo, 4> lfos;
     std::array<MsegGenerator, 2> msegs;

@@ -238,6 +238,7 @@ bool SynthVoice::setUpHolds() const noexcept
 // call then goes on exactly as one longer call would.
 void SynthVoice::beginVoiceBlock() noexcept
 {
+    ampAhead.drop();
     beginModulationBlock (setUpMoved);
     if (setUpMoved || ! keepSetUp)
     {
@@ -684,7 +685,9 @@ void SynthVoice::runChain (const ChainSample* samples, int count, float* outL, f
     }
 }
 
-void SynthVoice::computeSculpt (SampleState& state) const noexcept
+// In line in the one sample loop that calls it: a vector that moves takes it
+// on every internal sample, and the call's frame cost about what it does.
+[[gnu::always_inline]] inline void SynthVoice::computeSculpt (SampleState& state) const noexcept
 {
     const auto& s = settings;
     float x = state.vectorX, y = state.vectorY;
@@ -1072,7 +1075,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
 
     // Amplifier. The envelope reads nothing the filters produce, so its step
     // is taken here; the filters still run on the sample the voice ends on.
-    const float env = amp.getNextValue();
+    const float env = ampAhead.next (amp);
     if (! (amp.isActive() || env > 0.0f))
     {
         note = -1;
@@ -1163,6 +1166,8 @@ int SynthVoice::prepareQuietStretch (ChainSample* out, int count) noexcept
     auto& amp = envelopes[0];
     // A held sustain gives every sample the same level, and so the same gain.
     float held = 0.0f;
+    // The stretch steps the amplifier itself: the levels made ahead of it go.
+    ampAhead.drop();
     const bool sustained = amp.takeHeldSteps (held);
     const int taken = sustained ? count : amp.getNextValues (env.data(), count);
 
