@@ -306,6 +306,32 @@ template <bool lean>
     if (unread != 0)
         ++modulatorBacklog;
 
+    // A lean sample of a run the matrix took ahead, without an FM index to
+    // move: what the steps below would come to. The run's start found that
+    // only the run's modulators move on these samples (no global one copied,
+    // none of the followers read), and the plan that says so holds while the
+    // samples are lean; the run holds the live modulators, its values go to
+    // the sources, and the sums that changed to the modulation.
+    if constexpr (lean)
+    {
+        auto& runs = modulatorRuns;
+        const int j = runs.taken;
+        if (j < runs.filled && chosen == 0 && fmIndexModulation == 0.0f && ! modulationIsZero
+            && matrix.runAheadTakes (j))
+        {
+            runs.taken = j + 1;
+            ++runs.callSamples;
+            for (auto bits = runs.modulators; bits != 0; bits &= bits - 1)
+            {
+                const auto k = (std::size_t) std::countr_zero (bits);
+                v[modulatorIndices[k]] = runs.values[k][(std::size_t) j];
+            }
+            matrix.passRunAhead (j, modulation, controlCountdown <= 1);
+            modulationLean = true;
+            return;
+        }
+    }
+
     // Nothing reads any of them: only the FM index smoother can move.
     if (! sourcesRead && modulationShortcuts && ! (chosen >= 1 && chosen <= 7))
     {
