@@ -130,6 +130,7 @@ void ModMatrix::prepare (double newSampleRate) noexcept
 
 void ModMatrix::reset() noexcept
 {
+    settleRunAhead();
     smoothed.fill (0.0f);
     primed.fill (false);
     forgetHeldResults();
@@ -145,6 +146,7 @@ bool ModMatrix::isActive (const ModRoute& r) noexcept
 
 void ModMatrix::setRoutes (const std::array<ModRoute, numModRoutes>& newRoutes, bool ignoreFxTargets) noexcept
 {
+    settleRunAhead();
     // The common case, the same routes as in the last block at the same rate:
     // nothing to derive again.
     // Routes with the same bits (stored ones keep an ignored FX target as 0)
@@ -380,6 +382,7 @@ void ModMatrix::forgetHeldResults() noexcept
 
 void ModMatrix::processVoiceInFull (const ModSourceValues& sources, ModDestinationValues& result) noexcept
 {
+    settleRunAhead();
     result.sums.fill (0.0f);
     for (int n = 0; n < activeCount; ++n)
     {
@@ -418,6 +421,7 @@ void ModMatrix::processVoice (const ModSourceValues& sources, ModDestinationValu
 
 void ModMatrix::bringControlRateUpToDate (ModDestinationValues& result) noexcept
 {
+    settleRunAhead();
     if (! heldValid || controlOwedSteps == 0)
         return;
     std::uint64_t fxChanged = 0;
@@ -427,6 +431,7 @@ void ModMatrix::bringControlRateUpToDate (ModDestinationValues& result) noexcept
 
 bool ModMatrix::processGlobalChanges (const ModSourceValues& sources, GlobalModulationResult& result) noexcept
 {
+    settleRunAhead();
     const bool fresh = ! globalHeldValid;
     std::uint64_t due;
     if (fresh)
@@ -483,6 +488,7 @@ bool ModMatrix::processGlobalChanges (const ModSourceValues& sources, GlobalModu
 
 void ModMatrix::processGlobal (const ModSourceValues& sources, GlobalModulationResult& result) noexcept
 {
+    settleRunAhead();
     std::memset (static_cast<void*> (&result), 0, sizeof result); // all floats: zero bits are 0.0f
     bool anyFx = false;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/FxModulationBlock.h"
+#include "engine/modulation/ModMatrixRunAhead.h"
 #include "engine/modulation/ModulationTargets.h"
 
 #include <array>
@@ -167,6 +168,29 @@ public:
     // is left as it is while none waits).
     void bringControlRateUpToDate (ModDestinationValues& result) noexcept;
 
+    // A run of the voice's modulators taken ahead: from the run's values of
+    // the sources at sourceIndices (count of them, each an array of
+    // ModMatrixRunAhead::length samples), samples [first, end) of it. Taken
+    // when no step glides or waits, the steps those sources move are plain
+    // and none of them is a via: then a sample of the run whose pass would
+    // see only those sources move (and a result as left) takes passRunAhead
+    // instead, with the same sums. Asked once a run (endRunAhead begins the
+    // next).
+    bool startRunAhead (const std::int32_t* sourceIndices, const float* const* runValues, int count, int first,
+                        int end) noexcept;
+    bool runAheadTried() const noexcept { return runAhead.tried; }
+    bool runAheadTakes (int sample) const noexcept
+    {
+        return runAhead.active && sample == runAhead.last + 1 && sample < runAhead.end;
+    }
+    inline void passRunAhead (int sample, ModDestinationValues& result, bool controlRateRead) noexcept;
+    // The run's end: the states brought to its last sample taken.
+    void endRunAhead() noexcept
+    {
+        settleRunAhead();
+        runAhead.tried = false;
+    }
+
     // The shaping steps of one route, exposed for the editor's read-outs.
     static float applyPolarity (float x, bool nativeUnipolar, int polarity) noexcept;
     static float applyCurve (float x, bool effectiveUnipolar, float curve, int curveMode) noexcept;
@@ -249,6 +273,14 @@ private:
     // the values in mayHaveMoved can differ from the last evaluation's.
     std::uint64_t dueSteps (const ModSourceValues& sources, std::uint64_t mayHaveMoved = ~std::uint64_t { 0 }) noexcept;
     void forgetHeldResults() noexcept;
+    // Every entry that reads or moves the incremental states first brings
+    // them to the last sample a run ahead took.
+    void settleRunAhead() noexcept
+    {
+        if (runAhead.active)
+            settleRunAheadNow();
+    }
+    void settleRunAheadNow() noexcept;
 
     ModSourceValues seenSources; // the sources of the last incremental evaluation
     std::array<float, numModRoutes> terms {};
@@ -293,5 +325,6 @@ private:
     bool everPrepared = false;
     double preparedSampleRate = 0.0;
     double sampleRate = 44100.0;
+    ModMatrixRunAhead runAhead;
 };
 } // namespace kvane

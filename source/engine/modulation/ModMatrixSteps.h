@@ -244,6 +244,7 @@ inline float ModMatrix::evaluateRoute (const RouteStep& step, const ModSourceVal
                                                        bool controlRateRead, std::uint64_t mayHaveMoved,
                                                        bool resultAsLeft) noexcept
 {
+    settleRunAhead();
     const bool fresh = ! heldValid;
     std::uint64_t due;
     if (fresh)
@@ -282,5 +283,30 @@ inline float ModMatrix::evaluateRoute (const RouteStep& step, const ModSourceVal
     sumGroups (groups, heldSums, whole ? nullptr : &result);
     if (whole)
         result = heldSums;
+}
+[[gnu::always_inline]] inline void ModMatrix::passRunAhead (int sample, ModDestinationValues& result,
+                                                          bool controlRateRead) noexcept
+{
+    // What passVoice writes for a result as left: the sums whose terms
+    // changed. A control-rate sum is written on every sample that reads it:
+    // where passVoice leaves it, its terms are those it was summed from, or
+    // equal to them, so the same sum comes out.
+    auto& a = runAhead;
+    a.last = sample;
+    const auto j = (std::size_t) sample;
+    unsigned written = a.changed[j];
+    if (controlRateRead)
+    {
+        written |= a.controlSums;
+        a.lastRead = sample;
+    }
+    for (unsigned changed = written; changed != 0; changed &= changed - 1)
+    {
+        const auto t = (std::size_t) std::countr_zero (changed);
+        const auto at = (std::size_t) a.sumPositions[t];
+        const float sum = a.sums[t][j];
+        heldSums.sums[at] = sum;
+        result.sums[at] = sum;
+    }
 }
 } // namespace kvane

@@ -170,6 +170,23 @@ std::uint32_t findReadGlobalModulators (const ModMatrix& matrix, const ModSource
 // keeping the states they start from.
 constexpr int shortestRun = 4;
 
+// The matrix takes the run of the live modulators from its sample first on,
+// where it can (ModMatrix::startRunAhead).
+bool startRoutesAhead (ModMatrix& matrix, const VoiceModulatorRuns& runs, int first) noexcept
+{
+    static_assert (VoiceModulatorRuns::length == ModMatrixRunAhead::length);
+    std::array<std::int32_t, 9> indices {};
+    std::array<const float*, 9> values {};
+    int count = 0;
+    for (auto bits = runs.modulators; bits != 0; bits &= bits - 1)
+    {
+        const auto k = (std::size_t) std::countr_zero (bits);
+        indices[(std::size_t) count] = static_cast<std::int32_t> (modulatorIndices[k]);
+        values[(std::size_t) count++] = runs.values[k].data();
+    }
+    return matrix.startRunAhead (indices.data(), values.data(), count, first, runs.filled);
+}
+
 bool modulationShortcuts = true;
 std::uint32_t shortcutSwitches = 0; // how often the shortcuts were switched
 } // namespace
@@ -289,6 +306,32 @@ template <bool lean>
     if (unread != 0)
         ++modulatorBacklog;
 
+    // A lean sample of a run the matrix took ahead, without an FM index to
+    // move: what the steps below would come to. The run's start found that
+    // only the run's modulators move on these samples (no global one copied,
+    // none of the followers read), and the plan that says so holds while the
+    // samples are lean; the run holds the live modulators, its values go to
+    // the sources, and the sums that changed to the modulation.
+    if constexpr (lean)
+    {
+        auto& runs = modulatorRuns;
+        const int j = runs.taken;
+        if (j < runs.filled && chosen == 0 && fmIndexModulation == 0.0f && ! modulationIsZero
+            && matrix.runAheadTakes (j))
+        {
+            runs.taken = j + 1;
+            ++runs.callSamples;
+            for (auto bits = runs.modulators; bits != 0; bits &= bits - 1)
+            {
+                const auto k = (std::size_t) std::countr_zero (bits);
+                v[modulatorIndices[k]] = runs.values[k][(std::size_t) j];
+            }
+            matrix.passRunAhead (j, modulation, controlCountdown <= 1);
+            modulationLean = true;
+            return;
+        }
+    }
+
     // Nothing reads any of them: only the FM index smoother can move.
     if (! sourcesRead && modulationShortcuts && ! (chosen >= 1 && chosen <= 7))
     {
@@ -316,6 +359,9 @@ template <bool lean>
     std::array<float, 4> lfo {};
     std::array<float, 3> env {};
     std::array<float, 2> msegValue { globalModulatorValues[4], globalModulatorValues[5] };
+    // The run's sample this one takes (-1 for none) and the values it wrote.
+    int runSample = -1;
+    std::uint64_t runWritten = 0;
     // With routes and without the telemetry the modulators' values go to the
     // routes alone: those the voice runs and somebody reads step and give
     // their values, the global ones are copied, and the unread ones' values,
@@ -356,12 +402,14 @@ template <bool lean>
             if (fromRun)
             {
                 const auto j = (std::size_t) runs.taken++;
+                runSample = (int) j;
                 for (auto bits = live; bits != 0; bits &= bits - 1)
                 {
                     const auto k = (std::size_t) std::countr_zero (bits);
                     v[modulatorIndices[k]] = runs.values[k][j];
-                    written |= indexBit (modulatorIndices[k]);
+                    runWritten |= indexBit (modulatorIndices[k]);
                 }
+                written |= runWritten;
             }
         }
         for (auto global = globalModulatorBits & ~perVoice & readGlobalModulators; global != 0; global &= global - 1)
@@ -478,6 +526,8 @@ template <bool lean>
     if (! lean && publishTelemetry)
         telemetry.sourceValues = sourceValues;
 
+    constexpr std::uint64_t followers =
+        indexBit (ampEnv) | indexBit (keyTrack) | indexBit (vectorMotionX) | indexBit (vectorMotionY);
     if (routes)
     {
         // The sums of control-rate destinations are read only by the control
@@ -486,8 +536,18 @@ template <bool lean>
         {
             // The lean samples, nearly every sample of a call, take the
             // matrix's pass inline.
+            // A lean sample of a run on which only the run's values moved
+            // takes the sums the matrix worked out for the run ahead.
             if constexpr (lean)
-                matrix.passVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
+            {
+                if (runSample >= 0 && ! modulationIsZero
+                    && (matrix.runAheadTakes (runSample)
+                        || (! matrix.runAheadTried() && (written & ~runWritten) == 0
+                            && (wanted & followers) == 0 && startRoutesAhead (matrix, modulatorRuns, runSample))))
+                    matrix.passRunAhead (runSample, modulation, controlCountdown <= 1);
+                else
+                    matrix.passVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
+            }
             else
                 matrix.processVoice (sourceValues, modulation, controlCountdown <= 1, written, ! modulationIsZero);
             modulationLean = routesAlone;
@@ -496,8 +556,6 @@ template <bool lean>
             // envelope or the motion) and the matrix has nothing left to
             // glide or owe: the next samples of the call would write the same
             // values and evaluate nothing.
-            constexpr std::uint64_t followers =
-                indexBit (ampEnv) | indexBit (keyTrack) | indexBit (vectorMotionX) | indexBit (vectorMotionY);
             // (A lean sample begins with modulationHeld false: a held one
             // does not come here.)
             if constexpr (lean)
@@ -580,6 +638,7 @@ void SynthVoice::stepLiveModulators (std::uint32_t live) noexcept
 void SynthVoice::fillModulatorRuns (std::uint32_t live, int length) noexcept
 {
     auto& runs = modulatorRuns;
+    matrix.endRunAhead();
     for (auto bits = live; bits != 0; bits &= bits - 1)
     {
         const auto k = (std::size_t) std::countr_zero (bits);
@@ -613,6 +672,7 @@ void SynthVoice::fillModulatorRuns (std::uint32_t live, int length) noexcept
 void SynthVoice::dropModulatorRuns() noexcept
 {
     auto& runs = modulatorRuns;
+    matrix.endRunAhead();
     const int taken = runs.taken;
     if (taken < runs.filled)
     {

@@ -207,6 +207,35 @@ void viaClosedRoutes (EngineParameters& p)
     route (6, ModSource::Lfo1, D::Osc3Pitch, 0.25f, ModSource::Env4);
 }
 
+// Plain routes (no curve, range, via or smoothing) from the voice's own
+// modulators alone, which the matrix may sum for a whole run of them ahead:
+// two moving ones and a steady one into one sum, two into a sum they drive
+// past its range, and some into control-rate sums (the cutoff, a pitch)
+// that wait for the control updates. LFO 3 starts late and fades in, so its
+// terms begin at zeros of either sign; the macros move between some calls.
+void plainRoutesFromTheModulators (EngineParameters& p)
+{
+    const auto route = [&p] (std::size_t slot, ModSource source, kvane::ModDestination destination, float amount, int polarity)
+    {
+        auto& r = p.modRoutes[slot];
+        r.source = (int) source;
+        r.destination = (int) destination;
+        r.amount = amount;
+        r.polarity = polarity;
+    };
+    using D = kvane::ModDestination;
+    route (0, ModSource::Lfo1, D::Osc1WtPos, 0.4f, 0);
+    route (1, ModSource::Env2, D::Osc1WtPos, -0.3f, 3);
+    route (2, ModSource::Macro1, D::Osc1WtPos, 0.2f, 0);
+    route (3, ModSource::Lfo3, D::Filter1Cutoff, -0.5f, 0);
+    route (4, ModSource::Mseg1, D::Filter1Cutoff, 0.7f, 1);
+    route (5, ModSource::Lfo4, D::VectorX, 1.0f, 0);
+    route (6, ModSource::Env3, D::VectorX, 1.0f, 2);
+    route (7, ModSource::Mseg2, D::Osc2Pitch, 0.3f, 2);
+    route (8, ModSource::Env4, D::Osc1Pan, -0.6f, 1);
+    p.vectorAmount = 0.6f;
+}
+
 void viaClosedControllers (SynthVoice& v, int block)
 {
     // The wheel opens for single blocks (a call of one sample among them, as
@@ -352,6 +381,8 @@ const ModulationCase cases[] {
       },
       steadyControllers, true },
     { "modulators read only through vias closed for whole calls", viaClosedRoutes, viaClosedControllers },
+    { "plain routes from the voice's modulators alone, some waiting for the control updates",
+      plainRoutesFromTheModulators, steadyControllers },
     { "global modulators read only through vias closed for whole calls",
       [] (EngineParameters& p)
       {
