@@ -74,7 +74,10 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
         if (unisonlanes::renderModulatedHeldAvx2 (lanes, n, frames, modulator, count, out))
             return;
     }
-    renderUnheldModulatedRun (n, position, positions, modulator, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out);
+    if (positions != nullptr && n >= heldModulatedCopies)
+        renderUnheldModulatedRun (n, position, positions, modulator, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out);
+    else
+        renderFormedRun (*this, n, position, positions, modulator, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out);
 }
 
 // What the held kernel did not take. Moving positions of copies that all run
