@@ -306,7 +306,13 @@ template <bool twoFrames, class Offsets>
 // third), where modulatedRamp leaves two lanes of every sample idle. Four
 // samples of which any has an offset out of the vector wrap's reach, and the
 // ramp's last samples short of four, go to modulatedRamp.
-template <bool twoFrames, class Offsets>
+//
+// With six copies (six) no lane needs clearing: the reads take copies 0-5 of
+// the offsets alone, and an offset of copies 6 and 7 out of reach only sends
+// its samples to modulatedRamp, which gives the same bits. The registers
+// that clearing took are then free for the loop's values, which otherwise go
+// through the stack.
+template <bool twoFrames, bool six, class Offsets>
 void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const Offsets phaseOffsets, int count, float* out) noexcept
 {
     const std::uintptr_t tables = offsetBase (pair.tables);
@@ -360,13 +366,18 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const Off
     int t = 0;
     for (; t + 4 <= count; t += 4)
     {
+        // Out of reach where the largest magnitude's bits are (the bits of a
+        // magnitude order as the magnitudes do, NaNs above all).
         __m256 o[4];
-        __m256i wild = _mm256_setzero_si256();
+        __m256i largest = _mm256_setzero_si256();
         for (int s = 0; s < 4; ++s)
         {
-            o[s] = _mm256_and_ps (keep, phaseOffsets.row (t + s));
-            wild = _mm256_or_si256 (wild, _mm256_cmpgt_epi32 (_mm256_and_si256 (_mm256_castps_si256 (o[s]), absBits), tameBits));
+            o[s] = phaseOffsets.row (t + s);
+            if constexpr (! six)
+                o[s] = _mm256_and_ps (keep, o[s]);
+            largest = _mm256_max_epi32 (largest, _mm256_and_si256 (_mm256_castps_si256 (o[s]), absBits));
         }
+        const __m256i wild = _mm256_cmpgt_epi32 (largest, tameBits);
         if (! _mm256_testz_si256 (wild, wild))
         {
             storeState (x, y);
@@ -382,9 +393,10 @@ void modulatedRampSix (CopyLanes& lanes, int n, const FramePair& pair, const Off
         { return _mm256_cvtps_pd (_mm_movelh_ps (_mm256_extractf128_ps (v0, 1), _mm256_extractf128_ps (v1, 1))); };
         const __m256 first = read (wrapPd (_mm256_add_pd (x, low (o[0]))), wrapPd (_mm256_add_pd (x1, low (o[1]))), base, base);
         const __m256 second = read (wrapPd (_mm256_add_pd (x2, low (o[2]))), wrapPd (_mm256_add_pd (x3, low (o[3]))), base, base);
-        const __m256 rest = _mm256_and_ps (
-            keepHigh, read (wrapPd (_mm256_add_pd (_mm256_permute2f128_pd (y, y1, 0x20), high (o[0], o[1]))),
-                            wrapPd (_mm256_add_pd (_mm256_permute2f128_pd (y2, y3, 0x20), high (o[2], o[3]))), baseHigh, baseHigh));
+        __m256 rest = read (wrapPd (_mm256_add_pd (_mm256_permute2f128_pd (y, y1, 0x20), high (o[0], o[1]))),
+                            wrapPd (_mm256_add_pd (_mm256_permute2f128_pd (y2, y3, 0x20), high (o[2], o[3]))), baseHigh, baseHigh);
+        if constexpr (! six)
+            rest = _mm256_and_ps (keepHigh, rest);
 
         storeSixCopyRows (out + t * maxLanes, first, second, rest);
         x = stepped (x3, d);
@@ -406,12 +418,15 @@ template <class Offsets>
 void modulatedHeld (CopyLanes& lanes, int n, const FramePair& pair, const Offsets& phaseOffsets, int count, float* out) noexcept
 {
     const bool twoFrames = pair.offsetB != pair.offsetA;
-    if (n <= 6)
-        twoFrames ? modulatedRampSix<true> (lanes, n, pair, phaseOffsets, count, out)
-                  : modulatedRampSix<false> (lanes, n, pair, phaseOffsets, count, out);
-    else
+    if (n > 6)
         twoFrames ? heldRampOfEight<true> (lanes, n, pair, phaseOffsets, count, out)
                   : heldRampOfEight<false> (lanes, n, pair, phaseOffsets, count, out);
+    else if (n == 6)
+        twoFrames ? modulatedRampSix<true, true> (lanes, n, pair, phaseOffsets, count, out)
+                  : modulatedRampSix<false, true> (lanes, n, pair, phaseOffsets, count, out);
+    else
+        twoFrames ? modulatedRampSix<true, false> (lanes, n, pair, phaseOffsets, count, out)
+                  : modulatedRampSix<false, false> (lanes, n, pair, phaseOffsets, count, out);
 }
 
 // Three or four copies: modulatedRamp's arithmetic lane by lane, with two

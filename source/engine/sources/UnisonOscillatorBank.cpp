@@ -1,5 +1,6 @@
 #include "engine/sources/UnisonOscillatorBank.h"
 
+#include "engine/sources/UnisonHeldSpans.h"
 #include "engine/sources/UnisonRampLanes.h"
 #include "engine/sources/UnisonWarpLanes.h"
 #include "engine/sources/WavetableBank.h"
@@ -272,12 +273,27 @@ void UnisonOscillatorBank::renderRamp (int n, const float* positions, float fmIn
     unisonlanes::FrameRamp ramp;
     ramp.tables = frames.tables;
     const auto kernel = unisonlanes::activeRampKernel();
+    // Held spans (see UnisonHeldSpans.h) as runs, the rest as ramps.
+    const bool findsHeld = n >= unisonlanes::minHeldSpanCopies;
     while (t < count)
     {
         const int length = std::min (count - t, unisonlanes::maxRampSamples);
-        fillRamp (ramp, 0.0f, positions + t, length);
-        kernel (lanes, n, ramp, length, out + t * maxCopies);
-        t += length;
+        unisonlanes::HeldSpan span { length, length };
+        if (findsHeld)
+            span = unisonlanes::findHeldSpan (positions + t, count - t);
+        if (span.start > 0)
+        {
+            fillRamp (ramp, 0.0f, positions + t, span.start);
+            kernel (lanes, n, ramp, span.start, out + t * maxCopies);
+            t += span.start;
+        }
+        if (span.end > span.start)
+        {
+            if (! (selectionValid && positions[t] == keyPosition))
+                selectFrames (positions[t]);
+            unisonlanes::activeRunKernel() (lanes, n, frames, span.end - span.start, out + t * maxCopies);
+            t += span.end - span.start;
+        }
     }
 }
 
@@ -395,69 +411,6 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
                         warpAmounts != nullptr ? warpAmounts[s] : warpAmount, fmIndexOffset, out + s * maxCopies);
         t += length;
     }
-}
-
-namespace
-{
-// The modulator's offsets formed whole, then the run on them, maxModulatedRun
-// samples at a time. Out of line, so the buffer takes no room in the frame
-// of the held path. The offsets start three rows into the buffer: placed at
-// its start, measured runs read them at the same address modulo 4 KB as the
-// kernel was storing the rows, and the loads waited on those stores.
-[[gnu::noinline]] void renderFormedRun (UnisonOscillatorBank& bank, int n, float position, const float* positions,
-                                        const unisonlanes::PhaseModulator& modulator, int warpMode, float warpAmount,
-                                        const float* warpAmounts, float fmIndexOffset, int count, float* out) noexcept
-{
-    constexpr int lanes = unisonlanes::maxLanes;
-    constexpr int skew = 3 * lanes;
-    alignas (32) std::array<float, UnisonOscillatorBank::maxModulatedRun * lanes + skew> buffer;
-    float* const offsets = buffer.data() + skew;
-    for (int start = 0; start < count; start += UnisonOscillatorBank::maxModulatedRun)
-    {
-        const int length = std::min (count - start, UnisonOscillatorBank::maxModulatedRun);
-        // PhaseModulator's operations in its order, a row at a time; the
-        // modulator's values in locals, which the stores cannot alias.
-        const float* const rows = modulator.rows + start * lanes;
-        const float* const amounts = modulator.amounts != nullptr ? modulator.amounts + start : nullptr;
-        const float held = modulator.amount, scale = modulator.scale;
-        for (int t = 0; t < length; ++t)
-        {
-            const float amount = amounts != nullptr ? amounts[t] : held;
-#if defined(__SSE2__) || defined(_M_X64)
-            // Four lanes a register (the compiler left the loop scalar).
-            for (int c = 0; c < lanes; c += 4)
-                _mm_store_ps (offsets + t * lanes + c,
-                              _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (amount), _mm_loadu_ps (rows + t * lanes + c)), _mm_set1_ps (scale)));
-#else
-            for (int c = 0; c < lanes; ++c)
-                offsets[t * lanes + c] = amount * rows[t * lanes + c] * scale;
-#endif
-        }
-        bank.renderModulatedRun (n, position, positions != nullptr ? positions + start : nullptr, offsets, warpMode, warpAmount,
-                                 warpAmounts != nullptr ? warpAmounts + start : nullptr, fmIndexOffset, length,
-                                 out + start * lanes);
-    }
-}
-} // namespace
-
-void UnisonOscillatorBank::renderModulatedRun (int n, float position, const float* positions,
-                                               const unisonlanes::PhaseModulator& modulator, int warpMode, float warpAmount,
-                                               const float* warpAmounts, float fmIndexOffset, int count, float* out) noexcept
-{
-    // What the run on formed offsets would come to for held, unwarped copies
-    // that all run the plain read: no copy by sample, the skipped copies'
-    // last outputs settled, then the held kernel.
-    if (n > 0 && count > 0 && positions == nullptr && warpMode == WavetableOscillator::warpOff && canSkip (n)
-        && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2)
-    {
-        if (skippedCopies > 0)
-            settleLastOutputs();
-        if (! (selectionValid && position == keyPosition))
-            selectFrames (position);
-        if (unisonlanes::renderModulatedHeldAvx2 (lanes, n, frames, modulator, count, out))
-            return;
-    }
-    renderFormedRun (*this, n, position, positions, modulator, warpMode, warpAmount, warpAmounts, fmIndexOffset, count, out);
 }
 
 void UnisonOscillatorBank::renderWarpRun (int n, float position, const float* positions, int warpMode, float warpAmount,

@@ -136,6 +136,11 @@ private:
         selectionValid = true;
     }
     void fillRamp (unisonlanes::FrameRamp& ramp, float position, const float* positions, int length) noexcept;
+    // The copy counts the held modulated kernel takes.
+    static constexpr int heldModulatedCopies = 5;
+    void renderUnheldModulatedRun (int n, float position, const float* positions, const unisonlanes::PhaseModulator& modulator,
+                                   int warpMode, float warpAmount, const float* warpAmounts, float fmIndexOffset, int count,
+                                   float* out) noexcept;
     void updatePlainCopies() noexcept;
     void settleLastOutputs() noexcept;
     void takePendingSteps() noexcept;
