@@ -92,17 +92,16 @@ std::array<float, SynthVoice::filterKeySize> SynthVoice::makeFilterKey (const Mo
 SynthVoice::FilterChange SynthVoice::filterChangeAt (const ModDestinationValues& next,
                                                      const std::array<float, filterKeySize>& key) const noexcept
 {
-    // What a run takes of the modulation when it runs, compared bit for bit
-    // (a -0 in place of a +0 could change a zero's sign on its way through).
-    bool shares = false;
-    for (auto sum : chainShareSums)
-        if (std::bit_cast<std::uint32_t> (next[sum]) != std::bit_cast<std::uint32_t> (controlModulation[sum]))
-            shares = true;
     // The coefficients change exactly where updateFilterCoefficients would not
     // keep them.
-    if (filterKeyValid && sameFloats (key, filterKey) && currentNote == filterKeyNote)
-        return shares ? FilterChange::runShares : FilterChange::none;
-    return retunesInPlace (key) ? FilterChange::retune : FilterChange::reload;
+    if (! (filterKeyValid && sameFloats (key, filterKey) && currentNote == filterKeyNote))
+        return retunesInPlace (key) ? FilterChange::retune : FilterChange::reload;
+    // What a run takes of the modulation when it runs, compared bit for bit
+    // (a -0 in place of a +0 could change a zero's sign on its way through).
+    for (auto sum : chainShareSums)
+        if (std::bit_cast<std::uint32_t> (next[sum]) != std::bit_cast<std::uint32_t> (controlModulation[sum]))
+            return FilterChange::runShares;
+    return FilterChange::none;
 }
 
 void SynthVoice::setFilterCutoffResonance (std::size_t f) noexcept
