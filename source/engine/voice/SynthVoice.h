@@ -244,6 +244,10 @@ public:
     // vector path at every coefficient update, the reference that retuning it
     // in place (retuneFilterQuad) matches bit for bit.
     static void setRetuneFilters (bool retune) noexcept;
+    // Tests only (not while audio runs): false ends the filters' run at every
+    // control update that moves what they read, the reference that carrying
+    // it across such updates in cuts (ChainCut) matches bit for bit.
+    static void setCutChainRuns (bool cut) noexcept;
     // Tests only (not while audio runs): false prepares every internal sample
     // on its own, the reference that preparing a stretch of samples in which
     // nothing moves in one pass matches bit for bit.
@@ -607,6 +611,37 @@ private:
     static constexpr int chainShareCount = 6;
     CallRows<std::array<float, chainShareCount>, maxBlockSamples * maxOversampling> chainShares; // see RowsOfCall
     bool chainReplays = false;
+    // The control-rate sums the filters' runs read, one value a run.
+    static constexpr std::array<ModDestinationValues::Sum, chainShareCount> chainShareSums {
+        ModDestinationValues::filter1Drive, ModDestinationValues::filter2Drive, ModDestinationValues::filter1Mix,
+        ModDestinationValues::filter2Mix,   ModDestinationValues::filterBalance, ModDestinationValues::filterStereoSpread
+    };
+    // The pending run goes on across a control update that moves only what
+    // the filters take per run and, on the vector path, its coefficients
+    // (FilterChange::runShares, retune): each such update closes a cut, the
+    // samples before it with the sums and coefficients in force on them,
+    // and endChainRun runs the cuts in order, each at its own, before the
+    // samples after the last (VoiceChainCuts.cpp). The sources' run then
+    // goes on across those updates. A full set of cuts ends the run.
+    struct ChainCut
+    {
+        VoiceFilterQuad::SectionCoefficients coefficients;
+        std::array<float, chainShareCount> sums;
+        int end;                // the cut's samples end here (pending.samples' index)
+        bool holdsCoefficients; // the vector path was loaded: coefficients are its own
+    };
+    static constexpr int maxChainCuts = 8;
+    CallRows<ChainCut, maxChainCuts> chainCuts; // see RowsOfCall
+    int chainCutCount = 0;
+    // Closes a cut at the sample being prepared, before its control update
+    // takes the new modulation; false where the run must end instead.
+    bool cutChainRun() noexcept;
+    // Runs the cuts (their sources rendered), leaving the samples after the
+    // last one pending at the values in force.
+    void runChainCuts (bool replays) noexcept;
+    // endChainRun's work over the pending samples from start to end, all at
+    // the values in force.
+    void runPendingChain (bool replays) noexcept;
     // The rows of one render call's runs: the source run's rows and the
     // filters' shares of the pending chain (chainShares). A call holds them in
     // its frame, left as they come (every row is written before it is read),
@@ -626,6 +661,7 @@ private:
         alignas (64) std::array<SourceSums, maxSourceRun> sums;
         alignas (64) std::array<float, maxSourceRun> monos;
         alignas (64) std::array<std::array<float, chainShareCount>, maxBlockSamples * maxOversampling> chainShares;
+        alignas (64) std::array<ChainCut, maxChainCuts> chainCuts;
     };
     // Points the voice's rows at those of a call for as long as it lives.
     class CallRowsInUse
@@ -683,10 +719,18 @@ private:
     float nextNoiseSample() noexcept;
 
     void updateFilterCoefficients() noexcept;
-    // Whether a control update that takes next as its modulation changes
-    // anything the filters' runs read: their coefficients, or the drive, mix,
-    // balance and spread they take once a run.
-    bool filterInputsChange (const ModDestinationValues& next) const noexcept;
+    // What a control update that takes next as its modulation changes of
+    // what the filters' runs read: nothing, only the drive, mix, balance and
+    // spread they take once a run (chainShareSums), also coefficients the
+    // vector path takes in place (retuneFilterQuad), or more (a reload):
+    // see filterChangeAt.
+    enum class FilterChange
+    {
+        none,
+        runShares,
+        retune,
+        reload
+    };
     void processFilters (float aL, float aR, float bL, float bR, float dL, float dR, float& outL, float& outR) noexcept;
     void updateDriveGains() noexcept;
     void takeFilterRouting() noexcept;
@@ -816,6 +860,11 @@ private:
     bool filterKeyValid = false;
     // The inputs of a coefficient update that takes d as its modulation.
     std::array<float, filterKeySize> makeFilterKey (const ModDestinationValues& d) const noexcept;
+    // key: makeFilterKey (next), which updateFilterCoefficients then takes
+    // as it is.
+    FilterChange filterChangeAt (const ModDestinationValues& next, const std::array<float, filterKeySize>& key) const noexcept;
+    // With the key makeFilterKey gives for controlModulation as it stands.
+    void updateFilterCoefficients (const std::array<float, filterKeySize>& key) noexcept;
     // Filter f's cutoff and resonance from the control modulation and the
     // smoothers, set on its two blocks.
     void setFilterCutoffResonance (std::size_t f) noexcept;
@@ -824,6 +873,8 @@ private:
     // which the vector path then takes in place of a store and a reload.
     // False, with nothing done, where the arrangement or the note changed.
     bool retuneFilterQuad (const std::array<float, filterKeySize>& key) noexcept;
+    // Whether retuneFilterQuad would take key.
+    bool retunesInPlace (const std::array<float, filterKeySize>& key) const noexcept;
     std::array<AntiAliasFilter, 2> decimation {};
     bool handsBackInternalRun = false; // renderInternalBlock is running: no decimation
     std::array<LinearSmoother, numSmoothers> smoothers;

@@ -49,5 +49,6 @@ void SynthVoice::useCallRows (RowsOfCall* rows) noexcept
     run.sums.rows = in ? rows->sums.data() : nullptr;
     run.monos.rows = in ? rows->monos.data() : nullptr;
     chainShares.rows = in ? rows->chainShares.data() : nullptr;
+    chainCuts.rows = in ? rows->chainCuts.data() : nullptr;
 }
 } // namespace kvane

@@ -124,6 +124,24 @@ void VoiceFilterQuad::takeCoefficients (const std::array<VoiceFilter, 4>& blocks
     }
 }
 
+VoiceFilterQuad::SectionCoefficients VoiceFilterQuad::coefficients() const noexcept
+{
+    return { { { stage1.a1, stage1.a2, stage1.a3, stage1.k }, { stage2.a1, stage2.a2, stage2.a3, stage2.k } } };
+}
+
+void VoiceFilterQuad::setCoefficients (const SectionCoefficients& c) noexcept
+{
+    const auto set = [] (Stage& to, const Coefficients& from)
+    {
+        to.a1 = from.a1;
+        to.a2 = from.a2;
+        to.a3 = from.a3;
+        to.k = from.k;
+    };
+    set (stage1, c[0]);
+    set (stage2, c[1]);
+}
+
 void VoiceFilterQuad::store (std::array<VoiceFilter, 4>& blocks) const noexcept
 {
     for (std::size_t i = 0; i < 4; ++i)

@@ -34,6 +34,21 @@ constexpr std::array<FilterSums, 2> filterSums { {
 
 using voicemath::sameFloats;
 
+// Entries from up to to of two keys alike as sameFloats compares them (a NaN
+// alike to nothing, -0 to +0), four at a time: a cutoff moving under a chord
+// asks this at every control update.
+template <std::size_t size>
+bool sameEntries (const std::array<float, size>& a, const std::array<float, size>& b, std::size_t from, std::size_t to) noexcept
+{
+    std::size_t i = from;
+    int differ = 0;
+    for (; i + 4 <= to; i += 4)
+        differ |= _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (a.data() + i), _mm_loadu_ps (b.data() + i)));
+    for (; i < to; ++i)
+        differ |= a[i] == b[i] ? 0 : 1;
+    return differ == 0;
+}
+
 bool retuneFilters = true;
 } // namespace
 
@@ -74,17 +89,19 @@ std::array<float, SynthVoice::filterKeySize> SynthVoice::makeFilterKey (const Mo
     return key;
 }
 
-bool SynthVoice::filterInputsChange (const ModDestinationValues& next) const noexcept
+SynthVoice::FilterChange SynthVoice::filterChangeAt (const ModDestinationValues& next,
+                                                     const std::array<float, filterKeySize>& key) const noexcept
 {
-    // What a run takes of the modulation when it runs, compared bit for bit
-    // (a -0 in place of a +0 could change a zero's sign on its way through).
-    for (auto sum : { Sum::filter1Drive, Sum::filter2Drive, Sum::filter1Mix, Sum::filter2Mix, Sum::filterBalance,
-                      Sum::filterStereoSpread })
-        if (std::bit_cast<std::uint32_t> (next[sum]) != std::bit_cast<std::uint32_t> (controlModulation[sum]))
-            return true;
     // The coefficients change exactly where updateFilterCoefficients would not
     // keep them.
-    return ! (filterKeyValid && sameFloats (makeFilterKey (next), filterKey) && currentNote == filterKeyNote);
+    if (! (filterKeyValid && sameFloats (key, filterKey) && currentNote == filterKeyNote))
+        return retunesInPlace (key) ? FilterChange::retune : FilterChange::reload;
+    // What a run takes of the modulation when it runs, compared bit for bit
+    // (a -0 in place of a +0 could change a zero's sign on its way through).
+    for (auto sum : chainShareSums)
+        if (std::bit_cast<std::uint32_t> (next[sum]) != std::bit_cast<std::uint32_t> (controlModulation[sum]))
+            return FilterChange::runShares;
+    return FilterChange::none;
 }
 
 void SynthVoice::setFilterCutoffResonance (std::size_t f) noexcept
@@ -117,23 +134,21 @@ void SynthVoice::setFilterCutoffResonance (std::size_t f) noexcept
     telemetry.filterResonances[f] = resonance;
 }
 
-bool SynthVoice::retuneFilterQuad (const std::array<float, filterKeySize>& key) noexcept
+bool SynthVoice::retunesInPlace (const std::array<float, filterKeySize>& key) const noexcept
 {
     // Only the parallel arrangements: a serial one's vector path also
     // depends on the drive (see the end of updateFilterCoefficients).
     const int routing = settings.filterRouting;
     if (! (retuneFilters && filterQuadActive && filterKeyValid && currentNote == filterKeyNote && (routing == 0 || routing == 3)))
         return false;
-    // The key's entries compare as sameFloats compares them.
-    const auto same = [&] (std::size_t from, std::size_t to)
-    {
-        for (std::size_t i = from; i < to; ++i)
-            if (! (key[i] == filterKey[i]))
-                return false;
-        return true;
-    };
-    if (! same (0, filterKeyArrangement))
+    return sameEntries (key, filterKey, 0, filterKeyArrangement);
+}
+
+bool SynthVoice::retuneFilterQuad (const std::array<float, filterKeySize>& key) noexcept
+{
+    if (! retunesInPlace (key))
         return false;
+    const auto same = [&] (std::size_t from, std::size_t to) { return sameEntries (key, filterKey, from, to); };
     // With the arrangement as it was, setting the models, responses, stages
     // and formants again would change nothing, and a filter whose inputs are
     // all as they were would set the coefficients it holds: the blocks'
@@ -153,11 +168,12 @@ bool SynthVoice::retuneFilterQuad (const std::array<float, filterKeySize>& key) 
     return true;
 }
 
-void SynthVoice::updateFilterCoefficients() noexcept
+void SynthVoice::updateFilterCoefficients() noexcept { updateFilterCoefficients (makeFilterKey (controlModulation)); }
+
+void SynthVoice::updateFilterCoefficients (const std::array<float, filterKeySize>& key) noexcept
 {
     // Nothing to do while every input is as it was (the usual case between
     // control updates of a held note).
-    const auto key = makeFilterKey (controlModulation);
     if (filterKeyValid && sameFloats (key, filterKey) && currentNote == filterKeyNote)
         return;
     // A cutoff or resonance moving under a held note (modulation, a glide).

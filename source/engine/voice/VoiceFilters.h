@@ -175,6 +175,16 @@ struct VoiceFilterQuad
     // changed since load (the same models, responses and stages): the lanes'
     // running state, drive and Bypass amounts stay as they run.
     void takeCoefficients (const std::array<VoiceFilter, 4>& blocks) noexcept;
+    // The section coefficients takeCoefficients sets, lane by lane, and
+    // nothing of the running state: a run of samples that spans a retune in
+    // place runs its earlier samples at the coefficients they had.
+    struct Coefficients
+    {
+        std::array<float, 4> a1, a2, a3, k;
+    };
+    using SectionCoefficients = std::array<Coefficients, 2>; // first and second section
+    SectionCoefficients coefficients() const noexcept;
+    void setCoefficients (const SectionCoefficients& c) noexcept;
 
     // Inputs and outputs in block order; drive gains and styles per filter.
     void process (const float* in, float* out, float drive1, int style1, float drive2, int style2) noexcept;

@@ -316,9 +316,10 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
     // amplifier's gain), then the filters and the amplifier over runs of
     // samples that share the filters' settings, then the decimation. A run
     // ends where a control update changes what the filters read (the update
-    // ends it, prepareInternalSample), or after each sample while one of the
-    // smoothers the filters read is moving, so every sample sees exactly the
-    // state it would see sample by sample.
+    // ends it, prepareInternalSample; one that moves only the run's sums and
+    // the vector path's coefficients cuts it instead, see ChainCut), or after
+    // each sample while one of the smoothers the filters read is moving, so
+    // every sample sees exactly the state it would see sample by sample.
     constexpr std::uint64_t filterSmoothers = (std::uint64_t { 1 } << filter1Drive) | (std::uint64_t { 1 } << filter2Drive)
                                             | (std::uint64_t { 1 } << filter1Mix) | (std::uint64_t { 1 } << filter2Mix)
                                             | (std::uint64_t { 1 } << filterBalance)
@@ -476,6 +477,9 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
         endChainRun();
     if (deferred != nullptr)
     {
+        // ... and at one set of sums and coefficients.
+        if (chainCutCount > 0)
+            runChainCuts (false);
         deferredHostSamples = hostSamples;
         deferredLeft = left;
         deferredRight = right;
@@ -537,6 +541,14 @@ void SynthVoice::endChainRun() noexcept
     if (pending.end == pending.start)
         return;
     flushSourceRun();
+    if (chainCutCount > 0)
+        runChainCuts (replays);
+    runPendingChain (replays);
+}
+
+void SynthVoice::runPendingChain (bool replays) noexcept
+{
+    auto& pending = pendingChain;
     const int start = pending.start;
     if (! replays)
     {
@@ -876,21 +888,25 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     {
         // An update that recomputes what the runs already hold ends neither
         // run: the filters' run ends here only if what the filters read
-        // changes, the sources' run only if a pan or a pitch changes (which
-        // updateUnisonPan and updatePitch see) or the state the oscillators
-        // are given does (which takeSources sees).
+        // changes in more than a cut carries, the sources' run only if a pan
+        // or a pitch changes (which updateUnisonPan and updatePitch see) or
+        // the state the oscillators are given does (which takeSources sees).
         if (endRunsAtControlUpdates)
             flushSourceRun();
-        const bool filtersChange = filterInputsChange (modulation);
-        if (filtersChange)
+        const auto filterKeyNow = makeFilterKey (modulation);
+        const auto change = filterChangeAt (modulation, filterKeyNow);
+        const bool filtersChange = change != FilterChange::none;
+        if (change == FilterChange::reload || (filtersChange && ! cutChainRun()))
             endChainRun();
         controlModulation = modulation;
         stateSumsMoveMore = false;
         driftValue = drift > 0.0f ? drift * driftDepth * static_cast<float> (std::sin (twoPi * driftPhase)) : 0.0f;
         updateUnisonPan();
         updatePitch();
+        // The key stands: controlModulation is now the modulation it was
+        // made from, and nothing else it reads moved since.
         if (filtersChange || endRunsAtControlUpdates)
-            updateFilterCoefficients();
+            updateFilterCoefficients (filterKeyNow);
         controlCountdown = controlInterval;
         // With zero modulation and no drift, the next update takes the same
         // inputs as long as nothing clears this on the way.

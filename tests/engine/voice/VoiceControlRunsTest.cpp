@@ -339,4 +339,118 @@ TEST (VoiceControlRuns, FiltersRetunedInPlaceMatchAReloadAtEveryUpdate)
         expectSameSoundingBits (retunedRender, reference);
     }
 }
+// A control update that moves only what the filters take once a run (drive,
+// mix, balance, spread) or the vector path's coefficients in place no longer
+// ends the filters' run: the samples before it run at the values that were in
+// force on them, those after at the update's. Against the run ended at every
+// such update, with the voices rendered in groups (where only the stretch
+// after the last such update goes through the group loop) and one by one:
+// every quality (the updates' spacing, the decimation), modulation that
+// moves several of these at once, the filters' smoothers gliding over the
+// updates (each sample at its kept values), both filters' coefficients
+// moving on the vector path, off it (ladders: only the run's sums move
+// without a reload), the serial and split arrangements, stereo spread, a
+// Bypass fading in (a reload in the middle of the moves), and the voices'
+// ends within a run.
+TEST (VoiceControlRuns, RunsCutAtFilterUpdatesMatchRunsEndedThere)
+{
+    const auto twoFilters = [] (EngineParameters p)
+    {
+        p.filter2Model = 0;
+        p.filter2CutoffHz = 900.0f;
+        p.filter2Mix = 0.6f;
+        p.filterBalance = 0.4f;
+        return p;
+    };
+    const auto cutoffAndDrive = [=] (EngineParameters p)
+    {
+        p = kvane::test::withRoute (twoFilters (p), ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.5f);
+        return kvane::test::withRoute (p, ModSource::Lfo2, ModDestination::Filter1Drive, 0.4f);
+    };
+    std::vector<RunCase> moving;
+    for (int quality : { 0, 1, 2 })
+        moving.push_back ({ "cutoff and drive moving, quality " + std::to_string (quality),
+                            [=] (int) { return cutoffAndDrive (plain (4, quality)); } });
+    moving.push_back ({ "mix, balance and spread moving, filter 2's cutoff too", [=] (int)
+                        {
+                            auto p = twoFilters (plain (3, 1));
+                            p = kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::Filter2Mix, 0.4f);
+                            p = kvane::test::withRoute (p, ModSource::Env2, ModDestination::FilterBalance, 0.5f);
+                            p = kvane::test::withRoute (p, ModSource::Lfo2, ModDestination::FilterStereoSpread, 0.3f);
+                            return kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::Filter2Cutoff, 0.3f);
+                        } });
+    moving.push_back ({ "drive and mix gliding under a moving cutoff", [=] (int block)
+                        {
+                            auto p = cutoffAndDrive (plain (4, 1));
+                            p.filter1Drive = 1.0f + 3.0f * (float) (block % 3);
+                            p.filter2Mix = 0.3f + 0.2f * (float) (block % 2);
+                            return p;
+                        } });
+    moving.push_back ({ "both filters at 24 dB with stereo spread, resonance moving", [=] (int)
+                        {
+                            auto p = twoFilters (plain (4, 1));
+                            p.filter1UsesModelV2 = p.filter2UsesModelV2 = true;
+                            p.filter1Slope24 = p.filter2Slope24 = true;
+                            p.filter1CutoffSpread = 6.0f;
+                            p = kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::BothFilterCutoff, 0.3f);
+                            return kvane::test::withRoute (p, ModSource::Env2, ModDestination::Filter1Resonance, 0.6f);
+                        } });
+    moving.push_back ({ "ladders, drive and mix moving (off the vector path)", [=] (int)
+                        {
+                            auto p = twoFilters (plain (4, 1));
+                            p.filter1Model = p.filter2Model = 1;
+                            p = kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::Filter1Drive, 0.5f);
+                            return kvane::test::withRoute (p, ModSource::Lfo2, ModDestination::Filter1Mix, 0.4f);
+                        } });
+    moving.push_back ({ "ladders, cutoff moving (reloads)", [=] (int)
+                        {
+                            auto p = twoFilters (plain (4, 0));
+                            p.filter1Model = 1;
+                            return kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.5f);
+                        } });
+    // A serial arrangement's cutoff moving reloads; its drive and mix alone
+    // move only the run's sums.
+    for (int routing : { 1, 2 })
+    {
+        moving.push_back ({ "serial routing " + std::to_string (routing) + ", drive and mix moving", [=] (int)
+                            {
+                                auto p = twoFilters (plain (4, 1));
+                                p.filterRouting = routing;
+                                p = kvane::test::withRoute (p, ModSource::Lfo1, ModDestination::Filter1Drive, 0.5f);
+                                return kvane::test::withRoute (p, ModSource::Lfo2, ModDestination::Filter2Mix, 0.4f);
+                            } });
+        moving.push_back ({ "serial routing " + std::to_string (routing) + ", drive and cutoff moving", [=] (int)
+                            {
+                                auto p = cutoffAndDrive (plain (4, 1));
+                                p.filterRouting = routing;
+                                return p;
+                            } });
+    }
+    moving.push_back ({ "State Variable, split routing, quality high", [=] (int)
+                        {
+                            auto p = cutoffAndDrive (plain (3, 2));
+                            p.filter1Model = 4;
+                            p.filterRouting = 3;
+                            return p;
+                        } });
+    moving.push_back ({ "filter 2 bypassed and back while the cutoff moves", [=] (int block)
+                        {
+                            auto p = cutoffAndDrive (plain (4, 1));
+                            p.filter2Response = block >= 5 && block < 11 ? 3 : 0;
+                            return p;
+                        } });
+    for (bool groups : { true, false })
+        for (const auto& c : moving)
+        {
+            SCOPED_TRACE (c.name + (groups ? ", in groups" : ", one by one"));
+            kvane::SynthVoice::setRenderInGroups (groups);
+            kvane::SynthVoice::setCutChainRuns (false);
+            const auto reference = render (c.patchOf);
+            kvane::SynthVoice::setCutChainRuns (true);
+            const auto cut = render (c.patchOf);
+            kvane::SynthVoice::setRenderInGroups (true);
+
+            expectSameSoundingBits (cut, reference);
+        }
+}
 } // namespace
