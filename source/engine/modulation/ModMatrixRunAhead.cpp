@@ -75,6 +75,16 @@ std::uint32_t changesOf (const float* now, float before) noexcept
     return changed;
 }
 
+// Whether bits has more than n bits set. A run's steps and sums are few:
+// clearing them one by one costs less than counting them, which is a library
+// call on the SSE2 baseline.
+bool moreBitsThan (std::uint64_t bits, int n) noexcept
+{
+    for (; bits != 0 && n > 0; --n)
+        bits &= bits - 1;
+    return bits != 0;
+}
+
 std::uint32_t lanesOf (int first, int end) noexcept
 {
     return ((std::uint32_t { 1 } << end) - 1) & ~((std::uint32_t { 1 } << first) - 1);
@@ -122,7 +132,7 @@ bool ModMatrix::startRunAhead (const std::int32_t* sourceIndices, const float* c
         a.moves[(std::size_t) sources] = moves & lanesOf (first, end);
         a.sourceIndex[(std::size_t) sources++] = i;
     }
-    if (steps == 0 || std::popcount (steps) > Ahead::maxSteps || (controlOwedSteps & ~steps) != 0)
+    if (steps == 0 || moreBitsThan (steps, Ahead::maxSteps) || (controlOwedSteps & ~steps) != 0)
         return false;
 
     // The moved steps' terms on every sample of the run, where they change,
@@ -153,7 +163,7 @@ bool ModMatrix::startRunAhead (const std::int32_t* sourceIndices, const float* c
             changes = (changes & ~(1u << first)) | (! (terms[first] == this->terms[n]) ? 1u << first : 0u);
         termChanges[(std::size_t) slot] = changes & lanesOf (first, end);
     }
-    if (std::popcount (groupsFed) > Ahead::maxGroups)
+    if (moreBitsThan (groupsFed, Ahead::maxGroups))
         return false;
 
     // Each group's sum on every sample, added in step order as sumGroups
