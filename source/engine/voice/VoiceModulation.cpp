@@ -175,8 +175,8 @@ constexpr int shortestRun = 4;
 bool startRoutesAhead (ModMatrix& matrix, const VoiceModulatorRuns& runs, int first) noexcept
 {
     static_assert (VoiceModulatorRuns::length == ModMatrixRunAhead::length);
-    std::array<std::int32_t, 9> indices {};
-    std::array<const float*, 9> values {};
+    std::array<std::int32_t, modulatorIndices.size()> indices {};
+    std::array<const float*, modulatorIndices.size()> values {};
     int count = 0;
     for (auto bits = runs.modulators; bits != 0; bits &= bits - 1)
     {
