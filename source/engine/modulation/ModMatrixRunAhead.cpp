@@ -17,17 +17,12 @@ namespace
 using Ahead = ModMatrixRunAhead;
 using Lane = std::array<float, Ahead::length>;
 
-// A plain step's value, as the incremental evaluation takes it.
-inline float plainValue (float value, bool sourceUnipolar, int polarity, float amount) noexcept
-{
-    return modmatrixsteps::polarityOf (modmatrixsteps::finiteOrZero (value), sourceUnipolar, polarity) * amount;
-}
-
 // A plain step's terms on all samples of a run, four lanes a register, by
-// the same operations in the same order as plainValue and the destination's
-// scale: std::clamp (x, lo, hi) is max (lo, min (hi, x)) with the operands
-// in that order (each keeps x where both are zeros), negation flips the sign
-// bit. Samples outside the run's range give terms nobody reads.
+// the same operations in the same order as modmatrixsteps::plainValue and
+// the destination's scale: std::clamp (x, lo, hi) is max (lo, min (hi, x))
+// with the operands in that order (each keeps x where both are zeros),
+// negation flips the sign bit. Samples outside the run's range give terms
+// nobody reads.
 void fillTerms (const float* values, bool unipolar, int polarity, float amount, float scale, float* terms) noexcept
 {
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -151,9 +146,7 @@ bool ModMatrix::startRunAhead (const std::int32_t* sourceIndices, const float* c
             continue;
         groupsFed |= std::uint64_t { 1 } << g;
         const auto& step = routeSteps[n];
-        int s = 0;
-        while (a.sourceIndex[(std::size_t) s] != step.source)
-            ++s;
+        const int s = a.slotOf (step.source);
         float* terms = runTerms[(std::size_t) slot].data();
         fillTerms (a.values[(std::size_t) s].data(), step.sourceUnipolar, step.polarity, step.amount, step.destinationScale,
                    terms);
@@ -238,9 +231,7 @@ void ModMatrix::settleRunAheadNow() noexcept
     {
         const auto n = (std::size_t) std::countr_zero (bits);
         const auto& step = routeSteps[n];
-        int s = 0;
-        while (a.sourceIndex[(std::size_t) s] != step.source)
-            ++s;
+        const int s = a.slotOf (step.source);
         std::size_t at = last;
         if ((controlRateSteps >> n) & 1)
         {
@@ -254,7 +245,8 @@ void ModMatrix::settleRunAheadNow() noexcept
                 continue;
             at = (std::size_t) lastRead;
         }
-        const float r = plainValue (a.values[(std::size_t) s][at], step.sourceUnipolar, step.polarity, step.amount);
+        const float r =
+            modmatrixsteps::plainValue (a.values[(std::size_t) s][at], step.sourceUnipolar, step.polarity, step.amount);
         const auto i = (std::size_t) step.route;
         smoothed[i] = r;
         primed[i] = true;

@@ -39,5 +39,15 @@ struct ModMatrixRunAhead
     std::uint8_t controlSums = 0;
     std::array<std::int32_t, maxGroups> sumPositions {};
     alignas (16) std::array<std::array<float, length>, maxGroups> sums {};
+
+    // Where the run keeps a source its steps read (one of sourceIndex's,
+    // which every moved step's source is).
+    int slotOf (std::int32_t source) const noexcept
+    {
+        int s = 0;
+        while (sourceIndex[(std::size_t) s] != source)
+            ++s;
+        return s;
+    }
 };
 } // namespace kvane

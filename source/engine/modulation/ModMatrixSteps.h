@@ -36,6 +36,12 @@ inline float polarityOf (float x, bool u, int polarity) noexcept
     }
 }
 
+// A plain step's value: a source straight onto a route, no smoothing, no via.
+inline float plainValue (float value, bool sourceUnipolar, int polarity, float amount) noexcept
+{
+    return polarityOf (finiteOrZero (value), sourceUnipolar, polarity) * amount;
+}
+
 inline std::uint64_t lowBits (int count) noexcept
 {
     return count >= 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << count) - 1;
@@ -157,8 +163,7 @@ inline float ModMatrix::evaluateRoute (const RouteStep& step, const ModSourceVal
         {
             const auto& step = routeSteps[(std::size_t) n];
             const float value = step.source >= 0 ? sources.values[(std::size_t) step.source] : 0.0f;
-            const float x = modmatrixsteps::polarityOf (modmatrixsteps::finiteOrZero (value), step.sourceUnipolar, step.polarity);
-            const float r = x * step.amount;
+            const float r = modmatrixsteps::plainValue (value, step.sourceUnipolar, step.polarity, step.amount);
             const float term = r * step.destinationScale;
             const auto i = (std::size_t) step.route;
             const int g = stepGroup[(std::size_t) n];
