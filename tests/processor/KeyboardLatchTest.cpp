@@ -124,3 +124,55 @@ TEST (KeyboardLatch, DestroyingTheLatchReleasesItsNotes)
     }
     EXPECT_FALSE (state.isNoteOn (1, 48));
 }
+
+namespace
+{
+// The note-ons the keyboard state sends its listeners, with their velocities.
+struct NoteOnRecorder : public kvane::compat::MidiKeyboardListener
+{
+    std::map<int, float> velocities; // note -> velocity
+    void handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity) override { velocities[note] = velocity; }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+};
+} // namespace
+
+TEST_F (LatchFixture, ClickVelocitiesAreHeldInsideOneHundredthToOne)
+{
+    NoteOnRecorder recorder;
+    state.addListener (&recorder);
+    struct Case
+    {
+        int note;
+        float click, latched;
+    };
+    const Case cases[] = {
+        { 40, -3.0f, 0.01f }, { 41, 0.0f, 0.01f }, { 42, 0.004f, 0.01f }, { 43, 0.01f, 0.01f },
+        { 44, 0.5f, 0.5f },   { 45, 0.99f, 0.99f }, { 46, 1.0f, 1.0f },    { 47, 5.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE (latch.handleLatchingClick (1, c.note, c.click)) << c.note;
+
+    // What the audio thread merges into its MIDI: a note-on, never a
+    // velocity-0 note-on that a synth would take for a note-off.
+    juce::MidiBuffer merged;
+    state.processNextMidiBuffer (merged, 0, 256, true);
+    std::map<int, juce::MidiMessage> sent;
+    for (const auto metadata : merged)
+        sent[metadata.getMessage().getNoteNumber()] = metadata.getMessage();
+
+    std::map<int, float> held;
+    latch.forEachLatchedNote ([&] (int channel, int note, float velocity) {
+        EXPECT_EQ (channel, 1);
+        held[note] = velocity;
+    });
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ (recorder.velocities[c.note], c.latched) << "click " << c.click;
+        EXPECT_FLOAT_EQ (held[c.note], c.latched) << "click " << c.click;
+        ASSERT_EQ (sent.count (c.note), 1u) << "click " << c.click;
+        EXPECT_TRUE (sent[c.note].isNoteOn (false)) << "click " << c.click;
+        EXPECT_EQ (sent[c.note].getVelocity(), juce::MidiMessage::floatValueToMidiByte (c.latched)) << "click " << c.click;
+        EXPECT_GE (sent[c.note].getVelocity(), 1) << "click " << c.click;
+    }
+    state.removeListener (&recorder);
+}
