@@ -57,15 +57,15 @@ struct RackEditor
             slots.push_back (processor.getActiveFxSlot (p));
         return slots;
     }
-    // The step one drag of the slot's MIX dial leaves, as the history names it.
-    juce::String mixStepName (int slot)
+    // The step one drag of a dial leaves, as the history names it.
+    juce::String stepName (juce::Slider& dial)
     {
         kvane::editor::flushParameterTree (processor.getParameterTree());
         processor.getUndoManager().clearUndoHistory();
-        auto& dial = page().slotDials[(size_t) (3 * slot + 2)];
         {
             juce::Slider::ScopedDragNotification drag (dial);
-            dial.setValue (dial.getValue() > 50.0 ? 20.0 : 80.0, juce::sendNotificationSync);
+            dial.setValue (dial.proportionOfLengthToValue (dial.valueToProportionOfLength (dial.getValue()) > 0.5 ? 0.2 : 0.8),
+                           juce::sendNotificationSync);
         }
         kvane::editor::flushParameterTree (processor.getParameterTree());
         return processor.getUndoManager().getUndoDescription();
@@ -178,10 +178,25 @@ TEST (NamesOnScreen, EveryMessageMatrixEntryAndUndoNameNumbersASlotAsItsRow)
                 rack.editor->runFxCommand (FxPageControls::paste);
                 EXPECT_EQ (rack.status(), kvane::ui::translateWithArgs ("PASTED INTO SLOT %1", { n })) << what;
 
+                // Power: the kind's name as the row shows it.
+                rack.editor->toggleFxSlotPower (slot);
+                EXPECT_EQ (rack.status(), kindName.toUpperCase() + " " + kvane::ui::translate ("BYPASSED")) << what;
+                rack.editor->toggleFxSlotPower (slot);
+                EXPECT_EQ (rack.status(), kindName.toUpperCase() + " " + kvane::ui::translate ("ON")) << what;
+
                 // The history keeps the name in English; the menus show it in the language.
-                const auto stepName = rack.mixStepName (slot);
+                auto& mix = rack.page().slotDials[(size_t) (3 * slot + 2)];
+                const auto stepName = rack.stepName (mix);
                 EXPECT_EQ (stepName, "FX Slot " + n + " MIX") << what;
                 EXPECT_TRUE (kvane::editor::shownStepName (stepName).contains (kvane::ui::translate ("MIX"))) << what;
+                if (rack.processor.getFxSlotKind (slot) == 12)
+                    EXPECT_EQ (rack.stepName (rack.page().params[0]), "FX Slot " + n + " METAL") << what;
+
+                // The quick-modulation target the slot's MIX dial offers.
+                rack.editor->retargetQuickModulation();
+                const auto* overlay = rack.editor->getQuickModulation().overlayFor (mix);
+                ASSERT_NE (overlay, nullptr) << what;
+                EXPECT_EQ (overlay->targetName, "FX Slot " + n + " Mix") << what;
 
                 EXPECT_EQ (rack.matrixItem (mixTarget (slot)), kvane::editor::shownModulationName ("FX Slot " + n + " Mix")) << what;
                 if (rack.processor.getFxSlotKind (slot) == 12)
