@@ -1,6 +1,7 @@
 #include "editor/ControlStepNames.h"
 
 #include "editor/FxSlotNumbers.h"
+#include "editor/UndoStepNames.h"
 #include "processor/KorvaneAudioProcessor.h"
 
 namespace kvane::editor
@@ -79,8 +80,11 @@ juce::String shownSectionOf (const juce::AudioProcessorValueTreeState& tree, con
 juce::String controlStepName (const juce::AudioProcessorValueTreeState& tree, const juce::String& id, const juce::String& caption)
 {
     const auto* parameter = tree.getParameter (id);
+    // The history holds our English texts only: a caption the musician typed
+    // (a macro's name), one already translated, or none at all gives way to
+    // the parameter's own name.
     auto setting = caption.trim();
-    if (setting.isEmpty())
+    if (setting.isEmpty() || ! isCataloguedText (setting) || numberAfter (id, "macro") > 0)
         setting = parameter != nullptr ? settingOfName (parameter->getName (64)) : id;
     const bool capitals = setting == setting.toUpperCase();
     const auto section = shownSectionOf (tree, id, capitals);

@@ -248,6 +248,8 @@ juce::String shownModulationName (const juce::String& name)
     return shownStepName (name);
 }
 
+bool isCataloguedText (const juce::String& text) { return catalogued (text); }
+
 namespace detail
 {
 StepNamePieces stepNamePieces (const juce::String& stepName)

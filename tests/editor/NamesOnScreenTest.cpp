@@ -178,6 +178,14 @@ TEST (NamesOnScreen, EveryMessageMatrixEntryAndUndoNameNumbersASlotAsItsRow)
                 rack.editor->runFxCommand (FxPageControls::paste);
                 EXPECT_EQ (rack.status(), kvane::ui::translateWithArgs ("PASTED INTO SLOT %1", { n })) << what;
 
+                // Branch and power: the kind's name as the row shows it.
+                if (rack.processor.getFxRoutingTopology() != 0)
+                {
+                    const int branch = rack.processor.getFxSlotBranch (slot);
+                    rack.editor->changeFxSlotBranch (slot, branch == 1 ? 0 : 1);
+                    EXPECT_EQ (rack.status(), kindName.toUpperCase() + " / " + kvane::ui::translate ("BRANCH") + " " + (branch == 1 ? "A" : "B")) << what;
+                    rack.editor->changeFxSlotBranch (slot, branch);
+                }
                 // Power: the kind's name as the row shows it.
                 rack.editor->toggleFxSlotPower (slot);
                 EXPECT_EQ (rack.status(), kindName.toUpperCase() + " " + kvane::ui::translate ("BYPASSED")) << what;
@@ -230,6 +238,9 @@ TEST (NamesOnScreen, AControlsUndoStepIsNamedByItsSectionAndCaption)
     } controls[] {
         { "osc2Gain", "OSC B LEVEL", "OSC2" },
         { "filter2CutoffHz", "FILTER 2 CUTOFF", "Filter2" },
+        // A macro the musician named "Cutoff": its name is theirs, never looked
+        // up in the catalogue, so the step keeps the macro's number.
+        { "macro3", "Macro 3", "Cutoff" },
     };
     for (const auto* language : languages)
     {
@@ -256,6 +267,8 @@ TEST (NamesOnScreen, AControlsUndoStepIsNamedByItsSectionAndCaption)
                 if (slider == nullptr)
                     continue;
                 ++found;
+                if (juce::String (c.parameterId) == "macro3")
+                    slider->setTitle ("Cutoff");
                 kvane::editor::flushParameterTree (tree);
                 rack.processor.getUndoManager().clearUndoHistory();
                 {
