@@ -1,5 +1,6 @@
 #include "editor/ControlUndoSteps.h"
 
+#include "editor/ControlStepNames.h"
 #include "editor/UndoSteps.h"
 #include "ui/ParameterBinding.h"
 
@@ -9,11 +10,12 @@ namespace kvane::editor
 {
 void installControlUndoSteps()
 {
-    kvane::ui::setUndoStepOpener ([] (juce::AudioProcessorValueTreeState& tree, const juce::String& name) -> std::shared_ptr<void> {
+    kvane::ui::setUndoStepOpener ([] (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+                                      const juce::String& caption) -> std::shared_ptr<void> {
         // A tree without history (a test's bare tree) records nothing.
         if (tree.undoManager == nullptr)
             return nullptr;
-        return std::make_shared<UndoStep> (tree, *tree.undoManager, name);
+        return std::make_shared<UndoStep> (tree, *tree.undoManager, controlStepName (tree, parameterId, caption));
     });
 }
 } // namespace kvane::editor
@@ -26,7 +28,7 @@ bool writeParameterStep (juce::AudioProcessorValueTreeState& tree, juce::UndoMan
     auto* parameter = tree.getParameter (parameterId);
     if (parameter == nullptr || ! std::isfinite (plainValue))
         return false;
-    UndoStep step (tree, history, stepName.isNotEmpty() ? stepName : parameter->getName (64));
+    UndoStep step (tree, history, stepName.isNotEmpty() ? stepName : controlStepName (tree, parameterId, {}));
     return setParameterFromUi (tree, parameterId, plainValue);
 }
 

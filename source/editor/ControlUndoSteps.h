@@ -10,8 +10,8 @@ namespace kvane::editor
 void installControlUndoSteps();
 
 // One parameter written from a handler (a value no binding carries) as one
-// complete gesture in an undo step of its own: named stepName, or after the
-// parameter when that is empty. Nothing happens (false) for an ID the tree
+// complete gesture in an undo step of its own: named stepName, or when that
+// is empty after the parameter as its section shows it (ControlStepNames.h). Nothing happens (false) for an ID the tree
 // lacks, a value that is not finite, or one the parameter already has.
 bool writeParameterStep (juce::AudioProcessorValueTreeState& tree, juce::UndoManager& history,
                          const juce::String& parameterId, float plainValue, const juce::String& stepName = {});

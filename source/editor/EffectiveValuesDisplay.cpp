@@ -16,6 +16,16 @@ using Sum = kvane::ModDestinationValues::Sum;
 juce::String number (int n) { return juce::String (n); }
 
 Sum oscillatorSum (Sum first, int n) { return static_cast<Sum> (static_cast<int> (first) + n - 1); }
+
+// A sounding voice's value as a knob shows it. The engine's value reaches the
+// editor as a float through its smoothers and unit conversions, so a voice
+// that nothing moves plays its setting give or take a few of the float's
+// last digits (a cutoff of 18000 Hz arrives as 18000.01): within a
+// hundred-thousandth of what the modulation in force gives, it is that value.
+double landed (double live, double resting)
+{
+    return std::abs (live - resting) <= 1.0e-5 * std::max (1.0, std::abs (resting)) ? resting : live;
+}
 } // namespace
 
 bool kvane::isLiveSnapshotFresh (int visualQuality, int sequence, double msSinceSequenceChanged)
@@ -40,30 +50,36 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyModulationDisplay (const
         const auto& o = oscillators[i];
         const float pitch = off (oscillatorSum (Sum::osc1Pitch, n)) + off (Sum::allOscPitch);
 
+        const double position = eff (o.position) + (off (oscillatorSum (Sum::osc1WtPos, n)) + off (Sum::allOscWtPos)) * 100.0;
+        const double pan = eff (o.pan) + off (oscillatorSum (Sum::osc1Pan, n)) * 100.0;
+        const double gain = eff (o.gain) + kvane::modulationLevelTermDb (off (oscillatorSum (Sum::osc1Level, n)));
+        const double warp = eff (o.warp) + (off (oscillatorSum (Sum::osc1Warp, n)) + off (Sum::allOscWarp)) * 100.0;
         if (sounding)
         {
-            set (o.position, d.wavetablePositions[i] * 100.0);
+            set (o.position, landed (d.wavetablePositions[i] * 100.0, position));
             set (o.coarse, eff (o.coarse) + pitch + d.pitchBendSemitones);
-            set (o.pan, d.oscillatorPans[i] * 100.0);
+            set (o.pan, landed (d.oscillatorPans[i] * 100.0, pan));
             const float level = d.oscillatorLevels[i];
-            set (o.gain, level > 0.0f ? std::max (20.0 * std::log10 ((double) level), -100.0) : -100.0);
-            set (o.warp, d.warpAmounts[i] * 100.0);
+            set (o.gain, landed (level > 0.0f ? std::max (20.0 * std::log10 ((double) level), -100.0) : -100.0, gain));
+            set (o.warp, landed (d.warpAmounts[i] * 100.0, warp));
         }
         else
         {
-            set (o.position, eff (o.position) + (off (oscillatorSum (Sum::osc1WtPos, n)) + off (Sum::allOscWtPos)) * 100.0);
+            set (o.position, position);
             set (o.coarse, eff (o.coarse) + pitch);
-            set (o.pan, eff (o.pan) + off (oscillatorSum (Sum::osc1Pan, n)) * 100.0);
-            set (o.gain, eff (o.gain) + kvane::modulationLevelTermDb (off (oscillatorSum (Sum::osc1Level, n))));
-            set (o.warp, eff (o.warp) + (off (oscillatorSum (Sum::osc1Warp, n)) + off (Sum::allOscWarp)) * 100.0);
+            set (o.pan, pan);
+            set (o.gain, gain);
+            set (o.warp, warp);
         }
     }
 
     set (subGain, eff (subGain) + kvane::modulationLevelTermDb (off (Sum::subLevel)));
     set (noiseGain, eff (noiseGain) + kvane::modulationLevelTermDb (off (Sum::noiseLevel)));
     set (masterGain, eff (masterGain) + kvane::modulationLevelTermDb (off (Sum::ampLevel)));
-    set (fmAmount, sounding ? d.fmAmount * 100.0 : eff (fmAmount) + off (Sum::fmAmount) * 100.0);
-    set (ringAmount, sounding ? d.ringAmount * 100.0 : eff (ringAmount) + off (Sum::ringAmount) * 100.0);
+    const double fm = eff (fmAmount) + off (Sum::fmAmount) * 100.0;
+    const double ring = eff (ringAmount) + off (Sum::ringAmount) * 100.0;
+    set (fmAmount, sounding ? landed (d.fmAmount * 100.0, fm) : fm);
+    set (ringAmount, sounding ? landed (d.ringAmount * 100.0, ring) : ring);
 
     struct FilterSums
     {
@@ -77,10 +93,10 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyModulationDisplay (const
     {
         const auto& filter = filters[f];
         const auto& sum = sums[f];
-        set (filter.cutoff, sounding ? (double) d.filterCutoffsHz[f]
-                                     : eff (filter.cutoff) * std::exp2 ((off (Sum::bothFilterCutoff) + off (sum.cutoff)) / 12.0));
-        set (filter.resonance, sounding ? d.filterResonances[f] * 100.0
-                                        : eff (filter.resonance) + (off (Sum::bothFilterResonance) + off (sum.resonance)) * 100.0);
+        const double cutoff = eff (filter.cutoff) * std::exp2 ((off (Sum::bothFilterCutoff) + off (sum.cutoff)) / 12.0);
+        const double resonance = eff (filter.resonance) + (off (Sum::bothFilterResonance) + off (sum.resonance)) * 100.0;
+        set (filter.cutoff, sounding ? landed ((double) d.filterCutoffsHz[f], cutoff) : cutoff);
+        set (filter.resonance, sounding ? landed (d.filterResonances[f] * 100.0, resonance) : resonance);
         set (filter.drive, eff (filter.drive) + off (sum.drive));
         set (filter.mix, eff (filter.mix) + off (sum.mix) * 100.0);
         set (filter.keyTracking, eff (filter.keyTracking) + off (sum.keyTracking) * 100.0);

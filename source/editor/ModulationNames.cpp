@@ -39,7 +39,15 @@ struct ShownNames
 {
     std::array<juce::String, numModSources> sources;
     std::array<juce::String, numModDestinations> destinations;
-    std::array<juce::String, numFxModDestinations> fxTargets;
+    int revision = -1;
+};
+
+// The FX targets as shown for one numbering of the rack, composed again when
+// the language or the numbering changes.
+struct ShownFxTargets
+{
+    std::array<juce::String, numFxModDestinations> names;
+    FxSlotNumbers numbers {};
     int revision = -1;
 };
 
@@ -52,8 +60,6 @@ const ShownNames& shownNames()
             names.sources[(size_t) i] = shownModulationName (getModSourceName (i));
         for (int i = 0; i < numModDestinations; ++i)
             names.destinations[(size_t) i] = shownModulationName (getModDestinationName (i));
-        for (int i = 0; i < numFxModDestinations; ++i)
-            names.fxTargets[(size_t) i] = shownModulationName (getFxModDestinationName (i));
         names.revision = revision;
     }
     return names;
@@ -72,9 +78,21 @@ const juce::String& shownModDestinationName (int destination)
     return names[destination >= 0 && destination < numModDestinations ? (size_t) destination : 0u];
 }
 
-const juce::String& shownFxTargetName (int target)
+const juce::String& shownFxTargetName (int target, const FxSlotNumbers& numbers)
 {
-    const auto& names = shownNames().fxTargets;
-    return names[target >= 0 && target < numFxModDestinations ? (size_t) target : 0u];
+    static ShownFxTargets shown;
+    if (const int revision = ui::languageRevision(); revision != shown.revision || numbers != shown.numbers)
+    {
+        for (int i = 0; i < numFxModDestinations; ++i)
+            shown.names[(size_t) i] = shownModulationName (renumberFxSlotName (getFxModDestinationName (i), numbers));
+        shown.revision = revision;
+        shown.numbers = numbers;
+    }
+    return shown.names[target >= 0 && target < numFxModDestinations ? (size_t) target : 0u];
+}
+
+const juce::String& shownFxTargetName (int target, const KorvaneAudioProcessor& processor)
+{
+    return shownFxTargetName (target, shownFxSlotNumbers (processor));
 }
 } // namespace kvane::editor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/FxSlotNumbers.h"
+
 #include <juce_core/juce_core.h>
 
 // The engine names its modulation sources and targets in English (the route
@@ -13,5 +15,8 @@ namespace kvane::editor
 // and kept until it changes (the message thread's).
 const juce::String& shownModSourceName (int source);
 const juce::String& shownModDestinationName (int destination);
-const juce::String& shownFxTargetName (int target);
+// An FX target names its slot by the number the rack shows on it ("FX Slot 1
+// Ferrix Metal" for the effect in row 01, whatever its stable slot).
+const juce::String& shownFxTargetName (int target, const FxSlotNumbers& numbers);
+const juce::String& shownFxTargetName (int target, const KorvaneAudioProcessor& processor);
 } // namespace kvane::editor

@@ -5,6 +5,7 @@
 // control of its own with registerModulationTarget.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/FxSlotNumbers.h"
 
 #include "editor/EditorVisibility.h"
 #include "editor/ModulationNames.h"
@@ -184,7 +185,8 @@ void KorvaneAudioProcessorEditor::discoverModulationTargets()
     // parameter, every other knob its bound parameter's destination.
     const int slot = juce::jlimit (0, 15, fx.selectedFxSlot);
     const int kind = korvaneProcessor.getFxSlotKind (slot);
-    const auto targetOf = [slot, kind] (const juce::Slider& slider) {
+    const auto numbers = kvane::editor::shownFxSlotNumbers (korvaneProcessor);
+    const auto targetOf = [slot, kind, &numbers] (const juce::Slider& slider) {
         kvane::editor::QuickModulationTarget target;
         const auto& properties = slider.getProperties();
         if (properties.contains (bankControlProperty))
@@ -198,6 +200,8 @@ void KorvaneAudioProcessorEditor::discoverModulationTargets()
         // knob on two pages under two captions.
         if (const auto* name = properties.getVarPointer (modTargetNameProperty); name != nullptr && name->toString().isNotEmpty())
             target.name = name->toString();
+        // An FX slot goes by the number its row shows.
+        target.name = kvane::editor::renumberFxSlotName (target.name, numbers);
         return target;
     };
 

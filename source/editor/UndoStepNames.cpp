@@ -168,8 +168,12 @@ void splitSetting (const juce::String& setting, std::vector<Piece>& pieces)
             start = end;
             continue;
         }
+        // A number, or a code of a letter and digits ("I1", a chord interval's
+        // caption), reads the same in every language.
         const auto& word = words[start];
-        pieces.push_back ({ word, {}, word.containsOnly ("0123456789/") });
+        const bool code = word.length() >= 2 && juce::CharacterFunctions::isUpperCase (word[0])
+                          && word.substring (1).containsOnly ("0123456789");
+        pieces.push_back ({ word, {}, code || word.containsOnly ("0123456789/") });
         ++start;
     }
 }
@@ -243,6 +247,8 @@ juce::String shownModulationName (const juce::String& name)
 {
     return shownStepName (name);
 }
+
+bool isCataloguedText (const juce::String& text) { return catalogued (text); }
 
 namespace detail
 {

@@ -20,6 +20,10 @@ juce::String shownStepName (const juce::String& stepName);
 // shows the name as it is.
 juce::String shownModulationName (const juce::String& name);
 
+// Whether a text is one of ours in English: a key of the catalogue (as it
+// stands or in capitals) or a term no language translates.
+bool isCataloguedText (const juce::String& text);
+
 namespace detail
 {
 // The pieces shownStepName finds in the catalogue, in order, and whether it

@@ -36,6 +36,18 @@ bool endsWithAny (const juce::String& s, std::initializer_list<const char*> suff
 }
 } // namespace
 
+juce::String controlCaption (const juce::Component& control)
+{
+    // In English: the localising pass puts a translated accessible title on
+    // controls that name themselves and on buttons (their text stays ours).
+    const auto& properties = control.getProperties();
+    if (properties.contains (props::kvaneAccessibleTitle))
+        return properties[props::kvaneAccessibleTitle].toString();
+    if (const auto* button = dynamic_cast<const juce::Button*> (&control); button != nullptr && button->getButtonText().isNotEmpty())
+        return button->getButtonText();
+    return control.getTitle();
+}
+
 UndoStepOpener& undoStepOpener()
 {
     static UndoStepOpener opener;
@@ -72,7 +84,15 @@ private:
     std::shared_ptr<void> open()
     {
         auto& opener = undoStepOpener();
-        return opener ? opener (binding.state, binding.getStepName()) : nullptr;
+        return opener ? opener (binding.state, binding.getParameterId(), caption()) : nullptr;
+    }
+
+    juce::String caption() const
+    {
+        const juce::Component* control = slider != nullptr ? (juce::Component*) slider
+                                         : box != nullptr  ? (juce::Component*) box
+                                                           : (juce::Component*) button;
+        return control != nullptr ? controlCaption (*control) : juce::String();
     }
 
     void sliderDragStarted (juce::Slider*) override { step = open(); }
@@ -173,9 +193,9 @@ ParameterBinding::~ParameterBinding()
     releaseParameterControl (this);
 }
 
-juce::String ParameterBinding::getStepName() const
+juce::String ParameterBinding::getParameterId() const
 {
-    return parameter != nullptr ? parameter->getName (64) : juce::String();
+    return parameter != nullptr ? parameter->getParameterID() : juce::String();
 }
 
 std::vector<BoundControl>& boundSliderRegistry()

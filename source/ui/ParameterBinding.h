@@ -11,17 +11,23 @@
 namespace kvane::ui
 {
 // How one user action on a bound control becomes one undo step. The editor
-// installs its shared undo helper here: called with the tree and the step's
-// name when the action starts, it returns what closes the step when the
+// installs its shared undo helper here: called with the tree, the parameter
+// and the control's caption (the text the user reads on it, which names the
+// step) when the action starts, it returns what closes the step when the
 // action ends (destroyed). Unset, actions are plain host gestures.
-using UndoStepOpener = std::function<std::shared_ptr<void> (juce::AudioProcessorValueTreeState&, const juce::String& name)>;
+using UndoStepOpener = std::function<std::shared_ptr<void> (juce::AudioProcessorValueTreeState&, const juce::String& parameterId,
+                                                            const juce::String& caption)>;
 void setUndoStepOpener (UndoStepOpener opener);
+
+// What the user reads on a control, in English: the name it gives itself, a
+// button's text, else its accessible title (a dial's or a choice's caption).
+juce::String controlCaption (const juce::Component& control);
 
 // One control's attachment to a parameter of the tree. Its address is the
 // control's key in the registry; destroying it unregisters the control first.
 // Every user action on the control (a drag, a typed or keyed value, a wheel
 // turn, a double-click reset, a choice, a click) is one undo step named after
-// the parameter, so one undo never reverts two actions, nor half of one.
+// the control, so one undo never reverts two actions, nor half of one.
 class ParameterBinding
 {
 public:
@@ -33,8 +39,8 @@ public:
                       juce::Button& button);
     ~ParameterBinding();
 
-    // The step name: the parameter's own name.
-    juce::String getStepName() const;
+    // The bound parameter's ID; empty when the tree lacks it.
+    juce::String getParameterId() const;
 
 private:
     class ActionSteps;

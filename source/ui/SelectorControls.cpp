@@ -147,6 +147,8 @@ void KorvaneFixedVelocityControl::bind (juce::AudioProcessorValueTreeState& tree
     slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 58, 24);
     slider.setRange (0.0, 127.0, 1.0);
     slider.setName ("fixedVelocityLevel");
+    // The button beside it is the slider's caption: both edits are "Fix Level".
+    slider.setTitle ("Fix Level");
     slider.setComponentID (prefix + ".level");
     slider.setTooltip ("Fixed velocity 0-127. Zero silences new notes. Applies to MIDI, the keyboard and ARP / "
                        "sequencer.");

@@ -392,3 +392,51 @@ TEST_F (EffectiveValuesFixture, AKeptRefreshShowsWhatARefreshFromNothingShows)
         }
     }
 }
+
+// A held note that nothing modulates shows its knobs' settings exactly: the
+// engine's float smoothers and unit conversions stay off the read-outs
+// (Init's cutoff read 18000.01 Hz), while a value the voice really moves
+// still shows as it plays.
+TEST_F (EffectiveValuesFixture, AHeldNoteNothingMovesShowsTheSettingsExactly)
+{
+    processor.prepareToPlay (48000.0, 256);
+    processor.getEngine().setUiSnapshotEnabled (true);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    for (int b = 0; b < 80; ++b)
+    {
+        block.clear();
+        processor.processBlock (block, midi);
+        midi.clear();
+    }
+    const auto snapshot = processor.getEngine().readUiSnapshot();
+    ASSERT_GT (snapshot.activeVoiceCount, 0);
+    const auto stored = [this] (const char* id) { return (double) processor.getParameterTree().getRawParameterValue (id)->load(); };
+
+    const struct
+    {
+        const char* id;
+        float live; // as the snapshot carries it
+    } rows[] { { "filterCutoffHz", snapshot.filterCutoffsHz[0] }, { "filter2CutoffHz", snapshot.filterCutoffsHz[1] },
+               { "filterResonance", snapshot.filterResonances[0] * 100.0f }, { "wavetablePosition", snapshot.wavetablePositions[0] * 100.0f },
+               { "osc2WavetablePosition", snapshot.wavetablePositions[1] * 100.0f }, { "oscillatorGain", 20.0f * std::log10 (snapshot.oscillatorLevels[0]) } };
+    for (const auto& row : rows)
+    {
+        // The engine plays the setting, give or take the float's last digits.
+        ASSERT_NEAR (row.live, stored (row.id), 1.0e-5 * std::max (1.0, std::abs (stored (row.id)))) << row.id;
+    }
+    values.refreshSceneEffectiveValues (editor, snapshot, true);
+    // Within a thousandth of the knobs' last shown digit (the scene's percent
+    // round trip leaves a few millionths), the cutoff exactly.
+    for (const auto& row : rows)
+        EXPECT_NEAR (values.getEffectiveValue (row.id), stored (row.id), 1.0e-5) << row.id;
+    EXPECT_EQ (values.getEffectiveValue ("filterCutoffHz"), 18000.0);
+
+    // A voice that plays another cutoff (a tenth of a cent away) shows it.
+    auto moved = snapshot;
+    moved.filterCutoffsHz[0] = 18000.0f * std::exp2 (0.001f / 12.0f);
+    values.refreshSceneEffectiveValues (editor, moved, true);
+    EXPECT_NEAR (values.getEffectiveValue ("filterCutoffHz"), moved.filterCutoffsHz[0], 1e-3);
+    EXPECT_NE (values.getEffectiveValue ("filterCutoffHz"), 18000.0);
+}

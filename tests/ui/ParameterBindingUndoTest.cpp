@@ -1,6 +1,8 @@
 // Every user action on a bound control is one undo step of its own, named
-// after its parameter: a host write still waiting to reach the state, or an
-// earlier action, never shares the step.
+// after the control (its section and caption; a control without a caption
+// after its parameter, with the section as the pages name it): a host write
+// still waiting to reach the state, or an earlier action, never shares the
+// step.
 
 #include "editor/ControlUndoSteps.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -49,13 +51,13 @@ TEST (ParameterBindingUndo, EachUserActionIsOneStepNamedAfterItsParameterAndLeav
         std::function<void (Controls&)> act;
     };
     const Case cases[] {
-        { "a dial drag", "filterCutoffHz", "Filter Cutoff",
+        { "a dial drag", "filterCutoffHz", "Filter 1 Cutoff",
           [] (Controls& c) {
               juce::Slider::ScopedDragNotification drag (c.slider);
               c.slider.setValue (500.0, juce::sendNotificationSync);
               c.slider.setValue (700.0, juce::sendNotificationSync);
           } },
-        { "a choice", "filterMode", "Filter Type", [] (Controls& c) { c.box.setSelectedId (3, juce::sendNotificationSync); } },
+        { "a choice", "filterMode", "Filter 1 Type", [] (Controls& c) { c.box.setSelectedId (3, juce::sendNotificationSync); } },
         { "a toggle click", "fixedVelocityEnabled", nullptr, [] (Controls& c) { c.toggle.setToggleState (true, juce::sendNotificationSync); } },
     };
 

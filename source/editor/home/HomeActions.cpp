@@ -2,6 +2,7 @@
 // modulation row and the Vector view's buttons.
 #include "editor/home/KorvaneDashboard.h"
 
+#include "editor/ControlStepNames.h"
 #include "editor/UndoSteps.h"
 #include "editor/home/HomeOscillatorShape.h"
 #include "engine/sources/TableSampling.h"
@@ -266,16 +267,6 @@ float KorvaneDashboard::sampleOscillatorShape (int n, const kvane::WavetableBank
 }
 
 //==============================================================================
-namespace
-{
-// The name of the step a control's edit makes: the parameter's own name.
-juce::String stepNameFor (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
-{
-    const auto* parameter = tree.getParameter (parameterId);
-    return "Change " + (parameter != nullptr ? parameter->getName (64) : parameterId);
-}
-} // namespace
-
 void KorvaneDashboard::nameSliderSteps (juce::Slider& slider, const juce::String& fixedParameterId)
 {
     // The slider flushes the tree as a drag (or an arrow key, or a
@@ -286,7 +277,8 @@ void KorvaneDashboard::nameSliderSteps (juce::Slider& slider, const juce::String
         kvane::editor::flushParameterTree (tree);
         // A dial's slider is named after the parameter it is bound to now.
         const auto id = fixedParameterId.isNotEmpty() ? fixedParameterId : slider.getName();
-        processor.getUndoManager().beginNewTransaction (stepNameFor (tree, id));
+        // The step is named as the pages name it: the card's section and the dial's caption.
+        processor.getUndoManager().beginNewTransaction (kvane::editor::controlStepName (tree, id, slider.getTitle()));
     };
     slider.onDragEnd = [this] {
         kvane::editor::flushParameterTree (processor.getParameterTree());

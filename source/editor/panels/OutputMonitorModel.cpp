@@ -51,18 +51,30 @@ bool belowRange (const kvane::ui::MeterBallistics& m, int ch) noexcept
     return m.lastUpdate >= 0.0 && m.quietUntil[(size_t) ch] >= m.lastUpdate;
 }
 
+namespace
+{
+// A level with one decimal as it is read: a value that rounds to zero reads
+// "0.0" from either side, never "-0.0" (a peak of exactly 0 dBFS leaves
+// 0.0 dB of headroom).
+juce::String oneDecimal (float value)
+{
+    const float rounded = std::round (value * 10.0f) / 10.0f;
+    return juce::String (rounded == 0.0f ? 0.0f : rounded, 1);
+}
+} // namespace
+
 bool hasSignal (const Analysis& a) noexcept { return std::max (a.rmsLeft, a.rmsRight) > 0.00001f; }
 
 juce::String peakText (const kvane::ui::MeterBallistics& m, int ch, const juce::String& minusInfinity)
 {
     if (peakVisible (m, ch))
-        return juce::String (m.peakDb[(size_t) ch], 1);
+        return oneDecimal (m.peakDb[(size_t) ch]);
     return belowRange (m, ch) ? juce::String ("< -60") : minusInfinity;
 }
 
 juce::String rmsText (float rms, const juce::String& minusInfinity)
 {
-    return rms > 0.0f ? juce::String (20.0f * std::log10 (rms), 1) : minusInfinity;
+    return rms > 0.0f ? oneDecimal (20.0f * std::log10 (rms)) : minusInfinity;
 }
 
 HeadroomLine headroomLine (const kvane::ui::MeterBallistics& m)
@@ -75,7 +87,7 @@ HeadroomLine headroomLine (const kvane::ui::MeterBallistics& m)
         for (int ch = 0; ch < 2; ++ch)
             if (peakVisible (m, ch))
                 highest = std::max (highest, m.peakDb[(size_t) ch]);
-        return { kvane::ui::translate ("HEADROOM") + "   " + juce::String (-highest, 1) + " dB", false };
+        return { kvane::ui::translate ("HEADROOM") + "   " + oneDecimal (-highest) + " dB", false };
     }
     if (belowRange (m, 0) || belowRange (m, 1))
         return { kvane::ui::translatable ("HEADROOM  -- / BELOW METER RANGE"), false };

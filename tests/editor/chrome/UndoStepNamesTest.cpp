@@ -3,6 +3,7 @@
 // language: a named step translated whole, a parameter's name composed of its
 // translated pieces, a preset's name as it is.
 
+#include "editor/ControlStepNames.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/UndoStepNames.h"
 #include "editor/chrome/ToolsMenu.h"
@@ -62,10 +63,14 @@ TEST (UndoStepNames, TheCatalogueHoldsEveryPieceOfEveryStepName)
     kvane::test::ChromeEditor editor (processor);
     auto& tree = processor.getParameterTree();
     std::set<juce::String> names;
+    // Each control's step as it names it: its section and caption.
     for (const auto& bound : kvane::ui::boundSliderRegistry())
         if (bound.state == &tree && bound.control != nullptr)
-            if (auto* parameter = tree.getParameter (bound.control->getProperties()["kvaneParameterId"].toString()))
-                names.insert (parameter->getName (64));
+        {
+            const auto id = bound.control->getProperties()["kvaneParameterId"].toString();
+            if (tree.getParameter (id) != nullptr)
+                names.insert (kvane::editor::controlStepName (tree, id, kvane::ui::controlCaption (*bound.control)));
+        }
     ASSERT_GT (names.size(), 200u);
     for (const auto& name : names)
     {

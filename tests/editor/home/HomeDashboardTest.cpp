@@ -352,7 +352,7 @@ TEST (HomeDashboard, EachDialGestureIsItsOwnNamedStep)
     drag (d.getPerformanceControls().macroDials[2].getSlider(), 70.0);
     const auto names = kvane::test::homeStepNames (home.p.history);
     ASSERT_EQ (names.size(), 2) << names.joinIntoString (" | ").toStdString();
-    EXPECT_TRUE (names[0].startsWith ("Change ")) << names[0];
+    EXPECT_EQ (names[0], "FILTER 1 CUTOFF") << "the card's section and the dial's caption";
     EXPECT_NE (names[0], names[1]) << "two dials, two steps";
     home.p.history.undo();
     EXPECT_NEAR (home.p.plain ("filterCutoffHz"), 900.0f, 1.0f) << "undoing the macro leaves the cutoff";

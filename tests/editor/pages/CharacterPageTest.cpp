@@ -62,7 +62,8 @@ TEST_F (CharacterPage, ChoosingLegacyWritesModelZeroAndReenablesTheSynthLegacyTy
     processor.getUndoManager().clearUndoHistory();
     model.setSelectedId (1, juce::sendNotificationSync); // "Legacy"
     EXPECT_EQ (plainValue (tree(), "filter1ModelV2"), 0.0f);
-    EXPECT_EQ (processor.getUndoManager().getUndoDescription(), tree().getParameter ("filter1ModelV2")->getName (64));
+    // Named as the page shows it: the filter's section and the choice's caption.
+    EXPECT_EQ (processor.getUndoManager().getUndoDescription(), "FILTER 1 " + model.getTitle());
     editor->updateFilterModeControls();
     EXPECT_TRUE (legacyType.isEnabled());
     EXPECT_EQ (legacyType.getTooltip(), "Legacy filter response. Use CHARACTER for the full model settings.");

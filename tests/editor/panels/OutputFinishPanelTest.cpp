@@ -45,6 +45,10 @@ TEST (OutputMonitor, ReadoutsForEachMeterState)
         { "below the meter range", meterAfter ({ { 0.0001f, 0.0f } }), "< -60", "HEADROOM  -- / BELOW METER RANGE", false },
         { "exactly -60 dBFS", meterAfter ({ { 0.001f, 0.0f } }), "-60.0", "HEADROOM   60.0 dB", false },
         { "a peak of -6.2 dBFS", meterAfter ({ { 0.4898f, 0.1f } }), "-6.2", "HEADROOM   6.2 dB", false },
+        // A level that rounds to zero reads 0.0 from either side, never -0.0.
+        { "a peak of exactly 0 dBFS", meterAfter ({ { 1.0f, 0.1f } }), "0.0", "HEADROOM   0.0 dB", false },
+        { "a peak of -0.04 dBFS", meterAfter ({ { 0.99540f, 0.1f } }), "0.0", "HEADROOM   0.0 dB", false },
+        { "a peak of -0.052 dBFS", meterAfter ({ { 0.9940f, 0.1f } }), "-0.1", "HEADROOM   0.1 dB", false },
         { "an overload", meterAfter ({ { 1.5f, 0.0f }, { 0.0f, 0.0f } }), "3.5", "OVERLOAD / CLICK CLEAR PEAKS", true },
     };
     for (const auto& c : cases)
@@ -57,6 +61,8 @@ TEST (OutputMonitor, ReadoutsForEachMeterState)
     }
     EXPECT_EQ (output::rmsText (0.0f, minusInfinity), minusInfinity);
     EXPECT_EQ (output::rmsText (0.5f, minusInfinity), "-6.0");
+    EXPECT_EQ (output::rmsText (1.0f, minusInfinity), "0.0");
+    EXPECT_EQ (output::rmsText (0.9999f, minusInfinity), "0.0");
     EXPECT_FLOAT_EQ (output::barPosition (-60.0f), 0.0f);
     EXPECT_FLOAT_EQ (output::barPosition (12.0f), 1.0f);
     EXPECT_FLOAT_EQ (output::barPosition (0.0f), 60.0f / 66.0f);

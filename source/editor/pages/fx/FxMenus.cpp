@@ -3,6 +3,7 @@
 // shown asynchronously; their answers check the editor and the rack again.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/FxSlotNumbers.h"
 #include "editor/UndoSteps.h"
 
 #include "effects/FxKinds.h"
@@ -40,7 +41,8 @@ void KorvaneAudioProcessorEditor::showFxReplaceMenu (int slot)
     if (kind <= 0)
         return;
     const int mode = currentFxMode (korvaneProcessor.getParameterTree(), s, kind);
-    const auto title = kvane::ui::translate ("REPLACE") + " " + kvane::getFxTypeDisplayName (kind);
+    // catalogue: the effects' catalogue names
+    const auto title = kvane::ui::translate ("REPLACE") + " " + kvane::ui::translate (kvane::getFxTypeDisplayName (kind));
     juce::Component::SafePointer<KorvaneAudioProcessorEditor> safe (this);
     kvane::ui::buildFxTypeMenu (title, kind, mode)
         .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&fx.replaceButtons[(size_t) s]), [safe, s] (int itemId) {
@@ -75,7 +77,8 @@ void KorvaneAudioProcessorEditor::handleFxReplaceResult (int slot, int itemId)
         setModeFromUi (tree, choice.getModeParameterId (s), choice.mode);
     }
     fx.selectedFxSlot = s;
-    showFxStatus (kvane::ui::translateWithArgs ("REPLACED WITH %1", { kvane::getFxTypeDisplayName (choice.kind) }), false);
+    // catalogue: the effects' catalogue names
+    showFxStatus (kvane::ui::translateWithArgs ("REPLACED WITH %1", { kvane::ui::translate (kvane::getFxTypeDisplayName (choice.kind)) }), false);
     rebuildFxSlotEditor();
     resized();
 }
@@ -110,7 +113,9 @@ void KorvaneAudioProcessorEditor::handleFxAddEffectResult (int itemId)
         return;
     }
     fx.selectedFxSlot = n;
-    showFxStatus (kvane::ui::translateWithArgs ("ADDED EFFECT TO SLOT %1", { juce::String (n + 1) }), false);
+    // The new effect's row number, not its stable slot index.
+    showFxStatus (kvane::ui::translateWithArgs ("ADDED EFFECT TO SLOT %1", { juce::String (kvane::editor::shownFxSlotNumber (korvaneProcessor, n)) }),
+                  false);
     rebuildFxSlotEditor();
     resized();
 }

@@ -3,6 +3,7 @@
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/EditorVisibility.h"
+#include "editor/FxSlotNumbers.h"
 #include "editor/UndoSteps.h"
 #include "editor/pages/fx/FxPageLayout.h"
 #include "editor/pages/fx/FxRackQueries.h"
@@ -23,6 +24,12 @@ constexpr const char* powerOnTip = kvane::ui::translatable ("%1: on. Click to by
 constexpr const char* powerOffTip = kvane::ui::translatable ("%1: bypassed. Click to enable.");
 
 juce::String slotId (int slot, const char* name) { return "fxSlot" + juce::String (slot + 1) + name; }
+
+// The kind's name as its row shows it: a list of ours, translated.
+juce::String shownKindName (int kind)
+{
+    return kvane::ui::translate (kvane::getFxTypeDisplayName (kind)); // catalogue: the effects' catalogue names
+}
 } // namespace
 
 double KorvaneAudioProcessorEditor::fxStatusNow() const
@@ -83,7 +90,7 @@ void KorvaneAudioProcessorEditor::rebuildFxSlotEditor()
         const int kind = korvaneProcessor.getFxSlotKind (s);
         // The kind is a list of ours: its name is translated here, and the
         // row shows what is composed from it as it stands.
-        const auto name = kvane::ui::translate (kvane::getFxTypeDisplayName (kind)); // catalogue: the effects' catalogue names
+        const auto name = shownKindName (kind);
         const bool enabled = kvane::readParameterOrZero (tree, slotId (s, "Enabled")) >= 0.5f;
         const int accent = kvane::ui::getFxFamilyAccentIndex (kind);
         const int branch = korvaneProcessor.getFxSlotBranch (s);
@@ -203,7 +210,7 @@ void KorvaneAudioProcessorEditor::rebuildFxSlotEditor()
             const int branch = korvaneProcessor.getFxSlotBranch (selected);
             const auto branchPart = topology != 0 || branch == 2 ? "  /  " + kvane::ui::translate ("BRANCH") + " " + branchNames[juce::jlimit (0, 2, branch)]
                                                                  : juce::String();
-            steady = kvane::ui::translate ("POSITION") + " " + juce::String (position + 1) + "  /  " + kvane::getFxTypeDisplayName (selectedKind)
+            steady = kvane::ui::translate ("POSITION") + " " + juce::String (position + 1) + "  /  " + shownKindName (selectedKind)
                      + branchPart + "    |    " + kvane::ui::translate ("Drag a row to reorder. REPLACE changes its effect.");
         }
         const auto& palette = lookAndFeel.getPalette();
@@ -255,7 +262,7 @@ void KorvaneAudioProcessorEditor::changeFxSlotBranch (int slot, int branch)
     kvane::editor::flushParameterTree (korvaneProcessor.getParameterTree());
     korvaneProcessor.setFxSlotBranch (slot, branch);
     const int now = juce::jlimit (0, 2, korvaneProcessor.getFxSlotBranch (slot));
-    showFxStatus (kvane::getFxTypeDisplayName (korvaneProcessor.getFxSlotKind (slot)).toUpperCase() + " / " + kvane::ui::translate ("BRANCH") + " "
+    showFxStatus (shownKindName (korvaneProcessor.getFxSlotKind (slot)).toUpperCase() + " / " + kvane::ui::translate ("BRANCH") + " "
                       + branchNames[now],
                   false);
     rebuildFxSlotEditor();
@@ -273,7 +280,7 @@ void KorvaneAudioProcessorEditor::toggleFxSlotPower (int slot)
         kvane::editor::UndoStep step (tree, korvaneProcessor.getUndoManager(), "Toggle FX power");
         kvane::editor::writeParameterGesture (tree, id, wasOff ? 1.0f : 0.0f);
     }
-    const auto name = kvane::getFxTypeDisplayName (korvaneProcessor.getFxSlotKind (slot)).toUpperCase();
+    const auto name = shownKindName (korvaneProcessor.getFxSlotKind (slot)).toUpperCase();
     showFxStatus (name + " " + (wasOff ? kvane::ui::translate ("ON") : kvane::ui::translate ("BYPASSED")), false);
     rebuildFxSlotEditor();
 }
@@ -311,7 +318,8 @@ void KorvaneAudioProcessorEditor::handleFxRowDrop (int source, int target, bool 
 void KorvaneAudioProcessorEditor::runFxCommand (int command)
 {
     const int s = juce::jlimit (0, 15, fx.selectedFxSlot);
-    const auto n = juce::String (s + 1);
+    // The slot as its row numbers it; its parameters keep the stable index.
+    const auto n = juce::String (kvane::editor::shownFxSlotNumber (korvaneProcessor, s));
     kvane::editor::flushParameterTree (korvaneProcessor.getParameterTree());
     switch (command)
     {

@@ -53,10 +53,11 @@ void fillSourceNames (juce::ComboBox& box, int firstSource, const KorvaneAudioPr
 
 // The item index is the combined destination index: synth destinations
 // (ID destination + 1), then the FX targets (ID target + 48).
-juce::String shownDestinationItem (int itemId)
+// FX targets name their slot by the number the rack shows on it.
+juce::String shownDestinationItem (int itemId, const kvane::editor::FxSlotNumbers& numbers)
 {
     return itemId <= kvane::lastModDestination + 1 ? kvane::editor::shownModDestinationName (itemId - 1)
-                                                   : kvane::editor::shownFxTargetName (itemId - 48);
+                                                   : kvane::editor::shownFxTargetName (itemId - 48, numbers);
 }
 
 void setupRowSlider (juce::Slider& slider, const juce::String& suffix)
@@ -201,10 +202,11 @@ void ModMatrixList::buildRow (int index)
     fillSourceNames (row.via, 0, processor);
     row.polarity.addItemList ({ translatable ("Native"), translatable ("Bipolar"), translatable ("Unipolar"), translatable ("Invert") }, 1);
     row.curveMode.addItemList ({ translatable ("Power"), translatable ("S-Curve") }, 1);
+    fxNumbers = kvane::editor::shownFxSlotNumbers (processor);
     for (int d = 0; d <= kvane::lastModDestination; ++d)
-        row.destination.addItem (shownDestinationItem (d + 1), d + 1); // catalogue: composed in the language
+        row.destination.addItem (shownDestinationItem (d + 1, fxNumbers), d + 1); // catalogue: composed in the language
     for (int f = 1; f <= kvane::lastFxModTarget; ++f)
-        row.destination.addItem (shownDestinationItem (f + 48), f + 48); // catalogue: composed in the language
+        row.destination.addItem (shownDestinationItem (f + 48, fxNumbers), f + 48); // catalogue: composed in the language
     kvane::ui::showTextAsTyped (row.destination);
     row.destination.onChange = [this, index] { rowDestinationChanged (index); };
 
@@ -354,6 +356,15 @@ void ModMatrixList::refreshMatrixList()
 void ModMatrixList::refreshRouteEditor()
 {
     const auto& tree = processor.getParameterTree();
+    // The FX targets follow the rack's numbering: a move, an added or a
+    // removed effect renames them.
+    if (const auto numbers = kvane::editor::shownFxSlotNumbers (processor); numbers != fxNumbers)
+    {
+        fxNumbers = numbers;
+        const juce::ScopedValueSetter<bool> quiet (rebinding, true);
+        for (auto& row : rows)
+            kvane::ui::rewriteItemTexts (row->destination, [this] (int id) { return shownDestinationItem (id, fxNumbers); });
+    }
     kvane::editor::MatrixSummary summary;
     std::array<int, kvane::numModRoutes> rowOfRoute;
     rowOfRoute.fill (-1);
@@ -398,7 +409,8 @@ void ModMatrixList::refreshRouteEditor()
             values.curve = raw ("Curve");
             values.smoothingMs = raw ("SmoothingMs");
         }
-        const auto verdict = kvane::editor::judgeMatrixRoute (values);
+        auto verdict = kvane::editor::judgeMatrixRoute (values);
+        verdict.routeTarget = kvane::editor::renumberFxSlotName (verdict.routeTarget, fxNumbers);
         summary.add (verdict);
         if (r < 0)
             continue;
@@ -543,7 +555,7 @@ void ModMatrixList::refreshNames()
     {
         for (auto* box : { &row->source, &row->via })
             kvane::ui::rewriteItemTexts (*box, [this] (int id) { return shownSourceItem (id, processor); });
-        kvane::ui::rewriteItemTexts (row->destination, shownDestinationItem);
+        kvane::ui::rewriteItemTexts (row->destination, [this] (int id) { return shownDestinationItem (id, fxNumbers); });
     }
 }
 

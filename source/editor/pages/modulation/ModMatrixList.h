@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FxSlotNumbers.h"
 #include "editor/pages/modulation/ModMatrixVerdict.h"
 #include "processor/ModRouteCodes.h"
 #include "ui/ParameterBinding.h"
@@ -115,6 +116,8 @@ private:
     std::array<DimCaption, 9> headers;
     std::array<std::unique_ptr<Row>, 8> rows;
 
+    // The rack numbering the destination items name FX slots by.
+    kvane::editor::FxSlotNumbers fxNumbers {};
     std::vector<int> matrixVisibleRoutes;
     int matrixBank = 0;
     int rebuilds = 0;

@@ -175,7 +175,7 @@ AssignResult assignModulationRoute (KorvaneAudioProcessor& processor, int a, int
     }
     // What follows "MOD n: " is shown as it stands: the names come composed in the language.
     // A macro goes by the name the user gave it, as in the source lists.
-    const auto& target = f != 0 ? shownFxTargetName (f) : shownModDestinationName (d);
+    const auto& target = f != 0 ? shownFxTargetName (f, processor) : shownModDestinationName (d);
     const auto source = isMacroModSource (a) ? kvane::ui::shownMacroName (processor.getMacroName (a - 8), a - 8) : shownModSourceName (a);
     result.route = route;
     result.message = { "MOD " + juce::String (route + 1) + ": " + source + " -> " + target + "  " + amountText, 0 };

@@ -60,7 +60,7 @@ bool routeBelongsToMacro (const juce::AudioProcessorValueTreeState& tree, int ro
 juce::String routeTargetName (KorvaneAudioProcessor& processor, int route)
 {
     if (const int fx = juce::jlimit (0, 496, processor.getModRouteFxTarget (route)); fx > 0)
-        return kvane::editor::shownFxTargetName (fx);
+        return kvane::editor::shownFxTargetName (fx, processor);
     return kvane::editor::shownModDestinationName (juce::jlimit (0, 47, processor.getModRouteDestination (route)));
 }
 
