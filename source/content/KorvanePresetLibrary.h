@@ -134,8 +134,22 @@ public:
     // Project identity. restoreProjectIdentity may be called on the host's
     // restore thread: it takes the identity the restored state carries there
     // and applies it (and the sound-state follow-ups) on the message thread.
-    void storePresetIdentity();
+    //
+    // A load writes the identity inside its own undo step (history given), so
+    // undo and redo bring back the name, type and file of the sound they
+    // restore, and the library follows the "PresetIdentity" child whenever an
+    // undo or redo changes it: the header, the save form and SAVE then name
+    // the sound that plays, not the one taken back. A save or a rename writes
+    // it outside the history (files are not restored by undo).
+    void storePresetIdentity (juce::UndoManager* history = nullptr);
     void restoreProjectIdentity();
+    // After an undo or redo step the status names the preset now loaded: a
+    // message about what was taken back (a variation's count, another
+    // preset's load) no longer describes the sound.
+    void historyStepped();
+    // What the status says of the loaded preset: source, type, name, and the
+    // upgrade note of a legacy file.
+    juce::String presetStatusLine() const;
 
     //==============================================================================
     // Compare snapshots (in memory only).
@@ -191,6 +205,26 @@ private:
         int source = 2;
     };
     void applyRestoredIdentity (const RestoredIdentity& identity);
+    static RestoredIdentity readIdentity (const juce::ValueTree& child);
+    // Makes sure the state has the identity child before a load changes the
+    // identity: one made now holds the identity being replaced (outside the
+    // history), so undoing the first load returns to it.
+    void prepareIdentityChild();
+    // The identity the child holds after an undo or redo changed it.
+    void followIdentityChild();
+    class IdentityWatch;
+    struct IdentityWatchDeleter
+    {
+        void operator() (IdentityWatch*) const;
+    };
+    std::unique_ptr<IdentityWatch, IdentityWatchDeleter> identityWatch;
+    void watchIdentityChild (const juce::ValueTree& child);
+    bool writingIdentity = false;
+
+    // The two appliers behind the loads, leaving the load's undo step open
+    // for the identity.
+    bool applyFactoryPreset (int builtInIndex);
+    bool applyPresetFile (const juce::File& file);
 
     // The five state locks, read once per operation.
     struct LockFlags

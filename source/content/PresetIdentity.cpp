@@ -5,23 +5,96 @@
 
 #include "processor/KorvaneAudioProcessor.h"
 
-void KorvanePresetLibrary::storePresetIdentity()
+// Listens to the identity child: an undo or redo that changes it brings the
+// library's identity along.
+class KorvanePresetLibrary::IdentityWatch : private juce::ValueTree::Listener
 {
+public:
+    IdentityWatch (KorvanePresetLibrary& l, juce::ValueTree c) : library (l), child (std::move (c)) { child.addListener (this); }
+    ~IdentityWatch() override { child.removeListener (this); }
+    const juce::ValueTree& watched() const noexcept { return child; }
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&) override
+    {
+        if (tree == child && ! library.writingIdentity && library.undoManager != nullptr
+            && library.undoManager->isPerformingUndoRedo())
+            library.followIdentityChild();
+    }
+
+    KorvanePresetLibrary& library;
+    juce::ValueTree child;
+};
+
+void KorvanePresetLibrary::IdentityWatchDeleter::operator() (IdentityWatch* watch) const { delete watch; }
+
+void KorvanePresetLibrary::watchIdentityChild (const juce::ValueTree& child)
+{
+    if (identityWatch == nullptr || identityWatch->watched() != child)
+        identityWatch.reset (child.isValid() ? new IdentityWatch (*this, child) : nullptr);
+}
+
+void KorvanePresetLibrary::prepareIdentityChild()
+{
+    if (! parameterTree.state.getChildWithName ("PresetIdentity").isValid())
+    {
+        storePresetIdentity();
+        return;
+    }
+    watchIdentityChild (parameterTree.state.getChildWithName ("PresetIdentity"));
+}
+
+void KorvanePresetLibrary::storePresetIdentity (juce::UndoManager* history)
+{
+    const juce::ScopedValueSetter<bool> writing (writingIdentity, true);
     auto identity = parameterTree.state.getOrCreateChildWithName ("PresetIdentity", nullptr);
-    identity.setProperty ("schema", 1, nullptr);
-    identity.setProperty ("name", currentName.substring (0, 128), nullptr);
-    identity.setProperty ("category", currentCategory.substring (0, 128), nullptr);
-    identity.setProperty ("id", currentId.substring (0, 256), nullptr);
-    identity.setProperty ("source", currentSource, nullptr);
+    watchIdentityChild (identity);
+    identity.setProperty ("schema", 1, history);
+    identity.setProperty ("name", currentName.substring (0, 128), history);
+    identity.setProperty ("category", currentCategory.substring (0, 128), history);
+    identity.setProperty ("id", currentId.substring (0, 256), history);
+    identity.setProperty ("source", currentSource, history);
 
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
 }
 
-void KorvanePresetLibrary::restoreProjectIdentity()
+juce::String KorvanePresetLibrary::presetStatusLine() const
 {
-    // Read here, on the restoring thread, from the state it just restored.
+    auto line = sourceName (currentSource) + " / " + currentCategory + " / " + currentName;
+    if (const auto* entry = findPreset (currentId); entry != nullptr && entry->source == currentSource && entry->legacy)
+        line << "  [Legacy v1 - save to upgrade]";
+    return line;
+}
+
+void KorvanePresetLibrary::historyStepped()
+{
+    statusText = presetStatusLine();
+}
+
+void KorvanePresetLibrary::followIdentityChild()
+{
+    const auto identity = readIdentity (parameterTree.state.getChildWithName ("PresetIdentity"));
+    if (! identity.valid)
+        return;
+    currentName = identity.name;
+    currentCategory = identity.category;
+    currentId = identity.id;
+    currentSource = identity.source;
+    currentFile = juce::File();
+    // A user preset renamed since the load is named as its file is now.
+    if (const auto* entry = findPreset (currentId); entry != nullptr && entry->source == currentSource)
+    {
+        currentName = entry->name;
+        currentCategory = entry->category;
+        if (currentSource == 1)
+            currentFile = entry->file;
+    }
+    statusText = presetStatusLine();
+}
+
+KorvanePresetLibrary::RestoredIdentity KorvanePresetLibrary::readIdentity (const juce::ValueTree& child)
+{
     RestoredIdentity restored;
-    const auto child = parameterTree.state.getChildWithName ("PresetIdentity");
     const auto name = child.getProperty ("name").toString().trim().substring (0, 128);
     if (child.isValid() && static_cast<int> (child.getProperty ("schema", 0)) == 1 && name.isNotEmpty())
     {
@@ -32,6 +105,13 @@ void KorvanePresetLibrary::restoreProjectIdentity()
         const int source = static_cast<int> (child.getProperty ("source", 2));
         restored.source = source >= 0 && source <= 2 ? source : 2;
     }
+    return restored;
+}
+
+void KorvanePresetLibrary::restoreProjectIdentity()
+{
+    // Read here, on the restoring thread, from the state it just restored.
+    const auto restored = readIdentity (parameterTree.state.getChildWithName ("PresetIdentity"));
 
     // The identity strings are read by the editor and the follow-ups rescan
     // folders and write state: all of it belongs on the message thread.
@@ -51,6 +131,9 @@ void KorvanePresetLibrary::restoreProjectIdentity()
 
 void KorvanePresetLibrary::applyRestoredIdentity (const RestoredIdentity& identity)
 {
+    // The restored state holds a child of its own (or none): later undo
+    // steps write that one.
+    watchIdentityChild (parameterTree.state.getChildWithName ("PresetIdentity"));
     compareA = {};
     compareB = {};
     currentName = "Project State";

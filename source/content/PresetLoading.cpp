@@ -213,6 +213,22 @@ void KorvanePresetLibrary::resetSoundState()
 //==============================================================================
 bool KorvanePresetLibrary::loadFactoryPreset (int k)
 {
+    const bool applied = applyFactoryPreset (k);
+    if (applied)
+        undoManager->beginNewTransaction();
+    return applied;
+}
+
+bool KorvanePresetLibrary::loadPresetFile (const juce::File& file)
+{
+    const bool applied = applyPresetFile (file);
+    if (applied)
+        undoManager->beginNewTransaction();
+    return applied;
+}
+
+bool KorvanePresetLibrary::applyFactoryPreset (int k)
+{
     if (k < 0 || k >= static_cast<int> (factoryPresets.size()))
     {
         statusText = "Invalid factory preset.";
@@ -263,11 +279,10 @@ bool KorvanePresetLibrary::loadFactoryPreset (int k)
     flushParameterValues();
     if (soundStateApplied)
         soundStateApplied();
-    undoManager->beginNewTransaction();
     return true;
 }
 
-bool KorvanePresetLibrary::loadPresetFile (const juce::File& file)
+bool KorvanePresetLibrary::applyPresetFile (const juce::File& file)
 {
     using kvane::presetfile::Acceptance;
 
@@ -319,7 +334,6 @@ bool KorvanePresetLibrary::loadPresetFile (const juce::File& file)
     flushParameterValues();
     if (soundStateApplied)
         soundStateApplied();
-    undoManager->beginNewTransaction();
     return true;
 }
 
@@ -335,20 +349,23 @@ bool KorvanePresetLibrary::loadPresetAt (size_t index)
     const auto entry = entries[index];
     bool loaded = false;
     if (entry.source == 0 && entry.builtInIndex >= 0)
-        loaded = loadFactoryPreset (entry.builtInIndex);
+        loaded = applyFactoryPreset (entry.builtInIndex);
     else if (entry.source == 0 || entry.source == 1)
-        loaded = loadPresetFile (entry.file);
+        loaded = applyPresetFile (entry.file);
     if (! loaded)
         return false;
 
     compareA = {};
     compareB = {};
+    prepareIdentityChild();
     currentName = entry.name;
     currentCategory = entry.category;
     currentId = entry.id;
     currentSource = entry.source;
     currentFile = entry.source == 1 ? entry.file : juce::File();
-    storePresetIdentity();
+    // In the load's own undo step: undoing the load names the sound it brings back.
+    storePresetIdentity (undoManager);
+    undoManager->beginNewTransaction();
 
     statusText = sourceName (entry.source) + " / " + entry.category + " / " + entry.name;
     if (entry.legacy)
@@ -391,13 +408,14 @@ void KorvanePresetLibrary::loadInitPreset()
     beginTransaction ("Init preset");
     resetSoundState();
 
+    prepareIdentityChild();
     currentName = "Init";
     currentCategory = "Init";
     currentId = kvane::makeFactoryPresetId ("Init");
     currentSource = 0;
     currentFile = juce::File();
     statusText = "Factory / Init / Init";
-    storePresetIdentity();
+    storePresetIdentity (undoManager);
 
     setWavetableIdsOnState ({ kvane::factoryCoreWavetableId, kvane::factoryCoreWavetableId,
                               kvane::factoryCoreWavetableId, kvane::factoryCoreWavetableId });

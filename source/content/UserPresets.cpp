@@ -20,6 +20,15 @@ juce::String orDefault (const juce::String& text, const char* fallback)
     return trimmed.isEmpty() ? juce::String (fallback) : trimmed;
 }
 
+// The bank a user file is filed in. "Factory" names the built-in and starter
+// presets, which are read-only: a user's copy of one goes to "User", so the
+// browser never lists a file of the user's among them.
+juce::String userBank (const juce::String& bank)
+{
+    const auto trimmed = bank.trim();
+    return trimmed.isEmpty() || trimmed.equalsIgnoreCase ("Factory") ? juce::String ("User") : trimmed;
+}
+
 juce::String newUserPresetId()
 {
     return "user:" + juce::Uuid().toString();
@@ -32,7 +41,7 @@ bool isInsideUserFolder (const juce::File& file)
 
 void writeMetadata (juce::XmlElement& metadata, const KorvanePresetLibrary::PresetEntry& e)
 {
-    metadata.setAttribute ("bank", orDefault (e.bank, "User"));
+    metadata.setAttribute ("bank", userBank (e.bank));
     metadata.setAttribute ("author", e.author);
     metadata.setAttribute ("description", e.description);
     metadata.setAttribute ("type", e.category);
@@ -56,8 +65,7 @@ bool KorvanePresetLibrary::saveUserPresetAs (const juce::String& name, const juc
     entry.category = category;
     entry.author = author;
     entry.description = description;
-    if (entry.bank.isEmpty())
-        entry.bank = "User";
+    entry.bank = userBank (entry.bank);
     return saveUserPreset (entry);
 }
 
@@ -84,7 +92,7 @@ bool KorvanePresetLibrary::saveUserPreset (const PresetEntry& entry)
     meta.category = orDefault (entry.category, "User");
     meta.author = orDefault (entry.author, "Brindle Mill Audio");
     meta.description = entry.description.trim();
-    meta.bank = orDefault (entry.bank, "User");
+    meta.bank = userBank (entry.bank);
     meta.character = entry.character.trim();
     meta.genre = entry.genre.trim();
     meta.tags = entry.tags.trim();

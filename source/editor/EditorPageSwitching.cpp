@@ -23,7 +23,7 @@ const char* const characterSubtitles[] {
 // The window under the pages: the header band with its plates, the preset's
 // name and where it comes from, and the status line's rule and caption.
 void paintWindowBands (juce::Graphics& g, const kvane::ui::ThemePalette& palette, float uiScale, const juce::String& presetName,
-                       const juce::String& sourceLine)
+                       const juce::String& sourceLine, const juce::String& stepScope)
 {
     g.fillAll (palette.windowBackground);
     g.addTransform (juce::AffineTransform::scale (uiScale));
@@ -57,8 +57,21 @@ void paintWindowBands (juce::Graphics& g, const kvane::ui::ThemePalette& palette
 
     g.setColour (palette.textSecondary);
     g.setFont (kvane::ui::fontForLanguage (11.0f, juce::Font::plain));
-    kvane::ui::drawScaledFittedText (g, sourceLine, { 610, 32, 236, 15 },
-                                     kvane::ui::justificationForText (sourceLine, juce::Justification::centred), 1, 0.72f);
+    if (stepScope.isEmpty())
+    {
+        kvane::ui::drawScaledFittedText (g, sourceLine, { 610, 32, 236, 15 },
+                                         kvane::ui::justificationForText (sourceLine, juce::Justification::centred), 1, 0.72f);
+    }
+    else
+    {
+        // "<" and ">" step through a search: said in the accent beside where
+        // the preset comes from, so the steps are not taken for the library's.
+        kvane::ui::drawScaledFittedText (g, sourceLine, { 610, 32, 114, 15 },
+                                         kvane::ui::justificationForText (sourceLine, juce::Justification::centredRight), 1, 0.72f);
+        g.setColour (palette.accent (0));
+        kvane::ui::drawScaledFittedText (g, stepScope, { 732, 32, 114, 15 },
+                                         kvane::ui::justificationForText (stepScope, juce::Justification::centredLeft), 1, 0.72f);
+    }
 
     // The status line's rule and the caption of the scale choice.
     g.setColour (palette.outline);
@@ -151,6 +164,8 @@ void KorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     const auto key = palette.id + "|" + colours (palette.windowBackground, palette.surfaceLow) + colours (palette.outline, palette.outlineStrong)
                      + colours (palette.inset, palette.accent (0)) + colours (palette.textPrimary, palette.textSecondary)
                      + colours (palette.textMuted, {}) + "|" + juce::String (uiScale) + "|" + juce::String (kvane::ui::languageRevision()) + "|"
-                     + juce::String (kvane::ui::textSizePreference().revision) + "|" + presetName + "|" + sourceLine;
-    kvane::ui::drawKeptPicture (g, *this, key, [&] (juce::Graphics& still) { paintWindowBands (still, palette, uiScale, presetName, sourceLine); });
+                     + juce::String (kvane::ui::textSizePreference().revision) + "|" + presetName + "|" + sourceLine + "|" + presetStepScope;
+    kvane::ui::drawKeptPicture (g, *this, key, [&] (juce::Graphics& still) {
+        paintWindowBands (still, palette, uiScale, presetName, sourceLine, presetStepScope);
+    });
 }

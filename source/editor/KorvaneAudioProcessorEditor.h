@@ -251,6 +251,10 @@ public:
     // The preset field and BROWSE: opens the browser when hidden, else closes it.
     void togglePresetBrowser() { setPresetBrowserVisible (! isPresetBrowserVisible()); }
     void stepPresetBrowserSelection (int direction);
+    // What the header says under the preset's name while "<" and ">" step
+    // through a narrowed browser list ("Filtered: 12 of 600"); empty while
+    // they step through the whole library.
+    const juce::String& getPresetStepScope() const noexcept { return presetStepScope; }
 
     // The OPTIONS and logo menus: shown asynchronously, answered here.
     void showToolsMenu();
@@ -371,6 +375,7 @@ private:
     std::function<double()> statusClock;
     // The preset identity the toolbar's list last selected a row for.
     juce::String listedPresetIdentity;
+    juce::String presetStepScope;
     MenuPresenter menuPresenter;
     void presentMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, std::function<void (int)> answer);
 

@@ -135,3 +135,48 @@ TEST_F (PresetLibraryFixture, ARestoreQueuedForADestroyedProcessorDoesNothing)
     pumpMessages();
     EXPECT_EQ (timesApplied(), 1);
 }
+
+TEST_F (PresetLibraryFixture, UndoAndRedoOfALoadBringBackTheIdentityOfTheSoundTheyRestore)
+{
+    const auto file = writePreset (userFolder().getChildFile ("Song.korvanepreset"),
+                                   "formatVersion=\"2\" presetId=\"user:song\" name=\"Song\" category=\"Keys\"", "<Parameters/>");
+    library().rescan();
+    auto& history = processor->getUndoManager();
+    const auto identity = [&] {
+        const auto child = tree().state.getChildWithName ("PresetIdentity");
+        return library().getCurrentPresetName() + "|" + library().getCurrentCategory() + "|" + library().getCurrentPresetId() + "|"
+               + juce::String (library().getCurrentPresetSource()) + "|" + library().getCurrentFile().getFileName() + " / "
+               + child.getProperty ("name").toString() + "|" + child.getProperty ("id").toString();
+    };
+
+    ASSERT_TRUE (library().loadPresetById ("user:song"));
+    const auto song = identity();
+    EXPECT_EQ (song, "Song|Keys|user:song|1|Song.korvanepreset / Song|user:song");
+    ASSERT_TRUE (library().loadPresetById ("factory:3"));
+    const auto factory = identity();
+    library().loadInitPreset();
+    const auto init = identity();
+    EXPECT_EQ (init, "Init|Init|factory:init|0| / Init|factory:init");
+
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (identity(), factory);
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (identity(), song);
+    EXPECT_EQ (library().getCurrentFile(), file);
+    EXPECT_EQ (library().getStatusText(), "User / Keys / Song") << "not the load taken back";
+    ASSERT_TRUE (history.redo());
+    EXPECT_EQ (identity(), factory);
+    ASSERT_TRUE (history.redo());
+    EXPECT_EQ (identity(), init);
+
+    // A user preset renamed since it was loaded comes back under its new name.
+    ASSERT_TRUE (history.undo());
+    ASSERT_TRUE (history.undo());
+    auto renamed = *library().findPreset ("user:song");
+    renamed.name = "Song Two";
+    ASSERT_TRUE (library().updateUserPresetMetadata ("user:song", renamed)) << library().getStatusText();
+    ASSERT_TRUE (history.redo());
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (library().getCurrentPresetName(), "Song Two");
+    EXPECT_EQ (library().getCurrentFile().getFileName(), "Song Two.korvanepreset");
+}

@@ -38,13 +38,19 @@ void KorvaneAudioProcessorEditor::setupPresetBrowserDrawer()
             safeThis->manageUserPreset (id);
     };
     // The toolbar's "<" and ">" step through what the browser lists.
-    presetBrowserDrawer->onStepButtonsChanged = [safeThis] (bool enabled, const juce::String& tooltip) {
+    presetBrowserDrawer->onStepButtonsChanged = [safeThis] (bool enabled, const juce::String& tooltip, const juce::String& scope) {
         if (safeThis == nullptr)
             return;
         for (auto* button : { &safeThis->toolbar.previous, &safeThis->toolbar.next })
         {
             button->setEnabled (enabled);
             button->setTooltip (tooltip); // catalogue: the drawer hands over its tooltip already translated
+        }
+        // The header says when they step through a search rather than the library.
+        if (scope != safeThis->presetStepScope)
+        {
+            safeThis->presetStepScope = scope;
+            safeThis->repaint();
         }
     };
     addChildComponent (*presetBrowserDrawer);

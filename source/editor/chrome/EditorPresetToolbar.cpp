@@ -61,7 +61,12 @@ void KorvaneAudioProcessorEditor::setupPresetToolbar()
         if (! (undo ? history.canUndo() : history.canRedo()))
             return;
         if (undo ? history.undo() : history.redo())
+        {
             korvaneProcessor.syncRuntimeFromStateTrees();
+            // What the status said (a variation's count, the load just taken
+            // back) described the step, not the sound now playing.
+            korvaneProcessor.getPresetLibrary().historyStepped();
+        }
         updateStatusLine (false);
     };
     toolbar.undo.onClick = [step] { step (true); };

@@ -275,12 +275,16 @@ void KorvanePresetBrowserDrawer::refreshPresetBrowser (bool keepRecentOrder)
     const int hidden = activeHiddenFilterCount();
     moreFiltersButton.setButtonText (kvane::chrome::moreFiltersText (hidden)); // catalogue: translated in moreFiltersText
     moreFiltersButton.getProperties().set (kvane::ui::props::kvaneLiteralText, true);
-    resetFiltersButton.setEnabled (hidden > 0 || searchField.getText().isNotEmpty()
-                                   || filters[sourceFilter].getSelectedId() > 1 || filters[typeFilter].getSelectedId() > 1
-                                   || filters[bankFilter].getSelectedId() > 1 || query.favoritesOnly || query.recentsOnly);
+    const bool narrowed = hidden > 0 || searchField.getText().isNotEmpty() || filters[sourceFilter].getSelectedId() > 1
+                          || filters[typeFilter].getSelectedId() > 1 || filters[bankFilter].getSelectedId() > 1
+                          || query.favoritesOnly || query.recentsOnly;
+    resetFiltersButton.setEnabled (narrowed);
 
+    // "<" and ">" step through this list even with the drawer closed: the
+    // header says so while it is narrowed.
     if (onStepButtonsChanged)
-        onStepButtonsChanged (! result.empty(), kvane::chrome::stepButtonsTooltip ((int) result.size()));
+        onStepButtonsChanged (! result.empty(), kvane::chrome::stepButtonsTooltip ((int) result.size()),
+                              kvane::chrome::stepScopeText (narrowed, (int) result.size(), (int) entries.size()));
     title.setText (kvane::chrome::browserTitle ((int) result.size(), (int) entries.size()), // catalogue: translated in browserTitle
                    juce::dontSendNotification);
 

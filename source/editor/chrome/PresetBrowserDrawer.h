@@ -56,7 +56,9 @@ public:
     std::function<void()> onRefreshPresetList;    // the toolbar's list and a catalogue rescan
     std::function<void (bool loaded, const juce::String& status)> onPresetLoaded;
     std::function<void (const juce::String& presetId)> onManagePreset;
-    std::function<void (bool enabled, const juce::String& tooltip)> onStepButtonsChanged;
+    // "<" and ">": usable or not, their tooltip, and what the header says of
+    // the list they step through (empty for the whole library).
+    std::function<void (bool enabled, const juce::String& tooltip, const juce::String& scope)> onStepButtonsChanged;
 
     void resized() override;
     void lookAndFeelChanged() override;

@@ -124,6 +124,13 @@ juce::String stepButtonsTooltip (int resultCount)
         { juce::String (resultCount) });
 }
 
+juce::String stepScopeText (bool narrowed, int resultCount, int catalogueSize)
+{
+    if (! narrowed)
+        return {};
+    return kvane::ui::translateWithArgs ("Filtered: %1 of %2", { juce::String (resultCount), juce::String (catalogueSize) });
+}
+
 WavetableAvailability wavetableAvailability (const std::array<juce::String, 4>& ids,
                                              const KorvaneWavetableLibrary& wavetables)
 {

@@ -46,6 +46,10 @@ juce::String browserTitle (int resultCount, int catalogueSize);
 juce::String moreFiltersText (int activeHiddenFilters);
 // The toolbar's "<" and ">" tooltip for a result of this size, translated.
 juce::String stepButtonsTooltip (int resultCount);
+// What the header says while its "<" and ">" step through a narrowed list (a
+// search, a filter, favourites or recents), translated; empty while they step
+// through the whole library.
+juce::String stepScopeText (bool narrowed, int resultCount, int catalogueSize);
 
 // Wavetables available of an entry's four and the missing ids' lines
 // ("\n  WT A missing: id"), an empty id counting as "factory:core".

@@ -30,6 +30,14 @@ KorvanePresetLibrary::PresetEntry drawerWorkingEntry (const KorvanePresetLibrary
     if (source != nullptr)
     {
         entry = *source;
+        // A built-in or starter preset is read-only: what SAVE makes of it is
+        // the user's own copy, filed in the user's bank under the author a
+        // new user preset gets, not under the factory's.
+        if (source->source == 0)
+        {
+            entry.bank = "User";
+            entry.author = makerName;
+        }
     }
     else
     {

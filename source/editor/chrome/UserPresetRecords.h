@@ -20,6 +20,8 @@ bool isManageableUserPreset (const KorvanePresetLibrary::PresetEntry* entry) noe
 // the current name and category and the given wavetable ids; then normalised
 // (names such as "Project State" become "User Preset", "Init" / "Project"
 // categories become "User", empty bank "User", empty author the maker's).
+// A built-in or starter source gives its sound's metadata but not its bank
+// or author: the copy is the user's, in bank "User" with a new preset's author.
 // sourceFound tells whether a catalogue entry was the source.
 KorvanePresetLibrary::PresetEntry drawerWorkingEntry (const KorvanePresetLibrary& library, const juce::String& managedId,
                                                       const std::array<juce::String, 4>& currentWavetableIds,

@@ -30,7 +30,7 @@ protected:
     {
         library().rescan();
         auto d = std::make_unique<KorvanePresetBrowserDrawer> (library(), processor->getWavetableLibrary());
-        d->onStepButtonsChanged = [this] (bool enabled, const juce::String& tooltip) {
+        d->onStepButtonsChanged = [this] (bool enabled, const juce::String& tooltip, const juce::String&) {
             stepEnabled = enabled;
             stepTooltip = tooltip;
             ++stepUpdates;
