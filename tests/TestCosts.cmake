@@ -10,6 +10,7 @@ set(korvane_test_costs
     "^LocaleGallery\\." 30
     "^SynthEngineRecordSections\\." 15
     "^SoundBalance\\." 15
+    "^PresetSwitch\\." 40
     "^HomePlayingGallery\\." 10
     "^EditorGallery\\." 10
     "ScreenOracle\\." 30)

@@ -49,6 +49,19 @@ bool isDigitsOnly (const juce::String& text)
 {
     return text.containsOnly ("0123456789");
 }
+
+// A load writes thousands of parameters one by one while the audio thread
+// runs: it holds the sound before until the last write, and the old sound
+// stops at the switch (whichever way the load leaves).
+struct PresetSwitchScope
+{
+    explicit PresetSwitchScope (KorvaneAudioProcessor& p) : processor (p) { processor.beginPresetSwitch(); }
+    ~PresetSwitchScope() { processor.endPresetSwitch(); }
+    PresetSwitchScope (const PresetSwitchScope&) = delete;
+    PresetSwitchScope& operator= (const PresetSwitchScope&) = delete;
+
+    KorvaneAudioProcessor& processor;
+};
 } // namespace
 
 //==============================================================================
@@ -235,6 +248,7 @@ bool KorvanePresetLibrary::applyFactoryPreset (int k)
         return false;
     }
     const auto& definition = factoryPresets[static_cast<size_t> (k)];
+    const PresetSwitchScope switching (processor);
 
     // Earlier edits still pending in the parameters belong to their own step.
     flushParameterValues();
@@ -305,6 +319,7 @@ bool KorvanePresetLibrary::applyPresetFile (const juce::File& file)
         return false;
     }
 
+    const PresetSwitchScope switching (processor);
     flushParameterValues();
     beginTransaction ("Load user preset " + root->getStringAttribute ("name", file.getFileNameWithoutExtension()));
     removeSoundStateChildren();
@@ -404,6 +419,7 @@ void KorvanePresetLibrary::loadInitPreset()
     compareA = {};
     compareB = {};
 
+    const PresetSwitchScope switching (processor);
     flushParameterValues();
     beginTransaction ("Init preset");
     resetSoundState();

@@ -365,7 +365,7 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
 
     if ((changed & section::finish) != 0)
         finishStage.setSettings (parameters);
-    if (! hasRendered)
+    if (! hasRendered || soundSwitchOwed)
         finishStage.reset();
 
     parameters.voiceCount = std::clamp (snapshot.voiceCount, 1, numVoices);
@@ -452,8 +452,9 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     auto& current = *fxRack.load();
     if ((changed & section::effects) != 0)
         current.applySettings (p.effects(), whole ? fxrackpart::all : recordSections.rackPartsOf (changes.pieces));
-    if (! hasRendered)
+    if (! hasRendered || soundSwitchOwed)
         current.updateGainTargets();
+    soundSwitchOwed = false;
     appliedRecordInForce = true;
 }
 
@@ -755,6 +756,33 @@ void SynthEngine::resetFxTails() noexcept
     tailSamplesRemaining = 0;
     outputStage.requestDeclick();
     appliedRecordInForce = false;
+}
+
+void SynthEngine::switchSound (bool preserveTails) noexcept
+{
+    if (! hasRendered)
+        return; // nothing sounds: the new sound starts as after the reset
+
+    // The old sound's voices would play on in the new settings (another
+    // unison count, other wavetables, filters and gains than the level they
+    // were heard at), which can put out more than either sound. They stop;
+    // the step goes through the output declick alone, as the rack the voices
+    // fed is cleared (or handed over) and must not repeat it.
+    killAllVoices();
+    voiceSumDeclick.reset();
+    clearKeyTables();
+    arpeggiator.startAfresh();
+    // Without the tail hand-over the old delay lines, reverbs and resonators
+    // would play on in the new settings the same way.
+    if (! preserveTails)
+    {
+        fxRack.load()->reset();
+        tailFxRack->reset();
+        tailSamplesRemaining = 0;
+    }
+    outputStage.requestDeclick();
+    appliedRecordInForce = false;
+    soundSwitchOwed = true;
 }
 
 int SynthEngine::getActiveVoiceCount() const noexcept

@@ -87,6 +87,12 @@ public:
     // free what the audio thread has given back.
     void updateFxSlotBuffers (const std::array<int, 16>& kinds);
     void resetFxTails() noexcept;
+    // Another preset replaces the sound: what the old one still plays (its
+    // voices, and its effect tails unless they are to ring on in the tail
+    // rack) stops here, fading through the output declick, and the next
+    // record applied starts the finish stage and the rack's levels at their
+    // settings, as after a reset. Call it before the new sound's record.
+    void switchSound (bool preserveTails) noexcept;
     void resetArpeggiator() noexcept;
 
     // Renders numSamples into left (and right when not null), overwriting them.
@@ -228,6 +234,9 @@ private:
     // Whether everything the last applied record sets is still in force: false
     // until a record is applied, and again after a rack swap or reset.
     bool appliedRecordInForce = false;
+    // A sound switch owes the next applied record a fresh finish stage and
+    // rack levels that start at their settings.
+    bool soundSwitchOwed = false;
     // Counts the records applied whole; a voice that took the settings of the
     // latest one is not given the same settings again while it is kept.
     std::uint32_t recordGeneration = 1;

@@ -139,8 +139,12 @@ void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
                    && kvane::ParameterChangeTracker::slotFamily (0) == kvane::FillParts::slot (0)
                    && kvane::ParameterChangeTracker::modulationFamily == kvane::FillParts::modulation
                    && kvane::ParameterChangeTracker::allFamilies == kvane::FillParts::all);
+    // While a preset load writes its sound the record stays as it was: the
+    // changes wait for the block after the load, which takes them all.
+    const bool presetBeingWritten = presetSwitchWriting.load (std::memory_order_acquire);
     const auto inputs = kvane::makeInputKey (sources);
-    const auto parts = parameterChanges.takeChanges() | kvane::partsDiffering (inputs, lastFillInputs);
+    const auto parts = presetBeingWritten ? 0u
+                                          : parameterChanges.takeChanges() | kvane::partsDiffering (inputs, lastFillInputs);
     const bool refill = parts != 0;
     if (refill)
     {
@@ -151,8 +155,11 @@ void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
     // 9. A sound change since the last block starts an FX rack change. The
     // flags from the message thread are looked at before they are taken, as
     // an exchange costs a full barrier even when nothing is pending.
-    if (fxRackChangePending.load() && fxRackChangePending.exchange (false))
+    // A preset load that has written its sound stops the old one first.
+    if (! presetBeingWritten && fxRackChangePending.load() && fxRackChangePending.exchange (false))
         engine.beginFxRackChange (preserveFxTails.load());
+    if (! presetBeingWritten && presetSwitchPending.load() && presetSwitchPending.exchange (false))
+        engine.switchSound (preserveFxTails.load());
 
     // 10-11. Finish fields, then the snapshot goes to the engine, which
     // skips what follows from the record alone when it is unchanged and
@@ -208,10 +215,12 @@ void KorvaneAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
         requestMessageThreadWork();
     }
 
-    // 14. Master gain, ramped by the engine.
+    // 14. Master gain, ramped by the engine; held with the record while a
+    // preset load writes (the old sound at the new sound's gain is neither).
     const float masterDb = kvane::readPlain (pointers.masterGain);
     auto& constants = blockConstants;
-    if (! constants.valid || std::bit_cast<std::uint32_t> (masterDb) != constants.masterDbBits)
+    if (! constants.valid
+        || (! presetBeingWritten && std::bit_cast<std::uint32_t> (masterDb) != constants.masterDbBits))
     {
         constants.masterDbBits = std::bit_cast<std::uint32_t> (masterDb);
         constants.engineGain = kvane::decibelsToGain (masterDb);

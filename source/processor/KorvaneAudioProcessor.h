@@ -400,6 +400,13 @@ public:
     // parameter moves.
     void endLatchedNotesForSoundChange();
 
+    // Message thread: a preset load writes its sound between these two calls.
+    // Meanwhile the audio thread keeps playing the record of the sound before
+    // (it never plays a sound half written); at its first block after the end
+    // the old sound stops and the new one starts as after a reset.
+    void beginPresetSwitch() noexcept;
+    void endPresetSwitch() noexcept;
+
 private:
     // Turns the block's MIDI into engineEvents (at most 1,024) and serves the
     // learn mailboxes, hold pedals and MIDI-moved macros. Audio thread.
@@ -484,6 +491,7 @@ private:
     std::atomic<std::int32_t> engineQualityOverride { -1 }, renderQualityOverride { -1 }, polyphonyOverride { -1 };
     std::atomic<bool> preserveFxTails { false };
     std::atomic<bool> fxRackChangePending { false };
+    std::atomic<bool> presetSwitchWriting { false }, presetSwitchPending { false };
     std::atomic<std::uint32_t> audioCommands { 0 };
     std::atomic<float> dspLoadAverage { 0.0f }, dspLoadPeak { 0.0f };
     std::atomic<std::int32_t> activeVoiceCount { 0 }, voiceLimitInForce { 16 };

@@ -199,6 +199,19 @@ void KorvaneAudioProcessor::endLatchedNotesForSoundChange()
     keyboardLatch.setLatchMode (false); // nothing left to release
 }
 
+void KorvaneAudioProcessor::beginPresetSwitch() noexcept
+{
+    presetSwitchWriting.store (true);
+}
+
+void KorvaneAudioProcessor::endPresetSwitch() noexcept
+{
+    // The switch is owed before the record is let go, so the block that
+    // first reads the new sound also stops the old one.
+    presetSwitchPending.store (true);
+    presetSwitchWriting.store (false);
+}
+
 void KorvaneAudioProcessor::releaseFxHolds()
 {
     for (int n = 1; n <= 16; ++n)
