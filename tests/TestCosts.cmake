@@ -12,6 +12,7 @@ set(korvane_test_costs
     "^SoundBalance\\." 15
     "^HomePlayingGallery\\." 10
     "^EditorGallery\\." 10
+    "^ControlEnablement\\.EveryControlShownEnabledChangesTheSound$" 35
     "ScreenOracle\\." 30)
 
 # The screen oracle's scenarios each play a sound in real time beside a live
