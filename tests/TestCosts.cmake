@@ -13,6 +13,7 @@ set(korvane_test_costs
     "^PresetSwitch\\." 40
     "^HomePlayingGallery\\." 10
     "^EditorGallery\\." 10
+    "^ControlEnablement\\.EveryControlShownEnabledChangesTheSound$" 35
     "ScreenOracle\\." 30)
 
 # The screen oracle's scenarios each play a sound in real time beside a live

@@ -177,12 +177,53 @@ void KorvaneAudioProcessorEditor::applyEnablementRules()
         enablement.setRule (dial, "engine", value ("osc" + juce::String (oscillator) + "Engine") < 0.5f);
     }
 
-    // Warp exists for every engine but FM Operators.
+    // Warp exists for every engine but FM Operators, and its amount only
+    // shapes through a mode. The unison's spreads and character need a
+    // second unison voice. The FM operators sound only through an oscillator
+    // that runs them, their index modulation only from a source.
+    const bool unison = value ("unisonVoices") >= 1.5f;
+    bool fmEngine = false;
+    for (int n = 1; n <= 4; ++n)
+        fmEngine = fmEngine || value ("osc" + juce::String (n) + "Engine") >= 3.5f;
+    const auto isUnisonSpread = [] (const juce::String& id) {
+        return id == "unisonPhaseSpread" || id == "detuneCents" || id == "stereoSpread" || id == "unisonCurve"
+               || id == "unisonRandomDetune" || id == "unisonRandomPan";
+    };
     forEachBoundControlUnder (tree, characterPage, [&] (juce::Component& control, const juce::String& id) {
         for (int n = 1; n <= 4; ++n)
-            if (id == "osc" + juce::String (n) + "WarpAmount" || id == "osc" + juce::String (n) + "WarpMode")
-                enablement.setRule (control, "engine", value ("osc" + juce::String (n) + "Engine") < 3.5f);
+        {
+            const juce::String osc = "osc" + juce::String (n);
+            if (id == osc + "WarpAmount" || id == osc + "WarpMode")
+                enablement.setRule (control, "engine", value (osc + "Engine") < 3.5f);
+            if (id == osc + "WarpAmount")
+                enablement.setRule (control, "warpMode", value (osc + "WarpMode") >= 0.5f);
+        }
+        if (isUnisonSpread (id))
+            enablement.setRule (control, "unison", unison);
+        if (id.startsWith ("fm4"))
+            enablement.setRule (control, "fmEngine", fmEngine && (id != "fm4ModDepth" || value ("fm4ModSource") >= 0.5f));
     });
+
+    // Glide and the retrigger modes act between the notes of one voice:
+    // glide in Mono and Legato, the retrigger mode in Mono only.
+    const int voiceMode = juce::jlimit (0, 2, (int) value ("voiceMode"));
+    forEachBoundControlUnder (tree, synthPage, [&] (juce::Component& control, const juce::String& id) {
+        if (isUnisonSpread (id))
+            enablement.setRule (control, "unison", unison);
+        else if (id == "glideMs")
+            enablement.setRule (control, "voiceMode", voiceMode != 0);
+        else if (id == "retriggerMode")
+            enablement.setRule (control, "voiceMode", voiceMode == 1);
+    });
+
+    // An LFO's sync division holds only while it follows the tempo.
+    forEachBoundControlUnder (tree, modulationPage, [&] (juce::Component& control, const juce::String& id) {
+        for (int n = 1; n <= 4; ++n)
+            if (id == "lfo" + juce::String (n) + "SyncDivision")
+                enablement.setRule (control, "tempoSync", value ("lfo" + juce::String (n) + "TempoSync") >= 0.5f);
+    });
+
+    applyCharacterFilterRules();
 
     // Filter routing: split mode and the parallel routing decide which of
     // the routing controls mean anything.

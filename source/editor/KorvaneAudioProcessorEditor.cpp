@@ -161,9 +161,16 @@ KorvaneAudioProcessorEditor::KorvaneAudioProcessorEditor (KorvaneAudioProcessor&
     // 27-28. The refresh rate of the visual quality, and a first refresh.
     applyVisualQualityRate();
 
-    juce::StringArray ruling { "fixedVelocityEnabled", "filterSplitMode", "filterRouting", "midiInputMode" };
+    juce::StringArray ruling { "fixedVelocityEnabled", "filterSplitMode", "filterRouting", "midiInputMode", "unisonVoices",
+                               "voiceMode", "fm4ModSource", "filterMode", "filter2Mode" };
     for (int n = 1; n <= 4; ++n)
-        ruling.add ("osc" + juce::String (n) + "Engine");
+        for (const auto* suffix : { "Engine", "WarpMode" })
+            ruling.add ("osc" + juce::String (n) + suffix);
+    for (int n = 1; n <= 4; ++n)
+        ruling.add ("lfo" + juce::String (n) + "TempoSync");
+    for (int n = 1; n <= 2; ++n)
+        for (const auto* suffix : { "Model", "ModelV2", "ResponseV2", "SlopeV2" })
+            ruling.add ("filter" + juce::String (n) + suffix);
     enablementWatch = std::make_unique<kvane::editor::ParameterWatch> (korvaneProcessor.getParameterTree(), ruling,
                                                                        [this] { applyEnablementRules(); });
     applyEnablementRules();

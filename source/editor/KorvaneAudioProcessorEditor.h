@@ -337,6 +337,8 @@ private:
 
     // Parts of the refresh.
     void applyEnablementRules();
+    // The CHARACTER page's filter controls by the model each filter runs.
+    void applyCharacterFilterRules();
     // Everything a new interface language changes, from the menu at once or
     // from the refresh when another editor of the process chose it.
     void applyLanguageChange();

@@ -8,6 +8,7 @@
 #include "editor/pages/CharacterPageModel.h"
 
 #include "processor/KorvaneAudioProcessor.h"
+#include "processor/SceneQueries.h"
 #include "ui/LanguageTypography.h"
 #include "ui/ThemePalette.h"
 
@@ -52,6 +53,10 @@ void KorvaneAudioProcessorEditor::setupCharacterPage()
 
     // The warp of an oscillator greys out, captions included, while its
     // engine has none (the refresh's engine rule decides).
+    for (int i = 0; i < 12; ++i)
+        enablement.addCaption (character.choices[(size_t) i], character.choiceCaptions[(size_t) i]);
+    for (int j = 0; j < 4; ++j)
+        enablement.addCaption (character.dials[(size_t) j], character.captions[(size_t) j]);
     for (int n = 0; n < 4; ++n)
     {
         enablement.addCaption (character.choices[(size_t) (12 + n)], character.choiceCaptions[(size_t) (12 + n)]);
@@ -74,6 +79,53 @@ void KorvaneAudioProcessorEditor::setupCharacterPage()
     character.unisonNote.setFont (kvane::ui::fontForLanguage (12.0f, juce::Font::plain));
     character.unisonNote.setColour (juce::Label::textColourId, lookAndFeel.getPalette().textSecondary);
     characterPage.addChildComponent (character.unisonNote);
+}
+
+namespace
+{
+// A disabled box shows the item that holds instead of its own (none: an empty
+// box); enabled, it shows its parameter's again. Neither writes the parameter.
+void showItemInForce (juce::ComboBox& box, bool enabled, int heldItem, juce::AudioProcessorValueTreeState& tree,
+                      const juce::String& parameterId)
+{
+    const int own = juce::roundToInt (kvane::readParameterOrZero (tree, parameterId));
+    const int shown = enabled ? own : heldItem;
+    if (shown < 0)
+    {
+        if (box.getSelectedId() != 0)
+            box.setSelectedId (0, juce::dontSendNotification);
+    }
+    else if (box.getSelectedItemIndex() != shown)
+        box.setSelectedItemIndex (shown, juce::dontSendNotification);
+}
+} // namespace
+
+void KorvaneAudioProcessorEditor::applyCharacterFilterRules()
+{
+    // Each filter's response, slope and vowel controls act only where its
+    // model has them: the legacy model keeps its own response, only the clean
+    // model's LP / HP and the ladder's LP switch a second stage, and only the
+    // Formant model has vowels.
+    using namespace kvane::editor::characterpage;
+    auto& tree = korvaneProcessor.getParameterTree();
+    const auto value = [&tree] (const juce::String& id) { return (int) kvane::readParameterOrZero (tree, id); };
+    for (int f = 0; f < 2; ++f)
+    {
+        const juce::String p = "filter" + juce::String (f + 1);
+        const auto c = filterControls (value (p + "Model"), value (f == 0 ? "filterMode" : "filter2Mode"), value (p + "ModelV2"),
+                                       value (p + "ResponseV2"), kvane::readParameterOrZero (tree, p + "SlopeV2") >= 0.5f);
+        const int first = 6 * f; // model, response, slope, drive, vowel A, vowel B
+        auto& response = character.choices[(size_t) first + 1];
+        auto& slope = character.choices[(size_t) first + 2];
+        enablement.setRule (response, "filterModel", c.response);
+        enablement.setRule (slope, "filterModel", c.slope);
+        showItemInForce (response, c.response, c.responseShown, tree, p + "ResponseV2");
+        showItemInForce (slope, c.slope, c.slopeShown, tree, p + "SlopeV2");
+        for (int v = 4; v <= 5; ++v)
+            enablement.setRule (character.choices[(size_t) (first + v)], "filterModel", c.formant);
+        for (int d = 2 * f; d <= 2 * f + 1; ++d) // vowel morph, formant shift
+            enablement.setRule (character.dials[(size_t) d], "filterModel", c.formant);
+    }
 }
 
 void KorvaneAudioProcessorEditor::showCharacterFilterControls (bool show)

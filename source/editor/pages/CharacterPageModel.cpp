@@ -1,5 +1,6 @@
 #include "editor/pages/CharacterPageModel.h"
 
+#include "ui/FilterType.h"
 #include "ui/Translate.h"
 
 namespace kvane::editor::characterpage
@@ -51,6 +52,33 @@ const std::array<ChoiceRow, 16> choiceTable { {
     { translatable ("OSC C WARP"), "osc3WarpMode", 5 },
     { translatable ("OSC D WARP"), "osc4WarpMode", 5 },
 } };
+
+FilterControls filterControls (int model, int mode, int modelV2, int responseV2, bool steep)
+{
+    const auto type = kvane::ui::resolveFilterType (model, mode, modelV2, responseV2, steep);
+    const bool lowPass = type.response == 0, highPass = type.response == 1;
+    FilterControls c;
+    c.response = ! type.legacyModel;
+    if (type.legacyModel)
+    {
+        // The legacy mode's LP, HP, BP and Bypass are these items of the response list.
+        constexpr int itemOfMode[] { 1, 2, 3, 9 };
+        c.responseShown = itemOfMode[juce::jlimit (0, 3, type.response)];
+    }
+    // Only the clean model's low- and high-pass and the ladder's low-pass
+    // have a second stage to switch; the legacy ladder always runs four poles.
+    c.slope = ! type.legacyModel && ((type.family == 0 && (lowPass || highPass)) || (type.family == 1 && lowPass));
+    switch (type.family)
+    {
+        case 0: c.slopeShown = lowPass || highPass ? (type.steepSlope ? 1 : 0) : -1; break;
+        case 1: c.slopeShown = lowPass ? (type.steepSlope ? 1 : 0) : -1; break;
+        case 2:
+        case 4: c.slopeShown = lowPass || highPass ? 0 : -1; break; // one two-pole stage whatever the slope
+        default: c.slopeShown = -1; break;                          // comb and formant have no slope
+    }
+    c.formant = type.family == 5;
+    return c;
+}
 
 juce::StringArray listItems (int list)
 {

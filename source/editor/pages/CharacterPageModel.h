@@ -33,6 +33,20 @@ extern const std::array<DialRow, 11> dialTable;
 
 std::vector<KorvanePageBackground::SectionFrame> sectionFrames();
 
+// What a filter's controls on this page act on, from the same values the
+// filter type is resolved from (model, legacy mode, V2 model, V2 response,
+// slope at 24 dB). A control that acts on nothing is shown disabled, and a
+// disabled box shows the item that holds in its place.
+struct FilterControls
+{
+    bool response = false; // a V2 model is in use; the legacy mode holds otherwise
+    int responseShown = -1; // the response item the legacy mode amounts to (-1: the box's own)
+    bool slope = false;     // the slope decides the filter's steepness
+    int slopeShown = -1;    // the slope item in force (0 12 dB, 1 24 dB), -1 where no slope applies
+    bool formant = false;   // vowels, morph and shift (the Formant model)
+};
+FilterControls filterControls (int model, int mode, int modelV2, int responseV2, bool steep);
+
 // A control whose caption and body are placed apart (boxes), or a cell.
 struct Placement
 {

@@ -254,6 +254,8 @@ void KorvaneAudioProcessorEditor::updateFilterModeControls()
         synth.sceneCutoff.refresh();
     auto& cutoff = synth.dials[SynthPageControls::cutoffDial];
     enablement.setRule (cutoff, "formant", ! summary.formant);
+    // Nor does the Formant model follow the key: its bands stand where the vowels put them.
+    enablement.setRule (synth.dials[SynthPageControls::keyTrackDial], "formant", ! summary.formant);
     enablement.setRule (cutoff, "sceneCutoff", ! kvane::isFilterCutoffSceneLocked (tree, selectedFilter));
 
     refreshRoutingFilterControls();

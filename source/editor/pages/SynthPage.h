@@ -19,7 +19,7 @@ struct SynthPageControls
     // The page's 35 dials by index (component IDs "detail.synth.control." +
     // index); SynthPage.cpp's table gives each one's caption and parameter.
     static constexpr int numDials = 35;
-    static constexpr int leftPositionDial = 0, rightPositionDial = 11, cutoffDial = 19, velocityDial = 27;
+    static constexpr int leftPositionDial = 0, rightPositionDial = 11, cutoffDial = 19, keyTrackDial = 22, velocityDial = 27;
     std::array<kvane::ui::ParameterSlider, numDials> dials;
     std::array<juce::Label, numDials> captions;
     std::array<std::unique_ptr<kvane::ui::ParameterBinding>, numDials> bindings;
