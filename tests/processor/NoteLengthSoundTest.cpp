@@ -189,11 +189,11 @@ TEST (NoteLengthSound, ALongerNoteIsNeverQuieterNorShorterAndShortNotesSoundAsTh
     }
 }
 
-TEST (NoteLengthSound, AKeyboardClickSoundsAsTheHostsNoteOfTheSameLength)
+TEST (NoteLengthSound, AQuickKeyboardClickSoundsAsTheHostsNoteOfTheGate)
 {
-    // A click whose key goes up within the block it went down in is one note
+    // A click whose key goes up within the block it went down in is a note
     // shorter than the gate, wherever in the block its two events land: it
-    // sounds as the host's note of no length, on a fast and on a slow attack.
+    // sounds as the host's note of the gate, on a fast and on a slow attack.
     for (const float attackMs : { 10.0f, 2200.0f })
     {
         const AmpEnvelope e { "click", attackMs, 0.0f, 150.0f, 75.0f, 250.0f };
@@ -210,13 +210,12 @@ TEST (NoteLengthSound, AKeyboardClickSoundsAsTheHostsNoteOfTheSameLength)
         rig.start (e);
         const auto host = rig.render (length, [] (int start, juce::MidiBuffer& midi) {
             if (start == 0)
-            {
                 midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
-                midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-            }
+            if (start <= gateSamples && gateSamples < start + block)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60), gateSamples - start);
         });
         EXPECT_TRUE (click.samples == host.samples)
-            << attackMs << " ms: click " << dB (click.peak) << ", host " << dB (host.peak);
+            << attackMs << " ms: click " << dB (click.peak) << ", the host's note of the gate " << dB (host.peak);
         EXPECT_GT (host.peak, 0.0f) << attackMs;
     }
 }

@@ -574,7 +574,11 @@ TEST (Envelope, ANoteOffOnAnyStepReleasesFromThePresentLevel)
                 EXPECT_FALSE (env.isActive()) << c.what << ", off at " << off;
                 continue;
             }
-            ASSERT_TRUE (env.isReleasing()) << c.what << ", off at " << off << " in stage " << env.getStage();
+            if (! env.isReleasing())
+            {
+                ADD_FAILURE() << c.what << ", off at " << off << ": still in stage " << env.getStage();
+                continue;
+            }
             // The first release step leaves the present level at the
             // release's pace, whatever its curve.
             float previous = from;

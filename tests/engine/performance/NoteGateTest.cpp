@@ -122,6 +122,7 @@ TEST (NoteGate, AHeldNoteOffEndsItsOwnNoteOnly)
         // end and the note sounds on until the pedal is let go.
         Rig rig;
         rig.render (64, { event (Type::sustain, 0, 0, 1.0f), event (Type::noteOn, 60, 1), event (Type::noteOff, 60, 1) });
+        EXPECT_EQ (rig.voicesPlaying (60, true), 1);
         rig.render (rig.gate);
         int sustained = 0;
         for (int i = 0; i < SynthEngine::numVoices; ++i)
@@ -149,6 +150,7 @@ TEST (NoteGate, AHeldNoteOffEndsItsOwnNoteOnly)
         // keys do; the short key's note-off then only leaves the key table.
         Rig rig ([] (EngineParameters& q) { q.voiceMode = 1; });
         rig.render (64, { event (Type::noteOn, 60, 0), event (Type::noteOff, 60, 0), event (Type::noteOn, 64, 20) });
+        EXPECT_TRUE (rig.engine->isMonoKeyHeld (60, 1));
         rig.render (2 * rig.gate);
         EXPECT_EQ (rig.voicesPlaying (64, true), 1);
         EXPECT_FALSE (rig.engine->isMonoKeyHeld (60, 1));
