@@ -111,6 +111,7 @@ void SynthEngine::prepare (double newSampleRate, int) noexcept
 
     arpeggiator.prepare (sampleRate);
     arpeggiator.setSettings (parameters);
+    noteGate.prepare (sampleRate);
     vectorMotion.prepare (sampleRate);
     vectorMotion.setSettings (parameters);
 
@@ -167,6 +168,8 @@ void SynthEngine::reset() noexcept
     appliedRecordInForce = false;
 
     arpeggiator.reset();
+    noteGate.clear();
+    renderedSamples = 0;
     vectorMotion.reset();
     vectorMotionOutput = {};
     for (auto& lfo : globalLfos)
@@ -428,6 +431,7 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
     {
         killAllVoices();
         clearKeyTables();
+        noteGate.clear();
         if (hasRendered)
             arpeggiator.startAfresh();
     }

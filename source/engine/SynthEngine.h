@@ -2,6 +2,7 @@
 
 #include "effects/FxRack.h"
 #include "engine/performance/Arpeggiator.h"
+#include "engine/performance/NoteGate.h"
 #include "engine/EngineEvent.h"
 #include "engine/EngineEventList.h"
 #include "engine/snapshot/EngineParameterSections.h"
@@ -126,6 +127,7 @@ public:
     const OutputStage& getOutputStage() const noexcept { return outputStage; }
     bool isTransportPlaying() const noexcept { return transportPlaying; }
     const Arpeggiator& getArpeggiator() const noexcept { return arpeggiator; }
+    const NoteGate& getNoteGate() const noexcept { return noteGate; }
     const SynthVoice& getVoice (int index) const noexcept { return voices[index]; }
     // Whether Mono and Legato's key table holds the note as pressed on the
     // channel (down or sustained; the voice plays the last of them).
@@ -252,6 +254,10 @@ private:
     std::uint64_t noteStartCounter = 0;
 
     EngineEventList sampleEvents; // render's list of one sample's events, kept to spare clearing it per block
+    // Holds back the note-offs of notes shorter than the minimum gate; its
+    // clock is the samples rendered since the last reset.
+    NoteGate noteGate;
+    std::int64_t renderedSamples = 0;
     std::array<bool, 128> heldKeys {};
     std::array<float, 128> keyVelocity {};
     std::array<std::int32_t, 128> keyChannel {};

@@ -75,7 +75,11 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     // stage after the voices at rest. The output stays at +0 (as the sample
     // loop would leave it) and each modulator moves on by the whole block
     // alone; none of them reads another, so the order does not matter.
-    const bool idleBlock = numEvents == 0 && voicesAtRest && arpeggiatorAtRest && motionMuted && ! publishing
+    // The block's samples on the note gate's clock.
+    const std::int64_t blockStart = renderedSamples;
+    renderedSamples += numSamples;
+
+    const bool idleBlock = numEvents == 0 && ! noteGate.isDue (blockStart + numSamples - 1) && voicesAtRest && arpeggiatorAtRest && motionMuted && ! publishing
                            && ! modMatrix.hasActiveRoutes() && rackModulationIsZero && rackAtRest
                            && tailSamplesRemaining == 0 && finishBypassed && outputStage.isAtRestForSilence()
                            && voiceSumDeclick.isAtRest();
@@ -543,17 +547,30 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     };
 
     const int samplesToLoop = numSamples;
+    // Whether an event has reached the arpeggiator in this block (from the
+    // block's list or held back by the note gate).
+    bool eventsBegun = false;
+    const auto toArpeggiator = [&] (const EngineEvent& e)
+    {
+        arpeggiator.handleEvent (e, sampleEvents);
+        eventsBegun = true;
+    };
     for (int j = 0; j < samplesToLoop;)
     {
-        // Events: through the arpeggiator into this sample's list, then to
-        // dispatch. A resting arpeggiator leaves rest only through an event,
-        // so until one is due a sample has no list to make.
-        if ((nextEvent < numEvents && events[nextEvent].sampleOffset <= j) || ! (arpeggiatorAtRest && nextEvent == 0))
+        // Events: through the note gate and the arpeggiator into this
+        // sample's list, then to dispatch. The note-offs the gate held back
+        // that fall due go first: their notes began before this sample's. A
+        // resting arpeggiator leaves rest only through an event, so until
+        // one is due a sample has no list to make.
+        const std::int64_t now = blockStart + j;
+        if ((nextEvent < numEvents && events[nextEvent].sampleOffset <= j) || noteGate.isDue (now)
+            || ! (arpeggiatorAtRest && ! eventsBegun))
         {
             sampleEvents.clear();
+            noteGate.releaseDue (now, toArpeggiator);
             while (nextEvent < numEvents && events[nextEvent].sampleOffset <= j)
-                arpeggiator.handleEvent (events[nextEvent++], sampleEvents);
-            if (! (arpeggiatorAtRest && nextEvent == 0))
+                noteGate.pass (events[nextEvent++], now, toArpeggiator);
+            if (! (arpeggiatorAtRest && ! eventsBegun))
                 arpeggiator.processSample (sampleEvents);
             if (sampleEvents.count > 0)
             {
@@ -571,9 +588,11 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         // stretch's end) take their inputs together. Once events have begun
         // or the arpeggiator steps, every sample looks for events.
         int count = 1;
-        if (arpeggiatorAtRest && nextEvent == 0)
+        if (arpeggiatorAtRest && ! eventsBegun)
         {
-            const int eventAt = nextEvent < numEvents ? events[nextEvent].sampleOffset : samplesToLoop;
+            int eventAt = nextEvent < numEvents ? events[nextEvent].sampleOffset : samplesToLoop;
+            if (const auto due = noteGate.nextDue(); due < blockStart + eventAt)
+                eventAt = static_cast<int> (std::max<std::int64_t> (due - blockStart, j + 1));
             count = std::min ({ eventAt - j, maxStretch - stretchLength, samplesToLoop - j });
         }
         fillInputs (j, count);

@@ -44,6 +44,14 @@ struct DispatchFixture : ::testing::Test
         engine->render (l.data(), r.data(), samples, events.data(), (int) events.size());
     }
 
+    // A block with its events, then the minimum gate without any, so that the
+    // notes it starts have sounded for long enough to be let go at once.
+    void renderPastGate (int samples, const std::vector<EngineEvent>& events = {})
+    {
+        render (samples, events);
+        render ((int) engine->getNoteGate().getGateSamples());
+    }
+
     const kvane::SynthVoice* voiceFor (int note) const
     {
         for (int i = 0; i < SynthEngine::numVoices; ++i)
@@ -201,14 +209,14 @@ TEST_F (DispatchFixture, MonoPlaysTheLastHeldKey)
     apply();
     const auto& voice = engine->getVoice (0);
 
-    render (64, { on (60), on (64, 1, 10), on (67, 1, 20) });
+    renderPastGate (64, { on (60), on (64, 1, 10), on (67, 1, 20) });
     EXPECT_EQ (voice.getNote(), 67);
     EXPECT_EQ (engine->getActiveVoiceCount(), 1);
 
     render (64, { off (60) }); // not sounding: only the key table changes
     EXPECT_EQ (voice.getNote(), 67);
     EXPECT_FALSE (voice.isReleasing());
-    render (64, { on (60) });
+    renderPastGate (64, { on (60) });
 
     render (64, { off (60), off (67) });
     EXPECT_EQ (voice.getNote(), 64);
@@ -217,7 +225,7 @@ TEST_F (DispatchFixture, MonoPlaysTheLastHeldKey)
     EXPECT_TRUE (voice.isReleasing());
 
     // With the pedal down the last release keeps the note with its key up.
-    render (64, { on (60), on (64), event (Type::sustain, 0, 1, 1.0f) });
+    renderPastGate (64, { on (60), on (64), event (Type::sustain, 0, 1, 1.0f) });
     render (64, { off (64), off (60) });
     EXPECT_EQ (voice.getNote(), 60);
     EXPECT_FALSE (voice.isReleasing());
@@ -254,7 +262,7 @@ TEST_F (DispatchFixture, AReleaseOnOneChannelLeavesTheKeysOfTheOthers)
             p->glideSeconds = 0.0f;
             apply();
             render (64);
-            render (64, { on (60), on (64, 1, 10), on (67, 1, 20) });
+            renderPastGate (64, { on (60), on (64, 1, 10), on (67, 1, 20) });
             render (64, c.release);
             render (64, { off (67) });
             if (mode == 3)
@@ -405,7 +413,7 @@ TEST_F (DispatchFixture, MonoRetriggerModes)
 
 TEST_F (DispatchFixture, SustainIsKeptPerChannel)
 {
-    render (16, { on (60, 1), on (62, 2), event (Type::sustain, 0, 1, 1.0f), event (Type::sustain, 0, 2, 1.0f) });
+    renderPastGate (16, { on (60, 1), on (62, 2), event (Type::sustain, 0, 1, 1.0f), event (Type::sustain, 0, 2, 1.0f) });
     render (16, { off (60, 1), off (62, 2) });
     ASSERT_FALSE (voiceFor (60)->isReleasing());
     ASSERT_FALSE (voiceFor (62)->isReleasing());
@@ -415,7 +423,7 @@ TEST_F (DispatchFixture, SustainIsKeptPerChannel)
     EXPECT_FALSE (voiceFor (62)->isReleasing());
 
     // Channel 0 means all channels.
-    render (16, { on (64, 3), event (Type::sustain, 0, 0, 1.0f) });
+    renderPastGate (16, { on (64, 3), event (Type::sustain, 0, 0, 1.0f) });
     render (16, { off (64, 3) });
     EXPECT_FALSE (voiceFor (64)->isReleasing());
     render (16, { event (Type::sustain, 0, 0, 0.0f) });

@@ -119,12 +119,19 @@ TEST_F (EngineFixture, EventsAreTakenAtTheirOffsetWithinTheBlockOnly)
     std::sort (notes.begin(), notes.end());
     EXPECT_EQ (notes, (std::vector<int> { 40, 41 }));
 
-    // Two events at one offset apply in array order: on, then off (the
-    // release itself waits for the attack, so the note is heard).
+    // Two events at one offset apply in array order: on, then off (which
+    // lets the key go once the note has sounded for the minimum gate).
     render (64, { noteOn (50, 3), noteOff (50, 3) });
+    render ((int) engine->getNoteGate().getGateSamples());
+    bool found = false;
     for (int i = 0; i < SynthEngine::numVoices; ++i)
-        if (engine->getVoice (i).getNote() == 50)
+        if (engine->getVoice (i).isActive() && engine->getVoice (i).getNote() == 50)
+        {
+            found = true;
             EXPECT_FALSE (engine->getVoice (i).isKeyHeld());
+            EXPECT_TRUE (engine->getVoice (i).isReleasing());
+        }
+    EXPECT_TRUE (found);
 }
 
 TEST_F (EngineFixture, RenderOverwritesTheBuffersAndSkipsEmptyBlocks)

@@ -302,19 +302,20 @@ TEST_F (PreparedProcessor, KeysReleasedDuringABlockOfNoSamplesDoNotStick)
     juce::MidiBuffer release;
     release.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
     runBlock (p, 0, 2, release);
-    runBlock (p, 64);
+    runBlock (p, 256); // past the minimum gate of the notes just started
     EXPECT_TRUE (heldNotes (p).empty());
 }
 
 TEST_F (PreparedProcessor, OnScreenKeysJoinTheHostMidiInTheirBlockAndOrder)
 {
     // Pressed and released before one block: both reach that block, in order,
-    // so the key sounds and is let go at once.
+    // so the key sounds and is let go once it has sounded for the minimum
+    // gate (within this block of 256 samples).
     auto& keys = p.getKeyboardState();
     keys.noteOn (1, 50, 0.8f);
     keys.noteOn (1, 55, 0.8f);
     keys.noteOff (1, 50, 0.0f);
-    runBlock (p, 64, 2, chord ({ 67 }));
+    runBlock (p, 256, 2, chord ({ 67 }));
     EXPECT_EQ (keysDown (p), (std::vector<int> { 55, 67 }));
     EXPECT_EQ (p.getEngine().getActiveVoiceCount(), 3); // 50 let go
 

@@ -470,7 +470,9 @@ TEST (LatchAndSound, ANoteWhoseOnAndOffComeTogetherIsHeard)
 {
     // An on-screen key clicked without a pause (its note-on and note-off in
     // the same instant), and a host's note-on and note-off on one sample:
-    // each note starts, rises and releases.
+    // each note starts, rises for the minimum gate and releases (Init's 10 ms
+    // attack reaches about -45 dBFS, where a note a sample long would be
+    // below -90 dBFS).
     struct Case
     {
         const char* what;
@@ -504,7 +506,7 @@ TEST (LatchAndSound, ANoteWhoseOnAndOffComeTogetherIsHeard)
                 rig.block();
                 peak = std::max (peak, rig.lastPeak);
             }
-            heard += peak > 0.01f ? 1 : 0;
+            heard += peak > 0.001f ? 1 : 0;
             rig.settle (100); // the release ends
         }
         EXPECT_EQ (heard, 5) << c.what;

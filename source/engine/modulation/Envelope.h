@@ -43,11 +43,9 @@ public:
     void setSettings (const EnvelopeSettings& newSettings) noexcept;
 
     void noteOn (bool retrigger) noexcept;
-    // A note-off before the attack's first step waits for the attack to end.
+    // Releases from the level the envelope stands at, on any step (a note
+    // too short to be heard is made longer before it gets here).
     void noteOff() noexcept;
-    // Releases from where it is, even before the first step: for a start
-    // that is no note (an FM block entered while no key is down).
-    void releaseAtOnce() noexcept;
     void reset() noexcept;
 
     float getNextValue() noexcept;
@@ -137,9 +135,6 @@ private:
     std::int32_t segmentOrigin = 0;
     std::int32_t sustainGlideRemaining = 0;
     float rampCurve = 0.0f; // the curve of the running ramp (attack, decay or release)
-    // A note-off that came before the attack took its first step: a note
-    // however short is heard, so it releases once the attack has risen.
-    bool releaseOwed = false;
 };
 
 inline std::int32_t Envelope::lengthFor (float seconds) const noexcept
@@ -155,7 +150,6 @@ inline std::int32_t Envelope::lengthFor (float seconds) const noexcept
 
 inline void Envelope::noteOn (bool retrigger) noexcept
 {
-    releaseOwed = false;
     if (retrigger)
         level = 0.0f;
 
@@ -224,15 +218,6 @@ inline void Envelope::enterDecay() noexcept
 
 inline void Envelope::noteOff() noexcept
 {
-    if (stage == attack && segmentPosition == 0)
-        releaseOwed = true;
-    else
-        enterRelease();
-}
-
-inline void Envelope::releaseAtOnce() noexcept
-{
-    releaseOwed = false;
     enterRelease();
 }
 
@@ -260,7 +245,6 @@ inline void Envelope::enterRelease() noexcept
 
 inline void Envelope::goIdle() noexcept
 {
-    releaseOwed = false;
     stage = idle;
     level = 0.0f;
     segmentStart = 0.0f;
@@ -322,11 +306,7 @@ inline float Envelope::finishRamp() noexcept
     level = segmentTarget;
 
     if (stage == attack)
-    {
         enterHold();
-        if (releaseOwed)
-            releaseAtOnce();
-    }
     else if (stage == decay)
     {
         stage = sustainStage;

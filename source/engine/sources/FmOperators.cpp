@@ -100,13 +100,10 @@ void FmOperatorBlock::start() noexcept
         envelope.noteOn (true);
 }
 
-void FmOperatorBlock::releaseEnvelopes (bool atOnce) noexcept
+void FmOperatorBlock::releaseEnvelopes() noexcept
 {
     for (auto& envelope : envelopes)
-        if (atOnce)
-            envelope.releaseAtOnce();
-        else
-            envelope.noteOff();
+        envelope.noteOff();
 }
 
 void FmOperatorBlock::reset() noexcept

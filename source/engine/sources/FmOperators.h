@@ -65,9 +65,8 @@ public:
     // Jumps the smoothed values to their targets, clears the DC blocker and
     // restarts every operator envelope from 0.
     void start() noexcept;
-    // A note-off for every operator envelope; atOnce also for envelopes that
-    // have not taken their first step (no note started them).
-    void releaseEnvelopes (bool atOnce = false) noexcept;
+    // A note-off for every operator envelope, from where each stands.
+    void releaseEnvelopes() noexcept;
     void reset() noexcept;
 
     void setPhases (double phase) noexcept;

@@ -162,7 +162,7 @@ void WavetableOscillator::setEngineSettings (const OscillatorEngineSettings& set
             fm.clearPreviousOutputs();
             fm.start();
             if (! noteActive)
-                fm.releaseEnvelopes (true);
+                fm.releaseEnvelopes();
         }
     }
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -490,47 +492,123 @@ TEST (Envelope, HeldStepsAreTakenOnlyWhileAPlainSustainHolds)
     }
 }
 
-TEST (Envelope, ANoteOffBeforeTheFirstStepReleasesOnceTheAttackHasRisen)
+TEST (Envelope, ANoteOffOnAnyStepReleasesFromThePresentLevel)
 {
-    // A note however short is heard: a note-off with its note-on (before a
-    // step) lets the attack rise, then releases from the top; one a step
-    // later releases from where the attack is.
+    // Whatever the contour (the amplitude envelope's, ENV 2-4's, an FM
+    // operator's) and wherever the note-off falls (with the note-on, a step
+    // later, 1, 10 and 100 ms in, and around every stage change, a loop's
+    // restart among them), the release starts from the level the envelope
+    // stands at and lasts the release time, so a longer note is never
+    // quieter nor shorter than a shorter one.
     struct Case
     {
         const char* what;
-        int stepsBeforeNoteOff;
-        float releaseFrom;
+        EnvelopeSettings settings;
     };
-    const Case cases[] = { { "with its note-on", 0, 1.0f }, { "a step later", 1, 0.01f } };
+    const auto curved = [] (EnvelopeSettings s, float a, float d, float r) {
+        s.attackCurve = a;
+        s.decayCurve = d;
+        s.releaseCurve = r;
+        return s;
+    };
+    const auto looping = [] (EnvelopeSettings s) {
+        s.loop = true;
+        return s;
+    };
+    const Case cases[] = {
+        { "attack 0", adsr (0.0f, 0.15f, 0.75f, 0.25f) },
+        { "attack 0, decay 0", adsr (0.0f, 0.0f, 0.6f, 0.05f) },
+        { "one-step attack", adsr (2.0e-5f, 0.01f, 0.5f, 0.02f) },
+        { "10 ms attack", adsr (0.01f, 0.15f, 0.75f, 0.25f) },
+        { "curved ramps", curved (adsr (0.01f, 0.04f, 0.5f, 0.06f), 1.0f, -1.0f, 1.0f) },
+        { "fast-start release", curved (adsr (0.02f, 0.04f, 0.5f, 0.06f), -1.0f, 1.0f, -1.0f) },
+        { "hold", adsr (0.002f, 0.03f, 0.4f, 0.0f, 0.02f) },
+        { "a slow pad", adsr (4.0f, 0.5f, 0.8f, 0.3f) },
+        { "an FM operator's slow attack", adsr (2.2f, 1.0f, 0.0f, 1.5f) },
+        { "loop, attack 1 s, sustain 0.5", looping (adsr (1.0f, 0.1f, 0.5f, 0.2f)) },
+        { "loop with a hold, curved", looping (curved (adsr (0.005f, 0.01f, 0.3f, 0.04f, 0.005f), -1.0f, 1.0f, -0.5f)) },
+        { "loop, attack 0", looping (adsr (0.0f, 0.01f, 0.2f, 0.01f)) },
+    };
+
     for (const auto& c : cases)
     {
-        auto env = makeEnvelope (adsr (0.002f, 0.1f, 0.5f, 0.01f)); // 96 attack steps
-        env.noteOn (true);
-        advance (env, c.stepsBeforeNoteOff);
-        env.noteOff();
-        if (c.stepsBeforeNoteOff == 0)
+        // Where the stages change when nothing lets go (two loop cycles).
+        std::vector<int> offs { 0, 1, 48, 480, 4800 };
         {
-            EXPECT_EQ (env.getStage(), Envelope::attack) << c.what;
-            advance (env, 95);
-            EXPECT_FALSE (env.isReleasing()) << c.what;
-            advance (env, 1);
+            auto env = makeEnvelope (c.settings);
+            env.noteOn (true);
+            int stage = env.getStage(), changes = 0;
+            for (int step = 1; step < 400000 && changes < 8; ++step)
+            {
+                env.getNextValue();
+                if (env.getStage() != stage || (c.settings.loop && env.getStage() == Envelope::attack
+                                                && env.getStagePosition() == 0))
+                {
+                    for (const int d : { -1, 0, 1 })
+                        offs.push_back (step + d);
+                    ++changes;
+                }
+                stage = env.getStage();
+            }
         }
-        EXPECT_TRUE (env.isReleasing()) << c.what;
-        EXPECT_NEAR (env.getLevel(), c.releaseFrom, 1.0e-3f) << c.what;
-        advance (env, 480);
-        EXPECT_FALSE (env.isActive()) << c.what;
+        std::sort (offs.begin(), offs.end());
+        offs.erase (std::unique (offs.begin(), offs.end()), offs.end());
+
+        const int releaseSteps = c.settings.releaseSeconds <= 1.0e-5f
+                                     ? 0
+                                     : (int) std::lround (c.settings.releaseSeconds * 48000.0);
+        float lastPeak = 0.0f;
+        int lastEnd = -1;
+        for (const int off : offs)
+        {
+            auto env = makeEnvelope (c.settings);
+            env.noteOn (true);
+            float peak = 0.0f;
+            for (int i = 0; i < off; ++i)
+                peak = std::max (peak, env.getNextValue());
+            const float from = env.getLevel();
+            env.noteOff();
+
+            if (releaseSteps == 0)
+            {
+                EXPECT_FALSE (env.isActive()) << c.what << ", off at " << off;
+                continue;
+            }
+            if (! env.isReleasing())
+            {
+                ADD_FAILURE() << c.what << ", off at " << off << ": still in stage " << env.getStage();
+                continue;
+            }
+            // The first release step leaves the present level at the
+            // release's pace, whatever its curve.
+            float previous = from;
+            int steps = 0;
+            while (env.isActive() && steps <= releaseSteps)
+            {
+                const float v = env.getNextValue();
+                if (steps == 0)
+                    EXPECT_GE (v, from * (1.0f - 7.0f / (float) releaseSteps) - 1.0e-6f) << c.what << ", off at " << off;
+                EXPECT_LE (v, previous + 1.0e-6f) << c.what << ", off at " << off << ", release step " << steps;
+                previous = v;
+                peak = std::max (peak, v);
+                ++steps;
+            }
+            EXPECT_EQ (steps, releaseSteps) << c.what << ", off at " << off;
+            EXPECT_GE (peak, lastPeak) << c.what << ", off at " << off;
+            EXPECT_GT (off + steps, lastEnd) << c.what << ", off at " << off;
+            lastPeak = peak;
+            lastEnd = off + steps;
+        }
     }
 
-    // The owed release goes with a new note-on and with a reset.
+    // A note-off with the note-on, on a rising attack: the release starts
+    // from 0 at once, and a new note-on starts the attack again.
     auto env = makeEnvelope (adsr (0.002f, 0.1f, 0.5f, 0.01f));
     env.noteOn (true);
     env.noteOff();
+    EXPECT_TRUE (env.isReleasing());
+    EXPECT_EQ (env.getLevel(), 0.0f);
     env.noteOn (true);
     advance (env, 200);
-    EXPECT_FALSE (env.isReleasing());
-    EXPECT_TRUE (env.isActive());
-    env.reset();
-    env.noteOn (true);
-    advance (env, 200);
-    EXPECT_FALSE (env.isReleasing());
+    EXPECT_EQ (env.getStage(), Envelope::decay);
 }

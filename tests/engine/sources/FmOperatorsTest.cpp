@@ -209,9 +209,7 @@ TEST (FmOperators, OperatorEnvelopesFollowTheNote)
     for (int op = 0; op < 4; ++op)
         EXPECT_EQ (osc.getFmBlock().getEnvelope (op).getStage(), kvane::Envelope::attack);
 
-    // Once they have started (a release before the first sample waits for
-    // the attack: a note however short is heard).
-    osc.renderSample (0.0f, 0.0, 0, 0.0f, 0.0f);
+    // A release before the first sample releases from where they stand.
     osc.releaseNote();
     for (int op = 0; op < 4; ++op)
         EXPECT_TRUE (osc.getFmBlock().getEnvelope (op).isReleasing());
