@@ -3,6 +3,7 @@
 
 #include "LanguageTestSupport.h"
 #include "editor/chrome/PresetLibraryMessages.h"
+#include "editor/pages/performance/MacroAssignments.h"
 #include "ui/CountTexts.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +87,42 @@ TEST_F (CountTexts, TheLibrarysCountingMessagesReadInTheLanguage)
     select ("de");
     EXPECT_EQ (kvane::editor::shownPresetLibraryMessage ("Mutated 5 sound controls and 1 wavetable selection (seed 3).").value_or ("none"),
                juce::String::fromUTF8 ("5 Klangregler und 1 Wavetable-Auswahl mutiert (Seed 3)."));
+}
+
+// The performance page's counts: the routes past the eighth and the route's
+// assignments, each in its language's form for 1, 2 and 5.
+TEST_F (CountTexts, TheMacroListsCountsTakeTheirForms)
+{
+    namespace perf = kvane::editor::performance;
+    const auto moreRoutes = [] (int more)
+    {
+        std::vector<perf::RouteItem> items;
+        for (int n = 1; n <= 8 + more; ++n)
+            items.push_back ({ n, "MOD " + juce::String (n) });
+        return juce::StringArray::fromLines (perf::summaryText ("M", items))[12];
+    };
+    const auto assignments = [] (int count)
+    {
+        return perf::routeStatusText (1, "Amp Level", 0.0f, 1.0f, 0, count).fromLastOccurrenceOf ("|  ", false, false);
+    };
+    const struct
+    {
+        const char* code;
+        int count;
+        const char* more;
+        const char* assigned;
+    } rows[] {
+        { "en", 1, "+ 1 more route", "1 ASSIGNMENT" },           { "en", 2, "+ 2 more routes", "2 ASSIGNMENTS" },
+        { "de", 1, "+ 1 weitere Route", "1 ZUWEISUNG" },         { "de", 5, "+ 5 weitere Routen", "5 ZUWEISUNGEN" },
+        { "pl", 1, "+ jeszcze 1 trasa", "1 PRZYPISANIE" },       { "pl", 2, "+ jeszcze 2 trasy", "PRZYPISANIA: 2" },
+        { "pl", 5, "+ jeszcze 5 tras", "PRZYPISANIA: 5" },       { "cs", 2, "+ další 2 trasy", "PŘIŘAZENÍ: 2" },
+        { "ro", 1, "+ încă 1 rută", "1 ATRIBUIRE" },             { "ro", 2, "+ încă 2 rute", "2 ATRIBUIRI" },
+        { "ro", 20, "+ încă 20 de rute", "20 DE ATRIBUIRI" },
+    };
+    for (const auto& row : rows)
+    {
+        select (row.code);
+        EXPECT_EQ (moreRoutes (row.count), juce::String::fromUTF8 (row.more)) << row.code << " " << row.count;
+        EXPECT_EQ (assignments (row.count), juce::String::fromUTF8 (row.assigned)) << row.code << " " << row.count;
+    }
 }
