@@ -2,6 +2,7 @@
 // library's counting messages as the status line shows them.
 
 #include "LanguageTestSupport.h"
+#include "editor/chrome/PresetBrowserModel.h"
 #include "editor/chrome/PresetLibraryMessages.h"
 #include "editor/pages/performance/MacroAssignments.h"
 #include "ui/CountTexts.h"
@@ -124,5 +125,21 @@ TEST_F (CountTexts, TheMacroListsCountsTakeTheirForms)
         select (row.code);
         EXPECT_EQ (moreRoutes (row.count), juce::String::fromUTF8 (row.more)) << row.code << " " << row.count;
         EXPECT_EQ (assignments (row.count), juce::String::fromUTF8 (row.assigned)) << row.code << " " << row.count;
+    }
+}
+
+// The header's step buttons name how many presets they step through.
+TEST_F (CountTexts, TheStepButtonsNameTheirPresetsCount)
+{
+    const Row rows[] {
+        { "en", 1, "Browse the 1 preset matching" }, { "en", 3, "Browse the 3 presets matching" },
+        { "de", 1, "durch das 1 Preset, das" },      { "pl", 2, "Przeglądaj 2 presety" },
+        { "pl", 5, "Przeglądaj 5 presetów" },        { "ru", 1, "Перебор 1 пресета," },
+    };
+    for (const auto& row : rows)
+    {
+        select (row.code);
+        const auto shown = kvane::chrome::stepButtonsTooltip (row.count);
+        EXPECT_TRUE (shown.contains (juce::String::fromUTF8 (row.shown))) << row.code << " " << row.count << ": " << shown;
     }
 }
