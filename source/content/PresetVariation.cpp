@@ -62,8 +62,11 @@ int KorvanePresetLibrary::applyControlledVariation (unsigned int seed, float amo
         soundStateApplied();
     undoManager->beginNewTransaction();
 
-    statusText = juce::String (randomize ? "Randomized " : "Mutated ") + juce::String (changesMade)
-                 + " sound controls and " + juce::String (wavetablesChanged) + " wavetable selections (seed "
+    // One of each reads in the singular ("1 wavetable selection"); the status
+    // line gives each count its form in the interface language.
+    const auto counted = [] (int n, const char* one, const char* more) { return juce::String (n) + (n == 1 ? one : more); };
+    statusText = juce::String (randomize ? "Randomized " : "Mutated ") + counted (changesMade, " sound control", " sound controls")
+                 + " and " + counted (wavetablesChanged, " wavetable selection", " wavetable selections") + " (seed "
                  + juce::String (static_cast<juce::uint64> (seed)) + ").";
     return changesMade + wavetablesChanged;
 }

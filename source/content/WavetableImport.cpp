@@ -124,7 +124,9 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::importWav (const 
     percent << entry.confidence * 100.0f;
     result.success = true;
     result.wavetableId = entry.id;
-    result.message = messages::compose (entry.sampledAudio ? messages::importedAudioScan : messages::importedConfidence,
+    const bool oneFrame = entry.frames == 1;
+    result.message = messages::compose (entry.sampledAudio ? (oneFrame ? messages::importedAudioScanOneFrame : messages::importedAudioScan)
+                                                           : (oneFrame ? messages::importedConfidenceOneFrame : messages::importedConfidence),
                                         { entry.name, juce::String (entry.frames), juce::String (entry.frameSize),
                                           juce::String (percent.str()) });
     return result;
@@ -226,7 +228,8 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::createRegion (con
 
     result.success = true;
     result.wavetableId = region.id;
-    result.message = messages::compose (messages::regionCreated, { region.name, juce::String (region.frames) });
+    result.message = messages::compose (region.frames == 1 ? messages::regionCreatedOneFrame : messages::regionCreated,
+                                        { region.name, juce::String (region.frames) });
     rescan();
     return result;
 }

@@ -43,13 +43,18 @@ inline constexpr const char* importedAudioScan = translatable ("Imported %1 - %2
 inline constexpr const char* importedConfidence = translatable ("Imported %1 - %2 frames x %3 samples (confidence %4%).");
 // Composed: name, frames.
 inline constexpr const char* regionCreated = translatable ("Created %1 (%2 frames). Select LOAD TO OSC to use this region.");
+// The same three for a single frame, which reads "1 frame".
+inline constexpr const char* importedAudioScanOneFrame = translatable ("Imported %1 - %2 frame x %3 samples (audio scan; WT POS scans the recording).");
+inline constexpr const char* importedConfidenceOneFrame = translatable ("Imported %1 - %2 frame x %3 samples (confidence %4%).");
+inline constexpr const char* regionCreatedOneFrame = translatable ("Created %1 (%2 frame). Select LOAD TO OSC to use this region.");
 
 inline constexpr const char* all[] {
     fileMissing,      notAWav,          noUserFolder,      copyFailed,          analysisFailed,     decoderFailed,
     noSamples,        tooLong,          decodeFailed,      regionNeedsUserWav,  regionOutOfOrder,   regionNeedsNewFile,
     sourceUnopened,   regionSourceInvalid, regionTooShort, regionNotCreated,    regionNotWritten,   regionNotSaved,
     overviewUnreadable, notInLibrary,   noFrames,          bankFailed,          deleteNotUser,      deleteFailed,
-    importedAudioScan, importedConfidence, regionCreated,
+    importedAudioScan, importedConfidence, regionCreated, importedAudioScanOneFrame, importedConfidenceOneFrame,
+    regionCreatedOneFrame,
 };
 
 // A composed message: the format with "%1", "%2".. replaced by the parts,

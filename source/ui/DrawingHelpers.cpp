@@ -325,7 +325,9 @@ SectionMarkerLayout sectionMarkerLayout (juce::Rectangle<float> r, bool hasDetai
     SectionMarkerLayout layout;
     if (! hasDetail || width < 500.0f)
     {
-        const int cw = juce::jmax (80, juce::roundToInt (width - 46.0f));
+        // The caption keeps to its area: a header's button that ends the area
+        // (sectionMarkerAreaBefore) is never drawn over by a wide title.
+        const int cw = juce::jmax (0, juce::roundToInt (width - 46.0f));
         layout.caption = hasDetail ? juce::Rectangle<int> (tx, ty + 1, cw, 17) : juce::Rectangle<int> (tx, ty, cw, 31);
         if (hasDetail)
             layout.detail = { tx, ty + 17, cw, 11 };

@@ -128,6 +128,29 @@ class CatalogueCheck(unittest.TestCase):
               "editor/pages/Wavetable.cpp": 'juce::TextButton stop { "CANCEL" }; juce::TextButton go { "DRIVE" };\n',
               "editor/pages/fx/Slot.cpp": 'juce::TextButton other { "DRIVE" };\n'},
              ["CANCEL", "DRIVE"], 0, ["0 keys with two meanings"]),
+            ("one key in two uses inside one area has two meanings: a page's name in a table named by the calls "
+             "it reaches, a dial's caption in a row of a table of structs",
+             {"editor/Editor.cpp": 'const char* const pageLabels[] { ui::translatable ("TONE"), ui::translatable ("FX") };\n'
+                                   'void Editor::f (juce::TabbedComponent& t) { t.addTab (pageLabels[0], {}, nullptr, false); }\n',
+              "editor/pages/fx/Table.h": 'struct DialRow\n{\n    const char* caption;\n    const char* suffix;\n'
+                                         '    const char* tooltip = nullptr;\n};\n',
+              "editor/pages/fx/Table.cpp": '#include "editor/pages/fx/Table.h"\n'
+                                           'const std::vector<DialRow> rows { { ui::translatable ("MIX"), " %" },\n'
+                                           '    { ui::translatable ("TONE"), " Hz", ui::translatable ("Darken the echoes.") } };\n',
+              "editor/pages/fx/Slot.cpp": 'void f (KorvaneDial& d, const DialRow& row) { d.bind (tree, "p", row.caption, row.suffix); } // catalogue: marked in the table\n'
+                                          'void g (juce::Slider& s, const DialRow& row) { s.setTooltip (row.tooltip); } // catalogue: marked in the table\n'},
+             ["TONE", "FX", "MIX", "Darken the echoes."], 1,
+             ['two uses in one area: "TONE" in sound  (caption: ', "editor/pages/fx/Table.cpp:3; page name: ",
+              "editor/Editor.cpp:1)", "0 keys with two meanings, 1 keys with two uses in one area"]),
+            ("a button and a hint, each written where it is shown, are two uses; a context or one stated meaning "
+             "passes; a name that reaches calls of several uses tells nothing",
+             {"editor/pages/Page.cpp": 'juce::TextButton latch { "LATCH" }; juce::TextButton lfo { "RATE {pad}" };\n'
+                                       'void f (juce::Slider& s, juce::Slider& t) { s.setTooltip ("LATCH"); t.setTooltip ("RATE"); }\n'
+                                       'const char* const texts[] { ui::translatable ("SCOPE"), ui::translatable ("CANCEL") };\n'
+                                       'void g (juce::Slider& s, juce::TextButton& b) { s.setTooltip (texts[0]); b.setButtonText (texts[1]);\n'
+                                       '  b.setButtonText ("CANCEL"); s.setTooltip ("CANCEL"); }\n'},
+             ["LATCH", "RATE", "RATE {pad}", "SCOPE", "CANCEL"], 1,
+             ['two uses in one area: "LATCH" in sound  (button: ', "hint: ", "1 keys with two uses in one area"]),
             ("the library's messages are texts; one with a name needs its pattern, marked where it is shown",
              {"content/Library.cpp": 'void Library::f (bool b) { statusText = b ? "Saved B." : "Saved A."; statusText = "Saved: " + name;\n'
                                      '  statusText = otherText (code); statusText = "Swapped " + juce::String (n) + " of " + name + "."; }\n'},

@@ -66,7 +66,7 @@ TEST_F (WavetableImport, CopiesIntoTheUserFolderUnderTheFirstFreeName)
     const auto one = library.importWav (single);
     ASSERT_TRUE (one.success);
     EXPECT_EQ (one.wavetableId, "user:One.wav");
-    EXPECT_EQ (one.message, "Imported One - 1 frames x 2048 samples (confidence 92%).");
+    EXPECT_EQ (one.message, "Imported One - 1 frame x 2048 samples (confidence 92%)."); // one frame, in the singular
 
     const auto scan = scratch ("Speech.wav");
     ASSERT_TRUE (kvane::test::writeSineWav (scan, 44200, 100.0));
@@ -211,7 +211,7 @@ TEST_F (WavetableImport, RegionsKeepTheSourceFormatAndNeverReplaceFiles)
     const auto region = library.createRegion ("user:Pad.wav", 0.1, 0.5);
     ASSERT_TRUE (region.success) << region.message;
     EXPECT_EQ (region.wavetableId, "user:Pad - Region 10.00-50.00.wav");
-    EXPECT_EQ (region.message, "Created Pad - Region 10.00-50.00 (1 frames). Select LOAD TO OSC to use this region.");
+    EXPECT_EQ (region.message, "Created Pad - Region 10.00-50.00 (1 frame). Select LOAD TO OSC to use this region.");
     auto reader = openWav (userFolder().getChildFile ("Pad - Region 10.00-50.00.wav"));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->numChannels, 2u);

@@ -96,11 +96,17 @@ TEST_F (PopupMenuGallery, MenusInSevenScriptsAtTheLargestTextSize)
         auto languages = subMenuOf (tools, "Language");
         languages.setLookAndFeel (&laf);
 
+        // Two of the effect menu's families: the kinds' names and the
+        // extended kinds' sub-menus.
+        const auto fxTypes = kvane::ui::buildFxTypeMenu (kvane::ui::translate ("ADD EFFECT"), 3, -1);
+
         const std::tuple<const char*, juce::PopupMenu, int> menus[] = {
             { "tools", tools, kvane::editor::toolsMenuIds::presetBrowser },
             { "visual-feedback", visualFeedback, 22 },
             { "language", languages, 0 },
-            { "fx-type", kvane::ui::buildFxTypeMenu (kvane::ui::translate ("ADD EFFECT"), 3, -1), 0 },
+            { "fx-type", fxTypes, 0 },
+            { "fx-type-reverb", subMenuOf (fxTypes, "Reverb"), 0 },
+            { "fx-type-eq-dynamics", subMenuOf (fxTypes, "EQ / Dynamics"), 0 },
             { "fx-presets", kvane::editor::fx::FxPresetsMenu::build(), kvane::editor::fx::FxPresetsMenu::loadEffect },
         };
         for (const auto& [what, menu, highlighted] : menus)

@@ -7,6 +7,7 @@
 #include "GallerySupport.h"
 #include "LocaleViews.h"
 #include "editor/home/KorvaneDashboard.h"
+#include "processor/SceneQueries.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/KorvanePageBackground.h"
 #include "ui/LanguageTypography.h"
@@ -32,6 +33,9 @@ protected:
         opened.close();
         KeepsLanguageAndTextSize::TearDown();
     }
+
+    // Each HOME card's title, measured as drawn, against the controls in its header row.
+    void expectHomeCardTitlesBesideTheirButtons (const char* state);
 
     kvane::test::OpenedEditor opened;
     std::unique_ptr<KorvaneAudioProcessorEditor>& editor = opened.editor;
@@ -87,6 +91,27 @@ TEST_F (RtlHeaderRows, HomeCardTitlesLandBesideTheirHeaderButtons)
 {
     editor->showPage (KorvaneAudioProcessorEditor::homePage);
     editor->runRefreshTick();
+    expectHomeCardTitlesBesideTheirButtons ("Init");
+
+    // The TONE scene with depth shows FILTER 1's SCENE button in its header,
+    // between the title and the ROUTING button.
+    auto& tree = opened.processor.getParameterTree();
+    for (const auto& [id, value] : { std::pair<const char*, float> { "homeSceneBank", 1.0f }, { "vectorAmount", 60.0f } })
+        if (auto* parameter = tree.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    ASSERT_TRUE (kvane::ui::sceneDrivesFilterCutoff (tree, 0));
+    opened.open(); // an editor opened on that sound
+    editor->showPage (KorvaneAudioProcessorEditor::homePage);
+    editor->runRefreshTick();
+    ASSERT_TRUE (editor->getDashboard()->findChildWithID ("home.filter1.sceneCutoff") != nullptr);
+    EXPECT_TRUE (editor->getDashboard()->findChildWithID ("home.filter1.sceneCutoff")->isVisible());
+    expectHomeCardTitlesBesideTheirButtons ("the TONE scene");
+    kvane::test::writeGalleryPicture (*editor, kvane::test::galleryName ("home-tone-scene-ar", 0));
+}
+
+void RtlHeaderRows::expectHomeCardTitlesBesideTheirButtons (const char* state)
+{
+    SCOPED_TRACE (state);
     auto& home = *editor->getDashboard();
     const auto& layout = home.getLayout();
     const struct

@@ -115,6 +115,7 @@ TEST (LanguageCatalogueTest, HintsNameButtonsDialsAndChoicesAsTheyRead)
         { "Region START must be before END, within 0-100%.", { "START", "END" } },
         { "No wavetables match the current filters. Use RESET FILTERS to show all sources.", { "RESET FILTERS" } },
         { "Created %1 (%2 frames). Select LOAD TO OSC to use this region.", { "LOAD TO OSC" } },
+        { "Created %1 (%2 frame). Select LOAD TO OSC to use this region.", { "LOAD TO OSC" } },
         { "All four envelopes, four LFOs and two MSEGs. PIN assigns the selected source to a quick-access row.", { "PIN" } },
         { "Quick access. Choose any source in the header and PIN it here.", { "PIN" } },
         { "Arm the selected Macro as the global DRAG MOD source and return to HOME to choose a target.", { "DRAG MOD", "HOME" } },
@@ -158,6 +159,7 @@ TEST (LanguageCatalogueTest, HintsNameButtonsDialsAndChoicesAsTheyRead)
         { "Click to pause the waveform animation. Click again to resume. WT POS remains editable.", { "WT POS" } },
         { "LIVE SOURCE / EFFECTIVE WT POS + PHASE", { "WT POS" } },
         { "Imported %1 - %2 frames x %3 samples (audio scan; WT POS scans the recording).", { "WT POS" } },
+        { "Imported %1 - %2 frame x %3 samples (audio scan; WT POS scans the recording).", { "WT POS" } },
         { "Outside LENGTH - saved for later", { "LENGTH" } },
         { "Step %1 / %2. Drag or type a value; steps outside LENGTH are stored for later use.", { "LENGTH" } },
         { "Select which Macro assignment is edited by MIN / MAX / CURVE below. All assignments remain active at the same "

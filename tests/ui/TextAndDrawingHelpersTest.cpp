@@ -98,7 +98,11 @@ TEST (DrawingHelpersTest, SectionMarkerMovesDetailBesideFromFiveHundredPixels)
     EXPECT_EQ (wide.caption, juce::Rectangle<int> (41, 21, 227, 31));
 
     const auto plain = sectionMarkerLayout ({ 0.0f, 0.0f, 100.0f, 40.0f }, false);
-    EXPECT_EQ (plain.caption, juce::Rectangle<int> (31, 1, 80, 31)); // never narrower than 80
+    // The caption keeps to its area, however narrow: a header's button that
+    // ends the area is never drawn over.
+    EXPECT_EQ (plain.caption, juce::Rectangle<int> (31, 1, 54, 31));
+    EXPECT_EQ (sectionMarkerLayout ({ 0.0f, 0.0f, 126.0f, 40.0f }, false).caption, juce::Rectangle<int> (31, 1, 80, 31));
+    EXPECT_EQ (sectionMarkerLayout ({ 0.0f, 0.0f, 30.0f, 40.0f }, false).caption.getWidth(), 0);
     EXPECT_TRUE (plain.detail.isEmpty());
 
     EXPECT_EQ (sectionMarkerLayout ({ 0.0f, 0.0f, 1200.0f, 40.0f }, true).detail.getWidth(), 360);

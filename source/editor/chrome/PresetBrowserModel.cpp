@@ -1,5 +1,6 @@
 #include "editor/chrome/PresetBrowserModel.h"
 
+#include "ui/CountTexts.h"
 #include "ui/Translate.h"
 
 #include <algorithm>
@@ -119,9 +120,9 @@ juce::String moreFiltersText (int activeHiddenFilters)
 
 juce::String stepButtonsTooltip (int resultCount)
 {
-    return kvane::ui::translateWithArgs (
-        "Browse the %1 presets matching the Browser filters. Reset filters in BROWSE to return to the full library.",
-        { juce::String (resultCount) });
+    return kvane::ui::translateCount (
+        resultCount, "Browse the %1 preset matching the Browser filters. Reset filters in BROWSE to return to the full library.",
+        "Browse the %1 presets matching the Browser filters. Reset filters in BROWSE to return to the full library.");
 }
 
 juce::String stepScopeText (bool narrowed, int resultCount, int catalogueSize)

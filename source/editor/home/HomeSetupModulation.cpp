@@ -216,7 +216,7 @@ void KorvaneDashboard::setupVector()
     }
 
     static constexpr const char* viewNames[6] { translatable ("SURFACE"), translatable ("ORBIT"), translatable ("WAVE"),
-                                                translatable ("SHAPE"), translatable ("SCOPE"), translatable ("VIZER") };
+                                                translatable ("SHAPE"), translatable ("SCOPE {view}"), translatable ("VIZER") };
     static constexpr const char* viewTips[6] {
         translatable ("Display mode. Drag the Rizovi Dire graph to edit the base Vector X/Y audio morph position."),
         translatable ("Orbit view: displays the Vector Motion path and position. Use MOTION above to edit it."),
@@ -229,7 +229,7 @@ void KorvaneDashboard::setupVector()
     {
         auto& button = v.viewButtons[(size_t) j];
         button.setButtonText (viewNames[j]); // catalogue: marked above
-        button.setComponentID ("home.vector.view." + juce::String (viewNames[j]).toLowerCase());
+        button.setComponentID ("home.vector.view." + kvane::ui::withoutContext (viewNames[j]).toLowerCase());
         button.setTooltip (viewTips[j]); // catalogue: marked above
         button.setToggleable (true); // the view shown is on
         setQuietRole (button);

@@ -10,6 +10,7 @@
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
 #include "ui/SelectorControls.h"
+#include "ui/CountTexts.h"
 #include "ui/Translate.h"
 
 #include <algorithm>
@@ -352,7 +353,7 @@ void KorvaneWavetableBrowser::showPreviewBank (std::shared_ptr<const kvane::Wave
     updateAuditionButton();
     if (! keepStatus)
         setStatus ([frames = previewBank != nullptr ? previewBank->getNumFrames() : -1, error] {
-            return frames >= 0 ? kvane::ui::translateWithArgs ("Preview ready: %1 frames.", { juce::String (frames) })
+            return frames >= 0 ? kvane::ui::translateCount (frames, "Preview ready: %1 frame.", "Preview ready: %1 frames.")
                                : kvane::editor::wavetable::shownLibraryMessage (error);
         });
     const auto* entry = library.findEntry (selectedId);

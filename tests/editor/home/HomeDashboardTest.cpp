@@ -2,6 +2,9 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "HomeTestSupport.h"
+#include "ui/InterfaceLanguage.h"
+#include "ui/LanguageCatalogue.h"
+#include "ui/Translate.h"
 
 #include <gtest/gtest.h>
 
@@ -367,4 +370,23 @@ TEST (HomeDashboard, EachDialGestureIsItsOwnNamedStep)
     home.p.history.undo();
     d.refreshSceneControls();
     EXPECT_EQ (d.getActiveSceneBank(), 0);
+}
+
+// HOME's SCOPE view is the oscilloscope, another thing than an LFO's SCOPE
+// (which voices it runs for): in every language the view's button reads as
+// its own word.
+TEST (HomeDashboard, TheScopeViewReadsAsTheOscilloscopeNotAsAnLfosScope)
+{
+    Home home;
+    const auto& button = home.dashboard.getVectorControls().viewButtons[4];
+    EXPECT_EQ (button.getComponentID(), "home.vector.view.scope");
+    EXPECT_EQ (kvane::ui::translate (button.getButtonText()), "SCOPE");
+    for (const auto& locale : kvane::ui::languageCatalogue().locales)
+    {
+        if (locale.code == "en")
+            continue;
+        ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false));
+        EXPECT_NE (kvane::ui::translate (button.getButtonText()), kvane::ui::translate ("SCOPE")) << locale.code;
+    }
+    kvane::ui::setInterfaceLanguage ("en", false);
 }

@@ -3,6 +3,7 @@
 // dragging rows.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/LocaleFitSupport.h"
 #include "editor/panels/KorvaneFxTelemetryPanel.h"
 #include "editor/UndoSteps.h"
 #include "processor/KorvaneAudioProcessor.h"
@@ -12,6 +13,7 @@
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageCatalogue.h"
 #include "ui/LanguageTypography.h"
+#include "ui/TextSizePreference.h"
 #include "ui/Translate.h"
 
 #include <gtest/gtest.h>
@@ -402,5 +404,46 @@ TEST_F (FxPageFixture, TelemetryLabelsFitTheirCellsInEveryLanguage)
                     << locale.code << ": " << label;
             }
         }
+    }
+}
+
+// An effect's tone filter in Hz is a control of its own beside the TONE page:
+// its caption reads as a tone control, never as the page's name, and fits its
+// box in every language at the largest text size.
+TEST_F (FxPageFixture, ToneDialsOfTheEffectsReadAsToneControlsInEveryLanguage)
+{
+    const struct Restore
+    {
+        int size = kvane::ui::textSizeIndex();
+        ~Restore()
+        {
+            kvane::ui::setTextSizeIndex (size, false);
+            kvane::ui::setInterfaceLanguage ("en", false);
+        }
+    } restore;
+    kvane::ui::setTextSizeIndex ((int) kvane::ui::textSizePercentages.size() - 1, false);
+    for (const int kind : { 12, 13, 15, 19, 20 })
+    {
+        processor.changeFxSlotKind (9, kind);
+        editor->selectFxSlot (9);
+        int tone = -1;
+        for (int k = 0; k < 16; ++k)
+            if (page().paramCaptions[(size_t) k].isVisible()
+                && kvane::ui::withoutContext (page().paramCaptions[(size_t) k].getText()) == "TONE")
+                tone = k;
+        ASSERT_GE (tone, 0) << kind;
+        auto& caption = page().paramCaptions[(size_t) tone];
+        for (const auto& locale : kvane::ui::languageCatalogue().locales)
+        {
+            ASSERT_TRUE (kvane::ui::setInterfaceLanguage (locale.code, false));
+            const auto shown = kvane::ui::translate (caption.getText()); // catalogue: the kind table's caption
+            EXPECT_FALSE (shown.contains ("{")) << locale.code;
+            if (locale.code != "en")
+                EXPECT_NE (shown, kvane::ui::translate ("TONE")) << locale.code << ", kind " << kind << ": the page's name";
+            for (const auto& fit : kvane::test::textsNarrowerThan (caption))
+                ADD_FAILURE() << locale.code << ", kind " << kind << ": \"" << fit.text << "\" needs " << fit.needed << " px, has "
+                              << fit.available;
+        }
+        kvane::ui::setInterfaceLanguage ("en", false);
     }
 }

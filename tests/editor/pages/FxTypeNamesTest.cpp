@@ -1,6 +1,9 @@
 // Effect kind names, families, accents, menu item codes and the effect menu.
 
+#include "KorvaneBinaryData.h"
 #include "ui/FxTypeNames.h"
+#include "ui/LanguageCatalogue.h"
+#include "ui/Translate.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +133,34 @@ TEST (FxTypeNames, TheMenuListsEveryKindAndModeUnderItsFamilyAndTicksTheCurrentO
     collect (kvane::ui::buildFxTypeMenu ("ADD EFFECT", 0, -1), {}, items, subMenus);
     for (const auto& [id, found] : items)
         EXPECT_FALSE (found.ticked) << id;
+}
+
+// The effect menu is drawn translated: every family, every kind and every
+// extended kind's sub-menu ("Space Reverb", "Character Delay") has a text of
+// its own in every language, unless it is a name the interface never
+// translates. (The extended kinds' mode names are the effects' own words.)
+TEST (FxTypeNames, EveryFamilyAndKindOfTheMenuReadsInEveryLanguage)
+{
+    std::map<int, Found> items;
+    juce::StringArray subMenus;
+    collect (kvane::ui::buildFxTypeMenu ("ADD EFFECT", 0, -1), {}, items, subMenus);
+    juce::StringArray texts;
+    for (const auto& path : subMenus)
+        texts.addIfNotAlreadyThere (path.fromLastOccurrenceOf (" > ", false, false));
+    for (const auto& [id, found] : items)
+        if (id < 1000) // a base kind's own item
+            texts.addIfNotAlreadyThere (found.path.fromLastOccurrenceOf (" > ", false, false));
+    ASSERT_TRUE (texts.contains ("Space Reverb") && texts.contains ("Character Delay") && texts.contains ("Flanger"));
+
+    const auto catalogue = kvane::ui::parseLanguageCatalogue (juce::String::fromUTF8 (
+        KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize));
+    const auto& kept = kvane::ui::neverTranslatedTerms();
+    for (const auto& locale : catalogue.locales)
+    {
+        const auto* table = catalogue.findTable (locale.code);
+        ASSERT_NE (table, nullptr) << locale.code;
+        for (const auto& text : texts)
+            if (! kept.contains (text, true) && text.isNotEmpty())
+                EXPECT_TRUE (kvane::ui::lookupTranslation (*table, text).isNotEmpty()) << locale.code << ": \"" << text << "\"";
+    }
 }

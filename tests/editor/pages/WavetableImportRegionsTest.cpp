@@ -62,7 +62,8 @@ TEST_F (WavetableImportView, ImportedWavsBecomeSelectedLoadedWavetablesWithTheir
         const auto* entry = processor->getWavetableLibrary().findEntry (id);
         ASSERT_NE (entry, nullptr) << c.name;
         EXPECT_EQ (entry->frames, c.frames) << c.name;
-        EXPECT_TRUE (b.getStatusText().startsWith ("Imported " + juce::String (c.name) + " - " + juce::String (c.frames) + " frames"))
+        EXPECT_TRUE (b.getStatusText().startsWith ("Imported " + juce::String (c.name) + " - " + juce::String (c.frames)
+                                                   + (c.frames == 1 ? " frame x" : " frames x")))
             << b.getStatusText();
         EXPECT_EQ (processor->getOscillatorWavetableBank (target)->getNumFrames(), c.frames) << c.name;
         target = (target + 1) % 4;

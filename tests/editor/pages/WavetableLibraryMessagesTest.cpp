@@ -79,6 +79,36 @@ TEST_F (WavetableMessagesInGerman, ImportAndRegionResultsKeepTheNameAsItIs)
                juce::String::fromUTF8 ("Take %2 - Region 25.00-50.00 erstellt (4 Frames). Wähle IN OSC LADEN, um diesen Bereich zu verwenden."));
 }
 
+// One frame is one "Frame", from the import and from a region of one frame;
+// more frames keep the plural.
+TEST_F (WavetableMessagesInGerman, OneFrameReadsInTheSingular)
+{
+    const struct
+    {
+        const char* name;
+        int samples;
+        const char* shown;
+    } cases[] { { "One.wav", 2048, "One importiert - 1 Frame x 2048 Samples (" },
+                { "Many.wav", 16 * 2048, "Many importiert - 16 Frames x 2048 Samples (" } };
+    for (const auto& c : cases)
+    {
+        const auto file = scratch (c.name);
+        ASSERT_TRUE (kvane::test::writeSineWav (file, c.samples));
+        browser->handleImportChoice (file);
+        EXPECT_TRUE (browser->getStatusText().startsWith (juce::String::fromUTF8 (c.shown))) << browser->getStatusText();
+    }
+
+    // A region of the sixteen-frame take a sixteenth long holds one frame.
+    const auto take = scratch ("Take.wav");
+    ASSERT_TRUE (kvane::test::writeSineWav (take, 16 * 2048));
+    browser->handleImportChoice (take);
+    selectId ("user:Take.wav");
+    browser->getRegionStartSlider().setValue (0.0, juce::sendNotificationSync);
+    browser->getRegionEndSlider().setValue (6.25, juce::sendNotificationSync);
+    browser->createRegionFromSelection();
+    EXPECT_TRUE (browser->getStatusText().contains ("(1 Frame).")) << browser->getStatusText();
+}
+
 TEST_F (WavetableMessagesInGerman, PreviewAndLoadErrorsAreTranslated)
 {
     // A WAV in the user folder that is none: its preview and its load fail.

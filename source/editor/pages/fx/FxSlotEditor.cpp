@@ -26,7 +26,7 @@ void configureChoice (juce::ComboBox& box, juce::Label& caption, const kvane::ed
     for (int i = 0; i < spec.items.size(); ++i)
         box.addItem (spec.items[i], i + 1); // catalogue: the kind table's items, marked where they are defined
     caption.setText (spec.caption, juce::dontSendNotification); // catalogue: the kind table's caption
-    box.setTitle (spec.caption);
+    box.setTitle (kvane::ui::withoutContext (spec.caption));
     box.setTooltip (spec.tooltip); // catalogue: the kind table's tooltip
 }
 } // namespace
@@ -36,7 +36,7 @@ void KorvaneAudioProcessorEditor::bindFxParameterControl (int k, const juce::Str
 {
     auto& dial = fx.params[(size_t) k];
     fx.paramCaptions[(size_t) k].setText (caption, juce::dontSendNotification); // catalogue: the kind table's caption
-    dial.setTitle (caption);
+    dial.setTitle (kvane::ui::withoutContext (caption));
     // catalogue: the caption is the kind table's, marked where it is defined
     dial.setTooltip (kvane::ui::translateWithArgs ("%1 - independent control stored in this FX slot.", { kvane::ui::translate (caption) }));
     dial.setTextValueSuffix (suffix);

@@ -123,7 +123,7 @@ const std::array<BaseKindRow, kvane::numClassicFxKinds>& baseKinds()
                         { translatable ("KEEP LOW"), offOn, "FerrixKeepLow", translatable ("Preserve the low-frequency component below 180 Hz.") } },
                       { { translatable ("METAL"), " %", "FerrixMetal",
                           translatable ("Blend the transient-shaped signal with metallic sidebands and inharmonic resonators.") },
-                        { translatable ("TONE"), " Hz", "FerrixToneHz", translatable ("Tune the metallic resonators and ring-modulation carriers.") },
+                        { translatable ("TONE {fx dial}"), " Hz", "FerrixToneHz", translatable ("Tune the metallic resonators and ring-modulation carriers.") },
                         { translatable ("ATTACK"), " %", "FerrixAttack", translatable ("Boost detected transients with a stereo-linked detector.") },
                         { translatable ("RAW"), " %", "FerrixRaw", translatable ("Drive the excitation harder into antialiased saturation.") } } },
         // 13 Thermion
@@ -134,10 +134,18 @@ const std::array<BaseKindRow, kvane::numClassicFxKinds>& baseKinds()
                       { { translatable ("HEAT"), " %", "ThermionHeat", translatable ("Add asymmetrical harmonics, up to 36 dB of internal drive.") },
                         { translatable ("BODY"), " %", "ThermionBody", translatable ("Boost the low-frequency body before saturation.") },
                         { translatable ("PRESSURE"), " %", "ThermionPressure", translatable ("Increase stereo-linked compression and density.") },
-                        { translatable ("TONE"), " Hz", "ThermionToneHz",
+                        { translatable ("TONE {fx dial}"), " Hz", "ThermionToneHz",
                           translatable ("Soften high frequencies after saturation. 18 kHz bypasses this tone stage.") } } },
     };
     return rows;
+}
+
+// The effects' catalogue names its dials in plain words. "TONE" there is a
+// filter in Hz, a control of its own beside the TONE page: it takes the FX
+// dials' key, which every language reads as a tone control.
+const char* shownDialCaption (const char* label)
+{
+    return juce::String (label) == "TONE" ? translatable ("TONE {fx dial}") : label;
 }
 
 ChoiceSpec toSpec (const ChoiceRow& row)
@@ -168,7 +176,7 @@ KindControls extendedControls (int kind)
         const auto& row = d.parameters[(std::size_t) k];
         // Root and scale of Pitch / Harmony are edited on the FX performance pad.
         const bool shown = ! (kind == static_cast<int> (FxKind::Pitch) && (k == 4 || k == 5));
-        c.params.push_back ({ row.label, row.unit, id + "P" + juce::String (k + 1), {}, shown });
+        c.params.push_back ({ shownDialCaption (row.label), row.unit, id + "P" + juce::String (k + 1), {}, shown });
     }
     if (d.tempoSync)
     {

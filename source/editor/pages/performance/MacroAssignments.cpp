@@ -3,6 +3,7 @@
 #include "editor/ModulationNames.h"
 #include "engine/modulation/ModulationTargets.h"
 #include "processor/KorvaneAudioProcessor.h"
+#include "ui/CountTexts.h"
 #include "ui/Translate.h"
 
 #include <cmath>
@@ -109,7 +110,7 @@ juce::String summaryText (const juce::String& macroName, const std::vector<Route
     for (int i = 0; i < juce::jmin (k, 8); ++i)
         lines.add (items[(size_t) i].text);
     if (k > 8)
-        lines.add (kvane::ui::translateWithArgs ("+ %1 more routes", { juce::String (k - 8) }));
+        lines.add (kvane::ui::translateCount (k - 8, "+ %1 more route", "+ %1 more routes"));
     lines.add (juce::String());
     lines.add (kvane::ui::translate ("Turn the macros to play."));
     lines.add (kvane::ui::translate ("Choose EDIT ASSIGNMENTS to change targets, ranges, names, colours or MIDI Learn."));
@@ -124,8 +125,7 @@ juce::String routeStatusText (int number, const juce::String& target, float a, f
     if (a > b)
         text << "  " << kvane::ui::translate ("INVERTED");
     text << "  |  "
-         << (count == 1 ? kvane::ui::translateWithArgs ("%1 ASSIGNMENT", { juce::String (count) })
-                        : kvane::ui::translateWithArgs ("%1 ASSIGNMENTS", { juce::String (count) }));
+         << kvane::ui::translateCount (count, "%1 ASSIGNMENT", "%1 ASSIGNMENTS");
     return text;
 }
 

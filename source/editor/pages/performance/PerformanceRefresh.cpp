@@ -15,6 +15,7 @@
 #include "processor/SceneQueries.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LanguageTypography.h"
+#include "ui/CountTexts.h"
 #include "ui/Translate.h"
 
 #include <cmath>
@@ -314,7 +315,7 @@ void KorvaneAudioProcessorEditor::clearMacroAssignments (bool confirmed)
         modulation.matrix->refreshMatrixList();
     refreshModulationRangeIndicators();
     // The matrix's own status line reports it too, not only the editor's.
-    showRouteStatus (kvane::ui::translateWithArgs ("CLEARED %1 MACRO ROUTES", { juce::String (count) }), 0); // catalogue: translated here
+    showRouteStatus (kvane::ui::translateCount (count, "CLEARED %1 MACRO ROUTE", "CLEARED %1 MACRO ROUTES"), 0); // catalogue: translated here
 }
 
 void KorvaneAudioProcessorEditor::endClearAssignmentsArming()
