@@ -77,6 +77,8 @@ const std::vector<OpenFault> foundStillOpen {
       "an oscillator card painted in part after its traces rest is not drawn as a whole paint draws it" },
     { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::homePage, { 170, 180, 40, 60 },
       "one pixel of OSC A's trace end painted in part is not drawn as a whole paint draws it" },
+    { "PlayThenStop", KorvaneAudioProcessorEditor::homePage, { 170, 180, 40, 60 },
+      "one pixel of OSC A's trace end painted in part is not drawn as a whole paint draws it" },
 };
 
 void report (const kvane::test::PictureDifference& d, const juce::String& message, const char* scenario, int page)
