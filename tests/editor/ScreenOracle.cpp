@@ -209,6 +209,8 @@ PlayingProcessor::PlayingProcessor (KorvaneAudioProcessor& p) : processor (p) {}
 
 void PlayingProcessor::render (double seconds)
 {
+    if (! running)
+        return;
     const int blocks = std::max (1, (int) std::lround (seconds * processor.getSampleRate() / block.getNumSamples()));
     juce::MidiBuffer nothing;
     for (int b = 0; b < blocks; ++b)
@@ -226,8 +228,10 @@ void PlayingProcessor::render (double seconds)
 void PlayingProcessor::noteOn (int note, float velocity) { midi.addEvent (juce::MidiMessage::noteOn (1, note, velocity), 0); }
 void PlayingProcessor::noteOff (int note) { midi.addEvent (juce::MidiMessage::noteOff (1, note), 0); }
 
-bool settle (KeptScreen& screen, PlayingProcessor& sound, double maxSeconds)
+bool settle (KeptScreen& screen, PlayingProcessor& sound, double maxSeconds, const juce::StringArray& animations)
 {
+    // Two of the editor's slow refresh passes (125 ms apart) with nothing asked for.
+    constexpr double restMs = 300.0;
     const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
     const double start = now(), end = start + 1000.0 * maxSeconds;
     double lastAsked = start, rendered = start;
@@ -243,8 +247,10 @@ bool settle (KeptScreen& screen, PlayingProcessor& sound, double maxSeconds)
         while (juce::dispatchNextMessageOnSystemQueue (true))
         {
         }
-        if (screen.paintAskedAreas())
+        if (screen.paintAskedAreas() && ! screen.lastAskedWithin (animations))
             lastAsked = now();
+        else if (now() - lastAsked >= restMs)
+            return true;
         std::this_thread::sleep_for (std::chrono::milliseconds (4));
     }
     if (juce::SystemStats::getEnvironmentVariable ("KORVANE_ORACLE_VERBOSE", {}).isNotEmpty())
@@ -255,5 +261,18 @@ bool settle (KeptScreen& screen, PlayingProcessor& sound, double maxSeconds)
         std::fprintf (stderr, "not at rest: %s\n", text.toRawUTF8());
     }
     return false;
+}
+
+bool KeptScreen::lastAskedWithin (const juce::StringArray& componentIds)
+{
+    if (componentIds.isEmpty())
+        return false;
+    juce::RectangleList<int> areas;
+    for (const auto& id : componentIds)
+        areas.add (areaOf (id));
+    for (const auto& r : lastAsked)
+        if (! areas.containsRectangle (r))
+            return false;
+    return true;
 }
 } // namespace kvane::test

@@ -50,6 +50,8 @@ public:
     juce::Image paintWhole();
     const juce::Image& shown() const { return screen; }
     const juce::RectangleList<int>& lastAskedAreas() const { return lastAsked; }
+    // Whether every area asked for last lies within the components with these IDs.
+    bool lastAskedWithin (const juce::StringArray& componentIds);
     // The components under a device area, to name what differs.
     juce::String describe (juce::Rectangle<int> deviceArea);
     // Where the component with this ID shows, in device pixels (empty when none does).
@@ -88,16 +90,22 @@ public:
     void noteOn (int note, float velocity = 0.9f);
     void noteOff (int note);
     juce::MidiBuffer& pendingMidi() { return midi; }
+    // Off: the host no longer calls the processor (its transport or its audio
+    // device stopped), and render plays nothing.
+    void setRunning (bool shouldRun) { running = shouldRun; }
 
 private:
     KorvaneAudioProcessor& processor;
     juce::AudioBuffer<float> block { 2, 256 }, none { 2, 0 };
     juce::MidiBuffer midi;
+    bool running = true;
 };
 
 // Runs the message loop (the editor's timers, asynchronous updates) with the
 // sound rendered as it goes, painting what the screen asks for, until the
 // editor has asked for nothing for a while (two of its slow refresh passes)
-// or the time runs out. Returns whether it came to rest.
-bool settle (KeptScreen& screen, PlayingProcessor& sound, double maxSeconds = 1.0);
+// or the time runs out. Areas that lie wholly within the components named in
+// animations (views that run on clocks of their own) do not count as asked.
+// Returns whether it came to rest.
+bool settle (KeptScreen& screen, PlayingProcessor& sound, double maxSeconds = 1.0, const juce::StringArray& animations = {});
 } // namespace kvane::test

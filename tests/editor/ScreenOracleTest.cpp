@@ -37,39 +37,69 @@ using Editor = KorvaneAudioProcessorEditor;
 // header display's wave runs on while the sound sounds and stops where it
 // was, drawn again only once it moved a visible step. Left out of the
 // comparisons.
-const char* const animationPhases[] { "chrome.oled" };
+const juce::StringArray animationPhases { "chrome.oled" };
 
-// Faults the oracle found that are still open: the scenario's comparisons on
-// that page report the difference without failing (an empty scenario name:
-// every scenario's). Each is to be mended and
-// taken out of this list.
+// Faults the oracle found that are still open: in the scenario named, a
+// difference on that page that lies within the box (device pixels of the
+// window) is reported without failing; one past the box fails. Each is to be
+// mended and taken out of this list.
 struct OpenFault
 {
     const char* scenario;
     int page;
+    juce::Rectangle<int> box;
     const char* what;
 };
+// Device pixels of the window at scale 1.0 (KnobGlidesBackWithinAStep's at 0.9).
+const juce::Rectangle<int> vectorCorePlot { 470, 170, 680, 420 }, outputHistories { 1010, 210, 550, 200 };
 const std::vector<OpenFault> foundStillOpen {
-    { "", KorvaneAudioProcessorEditor::homePage,
-      "one pixel of OSC A's trace end at rest keeps the antialiasing of a position within half a device pixel of it" },
+    { "VectorCoreFollowsAMacroOnVectorX", KorvaneAudioProcessorEditor::homePage, vectorCorePlot,
+      "the sculpted surface drawn while a macro moved Vector X is not the one a fresh editor draws at rest" },
+    { "VectorOrbitMotionMacroMovesInSilence", KorvaneAudioProcessorEditor::homePage, vectorCorePlot,
+      "VECTOR CORE's plot after the orbiting vector stops is not the one a fresh editor draws" },
+    { "CathedralGlassChordRungOut", KorvaneAudioProcessorEditor::homePage, vectorCorePlot,
+      "VECTOR CORE's plot after the moving pad stops is not the one a fresh editor draws" },
+    { "CathedralGlassChordRungOut", KorvaneAudioProcessorEditor::homePage, { 1390, 0, 200, 60 },
+      "the header's output meter asks to be painted again after the sound stopped" },
+    { "CathedralGlassChordRungOut", KorvaneAudioProcessorEditor::fxPageIndex, { 500, 660, 1070, 180 },
+      "the FX page's performance strip keeps asking, and a part of it painted differs from a whole paint" },
+    { "NuclearAtmosphereChordRungOut", KorvaneAudioProcessorEditor::outputPageIndex, { 1470, 210, 90, 460 },
+      "OUTPUT's meters after the sound stopped are not the ones a fresh editor draws" },
+    { "OutputCorrelationAtOne", KorvaneAudioProcessorEditor::outputPageIndex, outputHistories,
+      "OUTPUT's two upper views ask to be painted on every tick with no sound" },
+    { "PlayThenStop", KorvaneAudioProcessorEditor::outputPageIndex, outputHistories,
+      "OUTPUT's two upper views ask to be painted on every tick with no sound" },
+    { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::outputPageIndex, outputHistories,
+      "OUTPUT's two upper views ask to be painted on every tick with no sound" },
+    { "PresetLoads", KorvaneAudioProcessorEditor::synthPageIndex, { 20, 160, 1200, 390 },
+      "SYNTH's oscillator previews and a dial keep asking after the last preset of the walk loads" },
+    { "KnobGlidesBackWithinAStep", KorvaneAudioProcessorEditor::homePage, { 20, 160, 200, 480 },
+      "an oscillator card painted in part after its traces rest is not drawn as a whole paint draws it" },
+    { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::homePage, { 170, 180, 40, 60 },
+      "one pixel of OSC A's trace end painted in part is not drawn as a whole paint draws it" },
+    { "PlayThenStop", KorvaneAudioProcessorEditor::homePage, { 170, 180, 40, 60 },
+      "one pixel of OSC A's trace end painted in part is not drawn as a whole paint draws it" },
 };
 
-void report (int pixels, const juce::String& message, const OpenFault* fault)
+void report (const kvane::test::PictureDifference& d, const juce::String& message, const char* scenario, int page)
 {
-    if (pixels == 0)
+    if (d.pixels == 0)
         return;
-    if (fault != nullptr)
-        std::printf ("still open (%s): %s\n", fault->what, message.toRawUTF8());
+    const OpenFault* named = nullptr;
+    for (const auto& fault : foundStillOpen)
+        if (juce::String (fault.scenario) == scenario && fault.page == page)
+        {
+            if (fault.box.contains (d.box))
+            {
+                std::printf ("still open (%s): %s\n", fault.what, message.toRawUTF8());
+                return;
+            }
+            named = &fault;
+        }
+    if (named != nullptr)
+        ADD_FAILURE() << message << ", past the open entry's box " << named->box.toString() << " (" << named->what << ")";
     else
         ADD_FAILURE() << message;
-}
-
-const OpenFault* openFault (const char* scenario, int page)
-{
-    for (const auto& fault : foundStillOpen)
-        if ((juce::String (fault.scenario) == scenario || *fault.scenario == 0) && fault.page == page)
-            return &fault;
-    return nullptr;
 }
 
 juce::Image withoutAnimationPhases (const juce::Image& picture, kvane::test::KeptScreen& screen)
@@ -77,7 +107,7 @@ juce::Image withoutAnimationPhases (const juce::Image& picture, kvane::test::Kep
     auto copy = picture.createCopy();
     juce::Graphics g (copy);
     g.setColour (juce::Colours::black);
-    for (const auto* id : animationPhases)
+    for (const auto& id : animationPhases)
         g.fillRect (screen.areaOf (id));
     return copy;
 }
@@ -116,6 +146,11 @@ struct Scenario
     std::function<void (Session&, int round)> change; // made once on each page, round 0, 1, ...
     float uiScale = 1.0f;
     float hostScale = 1.0f;
+    // The sound moves for ever (modulation that runs free, a vector that
+    // orbits): each wait for rest starts with the host stopping the sound, as
+    // a stopped transport or audio device does, and the pictures are
+    // compared there, a fresh editor opened on the stopped sound too.
+    bool hostStopsTheSound = false;
 };
 
 struct Session
@@ -149,13 +184,59 @@ struct Session
     }
     Editor& editor() { return screen->editor(); }
 
-    // The message loop runs, the sound plays on, the screen paints what is asked for.
-    void settle() { kvane::test::settle (*screen, sound); }
+    // The message loop runs, the sound plays on, the screen paints what is
+    // asked for, until the editor asks for nothing (but the animations' areas).
+    void settle (const juce::String& when)
+    {
+        if (scenario.hostStopsTheSound)
+            sound.setRunning (false);
+        if (kvane::test::settle (*screen, sound, restWaitSeconds, animationPhases))
+            return;
+        juce::String asked;
+        kvane::test::PictureDifference stillAsked { 1, screen->lastAskedAreas().getBounds() };
+        for (const auto& area : screen->lastAskedAreas())
+            asked << area.toString() << " (" << screen->describe (area) << "); ";
+        report (stillAsked,
+                juce::String (scenario.name) + ", " + when + ": not at rest after " + juce::String (restWaitSeconds) + " s, still asking for " + asked,
+                scenario.name, editor().getCurrentPage());
+    }
+    // Long enough for a loaded machine; a window at rest ends the wait within a third of a second.
+    static constexpr double restWaitSeconds = 5.0;
+
+    void loadPreset (const char* name)
+    {
+        auto& library = processor.getPresetLibrary();
+        const auto& presets = library.getFactoryPresets();
+        for (size_t k = 0; k < presets.size(); ++k)
+            if (juce::String (presets[k].name) == name)
+            {
+                ASSERT_TRUE (library.loadFactoryPreset ((int) k)) << name;
+                return;
+            }
+        FAIL() << "no built-in preset " << name;
+    }
+    // A route from a source to a destination in the first modulation slot the sound leaves free.
+    void route (float source, float destination, float amount)
+    {
+        for (int slot = 1; slot <= 64; ++slot)
+        {
+            const auto stem = "mod" + juce::String (slot);
+            if (get ((stem + "Source").toRawUTF8()) != 0.0f || get ((stem + "Destination").toRawUTF8()) != 0.0f)
+                continue;
+            set ((stem + "Source").toRawUTF8(), source);
+            set ((stem + "Destination").toRawUTF8(), destination);
+            set ((stem + "Amount").toRawUTF8(), amount);
+            set ((stem + "Enabled").toRawUTF8(), 1.0f);
+            return;
+        }
+        FAIL() << "no free modulation slot";
+    }
     // Plays for a while of sound, faster than real time: the editor's refresh
     // ticks once per 1/30 s of sound (its rate at the default visual
     // quality), the screen painting what each tick asked for.
     void play (double seconds)
     {
+        sound.setRunning (true);
         for (double t = 0.0; t < seconds; t += 1.0 / 30.0)
         {
             sound.render (1.0 / 30.0);
@@ -180,7 +261,7 @@ struct Session
     // The kept screen against the same editor painted whole.
     void expectScreenAsPaintedWhole (const juce::String& when)
     {
-        settle();
+        settle (when);
         const auto whole = withoutAnimationPhases (screen->paintWhole(), *screen);
         const auto kept = withoutAnimationPhases (screen->shown(), *screen);
         const auto d = kvane::test::comparePictures (kept, whole);
@@ -188,7 +269,7 @@ struct Session
             keepPictures (juce::String (scenario.name) + " " + when, kept, whole, d.box);
         const auto message = juce::String (scenario.name) + ", " + when + ": " + juce::String (d.pixels)
                              + " pixels differ from the editor painted whole, in " + d.box.toString() + " (" + screen->describe (d.box) + ")";
-        report (d.pixels, message, openFault (scenario.name, editor().getCurrentPage()));
+        report (d, message, scenario.name, editor().getCurrentPage());
     }
 
     const Scenario& scenario;
@@ -218,6 +299,20 @@ void holdAndRelease (Session& r, double seconds)
     r.play (0.5);
 }
 
+// A four-note chord held, released, and the sound left to ring out.
+void chordThenRest (Session& r, double held, double rest)
+{
+    for (const int note : { 48, 55, 60, 64 })
+        r.sound.noteOn (note);
+    r.play (held);
+    for (const int note : { 48, 55, 60, 64 })
+        r.sound.noteOff (note);
+    r.play (rest);
+}
+
+// The modulation matrix's codes of Macro 1 (a source) and Vector X (a destination).
+constexpr float macro1Source = 8.0f, vectorXDestination = 27.0f;
+
 const std::vector<Scenario>& scenarios()
 {
     static const std::vector<Scenario> table {
@@ -240,15 +335,30 @@ const std::vector<Scenario>& scenarios()
         // A sound of one channel on both sides: the correlation stands at +1.
         { "OutputCorrelationAtOne", { Editor::outputPageIndex }, nullptr, [] (Session& r, int) { holdAndRelease (r, 1.5); } },
         // A macro routed to Vector X, moved by the host: the effective
-        // position moves without the parameter.
+        // position moves without the parameter, and with the Sculpt on it
+        // reshapes VECTOR CORE's surface and the oscillator cards' traces.
         { "VectorCoreFollowsAMacroOnVectorX", { Editor::homePage },
           [] (Session& r) {
-              r.set ("mod1Source", 8.0f);
-              r.set ("mod1Destination", 27.0f);
-              r.set ("mod1Amount", 60.0f);
-              r.set ("mod1Enabled", 1.0f);
+              r.route (macro1Source, vectorXDestination, 60.0f);
+              r.set ("vectorSculptMode", 1.0f); // Sharpen
+              r.set ("vectorSculptAmount", 100.0f);
           },
           [] (Session& r, int) { r.glide ("macro1", 100.0f, 8); } },
+        // Built-in sounds that move. A macro on Vector X of a vector that
+        // orbits, moved by the host while no note plays: the cards' traces
+        // follow it and come to rest with it.
+        { "VectorOrbitMotionMacroMovesInSilence", { Editor::homePage },
+          [] (Session& r) {
+              r.loadPreset ("Vector Orbit Motion");
+              r.route (macro1Source, vectorXDestination, 60.0f);
+          },
+          [] (Session& r, int) { r.glide ("macro1", 100.0f, 8); }, 1.0f, 1.0f, true },
+        // A chord held, released and rung out: the cards' traces, which moved
+        // with it, rest where a fresh editor draws them.
+        { "CathedralGlassChordRungOut", { Editor::homePage }, [] (Session& r) { r.loadPreset ("Cathedral Glass"); },
+          [] (Session& r, int) { chordThenRest (r, 3.0, 5.0); }, 1.0f, 1.0f, true },
+        { "NuclearAtmosphereChordRungOut", { Editor::homePage, Editor::outputPageIndex },
+          [] (Session& r) { r.loadPreset ("Nuclear Atmosphere"); }, [] (Session& r, int) { chordThenRest (r, 3.0, 8.0); }, 1.0f, 1.0f, true },
         // HOME at the larger scales: what the kept pictures copy is what a
         // paint draws there.
         { "HomeAt90", { Editor::homePage }, nullptr, [] (Session& r, int) { r.play (0.3); }, 0.9f },
@@ -345,7 +455,7 @@ TEST_P (ScreenOracle, TheWindowShowsWhatAFreshEditorDraws)
     for (const int page : pages)
     {
         run.editor().showPage (page);
-        kvane::test::settle (*run.screen, run.sound, 0.5);
+        kvane::test::settle (*run.screen, run.sound, 0.5, animationPhases);
         scenario.change (run, round++);
         run.expectScreenAsPaintedWhole ("after the change on page " + juce::String (page));
     }
@@ -387,10 +497,10 @@ TEST_P (ScreenOracle, TheWindowShowsWhatAFreshEditorDraws)
         const auto d = kvane::test::comparePictures (shown[(size_t) page], freshPicture);
         if (d.pixels > 0)
             keepPictures (juce::String (scenario.name) + " fresh page " + juce::String (page), shown[(size_t) page], freshPicture, d.box);
-        report (d.pixels,
+        report (d,
                 juce::String (scenario.name) + ", page " + juce::String (page) + ": " + juce::String (d.pixels)
                     + " pixels differ from a fresh editor, in " + d.box.toString() + " (" + fresh.describe (d.box) + ")",
-                openFault (scenario.name, page));
+                scenario.name, page);
     }
 }
 

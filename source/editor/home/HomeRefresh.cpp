@@ -20,7 +20,11 @@
 namespace
 {
 // The moving views' numbers in the dashboard's ShownInputs.
-constexpr int previewSlot = 0, graphSlot = 4, modulationSlot = 6, soundDnaSlot = 7, cornerSlot = 8;
+constexpr int previewSlot = 0, graphSlot = 4, modulationSlot = 6, soundDnaSlot = 7, cornerSlot = 8, restingTraceSlot = 12;
+// How long a card's traces keep within a visible step before the card draws
+// them into its picture: a few ticks, so traces that move on some ticks only
+// (the live values come a block at a time) are not drawn in and out of it.
+constexpr double tracesRestMs = 100.0;
 } // namespace
 
 void KorvaneDashboard::refreshTick (double now)
@@ -178,6 +182,11 @@ void KorvaneDashboard::refreshTick (double now)
     // A surface picture that follows a moving value is drawn a part per tick.
     advanceVectorSurface (now);
 
+    // Whether the cards' traces may have moved since the last tick, besides
+    // what the parameters and the state move (a full repaint follows those).
+    const bool tracesMayMove = (r.live && (r.snapshot.activeVoiceCount >= 1 || r.snapshot.outputPeak > 0.0001f)) || wasActive
+                               || r.live != wasLive || r.glow > 0.002f;
+    askForRestingTraces (now, tracesMayMove);
     if (parametersChanged || stateChanged || quality != previousQuality || atmosphere != previousAtmosphere || r.durovUver != previousDurov)
     {
         ++r.fullRepaints;
@@ -266,6 +275,34 @@ void KorvaneDashboard::refreshTick (double now)
         for (int f = 0; f < 2; ++f)
             if (! graphPaused[(size_t) f] && shownInputs.changed (graphSlot + f, graphInputs (f)))
                 repaint (graphArea (f).withTrimmedBottom (-graphStateRowHeight));
+    }
+}
+
+void KorvaneDashboard::askForRestingTraces (double now, bool mayHaveMoved)
+{
+    // A card whose traces moved shows them slid from an older picture,
+    // stroked over its picture, or drawn from values that crept on by less
+    // than a visible step since: within half a device pixel of where a fresh
+    // paint puts them. Once they rest, the card is painted once more with
+    // them in its picture, from the values then; a card that shows them so
+    // asks nothing more, and with nothing playing costs nothing here.
+    for (int n = 0; n < 4; ++n)
+    {
+        const auto i = (size_t) n;
+        if (oscillatorEngineCache[i] > 0 || exactTracesAsked[i])
+            continue; // the other engines' reference cycle keeps still
+        if (tracesShownExactly[i] && ! mayHaveMoved && ! tracesUnsettled[i])
+            continue;
+        tracesUnsettled[i] = ! tracesShownExactly[i] || exactPreviewInputs (n, previewValues (n, 0)).differFrom (tracesDrawnFrom[i]);
+        if (! tracesUnsettled[i])
+            continue;
+        if (shownInputs.changed (restingTraceSlot + n, previewInputs (n)))
+            tracesRestingSinceMs[i] = now;
+        else if (now - tracesRestingSinceMs[i] >= tracesRestMs)
+        {
+            exactTracesAsked[i] = true;
+            repaint (previewArea (n));
+        }
     }
 }
 

@@ -153,6 +153,8 @@ public:
     // One tick of the page's refresh, with the clock in ms (the timer passes
     // the high-resolution counter; tests pass their own).
     void refreshTick (double nowMs);
+    // Asks the oscillator cards whose traces came to rest to draw them as a fresh paint would (HomeRefresh.cpp).
+    void askForRestingTraces (double nowMs, bool mayHaveMoved);
     const kvane::home::HomeRefreshState& getRefreshState() const noexcept { return refresh; }
     bool isRefreshRunning() const noexcept { return isTimerRunning(); }
 
@@ -286,6 +288,8 @@ private:
     // traces, a filter's curves, the modulation envelope's stage, the
     // ZUZAR IRU curve, a VECTOR CORE corner's turning halo.
     kvane::home::VisibleInputs previewInputs (int oscillator) const;
+    // Every value a wavetable card's traces are drawn from, compared exactly.
+    kvane::home::VisibleInputs exactPreviewInputs (int oscillator, const PreviewValues&) const;
     kvane::home::VisibleInputs graphInputs (int filter) const;
     kvane::home::VisibleInputs modulationStageInputs() const;
     kvane::home::VisibleInputs soundDnaInputs() const;
@@ -404,6 +408,17 @@ private:
     std::array<kvane::home::SlidingPicture, 4> tracePictures;
     // What each of those pictures was drawn from.
     std::array<kvane::home::PictureTraces, 4> pictureTraces;
+    // Whether each card's preview shows its traces as a fresh paint draws them
+    // (in the card's picture), not slid from an older picture or stroked over
+    // it as they moved, and the values it drew them from (exactPreviewInputs).
+    // While what they are drawn from now differs (unsettled), the refresh
+    // watches for the traces to rest (since when, in ms) and then asks once
+    // for them to be drawn into the picture.
+    std::array<bool, 4> tracesShownExactly { true, true, true, true };
+    std::array<kvane::home::VisibleInputs, 4> tracesDrawnFrom {};
+    std::array<bool, 4> tracesUnsettled {};
+    std::array<double, 4> tracesRestingSinceMs {};
+    std::array<bool, 4> exactTracesAsked {};
     // Each filter's brightness as worked out at the tick numbered
     // filterBrightnessTick: every card, the surface and its corners ask for it
     // several times a frame, and what it is worked out from moves only with

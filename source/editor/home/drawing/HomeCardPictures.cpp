@@ -78,6 +78,13 @@ bool HomeCardPictures::keepsStill (int slot, const CardPictureKey& inputs, int h
     return (part->moves & window) == 0;
 }
 
+void HomeCardPictures::holdStill (int slot) noexcept
+{
+    for (auto& part : movingParts)
+        if (part.slot == slot)
+            part.moves = 0;
+}
+
 int HomeCardPictures::recentMoves (int slot) const noexcept
 {
     for (const auto& part : movingParts)

@@ -67,6 +67,11 @@ public:
     // few calls, it stays over the picture until it has settled.
     bool keepsStill (int slot, const CardPictureKey& inputs, int heldCalls = 1);
 
+    // Takes the slot's part as still from now on: its next call to keepsStill
+    // with the same inputs finds it still, whatever it did before. For a part
+    // known to have come to rest, to join its picture at once.
+    void holdStill (int slot) noexcept;
+
     // How many of the slot's last eight calls to keepsStill found it moved.
     int recentMoves (int slot) const noexcept;
 

@@ -21,6 +21,7 @@
 #include "ui/Translate.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -168,7 +169,36 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
     }
     // The live values come a block at a time: traces that move keep still on
     // some frames, and join the picture only once they have held for a few.
-    const bool tracesStill = cardPictures.keepsStill (2 + n, traceKey, 8);
+    bool tracesStill = cardPictures.keepsStill (2 + n, traceKey, 8);
+    const auto i = (size_t) n;
+    if (std::exchange (exactTracesAsked[i], false))
+    {
+        // The refresh found the traces at rest: they join the picture now,
+        // and stay there while nothing moves.
+        cardPictures.holdStill (2 + n);
+        tracesStill = true;
+        tracesRestingSinceMs[i] = juce::Time::getMillisecondCounterHiRes();
+    }
+    else if (! tracesStill && hasPreview && engine <= 0 && tracesShownExactly[i] && ! exactPreviewInputs (n, values).differFrom (tracesDrawnFrom[i]))
+    {
+        // Shown in the picture, and moved by less than draws apart since:
+        // they stay in it, as a fresh paint draws them.
+        cardPictures.holdStill (2 + n);
+        tracesStill = true;
+    }
+    // A paint that covers the whole preview leaves it exact or not; one
+    // through part of it leaves it exact only if it was.
+    const bool wasExact = tracesShownExactly[i];
+    if (! hasPreview || engine > 0 || g.getClipBounds().contains (preview))
+    {
+        tracesShownExactly[i] = tracesStill || ! hasPreview || engine > 0;
+        if (tracesShownExactly[i])
+            tracesDrawnFrom[i] = exactPreviewInputs (n, values);
+    }
+    else if (! tracesStill && g.clipRegionIntersects (preview))
+        tracesShownExactly[i] = false;
+    if (wasExact && ! tracesShownExactly[i])
+        tracesRestingSinceMs[i] = juce::Time::getMillisecondCounterHiRes(); // they move from now
     auto key = kvane::home::cardPictureKey (palette);
     key.add (title).add (accent).add (caption).add (preview).add (tracesStill);
     if (tracesStill)

@@ -36,6 +36,14 @@ KorvaneDashboard::PreviewValues KorvaneDashboard::previewValues (int n, int engi
     {
         values.sculpt = vectorSculptDisplay();
         values.cornerWeight = vectorCornerWeights()[(size_t) n];
+        // Unsculpted, or at a corner of no weight, the trace is the table's
+        // own: a vector moving then (an orbit, a macro) moves nothing shown,
+        // and the card's traces keep still in its picture.
+        if (values.cornerWeight <= 0.0f || values.sculpt[0] + values.sculpt[1] + values.sculpt[2] + values.sculpt[3] <= 0.0f)
+        {
+            values.sculpt = {};
+            values.cornerWeight = 0.0f;
+        }
     }
     return values;
 }

@@ -43,6 +43,23 @@ kvane::home::VisibleInputs KorvaneDashboard::previewInputs (int n) const
     return inputs;
 }
 
+kvane::home::VisibleInputs KorvaneDashboard::exactPreviewInputs (int n, const PreviewValues& values) const
+{
+    // In steps a sixteenth of the visible ones: what lies within one draws
+    // the same pixels, and a value that creeps toward its rest (a level
+    // falling away) ends in one step, not in a new value every tick.
+    n = juce::jlimit (0, 3, n);
+    const double width = std::max (1.0f, kvane::ui::oscillatorTraceArea (previewArea (n)).getWidth());
+    const double fine = 1.0 / 16.0, half = 0.5 * devicePixel();
+    kvane::home::VisibleInputs inputs;
+    inputs.exactly (values.paused).exactly (values.quality).exactly (refresh.banks[(size_t) n].get());
+    inputs.rounded (values.phase, fine * half / width).rounded (values.position, fine / 2048.0).rounded (values.audibility, fine * alphaStep)
+        .rounded (values.level, fine * alphaStep).rounded (values.cornerWeight, fine / 1024.0);
+    for (const float w : values.sculpt)
+        inputs.rounded (w, fine / 1024.0);
+    return inputs;
+}
+
 kvane::home::VisibleInputs KorvaneDashboard::graphInputs (int f) const
 {
     const auto values = filterCurveValues (f);
