@@ -27,6 +27,22 @@
 // alone, which tells them from the first full block's render of voices whose
 // memory is still cold. The blocks that follow hold no note-on, and the output
 // (and its hash) is not the usual chord's.
+//
+// What the stand-alone's audio thread does beyond this, so that the two can be
+// compared on the same preset (bench/standalone-cpu):
+// KORVANE_CHORD_EDITOR=1 asks the processor for what an open editor with visual
+// feedback on asks of every block: the engine's live state and scope for the
+// displays, and the output peaks for the meters.
+// KORVANE_CHORD_VELOCITY=<1..127> strikes the chord at that velocity rather than
+// 100 (a click on the on-screen keyboard gives its velocity from how far down
+// the key it lands).
+// KORVANE_CHORD_FROM=<seconds> takes the mean, p99 and worst over the blocks
+// from that time on only, as the stand-alone is measured over a chord held for
+// a while ("first_pct" stays the chord's first block).
+// KORVANE_CHORD_PACED=1 plays the blocks in real time, each started 5.33 ms
+// after the one before, as an audio device calls for them, rather than back to
+// back: between blocks the thread sleeps, and what else the core runs then
+// (or the idle core's own state) is what the next block finds in the caches.
 
 #include "content/factory/BuiltInPresetList.h"
 #include "platform/AppDataPaths.h"
@@ -45,6 +61,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -84,6 +101,34 @@ int chordBlocks()
     if (const char* text = std::getenv ("KORVANE_CHORD_SECONDS"))
         seconds = std::clamp (std::atof (text), 0.01, 600.0);
     return std::max (1, static_cast<int> (seconds * rate / blockSize + 0.5));
+}
+
+int chordVelocity()
+{
+    const char* text = std::getenv ("KORVANE_CHORD_VELOCITY");
+    return text != nullptr ? std::clamp (std::atoi (text), 1, 127) : 100;
+}
+
+// The first block the shares are taken over.
+std::size_t measuredFrom (int blocks)
+{
+    const char* text = std::getenv ("KORVANE_CHORD_FROM");
+    if (text == nullptr)
+        return 0;
+    const auto first = static_cast<int> (std::max (0.0, std::atof (text)) * rate / blockSize + 0.5);
+    return static_cast<std::size_t> (std::clamp (first, 0, blocks - 1));
+}
+
+bool pacedInRealTime()
+{
+    const char* text = std::getenv ("KORVANE_CHORD_PACED");
+    return text != nullptr && *text != 0 && *text != '0';
+}
+
+bool asEditorOpen()
+{
+    const char* text = std::getenv ("KORVANE_CHORD_EDITOR");
+    return text != nullptr && *text != 0 && *text != '0';
 }
 
 int noteStartSamples()
@@ -128,12 +173,17 @@ void playPresetChord (benchmark::State& state, int builtInIndex, std::string pre
         juce::AudioBuffer<float> buffer (2, blockSize);
         buffer.clear();
         juce::MidiBuffer none;
+        if (asEditorOpen())
+        {
+            processor->getEngine().setUiSnapshotEnabled (true);
+            processor->peakMeteringEnabled.store (true);
+        }
         processor->processBlock (buffer, none);
         processor->updateFxSlotBuffers();
 
         juce::MidiBuffer chord;
         for (int note = 36; note <= 81; note += 3)
-            chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) chordVelocity()), 0);
 
         if (const int samples = noteStartSamples(); samples > 0)
         {
@@ -145,8 +195,19 @@ void playPresetChord (benchmark::State& state, int builtInIndex, std::string pre
             chord.clear();
         }
 
+        const bool paced = pacedInRealTime();
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+            std::chrono::duration<double, std::micro> (blockMicroseconds));
+        auto due = std::chrono::steady_clock::now();
         for (int b = 0; b < blocks; ++b)
         {
+            if (paced)
+            {
+                // A block that ran late starts the next at once, as a device
+                // catching up would, without owing the time it lost.
+                due = std::max (due + period, std::chrono::steady_clock::now() - period);
+                std::this_thread::sleep_until (due);
+            }
             buffer.clear();
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = threadMicroseconds();
@@ -171,8 +232,9 @@ void playPresetChord (benchmark::State& state, int builtInIndex, std::string pre
 
     if (! state.error_occurred())
     {
-        const auto cpu = sharesOf (percent);
-        const auto wall = sharesOf (wallPercent);
+        const auto from = static_cast<std::ptrdiff_t> (measuredFrom (blocks));
+        const auto cpu = sharesOf ({ percent.begin() + from, percent.end() });
+        const auto wall = sharesOf ({ wallPercent.begin() + from, wallPercent.end() });
         state.counters["first_pct"] = percent.front();
         state.counters["mean_pct"] = cpu.mean;
         state.counters["p99_pct"] = cpu.p99;
