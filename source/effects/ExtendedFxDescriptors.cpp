@@ -1,5 +1,7 @@
 #include "effects/ExtendedFxDescriptors.h"
 
+#include "effects/InterfaceText.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -7,6 +9,8 @@ namespace kvane
 {
 namespace
 {
+using kvane::interface_text::translatable;
+
 // Fills a descriptor from the modes and rows a kind uses; mode entries past the
 // count stay null and unused rows hold the neutral row, so every consumer can
 // read any of the 16 rows safely.
@@ -48,7 +52,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 14
     describe ("Space", "Space Reverb", "Reverb",
               "Room, hall, diffused plate, dispersive spring and creative spaces. Freeze holds the late network.",
-              { "Room", "Hall", "Plate", "Spring", "Cave", "Cosmic", "Shimmer", "Reverse", "Gated", "Dual", "Ducked", "Distorted" },
+              { translatable ("Room"), translatable ("Hall"), translatable ("Plate"), translatable ("Spring"), translatable ("Cave"), translatable ("Cosmic"), translatable ("Shimmer"), translatable ("Reverse"), translatable ("Gated"), translatable ("Dual"), translatable ("Ducked"), translatable ("Distorted") },
               {
                   { "DECAY", " s", 0.1f, 30.0f, 3.0f, 0.001f },
                   { "SIZE", " %", 0.0f, 100.0f, 60.0f, 0.001f },
@@ -64,7 +68,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 15
     describe ("Echo", "Character Delay", "Delay",
               "Character changes the feedback path or playback, rather than renaming digital-delay presets.",
-              { "Tape", "BBD", "Reverse", "Multi-Tap", "Modulated", "Ducked", "Band", "Filter Pong" },
+              { translatable ("Tape"), translatable ("BBD"), translatable ("Reverse"), translatable ("Multi-Tap"), translatable ("Modulated"), translatable ("Ducked"), translatable ("Band"), translatable ("Filter Pong") },
               {
                   { "TIME", " ms", 1.0f, 3000.0f, 375.0f, 0.001f },
                   { "FEEDBACK", " %", 0.0f, 94.0f, 35.0f, 0.001f },
@@ -78,7 +82,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 16
     describe ("Pitch", "Pitch / Harmony", "Pitch",
               "Chromatic intervals, scale-degree harmony (monophonic tracking), octaves, detune, doubler and crystal echo.",
-              { "Pitch Shift", "Chromatic Harmony", "Diatonic Harmony", "Octaver", "Micro Detune", "Doubler", "Crystal Echo" },
+              { translatable ("Pitch Shift"), translatable ("Chromatic Harmony"), translatable ("Diatonic Harmony"), translatable ("Octaver"), translatable ("Micro Detune"), translatable ("Doubler"), translatable ("Crystal Echo") },
               {
                   { "SHIFT / STEPS", " st", -24.0f, 24.0f, 7.0f, 0.01f },
                   { "VOICES", "", 1.0f, 4.0f, 2.0f, 1.0f },
@@ -92,7 +96,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 17
     describe ("Stereo", "Stereo Tools", "Stereo",
               "Width, Haas, modulated doubling, mono bass, M/S balance and channel polarity.",
-              { "Width", "Haas", "Doubler", "Mono Bass", "Mid / Side", "Polarity" },
+              { translatable ("Width"), translatable ("Haas"), translatable ("Doubler"), translatable ("Mono Bass"), translatable ("Mid / Side"), translatable ("Polarity") },
               {
                   { "WIDTH", " %", 0.0f, 200.0f, 140.0f, 0.001f },
                   { "DELAY", " ms", 0.0f, 40.0f, 15.0f, 0.001f },
@@ -106,7 +110,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 18
     describe ("Motion", "Motion / Ring", "Modulation",
               "Amplitude, pan, pitch, rotary crossover, envelope wah, ring modulation and quadrature frequency shifting.",
-              { "Tremolo", "Harmonic Tremolo", "Auto Pan", "Vibrato", "Rotary", "Auto Wah", "Ring Mod", "Frequency Shifter" },
+              { translatable ("Tremolo"), translatable ("Harmonic Tremolo"), translatable ("Auto Pan"), translatable ("Vibrato"), translatable ("Rotary"), translatable ("Auto Wah"), translatable ("Ring Mod"), translatable ("Frequency Shifter") },
               {
                   { "RATE", " Hz", 0.01f, 20.0f, 2.0f, 0.001f },
                   { "DEPTH", " %", 0.0f, 100.0f, 70.0f, 0.001f },
@@ -120,7 +124,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 19
     describe ("Fuzz", "Fuzz / Drive", "Distortion",
               "Fuzz, hard clipping, rectification and independent multiband saturation, with envelope-driven supply sag.",
-              { "Fuzz", "Hard Clip", "Rectifier", "Multiband" },
+              { translatable ("Fuzz"), translatable ("Hard Clip"), translatable ("Rectifier"), translatable ("Multiband") },
               {
                   { "DRIVE", " dB", 0.0f, 36.0f, 18.0f, 0.001f },
                   { "TONE", " Hz", 200.0f, 20000.0f, 7500.0f, 0.001f },
@@ -134,7 +138,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 20
     describe ("LoFi", "Lo-Fi", "Lo-Fi",
               "Quantization, held samples, interpolated wow/flutter, noise, vinyl clicks and VHS dropouts.",
-              { "Bitcrusher", "Sample Reducer", "Cassette", "Vinyl", "VHS" },
+              { translatable ("Bitcrusher"), translatable ("Sample Reducer"), translatable ("Cassette"), translatable ("Vinyl"), translatable ("VHS") },
               {
                   { "BITS", "", 2.0f, 24.0f, 8.0f, 1.0f },
                   { "SAMPLE RATE", " Hz", 1000.0f, 48000.0f, 12000.0f, 0.001f },
@@ -148,7 +152,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 21
     describe ("Buffer", "Granular / Glitch", "Granular",
               "Four windowed grains, captured beat repeats, retrigger, reversed slices, scan-rate stretching and held audio.",
-              { "Granular Delay", "Stutter", "Retrigger", "Reverse", "Time Stretch", "Buffer Freeze" },
+              { translatable ("Granular Delay"), translatable ("Stutter"), translatable ("Retrigger"), translatable ("Reverse"), translatable ("Time Stretch"), translatable ("Buffer Freeze") },
               {
                   { "SIZE", " ms", 5.0f, 500.0f, 100.0f, 0.001f },
                   { "PITCH", " st", -24.0f, 24.0f, 0.0f, 0.001f },
@@ -162,7 +166,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 22
     describe ("Spectral", "Spectral / Formant", "Spectral",
               "1024-point phase-vocoder freeze and envelope warping. Formant mode changes the spectral envelope, preserving carriers.",
-              { "Spectral Freeze", "Formant Shift" },
+              { translatable ("Spectral Freeze"), translatable ("Formant Shift") },
               {
                   { "HOLD", "", 0.0f, 1.0f, 0.0f, 1.0f },
                   { "BLUR", " %", 0.0f, 100.0f, 0.0f, 0.001f },
@@ -174,7 +178,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 23
     describe ("Ensemble", "Chorus / Ensemble", "Modulation",
               "Selectable 2-6 voices, tri-phase ensemble and dimension-style widening.",
-              { "Multi Voice", "Tri Chorus", "Dimension I", "Dimension II", "Dimension III", "Dimension IV" },
+              { translatable ("Multi Voice"), translatable ("Tri Chorus"), translatable ("Dimension I"), translatable ("Dimension II"), translatable ("Dimension III"), translatable ("Dimension IV") },
               {
                   { "RATE", " Hz", 0.01f, 8.0f, 0.35f, 0.001f },
                   { "DEPTH", " ms", 0.0f, 20.0f, 4.0f, 0.001f },
@@ -188,7 +192,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 24
     describe ("Sweep", "Phaser Extended", "Modulation",
               "Selectable all-pass stage count, center, sweep depth, stereo phase and synchronized LFO.",
-              { "2 Stages", "4 Stages", "8 Stages", "12 Stages", "16 Stages" },
+              { translatable ("2 Stages"), translatable ("4 Stages"), translatable ("8 Stages"), translatable ("12 Stages"), translatable ("16 Stages") },
               {
                   { "RATE", " Hz", 0.01f, 8.0f, 0.25f, 0.001f },
                   { "DEPTH", " %", 0.0f, 100.0f, 70.0f, 0.001f },
@@ -202,7 +206,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 25
     describe ("Comb", "Flanger Extended", "Modulation",
               "Conventional and through-zero sweep: delayed reference and swept delay cross in time.",
-              { "Classic", "Through Zero", "Negative" },
+              { "Classic", translatable ("Through Zero"), translatable ("Negative") },
               {
                   { "RATE", " Hz", 0.01f, 8.0f, 0.2f, 0.001f },
                   { "DEPTH", " ms", 0.0f, 8.0f, 4.0f, 0.001f },
@@ -216,7 +220,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 26
     describe ("ParamEQ", "4-Band Parametric EQ", "EQ / Dynamics",
               "Four independent bell bands. Band modes bypass a band without changing the other bands.",
-              { "All Bands", "Bypass Band 1", "Bypass Band 2", "Bypass Band 3", "Bypass Band 4" },
+              { translatable ("All Bands"), translatable ("Bypass Band 1"), translatable ("Bypass Band 2"), translatable ("Bypass Band 3"), translatable ("Bypass Band 4") },
               {
                   { "B1 FREQ", " Hz", 20.0f, 20000.0f, 100.0f, 0.001f },
                   { "B1 GAIN", " dB", -18.0f, 18.0f, 0.0f, 0.001f },
@@ -239,7 +243,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 27
     describe ("Dynamics", "Dynamics Tools", "EQ / Dynamics",
               "Gate, expander, three-band compression, dynamic band attenuation and transient shaping.",
-              { "Gate", "Expander", "Multiband Compressor", "Dynamic EQ", "Transient Shaper" },
+              { translatable ("Gate"), translatable ("Expander"), translatable ("Multiband Compressor"), translatable ("Dynamic EQ"), translatable ("Transient Shaper") },
               {
                   { "THRESHOLD", " dB", -60.0f, 0.0f, -24.0f, 0.001f },
                   { "RATIO", " x", 1.0f, 20.0f, 4.0f, 0.001f },
@@ -253,7 +257,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 28
     describe ("CompV2", "Compressor Extended", "EQ / Dynamics",
               "Stereo-linked peak/RMS detectors, optional adaptive release and high-pass filtering of the internal sidechain.",
-              { "Peak", "RMS", "Peak Auto Release", "RMS Auto Release" },
+              { translatable ("Peak"), translatable ("RMS"), translatable ("Peak Auto Release"), translatable ("RMS Auto Release") },
               {
                   { "THRESHOLD", " dB", -60.0f, 0.0f, -18.0f, 0.001f },
                   { "RATIO", " x", 1.0f, 20.0f, 4.0f, 0.001f },
@@ -267,7 +271,7 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
     // Kind 29
     describe ("LimitV2", "Lookahead Limiter", "EQ / Dynamics",
               "Fixed 5 ms lookahead, stereo peak horizon and optional 4x cubic inter-sample peak detection. Latency is reported.",
-              { "Sample Peak", "Inter-sample Peak" },
+              { translatable ("Sample Peak"), translatable ("Inter-sample Peak") },
               {
                   { "THRESHOLD", " dB", -36.0f, 0.0f, -3.0f, 0.001f },
                   { "CEILING", " dB", -12.0f, 0.0f, -0.3f, 0.001f },

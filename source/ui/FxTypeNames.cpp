@@ -4,6 +4,8 @@
 #include "effects/FxKinds.h"
 #include "ui/Translate.h"
 
+#include <cstring>
+
 namespace
 {
 // Families of the base kinds 0-13. The extended kinds take their
@@ -27,6 +29,18 @@ struct FamilyAccent
 constexpr FamilyAccent familyAccents[] {
     { "Reverb", 1 }, { "Distortion", 2 }, { "Pitch", 3 },    { "Delay", 4 },    { "Stereo", 5 },   { "EQ", 5 },
     { "Dynamics", 6 }, { "Lo-Fi", 6 },    { "Granular", 7 }, { "Spectral", 7 }, { "OskelFXs", 7 },
+};
+
+// Mode names that need a key of their own: the same English word already
+// means something else elsewhere in the interface.
+struct ModeKey
+{
+    int kind;
+    const char* english;
+    const char* key;
+};
+constexpr ModeKey modeKeysWithContext[] {
+    { static_cast<int> (kvane::FxKind::Comb), "Classic", kvane::ui::translatable ("Classic {flanger}") },
 };
 
 bool isMenuKind (int code) { return code >= 1 && code <= kvane::lastExtendedFxKind; }
@@ -114,6 +128,20 @@ FxMenuChoice decodeFxMenuItem (int itemId)
     return {};
 }
 
+const char* getFxModeName (int kind, int mode)
+{
+    if (! isExtendedFxKind (kind))
+        return "";
+    const auto& descriptor = getExtendedFxDescriptor (kind);
+    if (mode < 0 || mode >= descriptor.modeCount)
+        return "";
+    const char* name = descriptor.modeNames[(std::size_t) mode];
+    for (const auto& entry : modeKeysWithContext)
+        if (entry.kind == kind && std::strcmp (entry.english, name) == 0)
+            return entry.key;
+    return name;
+}
+
 juce::PopupMenu buildFxTypeMenu (const juce::String& title, int currentKind, int currentMode)
 {
     juce::PopupMenu menu;
@@ -139,8 +167,8 @@ juce::PopupMenu buildFxTypeMenu (const juce::String& title, int currentKind, int
             const auto& descriptor = getExtendedFxDescriptor (code);
             juce::PopupMenu modes;
             for (int m = 0; m < descriptor.modeCount; ++m)
-                // catalogue: mode names come from the effects' catalogue
-                modes.addItem (getFxMenuItemId (code, m), descriptor.modeNames[(std::size_t) m], true,
+                // catalogue: mode names are marked in the effects' descriptors
+                modes.addItem (getFxMenuItemId (code, m), getFxModeName (code, m), true,
                                code == currentKind && m == currentMode);
             if (members == 1)
                 familyMenu = modes;

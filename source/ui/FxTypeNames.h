@@ -43,6 +43,13 @@ struct FxMenuChoice
 int getFxMenuItemId (int kind, int mode);
 FxMenuChoice decodeFxMenuItem (int itemId);
 
+// The catalogue key of mode `mode` of extended kind `kind`, as the menus and
+// the mode selectors show it (they translate it): the effect's own mode name,
+// or that name with its context where the same word means something else
+// elsewhere in the interface (the flanger's "Classic" beside a theme's).
+// Empty for a kind or mode that does not exist.
+const char* getFxModeName (int kind, int mode);
+
 // The effect menu: the title as a section header, then the eleven families,
 // currentKind / currentMode ticked (0 / -1 tick nothing).
 juce::PopupMenu buildFxTypeMenu (const juce::String& title, int currentKind, int currentMode);

@@ -96,8 +96,8 @@ TEST_F (PopupMenuGallery, MenusInSevenScriptsAtTheLargestTextSize)
         auto languages = subMenuOf (tools, "Language");
         languages.setLookAndFeel (&laf);
 
-        // Two of the effect menu's families: the kinds' names and the
-        // extended kinds' sub-menus.
+        // Two of the effect menu's families (the kinds' names and the
+        // extended kinds' sub-menus) and the modes of two extended kinds.
         const auto fxTypes = kvane::ui::buildFxTypeMenu (kvane::ui::translate ("ADD EFFECT"), 3, -1);
 
         const std::tuple<const char*, juce::PopupMenu, int> menus[] = {
@@ -107,6 +107,8 @@ TEST_F (PopupMenuGallery, MenusInSevenScriptsAtTheLargestTextSize)
             { "fx-type", fxTypes, 0 },
             { "fx-type-reverb", subMenuOf (fxTypes, "Reverb"), 0 },
             { "fx-type-eq-dynamics", subMenuOf (fxTypes, "EQ / Dynamics"), 0 },
+            { "fx-type-delay-modes", subMenuOf (subMenuOf (fxTypes, "Delay"), "Character Delay"), 0 },
+            { "fx-type-flanger-modes", subMenuOf (subMenuOf (fxTypes, "Modulation"), "Flanger Extended"), 0 },
             { "fx-presets", kvane::editor::fx::FxPresetsMenu::build(), kvane::editor::fx::FxPresetsMenu::loadEffect },
         };
         for (const auto& [what, menu, highlighted] : menus)

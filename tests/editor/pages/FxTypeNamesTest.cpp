@@ -1,6 +1,9 @@
 // Effect kind names, families, accents, menu item codes and the effect menu.
 
 #include "KorvaneBinaryData.h"
+#include "editor/pages/fx/FxSlotEditorTable.h"
+#include "effects/ExtendedFxDescriptors.h"
+#include "effects/FxKinds.h"
 #include "ui/FxTypeNames.h"
 #include "ui/LanguageCatalogue.h"
 #include "ui/Translate.h"
@@ -135,10 +138,11 @@ TEST (FxTypeNames, TheMenuListsEveryKindAndModeUnderItsFamilyAndTicksTheCurrentO
         EXPECT_FALSE (found.ticked) << id;
 }
 
-// The effect menu is drawn translated: every family, every kind and every
-// extended kind's sub-menu ("Space Reverb", "Character Delay") has a text of
-// its own in every language, unless it is a name the interface never
-// translates. (The extended kinds' mode names are the effects' own words.)
+// The effect menu is drawn translated: every family, every kind, every
+// extended kind's sub-menu ("Space Reverb", "Character Delay") and every mode
+// of an extended kind ("Tape", "BBD", "Hall") has a text of its own in every
+// language, unless it is a name the interface never translates. The FX slot
+// editor's mode selector holds the same mode texts.
 TEST (FxTypeNames, EveryFamilyAndKindOfTheMenuReadsInEveryLanguage)
 {
     std::map<int, Found> items;
@@ -147,10 +151,27 @@ TEST (FxTypeNames, EveryFamilyAndKindOfTheMenuReadsInEveryLanguage)
     juce::StringArray texts;
     for (const auto& path : subMenus)
         texts.addIfNotAlreadyThere (path.fromLastOccurrenceOf (" > ", false, false));
+    juce::StringArray modes;
     for (const auto& [id, found] : items)
-        if (id < 1000) // a base kind's own item
-            texts.addIfNotAlreadyThere (found.path.fromLastOccurrenceOf (" > ", false, false));
+        (id < 1000 ? texts : modes).addIfNotAlreadyThere (found.path.fromLastOccurrenceOf (" > ", false, false));
     ASSERT_TRUE (texts.contains ("Space Reverb") && texts.contains ("Character Delay") && texts.contains ("Flanger"));
+    ASSERT_TRUE (modes.contains ("Tape") && modes.contains ("BBD") && modes.contains ("Hall") && modes.contains ("Inter-sample Peak"));
+
+    // The slot editor's mode selector offers each kind's modes as the menu does.
+    for (int kind = kvane::firstExtendedFxKind; kind <= kvane::lastExtendedFxKind; ++kind)
+    {
+        const auto selector = kvane::editor::fx::controlsForKind (kind).mode;
+        ASSERT_TRUE (selector.present) << kind;
+        for (int m = 0; m < selector.items.size(); ++m)
+        {
+            EXPECT_EQ (items[kvane::ui::getFxMenuItemId (kind, m)].path.fromLastOccurrenceOf (" > ", false, false),
+                       selector.items[m]) << kind << " " << m;
+            // English reads as the effect names its mode.
+            EXPECT_EQ (kvane::ui::withoutContext (selector.items[m]),
+                       juce::String (kvane::getExtendedFxDescriptor (kind).modeNames[(std::size_t) m]));
+        }
+    }
+    texts.addArray (modes);
 
     const auto catalogue = kvane::ui::parseLanguageCatalogue (juce::String::fromUTF8 (
         KorvaneBinaryData::KorvaneLanguages_json, KorvaneBinaryData::KorvaneLanguages_jsonSize));

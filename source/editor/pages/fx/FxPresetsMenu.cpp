@@ -27,8 +27,8 @@ juce::PopupMenu FxPresetsMenu::build()
         const auto& descriptor = kvane::getExtendedFxDescriptor (kind);
         juce::PopupMenu modes;
         for (int m = 0; m < descriptor.modeCount; ++m)
-            // catalogue: mode names come from the effects' catalogue
-            modes.addItem (1000 + 32 * kind + m, descriptor.modeNames[(std::size_t) m]);
+            // catalogue: mode names are marked in the effects' descriptors
+            modes.addItem (1000 + 32 * kind + m, kvane::ui::getFxModeName (kind, m));
         // catalogue: kind titles come from the effects' catalogue
         effects.addSubMenu (descriptor.title, modes);
     }

@@ -3,6 +3,7 @@
 #include "effects/ExtendedFxDescriptors.h"
 #include "effects/FxKinds.h"
 #include "processor/ModRouteCodes.h"
+#include "ui/FxTypeNames.h"
 #include "ui/Translate.h"
 
 using kvane::ui::translatable;
@@ -167,7 +168,7 @@ KindControls extendedControls (int kind)
     KindControls c;
     c.mode.caption = "MODE";
     for (int m = 0; m < d.modeCount; ++m)
-        c.mode.items.add (d.modeNames[(std::size_t) m]);
+        c.mode.items.add (kvane::ui::getFxModeName (kind, m));
     c.mode.parameterName = id + "Mode";
     c.mode.tooltip = d.description;
     c.mode.present = true;

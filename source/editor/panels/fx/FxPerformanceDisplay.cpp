@@ -1,6 +1,7 @@
 #include "editor/panels/fx/FxPerformanceDisplay.h"
 
 #include "effects/ExtendedFxDescriptors.h"
+#include "ui/FxTypeNames.h"
 #include "ui/Translate.h"
 
 #include <cmath>
@@ -183,8 +184,8 @@ juce::String readoutText (int kind, const std::function<float (const juce::Strin
     const auto& d = kvane::getExtendedFxDescriptor (kind);
     const juce::String id (d.id);
     const int mode = juce::jlimit (0, juce::jmax (0, d.modeCount - 1), (int) juce::jlimit (0.0f, 64.0f, frame (id + "Mode")));
-    // catalogue: mode names come from the effects' catalogue
-    auto t = kvane::ui::translate (d.modeNames[(size_t) mode]) + "   ";
+    // catalogue: mode names are marked in the effects' descriptors
+    auto t = kvane::ui::translate (kvane::ui::getFxModeName (kind, mode)) + "   ";
     for (int k = 1; k <= juce::jmin (d.parameterCount, 3); ++k)
     {
         const auto& p = d.parameters[(size_t) (k - 1)];
