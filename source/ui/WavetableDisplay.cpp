@@ -44,6 +44,7 @@ void WavetableDisplay::visibilityChanged()
         return;
     }
     lastPosition = -1.0;
+    shownLabel.clear();
     startTimerHz (30);
 }
 
@@ -56,10 +57,24 @@ void WavetableDisplay::timerCallback()
 {
     if (! isShowing())
         return;
-    if (referenceLabel && referenceLabel().isNotEmpty())
+    // A reference wave is drawn again only when its label or its samples
+    // changed: an engine that stands still asks for nothing.
+    if (auto label = referenceLabel ? referenceLabel() : juce::String(); label.isNotEmpty())
     {
-        repaint();
+        auto wave = referenceWave ? referenceWave() : std::array<float, 256> {};
+        if (label != shownLabel || wave != shownWave)
+        {
+            shownLabel = std::move (label);
+            shownWave = wave;
+            repaint();
+        }
         return;
+    }
+    if (shownLabel.isNotEmpty())
+    {
+        // Back from a reference wave: the table is drawn again whatever its position.
+        shownLabel.clear();
+        lastPosition = -1.0;
     }
     const double position = currentPosition();
     auto bank = bankSource ? bankSource() : nullptr;

@@ -41,6 +41,9 @@ private:
     BankSource bankSource;
     double lastPosition = -1.0;
     std::shared_ptr<const kvane::WavetableBank> shownBank;
+    // The reference mode's label and wave as last asked to be painted.
+    juce::String shownLabel;
+    std::array<float, 256> shownWave {};
 
     double currentPosition() const;
 

@@ -61,8 +61,6 @@ const std::vector<OpenFault> foundStillOpen {
       "VECTOR CORE's plot after the moving pad stops is not the one a fresh editor draws" },
     { "CathedralGlassChordRungOut", KorvaneAudioProcessorEditor::homePage, { 1390, 0, 200, 60 },
       "the header's output meter asks to be painted again after the sound stopped" },
-    { "CathedralGlassChordRungOut", KorvaneAudioProcessorEditor::fxPageIndex, { 500, 660, 1070, 180 },
-      "the FX page's performance strip keeps asking, and a part of it painted differs from a whole paint" },
     { "NuclearAtmosphereChordRungOut", KorvaneAudioProcessorEditor::homePage, vectorCorePlot,
       "VECTOR CORE's plot after the moving pad stops is not the one a fresh editor draws (seen on a loaded machine)" },
     { "NuclearAtmosphereChordRungOut", KorvaneAudioProcessorEditor::outputPageIndex, { 1470, 210, 90, 460 },

@@ -1,3 +1,5 @@
+#include "editor/EditorTestSupport.h"
+#include "editor/RepaintSpy.h"
 #include "engine/sources/WavetableBank.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
@@ -95,6 +97,43 @@ TEST_F (DisplayFixture, ReferenceModeDrawsTheOwnersWave)
     EXPECT_FALSE (kvane::test::sameImages (wavetable, kvane::test::paintToImage (display)));
     display.referenceLabel = [] { return juce::String(); }; // an empty label means wavetable mode
     EXPECT_TRUE (kvane::test::sameImages (wavetable, kvane::test::paintToImage (display)));
+}
+
+// A reference wave that stands still asks for no paint; a new wave or label
+// asks once, and so does the way back to the table.
+TEST_F (DisplayFixture, ReferenceModeRepaintsOnlyWhenItsWaveOrLabelChanges)
+{
+    if (! kvane::test::showOnTestDisplay (display))
+        GTEST_SKIP() << "no display";
+    juce::String label ("Vintage");
+    float height = 0.5f;
+    display.referenceLabel = [&label] { return label; };
+    display.referenceWave = [&height] {
+        std::array<float, 256> wave {};
+        for (size_t i = 0; i < wave.size(); ++i)
+            wave[i] = height * std::sin ((float) i / 255.0f * juce::MathConstants<float>::twoPi);
+        return wave;
+    };
+    auto& recorder = kvane::test::recordRepaints (display);
+    const auto tickRepaints = [&] {
+        recorder.clear();
+        display.timerCallback();
+        return recorder.covers (display.getLocalBounds());
+    };
+    EXPECT_TRUE (tickRepaints());
+    EXPECT_FALSE (tickRepaints());
+    EXPECT_FALSE (tickRepaints());
+    height = 0.8f;
+    EXPECT_TRUE (tickRepaints());
+    EXPECT_FALSE (tickRepaints());
+    label = "Electric";
+    EXPECT_TRUE (tickRepaints());
+    EXPECT_FALSE (tickRepaints());
+    label = {};
+    EXPECT_TRUE (tickRepaints());
+    EXPECT_FALSE (tickRepaints());
+    display.setCachedComponentImage (nullptr);
+    display.removeFromDesktop();
 }
 
 // The count word follows the language, worded and placed its own way (a

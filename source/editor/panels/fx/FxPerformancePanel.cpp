@@ -2,6 +2,7 @@
 
 #include "editor/EditorVisibility.h"
 #include "editor/UndoSteps.h"
+#include "editor/panels/fx/FxMetersShown.h"
 #include "editor/panels/fx/FxPerformanceDisplay.h"
 
 #include "processor/KorvaneAudioProcessor.h"
@@ -225,12 +226,40 @@ void FxPerformancePanel::refresh()
     abButton.setEnabled (processor.hasFxSlotSnapshot (slot));
     // Only the display moves with time, when what it shows moved; the
     // controls repaint themselves when they change.
-    if (auto key = displayKey(); displayAnimates() || key != shownDisplay)
+    const float phaseBefore = spacePhase;
+    advanceSpacePhase();
+    if (auto key = displayKey(); spacePhase != phaseBefore || key != shownDisplay)
     {
         shownDisplay = std::move (key);
         repaint (0, (int) kvane::editor::fx::padRowHeight, getWidth(), juce::jmax (0, getHeight() - (int) kvane::editor::fx::padRowHeight));
     }
     layoutRow();
+}
+
+void FxPerformancePanel::advanceSpacePhase()
+{
+    const double nowMs = juce::Time::getMillisecondCounterHiRes();
+    const double elapsedMs = spacePhaseMs < 0.0 ? 0.0 : juce::jlimit (0.0, 100.0, nowMs - spacePhaseMs);
+    spacePhaseMs = nowMs;
+    if (! displayAnimates())
+    {
+        spacePhase = 0.0f;
+        lastSlotLevels = { -1000.0f, -1000.0f };
+        return;
+    }
+    const auto meters = kvane::editor::fx::shownMeterLevels (processor);
+    const auto& row = meters.rows[(size_t) juce::jlimit (0, 15, slot)];
+    const std::array<float, 2> levels { row.inputDb, row.outputDb };
+    constexpr float floorDb = -72.0f;
+    const bool sounds = levels[0] > floorDb || levels[1] > floorDb;
+    const bool moving = sounds && levels != lastSlotLevels;
+    lastSlotLevels = levels;
+    if (! moving)
+        spacePhase = 0.0f;
+    else
+        // The picture's own pace: 0.45 a second, wrapped where its slowest
+        // cycles (40 and 50 / 3) meet, so the float keeps its precision.
+        spacePhase = (float) std::fmod ((double) spacePhase + elapsedMs * 0.00045, 6000.0);
 }
 
 void FxPerformancePanel::holdButtonStateChanged()

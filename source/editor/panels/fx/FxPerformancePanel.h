@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 
 class KorvaneAudioProcessor;
@@ -83,6 +84,15 @@ private:
     // reverbs' picture animates), not at every tick.
     juce::String displayKey() const;
     bool displayAnimates() const;
+    // The reverbs' picture moves while the slot's sound moves: its phase
+    // advances in the refresh, never in a paint, so a paint of a part draws
+    // what a paint of the whole does; with the slot's meters still (silence,
+    // or no audio coming) it rests at phase 0, the picture a fresh pad draws.
+    void advanceSpacePhase();
+
+    float spacePhase = 0.0f;
+    double spacePhaseMs = -1.0;
+    std::array<float, 2> lastSlotLevels { -1000.0f, -1000.0f };
 
     KorvaneAudioProcessor& processor;
     int slot = 0;

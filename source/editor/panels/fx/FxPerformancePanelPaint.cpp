@@ -114,8 +114,7 @@ void FxPerformancePanel::paint (juce::Graphics& g)
 
     if (slotKind == 5 || slotKind == 14)
     {
-        const float phase = processor.getUiVisualQuality() > 0 ? (float) (juce::Time::getMillisecondCounterHiRes() * 0.00045) : 0.0f;
-        kvane::ui::drawSpaceVisual (g, display, pal, spaceState(), phase);
+        kvane::ui::drawSpaceVisual (g, display, pal, spaceState(), processor.getUiVisualQuality() > 0 ? spacePhase : 0.0f);
         return;
     }
 

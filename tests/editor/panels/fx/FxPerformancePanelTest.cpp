@@ -10,6 +10,7 @@
 #include "processor/SceneQueries.h"
 
 #include "TestHelpers.h"
+#include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -386,13 +387,57 @@ TEST_F (PadFixture, TheDisplayRepaintsWhenWhatItShowsMovesAndOnlyThen)
         EXPECT_FALSE (refreshRepaints()) << c.kind;
     }
 
-    processor.clearFxRack();
-    pad->setSlot (add (14));
+    // The reverbs' picture moves while sound moves through the slot, and
+    // stands still in silence or once the audio stops coming.
+    // A built-in sound with a long reverb: its reverb slot carries the sound.
+    processor.prepareToPlay (48000.0, 256);
+    auto& library = processor.getPresetLibrary();
+    for (size_t k = 0; k < library.getFactoryPresets().size(); ++k)
+        if (juce::String (library.getFactoryPresets()[k].name) == "Cathedral Glass")
+            ASSERT_TRUE (library.loadFactoryPreset ((int) k));
+    int reverb = -1;
+    for (int n = 15; n >= 0; --n)
+        if (processor.getFxSlotKind (n) == 5 || processor.getFxSlotKind (n) == 14)
+            reverb = n;
+    ASSERT_GE (reverb, 0);
+    pad->setSlot (reverb);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    const auto render = [&] (bool noteOn) {
+        block.clear();
+        midi.clear();
+        if (noteOn)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
+        processor.processBlock (block, midi);
+    };
+    render (true);
+    for (int k = 0; k < 8; ++k) // the note's attack reaches the reverb
+        render (false);
     for (const int quality : { 2, 0 })
     {
         processor.setUiVisualQuality (quality);
         refreshRepaints();
+        render (false);
+        EXPECT_EQ (refreshRepaints(), quality > 0) << quality;
+        render (false);
         EXPECT_EQ (refreshRepaints(), quality > 0) << quality;
     }
+    processor.setUiVisualQuality (2);
+    refreshRepaints();
+    render (false);
+    refreshRepaints();
+    // What a paint draws is what the refresh left, however late it comes.
+    const auto painted = kvane::test::paintToImage (*pad);
+    juce::Thread::sleep (250);
+    EXPECT_TRUE (kvane::test::sameImages (painted, kvane::test::paintToImage (*pad)));
+    // No new audio: the picture comes to rest once and asks for nothing more,
+    // drawn as a fresh pad draws it.
+    EXPECT_TRUE (refreshRepaints());
+    EXPECT_FALSE (refreshRepaints());
+    FxPerformancePanel fresh (processor);
+    fresh.setSize (pad->getWidth(), pad->getHeight());
+    fresh.setSlot (pad->getSlot());
+    EXPECT_TRUE (kvane::test::sameImages (kvane::test::paintToImage (fresh), kvane::test::paintToImage (*pad)));
+    processor.releaseResources();
     pad->setCachedComponentImage (nullptr);
 }
