@@ -51,18 +51,10 @@ struct OpenFault
     const char* what;
 };
 // Device pixels of the window at scale 1.0 (KnobGlidesBackWithinAStep's at 0.9).
-const juce::Rectangle<int> vectorCorePlot { 470, 170, 680, 420 }, outputHistories { 1010, 210, 550, 200 };
+const juce::Rectangle<int> outputHistories { 1010, 210, 550, 200 };
 const std::vector<OpenFault> foundStillOpen {
-    { "VectorCoreFollowsAMacroOnVectorX", KorvaneAudioProcessorEditor::homePage, vectorCorePlot,
-      "the sculpted surface drawn while a macro moved Vector X is not the one a fresh editor draws at rest" },
-    { "VectorOrbitMotionMacroMovesInSilence", KorvaneAudioProcessorEditor::homePage, vectorCorePlot,
-      "VECTOR CORE's plot after the orbiting vector stops is not the one a fresh editor draws" },
-    { "CathedralGlassChordRungOut", KorvaneAudioProcessorEditor::homePage, vectorCorePlot,
-      "VECTOR CORE's plot after the moving pad stops is not the one a fresh editor draws" },
     { "CathedralGlassChordRungOut", KorvaneAudioProcessorEditor::homePage, { 1390, 0, 200, 60 },
       "the header's output meter asks to be painted again after the sound stopped" },
-    { "NuclearAtmosphereChordRungOut", KorvaneAudioProcessorEditor::homePage, vectorCorePlot,
-      "VECTOR CORE's plot after the moving pad stops is not the one a fresh editor draws (seen on a loaded machine)" },
     { "NuclearAtmosphereChordRungOut", KorvaneAudioProcessorEditor::outputPageIndex, { 1470, 210, 90, 460 },
       "OUTPUT's meters after the sound stopped are not the ones a fresh editor draws" },
     { "OutputCorrelationAtOne", KorvaneAudioProcessorEditor::outputPageIndex, outputHistories,

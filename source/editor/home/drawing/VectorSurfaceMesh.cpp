@@ -58,10 +58,10 @@ juce::Point<float> vectorMotionPathPoint (int shape, int i, float bx, float by, 
 
 namespace
 {
-bool moved (float a, float b) noexcept { return std::abs (a - b) > 0.002f; }
+bool moved (float a, float b, float tolerance) noexcept { return std::abs (a - b) > tolerance || (tolerance <= 0.0f && a != b); }
 } // namespace
 
-SurfaceChange surfaceChange (const VectorSurfaceInputs& c, const VectorSurfaceInputs& n) noexcept
+SurfaceChange surfaceChange (const VectorSurfaceInputs& c, const VectorSurfaceInputs& n, float tolerance) noexcept
 {
     if (c.imageWidth != n.imageWidth || c.imageHeight != n.imageHeight || c.durovUver != n.durovUver || c.mist != n.mist
         || c.sculptMode != n.sculptMode || c.sculptAmount != n.sculptAmount)
@@ -70,15 +70,15 @@ SurfaceChange surfaceChange (const VectorSurfaceInputs& c, const VectorSurfaceIn
         if (c.displayedPositions[i] != n.displayedPositions[i] || c.wavetableIds[i] != n.wavetableIds[i] || c.banks[i] != n.banks[i])
             return SurfaceChange::content;
 
-    if (n.durovUver && moved (c.levelPulse, n.levelPulse))
+    if (n.durovUver && moved (c.levelPulse, n.levelPulse, tolerance))
         return SurfaceChange::level;
     const bool sculpting = std::any_of (n.sculptDisplay.begin(), n.sculptDisplay.end(), [] (float v) { return v > 0.001f; });
     if (sculpting)
         for (size_t i = 0; i < 4; ++i)
-            if (moved (c.cornerWeights[i], n.cornerWeights[i]))
+            if (moved (c.cornerWeights[i], n.cornerWeights[i], tolerance))
                 return SurfaceChange::level;
     for (size_t i = 0; i < 4; ++i)
-        if (moved (c.sculptDisplay[i], n.sculptDisplay[i]) || moved (c.effectivePositions[i], n.effectivePositions[i]))
+        if (moved (c.sculptDisplay[i], n.sculptDisplay[i], tolerance) || moved (c.effectivePositions[i], n.effectivePositions[i], tolerance))
             return SurfaceChange::level;
     return SurfaceChange::none;
 }

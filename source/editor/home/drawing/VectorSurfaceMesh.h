@@ -73,7 +73,15 @@ enum class SurfaceChange
     level    // only a moving value changed: draw again when the throttle allows
 };
 
-SurfaceChange surfaceChange (const VectorSurfaceInputs& cached, const VectorSurfaceInputs& now) noexcept;
+// A moving value counts as changed once it moves by more than tolerance; at 0
+// any change counts (the picture drawn at rest shows the values exactly).
+SurfaceChange surfaceChange (const VectorSurfaceInputs& cached, const VectorSurfaceInputs& now, float tolerance = 0.002f) noexcept;
+
+// How long the inputs keep exactly still before a picture drawn from moving
+// values (in parts, from values a step behind, or with an older mist) is
+// drawn again whole from them: a few ticks, so values that move on some ticks
+// only (the live values come a block at a time) are not drawn whole on each.
+constexpr double surfaceRestMs = 150.0;
 
 // The least time between two renders for level changes at visual quality 0-4;
 // 0 at quality 0, whose renders follow changes only (the view never animates).
@@ -168,6 +176,11 @@ struct VectorSurfaceCache
     VectorSurfaceInputs inputs;
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {}; // kept alive while the keys point at them
     bool surfaceDirty = true;
+    // The shown picture was drawn from its inputs alone: its mist drawn with
+    // it (a moving value's picture may keep an older one).
+    bool exact = false;
+    VectorSurfaceInputs restingInputs; // the inputs of the last tick
+    double inputsRestingSinceMs = 0.0; // since when they kept exactly still
     double lastRenderMs = 0.0; // when the shown picture was finished, on the page's clock
     int renders = 0;           // pictures finished
     int partRenders = 0;       // of them, drawn in parts over several ticks

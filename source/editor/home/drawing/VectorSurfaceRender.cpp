@@ -184,6 +184,7 @@ void KorvaneDashboard::finishVectorSurface (double pageClockMs)
     c.inputs = next.inputs;
     c.banks = next.banks;
     c.surfaceDirty = false;
+    c.exact = next.drawMistCanvas || ! next.inputs.mist;
     c.lastRenderMs = pageClockMs;
     ++c.renders;
     if (next.parts > 1)
@@ -208,6 +209,23 @@ void KorvaneDashboard::advanceVectorSurface (double pageClockMs)
     credit.creditMs = kvane::home::topUpSurfaceCredit (credit.creditMs, credit.clockMs < 0.0 ? 0.0 : startMs - credit.clockMs, quality);
     credit.clockMs = startMs;
     const auto in = currentSurfaceInputs (plot.getWidth(), plot.getHeight());
+    // Once the inputs keep still, a picture that does not show them exactly
+    // (drawn from values that moved on by less than a step, or with an older
+    // mist) is drawn whole from them: at rest the plot shows what a fresh
+    // paint draws. Once per rest, so nothing is drawn while nothing moves.
+    if (kvane::home::surfaceChange (c.restingInputs, in, 0.0f) != kvane::home::SurfaceChange::none)
+    {
+        c.restingInputs = in;
+        c.inputsRestingSinceMs = pageClockMs;
+    }
+    else if (c.surfaceImage.isValid() && ! c.surfaceDirty && pageClockMs - c.inputsRestingSinceMs >= kvane::home::surfaceRestMs
+             && (! c.exact || kvane::home::surfaceChange (c.inputs, in, 0.0f) != kvane::home::SurfaceChange::none))
+    {
+        renderVectorSurface (plot.getWidth(), plot.getHeight(), false, pageClockMs);
+        credit.creditMs -= juce::Time::getMillisecondCounterHiRes() - startMs;
+        repaint (plot);
+        return;
+    }
     const auto change = kvane::home::surfaceChange (c.inputs, in);
     switch (kvane::home::decideSurfaceRender ({ c.surfaceImage.isValid(), c.surfaceDirty, c.shownLastPaint, c.next.active, change, quality, pageClockMs,
                                                 c.lastRenderMs }))
@@ -276,8 +294,8 @@ void KorvaneDashboard::renderVectorMesh (kvane::home::SurfacePen& g, kvane::home
                                          const kvane::home::VectorSurfaceInputs& in)
 {
     using namespace kvane::home;
-    const auto sculpt = vectorSculptDisplay();
-    const auto weights = vectorCornerWeights();
+    const auto& sculpt = in.sculptDisplay;
+    const auto& weights = in.cornerWeights;
     const auto sample = [&] (int n, double phase) {
         const float s = sampleOscillatorShape (n, &vectorBankOf (n), 6, phase, in.effectivePositions[(size_t) n]);
         return kvane::ui::applySculptPreview (s, sculpt, weights[(size_t) n]);
@@ -365,8 +383,8 @@ void KorvaneDashboard::updateDurovProfiles (const kvane::home::VectorSurfaceInpu
     // The harmonic profiles change with the sound, not with the level pulse.
     using namespace kvane::home;
     auto& cache = surfaceCache;
-    const auto sculpt = vectorSculptDisplay();
-    const auto weights = vectorCornerWeights();
+    const auto& sculpt = in.sculptDisplay;
+    const auto& weights = in.cornerWeights;
     DurovProfileKey key { in.effectivePositions, sculpt, weights, in.banks, in.wavetableIds };
     if (cache.surfaceDirty || ! cache.profilesValid || ! (cache.profileKey == key))
     {

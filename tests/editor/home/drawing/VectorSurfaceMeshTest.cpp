@@ -195,6 +195,9 @@ TEST (VectorSurfaceCache, ASculptedSurfaceFollowsTheVectorPositionItIsDrawnAtWha
         { "mesh, X moved", false, 95.0, 60.0 },
         { "mesh, Y moved", false, 35.0, 5.0 },
         { "Durov Uver, X and Y moved", true, 90.0, 20.0 },
+        // Less than a step of a moving value: no picture while it moves, the exact one once it rests.
+        { "mesh, X moved within a step", false, 35.1, 60.0 },
+        { "Durov Uver, Y moved within a step", true, 35.0, 60.1 },
     };
     for (const auto& c : cases)
     {
