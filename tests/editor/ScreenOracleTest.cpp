@@ -51,7 +51,7 @@ struct OpenFault
     const char* what;
 };
 // Device pixels of the window at scale 1.0 (KnobGlidesBackWithinAStep's at 0.9).
-const juce::Rectangle<int> vectorCorePlot { 470, 170, 680, 420 }, outputHistories { 1010, 210, 550, 200 };
+const juce::Rectangle<int> vectorCorePlot { 470, 170, 680, 420 };
 const std::vector<OpenFault> foundStillOpen {
     { "VectorCoreFollowsAMacroOnVectorX", KorvaneAudioProcessorEditor::homePage, vectorCorePlot,
       "the sculpted surface drawn while a macro moved Vector X is not the one a fresh editor draws at rest" },
@@ -65,14 +65,6 @@ const std::vector<OpenFault> foundStillOpen {
       "the FX page's performance strip keeps asking, and a part of it painted differs from a whole paint" },
     { "NuclearAtmosphereChordRungOut", KorvaneAudioProcessorEditor::homePage, vectorCorePlot,
       "VECTOR CORE's plot after the moving pad stops is not the one a fresh editor draws (seen on a loaded machine)" },
-    { "NuclearAtmosphereChordRungOut", KorvaneAudioProcessorEditor::outputPageIndex, { 1470, 210, 90, 460 },
-      "OUTPUT's meters after the sound stopped are not the ones a fresh editor draws" },
-    { "OutputCorrelationAtOne", KorvaneAudioProcessorEditor::outputPageIndex, outputHistories,
-      "OUTPUT's two upper views ask to be painted on every tick with no sound" },
-    { "PlayThenStop", KorvaneAudioProcessorEditor::outputPageIndex, outputHistories,
-      "OUTPUT's two upper views ask to be painted on every tick with no sound" },
-    { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::outputPageIndex, outputHistories,
-      "OUTPUT's two upper views ask to be painted on every tick with no sound" },
     { "PresetLoads", KorvaneAudioProcessorEditor::synthPageIndex, { 20, 160, 1200, 390 },
       "SYNTH's oscillator previews and a dial keep asking after the last preset of the walk loads" },
     { "KnobGlidesBackWithinAStep", KorvaneAudioProcessorEditor::homePage, { 20, 160, 200, 480 },
