@@ -51,18 +51,9 @@ struct OpenFault
     const char* what;
 };
 // Device pixels of the window at scale 1.0 (KnobGlidesBackWithinAStep's at 0.9).
-const juce::Rectangle<int> outputHistories { 1010, 210, 550, 200 };
 const std::vector<OpenFault> foundStillOpen {
     { "CathedralGlassChordRungOut", KorvaneAudioProcessorEditor::homePage, { 1390, 0, 200, 60 },
       "the header's output meter asks to be painted again after the sound stopped" },
-    { "NuclearAtmosphereChordRungOut", KorvaneAudioProcessorEditor::outputPageIndex, { 1470, 210, 90, 460 },
-      "OUTPUT's meters after the sound stopped are not the ones a fresh editor draws" },
-    { "OutputCorrelationAtOne", KorvaneAudioProcessorEditor::outputPageIndex, outputHistories,
-      "OUTPUT's two upper views ask to be painted on every tick with no sound" },
-    { "PlayThenStop", KorvaneAudioProcessorEditor::outputPageIndex, outputHistories,
-      "OUTPUT's two upper views ask to be painted on every tick with no sound" },
-    { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::outputPageIndex, outputHistories,
-      "OUTPUT's two upper views ask to be painted on every tick with no sound" },
     { "PresetLoads", KorvaneAudioProcessorEditor::synthPageIndex, { 20, 160, 1200, 390 },
       "SYNTH's oscillator previews and a dial keep asking after the last preset of the walk loads" },
     { "KnobGlidesBackWithinAStep", KorvaneAudioProcessorEditor::homePage, { 20, 160, 200, 480 },

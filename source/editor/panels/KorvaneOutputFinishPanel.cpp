@@ -58,6 +58,7 @@ struct MovingValues
 {
     std::array<float, 2> levelDb {}, peakDb {};
     std::array<bool, 2> peakVisible {}, belowRange {};
+    std::array<juce::String, 2> rms; // the readouts as drawn
     output::Analysis analysis;
     bool signal = false, mono = false, finishOn = false;
     juce::String headroom, compensation;
@@ -89,6 +90,7 @@ MovingValues movingValues (KorvaneOutputFinishPanel& panel, KorvaneAudioProcesso
         v.peakDb[c] = panel.meter.peakDb[c];
         v.peakVisible[c] = output::peakVisible (panel.meter, ch);
         v.belowRange[c] = output::belowRange (panel.meter, ch);
+        v.rms[c] = output::rmsText (ch == 0 ? panel.analysis.rmsLeft : panel.analysis.rmsRight, "-inf");
     }
     v.analysis = panel.analysis;
     v.signal = output::hasSignal (panel.analysis);
@@ -110,10 +112,8 @@ void repaintWhatMoved (KorvaneOutputFinishPanel& panel, const MovingValues& now,
     for (int ch = 0; ch < 2; ++ch)
     {
         const auto c = (size_t) ch;
-        const float rmsNow = ch == 0 ? now.analysis.rmsLeft : now.analysis.rmsRight;
-        const float rmsWas = ch == 0 ? was.analysis.rmsLeft : was.analysis.rmsRight;
         if (now.levelDb[c] != was.levelDb[c] || now.peakDb[c] != was.peakDb[c] || now.peakVisible[c] != was.peakVisible[c]
-            || now.belowRange[c] != was.belowRange[c] || rmsNow != rmsWas)
+            || now.belowRange[c] != was.belowRange[c] || now.rms[c] != was.rms[c])
             panel.repaint (output::meterRowArea (ch));
     }
     if (now.headroom != was.headroom)
@@ -308,8 +308,13 @@ void KorvaneOutputFinishPanel::resetAnalysis()
 {
     analysis = {};
     analysisSequence = 0;
-    lastAnalysisSequence = 0;
     lastAnalysisTime = 0.0;
+    // What the meter published before the page showed (when it last showed,
+    // or before the host stopped) is no arrival: taken as one, it would show
+    // old values for 0.3 s, and a stopped sound would read as playing.
+    kvane::OutputAnalysisMeter::Reading published;
+    processor.getOutputMeter().read (published);
+    lastAnalysisSequence = published.sequence;
 }
 
 void KorvaneOutputFinishPanel::visibilityChanged()

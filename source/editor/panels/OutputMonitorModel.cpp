@@ -74,7 +74,13 @@ juce::String peakText (const kvane::ui::MeterBallistics& m, int ch, const juce::
 
 juce::String rmsText (float rms, const juce::String& minusInfinity)
 {
-    return rms > 0.0f ? oneDecimal (20.0f * std::log10 (rms)) : minusInfinity;
+    // The running mean of a silence decays for more than a minute before it
+    // reaches zero: below the meter's range the figure would fall on, a tenth
+    // of a decibel a refresh, with nothing left to hear. It reads as the peak
+    // readout does there.
+    if (rms >= 0.001f)
+        return oneDecimal (20.0f * std::log10 (rms));
+    return rms > 0.0f ? juce::String ("< -60") : minusInfinity;
 }
 
 HeadroomLine headroomLine (const kvane::ui::MeterBallistics& m)

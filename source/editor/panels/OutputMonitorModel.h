@@ -36,7 +36,8 @@ bool peakVisible (const kvane::ui::MeterBallistics& meter, int channel) noexcept
 bool belowRange (const kvane::ui::MeterBallistics& meter, int channel) noexcept;
 bool hasSignal (const Analysis& analysis) noexcept;
 
-// "-6.2", "< -60" or minus-infinity (without the " dBFS" unit).
+// "-6.2", "< -60" or minus-infinity (without the " dBFS" unit); an RMS
+// reads "< -60" below the meter's range as a peak does.
 juce::String peakText (const kvane::ui::MeterBallistics& meter, int channel, const juce::String& minusInfinity);
 juce::String rmsText (float rms, const juce::String& minusInfinity);
 

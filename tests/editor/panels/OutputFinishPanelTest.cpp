@@ -63,6 +63,11 @@ TEST (OutputMonitor, ReadoutsForEachMeterState)
     EXPECT_EQ (output::rmsText (0.5f, minusInfinity), "-6.0");
     EXPECT_EQ (output::rmsText (1.0f, minusInfinity), "0.0");
     EXPECT_EQ (output::rmsText (0.9999f, minusInfinity), "0.0");
+    // Below the meter's range an RMS reads as a peak does there, at its
+    // edge and far below it alike.
+    EXPECT_EQ (output::rmsText (0.001f, minusInfinity), "-60.0");
+    EXPECT_EQ (output::rmsText (0.000999f, minusInfinity), "< -60");
+    EXPECT_EQ (output::rmsText (1.0e-20f, minusInfinity), "< -60");
     EXPECT_FLOAT_EQ (output::barPosition (-60.0f), 0.0f);
     EXPECT_FLOAT_EQ (output::barPosition (12.0f), 1.0f);
     EXPECT_FLOAT_EQ (output::barPosition (0.0f), 60.0f / 66.0f);
@@ -214,6 +219,80 @@ TEST (OutputFinish, ASteadyToneKeepsItsAnalysisShowing)
     // The same publication read again is not new.
     panel.refreshMeters ({}, now + 0.4);
     EXPECT_FALSE (output::hasSignal (panel.analysis));
+}
+
+TEST (OutputFinish, AfterTheSoundStopsTheReadoutsComeToRest)
+{
+    // A tone, then silence the host keeps delivering: the running means decay
+    // for more than a minute, and the RMS readouts must stop asking for
+    // paint once they show no figure a user could tell from the next.
+    KorvaneAudioProcessor processor;
+    KorvaneOutputFinishPanel panel (processor);
+    panel.setBounds (0, 0, 1600, 915);
+    panel.setVisible (true);
+    auto& meter = processor.getOutputMeter();
+    meter.reset (48000.0);
+    auto& repaints = kvane::test::recordRepaints (panel);
+
+    constexpr int blockSize = 512;
+    std::array<float, blockSize> tone {}, silence {};
+    for (int i = 0; i < blockSize; ++i)
+        tone[(size_t) i] = 0.7f * (float) std::sin (juce::MathConstants<double>::twoPi * 375.0 * i / 48000.0);
+    double now = 0.0;
+    const auto run = [&] (const std::array<float, blockSize>& samples, double seconds, float peak)
+    {
+        for (const double end = now + seconds; now < end; now += 3.0 * blockSize / 48000.0)
+        {
+            for (int b = 0; b < 3; ++b)
+                meter.process (samples.data(), samples.data(), blockSize);
+            panel.refreshMeters ({ peak, peak }, now);
+        }
+    };
+    run (tone, 2.0, 0.7f);
+    run (silence, 6.0, 0.0f);
+    EXPECT_EQ (output::rmsText (panel.analysis.rmsLeft, "-inf"), "< -60");
+    repaints.take();
+    run (silence, 1.0, 0.0f);
+    EXPECT_TRUE (repaints.take().isEmpty()) << "rms " << panel.analysis.rmsLeft;
+    EXPECT_TRUE (output::hasSignal (panel.analysis)) << "the tail is still measured";
+}
+
+TEST (OutputFinish, WhatWasPublishedBeforeThePageShowedIsNoArrival)
+{
+    // The host stopped while a tone sounded: the page shown again, or a
+    // fresh editor's page, must not read the last publication as a sound
+    // playing; the host's next block is new again.
+    KorvaneAudioProcessor processor;
+    juce::Component page;
+    page.setVisible (true);
+    KorvaneOutputFinishPanel panel (processor);
+    page.addAndMakeVisible (panel);
+    auto& meter = processor.getOutputMeter();
+    meter.reset (48000.0);
+    std::array<float, 512> tone {};
+    tone.fill (0.5f);
+    for (int b = 0; b < 50; ++b)
+        meter.process (tone.data(), tone.data(), (int) tone.size());
+    panel.refreshMeters ({ 0.5f, 0.5f }, 1.0);
+    ASSERT_TRUE (output::hasSignal (panel.analysis));
+
+    KorvaneOutputFinishPanel fresh (processor);
+    panel.setVisible (false);
+    page.addAndMakeVisible (fresh);
+    panel.setVisible (true);
+    for (auto* shown : { &panel, &fresh })
+    {
+        ASSERT_TRUE (meter.isEnabled());
+        shown->refreshMeters ({}, 2.0);
+        EXPECT_FALSE (output::hasSignal (shown->analysis)) << (shown == &fresh ? "fresh" : "shown again");
+        EXPECT_EQ (shown->analysisSequence, 0);
+    }
+    meter.process (tone.data(), tone.data(), (int) tone.size());
+    for (auto* shown : { &panel, &fresh })
+    {
+        shown->refreshMeters ({ 0.5f, 0.5f }, 2.03);
+        EXPECT_TRUE (output::hasSignal (shown->analysis)) << (shown == &fresh ? "fresh" : "shown again");
+    }
 }
 
 TEST (OutputFinish, TheRefreshRepaintsOnlyTheReadoutsThatMoved)
