@@ -11,6 +11,15 @@ namespace
 {
 using kvane::interface_text::translatable;
 
+// The rows a mode reads, by their numbers as the editor shows them (P1 = 1).
+constexpr std::uint16_t reads (std::initializer_list<int> rows)
+{
+    std::uint16_t mask = 0;
+    for (const int row : rows)
+        mask = static_cast<std::uint16_t> (mask | (1u << (row - 1)));
+    return mask;
+}
+
 // Fills a descriptor from the modes and rows a kind uses; mode entries past the
 // count stay null and unused rows hold the neutral row, so every consumer can
 // read any of the 16 rows safely.
@@ -20,7 +29,8 @@ constexpr ExtendedFxDescriptor describe (const char* id,
                                          const char* description,
                                          std::initializer_list<const char*> modes,
                                          std::initializer_list<ExtendedFxParameterDescriptor> rows,
-                                         bool tempoSync)
+                                         bool tempoSync,
+                                         std::initializer_list<std::uint16_t> modeReads = {})
 {
     ExtendedFxDescriptor d {};
     d.id = id;
@@ -43,6 +53,16 @@ constexpr ExtendedFxDescriptor describe (const char* id,
         d.parameters[static_cast<std::size_t> (d.parameterCount++)] = row;
 
     d.tempoSync = tempoSync;
+
+    // A kind given no list reads every row in every mode.
+    const auto every = static_cast<std::uint16_t> ((1u << d.parameterCount) - 1u);
+    for (auto& mask : d.modeReads)
+        mask = 0;
+    for (int m = 0; m < d.modeCount; ++m)
+        d.modeReads[static_cast<std::size_t> (m)] = every;
+    int m = 0;
+    for (const auto mask : modeReads)
+        d.modeReads[static_cast<std::size_t> (m++)] = mask;
     return d;
 }
 } // namespace
@@ -64,7 +84,12 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "LOW CUT", " Hz", 20.0f, 2000.0f, 80.0f, 0.001f },
                   { "DUCK", " %", 0.0f, 100.0f, 50.0f, 0.001f }
               },
-              false),
+              false,
+              // Every mode but Ducked leaves DUCK unread.
+              { reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }), reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }), reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }),
+                reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }), reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }), reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }),
+                reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }), reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }), reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }),
+                reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }), reads ({ 1, 2, 3, 4, 5, 6, 7, 8, 9 }), reads ({ 1, 2, 3, 4, 5, 6, 7, 8 }) }),
     // Kind 15
     describe ("Echo", "Character Delay", "Delay",
               "Character changes the feedback path or playback, rather than renaming digital-delay presets.",
@@ -78,7 +103,10 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "DUCK", " %", 0.0f, 100.0f, 50.0f, 0.001f },
                   { "TAPS", "", 2.0f, 8.0f, 4.0f, 1.0f }
               },
-              true),
+              true,
+              // CHARACTER sweeps and drives the swept modes; DUCK and TAPS have a mode each.
+              { reads ({ 1, 2, 3, 4, 5 }), reads ({ 1, 2, 3, 4, 5 }), reads ({ 1, 2, 3, 5 }), reads ({ 1, 2, 3, 5, 7 }),
+                reads ({ 1, 2, 3, 4, 5 }), reads ({ 1, 2, 3, 5, 6 }), reads ({ 1, 2, 3, 5 }), reads ({ 1, 2, 3, 5 }) }),
     // Kind 16
     describe ("Pitch", "Pitch / Harmony", "Pitch",
               "Chromatic intervals, scale-degree harmony (monophonic tracking), octaves, detune, doubler and crystal echo.",
@@ -92,7 +120,11 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "SCALE", "", 0.0f, 5.0f, 0.0f, 1.0f },
                   { "FEEDBACK", " %", 0.0f, 85.0f, 25.0f, 0.001f }
               },
-              false),
+              false,
+              // Pitch Shift is one voice; Octaver's intervals are fixed; detune
+              // and the doubler spread by DETUNE alone; only Crystal Echo feeds back.
+              { reads ({ 1, 4 }), reads ({ 1, 2, 4 }), reads ({ 1, 2, 4, 5, 6 }), reads ({ 2, 4 }),
+                reads ({ 3, 4 }), reads ({ 3, 4 }), reads ({ 1, 2, 4, 7 }) }),
     // Kind 17
     describe ("Stereo", "Stereo Tools", "Stereo",
               "Width, Haas, modulated doubling, mono bass, M/S balance and channel polarity.",
@@ -106,7 +138,10 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "ROTATION", " deg", -180.0f, 180.0f, 0.0f, 0.001f },
                   { "OUTPUT", " dB", -12.0f, 12.0f, 0.0f, 0.001f }
               },
-              false),
+              false,
+              // WIDTH, BALANCE, ROTATION and OUTPUT act in every mode.
+              { reads ({ 1, 3, 6, 7 }), reads ({ 1, 2, 3, 6, 7 }), reads ({ 1, 3, 5, 6, 7 }),
+                reads ({ 1, 3, 4, 6, 7 }), reads ({ 1, 3, 6, 7 }), reads ({ 1, 3, 6, 7 }) }),
     // Kind 18
     describe ("Motion", "Motion / Ring", "Modulation",
               "Amplitude, pan, pitch, rotary crossover, envelope wah, ring modulation and quadrature frequency shifting.",
@@ -120,7 +155,10 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "STEREO", " deg", 0.0f, 180.0f, 90.0f, 0.001f },
                   { "DRIVE / SHIFT", " %", 0.0f, 100.0f, 50.0f, 0.001f }
               },
-              true),
+              true,
+              // No mode feeds back; the carrier modes run on FREQUENCY, not the LFO.
+              { reads ({ 1, 2, 5, 6 }), reads ({ 1, 2, 3, 5, 6 }), reads ({ 1, 2, 5 }), reads ({ 1, 2, 5, 6 }),
+                reads ({ 1, 2, 5, 6, 7 }), reads ({ 2, 3 }), reads ({ 2, 3, 6 }), reads ({ 2, 3, 7 }) }),
     // Kind 19
     describe ("Fuzz", "Fuzz / Drive", "Distortion",
               "Fuzz, hard clipping, rectification and independent multiband saturation, with envelope-driven supply sag.",
@@ -134,7 +172,10 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "HIGH GAIN", " dB", -12.0f, 12.0f, 0.0f, 0.001f },
                   { "CROSSOVER", " Hz", 100.0f, 8000.0f, 900.0f, 0.001f }
               },
-              false),
+              false,
+              // Multiband shapes each band on its own, without the bias.
+              { reads ({ 1, 2, 3, 4, 5, 6, 7 }), reads ({ 1, 2, 3, 4, 5, 6, 7 }), reads ({ 1, 2, 3, 4, 5, 6, 7 }),
+                reads ({ 1, 2, 4, 5, 6, 7 }) }),
     // Kind 20
     describe ("LoFi", "Lo-Fi", "Lo-Fi",
               "Quantization, held samples, interpolated wow/flutter, noise, vinyl clicks and VHS dropouts.",
@@ -148,7 +189,10 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "TONE", " Hz", 200.0f, 20000.0f, 6500.0f, 0.001f },
                   { "DROPOUT", " %", 0.0f, 100.0f, 15.0f, 0.001f }
               },
-              false),
+              false,
+              // The two quantizers against the three tape and disc paths.
+              { reads ({ 1, 2, 4, 6 }), reads ({ 2, 4, 6 }), reads ({ 3, 4, 6 }), reads ({ 3, 4, 5, 6 }),
+                reads ({ 3, 4, 6, 7 }) }),
     // Kind 21
     describe ("Buffer", "Granular / Glitch", "Granular",
               "Four windowed grains, captured beat repeats, retrigger, reversed slices, scan-rate stretching and held audio.",
@@ -162,7 +206,11 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "HOLD", "", 0.0f, 1.0f, 0.0f, 1.0f },
                   { "FEEDBACK", " %", 0.0f, 85.0f, 15.0f, 0.001f }
               },
-              true),
+              true,
+              // Density and spray place grains, speed moves Time Stretch; the
+              // loops repeat, and Buffer Freeze holds without HOLD.
+              { reads ({ 1, 2, 3, 4, 6, 7 }), reads ({ 1, 2, 6, 7 }), reads ({ 1, 2, 6, 7 }), reads ({ 1, 2, 6, 7 }),
+                reads ({ 1, 2, 3, 4, 5, 6, 7 }), reads ({ 1, 2, 7 }) }),
     // Kind 22
     describe ("Spectral", "Spectral / Formant", "Spectral",
               "1024-point phase-vocoder freeze and envelope warping. Formant mode changes the spectral envelope, preserving carriers.",
@@ -174,7 +222,9 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "FORMANT", " st", -12.0f, 12.0f, 4.0f, 0.001f },
                   { "OUTPUT", " dB", -12.0f, 12.0f, 0.0f, 0.001f }
               },
-              false),
+              false,
+              // Freeze holds and blurs; Formant moves the envelope.
+              { reads ({ 1, 2, 3, 5 }), reads ({ 3, 4, 5 }) }),
     // Kind 23
     describe ("Ensemble", "Chorus / Ensemble", "Modulation",
               "Selectable 2-6 voices, tri-phase ensemble and dimension-style widening.",
@@ -188,7 +238,10 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "VOICES", "", 2.0f, 6.0f, 4.0f, 1.0f },
                   { "SHAPE", "", 0.0f, 3.0f, 0.0f, 1.0f }
               },
-              true),
+              true,
+              // Only Multi Voice takes its voice count from VOICES.
+              { reads ({ 1, 2, 3, 4, 5, 6, 7 }), reads ({ 1, 2, 3, 4, 5, 7 }), reads ({ 1, 2, 3, 4, 5, 7 }),
+                reads ({ 1, 2, 3, 4, 5, 7 }), reads ({ 1, 2, 3, 4, 5, 7 }), reads ({ 1, 2, 3, 4, 5, 7 }) }),
     // Kind 24
     describe ("Sweep", "Phaser Extended", "Modulation",
               "Selectable all-pass stage count, center, sweep depth, stereo phase and synchronized LFO.",
@@ -216,7 +269,9 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "WIDTH", " %", 0.0f, 100.0f, 90.0f, 0.001f },
                   { "SHAPE", "", 0.0f, 3.0f, 0.0f, 1.0f }
               },
-              true),
+              true,
+              // Through Zero sweeps around a fixed 10 ms reference, not DELAY.
+              { reads ({ 1, 2, 3, 4, 5, 6, 7 }), reads ({ 1, 2, 4, 5, 6, 7 }), reads ({ 1, 2, 3, 4, 5, 6, 7 }) }),
     // Kind 26
     describe ("ParamEQ", "4-Band Parametric EQ", "EQ / Dynamics",
               "Four independent bell bands. Band modes bypass a band without changing the other bands.",
@@ -239,7 +294,13 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "B3 ON", "", 0.0f, 1.0f, 1.0f, 1.0f },
                   { "B4 ON", "", 0.0f, 1.0f, 1.0f, 1.0f }
               },
-              false),
+              false,
+              // A bypassed band's rows stand aside.
+              { reads ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 }),
+                reads ({ 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16 }),
+                reads ({ 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 15, 16 }),
+                reads ({ 1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 16 }),
+                reads ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15 }) }),
     // Kind 27
     describe ("Dynamics", "Dynamics Tools", "EQ / Dynamics",
               "Gate, expander, three-band compression, dynamic band attenuation and transient shaping.",
@@ -253,7 +314,11 @@ constexpr std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDescrip
                   { "HIGH SPLIT", " Hz", 1000.0f, 12000.0f, 4000.0f, 0.001f },
                   { "MAKEUP", " dB", -12.0f, 24.0f, 0.0f, 0.001f }
               },
-              false),
+              false,
+              // The splits only part bands where there are bands; the transient
+              // shaper follows its own envelopes.
+              { reads ({ 1, 3, 4, 7 }), reads ({ 1, 2, 3, 4, 7 }), reads ({ 1, 2, 3, 4, 5, 6, 7 }),
+                reads ({ 1, 2, 3, 4, 5, 6, 7 }), reads ({ 2, 7 }) }),
     // Kind 28
     describe ("CompV2", "Compressor Extended", "EQ / Dynamics",
               "Stereo-linked peak/RMS detectors, optional adaptive release and high-pass filtering of the internal sidechain.",
@@ -285,5 +350,14 @@ const ExtendedFxDescriptor& getExtendedFxDescriptor (int kind) noexcept
 {
     const auto row = std::clamp (kind, 14, 29) - 14;
     return extendedFxDescriptors[static_cast<std::size_t> (row)];
+}
+
+bool extendedFxModeReads (int kind, int mode, int parameter) noexcept
+{
+    if (kind < 14 || kind > 29 || mode < 0 || mode >= ExtendedFxDescriptor::maxModes || parameter < 0
+        || parameter >= ExtendedFxDescriptor::maxParameters)
+        return false;
+    const auto mask = getExtendedFxDescriptor (kind).modeReads[static_cast<std::size_t> (mode)];
+    return (mask & (1u << parameter)) != 0;
 }
 } // namespace kvane

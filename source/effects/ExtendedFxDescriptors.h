@@ -31,6 +31,10 @@ struct ExtendedFxDescriptor
     std::array<ExtendedFxParameterDescriptor, maxParameters> parameters; // rows P1-P16
     std::int32_t parameterCount;
     bool tempoSync;          // follows the slot's Sync and Division settings
+    // The rows each mode's processing reads: bit k stands for row P(k + 1).
+    // A row a mode leaves unread changes nothing while that mode holds, so the
+    // editor shows it disabled there.
+    std::array<std::uint16_t, maxModes> modeReads;
 };
 
 inline constexpr int numExtendedFxKinds = 16;
@@ -41,4 +45,8 @@ extern const std::array<ExtendedFxDescriptor, numExtendedFxKinds> extendedFxDesc
 /** The descriptor of an extended kind; kinds below 14 give kind 14's descriptor,
     kinds above 29 give kind 29's. Never fails. */
 const ExtendedFxDescriptor& getExtendedFxDescriptor (int kind) noexcept;
+
+/** Whether mode `mode` of an extended kind reads row `parameter` (0-15). Modes
+    and rows outside the kind's read nothing. */
+bool extendedFxModeReads (int kind, int mode, int parameter) noexcept;
 } // namespace kvane

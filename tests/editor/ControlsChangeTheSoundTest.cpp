@@ -131,11 +131,6 @@ const Exception exceptions[] {
       "the chord stays below the threshold, where a compressor or limiter leaves the signal as it is" },
     { "3-Band EQ:(Mix|Eq.*(Frequency|Q).*)|4-Band Parametric EQ:(Mix|ParamEQ(Mode|P1|P3|P4|P6|P7|P9|P10|P12|P13|P14|P15|P16))",
       "every band of the EQ stands at 0 dB, where its frequency, width and mix change nothing" },
-    // Found by this table and left: the FX slot editor shows every parameter
-    // of a kind, also those that the mode in force does not read.
-    { "Pitch / Harmony:PitchP(2|3|7)|Stereo Tools:StereoP(2|4|5)|Motion / Ring:MotionP(3|4|7)|Lo-Fi:LoFiP(3|5|7)"
-      "|Spectral / Formant:SpectralP4|Space Reverb:SpaceP9|Dynamics Tools:DynamicsP(2|5|6)",
-      "the kind's first mode, which each slot starts in, does not read it" },
 };
 
 const Exception* exceptionFor (const juce::String& key)

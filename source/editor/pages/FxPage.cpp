@@ -230,6 +230,8 @@ void KorvaneAudioProcessorEditor::setupFxSlotEditorControls()
                                    { translatable ("Soft Clip"), translatable ("Tanh"), translatable ("Asymmetric"), translatable ("Fold") });
     fx.mode.setComponentID ("fx.bank.mode");
     fx.mode.setTooltip ("Type-specific option stored in the selected stable FX slot.");
+    // The dials an extended kind's mode does not read are disabled with it.
+    fx.mode.onChange = [this] { updateFxTempoSyncControls(); };
     for (int k = 0; k < 3; ++k)
     {
         auto& option = fx.options[(size_t) k];

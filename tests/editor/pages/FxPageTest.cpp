@@ -274,6 +274,57 @@ TEST_F (FxPageFixture, SlotEditorBindsEachKindsControls)
     EXPECT_TRUE (page().params[0].getProperties().contains (kvane::ui::props::kvaneModRangeMin));
 }
 
+// An extended kind's dials follow the slot's mode: a row the mode does not
+// read is disabled, with its caption dimmed, the moment the mode changes, by
+// the MODE box or by the host.
+TEST_F (FxPageFixture, DialsAModeDoesNotReadAreDisabledWhileItHolds)
+{
+    processor.changeFxSlotKind (9, 17); // Stereo Tools, mode Width
+    editor->selectFxSlot (9);
+    editor->rebuildFxSlotEditor();
+    auto enabled = [this] (int k) { return page().params[(size_t) k].isEnabled(); };
+    auto dimmed = [this] (int k) { return page().paramCaptions[(size_t) k].getAlpha() < 1.0f; };
+    EXPECT_TRUE (enabled (0));
+    EXPECT_FALSE (enabled (1)); // DELAY: Haas only
+    EXPECT_TRUE (dimmed (1));
+    EXPECT_FALSE (enabled (3)); // BASS: Mono Bass only
+    EXPECT_FALSE (enabled (4)); // DETUNE: Doubler only
+    EXPECT_TRUE (enabled (6));
+
+    page().mode.setSelectedItemIndex (1, juce::sendNotificationSync); // Haas, as the user picks it
+    EXPECT_EQ (raw ("fxSlot10StereoMode"), 1.0f);
+    EXPECT_TRUE (enabled (1));
+    EXPECT_FALSE (dimmed (1));
+    EXPECT_FALSE (enabled (3));
+
+    processor.setParameterValue ("fxSlot10StereoMode", 3.0f); // Mono Bass, as the host sets it
+    EXPECT_FALSE (enabled (1));
+    EXPECT_TRUE (enabled (3));
+    EXPECT_FALSE (dimmed (3));
+
+    // Motion's tempo sync and its mode both have a say on RATE.
+    processor.changeFxSlotKind (9, 18);
+    editor->rebuildFxSlotEditor();
+    EXPECT_TRUE (enabled (0));
+    processor.setParameterValue ("fxSlot10MotionMode", 6.0f); // Ring Mod runs on its carrier alone
+    EXPECT_FALSE (enabled (0));
+    EXPECT_TRUE (enabled (2));
+    processor.setParameterValue ("fxSlot10MotionMode", 0.0f);
+    processor.setParameterValue ("fxSlot10MotionSync", 1.0f);
+    editor->updateFxTempoSyncControls();
+    EXPECT_FALSE (enabled (0));
+    processor.setParameterValue ("fxSlot10MotionSync", 0.0f);
+    editor->updateFxTempoSyncControls();
+    EXPECT_TRUE (enabled (0));
+
+    // A base kind's mode leaves every dial as it is.
+    processor.changeFxSlotKind (9, 1);
+    editor->rebuildFxSlotEditor();
+    processor.setParameterValue ("fxSlot10DistMode", 3.0f);
+    EXPECT_TRUE (enabled (0));
+    EXPECT_TRUE (enabled (1));
+}
+
 namespace
 {
 // What a caption's pixels show, as the sum of its colour distances from the

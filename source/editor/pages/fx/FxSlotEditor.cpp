@@ -4,6 +4,8 @@
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "editor/pages/fx/FxSlotEditorTable.h"
 
+#include "effects/ExtendedFxDescriptors.h"
+#include "effects/FxKinds.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
 #include "ui/ComponentProperties.h"
@@ -154,10 +156,20 @@ void KorvaneAudioProcessorEditor::updateFxTempoSyncControls()
     const bool synced = hasSwitch
                         && kvane::readParameterOrZero (korvaneProcessor.getParameterTree(), slotPrefix (s) + controls.syncParameterName) >= 0.5f;
 
+    // An extended kind's mode reads only some of its rows; the others are
+    // shown disabled while that mode holds. The mode is the one the MODE box
+    // shows, so the dials follow it the moment it changes.
+    const bool extended = kvane::isExtendedFxKind (kind);
+    const int shownMode = fx.mode.getSelectedItemIndex();
+    const int mode = shownMode >= 0 ? shownMode
+                                    : (int) kvane::readParameterOrZero (korvaneProcessor.getParameterTree(),
+                                                                        slotPrefix (s) + controls.mode.parameterName);
+
     for (int k = 0; k < 16; ++k)
     {
         const bool disabled = synced && std::find (controls.syncedParams.begin(), controls.syncedParams.end(), k) != controls.syncedParams.end();
         enablement.setRule (fx.params[(size_t) k], "fxTempoSync", ! disabled);
+        enablement.setRule (fx.params[(size_t) k], "fxMode", ! extended || kvane::extendedFxModeReads (kind, mode, k));
         dimCaption (fx.paramCaptions[(size_t) k], enablement.isAllowed (fx.params[(size_t) k]));
     }
     for (int k = 0; k < 3; ++k)
