@@ -10,7 +10,8 @@ set(korvane_test_costs
     "^LocaleGallery\\." 30
     "^SynthEngineRecordSections\\." 15
     "^SoundBalance\\." 15
-    "^PresetSwitch\\." 40
+    "^PresetSwitch\\.NoSwitch" 40
+    "^PresetSwitch\\.UndoRedo" 60
     "^HomePlayingGallery\\." 10
     "^EditorGallery\\." 10
     "^ControlEnablement\\.EveryControlShownEnabledChangesTheSound$" 35

@@ -47,6 +47,7 @@ bool KorvanePresetLibrary::restoreCompareSnapshot (const juce::ValueTree& snapsh
         return false;
     }
 
+    const SoundSwitchScope switching (*this);
     flushParameterValues();
     beginTransaction (undoName);
 
@@ -77,7 +78,7 @@ bool KorvanePresetLibrary::restoreCompareSnapshot (const juce::ValueTree& snapsh
     flushParameterValues();
     if (soundStateApplied)
         soundStateApplied();
-    undoManager->beginNewTransaction();
+    endTransaction();
     return true;
 }
 

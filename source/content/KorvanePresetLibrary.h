@@ -221,6 +221,26 @@ private:
     void watchIdentityChild (const juce::ValueTree& child);
     bool writingIdentity = false;
 
+    // A change of the whole sound (a load, the init, a variation, a compare
+    // switch) holds the audio thread's record from its first write to its
+    // last, and the old sound stops at the switch. Its undo step carries the
+    // two edges as actions of their own, so that its undo and redo, which
+    // write the same thousands of parameters one by one, are switches too.
+    class SwitchEdge;
+    struct SoundSwitchScope
+    {
+        explicit SoundSwitchScope (KorvanePresetLibrary& owner);
+        ~SoundSwitchScope();
+        SoundSwitchScope (const SoundSwitchScope&) = delete;
+        SoundSwitchScope& operator= (const SoundSwitchScope&) = delete;
+        KorvanePresetLibrary& library;
+    };
+    int switchScopes = 0;
+    bool switchEdgeOpen = false;
+    void closeSwitchEdge();
+    // Ends the step of a whole-sound change: later edits are steps of their own.
+    void endTransaction();
+
     // The two appliers behind the loads, leaving the load's undo step open
     // for the identity.
     bool applyFactoryPreset (int builtInIndex);

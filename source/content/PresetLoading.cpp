@@ -50,18 +50,6 @@ bool isDigitsOnly (const juce::String& text)
     return text.containsOnly ("0123456789");
 }
 
-// A load writes thousands of parameters one by one while the audio thread
-// runs: it holds the sound before until the last write, and the old sound
-// stops at the switch (whichever way the load leaves).
-struct PresetSwitchScope
-{
-    explicit PresetSwitchScope (KorvaneAudioProcessor& p) : processor (p) { processor.beginPresetSwitch(); }
-    ~PresetSwitchScope() { processor.endPresetSwitch(); }
-    PresetSwitchScope (const PresetSwitchScope&) = delete;
-    PresetSwitchScope& operator= (const PresetSwitchScope&) = delete;
-
-    KorvaneAudioProcessor& processor;
-};
 } // namespace
 
 //==============================================================================
@@ -158,6 +146,62 @@ void KorvanePresetLibrary::setParameterPlainValue (const juce::String& id, float
         setParameterNormalised (id, p->convertTo0to1 (plainValue));
 }
 
+// An edge of a whole-sound change in its undo step: the opening edge holds
+// the audio thread's record when the step is done again and lets it go (with
+// the switch owed) when it is undone; the closing edge the other way round.
+class KorvanePresetLibrary::SwitchEdge final : public juce::UndoableAction
+{
+public:
+    SwitchEdge (KorvaneAudioProcessor& p, bool opening) : processor (p), opens (opening) {}
+
+    bool perform() override
+    {
+        opens ? processor.beginPresetSwitch() : processor.endPresetSwitch();
+        return true;
+    }
+    bool undo() override
+    {
+        opens ? processor.endPresetSwitch() : processor.beginPresetSwitch();
+        return true;
+    }
+    int getSizeInUnits() override { return 1; }
+
+private:
+    KorvaneAudioProcessor& processor;
+    const bool opens;
+};
+
+KorvanePresetLibrary::SoundSwitchScope::SoundSwitchScope (KorvanePresetLibrary& owner) : library (owner)
+{
+    ++library.switchScopes;
+    library.processor.beginPresetSwitch();
+}
+
+// Whichever way the change leaves, the record is let go and the switch owed.
+KorvanePresetLibrary::SoundSwitchScope::~SoundSwitchScope()
+{
+    if (--library.switchScopes == 0)
+    {
+        library.closeSwitchEdge();
+        library.processor.endPresetSwitch();
+    }
+}
+
+void KorvanePresetLibrary::closeSwitchEdge()
+{
+    if (! switchEdgeOpen)
+        return;
+    undoManager->perform (new SwitchEdge (processor, false));
+    switchEdgeOpen = false;
+}
+
+void KorvanePresetLibrary::endTransaction()
+{
+    // The closing edge belongs to the step it closes, not to the next one.
+    closeSwitchEdge();
+    undoManager->beginNewTransaction();
+}
+
 void KorvanePresetLibrary::beginTransaction (const juce::String& name)
 {
     // Every change of the whole sound begins here: the notes latched on the
@@ -165,6 +209,11 @@ void KorvanePresetLibrary::beginTransaction (const juce::String& name)
     // would play them in the new sound until the load is through.
     processor.endLatchedNotesForSoundChange();
     undoManager->beginNewTransaction (name);
+    if (switchScopes > 0 && ! switchEdgeOpen)
+    {
+        undoManager->perform (new SwitchEdge (processor, true));
+        switchEdgeOpen = true;
+    }
 }
 
 void KorvanePresetLibrary::flushParameterValues()
@@ -228,7 +277,7 @@ bool KorvanePresetLibrary::loadFactoryPreset (int k)
 {
     const bool applied = applyFactoryPreset (k);
     if (applied)
-        undoManager->beginNewTransaction();
+        endTransaction();
     return applied;
 }
 
@@ -236,7 +285,7 @@ bool KorvanePresetLibrary::loadPresetFile (const juce::File& file)
 {
     const bool applied = applyPresetFile (file);
     if (applied)
-        undoManager->beginNewTransaction();
+        endTransaction();
     return applied;
 }
 
@@ -248,7 +297,7 @@ bool KorvanePresetLibrary::applyFactoryPreset (int k)
         return false;
     }
     const auto& definition = factoryPresets[static_cast<size_t> (k)];
-    const PresetSwitchScope switching (processor);
+    const SoundSwitchScope switching (*this);
 
     // Earlier edits still pending in the parameters belong to their own step.
     flushParameterValues();
@@ -319,7 +368,7 @@ bool KorvanePresetLibrary::applyPresetFile (const juce::File& file)
         return false;
     }
 
-    const PresetSwitchScope switching (processor);
+    const SoundSwitchScope switching (*this);
     flushParameterValues();
     beginTransaction ("Load user preset " + root->getStringAttribute ("name", file.getFileNameWithoutExtension()));
     removeSoundStateChildren();
@@ -380,7 +429,7 @@ bool KorvanePresetLibrary::loadPresetAt (size_t index)
     currentFile = entry.source == 1 ? entry.file : juce::File();
     // In the load's own undo step: undoing the load names the sound it brings back.
     storePresetIdentity (undoManager);
-    undoManager->beginNewTransaction();
+    endTransaction();
 
     statusText = sourceName (entry.source) + " / " + entry.category + " / " + entry.name;
     if (entry.legacy)
@@ -419,7 +468,7 @@ void KorvanePresetLibrary::loadInitPreset()
     compareA = {};
     compareB = {};
 
-    const PresetSwitchScope switching (processor);
+    const SoundSwitchScope switching (*this);
     flushParameterValues();
     beginTransaction ("Init preset");
     resetSoundState();
@@ -440,5 +489,5 @@ void KorvanePresetLibrary::loadInitPreset()
     flushParameterValues();
     if (soundStateApplied)
         soundStateApplied();
-    undoManager->beginNewTransaction();
+    endTransaction();
 }

@@ -37,6 +37,7 @@ int KorvanePresetLibrary::applyControlledVariation (unsigned int seed, float amo
         return 0;
     }
 
+    const SoundSwitchScope switching (*this);
     flushParameterValues();
     beginTransaction (randomize ? "Controlled Random" : "Controlled Mutate");
 
@@ -60,7 +61,7 @@ int KorvanePresetLibrary::applyControlledVariation (unsigned int seed, float amo
     flushParameterValues();
     if (soundStateApplied)
         soundStateApplied();
-    undoManager->beginNewTransaction();
+    endTransaction();
 
     // One of each reads in the singular ("1 wavetable selection"); the status
     // line gives each count its form in the interface language.

@@ -400,12 +400,14 @@ public:
     // parameter moves.
     void endLatchedNotesForSoundChange();
 
-    // Message thread: a preset load writes its sound between these two calls.
-    // Meanwhile the audio thread keeps playing the record of the sound before
-    // (it never plays a sound half written); at its first block after the end
-    // the old sound stops and the new one starts as after a reset.
-    void beginPresetSwitch() noexcept;
-    void endPresetSwitch() noexcept;
+    // Message thread: a change of the whole sound (a load, the init, a
+    // variation, a compare switch, the undo or redo of one) writes its sound
+    // between these two calls. Meanwhile the audio thread keeps playing the
+    // record and the wavetables of the sound before (it never plays a sound
+    // half written); at its first block after the end the old sound stops
+    // and the new one starts as after a reset.
+    void beginPresetSwitch();
+    void endPresetSwitch();
 
 private:
     // Turns the block's MIDI into engineEvents (at most 1,024) and serves the

@@ -199,15 +199,17 @@ void KorvaneAudioProcessor::endLatchedNotesForSoundChange()
     keyboardLatch.setLatchMode (false); // nothing left to release
 }
 
-void KorvaneAudioProcessor::beginPresetSwitch() noexcept
+void KorvaneAudioProcessor::beginPresetSwitch()
 {
     presetSwitchWriting.store (true);
+    oscillatorBanks.hold();
 }
 
-void KorvaneAudioProcessor::endPresetSwitch() noexcept
+void KorvaneAudioProcessor::endPresetSwitch()
 {
     // The switch is owed before the record is let go, so the block that
-    // first reads the new sound also stops the old one.
+    // first reads the new sound also stops the old one; its banks come with it.
+    oscillatorBanks.release();
     presetSwitchPending.store (true);
     presetSwitchWriting.store (false);
 }

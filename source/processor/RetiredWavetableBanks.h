@@ -118,9 +118,44 @@ public:
         {
             const std::lock_guard<std::mutex> guard (ownerLock);
             replaced = std::exchange (owners[index], std::move (bank));
-            current[index].store (owners[index].get());
+            if (holding)
+            {
+                // The bank the audio thread plays stays alive until release;
+                // one published and replaced within the hold was never read.
+                if (heldBack[index] == nullptr)
+                    heldBack[index] = std::move (replaced);
+            }
+            else
+            {
+                current[index].store (owners[index].get());
+            }
         }
         retired.retire (std::move (replaced));
+    }
+
+    // Message thread: while a change of the whole sound writes its parameters
+    // the audio thread plays on with the banks it has (with the record it
+    // holds), and the new banks take effect with the new record at release,
+    // not in the middle of the old sound's last blocks.
+    void hold()
+    {
+        const std::lock_guard<std::mutex> guard (ownerLock);
+        holding = true;
+    }
+    void release()
+    {
+        std::array<std::shared_ptr<const WavetableBank>, 4> replaced;
+        {
+            const std::lock_guard<std::mutex> guard (ownerLock);
+            holding = false;
+            for (std::size_t i = 0; i < owners.size(); ++i)
+            {
+                current[i].store (owners[i].get());
+                replaced[i] = std::move (heldBack[i]);
+            }
+        }
+        for (auto& bank : replaced)
+            retired.retire (std::move (bank));
     }
 
     std::shared_ptr<const WavetableBank> get (int slot) const
@@ -145,6 +180,8 @@ private:
     mutable std::mutex ownerLock;
     std::array<std::shared_ptr<const WavetableBank>, 4> owners;
     std::array<std::atomic<const WavetableBank*>, 4> current {};
+    std::array<std::shared_ptr<const WavetableBank>, 4> heldBack;
+    bool holding = false;
     AudioBlockSequence blocks;
     RetiredWavetableBanks retired { blocks };
 };

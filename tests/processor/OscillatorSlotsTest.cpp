@@ -267,3 +267,58 @@ TEST (OscillatorSlots, UndoableChangeIsOneStepOfTheCallersTransaction)
     p.getUndoManager().undo();
     EXPECT_EQ (state["oscCWavetableId"].toString(), "user:old");
 }
+
+TEST (OscillatorSlots, BanksPublishedDuringAWholeSoundChangeReachTheAudioThreadWithIt)
+{
+    // While a change of the whole sound writes, the audio thread plays on
+    // with the banks it has, which stay alive; at the release every slot's
+    // newest bank arrives together, and the ones replaced are freed once no
+    // block uses them. A bank published and replaced within the hold was
+    // never played and goes at once.
+    kvane::OscillatorBankSlots slots;
+    auto old = makeBank();
+    const auto* oldRaw = old.get();
+    const std::weak_ptr<const kvane::WavetableBank> oldWatch = old;
+    slots.publish (0, std::move (old));
+
+    slots.hold();
+    auto first = makeBank();
+    const std::weak_ptr<const kvane::WavetableBank> firstWatch = first;
+    slots.publish (0, std::move (first));
+    auto second = makeBank();
+    const auto* secondRaw = second.get();
+    slots.publish (0, std::move (second));
+    auto other = makeBank();
+    const auto* otherRaw = other.get();
+    slots.publish (2, std::move (other));
+
+    EXPECT_EQ (slots.beginBlock()[0], oldRaw) << "a bank reached the audio thread in the middle of the change";
+    EXPECT_EQ (slots.beginBlock()[2], nullptr);
+    slots.endBlock();
+    slots.endBlock();
+    slots.releaseRetired();
+    EXPECT_FALSE (oldWatch.expired()) << "the bank the audio thread plays was freed during the change";
+    EXPECT_TRUE (firstWatch.expired());
+    EXPECT_EQ (slots.get (0).get(), secondRaw) << "the message thread reads the newest bank at once";
+
+    const auto during = slots.beginBlock(); // a block that spans the release
+    slots.release();
+    EXPECT_EQ (during[0], oldRaw);
+    slots.releaseRetired();
+    EXPECT_FALSE (oldWatch.expired());
+    slots.endBlock();
+    slots.releaseRetired();
+    EXPECT_TRUE (oldWatch.expired());
+
+    const auto after = slots.beginBlock();
+    EXPECT_EQ (after[0], secondRaw);
+    EXPECT_EQ (after[2], otherRaw);
+    slots.endBlock();
+
+    // Out of a hold, a bank arrives at once again.
+    auto third = makeBank();
+    const auto* thirdRaw = third.get();
+    slots.publish (0, std::move (third));
+    EXPECT_EQ (slots.beginBlock()[0], thirdRaw);
+    slots.endBlock();
+}

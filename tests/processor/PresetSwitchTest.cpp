@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -158,4 +159,86 @@ TEST_F (PresetSwitch, NoSwitchBetweenBuiltInsRisesAboveTheLouderSound)
                 << presets[(size_t) a].name << " -> " << presets[(size_t) b].name << ": "
                 << juce::Decibels::gainToDecibels (after / louder) << " dB above the louder sound";
         }
+}
+
+// The other whole-sound changes write the same thousands of parameters while
+// the audio thread runs: the undo and the redo of a load, a compare switch
+// and a controlled random. Each is a switch as a load is. Pairs of
+// neighbouring built-ins, the sound before playing the chord in its release.
+TEST_F (PresetSwitch, UndoRedoCompareAndRandomAreSwitchesToo)
+{
+    processor->prepareToPlay (sampleRate, blockSize);
+    const auto& presets = library().getFactoryPresets();
+    const int count = (int) presets.size();
+    ASSERT_GE (count, 2);
+    auto& history = processor->getUndoManager();
+
+    const auto quiet = [this] {
+        processor->getEngine().reset();
+        processor->getEngine().resetFxTails();
+        renderBlock (*processor);
+    };
+    // A sound's own level: the long chord, and the short one the switches
+    // interrupt played to its end (some sounds are louder released early).
+    const auto ownPeak = [&] {
+        quiet();
+        const float held = playChord (*processor, 235, 375);
+        quiet();
+        return std::max (held, playChord (*processor, 24, 34 + 48));
+    };
+    constexpr unsigned int seed = 4242;
+    const auto randomise = [this] { return library().applyControlledVariation (seed, 100.0f, true, nullptr) > 0; };
+
+    constexpr float margin = 1.06f;
+    BlocksDuringLoad during (*processor);
+    const auto expectSwitch = [&] (const char* kind, int from, float louder, const std::function<void()>& change) {
+        quiet();
+        playChord (*processor, 24, 34);
+        during.peak = 0.0f;
+        during.blocks = 0;
+        during.arm (true);
+        change();
+        during.arm (false);
+        float after = 0.0f;
+        for (int k = 0; k < 24; ++k)
+            after = std::max (after, renderBlock (*processor));
+        EXPECT_GT (during.blocks, 0) << kind << " from " << presets[(size_t) from].name;
+        EXPECT_LE (during.peak, louder * margin)
+            << kind << " from " << presets[(size_t) from].name << ", while writing: "
+            << juce::Decibels::gainToDecibels (during.peak / louder) << " dB above the louder sound";
+        EXPECT_LE (after, louder * margin) << kind << " from " << presets[(size_t) from].name << ": "
+                                            << juce::Decibels::gainToDecibels (after / louder) << " dB above the louder sound";
+    };
+    const auto stepHistory = [&] (bool undo) {
+        ASSERT_TRUE (undo ? history.undo() : history.redo());
+        processor->syncRuntimeFromStateTrees();
+    };
+
+    for (int a = 0; a < count; ++a)
+    {
+        const int b = (a + 1) % count;
+        ASSERT_TRUE (library().loadFactoryPreset (a));
+        const float ownA = ownPeak();
+        ASSERT_TRUE (library().loadFactoryPreset (b));
+        const float ownB = ownPeak();
+        const float louder = std::max (ownA, ownB);
+
+        // b plays, its load is undone (a again), then done again (b).
+        expectSwitch ("undo of a load", b, louder, [&] { stepHistory (true); });
+        expectSwitch ("redo of a load", a, louder, [&] { stepHistory (false); });
+
+        // b in compare slot A, a in slot B; from b the switch to B.
+        ASSERT_TRUE (library().captureCompare (false, false));
+        ASSERT_TRUE (library().loadFactoryPreset (a));
+        ASSERT_TRUE (library().captureCompare (true, false));
+        ASSERT_TRUE (library().restoreCompare (false));
+        expectSwitch ("compare switch", b, louder, [&] { ASSERT_TRUE (library().restoreCompare (true)); });
+
+        // A random sound from a: its own level first, then the switch to it.
+        ASSERT_TRUE (library().loadFactoryPreset (a));
+        ASSERT_TRUE (randomise());
+        const float ownRandom = ownPeak();
+        ASSERT_TRUE (library().loadFactoryPreset (a));
+        expectSwitch ("controlled random", a, std::max (ownA, ownRandom), [&] { ASSERT_TRUE (randomise()); });
+    }
 }
