@@ -588,6 +588,8 @@ void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, 
 {
     if (count <= 0)
         return;
+    if (n <= 2 && renderModulatedWarpFewAvx2 (lanes, n, frames, warps, phaseOffsets, count, out))
+        return;
     // As renderModulatedAvx2; a power (which no ramp carries) sample by
     // sample too.
     if (n <= 0 || ! staysInRange (lanes, n) || warps.shape == PhaseWarp::power)

@@ -356,12 +356,12 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
         return;
     // Sample by sample while a copy runs anything but the plain read; one or
     // two copies throughout too where render's inline scalar read costs less
-    // than the kernel (the AVX2 kernel runs them across samples, but not
-    // with a warp). The rest in kernel calls of up to a ramp's length, each
+    // than the kernel (the AVX2 kernels run them across samples, warped or
+    // not). The rest in kernel calls of up to a ramp's length, each
     // sample's frames selected (and warp resolved) as its own call would; a
     // warp the warp ramps do not take goes sample by sample.
     const bool warped = warpMode != WavetableOscillator::warpOff;
-    const bool bySample = n <= 2 && (warped || unisonlanes::activeKernelKind() != unisonlanes::KernelKind::avx2);
+    const bool bySample = n <= 2 && unisonlanes::activeKernelKind() != unisonlanes::KernelKind::avx2;
     int t = 0;
     for (; t < count && (bySample || ! canSkip (n)); ++t)
         render (n, positions != nullptr ? positions[t] : position, phaseOffsets + t * maxCopies, warpMode,
@@ -468,6 +468,33 @@ void UnisonOscillatorBank::renderWarpRun (int n, float position, const float* po
             kernel (lanes, n, frames, nullptr, warp, out + t * maxCopies);
         }
     }
+}
+
+bool UnisonOscillatorBank::wrapsAhead (int n, int count, unsigned* wraps) noexcept
+{
+    if (! canSkip (n))
+        return false;
+    if (skippedCopies > 0)
+        settleLastOutputs();
+    std::fill (wraps, wraps + std::max (count, 0), 0u);
+    // renderLane's step, copy by copy (the run kernels carry the phase
+    // scaled by a power of two, which moves no wrap).
+    for (int c = 0; c < n; ++c)
+    {
+        double phase = lanes.phase[c];
+        const double increment = lanes.increment[c];
+        for (int t = 0; t < count; ++t)
+        {
+            double next = phase + increment;
+            if (next >= 1.0)
+            {
+                next = oscmath::wrapUnit (next);
+                wraps[t] |= 1u << c;
+            }
+            phase = next;
+        }
+    }
+    return true;
 }
 
 unsigned UnisonOscillatorBank::skipSilent (int n, float position, int warpMode, float warpAmount) noexcept

@@ -83,6 +83,14 @@ public:
                              int warpMode, float warpAmount, const float* warpAmounts, float fmIndexOffset, int count,
                              float* out) noexcept;
 
+    // The wraps the next count calls of render would report, one mask a
+    // sample into wraps[t], the phases left where they are: a copy's wrap
+    // rests on its phase and increment alone, never on an offset, a position
+    // or a warp. Skipped copies are settled first, as render would settle
+    // them. False, and nothing done, where a copy runs anything but the plain
+    // read (its engine keeps its own wraps).
+    bool wrapsAhead (int n, int count, unsigned* wraps) noexcept;
+
     // True when copies 0..n-1 hold nothing but a phase, so skipSilent may
     // stand in for render.
     bool canSkip (int n) const noexcept { return (plainCopies & lowBits (n)) == lowBits (n); }

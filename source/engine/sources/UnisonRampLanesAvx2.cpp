@@ -258,6 +258,26 @@ struct Offsets
     }
 };
 
+// Offsets, then a warp ramp's bend: the lanes of the warp kernel under phase
+// modulation. The offset's wrap leaves a phase in [0, 1] (1 only for a tiny
+// negative sum), which both bends and the straight shape take into [0, 1],
+// wrapped into [0, 1) as the warp kernel wraps a bent phase.
+template <__m256d (*shape) (__m256d, __m256d) noexcept>
+struct OffsetsBent
+{
+    static constexpr bool bends = true;
+    static constexpr bool reachesOne = false;
+    const float* offsets;
+    const double* values;
+    template <int W>
+    __m256d apply (__m256d p, int t0, int h) const noexcept
+    {
+        const __m256d q = Offsets { offsets }.template apply<W> (p, t0, h);
+        return wrapOne (shape (q, halfOf<W> (values, t0, h)));
+    }
+};
+inline __m256d straightPd (__m256d p, __m256d) noexcept { return p; }
+
 // The carried phases of four or eight copies stepped in registers, one
 // register of reads at a time, with stepPhases' arithmetic: the sum, less
 // 2,048 once it reaches 2,048. Four copies fill a register with two samples,
@@ -537,17 +557,16 @@ void rampOfCopies (CopyLanes& lanes, int n, const FrameRamp& frames, int count, 
 }
 } // namespace
 
-bool renderModulatedFewAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
-                             float* out) noexcept
+namespace
 {
-    if (count <= 0 || n <= 0 || n > 2 || count > maxRampSamples || ! staysInRange (lanes, n))
-        return false;
-    // The copies' offsets side by side, as the ramp's entries lie; a
-    // non-finite or huge one (never in practice) leaves the ramp to the
-    // single-sample kernel, which takes such a lane by itself.
-    // Eight entries a gather (copy 0 of eight samples, or copies 0 and 1 of
-    // four), those past the ramp left at 0.
-    alignas (32) float offsets[maxRampSamples * 2 + 8];
+// The offsets of one or two copies side by side, as the ramp's entries lie,
+// into offsets (fewOffsets floats, aligned); false for a non-finite or huge
+// one (never in practice), which leaves the ramp to the single-sample kernel,
+// which takes such a lane by itself. Eight entries a gather (copy 0 of eight
+// samples, or copies 0 and 1 of four), those past the ramp left at 0.
+constexpr int fewOffsets = maxRampSamples * 2 + 8;
+bool gatherFewOffsets (int n, const float* phaseOffsets, int count, float* offsets) noexcept
+{
     const __m256i rows = n == 1 ? _mm256_setr_epi32 (0, 8, 16, 24, 32, 40, 48, 56) : _mm256_setr_epi32 (0, 1, 8, 9, 16, 17, 24, 25);
     const int entries = count * n;
     const __m256 limit = _mm256_set1_ps (0x1p30f);
@@ -565,10 +584,47 @@ bool renderModulatedFewAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, c
     const int padded = (entries + 7) & ~7;
     for (int e = padded; e < padded + 8; ++e)
         offsets[e] = 0.0f;
+    return true;
+}
+} // namespace
+
+bool renderModulatedFewAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const float* phaseOffsets, int count,
+                             float* out) noexcept
+{
+    if (count <= 0 || n <= 0 || n > 2 || count > maxRampSamples || ! staysInRange (lanes, n))
+        return false;
+    alignas (32) float offsets[fewOffsets];
+    if (! gatherFewOffsets (n, phaseOffsets, count, offsets))
+        return false;
     if (n == 1)
         rampOf<1> (lanes, n, frames, count, out, Offsets { offsets });
     else
         rampOf<2> (lanes, n, frames, count, out, Offsets { offsets });
+    return true;
+}
+
+bool renderModulatedWarpFewAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                                 const float* phaseOffsets, int count, float* out) noexcept
+{
+    if (count <= 0 || n <= 0 || n > 2 || count > maxRampSamples || ! staysInRange (lanes, n)
+        || ! (warps.shape == PhaseWarp::straight || warps.shape == PhaseWarp::twoSlopes || warps.shape == PhaseWarp::fold))
+        return false;
+    alignas (32) float offsets[fewOffsets];
+    if (! gatherFewOffsets (n, phaseOffsets, count, offsets))
+        return false;
+    const auto ramp = [&] (const auto& bend)
+    {
+        if (n == 1)
+            rampOf<1> (lanes, n, frames, count, out, bend);
+        else
+            rampOf<2> (lanes, n, frames, count, out, bend);
+    };
+    if (warps.shape == PhaseWarp::twoSlopes)
+        ramp (OffsetsBent<twoSlopesPd> { offsets, warps.value });
+    else if (warps.shape == PhaseWarp::fold)
+        ramp (OffsetsBent<foldPd> { offsets, warps.value });
+    else
+        ramp (OffsetsBent<straightPd> { offsets, warps.value });
     return true;
 }
 

@@ -134,4 +134,11 @@ void renderModulatedWarpScalar (CopyLanes& lanes, int n, const FrameRamp& frames
 // arithmetic it shares.
 void renderModulatedWarpAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
                               const float* phaseOffsets, int count, float* out) noexcept;
+// The AVX2 modulated warp ramp of one or two copies, which fill too few
+// lanes side by side: the plain ramp's lanes across samples, each phase plus
+// its offset and then bent. False, and nothing done, where it does not apply
+// (other copy counts, phases or increments outside [0, 1), a power, an
+// offset not finite or beyond 2^30). Built in UnisonRampLanesAvx2.cpp.
+bool renderModulatedWarpFewAvx2 (CopyLanes& lanes, int n, const FrameRamp& frames, const WarpRamp& warps,
+                                 const float* phaseOffsets, int count, float* out) noexcept;
 } // namespace kvane::unisonlanes

@@ -1392,9 +1392,11 @@ voicemixlanes::RunFold runFold (const std::array<const float*, 4>& rows, const f
                                            float warp, const float* warps, float fmIndex, int count, float* out) noexcept
 {
     constexpr int maxUnison = UnisonOscillatorBank::maxCopies;
-    // One or two warped copies take render's read sample by sample in any
-    // case: each sample's offsets straight from osc2's row, without the buffer.
-    if (n <= 2 && warpMode != WavetableOscillator::warpOff)
+    // One or two warped copies take render's read sample by sample where the
+    // AVX2 ramps do not run: each sample's offsets straight from osc2's row,
+    // without the buffer.
+    if (n <= 2 && warpMode != WavetableOscillator::warpOff
+        && unisonlanes::activeKernelKind() != unisonlanes::KernelKind::avx2)
     {
         alignas (16) std::array<float, maxUnison> rowOffsets;
         for (int t = 0; t < count; ++t)
@@ -1491,7 +1493,10 @@ void SynthVoice::flushSourceRun() noexcept
     // it phase-modulates osc1.
     const bool synced = run.plan.sync;
     const bool sculptsMove = (moves & rampSculptMoves) != 0;
-    const bool osc2Shaped = synced && run.plan.fmFeeds && st.sculptTotal > 0.0f && (sculptsMove || st.sculpt[1] > 0.0f);
+    bool osc2Shaped = synced && run.plan.fmFeeds && st.sculptTotal > 0.0f && (sculptsMove || st.sculpt[1] > 0.0f);
+    // osc1 left to its run below, under osc2's phase modulation, once sync
+    // rendered osc2 (then sculpted below too, as without sync).
+    bool osc1Left = false;
     if (synced)
     {
         std::array<float, maxUnison> startPhases {};
@@ -1499,15 +1504,18 @@ void SynthVoice::flushSourceRun() noexcept
             startPhases[(std::size_t) i] = oscillatorStartPhase (1, i);
         const voicesync::SyncedRamp ramp { moves & 0xfu, warpsMove, sculptsMove, (moves & rampWeightsMove) != 0,
                                            (moves & rampFmMoves) != 0 };
-        voicesync::renderSyncedRun (run, oscillators[0], oscillators[1], s, startPhases.data(), ramp, run.plan.fmFeeds,
-                                    osc2Shaped, count, zeroFilled[0] ? nullptr : copies[0].data(),
-                                    zeroFilled[1] ? nullptr : copies[1].data());
+        static_assert (maxSourceRun <= voicesync::maxWrapsAhead);
+        osc1Left = voicesync::renderSyncedRun (run, oscillators[0], oscillators[1], s, startPhases.data(), ramp,
+                                               run.plan.fmFeeds, osc2Shaped, count, zeroFilled[0] ? nullptr : copies[0].data(),
+                                               zeroFilled[1] ? nullptr : copies[1].data());
+        if (osc1Left)
+            osc2Shaped = false;
     }
     for (const std::size_t k : { 1, 0, 2, 3 })
     {
         auto* out = copies[k].data();
         auto& bank = oscillators[k];
-        const bool rendered = synced && k < 2; // (or stepped) by renderSyncedRun
+        const bool rendered = synced && k < 2 && ! (k == 0 && osc1Left); // (or stepped) by renderSyncedRun
         if (! zeroFilled[k])
         {
             if (! rendered)

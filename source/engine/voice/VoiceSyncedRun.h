@@ -16,6 +16,10 @@
 
 namespace kvane::voicesync
 {
+// The longest run whose wraps renderSyncedRun tells ahead: a voice's runs
+// are no longer.
+constexpr int maxWrapsAhead = 128;
+
 // What of a run renderSyncedRun takes sample by sample: bit k of positions
 // where oscillator k's position is a ramp's, and whether the warps, the
 // sculpt amounts and weights and the phase modulation amount are.
@@ -32,8 +36,14 @@ struct SyncedRamp
 // those samples; with it, osc2's sample (sculpted first where shapeOsc2
 // says so, as osc1 reads it) comes before osc1's. A row given as nullptr only
 // steps its phases (phase modulation has both rows).
+//
+// Where osc1's copies run the plain read, their wraps are told ahead
+// (a wrap rests on the phase and increment alone): osc2 then renders in its
+// pieces under phase modulation too, and osc1 in one run, as an unsynced
+// run takes it. Returns true when that osc1 run is left to the caller: under
+// phase modulation, which reads osc2's rows sculpted whole.
 template <typename Run>
-inline void renderSyncedRun (Run& run, UnisonOscillatorBank& master, UnisonOscillatorBank& slave,
+inline bool renderSyncedRun (Run& run, UnisonOscillatorBank& master, UnisonOscillatorBank& slave,
                              const VoiceSettings& s, const float* startPhases, const SyncedRamp& ramp, bool fmFeeds,
                              bool shapeOsc2, int count, float* osc1, float* osc2) noexcept
 {
@@ -66,6 +76,33 @@ inline void renderSyncedRun (Run& run, UnisonOscillatorBank& master, UnisonOscil
             slave.renderRun (n, st.position[1], run.fmIndex, length, osc2 + f * copies);
     };
     int from = 0;
+    const auto resetAfter = [&] (unsigned wraps)
+    {
+        for (unsigned w = wraps; w != 0; w &= w - 1)
+        {
+            const int i = std::countr_zero (w);
+            slave.resetPhase (i, startPhases[i]);
+        }
+    };
+    std::array<unsigned, maxWrapsAhead> wrapsAt;
+    if (osc1 != nullptr && count <= maxWrapsAhead && master.wrapsAhead (n, count, wrapsAt.data()))
+    {
+        // osc2's sample t came before osc1's wrapped: the resets take
+        // effect from the next sample on.
+        for (int t = 0; t < count; ++t)
+            if (wrapsAt[(std::size_t) t] != 0)
+            {
+                osc2Piece (from, t + 1);
+                from = t + 1;
+                resetAfter (wrapsAt[(std::size_t) t]);
+            }
+        osc2Piece (from, count);
+        if (fmFeeds)
+            return true;
+        master.renderWarpRun (n, st.position[0], (ramp.positions & 1u) != 0 ? run.positions[0].data() : nullptr,
+                              s.warpMode[0], st.warp[0], ramp.warps ? run.warps[0].data() : nullptr, run.fmIndex, count, osc1);
+        return false;
+    }
     alignas (16) std::array<float, copies> offsets {};
     // One sample's copies shaped in place, four a register, as the sculpt
     // kernels shape them lane by lane (a call of one would cost more than
@@ -106,13 +143,10 @@ inline void renderSyncedRun (Run& run, UnisonOscillatorBank& master, UnisonOscil
         if (! fmFeeds)
             osc2Piece (from, t + 1);
         from = t + 1;
-        for (unsigned w = wraps; w != 0; w &= w - 1)
-        {
-            const int i = std::countr_zero (w);
-            slave.resetPhase (i, startPhases[i]);
-        }
+        resetAfter (wraps);
     }
     if (! fmFeeds)
         osc2Piece (from, count);
+    return false;
 }
 } // namespace kvane::voicesync

@@ -230,7 +230,9 @@ TEST (UnisonWarpLanes, WarpRunsEqualRenderingSampleBySample)
 // now not, and copies start just below 1 with steps that wrap within a few
 // samples; copies in quarter steps fold at 1 (phases of a quarter and three
 // quarters folding onto 1, which wraps to 0); one case starts a copy outside
-// [0, 1), which the ramp hands to the warp kernel.
+// [0, 1), which the ramp hands to the warp kernel. Modulated, the offsets are
+// wild now and then (which sends one or two copies' ramps to the lanes two
+// samples a register) or tame throughout (which they take across samples).
 TEST (UnisonWarpLanes, AWarpRampGivesWhatTheWarpKernelGivesSampleBySample)
 {
     namespace lanes = kvane::unisonlanes;
@@ -263,11 +265,12 @@ TEST (UnisonWarpLanes, AWarpRampGivesWhatTheWarpKernelGivesSampleBySample)
         if (rampKernel == nullptr || modulatedKernel == nullptr)
             continue;
         for (const auto& rc : cases)
-            for (bool modulated : { false, true })
+            for (int modulation : { 0, 1, 2 })
                 for (int n = 0; n <= lanes::maxLanes; ++n)
                 {
+                    const bool modulated = modulation > 0, tame = modulation == 2;
                     SCOPED_TRACE (std::string (rc.name) + ", kernel " + std::to_string ((int) kind) + ", copies " + std::to_string (n)
-                                  + (modulated ? ", modulated" : ""));
+                                  + (modulated ? tame ? ", modulated, tame" : ", modulated" : ""));
                     std::vector<float> amounts ((std::size_t) rc.count);
                     lanes::FrameRamp frames {};
                     frames.tables = bank->getTable (0, 0);
@@ -288,8 +291,8 @@ TEST (UnisonWarpLanes, AWarpRampGivesWhatTheWarpKernelGivesSampleBySample)
                     std::vector<float> offsets ((std::size_t) rc.count * lanes::maxLanes, 0.0f);
                     if (modulated)
                         for (std::size_t i = 0; i < offsets.size(); ++i)
-                            offsets[i] = i % 37 == 5 ? std::numeric_limits<float>::quiet_NaN()
-                                       : i % 53 == 9 ? 3.0e12f
+                            offsets[i] = i % 37 == 5 && ! tame ? std::numeric_limits<float>::quiet_NaN()
+                                       : i % 53 == 9 && ! tame ? 3.0e12f
                                        : i % 11 == 2 ? -1.0e-20f
                                                      : 0.7f * std::sin (0.37f * (float) i);
 

@@ -224,6 +224,7 @@ TEST (VoiceKernels, RenderingSourcesInRunsIsBitIdenticalToSampleBySample)
     {
         const char* name;
         std::function<EngineParameters (int)> patch;
+        bool everyKind = false; // with the baseline kernels too, not only the widest
     };
     const RunCase cases[] {
         { "still, unison 8", [&] (int) { return still (8); } },
@@ -306,7 +307,7 @@ TEST (VoiceKernels, RenderingSourcesInRunsIsBitIdenticalToSampleBySample)
         // Hard sync without phase modulation runs too: osc2 reset wherever
         // an osc1 copy wraps, the wraps falling anywhere in a run, several
         // copies at once or none for a whole run.
-        { "sync, osc1 warped, osc2 a twelfth up, unison 5", [&] (int) { return synced (5); } },
+        { "sync, osc1 warped, osc2 a twelfth up, unison 5", [&] (int) { return synced (5); }, true },
         { "sync, unison 1, osc2 a semitone up (few wraps a run)",
           [&] (int)
           {
@@ -362,6 +363,31 @@ TEST (VoiceKernels, RenderingSourcesInRunsIsBitIdenticalToSampleBySample)
               p.modRoutes[1].destination = (int) kvane::ModDestination::Osc2WtPos;
               return p;
           } },
+        // osc1's wraps told ahead under phase modulation: one or two warped
+        // copies, whose modulated run takes the samples across the lanes.
+        { "sync and phase modulation, unison 1, osc1 folded",
+          [&] (int)
+          {
+              auto p = synced (1);
+              p.fmAmount = 0.25f;
+              return p;
+          },
+          true },
+        { "sync and phase modulation, unison 2, osc1 in two slopes, its warp moving, sculpted",
+          [&] (int)
+          {
+              auto p = synced (2);
+              p.fmAmount = 0.4f;
+              p.osc1WarpMode = 4;
+              p.vectorSculptMode = 1;
+              p.vectorSculptAmount = 0.5f;
+              auto& r = p.modRoutes[0];
+              r.source = (int) kvane::ModSource::Lfo1;
+              r.destination = (int) kvane::ModDestination::Osc1Warp;
+              r.amount = 0.3f;
+              return p;
+          },
+          true },
         { "sync, clouds and sculpt, unison 4",
           [&] (int)
           {
@@ -372,13 +398,21 @@ TEST (VoiceKernels, RenderingSourcesInRunsIsBitIdenticalToSampleBySample)
               return p;
           } },
     };
+    const auto startUp = kvane::unisonlanes::activeKernelKind();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        kvane::SynthVoice::setRenderSourcesInRuns (false);
-        const auto reference = render (c.patch, 24);
-        kvane::SynthVoice::setRenderSourcesInRuns (true);
-        expectSameBits (render (c.patch, 24), reference, c.name);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const auto kind = pass == 0 ? startUp : KernelKind::sse2;
+            if ((pass == 1 && (! c.everyKind || kind == startUp)) || ! kvane::unisonlanes::useKernel (kind))
+                continue;
+            kvane::SynthVoice::setRenderSourcesInRuns (false);
+            const auto reference = render (c.patch, 24);
+            kvane::SynthVoice::setRenderSourcesInRuns (true);
+            expectSameBits (render (c.patch, 24), reference, kind == startUp ? c.name : "sse2");
+        }
+        kvane::unisonlanes::useKernel (startUp);
     }
 }
 } // namespace
