@@ -7,8 +7,9 @@
 // own run (NebulaGrainLanesAvx2Frames.h), so each cloud gets its own run's
 // bits.
 //
-// Built with -mavx2 for this file alone and chosen only where the AVX2 run is
-// in use. No FMA, as the cloud's own run. Internal linkage for all it defines
+// Built with -mavx2 for this file alone and chosen only where the AVX2 kind's
+// runs are in use (also where a cloud's own run is the AVX-512 one: side by
+// side in these lanes measured faster than cloud by cloud in the wider). No FMA, as the cloud's own run. Internal linkage for all it defines
 // but the kernel.
 
 #include "engine/sources/NebulaGrainLanes.h"

@@ -206,9 +206,15 @@ void renderCloudRun (NebulaCloud& cloud, const WavetableBank& bank, double baseF
 
 void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
 {
-    // Side by side only where every cloud's lanes would be the AVX2 run's,
-    // and for two to four clouds.
-    if (count < 2 || count > maxCloudRuns || samples < 2 || activeGrainRunKernel() != readGrainRunAvx2)
+    // Side by side only where every cloud's lanes would be the AVX2 kind's
+    // (its own run or the AVX-512 one, which give the same bits), and for two
+    // to four clouds. Where the AVX-512 run is in use, the clouds side by side
+    // in the AVX2 lanes still come out faster than each cloud on its own in
+    // the wider lanes: four clouds fill their lanes where one of six grains
+    // fills three quarters of eight, and a sample's registers send their
+    // table loads together.
+    const auto own = activeGrainRunKernel();
+    if (count < 2 || count > maxCloudRuns || samples < 2 || (own != readGrainRunAvx2 && own != readGrainRunAvx512))
     {
         for (int c = 0; c < count; ++c)
         {

@@ -102,7 +102,8 @@ constexpr int maxCloudRuns = 4;
 
 // samples samples of up to maxCloudRuns clouds, each as renderCloudRun gives
 // it on its own: the same grains drawn at the same samples, the same bits.
-// Where the AVX2 run is in use and two to four clouds of six grains read banks
+// Where the AVX2 kind's runs are in use (through the AVX2 or the AVX-512
+// kernel) and two to four clouds of six grains read banks
 // of 2 to WavetableBank::maxFrames frames, their grains go side by side
 // (readCloudRunsAvx2) over runs that stop where any of them draws a grain.
 void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept;
