@@ -250,15 +250,10 @@ void KorvaneAudioProcessorEditor::refreshKeyboardStatus()
     auto& latch = korvaneProcessor.getKeyboardLatch();
     const bool latched = latch.isLatchMode();
     synth.latch.setToggleState (latched, juce::dontSendNotification);
-    // Translated here: the held count sits inside the phrase.
-    const auto text = latched ? kvane::ui::translate ("LATCH ON") + "  /  "
-                                    + kvane::ui::translateWithArgs ("%1 HELD", { juce::String (latch.getNumHeldNotes()) })
-                                    + "  /  " + kvane::ui::translate ("CLICK A KEY AGAIN TO RELEASE")
-                              : kvane::ui::translate ("CLICK TO PLAY") + "  /  "
-                                    + kvane::ui::translate ("LATCH HOLDS ON-SCREEN NOTES WHILE YOU EDIT");
+    const auto text = kvane::editor::keyboardStatusText (latched, latch.getNumHeldNotes());
     synth.release.setEnabled (latch.getNumHeldNotes() > 0);
     if (synth.keyboardStatus.getText() != text)
-        synth.keyboardStatus.setText (text, juce::dontSendNotification); // catalogue: translated above, shown literally
+        synth.keyboardStatus.setText (text, juce::dontSendNotification); // catalogue: translated by keyboardStatusText, shown literally
 }
 
 void KorvaneAudioProcessorEditor::refreshStatusStrip()
