@@ -124,11 +124,7 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::importWav (const 
     percent << entry.confidence * 100.0f;
     result.success = true;
     result.wavetableId = entry.id;
-    const bool oneFrame = entry.frames == 1;
-    result.message = messages::compose (entry.sampledAudio ? (oneFrame ? messages::importedAudioScanOneFrame : messages::importedAudioScan)
-                                                           : (oneFrame ? messages::importedConfidenceOneFrame : messages::importedConfidence),
-                                        { entry.name, juce::String (entry.frames), juce::String (entry.frameSize),
-                                          juce::String (percent.str()) });
+    result.message = messages::importedMessage (entry.name, entry.frames, entry.frameSize, entry.sampledAudio, juce::String (percent.str()));
     return result;
 }
 
@@ -228,8 +224,7 @@ KorvaneWavetableLibrary::ImportResult KorvaneWavetableLibrary::createRegion (con
 
     result.success = true;
     result.wavetableId = region.id;
-    result.message = messages::compose (region.frames == 1 ? messages::regionCreatedOneFrame : messages::regionCreated,
-                                        { region.name, juce::String (region.frames) });
+    result.message = messages::regionCreatedMessage (region.name, region.frames);
     rescan();
     return result;
 }

@@ -60,4 +60,10 @@ inline constexpr const char* all[] {
 // A composed message: the format with "%1", "%2".. replaced by the parts,
 // from the last down, so that a name holding "%2" stays as it is.
 juce::String compose (const juce::String& format, const juce::StringArray& parts);
+
+// The results the library composes: an import's (its name, frames, samples per
+// frame and the confidence in percent, or that it scans the recording) and a
+// region's (its name and frames), with "frame" for one frame.
+juce::String importedMessage (const juce::String& name, int frames, int frameSize, bool sampledAudio, const juce::String& confidencePercent);
+juce::String regionCreatedMessage (const juce::String& name, int frames);
 } // namespace kvane::wavetablemessages

@@ -19,6 +19,7 @@
 #include "ui/Translate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -158,6 +159,34 @@ void KorvaneAudioProcessorEditor::applyEnablementRules()
 
     enablement.setRule (synth.dials[SynthPageControls::velocityDial], "fixedVelocity", value ("fixedVelocityEnabled") < 0.5f);
 
+    // At a full sustain an envelope never leaves the top once its attack
+    // ends: its hold, its decay and the decay's curve have nothing to shape,
+    // and LOOP (which rises again from the sustain level) nothing to repeat.
+    std::array<bool, 4> belowFullSustain {};
+    const char* const sustainIds[] { "sustainPercent", "env2Sustain", "env3Sustain", "env4Sustain" };
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto* sustain = tree.getParameter (sustainIds[k]);
+        belowFullSustain[(size_t) k] = sustain == nullptr || sustain->getValue() < 1.0f;
+        enablement.setRule (modulation.loopButtons[(size_t) k], "fullSustain", belowFullSustain[(size_t) k]);
+    }
+    const auto envelopeBeforeSustain = [] (const juce::String& id) {
+        if (id == "ampEnvHoldMs" || id == "decayMs" || id == "ampEnvDecayCurve")
+            return 0;
+        for (int n = 2; n <= 4; ++n)
+        {
+            const juce::String env = "env" + juce::String (n);
+            if (id == env + "HoldMs" || id == env + "DecayMs" || id == env + "DecayCurve")
+                return n - 1;
+        }
+        return -1;
+    };
+    for (auto* page : { (juce::Component*) &synthPage, (juce::Component*) &modulationPage })
+        forEachBoundControlUnder (tree, *page, [&] (juce::Component& control, const juce::String& id) {
+            if (const int k = envelopeBeforeSustain (id); k >= 0)
+                enablement.setRule (control, "fullSustain", belowFullSustain[(size_t) k]);
+        });
+
     // The MIDI mode decides which of the MIDI controls mean anything:
     // Omni, Channel, MPE Lower, MPE Upper.
     const int midiMode = juce::jlimit (0, 3, (int) std::lround (value ("midiInputMode")));
@@ -250,15 +279,10 @@ void KorvaneAudioProcessorEditor::refreshKeyboardStatus()
     auto& latch = korvaneProcessor.getKeyboardLatch();
     const bool latched = latch.isLatchMode();
     synth.latch.setToggleState (latched, juce::dontSendNotification);
-    // Translated here: the held count sits inside the phrase.
-    const auto text = latched ? kvane::ui::translate ("LATCH ON") + "  /  "
-                                    + kvane::ui::translateWithArgs ("%1 HELD", { juce::String (latch.getNumHeldNotes()) })
-                                    + "  /  " + kvane::ui::translate ("CLICK A KEY AGAIN TO RELEASE")
-                              : kvane::ui::translate ("CLICK TO PLAY") + "  /  "
-                                    + kvane::ui::translate ("LATCH HOLDS ON-SCREEN NOTES WHILE YOU EDIT");
+    const auto text = kvane::editor::keyboardStatusText (latched, latch.getNumHeldNotes());
     synth.release.setEnabled (latch.getNumHeldNotes() > 0);
     if (synth.keyboardStatus.getText() != text)
-        synth.keyboardStatus.setText (text, juce::dontSendNotification); // catalogue: translated above, shown literally
+        synth.keyboardStatus.setText (text, juce::dontSendNotification); // catalogue: translated by keyboardStatusText, shown literally
 }
 
 void KorvaneAudioProcessorEditor::refreshStatusStrip()

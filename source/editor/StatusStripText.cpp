@@ -1,5 +1,6 @@
 #include "editor/StatusStripText.h"
 
+#include "ui/CountTexts.h"
 #include "ui/Translate.h"
 
 #include <cmath>
@@ -26,5 +27,13 @@ bool envelopeActivityChanged (float level, float progress, int stage, bool live,
     const float threshold = visualQuality >= 3 ? 0.0001f : 0.003f;
     return stage != newStage || live != newLive || std::abs (progress - newProgress) >= threshold
            || std::abs (level - newLevel) >= threshold;
+}
+juce::String keyboardStatusText (bool latched, int heldNotes)
+{
+    using kvane::ui::translate;
+    // "%1 HELD" reads the same for one note in English, not in every language.
+    return latched ? translate ("LATCH ON") + "  /  " + kvane::ui::translateCount (heldNotes, "%1 HELD {one}", "%1 HELD") + "  /  "
+                         + translate ("CLICK A KEY AGAIN TO RELEASE")
+                   : translate ("CLICK TO PLAY") + "  /  " + translate ("LATCH HOLDS ON-SCREEN NOTES WHILE YOU EDIT");
 }
 } // namespace kvane::editor

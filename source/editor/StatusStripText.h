@@ -14,6 +14,10 @@ int statusStripRefreshHz (int visualQuality);
 // "DSP 12.3% | VOICES 2/8 | LATE 0": the load with one decimal.
 juce::String formatDspReadout (float loadPercent, int activeVoices, int polyphony, std::int64_t lateBlocks);
 
+// The on-screen keyboard's status line: how to play it, or, latched, how
+// many notes it holds (in the form the language gives that count).
+juce::String keyboardStatusText (bool latched, int heldNotes);
+
 // Whether a strip showing (level, progress, stage, live) takes the new
 // values: another stage or liveness, or a move of at least the threshold,
 // which is finer at visual quality 3 and 4.

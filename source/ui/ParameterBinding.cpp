@@ -231,6 +231,15 @@ std::unique_ptr<ParameterBinding> attachButton (juce::AudioProcessorValueTreeSta
     return std::make_unique<ParameterBinding> (state, parameterId, button);
 }
 
+void tagParameterButton (juce::Button& button, const juce::String& parameterId)
+{
+    auto& properties = button.getProperties();
+    if (parameterId.isEmpty())
+        properties.remove (props::kvaneParameterId);
+    else
+        properties.set (props::kvaneParameterId, parameterId);
+}
+
 void releaseParameterControl (const ParameterBinding* binding)
 {
     auto& registry = boundSliderRegistry();

@@ -77,6 +77,13 @@ std::unique_ptr<ParameterBinding> attachComboBox (juce::AudioProcessorValueTreeS
 std::unique_ptr<ParameterBinding> attachButton (juce::AudioProcessorValueTreeState& state,
                                                 const juce::String& parameterId, juce::Button& button);
 
+// A button that shows an on / off parameter and writes it itself (its own undo
+// step, a momentary hold): it carries the parameter's ID as a bound control
+// does, so that what walks the editor's sound controls finds it too. It stays
+// out of the registry, since its page sets its state. An empty ID takes the
+// tag away.
+void tagParameterButton (juce::Button& button, const juce::String& parameterId);
+
 // Erases the binding's entries; a control that still exists loses its binding
 // properties and draws as an unbound control again.
 void releaseParameterControl (const ParameterBinding* binding);

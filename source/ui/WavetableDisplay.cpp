@@ -1,6 +1,7 @@
 #include "ui/WavetableDisplay.h"
 
 #include "engine/sources/WavetableBank.h"
+#include "ui/CountTexts.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/LanguageTypography.h"
 #include "ui/ParameterBinding.h"
@@ -88,7 +89,7 @@ void WavetableDisplay::timerCallback()
 
 juce::String WavetableDisplay::headerText (int frames)
 {
-    return kvane::ui::translateWithArgs ("WAVETABLE  /  %1 FRAMES", { juce::String (frames) });
+    return kvane::ui::translate ("WAVETABLE") + "  /  " + kvane::ui::translateCount (frames, "%1 FRAME", "%1 FRAMES");
 }
 
 void WavetableDisplay::paint (juce::Graphics& g)

@@ -1,12 +1,12 @@
 // Every sound control the editor shows enabled changes the sound in the
 // state it is shown in. The table is the editor's own: every control bound
-// to a parameter on the SYNTH, WAVE, MOD, TONE and FX pages (in each of their
-// views), on a handful of sounds that reach each filter model, each
-// oscillator engine and an effect of each kind. Each parameter is set to its
-// two ends and a short chord is rendered through the processor from a fresh
-// start; where both ends render the same sample for sample, the control must
-// be shown disabled, or be one of the few below that act on what this chord
-// does not reach.
+// to a parameter, and every toggle button that shows one, on the SYNTH, WAVE,
+// MOD, TONE and FX pages (in each of their views), on a handful of sounds
+// that reach each filter model, each oscillator engine and an effect of each
+// kind. Each parameter is set to its two ends and a short chord is rendered
+// through the processor from a fresh start; where both ends render the same
+// sample for sample, the control must be shown disabled, or be one of the few
+// below that act on what this chord does not reach.
 
 #include "editor/KorvaneAudioProcessorEditor.h"
 #include "effects/FxKinds.h"
@@ -103,6 +103,10 @@ const std::vector<Setting> busy {
     { "mod8Source", "MSEG 1" }, { "mod8Destination", "OSC3 Pitch" }, { "mod8Amount", "50" },
     { "mod9Source", "MSEG 2" }, { "mod9Destination", "OSC4 Pitch" }, { "mod9Amount", "50" },
     { "env3AttackMs", "5" }, // its later stages within the chord
+    // Every envelope reaches its sustain within the chord, where LOOP starts
+    // it again.
+    { "decayMs", "20" }, { "env2DecayMs", "20" }, { "env3DecayMs", "20" }, { "env4DecayMs", "20" },
+    { "env2Sustain", "40" }, { "env4Sustain", "40" }, // and its release starts from a level
 };
 
 struct Sound
@@ -127,10 +131,12 @@ const Exception exceptions[] {
     { "osc[1-4]WarpMode", "a warp mode shapes as far as its amount goes: at 0 % every mode leaves the wave as it is (the amount is disabled while the mode is Off)" },
     { "filter[12]VowelB", "the far end of the vowel morph: it sounds as the morph moves from vowel A towards it, and the morph is at 0 here" },
     { "(Delay|Character Delay|Granular / Glitch):.*", "its echoes and grains start after this short chord" },
-    { "Compressor:(Mix|Compressor(Ratio|AttackMs|ReleaseMs))|Limiter:Limiter(ReleaseMs|KneeDb)|Lookahead Limiter:LimitV2(Mode|P3)",
-      "the chord stays below the threshold, where a compressor or limiter leaves the signal as it is" },
-    { "3-Band EQ:(Mix|Eq.*(Frequency|Q).*)|4-Band Parametric EQ:(Mix|ParamEQ(Mode|P1|P3|P4|P6|P7|P9|P10|P12|P13|P14|P15|P16))",
-      "every band of the EQ stands at 0 dB, where its frequency, width and mix change nothing" },
+    { "Compressor:(Enabled|Mix|Compressor(Ratio|AttackMs|ReleaseMs))|Limiter:Limiter(ReleaseMs|KneeDb)|Lookahead Limiter:LimitV2(Mode|P3)",
+      "the chord stays below the threshold, where a compressor or limiter leaves the signal as it is, on or bypassed" },
+    { "3-Band EQ:(Enabled|Mix|Eq.*(Frequency|Q).*)|4-Band Parametric EQ:(Enabled|Mix|ParamEQ(Mode|P1|P3|P4|P6|P7|P9|P10|P12|P13|P14|P15|P16))",
+      "every band of the EQ stands at 0 dB, where its frequency, width, mix and power change nothing" },
+    { ".*:HoldLatch", "a display option of the HOLD / FREEZE button: whether a click latches it or it holds while pressed; "
+                      "the hold itself is the control that changes the sound" },
 };
 
 const Exception* exceptionFor (const juce::String& key)
@@ -149,6 +155,20 @@ bool shownOn (const juce::Component& control, const juce::Component& page)
         if (! c->isVisible())
             return false;
     return true;
+}
+
+std::vector<juce::Button*> buttonsShowingAParameter (juce::Component& parent)
+{
+    std::vector<juce::Button*> found;
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child);
+            button != nullptr && button->getProperties()[kvane::ui::props::kvaneParameterId].toString().isNotEmpty())
+            found.push_back (button);
+        const auto inside = buttonsShowingAParameter (*child);
+        found.insert (found.end(), inside.begin(), inside.end());
+    }
+    return found;
 }
 
 struct Shown
@@ -183,6 +203,11 @@ TEST (ControlEnablement, EveryControlShownEnabledChangesTheSound)
             { "osc1WarpAmount", "50" }, { "osc2WarpMode", "PWM" }, { "osc2WarpAmount", "50" }, { "osc3WarpMode", "Bend +" },
             { "osc3WarpAmount", "50" }, { "lfo1TempoSync", "On" }, { "lfo2TempoSync", "On" }, { "lfo3TempoSync", "On" },
             { "lfo4TempoSync", "On" }, { "fm4ModSource", "LFO 1" } }, {} },
+        // At a full sustain an envelope stays at the top once its attack
+        // ends: its hold, decay and LOOP have nothing left to shape.
+        { "full sustains",
+          { { "sustainPercent", "100" }, { "env2Sustain", "100" }, { "env3Sustain", "100" }, { "env4Sustain", "100" },
+            { "ampEnvLoop", "On" }, { "env2Loop", "On" }, { "env3Loop", "On" }, { "env4Loop", "On" } }, {} },
         { "effects 1", {}, { 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 4 } },
         { "effects 2", {}, { 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 15, 21 } },
     };
@@ -232,6 +257,11 @@ TEST (ControlEnablement, EveryControlShownEnabledChangesTheSound)
                 if (bound.state == &tree && bound.control != nullptr && shownOn (*bound.control, *content))
                     shown.push_back ({ bound.control->getProperties()[kvane::ui::props::kvaneParameterId].toString(), view,
                                        bound.control->getComponentID(), bound.control->isEnabled() });
+            // The toggle buttons that show a parameter and set it themselves.
+            for (auto* button : buttonsShowingAParameter (*content))
+                if (shownOn (*button, *content))
+                    shown.push_back ({ button->getProperties()[kvane::ui::props::kvaneParameterId].toString(), view,
+                                       button->getComponentID(), button->isEnabled() });
         };
         const auto choose = [&] (const juce::String& id, int item) {
             kvane::test::findControl<juce::ComboBox> (editor->getContent(), id).setSelectedId (item, juce::sendNotificationSync);

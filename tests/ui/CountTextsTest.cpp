@@ -2,12 +2,20 @@
 // library's counting messages as the status line shows them.
 
 #include "LanguageTestSupport.h"
+#include "content/WavetableMessages.h"
+#include "editor/StatusStripText.h"
 #include "editor/chrome/PresetBrowserModel.h"
 #include "editor/chrome/PresetLibraryMessages.h"
+#include "editor/home/drawing/ModulationCardShape.h"
 #include "editor/pages/performance/MacroAssignments.h"
+#include "editor/pages/wavetable/WavetableLibraryMessages.h"
 #include "ui/CountTexts.h"
+#include "ui/WavetableDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace
 {
@@ -141,5 +149,131 @@ TEST_F (CountTexts, TheStepButtonsNameTheirPresetsCount)
         select (row.code);
         const auto shown = kvane::chrome::stepButtonsTooltip (row.count);
         EXPECT_TRUE (shown.contains (juce::String::fromUTF8 (row.shown))) << row.code << " " << row.count << ": " << shown;
+    }
+}
+
+// Every text on screen that counts something, over counts whose forms differ
+// somewhere: each language's one / few / many (Romanian's "other" from 20) as
+// written out below, picked for each count by the language's own rule.
+TEST_F (CountTexts, EveryCountedTextTakesEachCountsForm)
+{
+    namespace wt = kvane::editor::wavetable;
+    namespace messages = kvane::wavetablemessages;
+    const std::map<juce::String, std::function<juce::String (int)>> texts {
+        { "preview", [] (int n) { return wt::previewReadyMessage (n); } },
+        { "import", [] (int n) { return wt::shownLibraryMessage (messages::importedMessage ("Take", n, n, false, "97")); } },
+        { "scan", [] (int n) { return wt::shownLibraryMessage (messages::importedMessage ("Take", n, 2048, true, "0")); } },
+        { "region", [] (int n) { return wt::shownLibraryMessage (messages::regionCreatedMessage ("Take - Region", n)); } },
+        { "frames", [] (int n) { return wt::framesText (n); } },
+        { "channels", [] (int n) { return wt::channelsText (n); } },
+        { "source samples", [] (int n) { return wt::sourceSamplesText (n); } },
+        { "header", [] (int n) { return WavetableDisplay::headerText (n); } },
+        { "mseg UNI SYNC", [] (int n) { return kvane::home::drawing::msegCardSummary (n, true, true); } },
+        { "mseg UNI FREE", [] (int n) { return kvane::home::drawing::msegCardSummary (n, true, false); } },
+        { "mseg BI SYNC", [] (int n) { return kvane::home::drawing::msegCardSummary (n, false, true); } },
+        { "mseg BI FREE", [] (int n) { return kvane::home::drawing::msegCardSummary (n, false, false); } },
+        { "held", [] (int n) { return kvane::editor::keyboardStatusText (true, n); } },
+    };
+    const int counts[] { 0, 1, 2, 4, 5, 12, 21, 22, 25 };
+    // The form each language takes after each of those counts: One, Few, Many.
+    const std::map<juce::String, const char*> formOfCount {
+        { "en", "MOMMMMMMM" }, { "de", "MOMMMMMMM" }, { "pl", "MOFFMMMFM" },
+        { "cs", "MOFFMMMMM" }, { "ru", "MOFFMMOFM" }, { "ro", "FOFFFFMMM" },
+    };
+    const struct
+    {
+        const char* text;
+        const char* code;
+        const char* forms[3]; // one, few, many; "#" is the count
+    } rows[] {
+        { "preview", "en", { "Preview ready: # frame.", "Preview ready: # frames.", "Preview ready: # frames." } },
+        { "preview", "de", { "Vorschau bereit: # Frame.", "Vorschau bereit: # Frames.", "Vorschau bereit: # Frames." } },
+        { "preview", "pl", { "Podgląd gotowy: # ramka.", "Podgląd gotowy: # ramki.", "Podgląd gotowy: # ramek." } },
+        { "preview", "cs", { "Náhled připraven: # snímek.", "Náhled připraven: # snímky.", "Náhled připraven: # snímků." } },
+        { "preview", "ru", { "Превью готово: # кадр.", "Превью готово: # кадра.", "Превью готово: # кадров." } },
+        { "preview", "ro", { "Previzualizare gata: # cadru.", "Previzualizare gata: # cadre.", "Previzualizare gata: # de cadre." } },
+        { "import", "en", { "Imported Take - # frame x # sample (confidence 97%).", "Imported Take - # frames x # samples (confidence 97%).", "Imported Take - # frames x # samples (confidence 97%)." } },
+        { "import", "de", { "Take importiert - # Frame x # Sample (Sicherheit 97 %).", "Take importiert - # Frames x # Samples (Sicherheit 97 %).", "Take importiert - # Frames x # Samples (Sicherheit 97 %)." } },
+        { "import", "pl", { "Zaimportowano Take - # ramka x # próbka (pewność 97%).", "Zaimportowano Take - # ramki x # próbki (pewność 97%).", "Zaimportowano Take - # ramek x # próbek (pewność 97%)." } },
+        { "import", "cs", { "Importováno Take - # snímek x # vzorek (spolehlivost 97 %).", "Importováno Take - # snímky x # vzorky (spolehlivost 97 %).", "Importováno Take - # snímků x # vzorků (spolehlivost 97 %)." } },
+        { "import", "ru", { "Импортировано: Take - # кадр x # сэмпл (достоверность 97 %).", "Импортировано: Take - # кадра x # сэмпла (достоверность 97 %).", "Импортировано: Take - # кадров x # сэмплов (достоверность 97 %)." } },
+        { "import", "ro", { "Take importat - # cadru x # eșantion (încredere 97%).", "Take importat - # cadre x # eșantioane (încredere 97%).", "Take importat - # de cadre x # de eșantioane (încredere 97%)." } },
+        { "scan", "en", { "Imported Take - # frame x 2048 samples (audio scan; WT POS scans the recording).", "Imported Take - # frames x 2048 samples (audio scan; WT POS scans the recording).", "Imported Take - # frames x 2048 samples (audio scan; WT POS scans the recording)." } },
+        { "scan", "de", { "Take importiert - # Frame x 2048 Samples (Audio-Scan; WT-POS fährt durch die Aufnahme).", "Take importiert - # Frames x 2048 Samples (Audio-Scan; WT-POS fährt durch die Aufnahme).", "Take importiert - # Frames x 2048 Samples (Audio-Scan; WT-POS fährt durch die Aufnahme)." } },
+        { "scan", "pl", { "Zaimportowano Take - # ramka x 2048 próbek (skan audio; POZ. WT przesuwa się po nagraniu).", "Zaimportowano Take - # ramki x 2048 próbek (skan audio; POZ. WT przesuwa się po nagraniu).", "Zaimportowano Take - # ramek x 2048 próbek (skan audio; POZ. WT przesuwa się po nagraniu)." } },
+        { "scan", "cs", { "Importováno Take - # snímek x 2048 vzorků (zvukový sken; POZ. WT prochází nahrávkou).", "Importováno Take - # snímky x 2048 vzorků (zvukový sken; POZ. WT prochází nahrávkou).", "Importováno Take - # snímků x 2048 vzorků (zvukový sken; POZ. WT prochází nahrávkou)." } },
+        { "scan", "ru", { "Импортировано: Take - # кадр x 2048 сэмплов (аудиоскан; ПОЗ. WT проходит по записи).", "Импортировано: Take - # кадра x 2048 сэмплов (аудиоскан; ПОЗ. WT проходит по записи).", "Импортировано: Take - # кадров x 2048 сэмплов (аудиоскан; ПОЗ. WT проходит по записи)." } },
+        { "scan", "ro", { "Take importat - # cadru x 2048 de eșantioane (scanare audio; POZ. WT parcurge înregistrarea).", "Take importat - # cadre x 2048 de eșantioane (scanare audio; POZ. WT parcurge înregistrarea).", "Take importat - # de cadre x 2048 de eșantioane (scanare audio; POZ. WT parcurge înregistrarea)." } },
+        { "region", "en", { "Created Take - Region (# frame). Select LOAD TO OSC to use this region.", "Created Take - Region (# frames). Select LOAD TO OSC to use this region.", "Created Take - Region (# frames). Select LOAD TO OSC to use this region." } },
+        { "region", "de", { "Take - Region erstellt (# Frame). Wähle IN OSC LADEN, um diesen Bereich zu verwenden.", "Take - Region erstellt (# Frames). Wähle IN OSC LADEN, um diesen Bereich zu verwenden.", "Take - Region erstellt (# Frames). Wähle IN OSC LADEN, um diesen Bereich zu verwenden." } },
+        { "region", "pl", { "Utworzono Take - Region (# ramka). Wybierz WCZYTAJ DO OSC, aby użyć tego fragmentu.", "Utworzono Take - Region (# ramki). Wybierz WCZYTAJ DO OSC, aby użyć tego fragmentu.", "Utworzono Take - Region (# ramek). Wybierz WCZYTAJ DO OSC, aby użyć tego fragmentu." } },
+        { "region", "cs", { "Vytvořeno Take - Region (# snímek). Pro použití úseku zvolte NAČÍST DO OSC.", "Vytvořeno Take - Region (# snímky). Pro použití úseku zvolte NAČÍST DO OSC.", "Vytvořeno Take - Region (# snímků). Pro použití úseku zvolte NAČÍST DO OSC." } },
+        { "region", "ru", { "Создано: Take - Region (# кадр). Нажмите ЗАГР. В OSC, чтобы использовать этот участок.", "Создано: Take - Region (# кадра). Нажмите ЗАГР. В OSC, чтобы использовать этот участок.", "Создано: Take - Region (# кадров). Нажмите ЗАГР. В OSC, чтобы использовать этот участок." } },
+        { "region", "ro", { "Take - Region creat (# cadru). Alege ÎNCARCĂ ÎN OSC pentru a folosi această regiune.", "Take - Region creat (# cadre). Alege ÎNCARCĂ ÎN OSC pentru a folosi această regiune.", "Take - Region creat (# de cadre). Alege ÎNCARCĂ ÎN OSC pentru a folosi această regiune." } },
+        { "frames", "en", { "# frame", "# frames", "# frames" } },
+        { "frames", "de", { "# Frame", "# Frames", "# Frames" } },
+        { "frames", "pl", { "# ramka", "# ramki", "# ramek" } },
+        { "frames", "cs", { "# snímek", "# snímky", "# snímků" } },
+        { "frames", "ru", { "# кадр", "# кадра", "# кадров" } },
+        { "frames", "ro", { "# cadru", "# cadre", "# de cadre" } },
+        { "channels", "en", { "# channel", "# channels", "# channels" } },
+        { "channels", "de", { "# Kanal", "# Kanäle", "# Kanäle" } },
+        { "channels", "pl", { "# kanał", "# kanały", "# kanałów" } },
+        { "channels", "cs", { "# kanál", "# kanály", "# kanálů" } },
+        { "channels", "ru", { "# канал", "# канала", "# каналов" } },
+        { "channels", "ro", { "# canal", "# canale", "# de canale" } },
+        { "source samples", "en", { "# source sample", "# source samples", "# source samples" } },
+        { "source samples", "de", { "# Quell-Sample", "# Quell-Samples", "# Quell-Samples" } },
+        { "source samples", "pl", { "# próbka źródła", "# próbki źródła", "# próbek źródła" } },
+        { "source samples", "cs", { "# vzorek zdroje", "# vzorky zdroje", "# vzorků zdroje" } },
+        { "source samples", "ru", { "# сэмпл источника", "# сэмпла источника", "# сэмплов источника" } },
+        { "source samples", "ro", { "# eșantion sursă", "# eșantioane sursă", "# de eșantioane sursă" } },
+        { "header", "en", { "WAVETABLE  /  # FRAME", "WAVETABLE  /  # FRAMES", "WAVETABLE  /  # FRAMES" } },
+        { "header", "de", { "WAVETABLE  /  # FRAME", "WAVETABLE  /  # FRAMES", "WAVETABLE  /  # FRAMES" } },
+        { "header", "pl", { "TABLICA FALOWA  /  # RAMKA", "TABLICA FALOWA  /  # RAMKI", "TABLICA FALOWA  /  # RAMEK" } },
+        { "header", "cs", { "VLNOVÁ TABULKA  /  # SNÍMEK", "VLNOVÁ TABULKA  /  # SNÍMKY", "VLNOVÁ TABULKA  /  # SNÍMKŮ" } },
+        { "header", "ru", { "ВОЛНОВАЯ ТАБЛИЦА  /  # КАДР", "ВОЛНОВАЯ ТАБЛИЦА  /  # КАДРА", "ВОЛНОВАЯ ТАБЛИЦА  /  # КАДРОВ" } },
+        { "header", "ro", { "WAVETABLE  /  # CADRU", "WAVETABLE  /  # CADRE", "WAVETABLE  /  # DE CADRE" } },
+        { "mseg UNI SYNC", "en", { "# POINT / UNI / SYNC", "# POINTS / UNI / SYNC", "# POINTS / UNI / SYNC" } },
+        { "mseg UNI SYNC", "de", { "# PUNKT / UNI / SYNC", "# PUNKTE / UNI / SYNC", "# PUNKTE / UNI / SYNC" } },
+        { "mseg UNI SYNC", "pl", { "# PUNKT / UNI / SYNC", "# PUNKTY / UNI / SYNC", "# PUNKTÓW / UNI / SYNC" } },
+        { "mseg UNI SYNC", "cs", { "# BOD / UNI / SYNC", "# BODY / UNI / SYNC", "# BODŮ / UNI / SYNC" } },
+        { "mseg UNI SYNC", "ru", { "# ТОЧКА / УНИ / СИНХР", "# ТОЧКИ / УНИ / СИНХР", "# ТОЧЕК / УНИ / СИНХР" } },
+        { "mseg UNI SYNC", "ro", { "# PUNCT / UNI / SYNC", "# PUNCTE / UNI / SYNC", "# DE PUNCTE / UNI / SYNC" } },
+        { "mseg UNI FREE", "en", { "# POINT / UNI / FREE", "# POINTS / UNI / FREE", "# POINTS / UNI / FREE" } },
+        { "mseg UNI FREE", "de", { "# PUNKT / UNI / FREI", "# PUNKTE / UNI / FREI", "# PUNKTE / UNI / FREI" } },
+        { "mseg UNI FREE", "pl", { "# PUNKT / UNI / WOLNY", "# PUNKTY / UNI / WOLNY", "# PUNKTÓW / UNI / WOLNY" } },
+        { "mseg UNI FREE", "cs", { "# BOD / UNI / VOLNÝ", "# BODY / UNI / VOLNÝ", "# BODŮ / UNI / VOLNÝ" } },
+        { "mseg UNI FREE", "ru", { "# ТОЧКА / УНИ / СВОБ", "# ТОЧКИ / УНИ / СВОБ", "# ТОЧЕК / УНИ / СВОБ" } },
+        { "mseg UNI FREE", "ro", { "# PUNCT / UNI / LIBER", "# PUNCTE / UNI / LIBER", "# DE PUNCTE / UNI / LIBER" } },
+        { "mseg BI SYNC", "en", { "# POINT / BI / SYNC", "# POINTS / BI / SYNC", "# POINTS / BI / SYNC" } },
+        { "mseg BI SYNC", "de", { "# PUNKT / BI / SYNC", "# PUNKTE / BI / SYNC", "# PUNKTE / BI / SYNC" } },
+        { "mseg BI SYNC", "pl", { "# PUNKT / BI / SYNC", "# PUNKTY / BI / SYNC", "# PUNKTÓW / BI / SYNC" } },
+        { "mseg BI SYNC", "cs", { "# BOD / BI / SYNC", "# BODY / BI / SYNC", "# BODŮ / BI / SYNC" } },
+        { "mseg BI SYNC", "ru", { "# ТОЧКА / БИ / СИНХР", "# ТОЧКИ / БИ / СИНХР", "# ТОЧЕК / БИ / СИНХР" } },
+        { "mseg BI SYNC", "ro", { "# PUNCT / BI / SYNC", "# PUNCTE / BI / SYNC", "# DE PUNCTE / BI / SYNC" } },
+        { "mseg BI FREE", "en", { "# POINT / BI / FREE", "# POINTS / BI / FREE", "# POINTS / BI / FREE" } },
+        { "mseg BI FREE", "de", { "# PUNKT / BI / FREI", "# PUNKTE / BI / FREI", "# PUNKTE / BI / FREI" } },
+        { "mseg BI FREE", "pl", { "# PUNKT / BI / WOLNY", "# PUNKTY / BI / WOLNY", "# PUNKTÓW / BI / WOLNY" } },
+        { "mseg BI FREE", "cs", { "# BOD / BI / VOLNÝ", "# BODY / BI / VOLNÝ", "# BODŮ / BI / VOLNÝ" } },
+        { "mseg BI FREE", "ru", { "# ТОЧКА / БИ / СВОБ", "# ТОЧКИ / БИ / СВОБ", "# ТОЧЕК / БИ / СВОБ" } },
+        { "mseg BI FREE", "ro", { "# PUNCT / BI / LIBER", "# PUNCTE / BI / LIBER", "# DE PUNCTE / BI / LIBER" } },
+        { "held", "en", { "LATCH ON  /  # HELD  /  CLICK A KEY AGAIN TO RELEASE", "LATCH ON  /  # HELD  /  CLICK A KEY AGAIN TO RELEASE", "LATCH ON  /  # HELD  /  CLICK A KEY AGAIN TO RELEASE" } },
+        { "held", "de", { "HALTEN AN  /  # GEHALTEN  /  TASTE ERNEUT KLICKEN ZUM LOSLASSEN", "HALTEN AN  /  # GEHALTEN  /  TASTE ERNEUT KLICKEN ZUM LOSLASSEN", "HALTEN AN  /  # GEHALTEN  /  TASTE ERNEUT KLICKEN ZUM LOSLASSEN" } },
+        { "held", "pl", { "PODTRZYMANIE WŁ.  /  # TRZYMANA  /  KLIKNIJ KLAWISZ PONOWNIE, ABY ZWOLNIĆ", "PODTRZYMANIE WŁ.  /  # TRZYMANE  /  KLIKNIJ KLAWISZ PONOWNIE, ABY ZWOLNIĆ", "PODTRZYMANIE WŁ.  /  # TRZYMANYCH  /  KLIKNIJ KLAWISZ PONOWNIE, ABY ZWOLNIĆ" } },
+        { "held", "cs", { "DRŽET ZAP.  /  DRŽENO: #  /  KLÁVESU UVOLNÍTE DALŠÍM KLIKNUTÍM", "DRŽET ZAP.  /  DRŽENO: #  /  KLÁVESU UVOLNÍTE DALŠÍM KLIKNUTÍM", "DRŽET ZAP.  /  DRŽENO: #  /  KLÁVESU UVOLNÍTE DALŠÍM KLIKNUTÍM" } },
+        { "held", "ru", { "ФИКСАЦИЯ ВКЛ.  /  УДЕРЖАНО: #  /  НАЖМИТЕ КЛАВИШУ ЕЩЁ РАЗ, ЧТОБЫ ОТПУСТИТЬ", "ФИКСАЦИЯ ВКЛ.  /  УДЕРЖАНО: #  /  НАЖМИТЕ КЛАВИШУ ЕЩЁ РАЗ, ЧТОБЫ ОТПУСТИТЬ", "ФИКСАЦИЯ ВКЛ.  /  УДЕРЖАНО: #  /  НАЖМИТЕ КЛАВИШУ ЕЩЁ РАЗ, ЧТОБЫ ОТПУСТИТЬ" } },
+        { "held", "ro", { "MENȚINERE ACTIVĂ  /  # MENȚINUTĂ  /  CLIC DIN NOU PE O CLAPĂ PENTRU A O ELIBERA", "MENȚINERE ACTIVĂ  /  # MENȚINUTE  /  CLIC DIN NOU PE O CLAPĂ PENTRU A O ELIBERA", "MENȚINERE ACTIVĂ  /  # DE MENȚINUTE  /  CLIC DIN NOU PE O CLAPĂ PENTRU A O ELIBERA" } },
+    };
+    for (const auto& row : rows)
+    {
+        select (row.code);
+        const auto& text = texts.at (row.text);
+        for (int i = 0; i < (int) std::size (counts); ++i)
+        {
+            const char form = formOfCount.at (row.code)[i];
+            const auto expected = juce::String::fromUTF8 (row.forms[form == 'O' ? 0 : form == 'F' ? 1 : 2]).replace ("#", juce::String (counts[i]));
+            EXPECT_EQ (text (counts[i]), expected) << row.text << " / " << row.code << " / " << counts[i];
+        }
     }
 }

@@ -136,15 +136,15 @@ TEST_F (DisplayFixture, ReferenceModeRepaintsOnlyWhenItsWaveOrLabelChanges)
     display.removeFromDesktop();
 }
 
-// The count word follows the language, worded and placed its own way (a
-// count-free form where the plural would depend on the number).
+// The count word follows the language, worded and placed its own way, in the
+// form the language gives it after that count (Polish "256 RAMEK", "2 RAMKI").
 TEST (WavetableDisplayHeader, CountWordIsTranslated)
 {
     const kvane::test::LanguageStateGuard guard;
     kvane::test::installShippedCatalogue();
     const std::pair<const char*, const char*> cases[] = {
         { "en", "WAVETABLE  /  256 FRAMES" },
-        { "pl", "TABLICA FALOWA  /  RAMKI: 256" },
+        { "pl", "TABLICA FALOWA  /  256 RAMEK" },
         { "fr", "TABLE D\u2019ONDES  /  256 TRAMES" },
         { "ja", "\u30a6\u30a7\u30fc\u30d6\u30c6\u30fc\u30d6\u30eb  /  256 \u30d5\u30ec\u30fc\u30e0" },
         { "tr", "DALGA TABLOSU  /  256 KARE" },

@@ -10,6 +10,7 @@
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/ComponentProperties.h"
 #include "ui/FxTypeNames.h"
+#include "ui/ParameterBinding.h"
 #include "ui/Translate.h"
 
 using kvane::ui::translatable;
@@ -151,6 +152,7 @@ void KorvaneAudioProcessorEditor::setupFxPage()
         power.setClickingTogglesState (false);
         power.getProperties().set (kvane::ui::props::power, true);
         power.onClick = [this, s] { toggleFxSlotPower (s); };
+        kvane::ui::tagParameterButton (power, slotId (s, "Enabled"));
         row->addAndMakeVisible (power);
 
         auto& replace = fx.replaceButtons[(size_t) s];

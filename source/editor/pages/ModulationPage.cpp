@@ -89,6 +89,7 @@ void KorvaneAudioProcessorEditor::setupModPage()
         loop.setButtonText ("LOOP");
         loop.setClickingTogglesState (true);
         loop.setComponentID (juce::String ("detail.") + loopIds[k]);
+        kvane::ui::tagParameterButton (loop, loopIds[k]);
         loop.setTooltip ("Repeat Attack / Hold / Decay while the note is held. Note-off starts Release.");
         kvane::ui::setButtonRole (loop, 1);
         loop.onClick = [this, k] {

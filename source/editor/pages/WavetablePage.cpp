@@ -10,7 +10,6 @@
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageTypography.h"
 #include "ui/SelectorControls.h"
-#include "ui/CountTexts.h"
 #include "ui/Translate.h"
 
 #include <algorithm>
@@ -353,7 +352,7 @@ void KorvaneWavetableBrowser::showPreviewBank (std::shared_ptr<const kvane::Wave
     updateAuditionButton();
     if (! keepStatus)
         setStatus ([frames = previewBank != nullptr ? previewBank->getNumFrames() : -1, error] {
-            return frames >= 0 ? kvane::ui::translateCount (frames, "Preview ready: %1 frame.", "Preview ready: %1 frames.")
+            return frames >= 0 ? kvane::editor::wavetable::previewReadyMessage (frames)
                                : kvane::editor::wavetable::shownLibraryMessage (error);
         });
     const auto* entry = library.findEntry (selectedId);

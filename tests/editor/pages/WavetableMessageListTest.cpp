@@ -53,9 +53,12 @@ bool isListed (const juce::String& answer)
 TEST_F (WavetableMessageList, EveryMessageOfTheListIsShownTranslated)
 {
     // A name holding a marker stays as it is.
-    const juce::StringArray parts { "Take %2", "16", "2048", "87.5" };
     for (const auto* english : messages::all)
     {
+        // The formats written for a single frame are written with one.
+        const bool oneFrame = english == messages::importedAudioScanOneFrame || english == messages::importedConfidenceOneFrame
+                              || english == messages::regionCreatedOneFrame;
+        const juce::StringArray parts { "Take %2", oneFrame ? "1" : "16", "2048", "87.5" };
         const auto written = messages::compose (english, parts);
         const auto shown = kvane::editor::wavetable::shownLibraryMessage (written);
         EXPECT_NE (shown, written) << english;

@@ -10,6 +10,7 @@
 #include "editor/panels/ModuleVisualShapes.h"
 #include "ui/HomeDrawing.h"
 #include "ui/ModulationSources.h"
+#include "ui/CountTexts.h"
 #include "ui/ParameterBinding.h"
 #include "ui/Translate.h"
 
@@ -34,6 +35,15 @@ void addCurvedSegment (juce::Path& path, Point from, Point to, float curve)
 
 float curveValue (float percent) { return std::clamp (percent / 100.0f, -1.0f, 1.0f); }
 } // namespace
+
+juce::String msegCardSummary (int points, bool unipolar, bool sync)
+{
+    using kvane::ui::translateCount;
+    return unipolar ? (sync ? translateCount (points, "%1 POINT / UNI / SYNC", "%1 POINTS / UNI / SYNC")
+                            : translateCount (points, "%1 POINT / UNI / FREE", "%1 POINTS / UNI / FREE"))
+                    : (sync ? translateCount (points, "%1 POINT / BI / SYNC", "%1 POINTS / BI / SYNC")
+                            : translateCount (points, "%1 POINT / BI / FREE", "%1 POINTS / BI / FREE"));
+}
 
 ModulationCardShape modulationCardShape (const KorvaneDashboard& home, const kvane::ui::ThemePalette& palette)
 {
@@ -67,11 +77,7 @@ ModulationCardShape modulationCardShape (const KorvaneDashboard& home, const kva
     else
     {
         const bool sync = value (prefix + "RateMode") >= 0.5f;
-        const juce::StringArray count { juce::String (msegCount) };
-        shape.summary = unipolar ? (sync ? kvane::ui::translateWithArgs ("%1 POINTS / UNI / SYNC", count)
-                                         : kvane::ui::translateWithArgs ("%1 POINTS / UNI / FREE", count))
-                                 : (sync ? kvane::ui::translateWithArgs ("%1 POINTS / BI / SYNC", count)
-                                         : kvane::ui::translateWithArgs ("%1 POINTS / BI / FREE", count));
+        shape.summary = msegCardSummary (msegCount, unipolar, sync);
     }
 
     // The plot.

@@ -34,4 +34,8 @@ struct ModulationCardShape
 };
 
 ModulationCardShape modulationCardShape (const KorvaneDashboard& home, const kvane::ui::ThemePalette& palette);
+
+// An MSEG card's summary: its point count, in the form the interface language
+// gives the noun after it, its polarity and its clock.
+juce::String msegCardSummary (int points, bool unipolar, bool sync);
 } // namespace kvane::home::drawing

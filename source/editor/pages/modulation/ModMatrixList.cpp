@@ -331,6 +331,7 @@ void ModMatrixList::refreshMatrixList()
             binding.reset();
         }
         row.route = getVisibleMatrixRoute (r);
+        kvane::ui::tagParameterButton (row.enabled, row.route >= 0 ? kvane::modRouteParameterId (row.route + 1, "Enabled") : juce::String());
         if (row.route < 0)
             continue;
 

@@ -6,6 +6,7 @@
 #include "editor/pages/WavetablePage.h"
 
 #include "editor/pages/wavetable/WavetablePreviewDrawing.h"
+#include "editor/pages/wavetable/WavetableLibraryMessages.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
@@ -235,7 +236,7 @@ void KorvaneWavetableBrowser::paintListBoxItem (int row, juce::Graphics& g, int 
 
     juce::String second = entry->kind == 0 ? kvane::ui::translate ("FACTORY") : kvane::ui::translate ("USER");
     second << "   |   "
-           << (entry->analysed ? juce::String (entry->frames) + " " + kvane::ui::translate ("frames")
+           << (entry->analysed ? wt::framesText (entry->frames)
                                : kvane::ui::translate ("not analysed"));
     g.setColour (text.withAlpha (0.55f));
     g.setFont (kvane::ui::fontForLanguage (9.0f, juce::Font::plain));

@@ -12,4 +12,13 @@ namespace kvane::editor::wavetable
 // the translated sentence as they are. A text the library is not known to
 // write stays as it is.
 juce::String shownLibraryMessage (const juce::String& message);
+
+// The counts the WAVE page shows, each noun in the form the interface language
+// gives it after that count ("1 frame", "2 ramki", "5 ramek").
+juce::String framesText (int frames);
+juce::String channelsText (int channels);
+juce::String sourceSamplesText (int samples);
+
+// The status once a selected wavetable's preview is built.
+juce::String previewReadyMessage (int frames);
 } // namespace kvane::editor::wavetable

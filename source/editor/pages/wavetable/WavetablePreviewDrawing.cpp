@@ -1,4 +1,5 @@
 #include "editor/pages/wavetable/WavetablePreviewDrawing.h"
+#include "editor/pages/wavetable/WavetableLibraryMessages.h"
 
 #include "ui/Translate.h"
 
@@ -69,7 +70,7 @@ juce::StringArray infoLines (const KorvaneWavetableLibrary::Entry& entry, const 
     juce::String first = entry.kind == 0 ? translate ("FACTORY") : translate ("USER");
     first << "  /  ";
     if (entry.analysed)
-        first << entry.frames << " " << translate ("frames") << "  x  " << entry.frameSize << " " << translate ("source samples");
+        first << framesText (entry.frames) << "  x  " << sourceSamplesText (entry.frameSize);
     else
         first << translate ("Frame layout will be analysed on first load");
     lines.add (first);
@@ -80,8 +81,7 @@ juce::StringArray infoLines (const KorvaneWavetableLibrary::Entry& entry, const 
         const double seconds = overview.sampleRate > 0.0 ? (double) overview.lengthInSamples / overview.sampleRate : 0.0;
         // Whole hertz in plain digits, never "1e+06" (a WAV header holds a 32-bit rate).
         const auto hertz = std::isfinite (overview.sampleRate) ? std::llround (std::clamp (overview.sampleRate, 0.0, 1.0e12)) : 0;
-        second << juce::String ((juce::int64) hertz) << " Hz  /  " << overview.numChannels << " "
-               << (overview.numChannels == 1 ? translate ("channel") : translate ("channels")) << "  /  "
+        second << juce::String ((juce::int64) hertz) << " Hz  /  " << channelsText (overview.numChannels) << "  /  "
                << (int) overview.bitsPerSample << " " << translate ("bit") << "  /  " << juce::String (seconds, 3) << " s";
         lines.add (second);
     }

@@ -216,6 +216,10 @@ void FxPerformancePanel::refresh()
     const auto target = holdTarget (kind);
     for (auto* b : { &holdButton, &latchButton, &midiCcButton })
         b->setVisible (target.isNotEmpty());
+    const auto idOf = [this] (const juce::String& name) { return name.isEmpty() ? name : "fxSlot" + juce::String (slot + 1) + name; };
+    kvane::ui::tagParameterButton (holdButton, idOf (target));
+    kvane::ui::tagParameterButton (latchButton, idOf ("HoldLatch"));
+    kvane::ui::tagParameterButton (matchButton, "fxLevelMatch");
     latchButton.setToggleState (getSlotParameterValue ("HoldLatch") > 0.5f, juce::dontSendNotification);
     holdButton.setToggleState (target.isNotEmpty() && getSlotParameterValue (target) > 0.5f, juce::dontSendNotification);
     const float cc = getSlotParameterValue ("HoldCc");
