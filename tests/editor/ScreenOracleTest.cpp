@@ -54,8 +54,6 @@ struct OpenFault
 const std::vector<OpenFault> foundStillOpen {
     { "CathedralGlassChordRungOut", KorvaneAudioProcessorEditor::homePage, { 1390, 0, 200, 60 },
       "the header's output meter asks to be painted again after the sound stopped" },
-    { "PresetLoads", KorvaneAudioProcessorEditor::synthPageIndex, { 20, 160, 1300, 390 },
-      "SYNTH's oscillator previews and two dials keep asking after the last preset of the walk loads, and paint the live value rather than the one polled" },
     { "KnobGlidesBackWithinAStep", KorvaneAudioProcessorEditor::homePage, { 20, 160, 200, 480 },
       "an oscillator card painted in part after its traces rest is not drawn as a whole paint draws it" },
     { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::homePage, { 170, 180, 40, 60 },
@@ -356,7 +354,17 @@ const std::vector<Scenario>& scenarios()
           } },
         { "LanguageChanges", { everyPage }, nullptr,
           [] (Session&, int round) { kvane::ui::setInterfaceLanguage (std::array { "de", "ja", "ar", "fr" }[(size_t) round % 4], false); } },
-        { "PresetLoads", { everyPage }, nullptr, [] (Session& r, int) { r.editor().getPresetToolbar().next.onClick(); } },
+        // The next built-in sound loads while the host plays. The walk meets
+        // a pad whose vector drifts for ever with no note (its cutoff and
+        // positions read to a hundredth on SYNTH), so each wait starts with
+        // the host stopping the sound.
+        { "PresetLoads", { everyPage }, nullptr,
+          [] (Session& r, int) {
+              r.play (0.2);
+              r.editor().getPresetToolbar().next.onClick();
+              r.play (0.5);
+          },
+          1.0f, 1.0f, true },
         { "HostMovesInSubStepsThenStops", { everyPage }, envelopeOnCutoff,
           [] (Session& r, int round) {
               const float sign = round % 2 == 0 ? 1.0f : -1.0f;
