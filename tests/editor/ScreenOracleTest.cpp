@@ -52,8 +52,6 @@ struct OpenFault
 };
 // Device pixels of the window at scale 1.0 (KnobGlidesBackWithinAStep's at 0.9).
 const std::vector<OpenFault> foundStillOpen {
-    { "CathedralGlassChordRungOut", KorvaneAudioProcessorEditor::homePage, { 1390, 0, 200, 60 },
-      "the header's output meter asks to be painted again after the sound stopped" },
     { "KnobGlidesBackWithinAStep", KorvaneAudioProcessorEditor::homePage, { 20, 160, 200, 480 },
       "an oscillator card painted in part after its traces rest is not drawn as a whole paint draws it" },
     { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::homePage, { 170, 180, 40, 60 },
@@ -171,14 +169,19 @@ struct Session
     {
         if (scenario.hostStopsTheSound)
             sound.setRunning (false);
-        if (kvane::test::settle (*screen, sound, restWaitSeconds, animationPhases))
+        // The header's meter animates after a loud sound, but not for ever:
+        // its peak holds a second and falls 12 dB a second to the floor, so
+        // the wait gives it that long on top.
+        const double statusNow = 0.001 * (juce::Time::getMillisecondCounterHiRes() + clockOffsetMs);
+        const double limit = restWaitSeconds + editor().getOutputMeter().ballistics.secondsToFloor (statusNow);
+        if (kvane::test::settle (*screen, sound, limit, animationPhases))
             return;
         juce::String asked;
         kvane::test::PictureDifference stillAsked { 1, screen->lastAskedAreas().getBounds() };
         for (const auto& area : screen->lastAskedAreas())
             asked << area.toString() << " (" << screen->describe (area) << "); ";
         report (stillAsked,
-                juce::String (scenario.name) + ", " + when + ": not at rest after " + juce::String (restWaitSeconds) + " s, still asking for " + asked,
+                juce::String (scenario.name) + ", " + when + ": not at rest after " + juce::String (limit, 1) + " s, still asking for " + asked,
                 scenario.name, editor().getCurrentPage());
     }
     // Long enough for a loaded machine; a window at rest ends the wait within a third of a second.
