@@ -114,6 +114,9 @@ private:
         int slot = -1;
         double value = 0.0, ownValue = 0.0, minimum = 0.0, maximum = 0.0;
         bool locked = false, valid = false;
+        // Whether its drawing was last asked for at the value it has now
+        // (not at one it crept from by less than a step).
+        bool drawnExactly = false;
     };
     std::unordered_map<const juce::Component*, AppliedToControl> applied;
     std::vector<double> current;

@@ -269,9 +269,42 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Compone
         // control that was never locked keeps whatever its rules say.
         const bool locked = isLocked (slot);
         const double effective = eff (slot), own = slider->getValue(), minimum = slider->getMinimum(), maximum = slider->getMaximum();
+        auto* parent = slider->getParentComponent();
+        // The drawing reads the positions of its last ask: a part of the
+        // knob painted later (something over it asked) draws the pointer
+        // where the rest of the knob shows it, not where it crept to since.
+        const auto askToDraw = [&] (double shown, const kvane::ui::SliderLook& look) {
+            const double position = slider->valueToProportionOfLength (shown);
+            properties.set (props::kvaneEffectivePosition, position);
+            if (std::abs (shown - slider->getValue()) > 1e-5)
+                properties.set (props::kvaneModLivePosition, position);
+            else
+                properties.remove (props::kvaneModLivePosition);
+            properties.set (drawnPositionKey, look.position);
+            properties.set (drawnApartKey, look.apart);
+            properties.set (drawnTextKey, look.text);
+            slider->repaint();
+            // A plain component (a page) draws nothing of its own: only
+            // the slider's area of it changes. Repainting all of it would
+            // repaint every control on the page whenever one knob moves.
+            if (parent != nullptr && typeid (*parent) == typeid (juce::Component))
+                parent->repaint (slider->getBoundsInParent());
+        };
         if (known.valid && known.value == effective && known.ownValue == own && known.minimum == minimum && known.maximum == maximum
             && known.locked == locked && properties.contains (props::kvaneEffectiveValue))
+        {
+            // A value that came to rest within a step of where its knob was
+            // drawn is drawn once more where it stands, as a fresh editor draws it.
+            if (! known.drawnExactly)
+            {
+                known.drawnExactly = true;
+                const double v = std::clamp (effective, minimum, maximum);
+                askToDraw (v, kvane::ui::sliderLookFor (*slider, v));
+            }
             return;
+        }
+        // A slider whose own value moved paints itself again whole.
+        const bool ownMoved = known.valid && known.ownValue != own;
         known.valid = true;
         known.value = effective;
         known.ownValue = own;
@@ -287,8 +320,6 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Compone
         // A control just bound (or bound again) has no value yet, and no drawing of one.
         const bool shownBefore = properties.contains (props::kvaneEffectiveValue);
         const double old = shownBefore ? (double) properties[props::kvaneEffectiveValue] : v + 1.0;
-        const double position = slider->valueToProportionOfLength (v);
-        auto* parent = slider->getParentComponent();
         auto* dial = dynamic_cast<KorvaneDial*> (parent);
         // A dial shows the value as text in the boxed style, and in the plain
         // style while the knob has keyboard focus; otherwise only its caption.
@@ -296,11 +327,6 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Compone
         const bool moved = std::abs (v - old) > 1e-6;
         const auto readoutBefore = readoutShown && moved ? dial->readoutText() : juce::String();
         properties.set (props::kvaneEffectiveValue, v);
-        properties.set (props::kvaneEffectivePosition, position);
-        if (std::abs (v - slider->getValue()) > 1e-5)
-            properties.set (props::kvaneModLivePosition, position);
-        else
-            properties.remove (props::kvaneModLivePosition);
 
         // The knob is drawn again only once what its drawing shows changed:
         // its modulated look came or went, its text box reads another number,
@@ -319,18 +345,10 @@ void KorvaneAudioProcessorEditor::EffectiveValues::applyToControl (juce::Compone
             drawn.apart = (bool) properties[drawnApartKey];
             drawn.text = properties[drawnTextKey].toString();
         }
-        if (! shownBefore || kvane::ui::looksVisiblyDifferent (*slider, drawn, look))
-        {
-            properties.set (drawnPositionKey, look.position);
-            properties.set (drawnApartKey, look.apart);
-            properties.set (drawnTextKey, look.text);
-            slider->repaint();
-            // A plain component (a page) draws nothing of its own: only
-            // the slider's area of it changes. Repainting all of it would
-            // repaint every control on the page whenever one knob moves.
-            if (parent != nullptr && typeid (*parent) == typeid (juce::Component))
-                parent->repaint (slider->getBoundsInParent());
-        }
+        known.drawnExactly = ! shownBefore || ownMoved || kvane::ui::looksVisiblyDifferent (*slider, drawn, look)
+                             || ! properties.contains (props::kvaneEffectivePosition);
+        if (known.drawnExactly)
+            askToDraw (v, look);
         if (moved)
         {
             if (dial != nullptr)

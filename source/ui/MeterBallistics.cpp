@@ -38,6 +38,19 @@ void MeterBallistics::update (const std::array<float, 2>& levels, double now) no
     lastUpdate = now;
 }
 
+double MeterBallistics::secondsToFloor (double now) const noexcept
+{
+    double longest = 0.0;
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        const double held = std::max (0.0, peakHoldUntil[c] - now);
+        const double peakFall = peakDb[c] > -60.0f ? held + (peakDb[c] + 60.0f) / 12.0 : 0.0;
+        const double levelFall = levelDb[c] > -60.0f ? (levelDb[c] + 60.0f) / 24.0 : 0.0;
+        longest = std::max ({ longest, peakFall, levelFall, quietUntil[c] - now, floorUntil[c] - now });
+    }
+    return longest;
+}
+
 void MeterBallistics::rest (const std::array<float, 2>& levels, double now) noexcept
 {
     MeterBallistics still;

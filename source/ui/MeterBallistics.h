@@ -28,5 +28,10 @@ struct MeterBallistics
     // and only latches an overload, the one reading that is an alarm rather
     // than motion.
     void rest (const std::array<float, 2>& levels, double now) noexcept;
+
+    // How long after now readings of silence keep moving the meter: the
+    // peak's hold and fall, the level's fall and the quiet windows, the
+    // longest of them. 0 once it rests at its floor.
+    double secondsToFloor (double now) const noexcept;
 };
 } // namespace kvane::ui

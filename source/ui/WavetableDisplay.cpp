@@ -44,7 +44,7 @@ void WavetableDisplay::visibilityChanged()
         stopTimer();
         return;
     }
-    lastPosition = -1.0;
+    lastPosition = lastPolled = -1.0;
     shownLabel.clear();
     startTimerHz (30);
 }
@@ -79,12 +79,56 @@ void WavetableDisplay::timerCallback()
     }
     const double position = currentPosition();
     auto bank = bankSource ? bankSource() : nullptr;
-    if (position != lastPosition || std::isnan (position) || std::isnan (lastPosition) || bank != shownBank)
+    // A position that crept on by less than the picture shows (a vector that
+    // drifts with no note moves it by a hundredth of a percent a tick) keeps
+    // the picture of the position shown, which paint draws. Once it rests
+    // (two polls alike), it is drawn where it stands, as a fresh display draws it.
+    const bool resting = position == lastPolled;
+    lastPolled = position;
+    if (lastPosition < 0.0 || std::isnan (position) || std::isnan (lastPosition) || bank != shownBank
+        || (position != lastPosition && (resting || showsDifferently (lastPosition, position))))
     {
         lastPosition = position;
         shownBank = std::move (bank);
         repaint();
     }
+}
+
+WavetableDisplay::Plot WavetableDisplay::plot() const
+{
+    const auto b = getLocalBounds().toFloat().reduced (8.0f).withSize (juce::jmax (0.0f, (float) getWidth() - 16.0f),
+                                                                       juce::jmax (0.0f, (float) getHeight() - 16.0f));
+    Plot p;
+    p.box = b;
+    p.x = b.getX() + 12.0f;
+    p.top = b.getY() + 28.0f;
+    p.width = juce::jmax (b.getWidth() - 24.0f, 0.0f);
+    p.height = juce::jmax (juce::jmax (juce::jmax (b.getHeight() - 24.0f, 0.0f) - 16.0f, 0.0f) - 10.0f, 0.0f);
+    return p;
+}
+
+bool WavetableDisplay::showsDifferently (double fromPercent, double toPercent) const
+{
+    // Half a device pixel, as for the knobs: what moves less is drawn within
+    // the pixels the old picture lit.
+    double scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    if (auto* peer = getPeer())
+        scale *= peer->getPlatformScaleFactor();
+    const double least = 0.5 / juce::jmax (scale, 1.0e-3);
+    const auto p = plot();
+    const float u0 = juce::jlimit (0.0f, 1.0f, (float) fromPercent / 100.0f);
+    const float u1 = juce::jlimit (0.0f, 1.0f, (float) toPercent / 100.0f);
+    if (u0 == u1)
+        return false;
+    // The position bar's end, and the slices' tint (0.12 of alpha over the whole travel).
+    if (std::abs (u1 - u0) * p.width >= least || std::abs (u1 - u0) * 0.12f * 255.0f >= 1.0f)
+        return true;
+    // The current wave, point by point.
+    const auto& bank = shownBank != nullptr ? *shownBank : kvane::WavetableBank::getFactoryBank();
+    for (int m = 0; m < 384; ++m)
+        if (std::abs (sampleBank (bank, u1, m / 383.0) - sampleBank (bank, u0, m / 383.0)) * p.height * 0.42f >= least)
+            return true;
+    return false;
 }
 
 juce::String WavetableDisplay::headerText (int frames)
@@ -98,11 +142,9 @@ void WavetableDisplay::paint (juce::Graphics& g)
     const auto line = findColour (juce::ComboBox::outlineColourId);
     const auto accent = findColour (juce::Slider::thumbColourId);
 
-    const auto b = getLocalBounds().toFloat().reduced (8.0f).withSize (juce::jmax (0.0f, (float) getWidth() - 16.0f),
-                                                                       juce::jmax (0.0f, (float) getHeight() - 16.0f));
-    const float px = b.getX() + 12.0f, top = b.getY() + 28.0f;
-    const float pw = juce::jmax (b.getWidth() - 24.0f, 0.0f);
-    const float ph = juce::jmax (juce::jmax (juce::jmax (b.getHeight() - 24.0f, 0.0f) - 16.0f, 0.0f) - 10.0f, 0.0f);
+    const auto frame = plot();
+    const auto b = frame.box;
+    const float px = frame.x, top = frame.top, pw = frame.width, ph = frame.height;
     const float cy = top + ph / 2.0f;
     const auto header = juce::Rectangle<float> (px, b.getY() + 5.0f, pw,
                                                 juce::jmin (juce::jmax (b.getHeight() - 10.0f, 0.0f), 16.0f))
@@ -140,8 +182,11 @@ void WavetableDisplay::paint (juce::Graphics& g)
     g.setColour (line.withAlpha (0.65f));
     g.drawHorizontalLine ((int) std::round (cy), px, px + pw);
 
-    // The effective position, as polled: the wave the listener hears.
-    const float u = juce::jlimit (0.0f, 1.0f, (float) currentPosition() / 100.0f);
+    // The effective position as last polled (the wave the listener hears),
+    // so that a part painted later draws what the rest of the picture shows;
+    // a display that has not polled (not on screen) reads it now.
+    const double polled = lastPosition >= 0.0 || std::isnan (lastPosition) ? lastPosition : currentPosition();
+    const float u = juce::jlimit (0.0f, 1.0f, (float) polled / 100.0f);
     const auto& bank = shownBank != nullptr ? *shownBank : kvane::WavetableBank::getFactoryBank();
     drawHeader (headerText (bank.getNumFrames()));
 

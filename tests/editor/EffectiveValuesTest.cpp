@@ -6,6 +6,8 @@
 
 #include "TestHelpers.h"
 #include "editor/RepaintSpy.h"
+#include "ui/KorvaneLookAndFeel.h"
+#include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,60 @@ TEST_F (EffectiveValuesFixture, AKnobIsDrawnAgainOnlyOnceItsPositionMovedAVisibl
         EXPECT_EQ (! dialRepaints.take().isEmpty(), boxed) << boxed;
         page.removeChildComponent (&dial);
     }
+}
+
+// A knob that crept by less than a step is not asked to be drawn; when a part
+// of it is painted all the same (something over it asked), the pointer stands
+// where the last ask put it, so the part joins the rest of the knob's picture.
+TEST_F (EffectiveValuesFixture, AKnobPaintedAfterASubStepCreepDrawsThePositionItWasAskedFor)
+{
+    KorvaneLookAndFeel look;
+    juce::Component page;
+    page.setBounds (0, 0, 600, 400);
+    page.setVisible (true);
+    juce::Slider slider;
+    slider.setLookAndFeel (&look);
+    auto binding = kvane::ui::attachParameterSlider (processor.getParameterTree(), "fmAmount", slider);
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setRotaryParameters (1.2f * juce::MathConstants<float>::pi, 2.8f * juce::MathConstants<float>::pi, true);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setBounds (10, 10, 60, 60);
+    page.addAndMakeVisible (slider);
+    auto& repaints = kvane::test::recordRepaints (page);
+
+    // Half a pixel at the rim is 0.33 of fmAmount's travel (see above).
+    for (const double base : { 40.0, 0.2 })
+    {
+        values.setEffectiveValue ("fmAmount", base);
+        values.applyToControl (slider);
+        repaints.take();
+        const auto asked = kvane::test::paintToImage (slider);
+        for (const double creep : { 0.1, 0.3 })
+        {
+            values.setEffectiveValue ("fmAmount", base + creep);
+            values.applyToControl (slider);
+            EXPECT_TRUE (repaints.take().isEmpty()) << base << " + " << creep;
+            EXPECT_TRUE (kvane::test::sameImages (kvane::test::paintToImage (slider), asked)) << base << " + " << creep;
+        }
+        // Come to rest there, it is drawn once more where it stands, as a
+        // fresh knob at that value draws it.
+        values.applyToControl (slider);
+        EXPECT_FALSE (repaints.take().isEmpty()) << base;
+        values.applyToControl (slider);
+        EXPECT_TRUE (repaints.take().isEmpty()) << base;
+        const auto rested = kvane::test::paintToImage (slider);
+        values.setEffectiveValue ("fmAmount", base + 10.0);
+        values.applyToControl (slider);
+        values.setEffectiveValue ("fmAmount", base + 0.3);
+        values.applyToControl (slider);
+        EXPECT_TRUE (kvane::test::sameImages (kvane::test::paintToImage (slider), rested)) << base;
+        // A step on: asked for, and drawn where it now stands.
+        values.setEffectiveValue ("fmAmount", base + 2.0);
+        values.applyToControl (slider);
+        EXPECT_FALSE (repaints.take().isEmpty()) << base;
+        EXPECT_FALSE (kvane::test::sameImages (kvane::test::paintToImage (slider), asked)) << base;
+    }
+    slider.setLookAndFeel (nullptr);
 }
 
 namespace

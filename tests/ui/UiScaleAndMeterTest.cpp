@@ -1,3 +1,4 @@
+#include "ui/ChromeWidgets.h"
 #include "ui/MeterBallistics.h"
 #include "ui/UiScale.h"
 
@@ -109,4 +110,45 @@ TEST (MeterBallistics, RiseFallHoldOverloadAndQuietWindows)
     EXPECT_EQ (quiet.quietUntil[1], 6.0);
     EXPECT_EQ (quiet.quietUntil[0], -1.0);
     EXPECT_EQ (quiet.levelDb[0], -60.0f) << "0.001 is the floor itself";
+}
+
+// After a reading, silence moves the meter for as long as secondsToFloor
+// says and no longer: each reading below, read at the refresh's 30 Hz, last
+// moves the meter within a tick of the end it gives, and from then on the
+// meter rests at its floor.
+TEST (MeterBallistics, SecondsToFloorIsWhenSilenceStopsMovingTheMeter)
+{
+    struct Reading
+    {
+        const char* what;
+        std::array<float, 2> peaks;
+    };
+    const Reading readings[] {
+        { "full scale", { 1.0f, 0.5f } },
+        { "over, +6 dB", { 2.0f, 0.0f } },
+        { "-20 dB on the right", { 0.0f, 0.1f } },
+        { "quiet, below the range", { 0.0005f, 0.0f } },
+        { "at the floor", { 0.001f, 0.001f } },
+    };
+    constexpr double tick = 1.0 / 30.0;
+    for (const auto& r : readings)
+    {
+        kvane::ui::MeterBallistics m;
+        const double start = 100.0;
+        m.update (r.peaks, start);
+        const double end = start + m.secondsToFloor (start);
+        double lastMove = start;
+        for (double now = start + tick; now < start + 20.0; now += tick)
+        {
+            const auto before = m;
+            m.update ({ 0.0f, 0.0f }, now);
+            if (before.levelDb != m.levelDb || before.peakDb != m.peakDb
+                || kvane::ui::meterReadoutState (before, 0) != kvane::ui::meterReadoutState (m, 0)
+                || kvane::ui::meterReadoutState (before, 1) != kvane::ui::meterReadoutState (m, 1))
+                lastMove = now;
+        }
+        EXPECT_LE (lastMove, end + tick) << r.what;
+        EXPECT_GT (lastMove, end - tick) << r.what;
+        EXPECT_EQ (m.secondsToFloor (start + 20.0), 0.0) << r.what;
+    }
 }

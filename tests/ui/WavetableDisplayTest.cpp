@@ -1,6 +1,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/RepaintSpy.h"
 #include "engine/sources/WavetableBank.h"
+#include "ui/ComponentProperties.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/KorvaneLookAndFeel.h"
 #include "ui/LanguageCatalogue.h"
@@ -132,6 +133,58 @@ TEST_F (DisplayFixture, ReferenceModeRepaintsOnlyWhenItsWaveOrLabelChanges)
     label = {};
     EXPECT_TRUE (tickRepaints());
     EXPECT_FALSE (tickRepaints());
+    display.setCachedComponentImage (nullptr);
+    display.removeFromDesktop();
+}
+
+// A position that creeps by less than half a device pixel of the picture (a
+// vector drifting with no note) asks for nothing; a part painted then draws
+// the position polled last, as the rest of the picture shows it. A move that
+// shows asks once and is drawn.
+TEST_F (DisplayFixture, APositionThatCreepsWithinAPixelKeepsThePicturePolled)
+{
+    if (! kvane::test::showOnTestDisplay (display))
+        GTEST_SKIP() << "no display";
+    auto& recorder = kvane::test::recordRepaints (display);
+    const auto tickRepaints = [&] (double effective) {
+        position.getProperties().set (kvane::ui::props::kvaneEffectiveValue, effective);
+        recorder.clear();
+        display.timerCallback();
+        return recorder.covers (display.getLocalBounds());
+    };
+    const auto picture = [&] (double effective) {
+        position.getProperties().set (kvane::ui::props::kvaneEffectiveValue, effective);
+        return kvane::test::paintToImage (display);
+    };
+    // Mid-table, and at both ends of the travel.
+    for (const double at : { 52.48, 0.0, 100.0 })
+    {
+        SCOPED_TRACE (at);
+        const double direction = at >= 100.0 ? -1.0 : 1.0;
+        EXPECT_TRUE (tickRepaints (at + direction * 5.0));
+        EXPECT_TRUE (tickRepaints (at));
+        const auto polled = kvane::test::paintToImage (display);
+        // A hundredth of a percent a tick, over three ticks.
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_FALSE (tickRepaints (at + direction * 0.01 * k)) << k;
+        // Painted now (or after a move that shows, before its tick), the
+        // picture is the one shown.
+        EXPECT_TRUE (kvane::test::sameImages (picture (at + direction * 0.03), polled));
+        EXPECT_TRUE (kvane::test::sameImages (picture (at + direction * 20.0), polled));
+        EXPECT_TRUE (tickRepaints (at + direction * 20.0));
+        EXPECT_FALSE (kvane::test::sameImages (kvane::test::paintToImage (display), polled));
+
+        // A creep that stops: the next tick draws the position where it
+        // rests, as a display shown afresh there draws it, and then nothing more.
+        const double rest = at + direction * 20.01;
+        EXPECT_FALSE (tickRepaints (rest));
+        EXPECT_TRUE (tickRepaints (rest));
+        EXPECT_FALSE (tickRepaints (rest));
+        const auto rested = kvane::test::paintToImage (display);
+        EXPECT_TRUE (tickRepaints (at));
+        EXPECT_TRUE (tickRepaints (rest));
+        EXPECT_TRUE (kvane::test::sameImages (kvane::test::paintToImage (display), rested));
+    }
     display.setCachedComponentImage (nullptr);
     display.removeFromDesktop();
 }
