@@ -56,12 +56,6 @@ const std::vector<OpenFault> foundStillOpen {
       "the header's output meter asks to be painted again after the sound stopped" },
     { "PresetLoads", KorvaneAudioProcessorEditor::synthPageIndex, { 20, 160, 1300, 390 },
       "SYNTH's oscillator previews and two dials keep asking after the last preset of the walk loads, and paint the live value rather than the one polled" },
-    { "KnobGlidesBackWithinAStep", KorvaneAudioProcessorEditor::homePage, { 20, 160, 200, 480 },
-      "an oscillator card painted in part after its traces rest is not drawn as a whole paint draws it" },
-    { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::homePage, { 170, 180, 40, 60 },
-      "one pixel of OSC A's trace end painted in part is not drawn as a whole paint draws it" },
-    { "PlayThenStop", KorvaneAudioProcessorEditor::homePage, { 170, 180, 40, 60 },
-      "one pixel of OSC A's trace end painted in part is not drawn as a whole paint draws it" },
 };
 
 void report (const kvane::test::PictureDifference& d, const juce::String& message, const char* scenario, int page)
