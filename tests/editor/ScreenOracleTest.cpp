@@ -50,15 +50,8 @@ struct OpenFault
     juce::Rectangle<int> box;
     const char* what;
 };
-// Device pixels of the window at scale 1.0 (KnobGlidesBackWithinAStep's at 0.9).
-const std::vector<OpenFault> foundStillOpen {
-    { "KnobGlidesBackWithinAStep", KorvaneAudioProcessorEditor::homePage, { 20, 160, 200, 480 },
-      "an oscillator card painted in part after its traces rest is not drawn as a whole paint draws it" },
-    { "StaticInterfaceOnAndOff", KorvaneAudioProcessorEditor::homePage, { 170, 180, 40, 60 },
-      "one pixel of OSC A's trace end painted in part is not drawn as a whole paint draws it" },
-    { "PlayThenStop", KorvaneAudioProcessorEditor::homePage, { 170, 180, 40, 60 },
-      "one pixel of OSC A's trace end painted in part is not drawn as a whole paint draws it" },
-};
+// Device pixels of the window at the scenario's scale. None is open now.
+const std::vector<OpenFault> foundStillOpen {};
 
 void report (const kvane::test::PictureDifference& d, const juce::String& message, const char* scenario, int page)
 {

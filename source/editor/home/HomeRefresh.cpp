@@ -25,6 +25,11 @@ constexpr int previewSlot = 0, graphSlot = 4, modulationSlot = 6, soundDnaSlot =
 // them into its picture: a few ticks, so traces that move on some ticks only
 // (the live values come a block at a time) are not drawn in and out of it.
 constexpr double tracesRestMs = 100.0;
+// Below this the voice glow shows in no view (a card's trace thickens by
+// 0.65 of it in pixels): falling under it toward a target under it too, it
+// ends at 0, where a freshly opened editor starts, instead of creeping on
+// toward 0 unwatched by the refresh while every paint drew it further on.
+constexpr float glowShownFrom = 0.002f;
 } // namespace
 
 void KorvaneDashboard::refreshTick (double now)
@@ -123,7 +128,10 @@ void KorvaneDashboard::refreshTick (double now)
     getProperties().set ("atmosphereActive", quality != 0 ? atmosphere : 0);
     getProperties().set ("plasmaEnergy", (double) r.plasma);
 
+    const float previousGlow = r.glow;
     r.glow = quality == 0 ? 0.0f : kvane::home::smoothTowards (r.glow, glowTarget, 24.0f, 9.0f, dt);
+    if (r.glow < glowShownFrom && glowTarget < glowShownFrom)
+        r.glow = 0.0f;
     std::array<float, 3> targets {};
     if (quality > 0 && r.live && r.snapshot.outputPeak > 0.00001f)
         targets = kvane::home::scopeBandTargets (r.snapshot.scope, processor.getSampleRate());
@@ -183,9 +191,10 @@ void KorvaneDashboard::refreshTick (double now)
     advanceVectorSurface (now);
 
     // Whether the cards' traces may have moved since the last tick, besides
-    // what the parameters and the state move (a full repaint follows those).
+    // what the parameters and the state move (a full repaint follows those):
+    // the tick the glow falls to 0 moves their level too.
     const bool tracesMayMove = (r.live && (r.snapshot.activeVoiceCount >= 1 || r.snapshot.outputPeak > 0.0001f)) || wasActive
-                               || r.live != wasLive || r.glow > 0.002f;
+                               || r.live != wasLive || r.glow > glowShownFrom || r.glow != previousGlow;
     askForRestingTraces (now, tracesMayMove);
     if (parametersChanged || stateChanged || quality != previousQuality || atmosphere != previousAtmosphere || r.durovUver != previousDurov)
     {
@@ -198,7 +207,7 @@ void KorvaneDashboard::refreshTick (double now)
     const bool haloOrPlasma = quality >= 1 && kvane::home::showsVectorField (viewMode) && ((atmosphere & 2) != 0 || r.plasma > 0.01f);
     const bool liveChanged = r.live != wasLive;
     if (bankChanged || haloOrPlasma || (quality >= 1 && getParameterValue ("vectorMotionEnabled") >= 0.5f) || active || wasActive
-        || liveChanged || r.glow > 0.002f || bandsLit)
+        || liveChanged || r.glow > glowShownFrom || bandsLit)
     {
         // Only what moves in the card is painted again; its frame, its
         // controls and (in SURFACE) the picture keep still. The game, when
@@ -255,7 +264,7 @@ void KorvaneDashboard::refreshTick (double now)
     const auto d = layout.soundDnaCard();
     if (((r.live && anyScope (r.snapshot)) || scopeWasLit || liveChanged) && shownInputs.changed (soundDnaSlot, soundDnaInputs()))
         repaint (d.getX() + 12, d.getY() + 33, d.getWidth() - 24, 83);
-    if (active || wasActive || liveChanged || r.glow > 0.002f)
+    if (active || wasActive || liveChanged || r.glow > glowShownFrom)
     {
         const auto m = layout.modulationCard();
         if (! scenesOpen)
