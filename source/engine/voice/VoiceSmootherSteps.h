@@ -17,6 +17,11 @@ namespace kvane
 // the steps left are counted for all those samples together when the list is
 // made again (a ramp ends) or the render call ends (settle). The values go
 // through the same additions in the same order as one getNextValue() each.
+// A ramp whose step is too small to move its value (below half a float step
+// there, as a target set anew a hair from where a smoother stands gives) comes
+// out of every such addition as it went in, so until its last step it is only
+// counted: held filter inputs and sculpt weights of a chord whose targets move
+// from block to block take most of their samples so.
 template <std::size_t count>
 class SmootherSteps
 {
@@ -29,7 +34,7 @@ public:
     {
         if (moving == listed && clearSamples > 0)
         {
-            for (int k = 0; k < listedCount; ++k)
+            for (int k = 0; k < steppedCount; ++k)
                 smoothers[indices[(std::size_t) k]].stepShortOfEnd();
             --clearSamples;
             ++uncounted;
@@ -55,7 +60,10 @@ private:
     void stepAndList (Smoothers& smoothers, std::uint64_t& moving) noexcept
     {
         settle (smoothers);
-        listedCount = 0;
+        // The ramps whose steps move their values first, the held ones after.
+        steppedCount = 0;
+        int heldCount = 0;
+        std::array<std::uint8_t, count> held;
         std::int32_t fewest = std::numeric_limits<std::int32_t>::max();
         for (auto bits = moving; bits != 0; bits &= bits - 1)
         {
@@ -67,16 +75,32 @@ private:
                 moving &= ~(std::uint64_t { 1 } << i);
                 continue;
             }
-            indices[(std::size_t) listedCount++] = (std::uint8_t) i;
+            if (stepHoldsValue (smoother))
+                held[(std::size_t) heldCount++] = (std::uint8_t) i;
+            else
+                indices[(std::size_t) steppedCount++] = (std::uint8_t) i;
             fewest = std::min (fewest, smoother.getStepsLeft());
         }
+        for (int k = 0; k < heldCount; ++k)
+            indices[(std::size_t) (steppedCount + k)] = held[(std::size_t) k];
+        listedCount = steppedCount + heldCount;
         listed = moving;
         // A ramp with n steps left takes its last on the n-th sample from here.
         clearSamples = listedCount > 0 ? fewest - 1 : 0;
     }
 
-    std::array<std::uint8_t, count> indices {};
+    // Whether a step short of the ramp's end leaves the value's bits as they
+    // are: the same addition then does so on every later step too.
+    static bool stepHoldsValue (const LinearSmoother& smoother) noexcept
+    {
+        auto next = smoother;
+        next.stepShortOfEnd();
+        return std::bit_cast<std::uint32_t> (next.getCurrentValue()) == std::bit_cast<std::uint32_t> (smoother.getCurrentValue());
+    }
+
+    std::array<std::uint8_t, count> indices {}; // the stepped ramps, then the held ones
     int listedCount = 0;
+    int steppedCount = 0;
     std::uint64_t listed = 0;
     std::int32_t clearSamples = 0; // samples ahead on which no listed ramp ends
     std::int32_t uncounted = 0;    // steps the listed smoothers' counts do not show yet

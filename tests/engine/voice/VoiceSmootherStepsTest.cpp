@@ -82,6 +82,26 @@ TEST (VoiceSmootherSteps, ListedStepsGiveEachSampleTheValuesOfOneStepEach)
             { 1, 0, Change::target, -1.0f }, { 1, 3, Change::target, 0.4f }, { 2, 2, Change::rate, 0.003f },
             { 2, 4, Change::jump, 0.8f }, { 3, 1, Change::target, 0.01f }, { 3, 0, Change::target, -1.0f },
             { 4, 5, Change::target, 2.0f }, { 4, 2, Change::jump, 0.0f } } },
+        // Steps of half a float step or less leave a value as it is until
+        // the ramp's last: 2^-24 up from 1 rounds back to 1 (a tie, to even)
+        // and so does 2^-25 up from 0.5, while 2^-24 down from 1 moves it.
+        // Such held ramps end before, with and after moving ones, one is
+        // retargeted into a moving ramp and back, one steps by 0, and they
+        // run across calls of 1 and 2 samples.
+        { "ramps whose steps do not move their values",
+          { 0.032f, 0.032f, 0.005f, 0.032f, 0.064f, 0.010f },
+          { 1, 2, 7, 30, 1, 40, 3, 70 },
+          { { 0, 0, Change::jump, 1.0f }, { 0, 0, Change::target, 1.0f + 0x1p-19f },
+            { 0, 1, Change::jump, 1.0f }, { 0, 1, Change::target, 1.0f - 0x1p-19f },
+            { 0, 2, Change::target, 0.9f },
+            { 0, 4, Change::jump, 1.0f }, { 0, 4, Change::target, 1.0f + 0x1p-18f },
+            { 0, 5, Change::jump, 1.0f }, { 0, 5, Change::target, 1.0f + 0x1p-19f },
+            { 2, 3, Change::jump, 1.0f }, { 2, 3, Change::target, 1.0f + 0x1p-19f },
+            { 3, 4, Change::target, 0.5f },
+            { 4, 0, Change::target, 1.0f },
+            { 6, 4, Change::target, 0.5f + 0x1p-19f },
+            { 6, 1, Change::jump, 1.0f }, { 6, 1, Change::target, 1.0f + 0x1p-19f },
+            { 6, 2, Change::jump, 0.25f }, { 6, 2, Change::target, 0.25f + 0x1p-19f } } },
     };
 
     for (const auto& script : scripts)
