@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -170,15 +171,16 @@ void KorvaneAudioProcessorEditor::applyEnablementRules()
         belowFullSustain[(size_t) k] = sustain == nullptr || sustain->getValue() < 1.0f;
         enablement.setRule (modulation.loopButtons[(size_t) k], "fullSustain", belowFullSustain[(size_t) k]);
     }
+    // What each envelope shapes before its sustain, by envelope (amp, ENV 2-4).
+    static constexpr std::pair<const char*, int> beforeSustain[] {
+        { "ampEnvHoldMs", 0 }, { "decayMs", 0 },     { "ampEnvDecayCurve", 0 }, { "env2HoldMs", 1 },
+        { "env2DecayMs", 1 },  { "env2DecayCurve", 1 }, { "env3HoldMs", 2 },     { "env3DecayMs", 2 },
+        { "env3DecayCurve", 2 }, { "env4HoldMs", 3 },  { "env4DecayMs", 3 },     { "env4DecayCurve", 3 },
+    };
     const auto envelopeBeforeSustain = [] (const juce::String& id) {
-        if (id == "ampEnvHoldMs" || id == "decayMs" || id == "ampEnvDecayCurve")
-            return 0;
-        for (int n = 2; n <= 4; ++n)
-        {
-            const juce::String env = "env" + juce::String (n);
-            if (id == env + "HoldMs" || id == env + "DecayMs" || id == env + "DecayCurve")
-                return n - 1;
-        }
+        for (const auto& [name, envelope] : beforeSustain)
+            if (id == name)
+                return envelope;
         return -1;
     };
     for (auto* page : { (juce::Component*) &synthPage, (juce::Component*) &modulationPage })

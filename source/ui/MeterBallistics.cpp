@@ -5,6 +5,15 @@
 
 namespace kvane::ui
 {
+namespace
+{
+// The scale's floor and the two falls, shared by the update and by the time
+// silence takes to bring the meter down, so the two cannot part.
+constexpr float floorDb = -60.0f;
+constexpr float levelFallDbPerSecond = 24.0f;
+constexpr float peakFallDbPerSecond = 12.0f;
+} // namespace
+
 void MeterBallistics::update (const std::array<float, 2>& levels, double now) noexcept
 {
     const double elapsed = lastUpdate < 0.0 ? 0.0 : std::max (0.0, now - lastUpdate);
@@ -14,7 +23,7 @@ void MeterBallistics::update (const std::array<float, 2>& levels, double now) no
     {
         float v = levels[c];
         v = std::isfinite (v) ? std::max (v, 0.0f) : 0.0f;
-        const float db = v > 0.001f ? 20.0f * std::log10 (v) : -60.0f;
+        const float db = v > 0.001f ? 20.0f * std::log10 (v) : floorDb;
 
         if (v > 0.0f && v < 0.001f)
             quietUntil[c] = holdEnd;
@@ -22,7 +31,7 @@ void MeterBallistics::update (const std::array<float, 2>& levels, double now) no
             floorUntil[c] = holdEnd;
         overload[c] = overload[c] || v > 1.0f;
 
-        levelDb[c] = std::max (levelDb[c] - 24.0f * (float) elapsed, db);
+        levelDb[c] = std::max (levelDb[c] - levelFallDbPerSecond * (float) elapsed, db);
 
         if (db >= peakDb[c])
         {
@@ -32,7 +41,7 @@ void MeterBallistics::update (const std::array<float, 2>& levels, double now) no
         else
         {
             const double ref = peakHoldUntil[c] > lastUpdate ? peakHoldUntil[c] : lastUpdate;
-            peakDb[c] = std::max (peakDb[c] - 12.0f * (float) std::max (0.0, now - ref), levelDb[c]);
+            peakDb[c] = std::max (peakDb[c] - peakFallDbPerSecond * (float) std::max (0.0, now - ref), levelDb[c]);
         }
     }
     lastUpdate = now;
@@ -44,8 +53,8 @@ double MeterBallistics::secondsToFloor (double now) const noexcept
     for (std::size_t c = 0; c < 2; ++c)
     {
         const double held = std::max (0.0, peakHoldUntil[c] - now);
-        const double peakFall = peakDb[c] > -60.0f ? held + (peakDb[c] + 60.0f) / 12.0 : 0.0;
-        const double levelFall = levelDb[c] > -60.0f ? (levelDb[c] + 60.0f) / 24.0 : 0.0;
+        const double peakFall = peakDb[c] > floorDb ? held + (peakDb[c] - floorDb) / peakFallDbPerSecond : 0.0;
+        const double levelFall = levelDb[c] > floorDb ? (levelDb[c] - floorDb) / levelFallDbPerSecond : 0.0;
         longest = std::max ({ longest, peakFall, levelFall, quietUntil[c] - now, floorUntil[c] - now });
     }
     return longest;
