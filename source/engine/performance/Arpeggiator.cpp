@@ -1,5 +1,7 @@
 #include "engine/performance/Arpeggiator.h"
 
+#include "engine/performance/NoteGate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +40,7 @@ int clampChannel (int channel) noexcept
 void Arpeggiator::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate >= 1.0 ? newSampleRate : 1.0; // NaN -> 1
+    minimumGate = static_cast<std::int32_t> (std::min<std::int64_t> (NoteGate::gateSamplesAt (newSampleRate), 1 << 30));
     randomSeed = initialSeed;
     reset();
 }
@@ -61,6 +64,7 @@ void Arpeggiator::reset() noexcept
     stepCountdown = gateCountdown = ratchetCountdown = ratchetsLeft = 0;
     ratchetInterval = 1;
     sounding = false;
+    soundingFor = 0;
     soundingNote = 60;
     soundingChannel = 1;
     stepNote = 60;
@@ -482,6 +486,7 @@ void Arpeggiator::startNote (EngineEventList& out) noexcept
     soundingChannel = stepChannel;
     gateCountdown = gateLength;
     sounding = true;
+    soundingFor = 0;
     ratchetCountdown = ratchetsLeft > 0 ? ratchetInterval : 0;
 }
 
@@ -538,8 +543,11 @@ void Arpeggiator::startStep (bool synced, std::int64_t stepIndex, EngineEventLis
 
     const float arpGate = settings.arpEnabled ? settings.arpGate : 1.0f;
     const float stepGate = settings.seqEnabled ? step.gate : 0.8f;
-    gateLength = std::clamp (static_cast<std::int32_t> (static_cast<float> (ratchetInterval) * arpGate * stepGate), 1,
-                             ratchetInterval);
+    // However short the gate, a note sounds for the minimum gate, as a host
+    // note does, unless the step's next note comes first: a shorter gate
+    // never makes a quieter note, and the one line of notes never overlaps.
+    const auto gate = static_cast<std::int32_t> (static_cast<float> (ratchetInterval) * arpGate * stepGate);
+    gateLength = std::clamp (std::max (gate, minimumGate), 1, ratchetInterval);
 
     ratchetsLeft = ratchets;
     startNote (out);
@@ -566,9 +574,16 @@ void Arpeggiator::processSample (EngineEventList& out) noexcept
     rebuildPoolIfDirty();
     const bool synced = isSynced();
 
+    if (sounding && soundingFor < minimumGate)
+        ++soundingFor;
+
     if (poolSize == 0)
     {
-        releaseSoundingNote (out);
+        // Letting go of the keys ends the note, though not before it has
+        // sounded the minimum gate: keys let go just after a step began leave
+        // a note as loud and as long as any short one.
+        if (sounding && (--gateCountdown <= 0 || soundingFor >= minimumGate))
+            releaseSoundingNote (out);
         stepCountdown = 0;
         ratchetsLeft = 0;
         if (synced)

@@ -16,7 +16,10 @@ namespace kvane
 // While the arpeggiator or the sequencer is on, note events fill a table of
 // held keys instead of reaching the voices, and the per-sample step plays from
 // it; with chord memory alone each note becomes four; with all three off
-// events pass unchanged. Fixed tables only, no heap memory; audio thread only.
+// events pass unchanged. Its own notes come after the note gate, so it holds
+// each to the gate's minimum itself: a short gate or keys let go just after a
+// step began make a note of that minimum, unless the next note comes first.
+// Fixed tables only, no heap memory; audio thread only.
 class Arpeggiator
 {
 public:
@@ -157,6 +160,11 @@ private:
     std::int32_t stepChannel = 1;
     float stepVelocity = 1.0f;
     std::int32_t gateLength = 1;
+    // The shortest note the arpeggiator plays unless its next note comes
+    // first: the note gate's minimum, in samples at the rate.
+    std::int32_t minimumGate = 221;
+    // Samples the sounding note has sounded, counted up to minimumGate.
+    std::int32_t soundingFor = 0;
     bool resetPending = false;
     bool transportKnown = false;
     bool transportPlaying = false;

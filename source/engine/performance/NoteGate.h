@@ -17,6 +17,8 @@ namespace kvane
 // as any very short note. Every note of the host and of the on-screen
 // keyboard reaches the engine as an event and passes here, before the
 // arpeggiator, so both are held alike, sample by sample and across blocks.
+// The arpeggiator's own notes come after this gate; it holds them to the
+// same minimum itself.
 //
 // Time is a count of samples the engine has rendered since the gate was
 // cleared. Fixed tables, no allocation: audio thread only.
@@ -28,10 +30,17 @@ public:
     // (a note cut short rather than one that never ends).
     static constexpr int maxHeldBack = 256;
 
-    void prepare (double sampleRate) noexcept
+    // The minimum gate in samples at a rate: the arpeggiator holds its own
+    // notes to this same count.
+    static std::int64_t gateSamplesAt (double sampleRate) noexcept
     {
         const double rate = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
-        gateSamples = std::max<std::int64_t> (1, std::llround (minimumGateSeconds * rate));
+        return std::max<std::int64_t> (1, std::llround (minimumGateSeconds * rate));
+    }
+
+    void prepare (double sampleRate) noexcept
+    {
+        gateSamples = gateSamplesAt (sampleRate);
         clear();
     }
 

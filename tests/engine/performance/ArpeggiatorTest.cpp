@@ -1,8 +1,11 @@
 #include "engine/performance/Arpeggiator.h"
+#include "engine/performance/NoteGate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -90,6 +93,21 @@ struct ArpFixture : ::testing::Test
         return times;
     }
 
+    // Each note the arpeggiator started: its note-on's sample and its
+    // note-off's (-1 while it sounds).
+    std::vector<std::pair<long long, long long>> noteSpans() const
+    {
+        std::vector<std::pair<long long, long long>> spans;
+        for (const auto& e : emitted)
+        {
+            if (e.event.type == type::noteOn)
+                spans.push_back ({ e.sample, -1 });
+            else if (e.event.type == type::noteOff && ! spans.empty() && spans.back().second < 0)
+                spans.back().second = e.sample;
+        }
+        return spans;
+    }
+
     std::unique_ptr<Arpeggiator> arp = std::make_unique<Arpeggiator>();
     ArpeggiatorSettings settings;
     std::vector<Emitted> emitted;
@@ -163,8 +181,9 @@ TEST_F (ArpFixture, SequencerPlaysTheNewestKeyWithTheStepPitch)
     run (4 * 6000);
     EXPECT_EQ (notesOn(), (std::vector<int> { 60, 65, 60, 65 }));
 
-    // Releasing every key releases the sounding note in the same sample.
-    run (100); // inside the gate of the fourth step
+    // Releasing every key releases the sounding note in the same sample,
+    // once it has sounded the minimum gate.
+    run (300); // inside the gate of the fifth step
     for (int n : { 48, 72, 60 })
         send (event (type::noteOff, n));
     emitted.clear();
@@ -375,5 +394,82 @@ TEST_F (ArpFixture, LeavingThePlayingTransportStepsOnFreeRunning)
     EXPECT_FALSE (arp->isTransportKnown());
     run (3 * 6000);
     EXPECT_EQ (noteOnTimes().size(), 4u);
+}
+// The note gate's minimum at the fixture's rate: 5 ms.
+const long long minimumGate = kvane::NoteGate::gateSamplesAt (48000.0);
+
+TEST_F (ArpFixture, AShortGateSoundsTheMinimumGateUnlessTheNextNoteComesFirst)
+{
+    // At 400 BPM a 1/32 step is 900 samples; the arpeggiator alone sounds
+    // for 0.8 x its gate of it. A ratchet of four repeats every 225 samples,
+    // less than the minimum gate: each repeat then ends where the next begins.
+    struct Case
+    {
+        const char* what;
+        float arpGate;
+        int ratchet; // 0: the arpeggiator alone
+        long long length;
+    };
+    const Case cases[] {
+        { "the shortest gate (36 samples)", 0.05f, 0, minimumGate },
+        { "a gate 24 samples short of the minimum", 0.3f, 0, minimumGate },
+        { "a gate 4 samples past the minimum", 0.34f, 0, 244 },
+        { "a gate of 360 samples", 0.5f, 0, 360 },
+        { "ratchets of four, gates of one sample", 0.05f, 4, 225 },
+    };
+    for (const auto& c : cases)
+    {
+        arp = std::make_unique<Arpeggiator>();
+        arp->prepare (48000.0);
+        arp->setTempo (400.0);
+        settings = {};
+        settings.arpEnabled = true;
+        settings.arpRate = settings.seqRate = 3; // 1/32
+        settings.arpGate = c.arpGate;
+        settings.seqEnabled = c.ratchet > 0;
+        settings.seqLength = 1;
+        settings.seqSteps[0].ratchet = std::max (c.ratchet, 1);
+        settings.seqSteps[0].gate = 0.05f;
+        apply();
+        press ({ 60 });
+        run (3 * 900);
+
+        const auto spans = noteSpans();
+        ASSERT_GE (spans.size(), 3u) << c.what;
+        for (std::size_t i = 0; i + 1 < spans.size(); ++i)
+        {
+            EXPECT_EQ (spans[i].second - spans[i].first, c.length) << c.what << ", note " << i;
+            EXPECT_LE (spans[i].second, spans[i + 1].first) << c.what << ": two notes at once";
+        }
+    }
+}
+
+TEST_F (ArpFixture, KeysLetGoEndTheNoteOnceItHasSoundedTheMinimumGate)
+{
+    // A 1/16 step of 6,000 samples sounds for 3,600 of them. The key goes up
+    // a few samples after the first step's note-on, or the second's: the
+    // note ends then, but never before the minimum gate.
+    for (const long long stepStart : { 0LL, 6000LL })
+        for (const long long after : { 1LL, 48LL, minimumGate - 1, minimumGate, minimumGate + 1, 1000LL })
+        {
+            arp = std::make_unique<Arpeggiator>();
+            arp->prepare (48000.0);
+            arp->setTempo (120.0);
+            settings = {};
+            settings.arpEnabled = true;
+            apply();
+            press ({ 60 });
+            run (1);
+            const long long firstOn = now - 1;
+            run (stepStart + after - 1);
+            send (event (type::noteOff, 60));
+            run (2 * 6000);
+
+            const auto spans = noteSpans();
+            ASSERT_EQ (spans.size(), stepStart == 0 ? 1u : 2u) << after;
+            EXPECT_EQ (spans.back().first, firstOn + stepStart) << after;
+            EXPECT_EQ (spans.back().second - spans.back().first, std::max (after, minimumGate))
+                << "let go " << after << " samples into step " << (stepStart == 0 ? 1 : 2);
+        }
 }
 } // namespace
