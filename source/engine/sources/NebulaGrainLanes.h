@@ -105,7 +105,8 @@ constexpr int maxCloudRuns = 4;
 // Where the AVX2 kind's runs are in use (through the AVX2 or the AVX-512
 // kernel) and two to four clouds of six grains read banks
 // of 2 to WavetableBank::maxFrames frames, their grains go side by side
-// (readCloudRunsAvx2) over runs that stop where any of them draws a grain.
+// (readCloudRunsAvx2, or readCloudRunsAvx512 where the AVX-512 run is in use)
+// over runs that stop where any of them draws a grain.
 void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept;
 
 // What readCloudRunsAvx2 takes: 2 to 4 clouds of six grains drawn and tuned,
