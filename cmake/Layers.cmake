@@ -84,6 +84,7 @@ korvane_layer_sources(KORVANE_ENGINE_SOURCES engine)
 # the compiler minutes (a quarter of an hour for one).
 set(KORVANE_RENDER_KERNEL_SOURCES
     sources/NebulaCloudRunsAvx2.cpp
+    sources/NebulaCloudRunsAvx512.cpp
     sources/NebulaCloudPairAvx2.cpp
     sources/NebulaGrainLanesAvx2.cpp
     sources/NebulaGrainLanesAvx512.cpp
@@ -176,6 +177,7 @@ function(korvane_avx2_source_options)
         # grain clouds' runs one with a cloud's phases in one register.
         set(avx512_sources ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx512.cpp
                            ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx512.cpp
+                           ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaCloudRunsAvx512.cpp
                            ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx512.cpp
                            ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx512.cpp)
         if(MSVC)
@@ -188,6 +190,7 @@ function(korvane_avx2_source_options)
             # inserts over sixteen lanes, and with VL their eight-lane steps
             # get the 32 registers too (their dispatch checks all four).
             set_source_files_properties(${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx512.cpp
+                                        ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaCloudRunsAvx512.cpp
                 PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512vl;-mavx512bw;-mavx512dq;-ffp-contract=off")
         endif()
     endif()

@@ -241,6 +241,9 @@ void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
     int t = 0;
     if (together)
     {
+        // With the AVX-512 run in use the clouds' doubles go eight to a
+        // register (readCloudRunsAvx512).
+        const bool wide = own == readGrainRunAvx512;
         joint.clouds = count;
         while (t < samples)
         {
@@ -253,7 +256,7 @@ void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept
                 joint.left[c] = r.left + t;
                 joint.right[c] = r.right + t;
             }
-            const int taken = readCloudRunsAvx2 (joint, samples - t);
+            const int taken = wide ? readCloudRunsAvx512 (joint, samples - t) : readCloudRunsAvx2 (joint, samples - t);
             if (taken == 0)
                 break;
             t += taken;
@@ -331,6 +334,7 @@ int readGrainRunAvx512 (NebulaCloud::Grain* grains, int count, const GrainRun& r
     return readRunBySamples<readGrainsScalar> (grains, count, run, samples, left, right);
 }
 int readCloudRunsAvx2 (const CloudRuns&, int) noexcept { return 0; }
+int readCloudRunsAvx512 (const CloudRuns&, int) noexcept { return 0; }
 int readCloudPairRunsAvx2 (const CloudRuns&, int) noexcept { return 0; }
 #endif
 } // namespace kvane::nebulalanes

@@ -105,7 +105,8 @@ constexpr int maxCloudRuns = 4;
 // Where the AVX2 kind's runs are in use (through the AVX2 or the AVX-512
 // kernel) and two to four clouds of six grains read banks
 // of 2 to WavetableBank::maxFrames frames, their grains go side by side
-// (readCloudRunsAvx2) over runs that stop where any of them draws a grain.
+// (readCloudRunsAvx2, or readCloudRunsAvx512 where the AVX-512 run is in use)
+// over runs that stop where any of them draws a grain.
 void renderCloudRuns (const CloudRun* runs, int count, int samples) noexcept;
 
 // What readCloudRunsAvx2 takes: 2 to 4 clouds of six grains drawn and tuned,
@@ -132,6 +133,11 @@ struct CloudRuns
 // any cloud's grain has ended and returns the samples taken, 0 (nothing
 // stepped) where a grain's state is beyond the lanes.
 int readCloudRunsAvx2 (const CloudRuns& run, int samples) noexcept;
+// The same on a processor with AVX-512 F, VL, BW and DQ (the kernel
+// renderCloudRuns takes where the AVX-512 grain run is in use): three or four
+// clouds with each register's phases and lives in one register of doubles,
+// the same bits; two clouds as readCloudPairRunsAvx2.
+int readCloudRunsAvx512 (const CloudRuns& run, int samples) noexcept;
 // The same for two clouds (readCloudRunsAvx2 hands them on): cloud 1's last
 // four grains take a run's two samples in one register.
 int readCloudPairRunsAvx2 (const CloudRuns& run, int samples) noexcept;
