@@ -14,7 +14,7 @@ set(korvane_test_costs
     "^PresetSwitch\\.UndoRedo" 60
     "^HomePlayingGallery\\." 10
     "^EditorGallery\\." 10
-    "^ControlEnablement\\.EveryControlShownEnabledChangesTheSound$" 35
+    "^ControlEnablement\\.EveryControlShownEnabledChangesTheSound$" 50
     "ScreenOracle\\." 30)
 
 # The screen oracle's scenarios each play a sound in real time beside a live

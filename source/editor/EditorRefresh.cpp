@@ -5,6 +5,7 @@
 #include "editor/EffectiveValues.h"
 #include "editor/EditorVisibility.h"
 #include "editor/KorvaneAudioProcessorEditor.h"
+#include "editor/SoundControlRules.h"
 #include "editor/StatusStripText.h"
 #include "editor/chrome/PresetToolbar.h"
 #include "editor/pages/MsegPage.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 
 namespace
 {
@@ -160,33 +160,14 @@ void KorvaneAudioProcessorEditor::applyEnablementRules()
 
     enablement.setRule (synth.dials[SynthPageControls::velocityDial], "fixedVelocity", value ("fixedVelocityEnabled") < 0.5f);
 
-    // At a full sustain an envelope never leaves the top once its attack
-    // ends: its hold, its decay and the decay's curve have nothing to shape,
-    // and LOOP (which rises again from the sustain level) nothing to repeat.
-    std::array<bool, 4> belowFullSustain {};
-    const char* const sustainIds[] { "sustainPercent", "env2Sustain", "env3Sustain", "env4Sustain" };
+    // An envelope at a full sustain has nothing for its hold, decay, decay
+    // curve and LOOP to shape (SoundControlRules.h): HOME asks the same.
     for (int k = 0; k < 4; ++k)
-    {
-        const auto* sustain = tree.getParameter (sustainIds[k]);
-        belowFullSustain[(size_t) k] = sustain == nullptr || sustain->getValue() < 1.0f;
-        enablement.setRule (modulation.loopButtons[(size_t) k], "fullSustain", belowFullSustain[(size_t) k]);
-    }
-    // What each envelope shapes before its sustain, by envelope (amp, ENV 2-4).
-    static constexpr std::pair<const char*, int> beforeSustain[] {
-        { "ampEnvHoldMs", 0 }, { "decayMs", 0 },     { "ampEnvDecayCurve", 0 }, { "env2HoldMs", 1 },
-        { "env2DecayMs", 1 },  { "env2DecayCurve", 1 }, { "env3HoldMs", 2 },     { "env3DecayMs", 2 },
-        { "env3DecayCurve", 2 }, { "env4HoldMs", 3 },  { "env4DecayMs", 3 },     { "env4DecayCurve", 3 },
-    };
-    const auto envelopeBeforeSustain = [] (const juce::String& id) {
-        for (const auto& [name, envelope] : beforeSustain)
-            if (id == name)
-                return envelope;
-        return -1;
-    };
+        enablement.setRule (modulation.loopButtons[(size_t) k], "fullSustain", kvane::editor::belowFullSustain (tree, k));
     for (auto* page : { (juce::Component*) &synthPage, (juce::Component*) &modulationPage })
         forEachBoundControlUnder (tree, *page, [&] (juce::Component& control, const juce::String& id) {
-            if (const int k = envelopeBeforeSustain (id); k >= 0)
-                enablement.setRule (control, "fullSustain", belowFullSustain[(size_t) k]);
+            if (kvane::editor::envelopeShapedBeforeSustain (id) >= 0)
+                enablement.setRule (control, "fullSustain", kvane::editor::actsAtCurrentSustain (tree, id));
         });
 
     // The MIDI mode decides which of the MIDI controls mean anything:
@@ -212,14 +193,10 @@ void KorvaneAudioProcessorEditor::applyEnablementRules()
     // shapes through a mode. The unison's spreads and character need a
     // second unison voice. The FM operators sound only through an oscillator
     // that runs them, their index modulation only from a source.
-    const bool unison = value ("unisonVoices") >= 1.5f;
+    const bool unison = kvane::editor::hasSecondUnisonVoice (tree);
     bool fmEngine = false;
     for (int n = 1; n <= 4; ++n)
         fmEngine = fmEngine || value ("osc" + juce::String (n) + "Engine") >= 3.5f;
-    const auto isUnisonSpread = [] (const juce::String& id) {
-        return id == "unisonPhaseSpread" || id == "detuneCents" || id == "stereoSpread" || id == "unisonCurve"
-               || id == "unisonRandomDetune" || id == "unisonRandomPan";
-    };
     forEachBoundControlUnder (tree, characterPage, [&] (juce::Component& control, const juce::String& id) {
         for (int n = 1; n <= 4; ++n)
         {
@@ -229,7 +206,7 @@ void KorvaneAudioProcessorEditor::applyEnablementRules()
             if (id == osc + "WarpAmount")
                 enablement.setRule (control, "warpMode", value (osc + "WarpMode") >= 0.5f);
         }
-        if (isUnisonSpread (id))
+        if (kvane::editor::isUnisonSpread (id))
             enablement.setRule (control, "unison", unison);
         if (id.startsWith ("fm4"))
             enablement.setRule (control, "fmEngine", fmEngine && (id != "fm4ModDepth" || value ("fm4ModSource") >= 0.5f));
@@ -239,7 +216,7 @@ void KorvaneAudioProcessorEditor::applyEnablementRules()
     // glide in Mono and Legato, the retrigger mode in Mono only.
     const int voiceMode = juce::jlimit (0, 2, (int) value ("voiceMode"));
     forEachBoundControlUnder (tree, synthPage, [&] (juce::Component& control, const juce::String& id) {
-        if (isUnisonSpread (id))
+        if (kvane::editor::isUnisonSpread (id))
             enablement.setRule (control, "unison", unison);
         else if (id == "glideMs")
             enablement.setRule (control, "voiceMode", voiceMode != 0);

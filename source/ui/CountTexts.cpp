@@ -11,6 +11,8 @@ juce::String pluralCategory (const juce::String& code, int count)
     const int tens = n % 100;
     const int units = n % 10;
     const bool fewUnits = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
+    if (code == "ar")
+        return n == 0 ? "zero" : n == 1 ? "one" : n == 2 ? "two" : tens >= 3 && tens <= 10 ? "few" : tens >= 11 ? "many" : "other";
     if (code == "pl")
         return n == 1 ? "one" : fewUnits ? "few" : "many";
     if (code == "ru" || code == "uk")
@@ -32,7 +34,7 @@ juce::String translateCount (int count, const juce::String& singular, const juce
     const auto& code = currentLanguage().code;
     const auto category = pluralCategory (code, count);
     auto key = category == "one" ? singular : plural;
-    if (category == "few" || category == "many")
+    if (category != "one" && category != "other")
     {
         // A language's extra form, when the catalogue has it; else its plural.
         const auto form = plural + " {" + category + "}";

@@ -1,7 +1,8 @@
 // Every sound control the editor shows enabled changes the sound in the
 // state it is shown in. The table is the editor's own: every control bound
-// to a parameter, and every toggle button that shows one, on the SYNTH, WAVE,
-// MOD, TONE and FX pages (in each of their views), on a handful of sounds
+// to a parameter, and every toggle button that shows one, on HOME (with each
+// source its modulation strip shows) and the SYNTH, WAVE, MOD, TONE and FX
+// pages (in each of their views), on a handful of sounds
 // that reach each filter model, each oscillator engine and an effect of each
 // kind. Each parameter is set to its two ends and a short chord is rendered
 // through the processor from a fresh start; where both ends render the same
@@ -107,6 +108,7 @@ const std::vector<Setting> busy {
     // it again.
     { "decayMs", "20" }, { "env2DecayMs", "20" }, { "env3DecayMs", "20" }, { "env4DecayMs", "20" },
     { "env2Sustain", "40" }, { "env4Sustain", "40" }, // and its release starts from a level
+    { "mseg1DurationMs", "60" }, { "mseg2DurationMs", "60" }, // every point of the MSEGs within the chord
 };
 
 struct Sound
@@ -135,6 +137,7 @@ const Exception exceptions[] {
       "the chord stays below the threshold, where a compressor or limiter leaves the signal as it is, on or bypassed" },
     { "3-Band EQ:(Enabled|Mix|Eq.*(Frequency|Q).*)|4-Band Parametric EQ:(Enabled|Mix|ParamEQ(Mode|P1|P3|P4|P6|P7|P9|P10|P12|P13|P14|P15|P16))",
       "every band of the EQ stands at 0 dB, where its frequency, width, mix and power change nothing" },
+    { "macro[1-8]", "a macro acts through the routes it is assigned to, and these sounds assign none" },
     { ".*:HoldLatch", "a display option of the HOLD / FREEZE button: whether a click latches it or it holds while pressed; "
                       "the hold itself is the control that changes the sound" },
 };
@@ -220,6 +223,8 @@ TEST (ControlEnablement, EveryControlShownEnabledChangesTheSound)
         if (std::exchange (slowPassDue, false))
             juce::Thread::sleep (130);
         editor->runRefreshTick();
+        // HOME's own refresh, which its timer runs while it shows.
+        editor->getDashboard()->refreshTick (juce::Time::getMillisecondCounterHiRes());
         kvane::test::dispatchPendingMessages();
     };
 
@@ -279,6 +284,14 @@ TEST (ControlEnablement, EveryControlShownEnabledChangesTheSound)
             }
         if (synthPages)
             collect (KorvaneAudioProcessorEditor::wavetablePageIndex, "WAVE");
+        // HOME's modulation strip shows one source at a time: the envelopes,
+        // LFOs and MSEGs in turn.
+        for (int source = 0; source < (synthPages ? 10 : 0); ++source)
+        {
+            editor->showPage (KorvaneAudioProcessorEditor::homePage);
+            editor->getDashboard()->selectModulationSource (source);
+            collect (KorvaneAudioProcessorEditor::homePage, "HOME source " + juce::String (source));
+        }
         for (int view = 0; view < (synthPages ? 3 : 0); ++view)
         {
             editor->showPage (KorvaneAudioProcessorEditor::modulationPageIndex);

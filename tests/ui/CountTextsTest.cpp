@@ -154,7 +154,8 @@ TEST_F (CountTexts, TheStepButtonsNameTheirPresetsCount)
 
 // Every text on screen that counts something, over counts whose forms differ
 // somewhere: each language's one / few / many (Romanian's "other" from 20) as
-// written out below, picked for each count by the language's own rule.
+// written out below, picked for each count by the language's own rule, and
+// Arabic's six forms over the counts where they change.
 TEST_F (CountTexts, EveryCountedTextTakesEachCountsForm)
 {
     namespace wt = kvane::editor::wavetable;
@@ -276,4 +277,43 @@ TEST_F (CountTexts, EveryCountedTextTakesEachCountsForm)
             EXPECT_EQ (text (counts[i]), expected) << row.text << " / " << row.code << " / " << counts[i];
         }
     }
+
+    // Arabic has six forms: zero, one, two, few (3-10, and each hundred's
+    // 3-10), many (11-99, and each hundred's 11-99) and other (100-102 ...).
+    const int arabicCounts[] { 0, 1, 2, 3, 10, 11, 99, 100, 101, 102, 103, 111 };
+    const char* const arabicForms = "ZOTFFMMXXXFM";
+    const struct
+    {
+        const char* text;
+        const char* forms[6]; // zero, one, two, few, many, other; "#" is the count
+    } arabicRows[] {
+        { "preview", { "المعاينة جاهزة: # إطار.", "المعاينة جاهزة: # إطار.", "المعاينة جاهزة: # إطاران.", "المعاينة جاهزة: # إطارات.", "المعاينة جاهزة: # إطارًا.", "المعاينة جاهزة: # إطار." } },
+        { "import", { "تم استيراد Take - # إطار × # عينة (الثقة 97%).", "تم استيراد Take - # إطار × # عينة (الثقة 97%).", "تم استيراد Take - # إطاران × # عينتان (الثقة 97%).",
+                      "تم استيراد Take - # إطارات × # عينات (الثقة 97%).", "تم استيراد Take - # إطارًا × # عينة (الثقة 97%).", "تم استيراد Take - # إطار × # عينة (الثقة 97%)." } },
+        { "scan", { "تم استيراد Take - # إطار × 2048 عينة (مسح صوتي؛ موضع WT يتنقّل عبر التسجيل).", "تم استيراد Take - # إطار × 2048 عينة (مسح صوتي؛ موضع WT يتنقّل عبر التسجيل).",
+                    "تم استيراد Take - # إطاران × 2048 عينة (مسح صوتي؛ موضع WT يتنقّل عبر التسجيل).", "تم استيراد Take - # إطارات × 2048 عينة (مسح صوتي؛ موضع WT يتنقّل عبر التسجيل).",
+                    "تم استيراد Take - # إطارًا × 2048 عينة (مسح صوتي؛ موضع WT يتنقّل عبر التسجيل).", "تم استيراد Take - # إطار × 2048 عينة (مسح صوتي؛ موضع WT يتنقّل عبر التسجيل)." } },
+        { "region", { "تم إنشاء Take - Region (# إطار). اختر تحميل إلى OSC لاستخدام هذا المقطع.", "تم إنشاء Take - Region (# إطار). اختر تحميل إلى OSC لاستخدام هذا المقطع.",
+                      "تم إنشاء Take - Region (# إطاران). اختر تحميل إلى OSC لاستخدام هذا المقطع.", "تم إنشاء Take - Region (# إطارات). اختر تحميل إلى OSC لاستخدام هذا المقطع.",
+                      "تم إنشاء Take - Region (# إطارًا). اختر تحميل إلى OSC لاستخدام هذا المقطع.", "تم إنشاء Take - Region (# إطار). اختر تحميل إلى OSC لاستخدام هذا المقطع." } },
+        { "frames", { "# إطار", "# إطار", "# إطاران", "# إطارات", "# إطارًا", "# إطار" } },
+        { "channels", { "# قناة", "# قناة", "# قناتان", "# قنوات", "# قناة", "# قناة" } },
+        { "source samples", { "# عينة من المصدر", "# عينة من المصدر", "# عينتان من المصدر", "# عينات من المصدر", "# عينة من المصدر", "# عينة من المصدر" } },
+        { "header", { "جدول الموجات  /  # إطار", "جدول الموجات  /  # إطار", "جدول الموجات  /  # إطاران", "جدول الموجات  /  # إطارات", "جدول الموجات  /  # إطارًا", "جدول الموجات  /  # إطار" } },
+        { "mseg UNI SYNC", { "# نقطة / أحادي / متزامن", "# نقطة / أحادي / متزامن", "# نقطتان / أحادي / متزامن", "# نقاط / أحادي / متزامن", "# نقطة / أحادي / متزامن", "# نقطة / أحادي / متزامن" } },
+        { "mseg UNI FREE", { "# نقطة / أحادي / حر", "# نقطة / أحادي / حر", "# نقطتان / أحادي / حر", "# نقاط / أحادي / حر", "# نقطة / أحادي / حر", "# نقطة / أحادي / حر" } },
+        { "mseg BI SYNC", { "# نقطة / ثنائي / متزامن", "# نقطة / ثنائي / متزامن", "# نقطتان / ثنائي / متزامن", "# نقاط / ثنائي / متزامن", "# نقطة / ثنائي / متزامن", "# نقطة / ثنائي / متزامن" } },
+        { "mseg BI FREE", { "# نقطة / ثنائي / حر", "# نقطة / ثنائي / حر", "# نقطتان / ثنائي / حر", "# نقاط / ثنائي / حر", "# نقطة / ثنائي / حر", "# نقطة / ثنائي / حر" } },
+        { "held", { "التثبيت مفعّل  /  # نغمة مثبّتة  /  انقر المفتاح مرة أخرى لتحريره", "التثبيت مفعّل  /  # نغمة مثبّتة  /  انقر المفتاح مرة أخرى لتحريره",
+                    "التثبيت مفعّل  /  # نغمتان مثبّتتان  /  انقر المفتاح مرة أخرى لتحريره", "التثبيت مفعّل  /  # نغمات مثبّتة  /  انقر المفتاح مرة أخرى لتحريره",
+                    "التثبيت مفعّل  /  # نغمة مثبّتة  /  انقر المفتاح مرة أخرى لتحريره", "التثبيت مفعّل  /  # نغمة مثبّتة  /  انقر المفتاح مرة أخرى لتحريره" } },
+    };
+    select ("ar");
+    for (const auto& row : arabicRows)
+        for (int i = 0; i < (int) std::size (arabicCounts); ++i)
+        {
+            const auto form = juce::String ("ZOTFMX").indexOfChar (arabicForms[i]);
+            const auto expected = juce::String::fromUTF8 (row.forms[form]).replace ("#", juce::String (arabicCounts[i]));
+            EXPECT_EQ (texts.at (row.text) (arabicCounts[i]), expected) << row.text << " / ar / " << arabicCounts[i];
+        }
 }

@@ -6,6 +6,7 @@
 #include "editor/home/KorvaneDashboard.h"
 
 #include "editor/EditorVisibility.h"
+#include "editor/SoundControlRules.h"
 #include "editor/home/HomeFieldGeometry.h"
 #include "editor/home/HomeFrameIds.h"
 #include "editor/home/drawing/VectorAtmosphere.h"
@@ -42,8 +43,17 @@ void KorvaneDashboard::refreshTick (double now)
         readModulationPins();
 
     static const juce::String engineIds[4] { "osc1Engine", "osc2Engine", "osc3Engine", "osc4Engine" };
+    // WT POS follows its oscillator's engine and DETUNE (shared by the four
+    // cards) needs a second unison voice, as on SYNTH; the DNA's MOTION needs
+    // a wavetable to drift.
+    auto& tree = processor.getParameterTree();
+    const bool unison = kvane::editor::hasSecondUnisonVoice (tree);
     for (int n = 0; n < 4; ++n)
+    {
         oscillators[(size_t) n].dials[0].setEnabled (getParameterValue (engineIds[n]) < 0.5f);
+        oscillators[(size_t) n].dials[4].setEnabled (unison);
+    }
+    performance.dnaDials[2].setEnabled (kvane::editor::anyOscillatorOnWavetables (tree));
 
     const int quality = juce::jlimit (0, 4, processor.getUiVisualQuality());
     const int previousQuality = r.lastQuality;

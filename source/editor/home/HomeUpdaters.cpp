@@ -4,6 +4,8 @@
 // tooltips only when something really changed.
 #include "editor/home/KorvaneDashboard.h"
 
+#include "editor/SoundControlRules.h"
+
 #include "processor/KorvaneAudioProcessor.h"
 #include "processor/SceneQueries.h"
 #include "ui/ModulationSources.h"
@@ -65,9 +67,14 @@ void KorvaneDashboard::updateModulationControls()
     const bool envelope = kvane::ui::isEnvelopeSource (s), lfo = kvane::ui::isLfoSource (s), mseg = s == 5 || s == 6;
     const auto p = sourcePrefix (s);
 
+    auto& tree = processor.getParameterTree();
     const juce::String loopId = s == 0 ? juce::String ("ampEnvLoop") : p + "Loop";
     m.loopButton.setVisible (envelope && ! scenesOpen);
     m.loopButton.setToggleState (envelope && getParameterValue (loopId) >= 0.5f, juce::dontSendNotification);
+    // LOOP shows the selected envelope's switch; at a full sustain it has
+    // nothing to repeat, as on MOD.
+    kvane::ui::tagParameterButton (m.loopButton, envelope ? loopId : juce::String());
+    m.loopButton.setEnabled (! envelope || kvane::editor::actsAtCurrentSustain (tree, loopId));
 
     const bool synced = (lfo && getParameterValue (p + "TempoSync") >= 0.5f) || (mseg && getParameterValue (p + "RateMode") >= 0.5f);
     const bool extended = (lfo && getParameterValue (p + "UseRateHz2") >= 0.5f) || (mseg && getParameterValue (p + "UseDurationMs2") >= 0.5f);
@@ -75,15 +82,15 @@ void KorvaneDashboard::updateModulationControls()
     const bool rebind = key != modulationBindingKey;
     modulationBindingKey = key;
     const int points = mseg ? juce::jlimit (2, 32, (int) getParameterValue (p + "PointCount", 6.0f) + 2) : 0;
+    const auto envelopeId = [&] (int i) { return s == 0 ? juce::String (ampEnvelopeIds[i]) : p + envelopeSuffixes[i]; };
 
-    auto& tree = processor.getParameterTree();
     if (rebind)
     {
         for (int i = 0; i < 6; ++i)
         {
             auto& dial = m.modulationDials[(size_t) i];
             if (envelope)
-                dial.bind (tree, s == 0 ? juce::String (ampEnvelopeIds[i]) : p + envelopeSuffixes[i], envelopeDials[i].caption, // catalogue: marked above
+                dial.bind (tree, envelopeId (i), envelopeDials[i].caption, // catalogue: marked above
                            envelopeDials[i].unit, 1);
             else if (lfo && i < 2)
                 dial.bind (tree, i == 0 ? p + (extended ? "RateHz2" : "RateHz") : p + "PhaseDegrees", // catalogue: marked
@@ -116,7 +123,15 @@ void KorvaneDashboard::updateModulationControls()
         if (synced && i == 0)
             visible = false;
         dial.setVisible (strip && visible);
-        dial.setEnabled (! (mseg && i > 0 && 2 * i > points));
+        // An MSEG's points past its count, the amplifier's velocity at a
+        // fixed velocity and an envelope's stages a full sustain skips
+        // shape nothing. Set once a pass: a flag set twice would tell the
+        // dial of two changes.
+        bool enabled = ! (mseg && i > 0 && 2 * i > points);
+        if (envelope)
+            enabled = kvane::editor::actsAtCurrentSustain (tree, envelopeId (i))
+                      && (i != 5 || s != 0 || getParameterValue ("fixedVelocityEnabled") < 0.5f);
+        dial.setEnabled (enabled);
     }
     if (lfo)
     {
@@ -134,8 +149,6 @@ void KorvaneDashboard::updateModulationControls()
         const int index = e > 0 ? (e < 5 ? e + 8 : 12) : juce::jlimit (0, 8, (int) getParameterValue (p + "SyncRate"));
         m.syncRateSelector.setSelectedId (index + 1, juce::dontSendNotification);
     }
-    if (envelope)
-        m.modulationDials[5].setEnabled (s != 0 || getParameterValue ("fixedVelocityEnabled") < 0.5f);
 
     for (juce::Component* c : { (juce::Component*) &m.modulationSourceSelector, (juce::Component*) &m.pinButton, (juce::Component*) &m.matrixButton,
                                 (juce::Component*) &scenes.scenesOpenButton })

@@ -1,8 +1,9 @@
 // What HOME's modulation strip shows for the values a sound holds: the LFO's
 // effective wave, trigger and rate mode, the tempo division of an LFO or an
 // MSEG (with the MSEG's extended divisions after the nine plain ones), which
-// MSEG dials its point count leaves enabled, and when ENV 1's VELOCITY dial
-// gives way to the fixed level. Each value is written as a host or another
+// MSEG dials its point count leaves enabled, when ENV 1's VELOCITY dial
+// gives way to the fixed level, and which envelope controls a full sustain
+// leaves nothing to shape. Each value is written as a host or another
 // page would and shows after one refresh tick.
 
 #include "editor/home/KorvaneDashboard.h"
@@ -10,6 +11,8 @@
 #include "HomeTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace
 {
@@ -157,4 +160,41 @@ TEST (HomeModulationStrip, FixedLevelDisablesOnlyEnvOnesVelocity)
             EXPECT_EQ (velocity.getSlider().isEnabled(), source != 0 || fixed < 0.5f) << "source " << source << ", fixed level " << fixed;
         }
     }
+}
+
+// At a full sustain an envelope stays at the top after its attack: HOLD,
+// DECAY and LOOP shape nothing and show disabled, one step below they shape
+// again, and another envelope's sustain leaves them as they are.
+TEST (HomeModulationStrip, AFullSustainDisablesHoldDecayAndLoop)
+{
+    StripHome h;
+    auto& m = h.strip();
+    const std::pair<int, const char*> envelopes[] { { 0, "sustainPercent" }, { 1, "env2Sustain" }, { 2, "env3Sustain" }, { 7, "env4Sustain" } };
+    for (const auto& [source, sustainId] : envelopes)
+    {
+        h.home.dashboard.selectModulationSource (source);
+        for (const auto& [other, otherSustain] : envelopes)
+            h.set ({ { otherSustain, other == source ? 50.0f : 100.0f } });
+        for (const float sustain : { 100.0f, 99.99f, 0.0f, 100.0f, 50.0f })
+        {
+            h.set ({ { sustainId, sustain } });
+            const bool full = sustain >= 100.0f;
+            const auto what = ::testing::Message() << "source " << source << ", sustain " << sustain;
+            for (size_t i = 0; i < 5; ++i) // ATTACK, HOLD, DECAY, SUSTAIN, RELEASE
+            {
+                ASSERT_TRUE (m.modulationDials[i].isVisible()) << what << ", dial " << i;
+                EXPECT_EQ (m.modulationDials[i].getSlider().isEnabled(), ! full || (i != 1 && i != 2)) << what << ", dial " << i;
+            }
+            ASSERT_TRUE (m.loopButton.isVisible()) << what;
+            EXPECT_EQ (m.loopButton.isEnabled(), ! full) << what;
+        }
+    }
+    // Choosing another source, with no value moving, shows that source's state.
+    h.set ({ { "sustainPercent", 100.0f }, { "env2Sustain", 50.0f } });
+    h.home.dashboard.selectModulationSource (1);
+    EXPECT_TRUE (m.loopButton.isEnabled());
+    EXPECT_TRUE (m.modulationDials[2].getSlider().isEnabled());
+    h.home.dashboard.selectModulationSource (0);
+    EXPECT_FALSE (m.loopButton.isEnabled());
+    EXPECT_FALSE (m.modulationDials[2].getSlider().isEnabled());
 }
