@@ -15,14 +15,14 @@ set(korvane_test_costs
     "^HomePlayingGallery\\." 10
     "^EditorGallery\\." 10
     "^ControlEnablement\\.EveryControlShownEnabledChangesTheSound$" 50
-    "ScreenOracle\\." 30)
+    "ScreenOracle[A-Za-z]*\\." 30)
 
 # The screen oracle's scenarios each play a sound in real time beside a live
 # editor and wait for it to come to rest: sixteen of them at once load the
 # machine until a wait runs out. They run three at a time, in three chains.
 set(korvane_oracle_count 0)
 foreach(korvane_test IN LISTS korvane_tests_TESTS)
-    if(korvane_test MATCHES "ScreenOracle\\.")
+    if(korvane_test MATCHES "ScreenOracle[A-Za-z]*\\.")
         math(EXPR korvane_chain "${korvane_oracle_count} % 3")
         set_tests_properties("${korvane_test}" PROPERTIES RESOURCE_LOCK "screen-oracle-${korvane_chain}")
         math(EXPR korvane_oracle_count "${korvane_oracle_count} + 1")

@@ -361,8 +361,13 @@ void KorvaneAudioProcessorEditor::refreshStatusStrip()
     const bool live = kvane::isLiveSnapshotFresh (visualQualityLevel, snapshot.sequence, nowMs - snapshotChangedAtMs);
     // HOME's refresh runs on a timer of its own and may have repainted the
     // page, after a change, before these values followed it.
+    // With no voice sounding a vector that drifts by itself moves values on
+    // every block: HOME's moving views then ask for what moved a step they
+    // show, and the page is redone only for the rest.
     if (effectiveValues->refreshSceneEffectiveValues (*this, snapshot, live) && dashboard != nullptr)
         dashboard->noteEffectiveValuesChanged();
+    else if (effectiveValues->driftedInSilence() && dashboard != nullptr)
+        dashboard->noteEffectiveValuesDrifted();
 
     for (auto& visual : moduleVisuals)
         if (visual != nullptr)

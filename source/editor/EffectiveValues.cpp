@@ -3,6 +3,7 @@
 
 #include "editor/EffectiveValues.h"
 #include "editor/EditorVisibility.h"
+#include "editor/home/HomeFrameIds.h"
 
 #include "engine/modulation/VectorMotion.h"
 #include "engine/scene/SceneCustomTargets.h"
@@ -15,8 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 #include <cstring>
+#include <utility>
 
 namespace props = kvane::ui::props;
 
@@ -194,6 +197,54 @@ void KorvaneAudioProcessorEditor::EffectiveValues::publishStaticFrame()
             frame.set (row.key, (double) E.valueForDestination (r) * row.scale);
 }
 
+bool KorvaneAudioProcessorEditor::EffectiveValues::movedByAVisibleStep()
+{
+    constexpr double never = std::numeric_limits<double>::quiet_NaN();
+    if (followedByHomeViews.size() < current.size())
+    {
+        // Slots made since are looked up once, by their frame key.
+        const auto& ids = kvane::home::frameIds();
+        std::vector<juce::Identifier> followed { ids.x, ids.y, ids.sculptMode, ids.sculptAmount };
+        for (const auto* group : { &ids.gains, &ids.positions })
+            followed.insert (followed.end(), group->begin(), group->end());
+        for (const auto* group : { &ids.cutoffs, &ids.resonances, &ids.spreads })
+            followed.insert (followed.end(), group->begin(), group->end());
+        followedByHomeViews.resize (current.size(), 0);
+        for (size_t i = 0; i < current.size(); ++i)
+            followedByHomeViews[i] = std::find (followed.begin(), followed.end(), slots[i].key) != followed.end() ? 1 : 0;
+    }
+    if (notedValues.size() < current.size())
+        notedValues.resize (current.size(), never);
+    if (lastTickValues.size() < current.size())
+        lastTickValues.resize (current.size(), never);
+
+    bool moved = false, stillThisTick = true, offTheNoted = false;
+    for (const int index : setOrder)
+    {
+        const auto i = (std::size_t) index;
+        if (followedByHomeViews[i] != 0)
+            continue;
+        const double was = notedValues[i], now = current[i];
+        stillThisTick = stillThisTick && lastTickValues[i] == now;
+        lastTickValues[i] = now;
+        offTheNoted = offTheNoted || was != now;
+        if (std::isnan (was))
+            moved = true; // never said
+        else if (const auto* parameter = slots[i].parameter)
+            // Along the control's own travel: a skewed range (a cutoff) as it is drawn.
+            moved = moved || std::abs ((double) parameter->convertTo0to1 ((float) now) - (double) parameter->convertTo0to1 ((float) was)) >= 0.001;
+        else
+            moved = moved || std::abs (now - was) >= 0.001 * std::max (1.0, std::abs (was));
+    }
+    // Values that came to rest less than a step from what was said are said once more.
+    moved = moved || (offTheNoted && stillThisTick);
+    if (moved)
+        for (const int index : setOrder)
+            notedValues[(std::size_t) index] = current[(std::size_t) index];
+    restPending = ! moved && offTheNoted;
+    return moved;
+}
+
 bool KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (juce::Component& editor,
                                                                                const kvane::SceneEvaluationState& snapshot,
                                                                                bool live)
@@ -212,7 +263,13 @@ bool KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
         && editorProperties[props::kvaneEffectiveFrame].getDynamicObject() == effectiveFrame.get())
     {
         applyToControls(); // controls that have just come into view take the values they missed
-        return false;
+        drifted = false;
+        // Values that stopped less than a step from what was said: said once at rest.
+        if (! std::exchange (restPending, false))
+            return false;
+        for (const int index : setOrder)
+            notedValues[(std::size_t) index] = current[(std::size_t) index];
+        return true;
     }
     const bool inputsMoved = revision != evaluatedRevision || qualityMode != evaluatedQualityMode;
     // The scene inputs, their evaluation and the scene locks are made from
@@ -326,6 +383,21 @@ bool KorvaneAudioProcessorEditor::EffectiveValues::refreshSceneEffectiveValues (
     if (! live && changed)
         editor.repaint();
     // Moved inputs make the static frame again too; with no voice sounding
-    // the live values a load changes reach the frame a block after it.
-    return inputsMoved || (changed && ! sounding);
+    // the live values a load changes reach the frame a block after it. A
+    // sounding voice moves the values on every block: the views that follow
+    // it ask for themselves, and what they drew is news again once it stops.
+    drifted = changed && ! sounding;
+    if (inputsMoved || sounding)
+    {
+        std::fill (notedValues.begin(), notedValues.end(), std::numeric_limits<double>::quiet_NaN());
+        restPending = false;
+        return inputsMoved;
+    }
+    if (changed)
+        return movedByAVisibleStep();
+    if (! std::exchange (restPending, false))
+        return false;
+    for (const int index : setOrder)
+        notedValues[(std::size_t) index] = current[(std::size_t) index];
+    return true;
 }

@@ -35,10 +35,18 @@ public:
     // live: the engine's snapshot is fresh (visual quality above 0, sequence
     // changed within 300 ms and not 0). True when the frames were made again
     // from moved inputs (the parameters, the macro ranges, the quality mode),
-    // or their values changed while no voice sounds: a picture drawn from them
-    // before may be out of date, and no view that moves with the sound asks
-    // for it again.
+    // or, while no voice sounds, a value moved by a step a control can show
+    // (a thousandth of its travel) since the last time it said so, or came to
+    // rest off the value it said then: a picture drawn from them before may
+    // be out of date, and no view that moves with the sound asks for it
+    // again. The values HOME's moving views read on every frame (the vector,
+    // the oscillators' positions and levels, the filters' curves) are left
+    // out of that: they are told by driftedInSilence, and those views ask
+    // for what moved a visible step of their own.
     bool refreshSceneEffectiveValues (juce::Component& editor, const kvane::SceneEvaluationState& snapshot, bool live);
+    // Whether the last refresh changed values while no voice sounds (a
+    // vector that drifts by itself moves them on every block).
+    bool driftedInSilence() const noexcept { return drifted; }
 
     // The value of the last refresh; the raw parameter value when absent; 0
     // when there is no such parameter.
@@ -122,6 +130,15 @@ private:
     std::vector<double> current;
     std::vector<char> isSet;
     std::vector<int> setOrder; // the slots set since the last clear, in order
+    // The values as the refresh last said they moved (NaN: never said), and
+    // as the last tick left them: a drift smaller than a step since then is
+    // not news, a value that came to rest off it is, once.
+    std::vector<double> notedValues, lastTickValues;
+    std::vector<char> followedByHomeViews; // by slot: read by HOME's moving views, told apart
+    bool restPending = false, drifted = false;
+    // Whether a value moved by a visible step since it was last noted, or came
+    // to rest off it; notes the values when so.
+    bool movedByAVisibleStep();
     std::vector<int> frameOrder; // the slot at each place of the frame
 
     // The slots every refresh writes, by what they stand for.

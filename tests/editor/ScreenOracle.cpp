@@ -213,10 +213,11 @@ void PlayingProcessor::render (double seconds)
         return;
     const int blocks = std::max (1, (int) std::lround (seconds * processor.getSampleRate() / block.getNumSamples()));
     juce::MidiBuffer nothing;
+    auto& played = held ? oneSample : block;
     for (int b = 0; b < blocks; ++b)
     {
-        block.clear();
-        processor.processBlock (block, midi);
+        played.clear();
+        processor.processBlock (played, midi);
         midi.clear();
         // A block of no samples takes the reset of the statistics and
         // measures nothing: the load reads 0 whatever the machine did.

@@ -93,12 +93,17 @@ public:
     // Off: the host no longer calls the processor (its transport or its audio
     // device stopped), and render plays nothing.
     void setRunning (bool shouldRun) { running = shouldRun; }
+    // On: the host plays on, but every block it asks for is one sample long,
+    // so the engine goes on publishing its live state while what moves by
+    // itself (a free-running vector) keeps still: a sound that moves for ever
+    // held where it stands, to be compared with a fresh editor there.
+    void setHeld (bool shouldHold) { held = shouldHold; }
 
 private:
     KorvaneAudioProcessor& processor;
-    juce::AudioBuffer<float> block { 2, 256 }, none { 2, 0 };
+    juce::AudioBuffer<float> block { 2, 256 }, oneSample { 2, 1 }, none { 2, 0 };
     juce::MidiBuffer midi;
-    bool running = true;
+    bool running = true, held = false;
 };
 
 // Runs the message loop (the editor's timers, asynchronous updates) with the

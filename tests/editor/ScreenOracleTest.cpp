@@ -13,6 +13,7 @@
 #include "editor/chrome/PresetToolbar.h"
 #include "processor/KorvaneAudioProcessor.h"
 #include "ui/InterfaceLanguage.h"
+#include "ui/OscillatorCardTraces.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,7 @@ struct Session
     void play (double seconds)
     {
         sound.setRunning (true);
+        sound.setHeld (false);
         for (double t = 0.0; t < seconds; t += 1.0 / 30.0)
         {
             sound.render (1.0 / 30.0);
@@ -224,6 +226,33 @@ struct Session
             screen->paintAskedAreas();
         }
     }
+    // The host plays on in real time, the editor's and HOME's timers running
+    // as in a host, the screen painting what each turn asks for. Returns how
+    // many turns asked for the whole of HOME's page.
+    int playInRealTime (double seconds)
+    {
+        sound.setRunning (true);
+        sound.setHeld (false);
+        int wholeHomeAsked = 0;
+        for (const double end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds; juce::Time::getMillisecondCounterHiRes() < end;)
+        {
+            sound.render (0.02);
+            juce::Thread::sleep (20);
+            while (juce::dispatchNextMessageOnSystemQueue (true))
+            {
+            }
+            if (screen->paintAskedAreas() && editor().getCurrentPage() == Editor::homePage
+                && screen->lastAskedAreas().containsRectangle (areaOnScreen (*editor().getDashboard(), editor().getDashboard()->getLocalBounds())))
+                ++wholeHomeAsked;
+        }
+        return wholeHomeAsked;
+    }
+    // An area of a component of the editor, in the window's device pixels.
+    juce::Rectangle<int> areaOnScreen (juce::Component& c, juce::Rectangle<int> area)
+    {
+        return editor().getLocalArea (&c, area.toFloat()).transformedBy (editor().getTransform()).getSmallestIntegerContainer();
+    }
+
     // A host moves a parameter in small steps, the editor refreshing between them.
     void glide (const char* id, float to, int steps)
     {
@@ -285,6 +314,14 @@ void chordThenRest (Session& r, double held, double rest)
     for (const int note : { 48, 55, 60, 64 })
         r.sound.noteOff (note);
     r.play (rest);
+}
+
+// Plays on until the last voice has rung out (a pad's long release), or for at most a minute of sound.
+void ringOut (Session& r)
+{
+    for (double t = 0.0; t < 60.0 && r.processor.getDspActiveVoices() > 0; t += 0.5)
+        r.play (0.5);
+    r.play (0.5);
 }
 
 // The modulation matrix's codes of Macro 1 (a source) and Vector X (a destination).
@@ -420,6 +457,66 @@ const std::vector<Scenario>& scenarios()
 struct ScreenOracle : ::testing::TestWithParam<size_t>
 {
 };
+
+// A fresh editor on a session's state (its own editor closed first), with
+// the sound going on as the host plays it.
+struct FreshEditor
+{
+    explicit FreshEditor (Session& s) : run (s), screen (s.processor, s.scenario.hostScale)
+    {
+        screen.editor().setStatusClock ([&s] { return juce::Time::getMillisecondCounterHiRes() + s.clockOffsetMs; });
+        // The editor learns that its window shows within a second (it asks
+        // no more often); until then its refresh waits.
+        waitAndRefresh (1100.0);
+    }
+    void waitAndRefresh (double ms)
+    {
+        for (const double end = juce::Time::getMillisecondCounterHiRes() + ms; juce::Time::getMillisecondCounterHiRes() < end;)
+        {
+            run.sound.render (0.02);
+            juce::Thread::sleep (20);
+            while (juce::dispatchNextMessageOnSystemQueue (true))
+            {
+            }
+        }
+    }
+    // A page brought up to date by the refresh and painted only once: what it draws afresh.
+    juce::Image pagePainted (int page)
+    {
+        screen.editor().showPage (page);
+        screen.dropFocus();
+        waitAndRefresh (300.0); // two slow passes of the refresh
+        return withoutAnimationPhases (screen.paintWhole(), screen);
+    }
+
+    Session& run;
+    kvane::test::KeptScreen screen;
+};
+
+// The two moving sounds of the oracle's table with the host playing on and
+// no note: the orbit turns, the pad's vector drifts by itself for ever. Not
+// in the table: with the host playing on they never come to rest (the vector
+// moves, and what it moves: the cards, the surface, the knobs; a reverb's tail
+// plays on in the meters), so they are compared at once, held where they stand.
+const std::vector<Scenario>& hostPlaysOnScenarios()
+{
+    static const std::vector<Scenario> table {
+        { "VectorOrbitMotionMacroMovesInSilenceHostPlaysOn", { Editor::homePage },
+          [] (Session& r) {
+              r.loadPreset ("Vector Orbit Motion");
+              r.route (macro1Source, vectorXDestination, 60.0f);
+          },
+          [] (Session& r, int) { r.glide ("macro1", 100.0f, 8); }, 1.0f, 1.0f, false },
+        // The pad's voices ring out for some fifteen seconds after its 5 s of rest.
+        { "CathedralGlassChordRungOutHostPlaysOn", { Editor::homePage }, [] (Session& r) { r.loadPreset ("Cathedral Glass"); },
+          [] (Session& r, int) {
+              chordThenRest (r, 3.0, 5.0);
+              ringOut (r);
+          },
+          1.0f, 1.0f, false },
+    };
+    return table;
+}
 } // namespace
 
 TEST_P (ScreenOracle, TheWindowShowsWhatAFreshEditorDraws)
@@ -458,38 +555,76 @@ TEST_P (ScreenOracle, TheWindowShowsWhatAFreshEditorDraws)
     }
     run.screen.reset();
 
-    // A fresh editor on the same state, brought up to date by its refresh
-    // and painted only once: what it draws afresh.
-    kvane::test::KeptScreen fresh (run.processor, scenario.hostScale);
-    fresh.editor().setStatusClock ([&run] { return juce::Time::getMillisecondCounterHiRes() + run.clockOffsetMs; });
-    // The editor learns that its window shows within a second (it asks no
-    // more often); until then its refresh waits.
-    const auto waitAndRefresh = [&run] (double ms) {
-        for (const double end = juce::Time::getMillisecondCounterHiRes() + ms; juce::Time::getMillisecondCounterHiRes() < end;)
-        {
-            run.sound.render (0.02);
-            juce::Thread::sleep (20);
-            while (juce::dispatchNextMessageOnSystemQueue (true))
-            {
-            }
-        }
-    };
-    waitAndRefresh (1100.0);
+    FreshEditor fresh (run);
     for (int page = 0; page < Editor::numPages; ++page)
     {
-        fresh.editor().showPage (page);
-        fresh.dropFocus();
-        waitAndRefresh (300.0); // two slow passes of the refresh
-        const auto freshPicture = withoutAnimationPhases (fresh.paintWhole(), fresh);
+        const auto freshPicture = fresh.pagePainted (page);
         const auto d = kvane::test::comparePictures (shown[(size_t) page], freshPicture);
         if (d.pixels > 0)
             keepPictures (juce::String (scenario.name) + " fresh page " + juce::String (page), shown[(size_t) page], freshPicture, d.box);
         report (d,
                 juce::String (scenario.name) + ", page " + juce::String (page) + ": " + juce::String (d.pixels)
-                    + " pixels differ from a fresh editor, in " + d.box.toString() + " (" + fresh.describe (d.box) + ")",
+                    + " pixels differ from a fresh editor, in " + d.box.toString() + " (" + fresh.screen.describe (d.box) + ")",
                 scenario.name, page);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Scenarios, ScreenOracle, ::testing::Range ((size_t) 0, scenarios().size()),
                           [] (const ::testing::TestParamInfo<size_t>& info) { return std::string (scenarios()[info.param].name); });
+
+// The two states found to leave HOME's oscillator cards apart from a fresh
+// editor, both with the host playing on and no note: a pad whose vector
+// drifts by itself, its chord rung out, and a vector that orbits, a macro on
+// its X moved by the host. While the host plays on, HOME asks only for what
+// visibly moves, never for its whole page on every turn; and the cards'
+// traces as it kept painting them are, the sound held where it stands, what a
+// fresh editor on that state draws, at once, with no wait for rest.
+TEST (ScreenOracleHostPlaysOn, HomeCardsOfASoundThatMovesForEverAreWhatAFreshEditorDraws)
+{
+    for (const auto& scenario : hostPlaysOnScenarios())
+    {
+        const char* name = scenario.name;
+        SCOPED_TRACE (name);
+        Session run (scenario);
+        scenario.setUp (run);
+        ASSERT_GE (run.get ("vectorMotionEnabled"), 0.5f) << "the sound's vector no longer moves by itself";
+        ASSERT_GT (run.get ("vectorSculptAmount"), 0.0f) << "the vector no longer shapes the cards' traces";
+        if (! run.open())
+            GTEST_SKIP() << "needs an X display (run the tests under xvfb-run)";
+        run.editor().showPage (Editor::homePage);
+        kvane::test::settle (*run.screen, run.sound, 0.5, animationPhases);
+        scenario.change (run, 0);
+
+        auto& home = *run.editor().getDashboard();
+        const int fullBefore = home.getRefreshState().fullRepaints;
+        const int ticksBefore = home.getRefreshState().ticks;
+        const int wholePageAsked = run.playInRealTime (2.0);
+        const int ticks = home.getRefreshState().ticks - ticksBefore;
+        ASSERT_GT (ticks, 20) << "HOME's refresh did not run";
+        EXPECT_LE (home.getRefreshState().fullRepaints - fullBefore, 1) << "HOME redid its whole page " << ticks << " ticks";
+        EXPECT_LE (wholePageAsked, 1) << wholePageAsked << " turns asked for the whole of HOME's page";
+
+        // Held where it stands, at once: the cards' traces as they were kept.
+        // (A knob there may show a value that crept on by less than a step
+        // it shows: it is drawn once more exactly at rest.)
+        run.sound.setHeld (true);
+        run.sound.render (0.02);
+        std::array<juce::Rectangle<int>, 4> cards;
+        for (int n = 0; n < 4; ++n)
+            cards[(size_t) n] = run.areaOnScreen (home, kvane::ui::oscillatorPreviewArea (home.getLayout().oscillator (n)));
+        const auto kept = run.screen->shown().createCopy();
+        run.screen.reset();
+
+        FreshEditor fresh (run);
+        const auto afresh = fresh.pagePainted (Editor::homePage);
+        for (int n = 0; n < 4; ++n)
+        {
+            const auto card = cards[(size_t) n];
+            const auto d = kvane::test::comparePictures (kept.getClippedImage (card), afresh.getClippedImage (card));
+            if (d.pixels > 0)
+                keepPictures (juce::String (name) + " card " + juce::String (n + 1), kept, afresh, d.box.translated (card.getX(), card.getY()));
+            EXPECT_EQ (d.pixels, 0) << "OSC " << n + 1 << ": " << d.pixels << " pixels differ from a fresh editor, in "
+                                    << d.box.translated (card.getX(), card.getY()).toString();
+        }
+    }
+}

@@ -180,6 +180,11 @@ void KorvaneDashboard::refreshTick (double now)
     const auto revision = stateRevision.load (std::memory_order_acquire);
     const bool stateChanged = revision != r.seenStateRevision;
     r.seenStateRevision = revision;
+    // The values the moving views read moved in silence (a drifting vector):
+    // those views ask for what they show moved, not the whole page.
+    const auto drift = driftRevision.load (std::memory_order_acquire);
+    const bool valuesDrifted = drift != r.seenDriftRevision;
+    r.seenDriftRevision = drift;
 
     // The updaters derive everything from parameter values and the state
     // tree: with neither changed they would set what is already set. Only
@@ -192,8 +197,8 @@ void KorvaneDashboard::refreshTick (double now)
         updateModulationControls();
         updatePanelVisibility();
     }
-    else if (lanesMoved)
-        refreshSceneControls();
+    else if (lanesMoved || (valuesDrifted && scenesOpen))
+        refreshSceneControls(); // the scene rows read the values in force
     for (size_t j = 0; j < kvane::home::viewOfButton.size(); ++j)
         vector.viewButtons[j].setToggleState (viewMode == kvane::home::viewOfButton[j], juce::dontSendNotification);
 
@@ -217,7 +222,7 @@ void KorvaneDashboard::refreshTick (double now)
     const bool haloOrPlasma = quality >= 1 && kvane::home::showsVectorField (viewMode) && ((atmosphere & 2) != 0 || r.plasma > 0.01f);
     const bool liveChanged = r.live != wasLive;
     if (bankChanged || haloOrPlasma || (quality >= 1 && getParameterValue ("vectorMotionEnabled") >= 0.5f) || active || wasActive
-        || liveChanged || r.glow > glowShownFrom || bandsLit)
+        || liveChanged || r.glow > glowShownFrom || bandsLit || valuesDrifted)
     {
         // Only what moves in the card is painted again; its frame, its
         // controls and (in SURFACE) the picture keep still. The game, when
@@ -274,7 +279,7 @@ void KorvaneDashboard::refreshTick (double now)
     const auto d = layout.soundDnaCard();
     if (((r.live && anyScope (r.snapshot)) || scopeWasLit || liveChanged) && shownInputs.changed (soundDnaSlot, soundDnaInputs()))
         repaint (d.getX() + 12, d.getY() + 33, d.getWidth() - 24, 83);
-    if (active || wasActive || liveChanged || r.glow > glowShownFrom)
+    if (active || wasActive || liveChanged || r.glow > glowShownFrom || valuesDrifted)
     {
         const auto m = layout.modulationCard();
         if (! scenesOpen)

@@ -49,6 +49,7 @@ struct HomeRefreshState
     std::array<std::shared_ptr<const WavetableBank>, 4> banks {};
     std::array<juce::String, 4> bankIds {};
     std::uint32_t seenStateRevision = 0; // the dashboard's state revision at the last tick
+    std::uint32_t seenDriftRevision = 0; // and its revision of the values that drift in silence
     // The published effective values CUSTOM's lane results read (base X, Y,
     // then the eight lanes' targets) at the last tick the lanes showed.
     std::array<float, 10> customLaneInputs {};

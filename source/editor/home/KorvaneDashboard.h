@@ -188,6 +188,11 @@ public:
     // its own): the next tick updates and repaints the page as for a change
     // of the state.
     void noteEffectiveValuesChanged() noexcept { stateRevision.fetch_add (1, std::memory_order_release); }
+    // Values the moving views read (the vector, the oscillators' positions
+    // and levels, the filters' curves) moved while no voice sounds, by less
+    // than redoes the page: the next tick asks for the views they moved by a
+    // visible step.
+    void noteEffectiveValuesDrifted() noexcept { driftRevision.fetch_add (1, std::memory_order_release); }
     bool isPreviewPaused (int n) const noexcept { return previewPaused[(size_t) juce::jlimit (0, 3, n)]; }
     bool isGraphPaused (int f) const noexcept { return graphPaused[f == 0 ? 0u : 1u]; }
     // One sample of oscillator 0-3's waveform for the previews and the Vector
@@ -392,6 +397,7 @@ private:
     // value (the rack's order and branches, the scene points' names and
     // colours, their undo and redo); a host may restore off the message thread.
     std::atomic<std::uint32_t> stateRevision { 0 };
+    std::atomic<std::uint32_t> driftRevision { 0 };
 
     kvane::home::HomeRefreshState refresh;
     // What the refresh last asked the moving views to show.

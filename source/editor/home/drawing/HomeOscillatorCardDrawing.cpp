@@ -186,6 +186,16 @@ void KorvaneDashboard::drawOscillatorCard (juce::Graphics& g, int n)
         cardPictures.holdStill (2 + n);
         tracesStill = true;
     }
+    else if (! tracesStill && hasPreview && engine <= 0 && ! isSounding() && level == 0.0f)
+    {
+        // With nothing sounding and no glow the phase keeps still: the traces
+        // move only as the values they are drawn from creep (a vector that
+        // drifts by itself, the scene it blends), and the refresh asks for
+        // them once they moved a visible step. Each paint draws them into the
+        // picture, as a fresh paint does, never slid or stroked over it.
+        cardPictures.holdStill (2 + n);
+        tracesStill = true;
+    }
     // A paint that covers the whole preview leaves it exact or not; one
     // through part of it leaves it exact only if it was.
     const bool wasExact = tracesShownExactly[i];
