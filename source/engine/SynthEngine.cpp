@@ -169,6 +169,8 @@ void SynthEngine::reset() noexcept
 
     arpeggiator.reset();
     noteGate.clear();
+    heldInput.clear();
+    heldInputOwed = false;
     renderedSamples = 0;
     vectorMotion.reset();
     vectorMotionOutput = {};
@@ -435,6 +437,11 @@ void SynthEngine::applySections (const EngineParameters& snapshot, const EngineP
         if (hasRendered)
             arpeggiator.startAfresh();
     }
+    // Keys held under another input may not hear their note-offs in this one:
+    // a switch does not strike them again, and nothing later does.
+    if (p.midiInputMode != oldInputMode || p.midiInputChannel != oldInputChannel
+        || p.mpeMemberChannels != oldMemberChannels)
+        heldInput.clear();
 
     applyToVoices (voicesChanged, heldGeneration);
     // The voices took a new quality (and cleared their decimation) with it.
@@ -787,6 +794,8 @@ void SynthEngine::switchSound (bool preserveTails) noexcept
     outputStage.requestDeclick();
     appliedRecordInForce = false;
     soundSwitchOwed = true;
+    // The hands did not move: what they hold sounds again, in the new sound.
+    heldInputOwed = true;
 }
 
 int SynthEngine::getActiveVoiceCount() const noexcept

@@ -2,6 +2,7 @@
 
 #include "effects/FxRack.h"
 #include "engine/performance/Arpeggiator.h"
+#include "engine/performance/HeldInputKeys.h"
 #include "engine/performance/NoteGate.h"
 #include "engine/EngineEvent.h"
 #include "engine/EngineEventList.h"
@@ -92,7 +93,10 @@ public:
     // voices, and its effect tails unless they are to ring on in the tail
     // rack) stops here, fading through the output declick, and the next
     // record applied starts the finish stage and the rack's levels at their
-    // settings, as after a reset. Call it before the new sound's record.
+    // settings, as after a reset. Call it before the new sound's record. The
+    // keys and sustain pedals still held are struck again at the first
+    // sample of the next render, in the new sound (unless the new record
+    // listens to other MIDI input, whose note-offs might never reach them).
     void switchSound (bool preserveTails) noexcept;
     void resetArpeggiator() noexcept;
 
@@ -128,6 +132,7 @@ public:
     bool isTransportPlaying() const noexcept { return transportPlaying; }
     const Arpeggiator& getArpeggiator() const noexcept { return arpeggiator; }
     const NoteGate& getNoteGate() const noexcept { return noteGate; }
+    const HeldInputKeys& getHeldInputKeys() const noexcept { return heldInput; }
     const SynthVoice& getVoice (int index) const noexcept { return voices[index]; }
     // Whether Mono and Legato's key table holds the note as pressed on the
     // channel (down or sustained; the voice plays the last of them).
@@ -258,6 +263,10 @@ private:
     // clock is the samples rendered since the last reset.
     NoteGate noteGate;
     std::int64_t renderedSamples = 0;
+    // What the player holds, as it came in; a switch owes the next render
+    // its striking again.
+    HeldInputKeys heldInput;
+    bool heldInputOwed = false;
     std::array<bool, 128> heldKeys {};
     std::array<float, 128> keyVelocity {};
     std::array<std::int32_t, 128> keyChannel {};

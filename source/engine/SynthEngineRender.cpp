@@ -79,7 +79,11 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
     const std::int64_t blockStart = renderedSamples;
     renderedSamples += numSamples;
 
-    const bool idleBlock = numEvents == 0 && ! noteGate.isDue (blockStart + numSamples - 1) && voicesAtRest && arpeggiatorAtRest && motionMuted && ! publishing
+    // After a sound switch, the keys and pedals still held are struck again
+    // at this block's first sample, before its own events.
+    bool strikeHeldInput = std::exchange (heldInputOwed, false) && heldInput.any();
+
+    const bool idleBlock = ! strikeHeldInput && numEvents == 0 && ! noteGate.isDue (blockStart + numSamples - 1) && voicesAtRest && arpeggiatorAtRest && motionMuted && ! publishing
                            && ! modMatrix.hasActiveRoutes() && rackModulationIsZero && rackAtRest
                            && tailSamplesRemaining == 0 && finishBypassed && outputStage.isAtRestForSilence()
                            && voiceSumDeclick.isAtRest();
@@ -564,12 +568,22 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
         // one is due a sample has no list to make.
         const std::int64_t now = blockStart + j;
         if ((nextEvent < numEvents && events[nextEvent].sampleOffset <= j) || noteGate.isDue (now)
-            || ! (arpeggiatorAtRest && ! eventsBegun))
+            || ! (arpeggiatorAtRest && ! eventsBegun) || strikeHeldInput)
         {
             sampleEvents.clear();
             noteGate.releaseDue (now, toArpeggiator);
+            if (std::exchange (strikeHeldInput, false))
+            {
+                // What this sample lets go is not struck again first.
+                for (int e = nextEvent; e < numEvents && events[e].sampleOffset <= j; ++e)
+                    heldInput.takeRelease (events[e]);
+                heldInput.strikeAgain ([&] (const EngineEvent& e) { noteGate.pass (e, now, toArpeggiator); });
+            }
             while (nextEvent < numEvents && events[nextEvent].sampleOffset <= j)
+            {
+                heldInput.take (events[nextEvent]);
                 noteGate.pass (events[nextEvent++], now, toArpeggiator);
+            }
             if (! (arpeggiatorAtRest && ! eventsBegun))
                 arpeggiator.processSample (sampleEvents);
             if (sampleEvents.count > 0)

@@ -405,7 +405,8 @@ public:
     // between these two calls. Meanwhile the audio thread keeps playing the
     // record and the wavetables of the sound before (it never plays a sound
     // half written); at its first block after the end the old sound stops
-    // and the new one starts as after a reset.
+    // and the new one starts as after a reset, the keys and pedals still held
+    // struck again in it. Notes latched on the old sound end at the begin.
     void beginPresetSwitch();
     void endPresetSwitch();
 

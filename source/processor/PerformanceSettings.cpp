@@ -201,6 +201,9 @@ void KorvaneAudioProcessor::endLatchedNotesForSoundChange()
 
 void KorvaneAudioProcessor::beginPresetSwitch()
 {
+    // The undo or redo of a switch comes here without a transaction of the
+    // library's: its latched notes end as a load's do.
+    endLatchedNotesForSoundChange();
     presetSwitchWriting.store (true);
     oscillatorBanks.hold();
 }

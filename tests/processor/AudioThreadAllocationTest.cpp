@@ -388,6 +388,12 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
             p.panic();
         if (b == 15)
             p.onSoundStateApplied();
+        // A sound switch while keys and the pedal are held: the block after
+        // its end strikes them again.
+        if (b == 18)
+            p.beginPresetSwitch();
+        if (b == 19)
+            p.endPresetSwitch();
         if (b == 12 || b == 14)
             p.getBypassParameter()->setValue (b == 12 ? 1.0f : 0.0f); // fades out, then in
         if (b % 4 == 3)

@@ -268,7 +268,10 @@ TEST (LatchAndSound, AgreeAfterAnySequenceOfEvents)
                     rig.p.getPresetLibrary().loadFactoryPreset (pick (4));
                 else
                     rig.p.setStateInformation (initState.getData(), (int) initState.getSize());
-                hostHeld.clear(); // kept as a superset: what a preset stops is the engine's business
+                // Kept as a superset: what a sound change stops is the
+                // engine's business. A load strikes the host's held keys again.
+                if (way == 2)
+                    hostHeld.clear();
                 for (const char* id : { "chordEnabled", "seqEnabled", "fixedVelocityEnabled" })
                     if (rig.p.getParameterTree().getRawParameterValue (id) != nullptr)
                         rig.set (id, 0.0f);
