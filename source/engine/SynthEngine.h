@@ -132,7 +132,6 @@ public:
     bool isTransportPlaying() const noexcept { return transportPlaying; }
     const Arpeggiator& getArpeggiator() const noexcept { return arpeggiator; }
     const NoteGate& getNoteGate() const noexcept { return noteGate; }
-    const HeldInputKeys& getHeldInputKeys() const noexcept { return heldInput; }
     const SynthVoice& getVoice (int index) const noexcept { return voices[index]; }
     // Whether Mono and Legato's key table holds the note as pressed on the
     // channel (down or sustained; the voice plays the last of them).
