@@ -441,14 +441,23 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
 
         if (endRunsAtControlUpdates && controlCountdown <= 1)
             endChainRun();
-        const bool filtersGlide = (smoothersMoving & filterSmoothers) != 0;
-        if (filtersGlide && ! replayFilterGlides)
+        const std::uint64_t filtersGliding = smoothersMoving & filterSmoothers;
+        if (filtersGliding != 0 && ! replayFilterGlides)
             endChainRun();
-        const bool replays = filtersGlide && replayFilterGlides;
+        // A ramp too fine to move its value (a target set anew a hair from
+        // where it stands) leaves the filters reading what they read up to
+        // its last step: the run replays only from a step that moves one.
+        const bool replays = replayFilterGlides && filtersGliding != 0
+                          && smootherSteps.stepMoves (smoothers, filtersGliding, smoothersMoving);
         // The pending samples before a glide begins read the values as they
-        // stand: none of the filters' smoothers moved on them.
+        // stand: none of the filters' smoothers moved on them. The run
+        // replays from here, also where a control update within the sample
+        // ends it after the step.
         if (replays && ! chainReplays)
+        {
             keepShares (pending.start, pending.end);
+            chainReplays = true;
+        }
         // The sample joins the pending run once prepared: a control update
         // within it may first run the samples before it.
         auto& c = chain[(std::size_t) pending.end];
