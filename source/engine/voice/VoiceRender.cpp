@@ -441,14 +441,23 @@ bool SynthVoice::renderHostSamples (float* left, float* right, int numSamples, c
 
         if (endRunsAtControlUpdates && controlCountdown <= 1)
             endChainRun();
-        const bool filtersGlide = (smoothersMoving & filterSmoothers) != 0;
-        if (filtersGlide && ! replayFilterGlides)
+        const std::uint64_t filtersGliding = smoothersMoving & filterSmoothers;
+        if (filtersGliding != 0 && ! replayFilterGlides)
             endChainRun();
-        const bool replays = filtersGlide && replayFilterGlides;
+        // A ramp too fine to move its value (a target set anew a hair from
+        // where it stands) leaves the filters reading what they read up to
+        // its last step: the run replays only from a step that moves one.
+        const bool replays = replayFilterGlides && filtersGliding != 0
+                          && smootherSteps.stepMoves (smoothers, filtersGliding, smoothersMoving);
         // The pending samples before a glide begins read the values as they
-        // stand: none of the filters' smoothers moved on them.
+        // stand: none of the filters' smoothers moved on them. The run
+        // replays from here, also where a control update within the sample
+        // ends it after the step.
         if (replays && ! chainReplays)
+        {
             keepShares (pending.start, pending.end);
+            chainReplays = true;
+        }
         // The sample joins the pending run once prepared: a control update
         // within it may first run the samples before it.
         auto& c = chain[(std::size_t) pending.end];
@@ -941,27 +950,27 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     // order, and the sources take the sample as one further step of their
     // ramp (alongRamp).
     static_assert (std::tuple_size_v<decltype (stateCacheSums)> == keptStateSums);
-    // With the default corners and the morph at 0 (as the last whole build
-    // left it, while nothing it is made from moves) the corner gains are 1
-    // wherever the vector stands: a move of the vector position (its sums,
-    // its smoothers, the vector motion) then moves only the vector and the
-    // sculpt amounts, and is built along the ramp as well.
-    // Modulation that moves more than that (a vector LFO under a morph, say)
-    // mostly goes on doing so: after such a sample the sums are compared
+    // A move of the vector position (its sums, its smoothers, the vector
+    // motion) moves the vector and the sculpt amounts, and is built along the
+    // ramp as well. With the default corners and the morph at 0 (as the last
+    // whole build left it, while nothing it is made from moves) the corner
+    // gains are 1 wherever the vector stands, so that is all it moves; under
+    // a morph or a corner moved (a pad's slow vector motion) the corner gains
+    // and the oscillators' gains follow the vector, while the rest of the
+    // state and the normaliser (the morph and the gain smoothers hold) stay
+    // the last sample's.
+    // Modulation that moves more than that (the levels under an envelope,
+    // say) mostly goes on doing so: after such a sample the sums are compared
     // again only from the next control update on (which clears
     // stateSumsMoveMore), and the samples up to it ask nothing more.
     int lanesMoved = stateSumLanes;
-    int alongLanes = positionLanes | warpLanes;
+    constexpr int alongLanes = positionLanes | warpLanes | vectorLanes;
     bool motionMoved = false;
     bool compare = ! stateHolds && stateSumsKept && ! stateSumsMoveMore && buildMovedOnly && ! controlUpdated;
     if (compare)
     {
-        const bool vectorAlong = defaultCorners && stateCache.morph == 0.0f;
         motionMoved = std::bit_cast<std::uint64_t> (motionOffset) != std::bit_cast<std::uint64_t> (stateCacheMotion);
-        if (vectorAlong)
-            alongLanes |= vectorLanes;
-        const std::uint64_t alongSmoothers = warpSmoothers | sculptSmoothers | (vectorAlong ? vectorSmoothers : 0);
-        compare = (advancing & stateSmoothers & ~alongSmoothers) == 0 && (vectorAlong || ! motionMoved);
+        compare = (advancing & stateSmoothers & ~(warpSmoothers | sculptSmoothers | vectorSmoothers)) == 0;
     }
     float sculptTotal = stateCache.sculptTotal;
     if (compare && (advancing & sculptSmoothers) != 0)
@@ -976,6 +985,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         stateSumsMoveMore = (lanesMoved & ~alongLanes) != 0;
     }
     const bool alongRamp = ! stateHolds && (lanesMoved & ~alongLanes) == 0;
+    // Along the ramp, the vector moved where the corner gains follow it.
+    bool gainsFollow = false;
     if (! stateHolds)
     {
         // The four oscillators' positions, levels and warps side by side in
@@ -1022,6 +1033,7 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
                 buildVector();
                 if (sculptTotal > 0.0f)
                     computeSculpt (st);
+                gainsFollow = ! (defaultCorners && st.morph == 0.0f);
             }
         }
         else
@@ -1069,14 +1081,18 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
     }
     // Corner gains, oscillator gains and the normaliser read only the state
     // and the (then still) gain smoothers, so while the state holds, or moves
-    // along a ramp, they are the last sample's.
-    if (! stateHolds && ! alongRamp)
+    // along a ramp, they are the last sample's; but for the corner and the
+    // oscillators' gains where they follow the vector.
+    if (! stateHolds && (! alongRamp || gainsFollow))
     {
         updateCornerGains (st);
         using voicemath::F4;
         const F4 gains (smoothers[gain1].getCurrentValue(), smoothers[gain2].getCurrentValue(),
                         smoothers[gain3].getCurrentValue(), smoothers[gain4].getCurrentValue());
         (gains * F4::load (st.level.data()) * F4::load (cornerGains.data())).store (heldOscillatorGain.data());
+    }
+    if (! stateHolds && ! alongRamp)
+    {
         const bool level3 = smoothers[gain3].getCurrentValue() > audibleOscillatorGain;
         const bool level4 = smoothers[gain4].getCurrentValue() > audibleOscillatorGain;
         const float base = (level3 && level4) ? normaliserBothUpperOscillators
@@ -1087,7 +1103,8 @@ void SynthVoice::prepareInternalSample (ChainSample& out) noexcept
         writeTelemetry (st);
 
     const float cloudBlend = nebulaAmount.getNextValue();
-    takeSources (st, stateHolds, alongRamp, cloudBlend, heldOscillatorGain, out);
+    // Gains that followed the vector are compared where the sources take them.
+    takeSources (st, stateHolds, alongRamp && ! gainsFollow, cloudBlend, heldOscillatorGain, out);
 
     // Amplifier. The envelope reads nothing the filters produce, so its step
     // is taken here; the filters still run on the sample the voice ends on.

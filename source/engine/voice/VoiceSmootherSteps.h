@@ -43,6 +43,32 @@ public:
         stepAndList (smoothers, moving);
     }
 
+    // Whether the next step gives any of the smoothers of which (among the
+    // moving ones) other bits than they hold: a held ramp keeps its value up
+    // to its last step, and a step that lists the ramps again (one ends, or
+    // the list is new) is tried on a copy, as it will be taken. A stepped
+    // ramp counts as moving.
+    bool stepMoves (const Smoothers& smoothers, std::uint64_t which, std::uint64_t moving) const noexcept
+    {
+        which &= moving;
+        if (which == 0)
+            return false;
+        if (moving == listed && clearSamples > 0)
+            return (which & steppedBits) != 0;
+        for (auto bits = which; bits != 0; bits &= bits - 1)
+        {
+            const int i = std::countr_zero (bits);
+            auto next = smoothers[(std::size_t) i];
+            if (((listed >> i) & 1) != 0)
+                next.countStepsTaken (uncounted);
+            next.getNextValue();
+            if (std::bit_cast<std::uint32_t> (next.getCurrentValue())
+                != std::bit_cast<std::uint32_t> (smoothers[(std::size_t) i].getCurrentValue()))
+                return true;
+        }
+        return false;
+    }
+
     // Brings the smoothers' step counts up to date: before anything but step
     // reads or moves them (the settings between render calls).
     void settle (Smoothers& smoothers) noexcept
@@ -85,6 +111,9 @@ private:
             indices[(std::size_t) (steppedCount + k)] = held[(std::size_t) k];
         listedCount = steppedCount + heldCount;
         listed = moving;
+        steppedBits = 0;
+        for (int k = 0; k < steppedCount; ++k)
+            steppedBits |= std::uint64_t { 1 } << indices[(std::size_t) k];
         // A ramp with n steps left takes its last on the n-th sample from here.
         clearSamples = listedCount > 0 ? fewest - 1 : 0;
     }
@@ -102,6 +131,7 @@ private:
     int listedCount = 0;
     int steppedCount = 0;
     std::uint64_t listed = 0;
+    std::uint64_t steppedBits = 0; // the listed ramps whose steps move their values
     std::int32_t clearSamples = 0; // samples ahead on which no listed ramp ends
     std::int32_t uncounted = 0;    // steps the listed smoothers' counts do not show yet
 };

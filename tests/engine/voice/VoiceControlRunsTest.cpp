@@ -231,6 +231,24 @@ TEST (VoiceControlRuns, GlidingFilterAndSculptSmoothersMatchSampleBySample)
               return p;
           } },
     };
+    // Ramps too fine to move their values (targets set anew a hair from
+    // where the smoothers stand): the filters read them as still up to their
+    // last step, which lands on the target, within a render call. Alone, and
+    // with the mix gliding in from block 10 while the drive's fine ramp
+    // runs, under a cutoff LFO whose control updates cut and end the runs.
+    for (int quality : { 1, 0, 2 })
+        gliding.push_back ({ "drive and balance retargeted by a hair, the mix gliding in, quality " + std::to_string (quality),
+                             [quality] (int block)
+                             {
+                                 auto p = kvane::test::withRoute (plain (4, quality), ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.5f);
+                                 p.filter2Model = 0;
+                                 p.filter2CutoffHz = 900.0f;
+                                 p.filter2Mix = 0.5f;
+                                 p.filter1Drive = 6.0f + (block / 7 % 2 == 0 ? 0.0f : 1.0e-5f);
+                                 p.filterBalance = 0.4f + (block / 5 % 2 == 0 ? 0.0f : 4.0e-6f);
+                                 p.filter1Mix = block < 10 ? 0.6f : 0.8f;
+                                 return p;
+                             } });
     // The filters' whole run in one pass, each sample at its own drive gain,
     // mix and balance weights: every drive style, with the drive's
     // modulation in dB on top, both filters at 24 dB (filter 1 a high-pass)

@@ -240,6 +240,48 @@ TEST (VoiceSourceRamps, ModulatedPatchesRenderAlikeWithRampsOnAndOff)
               p.vectorSculptAmount = 0.5f;
               return p;
           } },
+        // Under a morph the corner gains and the oscillators' gains follow a
+        // moving vector while the rest of the state holds or ramps: the
+        // motion with a sculpt weight retargeted by a hair block by block (a
+        // ramp too fine to move it) over a cutoff LFO, as a pad has it; an LFO
+        // on X over moving positions, the morph's own modulation coming in
+        // (which builds the whole state again); the oscillators' gains
+        // gliding under the motion, and holding after.
+        { "the vector motion under a morph, a sculpt weight retargeted by a hair, an LFO on the cutoff, unison 8", [&] (int block)
+          {
+              auto p = fourOscillators (8);
+              p.vectorMotionEnabled = true;
+              p.vectorMotionRateHz = 2.0f;
+              p.vectorMotionDepthX = 0.3f;
+              p.vectorMotionDepthY = 0.2f;
+              p.vectorAmount = 0.24f;
+              p.vectorSculptMode = 2;
+              p.vectorSculptAmount = 0.26f + (block % 2 == 0 ? 0.0f : 2.0e-6f);
+              route (p, 0, ModSource::Lfo1, ModDestination::Filter1Cutoff, 0.3f);
+              return p;
+          } },
+        { "an LFO on X under a morph, positions moving, the morph modulated from block 10, clouds on", [&] (int block)
+          {
+              auto p = positionLfo (3);
+              p.vectorAmount = 0.5f;
+              p.vectorSculptMode = 1;
+              p.vectorSculptAmount = 0.4f;
+              p.nebulaAmount = 0.3f;
+              route (p, 1, ModSource::Lfo2, ModDestination::VectorX, 0.6f);
+              route (p, 2, ModSource::Env2, ModDestination::VectorMorph, block < 10 ? 0.0f : 0.3f);
+              return p;
+          } },
+        { "the vector motion under a morph with corner B moved, the oscillators' gains gliding from blocks 4 and 9", [&] (int block)
+          {
+              auto p = fourOscillators (4);
+              p.vectorMotionEnabled = true;
+              p.vectorMotionRateHz = 3.0f;
+              p.vectorAmount = 0.7f;
+              p.activeSceneAnchors[1] = { 0.8f, 0.3f };
+              p.osc2Gain = block < 4 ? 0.5f : 0.2f;
+              p.osc3Gain = block < 9 ? 0.4f : 0.0f;
+              return p;
+          } },
         { "osc2 phase-modulating osc1 under moving positions, sculpted, ring on", [&] (int)
           {
               auto p = positionLfo (5);
