@@ -41,5 +41,18 @@ struct EngineEvent
     std::int32_t controller = 0;
 };
 
+// An event the engine makes itself (the arpeggiator's notes, held keys struck
+// again): only the fields it names, at the sample it is handed on at.
+inline EngineEvent makeEngineEvent (std::int32_t type, std::int32_t note, std::int32_t channel, float velocity, float value) noexcept
+{
+    EngineEvent e;
+    e.type = type;
+    e.note = note;
+    e.channel = channel;
+    e.velocity = velocity;
+    e.value = value;
+    return e;
+}
+
 inline constexpr int maxEngineEventsPerBlock = 1024;
 } // namespace kvane

@@ -11,20 +11,6 @@ namespace
 {
 constexpr int numChannels = 16;
 
-// Emitted events carry only the fields they name; everything else is 0.
-EngineEvent makeEvent (std::int32_t type, std::int32_t note, std::int32_t channel, float velocity, float value) noexcept
-{
-    EngineEvent e;
-    e.type = type;
-    e.note = note;
-    e.channel = channel;
-    e.velocity = velocity;
-    e.value = value;
-    e.sampleOffset = 0;
-    e.controller = 0;
-    return e;
-}
-
 float clampedOr (float value, float low, float high, float fallback) noexcept
 {
     return std::isnan (value) ? fallback : std::clamp (value, low, high);
@@ -227,13 +213,13 @@ void Arpeggiator::handleEvent (const EngineEvent& event, EngineEventList& out) n
                 {
                     if (sounding && soundingChannel == channel)
                     {
-                        out.add (makeEvent (noteEnd, soundingNote, soundingChannel, 0.0f, 0.0f));
+                        out.add (makeEngineEvent (noteEnd, soundingNote, soundingChannel, 0.0f, 0.0f));
                         sounding = false;
                         gateCountdown = 0;
                     }
                     if (std::none_of (keyStates.begin(), keyStates.end(),
                                       [channel] (const HeldKey& k) { return k.active && k.channel == channel; }))
-                        out.add (makeEvent (allNotesOff, 0, channel, 0.0f, 0.0f));
+                        out.add (makeEngineEvent (allNotesOff, 0, channel, 0.0f, 0.0f));
                 }
                 return;
             }
@@ -472,7 +458,7 @@ std::int32_t Arpeggiator::stepLengthSamples (std::uint64_t stepNumber) const noe
 void Arpeggiator::releaseSoundingNote (EngineEventList& out) noexcept
 {
     if (sounding)
-        out.add (makeEvent (EngineEventType::noteOff, soundingNote, soundingChannel, 0.0f, 0.0f));
+        out.add (makeEngineEvent (EngineEventType::noteOff, soundingNote, soundingChannel, 0.0f, 0.0f));
     sounding = false;
     gateCountdown = 0;
 }
@@ -480,7 +466,7 @@ void Arpeggiator::releaseSoundingNote (EngineEventList& out) noexcept
 void Arpeggiator::startNote (EngineEventList& out) noexcept
 {
     releaseSoundingNote (out);
-    out.add (makeEvent (EngineEventType::noteOn, stepNote, stepChannel, stepVelocity, 0.0f));
+    out.add (makeEngineEvent (EngineEventType::noteOn, stepNote, stepChannel, stepVelocity, 0.0f));
     --ratchetsLeft;
     soundingNote = stepNote;
     soundingChannel = stepChannel;
@@ -524,7 +510,7 @@ void Arpeggiator::startStep (bool synced, std::int64_t stepIndex, EngineEventLis
         const auto& s = settings.seqSteps[(std::size_t) number];
         step = { s.pitch, s.velocity, s.gate, s.probability, s.ratchet };
         // Macro 8 follows every step, whether its note then plays or not.
-        out.add (makeEvent (EngineEventType::macro, 7, entry.channel, 0.0f, s.mod));
+        out.add (makeEngineEvent (EngineEventType::macro, 7, entry.channel, 0.0f, s.mod));
     }
 
     if (nextRandom() > step.probability)
@@ -558,9 +544,9 @@ void Arpeggiator::sendPendingReset (EngineEventList& out) noexcept
     if (! resetPending)
         return;
     releaseSoundingNote (out);
-    out.add (makeEvent (EngineEventType::allNotesOff, 0, 0, 0.0f, 0.0f));
+    out.add (makeEngineEvent (EngineEventType::allNotesOff, 0, 0, 0.0f, 0.0f));
     for (int c = 1; c <= numChannels; ++c)
-        out.add (makeEvent (EngineEventType::sustain, 0, c, 0.0f, 0.0f));
+        out.add (makeEngineEvent (EngineEventType::sustain, 0, c, 0.0f, 0.0f));
     resetPending = false;
 }
 

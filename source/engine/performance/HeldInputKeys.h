@@ -135,7 +135,7 @@ public:
         using namespace EngineEventType;
         for (int c = 1; c <= numChannels; ++c)
             if (pedalDown[(std::size_t) c - 1])
-                deliver (makeEvent (sustain, 0, c, 0.0f, 1.0f));
+                deliver (makeEngineEvent (sustain, 0, c, 0.0f, 1.0f));
 
         int count = 0;
         for (int slot = 0; slot < numKeys; ++slot)
@@ -148,11 +148,11 @@ public:
         for (int i = std::max (0, count - maxStruckAgain); i < count; ++i)
         {
             const int slot = struck[(std::size_t) i];
-            deliver (makeEvent (noteOn, slot % 128, slot / 128 + 1, velocity[(std::size_t) slot], 0.0f));
+            deliver (makeEngineEvent (noteOn, slot % 128, slot / 128 + 1, velocity[(std::size_t) slot], 0.0f));
         }
         for (int i = std::max (0, count - maxStruckAgain); i < count; ++i)
             if (const int slot = struck[(std::size_t) i]; state[(std::size_t) slot] == sustained)
-                deliver (makeEvent (noteOff, slot % 128, slot / 128 + 1, 0.0f, 0.0f));
+                deliver (makeEngineEvent (noteOff, slot % 128, slot / 128 + 1, 0.0f, 0.0f));
     }
 
 private:
@@ -167,16 +167,6 @@ private:
     // Channels and notes are clamped as the note gate clamps them.
     static int slotOf (int note, int channel) noexcept { return (clampChannel (channel) - 1) * 128 + std::clamp (note, 0, 127); }
 
-    static EngineEvent makeEvent (std::int32_t type, int note, int channel, float velocity, float value) noexcept
-    {
-        EngineEvent e;
-        e.type = type;
-        e.note = note;
-        e.channel = channel;
-        e.velocity = velocity;
-        e.value = value;
-        return e;
-    }
 
     void letGo (int slot) noexcept
     {
