@@ -92,6 +92,7 @@ set(KORVANE_RENDER_KERNEL_SOURCES
     sources/UnisonRunLanesAvx2.cpp
     sources/UnisonModulatedLanesAvx2.cpp
     sources/UnisonLanesAvx512.cpp
+    sources/UnisonModulatedLanesAvx512.cpp
     sources/UnisonRampLanesAvx2.cpp
     sources/UnisonFrameFillAvx2.cpp
     sources/ShapedLanesAvx2.cpp
@@ -173,12 +174,14 @@ function(korvane_avx2_source_options)
                 PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
         endif()
         # The voices' group filter also has a form four voices wide, the
-        # unison runs and their fold-and-route one sixteen lanes wide, and the
+        # unison runs, their phase-modulated held ramps and their fold-and-route
+        # one sixteen lanes wide, and the
         # grain clouds' runs one with a cloud's phases in one register.
         set(avx512_sources ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceGroupFilterAvx512.cpp
                            ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaGrainLanesAvx512.cpp
                            ${PROJECT_SOURCE_DIR}/source/engine/sources/NebulaCloudRunsAvx512.cpp
                            ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonLanesAvx512.cpp
+                           ${PROJECT_SOURCE_DIR}/source/engine/sources/UnisonModulatedLanesAvx512.cpp
                            ${PROJECT_SOURCE_DIR}/source/engine/voice/VoiceMixLanesAvx512.cpp)
         if(MSVC)
             set_source_files_properties(${avx512_sources}

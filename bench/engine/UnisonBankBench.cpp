@@ -13,6 +13,10 @@
 // offsets through render one sample at a time. The run rows
 // name "avx2" the AVX2 runs alone and "avx512" the AVX2 kind with its runs of
 // three to eight copies sixteen lanes wide.
+// "UnisonHeldPm<length>/<avx2|avx512>/<copies>/<frames>" calls the held
+// phase-modulated kernel straight, its offsets formed from a modulator's rows
+// at a moving amount (as the voices hand them over), eight oscillators in
+// turn, frames 1 or 2 (two blended).
 
 #include "engine/sources/UnisonLanesWide.h"
 #include "engine/sources/UnisonOscillatorBank.h"
@@ -192,6 +196,57 @@ void renderRunKernel (benchmark::State& state, kvane::unisonlanes::RunKernel ker
     setPerCopyCounter (state, copies * oscillators);
 }
 
+// The held phase-modulated kernel alone (see the file's head).
+void renderHeldPm (benchmark::State& state, bool wide, int copies, bool twoFrames, int runLength)
+{
+    using namespace kvane::unisonlanes;
+    if ((wide && getWideRunKernel() == nullptr) || getRunKernel (KernelKind::avx2) == nullptr)
+    {
+        state.SkipWithError ("kernel not available on this processor");
+        return;
+    }
+    constexpr int oscillators = 8;
+    const auto& bank = kvane::WavetableBank::getFactoryBank();
+    std::array<CopyLanes, oscillators> lanes;
+    for (int o = 0; o < oscillators; ++o)
+        for (int c = 0; c < copies; ++c)
+        {
+            auto& l = lanes[(std::size_t) o];
+            l.phase[c] = c * 0.1 + o * 0.01;
+            l.increment[c] = copyFrequency (c) * (1.0 + 0.1 * o) / internalRate;
+            l.levelOffset[c] = 5 * kvane::WavetableBank::tableStride;
+        }
+    FramePair frames;
+    frames.tables = bank.getTable (0, 0);
+    frames.offsetA = 0;
+    frames.offsetB = twoFrames && bank.getNumFrames() > 1 ? kvane::WavetableBank::floatsPerFrame : 0;
+    frames.blend = twoFrames ? 0.3f : 0.0f;
+    alignas (64) std::array<float, blockSize * 8> rows {}, out {};
+    std::array<float, blockSize> amounts {};
+    for (int t = 0; t < blockSize; ++t)
+    {
+        amounts[(std::size_t) t] = 0.5f + 0.001f * (float) t;
+        for (int c = 0; c < 8; ++c)
+            rows[(std::size_t) (t * 8 + c)] = static_cast<float> (std::sin (0.05 * t * (1.0 + 0.1 * c) + c));
+    }
+    const auto kernel = wide ? static_cast<bool (*) (CopyLanes&, int, const FramePair&, const PhaseModulator&, int, float*) noexcept> (
+                                   renderModulatedHeldAvx512)
+                             : static_cast<bool (*) (CopyLanes&, int, const FramePair&, const PhaseModulator&, int, float*) noexcept> (
+                                   renderModulatedHeldAvx2);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; i += runLength)
+            for (auto& l : lanes)
+            {
+                const PhaseModulator modulator { rows.data() + i * 8, 0.0f, amounts.data() + i, 0.3f };
+                kernel (l, copies, frames, modulator, runLength, out.data() + i * 8);
+            }
+        benchmark::DoNotOptimize (out.data());
+        benchmark::ClobberMemory();
+    }
+    setPerCopyCounter (state, copies * oscillators);
+}
+
 // A silent copy's phase advanced over a run in one call, as the voices step a
 // sub oscillator nobody hears: "UnisonStepPhase/<count>" over sixteen such
 // phases, from 16 Hz to 300 Hz, the time per phase and call ("ns_per_call").
@@ -252,7 +307,7 @@ const int registered = [] {
                                { "avx2", KernelKind::avx2, false },
                                { "avx512", KernelKind::avx2, true } };
     for (const int runLength : { 16, 64 })
-        for (int copies : { 1, 2, 3, 4, 5, 8 })
+        for (int copies : { 1, 2, 3, 4, 5, 6, 7, 8 })
             for (const auto& [name, kind, wide] : runKinds)
                 for (const int frames : { 1, 2 })
                 {
@@ -299,6 +354,15 @@ const int registered = [] {
     for (const int count : { 16, 64 })
         benchmark::RegisterBenchmark (("UnisonStepPhase/" + std::to_string (count)).c_str(),
                                       [count] (benchmark::State& s) { stepPhases (s, count); });
+    for (const int runLength : { 16, 64 })
+        for (int copies : { 5, 6, 7, 8 })
+            for (const bool wide : { false, true })
+                for (const int frames : { 1, 2 })
+                    benchmark::RegisterBenchmark ((std::string ("UnisonHeldPm") + std::to_string (runLength) + "/" + (wide ? "avx512" : "avx2")
+                                                   + "/" + std::to_string (copies) + "/" + std::to_string (frames))
+                                                      .c_str(),
+                                                  [wide, copies, frames, runLength] (benchmark::State& s)
+                                                  { renderHeldPm (s, wide, copies, frames == 2, runLength); });
     // Every copy count in runs of 16, so a step where a lane group fills up
     // shows.
     for (int copies : { 3, 5, 6, 7 })

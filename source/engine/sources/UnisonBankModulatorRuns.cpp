@@ -3,6 +3,7 @@
 // or span by span), the offsets formed whole first for everything else.
 
 #include "engine/sources/UnisonHeldSpans.h"
+#include "engine/sources/UnisonLanesWide.h"
 #include "engine/sources/UnisonOscillatorBank.h"
 #include "engine/sources/UnisonRampLanes.h"
 
@@ -71,7 +72,7 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
             settleLastOutputs();
         if (! (selectionValid && position == keyPosition))
             selectFrames (position);
-        if (unisonlanes::renderModulatedHeldAvx2 (lanes, n, frames, modulator, count, out))
+        if (unisonlanes::renderModulatedHeld (lanes, n, frames, modulator, count, out))
             return;
     }
     if (positions != nullptr && n >= heldModulatedCopies)
@@ -117,7 +118,7 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
         {
             if (! (selectionValid && positions[t] == keyPosition))
                 selectFrames (positions[t]);
-            if (unisonlanes::renderModulatedHeldAvx2 (lanes, n, frames, unisonlanes::modulatorFrom (modulator, t), held,
+            if (unisonlanes::renderModulatedHeld (lanes, n, frames, unisonlanes::modulatorFrom (modulator, t), held,
                                                       out + t * maxCopies))
                 t += held;
             else

@@ -204,11 +204,32 @@ bool wideAvailable() noexcept { return x86 && cpuHasAvx2() && cpuHasAvx512(); }
 // Chosen once while the program starts, before any audio runs.
 bool wideOn = wideAvailable();
 
-// The run kernel a kind uses: the AVX2 kind's runs of three to eight copies
-// go sixteen lanes wide where the processor can.
+// The wide kernels' reads are gathers, two for sixteen lanes of one frame and
+// four for two frames, where the AVX2 kernels load each lane's pair alone.
+// Measured on the AMD EPYC with AVX-512 that the figures come from (512-bit
+// work in two halves, slow gathers), the gathers win only for one frame of
+// seven or eight copies, which fill both rows of a step. Two frames, and five
+// or six copies (which the AVX2 kernels pack four samples to three
+// registers), ran faster in AVX2; three or four copies of one frame alike.
+bool wideReadsFaster (int n, const FramePair& frames) noexcept
+{
+    return n >= 7 && frames.offsetA == frames.offsetB;
+}
+
+// The AVX2 kind's runs with the wide kernel where it is the faster.
+void renderRunWideWhereFaster (CopyLanes& lanes, int n, const FramePair& frames, int count, float* out) noexcept
+{
+    if (wideReadsFaster (n, frames))
+        renderRunAvx512 (lanes, n, frames, count, out);
+    else
+        renderRunAvx2 (lanes, n, frames, count, out);
+}
+
+// The run kernel a kind uses: the AVX2 kind's runs of seven or eight copies
+// go sixteen lanes wide where the processor can and that is the faster.
 RunKernel runKernelOf (KernelKind kind) noexcept
 {
-    return kind == KernelKind::avx2 && wideOn ? renderRunAvx512 : getRunKernel (kind);
+    return kind == KernelKind::avx2 && wideOn ? renderRunWideWhereFaster : getRunKernel (kind);
 }
 
 KernelKind chosenKind = widestKind();
@@ -228,6 +249,21 @@ bool useWideRuns (bool on) noexcept
 }
 
 bool wideRunsInUse() noexcept { return wideOn && chosenKind == KernelKind::avx2; }
+
+// The held ramps' wide kernel where it is the faster, as the runs'.
+bool renderModulatedHeld (CopyLanes& lanes, int n, const FramePair& frames, const float* phaseOffsets, int count,
+                          float* out) noexcept
+{
+    return wideOn && wideReadsFaster (n, frames) ? renderModulatedHeldAvx512 (lanes, n, frames, phaseOffsets, count, out)
+                  : renderModulatedHeldAvx2 (lanes, n, frames, phaseOffsets, count, out);
+}
+
+bool renderModulatedHeld (CopyLanes& lanes, int n, const FramePair& frames, const PhaseModulator& modulator, int count,
+                          float* out) noexcept
+{
+    return wideOn && wideReadsFaster (n, frames) ? renderModulatedHeldAvx512 (lanes, n, frames, modulator, count, out)
+                  : renderModulatedHeldAvx2 (lanes, n, frames, modulator, count, out);
+}
 
 RunKernel getRunKernel (KernelKind kind) noexcept
 {

@@ -1,6 +1,7 @@
 #include "engine/sources/UnisonOscillatorBank.h"
 
 #include "engine/sources/UnisonHeldSpans.h"
+#include "engine/sources/UnisonLanesWide.h"
 #include "engine/sources/UnisonRampLanes.h"
 #include "engine/sources/UnisonWarpLanes.h"
 #include "engine/sources/WavetableBank.h"
@@ -377,7 +378,7 @@ void UnisonOscillatorBank::renderModulatedRun (int n, float position, const floa
         // of it would be filled on every call only to be found held again.
         if (! (selectionValid && position == keyPosition))
             selectFrames (position);
-        if (unisonlanes::renderModulatedHeldAvx2 (lanes, n, frames, phaseOffsets + t * maxCopies, count - t, out + t * maxCopies))
+        if (unisonlanes::renderModulatedHeld (lanes, n, frames, phaseOffsets + t * maxCopies, count - t, out + t * maxCopies))
             return;
     }
     unisonlanes::FrameRamp ramp;

@@ -7,6 +7,7 @@
 // single-sample calls with each sample's offsets.
 
 #include "engine/sources/UnisonOscillatorBank.h"
+#include "engine/sources/UnisonLanesWide.h"
 #include "engine/sources/UnisonRampLanes.h"
 #include "engine/sources/WavetableBank.h"
 
@@ -16,6 +17,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -333,6 +335,23 @@ struct ModulatedCase
     bool onlyLastMoves = false; // held at from but for the last sample, at to
 };
 
+// The held modulated ramps the bank may take: the AVX2 one, and the AVX-512
+// one where the processor has it.
+struct HeldKernel
+{
+    const char* name;
+    bool (*given) (lanes::CopyLanes&, int, const lanes::FramePair&, const float*, int, float*) noexcept;
+    bool (*fromRows) (lanes::CopyLanes&, int, const lanes::FramePair&, const lanes::PhaseModulator&, int, float*) noexcept;
+};
+
+std::vector<HeldKernel> heldKernels()
+{
+    std::vector<HeldKernel> kernels { { "AVX2", lanes::renderModulatedHeldAvx2, lanes::renderModulatedHeldAvx2 } };
+    if (lanes::getWideRunKernel() != nullptr)
+        kernels.push_back ({ "AVX-512", lanes::renderModulatedHeldAvx512, lanes::renderModulatedHeldAvx512 });
+    return kernels;
+}
+
 // Every kind's modulated ramp against the scalar single-sample kernel called
 // once per sample with that sample's frames and offsets: the samples, the
 // rows' zeros beyond the copies, the phases and the last outputs. Ramps held
@@ -404,14 +423,22 @@ TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
                 expectSame (got, tested);
 
                 // A held ramp straight from its pair, as the bank hands it
-                // over at a held position: the same, where it applies.
+                // over at a held position: the same, where it applies, from
+                // the AVX2 kernel and (where the processor has it) the
+                // AVX-512 one.
                 const bool held = mc.from == mc.to && ! mc.onlyLastMoves;
-                if (kind == KernelKind::avx2 && held)
+                if (kind != KernelKind::avx2 || ! held)
+                    continue;
+                const auto givenExpected = expected;
+                const Copies givenReference = reference;
+                for (const auto& heldKernel : heldKernels())
                 {
-                    SCOPED_TRACE ("from the held pair");
+                    SCOPED_TRACE (std::string ("from the held pair, ") + heldKernel.name);
+                    expected = givenExpected;
+                    reference = givenReference;
                     Copies direct = before;
                     std::vector<float> fromPair (expected.size(), -1.0f);
-                    if (lanes::renderModulatedHeldAvx2 (direct.state, n, pairs[0], offsets.data(), mc.count, fromPair.data()))
+                    if (heldKernel.given (direct.state, n, pairs[0], offsets.data(), mc.count, fromPair.data()))
                     {
                         EXPECT_GE (n, 5);
                         expectSame (fromPair, direct);
@@ -419,23 +446,29 @@ TEST (UnisonRampLanes, AModulatedRampGivesWhatOneSampleCallsGive)
                     else
                         EXPECT_LT (n, 5);
 
-                    // And with each sample's offsets formed from the rows
-                    // at a moving amount: against the offsets formed first.
-                    std::vector<float> amounts, formed (offsets.size());
+                    // And with each sample's offsets formed from the rows,
+                    // at a moving amount and at one held throughout:
+                    // against the offsets formed first.
+                    std::vector<float> moving;
                     for (int t = 0; t < mc.count; ++t)
-                        amounts.push_back (0.6f + 0.05f * (float) (t % 9));
-                    for (std::size_t i = 0; i < offsets.size(); ++i)
-                        formed[i] = amounts[i / lanes::maxLanes] * offsets[i] * 0.25f;
-                    Copies formedReference = before, fromRows = before;
-                    for (int t = 0; t < mc.count; ++t)
-                        lanes::renderScalar (formedReference.state, n, pairs[(std::size_t) t], formed.data() + t * lanes::maxLanes,
-                                             expected.data() + t * lanes::maxLanes);
-                    reference = formedReference;
-                    const lanes::PhaseModulator modulator { offsets.data(), 0.0f, amounts.data(), 0.25f };
-                    if (lanes::renderModulatedHeldAvx2 (fromRows.state, n, pairs[0], modulator, mc.count, fromPair.data()))
+                        moving.push_back (0.6f + 0.05f * (float) (t % 9));
+                    for (const bool amountMoves : { true, false })
                     {
-                        SCOPED_TRACE ("offsets from the rows");
-                        expectSame (fromPair, fromRows);
+                        SCOPED_TRACE (amountMoves ? "offsets from the rows, amount moving" : "offsets from the rows, amount held");
+                        std::vector<float> formed (offsets.size());
+                        for (std::size_t i = 0; i < offsets.size(); ++i)
+                            formed[i] = (amountMoves ? moving[i / lanes::maxLanes] : 0.85f) * offsets[i] * 0.25f;
+                        Copies formedReference = before, fromRows = before;
+                        for (int t = 0; t < mc.count; ++t)
+                            lanes::renderScalar (formedReference.state, n, pairs[(std::size_t) t], formed.data() + t * lanes::maxLanes,
+                                                 expected.data() + t * lanes::maxLanes);
+                        reference = formedReference;
+                        const lanes::PhaseModulator modulator { offsets.data(), 0.85f, amountMoves ? moving.data() : nullptr, 0.25f };
+                        std::fill (fromPair.begin(), fromPair.end(), -1.0f);
+                        if (heldKernel.fromRows (fromRows.state, n, pairs[0], modulator, mc.count, fromPair.data()))
+                            expectSame (fromPair, fromRows);
+                        else
+                            EXPECT_LT (n, 5);
                     }
                 }
             }
