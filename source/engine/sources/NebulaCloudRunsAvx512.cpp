@@ -19,6 +19,7 @@
   #pragma GCC diagnostic ignored "-Wuninitialized"
   #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
  #endif
+ #include "engine/sources/NebulaCloudPairLanes.h"
  #include "engine/sources/NebulaCloudQuadLanes.h"
 
 namespace kvane::nebulalanes
@@ -27,7 +28,7 @@ int readCloudRunsAvx512 (const CloudRuns& run, int samples) noexcept
 {
     switch (run.clouds)
     {
-        case 2:  return readCloudPairRunsAvx2 (run, samples);
+        case 2:  return readCloudPair (run, samples);
         case 3:  return readCloudRuns<3> (run, samples);
         case 4:  return readCloudQuad (run, samples);
         default: return 0;
