@@ -311,8 +311,17 @@ int readCloudQuadFrom (const CloudRuns& run, int samples) noexcept
     // Where the next sample reads is found before the sample's own reads, so
     // that the next loads' offsets are ready when they come: a sample's
     // locating, reads and sums are a chain longer than the processor looks
-    // ahead over one sample's instructions.
-    CloudQuad::Spots at = lanes.locate (positionOf (0));
+    // ahead over one sample's instructions. Only with the 32 registers: in
+    // the AVX2 build's 16 the spots carried over go through memory, which
+    // costs what the earlier loads gain.
+ #if defined(__AVX512F__)
+    constexpr bool ahead = true;
+ #else
+    constexpr bool ahead = false;
+ #endif
+    CloudQuad::Spots at;
+    if constexpr (ahead)
+        at = lanes.locate (positionOf (0));
     int done = 0;
     while (done < samples)
     {
@@ -320,20 +329,32 @@ int readCloudQuadFrom (const CloudRuns& run, int samples) noexcept
         int k = 0;
         while (k < block && (done + k < quiet || ! lanes.anyEnded()))
         {
-            lanes.step();
-            for (int c = 0; c < 4; ++c)
+            if constexpr (ahead)
+            {
+                lanes.step();
+                for (int c = 0; c < 4; ++c)
+                    if constexpr (step < 0)
+                        positionAt[c] += run.positionStride[c];
+                // Past the run's last sample (no next sample) the spots are
+                // found again at the last sample's position, and never read.
+                const int next = done + k + 1 < samples ? done + k + 1 : done + k;
                 if constexpr (step < 0)
-                    positionAt[c] += run.positionStride[c];
-            // Past the run's last sample (no next sample) the spots are found
-            // again at the last sample's position, and never read.
-            const int next = done + k + 1 < samples ? done + k + 1 : done + k;
-            if constexpr (step < 0)
-                if (next == done + k)
-                    for (int c = 0; c < 4; ++c)
-                        positionAt[c] -= run.positionStride[c];
-            const CloudQuad::Spots following = lanes.locate (positionOf (next));
-            _mm256_store_ps (rows[k], lanes.template sum<pansHeld> (at, panAt));
-            at = following;
+                    if (next == done + k)
+                        for (int c = 0; c < 4; ++c)
+                            positionAt[c] -= run.positionStride[c];
+                const CloudQuad::Spots following = lanes.locate (positionOf (next));
+                _mm256_store_ps (rows[k], lanes.template sum<pansHeld> (at, panAt));
+                at = following;
+            }
+            else
+            {
+                const CloudQuad::Spots here = lanes.locate (positionOf (done + k));
+                lanes.step();
+                _mm256_store_ps (rows[k], lanes.template sum<pansHeld> (here, panAt));
+                for (int c = 0; c < 4; ++c)
+                    if constexpr (step < 0)
+                        positionAt[c] += run.positionStride[c];
+            }
             if constexpr (! pansHeld)
                 for (int c = 0; c < 4; ++c)
                     ++panAt[c];
