@@ -1,6 +1,6 @@
 // The run of a voice's three or four clouds side by side on a processor with
 // AVX-512 F, VL, BW and DQ (readCloudRunsAvx512): the AVX2 run's lanes of
-// floats (NebulaCloudRunsLanes.h), each register's eight phases and lives in
+// floats (NebulaCloudRunsLanes.h, NebulaCloudQuadLanes.h), each register's eight phases and lives in
 // one register of doubles, so that a sample's steps, table indices,
 // fractions and lives take one instruction where the halves took two and a
 // join, and the lanes' state gets the 32 registers. Each lane's arithmetic is
@@ -19,7 +19,8 @@
   #pragma GCC diagnostic ignored "-Wuninitialized"
   #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
  #endif
- #include "engine/sources/NebulaCloudRunsLanes.h"
+ #include "engine/sources/NebulaCloudPairLanes.h"
+ #include "engine/sources/NebulaCloudQuadLanes.h"
 
 namespace kvane::nebulalanes
 {
@@ -27,9 +28,9 @@ int readCloudRunsAvx512 (const CloudRuns& run, int samples) noexcept
 {
     switch (run.clouds)
     {
-        case 2:  return readCloudPairRunsAvx2 (run, samples);
+        case 2:  return readCloudPair (run, samples);
         case 3:  return readCloudRuns<3> (run, samples);
-        case 4:  return readCloudRuns<4> (run, samples);
+        case 4:  return readCloudQuad (run, samples);
         default: return 0;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The run of a voice's three or four clouds of six grains side by side, as
+// The run of a voice's three clouds of six grains side by side (four take
+// NebulaCloudQuadLanes.h's lanes grain by grain, which need no transposes), as
 // the AVX2 kernel (NebulaCloudRunsAvx2.cpp) and the AVX-512 one
 // (NebulaCloudRunsAvx512.cpp) build it: the same lanes of floats, where the
 // AVX-512 build holds each register's eight phases and lives in one register

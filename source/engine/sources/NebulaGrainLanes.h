@@ -136,7 +136,8 @@ int readCloudRunsAvx2 (const CloudRuns& run, int samples) noexcept;
 // The same on a processor with AVX-512 F, VL, BW and DQ (the kernel
 // renderCloudRuns takes where the AVX-512 grain run is in use): three or four
 // clouds with each register's phases and lives in one register of doubles,
-// the same bits; two clouds as readCloudPairRunsAvx2.
+// the same bits; two clouds in readCloudPairRunsAvx2's lanes, built for
+// AVX-512 (32 registers).
 int readCloudRunsAvx512 (const CloudRuns& run, int samples) noexcept;
 // The same for two clouds (readCloudRunsAvx2 hands them on): cloud 1's last
 // four grains take a run's two samples in one register.

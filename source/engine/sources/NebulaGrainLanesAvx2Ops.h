@@ -278,14 +278,22 @@ inline Sides sidesOf (__m256 grainPan, __m256 pan) noexcept
 
 inline Sides sidesOf (__m256 grainPan, float pan) noexcept { return sidesOf (grainPan, _mm256_set1_ps (pan)); }
 
-// The lanes' reads windowed and panned: what each adds to the sums.
-inline void contribute (const Sides& sides, __m256 u, __m256 v, float* toLeft, float* toRight) noexcept
+// The lanes' reads windowed and panned: what each adds to the left and the
+// right sums.
+inline Sides contributions (const Sides& sides, __m256 u, __m256 v) noexcept
 {
     const __m256 rest = _mm256_sub_ps (_mm256_set1_ps (1.0f), u);
     const __m256 window = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (16.0f), u), u), rest), rest);
     const __m256 equalPower = _mm256_set1_ps (0.70710677f);
-    _mm256_store_ps (toLeft, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (sides.left, v), window), equalPower));
-    _mm256_store_ps (toRight, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (sides.right, v), window), equalPower));
+    return { _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (sides.left, v), window), equalPower),
+             _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (sides.right, v), window), equalPower) };
+}
+
+inline void contribute (const Sides& sides, __m256 u, __m256 v, float* toLeft, float* toRight) noexcept
+{
+    const Sides added = contributions (sides, u, v);
+    _mm256_store_ps (toLeft, added.left);
+    _mm256_store_ps (toRight, added.right);
 }
 
 inline void contribute (__m256 grainPan, const Where& w, __m256 v, float pan, float* toLeft, float* toRight) noexcept
