@@ -259,6 +259,9 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
             int grouped = 0;
             bool groupInternal = false;
             int groupFactor = 0;
+            // Voices whose filters take the ladder lanes go four at a time
+            // (SynthVoice::groupWidthOfKind), the others groupWidth.
+            int groupLimit = groupWidth;
             const auto renderGrouped = [&]
             {
                 if (grouped == 0)
@@ -292,12 +295,14 @@ void SynthEngine::render (float* left, float* right, int numSamples, const Engin
                 }
                 const int factor = voice.getOversamplingFactor();
                 const bool internal = sharedDecimation && factor == decimationFactor;
-                if (grouped > 0 && (internal != groupInternal || factor != groupFactor))
+                const int limit = std::min (voice.groupWidthOfKind(), (int) group.size());
+                if (grouped > 0 && (internal != groupInternal || factor != groupFactor || limit != groupLimit))
                     renderGrouped();
                 groupInternal = internal;
                 groupFactor = factor;
+                groupLimit = limit;
                 group[(std::size_t) grouped++] = &voice;
-                if (grouped == groupWidth)
+                if (grouped == groupLimit)
                     renderGrouped();
             }
             renderGrouped();

@@ -122,6 +122,12 @@ public:
     // How many voices renderGroup takes side by side: 1 while grouping is off
     // or the processor has no wide form of the group loop.
     static int groupWidth() noexcept;
+    // How many voices like this one renderGroup takes side by side where
+    // grouping is on: four where the filters run off the vector path with
+    // blocks in the ladder lanes (a lane block's chain of dependent steps,
+    // not its work, sets the lanes' pace, so more voices a call cost little
+    // more than two), otherwise groupWidth().
+    int groupWidthOfKind() const noexcept;
     // Tests and benchmarks only (not while audio runs): false renders every
     // voice on its own, the reference the group loop matches bit for bit.
     static void setRenderInGroups (bool on) noexcept;

@@ -1,9 +1,10 @@
 #pragma once
 
-// A voice's ladder and OTA blocks over a run of samples in vector lanes, one
-// block a lane, or the blocks of several voices side by side
-// (voicegroupfilter::runLadder): each block's outputs and the state it is
-// left with are bit for bit those of VoiceFilter::process sample by sample.
+// A voice's ladder, OTA and clean state-variable blocks over a run of samples
+// in vector lanes, one block a lane, or the blocks of several voices side by
+// side (voicegroupfilter::runLadder): each block's outputs and the state it
+// is left with are bit for bit those of VoiceFilter::process sample by
+// sample.
 
 namespace kvane
 {
@@ -40,14 +41,18 @@ struct VoiceLadderLanes
 
     // Whether a block of this model runs here: Ladder 24 and OTA 12.
     static bool takes (const VoiceFilter& filter) noexcept;
+    // Whether a block of the clean state-variable model runs here: one whose
+    // sections filter (not a response that passes its input).
+    static bool takesSections (const VoiceFilter& filter) noexcept;
 
     // Runs count samples of n blocks (n at most maxBlocks), each of which
-    // takes() holds for: blocks of one model and drive style share registers.
+    // takes() or takesSections() holds for: blocks of one model (and number
+    // of sections) and drive style share registers.
     static void run (const Block* blocks, int n, int count) noexcept;
 
     // Of a voice's four blocks (filter 1 left and right, filter 2 left and
-    // right), those that run here: bit b for block b (none while the lanes
-    // are off).
+    // right), those that run here (takes() or takesSections()): bit b for
+    // block b (none while the lanes are off).
     static int blocksOf (const VoiceFilter* four) noexcept;
     // Tests only (not while audio runs): false leaves every block to
     // VoiceFilter::process sample by sample, the reference the lanes match

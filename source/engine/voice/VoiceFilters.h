@@ -19,6 +19,7 @@ namespace kvane
 class StateVariableFilter
 {
     friend struct VoiceFilterQuad;
+    friend struct VoiceLadderLanes;
 
 public:
     enum Response : std::int32_t

@@ -8,7 +8,9 @@
 // voices, and the two sides of one, are independent. The loop is
 // VoiceFilter::process for these models, lane by lane the same operations in
 // the same order (no fused multiply-adds), so each block's samples come out
-// bit for bit as when it runs alone.
+// bit for bit as when it runs alone. The clean state-variable model's blocks
+// (one section or two) run in the same loop: beside a ladder in the other
+// filter they would otherwise run one call a sample each.
 //
 // This header holds no inline code: the kernels are built for SSE2 (the
 // baseline), AVX2 and AVX-512 in their own files, and must share no inline
@@ -24,11 +26,15 @@ struct LadderBlocks
 
     std::int32_t lanes = 0;
     std::int32_t ota = 0;  // 1: the OTA model's two poles; 0: the ladder's four
+    // 1 or 2: the clean state-variable model's sections, one or two in a row
+    // (ota then 0); 0: a ladder or OTA.
+    std::int32_t sections = 0;
     std::int32_t style = 4; // drive style 0..3, others no drive
 
     // Running state, carried in and out: the ladder's poles s1..s4 and the
-    // tanh of s1..s3 (the OTA's two poles in the first two rows), and the
-    // Bypass crossfade's dry amount.
+    // tanh of s1..s3 (the OTA's two poles in the first two rows; the
+    // state-variable sections' s1 and s2 in rows 0 and 1, the second
+    // section's in rows 2 and 3), and the Bypass crossfade's dry amount.
     alignas (64) float state[7][maxLanes] {};
     alignas (64) float dry[maxLanes] {};
 
@@ -46,6 +52,19 @@ struct LadderBlocks
     alignas (64) std::uint32_t middlePole[maxLanes] {};
     alignas (64) std::uint32_t highPass[maxLanes] {};
     alignas (64) std::uint32_t bandPass[maxLanes] {};
+
+    // The state-variable sections' coefficients (the second section's in
+    // row 1) and their response, all ones or all zeros per lane (none of
+    // them: the section's input).
+    alignas (64) float a1[2][maxLanes] {};
+    alignas (64) float a2[2][maxLanes] {};
+    alignas (64) float a3[2][maxLanes] {};
+    alignas (64) float k[2][maxLanes] {};
+    alignas (64) std::uint32_t sectionLow[maxLanes] {};
+    alignas (64) std::uint32_t sectionHigh[maxLanes] {};
+    alignas (64) std::uint32_t sectionBand[maxLanes] {};
+    alignas (64) std::uint32_t sectionNotch[maxLanes] {};
+    alignas (64) std::uint32_t sectionPeak[maxLanes] {};
 
     // Sample i's input at in[lane][i * inStride[lane]], its output to
     // out[lane][i * outStride[lane]].

@@ -6,9 +6,11 @@
 // internal linkage, so no code built for a wider instruction set can stand in
 // for a baseline function at link time.
 //
-// The arithmetic is VoiceFilter::process with its drive, processLadder or
-// processOta and the Bypass crossfade, operation for operation on every lane;
-// a traits type T gives the vector operations (T::floats lanes a register).
+// The arithmetic is VoiceFilter::process with its drive, processLadder,
+// processOta or the clean state-variable model's sections
+// (StateVariableFilter::process) and the Bypass crossfade, operation for
+// operation on every lane; a traits type T gives the vector operations
+// (T::floats lanes a register).
 
 #include "engine/voice/VoiceGroupLadder.h"
 #include "engine/voice/VoiceGroupDrive.h"
@@ -34,30 +36,90 @@ struct LadderLoop
     // One pole's step: s + g * (in - out), flushed.
     static V pole (V s, V g, V in, V out) noexcept { return T::flushToZero (T::add (s, T::mul (g, T::sub (in, out)))); }
 
-    template <bool ota, int style, int registers>
+    // The models a run's blocks share.
+    enum Model
+    {
+        ladder,
+        ota,
+        oneSection, // the clean state-variable model, one section
+        twoSections // and two in a row
+    };
+
+    static constexpr int rowsOf (int model) noexcept
+    {
+        return model == ladder ? 7 : (model == twoSections ? 4 : 2);
+    }
+
+    // One state-variable section's step on its flushed input xs, as
+    // StateVariableFilter::process takes it, with its response chosen by the
+    // masks: band = a1 s1 + a2 (x - s2), low = s2 + a2 s1 + a3 (x - s2).
+#if defined(__GNUC__) || defined(__clang__)
+    [[gnu::always_inline]]
+#endif
+    static V section (V xs, V& s1, V& s2, V a1, V a2, V a3, V k, M low, M high, M band, M notch, M peak) noexcept
+    {
+        const V bandOut = T::add (T::mul (a1, s1), T::mul (a2, T::sub (xs, s2)));
+        const V lowOut = T::add (T::add (s2, T::mul (a2, s1)), T::mul (a3, T::sub (xs, s2)));
+        s1 = T::flushToZero (T::sub (T::mul (set (2.0f), bandOut), s1));
+        s2 = T::flushToZero (T::sub (T::mul (set (2.0f), lowOut), s2));
+        const V notchOut = T::sub (xs, T::mul (k, bandOut));
+        const V highOut = T::sub (notchOut, lowOut);
+        const V peakOut = T::add (xs, T::mul (T::mul (set (0.5f), T::sub (set (2.0f), k)), bandOut));
+        V y = T::select (peak, peakOut, xs);
+        y = T::select (notch, notchOut, y);
+        y = T::select (band, bandOut, y);
+        y = T::select (high, highOut, y);
+        y = T::select (low, lowOut, y);
+        return T::flushToZero (y);
+    }
+
+    template <int model, int style, int registers>
     static void runWith (LadderBlocks& b, int count) noexcept
     {
         constexpr int lanes = registers * floats;
+        constexpr int rows = rowsOf (model);
+        constexpr bool sections = model == oneSection || model == twoSections;
+        constexpr int sectionRows = model == twoSections ? 2 : 1;
         V s[7][registers];
         V g[registers], feedback[registers], gain[registers], root[registers];
         V dry[registers], target[registers], coefficient[registers];
         M lastPole[registers], middlePole[registers], highPass[registers], bandPass[registers];
+        V a1[2][registers], a2[2][registers], a3[2][registers], k[2][registers];
+        M sLow[registers], sHigh[registers], sBand[registers], sNotch[registers], sPeak[registers];
         for (int r = 0; r < registers; ++r)
         {
             const int at = r * floats;
-            for (int k = 0; k < (ota ? 2 : 7); ++k)
-                s[k][r] = T::load (b.state[k] + at);
-            g[r] = T::load (b.g + at);
-            feedback[r] = T::load (b.feedback + at);
+            for (int row = 0; row < rows; ++row)
+                s[row][r] = T::load (b.state[row] + at);
             gain[r] = T::load (b.gain + at);
             root[r] = T::load (b.root + at);
             dry[r] = T::load (b.dry + at);
             target[r] = T::load (b.dryTarget + at);
             coefficient[r] = T::load (b.dryCoefficient + at);
-            lastPole[r] = maskAt (b.lastPole + at);
-            middlePole[r] = maskAt (b.middlePole + at);
-            highPass[r] = maskAt (b.highPass + at);
-            bandPass[r] = maskAt (b.bandPass + at);
+            if constexpr (sections)
+            {
+                for (int row = 0; row < sectionRows; ++row)
+                {
+                    a1[row][r] = T::load (b.a1[row] + at);
+                    a2[row][r] = T::load (b.a2[row] + at);
+                    a3[row][r] = T::load (b.a3[row] + at);
+                    k[row][r] = T::load (b.k[row] + at);
+                }
+                sLow[r] = maskAt (b.sectionLow + at);
+                sHigh[r] = maskAt (b.sectionHigh + at);
+                sBand[r] = maskAt (b.sectionBand + at);
+                sNotch[r] = maskAt (b.sectionNotch + at);
+                sPeak[r] = maskAt (b.sectionPeak + at);
+            }
+            else
+            {
+                g[r] = T::load (b.g + at);
+                feedback[r] = T::load (b.feedback + at);
+                lastPole[r] = maskAt (b.lastPole + at);
+                middlePole[r] = maskAt (b.middlePole + at);
+                highPass[r] = maskAt (b.highPass + at);
+                bandPass[r] = maskAt (b.bandPass + at);
+            }
         }
 
         // A chunk's inputs, their flush and drive come first, and the
@@ -96,7 +158,17 @@ struct LadderLoop
                 {
                     const V d = ds[i][r];
                     V f;
-                    if constexpr (ota)
+                    if constexpr (sections)
+                    {
+                        // Each section flushes its input; the second's is
+                        // the first's flushed output.
+                        f = section (T::flushToZero (d), s[0][r], s[1][r], a1[0][r], a2[0][r], a3[0][r], k[0][r], sLow[r],
+                                     sHigh[r], sBand[r], sNotch[r], sPeak[r]);
+                        if constexpr (model == twoSections)
+                            f = section (f, s[2][r], s[3][r], a1[1][r], a2[1][r], a3[1][r], k[1][r], sLow[r], sHigh[r],
+                                         sBand[r], sNotch[r], sPeak[r]);
+                    }
+                    else if constexpr (model == ota)
                     {
                         s[0][r] = pole (s[0][r], g[r], tanhLanes<T> (T::sub (d, T::mul (feedback[r], s[1][r]))), s[0][r]);
                         s[1][r] = pole (s[1][r], g[r], tanhLanes<T> (T::mul (set (1.15f), s[0][r])), s[1][r]);
@@ -150,43 +222,55 @@ struct LadderLoop
         for (int r = 0; r < registers; ++r)
         {
             const int at = r * floats;
-            for (int k = 0; k < (ota ? 2 : 7); ++k)
-                T::store (b.state[k] + at, s[k][r]);
+            for (int row = 0; row < rows; ++row)
+                T::store (b.state[row] + at, s[row][r]);
             T::store (b.dry + at, dry[r]);
         }
     }
 
-    template <bool ota, int registers>
+    template <int model, int registers>
     static void withStyle (LadderBlocks& b, int count) noexcept
     {
         switch (b.style)
         {
-            case 0:  runWith<ota, 0, registers> (b, count); break;
-            case 1:  runWith<ota, 1, registers> (b, count); break;
-            case 2:  runWith<ota, 2, registers> (b, count); break;
-            case 3:  runWith<ota, 3, registers> (b, count); break;
-            default: runWith<ota, 4, registers> (b, count); break;
+            case 0:  runWith<model, 0, registers> (b, count); break;
+            case 1:  runWith<model, 1, registers> (b, count); break;
+            case 2:  runWith<model, 2, registers> (b, count); break;
+            case 3:  runWith<model, 3, registers> (b, count); break;
+            default: runWith<model, 4, registers> (b, count); break;
         }
+    }
+
+    template <int registers>
+    static void withModel (LadderBlocks& b, int count) noexcept
+    {
+        if (b.sections == 2)
+            withStyle<twoSections, registers> (b, count);
+        else if (b.sections != 0)
+            withStyle<oneSection, registers> (b, count);
+        else if (b.ota != 0)
+            withStyle<ota, registers> (b, count);
+        else
+            withStyle<ladder, registers> (b, count);
     }
 
     // As many registers as the lanes fill, up to maxLanes.
     static void run (LadderBlocks& b, int count) noexcept
     {
-        const bool ota = b.ota != 0;
         const int registers = (b.lanes + floats - 1) / floats;
         if constexpr (floats * 4 <= maxLanes)
             if (registers > 2)
             {
-                ota ? withStyle<true, 4> (b, count) : withStyle<false, 4> (b, count);
+                withModel<4> (b, count);
                 return;
             }
         if constexpr (floats * 2 <= maxLanes)
             if (registers > 1)
             {
-                ota ? withStyle<true, 2> (b, count) : withStyle<false, 2> (b, count);
+                withModel<2> (b, count);
                 return;
             }
-        ota ? withStyle<true, 1> (b, count) : withStyle<false, 1> (b, count);
+        withModel<1> (b, count);
     }
 };
 } // namespace

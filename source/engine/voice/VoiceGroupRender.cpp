@@ -29,6 +29,15 @@ int SynthVoice::groupWidth() noexcept
     return renderInGroups && width >= 2 && unisonlanes::activeKernelKind() == unisonlanes::KernelKind::avx2 ? width : 1;
 }
 
+int SynthVoice::groupWidthOfKind() const noexcept
+{
+    const int width = groupWidth();
+    const int routing = settings.filterRouting;
+    if (width < 2 || filterQuadActive || ! (routing == 0 || routing == 3) || VoiceLadderLanes::blocksOf (filters.data()) == 0)
+        return width;
+    return voicegroupfilter::maxVoices;
+}
+
 void SynthVoice::renderGroup (SynthVoice* const* voices, int count, float* left, float* right, int numSamples,
                               const VoiceHostInputs* inputs, int publishAt, bool idleRenders, bool internal) noexcept
 {
@@ -137,7 +146,10 @@ void SynthVoice::renderGroup (SynthVoice* const* voices, int count, float* left,
             filtered[i] = rendered[i] ? voices[v]->prepareGroupLane (lanes[i], kinds[i]) : -1;
             if (filtered[i] <= 0)
                 continue;
-            if (memberCount > 0 && ! (kinds[i] == kinds[(std::size_t) memberOf[0]]))
+            // The group loop takes at most its width (a group may be wider,
+            // see groupWidthOfKind).
+            if (memberCount == voicegroupfilter::width()
+                || (memberCount > 0 && ! (kinds[i] == kinds[(std::size_t) memberOf[0]])))
                 continue;
             common = memberCount == 0 ? filtered[i] : std::min (common, filtered[i]);
             memberOf[(std::size_t) memberCount] = v;

@@ -1,6 +1,6 @@
-// The ladder and OTA blocks in vector lanes against VoiceFilter::process
-// sample by sample: every response the models have (and one they pass), one
-// pole pair or two, resonance up to self-oscillation, each drive style, Bypass
+// The ladder, OTA and clean state-variable blocks in vector lanes against
+// VoiceFilter::process sample by sample: every response the models have (and
+// one they pass), one pole pair or section or two, resonance up to self-oscillation, each drive style, Bypass
 // fading in and out, inputs down at the subnormal level, silent, or holding
 // infinities and NaN, from one lane to sixteen on every register width the
 // processor runs, with blocks joining and leaving the lanes between runs.
@@ -174,6 +174,23 @@ const Case cases[] {
       Input::subnormal, false },
     { "OTA low-pass, infinities and NaN among the inputs", VoiceFilter::ota12, VoiceFilter::lp, false, 0.2f, 4, 1.0f,
       Input::odd, false },
+    { "clean low-pass, two sections, Tanh driven", VoiceFilter::cleanSvf, VoiceFilter::lp, true, 0.3f, 2, 2.0f,
+      Input::loud, false },
+    { "clean high-pass, two sections at full resonance, Soft Clip", VoiceFilter::cleanSvf, VoiceFilter::hp, true, 1.0f, 1,
+      6.0f, Input::loud, false },
+    { "clean band-pass (one section however many asked), Asymmetric", VoiceFilter::cleanSvf, VoiceFilter::bp, true, 0.85f,
+      3, 3.5f, Input::loud, false },
+    { "clean notch, Clean drive", VoiceFilter::cleanSvf, VoiceFilter::notch, false, 0.6f, 0, 4.0f, Input::loud, false },
+    { "clean peak, no drive, Bypass fading in and out", VoiceFilter::cleanSvf, VoiceFilter::peak, false, 0.7f, 4, 1.0f,
+      Input::loud, true },
+    { "clean low-pass, one section, Bypass fading in and out", VoiceFilter::cleanSvf, VoiceFilter::lp, false, 0.2f, 2,
+      2.5f, Input::loud, true },
+    { "clean low-pass, two sections, subnormal inputs", VoiceFilter::cleanSvf, VoiceFilter::lp, true, 0.95f, 0, 1.0f,
+      Input::subnormal, false },
+    { "clean band-pass, a tone decaying to silence", VoiceFilter::cleanSvf, VoiceFilter::bp, false, 0.7f, 4, 1.0f,
+      Input::decaying, false },
+    { "clean high-pass, two sections, infinities and NaN among the inputs", VoiceFilter::cleanSvf, VoiceFilter::hp, true,
+      0.5f, 2, 8.0f, Input::odd, true },
 };
 
 TEST (VoiceLadderLanes, LanesMatchProcessSampleBySampleBitForBit)
@@ -199,8 +216,9 @@ TEST (VoiceLadderLanes, LanesMatchProcessSampleBySampleBitForBit)
     kvane::voicegroupfilter::useLadderLanes (inUse);
 }
 
-// Blocks of both models and several drive styles in one call: each goes with
-// the blocks it shares a model and style with, and comes out as alone.
+// Blocks of every model and several drive styles in one call: each goes with
+// the blocks it shares a model (and number of sections) and style with, and
+// comes out as alone.
 TEST (VoiceLadderLanes, MixedModelsAndStylesInOneCall)
 {
     struct Block
@@ -212,13 +230,16 @@ TEST (VoiceLadderLanes, MixedModelsAndStylesInOneCall)
         { VoiceFilter::ladder24, VoiceFilter::lp, 2, true }, { VoiceFilter::ota12, VoiceFilter::hp, 2, false },
         { VoiceFilter::ladder24, VoiceFilter::bp, 0, false }, { VoiceFilter::ladder24, VoiceFilter::lp, 2, false },
         { VoiceFilter::ota12, VoiceFilter::lp, 7, false },     { VoiceFilter::ladder24, VoiceFilter::hp, 0, true },
+        { VoiceFilter::cleanSvf, VoiceFilter::lp, 2, true },   { VoiceFilter::cleanSvf, VoiceFilter::lp, 2, false },
+        { VoiceFilter::cleanSvf, VoiceFilter::notch, 2, true }, { VoiceFilter::cleanSvf, VoiceFilter::hp, 0, true },
     };
-    constexpr int lanes = 11, n = 150;
+    constexpr int kindCount = (int) std::size (kinds);
+    constexpr int lanes = 16, n = 150;
     std::vector<VoiceFilter> own, laned;
     for (int lane = 0; lane < lanes; ++lane)
         for (auto* blocks : { &own, &laned })
         {
-            const auto& k = kinds[lane % 6];
+            const auto& k = kinds[lane % kindCount];
             const Case c { "", k.model, k.response, k.twoStages, 0.45f, k.style, 3.0f, Input::loud, false };
             blocks->push_back (blockFor (c, lane));
         }
@@ -229,13 +250,13 @@ TEST (VoiceLadderLanes, MixedModelsAndStylesInOneCall)
         for (int i = 0; i < n; ++i)
             in[(std::size_t) (lane * n + i)] = 1.2f * (float) std::sin (0.03 * i * (lane + 1));
         blocks.push_back ({ &laned[(std::size_t) lane], in.data() + lane * n, out.data() + lane * n, 1, 1, 3.0f,
-                            kinds[lane % 6].style });
+                            kinds[lane % kindCount].style });
     }
     VoiceLadderLanes::run (blocks.data(), lanes, n);
     for (int lane = 0; lane < lanes; ++lane)
         for (int i = 0; i < n; ++i)
             ASSERT_EQ (bits (out[(std::size_t) (lane * n + i)]),
-                       bits (own[(std::size_t) lane].process (in[(std::size_t) (lane * n + i)], 3.0f, kinds[lane % 6].style)))
+                       bits (own[(std::size_t) lane].process (in[(std::size_t) (lane * n + i)], 3.0f, kinds[lane % kindCount].style)))
                 << "lane " << lane << ", sample " << i;
 }
 } // namespace

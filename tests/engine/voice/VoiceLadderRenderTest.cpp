@@ -1,6 +1,6 @@
-// Whole voices with ladder and OTA filters, their blocks in vector lanes (on
-// each voice's own run and side by side across a group's voices, at every
-// register width the processor runs), and voices whose blocks take no lanes
+// Whole voices with ladder, OTA and clean state-variable filters, their
+// blocks in vector lanes (on each voice's own run and side by side across a
+// group's voices, at every register width the processor runs), and voices whose blocks take no lanes
 // but still run over a run, against the same voices with every block run
 // sample by sample: notes start, end and are stolen inside blocks,
 // so voices join and leave the groups; Bypass fades, the stereo spread, a
@@ -113,6 +113,29 @@ TEST (VoiceLadderRender, LanesRenderAsBlocksSampleBySample)
           {
               auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::ota12);
               p.filterRouting = block < 6 ? 1 : 0;
+              return p;
+          } },
+        // Clean state-variable blocks beside a block of another model run in
+        // the lanes too, unless their response passes the input.
+        { "ladder beside a fed clean low-pass in two sections, filter 2 bypassed then back", [] (int block)
+          {
+              auto p = ladderPatch (VoiceFilter::ladder24, VoiceFilter::cleanSvf);
+              p.filter2UsesModelV2 = true;
+              p.filter2Slope24 = true;
+              p.filter2Response = block >= 3 && block < 8 ? VoiceFilter::bypass : VoiceFilter::lp;
+              return p;
+          } },
+        { "clean peak beside a comb, split, no ladder", [] (int)
+          {
+              auto p = ladderPatch (VoiceFilter::cleanSvf, VoiceFilter::comb);
+              p.filterRouting = 3;
+              p.filter1Response = VoiceFilter::peak;
+              return p;
+          } },
+        { "OTA beside a clean block whose response passes its input", [] (int)
+          {
+              auto p = ladderPatch (VoiceFilter::ota12, VoiceFilter::cleanSvf);
+              p.filter2Response = VoiceFilter::vowelMorph;
               return p;
           } },
         // No ladder or OTA at all: the blocks off the vector path run one
