@@ -683,6 +683,8 @@ private:
     // the questions the call's start and the plan answered; lean picks that
     // form of the one evaluation (VoiceModulation.cpp).
     void evaluateRoutesAlone() noexcept;
+    // In line where it is taken (VoiceRunAheadSample.h).
+    bool takeRunAheadSample() noexcept;
     template <bool lean>
     void evaluateModulationAs() noexcept;
     // The live modulators' values a run ahead (modulatorRuns, last among the
@@ -712,6 +714,7 @@ private:
     // worked out afresh after a move of the set-up.
     void beginModulationBlock (bool setUpMovedSinceLastCall) noexcept;
     std::uint32_t planSwitches = 0; // the shortcut switches the plan was made under
+    static inline bool modulationShortcuts = true; // see setModulationShortcuts
     void computeSculpt (SampleState& s) const noexcept;
     void updateCornerGains (const SampleState& s) noexcept;
     void writeTelemetry (const SampleState& s) noexcept;
@@ -979,7 +982,8 @@ inline void SynthVoice::evaluateModulation() noexcept
     }
     if (modulationLean && ! publishTelemetry)
     {
-        evaluateRoutesAlone();
+        if (! takeRunAheadSample())
+            evaluateRoutesAlone();
         return;
     }
     evaluateModulationInFull();

@@ -13,6 +13,7 @@
 #include "engine/voice/VoiceDecimation.h"
 #include "engine/voice/VoiceFilterGlide.h"
 #include "engine/voice/VoiceMath.h"
+#include "engine/voice/VoiceRunAheadSample.h"
 
 #include <algorithm>
 #include <bit>
