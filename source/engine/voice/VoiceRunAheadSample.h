@@ -8,7 +8,6 @@
 #include "engine/voice/SynthVoice.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 
 namespace kvane
@@ -31,8 +30,7 @@ inline constexpr std::array<std::size_t, 9> modulatorIndices {
 // ahead, without an FM index to move: what the routes alone would come to.
 // The run's start found that only the run's modulators move on these samples
 // (no global one copied, none of the followers read); the run holds the live
-// modulators, its values go to the sources, and the sums that changed to the
-// modulation. Taken here rather than in evaluateRoutesAlone, whose frame and
+// modulators, and the sums that changed go to the modulation. Taken here rather than in evaluateRoutesAlone, whose frame and
 // questions cost about as much as this does, on most samples of a modulated
 // sound. False where the sample is not such a one, with nothing changed.
 [[gnu::always_inline]] inline bool SynthVoice::takeRunAheadSample() noexcept
@@ -47,14 +45,12 @@ inline constexpr std::array<std::size_t, 9> modulatorIndices {
         ++modulatorBacklog;
     runs.taken = j + 1;
     ++runs.callSamples;
-    auto& v = sourceValues.values;
-    for (auto bits = runs.modulators; bits != 0; bits &= bits - 1)
-    {
-        const auto k = (std::size_t) std::countr_zero (bits);
-        v[voicemodulatorruns::modulatorIndices[k]] = runs.values[k][(std::size_t) j];
-    }
+    // The run's values are not copied to the sources: nothing reads those of
+    // the run's modulators before a sample not taken here, and every such
+    // sample writes them all again (from the run, or stepped one by one; the
+    // telemetry's from the modulators themselves), while the matrix keeps
+    // the values it saw itself and settles them from the run.
     matrix.passRunAhead (j, modulation, controlCountdown <= 1);
-    modulationLean = true;
     return true;
 }
 } // namespace kvane
