@@ -415,8 +415,17 @@ private:
     // alongRamp: the state differs from the last sample's in its positions,
     // warp amounts, sculpt weights or (with the vector) sculpt amounts alone
     // (see prepareInternalSample).
+    // In line where it is taken (VoiceSourceRamp.h).
     void takeSources (const SampleState& st, bool stateHolds, bool alongRamp, float cloudBlend,
                       const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept;
+    // takeSources for a sample that neither holds nor follows the ramp of the
+    // run it goes on, or that goes on no run.
+    void takeSourcesFurther (const SampleState& st, bool stateHolds, float cloudBlend,
+                             const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept;
+    // Whether the sample out goes on the sources' run: it follows the run's
+    // last sample, the run has room, and the clouds and the FM index are the
+    // run's.
+    bool goesOnSourceRun (float cloudBlend, const ChainSample& out) const noexcept;
     // takeSources for a sample that starts a run or renders on its own.
     void startSources (const SampleState& st, float cloudBlend, const std::array<float, 4>& oscillatorGain,
                        ChainSample& out) noexcept;
@@ -715,6 +724,7 @@ private:
     void beginModulationBlock (bool setUpMovedSinceLastCall) noexcept;
     std::uint32_t planSwitches = 0; // the shortcut switches the plan was made under
     static inline bool modulationShortcuts = true; // see setModulationShortcuts
+    static inline bool sourcesInRamps = true;      // see setRenderSourcesInRamps
     void computeSculpt (SampleState& s) const noexcept;
     void updateCornerGains (const SampleState& s) noexcept;
     void writeTelemetry (const SampleState& s) noexcept;

@@ -14,6 +14,7 @@
 #include "engine/voice/VoiceFilterGlide.h"
 #include "engine/voice/VoiceMath.h"
 #include "engine/voice/VoiceRunAheadSample.h"
+#include "engine/voice/VoiceSourceRamp.h"
 
 #include <algorithm>
 #include <bit>
