@@ -421,8 +421,17 @@ private:
     // alongRamp: the state differs from the last sample's in its positions,
     // warp amounts, sculpt weights or (with the vector) sculpt amounts alone
     // (see prepareInternalSample).
+    // In line where it is taken (VoiceSourceRamp.h).
     void takeSources (const SampleState& st, bool stateHolds, bool alongRamp, float cloudBlend,
                       const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept;
+    // takeSources for a sample that neither holds nor follows the ramp of the
+    // run it goes on, or that goes on no run.
+    void takeSourcesFurther (const SampleState& st, bool stateHolds, float cloudBlend,
+                             const std::array<float, 4>& oscillatorGain, ChainSample& out) noexcept;
+    // Whether the sample out goes on the sources' run: it follows the run's
+    // last sample, the run has room, and the clouds and the FM index are the
+    // run's.
+    bool goesOnSourceRun (float cloudBlend, const ChainSample& out) const noexcept;
     // takeSources for a sample that starts a run or renders on its own.
     void startSources (const SampleState& st, float cloudBlend, const std::array<float, 4>& oscillatorGain,
                        ChainSample& out) noexcept;
@@ -689,6 +698,8 @@ private:
     // the questions the call's start and the plan answered; lean picks that
     // form of the one evaluation (VoiceModulation.cpp).
     void evaluateRoutesAlone() noexcept;
+    // In line where it is taken (VoiceRunAheadSample.h).
+    bool takeRunAheadSample() noexcept;
     template <bool lean>
     void evaluateModulationAs() noexcept;
     // The live modulators' values a run ahead (modulatorRuns, last among the
@@ -718,6 +729,8 @@ private:
     // worked out afresh after a move of the set-up.
     void beginModulationBlock (bool setUpMovedSinceLastCall) noexcept;
     std::uint32_t planSwitches = 0; // the shortcut switches the plan was made under
+    static inline bool modulationShortcuts = true; // see setModulationShortcuts
+    static inline bool sourcesInRamps = true;      // see setRenderSourcesInRamps
     void computeSculpt (SampleState& s) const noexcept;
     void updateCornerGains (const SampleState& s) noexcept;
     void writeTelemetry (const SampleState& s) noexcept;
@@ -985,7 +998,8 @@ inline void SynthVoice::evaluateModulation() noexcept
     }
     if (modulationLean && ! publishTelemetry)
     {
-        evaluateRoutesAlone();
+        if (! takeRunAheadSample())
+            evaluateRoutesAlone();
         return;
     }
     evaluateModulationInFull();

@@ -7,6 +7,7 @@
 #include "dsp/SampleSanitise.h"
 #include "engine/modulation/ModMatrixSteps.h"
 #include "engine/modulation/ViaScale.h"
+#include "engine/voice/VoiceRunAheadSample.h"
 
 #include <algorithm>
 #include <array>
@@ -67,9 +68,10 @@ constexpr std::uint64_t movingSourceIndices = indexBit (lfo1) | indexBit (lfo2) 
                                             | indexBit (mseg2) | indexBit (ampEnv) | indexBit (keyTrack)
                                             | indexBit (vectorMotionX) | indexBit (vectorMotionY);
 
-// Where each modulator bit's value sits in ModSourceValues, and the bits of
-// the modulators that have a global form (LFOs and MSEGs).
-constexpr std::array<std::size_t, 9> modulatorIndices { lfo1, lfo2, lfo3, lfo4, env2, env3, env4, mseg1, mseg2 };
+// The bits of the modulators that have a global form (LFOs and MSEGs); where
+// each modulator bit's value sits is modulatorIndices (VoiceRunAheadSample.h).
+using voicemodulatorruns::modulatorIndices;
+static_assert (modulatorIndices == std::array<std::size_t, 9> { lfo1, lfo2, lfo3, lfo4, env2, env3, env4, mseg1, mseg2 });
 constexpr std::uint32_t globalModulatorBits = lfoBit (0) | lfoBit (1) | lfoBit (2) | lfoBit (3) | msegBit (0) | msegBit (1);
 
 // The modulators a voice runs itself: every envelope, and the LFOs and MSEGs
@@ -187,7 +189,6 @@ bool startRoutesAhead (ModMatrix& matrix, const VoiceModulatorRuns& runs, int fi
     return matrix.startRunAhead (indices.data(), values.data(), count, first, runs.filled);
 }
 
-bool modulationShortcuts = true;
 std::uint32_t shortcutSwitches = 0; // how often the shortcuts were switched
 } // namespace
 
@@ -306,31 +307,8 @@ template <bool lean>
     if (unread != 0)
         ++modulatorBacklog;
 
-    // A lean sample of a run the matrix took ahead, without an FM index to
-    // move: what the steps below would come to. The run's start found that
-    // only the run's modulators move on these samples (no global one copied,
-    // none of the followers read), and the plan that says so holds while the
-    // samples are lean; the run holds the live modulators, its values go to
-    // the sources, and the sums that changed to the modulation.
-    if constexpr (lean)
-    {
-        auto& runs = modulatorRuns;
-        const int j = runs.taken;
-        if (j < runs.filled && chosen == 0 && fmIndexModulation == 0.0f && ! modulationIsZero
-            && matrix.runAheadTakes (j))
-        {
-            runs.taken = j + 1;
-            ++runs.callSamples;
-            for (auto bits = runs.modulators; bits != 0; bits &= bits - 1)
-            {
-                const auto k = (std::size_t) std::countr_zero (bits);
-                v[modulatorIndices[k]] = runs.values[k][(std::size_t) j];
-            }
-            matrix.passRunAhead (j, modulation, controlCountdown <= 1);
-            modulationLean = true;
-            return;
-        }
-    }
+    // (A lean sample of a run the matrix took ahead, without an FM index to
+    // move, does not come here: takeRunAheadSample took it.)
 
     // Nothing reads any of them: only the FM index smoother can move.
     if (! sourcesRead && modulationShortcuts && ! (chosen >= 1 && chosen <= 7))

@@ -13,6 +13,8 @@
 #include "engine/voice/VoiceDecimation.h"
 #include "engine/voice/VoiceFilterGlide.h"
 #include "engine/voice/VoiceMath.h"
+#include "engine/voice/VoiceRunAheadSample.h"
+#include "engine/voice/VoiceSourceRamp.h"
 
 #include <algorithm>
 #include <bit>
