@@ -68,10 +68,9 @@ constexpr std::uint64_t movingSourceIndices = indexBit (lfo1) | indexBit (lfo2) 
                                             | indexBit (mseg2) | indexBit (ampEnv) | indexBit (keyTrack)
                                             | indexBit (vectorMotionX) | indexBit (vectorMotionY);
 
-// The bits of the modulators that have a global form (LFOs and MSEGs); where
-// each modulator bit's value sits is modulatorIndices (VoiceRunAheadSample.h).
-using voicemodulatorruns::modulatorIndices;
-static_assert (modulatorIndices == std::array<std::size_t, 9> { lfo1, lfo2, lfo3, lfo4, env2, env3, env4, mseg1, mseg2 });
+// Where each modulator bit's value sits in ModSourceValues, and the bits of
+// the modulators that have a global form (LFOs and MSEGs).
+constexpr std::array<std::size_t, 9> modulatorIndices { lfo1, lfo2, lfo3, lfo4, env2, env3, env4, mseg1, mseg2 };
 constexpr std::uint32_t globalModulatorBits = lfoBit (0) | lfoBit (1) | lfoBit (2) | lfoBit (3) | msegBit (0) | msegBit (1);
 
 // The modulators a voice runs itself: every envelope, and the LFOs and MSEGs
@@ -307,8 +306,8 @@ template <bool lean>
     if (unread != 0)
         ++modulatorBacklog;
 
-    // (A lean sample of a run the matrix took ahead, without an FM index to
-    // move, does not come here: takeRunAheadSample took it.)
+    // A lean sample of a run the matrix took ahead, without an FM index to
+    // move, was taken before this call (takeRunAheadSample).
 
     // Nothing reads any of them: only the FM index smoother can move.
     if (! sourcesRead && modulationShortcuts && ! (chosen >= 1 && chosen <= 7))

@@ -7,32 +7,17 @@
 #include "engine/modulation/ModMatrixSteps.h"
 #include "engine/voice/SynthVoice.h"
 
-#include <array>
-#include <cstddef>
-
 namespace kvane
 {
-namespace voicemodulatorruns
-{
-// Where each modulator bit's value (LFO 1-4, ENV 2-4, MSEG 1-2) sits in
-// ModSourceValues.
-inline constexpr std::array<std::size_t, 9> modulatorIndices {
-    ModSourceValues::indexOf (ModSource::Lfo1), ModSourceValues::indexOf (ModSource::Lfo2),
-    ModSourceValues::indexOf (ModSource::Lfo3), ModSourceValues::indexOf (ModSource::Lfo4),
-    ModSourceValues::indexOf (ModSource::Env2), ModSourceValues::indexOf (ModSource::Env3),
-    ModSourceValues::indexOf (ModSource::Env4), ModSourceValues::indexOf (ModSource::Mseg1),
-    ModSourceValues::indexOf (ModSource::Mseg2)
-};
-} // namespace voicemodulatorruns
-
 // A lean sample (the last one took the routes alone, and nothing since began
 // a call, moved the plan or switched the shortcuts) of a run the matrix took
 // ahead, without an FM index to move: what the routes alone would come to.
 // The run's start found that only the run's modulators move on these samples
 // (no global one copied, none of the followers read); the run holds the live
-// modulators, and the sums that changed go to the modulation. Taken here rather than in evaluateRoutesAlone, whose frame and
-// questions cost about as much as this does, on most samples of a modulated
-// sound. False where the sample is not such a one, with nothing changed.
+// modulators, and the sums that changed go to the modulation. Taken here
+// rather than in evaluateRoutesAlone, whose frame and questions cost about as
+// much as this does, on most samples of a modulated sound. False where the
+// sample is not such a one, with nothing changed.
 [[gnu::always_inline]] inline bool SynthVoice::takeRunAheadSample() noexcept
 {
     auto& runs = modulatorRuns;
